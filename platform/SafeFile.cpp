@@ -1,0 +1,19 @@
+#include "platform/SafeFile.h"
+
+#include <QSaveFile>
+
+namespace platform {
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace platform
