@@ -23,6 +23,19 @@ private:
     QTemporaryDir dir_;
 };
 
+// The program folder the build lays out for the tests ("<build>/tests/program"):
+// style libraries, language files, cursors, layer templates and the demo
+// project, as the program's own folder has them. Tests read it and copy from
+// it and never write it; the user's program folder ("<build>/program", whose
+// demo project the user edits) is no test's business.
+QString programFolder();
+// Copies files and folders of the tests' program folder ("Symbols.glb",
+// "Default" ...) into a folder, made when missing; returns the folder.
+QString copyProgramFiles(const QString &folder, std::initializer_list<const char *> names);
+// Copies the demo project (its ".tvp" and its data folder) into a folder and
+// returns the path of the copy's ".tvp".
+QString copyDemoProject(const QString &folder);
+
 // The folder under the build tree where tests keep pictures for a person to
 // look at ("<build>/tests/artefacts/<sub>"), made when missing.
 QString artefactFolder(const QString &sub);

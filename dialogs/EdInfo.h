@@ -1,0 +1,79 @@
+#pragma once
+// The attribute panel "Информационная панель" (TEditInfo): the selected
+// objects of the map, one row each, and the attribute row of the chosen
+// object field by field, edited in place and written back into the layer's
+// table when the panel loses the focus, another object is chosen, or "<<" /
+// ">>" move on. "=" writes one value into every listed object; a field can
+// name an attached file, which a double click opens; the table editor opens
+// from here. Modeless, made on first use and kept.
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QTableWidget;
+class QToolButton;
+
+namespace platform::db {
+class Query;
+class Table;
+}
+
+class TEditInfo : public QDialog {
+public:
+    explicit TEditInfo(QWidget *parent = nullptr);
+    ~TEditInfo() override;
+
+    QTableWidget *InfoList = nullptr;
+    QTableWidget *InfoListEdit = nullptr;
+    QLabel *LabelLayer = nullptr;
+    QToolButton *sbPrior = nullptr, *sbNext = nullptr, *sbEditAll = nullptr, *sbOpenDocument = nullptr,
+                *sbEditTable = nullptr;
+    std::unique_ptr<platform::db::Table> Table;
+    std::unique_ptr<platform::db::Query> Query;
+    // The selection entry whose attributes InfoListEdit shows (-1: none).
+    int ShownInfoEntry = -1;
+
+    // Rebuilds the object list from the selection and loads the current row.
+    void ShowLayerInfo();
+    // Fills the field list for the current object.
+    void LoadAttributes();
+    // Writes the field list back into the object of selection entry e.
+    void SaveAttributes(int e);
+    // "=": the current field's value into every listed object.
+    void AssignFieldToAll();
+    // The non-empty values of the SQL's first column; errors leave the list
+    // as far as it got.
+    void FillPickList(const QString &sql, QStringList &list);
+    // A click on an object row: the shown object is written back first.
+    void InfoListClick(int row);
+    void sbPriorClick();
+    void sbNextClick();
+    void InfoListDblClick(int row);
+    // A click on a field row: its drop-down values.
+    void InfoListEditClick(int row);
+    void InfoListEditDblClick(int row);
+    void sbOpenDocumentClick();
+    void sbEditTableClick();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Opens the entry's table at its object's row; false when the layer's
+    // kind has no table here, the table is missing or has no such row.
+    bool openEntryRow(int e);
+    QString writableTableFile(int layer) const;
+    bool entryWritable(int e, bool needEditable) const;
+    void updateMoveButtons();
+};
+
+// The panel of the run: made on first use, kept.
+TEditInfo *EditInfo();
+void FreeEditInfo();
+// Closes the panel's table and query when the panel exists.
+void CloseEditInfoTables();
