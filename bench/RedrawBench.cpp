@@ -17,6 +17,7 @@
 #include "platform/gdi/Canvas.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -240,6 +241,20 @@ struct Bench {
     }
 };
 
+// The MD5 of the drawn picture, written to "pictures.txt" of the bench folder
+// ("<benchmark> <md5>" a line): a change of the drawing code that moves any
+// pixel changes it.
+void writePictureChecksum(Bench &b, const char *name)
+{
+    const QImage &image = b.window->MapImage->PictureBitmap().image();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 4));
+    QFile f(QDir(b.folder).filePath(QStringLiteral("pictures.txt")));
+    if (f.open(QIODevice::Append))
+        f.write(QByteArray(name) + ' ' + hash.result().toHex() + '\n');
+}
+
 // Made on first use, gone before the application is.
 Bench *theBench = nullptr;
 Bench &bench()
@@ -257,6 +272,7 @@ void RedrawSolidFill(benchmark::State &state)
     state.counters["objects shown"] = static_cast<double>(std::count_if(
         b.window->MapImage->Project().Layers.back().Objects.begin(),
         b.window->MapImage->Project().Layers.back().Objects.end(), [](const TMapObject &o) { return o.Shown; }));
+    writePictureChecksum(b, "RedrawSolidFill");
 }
 // The best run too, as QGIS's side reports its best of five.
 double best(const std::vector<double> &v)
@@ -264,15 +280,28 @@ double best(const std::vector<double> &v)
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-BENCHMARK(RedrawSolidFill)->Unit(benchmark::kMillisecond)->MinTime(3)->ComputeStatistics("best", best);
+// The processor time is the whole process's: the picture is played in up to
+// four threads.
+BENCHMARK(RedrawSolidFill)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->ComputeStatistics("best", best);
 
 void RedrawLibraryPattern(benchmark::State &state)
 {
     Bench &b = bench();
     for (auto _ : state)
         b.redraw(8);
+    writePictureChecksum(b, "RedrawLibraryPattern");
 }
-BENCHMARK(RedrawLibraryPattern)->Unit(benchmark::kMillisecond)->MinTime(3)->ComputeStatistics("best", best);
+BENCHMARK(RedrawLibraryPattern)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->ComputeStatistics("best", best);
 
 // The same polygons, already in memory as pixel points, drawn with QPainter:
 // filled and outlined, no files, no pictures recorded.

@@ -4,7 +4,9 @@
 # written by GDAL, in one run. Both draw 1920 x 1080 pixels of the whole
 # layer, filled solid with hairline outlines, without antialiasing, and write
 # a PNG. Prints the wall time of each program from its start to the written
-# picture, QGIS's own time from opening the layer, and the ratio.
+# picture, QGIS's own time from opening the layer, and the ratio; then the
+# peak memory of each process (/usr/bin/time's maximum resident set) and
+# its ratio.
 # Usage: bench/million_vs_qgis.sh [build folder] [count]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,10 +36,17 @@ mkdir -p "$dir/million"
 
 now() { date +%s%N; }
 t0=$(now)
-"$tool" "$dir/million.tvp" "$dir/ours.png" --size 1920x1080 --scale 1000 --center 240,135 --program "$build/program"
+/usr/bin/time -f %M -o "$dir/ours.kib" \
+  "$tool" "$dir/million.tvp" "$dir/ours.png" --size 1920x1080 --scale 1000 --center 240,135 --program "$build/program"
 t1=$(now)
-qgis_inner=$(/usr/bin/python3 bench/qgis_first_picture.py "$dir/million/polygons.shp" "$dir/qgis.png" 2>/dev/null | awk '{print $2}')
+qgis_inner=$(/usr/bin/time -f %M -o "$dir/qgis.kib" \
+  /usr/bin/python3 bench/qgis_first_picture.py "$dir/million/polygons.shp" "$dir/qgis.png" 2>/dev/null | awk '{print $2}')
 t2=$(now)
 ours=$(( (t1 - t0) / 1000000 ))
 qgis=$(( (t2 - t1) / 1000000 ))
+ours_mib=$(( $(tail -1 "$dir/ours.kib") / 1024 ))
+qgis_mib=$(( $(tail -1 "$dir/qgis.kib") / 1024 ))
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "$count polygons, start to picture: ours ${ours} ms, QGIS ${qgis} ms (${qgis_inner} ms from opening the layer), ratio $(awk "BEGIN {printf \"%.2f\", $ours / $qgis}")"
+echo "peak memory: ours ${ours_mib} MiB, QGIS ${qgis_mib} MiB, ratio $(awk "BEGIN {printf \"%.2f\", $ours_mib / $qgis_mib}")"
+echo "our picture: $(md5sum <"$dir/ours.png" | cut -c1-12)"

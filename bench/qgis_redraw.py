@@ -2,7 +2,8 @@
 map render job) as bench_RedrawBench draws it: 1920 x 1080 pixels of 0.25 mm,
 map units 0 .. 480 east and 0 .. 270 north, filled solid and with dots on a
 2 mm grid, black hairline outlines, without antialiasing. Prints the best of five runs of each, in
-milliseconds, after one run to warm up.
+milliseconds, after one run to warm up, and the median processor time of the five (the process's, in
+milliseconds).
 
 Usage: /usr/bin/python3 bench/qgis_redraw.py <folder with bench.shp>
 """
@@ -60,12 +61,15 @@ def main():
         layer.setRenderer(QgsSingleSymbolRenderer(symbol.clone()))
         render()
         best = None
+        cpu = []
         for _ in range(5):
             t0 = time.perf_counter()
+            c0 = time.process_time()
             render()
             ms = (time.perf_counter() - t0) * 1000
+            cpu.append((time.process_time() - c0) * 1000)
             best = ms if best is None or ms < best else best
-        print(f"qgis {name} {best:.0f}", flush=True)
+        print(f"qgis {name} {best:.0f} {sorted(cpu)[2]:.0f}", flush=True)
     return 0
 
 
