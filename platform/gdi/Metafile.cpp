@@ -38,6 +38,33 @@ bool isDrawing(int type)
     }
 }
 
+// The records that set the pen, the brush or the text background.
+bool setsDrawingState(int type)
+{
+    return type == EMR_CREATEPEN || type == EMR_CREATEBRUSHINDIRECT || type == EMR_SETBKCOLOR || type == EMR_SETBKMODE;
+}
+
+// Records that neither use nor keep the pen, the brush and the text
+// background: those may be written after them.
+bool apartFromDrawingState(int type)
+{
+    switch (type) {
+    case EMR_SETMAPMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETSTRETCHBLTMODE:
+    case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX:
+    case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: case EMR_MOVETOEX: case EMR_SETWORLDTRANSFORM:
+    case EMR_MODIFYWORLDTRANSFORM: case EMR_INTERSECTCLIPRECT: case EMR_EXTSELECTCLIPRGN:
+    case EMR_EXTCREATEFONTINDIRECTW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDashed(const Pen &pen)
+{
+    return pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT;
+}
+
 } // namespace
 
 Metafile::Metafile() : reference_(screenMetrics()) {}
@@ -135,6 +162,7 @@ void MetafileCanvas::finish()
 {
     if (finished_)
         return;
+    writeHeldFill();
     finished_ = true;
     const DeviceMetrics &ref = target_->reference();
     target_->records() = std::move(records_);
@@ -171,6 +199,25 @@ void MetafileCanvas::perform(const RecordView &r)
 {
     if (finished_)
         return;
+    const bool ours = state_.playDepth == 0;
+    bool hold = false, outline = false;
+    if (ours) {
+        // Kept in the state until used (writeState).
+        if (setsDrawingState(r.type))
+            return;
+        outline = heldFill_ && outlinesHeldFill(r);
+        if (heldFill_ && !outline)
+            writeHeldFill();
+        hold = holdsFill(r);
+        if (hold)
+            writeState(false, true, true);
+        else if (outline)
+            writeState(true, false, false);
+        else if (r.type == EMR_POLYLINE || r.type == EMR_LINETO)
+            writeState(true, false, isDashed(state_.pen)); // lines use no brush
+        else if (!apartFromDrawingState(r.type))
+            writeState(true, true, true);
+    }
     if (r.type == EMR_HEADER) {
         // A picture starts playing onto this one.
         if (state_.playDepth == 1)
@@ -232,6 +279,16 @@ void MetafileCanvas::perform(const RecordView &r)
                 bits = r.image().copy(); // the source may be a bitmap still being drawn on
                 c.imageData = &*bits;
             }
+            if (hold) {
+                heldFill_ = HeldFill{std::vector<QPoint>(r.points.begin(), r.points.end()), c.bounds, state_.pen};
+                return;
+            }
+            if (outline) {
+                // The fill outlined by the outline's pen, with its bounds; the
+                // fill's pen is not written.
+                heldFill_.reset();
+                c.type = EMR_POLYGON;
+            }
             push(c);
             return;
         }
@@ -266,6 +323,69 @@ bool MetafileCanvas::repeatsState(const RecordView &r)
     default:
         return false;
     }
+}
+
+void MetafileCanvas::writeState(bool pen, bool brush, bool background)
+{
+    auto put = [this](const RecordView &m) {
+        if (!repeatsState(m))
+            push(m);
+    };
+    RecordView m;
+    if (pen) {
+        m.type = EMR_CREATEPEN;
+        m.pen = state_.pen;
+        put(m);
+    }
+    if (brush) {
+        m = RecordView{};
+        m.type = EMR_CREATEBRUSHINDIRECT;
+        m.brush = state_.brush;
+        put(m);
+    }
+    if (background) {
+        m = RecordView{};
+        m.type = EMR_SETBKCOLOR;
+        m.value = state_.bkColor;
+        put(m);
+        m.type = EMR_SETBKMODE;
+        m.value = state_.bkMode;
+        put(m);
+    }
+}
+
+bool MetafileCanvas::holdsFill(const RecordView &r) const
+{
+    return r.type == EMR_POLYGON && state_.pen.style == PS_NULL && state_.brush.style != BS_NULL
+           && state_.rop2 == R2_COPYPEN && r.points.size() >= 3 && r.points.front() == r.points.back();
+}
+
+bool MetafileCanvas::outlinesHeldFill(const RecordView &r) const
+{
+    // Nothing but the pen, the brush and the background was set in between
+    // (anything else writes the fill), and the fill keeps the brush written
+    // for it; a solid pen in copy mode outlines as the painter outlines a
+    // filled polygon.
+    return r.type == EMR_POLYLINE && state_.pen.style == PS_SOLID && state_.rop2 == R2_COPYPEN
+           && std::equal(r.points.begin(), r.points.end(), heldFill_->points.begin(), heldFill_->points.end());
+}
+
+void MetafileCanvas::writeHeldFill()
+{
+    if (!heldFill_)
+        return;
+    const HeldFill held = std::move(*heldFill_);
+    heldFill_.reset();
+    RecordView m;
+    m.type = EMR_CREATEPEN;
+    m.pen = held.pen;
+    if (!repeatsState(m))
+        push(m);
+    m = RecordView{};
+    m.type = EMR_POLYGON;
+    m.points = held.points;
+    m.bounds = held.bounds;
+    push(m);
 }
 
 std::vector<int> MetafileCanvas::advances(const QString &text) const

@@ -87,6 +87,19 @@ private:
     void emitState();
     void push(const RecordView &record) { records_.append(record); }
     bool repeatsState(const RecordView &record);
+    // The pen, the brush and the text background of the drawing itself are
+    // written only when a record that uses them comes, and only where they
+    // differ from what was written: a map sets and puts them back around
+    // every figure.
+    void writeState(bool pen, bool brush, bool background);
+    // A map fills a polygon without a pen and then outlines it with a
+    // polyline through the same closed ring: the two are kept as one polygon
+    // drawn with the outline's pen, which plays to the same pixels (the
+    // painter fills and then outlines) in a third of the memory. The fill is
+    // held until it is known which.
+    bool holdsFill(const RecordView &record) const;
+    bool outlinesHeldFill(const RecordView &record) const;
+    void writeHeldFill();
     std::vector<int> advances(const QString &text) const;
 
     Metafile *target_;
@@ -118,6 +131,12 @@ private:
         std::optional<Brush> brush;
         std::optional<std::int64_t> bkColor, bkMode;
     } written_;
+    struct HeldFill {
+        std::vector<QPoint> points;
+        Rect bounds;
+        Pen pen;     // the fill's pen (without a line), not written yet
+    };
+    std::optional<HeldFill> heldFill_;
 };
 
 } // namespace platform::gdi

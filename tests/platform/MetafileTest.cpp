@@ -245,6 +245,82 @@ TEST(Metafile, StateSetAgainToTheSameIsWrittenOnceAndPlaysAsDrawn)
     }
 }
 
+// A map draws each polygon as a fill without a pen and an outline through
+// the same ring, setting its pen, brush and background and putting them back
+// around each: kept as one outlined polygon with no state records between
+// polygons, the picture plays as the calls draw straight. What would not
+// play the same (another ring, a dashed or a mixing outline) stays a fill
+// and a polyline.
+TEST(Metafile, AMapsFillsAndOutlinesAreKeptAsOutlinedPolygons)
+{
+    struct Case {
+        const char *name;
+        int outlineStyle;
+        int rop2;
+        int shift;      // of the outline's ring against the fill's
+        int polylines;  // polylines kept of 3 polygons
+    };
+    const Case cases[] = {
+        {"solid outlines", PS_SOLID, R2_COPYPEN, 0, 0},
+        {"dashed outlines", PS_DASH, R2_COPYPEN, 0, 3},
+        {"outlines of another ring", PS_SOLID, R2_COPYPEN, 1, 3},
+        {"mixing pen mode", PS_SOLID, R2_XORPEN, 0, 3},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Pen layerPen{PS_SOLID, 1, rgb(0, 0, 0)};
+        const Brush layerBrush{BS_HATCHED, rgb(0, 0, 200), HS_CROSS};
+        auto draw = [&](Canvas &c) {
+            c.setRop2(k.rop2);
+            for (int x : {4, 22, 40}) {
+                const std::vector<QPoint> ring{QPoint(x, 5), QPoint(x + 14, 7), QPoint(x + 10, 30), QPoint(x, 5)};
+                std::vector<QPoint> outline = ring;
+                outline[1] += QPoint(0, k.shift);
+                c.setPen(layerPen);
+                c.setBrush(layerBrush);
+                c.setBkColor(rgb(255, 255, 0));
+                c.setBkMode(OPAQUE);
+                // The fill, its state put back.
+                c.setPen(Pen{PS_NULL, 0, 0});
+                c.setBrush(Brush{BS_SOLID, rgb(0, 160, 0), HS_HORIZONTAL});
+                c.setBkColor(rgb(0, 160, 0));
+                c.polygon(ring);
+                c.setPen(layerPen);
+                c.setBrush(layerBrush);
+                c.setBkColor(rgb(255, 255, 0));
+                // The outline.
+                c.setPen(Pen{k.outlineStyle, 1, rgb(200, 0, 0)});
+                c.polyline(outline);
+                c.setPen(layerPen);
+            }
+        };
+        QImage straight = whiteImage(60, 40);
+        {
+            PainterCanvas c(straight, pinnedMetrics());
+            draw(c);
+        }
+        Metafile m(pinnedMetrics());
+        m.setSizeInPixels(60, 40);
+        {
+            MetafileCanvas c(m);
+            draw(c);
+        }
+        EXPECT_EQ(differing(render(m, 60, 40, Rect{0, 0, 60, 40}), straight), 0);
+        std::map<int, int> kinds;
+        for (const RecordView &r : m.records())
+            ++kinds[r.type];
+        EXPECT_EQ(kinds[EMR_POLYGON], 3);
+        EXPECT_EQ(kinds[EMR_POLYLINE], k.polylines);
+        if (k.polylines == 0) {
+            // One pen, brush, background colour and mode for all three.
+            EXPECT_EQ(kinds[EMR_CREATEPEN], 1);
+            EXPECT_EQ(kinds[EMR_CREATEBRUSHINDIRECT], 1);
+            EXPECT_EQ(kinds[EMR_SETBKCOLOR], 1);
+            EXPECT_EQ(kinds[EMR_SETBKMODE], 1);
+        }
+    }
+}
+
 TEST(Metafile, RecordsCanBeReadBackAndSearchedForText)
 {
     const Metafile m = mapPicture();
