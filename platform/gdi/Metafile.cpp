@@ -44,11 +44,14 @@ bool setsDrawingState(int type)
     return type == EMR_CREATEPEN || type == EMR_CREATEBRUSHINDIRECT || type == EMR_SETBKCOLOR || type == EMR_SETBKMODE;
 }
 
-// Records that neither use nor keep the pen, the brush and the text
-// background: those may be written after them.
+// Records that neither use the pen, the brush and the text background nor
+// keep what was not written of them: those may be written after them. A saved
+// state keeps what the records wrote, and a restored one is written anew
+// before its first use (repeatsState).
 bool apartFromDrawingState(int type)
 {
     switch (type) {
+    case EMR_SAVEDC: case EMR_RESTOREDC:
     case EMR_SETMAPMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2: case EMR_SETSTRETCHBLTMODE:
     case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX:
     case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: case EMR_MOVETOEX: case EMR_SETWORLDTRANSFORM:

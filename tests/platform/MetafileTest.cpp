@@ -156,8 +156,9 @@ TEST(Metafile, AFillAndItsOutlinePlayedAreThePixelsOfTheCallsDrawnStraight)
 }
 
 // Setting the pen, the brush or the background to what was last written adds
-// no record; what a restored state or a played picture changed is written
-// again, so the picture plays as the calls draw straight.
+// no record, nor does one replaced before anything used it; what a restored
+// state or a played picture changed is written again, so the picture plays as
+// the calls draw straight.
 TEST(Metafile, StateSetAgainToTheSameIsWrittenOnceAndPlaysAsDrawn)
 {
     const Pen red{PS_SOLID, 1, rgb(255, 0, 0)}, blue{PS_SOLID, 1, rgb(0, 0, 255)};
@@ -191,7 +192,7 @@ TEST(Metafile, StateSetAgainToTheSameIsWrittenOnceAndPlaysAsDrawn)
              c.setPen(blue);
              c.polyline({QPoint(0, 10), QPoint(59, 10)});
          },
-         3},
+         1},
         {"the pen after a played picture",
          [&](Canvas &c) {
              c.setPen(blue);
