@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             back.LoadFromStream(out);
         } catch (const XmlFormatError &) {
-            // Names the reader took as they stood (empty, or beginning
-            // with "/") need not read back the same way.
+            __builtin_trap(); // what the writer wrote must read
         }
     }
     return props < 0;

@@ -393,6 +393,12 @@ public:
                 tag += "ld=\"0\"";
         }
         const bool children = item.Count() > 0;
+        // The reader drops one trailing space of a tag before it looks for
+        // the "/" of a leaf: an opening tag whose text ends in a space gets
+        // one more, or text such as "x /  " would close the element at once
+        // and leave its end tag unmatched.
+        if (children && tag.endsWith(' '))
+            tag += ' ';
         line(indent, '<' + item.Name + tag + (children ? ">" : "/>"));
         for (TfrxXMLItem *child : item.children_)
             WriteItem(*child, autoIndent_ ? indent + 2 : 0);

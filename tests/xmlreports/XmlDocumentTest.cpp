@@ -114,6 +114,34 @@ TEST(ReportXmlDocument, LoadMarkIsAWholeAttribute)
     EXPECT_EQ(doc.Root()->Items(0)->Count(), 1);
 }
 
+TEST(ReportXmlDocument, OpeningTagsEndingInSpacesReadBackAsTheyWereRead)
+{
+    // "<q /  >" opens an element (one trailing space is dropped, then the
+    // text "/ " does not end in "/"); written as "<q / >" it read back as a
+    // leaf, and "</q>" then closed nothing.
+    struct Case {
+        const char *source, *text, *written;
+    };
+    const Case cases[] = {
+        {"<q /  ><c/></q>", "/ ", "<q /  ><c/></q>"},
+        {"<q x=\"1\" /   ><c/></q>", "x=\"1\" /  ", "<q x=\"1\" /   ><c/></q>"},
+        {"<q x=\"1\"  ><c/></q>", "x=\"1\" ", "<q x=\"1\"  ><c/></q>"},
+        {"<q x=\"1\" /><c/>", "x=\"1\" ", "<q x=\"1\" /><c/>"}, // a leaf keeps its text
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        TfrxXMLDocument doc;
+        load(doc, kHeader + "<r>" + c.source + "</r>");
+        EXPECT_EQ(doc.Root()->Items(0)->Text, c.text);
+        const QByteArray written = save(doc);
+        EXPECT_EQ(written, kHeader + "<r>" + c.written + "</r>");
+        TfrxXMLDocument back;
+        ASSERT_NO_THROW(load(back, written));
+        EXPECT_EQ(back.Root()->Items(0)->Text, c.text);
+        EXPECT_EQ(back.Root()->Items(0)->Count(), doc.Root()->Items(0)->Count());
+    }
+}
+
 TEST(ReportXmlDocument, ReaderStopsAfterTheRoot)
 {
     TMemoryStream stream(kHeader + "<r><a/></r>TAIL");
