@@ -228,6 +228,20 @@ QString ExportTextTable()
     return QString::fromUtf16(kExportTable);
 }
 
+ReportImageList &TfrxResources::PreviewButtonImages()
+{
+    if (previewImages_.Count() == 0)
+        FillImageList(PreviewButtonsStrip(), 16, 16, nullptr, previewImages_);
+    return previewImages_;
+}
+
+void TfrxResources::SetPreviewButtonImages(const QImage &strip, bool clear)
+{
+    if (clear)
+        previewImages_.Clear();
+    FillImageList(strip, 16, 16, nullptr, previewImages_);
+}
+
 void LoadReportTexts()
 {
     static const bool loaded = [] {

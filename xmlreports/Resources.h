@@ -3,7 +3,10 @@
 // key (letter case ignored); a key the store lacks stands for itself. The
 // library's table and the export table are added at start-up; later lines
 // override earlier ones key by key. The store also lists the language files
-// ("*.frc") beside the program and opens topics of the library's help.
+// ("*.frc") beside the program, the images of the preview's buttons, and
+// opens topics of the library's help.
+
+#include "xmlreports/ReportImages.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,11 +37,18 @@ public:
     // creation).
     void ListLanguages(const QString &folder);
     const QString &HelpFile() const { return helpFile_; }
+    // The preview's button images (16 × 16): cut from the built-in strip on
+    // the first request that finds the list empty.
+    ReportImageList &PreviewButtonImages();
+    // Cuts another strip into the list, after the images it holds unless
+    // clear.
+    void SetPreviewButtonImages(const QImage &strip, bool clear);
 
 private:
     std::map<QString, int> names_; // folded key → index into texts_
     std::vector<QString> texts_;
     QStringList languages_;
+    ReportImageList previewImages_{16, 16};
     QString helpFile_ = QStringLiteral("RAVova.vev");
 };
 
