@@ -184,23 +184,41 @@ bool TfrxComponent::IsLoading() const
     return loading_ || (ComponentState() & csLoading) != 0;
 }
 
+namespace {
+
+void collectObjects(const std::vector<TfrxComponent *> &children, std::vector<TfrxComponent *> &list)
+{
+    for (TfrxComponent *child : children) {
+        list.push_back(child);
+        collectObjects(child->Objects(), list);
+    }
+}
+
+// Pre-order, stopping at the first match: names are looked up for every
+// object a template names, so no list is built for it.
+TfrxComponent *findInTree(const std::vector<TfrxComponent *> &children, QStringView name)
+{
+    for (TfrxComponent *child : children) {
+        if (asciiSameText(child->Name(), name))
+            return child;
+        if (TfrxComponent *found = findInTree(child->Objects(), name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<TfrxComponent *> TfrxComponent::AllObjects() const
 {
     std::vector<TfrxComponent *> list;
-    for (TfrxComponent *child : objects_) {
-        list.push_back(child);
-        const auto sub = child->AllObjects();
-        list.insert(list.end(), sub.begin(), sub.end());
-    }
+    collectObjects(objects_, list);
     return list;
 }
 
 TfrxComponent *TfrxComponent::FindObject(const QString &name) const
 {
-    for (TfrxComponent *c : AllObjects())
-        if (asciiSameText(c->Name(), name))
-            return c;
-    return nullptr;
+    return findInTree(objects_, name);
 }
 
 void TfrxComponent::MakeUniqueName()

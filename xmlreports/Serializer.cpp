@@ -6,6 +6,8 @@
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace xmlreports {
@@ -471,8 +473,28 @@ void TfrxXMLSerializer::AttributesToCollectionItem(TfrxComponent *root, TCollect
 
 void TfrxXMLSerializer::ResolveReferences()
 {
+    // A template may hold a reference in every object: the names are looked
+    // up in one index of the tree (the first in tree order wins, letters A-Z
+    // folded, as FindObject compares) instead of a walk each.
+    auto key = [](const QString &name) {
+        QString folded = name;
+        for (QChar &c : folded)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+        return folded;
+    };
+    QHash<QString, TfrxComponent *> names;
+    if (Owner && fixups_.size() > 1)
+        for (TfrxComponent *object : Owner->AllObjects())
+            if (const QString k = key(object->Name()); !names.contains(k))
+                names.insert(k, object);
+    auto findObject = [&](const QString &name) -> TfrxComponent * {
+        if (!Owner)
+            return nullptr;
+        return names.isEmpty() ? Owner->FindObject(name) : names.value(key(name));
+    };
     for (const Fixup &f : fixups_) {
-        TComponent *found = Owner ? static_cast<TComponent *>(Owner->FindObject(f.name)) : nullptr;
+        TComponent *found = findObject(f.name);
         if (!found) {
             try {
                 found = FindReferencedComponent(Owner, f.name);
