@@ -84,9 +84,12 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
         auto &list = parent_->objects_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
+    if (parent_)
+        dropIndexes();
     parent_ = parent;
     if (parent_) {
         parent_->objects_.push_back(this);
+        addToIndexes();
         SetParentFont(parentFont_);
     }
 }
@@ -216,9 +219,92 @@ std::vector<TfrxComponent *> TfrxComponent::AllObjects() const
     return list;
 }
 
+namespace {
+
+// The index key of a name: ASCII letters folded, as asciiSameText compares.
+QString nameKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar &c : key)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - 32);
+    return key;
+}
+
+void indexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::vector<TfrxComponent *> &children)
+{
+    for (TfrxComponent *child : children) {
+        if (!child->Name().isEmpty())
+            byName[nameKey(child->Name())].push_back(child);
+        indexTree(byName, child->Objects());
+    }
+}
+
+} // namespace
+
+TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
+{
+    if (!names_) {
+        names_ = std::make_unique<NameIndex>();
+        indexTree(names_->byName, objects_);
+    }
+    return *names_;
+}
+
+// Every report above this object that keeps an index takes this object and
+// its descendants in.
+void TfrxComponent::addToIndexes()
+{
+    for (TfrxComponent *c = parent_; c; c = c->parent_) {
+        if (c->IsReport() && c->names_)
+            indexTree(c->names_->byName, {this});
+    }
+}
+
+void TfrxComponent::dropIndexes()
+{
+    for (TfrxComponent *c = parent_; c; c = c->parent_)
+        c->names_.reset();
+}
+
+void TfrxComponent::nameChanged(const QString &old)
+{
+    for (TfrxComponent *c = parent_; c; c = c->parent_) {
+        if (!c->names_)
+            continue;
+        auto &byName = c->names_->byName;
+        if (!old.isEmpty()) {
+            const auto it = byName.find(nameKey(old));
+            if (it != byName.end()) {
+                auto &list = it.value();
+                list.erase(std::remove(list.begin(), list.end(), this), list.end());
+                if (list.empty())
+                    byName.erase(it);
+            }
+        }
+        if (!Name().isEmpty())
+            byName[nameKey(Name())].push_back(this);
+    }
+}
+
+void TfrxComponent::setNameUnchecked(const QString &name)
+{
+    const QString old = Name();
+    TComponent::SetName(name);
+    if (Name() != old)
+        nameChanged(old);
+}
+
 TfrxComponent *TfrxComponent::FindObject(const QString &name) const
 {
-    return findInTree(objects_, name);
+    if (!IsReport())
+        return findInTree(objects_, name);
+    const auto &byName = nameIndex().byName;
+    const auto it = byName.constFind(nameKey(name));
+    if (it == byName.cend())
+        return nullptr;
+    // Two of one name: the first in the tree's order, as the walk finds it.
+    return it.value().size() == 1 ? it.value().front() : findInTree(objects_, name);
 }
 
 void TfrxComponent::MakeUniqueName()
@@ -249,7 +335,7 @@ void TfrxComponent::SetName(const QString &name)
                 throw ReportException(GetReportResources().Get(QStringLiteral("prDupl")));
         }
     }
-    TComponent::SetName(name);
+    setNameUnchecked(name);
 }
 
 void TfrxComponent::Clear()
@@ -282,17 +368,17 @@ void TfrxComponent::AssignWithChildren(const TfrxComponent *source)
 void TfrxComponent::SaveToStream(TStream &stream, bool saveChildren, bool saveDefaults)
 {
     const QString name = Name();
-    TComponent::SetName(QString());
+    setNameUnchecked(QString());
     try {
         TfrxXMLSerializer serializer(&stream);
         serializer.Owner = Report();
         serializer.SerializeDefaultValues = saveDefaults;
         serializer.SaveObjectTree(this, saveChildren);
     } catch (...) {
-        TComponent::SetName(name);
+        setNameUnchecked(name);
         throw;
     }
-    TComponent::SetName(name);
+    setNameUnchecked(name);
 }
 
 void TfrxComponent::LoadFromStream(TStream &stream)
@@ -311,9 +397,9 @@ void TfrxComponent::LoadFromStream(TStream &stream)
         } else {
             errors_ << serializer.Errors();
         }
-        TComponent::SetName(name);
+        setNameUnchecked(name);
     };
-    TComponent::SetName(QString());
+    setNameUnchecked(QString());
     try {
         serializer.LoadObjectTree(this);
     } catch (...) {

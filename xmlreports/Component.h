@@ -10,8 +10,10 @@
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/WideStrings.h"
 
+#include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace xmlreports {
@@ -128,6 +130,22 @@ public:
 
 private:
     void fontChanged();
+    // Sets the name without the report's check (saving and loading take the
+    // object's own name off for a while), keeping the reports' name indexes.
+    void setNameUnchecked(const QString &name);
+    void nameChanged(const QString &old);
+
+    // A report's descendants by name (ASCII letters folded, as FindObject
+    // compares): the naming rule checks every name a template gives against
+    // the whole report. Built when first asked, kept in step with renames
+    // and additions below the report, dropped when an object leaves it.
+    struct NameIndex {
+        QHash<QString, std::vector<TfrxComponent *>> byName;
+    };
+    void addToIndexes();
+    void dropIndexes();
+    NameIndex &nameIndex() const;
+    mutable std::unique_ptr<NameIndex> names_;
 
     TFont *font_;
     std::vector<TfrxComponent *> objects_;

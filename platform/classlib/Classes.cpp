@@ -90,14 +90,52 @@ TComponent *TComponent::Components(int index) const
     return components_[static_cast<size_t>(index)];
 }
 
+namespace {
+
+// The index key of a name: Latin letters folded to lower case.
+QString nameKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar &c : key)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+} // namespace
+
 TComponent *TComponent::FindComponent(QStringView name) const
 {
     if (name.isEmpty())
         return nullptr;
+    if (isAscii(name))
+        return byName_.value(nameKey(name), nullptr);
+    // Letters outside ASCII may still fold onto a Latin one (the Kelvin
+    // sign onto "k"), so such a name is compared the slow way.
     for (TComponent *c : components_)
         if (c->name_.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return nullptr;
+}
+
+void TComponent::indexName(TComponent *component)
+{
+    if (!component->name_.isEmpty())
+        byName_.insert(nameKey(component->name_), component);
+}
+
+void TComponent::unindexName(TComponent *component)
+{
+    if (component->name_.isEmpty())
+        return;
+    const auto it = byName_.constFind(nameKey(component->name_));
+    if (it != byName_.cend() && it.value() == component)
+        byName_.erase(it);
 }
 
 void TComponent::InsertComponent(TComponent *component)
@@ -107,17 +145,22 @@ void TComponent::InsertComponent(TComponent *component)
     if (component->owner_)
         component->owner_->RemoveComponent(component);
     components_.push_back(component);
+    indexName(component);
     component->owner_ = this;
     Notification(component, Operation::Insert);
 }
 
 void TComponent::RemoveComponent(TComponent *component)
 {
-    const auto it = std::find(components_.begin(), components_.end(), component);
-    if (it == components_.end())
+    // From the end: components are mostly freed the last first.
+    const auto has = std::find(components_.rbegin(), components_.rend(), component);
+    if (has == components_.rend())
         return;
     Notification(component, Operation::Remove);
-    components_.erase(std::find(components_.begin(), components_.end(), component));
+    const auto it = std::find(components_.rbegin(), components_.rend(), component);
+    if (it != components_.rend())
+        components_.erase(std::next(it).base());
+    unindexName(component);
     component->owner_ = nullptr;
 }
 
@@ -126,6 +169,7 @@ void TComponent::DestroyComponents()
     while (!components_.empty()) {
         TComponent *c = components_.back();
         components_.pop_back();
+        unindexName(c);
         c->owner_ = nullptr;
         delete c;
     }
@@ -142,7 +186,11 @@ void TComponent::SetName(const QString &name)
         if (same && same != this)
             throw ClassError(QStringLiteral("Компонент с именем %1 уже существует").arg(name));
     }
+    if (owner_)
+        owner_->unindexName(this);
     name_ = name;
+    if (owner_)
+        owner_->indexName(this);
 }
 
 void TComponent::Loaded()

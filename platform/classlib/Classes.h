@@ -7,6 +7,7 @@
 #include "platform/classlib/Reflection.h"
 #include "platform/classlib/Types.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -96,9 +97,15 @@ public:
 
 private:
     void forget(TComponent *component);
+    void indexName(TComponent *component);
+    void unindexName(TComponent *component);
 
     TComponent *owner_ = nullptr;
     std::vector<TComponent *> components_;
+    // The owned components that have a name, by the name with its Latin
+    // letters folded (names are Latin identifiers): FindComponent and the
+    // uniqueness checks stay cheap for an owner of thousands.
+    QHash<QString, TComponent *> byName_;
     std::vector<TComponent *> freeNotifies_;
     QString name_;
     unsigned state_ = 0;
