@@ -224,7 +224,9 @@ void TComponent::forget(TComponent *component)
 
 void TComponent::Notification(TComponent *component, Operation operation)
 {
-    if (operation == Operation::Remove && component)
+    // Free-notification links are kept both ways, so one that has none is in
+    // nobody's list: an owner's broadcast to thousands costs a check each.
+    if (operation == Operation::Remove && component && !freeNotifies_.empty())
         RemoveFreeNotification(component);
     // Index by index: a notified component may take others out.
     for (size_t i = components_.size(); i-- > 0;) {
