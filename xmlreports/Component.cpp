@@ -85,7 +85,7 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
     if (parent_)
-        dropIndexes();
+        removeFromIndexes();
     parent_ = parent;
     if (parent_) {
         parent_->objects_.push_back(this);
@@ -240,6 +240,26 @@ void indexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::
     }
 }
 
+void unindex(QHash<QString, std::vector<TfrxComponent *>> &byName, const QString &name, TfrxComponent *object)
+{
+    const auto it = byName.find(nameKey(name));
+    if (it == byName.end())
+        return;
+    auto &list = it.value();
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    if (list.empty())
+        byName.erase(it);
+}
+
+void unindexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::vector<TfrxComponent *> &children)
+{
+    for (TfrxComponent *child : children) {
+        if (!child->Name().isEmpty())
+            unindex(byName, child->Name(), child);
+        unindexTree(byName, child->Objects());
+    }
+}
+
 } // namespace
 
 TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
@@ -261,10 +281,13 @@ void TfrxComponent::addToIndexes()
     }
 }
 
-void TfrxComponent::dropIndexes()
+// Every report above this object that keeps an index lets this object and
+// its descendants go.
+void TfrxComponent::removeFromIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_)
-        c->names_.reset();
+        if (c->names_)
+            unindexTree(c->names_->byName, {this});
 }
 
 void TfrxComponent::nameChanged(const QString &old)
@@ -272,18 +295,10 @@ void TfrxComponent::nameChanged(const QString &old)
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
         if (!c->names_)
             continue;
-        auto &byName = c->names_->byName;
-        if (!old.isEmpty()) {
-            const auto it = byName.find(nameKey(old));
-            if (it != byName.end()) {
-                auto &list = it.value();
-                list.erase(std::remove(list.begin(), list.end(), this), list.end());
-                if (list.empty())
-                    byName.erase(it);
-            }
-        }
+        if (!old.isEmpty())
+            unindex(c->names_->byName, old, this);
         if (!Name().isEmpty())
-            byName[nameKey(Name())].push_back(this);
+            c->names_->byName[nameKey(Name())].push_back(this);
     }
 }
 

@@ -137,13 +137,13 @@ private:
 
     // A report's descendants by name (ASCII letters folded, as FindObject
     // compares): the naming rule checks every name a template gives against
-    // the whole report. Built when first asked, kept in step with renames
-    // and additions below the report, dropped when an object leaves it.
+    // the whole report. Built when first asked, then kept in step with the
+    // renames, additions and removals below the report.
     struct NameIndex {
         QHash<QString, std::vector<TfrxComponent *>> byName;
     };
     void addToIndexes();
-    void dropIndexes();
+    void removeFromIndexes();
     NameIndex &nameIndex() const;
     mutable std::unique_ptr<NameIndex> names_;
 

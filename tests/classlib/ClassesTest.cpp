@@ -109,6 +109,47 @@ TEST(Components, OwnerNamesAndFreeNotification)
     EXPECT_FALSE(loading.ComponentState() & csLoading);
 }
 
+// The owner finds its components by name through an index: renames,
+// removals, moves to another owner and freeing keep it true.
+TEST(Components, NamesFollowRenamesMovesAndFreeing)
+{
+    TTestReport owner, other;
+    auto *a = new TTestView(&owner);
+    a->SetName(QStringLiteral("Memo1"));
+    auto *b = new TTestView(&owner);
+    b->SetName(QStringLiteral("Memo2"));
+
+    a->SetName(QStringLiteral("MEMO1")); // its own name in another case
+    EXPECT_EQ(owner.FindComponent(u"memo1"), a);
+    a->SetName(QStringLiteral("Total"));
+    EXPECT_EQ(owner.FindComponent(u"Memo1"), nullptr) << "the old name is free";
+    EXPECT_EQ(owner.FindComponent(u"TOTAL"), a);
+    EXPECT_NO_THROW(b->SetName(QStringLiteral("memo1")));
+    EXPECT_EQ(owner.FindComponent(u"Memo2"), nullptr);
+    a->SetName(QString());
+    EXPECT_EQ(owner.FindComponent(u"Total"), nullptr) << "an emptied name is free";
+    a->SetName(QStringLiteral("Total"));
+
+    // Moved to another owner: its name goes with it.
+    auto *c = new TTestView(&other);
+    c->SetName(QStringLiteral("Memo1"));
+    EXPECT_THROW(owner.InsertComponent(c), ClassError) << "a name the owner has";
+    EXPECT_EQ(c->Owner(), &other);
+    other.InsertComponent(a);
+    EXPECT_EQ(owner.FindComponent(u"total"), nullptr);
+    EXPECT_EQ(other.FindComponent(u"total"), a);
+    EXPECT_EQ(owner.ComponentCount(), 1);
+
+    // Freed, one by one and all at once.
+    delete b;
+    EXPECT_EQ(owner.FindComponent(u"Memo1"), nullptr);
+    auto *d = new TTestView(&owner);
+    EXPECT_NO_THROW(d->SetName(QStringLiteral("Memo1")));
+    other.DestroyComponents();
+    EXPECT_EQ(other.FindComponent(u"Total"), nullptr);
+    EXPECT_EQ(other.FindComponent(u"Memo1"), nullptr);
+}
+
 TEST(StringLists, SortedDuplicatesFindAndText)
 {
     TStringList list;

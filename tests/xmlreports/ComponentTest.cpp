@@ -54,6 +54,50 @@ TEST_F(Components, UniqueNamesAndDuplicates)
     EXPECT_EQ(c->Report(), &report);
 }
 
+// The naming rule looks names up in an index of the report's objects:
+// renames, moves, freeing and a reload keep it true.
+TEST_F(Components, ReportNamesFollowRenamesMovesAndFreeing)
+{
+    TfrxTestReport report, second;
+    auto *page = new TfrxTestPage(&report);
+    auto *band = new TfrxTestPage(&report);
+    band->SetParent(page);
+    auto *a = new TfrxTestMemo(band);
+    a->SetName(QStringLiteral("Memo1"));
+    auto *b = new TfrxTestMemo(page);
+    b->SetName(QStringLiteral("Memo2"));
+    EXPECT_THROW(b->SetName(QStringLiteral("MEMO1")), ReportException) << "a name below another object";
+
+    a->SetName(QStringLiteral("Total"));
+    EXPECT_EQ(report.FindObject(QStringLiteral("memo1")), nullptr);
+    EXPECT_NO_THROW(b->SetName(QStringLiteral("Memo1")));
+    EXPECT_EQ(report.FindObject(QStringLiteral("TOTAL")), a);
+
+    // A branch moved to another report takes its names along.
+    auto *otherPage = new TfrxTestPage(&second);
+    band->SetParent(otherPage);
+    EXPECT_EQ(report.FindObject(QStringLiteral("Total")), nullptr);
+    EXPECT_EQ(second.FindObject(QStringLiteral("Total")), a);
+    band->SetParent(page);
+    EXPECT_EQ(report.FindObject(QStringLiteral("total")), a);
+    EXPECT_EQ(second.FindObject(QStringLiteral("Total")), nullptr);
+
+    // Freed objects leave their names.
+    delete a;
+    EXPECT_EQ(report.FindObject(QStringLiteral("Total")), nullptr);
+    auto *c = new TfrxTestMemo(page);
+    EXPECT_NO_THROW(c->SetName(QStringLiteral("Total")));
+
+    // Saved and loaded back, the names are found and still guarded.
+    TMemoryStream stream;
+    report.SaveToStream(stream);
+    stream.SetPosition(0);
+    report.LoadFromStream(stream);
+    ASSERT_NE(report.FindObject(QStringLiteral("total")), nullptr);
+    auto *d = new TfrxTestMemo(report.Objects().front());
+    EXPECT_THROW(d->SetName(QStringLiteral("TOTAL")), ReportException);
+}
+
 TEST_F(Components, DesignerRestrictionsAndParentFont)
 {
     TfrxTestPage page;
