@@ -289,9 +289,8 @@ void LayerDrawing::drawObject(size_t i)
     resetCanvases();
     if (obj.ShpLength <= 4 || obj.Deleted)
         return;
-    RecordPlace at{shp_, 2 * static_cast<qint64>(obj.ShpOffset) + shp::RecordHeaderSize};
-    if (obj.JrnOffset > 0 && jrn_)
-        at = RecordPlace{jrn_, 2 * static_cast<qint64>(obj.JrnOffset) + shp::RecordHeaderSize};
+    const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shp_, jrn_);
+    const RecordPlace at{stored.file, stored.contentPos()};
     switch (shp::recordKindOf(header_.ShapeType)) {
     case shp::RecordKind::Poly: drawPoly(i, at); break;
     case shp::RecordKind::Point: drawPoint(i, at); break;

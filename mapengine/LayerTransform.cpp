@@ -160,7 +160,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         qsizetype bytes = records.Bytes.size();
         for (const auto &[layer, index] : targets) {
             const TMapObject &obj = FProject.Layers[static_cast<size_t>(layer)].Objects[static_cast<size_t>(index)];
-            bytes += shp::RecordHeaderSize + 1 + (obj.JrnOffset != 0 ? 2 * qsizetype(obj.JrnLength) : obj.ShpLength);
+            bytes += shp::RecordHeaderSize + 1 + (mapdata::journalHolds(obj) ? 2 * qsizetype(obj.JrnLength) : obj.ShpLength);
         }
         records.Bytes.reserve(bytes);
         // The records say about how many points there are to convert.
