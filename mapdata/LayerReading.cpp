@@ -196,16 +196,8 @@ MapDataCore::KeptLayer *MapDataCore::keptLayer(int layer)
     k->workDir = FWorkDir;
     QString shpName, shxName;
     GetLayerShapeNames(L.FileName, QString(), shpName, shxName);
-    QString shp = existingFile(shpName), shx = existingFile(shxName);
-    if (shp.isEmpty() && shx.isEmpty()) {
-        // A name with a folder of its own is also looked for in the work folder.
-        GetLayerShapeNames(platform::joinPath(FWorkDir, L.FileName), QString(), shpName, shxName);
-        const QString s = existingFile(shpName), x = existingFile(shxName);
-        if (!s.isEmpty() && !x.isEmpty()) {
-            shp = s;
-            shx = x;
-        }
-    }
+    // A relative name, with a folder of its own or without, lies in the work folder.
+    const QString shp = existingFile(shpName), shx = existingFile(shxName);
     k->shp->close();
     k->shx->close();
     if (!shp.isEmpty())

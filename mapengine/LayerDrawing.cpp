@@ -758,7 +758,7 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 
     // A stored name whose file is missing is looked for in the work folder.
     const QString stored = h.ImageName.trimmed();
-    QString name = stored;
+    QString name = platform::resolveIn(map_.WorkDir(), stored);
     if (!platform::fileExists(name))
         name = platform::joinPath(map_.WorkDir(), platform::extractFileName(stored));
     const QString lower = name.toLower();

@@ -114,7 +114,7 @@ void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, 
 bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA,
                                       double SinA, const QString &source, const QString &destination)
 {
-    geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination});
+    geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination, WorkDir()});
     if (!pool.setUp()) {
         platform::showMessage(pool.error());
         return false;

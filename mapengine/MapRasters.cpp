@@ -146,10 +146,8 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
 void MapControlCore::LoadRasterSize(TRasterObject &record)
 {
     const QString name = record.ImageName;
-    QString file = existingPicture(name);
-    // A bare name lies in the work folder.
-    if (file.isEmpty() && platform::lastSeparator(name) < 0)
-        file = existingPicture(platform::joinPath(FWorkDir, name));
+    // A relative name lies in the work folder.
+    const QString file = existingPicture(platform::resolveIn(WorkDir(), name));
     if (file.isEmpty()) {
         platform::messageDlg(QStringLiteral("Невозможно открыть изображение ") + name + QStringLiteral(" !"),
                              platform::MsgType::Warning, platform::mbOK);

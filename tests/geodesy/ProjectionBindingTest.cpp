@@ -216,22 +216,22 @@ TEST(Projector, DefaultParameters)
 TEST(LayerProjectionLibrary, KeepsHandlesByDefinition)
 {
     LayerProjectionLibrary lib;
-    auto a = lib.setUp(krassTmerc);
-    auto b = lib.setUp(krassTmerc);
+    auto a = lib.setUp(krassTmerc, QString());
+    auto b = lib.setUp(krassTmerc, QString());
     ASSERT_TRUE(a);
     ASSERT_TRUE(b);
     EXPECT_EQ(lib.libraryCalls(), 1);
-    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo")));
+    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo"), QString()));
     // A refusal says why, in the library's words; a set-up that succeeds
     // forgets it.
     EXPECT_FALSE(lib.lastError().isEmpty());
-    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo")));
+    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo"), QString()));
     EXPECT_EQ(lib.libraryCalls(), 3);
-    lib.setUp(krassTmerc + QStringLiteral(" +y_0=1"));
+    lib.setUp(krassTmerc + QStringLiteral(" +y_0=1"), QString());
     EXPECT_TRUE(lib.lastError().isEmpty());
     // Handles outlive the library's cache.
     for (int i = 2; i < 20; ++i)
-        lib.setUp(krassTmerc + QStringLiteral(" +y_0=%1").arg(i));
+        lib.setUp(krassTmerc + QStringLiteral(" +y_0=%1").arg(i), QString());
     double x = 33 / degreesPerRadian, y = 50 / degreesPerRadian;
     a->forward(x, y);
     EXPECT_NEAR(y, 5540944.4676, 1e-4);

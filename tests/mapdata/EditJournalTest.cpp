@@ -490,6 +490,7 @@ TEST(EditJournal, AJournalPlaceBelowOneIsTheLayerFilesVersion)
         EXPECT_EQ(current->XMin, std::isnan(c.x) ? 0 : c.x);
         if (!c.journal) {
             // Saved, the object keeps the version the layer file has.
+            p.core.Project().Layers[static_cast<size_t>(l)].ObjectsModified = true;
             ASSERT_TRUE(p.core.SaveLayer(l));
             p.core.ReleaseLayerFiles();
             EXPECT_EQ(firstX(p.core, l, 0), 1);
