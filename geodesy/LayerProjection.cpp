@@ -31,7 +31,22 @@ private:
     std::shared_ptr<ProjHandle> h_;
 };
 
+projPJ setUpHandle(const QString &definition, const QString &folder)
+{
+    // The folder as spelled on disk, as the system's file names are taken.
+    const QString dir = folder.isEmpty() ? QString() : platform::resolvePath(folder);
+    return pj_init_plus_path(definition, platform::resolveIn(dir, searchPath));
+}
+
 } // namespace
+
+std::unique_ptr<IProjection> LayerProjectionLibrary::setUpApart(const QString &definition, const QString &folder)
+{
+    projPJ P = setUpHandle(definition, folder);
+    if (!P)
+        return nullptr;
+    return std::make_unique<LayerHandle>(std::shared_ptr<ProjHandle>(P, pj_free));
+}
 
 LayerProjectionLibrary::LayerProjectionLibrary() = default;
 LayerProjectionLibrary::~LayerProjectionLibrary() = default;
@@ -48,9 +63,7 @@ std::unique_ptr<IProjection> LayerProjectionLibrary::setUp(const QString &defini
         return std::make_unique<LayerHandle>(cache_.back().handle);
     }
     ++calls_;
-    // The folder as spelled on disk, as the system's file names are taken.
-    const QString dir = folder.isEmpty() ? QString() : platform::resolvePath(folder);
-    projPJ P = pj_init_plus_path(definition, platform::resolveIn(dir, searchPath));
+    projPJ P = setUpHandle(definition, folder);
     if (!P) {
         error_ = pj_strerrno(*pj_get_errno_ref());
         return nullptr; // refused texts are not kept: a later try may succeed

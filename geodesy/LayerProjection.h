@@ -20,6 +20,11 @@ public:
 
     std::unique_ptr<IProjection> setUp(const QString &definition, const QString &folder) override;
     QString lastError() const override { return error_; }
+    // A handle of the caller's own, outside the cache: a projection object
+    // with its own library context, for a job in another thread (the cache
+    // and its handles belong to the store's thread). Null when refused; the
+    // library's reason is not kept.
+    static std::unique_ptr<IProjection> setUpApart(const QString &definition, const QString &folder);
 
     // How many set-ups reached the library (for tests of the cache).
     int libraryCalls() const { return calls_; }

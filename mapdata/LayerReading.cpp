@@ -116,6 +116,19 @@ mapdata::StoredRecord MapDataCore::Record(int layer, int index)
     return mapdata::storedRecord(obj, kept->shp.get(), mapdata::journalHolds(obj) ? JournalRecordFile() : nullptr);
 }
 
+std::unique_ptr<mapdata::LayerReader> MapDataCore::Reader(int layer)
+{
+    KeptFile *shpFile = LayerRecordFile(layer);
+    if (!shpFile)
+        return nullptr;
+    auto reader = std::make_unique<mapdata::LayerReader>();
+    if (!reader->layer_.open(shpFile->path()))
+        return nullptr;
+    if (KeptFile *journal = JournalRecordFile())
+        reader->journal_.open(journal->path());
+    return reader;
+}
+
 std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fromJournal)
 {
     if (!validLayer(layer))

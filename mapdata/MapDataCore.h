@@ -91,6 +91,8 @@ QString layerProjectionDefinition(const TMapLayer &layer);
 QString projectionPieces(const QString &projection, const QString &ellipsoid, const QString &longitude,
                          const QString &latitude, double k, double x0, double y0);
 
+class MapDataCore;
+
 namespace mapdata {
 // The content of the record whose header lies at word offset `offsetWords`
 // of a kept file: as long as the larger of the lengths stated by the table
@@ -119,6 +121,22 @@ struct StoredRecord {
 // The object's current version among the files given: the journal's when the
 // journal holds one and is there, else the layer file's.
 StoredRecord storedRecord(const TMapObject &obj, KeptFile *layerFile, KeptFile *journal);
+
+// A reader of one layer's records with files of its own: its own handles on
+// the layer file and the journal, and its own windows, so that a job in
+// another thread reads the layer while the store's kept files serve the
+// rest. The store makes it (MapDataCore::Reader); one thread reads through
+// it at a time, while no writer changes the layer.
+class LayerReader {
+public:
+    // The object's current version, as MapDataCore::Record finds it.
+    StoredRecord record(const TMapObject &obj) { return storedRecord(obj, &layer_, journal_.ready() ? &journal_ : nullptr); }
+    KeptFile &layerFile() { return layer_; }
+
+private:
+    friend class ::MapDataCore;
+    KeptFile layer_, journal_;
+};
 }
 
 // What opening a layer found in its files (MapDataCore::OpenLayerFiles).
@@ -260,6 +278,9 @@ public:
     // states none; nothing when the index is out of range or the layer file
     // has no header.
     std::optional<TBlockExtent> StoredBox(int layer, int index, bool fromJournal);
+    // A reader of the layer's records for a job of its own (another
+    // thread's); null when the layer's ".Shp" cannot be read.
+    std::unique_ptr<mapdata::LayerReader> Reader(int layer);
 
     // ---- object reading ----
     void OpenLayerStream(TLayerStream &stream, int layer);
