@@ -275,10 +275,6 @@ void TStart::OpenReport(int mode)
         else
             DesignNewReport();
     }
-    // The dialog may have left another folder current; the map's file names
-    // are relative to its work folder.
-    if (Tolvane)
-        QDir::setCurrent(platform::resolvePath(Tolvane->MapImage->WorkDir()));
 }
 
 void TStart::setPathVariables()

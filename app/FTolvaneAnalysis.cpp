@@ -358,7 +358,7 @@ void TTolvane::aSaveSelectedExecute()
     const QString chosen = answer.files.first().trimmed();
     // Only the file name loses its extension: a dot in a folder is kept.
     const QString base = mapdata::layerfiles::baseName(MapFunctions::RelativeFileName(chosen, map.WorkDir()));
-    const QString target = platform::lastSeparator(base) >= 0 ? base : platform::joinPath(map.WorkDir(), base);
+    const QString target = platform::resolveIn(map.WorkDir(), base);
 
     // A layer of the project must not be overwritten under itself.
     for (const TMapLayer &L : map.Project().Layers) {

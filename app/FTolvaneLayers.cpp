@@ -166,7 +166,7 @@ bool TTolvane::OpenLayerDialog()
     bool result = false;
     for (const QString &file : answer.files) {
         const QString name = MapFunctions::RelativeFileName(file, map.WorkDir());
-        const QString path = platform::lastSeparator(name) >= 0 ? name : platform::joinPath(map.WorkDir(), name);
+        const QString path = platform::resolveIn(map.WorkDir(), name);
         if (platform::fileExists(path) && platform::ansiUpperCase(name.trimmed()).right(3) == u"SHP")
             result = OpenLayer(name, -1, true);
     }

@@ -8,7 +8,6 @@
 #include "app/HostHooks.h"
 #include "app/StatusTexts.h"
 #include "mapdata/MapFunctions.h"
-#include "mapdata/ShpRecords.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/ui/FormClass.h"
@@ -166,48 +165,11 @@ TMapExtent TTolvane::LocateObject(int layer, int index, bool select)
     TMapExtent box;
     if (!ValidLayer(layer))
         return box;
-    const TMapLayer &L = map.Project().Layers[static_cast<size_t>(layer)];
     // The object as the layer file has it; the journal is not consulted.
-    mapdata::KeptFile *file =
-        index >= 0 && static_cast<size_t>(index) < L.Objects.size() ? map.LayerRecordFile(layer) : nullptr;
-    const QByteArrayView head = file ? file->head() : QByteArrayView();
-    shp::FileHeader header;
-    if (!shp::decodeFileHeader(head.data(), head.size(), header))
+    const std::optional<TBlockExtent> stored = map.StoredBox(layer, index, false);
+    if (!stored)
         return box;
-    const qint64 at = 2 * static_cast<qint64>(L.Objects[static_cast<size_t>(index)].ShpOffset) + shp::RecordHeaderSize;
-    switch (shp::recordKindOf(header.ShapeType)) {
-    case shp::RecordKind::Text: {
-        const QByteArrayView bytes = file->read(at, shp::TextHeadSize);
-        TTextRecord rec;
-        if (shp::decodeTextHead(bytes.data(), bytes.size(), rec))
-            box = {rec.XMin, rec.YMin, rec.XMax, rec.YMax};
-        break;
-    }
-    case shp::RecordKind::Point: {
-        const QByteArrayView bytes = file->read(at, shp::PointContentSize);
-        shp::PointRecord rec;
-        if (shp::decodePoint(bytes.data(), bytes.size(), rec))
-            box = {rec.X, rec.Y, rec.X, rec.Y};
-        break;
-    }
-    case shp::RecordKind::Poly: {
-        const QByteArrayView bytes = file->read(at, shp::PolyHeadSize);
-        shp::PolyRecordHead rec;
-        if (shp::decodePolyHead(bytes.data(), bytes.size(), rec) && rec.ShapeType == header.ShapeType &&
-            rec.NumParts > 0 && rec.NumPoints > 0)
-            box = {rec.XMin, rec.YMin, rec.XMax, rec.YMax};
-        break;
-    }
-    case shp::RecordKind::Raster: {
-        const QByteArrayView bytes = file->read(at, shp::RasterHeadSize);
-        shp::RasterRecordHead rec;
-        if (shp::decodeRasterHead(bytes.data(), bytes.size(), rec))
-            box = {rec.XMin, rec.YMin, rec.XMax, rec.YMax};
-        break;
-    }
-    case shp::RecordKind::None:
-        break;
-    }
+    box = {stored->XMin, stored->YMin, stored->XMax, stored->YMax};
     // The view is in the layers' common coordinates, as the layer's extent
     // and its objects are drawn: the box is converted like them.
     if (!(box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0) && map.InitLayerProjection(layer)) {

@@ -11,7 +11,6 @@
 #include "platform/UserAnswers.h"
 #include "mapreports/CoordinateList.h"
 
-#include <QDir>
 
 namespace {
 
@@ -58,7 +57,6 @@ void TTolvane::N130Click()
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(OpenDialog);
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first()))
         ShowMapReport(answer.files.first());
-    QDir::setCurrent(platform::resolvePath(map.WorkDir()));
 }
 
 void TTolvane::N131Click()
@@ -123,5 +121,4 @@ void TTolvane::N54Click()
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(SaveDialog);
     if (answer.accepted && !answer.files.isEmpty())
         map.ExportPicture(platform::resolvePath(answer.files.first()));
-    QDir::setCurrent(platform::resolvePath(map.WorkDir()));
 }

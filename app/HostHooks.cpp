@@ -138,8 +138,6 @@ void EditReportTemplate()
         if (reports::reportEngine().LoadFromFile(platform::resolvePath(answer.files.first())))
             reports::reportEngine().DesignReport();
     }
-    if (Tolvane)
-        QDir::setCurrent(platform::resolvePath(Tolvane->MapImage->WorkDir()));
 }
 
 namespace {

@@ -222,8 +222,7 @@ QString TEditInfo::writableTableFile(int layer) const
     const MapControlCore *m = map();
     const TMapLayer &L = m->Project().Layers[static_cast<size_t>(layer)];
     const QString base = mapdata::layerfiles::baseName(L.FileName);
-    const QString path = platform::lastSeparator(base) >= 0 ? base + QStringLiteral(".dbf")
-                                                            : platform::joinPath(m->WorkDir(), base + QStringLiteral(".dbf"));
+    const QString path = platform::resolveIn(m->WorkDir(), base + QStringLiteral(".dbf"));
     return platform::findExistingPath(path);
 }
 

@@ -244,8 +244,7 @@ bool TFindTolvane::gridWritable() const
     if (!L.Edited)
         return false;
     const QString table = search::layerTableName(L.FileName);
-    const QString found = platform::findExistingPath(
-        platform::lastSeparator(table) >= 0 ? table : platform::joinPath(map()->WorkDir(), table));
+    const QString found = platform::findExistingPath(platform::resolveIn(map()->WorkDir(), table));
     return !found.isEmpty() && !mapdata::isReadOnlyFile(found);
 }
 
@@ -280,7 +279,7 @@ void TFindTolvane::BuildSearchQuery()
     MapQuery->setDatabaseName(map()->WorkDir());
     const TMapLayer &L = map()->Project().Layers[static_cast<size_t>(FLayerIndex)];
     const QString table = search::layerTableName(L.FileName);
-    const QString path = platform::lastSeparator(table) >= 0 ? table : platform::joinPath(map()->WorkDir(), table);
+    const QString path = platform::resolveIn(map()->WorkDir(), table);
     if (platform::fileExists(path)) {
         search::SearchFields fields;
         layerSearchFields(FLayerIndex, fields);

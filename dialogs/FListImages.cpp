@@ -14,7 +14,6 @@
 #include "raster/RasterObject.h"
 
 #include <QAction>
-#include <QDir>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -164,8 +163,6 @@ void TListImages::ChangePicture(int row)
     request.initialDir = m.WorkDir();
     request.fileName = CheckListBox->item(row)->text();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    if (!m.WorkDir().isEmpty())
-        QDir::setCurrent(m.WorkDir());
     if (!answer.accepted || answer.files.isEmpty())
         return;
     TRasterObject record;

@@ -12,7 +12,6 @@
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
 
-#include <QDir>
 
 #include <array>
 #include <optional>
@@ -210,8 +209,6 @@ void OpenImages(MapControlCore &map)
     request.filter = openImageFilter();
     request.initialDir = map.WorkDir();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    if (!map.WorkDir().isEmpty())
-        QDir::setCurrent(map.WorkDir());
     if (!answer.accepted)
         return;
     OpenImageFiles(map, answer.files);

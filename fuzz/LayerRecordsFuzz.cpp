@@ -21,7 +21,7 @@ struct Scaled : IProjection {
     void inverse(double &x, double &y) override { x = (x - 100000) / 1000; y = (y - 100000) / 1000; }
 };
 struct Library : ILayerProjection {
-    std::unique_ptr<IProjection> setUp(const QString &) override { return std::make_unique<Scaled>(); }
+    std::unique_ptr<IProjection> setUp(const QString &, const QString &) override { return std::make_unique<Scaled>(); }
 };
 struct Layout : IMapEngineServices {
     void LayoutTextObject(const TTextRecord &r, double x, double y, double &xMin, double &yMin, double &xMax,

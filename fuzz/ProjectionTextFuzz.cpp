@@ -41,7 +41,7 @@ void convert(geodesy::LayerProjectionLibrary &library, const QString &definition
     checkPure(definition);
     if (definition.trimmed().isEmpty())
         return;
-    std::unique_ptr<IProjection> p = library.setUp(definition);
+    std::unique_ptr<IProjection> p = library.setUp(definition, QString());
     if (!p) {
         if (!definition.trimmed().isEmpty() && library.lastError().isEmpty() &&
             !geodesy::pureProjectionDefinition(definition).trimmed().isEmpty())

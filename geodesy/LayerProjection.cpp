@@ -1,6 +1,6 @@
 #include "geodesy/LayerProjection.h"
 
-#include <QDir>
+#include "platform/Paths.h"
 
 #include <algorithm>
 
@@ -31,16 +31,30 @@ private:
     std::shared_ptr<ProjHandle> h_;
 };
 
+projPJ setUpHandle(const QString &definition, const QString &folder)
+{
+    // The folder as spelled on disk, as the system's file names are taken.
+    const QString dir = folder.isEmpty() ? QString() : platform::resolvePath(folder);
+    return pj_init_plus_path(definition, platform::resolveIn(dir, searchPath));
+}
+
 } // namespace
+
+std::unique_ptr<IProjection> LayerProjectionLibrary::setUpApart(const QString &definition, const QString &folder)
+{
+    projPJ P = setUpHandle(definition, folder);
+    if (!P)
+        return nullptr;
+    return std::make_unique<LayerHandle>(std::shared_ptr<ProjHandle>(P, pj_free));
+}
 
 LayerProjectionLibrary::LayerProjectionLibrary() = default;
 LayerProjectionLibrary::~LayerProjectionLibrary() = default;
 
-std::unique_ptr<IProjection> LayerProjectionLibrary::setUp(const QString &definition)
+std::unique_ptr<IProjection> LayerProjectionLibrary::setUp(const QString &definition, const QString &folder)
 {
-    // The search path is resolved against the current folder, which may change
-    // between set-ups: it is part of the key.
-    const QString key = definition + QChar(u'\n') + QDir::currentPath();
+    // The grids are the folder's: it is part of the key.
+    const QString key = definition + QChar(u'\n') + folder;
     auto it = std::find_if(cache_.begin(), cache_.end(), [&](const Entry &e) { return e.key == key; });
     if (it != cache_.end()) {
         Entry e = std::move(*it);
@@ -49,7 +63,7 @@ std::unique_ptr<IProjection> LayerProjectionLibrary::setUp(const QString &defini
         return std::make_unique<LayerHandle>(cache_.back().handle);
     }
     ++calls_;
-    projPJ P = pj_init_plus_path(definition, searchPath);
+    projPJ P = setUpHandle(definition, folder);
     if (!P) {
         error_ = pj_strerrno(*pj_get_errno_ref());
         return nullptr; // refused texts are not kept: a later try may succeed

@@ -1,9 +1,9 @@
 #pragma once
 // The projection library as the map data core uses it for layers: each
-// set-up goes through pj_init_plus_path with the search path ".\nad". Set-ups
-// run at every object read, so the last few handles are kept by definition
-// text (and the resolved search path); conversions keep no state, so a kept
-// handle converts exactly as a new one.
+// set-up goes through pj_init_plus_path with the search path "nad" of the
+// folder given (the work folder). Set-ups run at every object read, so the
+// last few handles are kept by definition text and folder; conversions keep
+// no state, so a kept handle converts exactly as a new one.
 
 #include "geodesy/ProjectionBinding.h"
 #include "mapdata/MapServices.h"
@@ -18,8 +18,13 @@ public:
     LayerProjectionLibrary();
     ~LayerProjectionLibrary() override;
 
-    std::unique_ptr<IProjection> setUp(const QString &definition) override;
+    std::unique_ptr<IProjection> setUp(const QString &definition, const QString &folder) override;
     QString lastError() const override { return error_; }
+    // A handle of the caller's own, outside the cache: a projection object
+    // with its own library context, for a job in another thread (the cache
+    // and its handles belong to the store's thread). Null when refused; the
+    // library's reason is not kept.
+    static std::unique_ptr<IProjection> setUpApart(const QString &definition, const QString &folder);
 
     // How many set-ups reached the library (for tests of the cache).
     int libraryCalls() const { return calls_; }

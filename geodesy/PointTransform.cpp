@@ -1,6 +1,7 @@
 #include "geodesy/PointTransform.h"
 
 #include "mapdata/MapFunctions.h"
+#include "platform/Paths.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -56,7 +57,7 @@ bool PointTransform::setUpOne(const QString &definition, Projection &out)
         error_ = projectionSetUpMessage();
         return false;
     }
-    out.reset(pj_init_plus_path(definition, SearchPath));
+    out.reset(pj_init_plus_path(definition, platform::resolveIn(p_.GridFolder, SearchPath)));
     if (out)
         return true;
     error_ = projectionSetUpMessage();

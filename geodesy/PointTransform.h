@@ -34,6 +34,7 @@ struct TransformParams {
     double SinA = 0;
     QString Source;      // projection definitions (kinds 3 and 4)
     QString Destination; // (kind 3)
+    QString GridFolder;  // whose "nad" holds the grids the definitions name (the work folder)
 };
 
 class PointTransform {

@@ -138,10 +138,8 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
         const TMapObject &obj = L.Objects[i];
         if (obj.ShpLength <= 4 || obj.Deleted)
             continue;
-        const bool journalled = obj.JrnOffset > 0 && jrnFile;
-        mapdata::KeptFile &source = journalled ? *jrnFile : *shpFile;
-        const qint64 offset = journalled ? obj.JrnOffset : obj.ShpOffset;
-        const QByteArrayView head = source.read(2 * offset + shp::RecordHeaderSize, shp::TextHeadSize);
+        const mapdata::StoredRecord at = mapdata::storedRecord(obj, shpFile, jrnFile);
+        const QByteArrayView head = at.file->read(at.contentPos(), shp::TextHeadSize);
         TTextRecord rec;
         if (!shp::decodeTextHead(head.data(), head.size(), rec))
             continue; // a record cut short holds no style

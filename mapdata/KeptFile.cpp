@@ -3,7 +3,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,13 +16,21 @@ namespace mapdata {
 
 namespace {
 
-// The kept files that hold a handle, and the count of writes so far.
+// The kept files that hold a handle, and the count of writes so far. Readers
+// in other threads keep files of their own: the list is shared, and a
+// writer's release of the files it names runs while no file can leave it
+// (a file's release takes the lock again, hence a recursive one).
 std::vector<KeptFile *> &openFiles()
 {
     static std::vector<KeptFile *> files;
     return files;
 }
-std::uint64_t writes = 0;
+std::recursive_mutex &registryLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+std::atomic<std::uint64_t> writes = 0;
 
 std::int64_t nanoseconds(const struct timespec &t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -71,6 +81,7 @@ void KeptFile::release()
     fd_ = -1;
     drop();
     if (registered_) {
+        const std::lock_guard<std::recursive_mutex> hold(registryLock());
         auto &files = openFiles();
         files.erase(std::remove(files.begin(), files.end(), this), files.end());
         registered_ = false;
@@ -107,7 +118,10 @@ bool KeptFile::reopen()
     generation_ = writes;
     head_.resize(static_cast<qsizetype>(std::min<qint64>(size_, 100)));
     head_.resize(static_cast<qsizetype>(readFully(fd_, head_.data(), head_.size(), 0)));
-    openFiles().push_back(this);
+    {
+        const std::lock_guard<std::recursive_mutex> hold(registryLock());
+        openFiles().push_back(this);
+    }
     registered_ = true;
     return true;
 }
@@ -195,6 +209,7 @@ void releaseKeptFiles(const QString &path)
     struct stat st;
     if (!statPath(path, st))
         return;
+    const std::lock_guard<std::recursive_mutex> hold(registryLock());
     // Copied: releasing a file takes it off the list.
     const std::vector<KeptFile *> files = openFiles();
     for (KeptFile *f : files) {

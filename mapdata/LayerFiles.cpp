@@ -11,8 +11,7 @@ QString baseName(const QString &fileName)
 
 QString baseIn(const QString &workDir, const QString &fileName)
 {
-    const QString base = baseName(fileName.trimmed());
-    return platform::lastSeparator(fileName) >= 0 ? base : platform::joinPath(workDir, base);
+    return platform::resolveIn(workDir, baseName(fileName.trimmed()));
 }
 
 QString firstDotBase(const QString &fileName)
@@ -30,8 +29,7 @@ QString tableName(const QString &fileName)
 QString labelFileIn(const QString &workDir, const QString &fileName, const QString &ext)
 {
     const QString name = fileName.trimmed();
-    const QString base = firstDotBase(name) + ext;
-    return platform::lastSeparator(name) >= 0 ? base : platform::joinPath(workDir, base);
+    return platform::resolveIn(workDir, firstDotBase(name) + ext);
 }
 
 } // namespace mapdata::layerfiles

@@ -29,8 +29,9 @@ inline constexpr std::array<const char *, 3> CompanionExts = {"Lbl", "Shl", "dfn
 // The name without the extension of its file name part: "maps/a.b.shp" is
 // "maps/a.b", "~/.maps/roads" stays as it is.
 QString baseName(const QString &fileName);
-// baseName of the trimmed name, in the work folder when the name has no
-// folder: the base of a layer's files as the layer store opens them.
+// baseName of the trimmed name, in the work folder when the name is relative
+// (platform::resolveIn): the base of a layer's files as the layer store
+// opens them.
 QString baseIn(const QString &workDir, const QString &fileName);
 // The name with its file name part cut at the first dot: "maps/a.b.shp" is
 // "maps/a".
@@ -38,7 +39,7 @@ QString firstDotBase(const QString &fileName);
 // The attribute table named after a layer file: baseName + ".Dbf".
 QString tableName(const QString &fileName);
 // A label file of the layer file (ext ".Lbl", ".Shl", ".Lbt"): firstDotBase
-// of the trimmed name + ext, in the work folder when the name has no folder.
+// of the trimmed name + ext, in the work folder when the name is relative.
 QString labelFileIn(const QString &workDir, const QString &fileName, const QString &ext);
 
 } // namespace mapdata::layerfiles

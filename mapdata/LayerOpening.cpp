@@ -142,7 +142,7 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     messages << layerCheckMessages(check, name);
     // A projection the library refuses leaves the layer in its own units.
     if (const QString definition = layerProjectionDefinition(L);
-        check.Read && !definition.isEmpty() && FProjectionLibrary && !FProjectionLibrary->setUp(definition)) {
+        check.Read && !definition.isEmpty() && FProjectionLibrary && !FProjectionLibrary->setUp(definition, FWorkDir)) {
         const QString why = FProjectionLibrary->lastError();
         messages << QStringLiteral("Неверная проекция слоя ") + name + QStringLiteral(": ") +
                         definition.trimmed() + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') +

@@ -48,6 +48,6 @@ bool MapDataCore::InitLayerProjection(int layer)
     if (definition.isEmpty())
         return false; // the layer has no projection: the handle is not touched
     // A refused definition leaves the layer unprojected for this pass, silently.
-    FLayerProj = FProjectionLibrary ? FProjectionLibrary->setUp(definition) : nullptr;
+    FLayerProj = FProjectionLibrary ? FProjectionLibrary->setUp(definition, FWorkDir) : nullptr;
     return FLayerProj != nullptr;
 }

@@ -87,6 +87,109 @@ QByteArrayView mapdata::recordContent(KeptFile &file, qint64 offsetWords, qint64
     return file.read(pos, stated);
 }
 
+QByteArrayView mapdata::StoredRecord::content() const
+{
+    return file ? recordContent(*file, offsetWords, lengthBytes) : QByteArrayView();
+}
+
+mapdata::StoredRecord mapdata::storedRecord(const TMapObject &obj, KeptFile *layerFile, KeptFile *journal)
+{
+    if (journalHolds(obj) && journal)
+        return {journal, obj.JrnOffset, 2 * qint64(obj.JrnLength), true};
+    return {layerFile, obj.ShpOffset, obj.ShpLength, false};
+}
+
+mapdata::StoredRecord MapDataCore::Record(int layer, int index)
+{
+    if (!validLayer(layer))
+        return {};
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (index < 0 || static_cast<size_t>(index) >= L.Objects.size())
+        return {};
+    // The layer's files are kept open: no name is looked up, no file opened.
+    KeptLayer *kept = keptLayer(layer);
+    if (!kept->shp->ready())
+        return {};
+    const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+    // The journal, which the map control writes at every edit, is looked at
+    // for each object read from it.
+    return mapdata::storedRecord(obj, kept->shp.get(), mapdata::journalHolds(obj) ? JournalRecordFile() : nullptr);
+}
+
+std::unique_ptr<mapdata::LayerReader> MapDataCore::Reader(int layer)
+{
+    KeptFile *shpFile = LayerRecordFile(layer);
+    if (!shpFile)
+        return nullptr;
+    auto reader = std::make_unique<mapdata::LayerReader>();
+    if (!reader->layer_.open(shpFile->path()))
+        return nullptr;
+    if (KeptFile *journal = JournalRecordFile())
+        reader->journal_.open(journal->path());
+    return reader;
+}
+
+std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fromJournal)
+{
+    if (!validLayer(layer))
+        return std::nullopt;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (index < 0 || static_cast<size_t>(index) >= L.Objects.size())
+        return std::nullopt;
+    KeptFile *shpFile = LayerRecordFile(layer);
+    const QByteArrayView fileHead = shpFile ? shpFile->head() : QByteArrayView();
+    shp::FileHeader header;
+    if (!shp::decodeFileHeader(fileHead.data(), fileHead.size(), header))
+        return std::nullopt;
+    TBlockExtent box;
+    const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+    const mapdata::StoredRecord at =
+        fromJournal && mapdata::journalHolds(obj) ? mapdata::storedRecord(obj, shpFile, JournalRecordFile())
+                                                  : mapdata::storedRecord(obj, shpFile, nullptr);
+    // Only the head is read, as far as the file holds it.
+    auto head = [&](qint64 size) { return at.file->read(at.contentPos(), size); };
+    auto set = [&box](double x1, double y1, double x2, double y2) {
+        box.XMin = x1;
+        box.YMin = y1;
+        box.XMax = x2;
+        box.YMax = y2;
+    };
+    switch (shp::recordKindOf(header.ShapeType)) {
+    case shp::RecordKind::Text: {
+        const QByteArrayView bytes = head(shp::TextHeadSize);
+        TTextRecord rec;
+        if (shp::decodeTextHead(bytes.data(), bytes.size(), rec))
+            set(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
+        break;
+    }
+    case shp::RecordKind::Point: {
+        const QByteArrayView bytes = head(shp::PointContentSize);
+        shp::PointRecord rec;
+        if (shp::decodePoint(bytes.data(), bytes.size(), rec))
+            set(rec.X, rec.Y, rec.X, rec.Y);
+        break;
+    }
+    case shp::RecordKind::Poly: {
+        const QByteArrayView bytes = head(shp::PolyHeadSize);
+        shp::PolyRecordHead rec;
+        if (shp::decodePolyHead(bytes.data(), bytes.size(), rec) && rec.ShapeType == header.ShapeType &&
+            rec.NumParts > 0 && rec.NumPoints > 0)
+            set(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
+        break;
+    }
+    case shp::RecordKind::Raster: {
+        const QByteArrayView bytes = head(shp::RasterHeadSize);
+        shp::RasterRecordHead rec;
+        if (shp::decodeRasterHead(bytes.data(), bytes.size(), rec))
+            set(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
+        break;
+    }
+    case shp::RecordKind::None:
+        break;
+    }
+    return box;
+}
+
 // ---------------------------------------------------------------------------
 // Kept files
 
@@ -106,16 +209,8 @@ MapDataCore::KeptLayer *MapDataCore::keptLayer(int layer)
     k->workDir = FWorkDir;
     QString shpName, shxName;
     GetLayerShapeNames(L.FileName, QString(), shpName, shxName);
-    QString shp = existingFile(shpName), shx = existingFile(shxName);
-    if (shp.isEmpty() && shx.isEmpty()) {
-        // A name with a folder of its own is also looked for in the work folder.
-        GetLayerShapeNames(platform::joinPath(FWorkDir, L.FileName), QString(), shpName, shxName);
-        const QString s = existingFile(shpName), x = existingFile(shxName);
-        if (!s.isEmpty() && !x.isEmpty()) {
-            shp = s;
-            shx = x;
-        }
-    }
+    // A relative name, with a folder of its own or without, lies in the work folder.
+    const QString shp = existingFile(shpName), shx = existingFile(shxName);
     k->shp->close();
     k->shx->close();
     if (!shp.isEmpty())
@@ -271,7 +366,7 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
         if (mode == ScanMode::Recalc && counts)
             growBlock(fileBox, box);
         // The block takes in the current version: the journal's when there is one.
-        if (obj && obj->JrnOffset != 0 && jrn) {
+        if (obj && mapdata::journalHolds(*obj) && jrn) {
             box = TBlockExtent{};
             counts = recordBox(*jrn, T, placeOf(*jrn, obj->JrnOffset, 2 * static_cast<qint64>(obj->JrnLength)), box);
         }

@@ -29,9 +29,7 @@ const std::array<SnapshotFile, SnapshotExts.size()> snapshotFiles = {{
 
 QString MapDataCore::snapshotBase(const TMapLayer &layer) const
 {
-    QString name = MapFunctions::RelativeFileName(layer.FileName, FWorkDir);
-    if (platform::lastSeparator(name) < 0)
-        name = platform::joinPath(FWorkDir, name);
+    const QString name = platform::resolveIn(FWorkDir, MapFunctions::RelativeFileName(layer.FileName, FWorkDir));
     // As for the file names of a layer: only the file name part loses its
     // extension.
     return platform::changeFileExt(name.trimmed(), u"");

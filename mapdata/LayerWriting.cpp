@@ -154,6 +154,24 @@ bool readLayerHeader(const QString &path, shp::FileHeader &header)
     return f.readExact(0, bytes, shp::FileHeaderSize) && shp::decodeFileHeader(bytes, shp::FileHeaderSize, header);
 }
 
+bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry &last)
+{
+    count = 0;
+    last = shp::IndexEntry{};
+    mapdata::BinaryFile shx;
+    if (!shx.open(shxPath))
+        return false;
+    const qint64 entries = shp::indexEntryCount(shx.size());
+    if (entries > 0) {
+        char e[shp::IndexEntrySize];
+        if (!shx.readExact(shp::FileHeaderSize + (entries - 1) * shp::IndexEntrySize, e, shp::IndexEntrySize))
+            return false;
+        last = shp::decodeIndexEntry(e);
+    }
+    count = static_cast<std::int32_t>(entries);
+    return true;
+}
+
 MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type)
 {
     using T = platform::db::FieldType;

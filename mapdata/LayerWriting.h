@@ -45,6 +45,11 @@ qint64 dbfRecordsEnd(const QByteArray &header);
 // The 100-byte header of a layer file; false when the file has none.
 bool readLayerHeader(const QString &path, shp::FileHeader &header);
 
+// The count of entries of a layer's index file and the last of them
+// (an empty entry when there is none): where an append goes. False when the
+// file cannot be read.
+bool lastIndexEntry(const QString &shxPath, std::int32_t &count, shp::IndexEntry &last);
+
 // The kind TextToFieldValue converts for, by the engine's field type.
 MapFunctions::FieldKind fieldKindOf(platform::db::FieldType type);
 // Sets a field from a value text converted for the field's type; a text

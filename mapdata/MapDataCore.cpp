@@ -144,10 +144,7 @@ void MapDataCore::ReadShapeRecord(TLayerStream &stream, int layer, int index)
     FreeShapeRecord(stream);
 
     InitLayerProjection(layer);
-    const bool journalled = obj.JrnOffset != 0 && stream.JrnHandle;
-    stream.Record = (journalled ? mapdata::recordContent(*stream.JrnHandle, obj.JrnOffset, 2 * qint64(obj.JrnLength))
-                                : mapdata::recordContent(*stream.ShpHandle, obj.ShpOffset, obj.ShpLength))
-                        .toByteArray();
+    stream.Record = mapdata::storedRecord(obj, stream.ShpHandle.get(), stream.JrnHandle.get()).content().toByteArray();
     const char *d = stream.Record.constData();
     const qint64 n = stream.Record.size();
 
@@ -296,23 +293,17 @@ void MapDataCore::ReadObject(int layer, int index, TShpObject &shape)
     const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     if (index < 0 || static_cast<size_t>(index) >= L.Objects.size())
         return;
-    const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
-    // The layer's files are kept open: no name is looked up, no file opened.
-    KeptLayer *kept = keptLayer(layer);
-    if (!kept->shp->ready())
+    const mapdata::StoredRecord record = Record(layer, index);
+    if (!record.file)
         return;
     shp::FileHeader header;
-    if (!readHeader(*kept->shp, header))
+    if (!readHeader(*keptLayer(layer)->shp, header))
         return; // not a layer file: nothing to read
     InitLayerProjection(layer);
     shape.FileCode = header.FileCode;
     shape.ShapeType = header.ShapeType;
 
-    // The journal, which the map control writes at every edit, is looked at
-    // for each object read from it.
-    mapdata::KeptFile *jrnFile = obj.JrnOffset != 0 ? JournalRecordFile() : nullptr;
-    const QByteArrayView content = jrnFile ? mapdata::recordContent(*jrnFile, obj.JrnOffset, 2 * qint64(obj.JrnLength))
-                                           : mapdata::recordContent(*kept->shp, obj.ShpOffset, obj.ShpLength);
+    const QByteArrayView content = record.content();
     const char *d = content.data();
     const qint64 n = content.size();
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -90,12 +91,52 @@ QString layerProjectionDefinition(const TMapLayer &layer);
 QString projectionPieces(const QString &projection, const QString &ellipsoid, const QString &longitude,
                          const QString &latitude, double k, double x0, double y0);
 
+class MapDataCore;
+
 namespace mapdata {
 // The content of the record whose header lies at word offset `offsetWords`
 // of a kept file: as long as the larger of the lengths stated by the table
 // and by the record's own header, and never past the end of the file. The
 // view lasts until the file's next read.
 QByteArrayView recordContent(KeptFile &file, qint64 offsetWords, qint64 tableLengthBytes);
+
+// Whether the journal holds the object's current version. The journal's
+// writer places records after its header (word places from 50 on) and 0
+// stands for "the layer file"; a value below 1 (a damaged journal entry put
+// back by undo or redo) is the layer file's too.
+inline bool journalHolds(const TMapObject &obj) { return obj.JrnOffset > 0; }
+
+// Where a stored version of an object lies: the file, the word offset of its
+// record header and the content length its table gives.
+struct StoredRecord {
+    KeptFile *file = nullptr;  // null: no record to read
+    qint64 offsetWords = 0;
+    qint64 lengthBytes = 0;
+    bool journal = false;      // the journal's version
+    // The byte where the content begins.
+    qint64 contentPos() const { return 2 * offsetWords + shp::RecordHeaderSize; }
+    // The content, as recordContent gives it (empty without a file).
+    QByteArrayView content() const;
+};
+// The object's current version among the files given: the journal's when the
+// journal holds one and is there, else the layer file's.
+StoredRecord storedRecord(const TMapObject &obj, KeptFile *layerFile, KeptFile *journal);
+
+// A reader of one layer's records with files of its own: its own handles on
+// the layer file and the journal, and its own windows, so that a job in
+// another thread reads the layer while the store's kept files serve the
+// rest. The store makes it (MapDataCore::Reader); one thread reads through
+// it at a time, while no writer changes the layer.
+class LayerReader {
+public:
+    // The object's current version, as MapDataCore::Record finds it.
+    StoredRecord record(const TMapObject &obj) { return storedRecord(obj, &layer_, journal_.ready() ? &journal_ : nullptr); }
+    KeptFile &layerFile() { return layer_; }
+
+private:
+    friend class ::MapDataCore;
+    KeptFile layer_, journal_;
+};
 }
 
 // What opening a layer found in its files (MapDataCore::OpenLayerFiles).
@@ -227,6 +268,19 @@ public:
     // "updates.mhp" of the work folder as kept open, looked at on disk once;
     // null when there is none.
     mapdata::KeptFile *JournalRecordFile();
+    // The object's current version as stored: in the journal when the
+    // journal holds one, else in the layer file. No file when the layer's
+    // ".Shp" cannot be read or the index is out of range.
+    mapdata::StoredRecord Record(int layer, int index);
+    // The box the head of the object's stored record states, in the layer's
+    // own units: of the current version, or with fromJournal false of the
+    // layer file's whatever the journal holds. A zero box when the record
+    // states none; nothing when the index is out of range or the layer file
+    // has no header.
+    std::optional<TBlockExtent> StoredBox(int layer, int index, bool fromJournal);
+    // A reader of the layer's records for a job of its own (another
+    // thread's); null when the layer's ".Shp" cannot be read.
+    std::unique_ptr<mapdata::LayerReader> Reader(int layer);
 
     // ---- object reading ----
     void OpenLayerStream(TLayerStream &stream, int layer);

@@ -27,8 +27,10 @@ class ILayerProjection {
 public:
     virtual ~ILayerProjection() = default;
     // Sets up a projection from a definition such as " +proj=tmerc +ellps=krass";
-    // null when the library refuses it (nothing is shown).
-    virtual std::unique_ptr<IProjection> setUp(const QString &definition) = 0;
+    // null when the library refuses it (nothing is shown). Grids the
+    // definition names are looked for in the folder's "nad" (the work
+    // folder's), whatever the process's current folder.
+    virtual std::unique_ptr<IProjection> setUp(const QString &definition, const QString &folder) = 0;
     // Why the last set-up was refused, in the library's words (empty when
     // it says nothing).
     virtual QString lastError() const { return {}; }

@@ -155,7 +155,7 @@ private:
 struct TMapObject {
     std::int32_t ShpOffset = 0;  // record header offset in the .Shp, in 16-bit words
     std::int32_t ShpLength = 0;  // content length in bytes
-    std::int32_t JrnOffset = 0;  // journal record offset in words; 0: the layer file is current
+    std::int32_t JrnOffset = 0;  // journal record offset in words; 0 (below 1): the layer file is current
     std::int32_t JrnLength = 0;  // journal content length in words
     TObjectShape Shape;
     std::int32_t ObjectID = 0;

@@ -622,9 +622,8 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     core.Project().ActiveLayer = 0;
     host.readingStarted();
 
-    // The data folder is also the current folder: relative names of layer
-    // files and of projection grids are taken from there.
-    QDir::setCurrent(folder);
+    // Relative names of layer files and of projection grids are taken from
+    // the data folder, the store's work folder.
     core.SetWorkDir(folder);
     core.SetProjectFile(projectPath);
 

@@ -267,12 +267,8 @@ bool MapDataCore::SaveLayer(int layer)
         }
         // The current version: the journal's when there is one and the journal
         // is there, else the layer file's.
-        const bool fromJournal = obj.JrnOffset >= 1 && jrnFile;
-        const QByteArray src =
-            (fromJournal ? mapdata::recordContent(*jrnFile, obj.JrnOffset, 2 * qint64(obj.JrnLength))
-                         : mapdata::recordContent(*shpFile, obj.ShpOffset, obj.ShpLength))
-                .toByteArray();
-        const QByteArray content = savedContent(T, src, fromJournal);
+        const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shpFile, jrnFile);
+        const QByteArray content = savedContent(T, stored.content().toByteArray(), stored.journal);
         appendRecord(newShp, newShx, content, written, previous);
         growByContent(newHeader, T, content);
     }

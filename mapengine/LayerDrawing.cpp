@@ -289,9 +289,8 @@ void LayerDrawing::drawObject(size_t i)
     resetCanvases();
     if (obj.ShpLength <= 4 || obj.Deleted)
         return;
-    RecordPlace at{shp_, 2 * static_cast<qint64>(obj.ShpOffset) + shp::RecordHeaderSize};
-    if (obj.JrnOffset > 0 && jrn_)
-        at = RecordPlace{jrn_, 2 * static_cast<qint64>(obj.JrnOffset) + shp::RecordHeaderSize};
+    const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shp_, jrn_);
+    const RecordPlace at{stored.file, stored.contentPos()};
     switch (shp::recordKindOf(header_.ShapeType)) {
     case shp::RecordKind::Poly: drawPoly(i, at); break;
     case shp::RecordKind::Point: drawPoint(i, at); break;
@@ -759,7 +758,7 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 
     // A stored name whose file is missing is looked for in the work folder.
     const QString stored = h.ImageName.trimmed();
-    QString name = stored;
+    QString name = platform::resolveIn(map_.WorkDir(), stored);
     if (!platform::fileExists(name))
         name = platform::joinPath(map_.WorkDir(), platform::extractFileName(stored));
     const QString lower = name.toLower();

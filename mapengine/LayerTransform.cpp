@@ -114,7 +114,7 @@ void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, 
 bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA,
                                       double SinA, const QString &source, const QString &destination)
 {
-    geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination});
+    geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination, WorkDir()});
     if (!pool.setUp()) {
         platform::showMessage(pool.error());
         return false;
@@ -160,7 +160,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         qsizetype bytes = records.Bytes.size();
         for (const auto &[layer, index] : targets) {
             const TMapObject &obj = FProject.Layers[static_cast<size_t>(layer)].Objects[static_cast<size_t>(index)];
-            bytes += shp::RecordHeaderSize + 1 + (obj.JrnOffset != 0 ? 2 * qsizetype(obj.JrnLength) : obj.ShpLength);
+            bytes += shp::RecordHeaderSize + 1 + (mapdata::journalHolds(obj) ? 2 * qsizetype(obj.JrnLength) : obj.ShpLength);
         }
         records.Bytes.reserve(bytes);
         // The records say about how many points there are to convert.

@@ -67,11 +67,8 @@ bool MapControlCore::ReadRasterObject(int layer, int index, TRasterObject &recor
     shp::FileHeader header;
     if (!shp::decodeFileHeader(head.data(), head.size(), header) || header.ShapeType != shp::stRaster)
         return false;
-    const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
     // An edited object is read from its copy in the journal.
-    mapdata::KeptFile *jrnFile = obj.JrnOffset > 0 ? JournalRecordFile() : nullptr;
-    const QByteArrayView content = jrnFile ? mapdata::recordContent(*jrnFile, obj.JrnOffset, 2 * qint64(obj.JrnLength))
-                                           : mapdata::recordContent(*shpFile, obj.ShpOffset, obj.ShpLength);
+    const QByteArrayView content = Record(layer, index).content();
     return raster::decodeRasterObject(content.data(), content.size(), record);
 }
 
@@ -134,22 +131,14 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
         if (mapdata::isReadOnlyFile(f))
             return false;
     shp::FileHeader header;
-    mapdata::BinaryFile shx;
-    if (!layerwrite::readLayerHeader(files[0], header) || !shx.open(files[1]))
-        return false;
-    // After the records the files already hold.
-    const qint64 entries = shp::indexEntryCount(shx.size());
+    std::int32_t entries = 0;
     shp::IndexEntry previous;
-    if (entries > 0) {
-        char e[shp::IndexEntrySize];
-        if (!shx.readExact(shp::FileHeaderSize + (entries - 1) * shp::IndexEntrySize, e, shp::IndexEntrySize))
-            return false;
-        previous = shp::decodeIndexEntry(e);
-    }
-    shx.close();
+    // After the records the files already hold.
+    if (!layerwrite::readLayerHeader(files[0], header) || !layerwrite::lastIndexEntry(files[1], entries, previous))
+        return false;
     layerwrite::AppendedRecord written;
-    return layerwrite::appendRecord(fileOps(), FWorkDir, files, header, static_cast<std::int32_t>(entries), previous,
-                                    content, box, noValues, written);
+    return layerwrite::appendRecord(fileOps(), FWorkDir, files, header, entries, previous, content, box, noValues,
+                                    written);
 }
 
 // ---- size and control points ----------------------------------------------------------
@@ -157,10 +146,8 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
 void MapControlCore::LoadRasterSize(TRasterObject &record)
 {
     const QString name = record.ImageName;
-    QString file = existingPicture(name);
-    // A bare name lies in the work folder.
-    if (file.isEmpty() && platform::lastSeparator(name) < 0)
-        file = existingPicture(platform::joinPath(FWorkDir, name));
+    // A relative name lies in the work folder.
+    const QString file = existingPicture(platform::resolveIn(WorkDir(), name));
     if (file.isEmpty()) {
         platform::messageDlg(QStringLiteral("Невозможно открыть изображение ") + name + QStringLiteral(" !"),
                              platform::MsgType::Warning, platform::mbOK);

@@ -142,7 +142,7 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
             const TMapObject &obj = L.Objects[static_cast<size_t>(i)];
             if (!obj.Shown || obj.Deleted)
                 continue;
-            Record rec = readRecord(*this, stream, L, layer, i);
+            ::Record rec = readRecord(*this, stream, L, layer, i);
             const bool text = shp::recordKindOf(rec.type) == shp::RecordKind::Text;
             const bool raster = shp::recordKindOf(rec.type) == shp::RecordKind::Raster;
             if (!rec.valid || (text && stream.TextHead.NumPoints <= 0) || (raster && rec.controlPoints < 1))
@@ -366,7 +366,7 @@ void MapControlCore::SelectInRectangle(Qt::KeyboardModifiers shift, double x1, d
             const TMapObject &obj = L.Objects[static_cast<size_t>(i)];
             if (!obj.Shown || obj.Deleted)
                 continue;
-            const Record rec = readRecord(*this, stream, L, layer, i);
+            const ::Record rec = readRecord(*this, stream, L, layer, i);
             if (!rec.valid || zeroBox(rec))
                 continue;
             const bool inside = rec.xMin >= rx0 && rec.xMax <= rx1 && rec.yMin >= ry0 && rec.yMax <= ry1;

@@ -14,7 +14,6 @@
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
 
-#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -165,9 +164,8 @@ void RenderJob::Run(const std::vector<int> &layerOrder, const RenderOptions &opt
     MapControlCore &map = map_;
     RenderHooks &hooks = Hooks();
     // 1. Layer files, the journal and the grid files of projections are
-    // found from the work folder.
-    if (platform::directoryExists(map.WorkDir()))
-        QDir::setCurrent(platform::resolvePath(map.WorkDir()));
+    // found from the work folder by the store itself: the process's current
+    // folder is left as it is.
 
     // 2.-4. The two pictures, each sized in screen pixels.
     const DeviceMetrics screen = screenMetrics();

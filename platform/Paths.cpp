@@ -58,6 +58,14 @@ QString joinPath(QStringView folder, QStringView name)
     return folder.toString() + u'/' + name.toString();
 }
 
+QString resolveIn(QStringView folder, QStringView name)
+{
+    const bool drive = name.size() >= 3 && name[0].isLetter() && name[1] == u':' && isPathSeparator(name[2]);
+    if (folder.isEmpty() || name.isEmpty() || drive || QDir::isAbsolutePath(normalizePath(name)))
+        return name.toString();
+    return joinPath(folder, name);
+}
+
 QString excludeTrailingSeparator(QStringView path)
 {
     if (path.size() > 1 && isPathSeparator(path.back()))

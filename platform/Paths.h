@@ -27,6 +27,11 @@ QString extractFileExt(QStringView path);
 QString changeFileExt(QStringView path, QStringView ext);
 // Joins a folder and a name with one separator between them.
 QString joinPath(QStringView folder, QStringView name);
+// The name as seen from a folder: a relative name, with folders of its own
+// or without, lies in that folder; an absolute one (a drive's, "C:\maps",
+// included, as the system's older files write them), or any name when the
+// folder is empty, stays as it is.
+QString resolveIn(QStringView folder, QStringView name);
 // Removes one trailing separator.
 QString excludeTrailingSeparator(QStringView path);
 

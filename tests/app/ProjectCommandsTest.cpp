@@ -83,6 +83,7 @@ TEST_F(ProjectCommandsTest, ReadingOpensTheLayersInOrder)
     platform::ScopedService<platform::DecimalSeparator> sep(u'.');
     const QString path = cityProject();
     const QString data = dir_.file(QStringLiteral("proj/city"));
+    const QString current = QDir::currentPath(); // names are the work folder's: it stays
     ASSERT_TRUE(w().ReadProject(path));
 
     ASSERT_EQ(map().Project().Layers.size(), 2u);
@@ -104,7 +105,7 @@ TEST_F(ProjectCommandsTest, ReadingOpensTheLayersInOrder)
     EXPECT_TRUE(w().nSnapLine->isChecked());
     EXPECT_TRUE(w().nShowMark->isChecked());
     EXPECT_EQ(map().WorkDir(), data);
-    EXPECT_EQ(QDir::currentPath(), data);
+    EXPECT_EQ(QDir::currentPath(), current);
     EXPECT_EQ(map().ProjectFile(), path);
     EXPECT_EQ(w().windowTitle(), path);
     EXPECT_EQ(setting(QStringLiteral("LastOpenTvpFile")), path);
@@ -131,6 +132,7 @@ TEST_F(ProjectCommandsTest, MissingProjectsAndDataFolders)
 TEST_F(ProjectCommandsTest, AFileWithoutTheHeaderIsRefusedAndTheProjectStaysOpen)
 {
     const QString path = cityProject();
+    const QString current = QDir::currentPath();
     ASSERT_TRUE(w().ReadProject(path));
     const QString data = dir_.file(QStringLiteral("proj/city"));
     const QString roads = QDir(data).filePath(QStringLiteral("roads.shp"));
@@ -152,7 +154,7 @@ TEST_F(ProjectCommandsTest, AFileWithoutTheHeaderIsRefusedAndTheProjectStaysOpen
         EXPECT_EQ(names(), (QStringList{"дороги", "участки"}));
         EXPECT_EQ(map().Project().Layers.size(), 2u);
         EXPECT_EQ(map().WorkDir(), data);
-        EXPECT_EQ(QDir::currentPath(), data);
+        EXPECT_EQ(QDir::currentPath(), current);
         EXPECT_EQ(w().windowTitle(), path);
         EXPECT_EQ(setting(QStringLiteral("LastOpenTvpFile")), path);
         EXPECT_EQ(snapshot(roads), snapshotBefore);

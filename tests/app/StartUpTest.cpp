@@ -397,7 +397,7 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
         if (c.shown + c.designed > 0) {
             EXPECT_EQ(reports.FileName, c.emptyReport ? QString() : plan);
         }
-        EXPECT_EQ(QDir::currentPath(), QDir(work).canonicalPath());
+        EXPECT_EQ(QDir::currentPath(), QDir(elsewhere).canonicalPath()); // nothing reads it: left as it was
     }
 }
 

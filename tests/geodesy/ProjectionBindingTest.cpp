@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 
 using namespace geodesy;
@@ -216,25 +218,57 @@ TEST(Projector, DefaultParameters)
 TEST(LayerProjectionLibrary, KeepsHandlesByDefinition)
 {
     LayerProjectionLibrary lib;
-    auto a = lib.setUp(krassTmerc);
-    auto b = lib.setUp(krassTmerc);
+    auto a = lib.setUp(krassTmerc, QString());
+    auto b = lib.setUp(krassTmerc, QString());
     ASSERT_TRUE(a);
     ASSERT_TRUE(b);
     EXPECT_EQ(lib.libraryCalls(), 1);
-    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo")));
+    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo"), QString()));
     // A refusal says why, in the library's words; a set-up that succeeds
     // forgets it.
     EXPECT_FALSE(lib.lastError().isEmpty());
-    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo")));
+    EXPECT_FALSE(lib.setUp(QStringLiteral("+proj=foo"), QString()));
     EXPECT_EQ(lib.libraryCalls(), 3);
-    lib.setUp(krassTmerc + QStringLiteral(" +y_0=1"));
+    lib.setUp(krassTmerc + QStringLiteral(" +y_0=1"), QString());
     EXPECT_TRUE(lib.lastError().isEmpty());
     // Handles outlive the library's cache.
     for (int i = 2; i < 20; ++i)
-        lib.setUp(krassTmerc + QStringLiteral(" +y_0=%1").arg(i));
+        lib.setUp(krassTmerc + QStringLiteral(" +y_0=%1").arg(i), QString());
     double x = 33 / degreesPerRadian, y = 50 / degreesPerRadian;
     a->forward(x, y);
     EXPECT_NEAR(y, 5540944.4676, 1e-4);
     a->inverse(x, y);
     EXPECT_NEAR(x * degreesPerRadian, 33, 1e-10);
+}
+
+TEST(LayerProjectionLibrary, HandlesApartConvertAsTheKeptOnesInTheirOwnThreads)
+{
+    LayerProjectionLibrary lib;
+    auto kept = lib.setUp(krassTmerc, QString());
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(LayerProjectionLibrary::setUpApart(QStringLiteral("+proj=foo"), QString()));
+    std::unique_ptr<IProjection> apart[2] = {LayerProjectionLibrary::setUpApart(krassTmerc, QString()),
+                                             LayerProjectionLibrary::setUpApart(krassTmerc, QString())};
+    ASSERT_TRUE(apart[0] && apart[1]);
+    EXPECT_EQ(lib.libraryCalls(), 1); // the cache is not touched
+    // Each thread converts through its own handle what the kept one gives.
+    std::vector<std::pair<double, double>> expected;
+    for (int i = 0; i < 500; ++i) {
+        double x = (30 + i * 0.01) / degreesPerRadian, y = (50 + i * 0.005) / degreesPerRadian;
+        kept->forward(x, y);
+        expected.emplace_back(x, y);
+    }
+    std::vector<std::pair<double, double>> got[2];
+    auto run = [&](int t) {
+        for (int i = 0; i < 500; ++i) {
+            double x = (30 + i * 0.01) / degreesPerRadian, y = (50 + i * 0.005) / degreesPerRadian;
+            apart[t]->forward(x, y);
+            got[t].emplace_back(x, y);
+        }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(got[0], expected);
+    EXPECT_EQ(got[1], expected);
 }

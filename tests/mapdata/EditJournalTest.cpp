@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 
 using editfix::EditProject;
 using editfix::journalEntry;
@@ -417,4 +419,92 @@ TEST(EditJournal, ABatchIsWrittenAsItsChangesOneByOne)
         EXPECT_FALSE(batch.core.JournalObjects(bad));
         EXPECT_EQ(batch.read(QStringLiteral("updates.mhx")), mhx);
     }
+}
+
+TEST(EditJournal, AJournalPlaceBelowOneIsTheLayerFilesVersion)
+{
+    // The journal's writer places records from word 50 on and writes 0 for
+    // "the layer file". A damaged entry that redo puts in place may give any
+    // other value: every reader then takes the same version, and none reads
+    // before a file's start or past its end.
+    const Box box{1, 1, 3, 3};
+    const QByteArray own = fixtures::polyContent(5, box, {0}, {{1, 1}, {3, 1}, {3, 3}, {1, 1}});
+    const Box moved{101, 1, 103, 3};
+    const QByteArray journalled = fixtures::polyContent(5, moved, {0}, {{101, 1}, {103, 1}, {103, 3}, {101, 1}});
+    struct Case {
+        const char *what;
+        std::int32_t offset;
+        bool journal;   // the journal's version is the current one
+        double x;       // the first x read (NaN: nothing readable)
+    };
+    const Case cases[] = {
+        {"zero", 0, false, 1},
+        {"negative", -7, false, 1},
+        {"before the file's start", -50, false, 1},
+        {"lowest", std::numeric_limits<std::int32_t>::min(), false, 1},
+        {"the journal's record", 50, true, 101},
+        {"past the journal's end", 5000, true, std::nan("")},
+        {"highest", std::numeric_limits<std::int32_t>::max(), true, std::nan("")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditProject p;
+        const fixtures::Layer f = fixtures::layer(5, box, {own});
+        p.dir.write(QStringLiteral("a.shp"), f.shp);
+        p.dir.write(QStringLiteral("a.shx"), f.shx);
+        p.dir.write(QStringLiteral("a.dbf"), editfix::templateDbf({editfix::row("1", "", "", "")}));
+        const int l = p.openLayer(QStringLiteral("a"));
+        p.dir.write(QStringLiteral("updates.mhp"), journalHeader() + editfix::record(1, journalled));
+        p.dir.write(QStringLiteral("updates.mhx"), journalHeader() + journalEntry(0, 0, c.offset, std::int32_t(journalled.size() / 2), 0, 0, 0, 1, 0, 0));
+        p.core.SetJournalCount(1);
+        p.core.SetJournalPos(0);
+        p.core.RedoEdit();
+        ASSERT_EQ(p.object(l, 0).JrnOffset, c.offset);
+
+        const mapdata::StoredRecord at = p.core.Record(l, 0);
+        EXPECT_EQ(at.journal, c.journal);
+        EXPECT_EQ(at.file, c.journal ? p.core.JournalRecordFile() : p.core.LayerRecordFile(l));
+        if (std::isnan(c.x)) {
+            EXPECT_TRUE(at.content().isEmpty());
+            EXPECT_TRUE(std::isnan(firstX(p.core, l, 0)));
+        } else {
+            EXPECT_EQ(firstX(p.core, l, 0), c.x);
+        }
+        // The record stream agrees with the object reader.
+        TLayerStream stream;
+        p.core.OpenLayerStream(stream, l);
+        p.core.ReadShapeRecord(stream, l, 0);
+        TShpPoint first;
+        if (std::isnan(c.x)) {
+            EXPECT_FALSE(p.core.ReadShapePoint(stream, l, first, 0));
+        } else {
+            ASSERT_TRUE(p.core.ReadShapePoint(stream, l, first, 0));
+            EXPECT_EQ(first.X, c.x);
+        }
+        p.core.CloseLayerStream(stream);
+        // The stored box: of the current version, or of the layer file's.
+        const std::optional<TBlockExtent> current = p.core.StoredBox(l, 0, true);
+        const std::optional<TBlockExtent> file = p.core.StoredBox(l, 0, false);
+        ASSERT_TRUE(current && file);
+        EXPECT_EQ(file->XMin, 1);
+        EXPECT_EQ(current->XMin, std::isnan(c.x) ? 0 : c.x);
+        if (!c.journal) {
+            // Saved, the object keeps the version the layer file has.
+            p.core.Project().Layers[static_cast<size_t>(l)].ObjectsModified = true;
+            ASSERT_TRUE(p.core.SaveLayer(l));
+            p.core.ReleaseLayerFiles();
+            EXPECT_EQ(firstX(p.core, l, 0), 1);
+            EXPECT_EQ(p.read(QStringLiteral("a.shp")).mid(108), own);
+        }
+    }
+    // Out of range, or over a layer file without a header, there is no box.
+    EditProject p;
+    const int l = p.addLayer(QStringLiteral("pts"), 1);
+    EXPECT_FALSE(p.core.StoredBox(l, 0, false));
+    EXPECT_FALSE(p.core.StoredBox(l, -1, true));
+    EXPECT_FALSE(p.core.StoredBox(l + 1, 0, true));
+    p.core.Project().Layers[static_cast<size_t>(l)].Objects.emplace_back();
+    p.dir.write(QStringLiteral("pts.shp"), "cut");
+    EXPECT_FALSE(p.core.StoredBox(l, 0, false));
+    EXPECT_FALSE(p.core.Record(l, 0).content().size() > 0);
 }

@@ -86,7 +86,7 @@ struct FakeProjection : IProjection {
 };
 struct FakeLibrary : ILayerProjection {
     std::vector<QString> definitions;
-    std::unique_ptr<IProjection> setUp(const QString &definition) override
+    std::unique_ptr<IProjection> setUp(const QString &definition, const QString &) override
     {
         definitions.push_back(definition);
         if (!definition.contains(QStringLiteral("+proj=fake")))

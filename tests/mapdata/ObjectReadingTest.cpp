@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace fixtures;
@@ -388,4 +390,51 @@ TEST(ObjectReading, MalformedRecordsAreRefusedWithinTheirBytes)
         EXPECT_EQ(got, c.parts == 0 || c.layer == 2 ? 0 : 2) << c.layer << "/" << c.index;
         f.core.CloseLayerStream(st);
     }
+}
+
+TEST(ObjectReading, TwoThreadsReadOneLayerThroughReadersOfTheirOwn)
+{
+    ReadingFixture f;
+    // Enough records for several windows of the kept file, some of them
+    // edited (their versions in the journal).
+    std::vector<QByteArray> records;
+    for (int i = 0; i < 3000; ++i) {
+        std::vector<Pt> pts;
+        for (int k = 0; k < 1 + i % 40; ++k)
+            pts.push_back({double(i), double(k)});
+        records.push_back(polyContent(3, {double(i), 0, double(i), 40}, {0}, pts));
+    }
+    TMapLayer &l = f.addLayer(layer(3, {}, records));
+    const Layer jrn = journal({{1, polyContent(3, {-1, -1, -1, -1}, {0}, {{-1, -1}, {-1, -2}})},
+                               {2, polyContent(3, {-2, -2, -2, -2}, {0}, {{-2, -2}, {-2, -3}})}});
+    f.dir.write(QStringLiteral("updates.mhp"), jrn.shp);
+    for (int k = 0; k < 2; ++k) {
+        l.Objects[static_cast<size_t>(100 * (k + 1))].JrnOffset = jrn.offsets[static_cast<size_t>(k)];
+        l.Objects[static_cast<size_t>(100 * (k + 1))].JrnLength = jrn.lengths[static_cast<size_t>(k)];
+    }
+    // One thread, through the store.
+    std::vector<QByteArray> alone;
+    for (size_t i = 0; i < l.Objects.size(); ++i)
+        alone.push_back(f.core.Record(0, static_cast<int>(i)).content().toByteArray());
+    EXPECT_EQ(alone[0], records[0]);
+    EXPECT_NE(alone[100], records[100]); // the journal's version
+
+    // Two threads, each through a reader of its own, forwards and backwards.
+    std::unique_ptr<mapdata::LayerReader> readers[2] = {f.core.Reader(0), f.core.Reader(0)};
+    ASSERT_TRUE(readers[0] && readers[1]);
+    std::vector<QByteArray> got[2];
+    const std::vector<TMapObject> &objects = l.Objects;
+    auto run = [&](int t) {
+        got[t].resize(objects.size());
+        for (int pass = 0; pass < 3; ++pass)
+            for (size_t k = 0; k < objects.size(); ++k) {
+                const size_t i = t == 0 ? k : objects.size() - 1 - k;
+                got[t][i] = readers[t]->record(objects[i]).content().toByteArray();
+            }
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(got[0] == alone);
+    EXPECT_TRUE(got[1] == alone);
 }

@@ -71,6 +71,7 @@ TEST(ProjectFileWhole, ReadWithoutAWindow)
     dir.write(QStringLiteral("city/parcels.shp"), QByteArray(100, '\0'));
     MapDataCore core;
     RecordingHost host;
+    const QString current = QDir::currentPath();
     ASSERT_TRUE(readProject(core, path, host));
     EXPECT_EQ(host.started, 1);
     EXPECT_EQ(host.ended, 1);
@@ -85,7 +86,8 @@ TEST(ProjectFileWhole, ReadWithoutAWindow)
     EXPECT_EQ(host.read.Switches, (std::map<QString, bool>{{"ZoomPanel", true}, {"SnapLine", true}}));
     EXPECT_EQ(core.ProjectFile(), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(core.WorkDir(), dir.file(QStringLiteral("city")));
-    EXPECT_EQ(QDir::currentPath(), dir.file(QStringLiteral("city")));
+    // Names are taken from the work folder: the current folder stays.
+    EXPECT_EQ(QDir::currentPath(), current);
 }
 
 TEST(ProjectFileWhole, AFileCutInsideALayerBlockSaysSo)

@@ -42,7 +42,7 @@ struct TurnProjection : IProjection {
     }
 };
 struct TurnLibrary : ILayerProjection {
-    std::unique_ptr<IProjection> setUp(const QString &definition) override
+    std::unique_ptr<IProjection> setUp(const QString &definition, const QString &) override
     {
         if (!definition.contains(u8("+proj=turn")))
             return nullptr;

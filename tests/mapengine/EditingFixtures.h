@@ -35,7 +35,7 @@ public:
 };
 class ScaleLibrary : public ILayerProjection {
 public:
-    std::unique_ptr<IProjection> setUp(const QString &) override { return std::make_unique<ScaleProjection>(); }
+    std::unique_ptr<IProjection> setUp(const QString &, const QString &) override { return std::make_unique<ScaleProjection>(); }
 };
 
 struct Project {

@@ -406,7 +406,7 @@ TEST(LayerTransform, ALayerWithAProjectionIsTransformedAsStored)
     };
     class Library : public ILayerProjection {
     public:
-        std::unique_ptr<IProjection> setUp(const QString &) override { return std::make_unique<Scale>(); }
+        std::unique_ptr<IProjection> setUp(const QString &, const QString &) override { return std::make_unique<Scale>(); }
     } library;
     p.map.setProjectionLibrary(&library);
     const int l = p.addLayer(QStringLiteral("degrees"), 3, {line({{0.001, 0.002}, {0.003, 0.004}})});

@@ -75,7 +75,7 @@ TEST(ProjectedLayerWrites, DigitizedAndCopiedObjectsKeepTheirPlace)
     Project p;
     geodesy::LayerProjectionLibrary library;
     p.map.setProjectionLibrary(&library);
-    const std::unique_ptr<IProjection> plane = library.setUp(QString::fromUtf8(tmerc));
+    const std::unique_ptr<IProjection> plane = library.setUp(QString::fromUtf8(tmerc), QString());
     ASSERT_TRUE(plane);
     const int geo = p.addLayer(QStringLiteral("geo"), 5);
     p.layer(geo).VykProject = true;
