@@ -5,14 +5,6 @@
 #include "app/FTolvane.h"
 #include "app/FormControls.h"
 #include "reports/output/ReportEngine.h"
-#include "app/MapReports.h"
-#include "reports/ui/BarcodeForm.h"
-#include "reports/addins/RichView.h"
-#include "reports/addins/ShapeView.h"
-#include "reports/export/ExcelExport.h"
-#include "reports/export/RtfExport.h"
-#include "reports/export/TextExport.h"
-#include "reports/ui/RichEditForm.h"
 #include "app/SmsControls.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/ui/FormClass.h"
@@ -57,11 +49,11 @@ void tileWindows(QMdiArea &area, Qt::Orientation direction)
 }
 } // namespace
 
-TStart::TStart(QWidget *parent) : QMainWindow(parent)
+TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(parent), services_(services)
 {
     Start = this;
     // The map draws with the frame's libraries while it lives.
-    FPreviousStyles = platform::Service<mapengine::StyleServices>::install(this);
+    FPreviousStyles = platform::Service<mapengine::StyleServices>::install(&services_.Styles);
     setObjectName(QStringLiteral("Start"));
     platform::tagForm(this, "TStart", "TForm");
     resize(1081, 901);
@@ -84,21 +76,8 @@ TStart::TStart(QWidget *parent) : QMainWindow(parent)
     app::setApplicationHelpFile(app::helpFilePath(FProgramDir));
     LoadStyleLibraries();
     // The dialogs and the map reach the libraries as a service.
-    platform::Service<mapengine::StyleServices>::install(this);
-    reports::reportEngine().RegisterFunctionLibrary(QStringLiteral("TfrVykLib"));
-    // The map's functions come third, after the standard and database ones.
-    reports::RegisterMapFunctionLibrary();
-    reports::setMapPictureServices(&app::mapWindowPictures());
-    // frBarCodeObject1: the report designer offers the barcode object.
-    reports::RegisterBarCodeObject();
-    // The report objects that come as add-ins, with their editors.
-    reports::RegisterRichAddIn();
-    // frShapeObject1: the designer offers the shape object.
-    reports::RegisterShapeAddIn();
-    frTextExport1 = std::make_unique<reports::TfrTextExport>();
-    frRTFExport1 = std::make_unique<reports::TfrRTFExport>();
-    frOLEExcelExport1 = std::make_unique<reports::TfrOLEExcelExport>();
-    reports::InstallRichEditForm();
+    platform::Service<mapengine::StyleServices>::install(&services_.Styles);
+    services_.RegisterReportAddIns();
 }
 
 TStart::~TStart()
@@ -109,7 +88,7 @@ TStart::~TStart()
     if (Start == this)
         Start = nullptr;
     // Services installed after the frame and still in place stay.
-    if (&mapengine::styleServices() == this)
+    if (&mapengine::styleServices() == &services_.Styles)
         platform::Service<mapengine::StyleServices>::install(FPreviousStyles);
 }
 
@@ -164,7 +143,7 @@ void TStart::MergeMenus(bool mapWindowActive)
 TTolvane *TStart::EnsureMapWindow()
 {
     if (!Tolvane) {
-        auto *w = new TTolvane();
+        auto *w = new TTolvane(services_);
         MdiArea->addSubWindow(w);
         w->showMaximized();
     }
@@ -248,14 +227,14 @@ void TStart::N6Click()
 
 void TStart::LoadStyleLibraries()
 {
-    mapengine::StyleServices::LoadStyleLibraries(FProgramDir);
+    services_.Styles.LoadStyleLibraries(FProgramDir);
 }
 
 void TStart::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     // The fill tiling's polygon mask has the frame's size.
-    SetFrameSize(width(), height());
+    services_.Styles.SetFrameSize(width(), height());
 }
 
 void TStart::OpenReport(int mode)

@@ -41,11 +41,7 @@ TTolvane *EnsureMapWindow()
 {
     if (Tolvane)
         return Tolvane;
-    if (Start)
-        return Start->EnsureMapWindow();
-    auto *w = new TTolvane();
-    w->show();
-    return w;
+    return Start ? Start->EnsureMapWindow() : nullptr;
 }
 
 // The application's message hook: sees the mouse messages of every widget.
@@ -86,7 +82,7 @@ QString productKey(const TMapVyk &map)
 }
 } // namespace
 
-TTolvane::TTolvane(QWidget *parent) : QMdiSubWindow(parent)
+TTolvane::TTolvane(app::ProgramServices &services, QWidget *parent) : QMdiSubWindow(parent), services_(services)
 {
     Tolvane = this;
     setObjectName(QStringLiteral("Tolvane"));

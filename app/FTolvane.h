@@ -58,6 +58,9 @@ class TProjector;
 namespace platform::db {
 class Table;
 }
+namespace app {
+class ProgramServices;
+}
 namespace dialogs {
 class MapWindowHost;
 }
@@ -75,8 +78,11 @@ TTolvane *EnsureMapWindow();
 class TTolvane : public QMdiSubWindow {
 public:
     // FormCreate: builds the controls and sets the defaults.
-    explicit TTolvane(QWidget *parent = nullptr);
+    explicit TTolvane(app::ProgramServices &services, QWidget *parent = nullptr);
     ~TTolvane() override;
+
+    // The program's services (the frame's bundle, or a test's).
+    app::ProgramServices &Services() const { return services_; }
 
     // ======================================================================
     // Controls (component names of the window's design)
@@ -742,6 +748,7 @@ private:
     // FTolvaneStyles.cpp: the handlers of the style tool bars' controls.
     void connectStyleToolBars();
 
+    app::ProgramServices &services_;
     std::map<int, QIcon> FImages, FBitmaps;
     std::vector<QIcon> FArrowsLeft, FArrowsRight;
     bool FShown = false;

@@ -21,6 +21,7 @@
 #include "app/Application.h"
 #include "app/FStart.h"
 #include "app/FTolvane.h"
+#include "app/ProgramServices.h"
 #include "dialogs/FNewForAll.h"
 #include "dialogs/FProLayer.h"
 #include "mapdata/MapFunctions.h"
@@ -384,7 +385,8 @@ int main(int argc, char **argv)
     };
     platform::ScopedService<platform::UserAnswers> answers(user);
 
-    auto *frame = new TStart();
+    app::ProgramServices services;
+    auto *frame = new TStart(services);
     frame->EnsureMapWindow();
     frame->showMaximized();
     frame->activateWindow();

@@ -200,9 +200,9 @@ TEST_F(FrameRenderersTest, HooksReachTheFramesStyleServices)
     TStart &start = frame();
     // Two crossing segments: the crossing is kept by the frame.
     EXPECT_EQ(IntersectLinesHook(2, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10, 0, 0), 1);
-    EXPECT_DOUBLE_EQ(start.FCrossX, 5);
-    EXPECT_DOUBLE_EQ(start.FCrossY, 5);
+    EXPECT_DOUBLE_EQ(start.Services().Styles.FCrossX, 5);
+    EXPECT_DOUBLE_EQ(start.Services().Styles.FCrossY, 5);
     // The fill sample and the map's drawing take the frame's libraries.
-    ASSERT_GT(start.FFillStyles.count(), 1);
-    EXPECT_EQ(&mapengine::styleServices(), static_cast<mapengine::StyleServices *>(&start));
+    ASSERT_GT(start.Services().Styles.FFillStyles.count(), 1);
+    EXPECT_EQ(&mapengine::styleServices(), &start.Services().Styles);
 }

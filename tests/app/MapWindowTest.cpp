@@ -113,7 +113,7 @@ TEST_F(MapWindowTest, WorkFolderAndWheelFromTheSettings)
             setProductValue(QStringLiteral("TempDir"), QString::fromUtf8(c.tempDir));
         if (c.typeWheel)
             setProductValue(QStringLiteral("TypeWheel"), QString::fromUtf8(c.typeWheel));
-        TTolvane w;
+        TTolvane w(services_);
         EXPECT_EQ(w.MapImage->WorkDir(), c.workDir) << c.tempDir;
         EXPECT_EQ(w.MapImage->Settings().WheelReversed, c.reversed) << c.typeWheel;
     }
@@ -482,7 +482,7 @@ TEST_F(MapWindowTest, ToolHintsDrawKindsAndSwitches)
         SCOPED_TRACE(russianFile ? "russian.lng" : "no language file");
         if (russianFile)
             useLanguageFile(dir_, QStringLiteral("russian.lng"), "2");
-        TTolvane w;
+        TTolvane w(services_);
         struct Tool {
             QToolButton *TTolvane::*button;
             const char *hint;

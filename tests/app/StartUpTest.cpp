@@ -72,15 +72,16 @@ TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
         testsupport::ScriptedAnswers answers;
         if (c.setting && QByteArray(c.setting).startsWith("C:"))
             answers.reply(platform::mrOk).reply(platform::mrOk).reply(platform::mrOk);
-        TStart start;
+        app::ProgramServices services;
+        TStart start(services);
         EXPECT_TRUE(answers.exhausted());
         if (!answers.messages().empty()) {
             EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Отутствует файл C:\\Prog")));
-            EXPECT_EQ(start.FFillStyles.count(), 0);
+            EXPECT_EQ(start.Services().Styles.FFillStyles.count(), 0);
         } else {
-            EXPECT_GT(start.FFillStyles.count(), 0);
-            EXPECT_GT(start.FPointStyles.count(), 0);
-            EXPECT_GT(start.FLineStyles.count(), 0);
+            EXPECT_GT(start.Services().Styles.FFillStyles.count(), 0);
+            EXPECT_GT(start.Services().Styles.FPointStyles.count(), 0);
+            EXPECT_GT(start.Services().Styles.FLineStyles.count(), 0);
         }
         EXPECT_EQ(start.FVersion, QStringLiteral("2.2.0.2"));
         EXPECT_EQ(start.windowTitle(), QStringLiteral("Tolvane v.2.2.0.2"));
@@ -295,7 +296,7 @@ TEST_F(FrameTest, KeysGoToTheActiveWindowsCommands)
 
 TEST_F(FrameTest, ActivationMakesTheMapWindowWhenNoneExists)
 {
-    TStart start;
+    TStart start(services_);
     ASSERT_EQ(Tolvane, nullptr);
     start.FormActivate();
     ASSERT_NE(Tolvane, nullptr);
@@ -461,7 +462,7 @@ TEST_F(FrameTest, TheReportWindowsKeepTheirPlacesUnderTheProgramsName)
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
     app::startReportSettings();
     {
-        TStart start; // titles the application afterwards; the root stays
+        TStart start(services_); // titles the application afterwards; the root stays
         reports::TfrPreviewForm preview;
         preview.show();
         preview.setWindowState(Qt::WindowNoState);
