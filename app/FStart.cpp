@@ -273,29 +273,29 @@ bool TStart::loadReportFile(const QString &fileName)
         return false;
     }
     setPathVariables();
-    return reports::reportEngine().LoadFromFile(platform::resolvePath(fileName));
+    return services_.reportEngine().LoadFromFile(platform::resolvePath(fileName));
 }
 
 void TStart::ShowReportFile(const QString &fileName)
 {
     if (loadReportFile(fileName))
-        reports::reportEngine().ShowReport();
+        services_.reportEngine().ShowReport();
 }
 
 void TStart::DesignReportFile(const QString &fileName)
 {
     if (loadReportFile(fileName))
-        reports::reportEngine().DesignReport();
+        services_.reportEngine().DesignReport();
 }
 
 void TStart::DesignNewReport()
 {
     setPathVariables();
-    reports::reportEngine().Clear();
-    reports::reportEngine().DesignReport();
+    services_.reportEngine().Clear();
+    services_.reportEngine().DesignReport();
 }
 
 void TStart::SetReportVariable(const QString &name, const QVariant &value)
 {
-    reports::reportEngine().SetReportVariable(name, value);
+    services_.reportEngine().SetReportVariable(name, value);
 }

@@ -22,6 +22,7 @@
 //                           attribute windows reach of the map window
 //   FTolvaneMapPrint.cpp    the map page and the picture print
 
+#include "app/ProgramServices.h"
 #include "mapengine/ui/MapVyk.h"
 #include "platform/UserAnswers.h"
 
@@ -57,9 +58,6 @@ class TProjector;
 }
 namespace platform::db {
 class Table;
-}
-namespace app {
-class ProgramServices;
 }
 namespace dialogs {
 class MapWindowHost;

@@ -57,14 +57,14 @@ void TTolvane::N130Click()
     OpenDialog.filter = kReportFilter;
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(OpenDialog);
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first()))
-        ShowMapReport(answer.files.first());
+        ShowMapReport(*this, answer.files.first());
     QDir::setCurrent(platform::resolvePath(map.WorkDir()));
 }
 
 void TTolvane::N131Click()
 {
-    SetMapReportVariables();
-    EditReportTemplate();
+    SetMapReportVariables(*this);
+    EditReportTemplate(*this);
 }
 
 void TTolvane::N134Click()
@@ -81,12 +81,12 @@ void TTolvane::N134Click()
     }
     const reports::CoordinateList list = reports::MakeCoordinateList(shapes);
     reports::WriteCoordinateTable(platform::resolvePath(platform::joinPath(map.ProgramDir(), u"points.db")), list.Rows);
-    PrintCoordinateSheet(list.XMin, list.YMin, list.XMax, list.YMax, list.Area, list.Perimeter);
+    PrintCoordinateSheet(*this, list.XMin, list.YMin, list.XMax, list.YMax, list.Area, list.Perimeter);
 }
 
 void TTolvane::N135Click()
 {
-    app::MapPrinter &printer = app::mapPrinter();
+    app::MapPrinter &printer = Services().mapPrinter();
     if (!printer.SetupDialog(2))
         return;
     TMapVyk &map = *MapImage;
@@ -97,19 +97,19 @@ void TTolvane::N135Click()
         mapengine::PictureView::MapPicture(map, printer.HorzSize() * 100, printer.VertSize() * 100, 0);
     RedrawMap();
     map.SetPictureMode(false);
-    ShowMapReport(platform::joinPath(reportsDir(map), u"План.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(map), u"План.frf"));
 }
 
 void TTolvane::N124Click()
 {
-    if (!app::mapPrinter().SetupDialog(2))
+    if (!Services().mapPrinter().SetupDialog(2))
         return;
-    ShowMapReport(platform::joinPath(reportsDir(*MapImage), u"Чертёж.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(*MapImage), u"Чертёж.frf"));
 }
 
 void TTolvane::N95Click()
 {
-    ShowMapReport(platform::joinPath(reportsDir(*MapImage), u"Планшет.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(*MapImage), u"Планшет.frf"));
 }
 
 void TTolvane::N54Click()

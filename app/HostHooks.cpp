@@ -117,14 +117,14 @@ void DrawFillSample(TTolvane &window, int width, int height)
     sample->update();
 }
 
-void ShowObjectView()
+void ShowObjectView(TTolvane &window)
 {
-    dialogs::dialogSeams().ShowObjectView();
+    window.Services().dialogSeams().ShowObjectView();
 }
 
 // ---- report hooks ----
 
-void EditReportTemplate()
+void EditReportTemplate(TTolvane &window)
 {
     if (!Start)
         return;
@@ -135,17 +135,18 @@ void EditReportTemplate()
     request.filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first())) {
-        if (reports::reportEngine().LoadFromFile(platform::resolvePath(answer.files.first())))
-            reports::reportEngine().DesignReport();
+        reports::ReportEngine &engine = window.Services().reportEngine();
+        if (engine.LoadFromFile(platform::resolvePath(answer.files.first())))
+            engine.DesignReport();
     }
     if (Tolvane)
         QDir::setCurrent(platform::resolvePath(Tolvane->MapImage->WorkDir()));
 }
 
 namespace {
-void setViewReportVariables()
+void setViewReportVariables(TTolvane &window)
 {
-    reports::ReportEngine &engine = reports::reportEngine();
+    reports::ReportEngine &engine = window.Services().reportEngine();
     const QString dir = programDir();
     engine.SetReportVariable(QStringLiteral("StartPath"), dir);
     engine.SetReportVariable(QStringLiteral("WorkPath"), dir);
@@ -159,30 +160,32 @@ void setViewReportVariables()
 }
 } // namespace
 
-void SetMapReportVariables()
+void SetMapReportVariables(TTolvane &window)
 {
-    setViewReportVariables();
-    reports::reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
+    setViewReportVariables(window);
+    window.Services().reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
     if (Tolvane)
         Tolvane->MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(), u"map.wmf")));
 }
 
-void ShowMapReport(const QString &templateFile)
+void ShowMapReport(TTolvane &window, const QString &templateFile)
 {
     if (!platform::fileExists(templateFile)) {
         platform::showMessage(QStringLiteral("Не найден файл шаблона - ") + templateFile);
         return;
     }
-    setViewReportVariables();
+    setViewReportVariables(window);
     if (Tolvane)
         Tolvane->MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(), u"tmp.wmf")));
-    if (reports::reportEngine().LoadFromFile(platform::resolvePath(templateFile)))
-        reports::reportEngine().ShowReport();
+    reports::ReportEngine &engine = window.Services().reportEngine();
+    if (engine.LoadFromFile(platform::resolvePath(templateFile)))
+        engine.ShowReport();
 }
 
-void PrintCoordinateSheet(double xMin, double yMin, double xMax, double yMax, double area, double perimeter)
+void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,
+                          double perimeter)
 {
-    reports::ReportEngine &engine = reports::reportEngine();
+    reports::ReportEngine &engine = window.Services().reportEngine();
     engine.SetReportVariable(QStringLiteral("XMin"), xMin);
     engine.SetReportVariable(QStringLiteral("YMin"), yMin);
     engine.SetReportVariable(QStringLiteral("XMax"), xMax);

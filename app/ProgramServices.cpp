@@ -40,7 +40,6 @@ ProgramServices::ProgramServices(Mode mode)
         platform_ = std::make_unique<Platform>();
         // The frame's report, its query and the variables templates read.
         engine_ = std::make_unique<reports::FrameReportEngine>();
-        installedEngine_ = std::make_unique<platform::ScopedService<reports::ReportEngine>>(*engine_);
     } else {
         engine_ = std::make_unique<reports::ReportEngine>();
     }
@@ -58,7 +57,7 @@ bool ProgramServices::openUrl(const QUrl &url) const
 
 void ProgramServices::RegisterReportAddIns()
 {
-    reports::reportEngine().RegisterFunctionLibrary(QStringLiteral("TfrVykLib"));
+    reportEngine().RegisterFunctionLibrary(QStringLiteral("TfrVykLib"));
     if (addInsRegistered_)
         return;
     addInsRegistered_ = true;

@@ -74,7 +74,6 @@ private:
     struct Platform;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<reports::ReportEngine> engine_;
-    std::unique_ptr<platform::ScopedService<reports::ReportEngine>> installedEngine_;
     MapPrinter printer_;
     dialogs::DialogSeams dialogs_;
     bool addInsRegistered_ = false;

@@ -12,6 +12,7 @@
 #include "dialogs/FNewForAll.h"
 #include "platform/TextCodec.h"
 
+#include <QScopedValueRollback>
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMenu>
@@ -613,7 +614,7 @@ public:
 TEST_F(MouseScenarioTest, TheInformationToolSelectsEveryObjectHitAndShowsThePanel)
 {
     ToolDialogs dialogs;
-    platform::ScopedService<dialogs::DialogSeams> seams(dialogs);
+    QScopedValueRollback<dialogs::DialogSeams *> seams(services_.Dialogs, &dialogs);
     tool(w().tbInfo);
     // Inside plot 1, in the notch of the L: the plot only.
     click(px({1020, 4966}));
@@ -633,7 +634,7 @@ TEST_F(MouseScenarioTest, TheInformationToolSelectsEveryObjectHitAndShowsThePane
 TEST_F(MouseScenarioTest, ADoubleClickOnAnImageOfTheCurrentLayerRegistersIt)
 {
     ToolDialogs dialogs;
-    platform::ScopedService<dialogs::DialogSeams> seams(dialogs);
+    QScopedValueRollback<dialogs::DialogSeams *> seams(services_.Dialogs, &dialogs);
     TMapLayer &plots = map().Project().Layers[1];
     tool(w().PBPick);
     const QPoint inside = px({1020, 4966});

@@ -12,6 +12,7 @@
 #include "app/SmsControls.h"
 #include "platform/ui/QtUserAnswers.h"
 
+#include <QScopedValueRollback>
 #include <QAbstractButton>
 #include <QAction>
 #include <QMdiArea>
@@ -72,8 +73,7 @@ TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
         testsupport::ScriptedAnswers answers;
         if (c.setting && QByteArray(c.setting).startsWith("C:"))
             answers.reply(platform::mrOk).reply(platform::mrOk).reply(platform::mrOk);
-        app::ProgramServices services;
-        TStart start(services);
+        TStart start(services_);
         EXPECT_TRUE(answers.exhausted());
         if (!answers.messages().empty()) {
             EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Отутствует файл C:\\Prog")));
@@ -88,10 +88,10 @@ TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
         EXPECT_EQ(app::applicationTitle(), QStringLiteral("Tolvane v.2.2.0.2"));
         EXPECT_EQ(start.FProgramDir, c.programDir) << c.setting;
         EXPECT_EQ(app::applicationHelpFile(), app::helpFilePath(c.programDir));
-        EXPECT_TRUE(reports::reportEngine().FunctionLibraries.contains(QStringLiteral("TfrVykLib")));
+        EXPECT_TRUE(services_.reportEngine().FunctionLibraries.contains(QStringLiteral("TfrVykLib")));
     }
     // Registering the same library again adds nothing.
-    EXPECT_EQ(reports::reportEngine().FunctionLibraries.count(QStringLiteral("TfrVykLib")), 1);
+    EXPECT_EQ(services_.reportEngine().FunctionLibraries.count(QStringLiteral("TfrVykLib")), 1);
     // The report designer offers the barcode object, once.
     EXPECT_EQ(std::count_if(reports::AddIns().begin(), reports::AddIns().end(),
                             [](const reports::AddInObjectInfo &a) { return a.ClassName == u"TfrBarCodeView"; }),
@@ -309,8 +309,9 @@ TEST_F(FrameTest, ActivationMakesTheMapWindowWhenNoneExists)
 namespace {
 class CountingReports : public reports::ReportEngine {
 public:
-    // Installed while it lives.
-    platform::ScopedService<reports::ReportEngine> installed{*this};
+    // Put into the services while it lives.
+    explicit CountingReports(app::ProgramServices &services) : installed(services.Reports, this) {}
+    QScopedValueRollback<reports::ReportEngine *> installed;
     void ShowReport() override { ++shown; }
     void DesignReport() override { ++designed; }
     int shown = 0, designed = 0;
@@ -321,7 +322,7 @@ TEST_F(FrameTest, ReportRunnerLoadsExistingTemplatesOnly)
 {
     setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
     apptest::copyStyleLibraries(dir_.path());
-    CountingReports reports;
+    CountingReports reports{services_};
     TStart &start = frame();
     const QString missing = dir_.file(QStringLiteral("Reports/нет.frf"));
     {
@@ -352,7 +353,7 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
 {
     setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
     apptest::copyStyleLibraries(dir_.path());
-    CountingReports reports;
+    CountingReports reports{services_};
     TStart &start = frame();
     const QString work = dir_.file(QStringLiteral("work"));
     const QString elsewhere = dir_.file(QStringLiteral("elsewhere"));
