@@ -5,7 +5,6 @@
 #include "app/FTolvane.h"
 #include "app/FormControls.h"
 #include "reports/output/ReportEngine.h"
-#include "app/SmsControls.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/ui/FormClass.h"
 #include "platform/Paths.h"
@@ -21,11 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
-TStart *Start = nullptr;
-
 namespace {
-// The one about window of the run.
-TAbout *About = nullptr;
 
 // The area's windows in a row along the direction, each given the full
 // breadth across it and an equal share along it.
@@ -51,7 +46,6 @@ void tileWindows(QMdiArea &area, Qt::Orientation direction)
 
 TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(parent), services_(services)
 {
-    Start = this;
     // The map draws with the frame's libraries while it lives.
     FPreviousStyles = platform::Service<mapengine::StyleServices>::install(&services_.Styles);
     setObjectName(QStringLiteral("Start"));
@@ -62,7 +56,7 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(MdiArea);
     connect(MdiArea, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow *w) { MergeMenus(w && w == Tolvane); });
+            [this](QMdiSubWindow *w) { MergeMenus(w && w == FMapWindow); });
     buildMenu();
 
     // FormCreate
@@ -85,8 +79,6 @@ TStart::~TStart()
     // The area's signals and the closing come no more while the frame goes.
     FClosed = true;
     disconnect(MdiArea, nullptr, this, nullptr);
-    if (Start == this)
-        Start = nullptr;
     // Services installed after the frame and still in place stay.
     if (&mapengine::styleServices() == &services_.Styles)
         platform::Service<mapengine::StyleServices>::install(FPreviousStyles);
@@ -132,8 +124,8 @@ void TStart::MergeMenus(bool mapWindowActive)
     // shortcuts work while it is active (Ctrl+N of the map window continues
     // the search; the frame's makes a new project).
     MainMenu1->clear();
-    if (mapWindowActive && Tolvane) {
-        for (QAction *a : Tolvane->MainMenu1->actions())
+    if (mapWindowActive && FMapWindow) {
+        for (QAction *a : FMapWindow->MainMenu1->actions())
             MainMenu1->addAction(a);
     } else {
         MainMenu1->addActions(FOwnMenus);
@@ -142,17 +134,17 @@ void TStart::MergeMenus(bool mapWindowActive)
 
 TTolvane *TStart::EnsureMapWindow()
 {
-    if (!Tolvane) {
-        auto *w = new TTolvane(services_);
-        MdiArea->addSubWindow(w);
-        w->showMaximized();
+    if (!FMapWindow) {
+        FMapWindow = new TTolvane(services_, this);
+        MdiArea->addSubWindow(FMapWindow);
+        FMapWindow->showMaximized();
     }
-    return Tolvane;
+    return FMapWindow;
 }
 
 void TStart::FormActivate()
 {
-    if (!Tolvane)
+    if (!FMapWindow)
         EnsureMapWindow();
 }
 
@@ -165,9 +157,9 @@ void TStart::changeEvent(QEvent *event)
 
 void TStart::FormClose()
 {
-    if (Tolvane) {
-        Tolvane->QuerySaveProject(false, false, true);
-        app::releaseSmsControls();
+    if (FMapWindow) {
+        FMapWindow->QuerySaveProject(false, false, true);
+        FMapWindow->ReleaseSmsControls();
     }
 }
 
@@ -220,9 +212,9 @@ void TStart::N2Click()
 
 void TStart::N6Click()
 {
-    if (!About)
-        About = new TAbout(nullptr);
-    platform::execModal(*About);
+    if (!FAbout)
+        FAbout = std::make_unique<TAbout>(FVersion, services_);
+    platform::execModal(*FAbout);
 }
 
 void TStart::LoadStyleLibraries()
@@ -256,8 +248,8 @@ void TStart::OpenReport(int mode)
     }
     // The dialog may have left another folder current; the map's file names
     // are relative to its work folder.
-    if (Tolvane)
-        QDir::setCurrent(platform::resolvePath(Tolvane->MapImage->WorkDir()));
+    if (FMapWindow)
+        QDir::setCurrent(platform::resolvePath(FMapWindow->MapImage->WorkDir()));
 }
 
 void TStart::setPathVariables()

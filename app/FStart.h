@@ -9,6 +9,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -20,10 +21,6 @@ class QMenuBar;
 class TAbout;
 class TTolvane;
 
-class TStart;
-
-// The frame of the run (null until it is made).
-extern TStart *Start;
 
 class TStart : public QMainWindow {
 public:
@@ -64,6 +61,8 @@ public:
 
     // The map window, made when none exists (owner: the frame's area).
     TTolvane *EnsureMapWindow();
+    // The map window; null until it is made.
+    TTolvane *MapWindow() const { return FMapWindow; }
 
     // ---- services of the style libraries (filled by the map's drawing) ----
     // The fill, point and line libraries of the program folder.
@@ -93,6 +92,9 @@ private:
     // The program folder as the report variables "StartPath" and "WorkPath".
     void setPathVariables();
     app::ProgramServices &services_;
+    QPointer<TTolvane> FMapWindow;
+    // The about window, made on first use.
+    std::unique_ptr<TAbout> FAbout;
     QList<QAction *> FOwnMenus;
     bool FClosed = false;
     mapengine::StyleServices *FPreviousStyles = nullptr;

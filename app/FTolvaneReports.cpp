@@ -5,11 +5,11 @@
 #include "app/FTolvane.h"
 #include "app/HostHooks.h"
 #include "app/MapPrinter.h"
-#include "app/MapReports.h"
 #include "mapengine/RenderJob.h"
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 #include "mapreports/CoordinateList.h"
+#include "mapreports/MapReportFunctions.h"
 
 #include <QDir>
 
@@ -24,29 +24,34 @@ const QString kReportFilter = QStringLiteral("Открытие отчёта (*.f
 
 class WindowPictures : public reports::MapPictureServices {
 public:
+    explicit WindowPictures(TTolvane &w) : w_(w) {}
     void DrawMapPicture(double width, double height, double denominator) override
     {
-        if (Tolvane)
-            Tolvane->DrawMapPicture(width, height, denominator);
+        w_.DrawMapPicture(width, height, denominator);
     }
     void DrawGridPicture(double width, double height, double gridStep) override
     {
-        if (Tolvane)
-            Tolvane->DrawGridPicture(width, height, gridStep);
+        w_.DrawGridPicture(width, height, gridStep);
     }
+
+private:
+    TTolvane &w_;
 };
 
 } // namespace
 
-namespace app {
-
-reports::MapPictureServices &mapWindowPictures()
+void TTolvane::InstallMapPictures()
 {
-    static WindowPictures pictures;
-    return pictures;
+    FMapPictures = std::make_unique<WindowPictures>(*this);
+    reports::setMapPictureServices(FMapPictures.get());
 }
 
-} // namespace app
+void TTolvane::RemoveMapPictures()
+{
+    if (reports::mapPictureServices() == FMapPictures.get())
+        reports::setMapPictureServices(nullptr);
+    FMapPictures.reset();
+}
 
 void TTolvane::N130Click()
 {

@@ -1,7 +1,6 @@
 #include "app/ProgramServices.h"
 
 #include "app/Application.h"
-#include "app/MapReports.h"
 #include "mapreports/FrameReports.h"
 #include "mapreports/MapReportFunctions.h"
 #include "platform/FormatSettings.h"
@@ -63,7 +62,6 @@ void ProgramServices::RegisterReportAddIns()
     addInsRegistered_ = true;
     // The map's functions come third, after the standard and database ones.
     reports::RegisterMapFunctionLibrary();
-    reports::setMapPictureServices(&mapWindowPictures());
     // frBarCodeObject1: the report designer offers the barcode object.
     reports::RegisterBarCodeObject();
     // The report objects that come as add-ins, with their editors.

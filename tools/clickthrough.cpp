@@ -392,11 +392,11 @@ int main(int argc, char **argv)
     frame->activateWindow();
     QElapsedTimer started;
     started.start();
-    while (Tolvane && !Tolvane->FirstActivationDone() && started.elapsed() < 5000)
+    while (frame->MapWindow() && !frame->MapWindow()->FirstActivationDone() && started.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!Tolvane)
+    if (!frame->MapWindow())
         return 2;
-    TTolvane &w = *Tolvane;
+    TTolvane &w = *frame->MapWindow();
     if (!w.FirstActivationDone())
         w.FormActivate();
     if (w.MapImage->Project().Layers.empty()) {

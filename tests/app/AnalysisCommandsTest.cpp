@@ -263,7 +263,7 @@ TEST_F(AnalysisCommands, StatisticsOfALineShowItsLengthAndNoArea)
     testsupport::ScriptedAnswers answers;
     dialog(answers, [](QDialog &) { return int(platform::mrOk); });
     w().nSatisticClick();
-    TMapStat *s = MapStatWindow();
+    TMapStat *s = w().MapStatWindow();
     EXPECT_EQ(s->lbCount->text(), QStringLiteral("1"));
     EXPECT_EQ(s->lbLenght->text(), QStringLiteral("100,0000"));
     EXPECT_EQ(s->lbArea->text(), QStringLiteral("0,0000"));

@@ -8,7 +8,7 @@
 
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
-#include "app/MapReports.h"
+#include "mapreports/MapReportFunctions.h"
 #include "platform/gdi/Bitmap.h"
 #include "mapreports/FrameReports.h"
 #include "reports/build/FunctionLibraries.h"
@@ -51,7 +51,7 @@ protected:
         reports::resetLibrary();
         reports::RegisterStandardFunctionLibraries();
         reports::RegisterMapFunctionLibrary();
-        reports::setMapPictureServices(&app::mapWindowPictures());
+        reports::setMapPictureServices(&w().MapPictures());
         // The picture's size per pixel, as opening a project measures it.
         map().ResetPicture();
     }

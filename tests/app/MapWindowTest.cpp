@@ -220,7 +220,7 @@ TEST_F(MapWindowTest, FirstActivationWithAMissingLastProjectShowsTheWelcomeOnce)
 {
     setProductValue(QStringLiteral("LastOpenTvpFile"), dir_.file(QStringLiteral("gone.tvp")));
     TTolvane &w = mapWindow();
-    TFirstOpen *welcome = FirstOpenWindow();
+    TFirstOpen *welcome = w.FirstOpenWindow();
     welcome->hide();
     EXPECT_FALSE(w.FirstActivationDone());
     w.FormActivate();
@@ -403,7 +403,7 @@ TEST_F(MapWindowTest, LanguageFilesNameExistingControls)
 {
     TTolvane &w = mapWindow();
     std::map<QString, QWidget *> windows = {{QStringLiteral("Tolvane"), &w},
-                                            {QStringLiteral("FirstOpen"), FirstOpenWindow()},
+                                            {QStringLiteral("FirstOpen"), w.FirstOpenWindow()},
                                             {QStringLiteral("TransformXY"), TransformXY()},
                                             {QStringLiteral("CalcShift"), CalcShift()},
                                             {QStringLiteral("CalcTransform"), CalcTransform()},

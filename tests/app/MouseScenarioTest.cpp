@@ -258,8 +258,8 @@ protected:
         start.show();
         start.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&start));
-        start.MdiArea->setActiveSubWindow(Tolvane);
-        Tolvane->showMaximized();
+        start.MdiArea->setActiveSubWindow(frame().MapWindow());
+        frame().MapWindow()->showMaximized();
         QApplication::processEvents();
         ASSERT_EQ(map().Project().Layers.size(), 3u);
         ASSERT_EQ(w().ShownLayerIndex(), 1);
@@ -277,8 +277,8 @@ protected:
         screen_.reset();
     }
 
-    TTolvane &w() { return *Tolvane; }
-    TMapVyk &map() { return *Tolvane->MapImage; }
+    TTolvane &w() { return *frame().MapWindow(); }
+    TMapVyk &map() { return *frame().MapWindow()->MapImage; }
 
     // The pixel of a map point and the map point of a pixel.
     QPoint px(QPointF p)
