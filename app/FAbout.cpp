@@ -1,6 +1,6 @@
 #include "app/FAbout.h"
 
-#include "app/FStart.h"
+#include "app/ProgramServices.h"
 #include "app/FormControls.h"
 #include "platform/ui/FormClass.h"
 #include "platform/UserAnswers.h"
@@ -39,7 +39,7 @@ QLabel *linkLabel(QWidget *parent, const char *name, const QString &caption, con
     return l;
 }
 
-QPixmap aboutPicture()
+QPixmap aboutPicture(const QString &version)
 {
     QPixmap pm(531, 295);
     QPainter p(&pm);
@@ -62,14 +62,15 @@ QPixmap aboutPicture()
     p.drawText(QRect(0, 150, 531, 30), Qt::AlignCenter,
                QStringLiteral("Земельный кадастр и топографическая съёмка"));
     p.drawText(QRect(0, 250, 531, 30), Qt::AlignCenter,
-               QStringLiteral("версия ") + (Start ? Start->FVersion : QStringLiteral("2.2.0.2")));
+               QStringLiteral("версия ") + version);
     p.end();
     return pm;
 }
 
 } // namespace
 
-TAbout::TAbout(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TAbout::TAbout(const QString &version, const app::ProgramServices &services)
+    : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Dialog), version_(version), services_(services)
 {
     setObjectName(QStringLiteral("About"));
     platform::tagForm(this, "TAbout", "TForm");
@@ -79,7 +80,7 @@ TAbout::TAbout(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::
     Image1->setObjectName(QStringLiteral("Image1"));
     platform::setFormClass(Image1, "TImage");
     Image1->setGeometry(0, 0, 531, 295);
-    Image1->setPixmap(aboutPicture());
+    Image1->setPixmap(aboutPicture(version_));
     Image1->installEventFilter(this);
 
     // Transparent areas over the picture.
@@ -193,14 +194,14 @@ void TAbout::KeyPressESCExecute()
 void TAbout::openPage(const QLabel *label)
 {
     const QString address = app::hintOf(label);
-    if (!app::openUrl(QUrl(address)))
+    if (!services_.openUrl(QUrl(address)))
         platform::showMessage(QStringLiteral("Невозможно открыть страницу ") + address);
 }
 
 void TAbout::startMail(const QLabel *label, const QString &name)
 {
-    const QString text = app::aboutMailText(app::hintOf(label), Start ? Start->FVersion : QString(), name);
-    if (!app::openUrl(QUrl(text, QUrl::TolerantMode)))
+    const QString text = app::aboutMailText(app::hintOf(label), version_, name);
+    if (!services_.openUrl(QUrl(text, QUrl::TolerantMode)))
         platform::showMessage(QStringLiteral("Auto method failed."));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The about window of the frame's "О программе...": a picture with link areas,
 // a close button and a strip of text links. Links keep their targets in their
-// hints; web links open in the user's browser, mail links start a mail.
+// hints; web links open in the user's browser (through the program's
+// services), mail links start a mail.
 
 #include "platform/ui/UrlOpener.h"
 
@@ -14,9 +15,7 @@ class QToolButton;
 
 namespace app {
 // Opens an address with the system's handler (platform/ui/UrlOpener.h).
-using platform::openUrl;
-using platform::setUrlOpener;
-using platform::UrlOpener;
+class ProgramServices;
 
 // The text of a mail link: "mailto:" + address + "?subject=Re: Tolvane " +
 // version + "&body=   Добрый день, " + name + " !%0d".
@@ -25,7 +24,9 @@ QString aboutMailText(const QString &address, const QString &version, const QStr
 
 class TAbout : public QDialog {
 public:
-    explicit TAbout(QWidget *parent = nullptr);
+    // The version the picture and the mails name; the services open the
+    // links.
+    TAbout(const QString &version, const app::ProgramServices &services);
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
@@ -52,4 +53,6 @@ protected:
 private:
     void openPage(const QLabel *label);
     void startMail(const QLabel *label, const QString &name);
+    QString version_;
+    const app::ProgramServices &services_;
 };

@@ -15,8 +15,6 @@
 
 namespace {
 
-TFirstOpen *FirstOpen = nullptr;
-
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
@@ -36,14 +34,8 @@ QString lastProjectSetting()
 
 } // namespace
 
-TFirstOpen *FirstOpenWindow()
-{
-    if (!FirstOpen)
-        FirstOpen = new TFirstOpen(nullptr);
-    return FirstOpen;
-}
-
-TFirstOpen::TFirstOpen(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+TFirstOpen::TFirstOpen(TTolvane &window)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint), window_(window)
 {
     setObjectName(QStringLiteral("FirstOpen"));
     platform::tagForm(this, "TFirstOpen", "TForm");
@@ -71,7 +63,7 @@ TFirstOpen::TFirstOpen(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Windo
 void TFirstOpen::showEvent(QShowEvent *event)
 {
     // Centred on the main window.
-    if (QWidget *main = Tolvane ? Tolvane->window() : nullptr; main && main != this)
+    if (QWidget *main = window_.window(); main && main != this)
         move(main->geometry().center() - rect().center());
     FormShow();
     QDialog::showEvent(event);
@@ -90,21 +82,21 @@ void TFirstOpen::SpeedButton1Click()
 {
     // The welcome window closes first: the new project's save dialog follows
     // at once and must not sit under a window that stays on top.
-    TTolvane *w = EnsureMapWindow();
+    TTolvane &w = window_;
     close();
-    w->nFileNewClick();
+    w.nFileNewClick();
 }
 
 void TFirstOpen::SpeedButton3Click()
 {
-    TTolvane *w = EnsureMapWindow();
+    TTolvane &w = window_;
     close();
-    w->nFileOpenClick();
+    w.nFileOpenClick();
 }
 
 void TFirstOpen::SpeedButton2Click()
 {
-    TTolvane *w = EnsureMapWindow();
+    TTolvane &w = window_;
     const QString name = lastProjectSetting();
     // The project is taken only when its file still exists; a vanished file
     // leaves the map window as it was (it must not name a missing project).
@@ -113,15 +105,15 @@ void TFirstOpen::SpeedButton2Click()
     // Nor does a file that is no project (reported).
     if (!app::runCommand([&] { projectfile::checkProjectFile(name); }))
         return;
-    TMapVyk *map = w->MapImage;
+    TMapVyk *map = w.MapImage;
     map->SetProjectFile(name);
     map->SetWorkDir(name.left(name.size() - 4));
-    w->ReadProject(name);
-    w->RebuildLayerList(true);
+    w.ReadProject(name);
+    w.RebuildLayerList(true);
     if (!map->Project().Layers.empty())
-        w->ShowActiveLayerRow(map->Project().ActiveLayer);
+        w.ShowActiveLayerRow(map->Project().ActiveLayer);
     map->ResetPicture();
-    w->ShowStatusText(0, 0);
-    w->RedrawMap();
+    w.ShowStatusText(0, 0);
+    w.RedrawMap();
     close();
 }

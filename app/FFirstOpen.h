@@ -1,14 +1,17 @@
 #pragma once
 // The welcome window: shown on the map window's first activation when there
-// is no last project. New project, open project, or the last project.
+// is no last project. New project, open project, or the last project. The
+// map window makes it on first use and keeps it.
 
 #include <QDialog>
 
 class QToolButton;
+class TTolvane;
 
 class TFirstOpen : public QDialog {
 public:
-    explicit TFirstOpen(QWidget *parent = nullptr);
+    // The buttons act on the map window.
+    explicit TFirstOpen(TTolvane &window);
 
     QToolButton *SpeedButton1 = nullptr;   // "Новый проект"
     QToolButton *SpeedButton3 = nullptr;   // "Открыть проект"
@@ -21,7 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-};
 
-// The welcome window of the run (made on first use).
-TFirstOpen *FirstOpenWindow();
+private:
+    TTolvane &window_;
+};

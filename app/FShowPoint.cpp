@@ -1,6 +1,5 @@
 #include "app/FShowPoint.h"
 
-#include "app/FTolvane.h"
 #include "app/FormControls.h"
 #include "platform/ui/FormClass.h"
 
@@ -12,9 +11,6 @@
 #include <QPainter>
 
 namespace {
-
-TShowPoint *ShowPoint = nullptr;
-TMapStat *MapStat = nullptr;
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption)
 {
@@ -32,29 +28,15 @@ QAction *exitAction(QDialog *dialog, const std::function<void()> &handler)
     return a;
 }
 
-void centreOnMainWindow(QWidget *w)
+void centreOnMainWindow(QWidget *w, const QWidget *main)
 {
-    if (QWidget *main = Tolvane ? Tolvane->window() : nullptr)
+    if (main)
         w->move(main->geometry().center() - w->rect().center());
 }
 
 } // namespace
 
-TShowPoint *ShowPointWindow()
-{
-    if (!ShowPoint)
-        ShowPoint = new TShowPoint(nullptr);
-    return ShowPoint;
-}
-
-TMapStat *MapStatWindow()
-{
-    if (!MapStat)
-        MapStat = new TMapStat(nullptr);
-    return MapStat;
-}
-
-TShowPoint::TShowPoint(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TShowPoint::TShowPoint() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("ShowPoint"));
     platform::tagForm(this, "TShowPoint", "TForm");
@@ -87,7 +69,7 @@ void TShowPoint::aExitExecute()
     close();
 }
 
-TMapStat::TMapStat(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TMapStat::TMapStat(const QWidget *mainWindow) : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("MapStat"));
     platform::tagForm(this, "TMapStat", "TForm");
@@ -120,7 +102,7 @@ TMapStat::TMapStat(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindows
         grid->addWidget(v, i, 1);
     }
     aExit = exitAction(this, [this] { aExitExecute(); });
-    centreOnMainWindow(this);
+    centreOnMainWindow(this, mainWindow);
 }
 
 void TMapStat::aExitExecute()

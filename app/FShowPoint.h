@@ -1,7 +1,7 @@
 #pragma once
 // The cursor-coordinates window ("Координаты курсора") and the statistics
 // window ("Статистика"): read-only information the map window fills and shows
-// modally. Each is made on first use and kept.
+// modally. Each is made on first use and kept by the map window.
 
 #include <QDialog>
 
@@ -11,7 +11,7 @@ class QLineEdit;
 
 class TShowPoint : public QDialog {
 public:
-    explicit TShowPoint(QWidget *parent = nullptr);
+    TShowPoint();
     QLineEdit *edX = nullptr, *edY = nullptr;
     QLabel *Image2 = nullptr;
     QAction *aExit = nullptr;
@@ -20,12 +20,10 @@ public:
 
 class TMapStat : public QDialog {
 public:
-    explicit TMapStat(QWidget *parent = nullptr);
+    // Made centred on the main window.
+    explicit TMapStat(const QWidget *mainWindow);
     QLabel *lbCount = nullptr, *lbArea = nullptr, *lbLenght = nullptr, *lbMinX = nullptr, *lbMinY = nullptr,
            *lbMaxX = nullptr, *lbMaxY = nullptr;
     QAction *aExit = nullptr;
     void aExitExecute();
 };
-
-TShowPoint *ShowPointWindow();
-TMapStat *MapStatWindow();

@@ -5,15 +5,6 @@
 #include "app/FTolvane.h"
 #include "app/FormControls.h"
 #include "reports/output/ReportEngine.h"
-#include "app/MapReports.h"
-#include "reports/ui/BarcodeForm.h"
-#include "reports/addins/RichView.h"
-#include "reports/addins/ShapeView.h"
-#include "reports/export/ExcelExport.h"
-#include "reports/export/RtfExport.h"
-#include "reports/export/TextExport.h"
-#include "reports/ui/RichEditForm.h"
-#include "app/SmsControls.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/ui/FormClass.h"
 #include "platform/Paths.h"
@@ -29,11 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 
-TStart *Start = nullptr;
-
 namespace {
-// The one about window of the run.
-TAbout *About = nullptr;
 
 // The area's windows in a row along the direction, each given the full
 // breadth across it and an equal share along it.
@@ -57,11 +44,10 @@ void tileWindows(QMdiArea &area, Qt::Orientation direction)
 }
 } // namespace
 
-TStart::TStart(QWidget *parent) : QMainWindow(parent)
+TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(parent), services_(services)
 {
-    Start = this;
     // The map draws with the frame's libraries while it lives.
-    FPreviousStyles = platform::Service<mapengine::StyleServices>::install(this);
+    FPreviousStyles = platform::Service<mapengine::StyleServices>::install(&services_.Styles);
     setObjectName(QStringLiteral("Start"));
     platform::tagForm(this, "TStart", "TForm");
     resize(1081, 901);
@@ -70,7 +56,7 @@ TStart::TStart(QWidget *parent) : QMainWindow(parent)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(MdiArea);
     connect(MdiArea, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow *w) { MergeMenus(w && w == Tolvane); });
+            [this](QMdiSubWindow *w) { MergeMenus(w && w == FMapWindow); });
     buildMenu();
 
     // FormCreate
@@ -84,21 +70,8 @@ TStart::TStart(QWidget *parent) : QMainWindow(parent)
     app::setApplicationHelpFile(app::helpFilePath(FProgramDir));
     LoadStyleLibraries();
     // The dialogs and the map reach the libraries as a service.
-    platform::Service<mapengine::StyleServices>::install(this);
-    reports::reportEngine().RegisterFunctionLibrary(QStringLiteral("TfrVykLib"));
-    // The map's functions come third, after the standard and database ones.
-    reports::RegisterMapFunctionLibrary();
-    reports::setMapPictureServices(&app::mapWindowPictures());
-    // frBarCodeObject1: the report designer offers the barcode object.
-    reports::RegisterBarCodeObject();
-    // The report objects that come as add-ins, with their editors.
-    reports::RegisterRichAddIn();
-    // frShapeObject1: the designer offers the shape object.
-    reports::RegisterShapeAddIn();
-    frTextExport1 = std::make_unique<reports::TfrTextExport>();
-    frRTFExport1 = std::make_unique<reports::TfrRTFExport>();
-    frOLEExcelExport1 = std::make_unique<reports::TfrOLEExcelExport>();
-    reports::InstallRichEditForm();
+    platform::Service<mapengine::StyleServices>::install(&services_.Styles);
+    services_.RegisterReportAddIns();
 }
 
 TStart::~TStart()
@@ -106,10 +79,8 @@ TStart::~TStart()
     // The area's signals and the closing come no more while the frame goes.
     FClosed = true;
     disconnect(MdiArea, nullptr, this, nullptr);
-    if (Start == this)
-        Start = nullptr;
     // Services installed after the frame and still in place stay.
-    if (&mapengine::styleServices() == this)
+    if (&mapengine::styleServices() == &services_.Styles)
         platform::Service<mapengine::StyleServices>::install(FPreviousStyles);
 }
 
@@ -153,8 +124,8 @@ void TStart::MergeMenus(bool mapWindowActive)
     // shortcuts work while it is active (Ctrl+N of the map window continues
     // the search; the frame's makes a new project).
     MainMenu1->clear();
-    if (mapWindowActive && Tolvane) {
-        for (QAction *a : Tolvane->MainMenu1->actions())
+    if (mapWindowActive && FMapWindow) {
+        for (QAction *a : FMapWindow->MainMenu1->actions())
             MainMenu1->addAction(a);
     } else {
         MainMenu1->addActions(FOwnMenus);
@@ -163,17 +134,17 @@ void TStart::MergeMenus(bool mapWindowActive)
 
 TTolvane *TStart::EnsureMapWindow()
 {
-    if (!Tolvane) {
-        auto *w = new TTolvane();
-        MdiArea->addSubWindow(w);
-        w->showMaximized();
+    if (!FMapWindow) {
+        FMapWindow = new TTolvane(services_, this);
+        MdiArea->addSubWindow(FMapWindow);
+        FMapWindow->showMaximized();
     }
-    return Tolvane;
+    return FMapWindow;
 }
 
 void TStart::FormActivate()
 {
-    if (!Tolvane)
+    if (!FMapWindow)
         EnsureMapWindow();
 }
 
@@ -186,9 +157,9 @@ void TStart::changeEvent(QEvent *event)
 
 void TStart::FormClose()
 {
-    if (Tolvane) {
-        Tolvane->QuerySaveProject(false, false, true);
-        app::releaseSmsControls();
+    if (FMapWindow) {
+        FMapWindow->QuerySaveProject(false, false, true);
+        FMapWindow->ReleaseSmsControls();
     }
 }
 
@@ -241,21 +212,21 @@ void TStart::N2Click()
 
 void TStart::N6Click()
 {
-    if (!About)
-        About = new TAbout(nullptr);
-    platform::execModal(*About);
+    if (!FAbout)
+        FAbout = std::make_unique<TAbout>(FVersion, services_);
+    platform::execModal(*FAbout);
 }
 
 void TStart::LoadStyleLibraries()
 {
-    mapengine::StyleServices::LoadStyleLibraries(FProgramDir);
+    services_.Styles.LoadStyleLibraries(FProgramDir);
 }
 
 void TStart::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     // The fill tiling's polygon mask has the frame's size.
-    SetFrameSize(width(), height());
+    services_.Styles.SetFrameSize(width(), height());
 }
 
 void TStart::OpenReport(int mode)
@@ -290,29 +261,29 @@ bool TStart::loadReportFile(const QString &fileName)
         return false;
     }
     setPathVariables();
-    return reports::reportEngine().LoadFromFile(platform::resolvePath(fileName));
+    return services_.reportEngine().LoadFromFile(platform::resolvePath(fileName));
 }
 
 void TStart::ShowReportFile(const QString &fileName)
 {
     if (loadReportFile(fileName))
-        reports::reportEngine().ShowReport();
+        services_.reportEngine().ShowReport();
 }
 
 void TStart::DesignReportFile(const QString &fileName)
 {
     if (loadReportFile(fileName))
-        reports::reportEngine().DesignReport();
+        services_.reportEngine().DesignReport();
 }
 
 void TStart::DesignNewReport()
 {
     setPathVariables();
-    reports::reportEngine().Clear();
-    reports::reportEngine().DesignReport();
+    services_.reportEngine().Clear();
+    services_.reportEngine().DesignReport();
 }
 
 void TStart::SetReportVariable(const QString &name, const QVariant &value)
 {
-    reports::reportEngine().SetReportVariable(name, value);
+    services_.reportEngine().SetReportVariable(name, value);
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The frame window: the program's main window, a multiple-document frame
 // holding the one map window. It keeps what lives for the whole run: the
-// program folder, the version text, the style libraries and renderers (its
-// style services), and the report components.
+// program folder and the version text; the program's services (the style
+// libraries, the report components) come in a bundle it is given.
 
-#include "mapengine/StyleRenderers.h"
+#include "app/ProgramServices.h"
 #include "platform/UserAnswers.h"
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -20,24 +21,18 @@ class QMenuBar;
 class TAbout;
 class TTolvane;
 
-class TStart;
 
-namespace reports {
-class TfrTextExport;
-class TfrRTFExport;
-class TfrOLEExcelExport;
-}
-// The frame of the run (null until it is made).
-extern TStart *Start;
-
-class TStart : public QMainWindow, public mapengine::StyleServices {
+class TStart : public QMainWindow {
 public:
-    // The frame installs itself as the style services (mapengine::
-    // styleServices()) and puts back the ones it replaced when it goes.
-    // FormCreate: version, caption, program folder, title, help file, style
-    // libraries, report functions.
-    explicit TStart(QWidget *parent = nullptr);
+    // The frame installs the bundle's style libraries as the style services
+    // (mapengine::styleServices()) and puts back the ones it replaced when it
+    // goes. FormCreate: version, caption, program folder, title, help file,
+    // style libraries, report functions.
+    explicit TStart(app::ProgramServices &services, QWidget *parent = nullptr);
     ~TStart() override;
+
+    // The program's services, which the map window is given too.
+    app::ProgramServices &Services() const { return services_; }
 
     // ---- controls ----
     QMdiArea *MdiArea = nullptr;
@@ -66,6 +61,8 @@ public:
 
     // The map window, made when none exists (owner: the frame's area).
     TTolvane *EnsureMapWindow();
+    // The map window; null until it is made.
+    TTolvane *MapWindow() const { return FMapWindow; }
 
     // ---- services of the style libraries (filled by the map's drawing) ----
     // The fill, point and line libraries of the program folder.
@@ -94,11 +91,11 @@ private:
     bool loadReportFile(const QString &fileName);
     // The program folder as the report variables "StartPath" and "WorkPath".
     void setPathVariables();
+    app::ProgramServices &services_;
+    QPointer<TTolvane> FMapWindow;
+    // The about window, made on first use.
+    std::unique_ptr<TAbout> FAbout;
     QList<QAction *> FOwnMenus;
     bool FClosed = false;
     mapengine::StyleServices *FPreviousStyles = nullptr;
-    // The export filters the reports offer, registered while the frame lives.
-    std::unique_ptr<reports::TfrTextExport> frTextExport1;
-    std::unique_ptr<reports::TfrRTFExport> frRTFExport1;
-    std::unique_ptr<reports::TfrOLEExcelExport> frOLEExcelExport1;
 };

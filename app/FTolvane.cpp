@@ -3,6 +3,9 @@
 #include "app/Application.h"
 #include "app/CommandErrors.h"
 #include "app/FFirstOpen.h"
+#include "app/FShowPoint.h"
+#include "mapreports/MapReportFunctions.h"
+#include "platform/modem/GsmModem.h"
 #include "app/FStart.h"
 #include "app/HostHooks.h"
 #include "dialogs/FFind.h"
@@ -35,18 +38,6 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
-TTolvane *Tolvane = nullptr;
-
-TTolvane *EnsureMapWindow()
-{
-    if (Tolvane)
-        return Tolvane;
-    if (Start)
-        return Start->EnsureMapWindow();
-    auto *w = new TTolvane();
-    w->show();
-    return w;
-}
 
 // The application's message hook: sees the mouse messages of every widget.
 class TTolvane::ApplicationEvents : public QObject {
@@ -86,9 +77,9 @@ QString productKey(const TMapVyk &map)
 }
 } // namespace
 
-TTolvane::TTolvane(QWidget *parent) : QMdiSubWindow(parent)
+TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
+    : QMdiSubWindow(nullptr), services_(services), frame_(frame)
 {
-    Tolvane = this;
     setObjectName(QStringLiteral("Tolvane"));
     platform::tagForm(this, "TTolvane", "TForm");
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -158,6 +149,7 @@ TTolvane::TTolvane(QWidget *parent) : QMdiSubWindow(parent)
     // 13. The search window, made with the map window and kept for the run
     // (the layer-properties dialog comes with its subsystem).
     InstallMapHost();
+    InstallMapPictures();
     FindTolvane();
     // 14.
     MapFunctions::TranslateForm(objectName());
@@ -172,9 +164,29 @@ TTolvane::~TTolvane()
 {
     // The library goes before the control does.
     MapImage->setProjectionLibrary(nullptr);
+    RemoveMapPictures();
     RemoveMapHost();
-    if (Tolvane == this)
-        Tolvane = nullptr;
+}
+
+TFirstOpen *TTolvane::FirstOpenWindow()
+{
+    if (!FFirstOpen)
+        FFirstOpen = std::make_unique<TFirstOpen>(*this);
+    return FFirstOpen.get();
+}
+
+TShowPoint *TTolvane::ShowPointWindow()
+{
+    if (!FShowPoint)
+        FShowPoint = std::make_unique<TShowPoint>();
+    return FShowPoint.get();
+}
+
+TMapStat *TTolvane::MapStatWindow()
+{
+    if (!FMapStat)
+        FMapStat = std::make_unique<TMapStat>(window());
+    return FMapStat.get();
 }
 
 bool TTolvane::IsActiveForm() const

@@ -22,6 +22,7 @@
 //                           attribute windows reach of the map window
 //   FTolvaneMapPrint.cpp    the map page and the picture print
 
+#include "app/ProgramServices.h"
 #include "mapengine/ui/MapVyk.h"
 #include "platform/UserAnswers.h"
 
@@ -61,22 +62,36 @@ class Table;
 namespace dialogs {
 class MapWindowHost;
 }
+namespace platform {
+class IGsmIn;
+class IGsmOut;
+}
 namespace reports {
+class MapPictureServices;
 class TMapPrint;
 }
 
-class TTolvane;
-// The map window of the run (null until it is made).
-extern TTolvane *Tolvane;
-// The map window, made when none exists: in the frame's area when there is a
-// frame.
-TTolvane *EnsureMapWindow();
+class TFirstOpen;
+class TMapStat;
+class TShowPoint;
+class TStart;
 
 class TTolvane : public QMdiSubWindow {
 public:
     // FormCreate: builds the controls and sets the defaults.
-    explicit TTolvane(QWidget *parent = nullptr);
+    // The frame is null for a map window of its own (tests).
+    explicit TTolvane(app::ProgramServices &services, TStart *frame = nullptr);
     ~TTolvane() override;
+
+    // The program's services (the frame's bundle, or a test's).
+    app::ProgramServices &Services() const { return services_; }
+    // The frame that holds the window; null without one.
+    TStart *Frame() const { return frame_; }
+    // The welcome, cursor-coordinates and statistics windows, made on first
+    // use and kept while the map window lives.
+    TFirstOpen *FirstOpenWindow();
+    TShowPoint *ShowPointWindow();
+    TMapStat *MapStatWindow();
 
     // ======================================================================
     // Controls (component names of the window's design)
@@ -501,6 +516,21 @@ public:
     dialogs::MapWindowHost *FPreviousMapHost = nullptr;
     void InstallMapHost();
     void RemoveMapHost();
+    // What the report functions DrawMap and DrawGreed reach of this window,
+    // handed to the map function library while the window lives
+    // (FTolvaneReports.cpp).
+    reports::MapPictureServices &MapPictures() const { return *FMapPictures; }
+    std::unique_ptr<reports::MapPictureServices> FMapPictures;
+    void InstallMapPictures();
+    void RemoveMapPictures();
+
+    // The send and the receive component of GPS tracking by SMS
+    // (FTolvaneGps.cpp): made on first use by the tracking commands, kept
+    // by the window, disconnected and freed when the frame closes.
+    std::unique_ptr<platform::IGsmOut> FGsmOut;
+    std::unique_ptr<platform::IGsmIn> FGsmIn;
+    // Disconnects and frees the components that exist.
+    void ReleaseSmsControls();
 
     // ======================================================================
     // Render loop (FTolvaneRender.cpp) and layer drawing (FTolvaneDrawLayers.cpp)
@@ -742,6 +772,11 @@ private:
     // FTolvaneStyles.cpp: the handlers of the style tool bars' controls.
     void connectStyleToolBars();
 
+    app::ProgramServices &services_;
+    TStart *frame_ = nullptr;
+    std::unique_ptr<TFirstOpen> FFirstOpen;
+    std::unique_ptr<TShowPoint> FShowPoint;
+    std::unique_ptr<TMapStat> FMapStat;
     std::map<int, QIcon> FImages, FBitmaps;
     std::vector<QIcon> FArrowsLeft, FArrowsRight;
     bool FShown = false;

@@ -57,7 +57,7 @@ void transformLayer(TTolvane &w, dialogs::LayerTransformation kind, const QStrin
         return;
     }
     // The object selection tool follows whatever the dialog answered.
-    dialogs::dialogSeams().ShowTransformation(kind, QStringLiteral("shp"), *w.MapImage);
+    w.Services().dialogSeams().ShowTransformation(kind, QStringLiteral("shp"), *w.MapImage);
     w.TbSelectObject->click();
 }
 
@@ -109,7 +109,7 @@ void TTolvane::nViewPointClick()
     // X is the northing, Y the easting.
     QString x = platform::floatToStr(map.View().CenterY);
     QString y = platform::floatToStr(map.View().CenterX);
-    if (!dialogs::dialogSeams().AskPoint(x, y))
+    if (!Services().dialogSeams().AskPoint(x, y))
         return;
     app::runCommand([&] {
         const double northing = MapFunctions::TextToFloat(x, map.View().CenterY);
@@ -124,7 +124,7 @@ void TTolvane::nViewPointClick()
 void TTolvane::nAppendLabelClick()
 {
     dialogs::NewLabelAnswer a;
-    if (!dialogs::dialogSeams().AskNewLabel(a))
+    if (!Services().dialogSeams().AskNewLabel(a))
         return;
     app::runCommand([&] {
         TMapFontValues v;

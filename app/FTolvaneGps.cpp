@@ -8,8 +8,8 @@
 // text that asks it for its position and its unit number "NUM".
 
 #include "app/FTolvane.h"
-#include "app/SmsControls.h"
 #include "app/TrackerMessage.h"
+#include "platform/modem/GsmModem.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/db/Table.h"
@@ -96,8 +96,8 @@ void TTolvane::tbTrimTracClick()
     for (const int n : trackingLayers(*this)) {
         const TMapLayer &L = map.Project().Layers[static_cast<size_t>(n)];
         // One sending component for the run, with the first layer's modem.
-        if (!app::GsmOut)
-            app::GsmOut = connectedComponent(platform::createGsmOut(), L);
+        if (!FGsmOut)
+            FGsmOut = connectedComponent(platform::createGsmOut(), L);
         platform::db::Table table;
         if (!openLayerTable(map, n, table))
             continue;
@@ -112,9 +112,9 @@ void TTolvane::tbTrimTracClick()
             const QString text = fieldText(request);
             if (number.isEmpty() || text.isEmpty())
                 continue;
-            app::GsmOut->MessageData = text;
-            app::GsmOut->MessageRecipient = number;
-            app::GsmOut->Send();
+            FGsmOut->MessageData = text;
+            FGsmOut->MessageRecipient = number;
+            FGsmOut->Send();
         }
     }
 }
@@ -130,13 +130,13 @@ void TTolvane::TimerIncomeTimer()
         std::vector<QString> texts;
         for (const int n : trackingLayers(*this)) {
             // One receiving component for the run, with the first layer's modem.
-            if (!app::GsmIn)
-                app::GsmIn = connectedComponent(platform::createGsmIn(), map.Project().Layers[static_cast<size_t>(n)]);
+            if (!FGsmIn)
+                FGsmIn = connectedComponent(platform::createGsmIn(), map.Project().Layers[static_cast<size_t>(n)]);
             platform::db::Table table;
             if (!openLayerTable(map, n, table))
                 continue;
             if (!taken) {
-                platform::IGsmIn &in = *app::GsmIn;
+                platform::IGsmIn &in = *FGsmIn;
                 in.SetDeleteAfterReceive(1);
                 in.SetReceiveRead(1);
                 in.Receive();
@@ -174,5 +174,17 @@ void TTolvane::TimerIncomeTimer()
         TimerIncome->stop();
         tbTrimTrac->setChecked(false);
         throw;
+    }
+}
+
+void TTolvane::ReleaseSmsControls()
+{
+    if (FGsmOut) {
+        FGsmOut->Disconnect();
+        FGsmOut.reset();
+    }
+    if (FGsmIn) {
+        FGsmIn->Disconnect();
+        FGsmIn.reset();
     }
 }

@@ -12,7 +12,7 @@
 
 void TTolvane::N33Click()
 {
-    app::MapPrinter &printer = app::mapPrinter();
+    app::MapPrinter &printer = Services().mapPrinter();
     if (!printer.SetupDialog(2))
         return;
     TMapVyk &map = *MapImage;
@@ -33,7 +33,7 @@ void TTolvane::N33Click()
 
 void TTolvane::N52Click()
 {
-    if (!app::mapPrinter().SetupDialog(2))
+    if (!Services().mapPrinter().SetupDialog(2))
         return;
     TMapVyk &map = *MapImage;
     reports::PrinterJob job;

@@ -172,7 +172,7 @@ void TTolvane::nEditInfoClick()
 {
     const bool picking = PBPick->isChecked() || pbSelect->isChecked();
     if ((picking || PBZoom->isChecked()) && !MapImage->Selection().Entries.empty()) {
-        dialogs::dialogSeams().ShowEditInfo();
+        Services().dialogSeams().ShowEditInfo();
         return;
     }
     platform::showMessage(picking ? QStringLiteral("Нет выбранных объектов")
@@ -182,17 +182,17 @@ void TTolvane::nEditInfoClick()
 void TTolvane::aEditInfoExecute()
 {
     if ((PBPick->isChecked() || pbSelect->isChecked()) && !MapImage->Selection().Entries.empty())
-        dialogs::dialogSeams().ShowEditInfo();
+        Services().dialogSeams().ShowEditInfo();
 }
 
 void TTolvane::nObjectNewClick()
 {
-    dialogs::dialogSeams().ShowCoordinateList(QStringLiteral("New"));
+    Services().dialogSeams().ShowCoordinateList(QStringLiteral("New"));
 }
 
 void TTolvane::nObjectEditClick()
 {
-    dialogs::dialogSeams().ShowCoordinateList(QStringLiteral("Edit"));
+    Services().dialogSeams().ShowCoordinateList(QStringLiteral("Edit"));
 }
 
 void TTolvane::nVYKEditClick()
@@ -203,7 +203,7 @@ void TTolvane::nVYKEditClick()
     if (first && isHostEditedKind(first->MapType))
         EditCadastralObject();
     else
-        dialogs::dialogSeams().ShowCoordinateList(QStringLiteral("Edit"));
+        Services().dialogSeams().ShowCoordinateList(QStringLiteral("Edit"));
 }
 
 // ---------------------------------------------------------------------------
@@ -261,7 +261,7 @@ void TTolvane::aProLayerExecute()
 {
     const int layer = ShownLayerIndex();
     if (ValidLayer(layer))
-        dialogs::dialogSeams().ShowLayerProperties(layer);
+        Services().dialogSeams().ShowLayerProperties(layer);
 }
 
 QString TTolvane::CurrentLayerTable() const
@@ -287,14 +287,14 @@ void TTolvane::aProDataExecute()
     if (table.isEmpty())
         return;
     CloseAttributeQueries();
-    dialogs::dialogSeams().ShowTableEditor(table);
+    Services().dialogSeams().ShowTableEditor(table);
 }
 
 void TTolvane::aProViewExecute()
 {
     const int layer = ShownLayerIndex();
     if (ValidLayer(layer))
-        dialogs::dialogSeams().ShowLegendEditor(layer);
+        Services().dialogSeams().ShowLegendEditor(layer);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,7 +327,7 @@ void TTolvane::N119Click() {}
 
 void TTolvane::aVykViewExecute()
 {
-    ShowObjectView();
+    ShowObjectView(*this);
 }
 
 // ---------------------------------------------------------------------------

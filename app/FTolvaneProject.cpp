@@ -367,7 +367,7 @@ void TTolvane::nFileSaveAsClick()
 
 void TTolvane::tbOpenProjectClick()
 {
-    EnsureMapWindow()->nFileOpenClick();
+    nFileOpenClick();
 }
 
 void TTolvane::tbSaveProjectClick()

@@ -5,11 +5,11 @@
 #include "app/FTolvane.h"
 #include "app/HostHooks.h"
 #include "app/MapPrinter.h"
-#include "app/MapReports.h"
 #include "mapengine/RenderJob.h"
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 #include "mapreports/CoordinateList.h"
+#include "mapreports/MapReportFunctions.h"
 
 
 namespace {
@@ -23,29 +23,34 @@ const QString kReportFilter = QStringLiteral("Открытие отчёта (*.f
 
 class WindowPictures : public reports::MapPictureServices {
 public:
+    explicit WindowPictures(TTolvane &w) : w_(w) {}
     void DrawMapPicture(double width, double height, double denominator) override
     {
-        if (Tolvane)
-            Tolvane->DrawMapPicture(width, height, denominator);
+        w_.DrawMapPicture(width, height, denominator);
     }
     void DrawGridPicture(double width, double height, double gridStep) override
     {
-        if (Tolvane)
-            Tolvane->DrawGridPicture(width, height, gridStep);
+        w_.DrawGridPicture(width, height, gridStep);
     }
+
+private:
+    TTolvane &w_;
 };
 
 } // namespace
 
-namespace app {
-
-reports::MapPictureServices &mapWindowPictures()
+void TTolvane::InstallMapPictures()
 {
-    static WindowPictures pictures;
-    return pictures;
+    FMapPictures = std::make_unique<WindowPictures>(*this);
+    reports::setMapPictureServices(FMapPictures.get());
 }
 
-} // namespace app
+void TTolvane::RemoveMapPictures()
+{
+    if (reports::mapPictureServices() == FMapPictures.get())
+        reports::setMapPictureServices(nullptr);
+    FMapPictures.reset();
+}
 
 void TTolvane::N130Click()
 {
@@ -56,13 +61,13 @@ void TTolvane::N130Click()
     OpenDialog.filter = kReportFilter;
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(OpenDialog);
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first()))
-        ShowMapReport(answer.files.first());
+        ShowMapReport(*this, answer.files.first());
 }
 
 void TTolvane::N131Click()
 {
-    SetMapReportVariables();
-    EditReportTemplate();
+    SetMapReportVariables(*this);
+    EditReportTemplate(*this);
 }
 
 void TTolvane::N134Click()
@@ -79,12 +84,12 @@ void TTolvane::N134Click()
     }
     const reports::CoordinateList list = reports::MakeCoordinateList(shapes);
     reports::WriteCoordinateTable(platform::resolvePath(platform::joinPath(map.ProgramDir(), u"points.db")), list.Rows);
-    PrintCoordinateSheet(list.XMin, list.YMin, list.XMax, list.YMax, list.Area, list.Perimeter);
+    PrintCoordinateSheet(*this, list.XMin, list.YMin, list.XMax, list.YMax, list.Area, list.Perimeter);
 }
 
 void TTolvane::N135Click()
 {
-    app::MapPrinter &printer = app::mapPrinter();
+    app::MapPrinter &printer = Services().mapPrinter();
     if (!printer.SetupDialog(2))
         return;
     TMapVyk &map = *MapImage;
@@ -95,19 +100,19 @@ void TTolvane::N135Click()
         mapengine::PictureView::MapPicture(map, printer.HorzSize() * 100, printer.VertSize() * 100, 0);
     RedrawMap();
     map.SetPictureMode(false);
-    ShowMapReport(platform::joinPath(reportsDir(map), u"План.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(map), u"План.frf"));
 }
 
 void TTolvane::N124Click()
 {
-    if (!app::mapPrinter().SetupDialog(2))
+    if (!Services().mapPrinter().SetupDialog(2))
         return;
-    ShowMapReport(platform::joinPath(reportsDir(*MapImage), u"Чертёж.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(*MapImage), u"Чертёж.frf"));
 }
 
 void TTolvane::N95Click()
 {
-    ShowMapReport(platform::joinPath(reportsDir(*MapImage), u"Планшет.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(*MapImage), u"Планшет.frf"));
 }
 
 void TTolvane::N54Click()

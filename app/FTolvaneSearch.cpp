@@ -62,6 +62,8 @@ public:
         w_.FStyleTarget = target;
         w_.SetTextRotation(step, value);
     }
+    dialogs::DialogSeams &dialogSeams() override { return w_.Services().dialogSeams(); }
+    reports::ReportEngine &reportEngine() override { return w_.Services().reportEngine(); }
 
 private:
     TTolvane &w_;

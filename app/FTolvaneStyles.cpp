@@ -189,14 +189,14 @@ void apply(TTolvane &w, std::initializer_list<Byte> ops)
     w.RedrawMap();
 }
 
-dialogs::StyleDialog *targetDialog(const QString &target)
+dialogs::StyleDialog *targetDialog(const TTolvane &w, const QString &target)
 {
     if (target.startsWith(u"Layer"))
-        return dialogs::dialogSeams().styleDialog(dialogs::StyleDialogKind::Layer);
+        return w.Services().dialogSeams().styleDialog(dialogs::StyleDialogKind::Layer);
     if (target.startsWith(u"NewLabel"))
-        return dialogs::dialogSeams().styleDialog(dialogs::StyleDialogKind::NewLabel);
+        return w.Services().dialogSeams().styleDialog(dialogs::StyleDialogKind::NewLabel);
     if (target.startsWith(u"Label"))
-        return dialogs::dialogSeams().styleDialog(dialogs::StyleDialogKind::Label);
+        return w.Services().dialogSeams().styleDialog(dialogs::StyleDialogKind::Label);
     return nullptr;
 }
 
@@ -261,7 +261,7 @@ void TTolvane::SetFontSize(int size)
 {
     TTextRecord &t = MapImage->Template();
     if (FStyleTarget == u"Layer" || FStyleTarget == u"Label" || FStyleTarget == u"NewLabel") {
-        if (dialogs::StyleDialog *d = targetDialog(FStyleTarget))
+        if (dialogs::StyleDialog *d = targetDialog(*this, FStyleTarget))
             d->SetFontSize(QString::number(size));
     } else if (FStyleTarget == u"Text" || FStyleTarget == u"Symbol") {
         (FStyleTarget == u"Text" ? EditSize : edSizeSymbol)->setText(QString::number(size));
@@ -273,7 +273,7 @@ void TTolvane::SetFontSize(int size)
 void TTolvane::SetTextScale(int denominator)
 {
     TTextRecord &t = MapImage->Template();
-    dialogs::StyleDialog *d = targetDialog(FStyleTarget);
+    dialogs::StyleDialog *d = targetDialog(*this, FStyleTarget);
     if (FStyleTarget == u"LayerTextScale" || FStyleTarget == u"LabelTextScale" ||
         FStyleTarget == u"NewLabelTextScale") {
         if (d)
@@ -308,7 +308,7 @@ void TTolvane::SetTextRotation(int step, double value)
         MapImage->Template().Rotate = rotate;
         apply(*this, {6});
     } else if (FStyleTarget == u"Layer" || FStyleTarget == u"Label" || FStyleTarget == u"NewLabel") {
-        if (dialogs::StyleDialog *d = targetDialog(FStyleTarget))
+        if (dialogs::StyleDialog *d = targetDialog(*this, FStyleTarget))
             d->SetFontRotate(platform::floatToStr(value));
     }
 }
@@ -323,7 +323,7 @@ void TTolvane::SetTextBackground(bool on)
 
 void TTolvane::SetLayerPenWidth(double width)
 {
-    if (dialogs::StyleDialog *d = targetDialog(QStringLiteral("Layer"))) {
+    if (dialogs::StyleDialog *d = targetDialog(*this, QStringLiteral("Layer"))) {
         d->SetPenWidth(MapFunctions::RoundValue(width, 0, 2, true).toString());
         d->DrawLineSample();
     }
@@ -337,13 +337,13 @@ void TTolvane::SetLayerPenMode(int code)
     if (!ValidLayer(layer))
         return;
     MapImage->Project().Layers[static_cast<size_t>(layer)].PenMode = static_cast<Byte>(code);
-    if (dialogs::StyleDialog *d = targetDialog(FStyleTarget))
+    if (dialogs::StyleDialog *d = targetDialog(*this, FStyleTarget))
         d->ShowPenModeCaption(code);
 }
 
 void TTolvane::SetFillStyle(int code)
 {
-    dialogs::StyleDialog *d = targetDialog(FStyleTarget);
+    dialogs::StyleDialog *d = targetDialog(*this, FStyleTarget);
     if (!d)
         return;
     if (FStyleTarget == u"Layer") {
@@ -509,7 +509,7 @@ void TTolvane::SpeedButton13Click()
 {
     QString font = EditFStyle->text();
     QChar symbol;
-    if (!dialogs::dialogSeams().SelectSymbol(font, symbol))
+    if (!Services().dialogSeams().SelectSymbol(font, symbol))
         return;
     EditFStyle->setText(font);
     EditSymbol->setText(QString(symbol));
@@ -601,7 +601,7 @@ void TTolvane::SpeedButton3Click()
 
 void TTolvane::SpeedButton7Click()
 {
-    const int n = dialogs::dialogSeams().SelectPointStyle();
+    const int n = Services().dialogSeams().SelectPointStyle();
     if (n < 0)
         return;
     MapImage->Template().PointStyle = n;
@@ -621,7 +621,7 @@ void TTolvane::SpeedButton4Click()
 
 void TTolvane::SpeedButton5Click()
 {
-    const int n = dialogs::dialogSeams().SelectLineStyle();
+    const int n = Services().dialogSeams().SelectLineStyle();
     if (n < 0)
         return;
     MapImage->Template().PenStyle = n;
@@ -651,7 +651,7 @@ void TTolvane::SBBgColorShowClick()
 
 void TTolvane::SpeedButton10Click()
 {
-    const int n = dialogs::dialogSeams().SelectFillStyle();
+    const int n = Services().dialogSeams().SelectFillStyle();
     if (n < 0)
         return;
     MapImage->Template().BrushStyle = n;

@@ -20,9 +20,9 @@
 #include <QPixmap>
 
 namespace {
-QString programDir()
+QString programDir(const TTolvane &window)
 {
-    return Start ? Start->FProgramDir : (Tolvane ? Tolvane->MapImage->ProgramDir() : QDir::currentPath());
+    return window.Frame() ? window.Frame()->FProgramDir : window.MapImage->ProgramDir();
 }
 } // namespace
 
@@ -30,7 +30,7 @@ void InitProductSettings(TTolvane &window)
 {
     TMapVyk &map = *window.MapImage;
     map.Settings().RegistryKey = ProductRegistryKey();
-    map.SetProgramDir(Start ? Start->FProgramDir : QString());
+    map.SetProgramDir(window.Frame() ? window.Frame()->FProgramDir : QString());
     // Host mode (the registry's caching and imaging switches) is never on in
     // this program; the control has no switch for it.
     if (map.ProgramDir().trimmed().isEmpty())
@@ -50,8 +50,8 @@ void HideCadastralMenus(TTolvane &w)
                        w.nNewLayerEstLine, w.nNewLayerEstPoly, w.N24, w.nNewLayerL1})
         a->setVisible(false);
     w.N38->setVisible(true);
-    if (Start)
-        w.MapImage->SetVersion(Start->FVersion);
+    if (w.Frame())
+        w.MapImage->SetVersion(w.Frame()->FVersion);
 }
 
 QString ProductRegistryKey()
@@ -117,39 +117,39 @@ void DrawFillSample(TTolvane &window, int width, int height)
     sample->update();
 }
 
-void ShowObjectView()
+void ShowObjectView(TTolvane &window)
 {
-    dialogs::dialogSeams().ShowObjectView();
+    window.Services().dialogSeams().ShowObjectView();
 }
 
 // ---- report hooks ----
 
-void EditReportTemplate()
+void EditReportTemplate(TTolvane &window)
 {
-    if (!Start)
+    const TStart *start = window.Frame();
+    if (!start)
         return;
-    platform::FileDialogRequest request = Start->OpenDialog1;
+    platform::FileDialogRequest request = start->OpenDialog1;
     request.kind = platform::FileDialogRequest::Open;
     request.defaultExt = QStringLiteral("*.frf");
-    request.initialDir = platform::joinPath(Start->FProgramDir, u"Reports");
+    request.initialDir = platform::joinPath(start->FProgramDir, u"Reports");
     request.filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first())) {
-        if (reports::reportEngine().LoadFromFile(platform::resolvePath(answer.files.first())))
-            reports::reportEngine().DesignReport();
+        reports::ReportEngine &engine = window.Services().reportEngine();
+        if (engine.LoadFromFile(platform::resolvePath(answer.files.first())))
+            engine.DesignReport();
     }
 }
 
 namespace {
-void setViewReportVariables()
+void setViewReportVariables(TTolvane &window)
 {
-    reports::ReportEngine &engine = reports::reportEngine();
-    const QString dir = programDir();
+    reports::ReportEngine &engine = window.Services().reportEngine();
+    const QString dir = programDir(window);
     engine.SetReportVariable(QStringLiteral("StartPath"), dir);
     engine.SetReportVariable(QStringLiteral("WorkPath"), dir);
-    if (!Tolvane)
-        return;
-    const TMapVyk &map = *Tolvane->MapImage;
+    const TMapVyk &map = *window.MapImage;
     engine.SetReportVariable(QStringLiteral("WmfWidth"), map.View().PictureWidth);
     engine.SetReportVariable(QStringLiteral("WmfHeight"), map.View().PictureHeight);
     engine.SetReportVariable(QStringLiteral("Scale"),
@@ -157,37 +157,37 @@ void setViewReportVariables()
 }
 } // namespace
 
-void SetMapReportVariables()
+void SetMapReportVariables(TTolvane &window)
 {
-    setViewReportVariables();
-    reports::reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
-    if (Tolvane)
-        Tolvane->MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(), u"map.wmf")));
+    setViewReportVariables(window);
+    window.Services().reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
+    window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"map.wmf")));
 }
 
-void ShowMapReport(const QString &templateFile)
+void ShowMapReport(TTolvane &window, const QString &templateFile)
 {
     if (!platform::fileExists(templateFile)) {
         platform::showMessage(QStringLiteral("Не найден файл шаблона - ") + templateFile);
         return;
     }
-    setViewReportVariables();
-    if (Tolvane)
-        Tolvane->MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(), u"tmp.wmf")));
-    if (reports::reportEngine().LoadFromFile(platform::resolvePath(templateFile)))
-        reports::reportEngine().ShowReport();
+    setViewReportVariables(window);
+    window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"tmp.wmf")));
+    reports::ReportEngine &engine = window.Services().reportEngine();
+    if (engine.LoadFromFile(platform::resolvePath(templateFile)))
+        engine.ShowReport();
 }
 
-void PrintCoordinateSheet(double xMin, double yMin, double xMax, double yMax, double area, double perimeter)
+void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,
+                          double perimeter)
 {
-    reports::ReportEngine &engine = reports::reportEngine();
+    reports::ReportEngine &engine = window.Services().reportEngine();
     engine.SetReportVariable(QStringLiteral("XMin"), xMin);
     engine.SetReportVariable(QStringLiteral("YMin"), yMin);
     engine.SetReportVariable(QStringLiteral("XMax"), xMax);
     engine.SetReportVariable(QStringLiteral("YMax"), yMax);
     engine.SetReportVariable(QStringLiteral("Area"), area);
     engine.SetReportVariable(QStringLiteral("Perimetr"), perimeter);
-    const QString dir = programDir();
+    const QString dir = programDir(window);
     if (engine.QueryRowCount(dir, QStringLiteral("Points.db")) >= 1) {
         const QString sheet = platform::joinPath(dir, u"Reports/Ведомость координат объектов.frf");
         // A missing template is named, never replaced by the one loaded before.

@@ -52,13 +52,14 @@ int IntersectLinesHook(int mode, double x1, double y1, double z1, double x2, dou
 void DrawFillSample(TTolvane &window, int width, int height);
 
 // The object view, modally, with the hint "Tolvane".
-void ShowObjectView();
+void ShowObjectView(TTolvane &window);
 
-// ---- report hooks ----
-void EditReportTemplate();
-void SetMapReportVariables();
-void ShowMapReport(const QString &templateFile);
-void PrintCoordinateSheet(double xMin, double yMin, double xMax, double yMax, double area, double perimeter);
+// ---- report hooks: through the report engine of the window's services ----
+void EditReportTemplate(TTolvane &window);
+void SetMapReportVariables(TTolvane &window);
+void ShowMapReport(TTolvane &window, const QString &templateFile);
+void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,
+                          double perimeter);
 
 // ---- hooks without an effect in this program ----
 void ShowHostWindow(const QString &name);

@@ -4,10 +4,8 @@
 // the printable page in millimetres (what the printer reports as HORZSIZE
 // and VERTSIZE). The default goes to the platform's printer; without a
 // printer it answers for an A4 sheet with 5 mm unprintable margins, as the
-// report library's virtual printer does. Tests install a fake
-// (platform::ScopedService<app::MapPrinter>).
-
-#include "platform/Service.h"
+// report library's virtual printer does. The program's services hold the one
+// in use; tests give a fake.
 
 namespace app {
 
@@ -31,10 +29,5 @@ public:
 private:
     int virtualOrientation_ = 2;
 };
-
-inline MapPrinter &mapPrinter()
-{
-    return platform::Service<MapPrinter>::get();
-}
 
 } // namespace app

@@ -3,11 +3,8 @@
 #include "app/Application.h"
 #include "app/FStart.h"
 #include "app/FTolvane.h"
+#include "app/ProgramServices.h"
 #include "dialogs/FFind.h"
-#include "platform/FormatSettings.h"
-#include "platform/ui/QtPrinterBackend.h"
-#include "platform/ui/QtUserAnswers.h"
-#include "mapreports/FrameReports.h"
 #include "reports/build/FunctionLibraries.h"
 #include "reports/ui/PreviewForm.h"
 #include "reports/export/XlsxWorkbook.h"
@@ -30,12 +27,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     // The report windows' settings root takes the name as it is now.
     app::startReportSettings();
-    // Questions reach the user through Qt's dialogs.
-    platform::QtUserAnswers asking;
-    platform::ScopedService<platform::UserAnswers> answers(asking);
-    // The printers of the print system, for the reports.
-    platform::QtPrinterBackend printers;
-    platform::ScopedService<platform::PrinterBackend> printing(printers);
+    // The program's services for the run: Qt's dialogs answer, the print
+    // system prints, the frame's report engine, the style libraries, the map
+    // printer and dialogs, the formats of the interface's language.
+    app::ProgramServices services(app::ProgramServices::Mode::Run);
     // The report library's windows (progress, password, formats, input) and
     // its own function libraries.
     reports::QtReportDialogs reportWindows;
@@ -54,17 +49,10 @@ int main(int argc, char **argv)
     reports::XlsxServers spreadsheets;
     platform::ScopedService<reports::SpreadsheetServers> spreadsheetServers(spreadsheets);
     reports::RegisterStandardFunctionLibraries();
-    // The frame's report, its query and the variables templates read.
-    reports::FrameReportEngine frameReports;
-    platform::ScopedService<reports::ReportEngine> reportEngine(frameReports);
     // The platform's own buttons and dialogs in the interface's language.
     app::loadPlatformTranslations(app::interfaceLanguage());
-    // Month and day names of dates written as text, in that language too.
-    platform::ScopedService<platform::FormatSettings> formats(app::interfaceLanguage() == u"uk"
-                                                                  ? platform::FormatSettings::ukrainian()
-                                                                  : platform::FormatSettings::russian());
     // The frame first: it becomes the main window; then the one map window.
-    auto *frame = new TStart();
+    auto *frame = new TStart(services);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // Closing the frame ends the program, even while a window of its own (the
     // welcome window) is still open.

@@ -10,6 +10,7 @@
 // pixel, map units 0 .. 480 east and 0 .. 270 north; every polygon lies in it.
 
 #include "app/FTolvane.h"
+#include "app/ProgramServices.h"
 #include "mapdata/ShpRecords.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/Registry.h"
@@ -194,6 +195,7 @@ struct Bench {
     std::unique_ptr<platform::ScopedService<platform::UserAnswers>> answersScope;
     std::unique_ptr<platform::ScopedService<mapengine::StyleServices>> stylesScope;
     BenchRenderers renderers;
+    app::ProgramServices services;
     TTolvane *window = nullptr;
 
     Bench()
@@ -211,7 +213,7 @@ struct Bench {
         platform::Registry::instance().setStorageFile(QDir(folder).filePath(QStringLiteral("registry.reg")));
         stylesScope = std::make_unique<platform::ScopedService<mapengine::StyleServices>>(renderers);
 
-        window = new TTolvane();
+        window = new TTolvane(services);
         TMapVyk &map = *window->MapImage;
         map.SetWorkDir(folder);
         map.SetProgramDir(folder);

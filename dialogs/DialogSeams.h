@@ -13,11 +13,11 @@
 // popups write into.
 //
 // This library's default shows them (the label dialogs and the pickers in
-// StyleSeams.cpp, the transformations in Transformations.cpp). Tests install
-// services of their own (platform::ScopedService<dialogs::DialogSeams>).
+// StyleSeams.cpp, the transformations in Transformations.cpp). The program's
+// services hold the ones in use, and the map window hands them to the dialogs
+// (MapWindowHost::dialogSeams()); tests give their own.
 
 #include "mapdata/MapTypes.h"
-#include "platform/Service.h"
 
 #include <QString>
 
@@ -110,11 +110,5 @@ public:
     // The object view over the map control's selection, modally.
     virtual bool ShowObjectView();
 };
-
-// The service in use.
-inline DialogSeams &dialogSeams()
-{
-    return platform::Service<DialogSeams>::get();
-}
 
 } // namespace dialogs

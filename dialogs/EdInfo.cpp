@@ -565,7 +565,7 @@ void TEditInfo::sbEditTableClick()
     }
     Query->close();
     Table->close();
-    dialogs::dialogSeams().ShowTableEditor(table);
+    dialogs::mapWindow().dialogSeams().ShowTableEditor(table);
     LoadAttributes();
 }
 

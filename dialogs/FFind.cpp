@@ -452,7 +452,7 @@ void TFindTolvane::nInfoClick()
         map()->RecalcSelectionExtent();
     });
     if (!map()->Selection().Entries.empty())
-        dialogs::dialogSeams().ShowEditInfo();
+        dialogs::mapWindow().dialogSeams().ShowEditInfo();
 }
 
 void TFindTolvane::N2Click()

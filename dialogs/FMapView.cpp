@@ -468,7 +468,7 @@ void TMapView::wheel(QWheelEvent *e)
 
 void TMapView::PrintReport(int mode)
 {
-    reports::ReportEngine &engine = reports::reportEngine();
+    reports::ReportEngine &engine = dialogs::mapWindow().reportEngine();
     engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
     engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
     if (mode == 2) {
@@ -493,7 +493,7 @@ void TMapView::PrintReport(int mode)
 
 void TMapView::PrintBlankSheet()
 {
-    reports::ReportEngine &engine = reports::reportEngine();
+    reports::ReportEngine &engine = dialogs::mapWindow().reportEngine();
     engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
     engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
     const MapControlCore *m = map();

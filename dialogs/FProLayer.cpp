@@ -616,7 +616,7 @@ void TProLayer::EditLabel()
 // The label dialog writes the entry itself; its item then shows the entry.
 void TProLayer::showLabelEntry(int entry, const QString &mode)
 {
-    if (!dialogs::dialogSeams().ShowLabelEntry(LayerDialogIndex, entry, mode))
+    if (!dialogs::mapWindow().dialogSeams().ShowLabelEntry(LayerDialogIndex, entry, mode))
         return;
     const TMapLayer *L = layer();
     QListWidgetItem *item = clbViewFieldName->item(entry);
@@ -642,7 +642,7 @@ void TProLayer::DeleteLabel()
 
 void TProLayer::pickLineStyle()
 {
-    const int choice = dialogs::dialogSeams().SelectLineStyle();
+    const int choice = dialogs::mapWindow().dialogSeams().SelectLineStyle();
     if (TMapLayer *L = layer(); L && choice >= 0) {
         L->PenStyle = choice;
         DrawLineSample();
@@ -651,7 +651,7 @@ void TProLayer::pickLineStyle()
 
 void TProLayer::pickFillStyle()
 {
-    const int choice = dialogs::dialogSeams().SelectFillStyle();
+    const int choice = dialogs::mapWindow().dialogSeams().SelectFillStyle();
     if (TMapLayer *L = layer(); L && choice >= 0) {
         L->BrushType = choice;
         DrawFillSample();
@@ -660,7 +660,7 @@ void TProLayer::pickFillStyle()
 
 void TProLayer::pickPointStyle()
 {
-    const int choice = dialogs::dialogSeams().SelectPointStyle();
+    const int choice = dialogs::mapWindow().dialogSeams().SelectPointStyle();
     if (TMapLayer *L = layer(); L && choice >= 0) {
         L->PointStyle = choice;
         cbViewPoints->setChecked(L->PointStyle > 0);
@@ -672,7 +672,7 @@ void TProLayer::pickSymbol()
 {
     QString fontName = EditFontName->text();
     QChar symbol;
-    if (dialogs::dialogSeams().SelectSymbol(fontName, symbol) && !fontName.isEmpty() && !symbol.isNull()) {
+    if (dialogs::mapWindow().dialogSeams().SelectSymbol(fontName, symbol) && !fontName.isEmpty() && !symbol.isNull()) {
         EditFontName->setText(fontName);
         EditSymbol->setText(QString(symbol));
     }

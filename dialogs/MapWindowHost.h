@@ -6,8 +6,10 @@
 // The map window installs itself (platform::Service); without one there is
 // no map and the windows find nothing.
 
+#include "dialogs/DialogSeams.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Service.h"
+#include "reports/output/ReportEngine.h"
 
 #include <QIcon>
 
@@ -52,6 +54,16 @@ public:
     // Steps a rotation for the style target (1: 45 degrees up, 2: down) and
     // hands the result to the target's SetFontRotate.
     virtual void stepTextRotation(const QString &, int, double) {}
+
+    // The dialogs the map window's commands open, and the frame's report
+    // engine, as the program's services hold them; without a map window the
+    // libraries' own.
+    virtual DialogSeams &dialogSeams() { return defaultDialogs_; }
+    virtual reports::ReportEngine &reportEngine() { return defaultReports_; }
+
+private:
+    DialogSeams defaultDialogs_;
+    reports::ReportEngine defaultReports_;
 };
 
 inline MapWindowHost &mapWindow()

@@ -21,6 +21,7 @@
 #include "app/Application.h"
 #include "app/FStart.h"
 #include "app/FTolvane.h"
+#include "app/ProgramServices.h"
 #include "dialogs/FNewForAll.h"
 #include "dialogs/FProLayer.h"
 #include "mapdata/MapFunctions.h"
@@ -384,17 +385,18 @@ int main(int argc, char **argv)
     };
     platform::ScopedService<platform::UserAnswers> answers(user);
 
-    auto *frame = new TStart();
+    app::ProgramServices services;
+    auto *frame = new TStart(services);
     frame->EnsureMapWindow();
     frame->showMaximized();
     frame->activateWindow();
     QElapsedTimer started;
     started.start();
-    while (Tolvane && !Tolvane->FirstActivationDone() && started.elapsed() < 5000)
+    while (frame->MapWindow() && !frame->MapWindow()->FirstActivationDone() && started.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!Tolvane)
+    if (!frame->MapWindow())
         return 2;
-    TTolvane &w = *Tolvane;
+    TTolvane &w = *frame->MapWindow();
     if (!w.FirstActivationDone())
         w.FormActivate();
     if (w.MapImage->Project().Layers.empty()) {

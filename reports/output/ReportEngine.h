@@ -3,10 +3,8 @@
 // host hooks reach them. The banded report engine is not in the program yet:
 // the default engine keeps the template name and the variables it is given and
 // shows, prints and designs nothing; the engine of this library will take its
-// place. Tests install one that records
-// (platform::ScopedService<reports::ReportEngine>).
-
-#include "platform/Service.h"
+// place. The program's services hold the one in use; tests give one that
+// records.
 
 #include <QString>
 #include <QStringList>
@@ -41,11 +39,5 @@ public:
     std::map<QString, QVariant> Variables;
     QStringList FunctionLibraries;
 };
-
-// The engine in use.
-inline ReportEngine &reportEngine()
-{
-    return platform::Service<ReportEngine>::get();
-}
 
 } // namespace reports

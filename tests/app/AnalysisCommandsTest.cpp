@@ -11,6 +11,7 @@
 #include "platform/Environment.h"
 #include "platform/db/Table.h"
 
+#include <QScopedValueRollback>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -262,7 +263,7 @@ TEST_F(AnalysisCommands, StatisticsOfALineShowItsLengthAndNoArea)
     testsupport::ScriptedAnswers answers;
     dialog(answers, [](QDialog &) { return int(platform::mrOk); });
     w().nSatisticClick();
-    TMapStat *s = MapStatWindow();
+    TMapStat *s = w().MapStatWindow();
     EXPECT_EQ(s->lbCount->text(), QStringLiteral("1"));
     EXPECT_EQ(s->lbLenght->text(), QStringLiteral("100,0000"));
     EXPECT_EQ(s->lbArea->text(), QStringLiteral("0,0000"));
@@ -285,7 +286,7 @@ TEST_F(AnalysisCommands, TransformationsRefuseLayersThatAreNoShapefiles)
         std::vector<dialogs::LayerTransformation> kinds;
         QStringList modes;
     } seams;
-    platform::ScopedService<dialogs::DialogSeams> installed(seams);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int texts = addLayer(QStringLiteral("texts"), shapes(8, {0, 0, 10, 10}, {textRecord({}, {{0, 0}})}), 1);
     ASSERT_EQ(layer(texts).MapType, mtTextLayer);
     struct Case {
@@ -333,7 +334,7 @@ TEST_F(AnalysisCommands, GoingToAPointCentresOnTheTypedNorthingAndEasting)
         }
         QString shownX, shownY;
     } seams;
-    platform::ScopedService<dialogs::DialogSeams> installed(seams);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     addLayer(QStringLiteral("lines"), twoLines(), 2);
     map().SetCentreX(1000);
     map().SetCentreY(2000);
@@ -363,7 +364,7 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
         }
         QString mode = QStringLiteral("Расстояния");
     } seams;
-    platform::ScopedService<dialogs::DialogSeams> installed(seams);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
     const int texts = addLayer(QStringLiteral("texts"), shapes(8, {0, 0, 10, 10}, {textRecord({}, {{0, 0}})}), 1);
     map().ResetPicture();

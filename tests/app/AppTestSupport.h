@@ -5,6 +5,7 @@
 
 #include "app/FStart.h"
 #include "app/FTolvane.h"
+#include "app/ProgramServices.h"
 #include "platform/Registry.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -65,14 +66,14 @@ protected:
     TTolvane &mapWindow()
     {
         if (!map_)
-            map_ = new TTolvane();
+            map_ = new TTolvane(services_);
         return *map_;
     }
     // The frame with its map window.
     TStart &frame()
     {
         if (!frame_) {
-            frame_ = new TStart();
+            frame_ = new TStart(services_);
             frame_->EnsureMapWindow();
         }
         return *frame_;
@@ -89,6 +90,8 @@ protected:
     }
 
     testsupport::TempFolder dir_;
+    // The program's services of the test's windows; a test puts its fakes in.
+    app::ProgramServices services_;
 
 private:
     QString previousStore_;

@@ -6,7 +6,7 @@
 
 #include "MapWindowFixture.h"
 
-#include "app/SmsControls.h"
+#include "platform/modem/GsmModem.h"
 #include "app/TrackerMessage.h"
 #include "platform/modem/GsmModem.h"
 #include "support/ModemSimulator.h"
@@ -203,7 +203,7 @@ protected:
     }
     void TearDown() override
     {
-        app::releaseSmsControls();
+        w().ReleaseSmsControls();
         MapWindowTest::TearDown();
     }
 
@@ -395,12 +395,12 @@ TEST_F(GpsTrackingTest, LayersThatTakeNoPartAreLeftAlone)
         press(true);
         w().TimerIncomeTimer();
         EXPECT_TRUE(m.sent().empty());
-        EXPECT_EQ(app::GsmOut != nullptr, c.componentMade);
+        EXPECT_EQ(w().FGsmOut != nullptr, c.componentMade);
         EXPECT_EQ(track(n, 0).size(), 2u);
         // Unread, the message stays for a layer that takes part.
         EXPECT_EQ(m.stored().size(), 1u);
         press(false);
-        app::releaseSmsControls();
+        w().ReleaseSmsControls();
         w().ClearProject();
     }
     // Within its scales a layer takes part; a view scale of 0 counts as 1:1.
@@ -424,14 +424,14 @@ TEST_F(GpsTrackingTest, AFailingModemStopsTrackingAndIsReportedOnce)
     EXPECT_FALSE(w().tbTrimTrac->isChecked());
 
     // A component that could not connect is not kept: the next try connects.
-    app::releaseSmsControls();
+    w().ReleaseSmsControls();
     modem.setMute(false);
     layer(n).Device = QStringLiteral("/dev/nonexistent-modem");
     EXPECT_THROW(w().TimerIncomeTimer(), platform::GsmError);
-    EXPECT_EQ(app::GsmIn, nullptr);
+    EXPECT_EQ(w().FGsmIn, nullptr);
     layer(n).Device = modem.device();
     modem.receive(QStringLiteral("+380500000001"), position(QStringLiteral("UNIT0001")));
     w().TimerIncomeTimer();
-    EXPECT_NE(app::GsmIn, nullptr);
+    EXPECT_NE(w().FGsmIn, nullptr);
     EXPECT_EQ(track(n, 0).size(), 3u);
 }

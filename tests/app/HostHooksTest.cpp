@@ -11,6 +11,7 @@
 
 using apptest::setProductValue;
 
+#include <QScopedValueRollback>
 #include <QLabel>
 
 namespace {
@@ -52,8 +53,9 @@ public:
 // A report engine that records and never shows anything.
 class RecordingReports : public reports::ReportEngine {
 public:
-    // Installed while it lives.
-    platform::ScopedService<reports::ReportEngine> installed{*this};
+    // Put into the services while it lives.
+    explicit RecordingReports(app::ProgramServices &services) : installed(services.Reports, this) {}
+    QScopedValueRollback<reports::ReportEngine *> installed;
     void ShowReport() override { ++shown; }
     void DesignReport() override { ++designed; }
     int QueryRowCount(const QString &, const QString &table) override
@@ -141,12 +143,12 @@ TEST_F(ReportHooksTest, MissingTemplateIsReportedAndNothingIsWritten)
 {
     setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
     apptest::copyStyleLibraries(dir_.path());
-    RecordingReports reports;
-    frame();
+    RecordingReports reports{services_};
+    TTolvane &w = *frame().EnsureMapWindow();
     testsupport::ScriptedAnswers answers;
     apptest::replyOk(answers);
     const QString name = dir_.file(QStringLiteral("Reports/План.frf"));
-    ShowMapReport(name);
+    ShowMapReport(w, name);
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Не найден файл шаблона - ") + name);
     EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("tmp.wmf"))));
@@ -158,14 +160,14 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
 {
     setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
     apptest::copyStyleLibraries(dir_.path());
-    RecordingReports reports;
-    frame();
-    TMapVyk &map = *Tolvane->MapImage;
+    RecordingReports reports{services_};
+    TTolvane &w = *frame().EnsureMapWindow();
+    TMapVyk &map = *w.MapImage;
     map.SetPictureWidth(20000);
     map.SetPictureHeight(10000);
     map.SetScale(TMapVyk::DenominatorToScale(2500));
     const QString name = dir_.write(QStringLiteral("plan.frf"), QByteArray("template"));
-    ShowMapReport(name);
+    ShowMapReport(w, name);
     EXPECT_EQ(reports.Variables[QStringLiteral("StartPath")].toString(), dir_.path());
     EXPECT_EQ(reports.Variables[QStringLiteral("WorkPath")].toString(), dir_.path());
     EXPECT_EQ(reports.Variables[QStringLiteral("WmfWidth")].toDouble(), 20000);
@@ -174,11 +176,11 @@ TEST_F(ReportHooksTest, ReportVariablesOfTheView)
     EXPECT_EQ(reports.FileName, name);
     EXPECT_EQ(reports.shown, 1);
 
-    SetMapReportVariables();
+    SetMapReportVariables(w);
     EXPECT_EQ(reports.Variables[QStringLiteral("LinesColor")], QVariant(false));
 
     // The coordinate sheet is shown only when "Points.db" has rows.
-    PrintCoordinateSheet(1, 2, 3, 4, 5.5, 6.5);
+    PrintCoordinateSheet(w, 1, 2, 3, 4, 5.5, 6.5);
     EXPECT_EQ(reports.queried, QStringList{QStringLiteral("Points.db")});
     EXPECT_EQ(reports.Variables[QStringLiteral("Perimetr")].toDouble(), 6.5);
     EXPECT_EQ(reports.Variables[QStringLiteral("XMin")].toDouble(), 1);
@@ -200,9 +202,9 @@ TEST_F(FrameRenderersTest, HooksReachTheFramesStyleServices)
     TStart &start = frame();
     // Two crossing segments: the crossing is kept by the frame.
     EXPECT_EQ(IntersectLinesHook(2, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10, 0, 0), 1);
-    EXPECT_DOUBLE_EQ(start.FCrossX, 5);
-    EXPECT_DOUBLE_EQ(start.FCrossY, 5);
+    EXPECT_DOUBLE_EQ(start.Services().Styles.FCrossX, 5);
+    EXPECT_DOUBLE_EQ(start.Services().Styles.FCrossY, 5);
     // The fill sample and the map's drawing take the frame's libraries.
-    ASSERT_GT(start.FFillStyles.count(), 1);
-    EXPECT_EQ(&mapengine::styleServices(), static_cast<mapengine::StyleServices *>(&start));
+    ASSERT_GT(start.Services().Styles.FFillStyles.count(), 1);
+    EXPECT_EQ(&mapengine::styleServices(), &start.Services().Styles);
 }

@@ -28,6 +28,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <QScopedValueRollback>
+
 #include <gtest/gtest.h>
 
 using namespace cmdtest;
@@ -36,7 +38,8 @@ namespace {
 
 class FakeSetup : public app::MapPrinter {
 public:
-    platform::ScopedService<app::MapPrinter> installed{*this};
+    explicit FakeSetup(app::ProgramServices &services) : installed(services.Printer, this) {}
+    QScopedValueRollback<app::MapPrinter *> installed;
     bool accept = true;
     int asked = 0, preset = 0, orientation = 2;
     double horz = 297, vert = 210;
@@ -136,7 +139,7 @@ protected:
             rows.emplace_back(t.fieldByName(u"X").asFloat(), t.fieldByName(u"Y").asFloat());
         return rows;
     }
-    FakeSetup setup;
+    FakeSetup setup{services_};
 };
 
 // The longest drawn (not white) run of the rows y - 4 .. y + 4, from its

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <QScopedValueRollback>
+
 #include <gtest/gtest.h>
 
 using namespace cmdtest;
@@ -24,7 +26,8 @@ namespace {
 // the coordinate list's table is the default engine's query.
 class RecordingReports : public reports::ReportEngine {
 public:
-    platform::ScopedService<reports::ReportEngine> installed{*this};
+    explicit RecordingReports(app::ProgramServices &services) : installed(services.Reports, this) {}
+    QScopedValueRollback<reports::ReportEngine *> installed;
     void ShowReport() override
     {
         ++shown;
@@ -36,7 +39,8 @@ public:
 
 class FakePrinter : public app::MapPrinter {
 public:
-    platform::ScopedService<app::MapPrinter> installed{*this};
+    explicit FakePrinter(app::ProgramServices &services) : installed(services.Printer, this) {}
+    QScopedValueRollback<app::MapPrinter *> installed;
     bool accept = true;
     int asked = 0, preset = 0;
     bool SetupDialog(int orientation) override
@@ -63,7 +67,7 @@ protected:
     {
         return map().ProgramDir() + QStringLiteral("/Reports/") + name;
     }
-    RecordingReports reports;
+    RecordingReports reports{services_};
 };
 
 } // namespace
@@ -125,7 +129,7 @@ TEST_F(MapReportCommands, PlanIsBuiltAtThePrintersPageAndTheViewComesBack)
     map().SetCentreX(50);
     map().SetCentreY(25);
     writeTemplate(QStringLiteral("План.frf"));
-    FakePrinter printer;
+    FakePrinter printer{services_};
 
     printer.accept = false;
     w().N135Click();
@@ -152,7 +156,7 @@ TEST_F(MapReportCommands, PlanIsNotShownWhenTheRedrawFails)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);
     writeTemplate(QStringLiteral("План.frf"));
-    FakePrinter printer;
+    FakePrinter printer{services_};
     // "map.wmf" cannot be written where a folder takes its name.
     QDir().mkpath(programFile(QStringLiteral("map.wmf")));
     EXPECT_ANY_THROW(w().N135Click());
@@ -162,7 +166,7 @@ TEST_F(MapReportCommands, PlanIsNotShownWhenTheRedrawFails)
 
 TEST_F(MapReportCommands, SheetAndDrawingTemplates)
 {
-    FakePrinter printer;
+    FakePrinter printer{services_};
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
     w().N95Click();

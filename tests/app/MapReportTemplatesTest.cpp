@@ -8,7 +8,7 @@
 
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
-#include "app/MapReports.h"
+#include "mapreports/MapReportFunctions.h"
 #include "platform/gdi/Bitmap.h"
 #include "mapreports/FrameReports.h"
 #include "reports/build/FunctionLibraries.h"
@@ -25,6 +25,8 @@
 
 #include <QDir>
 
+#include <QScopedValueRollback>
+
 #include <gtest/gtest.h>
 
 using namespace cmdtest;
@@ -33,7 +35,8 @@ namespace {
 
 class VirtualA4 : public app::MapPrinter {
 public:
-    platform::ScopedService<app::MapPrinter> installed{*this};
+    explicit VirtualA4(app::ProgramServices &services) : installed(services.Printer, this) {}
+    QScopedValueRollback<app::MapPrinter *> installed;
     bool SetupDialog(int) override { return true; }
 };
 
@@ -48,7 +51,7 @@ protected:
         reports::resetLibrary();
         reports::RegisterStandardFunctionLibraries();
         reports::RegisterMapFunctionLibrary();
-        reports::setMapPictureServices(&app::mapWindowPictures());
+        reports::setMapPictureServices(&w().MapPictures());
         // The picture's size per pixel, as opening a project measures it.
         map().ResetPicture();
     }
@@ -92,8 +95,8 @@ protected:
     }
 
     reports::FrameReportEngine engine;
-    platform::ScopedService<reports::ReportEngine> installed{engine};
-    VirtualA4 printer;
+    QScopedValueRollback<reports::ReportEngine *> installed{services_.Reports, &engine};
+    VirtualA4 printer{services_};
 };
 
 // The dark pixels of a row: from the first to the last.

@@ -5,6 +5,7 @@
 // built byte by byte at literal offsets (support/LayerBytes.h).
 
 #include "app/FTolvane.h"
+#include "app/ProgramServices.h"
 #include "app/LayerListRows.h"
 #include "mapdata/MapFunctions.h"
 #include "platform/Paths.h"
@@ -71,7 +72,7 @@ protected:
         previousDir_ = QDir::currentPath();
         work_ = dir_.file(QStringLiteral("work"));
         QDir().mkpath(work_);
-        window_ = new TTolvane();
+        window_ = new TTolvane(services_);
         map().SetWorkDir(work_);
         // A program folder of the test's own, with the layer templates.
         map().SetProgramDir(testsupport::copyProgramFiles(dir_.file(QStringLiteral("tolvane")), {"Default"}));
@@ -111,6 +112,8 @@ protected:
 
     testsupport::TempFolder dir_;
     QString work_;
+    // The program's services of the test's window; a test puts its fakes in.
+    app::ProgramServices services_;
 
 private:
     QString previousStore_;

@@ -113,7 +113,7 @@ TEST_F(MapWindowTest, WorkFolderAndWheelFromTheSettings)
             setProductValue(QStringLiteral("TempDir"), QString::fromUtf8(c.tempDir));
         if (c.typeWheel)
             setProductValue(QStringLiteral("TypeWheel"), QString::fromUtf8(c.typeWheel));
-        TTolvane w;
+        TTolvane w(services_);
         EXPECT_EQ(w.MapImage->WorkDir(), c.workDir) << c.tempDir;
         EXPECT_EQ(w.MapImage->Settings().WheelReversed, c.reversed) << c.typeWheel;
     }
@@ -220,7 +220,7 @@ TEST_F(MapWindowTest, FirstActivationWithAMissingLastProjectShowsTheWelcomeOnce)
 {
     setProductValue(QStringLiteral("LastOpenTvpFile"), dir_.file(QStringLiteral("gone.tvp")));
     TTolvane &w = mapWindow();
-    TFirstOpen *welcome = FirstOpenWindow();
+    TFirstOpen *welcome = w.FirstOpenWindow();
     welcome->hide();
     EXPECT_FALSE(w.FirstActivationDone());
     w.FormActivate();
@@ -403,7 +403,7 @@ TEST_F(MapWindowTest, LanguageFilesNameExistingControls)
 {
     TTolvane &w = mapWindow();
     std::map<QString, QWidget *> windows = {{QStringLiteral("Tolvane"), &w},
-                                            {QStringLiteral("FirstOpen"), FirstOpenWindow()},
+                                            {QStringLiteral("FirstOpen"), w.FirstOpenWindow()},
                                             {QStringLiteral("TransformXY"), TransformXY()},
                                             {QStringLiteral("CalcShift"), CalcShift()},
                                             {QStringLiteral("CalcTransform"), CalcTransform()},
@@ -482,7 +482,7 @@ TEST_F(MapWindowTest, ToolHintsDrawKindsAndSwitches)
         SCOPED_TRACE(russianFile ? "russian.lng" : "no language file");
         if (russianFile)
             useLanguageFile(dir_, QStringLiteral("russian.lng"), "2");
-        TTolvane w;
+        TTolvane w(services_);
         struct Tool {
             QToolButton *TTolvane::*button;
             const char *hint;

@@ -12,6 +12,7 @@
 #include "dialogs/FNewForAll.h"
 #include "platform/TextCodec.h"
 
+#include <QScopedValueRollback>
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QMenu>
@@ -257,8 +258,8 @@ protected:
         start.show();
         start.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&start));
-        start.MdiArea->setActiveSubWindow(Tolvane);
-        Tolvane->showMaximized();
+        start.MdiArea->setActiveSubWindow(frame().MapWindow());
+        frame().MapWindow()->showMaximized();
         QApplication::processEvents();
         ASSERT_EQ(map().Project().Layers.size(), 3u);
         ASSERT_EQ(w().ShownLayerIndex(), 1);
@@ -276,8 +277,8 @@ protected:
         screen_.reset();
     }
 
-    TTolvane &w() { return *Tolvane; }
-    TMapVyk &map() { return *Tolvane->MapImage; }
+    TTolvane &w() { return *frame().MapWindow(); }
+    TMapVyk &map() { return *frame().MapWindow()->MapImage; }
 
     // The pixel of a map point and the map point of a pixel.
     QPoint px(QPointF p)
@@ -613,7 +614,7 @@ public:
 TEST_F(MouseScenarioTest, TheInformationToolSelectsEveryObjectHitAndShowsThePanel)
 {
     ToolDialogs dialogs;
-    platform::ScopedService<dialogs::DialogSeams> seams(dialogs);
+    QScopedValueRollback<dialogs::DialogSeams *> seams(services_.Dialogs, &dialogs);
     tool(w().tbInfo);
     // Inside plot 1, in the notch of the L: the plot only.
     click(px({1020, 4966}));
@@ -633,7 +634,7 @@ TEST_F(MouseScenarioTest, TheInformationToolSelectsEveryObjectHitAndShowsThePane
 TEST_F(MouseScenarioTest, ADoubleClickOnAnImageOfTheCurrentLayerRegistersIt)
 {
     ToolDialogs dialogs;
-    platform::ScopedService<dialogs::DialogSeams> seams(dialogs);
+    QScopedValueRollback<dialogs::DialogSeams *> seams(services_.Dialogs, &dialogs);
     TMapLayer &plots = map().Project().Layers[1];
     tool(w().PBPick);
     const QPoint inside = px({1020, 4966});

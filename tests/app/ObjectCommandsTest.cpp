@@ -8,6 +8,7 @@
 #include "dialogs/FEditTable.h"
 #include "mapdata/ObjectTextBlock.h"
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -265,7 +266,7 @@ TEST_F(ObjectCommands, TheDrawButtonThrowsAwayTheFigure)
 TEST_F(ObjectCommands, TheInformationPanelSaysWhyItStaysShut)
 {
     RecordingSeams seams;
-    platform::ScopedService<dialogs::DialogSeams> installed(seams);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
     struct Case {
         QToolButton *tool;
@@ -348,7 +349,7 @@ TEST_F(ObjectCommands, TheDefaultDialogsOpenFromTheirCommands)
 TEST_F(ObjectCommands, TheTableEditorOpensTheTableOfTheWorkFolderFirst)
 {
     RecordingSeams seams;
-    platform::ScopedService<dialogs::DialogSeams> installed(seams);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     // A layer of another folder: its own table, unless the work folder has
     // one of its name.
     const QString other = folder(QStringLiteral("other.dir"));
@@ -378,7 +379,7 @@ TEST_F(ObjectCommands, TheTableEditorOpensTheTableOfTheWorkFolderFirst)
 TEST_F(ObjectCommands, TheCoordinateListOpensForNewAndEditedObjects)
 {
     RecordingSeams seams;
-    platform::ScopedService<dialogs::DialogSeams> installed(seams);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
     w().nObjectNewClick();
     w().nObjectEditClick();

@@ -8,6 +8,7 @@
 #include "../mapengine/RenderFixtures.h"
 
 #include "app/LayerListRows.h"
+#include "app/ProgramServices.h"
 #include "platform/gdi/Metafile.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ namespace {
 // A map window whose vector drawer only records what it is given.
 class FakeDrawerWindow : public TTolvane {
 public:
+    using TTolvane::TTolvane;
     std::vector<int> drawn;
     std::function<void(int, Canvas &, Canvas &)> onDraw;
     TMapExtent extentSeen;
@@ -46,7 +48,7 @@ protected:
         previousStore_ = platform::Registry::instance().storageFile();
         platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg")));
         previousDir_ = QDir::currentPath();
-        window_ = new FakeDrawerWindow();
+        window_ = new FakeDrawerWindow(services_);
         map().SetWorkDir(dir_.path());
         map().SetProgramDir(dir_.path());
         map().SetClientSize(400, 300);
@@ -79,6 +81,7 @@ protected:
 
     platform::ScopedService<ScreenMetrics> screen_{testScreen()};
     testsupport::TempFolder dir_;
+    app::ProgramServices services_;
 
 private:
     QString previousStore_, previousDir_;

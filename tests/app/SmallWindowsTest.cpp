@@ -27,7 +27,7 @@ TEST_F(WelcomeTest, LastProjectButtonFollowsTheSetting)
     const Case cases[] = {{QString(), QString()},
                           {dir_.file(QStringLiteral("gone.tvp")), QString()},
                           {existing, existing}};
-    TFirstOpen *welcome = FirstOpenWindow();
+    TFirstOpen *welcome = mapWindow().FirstOpenWindow();
     for (const Case &c : cases) {
         if (!c.setting.isEmpty())
             setProductValue(QStringLiteral("LastOpenTvpFile"), c.setting);
@@ -45,12 +45,11 @@ TEST_F(WelcomeTest, AVanishedLastProjectChangesNothing)
     setProductValue(QStringLiteral("LastOpenTvpFile"), project);
     TTolvane &w = mapWindow();
     const QString workDir = w.MapImage->WorkDir();
-    TFirstOpen *welcome = FirstOpenWindow();
+    TFirstOpen *welcome = w.FirstOpenWindow();
     welcome->show();
     ASSERT_TRUE(welcome->SpeedButton2->isEnabled());
     QFile::remove(project);
     welcome->SpeedButton2Click();
-    EXPECT_EQ(Tolvane, &w);
     EXPECT_TRUE(w.MapImage->ProjectFile().isEmpty());
     EXPECT_EQ(w.MapImage->WorkDir(), workDir);
     EXPECT_TRUE(welcome->isVisible());
@@ -69,25 +68,17 @@ TEST(AboutWindow, MailLinkTexts)
                              "&body=   Добрый день, Manager !%0d"));
 }
 
-class AboutTest : public apptest::WindowTest {
-protected:
-    void TearDown() override
-    {
-        app::setUrlOpener({});
-        apptest::WindowTest::TearDown();
-    }
-};
+class AboutTest : public apptest::WindowTest {};
 
 TEST_F(AboutTest, LinksOpenTheirTargetsAndAFailedMailIsReported)
 {
-    frame();
     std::vector<QUrl> opened;
     bool succeed = true;
-    app::setUrlOpener([&](const QUrl &url) {
+    services_.OpenUrl = [&](const QUrl &url) {
         opened.push_back(url);
         return succeed;
-    });
-    TAbout about;
+    };
+    TAbout about(frame().FVersion, services_);
     about.Label7Click();
     about.Label8Click();
     about.Label4Click();
@@ -112,7 +103,7 @@ TEST_F(AboutTest, LinksOpenTheirTargetsAndAFailedMailIsReported)
 
 TEST_F(AboutTest, EscapeAndClicksOnThePictureClose)
 {
-    TAbout about;
+    TAbout about(QStringLiteral("2.2.0.2"), services_);
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     about.activateWindow();
@@ -126,11 +117,14 @@ TEST_F(AboutTest, EscapeAndClicksOnThePictureClose)
     EXPECT_FALSE(about.isVisible());
 }
 
-TEST(InformationWindows, EscapeCloses)
+class InformationWindows : public apptest::WindowTest {};
+
+TEST_F(InformationWindows, EscapeCloses)
 {
-    TShowPoint *point = ShowPointWindow();
-    TMapStat *stat = MapStatWindow();
-    EXPECT_EQ(ShowPointWindow(), point);
+    TTolvane &w = mapWindow();
+    TShowPoint *point = w.ShowPointWindow();
+    TMapStat *stat = w.MapStatWindow();
+    EXPECT_EQ(w.ShowPointWindow(), point);
     EXPECT_EQ(point->windowTitle(), QStringLiteral("Координаты курсора"));
     EXPECT_EQ(stat->windowTitle(), QStringLiteral("Статистика"));
     EXPECT_EQ(point->aExit->shortcut(), QKeySequence(Qt::Key_Escape));

@@ -51,7 +51,7 @@ protected:
         start.show();
         start.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&start));
-        start.MdiArea->setActiveSubWindow(Tolvane);
+        start.MdiArea->setActiveSubWindow(frame().MapWindow());
         QApplication::processEvents();
         return start;
     }
@@ -63,11 +63,11 @@ protected:
         return startFrame();
     }
     // Closes the project of the map window, not saving it.
-    static void closeWithoutSaving()
+    void closeWithoutSaving()
     {
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrNo);
-        Tolvane->QuerySaveProject(false, false, false);
+        frame().MapWindow()->QuerySaveProject(false, false, false);
     }
 };
 
@@ -76,9 +76,9 @@ TEST_F(StartUpOnProjectTest, TheLastProjectOpensAndClosesWithItsFilesRestored)
     const QString project = copyDemoProject(dir_.path());
     setProductValue(QStringLiteral("LastOpenTvpFile"), project);
     TStart &start = startFrame();
-    TTolvane &w = *Tolvane;
+    TTolvane &w = *frame().MapWindow();
     ASSERT_TRUE(w.FirstActivationDone());
-    EXPECT_FALSE(FirstOpenWindow()->isVisible());
+    EXPECT_FALSE(frame().MapWindow()->FirstOpenWindow()->isVisible());
 
     // The layers in the order of the project, with the active one shown.
     TMapVyk &map = *w.MapImage;
@@ -146,11 +146,11 @@ TEST_F(StartUpOnProjectTest, ALastProjectThatIsNoProjectIsReportedAndNamedNowher
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
     startFrame();
-    ASSERT_TRUE(Tolvane->FirstActivationDone());
+    ASSERT_TRUE(frame().MapWindow()->FirstActivationDone());
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Файл ") + noise + QStringLiteral(" не является проектом Tolvane !"));
-    EXPECT_TRUE(Tolvane->MapImage->ProjectFile().isEmpty());
-    EXPECT_TRUE(Tolvane->MapImage->Project().Layers.empty());
+    EXPECT_TRUE(frame().MapWindow()->MapImage->ProjectFile().isEmpty());
+    EXPECT_TRUE(frame().MapWindow()->MapImage->Project().Layers.empty());
     EXPECT_FALSE(QFileInfo::exists(dir_.file(QStringLiteral("noise"))));
 }
 
@@ -162,8 +162,8 @@ TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)
     start.show();
     start.activateWindow();
     QApplication::processEvents();
-    ASSERT_TRUE(Tolvane->FirstActivationDone());
-    TFirstOpen *welcome = FirstOpenWindow();
+    ASSERT_TRUE(frame().MapWindow()->FirstActivationDone());
+    TFirstOpen *welcome = frame().MapWindow()->FirstOpenWindow();
     ASSERT_TRUE(welcome->isVisible());
     {
         // "Новый проект" goes straight to the new project's save dialog.
@@ -174,7 +174,7 @@ TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)
         EXPECT_EQ(answers.fileRequests()[0].kind, platform::FileDialogRequest::Save);
         EXPECT_EQ(answers.fileRequests()[0].title, QStringLiteral("Сохранить Tolvane проект"));
         EXPECT_FALSE(welcome->isVisible());
-        EXPECT_EQ(Tolvane->windowTitle(), QStringLiteral("NoName.tvp"));
+        EXPECT_EQ(frame().MapWindow()->windowTitle(), QStringLiteral("NoName.tvp"));
     }
     welcome->show();
     {
@@ -192,18 +192,18 @@ TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)
     welcome->show();
     ASSERT_TRUE(welcome->SpeedButton2->isEnabled());
     welcome->SpeedButton2->click();
-    EXPECT_EQ(Tolvane->MapImage->ProjectFile(), project);
-    EXPECT_EQ(Tolvane->ListLayers->topLevelItemCount(), 6);
+    EXPECT_EQ(frame().MapWindow()->MapImage->ProjectFile(), project);
+    EXPECT_EQ(frame().MapWindow()->ListLayers->topLevelItemCount(), 6);
     EXPECT_FALSE(welcome->isVisible());
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrNo);
-    Tolvane->QuerySaveProject(false, false, false);
+    frame().MapWindow()->QuerySaveProject(false, false, false);
 }
 
 TEST_F(StartUpOnProjectTest, TheSixthResizeKeepsTheVisibleExtent)
 {
     TStart &start = startOnTheDemo();
-    TTolvane &w = *Tolvane;
+    TTolvane &w = *frame().MapWindow();
     TMapVyk &map = *w.MapImage;
     ASSERT_FALSE(map.Project().Layers.empty());
     ASSERT_TRUE(w.IsActiveForm());
@@ -232,7 +232,7 @@ TEST_F(StartUpOnProjectTest, TheSixthResizeKeepsTheVisibleExtent)
 TEST_F(StartUpOnProjectTest, TheLayersPanelDropsDownBelowTheActiveLayerRow)
 {
     startOnTheDemo();
-    TTolvane &w = *Tolvane;
+    TTolvane &w = *frame().MapWindow();
     ASSERT_TRUE(w.IsActiveForm());
     const QPoint overRow = w.LVLayer->mapToGlobal(QPoint(10, 5));
     w.ApplicationEvents1Message(overRow);
@@ -254,9 +254,9 @@ TEST_F(StartUpOnProjectTest, TheLayersPanelDropsDownBelowTheActiveLayerRow)
 TEST_F(StartUpOnProjectTest, GrowingTheWindowRedrawsTheMapOverItsNewSize)
 {
     TStart &start = startOnTheDemo();
-    TMapVyk &map = *Tolvane->MapImage;
+    TMapVyk &map = *frame().MapWindow()->MapImage;
     ASSERT_FALSE(map.Project().Layers.empty());
-    ASSERT_TRUE(Tolvane->IsActiveForm());
+    ASSERT_TRUE(frame().MapWindow()->IsActiveForm());
     // The user's first resize after the program has come up, as many times as
     // they like: every one leaves a picture over the whole map area.
     for (int i = 0; i < 3; ++i) {

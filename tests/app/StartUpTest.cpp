@@ -9,9 +9,10 @@
 #include "reports/model/ReportObjects.h"
 #include "reports/ui/PreviewForm.h"
 #include "app/FFirstOpen.h"
-#include "app/SmsControls.h"
+#include "platform/modem/GsmModem.h"
 #include "platform/ui/QtUserAnswers.h"
 
+#include <QScopedValueRollback>
 #include <QAbstractButton>
 #include <QAction>
 #include <QMdiArea>
@@ -72,25 +73,25 @@ TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
         testsupport::ScriptedAnswers answers;
         if (c.setting && QByteArray(c.setting).startsWith("C:"))
             answers.reply(platform::mrOk).reply(platform::mrOk).reply(platform::mrOk);
-        TStart start;
+        TStart start(services_);
         EXPECT_TRUE(answers.exhausted());
         if (!answers.messages().empty()) {
             EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Отутствует файл C:\\Prog")));
-            EXPECT_EQ(start.FFillStyles.count(), 0);
+            EXPECT_EQ(start.Services().Styles.FFillStyles.count(), 0);
         } else {
-            EXPECT_GT(start.FFillStyles.count(), 0);
-            EXPECT_GT(start.FPointStyles.count(), 0);
-            EXPECT_GT(start.FLineStyles.count(), 0);
+            EXPECT_GT(start.Services().Styles.FFillStyles.count(), 0);
+            EXPECT_GT(start.Services().Styles.FPointStyles.count(), 0);
+            EXPECT_GT(start.Services().Styles.FLineStyles.count(), 0);
         }
         EXPECT_EQ(start.FVersion, QStringLiteral("2.2.0.2"));
         EXPECT_EQ(start.windowTitle(), QStringLiteral("Tolvane v.2.2.0.2"));
         EXPECT_EQ(app::applicationTitle(), QStringLiteral("Tolvane v.2.2.0.2"));
         EXPECT_EQ(start.FProgramDir, c.programDir) << c.setting;
         EXPECT_EQ(app::applicationHelpFile(), app::helpFilePath(c.programDir));
-        EXPECT_TRUE(reports::reportEngine().FunctionLibraries.contains(QStringLiteral("TfrVykLib")));
+        EXPECT_TRUE(services_.reportEngine().FunctionLibraries.contains(QStringLiteral("TfrVykLib")));
     }
     // Registering the same library again adds nothing.
-    EXPECT_EQ(reports::reportEngine().FunctionLibraries.count(QStringLiteral("TfrVykLib")), 1);
+    EXPECT_EQ(services_.reportEngine().FunctionLibraries.count(QStringLiteral("TfrVykLib")), 1);
     // The report designer offers the barcode object, once.
     EXPECT_EQ(std::count_if(reports::AddIns().begin(), reports::AddIns().end(),
                             [](const reports::AddInObjectInfo &a) { return a.ClassName == u"TfrBarCodeView"; }),
@@ -103,8 +104,8 @@ TEST_F(FrameTest, MapWindowIsMadeOnceAndItsHelpPathEqualsTheFrames)
     testsupport::ScriptedAnswers answers;   // the folder has no style libraries
     answers.reply(platform::mrOk).reply(platform::mrOk).reply(platform::mrOk);
     TStart &start = frame();
-    ASSERT_NE(Tolvane, nullptr);
-    TTolvane *first = Tolvane;
+    ASSERT_NE(start.MapWindow(), nullptr);
+    TTolvane *first = start.MapWindow();
     EXPECT_EQ(start.EnsureMapWindow(), first);
     start.FormActivate();
     EXPECT_EQ(start.MdiArea->subWindowList().size(), 1);
@@ -117,11 +118,11 @@ TEST_F(FrameTest, ClosingTheMapWindowOnlyMinimizesIt)
 {
     TStart &start = frame();
     start.show();
-    TTolvane *map = Tolvane;
+    TTolvane *map = start.MapWindow();
     map->showMaximized();
     EXPECT_FALSE(map->close());
     QApplication::processEvents();
-    EXPECT_EQ(Tolvane, map);
+    EXPECT_EQ(start.MapWindow(), map);
     EXPECT_TRUE(map->isMinimized());
     EXPECT_EQ(start.MdiArea->subWindowList().size(), 1);
 }
@@ -145,9 +146,9 @@ TEST_F(FrameTest, MenuBarShowsTheActiveWindowsMenus)
 
     // The area's activation decides.
     start.show();
-    start.MdiArea->setActiveSubWindow(Tolvane);
+    start.MdiArea->setActiveSubWindow(start.MapWindow());
     QApplication::processEvents();
-    EXPECT_TRUE(start.MainMenu1->actions().contains(Tolvane->N122->menuAction()));
+    EXPECT_TRUE(start.MainMenu1->actions().contains(start.MapWindow()->N122->menuAction()));
 }
 
 TEST_F(FrameTest, FrameMenuEntries)
@@ -172,11 +173,11 @@ TEST_F(FrameTest, TilingArrangesTheChildWindows)
     auto *second = start.MdiArea->addSubWindow(new QWidget());
     second->show();
     start.N3Click();   // one above the other
-    const QRect a = Tolvane->geometry(), b = second->geometry();
+    const QRect a = start.MapWindow()->geometry(), b = second->geometry();
     EXPECT_EQ(a.width(), b.width());
     EXPECT_LE(a.bottom(), b.top());
     start.N7Click();   // side by side
-    const QRect c = Tolvane->geometry(), d = second->geometry();
+    const QRect c = start.MapWindow()->geometry(), d = second->geometry();
     EXPECT_EQ(c.height(), d.height());
     EXPECT_LE(c.right(), d.left());
 }
@@ -218,20 +219,22 @@ TEST_F(FrameTest, ClosingFreesTheSmsControlsThatExist)
     int disconnects = 0;
     {
         TStart &start = frame();
-        app::GsmOut = std::make_unique<FakeGsmOut>(disconnects);
-        ASSERT_EQ(app::GsmIn, nullptr);
+        TTolvane &w = *start.MapWindow();
+        w.FGsmOut = std::make_unique<FakeGsmOut>(disconnects);
+        ASSERT_EQ(w.FGsmIn, nullptr);
         start.FormClose();
         EXPECT_EQ(disconnects, 1);
-        EXPECT_EQ(app::GsmOut, nullptr);
-        EXPECT_EQ(app::GsmIn, nullptr);
+        EXPECT_EQ(w.FGsmOut, nullptr);
+        EXPECT_EQ(w.FGsmIn, nullptr);
     }
     // Both made: both disconnected and freed.
-    app::GsmOut = std::make_unique<FakeGsmOut>(disconnects);
-    app::GsmIn = std::make_unique<FakeGsmIn>(disconnects);
+    TTolvane &w = *frame().MapWindow();
+    w.FGsmOut = std::make_unique<FakeGsmOut>(disconnects);
+    w.FGsmIn = std::make_unique<FakeGsmIn>(disconnects);
     frame().FormClose();
     EXPECT_EQ(disconnects, 3);
-    EXPECT_EQ(app::GsmOut, nullptr);
-    EXPECT_EQ(app::GsmIn, nullptr);
+    EXPECT_EQ(w.FGsmOut, nullptr);
+    EXPECT_EQ(w.FGsmIn, nullptr);
 }
 
 TEST_F(FrameTest, KeysGoToTheActiveWindowsCommands)
@@ -240,17 +243,17 @@ TEST_F(FrameTest, KeysGoToTheActiveWindowsCommands)
     start.show();
     QApplication::processEvents();
     // The welcome window of the first activation steps aside.
-    FirstOpenWindow()->hide();
+    start.MapWindow()->FirstOpenWindow()->hide();
     start.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&start));
-    start.MdiArea->setActiveSubWindow(Tolvane);
-    Tolvane->MapImage->setFocus();
+    start.MdiArea->setActiveSubWindow(start.MapWindow());
+    start.MapWindow()->MapImage->setFocus();
     QApplication::processEvents();
     QSignalSpy frameNew(start.nFileNew, &QAction::triggered);
-    QSignalSpy searchNext(Tolvane->N57, &QAction::triggered);
-    QSignalSpy zoomIn(Tolvane->aZoomIn, &QAction::triggered);
-    QSignalSpy editInfoMenu(Tolvane->nEditInfo, &QAction::triggered);
-    QSignalSpy editInfoAction(Tolvane->aEditInfo, &QAction::triggered);
+    QSignalSpy searchNext(start.MapWindow()->N57, &QAction::triggered);
+    QSignalSpy zoomIn(start.MapWindow()->aZoomIn, &QAction::triggered);
+    QSignalSpy editInfoMenu(start.MapWindow()->nEditInfo, &QAction::triggered);
+    QSignalSpy editInfoAction(start.MapWindow()->aEditInfo, &QAction::triggered);
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     // Ctrl+N of the map window continues the search.
@@ -271,15 +274,15 @@ TEST_F(FrameTest, KeysGoToTheActiveWindowsCommands)
     EXPECT_EQ(editInfoMenu.count(), 1);
     EXPECT_EQ(editInfoAction.count(), 0);
     // The disabled "Копировать" item leaves Ctrl+C to the action.
-    QSignalSpy copy(Tolvane->aCopyObjects, &QAction::triggered);
+    QSignalSpy copy(start.MapWindow()->aCopyObjects, &QAction::triggered);
     QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copy.count(), 1);
     // Ctrl+Z and Ctrl+Y are "Правка"'s undo and redo, once they are available.
-    QSignalSpy undo(Tolvane->N28, &QAction::triggered);
-    QSignalSpy redo(Tolvane->N29, &QAction::triggered);
-    Tolvane->N28->setEnabled(true);
+    QSignalSpy undo(start.MapWindow()->N28, &QAction::triggered);
+    QSignalSpy redo(start.MapWindow()->N29, &QAction::triggered);
+    start.MapWindow()->N28->setEnabled(true);
     QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
-    Tolvane->N29->setEnabled(true);
+    start.MapWindow()->N29->setEnabled(true);
     QTest::keyClick(focus, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(undo.count(), 1);
     EXPECT_EQ(redo.count(), 1);
@@ -295,21 +298,22 @@ TEST_F(FrameTest, KeysGoToTheActiveWindowsCommands)
 
 TEST_F(FrameTest, ActivationMakesTheMapWindowWhenNoneExists)
 {
-    TStart start;
-    ASSERT_EQ(Tolvane, nullptr);
+    TStart start(services_);
+    ASSERT_EQ(start.MapWindow(), nullptr);
     start.FormActivate();
-    ASSERT_NE(Tolvane, nullptr);
-    EXPECT_EQ(start.MdiArea->subWindowList(), QList<QMdiSubWindow *>{Tolvane});
-    TTolvane *made = Tolvane;
+    ASSERT_NE(start.MapWindow(), nullptr);
+    EXPECT_EQ(start.MdiArea->subWindowList(), QList<QMdiSubWindow *>{start.MapWindow()});
+    TTolvane *made = start.MapWindow();
     start.FormActivate();
-    EXPECT_EQ(Tolvane, made);
+    EXPECT_EQ(start.MapWindow(), made);
 }
 
 namespace {
 class CountingReports : public reports::ReportEngine {
 public:
-    // Installed while it lives.
-    platform::ScopedService<reports::ReportEngine> installed{*this};
+    // Put into the services while it lives.
+    explicit CountingReports(app::ProgramServices &services) : installed(services.Reports, this) {}
+    QScopedValueRollback<reports::ReportEngine *> installed;
     void ShowReport() override { ++shown; }
     void DesignReport() override { ++designed; }
     int shown = 0, designed = 0;
@@ -320,7 +324,7 @@ TEST_F(FrameTest, ReportRunnerLoadsExistingTemplatesOnly)
 {
     setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
     apptest::copyStyleLibraries(dir_.path());
-    CountingReports reports;
+    CountingReports reports{services_};
     TStart &start = frame();
     const QString missing = dir_.file(QStringLiteral("Reports/нет.frf"));
     {
@@ -351,14 +355,14 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
 {
     setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
     apptest::copyStyleLibraries(dir_.path());
-    CountingReports reports;
+    CountingReports reports{services_};
     TStart &start = frame();
     const QString work = dir_.file(QStringLiteral("work"));
     const QString elsewhere = dir_.file(QStringLiteral("elsewhere"));
     QDir().mkpath(work);
     QDir().mkpath(elsewhere);
     QDir().mkpath(dir_.file(QStringLiteral("Reports")));
-    Tolvane->MapImage->SetWorkDir(work);
+    start.MapWindow()->MapImage->SetWorkDir(work);
     const QString plan = dir_.write(QStringLiteral("Reports/plan.frf"), QByteArray("template"));
     const QString gone = dir_.file(QStringLiteral("Reports/нет.frf"));
     struct Case {
@@ -461,7 +465,7 @@ TEST_F(FrameTest, TheReportWindowsKeepTheirPlacesUnderTheProgramsName)
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
     app::startReportSettings();
     {
-        TStart start; // titles the application afterwards; the root stays
+        TStart start(services_); // titles the application afterwards; the root stays
         reports::TfrPreviewForm preview;
         preview.show();
         preview.setWindowState(Qt::WindowNoState);

@@ -10,6 +10,7 @@
 #include "dialogs/LabelDialogs.h"
 #include "platform/Environment.h"
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -331,7 +332,7 @@ TEST_F(StyleToolBars, WithNothingSelectedOnlyTheTemplateChanges)
 TEST_F(StyleToolBars, PopupsDeliverToTheDialogThatOpenedThem)
 {
     StyleDialogs dialogs;
-    platform::ScopedService<dialogs::DialogSeams> installed(dialogs);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &dialogs);
     const int t = texts();
     (void)t;
     QAction *unscaled = w().N105;
@@ -420,7 +421,7 @@ TEST_F(StyleToolBars, PickersSetThePatternsAndTheSymbol)
         int point = 3;
         QString asked;
     } pickers;
-    platform::ScopedService<dialogs::DialogSeams> installed(pickers);
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &pickers);
     const int t = texts();
     map().ResetPicture();
     select(t, 2, okLine);

@@ -637,10 +637,10 @@ TEST(RegForm, DoubleClickRegistrationStoresTheObject)
     });
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     // No points cannot place the picture: the user hears it, nothing is stored.
-    EXPECT_FALSE(dialogs::dialogSeams().RegisterImage(layer, 0, x1, y1, x2, y2));
+    EXPECT_FALSE(dialogs::mapWindow().dialogSeams().RegisterImage(layer, 0, x1, y1, x2, y2));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(p.object(layer, 0).XMax, 100);
-    EXPECT_TRUE(dialogs::dialogSeams().RegisterImage(layer, 0, x1, y1, x2, y2));
+    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().RegisterImage(layer, 0, x1, y1, x2, y2));
     EXPECT_EQ(x1, 1000);
     EXPECT_EQ(x2, 1200);
     EXPECT_EQ(y1, 1900);

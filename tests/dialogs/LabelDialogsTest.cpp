@@ -110,7 +110,7 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->BitBtn2->click();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::dialogSeams().AskNewLabel(answer));
+        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
         EXPECT_EQ(d->NewLabelLayerIndex, 0);
     }
     EXPECT_FALSE(QFile::exists(p.dir.file(QStringLiteral("VYK.INI"))));
@@ -127,7 +127,7 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->BitBtn1->click();
             return d->result();
         });
-        ASSERT_TRUE(dialogs::dialogSeams().AskNewLabel(answer));
+        ASSERT_TRUE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
     }
     EXPECT_TRUE(answer.sbTop);
     EXPECT_FALSE(answer.sbBottom || answer.sbTopLeft);
@@ -156,7 +156,7 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->reject();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::dialogSeams().AskNewLabel(answer));
+        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
     }
 }
 
@@ -173,7 +173,7 @@ TEST(LabelDialogs, NewLabelReportsAnIniItCannotWrite)
     });
     answers.reply(platform::mrOk);
     // The labels are still made; the user learns the settings were not kept.
-    EXPECT_TRUE(dialogs::dialogSeams().AskNewLabel(answer));
+    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Невозможно записать файл ")));
 }
@@ -195,7 +195,7 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->BitBtn2->click();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::dialogSeams().ShowLabelEntry(0, 1, QStringLiteral("Edit")));
+        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(0, 1, QStringLiteral("Edit")));
         EXPECT_EQ(p.layer(0).Labels[1].Font.Size, 10);
     }
     {
@@ -220,7 +220,7 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->BitBtn1->click();
             return d->result();
         });
-        EXPECT_TRUE(dialogs::dialogSeams().ShowLabelEntry(0, 1, QStringLiteral("Edit")));
+        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(0, 1, QStringLiteral("Edit")));
     }
     const TMapLabel &saved = p.layer(0).Labels[1];
     EXPECT_TRUE(saved.Visible);
@@ -235,8 +235,8 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
     EXPECT_EQ(d->LabelEntryIndex, 1);
     // The other entry is untouched; an entry that does not exist shows nothing.
     EXPECT_EQ(p.layer(0).Labels[0].Font.Size, 10);
-    EXPECT_FALSE(dialogs::dialogSeams().ShowLabelEntry(0, 2, QStringLiteral("New")));
-    EXPECT_FALSE(dialogs::dialogSeams().ShowLabelEntry(5, 0, QStringLiteral("New")));
+    EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(0, 2, QStringLiteral("New")));
+    EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(5, 0, QStringLiteral("New")));
     // An image layer offers "Имя файла" after its fields (it has none).
     p.layer(1).Labels = {entry};
     {
@@ -246,14 +246,14 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->reject();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::dialogSeams().ShowLabelEntry(1, 0, QStringLiteral("New")));
+        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(1, 0, QStringLiteral("New")));
     }
 }
 
 TEST(LabelDialogs, StylePopupsReachTheDialogs)
 {
     LabelProject p;
-    auto &seams = dialogs::dialogSeams();
+    auto &seams = dialogs::mapWindow().dialogSeams();
     TProLabel *entry = ProLabel();
     TNewLabel *add = NewLabel();
     // Only a shown dialog receives the popups' choices.

@@ -4,6 +4,7 @@
 // picker's fonts and characters.
 
 #include "dialogs/DialogSeams.h"
+#include "dialogs/MapWindowHost.h"
 #include "dialogs/StylePickers.h"
 
 #include "mapengine/StyleRenderers.h"
@@ -94,7 +95,7 @@ TEST(StylePickers, LibraryPickersChooseByDoubleClick)
         QString kind;
         bool answersOk;
     };
-    auto &seams = dialogs::dialogSeams();
+    auto &seams = dialogs::mapWindow().dialogSeams();
     const Case cases[] = {
         {SelectLines(), [&] { return seams.SelectLineStyle(); }, QStringLiteral("Графические примитивы линий"), 1,
          QStringLiteral("линия"), true},
@@ -204,7 +205,7 @@ TEST(StylePickers, SymbolPickerFontsAndCharacters)
             p->SpeedButton7->click();
             return p->result();
         });
-        EXPECT_FALSE(dialogs::dialogSeams().SelectSymbol(font, symbol));
+        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().SelectSymbol(font, symbol));
     }
     {
         // A font differing in case is found; a character clicked is chosen
@@ -221,7 +222,7 @@ TEST(StylePickers, SymbolPickerFontsAndCharacters)
             return p->result();
         });
         font = QStringLiteral("liberation sans");
-        EXPECT_TRUE(dialogs::dialogSeams().SelectSymbol(font, symbol));
+        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().SelectSymbol(font, symbol));
         EXPECT_EQ(font, QStringLiteral("Liberation Sans"));
         EXPECT_EQ(symbol, QChar(0x0410));
     }

@@ -118,7 +118,7 @@ TEST(StylingWindows, APurposeLegendInTheRedRampColoursTheParcels)
         d->bSave->click();
         return d->result();
     });
-    EXPECT_TRUE(dialogs::dialogSeams().ShowLegendEditor(p.layer));
+    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLegendEditor(p.layer));
     const TMapLayer &L = p.L();
     ASSERT_EQ(L.Legend.size(), 7u);
     EXPECT_EQ(L.TypeLegend, legend::Palette);
@@ -174,7 +174,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
             d->bSave->click();
             return d->result();
         });
-        EXPECT_TRUE(dialogs::dialogSeams().ShowLayerProperties(p.layer));
+        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
     }
     EXPECT_EQ(block(L), before);
     EXPECT_EQ(L.Font.Rotate, copy.Font.Rotate);
@@ -194,7 +194,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
             d->bSave->click();
             return d->result();
         });
-        EXPECT_TRUE(dialogs::dialogSeams().ShowLayerProperties(p.layer));
+        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
     }
     EXPECT_EQ(L.Projection, QStringLiteral("tmerc"));
     EXPECT_TRUE(L.Transform);
@@ -216,7 +216,7 @@ TEST(StylingWindows, TheObjectViewOfASquareParcelShowsItsAreaAndWritesItsPicture
         v->Image->grab().save(artefact(QStringLiteral("object-view.png")));
         return platform::mrCancel;
     });
-    EXPECT_TRUE(dialogs::dialogSeams().ShowObjectView());
+    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowObjectView());
     ASSERT_EQ(v->Objects.Parts.size(), 1u);
     const sketch::Part &part = v->Objects.Parts[0];
     EXPECT_DOUBLE_EQ(part.Area, 100);
@@ -317,7 +317,7 @@ TEST(StylingWindows, TheLayerDialogsSamplesAreDrawnByTheStyleLibraries)
         d->bCancel->click();
         return d->result();
     });
-    EXPECT_TRUE(dialogs::dialogSeams().ShowLayerProperties(p.layer));
+    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
 }
 
 // The label entries of the layer dialog open the label entry dialog through
@@ -361,7 +361,7 @@ TEST(StylingWindows, TheLayerDialogsLabelEntriesOpenTheLabelDialog)
         d->bSave->click();
         return d->result();
     });
-    EXPECT_TRUE(dialogs::dialogSeams().ShowLayerProperties(p.layer));
+    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
     const TMapLayer &L = p.L();
     ASSERT_EQ(L.Labels.size(), 2u);
     EXPECT_EQ(L.Labels[0].FieldName, QStringLiteral("ID"));

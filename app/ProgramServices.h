@@ -1,0 +1,85 @@
+#pragma once
+// The program's services: one bundle that main makes before the frame and
+// keeps for the run; the frame hands it to the map window. It owns what the
+// windows reach that is no window: the frame's report engine, the map
+// printer, the dialogs of the map window's commands, the style libraries,
+// the report add-ins and export filters, and the opener of addresses.
+// For the run it also installs the platform's stand-ins as the process-wide
+// services they are (platform::Service): Qt's dialogs answer the questions,
+// the print system's printers print, dates are written in the interface's
+// language.
+//
+// A test makes a bundle of its own (the libraries' defaults, nothing of the
+// platform installed) and puts its fakes into the members it needs.
+
+#include "app/MapPrinter.h"
+#include "dialogs/DialogSeams.h"
+#include "mapengine/StyleRenderers.h"
+#include "platform/ui/UrlOpener.h"
+#include "reports/output/ReportEngine.h"
+
+#include <QString>
+
+#include <memory>
+
+class QUrl;
+
+namespace reports {
+class TfrTextExport;
+class TfrRTFExport;
+class TfrOLEExcelExport;
+}
+
+namespace app {
+
+class ProgramServices {
+public:
+    enum class Mode {
+        // The libraries' own defaults: a report engine that keeps what it is
+        // given, the platform's printer, the dialogs; nothing installed.
+        Defaults,
+        // The run's: the frame's report engine, and the platform's stand-ins
+        // installed for the run.
+        Run,
+    };
+    explicit ProgramServices(Mode mode = Mode::Defaults);
+    ~ProgramServices();
+    ProgramServices(const ProgramServices &) = delete;
+    ProgramServices &operator=(const ProgramServices &) = delete;
+
+    // ---- in use (each the bundle's own until a test puts another in) ----
+    reports::ReportEngine *Reports = nullptr;
+    MapPrinter *Printer = nullptr;
+    dialogs::DialogSeams *Dialogs = nullptr;
+    // Opens addresses (the about window's links); empty: the system's handler.
+    platform::UrlOpener OpenUrl;
+
+    // The fill, point and line libraries: the frame loads them from the
+    // program folder and makes them the map's style services while it lives.
+    mapengine::StyleServices Styles;
+
+    reports::ReportEngine &reportEngine() const { return *Reports; }
+    MapPrinter &mapPrinter() const { return *Printer; }
+    dialogs::DialogSeams &dialogSeams() const { return *Dialogs; }
+    // Through OpenUrl, or the system's handler; false when none could start.
+    bool openUrl(const QUrl &url) const;
+
+    // The frame's report functions: the map's function library after the
+    // standard and database ones, the barcode, rich-text and shape objects
+    // with their editors, and the text, RTF and spreadsheet exports. Done
+    // once; the export filters stay registered while the bundle lives.
+    void RegisterReportAddIns();
+
+private:
+    struct Platform;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<reports::ReportEngine> engine_;
+    MapPrinter printer_;
+    dialogs::DialogSeams dialogs_;
+    bool addInsRegistered_ = false;
+    std::unique_ptr<reports::TfrTextExport> frTextExport1;
+    std::unique_ptr<reports::TfrRTFExport> frRTFExport1;
+    std::unique_ptr<reports::TfrOLEExcelExport> frOLEExcelExport1;
+};
+
+} // namespace app
