@@ -644,7 +644,8 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     const QPoint a = dev(QPoint(r.rect.left, r.rect.top)), b = dev(QPoint(r.rect.right, r.rect.bottom));
     const int l = std::min(a.x(), b.x()), tp = std::min(a.y(), b.y());
     const int w = std::max(a.x(), b.x()) - l, h = std::max(a.y(), b.y()) - tp;
-    if (w > kLargestStamp || h > kLargestStamp)
+    // (A wide pen makes a stamp as large as itself.)
+    if (w > kLargestStamp || h > kLargestStamp || (qp.style() != Qt::NoPen && devicePenWidth() > kLargestStamp))
         return false;
     if (w < 1 || h < 1)
         return true; // draws nothing, as drawShape
