@@ -1,5 +1,7 @@
 #include "geodesy/PointTransformPool.h"
 
+#include "platform/Environment.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -163,7 +165,7 @@ int PointTransformPool::threadsFor(std::size_t points)
 {
     if (points < parallelPoints)
         return 1;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    return std::clamp(platform::freeProcessors(), 1, 4);
 }
 
 } // namespace geodesy

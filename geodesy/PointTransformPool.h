@@ -40,7 +40,9 @@ public:
     void forEach(std::size_t count, std::size_t block, const Work &work);
 
     // The threads a run of that many points takes: one below a size the
-    // others would not repay, else one per processor, at most four.
+    // others would not repay, else one per processor that other work leaves
+    // free (platform::freeProcessors), at most four: a thread more than the
+    // free processors only waits for one and holds up the batch.
     static int threadsFor(std::size_t points);
 
 private:

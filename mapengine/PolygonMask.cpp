@@ -15,7 +15,18 @@ bool PolygonMask::black(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || points_.empty())
         return false;
-    const Runs &runs = row(y);
+    return black(row(y), x);
+}
+
+const PolygonMask::Runs *PolygonMask::rowRuns(int y) const
+{
+    if (y < 0 || y >= height_ || points_.empty())
+        return nullptr;
+    return &row(y);
+}
+
+bool PolygonMask::black(const Runs &runs, int x)
+{
     auto it = std::upper_bound(runs.begin(), runs.end(), x,
                                [](int v, const std::pair<int, int> &r) { return v < r.first; });
     return it != runs.begin() && x <= std::prev(it)->second;

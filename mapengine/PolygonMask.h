@@ -23,9 +23,15 @@ public:
     int height() const { return height_; }
     bool black(int x, int y) const;
 
-private:
     // Runs of black pixels of one row, first and last pixel, sorted and apart.
     using Runs = std::vector<std::pair<int, int>>;
+    // The runs of a row (worked out once), none for a row outside the bitmap:
+    // a caller reading many pixels of few rows looks each row up once.
+    const Runs *rowRuns(int y) const;
+    // Whether pixel x of a row with these runs is black.
+    static bool black(const Runs &runs, int x);
+
+private:
     const Runs &row(int y) const;
     Runs computeRow(int y) const;
 

@@ -400,23 +400,46 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
         if (!s.Points.empty())
             topCorner = std::max({topCorner, static_cast<double>(s.Top), static_cast<double>(s.Bottom) - 1});
 
-    auto inside = [&](long long i, long long j, double x, double y) {
-        return mask.black(nint((i * static_cast<double>(pattern.Width) + x) * sx * rx),
-                          nint((-j * static_cast<double>(pattern.Height) + y) * sy * ry));
+    // Each row of tiles reads the mask on two rows per stroke (its top and
+    // bottom corners), the same for every column: they are looked up once
+    // per row of tiles, as the columns come to it.
+    struct StrokeRows {
+        const PolygonMask::Runs *top = nullptr;
+        const PolygonMask::Runs *bottom = nullptr;
+    };
+    const size_t strokes = pattern.Strokes.size();
+    std::vector<StrokeRows> rows; // (j - jFrom) * strokes + k
+    auto rowsOf = [&](long long j) -> const StrokeRows * {
+        const size_t at = static_cast<size_t>(j - jFrom) * strokes;
+        while (rows.size() < at + strokes) {
+            const long long jj = jFrom + static_cast<long long>(rows.size() / strokes);
+            const TVykStroke &s = pattern.Strokes[rows.size() % strokes];
+            auto maskRow = [&](double y) {
+                return mask.rowRuns(nint((-jj * static_cast<double>(pattern.Height) + y) * sy * ry));
+            };
+            rows.push_back({maskRow(s.Top), maskRow(s.Bottom - 1.0)});
+        }
+        return rows.data() + at;
+    };
+    auto insideX = [&](long long i, double x, const PolygonMask::Runs *row) {
+        return row && PolygonMask::black(*row, nint((i * static_cast<double>(pattern.Width) + x) * sx * rx));
     };
 
     for (long long i = iFrom; i <= iTo; ++i) {
         for (long long j = jFrom; j <= jTo; ++j) {
             if (nint((-j * static_cast<double>(pattern.Height) + topCorner) * sy * ry) >= bh)
                 break;
+            const StrokeRows *maskRows = rowsOf(j);
             const double ox = nint(minX + i * cellW);
             const double oy = nint(maxY - j * cellH);
-            for (size_t k = 0; k < pattern.Strokes.size(); ++k) {
+            for (size_t k = 0; k < strokes; ++k) {
                 const TVykStroke &s = pattern.Strokes[k];
                 if (s.Points.empty())
                     continue;
-                const double l = s.Left, t = s.Top, r = s.Right - 1.0, b = s.Bottom - 1.0;
-                if (!inside(i, j, l, t) || !inside(i, j, l, b) || !inside(i, j, r, t) || !inside(i, j, r, b))
+                const double l = s.Left, r = s.Right - 1.0;
+                const StrokeRows &m = maskRows[k];
+                if (!insideX(i, l, m.top) || !insideX(i, l, m.bottom) || !insideX(i, r, m.top)
+                    || !insideX(i, r, m.bottom))
                     continue;
                 PlacedStroke placed;
                 placed.stroke = static_cast<int>(k);
@@ -480,10 +503,16 @@ void StyleServices::DrawFillPattern(Canvas &canvas, const std::vector<QPoint> &p
         return;
     const std::vector<PlacedStroke> plan = PlanFillTiles(pts, *pattern, pictureWidth, pictureHeight, scaleX, scaleY,
                                                          unitsPerPixelX, unitsPerPixelY);
+    // A run of the same stroke (a pattern of one stroke is one run) keeps
+    // the pen and brush its first copy set.
+    int styled = -1;
     for (const PlacedStroke &placed : plan) {
-        const TVykStroke &s = pattern->Strokes[static_cast<size_t>(placed.stroke)];
-        detail::setPen(canvas, Pen{s.PenStyle, strokePenWidth(s.PenWidth), colorOf(s.PenColor)});
-        detail::selectBrush(canvas, brushFromStyleNumber(s.BrushStyle, colorOf(s.BrushColor)));
+        if (placed.stroke != styled) {
+            const TVykStroke &s = pattern->Strokes[static_cast<size_t>(placed.stroke)];
+            detail::setPen(canvas, Pen{s.PenStyle, strokePenWidth(s.PenWidth), colorOf(s.PenColor)});
+            detail::selectBrush(canvas, brushFromStyleNumber(s.BrushStyle, colorOf(s.BrushColor)));
+            styled = placed.stroke;
+        }
         drawPlaced(canvas, placed);
     }
 }

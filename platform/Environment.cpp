@@ -1,9 +1,15 @@
 #include "platform/Environment.h"
 
 #include <QLocale>
+#include <QFile>
 #include <QRandomGenerator>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 namespace platform {
 
@@ -50,5 +56,34 @@ double today() { return std::floor(now()); }
 int randomInt(int n) { return n <= 0 ? 0 : Service<RandomNumbers>::get().draw(n); }
 
 QChar decimalSeparator() { return Service<DecimalSeparator>::get().value; }
+
+int freeProcessors(int allowed, double busy)
+{
+    if (!std::isfinite(busy))
+        busy = 0;
+    return std::max(1, static_cast<int>(std::floor(allowed - std::max(0.0, busy))));
+}
+
+int freeProcessors()
+{
+    int allowed = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        allowed = std::max(1, CPU_COUNT(&set));
+    // "/proc/loadavg" ends in "running/total": the threads runnable now, this
+    // one among them.
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = f.readAll().split(' ');
+        bool ok = false;
+        const int runnable = fields.size() >= 4 ? fields[3].split('/').front().toInt(&ok) : 0;
+        if (ok && runnable >= 1)
+            return freeProcessors(allowed, runnable - 1);
+    }
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        load = 0;
+    return freeProcessors(allowed, load);
+}
 
 } // namespace platform

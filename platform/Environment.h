@@ -24,6 +24,15 @@ int randomInt(int n);
 // The decimal separator of the regional settings.
 QChar decimalSeparator();
 
+// The processors this process may run on that other work is not keeping busy:
+// those it is allowed (its affinity) less the threads runnable at the moment
+// besides the calling one (the last minute's load average where the system
+// does not say); at least one. Not the load average first: it lags, and
+// counts the threads of this process's own last run.
+int freeProcessors();
+// The same from those figures.
+int freeProcessors(int allowed, double busy);
+
 // The settings behind these, each a service (platform/Service.h) that tests
 // pin with a ScopedService: ScopedService<Clock> pin(dateTime).
 

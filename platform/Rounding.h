@@ -19,9 +19,17 @@ inline std::int64_t roundHalfEven(long double value)
     return static_cast<std::int64_t>(std::nearbyintl(value)); // default mode: nearest, ties to even
 }
 
+// The same for a double, without going through long double (drawing rounds
+// every point): 2^63 is the first double past the range.
 inline std::int64_t roundHalfEven(double value)
 {
-    return roundHalfEven(static_cast<long double>(value));
+    if (!(value == value))
+        return 0;
+    if (value >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (value <= -9.2233720368547758e18)
+        return INT64_MIN;
+    return static_cast<std::int64_t>(std::nearbyint(value));
 }
 
 // 32-bit result, as the integer fields of the records hold.

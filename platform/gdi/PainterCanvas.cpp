@@ -559,7 +559,9 @@ void PainterCanvas::perform(const RecordView &r)
     // draws nothing there.
     if (image_) {
         keepClip(*painter_);
-        if (!clipBounds_.isNull() && !shapeBounds(r).intersects(clipBounds_))
+        // (Stamped figures are clipped pixel by pixel.)
+        const bool stamped = rop == R2_COPYPEN && (r.type == EMR_ELLIPSE || r.type == EMR_RECTANGLE);
+        if (!stamped && !clipBounds_.isNull() && !shapeBounds(r).intersects(clipBounds_))
             return;
     }
     Ink ink{opaque(state_.pen.color), opaque(state_.brush.color), opaque(state_.bkColor)};
@@ -586,6 +588,8 @@ void PainterCanvas::perform(const RecordView &r)
         drawHeldFill();
         if (r.type == EMR_POLYGON && holdFill(r, ink))
             return;
+        if ((r.type == EMR_ELLIPSE || r.type == EMR_RECTANGLE) && stampFigure(r, ink))
+            return;
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         drawShape(p, r, ink);
         return;
@@ -611,6 +615,88 @@ void PainterCanvas::perform(const RecordView &r)
         return;
     }
     drawExact(r, ink);
+}
+
+bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
+{
+    // Stamps hold a few dozen pixels: larger figures are drawn as they come.
+    constexpr int kLargestStamp = 32;
+    // A hatch lies on the device's grid, and a styled pen may show the
+    // background: neither moves with the figure. The clip must be one
+    // rectangle (a band) to be applied pixel by pixel.
+    const QPen &qp = qpen(ink.pen);
+    if ((qp.style() != Qt::NoPen && qp.style() != Qt::SolidLine) || state_.brush.style == BS_HATCHED)
+        return false;
+    if (stampClipSerial_ != clipSerial() || !stampClipKnown_) {
+        const std::optional<QRegion> &clip = effectiveClip();
+        stampClipKnown_ = true;
+        stampClipSerial_ = clipSerial();
+        stampClipIsRect_ = !clip || clip->rectCount() <= 1;
+        stampArea_ = clip ? image_->rect() & clip->boundingRect() : image_->rect();
+    }
+    if (!stampClipIsRect_)
+        return false;
+    const QTransform t = logicalToDevice();
+    auto dev = [&](const QPoint &lp) {
+        const QPointF d = clampPoint(mapPoint(t, QPointF(lp)));
+        return QPoint(roundInt(d.x()), roundInt(d.y()));
+    };
+    const QPoint a = dev(QPoint(r.rect.left, r.rect.top)), b = dev(QPoint(r.rect.right, r.rect.bottom));
+    const int l = std::min(a.x(), b.x()), tp = std::min(a.y(), b.y());
+    const int w = std::max(a.x(), b.x()) - l, h = std::max(a.y(), b.y()) - tp;
+    // (A wide pen makes a stamp as large as itself.)
+    if (w > kLargestStamp || h > kLargestStamp || (qp.style() != Qt::NoPen && devicePenWidth() > kLargestStamp))
+        return false;
+    if (w < 1 || h < 1)
+        return true; // draws nothing, as drawShape
+
+    const Brush &brush = state_.brush;
+    const StampKey key{r.type, w, h, *penKey_, brush, brush.style == BS_NULL ? 0u : ink.brush.rgba()};
+    const Stamp *stamp = nullptr;
+    if (lastStamp_ < stamps_.size() && stamps_[lastStamp_].key == key) {
+        stamp = &stamps_[lastStamp_];
+    } else {
+        for (std::size_t k = 0; k < stamps_.size() && !stamp; ++k)
+            if (stamps_[k].key == key) {
+                stamp = &stamps_[k];
+                lastStamp_ = k;
+            }
+    }
+    if (!stamp) {
+        // Drawn where it first comes, on a transparent layer around its box.
+        const int m = (qp.style() == Qt::NoPen ? 0 : devicePenWidth()) + 2;
+        QImage layer(w + 2 * m, h + 2 * m, QImage::Format_ARGB32);
+        layer.fill(0);
+        {
+            QPainter lp(&layer);
+            lp.setRenderHint(QPainter::Antialiasing, false);
+            lp.setCompositionMode(QPainter::CompositionMode_Source);
+            lp.translate(m - l, m - tp);
+            drawShape(lp, r, ink);
+        }
+        Stamp made;
+        made.key = key;
+        for (int y = 0; y < layer.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
+            for (int x = 0; x < layer.width(); ++x)
+                if (qAlpha(row[x]) == 255)
+                    made.pixels.push_back({x - m, y - m, row[x]});
+        }
+        lastStamp_ = stamps_.size();
+        stamps_.push_back(std::move(made));
+        stamp = &stamps_.back();
+    }
+    const int x0 = stampArea_.left(), x1 = stampArea_.right(), y0 = stampArea_.top(), y1 = stampArea_.bottom();
+    // Opaque colours: the same words in either of the canvas's formats.
+    uchar *bits = image_->bits();
+    const qsizetype line = image_->bytesPerLine();
+    for (const StampPixel &px : stamp->pixels) {
+        const int x = l + px.dx, y = tp + px.dy;
+        if (x < x0 || x > x1 || y < y0 || y > y1)
+            continue;
+        reinterpret_cast<QRgb *>(bits + y * line)[x] = px.color;
+    }
+    return true;
 }
 
 void PainterCanvas::devicePolygon(const RecordView &r, QPolygonF &out) const

@@ -78,6 +78,13 @@ private:
     bool holdFill(const RecordView &r, const Ink &ink);
     bool outlineHeldFill(QPainter &p, const RecordView &r, const Ink &ink);
     void drawHeldFill();
+    // Small ellipses and rectangles in copy mode (the dots and boxes of fill
+    // patterns, hundreds of thousands of them to a picture) are drawn once per
+    // size, pen and brush onto a stamp and then set pixel by pixel wherever
+    // they recur: the painter draws a figure moved by whole pixels to the same
+    // pixels moved (as drawExact relies on too). False when the figure is not
+    // one of those.
+    bool stampFigure(const RecordView &r, const Ink &ink);
 
     QImage *image_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -114,6 +121,31 @@ private:
         Qt::FillRule rule = Qt::OddEvenFill;
     };
     std::optional<HeldFill> held_;
+    // A stamp: the pixels a figure paints, from the top-left pixel of its
+    // device box, with their colours.
+    struct StampKey {
+        int type = 0;
+        int width = 0, height = 0;
+        PenKey pen;
+        Brush brush;
+        QRgb brushColor = 0;
+        bool operator==(const StampKey &) const = default;
+    };
+    struct StampPixel {
+        int dx = 0, dy = 0;
+        QRgb color = 0;
+    };
+    struct Stamp {
+        StampKey key;
+        std::vector<StampPixel> pixels;
+    };
+    std::vector<Stamp> stamps_;
+    std::size_t lastStamp_ = 0;
+    // The clip stamps are cut to (a rectangle, else no stamps), as of a clip serial.
+    bool stampClipKnown_ = false;
+    std::uint64_t stampClipSerial_ = 0;
+    bool stampClipIsRect_ = true;
+    QRect stampArea_;
 };
 
 } // namespace platform::gdi

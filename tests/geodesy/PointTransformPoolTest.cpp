@@ -3,10 +3,12 @@
 // a failure of a block thrown to the caller.
 
 #include "geodesy/PointTransformPool.h"
+#include "platform/Environment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -63,4 +65,25 @@ TEST(PointTransformPool, ARefusedDefinitionIsSaid)
     PointTransformPool pool({tkProjections, 0, 1, 0, 0, 1, 0, QStringLiteral("+proj=tmerc +ellps=krass"), {}});
     EXPECT_FALSE(pool.setUp());
     EXPECT_TRUE(pool.error().startsWith(QStringLiteral("Ошибка при формировании проекции "))) << pool.error().toStdString();
+}
+
+// A run takes no more threads than other work leaves processors free (a
+// thread more only waits for one and holds up its batch), at least one.
+TEST(PointTransformPool, ThreadsAreTheFreeProcessors)
+{
+    struct Case {
+        int allowed;
+        double busy;
+        int free;
+    };
+    const Case cases[] = {
+        {8, 0, 8},   {8, 4.9, 3}, {8, 7.5, 1}, {8, 40, 1}, {1, 0, 1},
+        {4, -2, 4},  {8, std::numeric_limits<double>::quiet_NaN(), 8},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::freeProcessors(c.allowed, c.busy), c.free) << c.allowed << " " << c.busy;
+    const int threads = PointTransformPool::threadsFor(1000000);
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, 4);
+    EXPECT_EQ(PointTransformPool::threadsFor(100), 1);
 }

@@ -347,6 +347,60 @@ TEST(Figures, RectangleAndEllipseLeaveOutTheFarEdges)
     EXPECT_EQ(e, QRect(QPoint(2, 1), QPoint(21, 16)));
 }
 
+// Small ellipses and rectangles (the dots of pattern fills) are stamped from
+// a figure drawn once per size: every size, pen and brush at every position
+// of a stretched mapping (corners round both ways), overlapping, and cut by a
+// band, gives the pixels the painter draws figure by figure (on a paint
+// device that is not an image, the canvas draws each figure as it comes).
+TEST(Figures, StampedSmallFiguresGiveThePaintersPixels)
+{
+    struct Style {
+        Pen pen;
+        Brush brush;
+    };
+    const Style styles[] = {
+        {Pen{PS_SOLID, 0, rgb(33, 33, 33)}, Brush{BS_NULL, 0, 0}},
+        {Pen{PS_SOLID, 0, rgb(200, 0, 0)}, Brush{BS_SOLID, rgb(0, 0, 255), 0}},
+        {Pen{PS_NULL, 0, 0}, Brush{BS_SOLID, rgb(0, 160, 0), 0}},
+        {Pen{PS_SOLID, 3, rgb(90, 0, 90)}, Brush{BS_SOLID, rgb(250, 200, 0), 0}},
+        {Pen{PS_INSIDEFRAME, 2, rgb(0, 90, 90)}, Brush{BS_NULL, 0, 0}},
+    };
+    auto draw = [&](Canvas &c) {
+        // 7 logical units to 5 pixels across, 3 to 4 down: corners fall on
+        // every fraction of a pixel.
+        c.setMapMode(MM_ANISOTROPIC);
+        c.setWindowExt(7, 3);
+        c.setViewportExt(5, 4);
+        c.selectClipRegion(QRegion(0, 13, 200, 150));
+        int k = 0;
+        for (int size = 1; size <= 40; ++size)
+            for (int at = 0; at < 9; ++at, ++k) {
+                const Style &s = styles[static_cast<size_t>(k) % std::size(styles)];
+                c.setPen(s.pen);
+                c.setBrush(s.brush);
+                const int x = (k * 37) % 260 - 6, y = (k * 23) % 130 - 4;
+                const Rect box{x, y, x + size + at % 3, y + size / 2 + at};
+                if (k % 2)
+                    c.ellipse(box);
+                else
+                    c.rectangle(box);
+            }
+    };
+    QImage stamped = whiteImage(200, 180);
+    {
+        PainterCanvas c(stamped, pinnedMetrics());
+        draw(c);
+    }
+    QImage painted = whiteImage(200, 180);
+    {
+        PainterCanvas c(static_cast<QPaintDevice &>(painted), pinnedMetrics());
+        draw(c);
+    }
+    keepArtefact(stamped, QStringLiteral("stamped-figures"));
+    EXPECT_EQ(stamped, painted);
+    EXPECT_NE(stamped, whiteImage(200, 180));
+}
+
 TEST(Figures, PolygonFillsAlternately)
 {
     QImage img = whiteImage(40, 40);
