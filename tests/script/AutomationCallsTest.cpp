@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 #include "script/Languages.h"
 #include "script/Script.h"
+#include "CoreModules.h"
 
 #include <QStringList>
 
@@ -84,8 +85,7 @@ struct AutomationScript {
     AutomationScript()
     {
         script::RegisterBuiltInLanguages();
-        script::RegisterCoreModules();
-        script.AddRTTI();
+        scripttest::addCoreModules(script);
         script.OwnerTag = 1;
         script.AddMethod("procedure Print(Value: Variant)",
                          [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {

@@ -9,6 +9,7 @@
 #include "script/EventAdapters.h"
 #include "script/Languages.h"
 #include "script/Script.h"
+#include "CoreModules.h"
 
 #include <QStringList>
 
@@ -70,8 +71,7 @@ struct EventScript {
     EventScript()
     {
         script::RegisterBuiltInLanguages();
-        script::RegisterCoreModules();
-        script.AddRTTI();
+        scripttest::addCoreModules(script);
         script.OwnerTag = 1;
         script.AddMethod("procedure Print(Value: Variant)",
                          [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {

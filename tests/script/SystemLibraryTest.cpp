@@ -8,6 +8,7 @@
 #include "platform/TextCodec.h"
 #include "script/Languages.h"
 #include "script/Script.h"
+#include "CoreModules.h"
 #include "script/ScriptError.h"
 #include "support/ScriptedAnswers.h"
 
@@ -46,8 +47,7 @@ struct LibraryScript {
     LibraryScript()
     {
         script::RegisterBuiltInLanguages();
-        script::RegisterCoreModules();
-        script.AddRTTI();
+        scripttest::addCoreModules(script);
         script.OwnerTag = 1;
         script.AddMethod("procedure Print(Value: Variant)",
                          [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
