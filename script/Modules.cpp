@@ -1,3 +1,4 @@
+#include "script/ClassesLibrary.h"
 #include "script/Script.h"
 #include "script/SystemLibrary.h"
 
@@ -7,6 +8,8 @@ void RegisterCoreModules()
 {
     RegisterRTTIModule(TfsModuleSlot::System,
                        [](TfsScript *s) -> TfsRTTIModule * { return new TfsSystemModule(s); });
+    RegisterRTTIModule(TfsModuleSlot::BaseClasses,
+                       [](TfsScript *s) -> TfsRTTIModule * { return new TfsClassesModule(s); });
 }
 
 } // namespace script
