@@ -189,6 +189,17 @@ using Handler = TfsCallMethod;
 using Getter = TfsGetValue;
 using Setter = TfsSetValue;
 
+// The class's entry: a new one, or the one a host registered already
+// (members are added to it then).
+TfsClassVariable *addClass(TfsScript &s, const ClassInfo &info, const QByteArray &ancestor)
+{
+    if (TfsClassVariable *entry = s.AddClass(info, ancestor))
+        return entry;
+    if (TfsClassVariable *entry = s.FindClass(info.name()))
+        return entry;
+    throw ScriptError(QStringLiteral("Имя класса %1 уже занято").arg(info.className()));
+}
+
 // The constructor of the class named (TStringList.Create) or of the class
 // of the instance the script made with new.
 Variant construct(const ClassInfo *classRef, TComponent *owner)
@@ -201,7 +212,7 @@ Variant construct(const ClassInfo *classRef, TComponent *owner)
 
 void addObjectClass(TfsScript &s)
 {
-    TfsClassVariable *c = s.AddClass(TObject::staticClassInfo(), QByteArray());
+    TfsClassVariable *c = addClass(s, TObject::staticClassInfo(), QByteArray());
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &) {
         return construct(cls, nullptr);
     });
@@ -215,15 +226,15 @@ void addObjectClass(TfsScript &s)
         return Variant(o ? o->className() : cls ? cls->className() : QString());
     });
 
-    s.AddClass(TPersistent::staticClassInfo(), "TObject")
+    addClass(s, TPersistent::staticClassInfo(), "TObject")
         ->AddMethod("procedure Assign(Source: TPersistent)",
                     [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                         self<TPersistent>(o).Assign(objectArg<TPersistent>(m.GetParam(0)));
                         return Variant::null();
                     });
-    s.AddClass(TCollectionItem::staticClassInfo(), "TPersistent");
+    addClass(s, TCollectionItem::staticClassInfo(), "TPersistent");
 
-    c = s.AddClass(TCollection::staticClassInfo(), "TPersistent");
+    c = addClass(s, TCollection::staticClassInfo(), "TPersistent");
     c->AddMethod("procedure Clear", [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
         self<TCollection>(o).Clear();
         return Variant::null();
@@ -253,7 +264,7 @@ Variant listValue(void *item)
 
 void addListClass(TfsScript &s)
 {
-    TfsClassVariable *c = s.AddClass(TList::staticClassInfo(), "TObject");
+    TfsClassVariable *c = addClass(s, TList::staticClassInfo(), "TObject");
     c->AddMethod("function Add(Item: TObject): Integer",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                      return Variant(self<TList>(o).Add(listItem(m.GetParam(0))));
@@ -299,7 +310,7 @@ void addListClass(TfsScript &s)
 
 void addStringsClasses(TfsScript &s)
 {
-    TfsClassVariable *c = s.AddClass(TStrings::staticClassInfo(), "TPersistent");
+    TfsClassVariable *c = addClass(s, TStrings::staticClassInfo(), "TPersistent");
     const Handler strings = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) -> Variant {
         TStrings &list = self<TStrings>(o);
         const auto arg = [&m](int i) { return m.GetParam(i); };
@@ -377,7 +388,7 @@ void addStringsClasses(TfsScript &s)
         "Text", "string", [](TObject *o, const ClassInfo *, const QByteArray &) { return Variant(self<TStrings>(o).Text()); },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TStrings>(o).SetText(text(v)); });
 
-    c = s.AddClass(TStringList::staticClassInfo(), "TStrings");
+    c = addClass(s, TStringList::staticClassInfo(), "TStrings");
     c->AddMethod("function Find(s: String; var Index: Integer): Boolean",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                      int index = 0;
@@ -410,7 +421,7 @@ void addStringsClasses(TfsScript &s)
 
 void addStreamClasses(TfsScript &s)
 {
-    TfsClassVariable *c = s.AddClass(TStream::staticClassInfo(), "TObject");
+    TfsClassVariable *c = addClass(s, TStream::staticClassInfo(), "TObject");
     c->AddMethod("function Read(var Buffer: string; Count: Longint): Longint",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                      const qint64 count = std::max<qint64>(0, m.GetParam(1).toInt());
@@ -449,14 +460,14 @@ void addStreamClasses(TfsScript &s)
         return int64Value(self<TStream>(o).Size());
     });
 
-    s.AddClass(TFileStream::staticClassInfo(), "TStream")
+    addClass(s, TFileStream::staticClassInfo(), "TStream")
         ->AddConstructor("constructor Create(Filename: String; Mode: Word)",
                          [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                              return handleOf(new TFileStream(text(m.GetParam(0)),
                                                              static_cast<unsigned>(m.GetParam(1).toInt())));
                          });
 
-    c = s.AddClass(TMemoryStream::staticClassInfo(), "TStream");
+    c = addClass(s, TMemoryStream::staticClassInfo(), "TStream");
     const Handler memory = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) {
         TMemoryStream &stream = self<TMemoryStream>(o);
         if (name == "CLEAR")
@@ -479,7 +490,7 @@ void addStreamClasses(TfsScript &s)
 
 void addComponentClass(TfsScript &s)
 {
-    TfsClassVariable *c = s.AddClass(TComponent::staticClassInfo(), "TPersistent");
+    TfsClassVariable *c = addClass(s, TComponent::staticClassInfo(), "TPersistent");
     c->AddConstructor("constructor Create(AOwner: TComponent)",
                       [](TObject *, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &m) {
                           return construct(cls, objectArg<TComponent>(m.GetParam(0)));
@@ -491,7 +502,7 @@ void addComponentClass(TfsScript &s)
 
 void addXmlClasses(TfsScript &s)
 {
-    TfsClassVariable *c = s.AddClass(TfsXMLItem::staticClassInfo(), "TObject");
+    TfsClassVariable *c = addClass(s, TfsXMLItem::staticClassInfo(), "TObject");
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
         return handleOf(new TfsXMLItem);
     });
@@ -557,7 +568,7 @@ void addXmlClasses(TfsScript &s)
         "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Text); },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); });
 
-    c = s.AddClass(TfsXMLDocument::staticClassInfo(), "TObject");
+    c = addClass(s, TfsXMLDocument::staticClassInfo(), "TObject");
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
         return handleOf(new TfsXMLDocument);
     });

@@ -158,4 +158,18 @@ TEST(ClassesLibrary, RefusedUses)
     EXPECT_TRUE(missing.startsWith(QStringLiteral("error: "))) << missing.toStdString();
 }
 
+// A host that registered a base class before the modules keeps its entry,
+// and the module's members join it.
+TEST(ClassesLibrary, HostClassesRegisteredFirst)
+{
+    script::RegisterBuiltInLanguages();
+    TfsScript s;
+    s.AddClass(TObject::staticClassInfo(), {});
+    s.AddClass(platform::classlib::TPersistent::staticClassInfo(), "TObject");
+    scripttest::addCoreModules(s);
+    s.Lines.SetText(QStringLiteral("var L: TStringList; begin L := TStringList.Create; L.Add('a'); L.Free; end."));
+    ASSERT_TRUE(s.Compile()) << s.ErrorMessage.toStdString();
+    EXPECT_NO_THROW(s.Execute());
+}
+
 } // namespace
