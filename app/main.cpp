@@ -33,6 +33,9 @@ int main(int argc, char **argv)
     // Questions reach the user through Qt's dialogs.
     platform::QtUserAnswers asking;
     platform::ScopedService<platform::UserAnswers> answers(asking);
+    // Errors of handlers the event loop calls reach the user the same way.
+    app::ErrorMessages errorMessages;
+    platform::ScopedService<platform::ErrorReport> errors(errorMessages);
     // The printers of the print system, for the reports.
     platform::QtPrinterBackend printers;
     platform::ScopedService<platform::PrinterBackend> printing(printers);
