@@ -363,6 +363,20 @@ void TBitmap::resize(int width, int height)
     drawn_ = true;
 }
 
+void TBitmap::SaveToFile(const QString &fileName) const
+{
+    if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        TGraphic::SaveToFile(fileName);
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    if (Image().isNull() || !writer.write(Image()) || !writeFileAtomically(fileName, bytes))
+        throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
+}
+
 void TBitmap::SetWidth(int width) { resize(width, Height()); }
 void TBitmap::SetHeight(int height) { resize(Width(), height); }
 

@@ -141,7 +141,7 @@ public:
     void LoadFromStream(TStream &stream);
     void SaveToStream(TStream &stream) const;
     void LoadFromFile(const QString &fileName);
-    void SaveToFile(const QString &fileName) const;
+    virtual void SaveToFile(const QString &fileName) const;
     // The form inside a picture's "Data" after the class name: the file
     // form, for bitmaps and JPEG images after its 32-bit length.
     virtual void ReadData(TStream &stream);
@@ -199,6 +199,8 @@ public:
     void SetHeight(int height) override;
     // The canvas that draws on the pixels, made on first use.
     TCanvas *Canvas();
+    // The BMP file form; a name ending in ".png" gets the pixels as PNG.
+    void SaveToFile(const QString &fileName) const override;
 
 protected:
     bool decode(const QByteArray &bytes) override;
