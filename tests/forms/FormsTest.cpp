@@ -172,6 +172,41 @@ TEST_F(FormFixture, CloseAsksCloseQueryAndOnClose)
     EXPECT_EQ(seen, (QStringList{"query", "query", "close", "query", "close"}));
 }
 
+TEST_F(FormFixture, CloseWithCaFreeFreesTheFormOnceTheEventIsOver)
+{
+    auto *form = new TForm;
+    auto *button = new TButton(form);
+    button->SetParent(form);
+    const std::int32_t formHandle = form->handle();
+    const std::int32_t buttonHandle = button->handle();
+    QPointer<QWidget> dialog = form->widget();
+    form->OnClose = [](auto *, int &action) { action = caFree; };
+    form->Show();
+    form->Close();
+    EXPECT_NO_THROW(objectOf<TForm>(formHandle)) << "still there while the close runs";
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_THROW(objectOf<TForm>(formHandle), InvalidObjectReference);
+    EXPECT_THROW(objectOf<TButton>(buttonHandle), InvalidObjectReference);
+}
+
+TEST_F(FormFixture, TheFormsCanvasDrawsWhileOnPaintRuns)
+{
+    form->SetBounds(0, 0, 100, 80);
+    form->OnPaint = [&](auto *) {
+        platform::classlib::TCanvas *canvas = form->Canvas();
+        canvas->Brush()->Color = 0x0000FF;
+        canvas->Pen()->Style = platform::classlib::psClear;
+        canvas->Rectangle(0, 0, 50, 40);
+    };
+    const QImage shot = form->widget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(20, 20)), QColor(Qt::red));
+    EXPECT_NE(QColor(shot.pixel(80, 70)), QColor(Qt::red));
+    EXPECT_THROW(form->Canvas()->Rectangle(0, 0, 5, 5), platform::classlib::ClassError)
+        << "outside OnPaint there is nothing to draw on";
+}
+
 TEST_F(FormFixture, AButtonsModalResultEndsShowModal)
 {
     TButton *ok = add<TButton>("OkButton");
