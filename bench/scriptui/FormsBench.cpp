@@ -7,6 +7,7 @@
 
 #include "ScriptHarness.h"
 
+#include "script/ClassesLibrary.h"
 #include "script/ui/FormsModules.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ void BM_ScriptForm100(benchmark::State &state)
     scripttest::Harness h;
     script::ui::RegisterFormsModules();
     h.script.OwnerTag = 1;
+    h.script.Add({}, new script::TfsClassesModule(&h.script));
     h.script.Add({}, new script::ui::TfsDialogsModule(&h.script));
     h.script.Add({}, new script::ui::TfsGraphicsModule(&h.script));
     h.script.Add({}, new script::ui::TfsFormsModule(&h.script));

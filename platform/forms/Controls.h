@@ -29,6 +29,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/classlib/Canvas.h"
 #include "platform/classlib/Classes.h"
+#include "platform/classlib/Events.h"
 #include "platform/classlib/Graphics.h"
 
 #include <QChar>
@@ -49,31 +50,39 @@ using classlib::TNotifyEvent;
 using classlib::TObject;
 using classlib::TypeInfo;
 
-// Mouse buttons and the shift state's bits.
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-enum ShiftBit : int { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// The events' types are the class library's (platform/classlib/Events.h),
+// which the script engine's event adapters make closures of.
+using classlib::ssAlt;
+using classlib::ssCtrl;
+using classlib::ssDouble;
+using classlib::ssLeft;
+using classlib::ssMiddle;
+using classlib::ssRight;
+using classlib::ssShift;
+using classlib::mbLeft;
+using classlib::mbMiddle;
+using classlib::mbRight;
+using classlib::caFree;
+using classlib::caHide;
+using classlib::caMinimize;
+using classlib::caNone;
+using classlib::TCanResizeEvent;
+using classlib::TCloseEvent;
+using classlib::TCloseQueryEvent;
+using classlib::TKeyEvent;
+using classlib::TKeyPressEvent;
+using classlib::TMouseEvent;
+using classlib::TMouseMoveEvent;
+using classlib::tiCanResizeEvent;
+using classlib::tiCloseEvent;
+using classlib::tiCloseQueryEvent;
+using classlib::tiKeyEvent;
+using classlib::tiKeyPressEvent;
+using classlib::tiMouseEvent;
+using classlib::tiMouseMoveEvent;
+
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter };
-
-using TMouseEvent = std::function<void(TObject *sender, int button, int shift, int x, int y)>;
-using TMouseMoveEvent = std::function<void(TObject *sender, int shift, int x, int y)>;
-// Key: the virtual-key code; 0 on return swallows the key.
-using TKeyEvent = std::function<void(TObject *sender, int &key, int shift)>;
-// Key: the character of the code page; the character 0 on return swallows
-// it, another character is typed instead.
-using TKeyPressEvent = std::function<void(TObject *sender, QChar &key)>;
-using TCloseEvent = std::function<void(TObject *sender, int &action)>;
-using TCloseQueryEvent = std::function<void(TObject *sender, bool &canClose)>;
-using TCanResizeEvent = std::function<void(TObject *sender, int &newWidth, int &newHeight, bool &resize)>;
-
-inline constexpr TypeInfo tiMouseEvent{"TMouseEvent", classlib::Kind::Method};
-inline constexpr TypeInfo tiMouseMoveEvent{"TMouseMoveEvent", classlib::Kind::Method};
-inline constexpr TypeInfo tiKeyEvent{"TKeyEvent", classlib::Kind::Method};
-inline constexpr TypeInfo tiKeyPressEvent{"TKeyPressEvent", classlib::Kind::Method};
-inline constexpr TypeInfo tiCloseEvent{"TCloseEvent", classlib::Kind::Method};
-inline constexpr TypeInfo tiCloseQueryEvent{"TCloseQueryEvent", classlib::Kind::Method};
-inline constexpr TypeInfo tiCanResizeEvent{"TCanResizeEvent", classlib::Kind::Method};
 
 // The virtual-key code of a Qt key (0 for a key without one).
 int virtualKeyOf(int qtKey);

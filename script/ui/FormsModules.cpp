@@ -6,8 +6,7 @@
 #include "platform/forms/Colors.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
-#include "script/Languages.h"
-#include "script/Statements.h"
+#include "script/EventAdapters.h"
 
 #include <QCoreApplication>
 
@@ -54,122 +53,33 @@ Variant handleOf(const TObject *object)
 }
 
 // ---------------------------------------------------------------------------
-// Events: a script procedure behind a typed closure.
+// Events
 
-// Lives in the script's registry; the closures it gave out do nothing once
-// it is gone.
-class ScriptHandler : public TfsObject {
-public:
-    explicit ScriptHandler(TfsProcVariable *proc) : proc_(std::make_shared<TfsProcVariable *>(proc)) {}
-
-    // Runs the procedure with the arguments (as many as it declares) and
-    // gives back its parameters' values for the var arguments.
-    static void run(const std::weak_ptr<TfsProcVariable *> &weak, std::vector<Variant> &args)
-    {
-        const std::shared_ptr<TfsProcVariable *> alive = weak.lock();
-        if (!alive)
-            return;
-        TfsProcVariable *proc = *alive;
-        const int count = std::min(static_cast<int>(args.size()), proc->ParamCount());
-        // A handler the event reaches again from inside itself runs once.
-        if (!proc->Executing) {
-            for (int i = 0; i < count; ++i)
-                proc->Param(i)->Value = args[static_cast<size_t>(i)];
-            proc->GetValue();
-        }
-        for (int i = 0; i < count; ++i)
-            args[static_cast<size_t>(i)] = proc->Param(i)->Value;
-        args.resize(static_cast<size_t>(count));
-    }
-    std::weak_ptr<TfsProcVariable *> handle() const { return proc_; }
-
-private:
-    std::shared_ptr<TfsProcVariable *> proc_;
-};
-
-// The closure of the event's type that runs the handler.
-cl::Closure closureFor(const cl::TypeInfo &type, std::weak_ptr<TfsProcVariable *> h)
+// The adapter of each event member, by the event's type.
+TfsEventClass adapterOf(const ClassInfo &info, const QByteArray &member)
 {
-    const QByteArray name = type.name;
-    auto intAt = [](const std::vector<Variant> &a, size_t i, int fallback) {
-        return i < a.size() ? a[i].toInt() : fallback;
-    };
-    if (name == "TNotifyEvent")
-        return cl::TNotifyEvent([h](TObject *sender) {
-            std::vector<Variant> a{handleOf(sender)};
-            ScriptHandler::run(h, a);
-        });
-    if (name == "TMouseEvent")
-        return fm::TMouseEvent([h](TObject *sender, int button, int shift, int x, int y) {
-            std::vector<Variant> a{handleOf(sender), Variant(button), Variant(shift), Variant(x), Variant(y)};
-            ScriptHandler::run(h, a);
-        });
-    if (name == "TMouseMoveEvent")
-        return fm::TMouseMoveEvent([h](TObject *sender, int shift, int x, int y) {
-            std::vector<Variant> a{handleOf(sender), Variant(shift), Variant(x), Variant(y)};
-            ScriptHandler::run(h, a);
-        });
-    if (name == "TKeyEvent")
-        return fm::TKeyEvent([h, intAt](TObject *sender, int &key, int shift) {
-            std::vector<Variant> a{handleOf(sender), Variant(key), Variant(shift)};
-            ScriptHandler::run(h, a);
-            key = intAt(a, 1, key);
-        });
-    if (name == "TKeyPressEvent")
-        return fm::TKeyPressEvent([h](TObject *sender, QChar &key) {
-            std::vector<Variant> a{handleOf(sender), Variant(QString(key))};
-            ScriptHandler::run(h, a);
-            if (a.size() > 1)
-                key = firstChar(a[1]);
-        });
-    if (name == "TCloseEvent")
-        return fm::TCloseEvent([h, intAt](TObject *sender, int &action) {
-            std::vector<Variant> a{handleOf(sender), Variant(action)};
-            ScriptHandler::run(h, a);
-            action = intAt(a, 1, action);
-        });
-    if (name == "TCloseQueryEvent")
-        return fm::TCloseQueryEvent([h](TObject *sender, bool &canClose) {
-            std::vector<Variant> a{handleOf(sender), Variant(canClose)};
-            ScriptHandler::run(h, a);
-            if (a.size() > 1)
-                canClose = a[1].toBool();
-        });
-    if (name == "TCanResizeEvent")
-        return fm::TCanResizeEvent([h, intAt](TObject *sender, int &width, int &height, bool &resize) {
-            std::vector<Variant> a{handleOf(sender), Variant(width), Variant(height), Variant(resize)};
-            ScriptHandler::run(h, a);
-            width = intAt(a, 1, width);
-            height = intAt(a, 2, height);
-            if (a.size() > 3)
-                resize = a[3].toBool();
-        });
-    return {};
+    const cl::PropInfo *prop = info.find(QString::fromLatin1(member));
+    const QByteArray type = prop ? QByteArray(prop->type->name) : QByteArray();
+    if (type == "TMouseEvent")
+        return &TfsMouseEvent::Create;
+    if (type == "TMouseMoveEvent")
+        return &TfsMouseMoveEvent::Create;
+    if (type == "TKeyEvent")
+        return &TfsKeyEvent::Create;
+    if (type == "TKeyPressEvent")
+        return &TfsKeyPressEvent::Create;
+    if (type == "TCloseEvent")
+        return &TfsCloseEvent::Create;
+    if (type == "TCloseQueryEvent")
+        return &TfsCloseQueryEvent::Create;
+    if (type == "TCanResizeEvent")
+        return &TfsCanResizeEvent::Create;
+    return &TfsNotifyEvent::Create;
 }
 
-// An event member: assigning a procedure's name attaches it, nil (or 0)
-// detaches; reading gives the empty string.
 void addEvent(TfsClassVariable *entry, const QByteArray &name)
 {
-    TfsScript *script = entry->Program;
-    entry->AddProperty(
-        name, "Variant", [](TObject *, const ClassInfo *, const QByteArray &) { return Variant(QString()); },
-        [script](TObject *instance, const ClassInfo *, const QByteArray &member, const Variant &value) {
-            const QString text = value.toString();
-            cl::Closure closure;
-            const cl::PropInfo *prop = instance ? instance->classInfo().find(QString::fromLatin1(member)) : nullptr;
-            if (text != QStringLiteral("0") && !text.isEmpty()) {
-                TfsCustomVariable *found = script->Find(text.toLatin1());
-                if (!found || found->Kind != VarKind::Procedure)
-                    throw ScriptError(SEventError);
-                auto *handler = new ScriptHandler(static_cast<TfsProcVariable *>(found));
-                script->Add(QByteArray(), handler);
-                if (prop)
-                    closure = closureFor(*prop->type, handler->handle());
-            }
-            if (prop && prop->setMethod)
-                prop->setMethod(*instance, closure);
-        });
+    entry->AddEvent(name, adapterOf(*entry->ClassRef, name));
 }
 
 // ---------------------------------------------------------------------------
@@ -293,6 +203,21 @@ TfsDialogsModule::TfsDialogsModule(TfsScript *script) : TfsRTTIModule(script)
                     return Variant(platform::answers().messageDlg(m.GetParam(0).toString(),
                                                                    static_cast<platform::MsgType>(type),
                                                                    static_cast<unsigned>(m.GetParam(2).toInt())));
+                },
+                "ctOther");
+    s.AddMethod("function InputBox(ACaption, APrompt, ADefault: string): string",
+                [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+                    return Variant(platform::answers().inputBox(m.GetParam(0).toString(), m.GetParam(1).toString(),
+                                                                m.GetParam(2).toString()));
+                },
+                "ctOther");
+    s.AddMethod("function InputQuery(ACaption, APrompt: string; var Value: string): Boolean",
+                [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+                    QString value = m.GetParam(2).toString();
+                    const bool confirmed =
+                        platform::answers().inputQuery(m.GetParam(0).toString(), m.GetParam(1).toString(), value);
+                    m.SetParam(2, Variant(value));
+                    return Variant(confirmed);
                 },
                 "ctOther");
 }
@@ -615,10 +540,12 @@ void RegisterFormsModules()
 {
     static const bool registered = [] {
         fm::registerFormClasses();
-        std::vector<TfsModuleFactory> &modules = RTTIModules();
-        modules.push_back([](TfsScript *s) -> TfsRTTIModule * { return new TfsDialogsModule(s); });
-        modules.push_back([](TfsScript *s) -> TfsRTTIModule * { return new TfsGraphicsModule(s); });
-        modules.push_back([](TfsScript *s) -> TfsRTTIModule * { return new TfsFormsModule(s); });
+        RegisterRTTIModule(TfsModuleSlot::Dialogs,
+                           [](TfsScript *s) -> TfsRTTIModule * { return new TfsDialogsModule(s); });
+        RegisterRTTIModule(TfsModuleSlot::Graphics,
+                           [](TfsScript *s) -> TfsRTTIModule * { return new TfsGraphicsModule(s); });
+        RegisterRTTIModule(TfsModuleSlot::Forms,
+                           [](TfsScript *s) -> TfsRTTIModule * { return new TfsFormsModule(s); });
         return true;
     }();
     (void)registered;

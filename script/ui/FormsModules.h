@@ -7,13 +7,9 @@
 // gives its scripts windows links this library and calls
 // RegisterFormsModules at start.
 //
-// Event members (OnClick, OnKeyPress, OnCloseQuery ...) take the name of a
-// procedure of the script (nil detaches): the event then runs it with the
-// event's arguments and takes back what the procedure left in its var
-// parameters (Key, CanClose, Action, NewWidth, NewHeight, Resize). A handler
-// that is running already is not run again from inside itself. The binding
-// lives in the script's registry: once the script's items are cleared, the
-// event does nothing.
+// Event members (OnClick, OnKeyPress, OnCloseQuery ...) are the engine's
+// event adapters (script/EventAdapters.h) over the controls' event
+// properties: assigning a procedure's name attaches it, nil detaches.
 
 #include "script/Script.h"
 
@@ -34,9 +30,9 @@ public:
     explicit TfsFormsModule(TfsScript *script);
 };
 
-// Puts the three modules into the list every script's AddRTTI makes, after
-// the modules already there (the system library and the base classes come
-// first: these modules name their classes as ancestors); again does nothing.
+// Puts the three modules into their slots of the list every script's AddRTTI
+// makes (after the system library and the base classes, whose classes they
+// name as ancestors); again does nothing.
 void RegisterFormsModules();
 
 // The colour constants of the graphics module in their order (name, value).

@@ -7,6 +7,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/forms/Controls.h"
+#include "script/ClassesLibrary.h"
 #include "script/ui/FormsModules.h"
 
 #include <QCheckBox>
@@ -31,8 +32,7 @@ struct RecordedErrors : platform::ErrorReport {
     void report(const QString &message) override { messages << message; }
 };
 
-// The harness's script with the three modules and what the base-class module
-// gives string lists (Add, Count).
+// The harness's script with the base classes and the three modules.
 struct FormsScript : ::testing::Test {
     scripttest::Harness h;
     RecordedErrors errors;
@@ -42,16 +42,7 @@ struct FormsScript : ::testing::Test {
     {
         script::ui::RegisterFormsModules();
         h.script.OwnerTag = 1;
-        using script::TfsMethodHelper;
-        script::TfsClassVariable *strings = h.script.FindClass("TStrings");
-        strings->AddMethod("function Add(S: String): Integer",
-                           [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                               return Variant(static_cast<platform::classlib::TStrings *>(o)->Add(
-                                   m.GetParam(0).toString()));
-                           });
-        strings->AddProperty("Count", "Integer", [](TObject *o, const ClassInfo *, const QByteArray &) {
-            return Variant(static_cast<platform::classlib::TStrings *>(o)->Count());
-        });
+        h.script.Add({}, new script::TfsClassesModule(&h.script));
         h.script.Add({}, new script::ui::TfsDialogsModule(&h.script));
         h.script.Add({}, new script::ui::TfsGraphicsModule(&h.script));
         h.script.Add({}, new script::ui::TfsFormsModule(&h.script));
@@ -237,6 +228,25 @@ TEST_F(FormsScript, MessageDlgIsAnsweredByTheService)
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Text"));
     EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Confirmation);
     EXPECT_EQ(answers.messages()[0].buttons, unsigned(platform::mbYes | platform::mbNo));
+}
+
+TEST_F(FormsScript, InputBoxAndInputQueryAreAnsweredByTheService)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.input(QStringLiteral("Иван")).cancelInput().input(QStringLiteral("Пётр"));
+    EXPECT_EQ(h.run(QStringLiteral(R"(var S: String;
+begin
+  S := 'было';
+  Print(InputQuery('Имя', 'Введите имя', S));
+  Print(S);
+  Print(InputQuery('Имя', 'Введите имя', S));
+  Print(S);
+  Print(InputBox('Имя', 'Введите имя', 'никто'));
+end.)")),
+              QStringLiteral("True|Иван|False|Иван|Пётр"));
+    ASSERT_EQ(answers.inputs().size(), 3u);
+    EXPECT_EQ(answers.inputs()[0].value, QStringLiteral("было"));
+    EXPECT_EQ(answers.inputs()[2].value, QStringLiteral("никто"));
 }
 
 TEST_F(FormsScript, ConstantsHoldTheLibrarysValuesAndAreReadOnly)
