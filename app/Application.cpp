@@ -24,6 +24,11 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
+void ErrorMessages::report(const QString &message)
+{
+    showException(std::runtime_error(message.toStdString()));
+}
+
 QString interfaceLanguage()
 {
     return MapFunctions::LanguageNumber() == 1 ? QStringLiteral("uk") : QStringLiteral("ru");

@@ -3,6 +3,8 @@
 // file. Help has no viewer on this platform: the commands only name the file
 // and topic (see TTolvane::nHelpClick).
 
+#include "platform/ErrorReport.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -30,6 +32,13 @@ bool loadPlatformTranslations(const QString &language);
 
 // Shows an error's text as an error message.
 void showException(const std::exception &error);
+
+// The error service of the program: an error a handler under the event loop
+// caught (a script's event handler) is shown as showException shows it.
+class ErrorMessages : public platform::ErrorReport {
+public:
+    void report(const QString &message) override;
+};
 
 // The report library's windows keep their places and options in the settings
 // store under "Software\ZeraDuvozo\" and the application's name as the

@@ -4,6 +4,8 @@
 #include "app/FStart.h"
 #include "app/FTolvane.h"
 #include "app/ProgramServices.h"
+#include "platform/ErrorReport.h"
+#include "platform/Service.h"
 #include "dialogs/FFind.h"
 #include "reports/build/FunctionLibraries.h"
 #include "reports/ui/PreviewForm.h"
@@ -31,6 +33,9 @@ int main(int argc, char **argv)
     // system prints, the frame's report engine, the style libraries, the map
     // printer and dialogs, the formats of the interface's language.
     app::ProgramServices services(app::ProgramServices::Mode::Run);
+    // Errors of handlers the event loop calls reach the user as a message.
+    app::ErrorMessages errorMessages;
+    platform::ScopedService<platform::ErrorReport> errors(errorMessages);
     // The report library's windows (progress, password, formats, input) and
     // its own function libraries.
     reports::QtReportDialogs reportWindows;

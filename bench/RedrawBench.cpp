@@ -184,6 +184,16 @@ public:
     bool chooseFont(platform::FontChoice &) override { return false; }
     bool choosePrinter(platform::PrinterChoice &) override { return false; }
     int runModal(QDialog &) override { return platform::mrCancel; }
+    QString inputBox(const QString &, const QString &prompt, const QString &) override
+    {
+        std::fprintf(stderr, "unexpected input box: %s\n", qPrintable(prompt));
+        std::exit(2);
+    }
+    bool inputQuery(const QString &, const QString &prompt, QString &) override
+    {
+        std::fprintf(stderr, "unexpected input query: %s\n", qPrintable(prompt));
+        std::exit(2);
+    }
 };
 
 struct Bench {

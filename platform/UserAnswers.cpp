@@ -40,5 +40,10 @@ bool UnattendedAnswers::chooseColor(int &) { return false; }
 bool UnattendedAnswers::chooseFont(FontChoice &) { return false; }
 bool UnattendedAnswers::choosePrinter(PrinterChoice &) { return false; }
 int UnattendedAnswers::runModal(QDialog &) { return mrCancel; }
+QString UnattendedAnswers::inputBox(const QString &, const QString &, const QString &defaultValue)
+{
+    return defaultValue;
+}
+bool UnattendedAnswers::inputQuery(const QString &, const QString &, QString &) { return false; }
 
 } // namespace platform

@@ -103,12 +103,18 @@ public:
     virtual bool choosePrinter(PrinterChoice &printer) = 0;
     // Shows a window modally and returns its modal result.
     virtual int runModal(QDialog &dialog) = 0;
+    // Asks for a line of text: the text typed, or the default when the
+    // user cancels.
+    virtual QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) = 0;
+    // Asks for a line of text starting from value: true and the text typed
+    // in value when confirmed; false and value unchanged when cancelled.
+    virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
 };
 
 // Answers as nobody is there to ask: a message goes to the standard error
 // output, a question takes its cautious answer (Cancel, else No, else Abort,
-// else OK), no file, folder, colour, font or printer is chosen and no window
-// is shown (mrCancel).
+// else OK), no file, folder, colour, font or printer is chosen, no window
+// is shown (mrCancel) and no text typed (an input box gives its default).
 class UnattendedAnswers : public UserAnswers {
 public:
     int messageDlg(const QString &text, MsgType type, unsigned buttons, const QString &caption) override;
@@ -118,6 +124,8 @@ public:
     bool chooseFont(FontChoice &font) override;
     bool choosePrinter(PrinterChoice &printer) override;
     int runModal(QDialog &dialog) override;
+    QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 };
 
 // The default service: unattended answers.

@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
+#include "script/AutomationCalls.h"
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "script/ScriptTools.h"
@@ -881,7 +882,13 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
                 if (value.isString()) {
                     code = fvtString;
                 } else if (value.isDispatch()) {
-                    fail(QStringLiteral("Вызовы объектов автоматизации не поддерживаются"));
+                    // Members of an automation object are called by name when
+                    // the script runs.
+                    d->RemoveLastElement();
+                    buildAutomationChain(element, k, d.get(), script);
+                    d->Finalize();
+                    checkArguments(d.get(), script);
+                    return d.release();
                 } else if (value.isArray()) {
                     if (text != "[")
                         fail(SIndexRequired);
@@ -972,6 +979,36 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
     }
     checkArguments(d.get(), script);
     return d.release();
+}
+
+void TfsBuilder::buildAutomationChain(TfsXMLItem *element, int k, TfsDesignator *d, TfsScript *script)
+{
+    for (; k < element->Count(); ++k) {
+        TfsXMLItem *child = element->Items(k);
+        at(child);
+        const QByteArray kind = lower(child->Name);
+        if (kind == "node") {
+            const QByteArray text = textOf(child);
+            // The indexes of a bracket are arguments of the member before it.
+            if (text == "[")
+                continue;
+            TfsDesignatorItem *item = d->AddElement();
+            item->SourcePos = ErrorPos;
+            auto *helper = new TfsOLEHelper(text);
+            helper->SourcePos = ErrorPos;
+            script->Add(QByteArray(), helper);
+            item->Ref = helper;
+        } else if (kind == "expr") {
+            if (d->Count() == 0)
+                fail(SVarRequired);
+            TfsDesignatorItem *item = d->Element(d->Count() - 1);
+            // The argument array of an automation call holds no more.
+            if (item->Count() >= TfsOLEHelper::kMaxArguments)
+                fail(STooManyParams);
+            item->Add(buildExpression(child, script));
+            item->Ref->Add(new TfsParamItem(QByteArray(), fvtVariant, QByteArray(), false, false));
+        }
+    }
 }
 
 void TfsBuilder::checkArguments(TfsDesignator *designator, TfsScript *)

@@ -82,6 +82,8 @@ private:
     bool resolveInWith(TfsXMLItem *dsgn, TfsScript *script, const QByteArray &name, TfsDesignator *designator,
                        TfsDesignatorItem *item);
     void checkArguments(TfsDesignator *designator, TfsScript *script);
+    // The elements from child k of a designator on, after an automation value.
+    void buildAutomationChain(TfsXMLItem *element, int k, TfsDesignator *designator, TfsScript *script);
     QByteArray sourceText(TfsXMLItem *element);
 
     void ensureNotDeclared(TfsScript *script, const QByteArray &name);

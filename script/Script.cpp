@@ -9,6 +9,7 @@
 #include "script/Statements.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace script {
 
@@ -135,6 +136,43 @@ std::vector<TfsModuleFactory> &RTTIModules()
 {
     static std::vector<TfsModuleFactory> modules;
     return modules;
+}
+
+namespace {
+
+struct SlotOf {
+    TfsModuleFactory make;
+    int slot;
+};
+
+std::vector<SlotOf> &moduleSlots()
+{
+    static std::vector<SlotOf> known;
+    return known;
+}
+
+int slotOf(TfsModuleFactory make)
+{
+    for (const SlotOf &s : moduleSlots())
+        if (s.make == make)
+            return s.slot;
+    // Put into the list by hand: after every module of a slot.
+    return std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+void RegisterRTTIModule(TfsModuleSlot slot, TfsModuleFactory make)
+{
+    std::vector<TfsModuleFactory> &modules = RTTIModules();
+    if (std::find(modules.begin(), modules.end(), make) != modules.end())
+        return;
+    const int order = static_cast<int>(slot);
+    moduleSlots().push_back({make, order});
+    auto at = modules.begin();
+    while (at != modules.end() && slotOf(*at) <= order)
+        ++at;
+    modules.insert(at, make);
 }
 
 void TfsScript::AddRTTI()
@@ -285,6 +323,11 @@ void AddCoreItems(TfsScript &script)
     script.AddConst("False", "Boolean", Variant(false));
     script.AddConst("nil", "Variant", Variant::byte(0));
     script.AddConst("Null", "Variant", Variant::null());
+    // Once: the system library adds them too.
+    if (script.FindLocal("__StringHelper")) {
+        script.OwnerTag = saved;
+        return;
+    }
     script.Add("__StringHelper", new TfsStringHelper);
     auto *arrays = new TfsArrayHelper("__ArrayHelper", 3, fvtVariant, QByteArray());
     arrays->Param(1)->IsOptional = true;

@@ -49,6 +49,22 @@ using TfsModuleFactory = TfsRTTIModule *(*)(TfsScript *script);
 // registration (filled at start, before any script exists).
 std::vector<TfsModuleFactory> &RTTIModules();
 
+// Where a binding module stands in that order. A module registers the
+// classes of the modules before it as its ancestors (a class entry takes
+// its ancestor's default property only when the ancestor is registered),
+// so the order is fixed whatever the order of the start-up calls: the
+// system library, the base classes, the common dialogs, graphics, controls
+// and forms, the report classes.
+enum class TfsModuleSlot : int { System = 1, BaseClasses, Dialogs, Graphics, Forms, ReportClasses };
+// Puts the module into RTTIModules after every module of its slot or an
+// earlier one; a factory registered already stays where it is. A module
+// library calls it once at start, before scripts are made:
+//   script::RegisterRTTIModule(script::TfsModuleSlot::Forms,
+//       [](script::TfsScript *s) -> script::TfsRTTIModule * { return new FormsModule(s); });
+void RegisterRTTIModule(TfsModuleSlot slot, TfsModuleFactory make);
+// The script engine's own modules: the system library and the base classes.
+void RegisterCoreModules();
+
 // Called before each executed statement: the script the statement belongs
 // to, the unit ("" for the script's own text) and "line:col".
 using TfsRunLineEvent = std::function<void(TfsScript *sender, const QByteArray &unitName, const QByteArray &sourcePos)>;

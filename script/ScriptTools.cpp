@@ -160,13 +160,19 @@ std::vector<platform::FormatArg> VariantArrayToArguments(std::span<const Variant
     args.reserve(values.size());
     for (const Variant &v : values) {
         switch (v.type()) {
-        case VarType::Integer: args.emplace_back(static_cast<int>(v.rawInteger())); break;
+        // Every integer kind: DecodeDate's parts are words, nil is a byte.
+        case VarType::Integer:
+        case VarType::Smallint:
+        case VarType::Byte:
+        case VarType::Word: args.emplace_back(static_cast<int>(v.rawInteger())); break;
         case VarType::Int64: args.emplace_back(static_cast<qint64>(v.rawInteger())); break;
         case VarType::Double:
+        case VarType::Single:
         case VarType::Date: args.emplace_back(v.rawDouble()); break;
         case VarType::Currency: args.emplace_back(static_cast<double>(v.rawCurrency()) / 10000.0); break;
         // Whole: a text is not cut to a short string's 255 characters.
-        case VarType::String: args.emplace_back(v.rawString()); break;
+        case VarType::String:
+        case VarType::OleStr: args.emplace_back(v.rawString()); break;
         case VarType::Boolean: args.emplace_back(v.rawInteger() != 0); break;
         default: args.emplace_back(0); break;
         }

@@ -68,8 +68,9 @@ struct MethodDeclaration {
 MethodDeclaration ParseMethodDeclaration(const QByteArray &text, const FindName &find);
 
 // The values of a Format call as the platform's format arguments: integers
-// and 64-bit integers as such, floats, currency and dates as floats,
-// strings whole, Booleans as Booleans, anything else as the integer 0.
+// of every width and 64-bit integers as such, floats, currency and dates as
+// floats, strings (8-bit and wide) whole, Booleans as Booleans, anything else
+// as the integer 0.
 std::vector<platform::FormatArg> VariantArrayToArguments(std::span<const platform::Variant> values);
 
 } // namespace script

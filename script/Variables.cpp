@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
 #include "script/Builder.h"
+#include "script/EventAdapters.h"
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "script/ScriptTools.h"
@@ -480,6 +481,14 @@ TfsMethodHelper *TfsClassVariable::AddDefaultProperty(const QByteArray &name, co
     TfsMethodHelper *m = AddIndexProperty(name, indexTypes, typeName, std::move(handler), readOnly);
     DefProperty = m;
     return m;
+}
+
+TfsEventHelper *TfsClassVariable::AddEvent(const QByteArray &name, TfsEventClass adapter)
+{
+    auto *e = new TfsEventHelper(name, adapter);
+    e->ClassRef = ClassRef;
+    members_.Add(e);
+    return e;
 }
 
 TfsCustomHelper *TfsClassVariable::Find(const QByteArray &name) const

@@ -32,6 +32,9 @@ class TfsScript;
 class TfsXMLItem;
 class TfsMethodHelper;
 class TfsClassVariable;
+class TfsEventHelper;
+class TfsCustomEvent;
+class TfsProcVariable;
 
 using platform::Variant;
 using platform::classlib::ClassInfo;
@@ -66,6 +69,10 @@ using TfsCallMethodArray = std::function<Variant(TObject *instance, const ClassI
 using TfsGetValue = std::function<Variant(TObject *instance, const ClassInfo *classRef, const QByteArray &name)>;
 using TfsSetValue =
     std::function<void(TObject *instance, const ClassInfo *classRef, const QByteArray &name, const Variant &value)>;
+
+// Makes the adapter of an event's type for an object and a script
+// procedure (script/EventAdapters.h).
+using TfsEventClass = TfsCustomEvent *(*)(TObject *instance, TfsProcVariable *handler);
 
 // Whatever a script's registry holds and owns.
 class TfsObject {
@@ -300,6 +307,9 @@ public:
                                       const QByteArray &typeName, TfsCallMethod handler, bool readOnly = false);
     TfsMethodHelper *AddDefaultProperty(const QByteArray &name, const QByteArray &indexTypes,
                                         const QByteArray &typeName, TfsCallMethod handler, bool readOnly = false);
+    // An event property of the class's table that script procedures attach
+    // to through the adapter class (TfsNotifyEvent::Create ...).
+    TfsEventHelper *AddEvent(const QByteArray &name, TfsEventClass adapter);
 
     int MembersCount() const { return members_.Count(); }
     TfsCustomHelper *GetMember(int index) const { return static_cast<TfsCustomHelper *>(members_.Item(index)); }

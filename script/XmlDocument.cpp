@@ -1,6 +1,7 @@
 #include "script/XmlDocument.h"
 
 #include "platform/NumberFormat.h"
+#include "platform/classlib/Properties.h"
 #include "script/AnsiText.h"
 #include "script/ScriptError.h"
 
@@ -8,6 +9,20 @@
 #include <cstring>
 
 namespace script {
+
+const platform::classlib::ClassInfo &TfsXMLItem::staticClassInfo()
+{
+    static const platform::classlib::ClassInfo info =
+        platform::classlib::makeClassInfo<TfsXMLItem, platform::classlib::TObject>("TfsXMLItem", {});
+    return info;
+}
+
+const platform::classlib::ClassInfo &TfsXMLDocument::staticClassInfo()
+{
+    static const platform::classlib::ClassInfo info =
+        platform::classlib::makeClassInfo<TfsXMLDocument, platform::classlib::TObject>("TfsXMLDocument", {});
+    return info;
+}
 
 qint64 MemoryStream::Read(char *buffer, qint64 count)
 {

@@ -12,6 +12,7 @@
 // Reading leaves the stream just after the root's closing '>', although it
 // reads ahead in 4096-byte blocks, so that other data may follow it.
 
+#include "platform/classlib/Reflection.h"
 #include "script/ScriptStream.h"
 
 #include <QByteArray>
@@ -31,11 +32,14 @@ QByteArray xmlEscape(QByteArrayView value);
 // platform::ConvertError, one without ";" stays as it is.
 QByteArray xmlUnescape(QByteArrayView value);
 
-class TfsXMLItem {
+// Elements and documents are objects of the class library, so that scripts
+// hold them by handle (a freed element's handle raises).
+class TfsXMLItem : public platform::classlib::TObject {
+    TOLVANE_CLASSINFO
 public:
     TfsXMLItem() = default;
     // Frees the subtree and leaves the parent's list.
-    ~TfsXMLItem();
+    ~TfsXMLItem() override;
     TfsXMLItem(const TfsXMLItem &) = delete;
     TfsXMLItem &operator=(const TfsXMLItem &) = delete;
 
@@ -62,21 +66,26 @@ public:
     // name, text and data (no source: only clears).
     void CopyTree(const TfsXMLItem *source);
     TfsXMLItem *Parent() const { return parent_; }
+    // The root a document holds: it goes with its document.
+    bool IsDocumentRoot() const { return documentRoot_; }
 
     qintptr Data = 0;
     QByteArray Name;
     QByteArray Text;
 
 private:
+    friend class TfsXMLDocument;
     void detach();
+    bool documentRoot_ = false;
 
     TfsXMLItem *parent_ = nullptr;
     std::vector<TfsXMLItem *> children_;
 };
 
-class TfsXMLDocument {
+class TfsXMLDocument : public platform::classlib::TObject {
+    TOLVANE_CLASSINFO
 public:
-    TfsXMLDocument() = default;
+    TfsXMLDocument() { root_.documentRoot_ = true; }
     TfsXMLDocument(const TfsXMLDocument &) = delete;
     TfsXMLDocument &operator=(const TfsXMLDocument &) = delete;
 

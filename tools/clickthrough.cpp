@@ -132,6 +132,17 @@ public:
         dialog.reject();
         return platform::mrCancel;
     }
+    // Typed texts: the default is kept, a query is cancelled.
+    QString inputBox(const QString &, const QString &prompt, const QString &defaultValue) override
+    {
+        say(QStringLiteral("  input: ") + prompt);
+        return defaultValue;
+    }
+    bool inputQuery(const QString &, const QString &prompt, QString &) override
+    {
+        say(QStringLiteral("  input: ") + prompt);
+        return false;
+    }
 
 private:
     // The label entry ("Изменить", or "Создать" on a layer without labels),

@@ -122,6 +122,8 @@ public:
     bool chooseFont(platform::FontChoice &) override { return false; }
     bool choosePrinter(platform::PrinterChoice &) override { return false; }
     int runModal(QDialog &) override { return platform::mrCancel; }
+    QString inputBox(const QString &, const QString &, const QString &defaultValue) override { return defaultValue; }
+    bool inputQuery(const QString &, const QString &, QString &) override { return false; }
 };
 
 int render(const Options &o)

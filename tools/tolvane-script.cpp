@@ -4,9 +4,7 @@
 // name when the error lies in an included unit).
 //
 // What a script can call here: Print(Value), which writes the value's text
-// and a line feed; RaiseException(Text); and the class library's base
-// classes (TObject, TPersistent, TComponent, TStrings, TStringList) with
-// their published properties, Create and Free.
+// and a line feed, the system library and the class library's base classes.
 
 #include "platform/TextCodec.h"
 #include "platform/classlib/Classes.h"
@@ -31,9 +29,9 @@ const char *const kUsage =
     "  error is reported as \"line:col: message\" with exit status 1, an\n"
     "  error while running as its message with exit status 2.\n"
     "  The script may call Print(Value) (the value's text and a line feed\n"
-    "  on standard output), RaiseException(Text), and create and free the\n"
-    "  class library's TObject, TPersistent, TComponent, TStrings and\n"
-    "  TStringList, whose published properties it may read and write.\n"
+    "  on standard output), the system library's functions (Format,\n"
+    "  IntToStr, Copy, DecodeDate ...) and the class library's base classes\n"
+    "  (TStringList, TList, TFileStream, TMemoryStream, TfsXMLDocument ...).\n"
     "    --language NAME  the language: PascalScript (the default),\n"
     "                     D++Eviviz, ZoridEdodud or JScript; a first line\n"
     "                     \"#language NAME\" of the script overrides it\n"
@@ -55,44 +53,18 @@ void printText(FILE *to, const QString &text)
 
 using platform::Variant;
 using platform::classlib::ClassInfo;
-using platform::classlib::TComponent;
 using platform::classlib::TObject;
 
 void bind(script::TfsScript &s)
 {
-    script::AddCoreItems(s);
+    script::RegisterCoreModules();
+    s.AddRTTI();
     s.AddMethod("procedure Print(Value: Variant)",
                 [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) {
                     printText(stdout, m.GetParam(0).toString() + u'\n');
                     std::fflush(stdout);
                     return Variant();
                 });
-    s.AddMethod("procedure RaiseException(Param: String)",
-                [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) -> Variant {
-                    throw script::ScriptError(m.GetParam(0).toString());
-                });
-    using namespace platform::classlib;
-    script::TfsClassVariable *object = s.AddClass(TObject::staticClassInfo(), QByteArray());
-    // Create on a class name makes an object of that class.
-    const auto create = [](TObject *, const ClassInfo *classRef, const QByteArray &, script::TfsMethodHelper &m) {
-        TComponent *owner = nullptr;
-        if (m.ParamCount() > 0)
-            owner = objectOf<TComponent>(m.GetParam(0).toInt());
-        if (!classRef || !classRef->create())
-            throw script::ScriptError(QStringLiteral("Невозможно создать объект"));
-        return Variant(classRef->create()(owner)->handle());
-    };
-    object->AddConstructor("constructor Create", create);
-    object->AddMethod("procedure Free", [](TObject *instance, const ClassInfo *, const QByteArray &,
-                                           script::TfsMethodHelper &) {
-        delete instance;
-        return Variant();
-    });
-    s.AddClass(TPersistent::staticClassInfo(), "TObject");
-    s.AddClass(TComponent::staticClassInfo(), "TPersistent")
-        ->AddConstructor("constructor Create(AOwner: TComponent)", create);
-    s.AddClass(TStrings::staticClassInfo(), "TPersistent");
-    s.AddClass(TStringList::staticClassInfo(), "TStrings");
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // - recursive fib(30) (2.7 million calls);
 // - 100,000 string appends (s := s + 'x');
 // - 1,000,000 reads and writes of a published property of a bound object
-//   (Lua: a table field).
+//   (Lua: a table field);
+// - 1,000,000 calls of Format('%d items, %.2f', [i, i / 7]) of the system
+//   library (Lua: string.format of the same text); bench/script/format.pas
+//   is the same loop for tolvane-script, to time against lua5.4 whole.
 // Only the run is timed (PascalScript, compiled before); Lua times its own
 // loop with os.clock: compare it with the CPU column of the others.
 //
@@ -31,6 +34,8 @@ const char *const kWhileMod = "var i, n: Integer;\nbegin\n  i := 0;\n  n := 0;\n
 const char *const kFib = "var x: Integer;\nfunction Fib(n: Integer): Integer;\nbegin\n  if n < 2 then Result := n\n"
                          "  else Result := Fib(n - 1) + Fib(n - 2);\nend;\nbegin\n  x := Fib(30);\nend.";
 const char *const kAppends = "var i: Integer; s: String;\nbegin\n  s := '';\n  for i := 1 to 100000 do s := s + 'x';\nend.";
+const char *const kFormat = "var i: Integer; s: String;\nbegin\n  for i := 1 to 1000000 do\n"
+                            "    s := Format('%d items, %.2f', [i, i / 7]);\nend.";
 const char *const kProperty =
     "var i: Integer;\nbegin\n  for i := 1 to 1000000 do Thing.Tag := Thing.Tag + 1;\nend.";
 
@@ -44,6 +49,11 @@ void runScript(benchmark::State &state, const char *text)
     s.AddClass(TComponent::staticClassInfo(), "TPersistent");
     TComponent thing;
     s.AddObject("Thing", &thing);
+    // The system library, for Format.
+    const std::vector<script::TfsModuleFactory> modules = script::RTTIModules();
+    script::RegisterCoreModules();
+    s.AddRTTI();
+    script::RTTIModules() = modules;
     s.Lines.SetText(QString::fromLatin1(text));
     if (!s.Compile()) {
         state.SkipWithError(s.ErrorMessage.constData());
@@ -58,6 +68,7 @@ void BM_RunWhileMod(benchmark::State &state) { runScript(state, kWhileMod); }
 void BM_RunFib30(benchmark::State &state) { runScript(state, kFib); }
 void BM_RunStringAppends(benchmark::State &state) { runScript(state, kAppends); }
 void BM_RunPropertyReadWrite(benchmark::State &state) { runScript(state, kProperty); }
+void BM_RunFormat(benchmark::State &state) { runScript(state, kFormat); }
 
 // Runs a Lua program that prints the seconds its loop took.
 void runLua(benchmark::State &state, const QString &program)
@@ -102,6 +113,11 @@ void BM_RunLuaTableField(benchmark::State &state)
     runLua(state, QStringLiteral("local t = {Tag = 0}\nfor i = 1, 1000000 do t.Tag = t.Tag + 1 end"));
 }
 
+void BM_RunLuaFormat(benchmark::State &state)
+{
+    runLua(state, QStringLiteral("local s\nfor i = 1, 1000000 do s = string.format('%d items, %.2f', i, i / 7) end"));
+}
+
 } // namespace
 
 BENCHMARK(BM_RunForLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -114,3 +130,5 @@ BENCHMARK(BM_RunStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RunLuaStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunPropertyReadWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RunLuaTableField)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunFormat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunLuaFormat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -1,6 +1,7 @@
 #include "platform/classlib/Graphics.h"
 
 #include "platform/SafeFile.h"
+#include "platform/classlib/Canvas.h"
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Properties.h"
 #include "platform/gdi/SystemColors.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QtEndian>
 
 #include <cmath>
@@ -225,6 +227,7 @@ void TGraphic::LoadFromStream(TStream &stream)
 
 void TGraphic::SaveToStream(TStream &stream) const
 {
+    sync();
     stream.WriteBytes(bytes_);
 }
 
@@ -236,6 +239,7 @@ void TGraphic::LoadFromFile(const QString &fileName)
 
 void TGraphic::SaveToFile(const QString &fileName) const
 {
+    sync();
     if (!writeFileAtomically(fileName, bytes_))
         throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
 }
@@ -259,6 +263,7 @@ void TGraphic::readSizedData(TStream &stream)
 
 void TGraphic::writeSizedData(TStream &stream) const
 {
+    sync();
     unsigned char b[4];
     qToLittleEndian<qint32>(static_cast<qint32>(bytes_.size()), b);
     stream.WriteBuffer(b, 4);
@@ -272,7 +277,7 @@ void TGraphic::Assign(const TPersistent *source)
         if (g->Empty())
             bytes_.clear();
         else
-            LoadFromBytes(g->bytes_);
+            LoadFromBytes(g->Bytes());
         return;
     }
     TPersistent::Assign(source);
@@ -301,6 +306,85 @@ const ClassInfo &TBitmap::staticClassInfo()
 {
     static const ClassInfo info = makeClassInfo<TBitmap, TRasterGraphic>("TBitmap", {});
     return info;
+}
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+bool TBitmap::decode(const QByteArray &bytes)
+{
+    if (!bytes.startsWith("BM"))
+        return false;
+    // The canvas's painter works on the pixels about to be replaced.
+    if (canvas_)
+        canvas_->release();
+    if (!decodeAs(bytes, "BMP"))
+        return false;
+    drawn_ = false;
+    return true;
+}
+
+void TBitmap::sync() const
+{
+    if (!drawn_)
+        return;
+    drawn_ = false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "BMP");
+    if (writer.write(Image()))
+        storeBytes(bytes);
+}
+
+void TBitmap::resize(int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == Width() && height == Height())
+        return;
+    if (canvas_)
+        canvas_->release();
+    pendingWidth_ = width;
+    pendingHeight_ = height;
+    if (width == 0 || height == 0) {
+        pixels() = QImage();
+        drawn_ = false;
+        storeBytes({});
+        return;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!Image().isNull()) {
+        QPainter p(&image);
+        p.drawImage(0, 0, Image());
+    }
+    pixels() = image;
+    drawn_ = true;
+}
+
+void TBitmap::SaveToFile(const QString &fileName) const
+{
+    if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        TGraphic::SaveToFile(fileName);
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    if (Image().isNull() || !writer.write(Image()) || !writeFileAtomically(fileName, bytes))
+        throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
+}
+
+void TBitmap::SetWidth(int width) { resize(width, Height()); }
+void TBitmap::SetHeight(int height) { resize(Width(), height); }
+
+TCanvas *TBitmap::Canvas()
+{
+    if (!canvas_)
+        canvas_ = std::make_unique<TBitmapCanvas>(*this);
+    return canvas_.get();
 }
 
 void TBitmap::SetImage(const QImage &image)

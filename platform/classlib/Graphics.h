@@ -119,17 +119,29 @@ public:
 class TGraphic : public TPersistent {
     TOLVANE_CLASSINFO
 public:
-    bool Empty() const { return bytes_.isEmpty(); }
+    bool Empty() const
+    {
+        sync();
+        return bytes_.isEmpty();
+    }
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // A new size, for the classes whose pictures can be made anew (a
+    // bitmap); the others keep theirs.
+    virtual void SetWidth(int /*width*/) {}
+    virtual void SetHeight(int /*height*/) {}
     // The file form; ClassError "Недопустимый формат рисунка" when the
     // bytes are not of the class's format (the graphic is left as it was).
     void LoadFromBytes(const QByteArray &bytes);
-    const QByteArray &Bytes() const { return bytes_; }
+    const QByteArray &Bytes() const
+    {
+        sync();
+        return bytes_;
+    }
     void LoadFromStream(TStream &stream);
     void SaveToStream(TStream &stream) const;
     void LoadFromFile(const QString &fileName);
-    void SaveToFile(const QString &fileName) const;
+    virtual void SaveToFile(const QString &fileName) const;
     // The form inside a picture's "Data" after the class name: the file
     // form, for bitmaps and JPEG images after its 32-bit length.
     virtual void ReadData(TStream &stream);
@@ -139,11 +151,15 @@ public:
 protected:
     // Takes the bytes when they are of the format.
     virtual bool decode(const QByteArray &bytes) = 0;
+    // Brings the file form up to date with pictures drawn since (a bitmap's
+    // canvas draws on its pixels and the file form follows when it is read).
+    virtual void sync() const {}
+    void storeBytes(const QByteArray &bytes) const { bytes_ = bytes; }
     void readSizedData(TStream &stream);
     void writeSizedData(TStream &stream) const;
 
 private:
-    QByteArray bytes_;
+    mutable QByteArray bytes_;
 };
 
 // A picture of pixels read by Qt's image readers (the base of the bitmap,
@@ -157,21 +173,46 @@ public:
 
 protected:
     bool decodeAs(const QByteArray &bytes, const char *format);
+    QImage &pixels() { return image_; }
 
 private:
     QImage image_;
 };
 
+class TCanvas;
+class TBitmapCanvas;
+
 class TBitmap : public TRasterGraphic {
     TOLVANE_CLASSINFO
 public:
+    TBitmap();
+    ~TBitmap() override;
     // The pixels, as a BMP file.
     void SetImage(const QImage &image);
     void ReadData(TStream &stream) override { readSizedData(stream); }
     void WriteData(TStream &stream) const override { writeSizedData(stream); }
+    // A size with no pixels yet (a width set before the height) is kept.
+    int Width() const override { return Image().isNull() ? pendingWidth_ : Image().width(); }
+    int Height() const override { return Image().isNull() ? pendingHeight_ : Image().height(); }
+    // A new size keeps the pixels that fit; new ones are white.
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    // The canvas that draws on the pixels, made on first use.
+    TCanvas *Canvas();
+    // The BMP file form; a name ending in ".png" gets the pixels as PNG.
+    void SaveToFile(const QString &fileName) const override;
 
 protected:
-    bool decode(const QByteArray &bytes) override { return bytes.startsWith("BM") && decodeAs(bytes, "BMP"); }
+    bool decode(const QByteArray &bytes) override;
+    void sync() const override;
+
+private:
+    friend class TBitmapCanvas;
+    void resize(int width, int height);
+    std::unique_ptr<TBitmapCanvas> canvas_;
+    mutable bool drawn_ = false;
+    int pendingWidth_ = 0;
+    int pendingHeight_ = 0;
 };
 
 class TJPEGImage : public TRasterGraphic {

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -154,5 +156,21 @@ bool QtUserAnswers::choosePrinter(PrinterChoice &printer)
 }
 
 int QtUserAnswers::runModal(QDialog &dialog) { return dialog.exec(); }
+
+QString QtUserAnswers::inputBox(const QString &caption, const QString &prompt, const QString &defaultValue)
+{
+    QString value = defaultValue;
+    return inputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+bool QtUserAnswers::inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
+}
 
 } // namespace platform

@@ -15,6 +15,8 @@ public:
     bool chooseFont(FontChoice &font) override;
     bool choosePrinter(PrinterChoice &printer) override;
     int runModal(QDialog &dialog) override;
+    QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 };
 
 // Converts the platform's filter text into Qt's ("Проекты (*.tvp);;Все файлы (*.*)").

@@ -72,6 +72,22 @@ int ScriptedAnswers::runModal(QDialog &dialog)
     return h(dialog);
 }
 
+QString ScriptedAnswers::inputBox(const QString &caption, const QString &prompt, const QString &defaultValue)
+{
+    QString value = defaultValue;
+    return inputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+bool ScriptedAnswers::inputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    inputs_.push_back({caption, prompt, value});
+    InputAnswer a;
+    if (!take(a, qPrintable(QStringLiteral("input \"%1\"").arg(prompt))) || !a.accepted)
+        return false;
+    value = a.text;
+    return true;
+}
+
 int UnexpectedAnswers::messageDlg(const QString &text, platform::MsgType, unsigned, const QString &)
 {
     ADD_FAILURE() << "unexpected message box: " << text.toStdString();
@@ -112,6 +128,18 @@ int UnexpectedAnswers::runModal(QDialog &dialog)
 {
     ADD_FAILURE() << "unexpected modal window: " << dialog.objectName().toStdString();
     return platform::mrCancel;
+}
+
+QString UnexpectedAnswers::inputBox(const QString &, const QString &prompt, const QString &defaultValue)
+{
+    ADD_FAILURE() << "unexpected input box: " << prompt.toStdString();
+    return defaultValue;
+}
+
+bool UnexpectedAnswers::inputQuery(const QString &, const QString &prompt, QString &)
+{
+    ADD_FAILURE() << "unexpected input query: " << prompt.toStdString();
+    return false;
 }
 
 } // namespace testsupport

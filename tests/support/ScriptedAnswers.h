@@ -18,11 +18,22 @@ struct AskedMessage {
     unsigned buttons;
 };
 
+// The answer to an input box or query: the text typed, or a cancel.
+struct InputAnswer {
+    bool accepted = false;
+    QString text;
+};
+struct AskedInput {
+    QString caption;
+    QString prompt;
+    QString value; // the default, or the text the query started from
+};
+
 class ScriptedAnswers : public platform::UserAnswers {
 public:
     using DialogHandler = std::function<int(QDialog &)>;
     using Answer = std::variant<int, platform::FileDialogAnswer, QString, platform::FontChoice,
-                                platform::PrinterChoice, DialogHandler>;
+                                platform::PrinterChoice, DialogHandler, InputAnswer>;
 
     ScriptedAnswers() : guard_(*this) {}
 
@@ -37,9 +48,13 @@ public:
     ScriptedAnswers &printer(const platform::PrinterChoice &p) { script_.push_back(p); return *this; }
     // A modal window: the handler fills it in and returns its modal result.
     ScriptedAnswers &dialog(DialogHandler h) { script_.push_back(std::move(h)); return *this; }
+    // An input box or query: the text typed, or a cancel.
+    ScriptedAnswers &input(const QString &text) { script_.push_back(InputAnswer{true, text}); return *this; }
+    ScriptedAnswers &cancelInput() { script_.push_back(InputAnswer{}); return *this; }
 
     const std::vector<AskedMessage> &messages() const { return messages_; }
     const std::vector<platform::FileDialogRequest> &fileRequests() const { return fileRequests_; }
+    const std::vector<AskedInput> &inputs() const { return inputs_; }
     bool exhausted() const { return script_.empty(); }
 
     int messageDlg(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override;
@@ -49,6 +64,8 @@ public:
     bool chooseFont(platform::FontChoice &font) override;
     bool choosePrinter(platform::PrinterChoice &printer) override;
     int runModal(QDialog &dialog) override;
+    QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 
 private:
     template <typename T> bool take(T &out, const char *what);
@@ -56,6 +73,7 @@ private:
     std::deque<Answer> script_;
     std::vector<AskedMessage> messages_;
     std::vector<platform::FileDialogRequest> fileRequests_;
+    std::vector<AskedInput> inputs_;
     platform::ScopedService<platform::UserAnswers> guard_;
 };
 
@@ -69,6 +87,8 @@ public:
     bool chooseFont(platform::FontChoice &) override;
     bool choosePrinter(platform::PrinterChoice &) override;
     int runModal(QDialog &dialog) override;
+    QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) override;
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
 };
 
 // Scripts one answer. Kept out of line: inlined into a test body the

@@ -1,0 +1,25 @@
+#pragma once
+// The binding module of the class library's base classes: the stream mode
+// and seek constants, TDuplicates and TPrinterOrientation, and TObject,
+// TPersistent, TCollectionItem, TCollection, TList, TStrings, TStringList,
+// TStream, TFileStream, TMemoryStream, TComponent, TfsXMLItem and
+// TfsXMLDocument with the members scripts call (their published
+// properties come from the class tables by themselves).
+//
+// Object references are handles: an object a script freed raises
+// "invalid object reference" at its next use, and a TList filled by a
+// script holds the handles of its objects. Choices: TStream.Write takes at
+// most as many bytes as the string holds; a method called on nil raises
+// the invalid reference (Free of nil does nothing); freeing the root element
+// of a document is refused (it goes with its document).
+
+#include "script/Script.h"
+
+namespace script {
+
+class TfsClassesModule : public TfsRTTIModule {
+public:
+    explicit TfsClassesModule(TfsScript *script);
+};
+
+} // namespace script

@@ -1,0 +1,45 @@
+#pragma once
+// The binding modules of the common dialogs, the graphics and the controls
+// and forms: made for a script, each registers its constants, types, sets,
+// functions and class entries there, the published properties of every
+// class coming from its class-library table (so Button1.Caption needs no
+// member bound by hand). The script engine links no widgets; a program that
+// gives its scripts windows links this library and calls
+// RegisterFormsModules at start.
+//
+// Event members (OnClick, OnKeyPress, OnCloseQuery ...) are the engine's
+// event adapters (script/EventAdapters.h) over the controls' event
+// properties: assigning a procedure's name attaches it, nil detaches.
+
+#include "script/Script.h"
+
+namespace script::ui {
+
+class TfsDialogsModule : public TfsRTTIModule {
+public:
+    explicit TfsDialogsModule(TfsScript *script);
+};
+
+class TfsGraphicsModule : public TfsRTTIModule {
+public:
+    explicit TfsGraphicsModule(TfsScript *script);
+};
+
+class TfsFormsModule : public TfsRTTIModule {
+public:
+    explicit TfsFormsModule(TfsScript *script);
+};
+
+// Puts the three modules into their slots of the list every script's AddRTTI
+// makes (after the system library and the base classes, whose classes they
+// name as ancestors); again does nothing.
+void RegisterFormsModules();
+
+// The colour constants of the graphics module in their order (name, value).
+struct ColorConstant {
+    const char *name;
+    int value;
+};
+std::span<const ColorConstant> colorConstants();
+
+} // namespace script::ui

@@ -1,0 +1,175 @@
+// The base classes bound for scripts: string lists, streams and XML documents
+// used from a script, lists of objects, and freed objects that a script
+// still names.
+
+#include "platform/TextCodec.h"
+#include "platform/classlib/Classes.h"
+#include "script/Languages.h"
+#include "script/Script.h"
+#include "CoreModules.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Variant;
+using platform::classlib::ClassInfo;
+using platform::classlib::TObject;
+using script::TfsMethodHelper;
+using script::TfsScript;
+
+const QString kLibrary = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/library/");
+
+struct ClassesScript {
+    TfsScript script;
+    QStringList out;
+
+    ClassesScript()
+    {
+        script::RegisterBuiltInLanguages();
+        scripttest::addCoreModules(script);
+        script.OwnerTag = 1;
+        script.AddMethod("procedure Print(Value: Variant)",
+                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+                             out << m.GetParam(0).toString();
+                             return Variant();
+                         });
+        script.OwnerTag = 0;
+    }
+
+    // The printed lines joined by "|", the compile error, or "error: " and
+    // what the run raised.
+    QString run(const QString &text)
+    {
+        out.clear();
+        script.Clear();
+        script.Lines.SetText(text);
+        if (!script.Compile())
+            return platform::fromCp1251(script.ErrorPosition + ": " + script.ErrorMessage);
+        try {
+            script.Execute();
+        } catch (const std::exception &e) {
+            out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+        return out.join(u'|');
+    }
+};
+
+TEST(ClassesLibrary, StringListStreamsAndXmlFromAScript)
+{
+    ClassesScript s;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    s.script.OwnerTag = 1;
+    s.script.AddVariable("Folder", "String", Variant(dir.path()));
+    s.script.OwnerTag = 0;
+    QFile f(kLibrary + "classes.pas");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(s.run(QString::fromUtf8(f.readAll())).toStdString(),
+              "apple,pear,plum|True|1|False|1|colour=green|33|4|plum|5|apple|"
+              "list 4 4|pear apple|list");
+    // The file holds the lines as the string list writes them.
+    QFile written(dir.filePath("list.txt"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("apple\r\ncolour=green\r\npear\r\nplum\r\n"));
+}
+
+TEST(ClassesLibrary, MembersOfTheBaseClasses)
+{
+    ClassesScript s;
+    const struct {
+        const char *text;
+        const char *printed;
+    } cases[] = {
+        {"var L: TStringList; begin L := TStringList.Create; L.Add('a'); Print(L.Count); Print(L.ClassName); L.Free; end.",
+         "1|TStringList"},
+        // Reading 10 bytes of a stream of 4 gives 4 characters and 4.
+        {"var M: TMemoryStream; B: String; begin M := TMemoryStream.Create; Print(M.Write('abcd', 4));"
+         " M.Position := 0; Print(M.Read(B, 10)); Print(B); M.Free; end.",
+         "4|4|abcd"},
+        // A count beyond the string writes the string only.
+        {"var M: TMemoryStream; begin M := TMemoryStream.Create; Print(M.Write('ab', 1000)); Print(M.Size);"
+         " Print(M.Seek(-1, soFromEnd)); M.Free; end.",
+         "2|2|1"},
+        // A list of objects: Items read and written.
+        {"var L: TList; A, B: TStringList; begin L := TList.Create; A := TStringList.Create; B := TStringList.Create;"
+         " L.Add(A); L.Items[0] := B; Print(L[0] = B); Print(L.IndexOf(A)); Print(L.Remove(B)); Print(L.Count);"
+         " L.Free; A.Free; B.Free; end.",
+         "True|-1|0|0"},
+        {"var L: TStringList; begin L := TStringList.Create; L.CommaText := 'a, \"b c\",\"d\"\"e\"';"
+         " Print(L.Count); Print(L[1]); Print(L.CommaText); L.Move(0, 2); Print(L.Text); L.Free; end.",
+         "3|b c|a,\"b c\",\"d\"\"e\"|b c\r\nd\"e\r\na\r\n"},
+        {"var C: TComponent; O: TComponent; begin O := TComponent.Create(nil); C := TComponent.Create(O);"
+         " Print(C.Owner = O); O.Free; end.",
+         "True"},
+        {"var S: TStringList; T: TStringList; begin S := TStringList.Create; T := TStringList.Create; S.Add('x');"
+         " T.Assign(S); Print(T[0]); S.Free; T.Free; end.",
+         "x"},
+        {"begin Print(fmCreate); Print(fmShareDenyNone); Print(soFromEnd); Print(dupError); Print(poLandscape); end.",
+         "65535|64|2|2|1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.run(QString::fromUtf8(c.text)).toStdString(), c.printed) << c.text;
+}
+
+// A freed object's reference stays in the script's variable: every later
+// use raises instead of reaching freed memory.
+TEST(ClassesLibrary, FreedObjectsRaiseOnUse)
+{
+    ClassesScript s;
+    const char *uses[] = {"Print(L.Count)", "L.Add('b')", "Print(L[0])", "L.Free", "Print(L.ClassName)",
+                          "Print(L.Sorted)"};
+    for (const char *use : uses)
+        EXPECT_EQ(s.run(QStringLiteral("var L: TStringList; begin L := TStringList.Create; L.Add('a'); L.Free; %1; end.")
+                            .arg(QString::fromUtf8(use))),
+                  "error: invalid object reference")
+            << use;
+    // A list element freed behind the list's back.
+    EXPECT_EQ(s.run("var L: TList; A: TStringList; begin L := TList.Create; A := TStringList.Create; L.Add(A);"
+                    " A.Free; Print(TStringList(L[0]).Count); end."),
+              "error: invalid object reference");
+    // nil has no members.
+    EXPECT_EQ(s.run("var L: TStringList; begin L.Free; Print('nil freed'); L.Add('x'); end."),
+              "nil freed|error: invalid object reference");
+}
+
+TEST(ClassesLibrary, RefusedUses)
+{
+    ClassesScript s;
+    // A read-only indexed property.
+    EXPECT_EQ(s.run("var L: TStringList; begin L := TStringList.Create; L.Names[0] := 'x'; end."),
+              "1:52: Left side cannot be assigned to");
+    // A document's root goes with its document.
+    EXPECT_EQ(s.run("var D: TfsXMLDocument; begin D := TfsXMLDocument.Create; D.Root.Free; end."),
+              "error: Корневой элемент документа принадлежит документу");
+    EXPECT_EQ(s.run("var D: TfsXMLDocument; I: TfsXMLItem; begin D := TfsXMLDocument.Create; I := TfsXMLItem.Create;"
+                    " I.AddItem(D.Root); end."),
+              "error: Корневой элемент документа принадлежит документу");
+    EXPECT_EQ(s.run("var I: TfsXMLItem; begin I := TfsXMLItem.Create; I.Add.AddItem(I); end."),
+              "error: Элемент не может стать потомком самого себя");
+    // An item freed by the script leaves its parent.
+    EXPECT_EQ(s.run("var I, C: TfsXMLItem; begin I := TfsXMLItem.Create; C := I.Add; C.Free; Print(I.Count); I.Free; end."),
+              "0");
+    const QString missing = s.run("var F: TFileStream; begin F := TFileStream.Create('/nonexistent/x.txt', fmOpenRead); end.");
+    EXPECT_TRUE(missing.startsWith(QStringLiteral("error: "))) << missing.toStdString();
+}
+
+// A host that registered a base class before the modules keeps its entry,
+// and the module's members join it.
+TEST(ClassesLibrary, HostClassesRegisteredFirst)
+{
+    script::RegisterBuiltInLanguages();
+    TfsScript s;
+    s.AddClass(TObject::staticClassInfo(), {});
+    s.AddClass(platform::classlib::TPersistent::staticClassInfo(), "TObject");
+    scripttest::addCoreModules(s);
+    s.Lines.SetText(QStringLiteral("var L: TStringList; begin L := TStringList.Create; L.Add('a'); L.Free; end."));
+    ASSERT_TRUE(s.Compile()) << s.ErrorMessage.toStdString();
+    EXPECT_NO_THROW(s.Execute());
+}
+
+} // namespace

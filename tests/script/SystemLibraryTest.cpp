@@ -1,0 +1,199 @@
+// The system library: one script calls its 64 functions under pinned format
+// settings, clock and random numbers, and its output must match the golden
+// text; the errors the functions raise; the variant-kind constants; the
+// order in which binding modules register.
+
+#include "platform/Environment.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextCodec.h"
+#include "script/Languages.h"
+#include "script/Script.h"
+#include "CoreModules.h"
+#include "script/ScriptError.h"
+#include "support/ScriptedAnswers.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Variant;
+using platform::classlib::ClassInfo;
+using platform::classlib::TObject;
+using script::TfsMethodHelper;
+using script::TfsScript;
+
+const QString kLibrary = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/library/");
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// A script with the registered modules and Print; the format settings, the
+// clock and the random numbers pinned while it lives.
+struct LibraryScript {
+    platform::ScopedService<platform::DecimalSeparator> point{platform::DecimalSeparator(u'.')};
+    platform::ScopedService<platform::FormatSettings> settings{platform::FormatSettings()};
+    platform::ScopedService<platform::Clock> clock{
+        platform::Clock(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 250)))};
+    platform::ScopedService<platform::RandomNumbers> random{platform::RandomNumbers([](int n) { return n / 4; })};
+    TfsScript script;
+    QStringList out;
+
+    LibraryScript()
+    {
+        script::RegisterBuiltInLanguages();
+        scripttest::addCoreModules(script);
+        script.OwnerTag = 1;
+        script.AddMethod("procedure Print(Value: Variant)",
+                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+                             out << m.GetParam(0).toString();
+                             return Variant();
+                         });
+        script.OwnerTag = 0;
+    }
+
+    // The printed lines, or the compile error, or "error: " and what the run raised.
+    QString run(const QString &text)
+    {
+        out.clear();
+        script.Clear();
+        script.Lines.SetText(text);
+        if (!script.Compile())
+            return platform::fromCp1251(script.ErrorPosition + ": " + script.ErrorMessage);
+        try {
+            script.Execute();
+        } catch (const std::exception &e) {
+            out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+        return out.join(u'\n');
+    }
+};
+
+TEST(SystemLibrary, GoldenScriptCallsEveryFunction)
+{
+    LibraryScript s;
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    const QString printed = s.run(readFile(kLibrary + "system.pas"));
+    EXPECT_EQ(printed.toStdString() + '\n', readFile(kLibrary + "system.out").toStdString());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Привет"));
+
+    // Every one of the 64 functions is in the golden script, by its category.
+    const QString text = readFile(kLibrary + "system.pas");
+    std::map<QByteArray, int> categories;
+    for (int i = 0; i < s.script.Count(); ++i)
+        if (auto *m = dynamic_cast<TfsMethodHelper *>(s.script.GetItem(i)); m && m->Category.startsWith("ct")) {
+            ++categories[m->Category];
+            EXPECT_TRUE(text.contains(QString::fromLatin1(m->Name()) + u'(') ||
+                        text.contains(QString::fromLatin1(m->Name()) + u';') ||
+                        text.contains(QString::fromLatin1(m->Name()) + u')'))
+                << m->Name().toStdString();
+            EXPECT_EQ(m->Description, m->Name());
+        }
+    const std::map<QByteArray, int> expected = {{"ctConv", 11}, {"ctDate", 10},  {"ctFormat", 4},
+                                                {"ctMath", 13}, {"ctOther", 12}, {"ctString", 14}};
+    EXPECT_EQ(categories, expected);
+}
+
+TEST(SystemLibrary, ErrorsOfTheFunctions)
+{
+    LibraryScript s;
+    const struct {
+        const char *statement;
+        const char *error;
+    } cases[] = {
+        {"StrToInt('x')", "'x' is not a valid integer value"},
+        {"StrToInt('99999999999')", "'99999999999' is not a valid integer value"},
+        {"StrToFloat('1,5')", "'1,5' is not a valid floating point value"},
+        {"StrToDate('30.02.2024')", "'30.02.2024' is not a valid date"},
+        {"Ord('')", "Нет символа в пустой строке"},
+        {"DaysInMonth(2023, 13)", "Недопустимый номер месяца: 13"},
+        {"DaysInMonth(2023, 0)", "Недопустимый номер месяца: 0"},
+        {"EncodeDate(2023, 2, 29)", "Invalid argument to date encode"},
+        {"EncodeTime(24, 0, 0, 0)", "Invalid argument to time encode"},
+        {"Round(1E10)", "Недопустимая операция с плавающей точкой"},
+        {"Sqrt(-1)", "Недопустимая операция с плавающей точкой"},
+        {"Ln(0)", "Недопустимая операция с плавающей точкой"},
+        {"RaiseException('Своё сообщение')", "Своё сообщение"},
+        {"CreateOleObject('Unknown.ProgID')", "Недопустимая строка с указанием класса"},
+        {"Format('%d', ['x'])", "Format '%d' invalid or incompatible with argument"},
+        {"Format('%d %d', [1])", "No argument for format '%d %d'"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.run(QStringLiteral("var v: Variant; begin v := %1; end.").arg(QString::fromUtf8(c.statement))),
+                  QStringLiteral("error: ") + QString::fromUtf8(c.error))
+            << c.statement;
+}
+
+// The format routines get the whole text of an argument: no cut to 255
+// characters.
+TEST(SystemLibrary, FormatKeepsLongTexts)
+{
+    LibraryScript s;
+    EXPECT_EQ(s.run("var t: String; i: Integer; begin t := ''; for i := 1 to 300 do t := t + Chr(48 + i mod 10);"
+                    " Print(Length(Format('%s', [t]))); Print(Length(Format('<%s>', [t + t]))); end."),
+              "300\n602");
+}
+
+TEST(SystemLibrary, VariantKindConstants)
+{
+    LibraryScript s;
+    const struct {
+        const char *name;
+        int value;
+    } kinds[] = {
+        {"varEmpty", 0},     {"varNull", 1},        {"varSmallint", 2},   {"varInteger", 3},  {"varSingle", 4},
+        {"varDouble", 5},    {"varCurrency", 6},    {"varDate", 7},       {"varOleStr", 8},   {"varDispatch", 9},
+        {"varError", 10},    {"varBoolean", 11},    {"varVariant", 12},   {"varUnknown", 13}, {"varShortInt", 16},
+        {"varByte", 17},     {"varWord", 18},       {"varLongWord", 19},  {"varInt64", 20},   {"varStrArg", 72},
+        {"varString", 256},  {"varAny", 257},       {"varTypeMask", 4095}, {"varArray", 8192}, {"varByRef", 16384},
+    };
+    for (const auto &k : kinds) {
+        script::TfsCustomVariable *v = s.script.Find(k.name);
+        ASSERT_NE(v, nullptr) << k.name;
+        EXPECT_EQ(v->Value.toInt(), k.value) << k.name;
+        EXPECT_EQ(v->TypeName, "Integer") << k.name;
+        EXPECT_TRUE(v->IsReadOnly) << k.name;
+    }
+    // The kinds the platform's values report are those numbers.
+    EXPECT_EQ(s.run("begin Print(VarType(nil) = varByte); Print(VarType(1) = varInteger);"
+                    " Print(VarType('s') = varString); Print(VarType(Now) = varDate); end."),
+              "True\nTrue\nTrue\nTrue");
+    EXPECT_EQ(s.run("begin varInteger := 4; end."), "1:7: Left side cannot be assigned to");
+}
+
+TEST(SystemLibrary, ModulesRegisterInTheirFixedOrder)
+{
+    auto &modules = script::RTTIModules();
+    const std::vector<script::TfsModuleFactory> saved = modules;
+    struct Restore {
+        const std::vector<script::TfsModuleFactory> &saved;
+        ~Restore() { script::RTTIModules() = saved; }
+    } restore{saved};
+    modules.clear();
+    static std::vector<int> made;
+    made.clear();
+    struct Module : script::TfsRTTIModule {
+        Module(TfsScript *s, int n) : TfsRTTIModule(s) { made.push_back(n); }
+    };
+    using Slot = script::TfsModuleSlot;
+    script::RegisterRTTIModule(Slot::Forms, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 5); });
+    script::RegisterRTTIModule(Slot::System, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 1); });
+    script::RegisterRTTIModule(Slot::ReportClasses,
+                               [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 6); });
+    script::RegisterRTTIModule(Slot::Dialogs, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 3); });
+    script::RegisterRTTIModule(Slot::BaseClasses,
+                               [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 2); });
+    script::RegisterRTTIModule(Slot::Graphics, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 4); });
+    TfsScript s;
+    s.AddRTTI();
+    EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+} // namespace

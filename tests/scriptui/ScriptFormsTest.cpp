@@ -1,0 +1,372 @@
+// Scripts that build forms, handle their events, ask through the answers
+// service and draw on bitmaps, on the offscreen platform.
+
+#include "ScriptHarness.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+
+#include "platform/ErrorReport.h"
+#include "platform/forms/Controls.h"
+#include "script/ClassesLibrary.h"
+#include "script/ui/FormsModules.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform::forms;
+using platform::Variant;
+
+namespace {
+
+struct RecordedErrors : platform::ErrorReport {
+    QStringList messages;
+    void report(const QString &message) override { messages << message; }
+};
+
+// The harness's script with the base classes and the three modules.
+struct FormsScript : ::testing::Test {
+    scripttest::Harness h;
+    RecordedErrors errors;
+    platform::ScopedService<platform::ErrorReport> guard{errors};
+
+    FormsScript()
+    {
+        script::ui::RegisterFormsModules();
+        h.script.OwnerTag = 1;
+        h.script.Add({}, new script::TfsClassesModule(&h.script));
+        h.script.Add({}, new script::ui::TfsDialogsModule(&h.script));
+        h.script.Add({}, new script::ui::TfsGraphicsModule(&h.script));
+        h.script.Add({}, new script::ui::TfsFormsModule(&h.script));
+        h.script.OwnerTag = 0;
+    }
+
+    Variant var(const char *name) { return h.script.Find(name)->GetValue(); }
+    template <class T>
+    T *object(const char *name)
+    {
+        return platform::classlib::objectOf<T>(var(name).toInt());
+    }
+    // Compiles and runs; the failure's text when either fails.
+    QString exec(const QString &text)
+    {
+        if (const QString error = h.compile(text); !error.isEmpty())
+            return error;
+        try {
+            h.script.Execute();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+};
+
+const char *const kFormScript = R"(var
+  Form1: TForm;
+  Button1, OkButton: TButton;
+  Edit1: TEdit;
+  CheckBox1: TCheckBox;
+  ListBox1: TListBox;
+  Clicks: Integer;
+  Allow: Boolean;
+  Answer: Integer;
+
+procedure ButtonClick(Sender: TObject);
+begin
+  Clicks := Clicks + 1;
+  Edit1.Text := 'нажата ' + IntToStrHost(Clicks);
+  if Clicks = 3 then RaiseException('Сбой в обработчике');
+end;
+
+procedure FormCloseQuery(Sender: TObject; var CanClose: Boolean);
+begin
+  CanClose := Allow;
+end;
+
+procedure EditKeyPress(Sender: TObject; var Key: Char);
+begin
+  if Key = 'a' then Key := 'z';
+  if Key = '!' then Key := '';
+end;
+
+function RunModal: Integer;
+begin
+  Answer := Form1.ShowModal;
+  Result := Form1.ModalResult;
+end;
+
+begin
+  Form1 := TForm.Create(nil);
+  Form1.Name := 'Form1';
+  Form1.Caption := 'Проба';
+  Form1.SetBounds(10, 10, 320, 240);
+  Button1 := TButton.Create(Form1);
+  Button1.Name := 'Button1';
+  Button1.Parent := Form1;
+  Button1.Caption := 'Нажать';
+  Button1.SetBounds(8, 8, 90, 25);
+  Button1.OnClick := 'ButtonClick';
+  OkButton := TButton.Create(Form1);
+  OkButton.Parent := Form1;
+  OkButton.Caption := 'OK';
+  OkButton.ModalResult := mrOk;
+  OkButton.Top := 40;
+  Edit1 := TEdit.Create(Form1);
+  Edit1.Parent := Form1;
+  Edit1.Left := 100;
+  Edit1.Width := 150;
+  Edit1.OnKeyPress := 'EditKeyPress';
+  CheckBox1 := TCheckBox.Create(Form1);
+  CheckBox1.Parent := Form1;
+  CheckBox1.Caption := 'Флажок';
+  CheckBox1.Checked := True;
+  ListBox1 := TListBox.Create(Form1);
+  ListBox1.Parent := Form1;
+  ListBox1.SetBounds(8, 80, 120, 100);
+  ListBox1.Items.Add('первый');
+  ListBox1.Items.Add('второй');
+  ListBox1.ItemIndex := 1;
+  Form1.OnCloseQuery := 'FormCloseQuery';
+  Print(Button1.Caption);
+  Print(ListBox1.Items.Count);
+end.
+)";
+
+TEST_F(FormsScript, AScriptBuildsAFormAndHandlesItsEvents)
+{
+    h.addMethod("function IntToStrHost(I: Integer): String",
+                [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) {
+                    return Variant(QString::number(m.GetParam(0).toInt()));
+                });
+    ASSERT_EQ(exec(QString::fromUtf8(kFormScript)), QString());
+    // Button1.Caption is a published property no member binds.
+    EXPECT_EQ(h.out, (QStringList{"Нажать", "2"}));
+
+    auto *form = object<TForm>("Form1");
+    auto *button = object<TButton>("Button1");
+    auto *edit = object<TEdit>("Edit1");
+    EXPECT_EQ(form->widget()->windowTitle(), QStringLiteral("Проба"));
+    EXPECT_EQ(button->widget()->parentWidget(), form->widget());
+    EXPECT_EQ(button->widget()->geometry(), QRect(8, 8, 90, 25));
+    EXPECT_EQ(button->widget()->objectName(), QStringLiteral("Button1"));
+    EXPECT_TRUE(static_cast<QCheckBox *>(object<TCheckBox>("CheckBox1")->widget())->isChecked());
+    auto *list = static_cast<QListWidget *>(object<TListBox>("ListBox1")->widget());
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+
+    form->Show();
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    EXPECT_EQ(var("Clicks").toInt(), 2);
+    EXPECT_EQ(static_cast<QLineEdit *>(edit->widget())->text(), QStringLiteral("нажата 2"));
+    // A script error inside the handler reaches the error service, not Qt.
+    QTest::mouseClick(button->widget(), Qt::LeftButton);
+    EXPECT_EQ(var("Clicks").toInt(), 3);
+    EXPECT_EQ(errors.messages, QStringList{QStringLiteral("Сбой в обработчике")});
+
+    // The key-press handler hands another character back, or none.
+    QTest::keyClicks(edit->widget(), QStringLiteral("ab!"));
+    EXPECT_EQ(static_cast<QLineEdit *>(edit->widget())->text(), QStringLiteral("нажата 3zb"));
+
+    // OnCloseQuery vetoes close(); allowed, the form hides.
+    form->widget()->close();
+    EXPECT_TRUE(form->widget()->isVisible());
+    h.script.Find("Allow")->SetValue(Variant(true));
+    form->widget()->close();
+    EXPECT_FALSE(form->widget()->isVisible());
+}
+
+TEST_F(FormsScript, ShowModalEndsWithTheModalResultAButtonSets)
+{
+    h.addMethod("function IntToStrHost(I: Integer): String",
+                [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &) {
+                    return Variant(QString());
+                });
+    ASSERT_EQ(exec(QString::fromUtf8(kFormScript)), QString());
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([&](QDialog &dialog) {
+        QTest::mouseClick(object<TButton>("OkButton")->widget(), Qt::LeftButton);
+        return dialog.result();
+    });
+    EXPECT_EQ(h.script.CallFunction("RunModal", Variant()).toInt(), platform::mrOk);
+    EXPECT_EQ(var("Answer").toInt(), platform::mrOk);
+}
+
+TEST_F(FormsScript, FreeingAFormFreesItsControlsAndTheirHandles)
+{
+    EXPECT_EQ(h.run(QStringLiteral(R"(var F: TForm; B: TButton;
+begin
+  F := TForm.Create(nil);
+  B := TButton.Create(F);
+  B.Parent := F;
+  F.Free;
+  try
+    Print(B.Caption);
+  except
+    Print('freed');
+  end;
+end.)")),
+              QStringLiteral("freed"));
+}
+
+TEST_F(FormsScript, MessageDlgIsAnsweredByTheService)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrYes).reply(platform::mrNo);
+    EXPECT_EQ(h.run(QStringLiteral("begin\n  Print(MessageDlg('Text', mtConfirmation, mbYes + mbNo, 0) = mrYes);\n"
+                                   "  Print(MessageDlg('Text', mtConfirmation, mbYes + mbNo, 0));\nend.")),
+              QStringLiteral("True|7"));
+    ASSERT_EQ(answers.messages().size(), 2u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Text"));
+    EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Confirmation);
+    EXPECT_EQ(answers.messages()[0].buttons, unsigned(platform::mbYes | platform::mbNo));
+}
+
+TEST_F(FormsScript, InputBoxAndInputQueryAreAnsweredByTheService)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.input(QStringLiteral("Иван")).cancelInput().input(QStringLiteral("Пётр"));
+    EXPECT_EQ(h.run(QStringLiteral(R"(var S: String;
+begin
+  S := 'было';
+  Print(InputQuery('Имя', 'Введите имя', S));
+  Print(S);
+  Print(InputQuery('Имя', 'Введите имя', S));
+  Print(S);
+  Print(InputBox('Имя', 'Введите имя', 'никто'));
+end.)")),
+              QStringLiteral("True|Иван|False|Иван|Пётр"));
+    ASSERT_EQ(answers.inputs().size(), 3u);
+    EXPECT_EQ(answers.inputs()[0].value, QStringLiteral("было"));
+    EXPECT_EQ(answers.inputs()[2].value, QStringLiteral("никто"));
+}
+
+TEST_F(FormsScript, ConstantsHoldTheLibrarysValuesAndAreReadOnly)
+{
+    const struct {
+        const char *name;
+        qint64 value;
+    } cases[] = {{"clRed", 255},
+                 {"clBlue", 16711680},
+                 {"clMoneyGreen", 0xC0DCC0},
+                 {"clBtnFace", static_cast<int>(0xFF00000Fu)},
+                 {"clScrollBar", static_cast<int>(0xFF000000u)},
+                 {"clMenuBar", static_cast<int>(0xFF00001Eu)},
+                 {"clNone", 0x1FFFFFFF},
+                 {"clDefault", 0x20000000},
+                 {"VK_F1", 112},
+                 {"VK_F3", 114},
+                 {"VK_F12", 123},
+                 {"VK_NUMPAD9", 105},
+                 {"mrYesToAll", 10},
+                 {"crSize", -22},
+                 {"crSizeAll", -22},
+                 {"bsSizeToolWin", 5},
+                 {"taCenter", 2}};
+    for (const auto &c : cases)
+        EXPECT_EQ(h.run(QStringLiteral("begin Print(%1); end.").arg(QLatin1String(c.name))), QString::number(c.value))
+            << c.name;
+    EXPECT_EQ(script::ui::colorConstants().size(), 52u);
+    EXPECT_NE(h.compile(QStringLiteral("begin VK_F3 := 1; end.")), QString());
+}
+
+TEST_F(FormsScript, AScriptDrawsOnABitmapAndSavesAPng)
+{
+    const QString file = testsupport::artefactFolder(QStringLiteral("scriptui")) + QStringLiteral("/canvas.png");
+    QFile::remove(file);
+    const QString text = QStringLiteral(R"(var B: TBitmap; C: TCanvas;
+begin
+  B := TBitmap.Create;
+  B.Width := 160;
+  B.Height := 100;
+  C := B.Canvas;
+  C.Brush.Color := clYellow;
+  C.Pen.Color := clNavy;
+  C.Rectangle(0, 0, 160, 100);
+  C.Brush.Color := clRed;
+  C.Ellipse(10, 10, 70, 70);
+  C.Brush.Style := bsClear;
+  C.Font.Color := clBlue;
+  C.Font.Size := 14;
+  C.TextOut(80, 20, 'Проба');
+  C.Pixels[150, 90] := clLime;
+  Print(C.Pixels[40, 40] = clRed);
+  Print(C.Pixels[150, 90]);
+  Print(C.TextWidth('Проба') > 0);
+  B.SaveToFile('%1');
+  B.Free;
+end.)")
+                             .arg(file);
+    ASSERT_EQ(h.run(text), QStringLiteral("True|65280|True"));
+    QImage image(file);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(160, 100));
+    EXPECT_EQ(QColor(image.pixel(40, 40)), QColor(Qt::red)) << "the ellipse's fill";
+    EXPECT_EQ(QColor(image.pixel(0, 50)), QColor(0, 0, 0x80)) << "the frame in the pen's colour";
+    EXPECT_EQ(QColor(image.pixel(100, 90)), QColor(Qt::yellow)) << "the rectangle's fill";
+    EXPECT_EQ(QColor(image.pixel(150, 90)), QColor(Qt::green));
+    int blue = 0;
+    for (int y = 15; y < 50; ++y)
+        for (int x = 80; x < 160; ++x)
+            blue += image.pixel(x, y) == qRgb(0, 0, 255);
+    EXPECT_GT(blue, 30) << "the text in the font's colour";
+}
+
+TEST_F(FormsScript, AnEventTakesOnlyAProcedureAndNilDetachesIt)
+{
+    ASSERT_EQ(exec(QStringLiteral(R"(var F: TForm; B: TButton; X: Integer;
+procedure Click(Sender: TObject);
+begin
+  X := X + 1;
+end;
+procedure Detach;
+begin
+  B.OnClick := nil;
+end;
+begin
+  F := TForm.Create(nil);
+  B := TButton.Create(F);
+  B.Parent := F;
+  try
+    B.OnClick := 'X';
+  except
+    Print('refused');
+  end;
+  B.OnClick := 'Click';
+end.)")),
+              QString());
+    EXPECT_EQ(h.out, QStringList{"refused"});
+    auto *button = object<TButton>("B");
+    button->Click();
+    EXPECT_EQ(var("X").toInt(), 1);
+    h.script.CallFunction("Detach", Variant());
+    button->Click();
+    EXPECT_EQ(var("X").toInt(), 1);
+    // Once the script's items are cleared, an event left attached does nothing.
+    button->OnClick = nullptr;
+    ASSERT_EQ(exec(QStringLiteral(R"(var F: TForm; B: TButton; X: Integer;
+procedure Click(Sender: TObject);
+begin
+  X := X + 1;
+end;
+begin
+  F := TForm.Create(nil);
+  B := TButton.Create(F);
+  B.OnClick := 'Click';
+end.)")),
+              QString());
+    auto *kept = object<TButton>("B");
+    h.script.Clear();
+    kept->Click();
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+} // namespace
