@@ -439,6 +439,9 @@ public:
     // The projection of the layer InitLayerProjection set up; null when none.
     IProjection *LayerProjection() const { return FLayerProj.get(); }
 
+protected:
+    // The state (named as the map control names it); the map control reaches
+    // it directly while it derives from the core.
     TMapProject FProject;
     QString FProjectFile;   // the open project's full path; empty for none
     QString FVersion;       // written in the project file's header
@@ -453,7 +456,7 @@ public:
     std::unique_ptr<IProjection> FLayerProj;
     TNewObject FNewObject;
 
-protected:
+
     // The existing file of that name as found on disk (see platform::
     // findExistingPath), or empty. Objects are read one call at a time, each
     // naming the layer file anew: the spellings found are kept.

@@ -492,6 +492,16 @@ public:
     const platform::gdi::Bitmap &BackBuffer() const { return FBackBuffer; }
     raster::SheetFaults &RasterFaults() { return FRasterFaults; }
 
+protected:
+    // The window's part of a snapshot: its parent paints what is pending.
+    virtual void processPendingPaint() {}
+    // The window's part of an overlay: it shows the control's bitmap at once.
+    virtual void repaintNow() {}
+    // The window the imaging routines' hidden controls belong to (none
+    // without a window).
+    virtual QObject *ImagingParent() const { return nullptr; }
+
+private:
     // The fields (named as the map control names them).
     bool FCaching = false;
     bool FCompatibility = false;
@@ -530,16 +540,7 @@ public:
     QString FStartDir;
     platform::gdi::Metafile FMapPicture;
 
-protected:
-    // The window's part of a snapshot: its parent paints what is pending.
-    virtual void processPendingPaint() {}
-    // The window's part of an overlay: it shows the control's bitmap at once.
-    virtual void repaintNow() {}
-    // The window the imaging routines' hidden controls belong to (none
-    // without a window).
-    virtual QObject *ImagingParent() const { return nullptr; }
 
-private:
     // The size of a font of `size` points at `scale` (<= 0: fixed) drawn at
     // the denominator (<= 0: the current one).
     int scaledSize(int size, int scale, double denominator) const;
