@@ -273,13 +273,12 @@ public:
     // Handles of the frame: 1 lower left, 2 left, 3 upper left, 4 top, 5 upper
     // right, 6 right, 7 lower right, 8 bottom, 9 centre (the pivot in the
     // rotate frame); 0 none. Mouse positions are pixels of the control.
-    TSelObjects *EngineSelection() override { return &FSelection; }
     TSelObjects &Selection() { return FSelection; }
     const TSelObjects &Selection() const { return FSelection; }
     // The labels being moved.
     TSelLabels &MoveLabels() { return FMoveLabels; }
-    void ClearSelection() override;
-    void RecalcSelectionExtent() override;
+    void ClearSelection();
+    void RecalcSelectionExtent();
     // Appends an entry for an object with its box (its extent is not
     // recomputed).
     void AppendSelectionEntry(int layer, int index, const TMapExtent &box);
@@ -422,6 +421,27 @@ public:
     // vector, 2 turn by the drag about the pivot, 3 size := value, 4 colour
     // := value; the change's flag byte := flag.
     void StoreMovedLabel(Byte kind, Byte flag, double value);
+
+    // ---- the store's operations on the selection, on the control's ----
+    void CopyObjectsToClipboard() { MapDataCore::CopyObjectsToClipboard(FSelection); }
+    void PasteObjects(int layer) { MapDataCore::PasteObjects(FSelection, layer); }
+    void MergeObjects(int layer) { MapDataCore::MergeObjects(FSelection, layer); }
+    void SplitObjects(int layer) { MapDataCore::SplitObjects(FSelection, layer); }
+    void ImportLayers(int layer) { MapDataCore::ImportLayers(FSelection, layer); }
+    void ImportIn4(int layer, const QString &fileName) { MapDataCore::ImportIn4(FSelection, layer, fileName); }
+    TMeasureResult SelectionStatistics() { return MapDataCore::SelectionStatistics(FSelection); }
+    void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
+    {
+        MapDataCore::AppendMeasureLabels(FSelection, mode, font, decimals);
+    }
+    void BufferPolygons(int layer, double distance) { MapDataCore::BufferPolygons(FSelection, layer, distance); }
+    void BufferLines(int layer, double distance) { MapDataCore::BufferLines(FSelection, layer, distance); }
+    void BufferPoints(int layer, int n, double radius) { MapDataCore::BufferPoints(FSelection, layer, n, radius); }
+    bool CommitNewObject(int layer, bool clearSelection, bool select)
+    {
+        return MapDataCore::CommitNewObject(FSelection, layer, clearSelection, select);
+    }
+    bool SaveSelectionAsLayer(const QString &fileName) { return MapDataCore::SaveSelectionAsLayer(FSelection, fileName); }
 
     // ---- export ----
     // Writes the files named by ".wmf", ".emf", ".bmp" and ".jpg" anywhere in

@@ -47,7 +47,7 @@ constexpr int kHandleOrder[] = {1, 8, 7, 6, 5, 4, 3, 2, 9};
 
 void MapControlCore::ClearSelection()
 {
-    FSelection = TSelObjects{};
+    mapdata::clearSelection(FSelection);
 }
 
 void MapControlCore::AppendSelectionEntry(int layer, int index, const TMapExtent &box)
@@ -64,29 +64,7 @@ void MapControlCore::AppendSelectionEntry(int layer, int index, const TMapExtent
 
 void MapControlCore::RecalcSelectionExtent()
 {
-    TSelObjects &s = FSelection;
-    s.MinX = s.MinY = s.MinZ = 0;
-    s.MaxX = s.MaxY = s.MaxZ = 0;
-    s.CenterX = s.CenterY = s.CenterZ = 0;
-    bool first = true;
-    for (const TSelObject &e : s.Entries) {
-        if (first || e.XMin < s.MinX)
-            s.MinX = e.XMin;
-        if (first || e.YMin < s.MinY)
-            s.MinY = e.YMin;
-        if (first || e.XMax > s.MaxX)
-            s.MaxX = e.XMax;
-        if (first || e.YMax > s.MaxY)
-            s.MaxY = e.YMax;
-        first = false;
-    }
-    s.CenterX = s.MinX + (s.MaxX - s.MinX) / 2;
-    s.CenterY = s.MinY + (s.MaxY - s.MinY) / 2;
-    // A pivot once set stays until the selection is cleared.
-    if (s.PivotX == 0 && s.PivotY == 0) {
-        s.PivotX = s.CenterX;
-        s.PivotY = s.CenterY;
-    }
+    mapdata::recalcSelectionExtent(FSelection);
 }
 
 Byte MapControlCore::CommonSelectionKind() const
