@@ -89,7 +89,7 @@ int MapControlCore::HitSelectionHandle(int x, int y) const
     const int mode = s.FrameMode;
     if (mode != 0 && mode != 1)
         return 0;
-    const QPoint c(nint(x * FUnitsPerPixelX), nint(-y * FUnitsPerPixelY));
+    const QPoint c(nint(x * view_.UnitsPerPixelX), nint(-y * view_.UnitsPerPixelY));
     auto within = [&c](int x0, int x1, int y0, int y1) {
         return x0 <= c.x() && c.x() <= x1 && y0 <= c.y() && c.y() <= y1;
     };
@@ -131,8 +131,8 @@ double MapControlCore::DragRotationAngle(int pressX, int pressY, double pivotX, 
                                          int handle, bool pivotLogical, double startAngle) const
 {
     TMapPoint q0, q1, pivot{pivotX, pivotY};
-    LogicalToMap(QPointF(nint(pressX * FUnitsPerPixelX), nint(-pressY * FUnitsPerPixelY)), q0);
-    LogicalToMap(QPointF(nint(x * FUnitsPerPixelX), nint(-y * FUnitsPerPixelY)), q1);
+    LogicalToMap(QPointF(nint(pressX * view_.UnitsPerPixelX), nint(-pressY * view_.UnitsPerPixelY)), q0);
+    LogicalToMap(QPointF(nint(x * view_.UnitsPerPixelX), nint(-y * view_.UnitsPerPixelY)), q1);
     if (pivotLogical)
         LogicalToMap(QPointF(pivotX, pivotY), pivot);
     if (!isCorner(handle))
@@ -146,8 +146,8 @@ TMapPoint MapControlCore::TransformDraggedPoints(int pressX, int pressY, double 
 {
     const TSelObjects &s = FSelection;
     TMapPoint q0, q1;
-    LogicalToMap(QPointF(nint(pressX * FUnitsPerPixelX), nint(-pressY * FUnitsPerPixelY)), q0);
-    LogicalToMap(QPointF(nint(x * FUnitsPerPixelX), nint(-y * FUnitsPerPixelY)), q1);
+    LogicalToMap(QPointF(nint(pressX * view_.UnitsPerPixelX), nint(-pressY * view_.UnitsPerPixelY)), q0);
+    LogicalToMap(QPointF(nint(x * view_.UnitsPerPixelX), nint(-y * view_.UnitsPerPixelY)), q1);
     const double dX = q0.X - q1.X;
     const double dY = q0.Y - q1.Y;
     TMapPoint p{pointX, pointY};
