@@ -35,8 +35,7 @@ struct Engine : IMapEngineServices {
         yMax = y + 5;
     }
     double CurrentScaleDenominator() override { return 500; }
-    TSelObjects *EngineSelection() override { return &selection; }
-    void ClearSelection() override { selection = TSelObjects{}; }
+    void ClearSelection() { selection = TSelObjects{}; }
 };
 
 // A write that fails says so, unheard; the run goes on.
@@ -104,7 +103,7 @@ std::map<QString, QByteArray> makeLayers(Engine &engine)
             }
             core.NewObject().Values = {{QStringLiteral("NAME"), QStringLiteral("Участок %1").arg(k)}};
             core.NewObject().Kind = 4;
-            if (!core.CommitNewObject(i, true, true))
+            if (!core.CommitNewObject(engine.selection, i, true, true))
                 abort();
         }
     std::map<QString, QByteArray> files;

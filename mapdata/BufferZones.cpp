@@ -126,9 +126,11 @@ std::vector<std::vector<TShpPoint>> pointPolygons(const std::vector<TShpPoint> &
 // ---------------------------------------------------------------------------
 // The operations
 
-void MapDataCore::commitZones(int layer, const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf)
+void MapDataCore::commitZones(TSelObjects &selection, int layer,
+                              const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf)
 {
-    const std::vector<TSelObject> entries = selectionEntries();
+    // A copy: commits change the selection.
+    const std::vector<TSelObject> entries = selection.Entries;
     // The figure is emptied and the drawing flag cleared however the loop
     // ends (a commit may raise the database engine's error).
     struct Figure {
@@ -148,26 +150,26 @@ void MapDataCore::commitZones(int layer, const std::function<std::vector<std::ve
                 // A zone is a polygon whatever the source and the layer.
                 FNewObject.Kind = okPolygon;
                 setNewFigure({TShpParts{zone}});
-                CommitNewObject(layer, true, true);
+                CommitNewObject(selection, layer, true, true);
             }
     }
 }
 
-void MapDataCore::BufferPolygons(int layer, double distance)
+void MapDataCore::BufferPolygons(TSelObjects &selection, int layer, double distance)
 {
-    commitZones(layer, [distance](const TShpParts &part) {
+    commitZones(selection, layer, [distance](const TShpParts &part) {
         return std::vector<std::vector<TShpPoint>>{buffer::polygonRing(part.Points, distance)};
     });
 }
 
-void MapDataCore::BufferLines(int layer, double distance)
+void MapDataCore::BufferLines(TSelObjects &selection, int layer, double distance)
 {
-    commitZones(layer, [distance](const TShpParts &part) {
+    commitZones(selection, layer, [distance](const TShpParts &part) {
         return std::vector<std::vector<TShpPoint>>{buffer::lineBand(part.Points, distance)};
     });
 }
 
-void MapDataCore::BufferPoints(int layer, int n, double radius)
+void MapDataCore::BufferPoints(TSelObjects &selection, int layer, int n, double radius)
 {
-    commitZones(layer, [n, radius](const TShpParts &part) { return buffer::pointPolygons(part.Points, n, radius); });
+    commitZones(selection, layer, [n, radius](const TShpParts &part) { return buffer::pointPolygons(part.Points, n, radius); });
 }

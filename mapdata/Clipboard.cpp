@@ -21,12 +21,6 @@ void MapDataCore::setNewFigure(const std::vector<TShpParts> &parts)
     }
 }
 
-void MapDataCore::clearSelection()
-{
-    if (engine())
-        engine()->ClearSelection();
-}
-
 std::vector<TTxtValues> MapDataCore::attributeRow(int layer, int index) const
 {
     // Only a table that could also be written is read, as for every other
@@ -52,11 +46,11 @@ std::vector<TTxtValues> MapDataCore::attributeRow(int layer, int index) const
     return row;
 }
 
-void MapDataCore::CopyObjectsToClipboard()
+void MapDataCore::CopyObjectsToClipboard(const TSelObjects &selection)
 {
     objectblock::Writer block;
     int number = 0;
-    for (const TSelObject &entry : selectionEntries()) {
+    for (const TSelObject &entry : selection.Entries) {
         ++number;
         TShpObject shape;
         if (!readSelected(entry, shape) || shape.Parts.empty())
@@ -77,12 +71,12 @@ bool MapDataCore::readClipboardBlock(std::vector<objectblock::Object> &objects) 
     return objectblock::read(platform::clipboard().text(), objects);
 }
 
-void MapDataCore::PasteObjects(int layer)
+void MapDataCore::PasteObjects(TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
-    clearSelection();
+    mapdata::clearSelection(selection);
     for (const objectblock::Object &object : objects) {
         FNewObject.clearFigure();
         if (object.HasType)
@@ -92,18 +86,18 @@ void MapDataCore::PasteObjects(int layer)
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);
-            CommitNewObject(layer, false, true);
+            CommitNewObject(selection, layer, false, true);
         }
     }
     FNewObject.clearFigure();
 }
 
-void MapDataCore::MergeObjects(int layer)
+void MapDataCore::MergeObjects(TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
-    clearSelection();
+    mapdata::clearSelection(selection);
     FNewObject.clearFigure();
     for (const objectblock::Object &object : objects)
         if (object.HasFields) {
@@ -117,17 +111,17 @@ void MapDataCore::MergeObjects(int layer)
     const std::vector<TShpParts> parts = objectblock::mergedParts(objects);
     if (!parts.empty()) {
         setNewFigure(parts);
-        CommitNewObject(layer, false, true);
+        CommitNewObject(selection, layer, false, true);
     }
     FNewObject.clearFigure();
 }
 
-void MapDataCore::SplitObjects(int layer)
+void MapDataCore::SplitObjects(TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
-    clearSelection();
+    mapdata::clearSelection(selection);
     std::vector<TTxtValues> values;   // kept for the objects after a "Fields=" section
     for (const objectblock::Object &object : objects) {
         if (object.HasFields)
@@ -138,7 +132,7 @@ void MapDataCore::SplitObjects(int layer)
                 FNewObject.Kind = static_cast<Byte>(object.Type);
             FNewObject.Values = values;
             setNewFigure({part});
-            CommitNewObject(layer, false, true);
+            CommitNewObject(selection, layer, false, true);
         }
     }
     FNewObject.clearFigure();

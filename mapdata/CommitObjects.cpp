@@ -152,7 +152,7 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
     return false;
 }
 
-bool MapDataCore::CommitNewObject(int layer, bool clearSelection, bool select)
+bool MapDataCore::CommitNewObject(TSelObjects &selection, int layer, bool clearSelection, bool select)
 {
     if (!validLayer(layer))
         return false;
@@ -275,23 +275,19 @@ bool MapDataCore::CommitNewObject(int layer, bool clearSelection, bool select)
         return false;
 
     // The selection.
-    if (IMapEngineServices *e = engine()) {
-        if (clearSelection)
-            e->ClearSelection();
-        if (select) {
-            if (TSelObjects *sel = e->EngineSelection()) {
-                TSelObject s;
-                s.Layer = layer;
-                s.Index = index;
-                s.Kind = T == shp::stText ? obj.Kind : L.ObjType;
-                s.XMin = obj.MinX;
-                s.YMin = obj.MinY;
-                s.XMax = obj.MaxX;
-                s.YMax = obj.MaxY;
-                sel->Entries.push_back(s);
-                e->RecalcSelectionExtent();
-            }
-        }
+    if (clearSelection)
+        mapdata::clearSelection(selection);
+    if (select) {
+        TSelObject s;
+        s.Layer = layer;
+        s.Index = index;
+        s.Kind = T == shp::stText ? obj.Kind : L.ObjType;
+        s.XMin = obj.MinX;
+        s.YMin = obj.MinY;
+        s.XMax = obj.MaxX;
+        s.YMax = obj.MaxY;
+        selection.Entries.push_back(s);
+        mapdata::recalcSelectionExtent(selection);
     }
     return true;
 }

@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-void MapDataCore::ImportLayers(int layer)
+void MapDataCore::ImportLayers(TSelObjects &selection, int layer)
 {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::OpenMultiple;
@@ -21,11 +21,11 @@ void MapDataCore::ImportLayers(int layer)
     for (const QString &file : answer.files) {
         const QString name = file.trimmed();
         if (platform::ansiUpperCase(name.right(3)) == u"IN4" && !platform::findExistingPath(name).isEmpty())
-            ImportIn4(layer, name);
+            ImportIn4(selection, layer, name);
     }
 }
 
-void MapDataCore::ImportIn4(int layer, const QString &fileName)
+void MapDataCore::ImportIn4(TSelObjects &selection, int layer, const QString &fileName)
 {
     const QString path = platform::findExistingPath(fileName.trimmed());
     if (path.isEmpty())
@@ -50,6 +50,6 @@ void MapDataCore::ImportIn4(int layer, const QString &fileName)
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
-        CommitNewObject(layer, true, true);
+        CommitNewObject(selection, layer, true, true);
     }
 }

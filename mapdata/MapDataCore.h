@@ -325,25 +325,26 @@ public:
     void FreeLayerProjection();
 
     // ---- clipboard exchange ----
+    // The operations on the selection take the map control's selection.
     // Puts the text block of the selected objects (geometry and attribute
     // row) on the clipboard, replacing what it held.
-    void CopyObjectsToClipboard();
+    void CopyObjectsToClipboard(const TSelObjects &selection);
     // One new object per object of the clipboard's block, in the layer; a
     // clipboard without a block changes nothing, the selection included.
     // The new objects end up selected.
-    void PasteObjects(int layer);
+    void PasteObjects(TSelObjects &selection, int layer);
     // One new object of all parts of all objects of the block.
-    void MergeObjects(int layer);
+    void MergeObjects(TSelObjects &selection, int layer);
     // One new object per part of every object of the block.
-    void SplitObjects(int layer);
+    void SplitObjects(TSelObjects &selection, int layer);
 
     // ---- In4 import ----
     // Asks for In4 files and imports each into the layer.
-    void ImportLayers(int layer);
+    void ImportLayers(TSelObjects &selection, int layer);
     // Imports every parcel of the file as a polygon with its attributes.
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.
-    void ImportIn4(int layer, const QString &fileName);
+    void ImportIn4(TSelObjects &selection, int layer, const QString &fileName);
 
     // ---- measurements ----
     TMeasureResult MeasureObject(const TShpObject &shape) const;
@@ -352,11 +353,11 @@ public:
                                    const std::vector<TShpPoint> &points) const;
     // Area of the selected polygons, length of the selected lines plus the
     // perimeters of the polygons, and the box of them all.
-    TMeasureResult SelectionStatistics();
+    TMeasureResult SelectionStatistics(const TSelObjects &selection);
     // Labels of the selected objects as text (or line) objects of the current
     // layer, by mode: "Линия", "Площадь, га", "Площадь, кв.м", "Периметр",
     // "Номера точек", "Расстояния".
-    void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals);
+    void AppendMeasureLabels(TSelObjects &selection, const QString &mode, const TMapFont &font, int decimals);
     // True when the segment (either way round) was labelled in this call
     // already; otherwise lists it and returns false.
     bool SegmentListed(double value, double x1, double y1, double x2, double y2);
@@ -365,15 +366,12 @@ public:
     // Polygons of the layer: an offset ring per part of each selected object
     // (a positive distance to the right of the way along the ring), a band
     // per line part, a regular polygon of n vertices per point.
-    void BufferPolygons(int layer, double distance);
-    void BufferLines(int layer, double distance);
-    void BufferPoints(int layer, int n, double radius);
+    void BufferPolygons(TSelObjects &selection, int layer, double distance);
+    void BufferLines(TSelObjects &selection, int layer, double distance);
+    void BufferPoints(TSelObjects &selection, int layer, int n, double radius);
 
 protected:
     // Helpers of the exchange, measuring and zone operations.
-    // The selection's entries as they are now (commits change the selection).
-    std::vector<TSelObject> selectionEntries() const;
-    void clearSelection();
     // Reads a selected object; false when its indices lie outside the tables.
     bool readSelected(const TSelObject &entry, TShpObject &shape);
     // FNewObject's points and part starts from parts.
@@ -382,9 +380,10 @@ protected:
     std::vector<TTxtValues> attributeRow(int layer, int index) const;
     bool readClipboardBlock(std::vector<objectblock::Object> &objects) const;
     // Commits a label of that style at the points, its text as the value.
-    bool commitLabel(int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
+    bool commitLabel(TSelObjects &selection, int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
                      const QString &text);
-    void commitZones(int layer, const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf);
+    void commitZones(TSelObjects &selection, int layer,
+                     const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf);
     std::vector<TLabelledItem> FLabelledItems;
     // While set, a text/symbol record committed takes this style (every field
     // from Kind to the box) in place of the layer's latest object of its kind.
@@ -398,7 +397,7 @@ public:
     // as they were, when the layer cannot take it (files missing or read-only,
     // no points, a raster layer) or when a write failed (a message says so).
     // clearSelection empties the selection, select adds the new object to it.
-    bool CommitNewObject(int layer, bool clearSelection, bool select);
+    bool CommitNewObject(TSelObjects &selection, int layer, bool clearSelection, bool select);
     // Copies the latest live text/symbol object of that kind in the layer into
     // the object template; the result is also kept in FTemplateFound.
     bool FindKindTemplate(int layer, Byte kind);
@@ -445,7 +444,7 @@ public:
     bool SaveLayer(int layer);
     // Appends the selected objects that fit the layer's type to the empty
     // layer named by fileName (a fresh copy of a template).
-    bool SaveSelectionAsLayer(const QString &fileName);
+    bool SaveSelectionAsLayer(const TSelObjects &selection, const QString &fileName);
     // Completes a save of the layer's files that a stopped run left half
     // done, or takes it back when the new files were not all written. Only
     // files that the save's own markers name, and that are still what they
@@ -493,6 +492,9 @@ public:
     // The projection of the layer InitLayerProjection set up; null when none.
     IProjection *LayerProjection() const { return FLayerProj.get(); }
 
+protected:
+    // The state (named as the map control names it); the map control reaches
+    // it directly while it derives from the core.
     TMapProject FProject;
     QString FProjectFile;   // the open project's full path; empty for none
     QString FVersion;       // written in the project file's header
@@ -507,7 +509,7 @@ public:
     std::unique_ptr<IProjection> FLayerProj;
     TNewObject FNewObject;
 
-protected:
+
     // The existing file of that name as found on disk (see platform::
     // findExistingPath), or empty. Objects are read one call at a time, each
     // naming the layer file anew: the spellings found are kept.

@@ -8,7 +8,6 @@
 #include <memory>
 
 struct TTextRecord;
-struct TSelObjects;
 
 // One projection set up from a parameter text. Angles are radians in and out,
 // longitude first, as the projection library's own calls take them. A point
@@ -47,14 +46,6 @@ public:
 
     // The current scale denominator (1:N of the view); 0 while there is no view.
     virtual double CurrentScaleDenominator() { return 0; }
-
-    // The map control's selection; null when there is none to keep (objects
-    // committed or saved then select nothing).
-    virtual TSelObjects *EngineSelection() { return nullptr; }
-    // Empties the selection: no entries, frame mode, extent, centre and pivot 0.
-    virtual void ClearSelection() {}
-    // Recomputes the selection's extent and centre from its entries.
-    virtual void RecalcSelectionExtent() {}
 
     // 0.01 mm per pixel of the map control, horizontally and vertically; 0
     // while there is no view.

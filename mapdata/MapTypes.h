@@ -334,6 +334,14 @@ struct TSelObjects {
     double PivotX = 0, PivotY = 0, PivotZ = 0;
 };
 
+namespace mapdata {
+// Empties a selection: no entries, frame mode, extent, centre and pivot 0.
+void clearSelection(TSelObjects &selection);
+// Recomputes the selection's extent and centre from its entries; a pivot once
+// set stays until the selection is cleared.
+void recalcSelectionExtent(TSelObjects &selection);
+} // namespace mapdata
+
 // One search hit.
 struct TSeekMapRecord {
     std::int32_t Layer = 0;

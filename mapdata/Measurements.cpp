@@ -82,13 +82,6 @@ TMeasureResult MapDataCore::GetRecordExtent(const std::vector<std::int32_t> &par
     return measure::measureParts(parts);
 }
 
-std::vector<TSelObject> MapDataCore::selectionEntries() const
-{
-    if (!engine() || !engine()->EngineSelection())
-        return {};
-    return engine()->EngineSelection()->Entries;
-}
-
 bool MapDataCore::readSelected(const TSelObject &entry, TShpObject &shape)
 {
     if (!validLayer(entry.Layer))
@@ -100,11 +93,11 @@ bool MapDataCore::readSelected(const TSelObject &entry, TShpObject &shape)
     return true;
 }
 
-TMeasureResult MapDataCore::SelectionStatistics()
+TMeasureResult MapDataCore::SelectionStatistics(const TSelObjects &selection)
 {
     TMeasureResult total;
     bool boxSet = false;
-    for (const TSelObject &entry : selectionEntries()) {
+    for (const TSelObject &entry : selection.Entries) {
         TShpObject shape;
         if (!readSelected(entry, shape) || !measure::isPolyType(shape.ShapeType))
             continue;
@@ -157,9 +150,10 @@ QString valueText(double value, int decimals)
 
 } // namespace
 
-void MapDataCore::AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
+void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mode, const TMapFont &font, int decimals)
 {
-    const std::vector<TSelObject> entries = selectionEntries();
+    // A copy: commits change the selection.
+    const std::vector<TSelObject> entries = selection.Entries;
     const int layer = FProject.ActiveLayer;
     if (entries.empty() || !validLayer(layer))
         return;
@@ -197,7 +191,7 @@ void MapDataCore::AppendMeasureLabels(const QString &mode, const TMapFont &font,
         record.Text = text.left(199);
         record.Rotate = rotate;
         record.TextAlign = align;
-        commitLabel(layer, record, {{x, y}}, text);
+        commitLabel(selection, layer, record, {{x, y}}, text);
     };
 
     // Offset of area and perimeter labels, in screen units, then in map units.
@@ -236,7 +230,7 @@ void MapDataCore::AppendMeasureLabels(const QString &mode, const TMapFont &font,
             record.PenColor = 0;
             record.PenWidth = 20;
             record.PenStyle = 1;
-            commitLabel(layer, record, {{cx - half, y}, {cx + half, y}}, QString());
+            commitLabel(selection, layer, record, {{cx - half, y}, {cx + half, y}}, QString());
         } else if (mode == u"Площадь, га" || mode == u"Площадь, кв.м" || mode == u"Периметр") {
             if (!measure::isPolygonType(type))
                 continue;
@@ -295,7 +289,7 @@ void MapDataCore::AppendMeasureLabels(const QString &mode, const TMapFont &font,
     }
 }
 
-bool MapDataCore::commitLabel(int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
+bool MapDataCore::commitLabel(TSelObjects &selection, int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
                               const QString &text)
 {
     FNewObject.clearFigure();
@@ -306,7 +300,7 @@ bool MapDataCore::commitLabel(int layer, const TTextRecord &style, const std::ve
     FCommitStyle = &style;
     bool done = false;
     try {
-        done = CommitNewObject(layer, true, true);
+        done = CommitNewObject(selection, layer, true, true);
     } catch (...) {
         FCommitStyle = nullptr;
         throw;

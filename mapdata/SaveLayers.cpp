@@ -415,7 +415,7 @@ bool MapDataCore::SaveLayer(int layer)
 // ---------------------------------------------------------------------------
 // Saving a selection as a layer
 
-bool MapDataCore::SaveSelectionAsLayer(const QString &fileName)
+bool MapDataCore::SaveSelectionAsLayer(const TSelObjects &selection, const QString &fileName)
 {
     QString shpName, shxName, dbfName;
     if (!writableLayerFiles(fileName, shpName, shxName, dbfName))
@@ -462,10 +462,7 @@ bool MapDataCore::SaveSelectionAsLayer(const QString &fileName)
     if (newShp.size() < shp::FileHeaderSize)
         newShp = padded(newShp, shp::FileHeaderSize);
 
-    std::vector<TSelObject> entries;
-    if (engine())
-        if (const TSelObjects *sel = engine()->EngineSelection())
-            entries = sel->Entries;
+    const std::vector<TSelObject> &entries = selection.Entries;
 
     try {
         platform::db::Table target;

@@ -152,8 +152,8 @@ void MapControlCore::StoreMovedLabel(Byte kind, Byte flag, double value)
                                                 });
         const double xm = minX->PixelX + (maxX->PixelX - minX->PixelX) / 2;
         const double ym = minY->PixelY + (maxY->PixelY - minY->PixelY) / 2;
-        groupX = xm * FUnitsPerPixelX;
-        groupY = -ym * FUnitsPerPixelY;
+        groupX = xm * view_.UnitsPerPixelX;
+        groupY = -ym * view_.UnitsPerPixelY;
     }
 
     for (const TLabelEntry &entry : entries) {

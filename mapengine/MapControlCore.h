@@ -13,6 +13,7 @@
 // 100000 / FScale.
 
 #include "mapdata/MapDataCore.h"
+#include "mapdata/MapView.h"
 #include "mapengine/LabelFiles.h"
 #include "raster/RasterObject.h"
 #include "raster/RasterPlacement.h"
@@ -32,19 +33,6 @@ class QObject;
 #include <array>
 #include <cstdint>
 #include <vector>
-
-// A map point; the conversions set Z to 0.
-struct TMapPoint {
-    double X = 0;
-    double Y = 0;
-    double Z = 0;
-    bool operator==(const TMapPoint &) const = default;
-};
-
-// A map extent by two corners.
-struct TMapExtent {
-    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-};
 
 // One view of the history ring. It holds a view only when all three values
 // are non-zero.
@@ -93,18 +81,8 @@ std::vector<QPoint> clipPolygonToRect(const std::vector<QPoint> &points, const T
 
 } // namespace mapengine
 
-// A copy of the view: scale, centre, picture size and what a picture for
-// print or report sets (MapControlCore::View; the setters change it).
-struct TViewState {
-    double Scale = 0;
-    double CenterX = 0, CenterY = 0;
-    double PictureWidth = 0, PictureHeight = 0;
-    double UnitsPerPixelX = 0, UnitsPerPixelY = 0;
-    bool PictureMode = false;
-    TMapExtent PictureExtent;
-    bool GridLabels = false;
-    double GridStep = 100;
-};
+// The view of the control (MapControlCore::View; the setters change it).
+using TViewState = mapdata::MapView;
 
 // The mouse and drag state of the map control, as references to its fields
 // (MapControlCore::Drag).
@@ -151,8 +129,8 @@ public:
     ~MapControlCore() override;
 
     // ---- size of the control and its picture ----
-    int ClientWidth() const { return clientWidth_; }
-    int ClientHeight() const { return clientHeight_; }
+    int ClientWidth() const { return view_.ClientWidth; }
+    int ClientHeight() const { return view_.ClientHeight; }
     // The control's size in pixels (the window sets it; tests set it).
     void SetClientSize(int width, int height);
     // The bitmap the control shows; its canvas is the control's canvas, which
@@ -164,18 +142,15 @@ public:
     void FitToSize(int width, int height);
 
     // ---- scale and conversions ----
-    static double ScaleToDenominator(double scale);
+    static double ScaleToDenominator(double scale) { return mapdata::MapView::ScaleToDenominator(scale); }
     // The denominator of the view's scale (0 while there is no view).
-    double CurrentScaleDenominator() override { return ScaleToDenominator(FScale); }
-    double UnitsPerPixelX() override { return FUnitsPerPixelX; }
-    double UnitsPerPixelY() override { return FUnitsPerPixelY; }
-    static double DenominatorToScale(double denominator);
-    // The picture point of a map point. Points farther from the view than the
-    // picture coordinates can hold are pulled in along the line from the
-    // picture's middle, so nothing wraps around.
-    QPoint MapToLogical(long double x, long double y) const;
-    // The map point of a picture point. With a scale of 0 nothing is written.
-    void LogicalToMap(const QPointF &logical, TMapPoint &result) const;
+    double CurrentScaleDenominator() override { return view_.Denominator(); }
+    double UnitsPerPixelX() override { return view_.UnitsPerPixelX; }
+    double UnitsPerPixelY() override { return view_.UnitsPerPixelY; }
+    static double DenominatorToScale(double denominator) { return mapdata::MapView::DenominatorToScale(denominator); }
+    // The view's conversions (mapdata::MapView).
+    QPoint MapToLogical(long double x, long double y) const { return view_.MapToLogical(x, y); }
+    void LogicalToMap(const QPointF &logical, TMapPoint &result) const { view_.LogicalToMap(logical, result); }
 
     // ---- view ----
     void ResetPicture();
@@ -273,13 +248,12 @@ public:
     // Handles of the frame: 1 lower left, 2 left, 3 upper left, 4 top, 5 upper
     // right, 6 right, 7 lower right, 8 bottom, 9 centre (the pivot in the
     // rotate frame); 0 none. Mouse positions are pixels of the control.
-    TSelObjects *EngineSelection() override { return &FSelection; }
     TSelObjects &Selection() { return FSelection; }
     const TSelObjects &Selection() const { return FSelection; }
     // The labels being moved.
     TSelLabels &MoveLabels() { return FMoveLabels; }
-    void ClearSelection() override;
-    void RecalcSelectionExtent() override;
+    void ClearSelection();
+    void RecalcSelectionExtent();
     // Appends an entry for an object with its box (its extent is not
     // recomputed).
     void AppendSelectionEntry(int layer, int index, const TMapExtent &box);
@@ -423,6 +397,27 @@ public:
     // := value; the change's flag byte := flag.
     void StoreMovedLabel(Byte kind, Byte flag, double value);
 
+    // ---- the store's operations on the selection, on the control's ----
+    void CopyObjectsToClipboard() { MapDataCore::CopyObjectsToClipboard(FSelection); }
+    void PasteObjects(int layer) { MapDataCore::PasteObjects(FSelection, layer); }
+    void MergeObjects(int layer) { MapDataCore::MergeObjects(FSelection, layer); }
+    void SplitObjects(int layer) { MapDataCore::SplitObjects(FSelection, layer); }
+    void ImportLayers(int layer) { MapDataCore::ImportLayers(FSelection, layer); }
+    void ImportIn4(int layer, const QString &fileName) { MapDataCore::ImportIn4(FSelection, layer, fileName); }
+    TMeasureResult SelectionStatistics() { return MapDataCore::SelectionStatistics(FSelection); }
+    void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
+    {
+        MapDataCore::AppendMeasureLabels(FSelection, mode, font, decimals);
+    }
+    void BufferPolygons(int layer, double distance) { MapDataCore::BufferPolygons(FSelection, layer, distance); }
+    void BufferLines(int layer, double distance) { MapDataCore::BufferLines(FSelection, layer, distance); }
+    void BufferPoints(int layer, int n, double radius) { MapDataCore::BufferPoints(FSelection, layer, n, radius); }
+    bool CommitNewObject(int layer, bool clearSelection, bool select)
+    {
+        return MapDataCore::CommitNewObject(FSelection, layer, clearSelection, select);
+    }
+    bool SaveSelectionAsLayer(const QString &fileName) { return MapDataCore::SaveSelectionAsLayer(FSelection, fileName); }
+
     // ---- export ----
     // Writes the files named by ".wmf", ".emf", ".bmp" and ".jpg" anywhere in
     // the lower-cased name; false (after telling the user) when one cannot be
@@ -430,52 +425,41 @@ public:
     bool ExportPicture(const QString &fileName);
 
     // ---- state, through accessors ----
-    TViewState View() const
+    const mapdata::MapView &View() const { return view_; }
+    // Takes every value of the view but the control's size, which the window sets.
+    void SetView(const mapdata::MapView &view)
     {
-        return TViewState{FScale,          FCenterX,     FCenterY,       FPictureWidth,
-                          FPictureHeight,  FUnitsPerPixelX, FUnitsPerPixelY, FPictureMode,
-                          FPictureExtent,  FGridLabels,  FGridStep};
+        const int width = view_.ClientWidth, height = view_.ClientHeight;
+        view_ = view;
+        view_.ClientWidth = width;
+        view_.ClientHeight = height;
     }
-    void SetView(const TViewState &view)
-    {
-        FScale = view.Scale;
-        FCenterX = view.CenterX;
-        FCenterY = view.CenterY;
-        FPictureWidth = view.PictureWidth;
-        FPictureHeight = view.PictureHeight;
-        FUnitsPerPixelX = view.UnitsPerPixelX;
-        FUnitsPerPixelY = view.UnitsPerPixelY;
-        FPictureMode = view.PictureMode;
-        FPictureExtent = view.PictureExtent;
-        FGridLabels = view.GridLabels;
-        FGridStep = view.GridStep;
-    }
-    void SetScale(double scale) { FScale = scale; }
+    void SetScale(double scale) { view_.Scale = scale; }
     void SetCentre(double x, double y)
     {
-        FCenterX = x;
-        FCenterY = y;
+        view_.CenterX = x;
+        view_.CenterY = y;
     }
-    void SetCentreX(double x) { FCenterX = x; }
-    void SetCentreY(double y) { FCenterY = y; }
+    void SetCentreX(double x) { view_.CenterX = x; }
+    void SetCentreY(double y) { view_.CenterY = y; }
     void SetPictureSize(double width, double height)
     {
-        FPictureWidth = width;
-        FPictureHeight = height;
+        view_.PictureWidth = width;
+        view_.PictureHeight = height;
     }
-    void SetPictureWidth(double width) { FPictureWidth = width; }
-    void SetPictureHeight(double height) { FPictureHeight = height; }
+    void SetPictureWidth(double width) { view_.PictureWidth = width; }
+    void SetPictureHeight(double height) { view_.PictureHeight = height; }
     void SetUnitsPerPixel(double x, double y)
     {
-        FUnitsPerPixelX = x;
-        FUnitsPerPixelY = y;
+        view_.UnitsPerPixelX = x;
+        view_.UnitsPerPixelY = y;
     }
-    void SetUnitsPerPixelX(double x) { FUnitsPerPixelX = x; }
-    void SetUnitsPerPixelY(double y) { FUnitsPerPixelY = y; }
-    void SetPictureMode(bool on) { FPictureMode = on; }
-    void SetPictureExtent(const TMapExtent &extent) { FPictureExtent = extent; }
-    void SetGridLabels(bool on) { FGridLabels = on; }
-    void SetGridStep(double step) { FGridStep = step; }
+    void SetUnitsPerPixelX(double x) { view_.UnitsPerPixelX = x; }
+    void SetUnitsPerPixelY(double y) { view_.UnitsPerPixelY = y; }
+    void SetPictureMode(bool on) { view_.PictureMode = on; }
+    void SetPictureExtent(const TMapExtent &extent) { view_.PictureExtent = extent; }
+    void SetGridLabels(bool on) { view_.GridLabels = on; }
+    void SetGridStep(double step) { view_.GridStep = step; }
     TDragState &Drag() { return drag_; }
     const TDragState &Drag() const { return drag_; }
     TZoomRing &ZoomRing() { return zoomRing_; }
@@ -492,6 +476,16 @@ public:
     const platform::gdi::Bitmap &BackBuffer() const { return FBackBuffer; }
     raster::SheetFaults &RasterFaults() { return FRasterFaults; }
 
+protected:
+    // The window's part of a snapshot: its parent paints what is pending.
+    virtual void processPendingPaint() {}
+    // The window's part of an overlay: it shows the control's bitmap at once.
+    virtual void repaintNow() {}
+    // The window the imaging routines' hidden controls belong to (none
+    // without a window).
+    virtual QObject *ImagingParent() const { return nullptr; }
+
+private:
     // The fields (named as the map control names them).
     bool FCaching = false;
     bool FCompatibility = false;
@@ -500,15 +494,7 @@ public:
     bool ZoomPanel = false, PickPanel = false, SelectPanel = false, PointPanel = false, MarkPanel = false,
          TextPanel = false, SymbolPanel = false, MapPanel = false, InformPanel = false, ShowMarks = false,
          ShowNamePoints = false;
-    bool FPictureMode = false;
-    bool FGridLabels = false;
     bool FWheelReversed = false;
-    TMapExtent FPictureExtent;
-    double FScale = 0;
-    double FCenterX = 0, FCenterY = 0;
-    double FPictureWidth = 0, FPictureHeight = 0;
-    double FUnitsPerPixelX = 0, FUnitsPerPixelY = 0;
-    double FGridStep = 100;  // millimetres of paper; other values only while a report picture is drawn
     std::int32_t FDragHandle = 0;
     std::int32_t FZoomPos = 0;
     std::int32_t FRasterDivX = 0, FRasterDivY = 0;
@@ -530,23 +516,14 @@ public:
     QString FStartDir;
     platform::gdi::Metafile FMapPicture;
 
-protected:
-    // The window's part of a snapshot: its parent paints what is pending.
-    virtual void processPendingPaint() {}
-    // The window's part of an overlay: it shows the control's bitmap at once.
-    virtual void repaintNow() {}
-    // The window the imaging routines' hidden controls belong to (none
-    // without a window).
-    virtual QObject *ImagingParent() const { return nullptr; }
 
-private:
     // The size of a font of `size` points at `scale` (<= 0: fixed) drawn at
     // the denominator (<= 0: the current one).
     int scaledSize(int size, int scale, double denominator) const;
-    double currentDenominator() const { return ScaleToDenominator(FScale); }
+    double currentDenominator() const { return view_.Denominator(); }
 
-    int clientWidth_ = 0;
-    int clientHeight_ = 0;
+    // Scale, centre, picture and control size (FScale, FCenterX ...).
+    mapdata::MapView view_;
     platform::gdi::Bitmap bitmap_;
     TDragState drag_{FMouseDown,   FZoomDown,   FMoveDown,   FDragHandle, FMouseX,     FMouseY,   FPressX,
                      FPressY,      FLabelPressX, FLabelPressY, FLabelMoveX, FLabelMoveY, FPressMapX, FPressMapY,

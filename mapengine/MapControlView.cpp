@@ -13,49 +13,6 @@
 
 namespace {
 
-// How far from the picture's middle a picture point may lie (0.01 mm). The
-// platform's coordinates are good for 27 bits; a picture is a few hundred
-// thousand units across, so nothing visible is ever moved.
-constexpr long double kFarthest = 134217728.0L;
-
-// Round half to even of a value well inside the 32-bit range, exactly in
-// extended precision (the library's rounding of long doubles is slow, and
-// this runs for every vertex drawn).
-int roundEven(long double v)
-{
-    const std::int64_t i = static_cast<std::int64_t>(v);   // towards zero
-    const long double f = v - static_cast<long double>(i);  // exact
-    if (f > 0.5L || (f == 0.5L && (i & 1)))
-        return static_cast<int>(i + 1);
-    if (f < -0.5L || (f == -0.5L && (i & 1)))
-        return static_cast<int>(i - 1);
-    return static_cast<int>(i);
-}
-
-// A point whose map coordinates are doubles and whose picture coordinates
-// lie well inside the 32-bit range is worked out in doubles: their error
-// there stays below 2e-7 of a unit, so a result farther than 1e-6 from a half
-// rounds as the extended one does. Empty when the point needs the extended
-// path (near a half, far away, not a number). Most vertices drawn take this
-// path; the extended one costs several times as much.
-std::optional<QPoint> roundedInDoubles(long double x, long double y, double centerX, double centerY, double scale,
-                                       double halfWidth, double halfHeight)
-{
-    constexpr double kNear = 1e8, kHair = 1e-6;
-    const double xd = static_cast<double>(x), yd = static_cast<double>(y);
-    if (!(xd == x && yd == y))
-        return std::nullopt;
-    const double X = (xd - centerX) * scale + halfWidth;
-    const double Y = (yd - centerY) * scale - halfHeight;
-    if (!(std::fabs(X) < kNear && std::fabs(Y) < kNear))
-        return std::nullopt;
-    const auto ix = static_cast<std::int32_t>(X), iy = static_cast<std::int32_t>(Y); // towards zero
-    const double fx = std::fabs(X - ix), fy = std::fabs(Y - iy);
-    if (std::fabs(fx - 0.5) <= kHair || std::fabs(fy - 0.5) <= kHair)
-        return std::nullopt;
-    return QPoint(fx > 0.5 ? (X > 0 ? ix + 1 : ix - 1) : ix, fy > 0.5 ? (Y > 0 ? iy + 1 : iy - 1) : iy);
-}
-
 bool holdsView(const TZoomEntry &e)
 {
     return e.Scale != 0 && e.CenterX != 0 && e.CenterY != 0;
@@ -83,15 +40,15 @@ MapControlCore::~MapControlCore() = default;
 
 void MapControlCore::SetClientSize(int width, int height)
 {
-    clientWidth_ = std::max(0, width);
-    clientHeight_ = std::max(0, height);
+    view_.ClientWidth = std::max(0, width);
+    view_.ClientHeight = std::max(0, height);
 }
 
 platform::gdi::Canvas &MapControlCore::ControlCanvas()
 {
     // A painter needs pixels: an empty picture gets one.
     if (bitmap_.width() == 0 || bitmap_.height() == 0)
-        bitmap_.setSize(std::max(1, clientWidth_), std::max(1, clientHeight_));
+        bitmap_.setSize(std::max(1, view_.ClientWidth), std::max(1, view_.ClientHeight));
     return bitmap_.canvas();
 }
 
@@ -107,66 +64,6 @@ void MapControlCore::FitToSize(int width, int height)
         ControlCanvas().drawMetafile(FMapPicture, platform::gdi::Rect{0, 0, FMapPicture.width(), FMapPicture.height()});
 }
 
-double MapControlCore::ScaleToDenominator(double scale)
-{
-    if (scale == 0 || scale < 2e-63 || !(scale == scale))
-        return 0;
-    return std::min(100000.0 / scale, 2147483647.0);
-}
-
-double MapControlCore::DenominatorToScale(double denominator)
-{
-    if (denominator == 0 || !(denominator == denominator))
-        return 0;
-    const double s = 100000.0 / denominator;
-    if (s < 0)
-        return 0;
-    return std::min(s, 2147483647.0);
-}
-
-QPoint MapControlCore::MapToLogical(long double x, long double y) const
-{
-    if (const auto p = roundedInDoubles(x, y, FCenterX, FCenterY, FScale, FPictureWidth / 2, FPictureHeight / 2))
-        return *p;
-    const long double s = FScale;
-    long double dx = (x - static_cast<long double>(FCenterX)) * s;
-    long double dy = (y - static_cast<long double>(FCenterY)) * s;
-    if (!(dx == dx))
-        dx = 0;
-    if (!(dy == dy))
-        dy = 0;
-    const long double far = std::max(std::fabs(dx), std::fabs(dy));
-    if (far > kFarthest) {
-        if (std::isinf(dx) || std::isinf(dy)) {
-            dx = std::isinf(dx) ? std::copysign(kFarthest, dx) : 0;
-            dy = std::isinf(dy) ? std::copysign(kFarthest, dy) : 0;
-        } else {
-            // Along the line from the middle, so a line from the view towards
-            // the far point keeps its direction.
-            const long double k = kFarthest / far;
-            dx *= k;
-            dy *= k;
-        }
-    }
-    const long double X = std::clamp(dx + static_cast<long double>(FPictureWidth) / 2, -2147483648.0L, 2147483647.0L);
-    const long double Y = std::clamp(dy - static_cast<long double>(FPictureHeight) / 2, -2147483648.0L, 2147483647.0L);
-    return QPoint(roundEven(X), roundEven(Y));
-}
-
-void MapControlCore::LogicalToMap(const QPointF &logical, TMapPoint &result) const
-{
-    const double s = FScale;
-    if (s == 0)
-        return;
-    if (platform::roundHalfEven(s * 10000) == 0) {
-        result = TMapPoint{FCenterX, FCenterY, 0};
-        return;
-    }
-    result.X = (logical.x() - FPictureWidth / 2) / s + FCenterX;
-    result.Y = (FPictureHeight / 2 + logical.y()) / s + FCenterY;
-    result.Z = 0;
-}
-
 void MapControlCore::ResetPicture()
 {
     // The picture's size in 0.01 mm is that of a metafile of the control's
@@ -174,16 +71,16 @@ void MapControlCore::ResetPicture()
     const platform::gdi::DeviceMetrics screen = platform::gdi::screenMetrics();
     platform::gdi::Metafile probe(screen);
     probe.setSizeInPixels(ClientWidth(), ClientHeight());
-    FPictureWidth = probe.mmWidth();
-    FPictureHeight = probe.mmHeight();
+    view_.PictureWidth = probe.mmWidth();
+    view_.PictureHeight = probe.mmHeight();
     // A control of no size has the screen's pixel size.
-    FUnitsPerPixelX = ClientWidth() > 0 ? FPictureWidth / ClientWidth() : screen.horzSize * 100.0 / screen.horzRes;
-    FUnitsPerPixelY =
-        ClientHeight() > 0 ? FPictureHeight / ClientHeight() : screen.vertSize * 100.0 / screen.vertRes;
-    if (FCenterX == 0 && FCenterY == 0 && FScale == 0) {
-        FCenterX = 1000;
-        FCenterY = 1000;
-        FScale = DenominatorToScale(500);
+    view_.UnitsPerPixelX = ClientWidth() > 0 ? view_.PictureWidth / ClientWidth() : screen.horzSize * 100.0 / screen.horzRes;
+    view_.UnitsPerPixelY =
+        ClientHeight() > 0 ? view_.PictureHeight / ClientHeight() : screen.vertSize * 100.0 / screen.vertRes;
+    if (view_.CenterX == 0 && view_.CenterY == 0 && view_.Scale == 0) {
+        view_.CenterX = 1000;
+        view_.CenterY = 1000;
+        view_.Scale = DenominatorToScale(500);
     }
 }
 
@@ -215,15 +112,15 @@ void MapControlCore::CalcVisibleExtent()
 void MapControlCore::ZoomAll()
 {
     CalcVisibleExtent();
-    FCenterX = FProject.CenterX;
-    FCenterY = FProject.CenterY;
+    view_.CenterX = FProject.CenterX;
+    view_.CenterY = FProject.CenterY;
     ResetPicture();
     const double s = fittingScale(FProject.MtMaxX - FProject.MtMinX, FProject.MtMaxY - FProject.MtMinY,
-                                  FPictureWidth, FPictureHeight);
+                                  view_.PictureWidth, view_.PictureHeight);
     if (s != 0)
-        FScale = s;
-    if (FScale == 0)
-        FScale = DenominatorToScale(1);
+        view_.Scale = s;
+    if (view_.Scale == 0)
+        view_.Scale = DenominatorToScale(1);
 }
 
 void MapControlCore::ShowSelectedObject(int index, bool fit)
@@ -231,18 +128,18 @@ void MapControlCore::ShowSelectedObject(int index, bool fit)
     if (index < 0 || static_cast<size_t>(index) >= FSelection.Entries.size())
         return;
     const TSelObject &e = FSelection.Entries[static_cast<size_t>(index)];
-    FCenterX = e.XMax - (e.XMax - e.XMin) / 2;
-    FCenterY = e.YMax - (e.YMax - e.YMin) / 2;
+    view_.CenterX = e.XMax - (e.XMax - e.XMin) / 2;
+    view_.CenterY = e.YMax - (e.YMax - e.YMin) / 2;
     if (fit) {
-        const double s = fittingScale(e.XMax - e.XMin, e.YMax - e.YMin, FPictureWidth, FPictureHeight);
+        const double s = fittingScale(e.XMax - e.XMin, e.YMax - e.YMin, view_.PictureWidth, view_.PictureHeight);
         if (s != 0)
-            FScale = s;
+            view_.Scale = s;
     }
 }
 
 void MapControlCore::ZoomHistory(int mode)
 {
-    const TZoomEntry current{FScale, FCenterX, FCenterY};
+    const TZoomEntry current{view_.Scale, view_.CenterX, view_.CenterY};
     auto entry = [this](int pos) -> TZoomEntry & { return FZoomHistory[static_cast<size_t>(pos - 1)]; };
     switch (mode) {
     case 0:
@@ -264,9 +161,9 @@ void MapControlCore::ZoomHistory(int mode)
         if (!holdsView(e))
             return;
         FZoomPos = candidate;
-        FScale = e.Scale;
-        FCenterX = e.CenterX;
-        FCenterY = e.CenterY;
+        view_.Scale = e.Scale;
+        view_.CenterX = e.CenterX;
+        view_.CenterY = e.CenterY;
         break;
     }
     default:

@@ -97,7 +97,7 @@ bool MapControlCore::ExportPicture(const QString &fileName)
     bool ok = true;
     if (wmf || emf) {
         // Report pictures are the fixed-size picture itself.
-        const Metafile &source = FPictureMode ? FMapPicture : copy;
+        const Metafile &source = view_.PictureMode ? FMapPicture : copy;
         QString error;
         if (!source.saveToFile(fileName, &error)) {
             platform::messageDlg(error, platform::MsgType::Error, platform::mbOK);

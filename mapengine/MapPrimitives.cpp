@@ -179,8 +179,8 @@ TClipRect MapControlCore::ViewClipRect(const Canvas &canvas) const
 {
     if (canvas.mapMode() != MM_HIMETRIC)
         return TClipRect{0, 0, ClientWidth(), ClientHeight()};
-    return TClipRect{nint(-5 * FUnitsPerPixelX), nint((-ClientHeight() - 5) * FUnitsPerPixelY),
-                     nint((ClientWidth() + 5) * FUnitsPerPixelX), nint(5 * FUnitsPerPixelY)};
+    return TClipRect{nint(-5 * view_.UnitsPerPixelX), nint((-ClientHeight() - 5) * view_.UnitsPerPixelY),
+                     nint((ClientWidth() + 5) * view_.UnitsPerPixelX), nint(5 * view_.UnitsPerPixelY)};
 }
 
 void MapControlCore::DrawFontText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
@@ -242,8 +242,8 @@ void MapControlCore::DrawVertexBoxes(Canvas &c, const std::vector<QPoint> &point
 {
     setPenStyle(c, PS_SOLID);
     selectBrush(c, Brush{BS_SOLID, rgb(0, 0, 255), HS_HORIZONTAL});
-    const int right = nint(ClientWidth() * FUnitsPerPixelX);
-    const int bottom = nint(-ClientHeight() * FUnitsPerPixelY);
+    const int right = nint(ClientWidth() * view_.UnitsPerPixelX);
+    const int bottom = nint(-ClientHeight() * view_.UnitsPerPixelY);
     for (const QPoint &p : points) {
         if (p.x() < 0 || p.x() > right || p.y() < bottom || p.y() > 0)
             continue;
@@ -305,7 +305,7 @@ void MapControlCore::DrawClippedPolyline(Canvas &c, const std::vector<QPoint> &p
             // After a drawn segment the pen is already at its end.
             if (c.currentPosition() != p)
                 c.moveTo(p.x(), p.y());
-            if (FPictureMode || MapFunctions::SegmentEntersRect(r.L, r.B, r.R, r.T, p.x(), p.y(), q.x(), q.y()))
+            if (view_.PictureMode || MapFunctions::SegmentEntersRect(r.L, r.B, r.R, r.T, p.x(), p.y(), q.x(), q.y()))
                 c.lineTo(q.x(), q.y());
         }
     }

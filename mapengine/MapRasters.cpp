@@ -176,7 +176,7 @@ void MapControlCore::FitRasterToWindow(TRasterObject &record)
     // A window pixel as a map point.
     auto mapPoint = [&](std::int64_t x, std::int64_t y) {
         TMapPoint p;
-        LogicalToMap(QPointF(x * FUnitsPerPixelX, -y * FUnitsPerPixelY), p);
+        LogicalToMap(QPointF(x * view_.UnitsPerPixelX, -y * view_.UnitsPerPixelY), p);
         return p;
     };
     const TMapPoint a = mapPoint(e.left, e.top), b = mapPoint(e.right, e.bottom);
@@ -186,7 +186,7 @@ void MapControlCore::FitRasterToWindow(TRasterObject &record)
 void MapControlCore::PlaceRasterAtScale(TRasterObject &record, double denominator)
 {
     TMapPoint centre;
-    LogicalToMap(QPointF(ClientWidth() / 2 * FUnitsPerPixelX, -(ClientHeight() / 2) * FUnitsPerPixelY), centre);
+    LogicalToMap(QPointF(ClientWidth() / 2 * view_.UnitsPerPixelX, -(ClientHeight() / 2) * view_.UnitsPerPixelY), centre);
     const double gx = raster::halfSpanAtScale(record.ImageWidth, FRasterDivX, denominator);
     const double gy = raster::halfSpanAtScale(record.ImageHeight, FRasterDivY, denominator);
     record.Points = {TControlPoint{centre.X - gx, centre.Y + gy, 0, 0},
@@ -208,8 +208,8 @@ raster::Edges MapControlCore::RasterCorners(const Canvas &canvas, double xMin, d
     // the view keeps its scale; then the canvas's own mapping, as the
     // vector data takes it.
     auto device = [&](long double x, long double y) {
-        const long double X = (x - static_cast<long double>(FCenterX)) * FScale + FPictureWidth / 2.0L;
-        const long double Y = (y - static_cast<long double>(FCenterY)) * FScale - FPictureHeight / 2.0L;
+        const long double X = (x - static_cast<long double>(view_.CenterX)) * view_.Scale + view_.PictureWidth / 2.0L;
+        const long double Y = (y - static_cast<long double>(view_.CenterY)) * view_.Scale - view_.PictureHeight / 2.0L;
         const QPointF d = canvas.lpToDpF(QPointF(static_cast<double>(X), static_cast<double>(Y)));
         return std::pair{platform::roundHalfEven(d.x()), platform::roundHalfEven(d.y())};
     };
@@ -222,9 +222,9 @@ raster::RasterWindow MapControlCore::RasterPlacement(const Canvas &canvas, doubl
                                                      double yMax, int width, int height) const
 {
     raster::Edges clip{0, 0, ClientWidth(), ClientHeight()};
-    if (FPictureMode)
-        clip = RasterCorners(canvas, FPictureExtent.X1, FPictureExtent.Y1, FPictureExtent.X2, FPictureExtent.Y2);
-    return raster::rasterWindow(RasterCorners(canvas, xMin, yMin, xMax, yMax), width, height, clip, FPictureMode);
+    if (view_.PictureMode)
+        clip = RasterCorners(canvas, view_.PictureExtent.X1, view_.PictureExtent.Y1, view_.PictureExtent.X2, view_.PictureExtent.Y2);
+    return raster::rasterWindow(RasterCorners(canvas, xMin, yMin, xMax, yMax), width, height, clip, view_.PictureMode);
 }
 
 void MapControlCore::DrawRasterImage(Canvas &canvas, const QString &fileName, double xMin, double yMin,

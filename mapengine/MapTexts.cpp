@@ -131,7 +131,7 @@ void MapControlCore::LayoutTextObject(const TTextRecord &record, double x, doubl
 {
     if (record.Kind != okText && record.Kind != okSymbol)
         return;
-    if (FScale == 0)
+    if (view_.Scale == 0)
         return; // no view yet: nothing to lay out against
     Canvas &c = ControlCanvas();
     const QPoint logical = MapToLogical(x, y);

@@ -197,7 +197,7 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
     selectBrush(c, solid);
     const TMapPoint cursor{x, y, 0};
     const QPoint C = MapToLogical(x, y);
-    const int px = nint(FUnitsPerPixelX), py = nint(FUnitsPerPixelY);
+    const int px = nint(view_.UnitsPerPixelX), py = nint(view_.UnitsPerPixelY);
     const bool alt = shift.testFlag(Qt::AltModifier);
     const bool ctrl = shift.testFlag(Qt::ControlModifier);
 

@@ -126,11 +126,11 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
     if (mode == 0)
         ClearSelection();
     std::vector<TSelObject> candidates;
-    if (FScale == 0)
+    if (view_.Scale == 0)
         return R; // no view: no tolerance to pick within
-    const double tx = 7 * FUnitsPerPixelX / FScale;
-    const double ty = 7 * FUnitsPerPixelY / FScale;
-    const double ts = ((FUnitsPerPixelX + FUnitsPerPixelY) / 2) * 0.2 / FScale;
+    const double tx = 7 * view_.UnitsPerPixelX / view_.Scale;
+    const double ty = 7 * view_.UnitsPerPixelY / view_.Scale;
+    const double ts = ((view_.UnitsPerPixelX + view_.UnitsPerPixelY) / 2) * 0.2 / view_.Scale;
 
     for (int layer : pickingLayers(*this, layerOrder)) {
         TLayerStream stream;

@@ -2,6 +2,7 @@
 
 #include "mapengine/MapControlCore.h"
 
+#include <array>
 #include <iterator>
 
 namespace mapengine {
@@ -10,21 +11,22 @@ namespace {
 
 // The panel switches of the map control, in the order of the file's keys
 // (projectfile::PanelSwitchKeys).
-bool MapControlCore::*const PanelFields[] = {
-    &MapControlCore::ZoomPanel,  &MapControlCore::PickPanel,   &MapControlCore::SelectPanel,
-    &MapControlCore::PointPanel, &MapControlCore::MarkPanel,   &MapControlCore::TextPanel,
-    &MapControlCore::SymbolPanel, &MapControlCore::MapPanel,   &MapControlCore::InformPanel,
-    &MapControlCore::ShowMarks,  &MapControlCore::ShowNamePoints,
-};
-static_assert(std::size(PanelFields) == std::size(projectfile::PanelSwitchKeys));
+constexpr size_t PanelCount = 11;
+static_assert(PanelCount == std::size(projectfile::PanelSwitchKeys));
 
+std::array<bool *, PanelCount> panelFields(const TPanelFlags &p)
+{
+    return {&p.ZoomPanel,  &p.PickPanel, &p.SelectPanel, &p.PointPanel, &p.MarkPanel,     &p.TextPanel,
+            &p.SymbolPanel, &p.MapPanel, &p.InformPanel, &p.ShowMarks,  &p.ShowNamePoints};
+}
 } // namespace
 
 projectfile::ProjectView projectViewOf(const MapControlCore &map)
 {
     projectfile::ProjectView view;
-    for (size_t i = 0; i < std::size(PanelFields); ++i)
-        view.Switches[QLatin1String(projectfile::PanelSwitchKeys[i])] = map.*PanelFields[i];
+    const std::array<bool *, PanelCount> panels = panelFields(map.Panels());
+    for (size_t i = 0; i < panels.size(); ++i)
+        view.Switches[QLatin1String(projectfile::PanelSwitchKeys[i])] = *panels[i];
     view.CenterX = map.View().CenterX;
     view.CenterY = map.View().CenterY;
     view.Scale = MapControlCore::ScaleToDenominator(map.View().Scale); // 0 while there is no scale
@@ -33,10 +35,11 @@ projectfile::ProjectView projectViewOf(const MapControlCore &map)
 
 void applyProjectView(MapControlCore &map, const projectfile::ProjectView &view)
 {
-    for (size_t i = 0; i < std::size(PanelFields); ++i)
+    const std::array<bool *, PanelCount> panels = panelFields(map.Panels());
+    for (size_t i = 0; i < panels.size(); ++i)
         if (const auto it = view.Switches.find(QLatin1String(projectfile::PanelSwitchKeys[i]));
             it != view.Switches.end())
-            map.*PanelFields[i] = it->second;
+            *panels[i] = it->second;
     if (view.CenterX)
         map.SetCentreX(*view.CenterX);
     if (view.CenterY)

@@ -47,7 +47,7 @@ constexpr int kHandleOrder[] = {1, 8, 7, 6, 5, 4, 3, 2, 9};
 
 void MapControlCore::ClearSelection()
 {
-    FSelection = TSelObjects{};
+    mapdata::clearSelection(FSelection);
 }
 
 void MapControlCore::AppendSelectionEntry(int layer, int index, const TMapExtent &box)
@@ -64,29 +64,7 @@ void MapControlCore::AppendSelectionEntry(int layer, int index, const TMapExtent
 
 void MapControlCore::RecalcSelectionExtent()
 {
-    TSelObjects &s = FSelection;
-    s.MinX = s.MinY = s.MinZ = 0;
-    s.MaxX = s.MaxY = s.MaxZ = 0;
-    s.CenterX = s.CenterY = s.CenterZ = 0;
-    bool first = true;
-    for (const TSelObject &e : s.Entries) {
-        if (first || e.XMin < s.MinX)
-            s.MinX = e.XMin;
-        if (first || e.YMin < s.MinY)
-            s.MinY = e.YMin;
-        if (first || e.XMax > s.MaxX)
-            s.MaxX = e.XMax;
-        if (first || e.YMax > s.MaxY)
-            s.MaxY = e.YMax;
-        first = false;
-    }
-    s.CenterX = s.MinX + (s.MaxX - s.MinX) / 2;
-    s.CenterY = s.MinY + (s.MaxY - s.MinY) / 2;
-    // A pivot once set stays until the selection is cleared.
-    if (s.PivotX == 0 && s.PivotY == 0) {
-        s.PivotX = s.CenterX;
-        s.PivotY = s.CenterY;
-    }
+    mapdata::recalcSelectionExtent(FSelection);
 }
 
 Byte MapControlCore::CommonSelectionKind() const
@@ -111,7 +89,7 @@ int MapControlCore::HitSelectionHandle(int x, int y) const
     const int mode = s.FrameMode;
     if (mode != 0 && mode != 1)
         return 0;
-    const QPoint c(nint(x * FUnitsPerPixelX), nint(-y * FUnitsPerPixelY));
+    const QPoint c(nint(x * view_.UnitsPerPixelX), nint(-y * view_.UnitsPerPixelY));
     auto within = [&c](int x0, int x1, int y0, int y1) {
         return x0 <= c.x() && c.x() <= x1 && y0 <= c.y() && c.y() <= y1;
     };
@@ -153,8 +131,8 @@ double MapControlCore::DragRotationAngle(int pressX, int pressY, double pivotX, 
                                          int handle, bool pivotLogical, double startAngle) const
 {
     TMapPoint q0, q1, pivot{pivotX, pivotY};
-    LogicalToMap(QPointF(nint(pressX * FUnitsPerPixelX), nint(-pressY * FUnitsPerPixelY)), q0);
-    LogicalToMap(QPointF(nint(x * FUnitsPerPixelX), nint(-y * FUnitsPerPixelY)), q1);
+    LogicalToMap(QPointF(nint(pressX * view_.UnitsPerPixelX), nint(-pressY * view_.UnitsPerPixelY)), q0);
+    LogicalToMap(QPointF(nint(x * view_.UnitsPerPixelX), nint(-y * view_.UnitsPerPixelY)), q1);
     if (pivotLogical)
         LogicalToMap(QPointF(pivotX, pivotY), pivot);
     if (!isCorner(handle))
@@ -168,8 +146,8 @@ TMapPoint MapControlCore::TransformDraggedPoints(int pressX, int pressY, double 
 {
     const TSelObjects &s = FSelection;
     TMapPoint q0, q1;
-    LogicalToMap(QPointF(nint(pressX * FUnitsPerPixelX), nint(-pressY * FUnitsPerPixelY)), q0);
-    LogicalToMap(QPointF(nint(x * FUnitsPerPixelX), nint(-y * FUnitsPerPixelY)), q1);
+    LogicalToMap(QPointF(nint(pressX * view_.UnitsPerPixelX), nint(-pressY * view_.UnitsPerPixelY)), q0);
+    LogicalToMap(QPointF(nint(x * view_.UnitsPerPixelX), nint(-y * view_.UnitsPerPixelY)), q1);
     const double dX = q0.X - q1.X;
     const double dY = q0.Y - q1.Y;
     TMapPoint p{pointX, pointY};

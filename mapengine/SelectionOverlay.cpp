@@ -114,9 +114,9 @@ void MapControlCore::DrawSelectionOverlay(int x, int y, int handle, int highligh
                 case okSymbol: {
                     const QPoint q = (frame == 0 && handle == 9) ? moved(p) : p;
                     TMapFont f = font;
-                    if (resizing && FUnitsPerPixelX != 0 && FUnitsPerPixelY != 0) {
+                    if (resizing && view_.UnitsPerPixelX != 0 && view_.UnitsPerPixelY != 0) {
                         // The size follows the mouse's distance from the anchor.
-                        const double ax = p.x() / FUnitsPerPixelX, ay = -p.y() / FUnitsPerPixelY;
+                        const double ax = p.x() / view_.UnitsPerPixelX, ay = -p.y() / view_.UnitsPerPixelY;
                         const double d0 = std::hypot(ax - pressX, ay - pressY);
                         const double d1 = std::hypot(ax - x, ay - y);
                         if (d0 != 0)
@@ -125,7 +125,7 @@ void MapControlCore::DrawSelectionOverlay(int x, int y, int handle, int highligh
                     if (t == okText)
                         DrawRotatedText(c, q.x(), q.y(), 0, f, FTemplate.Text);
                     else
-                        DrawFontText(c, q.x(), q.y(), ScaleToDenominator(FScale), f, QString(FTemplate.Symbol));
+                        DrawFontText(c, q.x(), q.y(), ScaleToDenominator(view_.Scale), f, QString(FTemplate.Symbol));
                     shifted.push_back(q);
                     break;
                 }
@@ -204,7 +204,7 @@ void MapControlCore::DrawVertexMarks()
         mc.setPen(Pen{PS_SOLID, 1, kBlue});
         mc.setRop2(R2_COPYPEN);
         mc.setBrush(Brush{BS_SOLID, kWhite, HS_HORIZONTAL});
-        const int w = nint(FUnitsPerPixelX), p = nint(FUnitsPerPixelY);
+        const int w = nint(view_.UnitsPerPixelX), p = nint(view_.UnitsPerPixelY);
         for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
             const TSelObject e = FSelection.Entries[r];
             TShpObject shape;
@@ -288,7 +288,7 @@ void MapControlCore::DrawMovingLabels(int, int, Qt::KeyboardModifiers shift, boo
         if (i == 0 || list[i].PixelY < yMin) yMin = list[i].PixelY;
         if (i == 0 || list[i].PixelY > yMax) yMax = list[i].PixelY;
     }
-    const QPointF group((xMin + (xMax - xMin) / 2) * FUnitsPerPixelX, -(yMin + (yMax - yMin) / 2) * FUnitsPerPixelY);
+    const QPointF group((xMin + (xMax - xMin) / 2) * view_.UnitsPerPixelX, -(yMin + (yMax - yMin) / 2) * view_.UnitsPerPixelY);
     const bool several = list.size() > 1;
     const bool turn = drag && shift.testFlag(Qt::AltModifier);
 
@@ -376,9 +376,9 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
 
             if (frame == 0 && textLike && handle != 9) {
                 // The anchor stays; the size follows the mouse's distance from it.
-                if (hasAnchor && FUnitsPerPixelX != 0 && FUnitsPerPixelY != 0) {
+                if (hasAnchor && view_.UnitsPerPixelX != 0 && view_.UnitsPerPixelY != 0) {
                     const QPoint q = MapToLogical(anchor.X, anchor.Y);
-                    const double ax = q.x() / FUnitsPerPixelX, ay = -q.y() / FUnitsPerPixelY;
+                    const double ax = q.x() / view_.UnitsPerPixelX, ay = -q.y() / view_.UnitsPerPixelY;
                     const double d0 = std::hypot(ax - pressX, ay - pressY);
                     const double d1 = std::hypot(ax - x, ay - y);
                     if (d0 != 0)

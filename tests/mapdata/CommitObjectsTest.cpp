@@ -98,7 +98,7 @@ TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
             p.core.NewObject().Points.push_back(np);
         }
         p.core.NewObject().Parts = c.parts;
-        ASSERT_TRUE(p.core.CommitNewObject(l, true, true));
+        ASSERT_TRUE(p.core.CommitNewObject(p.engine.selection, l, true, true));
         double maxX = 0, maxY = 0;
         for (const auto &[x, y] : c.points) {
             maxX = std::max(maxX, x);
@@ -235,7 +235,7 @@ TEST(CommitNewObject, LayersThatCannotTakeTheObjectAreLeftAlone)
         const auto before = editfix::folderState(p.dir.path());
         if (c.noPoints) {
             p.core.NewObject().clearFigure();
-            EXPECT_FALSE(p.core.CommitNewObject(l, true, true));
+            EXPECT_FALSE(p.core.CommitNewObject(p.engine.selection, l, true, true));
         } else {
             EXPECT_FALSE(p.commit(l, {{1, 1}, {2, 1}, {2, 2}}));
         }

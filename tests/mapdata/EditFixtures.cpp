@@ -26,26 +26,6 @@ QByteArray templateDbf(const std::vector<QByteArray> &rows, int yy, int mm, int 
 
 QByteArray emptyShape(std::int32_t shapeType) { return fixtures::header(shapeType, {}, 50); }
 
-void FakeEngine::RecalcSelectionExtent()
-{
-    TSelObjects &s = selection;
-    s.MinX = s.MinY = s.MaxX = s.MaxY = 0;
-    bool first = true;
-    for (const TSelObject &e : s.Entries) {
-        if (first || e.XMin < s.MinX) s.MinX = e.XMin;
-        if (first || e.YMin < s.MinY) s.MinY = e.YMin;
-        if (first || e.XMax > s.MaxX) s.MaxX = e.XMax;
-        if (first || e.YMax > s.MaxY) s.MaxY = e.YMax;
-        first = false;
-    }
-    s.CenterX = s.MinX + (s.MaxX - s.MinX) / 2;
-    s.CenterY = s.MinY + (s.MaxY - s.MinY) / 2;
-    if (s.PivotX == 0 && s.PivotY == 0) {
-        s.PivotX = s.CenterX;
-        s.PivotY = s.CenterY;
-    }
-}
-
 QDateTime testDay() { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
 
 EditProject::EditProject()
@@ -91,7 +71,7 @@ bool EditProject::commit(int layer, std::initializer_list<std::pair<double, doub
     core.NewObject().Parts = std::move(parts);
     core.NewObject().Values = std::move(values);
     core.NewObject().Kind = kind;
-    const bool ok = core.CommitNewObject(layer, true, true);
+    const bool ok = core.CommitNewObject(engine.selection, layer, true, true);
     core.NewObject().clearFigure();
     return ok;
 }

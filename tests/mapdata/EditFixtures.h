@@ -42,9 +42,7 @@ public:
     TSelObjects selection;
     void LayoutTextObject(const TTextRecord &, double, double, double &, double &, double &, double &) override {}
     double CurrentScaleDenominator() override { return scale; }
-    TSelObjects *EngineSelection() override { return &selection; }
-    void ClearSelection() override { selection = TSelObjects{}; }
-    void RecalcSelectionExtent() override;
+    void ClearSelection() { selection = TSelObjects{}; }
 };
 
 // The day every test of editing runs on: 15 March 2024, 10:00.

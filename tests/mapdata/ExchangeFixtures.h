@@ -29,8 +29,7 @@ struct Engine : IMapEngineServices {
         yMin = yMax = y;
     }
     double CurrentScaleDenominator() override { return denominator; }
-    TSelObjects *EngineSelection() override { return &selection; }
-    void ClearSelection() override { selection = TSelObjects{}; }
+    void ClearSelection() { selection = TSelObjects{}; }
     double UnitsPerPixelX() override { return pixelX; }
     double UnitsPerPixelY() override { return pixelY; }
 };

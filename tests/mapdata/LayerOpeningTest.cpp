@@ -276,7 +276,8 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
         pt.Point.Y = y;
         core.NewObject().Points.push_back(pt);
     }
-    ASSERT_TRUE(core.CommitNewObject(l, true, false));
+    TSelObjects selection;
+    ASSERT_TRUE(core.CommitNewObject(selection, l, true, false));
     core.ReadObject(l, 5, s);
     ASSERT_EQ(s.Parts.size(), 1u);
     EXPECT_EQ(s.XMax, 2010);

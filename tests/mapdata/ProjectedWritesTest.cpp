@@ -173,7 +173,7 @@ TEST(ProjectedWrites, ACommittedFigureIsStoredInTheLayersOwnCoordinates)
             p.core.NewObject().Points.push_back(np);
         }
         p.core.NewObject().Kind = c.kind;
-        ASSERT_TRUE(p.core.CommitNewObject(l, true, true));
+        ASSERT_TRUE(p.core.CommitNewObject(p.engine.selection, l, true, true));
 
         // The figure as it reads back: the ring of a polygon record closed.
         std::vector<Pt> figure = c.figure;
@@ -287,7 +287,7 @@ TEST(ProjectedWrites, ASavedSelectionIsWrittenInMapCoordinates)
         e.Index = 0;
         p.engine.selection.Entries.push_back(e);
     }
-    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.path(u8("out.shp"))));
+    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(u8("out.shp"))));
 
     // The projected parcel in map coordinates with the box of its points
     // (the reader's box, its stored corners converted, misses two of them);

@@ -507,7 +507,7 @@ TEST(LayerTransform, ALongRunGivesWhatOnePassInOrderGives)
             contents.push_back(line(l));
         EngineProject p;
         const int l = p.addLayer(QStringLiteral("many"), 3, contents);
-        p.map.FProject.ActiveLayer = l;
+        p.map.Project().ActiveLayer = l;
         const geodesy::TransformParams &t = c.params;
         ASSERT_TRUE(p.map.TransformObjects(t.Kind, t.Digits, t.K, t.DX, t.DY, t.CosA, t.SinA, t.Source, t.Destination));
 
@@ -547,7 +547,7 @@ TEST(LayerTransform, ALongRunStopsAtTheFirstPointThatCannotBeConverted)
         contents.push_back(line(l));
     EngineProject p;
     const int l = p.addLayer(QStringLiteral("many"), 3, contents);
-    p.map.FProject.ActiveLayer = l;
+    p.map.Project().ActiveLayer = l;
     const double maxX = p.layer(l).MtMaxX;
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
@@ -579,7 +579,7 @@ TEST(LayerTransform, TextsKeepTheirOwnStyles)
     const int l = p.addLayer(QStringLiteral("texts"), 8,
                              {fixtures::textContent(arial, {0}, {{1000, 1000}}),
                               fixtures::textContent(courier, {0}, {{2000, 1000}})});
-    p.map.FProject.ActiveLayer = l;
+    p.map.Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 10, 20, 1, 0, {}, {}));
     const QByteArray first = p.journalContent(l, 0), second = p.journalContent(l, 1);
     EXPECT_EQ(first.mid(204, 6), QByteArray("Arial\0", 6));
