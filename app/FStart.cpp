@@ -5,6 +5,7 @@
 #include "app/FTolvane.h"
 #include "app/FormControls.h"
 #include "reports/output/ReportEngine.h"
+#include "reports/model/ReportLibrary.h"
 #include "app/MapReports.h"
 #include "reports/ui/BarcodeForm.h"
 #include "reports/addins/RichView.h"
@@ -88,7 +89,7 @@ TStart::TStart(QWidget *parent) : QMainWindow(parent)
     reports::reportEngine().RegisterFunctionLibrary(QStringLiteral("TfrVykLib"));
     // The map's functions come third, after the standard and database ones.
     reports::RegisterMapFunctionLibrary();
-    reports::setMapPictureServices(&app::mapWindowPictures());
+    reports::library().MapPictures = &app::mapWindowPictures();
     // frBarCodeObject1: the report designer offers the barcode object.
     reports::RegisterBarCodeObject();
     // The report objects that come as add-ins, with their editors.

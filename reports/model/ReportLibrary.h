@@ -1,29 +1,63 @@
 #pragma once
 // The report library's run-long objects (TfrGlobals): its texts, scratch
 // pictures, the one parser and script interpreter every report shares, the
-// report variables and the script constants; and the library-wide build
-// state (one build runs at a time). Made on first use; tests start afresh
-// with resetLibrary().
+// report variables and the script constants; the library-wide build state
+// (one build runs at a time); the registries of components, add-in objects,
+// export filters and function libraries; the report printer; and the hooks
+// the program installs (password prompt, shell, aggregates, editors). Made on
+// first use; tests start afresh with resetLibrary().
 //
-// The progress window comes with the report dialogs; the registry of function
-// libraries is in ReportObjects; the hidden window of the dialog controls is
-// reports/ui's (reportDialogForm).
+// The progress window comes with the report dialogs; the hidden window of the
+// dialog controls is reports/ui's (reportDialogForm).
 
+#include "reports/model/Components.h"
 #include "reports/model/Extensions.h"
 #include "reports/language/ExpressionParser.h"
+#include "reports/model/ReportObjects.h"
 #include "reports/model/ReportScript.h"
 #include "reports/language/ReportVariables.h"
 
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace platform::gdi {
 class Bitmap;
 }
+namespace platform::richtext {
+class RichDocument;
+}
 
 namespace reports {
+
+// A part of the library whose type a later stage defines (the preview's zoom
+// memory, the rich-text work document): made by that stage on first use and
+// freed with the library, which needs only its name.
+template <class T>
+class LibraryPart {
+public:
+    T &get()
+    {
+        if (!part_)
+            part_ = Owned(new T(), [](T *p) { delete p; });
+        return *part_;
+    }
+
+private:
+    using Owned = std::unique_ptr<T, void (*)(T *)>;
+    Owned part_{nullptr, nullptr};
+};
+
+struct PrinterGlobals;
+namespace preview {
+struct ZoomMemory;
+}
+class BarCodeView;
+class MapPictureServices;
 
 // The report object model, defined with the report's objects.
 class Report;
@@ -104,6 +138,41 @@ public:
     int ObjectCounter = 0;
     // The version byte of the stream being read or written.
     int StreamVersion = 25;
+
+    // The dataset containers (forms, modules) the dictionary finds names in.
+    ComponentRegistry Components;
+    // The designer's property editors; empty while no designer is loaded.
+    EditorHooks Editors;
+    // The registered add-in objects, export filters and function libraries,
+    // and the functions those libraries describe.
+    std::vector<AddInObjectInfo> AddIns;
+    std::vector<ExportFilterInfo> ExportFilters;
+    std::vector<std::unique_ptr<FunctionLibrary>> FunctionLibraries;
+    std::vector<FunctionDesc> FunctionCatalogue;
+    // The report printer and its default paper (made on first use).
+    LibraryPart<PrinterGlobals> Printer;
+    // The preview's last zoom.
+    LibraryPart<preview::ZoomMemory> LastZoom;
+    // The rich-text objects' shared work document and their editor window
+    // (reports/ui installs it).
+    LibraryPart<platform::richtext::RichDocument> RichWork;
+    std::function<bool(platform::richtext::RichDocument &text)> RichEditor;
+    // The barcode objects' editor window (reports/ui installs it).
+    std::function<void(BarCodeView &)> BarcodeEditor;
+    // The settings key the report windows keep their places under.
+    QString SettingsRoot = QStringLiteral("Software\\ZeraDuvozo");
+    // How a protected template asks for its password (empty: the report
+    // dialogs' prompt).
+    std::function<std::optional<QString>()> AskPassword;
+    // Where hyperlinks of prepared pages are opened (empty: the desktop's).
+    std::function<bool(const QString &target)> OpenShell;
+    // The aggregate and field-is-null functions of the build (empty: the
+    // library's own).
+    std::function<void(int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result)>
+        Aggregate;
+    std::function<bool(const QString &reference)> IsNullField;
+    // The map window the map's report functions draw with (none: no map).
+    MapPictureServices *MapPictures = nullptr;
 };
 
 ReportLibrary &library();

@@ -48,13 +48,13 @@ protected:
         reports::resetLibrary();
         reports::RegisterStandardFunctionLibraries();
         reports::RegisterMapFunctionLibrary();
-        reports::setMapPictureServices(&app::mapWindowPictures());
+        reports::library().MapPictures = &app::mapWindowPictures();
         // The picture's size per pixel, as opening a project measures it.
         map().ResetPicture();
     }
     void TearDown() override
     {
-        reports::setMapPictureServices(nullptr);
+        reports::library().MapPictures = nullptr;
         reports::resetRegistries();
         reports::resetLibrary();
         CommandTest::TearDown();

@@ -64,11 +64,11 @@ protected:
             result = Variant(QStringLiteral("0"));
             CallFunctionLibraries(name, p1, p2, p3, result);
         };
-        setMapPictureServices(&map);
+        library().MapPictures = &map;
     }
     void TearDown() override
     {
-        setMapPictureServices(nullptr);
+        library().MapPictures = nullptr;
         resetRegistries();
         resetLibrary();
     }
@@ -139,7 +139,7 @@ TEST_P(MapFunctions, MapPicturesReachTheMapWindowWithTheirArguments)
     EXPECT_DOUBLE_EQ(map.calls[1].third, 500);
 
     // Without a map window nothing is drawn and the result stays 0.
-    setMapPictureServices(nullptr);
+    library().MapPictures = nullptr;
     EXPECT_EQ(calc("DrawMap(1, 1, 1)").toInt(), 0);
     EXPECT_EQ(map.calls.size(), 2u);
 }

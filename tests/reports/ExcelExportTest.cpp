@@ -261,12 +261,12 @@ TEST_F(ExcelExportTest, TheWorkbookIsNamedByItsFormatAndOpenedWhenAsked)
 
     QStringList opened;
     bool opens = true;
-    setShellOpener([&](const QString &target) {
+    library().OpenShell = [&](const QString &target) {
         opened << target;
         return opens;
-    });
+    };
     struct Reset {
-        ~Reset() { setShellOpener({}); }
+        ~Reset() { library().OpenShell = {}; }
     } reset;
     struct Case {
         const char *what;

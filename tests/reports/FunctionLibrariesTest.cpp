@@ -43,8 +43,8 @@ protected:
     }
     void TearDown() override
     {
-        SetAggregateFunction({});
-        SetFieldIsNullFunction({});
+        library().Aggregate = {};
+        library().IsNullField = {};
         resetRegistries();
         resetLibrary();
     }
@@ -165,10 +165,10 @@ TEST_P(LibraryFunctions, MessageBoxNumbersItsButtons)
 TEST_P(LibraryFunctions, AggregatesGoToTheBandRuntime)
 {
     QStringList asked;
-    SetAggregateFunction([&](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
+    library().Aggregate = [&](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
         asked << QStringLiteral("%1:%2:%3:%4:%5").arg(kind).arg(p1, p2, p3, result.toString());
         result = Variant(6);
-    });
+    };
     for (const char *e : {"SUM([Цена], Band1)", "MIN(1)", "MAX(1)", "AVG(x, B, 1)", "COUNT(Band1, 1)"})
         EXPECT_EQ(library().ReportParser.Calc(QString::fromUtf8(e)).toInt(), 6) << e;
     EXPECT_EQ(asked, QStringList({"11:[Цена]:Band1::0", "12:1:::0", "13:1:::0", "14:x:B:1:0", "15:Band1:1::0"}));
@@ -177,17 +177,17 @@ TEST_P(LibraryFunctions, AggregatesGoToTheBandRuntime)
 TEST_P(LibraryFunctions, FieldIsNullTakesTheArgumentsValueAsTheReference)
 {
     QStringList asked;
-    SetFieldIsNullFunction([&](const QString &reference) {
+    library().IsNullField = [&](const QString &reference) {
         asked << reference;
         return reference == "Участки.\"Площадь\"";
-    });
+    };
     library().ReportVariables.SetVariable(QStringLiteral("ПОЛЕ"), Variant(QStringLiteral("Участки.Номер")));
     EXPECT_TRUE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.\"Площадь\"')")).toBool());
     EXPECT_FALSE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL(ПОЛЕ)")).toBool());
     EXPECT_EQ(asked, QStringList({"Участки.\"Площадь\"", "Участки.Номер"}));
 
     // Without a data dictionary no reference finds a data set.
-    SetFieldIsNullFunction({});
+    library().IsNullField = {};
     EXPECT_TRUE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.Номер')")).toBool());
 }
 

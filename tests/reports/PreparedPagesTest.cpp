@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        setShellOpener({});
+        library().OpenShell = {};
         resetRegistries();
         resetLibrary();
     }
@@ -304,10 +304,10 @@ struct ClickReport : TfrReport {
 TEST_F(PreparedPagesTest, ClicksHitTheLastObjectUnderThePoint)
 {
     QStringList opened;
-    setShellOpener([&](const QString &target) {
+    library().OpenShell = [&](const QString &target) {
         opened << target;
         return true;
-    });
+    };
     ClickReport report;
     std::vector<std::unique_ptr<View>> objects;
     objects.push_back(text(QStringLiteral("URLmail"), 10, 10, 100, 100, QStringLiteral("someone@example.org")));

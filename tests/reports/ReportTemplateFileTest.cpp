@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        setPasswordPrompt({});
+        library().AskPassword = {};
         resetRegistries();
         resetLibrary();
     }
@@ -512,10 +512,10 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
     const Case cases[] = {{QStringLiteral("пароль"), true}, {QStringLiteral("другой"), false}, {std::nullopt, false}};
     for (const Case &c : cases) {
         int asked = 0;
-        setPasswordPrompt([&]() {
+        library().AskPassword = [&]() {
             ++asked;
             return c.answer;
-        });
+        };
         TfrReport report;
         ASSERT_TRUE(report.LoadFromFile(file));
         EXPECT_EQ(asked, 1);
@@ -525,7 +525,7 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
         EXPECT_EQ(report.FileName, c.opens ? file : QStringLiteral("Untitled"));
     }
     // Without a prompt of its own the report dialogs' password window asks.
-    setPasswordPrompt({});
+    library().AskPassword = {};
     struct Dialogs : ReportDialogs {
         int asked = 0;
         bool AskPassword(QString &password, const QString &) override
@@ -544,10 +544,10 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
     }
     // A memory stream, as around every build, is not asked about.
     int asked = 0;
-    setPasswordPrompt([&]() {
+    library().AskPassword = [&]() {
         ++asked;
         return std::optional<QString>();
-    });
+    };
     TfrReport report;
     load(report, protectedTemplate());
     EXPECT_EQ(asked, 0);
