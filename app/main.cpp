@@ -9,6 +9,7 @@
 #include "platform/ui/QtUserAnswers.h"
 #include "mapreports/FrameReports.h"
 #include "reports/build/FunctionLibraries.h"
+#include "reports/model/ReportLibrary.h"
 #include "reports/ui/PreviewForm.h"
 #include "reports/export/XlsxWorkbook.h"
 #include "reports/ui/ExportForms.h"
@@ -28,6 +29,8 @@ int main(int argc, char **argv)
     }
     app::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // The report library of the program: its registries, printer and hooks.
+    reports::ReportLibrary reportLibrary;
     // The report windows' settings root takes the name as it is now.
     app::startReportSettings();
     // Questions reach the user through Qt's dialogs.

@@ -10,6 +10,7 @@
 // pixel, map units 0 .. 480 east and 0 .. 270 north; every polygon lies in it.
 
 #include "app/FTolvane.h"
+#include "reports/model/ReportLibrary.h"
 #include "mapdata/ShpRecords.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/Registry.h"
@@ -335,6 +336,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    reports::ReportLibrary reportLibrary;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -29,6 +29,7 @@
 #include "platform/Registry.h"
 #include "platform/UserAnswers.h"
 #include "reports/ui/PreviewForm.h"
+#include "reports/model/ReportLibrary.h"
 #include "tools/ToolUsage.h"
 
 #include <QAction>
@@ -335,6 +336,7 @@ int main(int argc, char **argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
+    reports::ReportLibrary reportLibrary;
     app::loadPlatformTranslations(app::interfaceLanguage());
     // --quick: the pick and draw tools only, from no selection and from one
     // object of each layer (the run of the tests).

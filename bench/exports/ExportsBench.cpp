@@ -87,7 +87,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    resetLibrary();
+    reports::ReportLibrary reportLibrary;
     QTemporaryDir dir;
     folder = &dir;
     // Built once, before anything is timed.

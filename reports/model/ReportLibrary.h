@@ -4,8 +4,13 @@
 // report variables and the script constants; the library-wide build state
 // (one build runs at a time); the registries of components, add-in objects,
 // export filters and function libraries; the report printer; and the hooks
-// the program installs (password prompt, shell, aggregates, editors). Made on
-// first use; tests start afresh with resetLibrary().
+// the program installs (password prompt, shell, aggregates, editors).
+//
+// One library is the context of one report engine. The program makes one in
+// its main; a test program makes one for all its tests and a test that wants
+// a fresh one makes its own. While a library lives it is the one library()
+// answers; when it ends the one made before it is back (libraries end in the
+// reverse order of their making).
 //
 // The progress window comes with the report dialogs; the hidden window of the
 // dialog controls is reports/ui's (reportDialogForm).
@@ -173,10 +178,14 @@ public:
     std::function<bool(const QString &reference)> IsNullField;
     // The map window the map's report functions draw with (none: no map).
     MapPictureServices *MapPictures = nullptr;
+
+private:
+    // The library library() answered before this one was made.
+    ReportLibrary *previous_ = nullptr;
 };
 
+// The library made last that still lives. Reaching for it while none lives is
+// a fault of the program, which then stops with a message.
 ReportLibrary &library();
-// Frees the library and starts a new one (tests).
-void resetLibrary();
 
 } // namespace reports

@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace cmdtest;
 
@@ -90,10 +91,12 @@ public:
 
 class MapPrintCommands : public CommandTest {
 protected:
+    // A fresh report library for each test.
+    std::optional<reports::ReportLibrary> library_;
     void SetUp() override
     {
         CommandTest::SetUp();
-        reports::resetLibrary();
+        library_.emplace();
         // Pictures at the screen's pixels, whatever size the hidden window
         // took.
         const platform::gdi::DeviceMetrics screen = platform::gdi::screenMetrics();
@@ -103,7 +106,7 @@ protected:
     void TearDown() override
     {
         w().FMapPrint.reset();
-        reports::resetLibrary();
+        library_.reset();
         CommandTest::TearDown();
     }
     QString programFile(const QString &name) { return QDir(map().ProgramDir()).filePath(name); }

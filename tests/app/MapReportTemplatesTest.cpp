@@ -26,6 +26,7 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace cmdtest;
 
@@ -39,13 +40,15 @@ public:
 
 class MapReportTemplates : public CommandTest {
 protected:
+    // A fresh report library for each test.
+    std::optional<reports::ReportLibrary> library_;
     void SetUp() override
     {
         CommandTest::SetUp();
         map().SetProgramDir(
             testsupport::copyProgramFiles(dir_.file(QStringLiteral("program")), {"Default", "Reports"}));
         reports::resetRegistries();
-        reports::resetLibrary();
+        library_.emplace();
         reports::RegisterStandardFunctionLibraries();
         reports::RegisterMapFunctionLibrary();
         reports::library().MapPictures = &app::mapWindowPictures();
@@ -56,7 +59,7 @@ protected:
     {
         reports::library().MapPictures = nullptr;
         reports::resetRegistries();
-        reports::resetLibrary();
+        library_.reset();
         CommandTest::TearDown();
     }
 

@@ -16,6 +16,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -23,9 +24,11 @@ namespace {
 
 class AddInReportsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
         RegisterBarCodeAddIn();
@@ -34,7 +37,7 @@ protected:
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     FixedMeasuring measuring;
     platform::ScopedService<TextMeasuring> pinMeasuring{measuring};

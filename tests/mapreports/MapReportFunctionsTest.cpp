@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <optional>
 
 using namespace reports;
 using platform::VarType;
@@ -49,11 +50,13 @@ public:
 
 class MapFunctions : public testsupport::UnderSeparator {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
         UnderSeparator::SetUp();
         resetRegistries();
-        resetLibrary();
+        library_.emplace();
         RegisterStandardFunctionLibraries();
         RegisterMapFunctionLibrary();
         library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
@@ -70,7 +73,7 @@ protected:
     {
         library().MapPictures = nullptr;
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     Variant calc(const char *expression) { return library().ReportParser.Calc(QString::fromUtf8(expression)); }
     FakeMap map;

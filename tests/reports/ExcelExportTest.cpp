@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -28,8 +29,10 @@ using reportbuild::RecordingServers;
 
 class ExcelExportTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
     RecordingServers servers;
     platform::ScopedService<SpreadsheetServers> use{servers};
 };

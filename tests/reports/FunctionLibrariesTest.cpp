@@ -13,16 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace reports;
 using platform::VarType;
 
 namespace {
 
 // The parser asks the registered libraries, as the report component does.
-void startLibraries()
+void startLibraries(std::optional<ReportLibrary> &lib)
 {
-    resetRegistries();
-    resetLibrary();
+    lib.emplace();
     RegisterStandardFunctionLibraries();
     library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
         value = library().ReportVariables.GetVariable(name);
@@ -36,17 +37,19 @@ void startLibraries()
 
 class LibraryFunctions : public testsupport::UnderSeparator {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
         UnderSeparator::SetUp();
-        startLibraries();
+        startLibraries(library_);
     }
     void TearDown() override
     {
         library().Aggregate = {};
         library().IsNullField = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 
@@ -195,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, LibraryFunctions, testsupport::separators()
 
 TEST(FunctionCatalogue, CategoriesAndSortedLists)
 {
-    startLibraries();
+    std::optional<ReportLibrary> lib;
+    startLibraries(lib);
     EXPECT_EQ(GetCategoryList(), QStringList({"Агрегатные", "Арифметические", "Базы данных", "Дата и время",
                                               "Интерпретатор", "Логические", "Отчет", "Прочие", "Строковые"}));
     const QStringList all = GetFunctionList(QString::fromUtf16(kAllFunctions));
@@ -221,5 +225,4 @@ TEST(FunctionCatalogue, CategoriesAndSortedLists)
     EXPECT_EQ(GetFunctionList(QString::fromUtf16(kAllFunctions)).size(), 67);
     UnregisterStandardFunctionLibraries();
     EXPECT_TRUE(InstalledFunctions().empty());
-    resetLibrary();
 }

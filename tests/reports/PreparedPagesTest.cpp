@@ -24,6 +24,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using reportbytes::Bytes;
@@ -32,9 +33,11 @@ namespace {
 
 class PreparedPagesTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
     }
@@ -42,7 +45,7 @@ protected:
     {
         library().OpenShell = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 
@@ -59,9 +60,11 @@ public:
 
 class PreviewFormTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
         previous_ = platform::Registry::instance().storageFile();
@@ -76,7 +79,7 @@ protected:
         platform::Registry::instance().setStorageFile(previous_);
         preview::lastZoom() = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     void open(TfrPreviewForm &form)
     {

@@ -7,6 +7,7 @@
 #include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -14,15 +15,17 @@ namespace {
 
 class ReportBuildTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     FixedMeasuring measuring;
     platform::ScopedService<TextMeasuring> pinMeasuring{measuring};

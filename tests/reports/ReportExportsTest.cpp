@@ -18,6 +18,7 @@
 #include <unzip.h>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -25,15 +26,17 @@ using namespace exportfixture;
 
 class ReportExportsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -31,16 +32,18 @@ namespace {
 
 class ReportRoadsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
         resetReportPrinter();
     }
     FixedMeasuring measuring;

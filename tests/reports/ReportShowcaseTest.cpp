@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -21,15 +22,17 @@ namespace {
 
 class ReportShowcaseTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     FixedMeasuring measuring;
     platform::ScopedService<TextMeasuring> pinMeasuring{measuring};

@@ -22,6 +22,7 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using reportbytes::Bytes;
@@ -30,9 +31,11 @@ namespace {
 
 class ReportTemplateFileTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
     }
@@ -40,7 +43,7 @@ protected:
     {
         library().AskPassword = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 

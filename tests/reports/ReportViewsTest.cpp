@@ -18,6 +18,7 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using testsupport::putLE16;
@@ -49,8 +50,10 @@ public:
 
 class ReportViewsTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
 };
 
 // A 24-bit BMP of 2 x 2 pixels: red, green on the bottom row; blue, white on

@@ -12,6 +12,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -20,8 +21,10 @@ using namespace reportbuild;
 
 class TextExportTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
 };
 
 struct Line {
