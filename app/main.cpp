@@ -42,20 +42,20 @@ int main(int argc, char **argv)
     // The report library's windows (progress, password, formats, input) and
     // its own function libraries.
     reports::QtReportDialogs reportWindows;
-    platform::ScopedService<reports::ReportDialogs> reportDialogs(reportWindows);
+    reportLibrary.Dialogs.install(&reportWindows);
     // Built reports open in the preview window.
     reports::QtPreviewWindows previews;
-    platform::ScopedService<reports::PreviewWindows> previewWindows(previews);
+    reportLibrary.Previews.install(&previews);
     reports::QtPageSetupDialog pageSetup;
-    platform::ScopedService<reports::PageSetupDialog> pageSetupDialog(pageSetup);
+    reportLibrary.PageSetup.install(&pageSetup);
     reports::QtExportDialogs exportWindows;
-    platform::ScopedService<reports::ExportDialogs> exportDialogs(exportWindows);
+    reportLibrary.Exports.install(&exportWindows);
     reports::QtExcelExportDialogs excelWindows;
-    platform::ScopedService<reports::ExcelExportDialogs> excelDialogs(excelWindows);
+    reportLibrary.ExcelExports.install(&excelWindows);
     // The spreadsheet export writes its workbooks through the program's own
     // spreadsheet server.
     reports::XlsxServers spreadsheets;
-    platform::ScopedService<reports::SpreadsheetServers> spreadsheetServers(spreadsheets);
+    reportLibrary.Spreadsheets.install(&spreadsheets);
     reports::RegisterStandardFunctionLibraries();
     // The frame's report, its query and the variables templates read.
     reports::FrameReportEngine frameReports;

@@ -376,7 +376,7 @@ int main(int argc, char **argv)
     // Built pages open in the preview window, as in the program (the user
     // closes it).
     reports::QtPreviewWindows previews;
-    platform::ScopedService<reports::PreviewWindows> previewWindows(previews);
+    reports::ScopedLibraryService previewWindows(reports::library().Previews, previews);
     user.restore = [&] {
         // The project file and its layers as the program folder has them;
         // layers made by a round are dropped.

@@ -43,7 +43,7 @@ void BM_Export(benchmark::State &state)
         return;
     }
     XlsxServers workbooks;
-    platform::ScopedService<SpreadsheetServers> use(workbooks);
+    reports::ScopedLibraryService use(library().Spreadsheets, workbooks);
     const QString file = folder->filePath(QStringLiteral("out"));
     for (auto _ : state) {
         std::unique_ptr<ExportFilter> filter;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace platform::gdi {
@@ -57,6 +58,52 @@ private:
     Owned part_{nullptr, nullptr};
 };
 
+// A service of the library: the instance the program or a test installed,
+// else the library's default (made on first use).
+template <class T>
+class LibraryService {
+public:
+    T &get() { return installed_ ? *installed_ : default_.get(); }
+    // Installs an instance the caller keeps alive while the library uses it
+    // (null: the default again); returns the one it replaces.
+    T *install(T *instance)
+    {
+        T *previous = installed_;
+        installed_ = instance;
+        return previous;
+    }
+
+private:
+    T *installed_ = nullptr;
+    LibraryPart<T> default_;
+};
+
+// Installs a service of the library while it lives; the one it replaced comes
+// back when it ends (tests: a service for one test or one case).
+template <class T>
+class ScopedLibraryService {
+public:
+    ScopedLibraryService(LibraryService<T> &service, std::type_identity_t<T> &instance)
+        : service_(service), previous_(service.install(&instance))
+    {
+    }
+    ~ScopedLibraryService() { service_.install(previous_); }
+    ScopedLibraryService(const ScopedLibraryService &) = delete;
+    ScopedLibraryService &operator=(const ScopedLibraryService &) = delete;
+
+private:
+    LibraryService<T> &service_;
+    T *previous_;
+};
+
+class ReportDialogs;
+class PreviewWindows;
+class PageSetupDialog;
+class ContextHelp;
+class ExportDialogs;
+class ExcelExportDialogs;
+class SpreadsheetServers;
+class TextMeasuring;
 struct PrinterGlobals;
 namespace preview {
 struct ZoomMemory;
@@ -178,6 +225,19 @@ public:
     std::function<bool(const QString &reference)> IsNullField;
     // The map window the map's report functions draw with (none: no map).
     MapPictureServices *MapPictures = nullptr;
+
+    // The library's windows and outside servers, each with a default that
+    // shows nothing: the small dialogs (progress, password, formats, input),
+    // the preview window, the page set-up dialog, context help, the export
+    // dialogs, the spreadsheet servers; and how text objects measure text.
+    LibraryService<ReportDialogs> Dialogs;
+    LibraryService<PreviewWindows> Previews;
+    LibraryService<PageSetupDialog> PageSetup;
+    LibraryService<ContextHelp> Help;
+    LibraryService<ExportDialogs> Exports;
+    LibraryService<ExcelExportDialogs> ExcelExports;
+    LibraryService<SpreadsheetServers> Spreadsheets;
+    LibraryService<TextMeasuring> Measuring;
 
 private:
     // The library library() answered before this one was made.

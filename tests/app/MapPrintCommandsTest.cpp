@@ -56,7 +56,7 @@ public:
 // size, and its objects.
 class RecordingPreview : public reports::PreviewWindows {
 public:
-    platform::ScopedService<reports::PreviewWindows> installed{*this};
+    reports::ScopedLibraryService<reports::PreviewWindows> installed{reports::library().Previews, *this};
     int shown = 0;
     QImage page;
     int paperWidth = 0, paperHeight = 0; // report units
@@ -430,7 +430,7 @@ TEST_F(MapPrintCommands, MapPageOfTheDemoInThePreviewWindow)
     map().ResetPicture();
     map().SetScale(TMapVyk::DenominatorToScale(1500));
     reports::QtPreviewWindows windows;
-    platform::ScopedService<reports::PreviewWindows> installed(windows);
+    reports::ScopedLibraryService installed(reports::library().Previews, windows);
     testsupport::ScriptedAnswers answers;
     int pages = 0;
     dialog(answers, [&](QDialog &dialog) {

@@ -271,7 +271,7 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
 
     PdfPrinting printing(dir_.file(QStringLiteral("report.pdf")));
     PrintingPreview preview;
-    platform::ScopedService<reports::PreviewWindows> installedPreview(preview);
+    reports::ScopedLibraryService installedPreview(reports::library().Previews, preview);
     const QString shots = testsupport::artefactFolder(QStringLiteral("mapreports"));
 
     const struct {

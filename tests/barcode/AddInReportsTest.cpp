@@ -24,11 +24,11 @@ namespace {
 
 class AddInReportsTest : public ::testing::Test {
 protected:
-    // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        library_.emplace();
         resetRegistries();
         resetReportPrinter();
         RegisterBarCodeAddIn();
@@ -37,10 +37,9 @@ protected:
     void TearDown() override
     {
         resetRegistries();
-        library_.reset();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 // A Windows rich-edit text: Windows-1251 escapes, two fonts, a colour.

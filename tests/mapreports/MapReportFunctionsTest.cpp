@@ -121,7 +121,7 @@ TEST_P(MapFunctions, EveryFunctionOfTheMapLibrary)
 TEST_P(MapFunctions, UpperFirstAsksItsArgumentOnce)
 {
     CountingInput input;
-    const platform::ScopedService<ReportDialogs> dialogs(input);
+    ScopedLibraryService dialogs(library().Dialogs, input);
     EXPECT_EQ(calc("UpperFirst(INPUT('Имя'))").toString(), "Ёлка");
     EXPECT_EQ(input.asked, 1);
 }

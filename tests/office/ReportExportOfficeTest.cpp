@@ -127,7 +127,7 @@ TEST(OfficeReportExport, TheFixtureReportOpensWithItsCells)
         TfrOLEExcelExport excel;
         excel.ShowDialog = false;
         XlsxServers workbooks;
-        platform::ScopedService<SpreadsheetServers> use(workbooks);
+        ScopedLibraryService use(library().Spreadsheets, workbooks);
         for (const bool table : {false, true}) {
             SCOPED_TRACE(table ? "table" : "paragraphs");
             rtf.ConvertToTable = table;

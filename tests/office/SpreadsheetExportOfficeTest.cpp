@@ -25,7 +25,7 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
     ReportLibrary freshLibrary;
     platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
     XlsxServers servers;
-    platform::ScopedService<SpreadsheetServers> use(servers);
+    ScopedLibraryService use(library().Spreadsheets, servers);
     testsupport::TempFolder dir;
     const QString file = dir.file("book.xlsx");
     {

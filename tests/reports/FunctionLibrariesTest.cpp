@@ -120,7 +120,7 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
 TEST_P(LibraryFunctions, InputAsksOnceAndACancelGivesThePreset)
 {
     InputAnswers input;
-    const platform::ScopedService<ReportDialogs> dialogs(input);
+    ScopedLibraryService dialogs(library().Dialogs, input);
     EXPECT_EQ(library().ReportParser.Calc(QStringLiteral("INPUT('Номер' + ' участка', 'б/н')")).toString(), "б/н");
     EXPECT_EQ(input.asked, 1);
     EXPECT_EQ(input.askedCaption, "");

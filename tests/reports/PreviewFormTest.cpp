@@ -322,7 +322,7 @@ TEST_F(PreviewFormTest, ABuiltReportOpensThroughTheReportsWindowsAndThePlaceIsKe
         void CloseProgress(int) override {}
     } windows;
     QtPreviewWindows previews;
-    platform::ScopedService<PreviewWindows> installed(previews);
+    ScopedLibraryService installed(library().Previews, previews);
     report_.Windows = &windows;
     report_.ModalPreview = true;
     report_.Title = QStringLiteral("Экспликация");
@@ -377,7 +377,7 @@ TEST_F(PreviewFormTest, PageSetupSetsTheTemplatesMarginsAndPaperAndBuildsAgain)
             return true;
         }
     } dialog;
-    platform::ScopedService<PageSetupDialog> installed(dialog);
+    ScopedLibraryService installed(library().PageSetup, dialog);
     report_.PreviewButtons |= pbPageSetup;
     TfrPreviewForm form;
     open(form);
@@ -418,7 +418,7 @@ TEST_F(PreviewFormTest, TheHelpButtonShowsTheTopicOfTheNextControlClicked)
             shown << file + QLatin1Char(':') + QString::number(context);
         }
     } help;
-    platform::ScopedService<ContextHelp> installed(help);
+    ScopedLibraryService installed(library().Help, help);
     TfrPreviewForm form;
     open(form);
     form.HelpBtn->OnClick();

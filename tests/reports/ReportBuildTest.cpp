@@ -15,20 +15,19 @@ namespace {
 
 class ReportBuildTest : public ::testing::Test {
 protected:
-    // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        library_.emplace();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        library_.reset();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 std::vector<std::vector<QVariant>> numbered(int n)

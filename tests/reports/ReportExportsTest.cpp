@@ -119,7 +119,7 @@ TEST_F(ReportExportsTest, EveryFilterWritesTheGoldenFiles)
         filter.ShowDialog = false;
         if (c.choose)
             c.choose(filter);
-        platform::ScopedService<SpreadsheetServers> use(c.servers ? *c.servers : none);
+        reports::ScopedLibraryService use(library().Spreadsheets, c.servers ? *c.servers : none);
         const QString file = folder.file(QString::fromUtf8(c.golden));
         r.report.ExportTo(&filter, file);
         expectGolden(QString::fromUtf8(c.golden), c.result ? c.result(file) : readFile(file));

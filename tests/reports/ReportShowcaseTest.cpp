@@ -22,20 +22,19 @@ namespace {
 
 class ReportShowcaseTest : public ::testing::Test {
 protected:
-    // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        library_.emplace();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        library_.reset();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 struct Owner {

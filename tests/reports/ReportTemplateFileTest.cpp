@@ -539,7 +539,7 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
         }
     } dialogs;
     {
-        platform::ScopedService<ReportDialogs> use(dialogs);
+        ScopedLibraryService use(library().Dialogs, dialogs);
         TfrReport report;
         ASSERT_TRUE(report.LoadFromFile(file));
         EXPECT_EQ(dialogs.asked, 1);

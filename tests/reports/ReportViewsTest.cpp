@@ -93,7 +93,7 @@ int rightmostDark(const QImage &image, int y0, int y1, int x0, int x1)
 TEST_F(ReportViewsTest, HeightsOfTheTextObject)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     MemoView memo;
     memo.SetBounds(0, 0, 100, 100);
@@ -132,7 +132,7 @@ TEST_F(ReportViewsTest, HeightsOfTheTextObject)
 TEST_F(ReportViewsTest, ASplitTextPrintsEachLineOnce)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     RecordingMemo memo;
     memo.SetBounds(0, 0, 200, 70); // lines at 1, 16, 31, 46: four fit
@@ -163,7 +163,7 @@ TEST_F(ReportViewsTest, ASplitTextPrintsEachLineOnce)
 TEST_F(ReportViewsTest, PrintingPlainAndSuppressedTexts)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     RecordingMemo memo;
     memo.SetBounds(0, 0, 200, 70);
@@ -191,7 +191,7 @@ TEST_F(ReportViewsTest, PrintingPlainAndSuppressedTexts)
 TEST_F(ReportViewsTest, ExportedLinesAndAutoWidth)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     struct Exported {
         QString text;
@@ -305,7 +305,7 @@ TEST_F(ReportViewsTest, UnderlinesAndALongExpressionInTheDesigner)
     // In the designer a single overlong line that begins with "[" stays
     // one line.
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 0;
     memo.OutputMemo = {"[Points.\"Very long field name\"]"};
     memo.WrapMemo();

@@ -137,7 +137,7 @@ public:
 TEST_F(TextExportTest, DialogChoicesAreReadBack)
 {
     ChoosingDialogs dialogs;
-    platform::ScopedService<ExportDialogs> use(dialogs);
+    ScopedLibraryService use(library().Exports, dialogs);
     TfrTextExport filter;
     filter.ScaleY = 2.5;
     EXPECT_EQ(filter.ShowModal(), 2);
@@ -172,7 +172,7 @@ TEST_F(TextExportTest, BuiltReport)
 {
     testsupport::TempFolder folder;
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> fixed(measuring);
+    ScopedLibraryService fixed(library().Measuring, measuring);
     Built r;
     r.add("Items", {"NAME", "QTY"}, {{QStringLiteral("один"), 1.0}, {QStringLiteral("два"), 22.0}});
     PageBuilder b(addPage(r.report));
