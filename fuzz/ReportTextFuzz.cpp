@@ -5,7 +5,6 @@
 // again, in order.
 
 #include "platform/TextCodec.h"
-#include "reports/model/ReportLibrary.h"
 #include "reports/model/TextLayout.h"
 
 #include <cstddef>
@@ -16,8 +15,6 @@ using namespace reports;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
-    // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
     if (size > 4096)
         return 0;
     const QString text = platform::fromCp1251(QByteArrayView(data, static_cast<qsizetype>(size)));
