@@ -10,6 +10,7 @@
 #include "platform/UserAnswers.h"
 #include "mapreports/CoordinateList.h"
 #include "mapreports/MapReportFunctions.h"
+#include "reports/model/ReportLibrary.h"
 
 
 namespace {
@@ -42,13 +43,13 @@ private:
 void TTolvane::InstallMapPictures()
 {
     FMapPictures = std::make_unique<WindowPictures>(*this);
-    reports::setMapPictureServices(FMapPictures.get());
+    reports::library().MapPictures = FMapPictures.get();
 }
 
 void TTolvane::RemoveMapPictures()
 {
-    if (reports::mapPictureServices() == FMapPictures.get())
-        reports::setMapPictureServices(nullptr);
+    if (reports::library().MapPictures == FMapPictures.get())
+        reports::library().MapPictures = nullptr;
     FMapPictures.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Service.h"
 #include "dialogs/FFind.h"
 #include "reports/build/FunctionLibraries.h"
+#include "reports/model/ReportLibrary.h"
 #include "reports/ui/PreviewForm.h"
 #include "reports/export/XlsxWorkbook.h"
 #include "reports/ui/ExportForms.h"
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     }
     app::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    // The report library of the program: its registries, printer and hooks.
+    reports::ReportLibrary reportLibrary;
     // The report windows' settings root takes the name as it is now.
     app::startReportSettings();
     // The program's services for the run: Qt's dialogs answer, the print
@@ -39,20 +42,20 @@ int main(int argc, char **argv)
     // The report library's windows (progress, password, formats, input) and
     // its own function libraries.
     reports::QtReportDialogs reportWindows;
-    platform::ScopedService<reports::ReportDialogs> reportDialogs(reportWindows);
+    reportLibrary.Dialogs.install(&reportWindows);
     // Built reports open in the preview window.
     reports::QtPreviewWindows previews;
-    platform::ScopedService<reports::PreviewWindows> previewWindows(previews);
+    reportLibrary.Previews.install(&previews);
     reports::QtPageSetupDialog pageSetup;
-    platform::ScopedService<reports::PageSetupDialog> pageSetupDialog(pageSetup);
+    reportLibrary.PageSetup.install(&pageSetup);
     reports::QtExportDialogs exportWindows;
-    platform::ScopedService<reports::ExportDialogs> exportDialogs(exportWindows);
+    reportLibrary.Exports.install(&exportWindows);
     reports::QtExcelExportDialogs excelWindows;
-    platform::ScopedService<reports::ExcelExportDialogs> excelDialogs(excelWindows);
+    reportLibrary.ExcelExports.install(&excelWindows);
     // The spreadsheet export writes its workbooks through the program's own
     // spreadsheet server.
     reports::XlsxServers spreadsheets;
-    platform::ScopedService<reports::SpreadsheetServers> spreadsheetServers(spreadsheets);
+    reportLibrary.Spreadsheets.install(&spreadsheets);
     reports::RegisterStandardFunctionLibraries();
     // The platform's own buttons and dialogs in the interface's language.
     app::loadPlatformTranslations(app::interfaceLanguage());

@@ -11,6 +11,7 @@
 
 #include "app/FTolvane.h"
 #include "app/ProgramServices.h"
+#include "reports/model/ReportLibrary.h"
 #include "mapdata/ShpRecords.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/Registry.h"
@@ -347,6 +348,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    reports::ReportLibrary reportLibrary;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

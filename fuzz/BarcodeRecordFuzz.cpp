@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
+    // The fuzz target's report library, for all its runs.
+    static reports::ReportLibrary reportLibrary;
     if (size > 2048)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));

@@ -29,6 +29,8 @@ QByteArray written(const DataDictionary &d)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // The fuzz target's report library, for all its runs.
+    static reports::ReportLibrary reportLibrary;
     if (size < 1 || size > 1 << 16)
         return 0;
     // The first byte picks the version of the oldest layout's memo.

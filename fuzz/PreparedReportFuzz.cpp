@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // The fuzz target's report library, for all its runs.
+    static reports::ReportLibrary reportLibrary;
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     TfrReport report;
     try {

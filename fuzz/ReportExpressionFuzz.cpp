@@ -6,6 +6,7 @@
 // be read outside the text or below the value stack.
 
 #include "platform/NumberFormat.h"
+#include "reports/model/ReportLibrary.h"
 #include "platform/TextCodec.h"
 #include "reports/language/ExpressionParser.h"
 #include "reports/language/FunctionSplitter.h"
@@ -17,6 +18,8 @@ using namespace reports;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
+    // The fuzz target's report library, for all its runs.
+    static reports::ReportLibrary reportLibrary;
     const QString text = platform::fromCp1251(QByteArrayView(data, static_cast<qsizetype>(size)));
     Parser parser;
     parser.OnGetValue = [](const QString &name, Variant &value) { value = Variant(static_cast<int>(name.size())); };

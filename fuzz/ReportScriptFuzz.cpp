@@ -5,6 +5,7 @@
 // itself is not run (a script may loop for ever by design).
 
 #include "platform/NumberFormat.h"
+#include "reports/model/ReportLibrary.h"
 #include "platform/TextCodec.h"
 #include "reports/language/FunctionSplitter.h"
 #include "reports/language/ScriptInterpreter.h"
@@ -16,6 +17,8 @@ using namespace reports;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
+    // The fuzz target's report library, for all its runs.
+    static reports::ReportLibrary reportLibrary;
     const QString text = platform::fromCp1251(QByteArrayView(data, static_cast<qsizetype>(size)));
     Interpreter interpreter;
     QStringList lines, errors;

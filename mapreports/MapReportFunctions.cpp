@@ -9,12 +9,6 @@ namespace reports {
 
 namespace {
 
-MapPictureServices *&installedMap()
-{
-    static MapPictureServices *services = nullptr;
-    return services;
-}
-
 double calcDouble(const QString &text)
 {
     return text.isEmpty() ? 0.0 : CalcArgument(text).toDouble();
@@ -47,12 +41,7 @@ const struct {
 
 MapPictureServices *mapPictureServices()
 {
-    return installedMap();
-}
-
-void setMapPictureServices(MapPictureServices *services)
-{
-    installedMap() = services;
+    return library().MapPictures;
 }
 
 VykFunctionLibrary::VykFunctionLibrary()

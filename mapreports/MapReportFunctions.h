@@ -22,9 +22,9 @@ public:
     virtual void DrawGridPicture(double width, double height, double gridStep) = 0;
 };
 
-// The map window installed (nullptr when there is none).
+// The map window installed as the library's MapPictures (nullptr when there
+// is none).
 MapPictureServices *mapPictureServices();
-void setMapPictureServices(MapPictureServices *services);
 
 class VykFunctionLibrary : public FunctionLibrary {
 public:

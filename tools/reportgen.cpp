@@ -15,6 +15,7 @@
 //                 "frQuerySQL") with the totals of the objects
 
 #include "reports/model/ReportComponent.h"
+#include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "tools/ToolUsage.h"
 
@@ -195,6 +196,7 @@ int main(int argc, char **argv)
     if (argc != 2)
         return tools::wrongArguments("reportgen", "one folder is needed", kUsage);
     QCoreApplication app(argc, argv);
+    reports::ReportLibrary reportLibrary;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "reportgen: cannot make the folder %s\n", argv[1]);

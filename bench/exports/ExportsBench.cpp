@@ -43,7 +43,7 @@ void BM_Export(benchmark::State &state)
         return;
     }
     XlsxServers workbooks;
-    platform::ScopedService<SpreadsheetServers> use(workbooks);
+    reports::ScopedLibraryService use(library().Spreadsheets, workbooks);
     const QString file = folder->filePath(QStringLiteral("out"));
     for (auto _ : state) {
         std::unique_ptr<ExportFilter> filter;
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    resetLibrary();
+    reports::ReportLibrary reportLibrary;
     QTemporaryDir dir;
     folder = &dir;
     // Built once, before anything is timed.

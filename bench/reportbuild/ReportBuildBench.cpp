@@ -73,7 +73,7 @@ void BM_BuildReport(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     db::Table &table = rows(n);
-    resetLibrary();
+    reports::ReportLibrary reportLibrary;
     TfrReport report;
     report.ShowProgress = false;
     DBDataSet source;

@@ -51,8 +51,7 @@ BarCodeView::BarCodeView()
 
 std::function<void(BarCodeView &)> &BarCodeView::Editor()
 {
-    static std::function<void(BarCodeView &)> editor;
-    return editor;
+    return library().BarcodeEditor;
 }
 
 void BarCodeView::ShowEditor()

@@ -28,14 +28,12 @@ using platform::roundToInt;
 
 richtext::RichDocument &richWorkDocument()
 {
-    static richtext::RichDocument work;
-    return work;
+    return library().RichWork.get();
 }
 
 RichEditorWindow &richEditorWindow()
 {
-    static RichEditorWindow window;
-    return window;
+    return library().RichEditor;
 }
 
 RichView::RichView()

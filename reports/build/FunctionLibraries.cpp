@@ -25,16 +25,17 @@ QString CalcArgumentText(const QString &text)
 
 namespace {
 
-AggregateHandler &aggregateHandler()
+// The handlers installed in the library, else the library's own.
+AggregateHandler aggregateHandler()
 {
-    static AggregateHandler f = AggregateFunction;
-    return f;
+    const AggregateHandler &installed = library().Aggregate;
+    return installed ? installed : AggregateHandler(AggregateFunction);
 }
 
-FieldIsNullHandler &fieldIsNullHandler()
+FieldIsNullHandler fieldIsNullHandler()
 {
-    static FieldIsNullHandler f = FieldIsNull;
-    return f;
+    const FieldIsNullHandler &installed = library().IsNullField;
+    return installed ? installed : FieldIsNullHandler(FieldIsNull);
 }
 
 // A value taken as a date-time: numbers as they are, a text as a number or
@@ -227,16 +228,6 @@ bool lessByText(const QString &a, const QString &b)
 
 } // namespace
 
-void SetAggregateFunction(AggregateHandler aggregate)
-{
-    aggregateHandler() = aggregate ? std::move(aggregate) : AggregateHandler(AggregateFunction);
-}
-
-void SetFieldIsNullFunction(FieldIsNullHandler fieldIsNull)
-{
-    fieldIsNullHandler() = fieldIsNull ? std::move(fieldIsNull) : FieldIsNullHandler(FieldIsNull);
-}
-
 StdFunctionLibrary::StdFunctionLibrary()
 {
     FunctionNames = {"AVG",       "COUNT",   "DAYOF",      "FORMATDATETIME", "FORMATFLOAT", "FORMATTEXT",
@@ -259,7 +250,7 @@ void StdFunctionLibrary::DoFunction(int number, const QString &p1, const QString
     case fnMax:
     case fnMin:
     case fnSum:
-        if (const AggregateHandler &aggregate = aggregateHandler())
+        if (const AggregateHandler aggregate = aggregateHandler())
             aggregate(aggregateKind(number), p1, p2, p3, result);
         break;
     case fnDayOf:
@@ -351,7 +342,7 @@ void DatabaseFunctionLibrary::DoFunction(int number, const QString &p1, const QS
         return;
     result = Variant(0);
     const QString reference = CalcArgumentText(p1);
-    const FieldIsNullHandler &fieldIsNull = fieldIsNullHandler();
+    const FieldIsNullHandler fieldIsNull = fieldIsNullHandler();
     result = Variant(fieldIsNull ? fieldIsNull(reference) : true);
 }
 

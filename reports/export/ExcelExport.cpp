@@ -439,4 +439,14 @@ void TfrOLEExcelExport::fillWorkbook()
     x.SetWrapText();
 }
 
+SpreadsheetServers &spreadsheetServers()
+{
+    return library().Spreadsheets.get();
+}
+
+ExcelExportDialogs &excelExportDialogs()
+{
+    return library().ExcelExports.get();
+}
+
 } // namespace reports

@@ -74,10 +74,8 @@ public:
     virtual std::unique_ptr<SpreadsheetServer> Create() { return nullptr; }
 };
 
-inline SpreadsheetServers &spreadsheetServers()
-{
-    return platform::Service<SpreadsheetServers>::get();
-}
+// The library's (ReportLibrary::Spreadsheets).
+SpreadsheetServers &spreadsheetServers();
 
 // The automation objects of one export.
 class TFrExcel {
@@ -114,10 +112,8 @@ public:
     virtual int ShowExcelExport(ExcelExportChoices &) { return 1; }
 };
 
-inline ExcelExportDialogs &excelExportDialogs()
-{
-    return platform::Service<ExcelExportDialogs>::get();
-}
+// The library's (ReportLibrary::ExcelExports).
+ExcelExportDialogs &excelExportDialogs();
 
 class TfrOLEExcelExport : public ExportFilter {
 public:

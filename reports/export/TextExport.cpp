@@ -1,4 +1,5 @@
 #include "reports/export/TextExport.h"
+#include "reports/model/ReportLibrary.h"
 
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
@@ -286,6 +287,11 @@ void TfrTextExport::OnEndPage()
     }
     if (Stream)
         Stream->write(bytes);
+}
+
+ExportDialogs &exportDialogs()
+{
+    return library().Exports.get();
 }
 
 } // namespace reports

@@ -62,10 +62,8 @@ public:
     virtual int ShowRtfExport(RtfExportChoices &) { return 1; }
 };
 
-inline ExportDialogs &exportDialogs()
-{
-    return platform::Service<ExportDialogs>::get();
-}
+// The library's (ReportLibrary::Exports).
+ExportDialogs &exportDialogs();
 
 // A scale as the dialog's edit gives it: either decimal separator; a text
 // that is no number gives 1.

@@ -1,4 +1,5 @@
 #include "reports/model/Components.h"
+#include "reports/model/ReportLibrary.h"
 
 #include "platform/TextCodec.h"
 #include "reports/model/DataSets.h"
@@ -42,8 +43,7 @@ Component *ComponentRegistry::FindContainer(const QString &name) const
 
 ComponentRegistry &components()
 {
-    static ComponentRegistry registry;
-    return registry;
+    return library().Components;
 }
 
 namespace {

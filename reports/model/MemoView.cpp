@@ -259,7 +259,7 @@ void MemoView::WrapMemo()
     if (rotated)
         font.escapement = font.orientation = 900;
     const std::unique_ptr<TextMeasurer> measurer =
-        platform::Service<TextMeasuring>::get().measurer(font, CharSpacing);
+        library().Measuring.get().measurer(font, CharSpacing);
     WrappedLines.clear();
     const int available = rotated ? Height - 2 * GapY : Width - 2 * GapX;
     LineStep = saturated(qint64(LineSpacing) - FontHeight());
@@ -289,7 +289,7 @@ int MemoView::CalcWidth(const QStringList &lines)
     text.chop(2);
     gdi::LogFont font = Font.logFont(FontHeight(ScaleY));
     const std::unique_ptr<TextMeasurer> measurer =
-        platform::Service<TextMeasuring>::get().measurer(font, roundToInt(CharSpacing * ScaleX));
+        library().Measuring.get().measurer(font, roundToInt(CharSpacing * ScaleX));
     int widest = 0;
     for (const QString &line : text.split(QStringLiteral("\r\n")))
         widest = std::max(widest, measurer->width(line));

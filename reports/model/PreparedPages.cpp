@@ -16,12 +16,6 @@ namespace reports {
 
 namespace {
 
-ShellOpener &shellOpener()
-{
-    static ShellOpener opener;
-    return opener;
-}
-
 // Hyperlink tags come from files, so only addresses of the web and of mail
 // go to the shell: a tag naming a program or a script is never started.
 bool openHyperlink(const QString &tag)
@@ -83,15 +77,10 @@ QByteArray readPageRecord(QIODevice &stream, TfrEMFPage &record, int version)
 
 } // namespace
 
-void setShellOpener(ShellOpener opener)
-{
-    shellOpener() = std::move(opener);
-}
-
 bool ShellOpen(const QUrl &target)
 {
-    if (shellOpener())
-        return shellOpener()(target.toString());
+    if (const ShellOpener &opener = library().OpenShell)
+        return opener(target.toString());
     return QDesktopServices::openUrl(target);
 }
 

@@ -61,9 +61,8 @@ public:
 };
 
 // Opens a hyperlink object's tag with the system's shell; tests install
-// their own (an empty one: the system's again).
+// their own as the library's OpenShell (an empty one: the system's again).
 using ShellOpener = std::function<bool(const QString &target)>;
-void setShellOpener(ShellOpener opener);
 // Opens an address, or a file by its "file:" address, with the program the
 // desktop has for it (or the installed opener); false when none started.
 bool ShellOpen(const QUrl &target);

@@ -26,12 +26,6 @@ namespace reports {
 
 namespace {
 
-PasswordPrompt &passwordPrompt()
-{
-    static PasswordPrompt prompt;
-    return prompt;
-}
-
 // The report dialogs' password window, where no other prompt was installed.
 std::optional<QString> askPassword()
 {
@@ -79,11 +73,6 @@ qint64 checkedEnd(QIODevice &stream, qint64 end)
 }
 
 } // namespace
-
-void setPasswordPrompt(PasswordPrompt prompt)
-{
-    passwordPrompt() = std::move(prompt);
-}
 
 double NowAsDays()
 {
@@ -418,7 +407,7 @@ void TfrReport::LoadFromStream(QIODevice &stream)
     // The information after the pages is read also when add-in classes were
     // missing, so a save does not lose the report's name or its password.
     if (ReportPasswordFlag && !dynamic_cast<QBuffer *>(&stream)) {
-        const std::optional<QString> answer = passwordPrompt() ? passwordPrompt()() : askPassword();
+        const std::optional<QString> answer = library().AskPassword ? library().AskPassword() : askPassword();
         if (!answer || *answer != ReportPassword) {
             ResetReportInfo();
             FileName = GetResourceText(55209);

@@ -1,4 +1,5 @@
 #include "reports/model/ReportDialogs.h"
+#include "reports/model/ReportLibrary.h"
 
 namespace reports {
 
@@ -71,6 +72,11 @@ bool ReportDialogs::EditDisplayFormat(int &, QString &)
 bool ReportDialogs::InputQuery(const QString &, const QString &, QString &)
 {
     return false;
+}
+
+ReportDialogs &reportDialogs()
+{
+    return library().Dialogs.get();
 }
 
 } // namespace reports

@@ -6,7 +6,7 @@
 // of INPUT. The default service shows nothing: the work runs at once, the
 // progress is only counted, and every question is cancelled. The windows
 // (reports/ui/ReportDialogForms.h) take its place in the program; tests
-// install theirs (platform::ScopedService<reports::ReportDialogs>).
+// install theirs (the report library's Dialogs).
 
 #include "platform/Service.h"
 
@@ -103,9 +103,7 @@ public:
     virtual bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 };
 
-inline ReportDialogs &reportDialogs()
-{
-    return platform::Service<ReportDialogs>::get();
-}
+// The library's (ReportLibrary::Dialogs).
+ReportDialogs &reportDialogs();
 
 } // namespace reports

@@ -18,10 +18,10 @@ class Page;
 class TfrReport;
 
 // Asks for a protected template's password; none when cancelled. Without a
-// prompt installed the report dialogs' password window asks (the headless
-// service cancels, so a protected template read from a file is not opened).
+// prompt installed as the library's AskPassword the report dialogs' password
+// window asks (the headless service cancels, so a protected template read
+// from a file is not opened).
 using PasswordPrompt = std::function<std::optional<QString>()>;
-void setPasswordPrompt(PasswordPrompt prompt);
 
 // The date-time now as a day count from 30 December 1899.
 double NowAsDays();

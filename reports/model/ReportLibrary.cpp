@@ -4,6 +4,10 @@
 #include "platform/gdi/Bitmap.h"
 #include "reports/language/ResourceTexts.h"
 
+#include <QtGlobal>
+
+#include <utility>
+
 namespace reports {
 
 namespace {
@@ -42,15 +46,15 @@ void addConstants(Variables &c)
     c.SetVariable(QStringLiteral("Null"), Variant::null());
 }
 
-std::unique_ptr<ReportLibrary> &instance()
+ReportLibrary *&current()
 {
-    static std::unique_ptr<ReportLibrary> library;
+    static ReportLibrary *library = nullptr;
     return library;
 }
 
 } // namespace
 
-ReportLibrary::ReportLibrary()
+ReportLibrary::ReportLibrary() : previous_(std::exchange(current(), this))
 {
     bool ok = false;
     const int charset = GetResourceText(55337).toInt(&ok);
@@ -72,20 +76,18 @@ ReportLibrary::ReportLibrary()
     addConstants(ScriptConstants);
 }
 
-ReportLibrary::~ReportLibrary() = default;
+ReportLibrary::~ReportLibrary()
+{
+    if (current() == this)
+        current() = previous_;
+}
 
 ReportLibrary &library()
 {
-    std::unique_ptr<ReportLibrary> &lib = instance();
+    ReportLibrary *lib = current();
     if (!lib)
-        lib = std::make_unique<ReportLibrary>();
+        qFatal("the report library was reached while no report library exists");
     return *lib;
-}
-
-void resetLibrary()
-{
-    instance().reset();
-    instance() = std::make_unique<ReportLibrary>();
 }
 
 } // namespace reports

@@ -1,29 +1,115 @@
 #pragma once
 // The report library's run-long objects (TfrGlobals): its texts, scratch
 // pictures, the one parser and script interpreter every report shares, the
-// report variables and the script constants; and the library-wide build
-// state (one build runs at a time). Made on first use; tests start afresh
-// with resetLibrary().
+// report variables and the script constants; the library-wide build state
+// (one build runs at a time); the registries of components, add-in objects,
+// export filters and function libraries; the report printer; and the hooks
+// the program installs (password prompt, shell, aggregates, editors).
 //
-// The progress window comes with the report dialogs; the registry of function
-// libraries is in ReportObjects; the hidden window of the dialog controls is
-// reports/ui's (reportDialogForm).
+// One library is the context of one report engine. The program makes one in
+// its main; a test program makes one for all its tests and a test that wants
+// a fresh one makes its own. While a library lives it is the one library()
+// answers; when it ends the one made before it is back (libraries end in the
+// reverse order of their making).
+//
+// The progress window comes with the report dialogs; the hidden window of the
+// dialog controls is reports/ui's (reportDialogForm).
 
+#include "reports/model/Components.h"
 #include "reports/model/Extensions.h"
 #include "reports/language/ExpressionParser.h"
+#include "reports/model/ReportObjects.h"
 #include "reports/model/ReportScript.h"
 #include "reports/language/ReportVariables.h"
 
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace platform::gdi {
 class Bitmap;
 }
+namespace platform::richtext {
+class RichDocument;
+}
 
 namespace reports {
+
+// A part of the library whose type a later stage defines (the preview's zoom
+// memory, the rich-text work document): made by that stage on first use and
+// freed with the library, which needs only its name.
+template <class T>
+class LibraryPart {
+public:
+    T &get()
+    {
+        if (!part_)
+            part_ = Owned(new T(), [](T *p) { delete p; });
+        return *part_;
+    }
+
+private:
+    using Owned = std::unique_ptr<T, void (*)(T *)>;
+    Owned part_{nullptr, nullptr};
+};
+
+// A service of the library: the instance the program or a test installed,
+// else the library's default (made on first use).
+template <class T>
+class LibraryService {
+public:
+    T &get() { return installed_ ? *installed_ : default_.get(); }
+    // Installs an instance the caller keeps alive while the library uses it
+    // (null: the default again); returns the one it replaces.
+    T *install(T *instance)
+    {
+        T *previous = installed_;
+        installed_ = instance;
+        return previous;
+    }
+
+private:
+    T *installed_ = nullptr;
+    LibraryPart<T> default_;
+};
+
+// Installs a service of the library while it lives; the one it replaced comes
+// back when it ends (tests: a service for one test or one case).
+template <class T>
+class ScopedLibraryService {
+public:
+    ScopedLibraryService(LibraryService<T> &service, std::type_identity_t<T> &instance)
+        : service_(service), previous_(service.install(&instance))
+    {
+    }
+    ~ScopedLibraryService() { service_.install(previous_); }
+    ScopedLibraryService(const ScopedLibraryService &) = delete;
+    ScopedLibraryService &operator=(const ScopedLibraryService &) = delete;
+
+private:
+    LibraryService<T> &service_;
+    T *previous_;
+};
+
+class ReportDialogs;
+class PreviewWindows;
+class PageSetupDialog;
+class ContextHelp;
+class ExportDialogs;
+class ExcelExportDialogs;
+class SpreadsheetServers;
+class TextMeasuring;
+struct PrinterGlobals;
+namespace preview {
+struct ZoomMemory;
+}
+class BarCodeView;
+class MapPictureServices;
 
 // The report object model, defined with the report's objects.
 class Report;
@@ -104,10 +190,62 @@ public:
     int ObjectCounter = 0;
     // The version byte of the stream being read or written.
     int StreamVersion = 25;
+
+    // The dataset containers (forms, modules) the dictionary finds names in.
+    ComponentRegistry Components;
+    // The designer's property editors; empty while no designer is loaded.
+    EditorHooks Editors;
+    // The registered add-in objects, export filters and function libraries,
+    // and the functions those libraries describe.
+    std::vector<AddInObjectInfo> AddIns;
+    std::vector<ExportFilterInfo> ExportFilters;
+    std::vector<std::unique_ptr<FunctionLibrary>> FunctionLibraries;
+    std::vector<FunctionDesc> FunctionCatalogue;
+    // The report printer and its default paper (made on first use).
+    LibraryPart<PrinterGlobals> Printer;
+    // The preview's last zoom.
+    LibraryPart<preview::ZoomMemory> LastZoom;
+    // The rich-text objects' shared work document and their editor window
+    // (reports/ui installs it).
+    LibraryPart<platform::richtext::RichDocument> RichWork;
+    std::function<bool(platform::richtext::RichDocument &text)> RichEditor;
+    // The barcode objects' editor window (reports/ui installs it).
+    std::function<void(BarCodeView &)> BarcodeEditor;
+    // The settings key the report windows keep their places under.
+    QString SettingsRoot = QStringLiteral("Software\\ZeraDuvozo");
+    // How a protected template asks for its password (empty: the report
+    // dialogs' prompt).
+    std::function<std::optional<QString>()> AskPassword;
+    // Where hyperlinks of prepared pages are opened (empty: the desktop's).
+    std::function<bool(const QString &target)> OpenShell;
+    // The aggregate and field-is-null functions of the build (empty: the
+    // library's own).
+    std::function<void(int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result)>
+        Aggregate;
+    std::function<bool(const QString &reference)> IsNullField;
+    // The map window the map's report functions draw with (none: no map).
+    MapPictureServices *MapPictures = nullptr;
+
+    // The library's windows and outside servers, each with a default that
+    // shows nothing: the small dialogs (progress, password, formats, input),
+    // the preview window, the page set-up dialog, context help, the export
+    // dialogs, the spreadsheet servers; and how text objects measure text.
+    LibraryService<ReportDialogs> Dialogs;
+    LibraryService<PreviewWindows> Previews;
+    LibraryService<PageSetupDialog> PageSetup;
+    LibraryService<ContextHelp> Help;
+    LibraryService<ExportDialogs> Exports;
+    LibraryService<ExcelExportDialogs> ExcelExports;
+    LibraryService<SpreadsheetServers> Spreadsheets;
+    LibraryService<TextMeasuring> Measuring;
+
+private:
+    // The library library() answered before this one was made.
+    ReportLibrary *previous_ = nullptr;
 };
 
+// The library made last that still lives. Reaching for it while none lives is
+// a fault of the program, which then stops with a message.
 ReportLibrary &library();
-// Frees the library and starts a new one (tests).
-void resetLibrary();
 
 } // namespace reports

@@ -23,8 +23,7 @@ using platform::roundToInt;
 
 EditorHooks &editorHooks()
 {
-    static EditorHooks hooks;
-    return hooks;
+    return library().Editors;
 }
 
 // ---------------------------------------------------------------------------
@@ -835,26 +834,22 @@ namespace {
 
 std::vector<AddInObjectInfo> &addIns()
 {
-    static std::vector<AddInObjectInfo> table;
-    return table;
+    return library().AddIns;
 }
 
 std::vector<ExportFilterInfo> &filters()
 {
-    static std::vector<ExportFilterInfo> table;
-    return table;
+    return library().ExportFilters;
 }
 
 std::vector<std::unique_ptr<FunctionLibrary>> &libraries()
 {
-    static std::vector<std::unique_ptr<FunctionLibrary>> table;
-    return table;
+    return library().FunctionLibraries;
 }
 
 std::vector<FunctionDesc> &installedFunctions()
 {
-    static std::vector<FunctionDesc> catalogue;
-    return catalogue;
+    return library().FunctionCatalogue;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "reports/model/ReportPrinter.h"
+#include "reports/model/ReportLibrary.h"
 
 #include "platform/Rounding.h"
 #include "reports/language/ResourceTexts.h"
@@ -265,18 +266,18 @@ void Printer::ShowPrinterProperties()
         system_->setDeviceMode(copy);
 }
 
-namespace {
-
+// The library's printer (ReportLibrary::Printer).
 struct PrinterGlobals {
     std::unique_ptr<Printer> printer;
     int defaultPaperSize = 0;
     bool ready = false;
 };
 
+namespace {
+
 PrinterGlobals &storage()
 {
-    static PrinterGlobals g;
-    return g;
+    return library().Printer.get();
 }
 
 PrinterGlobals &globals()

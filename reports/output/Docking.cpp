@@ -1,4 +1,5 @@
 #include "reports/output/Docking.h"
+#include "reports/model/ReportLibrary.h"
 
 #include "platform/Registry.h"
 
@@ -309,8 +310,7 @@ namespace {
 
 QString &registryRoot()
 {
-    static QString root = QStringLiteral("Software\\ZeraDuvozo");
-    return root;
+    return library().SettingsRoot;
 }
 
 QString sectionKey(const QString &section) { return registryRoot() + QLatin1Char('\\') + section; }

@@ -1,4 +1,5 @@
 #include "reports/output/PreviewLayout.h"
+#include "reports/model/ReportLibrary.h"
 
 #include "platform/gdi/Metafile.h"
 #include "reports/model/Extensions.h"
@@ -23,8 +24,7 @@ double zoomFactor(int mode, double current, QSize surface, int w, int h)
 
 ZoomMemory &lastZoom()
 {
-    static ZoomMemory memory;
-    return memory;
+    return library().LastZoom.get();
 }
 
 QString zoomText(double factor) { return QString::number(std::lround(factor * 100)) + QLatin1Char('%'); }

@@ -1,6 +1,6 @@
 #pragma once
-// How a built report reaches the preview window: the windows library installs
-// its window (platform::ScopedService<reports::PreviewWindows>); the default
+// How a built report reaches the preview window: the program installs the
+// windows library's window as the report library's Previews; the default
 // shows nothing, so that a program without windows previews nothing.
 
 #include "platform/Service.h"

@@ -73,7 +73,7 @@ QSet<int> ParsePageList(const QString &text, int pageCount)
 
 void ReportWindows::ShowPreview(TfrReport &report, const QString &caption)
 {
-    platform::Service<PreviewWindows>::get().Show(report, caption);
+    library().Previews.get().Show(report, caption);
 }
 
 void TfrReport::ShowPreparedReport()

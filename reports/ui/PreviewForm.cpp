@@ -918,7 +918,7 @@ void TfrPreviewForm::PageSetup()
     }
     choice.Orientation = printer.Orientation;
     choice.Bin = printer.Bin;
-    if (!platform::Service<PageSetupDialog>::get().Show(choice))
+    if (!library().PageSetup.get().Show(choice))
         return;
     if (choice.PrinterIndex >= 0 && choice.PrinterIndex != printer.PrinterIndex())
         printer.SetPrinterIndex(choice.PrinterIndex);
@@ -1000,7 +1000,7 @@ void TfrPreviewForm::mousePressEvent(QMouseEvent *event)
     unsetCursor();
     QWidget *control = FindControlAt(this, event->position().toPoint());
     if (control && control != HelpBtn)
-        platform::Service<ContextHelp>::get().ShowContext(QStringLiteral("FRuser.hlp"),
+        library().Help.get().ShowContext(QStringLiteral("FRuser.hlp"),
                                                           control->property("tag").toInt());
 }
 

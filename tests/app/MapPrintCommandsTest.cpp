@@ -31,6 +31,7 @@
 #include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace cmdtest;
 
@@ -58,7 +59,7 @@ public:
 // size, and its objects.
 class RecordingPreview : public reports::PreviewWindows {
 public:
-    platform::ScopedService<reports::PreviewWindows> installed{*this};
+    reports::ScopedLibraryService<reports::PreviewWindows> installed{reports::library().Previews, *this};
     int shown = 0;
     QImage page;
     int paperWidth = 0, paperHeight = 0; // report units
@@ -93,10 +94,12 @@ public:
 
 class MapPrintCommands : public CommandTest {
 protected:
+    // A fresh report library for each test.
+    std::optional<reports::ReportLibrary> library_;
     void SetUp() override
     {
         CommandTest::SetUp();
-        reports::resetLibrary();
+        library_.emplace();
         // Pictures at the screen's pixels, whatever size the hidden window
         // took.
         const platform::gdi::DeviceMetrics screen = platform::gdi::screenMetrics();
@@ -106,7 +109,7 @@ protected:
     void TearDown() override
     {
         w().FMapPrint.reset();
-        reports::resetLibrary();
+        library_.reset();
         CommandTest::TearDown();
     }
     QString programFile(const QString &name) { return QDir(map().ProgramDir()).filePath(name); }
@@ -430,7 +433,7 @@ TEST_F(MapPrintCommands, MapPageOfTheDemoInThePreviewWindow)
     map().ResetPicture();
     map().SetScale(TMapVyk::DenominatorToScale(1500));
     reports::QtPreviewWindows windows;
-    platform::ScopedService<reports::PreviewWindows> installed(windows);
+    reports::ScopedLibraryService installed(reports::library().Previews, windows);
     testsupport::ScriptedAnswers answers;
     int pages = 0;
     dialog(answers, [&](QDialog &dialog) {

@@ -28,6 +28,7 @@
 #include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace cmdtest;
 
@@ -42,24 +43,26 @@ public:
 
 class MapReportTemplates : public CommandTest {
 protected:
+    // A fresh report library for each test.
+    std::optional<reports::ReportLibrary> library_;
     void SetUp() override
     {
         CommandTest::SetUp();
         map().SetProgramDir(
             testsupport::copyProgramFiles(dir_.file(QStringLiteral("program")), {"Default", "Reports"}));
         reports::resetRegistries();
-        reports::resetLibrary();
+        library_.emplace();
         reports::RegisterStandardFunctionLibraries();
         reports::RegisterMapFunctionLibrary();
-        reports::setMapPictureServices(&w().MapPictures());
+        reports::library().MapPictures = &w().MapPictures();
         // The picture's size per pixel, as opening a project measures it.
         map().ResetPicture();
     }
     void TearDown() override
     {
-        reports::setMapPictureServices(nullptr);
+        reports::library().MapPictures = nullptr;
         reports::resetRegistries();
-        reports::resetLibrary();
+        library_.reset();
         CommandTest::TearDown();
     }
 
@@ -271,7 +274,7 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
 
     PdfPrinting printing(dir_.file(QStringLiteral("report.pdf")));
     PrintingPreview preview;
-    platform::ScopedService<reports::PreviewWindows> installedPreview(preview);
+    reports::ScopedLibraryService installedPreview(reports::library().Previews, preview);
     const QString shots = testsupport::artefactFolder(QStringLiteral("mapreports"));
 
     const struct {

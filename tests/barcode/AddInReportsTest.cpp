@@ -16,6 +16,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -23,9 +24,11 @@ namespace {
 
 class AddInReportsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        resetLibrary();
         resetRegistries();
         resetReportPrinter();
         RegisterBarCodeAddIn();
@@ -34,10 +37,9 @@ protected:
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 // A Windows rich-edit text: Windows-1251 escapes, two fonts, a colour.

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 
@@ -23,10 +24,12 @@ namespace {
 
 class BarcodeFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
     void TearDown() override
     {
-        resetLibrary();
+        library_.reset();
         resetRegistries();
         BarCodeView::Editor() = nullptr;
     }

@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using namespace barcodetest;
@@ -23,8 +24,10 @@ namespace {
 
 class BarcodeViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
 };
 
 // The view's own part of a record (what the template file's writer puts

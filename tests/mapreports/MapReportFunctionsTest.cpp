@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <optional>
 
 using namespace reports;
 using platform::VarType;
@@ -49,11 +50,13 @@ public:
 
 class MapFunctions : public testsupport::UnderSeparator {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
         UnderSeparator::SetUp();
         resetRegistries();
-        resetLibrary();
+        library_.emplace();
         RegisterStandardFunctionLibraries();
         RegisterMapFunctionLibrary();
         library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
@@ -64,13 +67,13 @@ protected:
             result = Variant(QStringLiteral("0"));
             CallFunctionLibraries(name, p1, p2, p3, result);
         };
-        setMapPictureServices(&map);
+        library().MapPictures = &map;
     }
     void TearDown() override
     {
-        setMapPictureServices(nullptr);
+        library().MapPictures = nullptr;
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     Variant calc(const char *expression) { return library().ReportParser.Calc(QString::fromUtf8(expression)); }
     FakeMap map;
@@ -118,7 +121,7 @@ TEST_P(MapFunctions, EveryFunctionOfTheMapLibrary)
 TEST_P(MapFunctions, UpperFirstAsksItsArgumentOnce)
 {
     CountingInput input;
-    const platform::ScopedService<ReportDialogs> dialogs(input);
+    ScopedLibraryService dialogs(library().Dialogs, input);
     EXPECT_EQ(calc("UpperFirst(INPUT('Имя'))").toString(), "Ёлка");
     EXPECT_EQ(input.asked, 1);
 }
@@ -139,7 +142,7 @@ TEST_P(MapFunctions, MapPicturesReachTheMapWindowWithTheirArguments)
     EXPECT_DOUBLE_EQ(map.calls[1].third, 500);
 
     // Without a map window nothing is drawn and the result stays 0.
-    setMapPictureServices(nullptr);
+    library().MapPictures = nullptr;
     EXPECT_EQ(calc("DrawMap(1, 1, 1)").toInt(), 0);
     EXPECT_EQ(map.calls.size(), 2u);
 }

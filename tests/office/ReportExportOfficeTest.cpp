@@ -29,7 +29,7 @@ TEST(OfficeReportExport, RtfOpensWithItsTexts)
     const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported RTF is not checked by another program";
-    resetLibrary();
+    ReportLibrary freshLibrary;
     const QStringList texts = {QStringLiteral("Кадастровый № 50:12 {часть}"), QStringLiteral("C:\\карты"),
                                QStringLiteral("Площадь"), QStringLiteral("1234,5")};
     testsupport::TempFolder dir;
@@ -63,7 +63,6 @@ TEST(OfficeReportExport, RtfOpensWithItsTexts)
         for (const QString &t : texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << " in\n" << text.toStdString();
     }
-    resetLibrary();
 }
 
 namespace {
@@ -116,7 +115,7 @@ TEST(OfficeReportExport, TheFixtureReportOpensWithItsCells)
     const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported report is not checked by another program";
-    resetLibrary();
+    ReportLibrary freshLibrary;
     resetRegistries();
     testsupport::TempFolder dir;
     {
@@ -128,7 +127,7 @@ TEST(OfficeReportExport, TheFixtureReportOpensWithItsCells)
         TfrOLEExcelExport excel;
         excel.ShowDialog = false;
         XlsxServers workbooks;
-        platform::ScopedService<SpreadsheetServers> use(workbooks);
+        ScopedLibraryService use(library().Spreadsheets, workbooks);
         for (const bool table : {false, true}) {
             SCOPED_TRACE(table ? "table" : "paragraphs");
             rtf.ConvertToTable = table;
@@ -148,7 +147,6 @@ TEST(OfficeReportExport, TheFixtureReportOpensWithItsCells)
         exportfixture::expectGolden(QStringLiteral("parcels.csv"), csv.toUtf8());
     }
     resetRegistries();
-    resetLibrary();
 }
 
 namespace {
@@ -191,7 +189,7 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (office.isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF tables are not checked";
-    resetLibrary();
+    ReportLibrary freshLibrary;
     resetRegistries();
     testsupport::TempFolder dir;
     QList<PdfWord> words[2];
@@ -244,5 +242,4 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
         EXPECT_NEAR(foots[1][k].right, foots[0][k].right, 3);
     }
     resetRegistries();
-    resetLibrary();
 }

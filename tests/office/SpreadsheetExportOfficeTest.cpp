@@ -22,10 +22,10 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
     const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
-    resetLibrary();
+    ReportLibrary freshLibrary;
     platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
     XlsxServers servers;
-    platform::ScopedService<SpreadsheetServers> use(servers);
+    ScopedLibraryService use(library().Spreadsheets, servers);
     testsupport::TempFolder dir;
     const QString file = dir.file("book.xlsx");
     {
@@ -63,5 +63,4 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
     // merged A1:B1, the number in C1; the wide text merged over A2:C2.
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Кадастровый номер,,12.5"))) << csv.toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Широкий; текст,,"))) << csv.toStdString();
-    resetLibrary();
 }

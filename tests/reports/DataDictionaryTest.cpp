@@ -19,6 +19,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using reportbytes::Bytes;
@@ -28,9 +29,11 @@ namespace {
 
 class DataDictionaryTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         components().Clear();
         form = components().AddContainer(QStringLiteral("Form1"));
         table = std::make_unique<db::MemoryTable>(
@@ -46,7 +49,7 @@ protected:
     void TearDown() override
     {
         components().Clear();
-        resetLibrary();
+        library_.reset();
     }
 
     Component *form = nullptr;

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -28,10 +29,11 @@ using reportbuild::RecordingServers;
 
 class ExcelExportTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     RecordingServers servers;
-    platform::ScopedService<SpreadsheetServers> use{servers};
+    reports::ScopedLibraryService<reports::SpreadsheetServers> use{library().Spreadsheets, servers};
 };
 
 TEST(ExcelNames, ColumnNamesAndRowHeights)
@@ -208,7 +210,7 @@ TEST_F(ExcelExportTest, Variants)
         SCOPED_TRACE("cancelled while the rows are processed");
         servers.log.clear();
         CancelRows cancel;
-        platform::ScopedService<ReportDialogs> use(cancel);
+        ScopedLibraryService use(library().Dialogs, cancel);
         TfrOLEExcelExport filter;
         const QString file = folder.file("d.xlsx");
         exportPages(filter, kObjects, 2, file);
@@ -237,7 +239,7 @@ TEST_F(ExcelExportTest, FailuresAreReported)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"old.xlsx"}));
 
     SpreadsheetServers none;
-    platform::ScopedService<SpreadsheetServers> nothing(none);
+    ScopedLibraryService nothing(library().Spreadsheets, none);
     TfrOLEExcelExport unstarted;
     EXPECT_THROW(exportPages(unstarted, kObjects, 1, folder.file("new.xlsx")), std::runtime_error);
 }
@@ -261,12 +263,12 @@ TEST_F(ExcelExportTest, TheWorkbookIsNamedByItsFormatAndOpenedWhenAsked)
 
     QStringList opened;
     bool opens = true;
-    setShellOpener([&](const QString &target) {
+    library().OpenShell = [&](const QString &target) {
         opened << target;
         return opens;
-    });
+    };
     struct Reset {
-        ~Reset() { setShellOpener({}); }
+        ~Reset() { library().OpenShell = {}; }
     } reset;
     struct Case {
         const char *what;

@@ -54,7 +54,7 @@ inline std::vector<std::vector<QVariant>> parcels(int count)
 // machine; `report.PrepareReport()` builds it.
 struct ParcelReport : Built {
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> fixedWidth{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> fixedWidth{library().Measuring, measuring};
     platform::ScopedService<platform::DecimalSeparator> comma{platform::DecimalSeparator{u','}};
 
     explicit ParcelReport(int rows)

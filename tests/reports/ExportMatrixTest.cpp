@@ -9,6 +9,7 @@
 #include "reports/addins/ShapeView.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -16,8 +17,10 @@ using namespace reports;
 
 class ExportMatrixTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
 };
 
 // One object of a case: "T" text, "L" line, "P" picture.

@@ -20,6 +20,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 namespace db = platform::db;
@@ -28,16 +29,18 @@ namespace {
 
 class Fr3WriterTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetReportPrinter();
         components().Clear();
     }
     void TearDown() override
     {
         components().Clear();
-        resetLibrary();
+        library_.reset();
     }
 };
 

@@ -13,16 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace reports;
 using platform::VarType;
 
 namespace {
 
 // The parser asks the registered libraries, as the report component does.
-void startLibraries()
+void startLibraries(std::optional<ReportLibrary> &lib)
 {
-    resetRegistries();
-    resetLibrary();
+    lib.emplace();
     RegisterStandardFunctionLibraries();
     library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
         value = library().ReportVariables.GetVariable(name);
@@ -36,17 +37,19 @@ void startLibraries()
 
 class LibraryFunctions : public testsupport::UnderSeparator {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
         UnderSeparator::SetUp();
-        startLibraries();
+        startLibraries(library_);
     }
     void TearDown() override
     {
-        SetAggregateFunction({});
-        SetFieldIsNullFunction({});
+        library().Aggregate = {};
+        library().IsNullField = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 
@@ -117,7 +120,7 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
 TEST_P(LibraryFunctions, InputAsksOnceAndACancelGivesThePreset)
 {
     InputAnswers input;
-    const platform::ScopedService<ReportDialogs> dialogs(input);
+    ScopedLibraryService dialogs(library().Dialogs, input);
     EXPECT_EQ(library().ReportParser.Calc(QStringLiteral("INPUT('Номер' + ' участка', 'б/н')")).toString(), "б/н");
     EXPECT_EQ(input.asked, 1);
     EXPECT_EQ(input.askedCaption, "");
@@ -165,10 +168,10 @@ TEST_P(LibraryFunctions, MessageBoxNumbersItsButtons)
 TEST_P(LibraryFunctions, AggregatesGoToTheBandRuntime)
 {
     QStringList asked;
-    SetAggregateFunction([&](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
+    library().Aggregate = [&](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
         asked << QStringLiteral("%1:%2:%3:%4:%5").arg(kind).arg(p1, p2, p3, result.toString());
         result = Variant(6);
-    });
+    };
     for (const char *e : {"SUM([Цена], Band1)", "MIN(1)", "MAX(1)", "AVG(x, B, 1)", "COUNT(Band1, 1)"})
         EXPECT_EQ(library().ReportParser.Calc(QString::fromUtf8(e)).toInt(), 6) << e;
     EXPECT_EQ(asked, QStringList({"11:[Цена]:Band1::0", "12:1:::0", "13:1:::0", "14:x:B:1:0", "15:Band1:1::0"}));
@@ -177,17 +180,17 @@ TEST_P(LibraryFunctions, AggregatesGoToTheBandRuntime)
 TEST_P(LibraryFunctions, FieldIsNullTakesTheArgumentsValueAsTheReference)
 {
     QStringList asked;
-    SetFieldIsNullFunction([&](const QString &reference) {
+    library().IsNullField = [&](const QString &reference) {
         asked << reference;
         return reference == "Участки.\"Площадь\"";
-    });
+    };
     library().ReportVariables.SetVariable(QStringLiteral("ПОЛЕ"), Variant(QStringLiteral("Участки.Номер")));
     EXPECT_TRUE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.\"Площадь\"')")).toBool());
     EXPECT_FALSE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL(ПОЛЕ)")).toBool());
     EXPECT_EQ(asked, QStringList({"Участки.\"Площадь\"", "Участки.Номер"}));
 
     // Without a data dictionary no reference finds a data set.
-    SetFieldIsNullFunction({});
+    library().IsNullField = {};
     EXPECT_TRUE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.Номер')")).toBool());
 }
 
@@ -195,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, LibraryFunctions, testsupport::separators()
 
 TEST(FunctionCatalogue, CategoriesAndSortedLists)
 {
-    startLibraries();
+    std::optional<ReportLibrary> lib;
+    startLibraries(lib);
     EXPECT_EQ(GetCategoryList(), QStringList({"Агрегатные", "Арифметические", "Базы данных", "Дата и время",
                                               "Интерпретатор", "Логические", "Отчет", "Прочие", "Строковые"}));
     const QStringList all = GetFunctionList(QString::fromUtf16(kAllFunctions));
@@ -221,5 +225,4 @@ TEST(FunctionCatalogue, CategoriesAndSortedLists)
     EXPECT_EQ(GetFunctionList(QString::fromUtf16(kAllFunctions)).size(), 67);
     UnregisterStandardFunctionLibraries();
     EXPECT_TRUE(InstalledFunctions().empty());
-    resetLibrary();
 }

@@ -15,7 +15,7 @@ using namespace reports;
 
 TEST(ObjectWindows, PopupItemsBecomeTheMenu)
 {
-    resetLibrary();
+    ReportLibrary freshLibrary;
     MemoView memo;
     memo.Flags = flWordWrap;
     PopupItems items;
@@ -44,7 +44,7 @@ TEST(ObjectWindows, PopupItemsBecomeTheMenu)
 
 TEST(ObjectWindows, AControlDrawsWhatItsWindowPaints)
 {
-    resetLibrary();
+    ReportLibrary freshLibrary;
     QWidget form;
     QWidget control;
     control.setAutoFillBackground(true);

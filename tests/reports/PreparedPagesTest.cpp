@@ -24,6 +24,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using reportbytes::Bytes;
@@ -32,17 +33,19 @@ namespace {
 
 class PreparedPagesTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
     }
     void TearDown() override
     {
-        setShellOpener({});
+        library().OpenShell = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 
@@ -304,10 +307,10 @@ struct ClickReport : TfrReport {
 TEST_F(PreparedPagesTest, ClicksHitTheLastObjectUnderThePoint)
 {
     QStringList opened;
-    setShellOpener([&](const QString &target) {
+    library().OpenShell = [&](const QString &target) {
         opened << target;
         return true;
-    });
+    };
     ClickReport report;
     std::vector<std::unique_ptr<View>> objects;
     objects.push_back(text(QStringLiteral("URLmail"), 10, 10, 100, 100, QStringLiteral("someone@example.org")));

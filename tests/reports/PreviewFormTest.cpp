@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 
@@ -59,9 +60,11 @@ public:
 
 class PreviewFormTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
         previous_ = platform::Registry::instance().storageFile();
@@ -76,7 +79,7 @@ protected:
         platform::Registry::instance().setStorageFile(previous_);
         preview::lastZoom() = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     void open(TfrPreviewForm &form)
     {
@@ -319,7 +322,7 @@ TEST_F(PreviewFormTest, ABuiltReportOpensThroughTheReportsWindowsAndThePlaceIsKe
         void CloseProgress(int) override {}
     } windows;
     QtPreviewWindows previews;
-    platform::ScopedService<PreviewWindows> installed(previews);
+    ScopedLibraryService installed(library().Previews, previews);
     report_.Windows = &windows;
     report_.ModalPreview = true;
     report_.Title = QStringLiteral("Экспликация");
@@ -374,7 +377,7 @@ TEST_F(PreviewFormTest, PageSetupSetsTheTemplatesMarginsAndPaperAndBuildsAgain)
             return true;
         }
     } dialog;
-    platform::ScopedService<PageSetupDialog> installed(dialog);
+    ScopedLibraryService installed(library().PageSetup, dialog);
     report_.PreviewButtons |= pbPageSetup;
     TfrPreviewForm form;
     open(form);
@@ -415,7 +418,7 @@ TEST_F(PreviewFormTest, TheHelpButtonShowsTheTopicOfTheNextControlClicked)
             shown << file + QLatin1Char(':') + QString::number(context);
         }
     } help;
-    platform::ScopedService<ContextHelp> installed(help);
+    ScopedLibraryService installed(library().Help, help);
     TfrPreviewForm form;
     open(form);
     form.HelpBtn->OnClick();

@@ -11,6 +11,7 @@
 #include "reports/model/ReportPrinter.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using namespace reports::preview;
@@ -123,9 +124,11 @@ namespace {
 
 class PreviewSearch : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
         previewfixture::fillThreePages(report_);
@@ -133,7 +136,7 @@ protected:
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
     TfrReport report_;
 };

@@ -26,7 +26,7 @@ TEST(PrinterJob, ReportObjectsPrintIntoAPdfFile)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftoppm.isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "pdftoppm and pdftotext are not installed: the printed pages are not checked";
-    resetLibrary();
+    ReportLibrary freshLibrary;
     testsupport::TempFolder dir;
     const QString pdf = dir.file(QStringLiteral("job.pdf"));
     platform::QtPrinterBackend printers;
@@ -99,7 +99,7 @@ TEST(PrinterJob, VirtualPrinterSheetsTakeTheReportsPaper)
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed: the printed sheet is not checked";
-    resetLibrary();
+    ReportLibrary freshLibrary;
     resetRegistries();
     testsupport::TempFolder dir;
     const QString pdf = dir.file(QStringLiteral("report.pdf"));
@@ -147,5 +147,4 @@ TEST(PrinterJob, VirtualPrinterSheetsTakeTheReportsPaper)
     EXPECT_NEAR(top, 100, 5);
     EXPECT_NEAR(right - left, 1000, 5);
     resetRegistries();
-    resetLibrary();
 }

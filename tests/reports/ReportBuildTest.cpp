@@ -7,6 +7,7 @@
 #include "support/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -14,18 +15,19 @@ namespace {
 
 class ReportBuildTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        resetLibrary();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 std::vector<std::vector<QVariant>> numbered(int n)

@@ -18,6 +18,7 @@
 #include <unzip.h>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -25,15 +26,17 @@ using namespace exportfixture;
 
 class ReportExportsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 
@@ -116,7 +119,7 @@ TEST_F(ReportExportsTest, EveryFilterWritesTheGoldenFiles)
         filter.ShowDialog = false;
         if (c.choose)
             c.choose(filter);
-        platform::ScopedService<SpreadsheetServers> use(c.servers ? *c.servers : none);
+        reports::ScopedLibraryService use(library().Spreadsheets, c.servers ? *c.servers : none);
         const QString file = folder.file(QString::fromUtf8(c.golden));
         r.report.ExportTo(&filter, file);
         expectGolden(QString::fromUtf8(c.golden), c.result ? c.result(file) : readFile(file));

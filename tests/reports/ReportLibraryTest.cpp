@@ -11,6 +11,7 @@
 #include "reports/language/ResourceTexts.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using platform::VarType;
@@ -19,9 +20,11 @@ namespace {
 
 class ReportLibraryTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         // Names as the report answers them for this test: report variables
         // before constants.
         library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
@@ -32,7 +35,7 @@ protected:
                 value = *c;
         };
     }
-    void TearDown() override { resetLibrary(); }
+    void TearDown() override { library_.reset(); }
 
     Variant calc(const char *expression) { return library().ReportParser.Calc(QString::fromUtf8(expression)); }
     void runScript(const char *script)

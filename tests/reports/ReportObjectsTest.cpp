@@ -11,6 +11,7 @@
 #include "reports/model/ReportViews.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 
@@ -18,9 +19,11 @@ namespace {
 
 class ReportObjectsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
             if (const Variant *v = library().ReportVariables.Find(name))
@@ -30,7 +33,7 @@ protected:
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 

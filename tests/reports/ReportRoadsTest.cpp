@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -31,20 +32,21 @@ namespace {
 
 class ReportRoadsTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        resetLibrary();
         resetRegistries();
         resetReportPrinter();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
         resetReportPrinter();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 std::vector<std::vector<QVariant>> rows(int n)
@@ -80,7 +82,7 @@ TEST_F(ReportRoadsTest, TheBuildRunsUnderTheProgressWindowAndCancelStopsIt)
         testsupport::ScriptedAnswers answers;
         answers.dialog([](QDialog &d) { return d.exec(); });
         QtReportDialogs windows;
-        platform::ScopedService<ReportDialogs> dialogs(windows);
+        reports::ScopedLibraryService dialogs(library().Dialogs, windows);
         Built r;
         r.report.ShowProgress = true;
         listReport(r, 40);

@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -21,18 +22,19 @@ namespace {
 
 class ReportShowcaseTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test, made before the services are
+    // installed in it.
+    ReportLibrary library_;
     void SetUp() override
     {
-        resetLibrary();
         resetRegistries();
     }
     void TearDown() override
     {
         resetRegistries();
-        resetLibrary();
     }
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> pinMeasuring{measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
 };
 
 struct Owner {

@@ -22,6 +22,7 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using reportbytes::Bytes;
@@ -30,17 +31,19 @@ namespace {
 
 class ReportTemplateFileTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         resetRegistries();
         resetReportPrinter();
     }
     void TearDown() override
     {
-        setPasswordPrompt({});
+        library().AskPassword = {};
         resetRegistries();
-        resetLibrary();
+        library_.reset();
     }
 };
 
@@ -512,10 +515,10 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
     const Case cases[] = {{QStringLiteral("пароль"), true}, {QStringLiteral("другой"), false}, {std::nullopt, false}};
     for (const Case &c : cases) {
         int asked = 0;
-        setPasswordPrompt([&]() {
+        library().AskPassword = [&]() {
             ++asked;
             return c.answer;
-        });
+        };
         TfrReport report;
         ASSERT_TRUE(report.LoadFromFile(file));
         EXPECT_EQ(asked, 1);
@@ -525,7 +528,7 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
         EXPECT_EQ(report.FileName, c.opens ? file : QStringLiteral("Untitled"));
     }
     // Without a prompt of its own the report dialogs' password window asks.
-    setPasswordPrompt({});
+    library().AskPassword = {};
     struct Dialogs : ReportDialogs {
         int asked = 0;
         bool AskPassword(QString &password, const QString &) override
@@ -536,7 +539,7 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
         }
     } dialogs;
     {
-        platform::ScopedService<ReportDialogs> use(dialogs);
+        ScopedLibraryService use(library().Dialogs, dialogs);
         TfrReport report;
         ASSERT_TRUE(report.LoadFromFile(file));
         EXPECT_EQ(dialogs.asked, 1);
@@ -544,10 +547,10 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
     }
     // A memory stream, as around every build, is not asked about.
     int asked = 0;
-    setPasswordPrompt([&]() {
+    library().AskPassword = [&]() {
         ++asked;
         return std::optional<QString>();
-    });
+    };
     TfrReport report;
     load(report, protectedTemplate());
     EXPECT_EQ(asked, 0);

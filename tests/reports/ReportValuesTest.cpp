@@ -8,6 +8,7 @@
 #include "platform/Service.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reportbuild;
 
@@ -15,16 +16,18 @@ namespace {
 
 class ReportValuesTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         library().State.CurrentReport = library().State.MasterReport = &report;
         view.Name = "Memo1";
         view.Memo = QStringList{"text"};
         library().State.CurrentView = &view;
         report.Host(); // the handlers are the report's while it builds
     }
-    void TearDown() override { resetLibrary(); }
+    void TearDown() override { library_.reset(); }
     QString expand(const QString &expression)
     {
         BuildState &state = library().State;

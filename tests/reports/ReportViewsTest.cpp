@@ -18,6 +18,7 @@
 #include <climits>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using testsupport::putLE16;
@@ -49,8 +50,10 @@ public:
 
 class ReportViewsTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
 };
 
 // A 24-bit BMP of 2 x 2 pixels: red, green on the bottom row; blue, white on
@@ -90,7 +93,7 @@ int rightmostDark(const QImage &image, int y0, int y1, int x0, int x1)
 TEST_F(ReportViewsTest, HeightsOfTheTextObject)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     MemoView memo;
     memo.SetBounds(0, 0, 100, 100);
@@ -129,7 +132,7 @@ TEST_F(ReportViewsTest, HeightsOfTheTextObject)
 TEST_F(ReportViewsTest, ASplitTextPrintsEachLineOnce)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     RecordingMemo memo;
     memo.SetBounds(0, 0, 200, 70); // lines at 1, 16, 31, 46: four fit
@@ -160,7 +163,7 @@ TEST_F(ReportViewsTest, ASplitTextPrintsEachLineOnce)
 TEST_F(ReportViewsTest, PrintingPlainAndSuppressedTexts)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     RecordingMemo memo;
     memo.SetBounds(0, 0, 200, 70);
@@ -188,7 +191,7 @@ TEST_F(ReportViewsTest, PrintingPlainAndSuppressedTexts)
 TEST_F(ReportViewsTest, ExportedLinesAndAutoWidth)
 {
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 1;
     struct Exported {
         QString text;
@@ -302,7 +305,7 @@ TEST_F(ReportViewsTest, UnderlinesAndALongExpressionInTheDesigner)
     // In the designer a single overlong line that begins with "[" stays
     // one line.
     FixedMeasuring fixed;
-    platform::ScopedService<TextMeasuring> measuring(fixed);
+    ScopedLibraryService measuring(library().Measuring, fixed);
     library().State.DocumentMode = 0;
     memo.OutputMemo = {"[Points.\"Very long field name\"]"};
     memo.WrapMemo();

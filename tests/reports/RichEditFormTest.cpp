@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using platform::richtext::Align;
@@ -29,11 +30,13 @@ namespace {
 
 class RichEditFormTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
     void TearDown() override
     {
         richEditorWindow() = nullptr;
-        resetLibrary();
+        library_.reset();
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace reports;
 using platform::richtext::CharFormat;
@@ -37,13 +38,15 @@ public:
 
 class RichViewTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         library().State.CurrentReport = &report;
         report.values[QStringLiteral("Name")] = QStringLiteral("Иванов");
     }
-    void TearDown() override { resetLibrary(); }
+    void TearDown() override { library_.reset(); }
     TableReport report;
 };
 

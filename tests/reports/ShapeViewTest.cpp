@@ -10,6 +10,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -18,12 +19,14 @@ namespace gdi = platform::gdi;
 
 class ShapeViewTest : public ::testing::Test {
 protected:
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
     void SetUp() override
     {
-        resetLibrary();
+        library_.emplace();
         library().State.DocumentMode = 1;
     }
-    void TearDown() override { resetLibrary(); }
+    void TearDown() override { library_.reset(); }
 };
 
 // The object drawn at (10, 10) on a white page: which of the given points

@@ -12,6 +12,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -20,8 +21,10 @@ using namespace reportbuild;
 
 class TextExportTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetLibrary(); }
-    void TearDown() override { resetLibrary(); }
+    // A fresh report library for each test.
+    std::optional<ReportLibrary> library_;
+    void SetUp() override { library_.emplace(); }
+    void TearDown() override { library_.reset(); }
 };
 
 struct Line {
@@ -134,7 +137,7 @@ public:
 TEST_F(TextExportTest, DialogChoicesAreReadBack)
 {
     ChoosingDialogs dialogs;
-    platform::ScopedService<ExportDialogs> use(dialogs);
+    ScopedLibraryService use(library().Exports, dialogs);
     TfrTextExport filter;
     filter.ScaleY = 2.5;
     EXPECT_EQ(filter.ShowModal(), 2);
@@ -169,7 +172,7 @@ TEST_F(TextExportTest, BuiltReport)
 {
     testsupport::TempFolder folder;
     FixedMeasuring measuring;
-    platform::ScopedService<TextMeasuring> fixed(measuring);
+    ScopedLibraryService fixed(library().Measuring, measuring);
     Built r;
     r.add("Items", {"NAME", "QTY"}, {{QStringLiteral("один"), 1.0}, {QStringLiteral("два"), 22.0}});
     PageBuilder b(addPage(r.report));

@@ -116,7 +116,7 @@ TEST(TextLayout, WordBreakHyphenatesAndNeverLosesCharacters)
 
 TEST(TextLayout, BracketedExpressions)
 {
-    resetLibrary();
+    ReportLibrary freshLibrary;
     EchoReport report;
     library().State.CurrentReport = &report;
     MemoView memo;
@@ -153,7 +153,7 @@ TEST(TextLayout, BracketedExpressions)
 
 TEST(TextLayout, HideZeros)
 {
-    resetLibrary();
+    ReportLibrary freshLibrary;
     library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
         if (const Variant *v = library().ReportVariables.Find(name))
             value = *v;
@@ -169,5 +169,4 @@ TEST(TextLayout, HideZeros)
     memo.Flags &= ~flHideZeros;
     EXPECT_EQ(memo.ExpandVariables(QStringLiteral("[ZERO]")), "0");
     library().State.CurrentReport = nullptr;
-    resetLibrary();
 }
