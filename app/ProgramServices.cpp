@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "mapreports/FrameReports.h"
 #include "mapreports/MapReportFunctions.h"
+#include "platform/ErrorReport.h"
 #include "platform/FormatSettings.h"
 #include "platform/Service.h"
 #include "platform/ui/QtPrinterBackend.h"
@@ -24,6 +25,9 @@ struct ProgramServices::Platform {
     // Questions reach the user through Qt's dialogs.
     platform::QtUserAnswers asking;
     platform::ScopedService<platform::UserAnswers> answers{asking};
+    // Errors of handlers the event loop calls reach the user the same way.
+    ErrorMessages errorMessages;
+    platform::ScopedService<platform::ErrorReport> errors{errorMessages};
     // The printers of the print system, for the reports.
     platform::QtPrinterBackend printers;
     platform::ScopedService<platform::PrinterBackend> printing{printers};

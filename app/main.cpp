@@ -4,8 +4,6 @@
 #include "app/FStart.h"
 #include "app/FTolvane.h"
 #include "app/ProgramServices.h"
-#include "platform/ErrorReport.h"
-#include "platform/Service.h"
 #include "dialogs/FFind.h"
 #include "reports/build/FunctionLibraries.h"
 #include "reports/model/ReportLibrary.h"
@@ -34,11 +32,9 @@ int main(int argc, char **argv)
     app::startReportSettings();
     // The program's services for the run: Qt's dialogs answer, the print
     // system prints, the frame's report engine, the style libraries, the map
-    // printer and dialogs, the formats of the interface's language.
+    // printer and dialogs, the formats of the interface's language, the
+    // message that reports a failing handler of the event loop.
     app::ProgramServices services(app::ProgramServices::Mode::Run);
-    // Errors of handlers the event loop calls reach the user as a message.
-    app::ErrorMessages errorMessages;
-    platform::ScopedService<platform::ErrorReport> errors(errorMessages);
     // The report library's windows (progress, password, formats, input) and
     // its own function libraries.
     reports::QtReportDialogs reportWindows;

@@ -77,43 +77,23 @@ private:
     QString name_;
 };
 
-struct AutomationScript {
-    TfsScript script;
+struct AutomationScript : scripttest::PrintingScript {
     QStringList calls;
-    QStringList out;
 
     AutomationScript()
     {
-        script::RegisterBuiltInLanguages();
-        scripttest::addCoreModules(script);
-        script.OwnerTag = 1;
-        script.AddMethod("procedure Print(Value: Variant)",
-                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                             out << m.GetParam(0).toString();
-                             return Variant();
-                         });
         // An object known when the script compiles.
+        script.OwnerTag = 1;
         script.AddVariable("Book", "Variant", Variant::dispatch(new FakeBook(calls)));
         script.OwnerTag = 0;
         platform::registerAutomationClass(QStringLiteral("Fake.Book"), [this] { return new FakeBook(calls); });
     }
     ~AutomationScript() { platform::unregisterAutomationClass(QStringLiteral("Fake.Book")); }
 
-    // The printed lines, the compile error, or "error: " and what the run raised.
     QString run(const QString &text)
     {
         calls.clear();
-        out.clear();
-        script.Clear();
-        script.Lines.SetText(text);
-        if (!script.Compile())
-            return platform::fromCp1251(script.ErrorPosition + ": " + script.ErrorMessage);
-        try {
-            script.Execute();
-        } catch (const std::exception &e) {
-            out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
-        }
-        return out.join(u'|');
+        return PrintingScript::run(text);
     }
 };
 

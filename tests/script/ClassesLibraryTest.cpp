@@ -24,40 +24,7 @@ using script::TfsScript;
 
 const QString kLibrary = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/library/");
 
-struct ClassesScript {
-    TfsScript script;
-    QStringList out;
-
-    ClassesScript()
-    {
-        script::RegisterBuiltInLanguages();
-        scripttest::addCoreModules(script);
-        script.OwnerTag = 1;
-        script.AddMethod("procedure Print(Value: Variant)",
-                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                             out << m.GetParam(0).toString();
-                             return Variant();
-                         });
-        script.OwnerTag = 0;
-    }
-
-    // The printed lines joined by "|", the compile error, or "error: " and
-    // what the run raised.
-    QString run(const QString &text)
-    {
-        out.clear();
-        script.Clear();
-        script.Lines.SetText(text);
-        if (!script.Compile())
-            return platform::fromCp1251(script.ErrorPosition + ": " + script.ErrorMessage);
-        try {
-            script.Execute();
-        } catch (const std::exception &e) {
-            out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
-        }
-        return out.join(u'|');
-    }
-};
+using ClassesScript = scripttest::PrintingScript;
 
 TEST(ClassesLibrary, StringListStreamsAndXmlFromAScript)
 {

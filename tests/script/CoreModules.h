@@ -2,7 +2,14 @@
 // The engine's own binding modules made for one script, leaving the
 // process-wide module list as it was (other tests count its entries).
 
+#include "platform/TextCodec.h"
+#include "platform/classlib/Classes.h"
+#include "script/Languages.h"
 #include "script/Script.h"
+
+#include <QStringList>
+
+#include <exception>
 
 namespace scripttest {
 
@@ -13,5 +20,43 @@ inline void addCoreModules(script::TfsScript &s)
     s.AddRTTI();
     script::RTTIModules() = saved;
 }
+
+// A script with the engine's modules and a Print procedure that collects
+// what it prints.
+struct PrintingScript {
+    script::TfsScript script;
+    QStringList out;
+
+    PrintingScript()
+    {
+        script::RegisterBuiltInLanguages();
+        addCoreModules(script);
+        script.OwnerTag = 1;
+        script.AddMethod("procedure Print(Value: Variant)",
+                         [this](platform::classlib::TObject *, const platform::classlib::ClassInfo *,
+                                const QByteArray &, script::TfsMethodHelper &m) {
+                             out << m.GetParam(0).toString();
+                             return platform::Variant();
+                         });
+        script.OwnerTag = 0;
+    }
+
+    // The printed lines joined by `separator`, the compile error, or
+    // "error: " and what the run raised after the lines printed before it.
+    QString run(const QString &text, QChar separator = u'|')
+    {
+        out.clear();
+        script.Clear();
+        script.Lines.SetText(text);
+        if (!script.Compile())
+            return platform::fromCp1251(script.ErrorPosition + ": " + script.ErrorMessage);
+        try {
+            script.Execute();
+        } catch (const std::exception &e) {
+            out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
+        }
+        return out.join(separator);
+    }
+};
 
 } // namespace scripttest

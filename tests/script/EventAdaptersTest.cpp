@@ -63,21 +63,12 @@ const ClassInfo &TEventThing::staticClassInfo()
     return info;
 }
 
-struct EventScript {
-    TfsScript script;
+struct EventScript : scripttest::PrintingScript {
     TEventThing thing;
-    QStringList out;
 
     EventScript()
     {
-        script::RegisterBuiltInLanguages();
-        scripttest::addCoreModules(script);
         script.OwnerTag = 1;
-        script.AddMethod("procedure Print(Value: Variant)",
-                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                             out << m.GetParam(0).toString();
-                             return Variant();
-                         });
         // Fires the thing's click from inside a script.
         script.AddMethod("procedure Click", [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
             thing.click();

@@ -35,43 +35,16 @@ QString readFile(const QString &path)
 
 // A script with the registered modules and Print; the format settings, the
 // clock and the random numbers pinned while it lives.
-struct LibraryScript {
+struct PinnedSettings {
     platform::ScopedService<platform::DecimalSeparator> point{platform::DecimalSeparator(u'.')};
     platform::ScopedService<platform::FormatSettings> settings{platform::FormatSettings()};
     platform::ScopedService<platform::Clock> clock{
         platform::Clock(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 250)))};
     platform::ScopedService<platform::RandomNumbers> random{platform::RandomNumbers([](int n) { return n / 4; })};
-    TfsScript script;
-    QStringList out;
+};
 
-    LibraryScript()
-    {
-        script::RegisterBuiltInLanguages();
-        scripttest::addCoreModules(script);
-        script.OwnerTag = 1;
-        script.AddMethod("procedure Print(Value: Variant)",
-                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                             out << m.GetParam(0).toString();
-                             return Variant();
-                         });
-        script.OwnerTag = 0;
-    }
-
-    // The printed lines, or the compile error, or "error: " and what the run raised.
-    QString run(const QString &text)
-    {
-        out.clear();
-        script.Clear();
-        script.Lines.SetText(text);
-        if (!script.Compile())
-            return platform::fromCp1251(script.ErrorPosition + ": " + script.ErrorMessage);
-        try {
-            script.Execute();
-        } catch (const std::exception &e) {
-            out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
-        }
-        return out.join(u'\n');
-    }
+struct LibraryScript : PinnedSettings, scripttest::PrintingScript {
+    QString run(const QString &text) { return PrintingScript::run(text, u'\n'); }
 };
 
 TEST(SystemLibrary, GoldenScriptCallsEveryFunction)
