@@ -9,6 +9,11 @@
 
 namespace reports {
 
+ReportLibrary &Report::Library() const
+{
+    return library();
+}
+
 void Page::ChangePaper(int code, int width, int height, int bin, int orientation)
 {
     Printer &printer = ReportPrinter();

@@ -159,6 +159,9 @@ public:
     QString Name;
     bool Terminated = false;
     std::vector<std::unique_ptr<Page>> Pages;
+
+    // The report context the report works in.
+    ReportLibrary &Library() const;
     // The export filter the prepared pages go to, while an export runs.
     ExportFilter *CurrentFilter = nullptr;
 

@@ -79,6 +79,11 @@ void ReportObject::AddEnumProperty(const QString &name, const QString &names, co
     Props.push_back(std::move(rec));
 }
 
+ReportLibrary &ReportObject::Library() const
+{
+    return library();
+}
+
 PropRec *ReportObject::FindProperty(const QString &name)
 {
     for (PropRec &rec : Props)

@@ -42,6 +42,7 @@ class Band;
 class BandView;
 class Dataset;
 class ReportObject;
+class ReportLibrary;
 
 // An editor the inspector opens for a property: a routine of the designer
 // with its object; empty means none.
@@ -104,6 +105,10 @@ public:
     virtual void BuildPropertyList() { ClearPropertyList(); }
     // The class name of the system's design ("TfrMemoView" ...).
     virtual QString ClassName() const = 0;
+
+    // The report context the object works in (registries, services, the
+    // build's state).
+    ReportLibrary &Library() const;
 
     void AddProperty(const QString &name, quint16 kind, const PropertyEditor &editor = {});
     // Names ";"-separated; values in order, or Null first for none.
