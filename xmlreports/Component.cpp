@@ -5,6 +5,7 @@
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
+#include "xmlreports/DialogControl.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
@@ -548,6 +549,8 @@ QString FontDifferenceText(const TFont &font, const TFont &reference, const QStr
     return s;
 }
 
+void TfrxReportComponent::Draw(platform::gdi::Canvas &, double, double, double, double) {}
+
 void TfrxReportComponent::PrePrint()
 {
     saved_[0] = Left();
@@ -683,6 +686,7 @@ void RegisterComponentClasses()
     registerClass(TfrxComponent::staticClassInfo());
     registerClass(TfrxReportComponent::staticClassInfo());
     registerClass(TfrxDialogComponent::staticClassInfo());
+    registerClass(TfrxDialogControl::staticClassInfo());
     registerClass(TfrxFrame::staticClassInfo());
 }
 

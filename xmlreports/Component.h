@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+namespace platform::gdi {
+class Canvas;
+}
+
 namespace xmlreports {
 
 using platform::classlib::TComponent;
@@ -83,6 +87,9 @@ public:
     virtual bool IsPage() const { return false; }
     virtual bool IsBand() const { return false; }
     virtual bool IsDialogPage() const { return false; }
+    // The window control this object holds dialog controls in: a dialog
+    // control's own control, a dialog page's form; none for the others.
+    virtual TComponent *WindowControl() const { return nullptr; }
     // Views' alignment inside their parent; baNone for other objects.
     virtual int AlignValue() const { return baNone; }
     // A text object's lines (its Text attribute), null for other objects.
@@ -168,6 +175,9 @@ class TfrxReportComponent : public TfrxComponent {
     TOLVANE_CLASSINFO
 public:
     using TfrxComponent::TfrxComponent;
+    // Draws the object on the canvas at the scale, shifted by the offset;
+    // nothing for objects that show nothing.
+    virtual void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY);
     virtual void PrePrint();
     virtual void PostPrint();
     virtual void FetchData() {}
