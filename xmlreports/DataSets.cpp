@@ -155,6 +155,16 @@ void TfrxDataSetItem::SetDataSet(TfrxDataSet *dataSet)
 {
     dataSet_ = dataSet;
     name_ = dataSet ? dataSet->UserName() : QString();
+    watch();
+}
+
+// The report hears of the data set's end and drops the entry, so no entry
+// points at a freed data set.
+void TfrxDataSetItem::watch()
+{
+    auto *sets = dynamic_cast<TfrxReportDataSets *>(Collection());
+    if (dataSet_ && sets && sets->Report())
+        sets->Report()->FreeNotification(dataSet_);
 }
 
 QString TfrxDataSetItem::DataSetName() const
@@ -167,6 +177,7 @@ void TfrxDataSetItem::SetDataSetName(const QString &name)
     name_ = name;
     auto *sets = dynamic_cast<TfrxReportDataSets *>(Collection());
     dataSet_ = FindDataSet(dataSet_, name, sets ? sets->Report() : nullptr);
+    watch();
 }
 
 TfrxReportDataSets::TfrxReportDataSets(TfrxComponent *report)

@@ -94,6 +94,7 @@ public:
     void SetDataSetName(const QString &name);
 
 private:
+    void watch();
     TfrxDataSet *dataSet_ = nullptr;
     QString name_;
 };

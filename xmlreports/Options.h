@@ -117,6 +117,8 @@ public:
     // Passes without a password, with the one entered before, or when the
     // text typed in the window equals it (then remembered).
     bool CheckPassword();
+    // Who saved the template with its password has it: not asked again.
+    void SetEnteredPassword(const QString &password) { entered_ = password; }
 
     void Assign(const TPersistent *source) override;
     void Clear();

@@ -54,6 +54,7 @@ const char16_t kLibraryTable[] =
     u"clDSNotExist=Набір даних \"%s\" не знайдений\r\n"
     u"clErrors=Були виявлені наступні помилки:\r\n"
     u"clExprError=Помилка у вираженні\r\n"
+    u"clVarCycle=Змінна посилається сама на себе:\r\n"
     u"clFP3files=Підготовлений звіт\r\n"
     u"clSaving=Збереження файлу...\r\n"
     u"clCancel=Відміна\r\n"

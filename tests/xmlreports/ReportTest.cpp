@@ -1,0 +1,350 @@
+// The report component: its template form (the password, what a load keeps,
+// the fixed version), a build's errors by silent mode, and its expressions
+// through the script engine and the expression cache.
+
+#include "ReportTestClasses.h"
+
+#include "platform/Environment.h"
+#include "platform/Service.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFormat.h"
+#include "platform/classlib/Reflection.h"
+#include "platform/classlib/Streams.h"
+#include "script/Languages.h"
+#include "support/ScriptedAnswers.h"
+#include "xmlreports/ExportFilter.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/Resources.h"
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+using platform::Variant;
+using platform::classlib::TMemoryStream;
+
+namespace {
+
+void startLibrary()
+{
+    static const bool done = [] {
+        xmltest::registerTestClasses();
+        script::RegisterBuiltInLanguages();
+        script::RegisterCoreModules();
+        InitReportUnit();
+        return true;
+    }();
+    (void)done;
+}
+
+QByteArray bytesOf(TMemoryStream &stream)
+{
+    return stream.Memory().left(int(stream.Size()));
+}
+
+void loadText(TfrxReport &report, const QByteArray &text)
+{
+    TMemoryStream stream;
+    stream.Write(text.constData(), text.size());
+    stream.SetPosition(0);
+    report.LoadFromStream(stream);
+}
+
+// A hand-written template: a password "abc" as stored (bytes 87 88 89) and
+// settings the load must not take over.
+QByteArray templateText()
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                      "<TfrxReport Version=\"4.0\" DotMatrixReport=\"False\" IniFile=\"\\Software\\Other\" "
+                      "OldStyleProgress=\"True\" ShowProgress=\"False\" StoreInDFM=\"False\" "
+                      "EngineOptions.ConvertNulls=\"False\" EngineOptions.DoublePass=\"True\" "
+                      "EngineOptions.MaxMemSize=\"99\" ReportOptions.Password=\"WXY\" "
+                      "ScriptLanguage=\"PascalScript\" ScriptText.Text=\"begin&#13;&#10;end.\">\r\n"
+                      "  <TfrxTestPage Name=\"Page1\"/>\r\n"
+                      "</TfrxReport>\r\n");
+}
+
+class Reports : public ::testing::Test {
+protected:
+    void SetUp() override { startLibrary(); }
+    void TearDown() override { TfrxReportOptions::SetPasswordPrompt(nullptr); }
+    platform::DecimalSeparator point{u'.'};
+    platform::ScopedService<platform::DecimalSeparator> pin{point};
+};
+
+// A report built in code over a user data set of three rows.
+struct RowsFixture {
+    TfrxReport report;
+    TfrxUserDataSet rows;
+    QList<Variant> amounts{Variant(10), Variant::null(), Variant(30)};
+
+    RowsFixture()
+    {
+        rows.SetName(QStringLiteral("Rows"));
+        rows.Fields()->Add(QStringLiteral("Amount"));
+        rows.Fields()->Add(QStringLiteral("Title"));
+        rows.RangeEnd = reCount;
+        rows.RangeEndCount = 3;
+        rows.OnGetValue = [this](const QString &field, Variant &value) {
+            if (field == QLatin1String("Amount"))
+                value = amounts.value(rows.RecNo);
+            else
+                value = Variant(QStringLiteral("row %1").arg(rows.RecNo));
+        };
+        report.DataSets().Add()->SetDataSet(&rows);
+        report.EngineOptions()->NewSilentMode = simSilent;
+    }
+};
+
+} // namespace
+
+TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
+{
+    TfrxReport report;
+    report.ReportOptions()->Password = QStringLiteral("abc");
+    report.SetVersion(QStringLiteral("4.0"));
+    EXPECT_EQ(report.Version(), QStringLiteral("3.20"));
+    TMemoryStream saved;
+    report.SaveToStream(saved);
+    const QByteArray text = bytesOf(saved);
+    EXPECT_TRUE(text.contains("<TfrxReport Name=\"\" Version=\"3.20\" DotMatrixReport=\"False\"")) << text.constData();
+    EXPECT_TRUE(text.contains("ReportOptions.Password=\"WXY\"")); // 87 88 89
+    EXPECT_EQ(report.ReportOptions()->Password, QStringLiteral("abc"));
+
+    // Another report asks for the password; the right one opens it.
+    int asked = 0;
+    TfrxReportOptions::SetPasswordPrompt([&](QString &typed) {
+        ++asked;
+        typed = QStringLiteral("abc");
+        return true;
+    });
+    TfrxReport other;
+    other.IniFile = QStringLiteral("\\Software\\Mine");
+    other.ShowProgress = true;
+    other.StoreInDFM = true;
+    other.OldStyleProgress = false;
+    other.EngineOptions()->MaxMemSize = 5;
+    other.EngineOptions()->NewSilentMode = simSilent;
+    loadText(other, templateText());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(other.ReportOptions()->Password, QStringLiteral("abc"));
+    EXPECT_EQ(other.Version(), QStringLiteral("3.20"));
+    EXPECT_EQ(other.PageCount(), 1);
+    // Kept from before the load.
+    EXPECT_EQ(other.IniFile, QStringLiteral("\\Software\\Mine"));
+    EXPECT_TRUE(other.ShowProgress);
+    EXPECT_TRUE(other.StoreInDFM);
+    EXPECT_FALSE(other.OldStyleProgress);
+    EXPECT_EQ(other.EngineOptions()->MaxMemSize, 5);
+    EXPECT_EQ(other.EngineOptions()->NewSilentMode, simSilent);
+    // Taken from the file.
+    EXPECT_FALSE(other.EngineOptions()->ConvertNulls);
+    EXPECT_TRUE(other.EngineOptions()->DoublePass);
+    EXPECT_EQ(other.ScriptText()->Text(), QStringLiteral("begin\r\nend.\r\n"));
+
+    // A wrong password leaves an empty report.
+    TfrxReportOptions::SetPasswordPrompt([](QString &typed) {
+        typed = QStringLiteral("abd");
+        return true;
+    });
+    TfrxReport locked;
+    loadText(locked, templateText());
+    EXPECT_EQ(locked.PageCount(), 0);
+    EXPECT_TRUE(locked.ReportOptions()->Password.isEmpty());
+    EXPECT_EQ(locked.ScriptText()->Count(), 3);
+}
+
+TEST_F(Reports, UnknownDataSetFailsTheBuildInEachSilentMode)
+{
+    TfrxReportOptions::SetPasswordPrompt([](QString &typed) {
+        typed = QStringLiteral("abc");
+        return true;
+    });
+    const QString expected = platform::format(GetReportResources().Get(QStringLiteral("clDSNotExist")),
+                                              {platform::FormatArg(QStringLiteral("Nowhere"))});
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    loadText(report, templateText());
+    // The report's list names a data set no one has.
+    report.DataSets().Add()->SetDataSetName(QStringLiteral("Nowhere"));
+
+    EXPECT_FALSE(report.BuildReport());
+    EXPECT_EQ(report.Errors(), QStringList{expected});
+
+    report.EngineOptions()->NewSilentMode = simReThrow;
+    try {
+        report.BuildReport();
+        FAIL() << "the rethrow mode raised nothing";
+    } catch (const ReportException &e) {
+        EXPECT_TRUE(e.message().endsWith(expected)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(GetReportResources().Get(QStringLiteral("clErrors"))));
+    }
+
+    report.EngineOptions()->NewSilentMode = simMessageBoxes;
+    testsupport::ScriptedAnswers answers;
+    answers.reply(1);
+    EXPECT_FALSE(report.BuildReport());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.endsWith(expected));
+}
+
+TEST_F(Reports, ScriptChangesAreUndoneAfterTheRun)
+{
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    report.Variables().SetVariable(QStringLiteral("Total"), Variant(QStringLiteral("1")));
+    report.ScriptText()->SetText(u"begin\r\n  Set('Total', '2');\r\nend.");
+    EXPECT_TRUE(report.BuildReport());
+    EXPECT_EQ(report.Variables().Variables(QStringLiteral("Total")).toString(), QStringLiteral("1"));
+    report.EngineOptions()->FreeDialogForms = false;
+    EXPECT_TRUE(report.BuildReport());
+    EXPECT_EQ(report.Variables().Variables(QStringLiteral("Total")).toString(), QStringLiteral("2"));
+}
+
+TEST_F(Reports, ExpressionsLookUpNamesInTheirOrder)
+{
+    RowsFixture f;
+    TfrxReport &r = f.report;
+    r.Variables().SetVariable(QStringLiteral("Sum"), Variant(QStringLiteral("2+3")));
+    r.Variables().SetVariable(QStringLiteral("Lines"), Variant(QStringLiteral("one\r\ntwo")));
+    r.Variables().SetVariable(QStringLiteral("Shared"), Variant(QStringLiteral("'report'")));
+    r.ScriptText()->SetText(u"var Shared: String;\r\nbegin\r\n  Shared := 'script';\r\nend.");
+    r.EngineOptions()->FreeDialogForms = false;
+    ASSERT_TRUE(r.SetUpScript()) << r.Errors().join(u'\n').toStdString();
+    r.Script().Execute();
+
+    EXPECT_EQ(r.Calc(QStringLiteral("<Sum> * 2")).toInt(), 10);
+    EXPECT_EQ(r.Calc(QStringLiteral("Lines")).toString(), QStringLiteral("one\r\ntwo"));
+    // Both a report variable and a script variable: the report's.
+    EXPECT_EQ(r.Calc(QStringLiteral("Shared")).toString(), QStringLiteral("report"));
+
+    // A field reference takes the fast path: nothing compiled.
+    const int compiled = r.ExpressionCache().Compilations();
+    f.rows.RecNo = 1; // Amount is Null here
+    EXPECT_EQ(r.Calc(QStringLiteral("Rows.\"Amount\"")).toInt(), 0);
+    r.EngineOptions()->ConvertNulls = false;
+    EXPECT_TRUE(r.Calc(QStringLiteral("Rows.\"Amount\"")).isNull());
+    EXPECT_EQ(r.Calc(QStringLiteral("Rows.\"Title\"")).toString(), QStringLiteral("row 1"));
+    EXPECT_EQ(r.ExpressionCache().Compilations(), compiled);
+
+    // IIF evaluates the branch chosen only.
+    EXPECT_EQ(r.Calc(QStringLiteral("IIF(1 > 0, 'yes', 1 div 0)")).toString(), QStringLiteral("yes"));
+    EXPECT_TRUE(r.Errors().isEmpty()) << r.Errors().join(u'\n').toStdString();
+
+    // An unknown name: one line, Null, and the evaluation goes on.
+    EXPECT_EQ(r.Calc(QStringLiteral("VarToStr(<Nobody>) + 'x'")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(r.Calc(QStringLiteral("VarToStr(<Nobody>) + 'y'")).toString(), QStringLiteral("y"));
+    EXPECT_EQ(r.Errors(), QStringList{GetReportResources().Get(QStringLiteral("clUnknownVar")) +
+                                      QStringLiteral(" Nobody")});
+}
+
+TEST_F(Reports, ExpressionCacheKeysAndErrors)
+{
+    TfrxReport r;
+    r.Variables().SetVariable(QStringLiteral("A"), Variant(true));
+    ASSERT_TRUE(r.SetUpScript());
+    TfrxExpressionCache &cache = r.ExpressionCache();
+    // The arguments of IIF are expressions of their own: the first text
+    // compiles three functions, the same text again none.
+    int count = cache.Compilations();
+    EXPECT_EQ(r.Calc(QStringLiteral("IIF(<A>, 'Yes', 'No') + ''")).toString(), QStringLiteral("Yes"));
+    EXPECT_EQ(cache.Compilations(), count + 3);
+    count = cache.Compilations();
+    EXPECT_EQ(r.Calc(QStringLiteral("IIF(<A>, 'Yes', 'No') + ''")).toString(), QStringLiteral("Yes"));
+    // Upper case outside the literals: the same function.
+    EXPECT_EQ(r.Calc(QStringLiteral("iif(<a>, 'Yes', 'No') + ''")).toString(), QStringLiteral("Yes"));
+    EXPECT_EQ(cache.Compilations(), count);
+    // Inside them: another function with its own result.
+    EXPECT_EQ(r.Calc(QStringLiteral("IIF(<A>, 'YES', 'NO') + ''")).toString(), QStringLiteral("YES"));
+    EXPECT_EQ(cache.Compilations(), count + 2);
+
+    // A language that tells case apart shares nothing across case.
+    cache.SetScriptLanguage(QStringLiteral("D++Eviviz"));
+    QString error;
+    count = cache.Compilations();
+    EXPECT_EQ(cache.Calc(QStringLiteral("Length(\"ab\")"), error).toInt(), 2) << error.toStdString();
+    EXPECT_EQ(cache.Calc(QStringLiteral("Length(\"ab\")"), error).toInt(), 2);
+    EXPECT_EQ(cache.Compilations(), count + 1);
+    // The text as it stands is the key there: another case, another function.
+    EXPECT_EQ(cache.Calc(QStringLiteral("LENGTH(\"ab\")"), error).toInt(), 2);
+    EXPECT_EQ(cache.Compilations(), count + 2);
+    cache.SetScriptLanguage(QStringLiteral("PascalScript"));
+
+    // A syntax error: the text, the expression quoted, the message; Null.
+    const Variant bad = cache.Calc(QStringLiteral("1 +* 2"), error);
+    EXPECT_TRUE(bad.isNull());
+    EXPECT_TRUE(error.startsWith(GetReportResources().Get(QStringLiteral("clExprError")) +
+                                 QStringLiteral(" '1 +* 2': ")))
+        << error.toStdString();
+    r.CurObject = QStringLiteral("Memo1");
+    EXPECT_THROW(r.Calc(QStringLiteral("1 +* 2")), ReportException);
+    ASSERT_FALSE(r.Errors().isEmpty());
+    EXPECT_TRUE(r.Errors().last().startsWith(QStringLiteral("Memo1: "))) << r.Errors().last().toStdString();
+}
+
+TEST_F(Reports, CyclicVariablesGiveNullAndALine)
+{
+    TfrxReport r;
+    r.Variables().SetVariable(QStringLiteral("A"), Variant(QStringLiteral("B")));
+    r.Variables().SetVariable(QStringLiteral("B"), Variant(QStringLiteral("A")));
+    r.Variables().SetVariable(QStringLiteral("Title"), Variant(QStringLiteral("Title")));
+    ASSERT_TRUE(r.SetUpScript());
+    EXPECT_TRUE(r.Calc(QStringLiteral("A")).isNull());
+    EXPECT_TRUE(r.Calc(QStringLiteral("Title")).isNull());
+    const QString cycle = GetReportResources().Get(QStringLiteral("clVarCycle"));
+    EXPECT_EQ(r.Errors(), (QStringList{cycle + QStringLiteral(" A"), cycle + QStringLiteral(" Title")}));
+}
+
+TEST_F(Reports, ScriptErrorFailsTheBuildWithItsPosition)
+{
+    TfrxReport r;
+    r.EngineOptions()->NewSilentMode = simSilent;
+    r.ScriptText()->SetText(u"begin\r\n  x := ;\r\nend.");
+    EXPECT_FALSE(r.BuildReport());
+    ASSERT_EQ(r.Errors().size(), 1);
+    const QString head = GetReportResources().Get(QStringLiteral("clScrError")).section(u'%', 0, 0);
+    EXPECT_TRUE(r.Errors()[0].startsWith(head + QStringLiteral("2:"))) << r.Errors()[0].toStdString();
+}
+
+namespace {
+
+class TestFilter : public TfrxCustomExportFilter {
+public:
+    using TfrxCustomExportFilter::TfrxCustomExportFilter;
+    void ExportObject(TfrxComponent *) override {}
+};
+
+} // namespace
+
+TEST_F(Reports, ExportFiltersEnterAndLeaveTheRegistry)
+{
+    TfrxExportFilterCollection &registry = ExportFilters();
+    const int before = registry.Count();
+    auto *filter = new TestFilter;
+    EXPECT_EQ(registry.Count(), before + 1);
+    EXPECT_EQ(registry.GetItem(before)->Filter, filter);
+    registry.Register(filter);
+    registry.Register(nullptr);
+    EXPECT_EQ(registry.Count(), before + 1);
+
+    auto *copy = TfrxCustomExportFilter::CreateNoRegister<TestFilter>();
+    EXPECT_TRUE(copy->MadeByRegistry());
+    EXPECT_EQ(registry.Count(), before + 1);
+    auto *next = new TestFilter;
+    EXPECT_FALSE(next->MadeByRegistry());
+    EXPECT_EQ(registry.Count(), before + 2);
+    delete copy;
+    delete next;
+    delete filter;
+    EXPECT_EQ(registry.Count(), before);
+}
+
+TEST_F(Reports, StartUpRegistersTheUnitsClassesAndTheLibrarysMessages)
+{
+    for (const QString &name : ReportUnitClassNames())
+        if (name == QLatin1String("TfrxReport") || name == QLatin1String("TfrxFrame") ||
+            name == QLatin1String("TfrxStyleItem"))
+            EXPECT_NE(platform::classlib::findClass(name), nullptr) << name.toStdString();
+    EXPECT_EQ(ReportUnitClassNames().size(), 33);
+    EXPECT_EQ(ReportUnitClassNames().indexOf(QStringLiteral("TfrxReport")), 23);
+    EXPECT_EQ(script::SIdUndeclared.trimmed(), GetReportResources().Get(QStringLiteral("SIdUndeclared")));
+}

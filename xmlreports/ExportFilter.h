@@ -1,0 +1,89 @@
+#pragma once
+// Export filters: components that take the prepared pages object by object
+// (ShowModal when ShowDialog is on, Start, then per page StartPage,
+// ExportObject for each object, FinishPage, and Finish at the end). Every
+// filter alive is in the export-filter registry, from which the preview
+// builds its export list: a filter enters it when made and leaves it when
+// freed. A filter the registry makes for itself (a working copy of a listed
+// filter) does not enter it.
+
+#include "platform/classlib/Classes.h"
+
+#include <QString>
+
+namespace xmlreports {
+
+using platform::classlib::TCollection;
+using platform::classlib::TCollectionItem;
+using platform::classlib::TComponent;
+using platform::classlib::TStream;
+
+class TfrxReportComponent;
+class TfrxComponent;
+
+class TfrxCustomExportFilter : public TComponent {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxCustomExportFilter(TComponent *owner = nullptr);
+    ~TfrxCustomExportFilter() override;
+
+    // A filter the registry makes: it does not list itself.
+    template <class T>
+    static T *CreateNoRegister()
+    {
+        madeByRegistry() = true;
+        struct Reset {
+            ~Reset() { madeByRegistry() = false; }
+        } reset;
+        return new T;
+    }
+
+    bool ShowDialog = true;
+    QString FileName;
+    bool ExportNotPrintable = false;
+    bool UseFileCache = true;
+    QString DefaultPath;
+    bool ShowProgress = true;
+    // Where the pages go when the caller gives a stream (not the file).
+    TStream *Stream = nullptr;
+    // Run by another filter (which shows the dialog and progress itself).
+    bool Slave = false;
+    bool MadeByRegistry() const { return noRegister_; }
+
+    // The menu text of the filter.
+    virtual QString Description() const { return {}; }
+    // The filter's dialog: 1 (OK) here.
+    virtual int ShowModal() { return 1; }
+    virtual bool Start() { return true; }
+    virtual void ExportObject(TfrxComponent *object) = 0;
+    virtual void Finish() {}
+    virtual void FinishPage(TfrxComponent *, int) {}
+    virtual void StartPage(TfrxComponent *, int) {}
+
+private:
+    static bool &madeByRegistry();
+    bool noRegister_;
+};
+
+class TfrxExportFilterItem : public TCollectionItem {
+    TOLVANE_CLASSINFO
+public:
+    using TCollectionItem::TCollectionItem;
+    TfrxCustomExportFilter *Filter = nullptr; // not owned
+};
+
+class TfrxExportFilterCollection : public TCollection {
+    TOLVANE_CLASSINFO
+public:
+    TfrxExportFilterCollection();
+    // Nothing for none or for a filter already listed; otherwise appended.
+    void Register(TfrxCustomExportFilter *filter);
+    // Every entry of the filter goes.
+    void Unregister(TfrxCustomExportFilter *filter);
+    TfrxExportFilterItem *GetItem(int index) const { return static_cast<TfrxExportFilterItem *>(Items(index)); }
+};
+
+// The registry, from the library's start to the program's end.
+TfrxExportFilterCollection &ExportFilters();
+
+} // namespace xmlreports

@@ -1,0 +1,130 @@
+#include "xmlreports/ExpressionCache.h"
+
+#include "platform/TextCodec.h"
+#include "script/ILParser.h"
+#include "script/Languages.h"
+#include "xmlreports/Resources.h"
+
+namespace xmlreports {
+
+TfrxExpressionCache::TfrxExpressionCache(script::TfsScript *mainScript)
+    : main_(mainScript), own_(std::make_unique<script::TfsScript>())
+{
+    own_->ExtendedChars = true;
+}
+
+TfrxExpressionCache::~TfrxExpressionCache() = default;
+
+void TfrxExpressionCache::Clear()
+{
+    functions_.clear();
+    own_->Clear();
+}
+
+void TfrxExpressionCache::SetScriptLanguage(const QString &language)
+{
+    if (language.compare(language_, Qt::CaseInsensitive) == 0 && !language_.isEmpty())
+        return;
+    language_ = language;
+    // The language's own word on letter case and string quotes, from its
+    // grammar; an unknown language compares as the default one does.
+    caseSensitive_ = false;
+    quotes_ = "'";
+    try {
+        script::TfsScript probe;
+        script::TfsILParser parser(probe);
+        parser.SelectLanguage(language);
+        caseSensitive_ = parser.Lexer().CaseSensitive;
+        quotes_ = parser.Lexer().StringQuotes;
+    } catch (const std::exception &) {
+    }
+    // Functions compiled for another language's rules are not reused.
+    Clear();
+}
+
+QString TfrxExpressionCache::key(const QString &expression) const
+{
+    if (caseSensitive_)
+        return expression;
+    QString k = expression;
+    QChar quote;
+    for (QChar &c : k) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c.unicode() < 128 && quotes_.contains(char(c.unicode())))
+            quote = c;
+        else
+            c = c.toUpper();
+    }
+    return k;
+}
+
+Variant TfrxExpressionCache::Calc(const QString &expression, QString &errorText, script::TfsScript *context)
+{
+    errorText.clear();
+    own_->ParentScript = context ? context : main_;
+    const QString k = key(expression);
+    auto it = functions_.constFind(k);
+    if (it == functions_.cend()) {
+        const QString name = QStringLiteral("fr3f") + QString::number(functions_.size());
+        QString program;
+        if (language_.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0)
+            program = QStringLiteral("function ") + name + QStringLiteral(": Variant; begin Result := ") + expression +
+                      QStringLiteral(" end; begin end.");
+        else if (language_.compare(QLatin1String("D++Eviviz"), Qt::CaseInsensitive) == 0)
+            program = QStringLiteral("Variant ") + name + QStringLiteral("() { return ") + expression +
+                      QStringLiteral("; } {}");
+        else if (language_.compare(QLatin1String("ZoridEdodud"), Qt::CaseInsensitive) == 0)
+            program = QStringLiteral("function ") + name + QStringLiteral("\r\nreturn ") + expression +
+                      QStringLiteral("\r\nend function");
+        else if (language_.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0)
+            program = QStringLiteral("function ") + name + QStringLiteral("() { return ") + expression +
+                      QStringLiteral("; }");
+        own_->SyntaxType = language_;
+        if (!program.isNull())
+            own_->Lines.SetText(program);
+        ++compilations_;
+        bool compiled = false;
+        QString message;
+        try {
+            compiled = own_->Compile();
+            message = platform::fromCp1251(own_->ErrorMessage);
+        } catch (const std::exception &e) {
+            // A language nobody registered.
+            message = QString::fromUtf8(e.what());
+        }
+        script::TfsCustomVariable *function =
+            compiled ? own_->FindLocal(platform::toCp1251(name)) : nullptr;
+        if (!function) {
+            // Another language's text is not replaced: without its function
+            // the expression is an error, never a call of nothing.
+            if (compiled)
+                message = script::SIdUndeclared + u'\'' + name + u'\'';
+            errorText = GetReportResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
+                        QStringLiteral("': ") + message;
+            return Variant::null();
+        }
+        it = functions_.insert(k, function);
+    }
+    // While the wrapper runs, the main script does not record it as the
+    // running procedure: the procedure that asked stays the recorded one.
+    script::TfsScript *main = main_;
+    const bool wasMain = main && main->IsMainProgram;
+    if (main)
+        main->IsMainProgram = false;
+    struct Restore {
+        script::TfsScript *main;
+        bool wasMain;
+        ~Restore()
+        {
+            if (main)
+                main->IsMainProgram = wasMain;
+        }
+    } restore{main, wasMain};
+    return it.value()->GetValue();
+}
+
+} // namespace xmlreports

@@ -1,0 +1,56 @@
+#pragma once
+// Report expressions compiled once: each new expression text becomes a
+// wrapper function "fr3f<N>" (in the report's script language) in a script
+// of the cache's own, whose parent is the script asking, so the expression
+// sees the report's names and those of the procedure running. Functions of
+// earlier expressions stay; the report empties the cache before each run.
+//
+// The key of an expression folds letter case outside string literals when
+// the language ignores case, so "<A> + 1" and "<a> + 1" share a function
+// while 'Yes' and 'YES' do not; in a case-sensitive language the text is
+// the key as it stands.
+
+#include "platform/Variant.h"
+#include "script/Script.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+namespace xmlreports {
+
+using platform::Variant;
+
+class TfrxExpressionCache {
+public:
+    explicit TfrxExpressionCache(script::TfsScript *mainScript);
+    ~TfrxExpressionCache();
+
+    // Forgets the expressions and the own script's items.
+    void Clear();
+    const QString &ScriptLanguage() const { return language_; }
+    void SetScriptLanguage(const QString &language);
+
+    // The value of the expression in the context script (the main script
+    // when none). On a compile error the error text is set ("clExprError"
+    // text, the quoted expression and the compiler's message) and the value
+    // is Null.
+    Variant Calc(const QString &expression, QString &errorText, script::TfsScript *context = nullptr);
+
+    // How many expressions were compiled since the cache was made.
+    int Compilations() const { return compilations_; }
+
+private:
+    QString key(const QString &expression) const;
+
+    script::TfsScript *main_;
+    std::unique_ptr<script::TfsScript> own_;
+    QString language_ = QStringLiteral("PascalScript");
+    bool caseSensitive_ = false;
+    QByteArray quotes_ = "'";
+    QHash<QString, script::TfsCustomVariable *> functions_;
+    int compilations_ = 0;
+};
+
+} // namespace xmlreports

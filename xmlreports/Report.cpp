@@ -1,0 +1,815 @@
+#include "xmlreports/Report.h"
+
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFormat.h"
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/Types.h"
+#include "script/Script.h"
+#include "xmlreports/DialogControl.h"
+#include "xmlreports/ExportFilter.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/Serializer.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+namespace xmlreports {
+
+using namespace platform::classlib;
+
+namespace {
+
+ReportWindows *&windows()
+{
+    static ReportWindows *instance = nullptr;
+    return instance;
+}
+
+QString text(const char *key)
+{
+    return GetReportResources().Get(QLatin1String(key));
+}
+
+// The report functions with their declarations; IIF and the aggregates get
+// their arguments as source text.
+const char *const kReportFunctions[] = {
+    "function Get(Name: String): Variant",
+    "procedure Set(Name: String; Value: Variant)",
+    "macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant",
+    "macrofunction SUM(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
+    "macrofunction AVG(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
+    "macrofunction MIN(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
+    "macrofunction MAX(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
+    "macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant",
+};
+
+bool isAggregateName(const QString &name)
+{
+    const QString head = name.left(name.indexOf(u'(')).trimmed().toUpper();
+    return head == QLatin1String("SUM") || head == QLatin1String("MIN") || head == QLatin1String("MAX") ||
+           head == QLatin1String("AVG") || head == QLatin1String("COUNT");
+}
+
+} // namespace
+
+void SetReportWindows(ReportWindows *w)
+{
+    windows() = w;
+}
+
+ReportWindows *GetReportWindows()
+{
+    return windows();
+}
+
+TfrxFR2Events &FR2Events()
+{
+    static TfrxFR2Events events;
+    return events;
+}
+
+std::recursive_mutex &GlobalLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+bool TfrxCustomEngine::DoublePass() const
+{
+    return report_ && report_->EngineOptions()->DoublePass;
+}
+
+void TfrxCustomEngine::StopReport()
+{
+    if (report_)
+        report_->SetTerminated(true);
+}
+
+// ---------------------------------------------------------------- report
+
+TfrxReport::TfrxReport(TComponent *owner)
+    : TfrxComponent(owner), engineOptions_(std::make_unique<TfrxEngineOptions>()),
+      previewOptions_(std::make_unique<TfrxPreviewOptions>()), printOptions_(std::make_unique<TfrxPrintOptions>()),
+      reportOptions_(std::make_unique<TfrxReportOptions>()), scriptText_(std::make_unique<TStringList>()),
+      dataSets_(this), styles_(this), script_(std::make_unique<script::TfsScript>())
+{
+    script_->ExtendedChars = true;
+    script_->AddRTTI();
+    cache_ = std::make_unique<TfrxExpressionCache>(script_.get());
+    Clear();
+}
+
+TfrxReport::~TfrxReport()
+{
+    // The objects go while the report is whole: their removal notices reach
+    // its lists.
+    TfrxComponent::Clear();
+    dataSets_.Clear();
+}
+
+void TfrxReport::AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::unique_ptr<TfrxCustomPreviewPages> pages)
+{
+    engine_ = std::move(engine);
+    previewPages_ = std::move(pages);
+    if (engine_)
+        engine_->PreviewPages = previewPages_.get();
+    if (previewPages_)
+        previewPages_->Engine = engine_.get();
+}
+
+void TfrxReport::SetDataSet(TfrxDataSet *dataSet)
+{
+    dataSet_ = dataSet;
+    dataSetName_ = dataSet ? dataSet->UserName() : QString();
+    if (dataSet)
+        FreeNotification(dataSet);
+}
+
+QString TfrxReport::DataSetName() const
+{
+    return dataSet_ ? dataSet_->UserName() : dataSetName_;
+}
+
+void TfrxReport::SetDataSetName(const QString &name)
+{
+    dataSetName_ = name;
+    dataSet_ = FindDataSet(dataSet_, name, this);
+    if (dataSet_)
+        FreeNotification(dataSet_);
+}
+
+TfrxDataSet *TfrxReport::GetDataset(const QString &userName) const
+{
+    TfrxDataSetItem *item = dataSets_.FindByUserName(userName);
+    return item ? item->DataSet() : nullptr;
+}
+
+void TfrxReport::Clear()
+{
+    TfrxComponent::Clear();
+    dataSets_.Clear();
+    variables_.Clear();
+    engineOptions_->Clear();
+    previewOptions_->OutlineExpand = true;
+    previewOptions_->OutlineVisible = false;
+    previewOptions_->OutlineWidth = 120;
+    printOptions_->Clear();
+    reportOptions_->Clear();
+    styles_.Clear();
+    dataSet_ = nullptr;
+    dataSetName_.clear();
+    DotMatrixReport = false;
+    ScriptLanguage = QStringLiteral("PascalScript");
+    scriptText_->Clear();
+    scriptText_->Add(QStringLiteral("begin"));
+    scriptText_->Add(QString());
+    scriptText_->Add(QStringLiteral("end."));
+    OnRunDialogs.clear();
+    OnStartReport.clear();
+    OnStopReport.clear();
+}
+
+void TfrxReport::AddError(const QString &line)
+{
+    QStringList &list = Errors();
+    const auto at = std::lower_bound(list.begin(), list.end(), line);
+    if (at == list.end() || *at != line)
+        list.insert(at, line);
+}
+
+void TfrxReport::reportErrors()
+{
+    QStringList &list = Errors();
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    ReportError(engineOptions_->NewSilentMode, text("clErrors") + QStringLiteral("\r\n") + list.join(u"\r\n"));
+}
+
+void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefaults)
+{
+    // The template keeps the password transformed (the property does it);
+    // who saves it has it, so it is not asked again.
+    reportOptions_->SetEnteredPassword(reportOptions_->Password);
+    TfrxComponent::SaveToStream(stream, saveChildren, saveDefaults);
+}
+
+void TfrxReport::LoadFromStream(TStream &stream)
+{
+    Errors().clear();
+    TfrxEngineOptions engine;
+    engine.Assign(engineOptions_.get());
+    engine.FreeDialogForms = engineOptions_->FreeDialogForms;
+    engine.EnableThreadSafe = engineOptions_->EnableThreadSafe;
+    TfrxPreviewOptions preview;
+    preview.Assign(previewOptions_.get());
+    const QString iniFile = IniFile;
+    const bool oldStyle = OldStyleProgress, showProgress = ShowProgress, storeInDfm = StoreInDFM;
+    auto restore = [&] {
+        const bool convertNulls = engineOptions_->ConvertNulls, doublePass = engineOptions_->DoublePass;
+        engineOptions_->Assign(&engine);
+        engineOptions_->FreeDialogForms = engine.FreeDialogForms;
+        engineOptions_->EnableThreadSafe = engine.EnableThreadSafe;
+        engineOptions_->ConvertNulls = convertNulls;
+        engineOptions_->DoublePass = doublePass;
+        const bool outlineVisible = previewOptions_->OutlineVisible, outlineExpand = previewOptions_->OutlineExpand;
+        const int outlineWidth = previewOptions_->OutlineWidth;
+        previewOptions_->Assign(&preview);
+        previewOptions_->OutlineVisible = outlineVisible;
+        previewOptions_->OutlineExpand = outlineExpand;
+        previewOptions_->OutlineWidth = outlineWidth;
+        IniFile = iniFile;
+        OldStyleProgress = oldStyle;
+        ShowProgress = showProgress;
+        StoreInDFM = storeInDfm;
+    };
+    try {
+        if (!(FR2Events().LoadFromStream && FR2Events().LoadFromStream(this, stream))) {
+            std::unique_lock<std::recursive_mutex> guard(GlobalLock(), std::defer_lock);
+            if (engine.EnableThreadSafe)
+                guard.lock();
+            TfrxComponent::LoadFromStream(stream);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+
+    if (reportOptions_->InfoOnly) {
+        Clear();
+        return;
+    }
+    if (reloading_ || reportOptions_->CheckPassword()) {
+        if (!Errors().isEmpty())
+            reportErrors();
+    } else {
+        Clear();
+    }
+}
+
+bool TfrxReport::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
+{
+    Clear();
+    fileName_.clear();
+    const bool exists = QFile::exists(fileName);
+    if (exists || exceptionIfNotFound) {
+        TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+        LoadFromStream(stream);
+        fileName_ = fileName;
+    }
+    return exists;
+}
+
+void TfrxReport::SaveToFile(const QString &fileName)
+{
+    // A failed write leaves the file that was there.
+    TMemoryStream stream;
+    SaveToStream(stream, true, false);
+    if (!platform::writeFileAtomically(fileName, stream.Memory()))
+        throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
+}
+
+void TfrxReport::SetTerminated(bool on)
+{
+    terminated_ = on;
+    if (on)
+        script_->Terminate();
+}
+
+bool TfrxReport::BuildReport(bool clearLastReport)
+{
+    if (clearLastReport && previewPages_)
+        previewPages_->Clear();
+    Errors().clear();
+    terminated_ = false;
+    for (int i = 0; i < dataSets_.Count(); ++i) {
+        TfrxDataSetItem *item = dataSets_.Items(i);
+        if (!item->DataSet())
+            AddError(platform::format(text("clDSNotExist"), {platform::FormatArg(item->DataSetName())}));
+    }
+    bool ok = false;
+    if (Errors().isEmpty()) {
+        std::optional<TMemoryStream> saved;
+        if (engineOptions_->FreeDialogForms) {
+            saved.emplace();
+            SaveToStream(*saved, true, false);
+        }
+        try {
+            if (OnBeginDoc)
+                OnBeginDoc(this);
+            if (SetUpScript()) {
+                script_->Execute();
+                const bool ran = !engine_ || engine_->Run();
+                if (ran) {
+                    if (OnEndDoc)
+                        OnEndDoc(this);
+                    ok = true;
+                }
+            }
+        } catch (const ReportException &e) {
+            AddError(e.message());
+        } catch (const std::exception &e) {
+            AddError(QString::fromUtf8(e.what()));
+        }
+        if (saved) {
+            // The run's changes to the objects are undone.
+            const QStringList errors = Errors();
+            saved->SetPosition(0);
+            reloading_ = true;
+            try {
+                LoadFromStream(*saved);
+            } catch (...) {
+                reloading_ = false;
+                throw;
+            }
+            reloading_ = false;
+            Errors() = errors;
+        }
+    }
+    if (!Errors().isEmpty()) {
+        ok = false;
+        reportErrors();
+    }
+    return ok;
+}
+
+void TfrxReport::ShowReport(bool clearLastReport)
+{
+    if (clearLastReport && previewPages_)
+        previewPages_->Clear();
+    if (OldStyleProgress) {
+        if (BuildReport(false))
+            ShowBuiltReport();
+        return;
+    }
+    // The preview opens first; the report is built when the timer first
+    // ticks after it.
+    ShowBuiltReport();
+    auto *timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+        timer->deleteLater();
+        BuildReport(false);
+    });
+    timer->start();
+}
+
+void TfrxReport::ShowBuiltReport()
+{
+    if (ReportWindows *w = windows())
+        w->ShowPreview(*this);
+}
+
+bool TfrxReport::Print()
+{
+    return previewPages_ && previewPages_->Print();
+}
+
+bool TfrxReport::Export(TfrxCustomExportFilter *filter)
+{
+    return filter && previewPages_ && previewPages_->Export(filter);
+}
+
+// ---------------------------------------------------------------- progress
+
+void TfrxReport::StartProgress(int kind)
+{
+    if (OnProgressStart)
+        OnProgressStart(this, kind, 0);
+    if (ShowProgress && (OldStyleProgress || kind != 0))
+        if (ReportWindows *w = windows()) {
+            progress_ = w->MakeProgress();
+            if (progress_)
+                progress_->Execute(0, QString(), false, true);
+        }
+    if (ReportWindows *w = windows())
+        w->ProcessMessages();
+}
+
+void TfrxReport::ReportProgress(int kind, int value)
+{
+    if (OnProgress)
+        OnProgress(this, kind, value);
+    if (progress_) {
+        const char *key = kind == 1   ? "prExporting"
+                          : kind == 2 ? "prPrinting"
+                          : engine_ && engine_->FinalPass ? "prRunning"
+                                                          : "prRunningFirst";
+        progress_->SetMessage(platform::format(text(key), {platform::FormatArg(qint64(value))}));
+        if (progress_->Terminated())
+            SetTerminated(true);
+    }
+    if (ReportWindows *w = windows())
+        w->ProcessMessages();
+}
+
+void TfrxReport::StopProgress(int kind)
+{
+    if (OnProgressStop)
+        OnProgressStop(this, kind, 0);
+    progress_.reset();
+    if (ReportWindows *w = windows())
+        w->ProcessMessages();
+}
+
+// ---------------------------------------------------------------- scripts
+
+void TfrxReport::RunScriptHandler(TfrxComponent *object, const QString &procedure, bool forced)
+{
+    if (procedure.isEmpty() || !(forced || (engine_ && engine_->Running)))
+        return;
+    const platform::VarBound bound{0, 0};
+    Variant args = Variant::array(std::span<const platform::VarBound>(&bound, 1));
+    const int index[1] = {0};
+    args.arrayPut(index, Variant(object ? object->handle() : 0));
+    script_->CallFunction(platform::toCp1251(procedure), args);
+}
+
+Variant TfrxReport::RunScriptHandlerWithParams(const QString &procedure, Variant &params, bool forced)
+{
+    if (procedure.isEmpty() || !(forced || (engine_ && engine_->Running)))
+        return Variant::null();
+    return script_->CallFunctionVarArgs(platform::toCp1251(procedure), params);
+}
+
+void TfrxReport::SetScriptValue(const Variant &value)
+{
+    if (valueVariable_)
+        valueVariable_->SetValue(value);
+}
+
+QString TfrxReport::DescriptionText() const
+{
+    return text("obReport");
+}
+
+void TfrxReport::Notification(TComponent *component, Operation operation)
+{
+    TfrxComponent::Notification(component, operation);
+    if (operation != Operation::Remove)
+        return;
+    for (int i = dataSets_.Count(); i-- > 0;)
+        if (static_cast<TComponent *>(dataSets_.Items(i)->DataSet()) == component)
+            dataSets_.Delete(i);
+    if (static_cast<TComponent *>(dataSet_) == component)
+        dataSet_ = nullptr;
+}
+
+void TfrxReport::DefineProperties(TFiler &filer)
+{
+    TfrxComponent::DefineProperties(filer);
+    filer.DefineProperty(
+        QStringLiteral("Datasets"), [this](TReader &r) { ReadReportCollection(dataSets_, r, this); },
+        [this](TWriter &w) { WriteReportCollection(dataSets_, w, this); }, true);
+    filer.DefineProperty(
+        QStringLiteral("Variables"), [this](TReader &r) { ReadReportCollection(variables_, r, this); },
+        [this](TWriter &w) { WriteReportCollection(variables_, w, this); }, true);
+    filer.DefineProperty(
+        QStringLiteral("Style"), [this](TReader &r) { ReadReportCollection(styles_, r, this); },
+        [this](TWriter &w) { WriteReportCollection(styles_, w, this); }, true);
+}
+
+// ---------------------------------------------------------------- expressions
+
+bool TfrxReport::LookupValue(const QString &name, Variant &value)
+{
+    value = Variant::null();
+    if (FR2Events().GetValue) {
+        FR2Events().GetValue(name, value);
+        if (!value.isNull() && !value.isEmpty())
+            return true;
+    }
+    // DataSet."Field"
+    const qsizetype dot = name.indexOf(QLatin1String(".\""));
+    if (dot > 0 && name.endsWith(u'"')) {
+        const QString field = name.mid(dot + 2).chopped(1);
+        TfrxDataSet *ds = GetDataset(name.left(dot));
+        if (ds && !field.isEmpty()) {
+            value = ds->Value(field);
+            if (engineOptions_->ConvertNulls && value.isNull()) {
+                switch (ds->FieldType(field)) {
+                case fftNumeric:
+                    value = Variant(0);
+                    break;
+                case fftString:
+                    value = Variant(QString());
+                    break;
+                case fftBoolean:
+                    value = Variant(false);
+                    break;
+                }
+            }
+            return true;
+        }
+    }
+    if (engine_) {
+        const int first = previewPages_ ? previewPages_->FirstPage : 0;
+        const int current = previewPages_ ? previewPages_->CurPage : 0;
+        if (name == QLatin1String("Date")) {
+            value = Variant::date(engine_->StartDate);
+            return true;
+        }
+        if (name == QLatin1String("Time")) {
+            value = Variant::date(engine_->StartTime);
+            return true;
+        }
+        if (name == QLatin1String("Page")) {
+            value = Variant(current - first + 1);
+            return true;
+        }
+        if (name == QLatin1String("Page#")) {
+            value = Variant(current + 1);
+            return true;
+        }
+        if (name == QLatin1String("TotalPages")) {
+            value = Variant(engine_->TotalPages - first);
+            return true;
+        }
+        if (name == QLatin1String("TotalPages#")) {
+            value = Variant(engine_->TotalPages);
+            return true;
+        }
+        if (name == QLatin1String("Line")) {
+            value = Variant(engine_->CurLine);
+            return true;
+        }
+        if (name == QLatin1String("Line#")) {
+            value = Variant(engine_->CurLineThrough);
+            return true;
+        }
+    }
+    if (OnGetValue) {
+        OnGetValue(name, value);
+        if (!value.isNull() && !value.isEmpty())
+            return true;
+        value = Variant::null();
+    }
+    const int index = variables_.IndexOf(name);
+    if (index >= 0) {
+        value = variables_.Items(index)->Value;
+        if (value.isString() && !value.toString().contains(QLatin1String("\r\n")) && !value.toString().isEmpty()) {
+            // A single line is an expression; a variable that comes back to
+            // itself, directly or round others, is an error and Null.
+            const bool cycle = std::any_of(evaluating_.begin(), evaluating_.end(), [&](const QString &v) {
+                return platform::ansiSameText(v, name);
+            });
+            if (cycle) {
+                AddError(text("clVarCycle") + u' ' + name);
+                value = Variant::null();
+                return true;
+            }
+            const QString expression = value.toString();
+            evaluating_.push_back(name);
+            struct Pop {
+                QStringList &list;
+                ~Pop() { list.pop_back(); }
+            } pop{evaluating_};
+            value = Calc(expression);
+        }
+        return true;
+    }
+    if (FR2Events().GetUnknownValue)
+        return false;
+    if (script::TfsCustomVariable *v = script_->FindLocal(platform::toCp1251(name))) {
+        value = v->GetValue();
+        return true;
+    }
+    return false;
+}
+
+Variant TfrxReport::Calc(const QString &expression, script::TfsScript *script)
+{
+    Variant value;
+    if (LookupValue(expression, value))
+        return value;
+    QString error;
+    value = cache_->Calc(expression, error, script ? script : script_.get());
+    if (!error.isEmpty()) {
+        if (!CurObject.isEmpty())
+            error = CurObject + QStringLiteral(": ") + error;
+        AddError(error);
+        throw ReportException(error);
+    }
+    return value;
+}
+
+Variant TfrxReport::callGet(const QString &name)
+{
+    Variant value;
+    if (LookupValue(name, value))
+        return value;
+    if (isAggregateName(name))
+        return Calc(name);
+    if (FR2Events().GetUnknownValue) {
+        std::vector<Variant> args{Variant(name)};
+        value = Variant::null();
+        FR2Events().GetUnknownValue(args, value);
+        return value;
+    }
+    AddError(text("clUnknownVar") + u' ' + name);
+    return Variant::null();
+}
+
+Variant TfrxReport::callAggregate(const QString &function, std::vector<Variant> &args)
+{
+    // The band and flags come as source text: each non-empty one evaluated.
+    auto number = [&](size_t i) -> int {
+        if (i >= args.size())
+            return 0;
+        const Variant &a = args[i];
+        if (!a.isString())
+            return a.isNull() || a.isEmpty() ? 0 : a.toInt();
+        const QString source = a.toString().trimmed();
+        return source.isEmpty() ? 0 : Calc(source).toInt();
+    };
+    const bool count = function == QLatin1String("COUNT");
+    const QString expression = count || args.empty() ? QString() : args[0].toString();
+    const int bandHandle = number(count ? 0 : 1);
+    const int flags = number(count ? 1 : 2);
+    TfrxComponent *band = nullptr;
+    if (bandHandle)
+        band = dynamic_cast<TfrxComponent *>(objectOf(bandHandle, TObject::staticClassInfo()));
+    if (!engine_)
+        return Variant::null();
+    return engine_->GetAggregateValue(function, expression, band, flags);
+}
+
+bool TfrxReport::SetUpScript()
+{
+    cache_->Clear();
+    cache_->SetScriptLanguage(ScriptLanguage);
+    if (engine_)
+        engine_->NotifyList.clear();
+    const intptr_t tag = reinterpret_cast<intptr_t>(this);
+    valueVariable_ = nullptr;
+    script_->ClearItems(tag);
+    script_->OwnerTag = tag;
+    struct Unstamp {
+        script::TfsScript &s;
+        ~Unstamp() { s.OwnerTag = 0; }
+    } unstamp{*script_};
+
+    for (TfrxComponent *object : AllObjects()) {
+        object->SetDesigningMark(false);
+        object->BeforeRun();
+        if (!object->Name().isEmpty())
+            script_->AddObject(platform::toCp1251(object->Name()), object);
+    }
+    script_->AddObject("Report", this);
+    script_->AddObject("Engine", engine_.get());
+    script_->AddObject("Outline", previewPages_ ? previewPages_->Outline : nullptr);
+    script_->AddVariable("Value", "Variant", Variant::null());
+    auto call = [this](TObject *, const ClassInfo *, const QByteArray &name, std::vector<Variant> &args) -> Variant {
+        if (name == "GET")
+            return callGet(args.empty() ? QString() : args[0].toString());
+        if (name == "SET") {
+            if (args.size() >= 2)
+                variables_.SetVariable(args[0].toString(), args[1]);
+            return Variant::null();
+        }
+        if (name == "IIF") {
+            // Only the branch chosen is evaluated, in the scope of the
+            // procedure running.
+            script::TfsScript *scope = script_->RunningLocalScript ? script_->RunningLocalScript : script_.get();
+            const Variant condition = Calc(args.size() > 0 ? args[0].toString() : QString(), scope);
+            bool yes = false;
+            try {
+                yes = condition == Variant(true);
+            } catch (const std::exception &) {
+            }
+            const size_t branch = yes ? 1 : 2;
+            return Calc(args.size() > branch ? args[branch].toString() : QString(), scope);
+        }
+        return callAggregate(QString::fromLatin1(name), args);
+    };
+    for (const char *declaration : kReportFunctions)
+        script_->AddArrayParamMethod(declaration, call);
+    if (FR2Events().PrepareScript)
+        FR2Events().PrepareScript(this);
+
+    valueVariable_ = script_->FindLocal("Value");
+    script_->Lines.Assign(scriptText_.get());
+    script_->SyntaxType = ScriptLanguage;
+    bool ok = false;
+    try {
+        ok = script_->Compile();
+    } catch (const std::exception &e) {
+        script_->ErrorMessage = platform::toCp1251(QString::fromUtf8(e.what()));
+    }
+    if (!ok)
+        AddError(platform::format(text("clScrError"),
+                                  {platform::FormatArg(platform::fromCp1251(script_->ErrorPosition)),
+                                   platform::FormatArg(platform::fromCp1251(script_->ErrorMessage))}));
+    return ok;
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+constexpr TypeInfo tiDataSetRef{"TfrxDataSet", Kind::Class, {}, nullptr, &TfrxDataSet::staticClassInfo};
+constexpr TypeInfo tiEngineOptions{"TfrxEngineOptions", Kind::Class, {}, nullptr,
+                                   &TfrxEngineOptions::staticClassInfo};
+constexpr TypeInfo tiPreviewOptions{"TfrxPreviewOptions", Kind::Class, {}, nullptr,
+                                    &TfrxPreviewOptions::staticClassInfo};
+constexpr TypeInfo tiPrintOptions{"TfrxPrintOptions", Kind::Class, {}, nullptr, &TfrxPrintOptions::staticClassInfo};
+constexpr TypeInfo tiReportOptions{"TfrxReportOptions", Kind::Class, {}, nullptr,
+                                   &TfrxReportOptions::staticClassInfo};
+constexpr TypeInfo tiStrings{"TStrings", Kind::Class, {}, nullptr, &TStringList::staticClassInfo};
+
+} // namespace
+
+const ClassInfo &TfrxReport::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxReport::Version, &TfrxReport::SetVersion>("Version", tiString),
+        property<&TfrxReport::DataSet, &TfrxReport::SetDataSet>("DataSet", tiDataSetRef),
+        property<&TfrxReport::DataSetName, &TfrxReport::SetDataSetName>("DataSetName", tiString),
+        field<&TfrxReport::DotMatrixReport>("DotMatrixReport", tiBoolean),
+        property<&TfrxReport::EngineOptions, &TfrxReport::SetEngineOptions>("EngineOptions", tiEngineOptions),
+        field<&TfrxReport::IniFile>("IniFile", tiString),
+        field<&TfrxReport::OldStyleProgress>("OldStyleProgress", tiBoolean).defaultsTo(0),
+        property<&TfrxReport::PreviewOptions, &TfrxReport::SetPreviewOptions>("PreviewOptions", tiPreviewOptions),
+        property<&TfrxReport::PrintOptions, &TfrxReport::SetPrintOptions>("PrintOptions", tiPrintOptions),
+        property<&TfrxReport::ReportOptions, &TfrxReport::SetReportOptions>("ReportOptions", tiReportOptions),
+        field<&TfrxReport::ScriptLanguage>("ScriptLanguage", tiString),
+        property<&TfrxReport::ScriptText, &TfrxReport::SetScriptText>("ScriptText", tiStrings),
+        field<&TfrxReport::ShowProgress>("ShowProgress", tiBoolean).defaultsTo(1),
+        field<&TfrxReport::StoreInDFM>("StoreInDFM", tiBoolean).defaultsTo(1),
+        field<&TfrxReport::OnRunDialogs>("OnRunDialogs", tiString),
+        field<&TfrxReport::OnStartReport>("OnStartReport", tiString),
+        field<&TfrxReport::OnStopReport>("OnStopReport", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxReport, TfrxComponent>("TfrxReport", props);
+    return info;
+}
+
+// ---------------------------------------------------------------- unit
+
+namespace {
+
+struct UnitClass {
+    const char *name;
+    const ClassInfo &(*info)(); // none: the class arrives with its own unit
+};
+
+// The order of registration; the bands, pages and views take their places
+// as they land.
+const UnitClass kUnitClasses[] = {
+    {"TfrxChild", nullptr},           {"TfrxColumnFooter", nullptr},   {"TfrxColumnHeader", nullptr},
+    {"TfrxCustomMemoView", nullptr},  {"TfrxMasterData", nullptr},     {"TfrxDetailData", nullptr},
+    {"TfrxSubdetailData", nullptr},   {"TfrxDataBand4", nullptr},      {"TfrxDataBand5", nullptr},
+    {"TfrxDataBand6", nullptr},       {"TfrxDialogPage", nullptr},     {"TfrxFooter", nullptr},
+    {"TfrxFrame", &TfrxFrame::staticClassInfo},                        {"TfrxGroupFooter", nullptr},
+    {"TfrxGroupHeader", nullptr},     {"TfrxHeader", nullptr},         {"TfrxHighlight", nullptr},
+    {"TfrxLineView", nullptr},        {"TfrxMemoView", nullptr},       {"TfrxOverlay", nullptr},
+    {"TfrxPageFooter", nullptr},      {"TfrxPageHeader", nullptr},     {"TfrxPictureView", nullptr},
+    {"TfrxReport", &TfrxReport::staticClassInfo},                      {"TfrxReportPage", nullptr},
+    {"TfrxReportSummary", nullptr},   {"TfrxReportTitle", nullptr},    {"TfrxShapeView", nullptr},
+    {"TfrxSubreport", nullptr},       {"TfrxSysMemoView", nullptr},
+    {"TfrxStyleItem", &TfrxStyleItem::staticClassInfo},                {"TfrxNullBand", nullptr},
+    {"TfrxCustomLineView", nullptr},
+};
+
+} // namespace
+
+const QStringList &ReportUnitClassNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const UnitClass &c : kUnitClasses)
+            list << QString::fromLatin1(c.name);
+        return list;
+    }();
+    return names;
+}
+
+void InitReportUnit(const std::function<void()> &installCursors)
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // The lock and the global data set list are made on first use.
+    (void)GlobalLock();
+    if (installCursors)
+        installCursors();
+    RegisterComponentClasses();
+    RegisterDataSetClasses();
+    RegisterOptionClasses();
+    for (const UnitClass &c : kUnitClasses)
+        if (c.info)
+            registerClass(c.info());
+    registerClass(TfrxCustomExportFilter::staticClassInfo());
+    GetReportResources().CopyScriptMessages();
+    (void)FR2Events();
+}
+
+} // namespace xmlreports
