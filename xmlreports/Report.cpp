@@ -726,6 +726,31 @@ constexpr TypeInfo tiStrings{"TStrings", Kind::Class, {}, nullptr, &TStringList:
 
 } // namespace
 
+const ClassInfo &TfrxCustomEngine::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxCustomEngine::CurColumn>("CurColumn", tiInteger),
+        field<&TfrxCustomEngine::CurVColumn>("CurVColumn", tiInteger),
+        field<&TfrxCustomEngine::CurX>("CurX", tiExtended),
+        field<&TfrxCustomEngine::CurY>("CurY", tiExtended),
+        property<&TfrxCustomEngine::DoublePass>("DoublePass", tiBoolean),
+        field<&TfrxCustomEngine::FinalPass>("FinalPass", tiBoolean),
+        field<&TfrxCustomEngine::PageHeight>("PageHeight", tiExtended),
+        field<&TfrxCustomEngine::PageWidth>("PageWidth", tiExtended),
+        field<&TfrxCustomEngine::StartDate>("StartDate", tiDateTime),
+        field<&TfrxCustomEngine::StartTime>("StartTime", tiDateTime),
+        field<&TfrxCustomEngine::TotalPages>("TotalPages", tiInteger),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxCustomEngine, TPersistent>("TfrxCustomEngine", props);
+    return info;
+}
+
+const ClassInfo &TfrxCustomOutline::staticClassInfo()
+{
+    static const ClassInfo info = makeClassInfo<TfrxCustomOutline, TPersistent>("TfrxCustomOutline", {});
+    return info;
+}
+
 const ClassInfo &TfrxReport::staticClassInfo()
 {
     static const PropInfo props[] = {

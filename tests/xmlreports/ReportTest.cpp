@@ -340,10 +340,11 @@ TEST_F(Reports, ExportFiltersEnterAndLeaveTheRegistry)
 
 TEST_F(Reports, StartUpRegistersTheUnitsClassesAndTheLibrarysMessages)
 {
-    for (const QString &name : ReportUnitClassNames())
+    for (const QString &name : ReportUnitClassNames()) {
         if (name == QLatin1String("TfrxReport") || name == QLatin1String("TfrxFrame") ||
             name == QLatin1String("TfrxStyleItem"))
             EXPECT_NE(platform::classlib::findClass(name), nullptr) << name.toStdString();
+    }
     EXPECT_EQ(ReportUnitClassNames().size(), 33);
     EXPECT_EQ(ReportUnitClassNames().indexOf(QStringLiteral("TfrxReport")), 23);
     EXPECT_EQ(script::SIdUndeclared.trimmed(), GetReportResources().Get(QStringLiteral("SIdUndeclared")));

@@ -1,0 +1,188 @@
+// The report library's windows on the offscreen platform: the progress
+// window during a build, the password window through the answers service,
+// the dialog page's form.
+
+#include "ReportTestClasses.h"
+
+#include "platform/Environment.h"
+#include "script/Languages.h"
+#include "support/ScriptedAnswers.h"
+#include "xmlreports/ExportFilter.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/ui/ReportForms.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+using namespace xmlreports::ui;
+
+namespace {
+
+void startLibrary()
+{
+    static const bool done = [] {
+        xmltest::registerTestClasses();
+        script::RegisterBuiltInLanguages();
+        script::RegisterCoreModules();
+        InitReportUnit();
+        return true;
+    }();
+    (void)done;
+}
+
+// An engine whose run is the test's, and prepared pages that count what
+// they are asked for.
+struct FakeEngine : TfrxCustomEngine {
+    using TfrxCustomEngine::TfrxCustomEngine;
+    std::function<bool()> run;
+    bool Run() override { return run ? run() : true; }
+    Variant GetAggregateValue(const QString &, const QString &, TfrxComponent *, int) override
+    {
+        return Variant::null();
+    }
+};
+
+struct FakePages : TfrxCustomPreviewPages {
+    using TfrxCustomPreviewPages::TfrxCustomPreviewPages;
+    int cleared = 0, printed = 0;
+    TfrxCustomExportFilter *exported = nullptr;
+    void Clear() override { ++cleared; }
+    int Count() const override { return 0; }
+    bool Print() override { return ++printed > 0; }
+    bool Export(TfrxCustomExportFilter *filter) override
+    {
+        exported = filter;
+        return true;
+    }
+};
+
+struct NullFilter : TfrxCustomExportFilter {
+    void ExportObject(TfrxComponent *) override {}
+};
+
+TfrxProgress *openProgress()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = dynamic_cast<TfrxProgress *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
+{
+    startLibrary();
+    InstallReportForms();
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+
+    TfrxReport report;
+    report.OldStyleProgress = true;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    auto engine = std::make_unique<FakeEngine>(&report);
+    FakeEngine *e = engine.get();
+    auto pages = std::make_unique<FakePages>(&report);
+    FakePages *p = pages.get();
+    report.AttachEngine(std::move(engine), std::move(pages));
+    bool sawWindow = false, ownerDisabled = false;
+    e->run = [&] {
+        report.StartProgress(0);
+        TfrxProgress *progress = openProgress();
+        sawWindow = progress != nullptr;
+        if (!progress)
+            return false;
+        ownerDisabled = !owner.isEnabled();
+        EXPECT_FALSE(progress->Bar()->isVisible());
+        EXPECT_EQ(progress->MessageLabel()->y(), 35);
+        QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+        report.ReportProgress(0, 1);
+        EXPECT_FALSE(progress->isVisible());
+        report.StopProgress(0);
+        return !report.Terminated();
+    };
+    EXPECT_FALSE(report.BuildReport());
+    EXPECT_TRUE(sawWindow);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(report.Terminated());
+    EXPECT_EQ(openProgress(), nullptr);
+    EXPECT_TRUE(owner.isEnabled());
+
+    // The prepared pages print and export for the report.
+    NullFilter filter;
+    EXPECT_TRUE(report.Print());
+    EXPECT_TRUE(report.Export(&filter));
+    EXPECT_EQ(p->printed, 1);
+    EXPECT_EQ(p->exported, &filter);
+    EXPECT_EQ(p->cleared, 1);
+    SetReportWindows(nullptr);
+    TfrxReportOptions::SetPasswordPrompt(nullptr);
+}
+
+TEST(ReportForms, ProgressBarAndLabel)
+{
+    TfrxProgress progress;
+    progress.Execute(2, QStringLiteral("Page 1"), true, false);
+    EXPECT_EQ(progress.MessageLabel()->y(), 15);
+    EXPECT_EQ(progress.MessageLabel()->text(), QStringLiteral("Page 1"));
+    EXPECT_FALSE(progress.CancelButton()->isVisible());
+    progress.Tick();
+    progress.Tick();
+    EXPECT_EQ(progress.Bar()->value(), 2);
+    progress.Tick(); // at the maximum it stays
+    EXPECT_EQ(progress.Bar()->value(), 2);
+    EXPECT_EQ(progress.size(), QSize(271, 101));
+}
+
+TEST(ReportForms, PasswordWindowAsksThroughTheAnswers)
+{
+    startLibrary();
+    testsupport::ScriptedAnswers answers;
+    QString caption, prompt;
+    answers.dialog([&](QDialog &d) {
+        auto &form = dynamic_cast<TfrxPasswordForm &>(d);
+        caption = form.windowTitle();
+        prompt = form.PasswordL->text();
+        EXPECT_EQ(form.PasswordE->echoMode(), QLineEdit::Password);
+        form.PasswordE->setText(QStringLiteral("abc"));
+        return 1;
+    });
+    answers.dialog([](QDialog &) { return 2; });
+    QString typed;
+    EXPECT_TRUE(AskPassword(typed));
+    EXPECT_EQ(typed, QStringLiteral("abc"));
+    EXPECT_EQ(caption, GetResourceTextById(5000));
+    EXPECT_NE(caption, QStringLiteral("5000"));
+    EXPECT_EQ(prompt, GetResourceTextById(5001));
+    typed.clear();
+    EXPECT_FALSE(AskPassword(typed));
+    EXPECT_TRUE(typed.isEmpty());
+}
+
+TEST(ReportForms, DialogFormSettingsAndClosing)
+{
+    TfrxDialogForm designed;
+    EXPECT_EQ(designed.Caption(), QStringLiteral(" "));
+    EXPECT_EQ(designed.widget()->size(), QSize(115, 59));
+    EXPECT_EQ(designed.Font()->Name(), QStringLiteral("Tahoma"));
+    // Closing is refused until the user of the form says otherwise.
+    EXPECT_FALSE(designed.CloseQuery());
+    designed.OnCloseQuery = nullptr;
+    EXPECT_TRUE(designed.CloseQuery());
+
+    TfrxDialogForm bare(TfrxDialogForm::kBareTag);
+    EXPECT_NE(bare.Caption(), QStringLiteral(" "));
+    EXPECT_NE(bare.widget()->size(), QSize(115, 59));
+    EXPECT_NE(bare.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_FALSE(bare.CloseQuery());
+}
