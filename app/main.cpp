@@ -11,6 +11,7 @@
 #include "reports/export/XlsxWorkbook.h"
 #include "reports/ui/ExportForms.h"
 #include "reports/ui/ReportDialogForms.h"
+#include "xmlreports/ui/Startup.h"
 
 #include <QApplication>
 
@@ -55,6 +56,10 @@ int main(int argc, char **argv)
     reports::RegisterStandardFunctionLibraries();
     // The platform's own buttons and dialogs in the interface's language.
     app::loadPlatformTranslations(app::interfaceLanguage());
+    // The script engine and the XML report library start after the report
+    // designer's unit and before the frame: the frame's export component
+    // enters the library's export-filter registry.
+    xmlreports::ui::StartReportLibraries();
     // The frame first: it becomes the main window; then the one map window.
     auto *frame = new TStart(services);
     frame->setAttribute(Qt::WA_DeleteOnClose);

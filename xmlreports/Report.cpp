@@ -818,21 +818,21 @@ const QStringList &ReportUnitClassNames()
 
 void InitReportUnit(const std::function<void()> &installCursors)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     // The lock and the global data set list are made on first use.
     (void)GlobalLock();
     if (installCursors)
         installCursors();
-    RegisterComponentClasses();
-    RegisterDataSetClasses();
-    RegisterOptionClasses();
-    for (const UnitClass &c : kUnitClasses)
-        if (c.info)
-            registerClass(c.info());
-    registerClass(TfrxCustomExportFilter::staticClassInfo());
+    static const bool registered = [] {
+        RegisterComponentClasses();
+        RegisterDataSetClasses();
+        RegisterOptionClasses();
+        for (const UnitClass &c : kUnitClasses)
+            if (c.info)
+                registerClass(c.info());
+        registerClass(TfrxCustomExportFilter::staticClassInfo());
+        return true;
+    }();
+    (void)registered;
     GetReportResources().CopyScriptMessages();
     (void)FR2Events();
 }

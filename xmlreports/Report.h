@@ -214,7 +214,8 @@ private:
 // The report unit's start: the global lock and data set list, the screen
 // cursors (through the hook the widgets layer gives), the 33 classes by
 // name in their order (those that exist; the others as their units land),
-// the script engine's messages from the library's texts. Once.
+// the script engine's messages from the library's texts. The classes are
+// registered once; the cursors and messages again at each call.
 void InitReportUnit(const std::function<void()> &installCursors = {});
 // The class names the report unit registers, in their order.
 const QStringList &ReportUnitClassNames();

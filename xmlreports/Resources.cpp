@@ -243,16 +243,29 @@ void TfrxResources::SetPreviewButtonImages(const QImage &strip, bool clear)
     FillImageList(strip, 16, 16, nullptr, previewImages_);
 }
 
-void LoadReportTexts()
+void LoadLibraryTexts()
 {
     static const bool loaded = [] {
-        TfrxResources &r = GetReportResources();
-        r.AddStrings(LibraryTextTable());
-        r.CopyScriptMessages();
-        r.AddStrings(ExportTextTable());
+        GetReportResources().AddStrings(LibraryTextTable());
         return true;
     }();
     (void)loaded;
+}
+
+void LoadExportTexts()
+{
+    static const bool loaded = [] {
+        GetReportResources().AddStrings(ExportTextTable());
+        return true;
+    }();
+    (void)loaded;
+}
+
+void LoadReportTexts()
+{
+    LoadLibraryTexts();
+    GetReportResources().CopyScriptMessages();
+    LoadExportTexts();
 }
 
 void SetHelpHook(HelpHook hook)

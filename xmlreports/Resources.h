@@ -63,6 +63,10 @@ QString ExportTextTable();
 // Adds the library's table (before the report unit's start-up, which copies
 // the script messages) and the export table after it, once.
 void LoadReportTexts();
+// The two halves of it, each once: the program's start-up puts the report
+// unit between them.
+void LoadLibraryTexts();
+void LoadExportTexts();
 
 // The help command: the help file, "::/" and the form's topic page for a
 // form class of the topic table, or the bare file name; handed to the help

@@ -1,0 +1,56 @@
+// The start the program runs before its frame: the script engine's modules
+// and grammars in their order, the library's texts around its report unit,
+// its classes, cursors and windows.
+
+#include "platform/forms/ScreenCursors.h"
+#include "platform/classlib/Reflection.h"
+#include "script/Languages.h"
+#include "script/Script.h"
+#include "xmlreports/DialogControl.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/ui/Startup.h"
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+
+TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
+{
+    xmlreports::ui::StartReportLibraries();
+    xmlreports::ui::StartReportLibraries(); // once only
+
+    EXPECT_EQ(script::LanguageNames(), (QStringList{QStringLiteral("JScript"), QStringLiteral("ZoridEdodud"),
+                                                    QStringLiteral("D++Eviviz"), QStringLiteral("PascalScript")}));
+    // The system library, the base classes, dialogs, graphics and forms: a
+    // script sees the classes of each.
+    EXPECT_GE(script::RTTIModules().size(), 5u);
+    script::TfsScript s;
+    s.AddRTTI();
+    for (const char *name : {"TObject", "TComponent", "TOpenDialog", "TFont", "TButton", "TForm"})
+        EXPECT_NE(s.FindClass(name), nullptr) << name;
+
+    // The report unit's classes that exist resolve by name.
+    int registered = 0;
+    for (const QString &name : ReportUnitClassNames())
+        registered += platform::classlib::findClass(name) != nullptr;
+    EXPECT_EQ(registered, 3); // TfrxFrame, TfrxReport, TfrxStyleItem until the bands, pages and views land
+    EXPECT_NE(platform::classlib::findClass(u"TfrxReport"), nullptr);
+
+    // The engine's messages are the library's; the export texts came after.
+    EXPECT_EQ(script::SIncompatibleTypes, GetReportResources().Get(QStringLiteral("SIncompatibleTypes")));
+    EXPECT_NE(GetReportResources().Get(QStringLiteral("8504")), QStringLiteral("8504"));
+
+    EXPECT_EQ(platform::forms::ScreenCursor(150).shape(), Qt::OpenHandCursor);
+    EXPECT_TRUE(platform::forms::HasScreenCursor(151));
+    EXPECT_EQ(platform::forms::ScreenCursor(151).shape(), Qt::BitmapCursor);
+    EXPECT_EQ(platform::forms::ScreenCursor(152).shape(), Qt::BitmapCursor);
+    EXPECT_EQ(platform::forms::ScreenCursor(153).shape(), Qt::ArrowCursor);
+
+    // The window side is in place.
+    EXPECT_NE(GetDialogControlWindows(), nullptr);
+    EXPECT_NE(GetReportWindows(), nullptr);
+    SetDialogControlWindows(nullptr);
+    SetReportWindows(nullptr);
+    TfrxReportOptions::SetPasswordPrompt(nullptr);
+}
