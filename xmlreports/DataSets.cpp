@@ -207,7 +207,7 @@ TfrxDataSetItem *TfrxReportDataSets::Find(const TfrxDataSet *dataSet) const
     return nullptr;
 }
 
-TfrxDataSetItem *TfrxReportDataSets::FindByUserName(const QString &name) const
+TfrxDataSetItem *TfrxReportDataSets::FindByUserName(QStringView name) const
 {
     for (int i = 0; i < Count(); ++i)
         if (Items(i)->DataSet() && asciiSame(Items(i)->DataSet()->UserName(), name))

@@ -110,7 +110,7 @@ public:
     void Finalize();
     TfrxDataSetItem *Find(const TfrxDataSet *dataSet) const;
     // ASCII letter case ignored.
-    TfrxDataSetItem *FindByUserName(const QString &name) const;
+    TfrxDataSetItem *FindByUserName(QStringView name) const;
 
 private:
     TfrxComponent *report_;

@@ -18,6 +18,7 @@ TfrxExpressionCache::~TfrxExpressionCache() = default;
 void TfrxExpressionCache::Clear()
 {
     functions_.clear();
+    exact_.clear();
     own_->Clear();
 }
 
@@ -47,17 +48,22 @@ QString TfrxExpressionCache::key(const QString &expression) const
     if (caseSensitive_)
         return expression;
     QString k = expression;
-    QChar quote;
+    char16_t quote = 0;
     for (QChar &c : k) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
+        const char16_t u = c.unicode();
+        if (quote) {
+            if (u == quote)
+                quote = 0;
             continue;
         }
-        if (c.unicode() < 128 && quotes_.contains(char(c.unicode())))
-            quote = c;
-        else
+        if (u < 128) {
+            if (quotes_.contains(char(u)))
+                quote = u;
+            else if (u >= u'a' && u <= u'z')
+                c = QChar(char16_t(u - 32));
+        } else {
             c = c.toUpper();
+        }
     }
     return k;
 }
@@ -66,6 +72,10 @@ Variant TfrxExpressionCache::Calc(const QString &expression, QString &errorText,
 {
     errorText.clear();
     own_->ParentScript = context ? context : main_;
+    // The text as it was asked before finds its function without folding.
+    auto exact = exact_.constFind(expression);
+    if (exact != exact_.cend())
+        return run(exact.value());
     const QString k = key(expression);
     auto it = functions_.constFind(k);
     if (it == functions_.cend()) {
@@ -109,6 +119,12 @@ Variant TfrxExpressionCache::Calc(const QString &expression, QString &errorText,
         }
         it = functions_.insert(k, function);
     }
+    exact_.insert(expression, it.value());
+    return run(it.value());
+}
+
+Variant TfrxExpressionCache::run(script::TfsCustomVariable *function)
+{
     // While the wrapper runs, the main script does not record it as the
     // running procedure: the procedure that asked stays the recorded one.
     script::TfsScript *main = main_;
@@ -124,7 +140,7 @@ Variant TfrxExpressionCache::Calc(const QString &expression, QString &errorText,
                 main->IsMainProgram = wasMain;
         }
     } restore{main, wasMain};
-    return it.value()->GetValue();
+    return function->GetValue();
 }
 
 } // namespace xmlreports

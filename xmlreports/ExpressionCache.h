@@ -43,13 +43,15 @@ public:
 
 private:
     QString key(const QString &expression) const;
+    Variant run(script::TfsCustomVariable *function);
 
     script::TfsScript *main_;
     std::unique_ptr<script::TfsScript> own_;
     QString language_ = QStringLiteral("PascalScript");
     bool caseSensitive_ = false;
     QByteArray quotes_ = "'";
-    QHash<QString, script::TfsCustomVariable *> functions_;
+    QHash<QString, script::TfsCustomVariable *> functions_; // by key
+    QHash<QString, script::TfsCustomVariable *> exact_;     // by the text as asked
     int compilations_ = 0;
 };
 

@@ -56,6 +56,21 @@ bool isAggregateName(const QString &name)
            head == QLatin1String("AVG") || head == QLatin1String("COUNT");
 }
 
+// Only an identifier can name a script global; an expression text is no
+// name and is not looked up.
+bool isIdentifier(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 128;
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SetReportWindows(ReportWindows *w)
@@ -144,7 +159,7 @@ void TfrxReport::SetDataSetName(const QString &name)
         FreeNotification(dataSet_);
 }
 
-TfrxDataSet *TfrxReport::GetDataset(const QString &userName) const
+TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
 {
     TfrxDataSetItem *item = dataSets_.FindByUserName(userName);
     return item ? item->DataSet() : nullptr;
@@ -487,11 +502,11 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
             return true;
     }
     // DataSet."Field"
-    const qsizetype dot = name.indexOf(QLatin1String(".\""));
-    if (dot > 0 && name.endsWith(u'"')) {
-        const QString field = name.mid(dot + 2).chopped(1);
-        TfrxDataSet *ds = GetDataset(name.left(dot));
-        if (ds && !field.isEmpty()) {
+    const qsizetype dot = name.endsWith(u'"') ? name.indexOf(QLatin1String(".\"")) : -1;
+    TfrxDataSet *ds = dot > 0 ? GetDataset(QStringView(name).left(dot)) : nullptr;
+    if (ds && dot + 3 < name.size()) {
+        const QString field = name.mid(dot + 2, name.size() - dot - 3);
+        {
             value = ds->Value(field);
             if (engineOptions_->ConvertNulls && value.isNull()) {
                 switch (ds->FieldType(field)) {
@@ -575,7 +590,7 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
         }
         return true;
     }
-    if (FR2Events().GetUnknownValue)
+    if (FR2Events().GetUnknownValue || !isIdentifier(name))
         return false;
     if (script::TfsCustomVariable *v = script_->FindLocal(platform::toCp1251(name))) {
         value = v->GetValue();
@@ -666,31 +681,36 @@ bool TfrxReport::SetUpScript()
     script_->AddObject("Engine", engine_.get());
     script_->AddObject("Outline", previewPages_ ? previewPages_->Outline : nullptr);
     script_->AddVariable("Value", "Variant", Variant::null());
-    auto call = [this](TObject *, const ClassInfo *, const QByteArray &name, std::vector<Variant> &args) -> Variant {
-        if (name == "GET")
-            return callGet(args.empty() ? QString() : args[0].toString());
-        if (name == "SET") {
-            if (args.size() >= 2)
-                variables_.SetVariable(args[0].toString(), args[1]);
-            return Variant::null();
+    using Args = std::vector<Variant>;
+    auto get = [this](TObject *, const ClassInfo *, const QByteArray &, Args &args) -> Variant {
+        return callGet(args.empty() ? QString() : args[0].toString());
+    };
+    auto set = [this](TObject *, const ClassInfo *, const QByteArray &, Args &args) -> Variant {
+        if (args.size() >= 2)
+            variables_.SetVariable(args[0].toString(), args[1]);
+        return Variant::null();
+    };
+    auto iif = [this](TObject *, const ClassInfo *, const QByteArray &, Args &args) -> Variant {
+        // Only the branch chosen is evaluated, in the scope of the procedure
+        // running.
+        script::TfsScript *scope = script_->RunningLocalScript ? script_->RunningLocalScript : script_.get();
+        const Variant condition = Calc(args.size() > 0 ? args[0].toString() : QString(), scope);
+        bool yes = false;
+        try {
+            yes = condition == Variant(true);
+        } catch (const std::exception &) {
         }
-        if (name == "IIF") {
-            // Only the branch chosen is evaluated, in the scope of the
-            // procedure running.
-            script::TfsScript *scope = script_->RunningLocalScript ? script_->RunningLocalScript : script_.get();
-            const Variant condition = Calc(args.size() > 0 ? args[0].toString() : QString(), scope);
-            bool yes = false;
-            try {
-                yes = condition == Variant(true);
-            } catch (const std::exception &) {
-            }
-            const size_t branch = yes ? 1 : 2;
-            return Calc(args.size() > branch ? args[branch].toString() : QString(), scope);
-        }
+        const size_t branch = yes ? 1 : 2;
+        return Calc(args.size() > branch ? args[branch].toString() : QString(), scope);
+    };
+    auto aggregate = [this](TObject *, const ClassInfo *, const QByteArray &name, Args &args) -> Variant {
         return callAggregate(QString::fromLatin1(name), args);
     };
-    for (const char *declaration : kReportFunctions)
-        script_->AddArrayParamMethod(declaration, call);
+    script_->AddArrayParamMethod(kReportFunctions[0], get);
+    script_->AddArrayParamMethod(kReportFunctions[1], set);
+    script_->AddArrayParamMethod(kReportFunctions[2], iif);
+    for (size_t i = 3; i < std::size(kReportFunctions); ++i)
+        script_->AddArrayParamMethod(kReportFunctions[i], aggregate);
     if (FR2Events().PrepareScript)
         FR2Events().PrepareScript(this);
 

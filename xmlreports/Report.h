@@ -140,7 +140,7 @@ public:
     TfrxComponent *Pages(int index) const { return Objects()[static_cast<size_t>(index)]; }
     int PageCount() const { return static_cast<int>(Objects().size()); }
     // The data set of the report's list of that user name (ASCII case ignored).
-    TfrxDataSet *GetDataset(const QString &userName) const;
+    TfrxDataSet *GetDataset(QStringView userName) const;
 
     // Template files and streams.
     void Clear() override;

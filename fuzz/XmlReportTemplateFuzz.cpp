@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the report as a template: the load with its
+// password check (asked of no one: a protected template is cleared), the
+// kept settings and the error report in silent mode; what loaded is written
+// back and read again.
+
+#include "platform/classlib/Streams.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/XmlDocument.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace xmlreports;
+    static const bool started = [] {
+        LoadReportTexts();
+        InitReportUnit();
+        return true;
+    }();
+    (void)started;
+    const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream(text);
+    try {
+        report.LoadFromStream(stream);
+    } catch (const std::exception &) {
+        // A broken document raises after the report restored its settings.
+    }
+    platform::classlib::TMemoryStream out;
+    report.SaveToStream(out);
+    out.SetPosition(0);
+    TfrxReport again;
+    again.EngineOptions()->NewSilentMode = simSilent;
+    again.LoadFromStream(out);
+    return 0;
+}
