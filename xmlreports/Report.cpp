@@ -366,14 +366,13 @@ void TfrxReport::ShowReport(bool clearLastReport)
     // The preview opens first; the report is built when the timer first
     // ticks after it.
     ShowBuiltReport();
-    auto *timer = new QTimer;
-    timer->setSingleShot(true);
-    timer->setInterval(50);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
-        timer->deleteLater();
-        BuildReport(false);
-    });
-    timer->start();
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setSingleShot(true);
+        timer_->setInterval(50);
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { BuildReport(false); });
+    }
+    timer_->start();
 }
 
 void TfrxReport::ShowBuiltReport()

@@ -30,6 +30,8 @@
 #include <memory>
 #include <mutex>
 
+class QTimer;
+
 namespace script {
 class TfsScript;
 class TfsCustomVariable;
@@ -201,6 +203,9 @@ private:
     std::unique_ptr<TfrxCustomEngine> engine_;
     std::unique_ptr<TfrxCustomPreviewPages> previewPages_;
     std::unique_ptr<ProgressWindow> progress_;
+    // Builds the report when it first ticks after the preview opened; it
+    // goes with the report.
+    std::unique_ptr<QTimer> timer_;
     TfrxDataSet *dataSet_ = nullptr;
     QString dataSetName_;
     QString fileName_;

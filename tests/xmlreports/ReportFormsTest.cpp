@@ -186,3 +186,21 @@ TEST(ReportForms, DialogFormSettingsAndClosing)
     EXPECT_NE(bare.Font()->Name(), QStringLiteral("Tahoma"));
     EXPECT_FALSE(bare.CloseQuery());
 }
+
+TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)
+{
+    startLibrary();
+    int built = 0;
+    {
+        TfrxReport report;
+        report.OnBeginDoc = [&](TfrxReport *) { ++built; };
+        report.ShowReport();
+        EXPECT_EQ(built, 0); // the preview first
+        QTest::qWait(200);
+        EXPECT_EQ(built, 1);
+        // A report freed before its timer ticks is not built afterwards.
+        report.ShowReport();
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(built, 1);
+}

@@ -342,8 +342,9 @@ TEST_F(Reports, StartUpRegistersTheUnitsClassesAndTheLibrarysMessages)
 {
     for (const QString &name : ReportUnitClassNames()) {
         if (name == QLatin1String("TfrxReport") || name == QLatin1String("TfrxFrame") ||
-            name == QLatin1String("TfrxStyleItem"))
+            name == QLatin1String("TfrxStyleItem")) {
             EXPECT_NE(platform::classlib::findClass(name), nullptr) << name.toStdString();
+        }
     }
     EXPECT_EQ(ReportUnitClassNames().size(), 33);
     EXPECT_EQ(ReportUnitClassNames().indexOf(QStringLiteral("TfrxReport")), 23);
