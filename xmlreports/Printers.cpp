@@ -306,9 +306,15 @@ void TfrxPrinter::SetPaperForPrint(int paper, TPrinterOrientation orientation, d
 
 void TfrxPrinter::BeginDoc()
 {
+    // The job itself starts with its first page: a sheet takes the paper
+    // set when it starts, and the first page's settings come after this.
     printing_ = true;
     pageEnded_ = false;
-    if (docOpen_ || !select())
+}
+
+void TfrxPrinter::startJob()
+{
+    if (!select())
         return;
     // A job meant for a file never goes to the printer instead.
     if (!FileName.isEmpty() && !backend_.setOutputFile(FileName))
@@ -327,8 +333,11 @@ void TfrxPrinter::BeginDoc()
 
 void TfrxPrinter::BeginPage()
 {
-    // The job's first sheet comes with the job; each further page starts one.
-    if (docOpen_ && pageEnded_)
+    if (!printing_)
+        return;
+    if (!docOpen_)
+        startJob();
+    else if (pageEnded_)
         backend_.newPage();
     pageEnded_ = false;
 }

@@ -62,7 +62,7 @@ struct TfrxPrinterChoice {
 class TfrxCustomPrinter;
 
 // The canvas a printer's pages are drawn on: the sheet of the open document
-// (drawing between BeginDoc and EndDoc), none otherwise. The graphics layer
+// (from its first BeginPage to EndDoc), none otherwise. The graphics layer
 // sizes its fonts at the sheet's own resolution, so text keeps its size in
 // points on any printer.
 class TfrxPrinterCanvas : public platform::classlib::TCanvas {
@@ -199,11 +199,13 @@ private:
     void applyMode();
     // "Printer selected is not valid" for a device without a resolution.
     void readMetrics();
+    // The backend's job on this printer, into the file when one is named.
+    void startJob();
 
     platform::PrinterBackend &backend_;
     std::optional<platform::DeviceMode> mode_;
-    bool docOpen_ = false;    // the backend runs a job of this printer
-    bool pageEnded_ = false;  // a page of the job was ended: the next one starts a sheet
+    bool docOpen_ = false;   // the backend runs a job of this printer
+    bool pageEnded_ = false; // a page of the job was ended: the next one starts a sheet
 };
 
 // Stands in when the system has no printer: 600 dpi, A4, margins of 5 mm;

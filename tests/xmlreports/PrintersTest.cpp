@@ -28,8 +28,15 @@ public:
     QString outputFile;
     QImage sheet{40, 40, QImage::Format_RGB32};
     QStringList log;
+    bool logSettings = false;
 
     QString defaultPrinterName() const override { return defaultName; }
+    void setDeviceMode(const platform::DeviceMode &m) override
+    {
+        FakePrinterBackend::setDeviceMode(m);
+        if (logSettings)
+            log << QStringLiteral("paper %1").arg(m.paperSize);
+    }
     QPaintDevice *beginDoc(const QString &title) override
     {
         if (busy)
@@ -324,19 +331,25 @@ TEST(Printers, DocumentsGoToThePrinterOrAFile)
     JobPrinters fake = a4Device();
     TfrxPrinters printers(fake);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
+    fake.logSettings = true;
     p.Title = QStringLiteral("Отчёт");
     p.FileName = QStringLiteral("/tmp/report.prn");
     p.BeginDoc();
     EXPECT_TRUE(p.Printing());
-    ASSERT_TRUE(p.Canvas().IsOpen());
-    for (int page = 0; page < 3; ++page) {
+    EXPECT_FALSE(p.Canvas().IsOpen());
+    // Each page's paper reaches the device before its sheet starts, the
+    // first page's before the job.
+    for (const int paper : {11, 9, 8}) {
+        p.SetPaperForPrint(paper, poPortrait, 0, 0, 7, 1);
         p.BeginPage();
+        ASSERT_TRUE(p.Canvas().IsOpen());
         p.Canvas().Brush()->Color = 0x0000FF;
         p.Canvas().FillRect(0, 0, 10, 10);
         p.EndPage();
     }
     p.EndDoc();
-    EXPECT_EQ(fake.log, (QStringList{"begin Отчёт /tmp/report.prn", "page", "page", "end"}));
+    EXPECT_EQ(fake.log, (QStringList{"paper 11", "paper 11", "begin Отчёт /tmp/report.prn", "paper 9", "page",
+                                     "paper 8", "page", "end"}));
     EXPECT_EQ(fake.sheet.pixel(5, 5), qRgb(255, 0, 0));
     EXPECT_FALSE(p.Canvas().IsOpen());
     EXPECT_FALSE(p.Printing());
@@ -345,16 +358,24 @@ TEST(Printers, DocumentsGoToThePrinterOrAFile)
     EXPECT_TRUE(p.FileName.isEmpty());
     EXPECT_TRUE(fake.outputFile.isEmpty());
     // Ending or dropping again does nothing.
+    fake.logSettings = false;
+    fake.log.clear();
     p.EndDoc();
     p.Abort();
-    EXPECT_EQ(fake.log.size(), 4);
+    EXPECT_TRUE(fake.log.isEmpty());
 
-    fake.log.clear();
+    // A document without pages starts no job.
+    p.BeginDoc();
+    p.EndDoc();
+    EXPECT_TRUE(fake.log.isEmpty());
+
     p.BeginDoc();
     p.BeginPage();
     p.Abort();
     EXPECT_EQ(fake.log, (QStringList{"begin Отчёт printer", "abort"}));
     EXPECT_FALSE(p.Printing());
+    p.BeginPage(); // no document: nothing
+    EXPECT_EQ(fake.log.size(), 2);
 
     // Where jobs cannot go into a file, a job for a file does not go to the
     // printer instead.
@@ -362,6 +383,7 @@ TEST(Printers, DocumentsGoToThePrinterOrAFile)
     fake.fileOutput = false;
     p.FileName = QStringLiteral("/tmp/report.prn");
     p.BeginDoc();
+    p.BeginPage();
     EXPECT_FALSE(p.Canvas().IsOpen());
     p.Abort();
     EXPECT_TRUE(fake.log.isEmpty());
