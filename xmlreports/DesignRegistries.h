@@ -73,8 +73,9 @@ struct TfrxPropertyEditorClass {
 template <class Editor>
 const TfrxPropertyEditorClass &editorClass(const char *name)
 {
-    static const TfrxPropertyEditorClass info{
-        name, [](TObject *designer) -> std::unique_ptr<TfrxPropertyEditor> { return std::make_unique<Editor>(designer); }};
+    static const TfrxPropertyEditorClass info{name, [](TObject *designer) -> std::unique_ptr<TfrxPropertyEditor> {
+                                                  return std::make_unique<Editor>(designer);
+                                              }};
     return info;
 }
 

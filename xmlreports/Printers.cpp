@@ -103,7 +103,8 @@ namespace {
 const TfrxPaperInfo *findPaper(int paper)
 {
     const auto &table = PaperTable();
-    const auto it = std::find_if(table.begin(), table.end(), [paper](const TfrxPaperInfo &p) { return p.Typ == paper; });
+    const auto it =
+        std::find_if(table.begin(), table.end(), [paper](const TfrxPaperInfo &p) { return p.Typ == paper; });
     return it == table.end() ? nullptr : &*it;
 }
 
@@ -136,7 +137,14 @@ void TfrxPrinterCanvas::Close()
 
 platform::gdi::Canvas *TfrxPrinterCanvas::target()
 {
-    return painter_.get();
+    if (painter_)
+        return painter_.get();
+    platform::gdi::DeviceMetrics metrics;
+    metrics.logPixelsX = printer_.DPIX > 0 ? printer_.DPIX : metrics.logPixelsX;
+    metrics.logPixelsY = printer_.DPIY > 0 ? printer_.DPIY : metrics.logPixelsY;
+    if (!info_ || info_->deviceMetrics() != metrics)
+        info_ = std::make_unique<platform::gdi::PainterCanvas>(infoPixels_, metrics);
+    return info_.get();
 }
 
 TfrxCustomPrinter::TfrxCustomPrinter(const QString &name, const QString &port)

@@ -15,6 +15,7 @@
 #include "platform/classlib/Canvas.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -62,9 +63,10 @@ struct TfrxPrinterChoice {
 class TfrxCustomPrinter;
 
 // The canvas a printer's pages are drawn on: the sheet of the open document
-// (from its first BeginPage to EndDoc), none otherwise. The graphics layer
-// sizes its fonts at the sheet's own resolution, so text keeps its size in
-// points on any printer.
+// (from its first BeginPage to EndDoc); otherwise an information context at
+// the printer's resolution, which measures text and draws nowhere. The
+// graphics layer sizes fonts at the canvas's resolution, so text keeps its
+// size in points on any printer.
 class TfrxPrinterCanvas : public platform::classlib::TCanvas {
 public:
     explicit TfrxPrinterCanvas(TfrxCustomPrinter &printer);
@@ -83,6 +85,8 @@ protected:
 private:
     TfrxCustomPrinter &printer_;
     std::unique_ptr<platform::gdi::PainterCanvas> painter_;
+    QImage infoPixels_{1, 1, QImage::Format_RGB32};
+    std::unique_ptr<platform::gdi::PainterCanvas> info_;
 };
 
 class TfrxCustomPrinter {

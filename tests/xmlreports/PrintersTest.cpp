@@ -445,7 +445,18 @@ TEST(Printers, VirtualPrinterStandsIn)
     EXPECT_TRUE(p.FileName.isEmpty());
     EXPECT_TRUE(none.log.isEmpty());
     EXPECT_TRUE(none.written.empty());
-    EXPECT_THROW(p.Canvas().FillRect(0, 0, 1, 1), platform::classlib::ClassError);
+    // Between documents the canvas measures text at the printer's 600 dpi
+    // and draws nowhere.
+    EXPECT_FALSE(p.Canvas().IsOpen());
+    p.Canvas().FillRect(0, 0, 100, 100);
+    platform::classlib::TBitmap screen;
+    screen.SetWidth(10);
+    screen.SetHeight(10);
+    p.Canvas().Font()->SetSize(10);
+    screen.Canvas()->Font()->SetSize(10);
+    const QString letter = QStringLiteral("Ж");
+    const double ratio = p.Canvas().TextHeight(letter) / double(screen.Canvas()->TextHeight(letter));
+    EXPECT_NEAR(ratio, 600.0 / 96, 0.7);
 }
 
 TEST(Printers, PaperTable)

@@ -115,8 +115,8 @@ TEST(PropertyEditors, TextsAndValues)
          platform::scCtrl | 'A', Applies, "(none)", 0},
         {"shortcut: cleared by no text", on<TfrxShortCutProperty>("ShortCut"), "ShortCut", platform::scCtrl | 'A',
          Applies, "", 0},
-        {"shortcut: shown", on<TfrxShortCutProperty>("ShortCut"), "ShortCut", platform::scCtrl | platform::scShift | 112,
-         Shows, "Shift+Ctrl+F1", 0},
+        {"shortcut: shown", on<TfrxShortCutProperty>("ShortCut"), "ShortCut",
+         platform::scCtrl | platform::scShift | 112, Shows, "Shift+Ctrl+F1", 0},
         {"shortcut: read", on<TfrxShortCutProperty>("ShortCut"), "ShortCut", 0, Applies, "Ctrl+Z",
          platform::scCtrl | 'Z'},
         {"shortcut: a double click from none", on<TfrxShortCutProperty>("ShortCut"), "ShortCut", 0, Activates, {},
@@ -150,7 +150,8 @@ TEST(PropertyEditors, TextsAndValues)
         auto editor = c.make(e);
         const bool charset = QLatin1StringView(c.property) == QLatin1StringView("Font.Charset");
         TPersistent &target = charset ? static_cast<TPersistent &>(*e.Font()) : e;
-        const PropInfo &p = *target.classInfo().find(charset ? QStringLiteral("Charset") : QString::fromLatin1(c.property));
+        const QString name = charset ? QStringLiteral("Charset") : QString::fromLatin1(c.property);
+        const PropInfo &p = *target.classInfo().find(name);
         if (p.kind() != Kind::Class)
             writeProperty(target, p, p.kind() == Kind::Float ? platform::Variant(c.before)
                                                              : platform::Variant(static_cast<int>(c.before)));
