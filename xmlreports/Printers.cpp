@@ -167,7 +167,7 @@ int TfrxCustomPrinter::PaperIndex(int paper) const
 int TfrxCustomPrinter::PaperNameToNumber(const QString &name) const
 {
     for (const TfrxPrinterChoice &paper : papers_)
-        if (paper.Name == name)
+        if (paper.Name.compare(name, Qt::CaseInsensitive) == 0)
             return paper.Id;
     return papers_.front().Id;
 }

@@ -117,8 +117,8 @@ public:
 
     // Where the paper code stands in the papers list, -1 when absent.
     int PaperIndex(int paper) const;
-    // The code of the paper of that name; the first entry's (the custom
-    // size) when no paper has it.
+    // The code of the paper of that name (letter case ignored); the first
+    // entry's (the custom size) when no paper has it.
     int PaperNameToNumber(const QString &name) const;
 
     const QString &Name() const { return name_; }

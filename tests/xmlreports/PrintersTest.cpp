@@ -105,6 +105,9 @@ TEST(Printers, ListIsBuiltFromThePrintSystem)
         // CUPS hosts often have printers but no default: the first serves.
         {"the default is not in the list", {"Лазерный", "Матричный"}, "Удалённый", 2, 0, true, "Лазерный"},
         {"no default at all", {"Лазерный"}, {}, 1, 0, true, "Лазерный"},
+        // The whole name counts, however long.
+        {"a long default name", {QString(100, u'л') + "1", QString(100, u'л') + "2"}, QString(100, u'л') + "2", 2, 1,
+         true, QString(100, u'л') + "2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +159,7 @@ TEST(Printers, InitReadsTheDeviceOnce)
     EXPECT_EQ(p.Bins()[0].Id, 7);
     EXPECT_EQ(p.PaperIndex(11), 2);
     EXPECT_EQ(p.PaperIndex(5), -1);
-    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("A4")), 9);
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("a4")), 9);
     EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("нет такой")), 256);
 
     // Millimetres from the device's pixels at its resolution.
