@@ -487,3 +487,20 @@ TEST(Printers, PaperTable)
     EXPECT_FALSE(PaperDimensions(48, w, h));
     EXPECT_FALSE(PaperDimensions(256, w, h));
 }
+
+TEST(Printers, SharedListComesFromTheInstalledBackend)
+{
+    JobPrinters fake = a4Device({QStringLiteral("Лазерный")});
+    {
+        platform::ScopedService<platform::PrinterBackend> installed(fake);
+        FreeSharedPrinters();
+        EXPECT_EQ(&SharedPrinters(), &SharedPrinters()); // one list
+        EXPECT_TRUE(SharedPrinters().PrintersPresent());
+        EXPECT_EQ(SharedPrinters().CurrentPrinter()->Name(), QStringLiteral("Лазерный"));
+        FreeSharedPrinters();
+    }
+    // The platform's default: no printer, the virtual one.
+    EXPECT_FALSE(SharedPrinters().PrintersPresent());
+    EXPECT_EQ(SharedPrinters().CurrentPrinter()->DPIX, 600);
+    FreeSharedPrinters();
+}
