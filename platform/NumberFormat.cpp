@@ -169,4 +169,27 @@ double strToFloat(QStringView text)
     return value;
 }
 
+int strToInt(QStringView text)
+{
+    QStringView digits = trimBlank(text);
+    bool ok = false;
+    qint64 value = 0;
+    bool negative = false;
+    if (!digits.isEmpty() && (digits.front() == u'-' || digits.front() == u'+')) {
+        negative = digits.front() == u'-';
+        digits = digits.mid(1);
+    }
+    if (digits.startsWith(u'$'))
+        value = digits.mid(1).toLongLong(&ok, 16);
+    else if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = digits.mid(2).toLongLong(&ok, 16);
+    else if (!digits.isEmpty() && digits.front().isDigit())
+        value = digits.toLongLong(&ok, 10);
+    if (negative)
+        value = -value;
+    if (!ok || value < INT32_MIN || value > INT32_MAX)
+        throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return static_cast<int>(value);
+}
+
 } // namespace platform

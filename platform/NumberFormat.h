@@ -47,6 +47,10 @@ QString formatNumber(const QString &format, double value);
 // Raises ConvertError for anything else and for a value beyond the double
 // range; a value too small for a double reads as 0.
 double strToFloat(QStringView text);
+// An integer in decimal or "$" (or "0x") hexadecimal, with an optional sign
+// and blanks around it, within 32 bits. Raises ConvertError "'<text>' is not
+// a valid integer value".
+int strToInt(QStringView text);
 
 // The digits of a value as the platform's number writers round them: value =
 // 0.<digits> * 10^exponent, at most `precision` significant digits (1 to 18)

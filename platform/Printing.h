@@ -33,6 +33,7 @@ struct DeviceMode {
         PaperWidth = 0x8,
         Copies = 0x100,
         DefaultSource = 0x200,
+        Duplex = 0x1000,
     };
     unsigned fields = Orientation | PaperSize | Copies | DefaultSource;
     int orientation = 1; // 1 portrait, 2 landscape
@@ -41,6 +42,7 @@ struct DeviceMode {
     int paperWidth = 0;
     int copies = 1;
     int defaultSource = 0xFFFF; // bin code; 0xFFFF: the printer's default bin
+    int duplex = 1;             // 1 one-sided, 2 turned on the long edge, 3 on the short edge
     bool operator==(const DeviceMode &) const = default;
 };
 
@@ -68,6 +70,9 @@ public:
 
     // The installed printers and the index of the selected one (-1: none).
     virtual QStringList printers() const { return {}; }
+    // The print system's default printer, which need not be among the
+    // printers (empty: none).
+    virtual QString defaultPrinterName() const { return {}; }
     virtual int printerIndex() const { return -1; }
     virtual void setPrinterIndex(int /*index*/) {}
     // The selected printer's device, driver and port names.
@@ -97,6 +102,13 @@ public:
     virtual bool newPage() { return false; }
     // Drops the job being painted.
     virtual void abortDoc() {}
+    // Hands the job over once its painting has ended: true when its pages
+    // went to the printer or the file, false without a job or when it failed
+    // or was dropped.
+    virtual bool endDoc() { return false; }
+    // Jobs go to this file instead of the printer (empty: the printer again);
+    // false where jobs cannot go to a file.
+    virtual bool setOutputFile(const QString & /*fileName*/) { return false; }
     // Whether the printer makes the copies of a job itself, and how many.
     virtual bool canMakeCopies() const { return false; }
     virtual void setCopies(int /*copies*/) {}

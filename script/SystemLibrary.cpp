@@ -138,32 +138,6 @@ bool isLeapYear(qint64 year)
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-// An integer in decimal or "$" hexadecimal, blanks around it allowed, within
-// 32 bits; the platform's conversion error otherwise.
-int strToInt(const QString &text)
-{
-    const QStringView t = platform::trimBlank(text);
-    bool ok = false;
-    qint64 value = 0;
-    QStringView digits = t;
-    bool negative = false;
-    if (!digits.isEmpty() && (digits.front() == u'-' || digits.front() == u'+')) {
-        negative = digits.front() == u'-';
-        digits = digits.mid(1);
-    }
-    if (digits.startsWith(u'$'))
-        value = digits.mid(1).toLongLong(&ok, 16);
-    else if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = digits.mid(2).toLongLong(&ok, 16);
-    else if (!digits.isEmpty() && digits.front().isDigit())
-        value = digits.toLongLong(&ok, 10);
-    if (negative)
-        value = -value;
-    if (!ok || !Variant::fitsInt32(value))
-        throw platform::ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return static_cast<int>(value);
-}
-
 int toInt32(double value)
 {
     if (!(value > -2147483649.0 && value < 2147483648.0))
@@ -282,7 +256,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::TimeToStr: return Variant(platform::timeToStr(arg(0).toDouble()));
     case Fn::DateTimeToStr: return Variant(platform::dateTimeToStr(arg(0).toDouble()));
     case Fn::VarToStr: return Variant(arg(0).isNull() ? QString() : arg(0).toString());
-    case Fn::StrToInt: return Variant(strToInt(arg(0).toString()));
+    case Fn::StrToInt: return Variant(platform::strToInt(arg(0).toString()));
     case Fn::StrToFloat: return Variant(platform::strToFloat(arg(0).toString()));
     case Fn::StrToDate: return Variant::date(platform::strToDate(arg(0).toString()));
     case Fn::StrToTime: return Variant::date(platform::strToTime(arg(0).toString()));
@@ -414,7 +388,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
         constexpr int range = std::numeric_limits<int>::max();
         return Variant(static_cast<double>(platform::randomInt(range)) / range);
     }
-    case Fn::ValidInt: return Variant(accepts([&] { strToInt(arg(0).toString()); }));
+    case Fn::ValidInt: return Variant(accepts([&] { platform::strToInt(arg(0).toString()); }));
     case Fn::ValidFloat: return Variant(accepts([&] { platform::strToFloat(arg(0).toString()); }));
     case Fn::ValidDate: return Variant(accepts([&] { platform::strToDate(arg(0).toString()); }));
     case Fn::CreateOleObject: return platform::createAutomationObject(arg(0).toString());

@@ -39,6 +39,16 @@ QPageSize pageSizeOfPaper(const Paper &paper)
     return QPageSize(QPageSize::A4);
 }
 
+QPrinter::DuplexMode duplexModeOf(int duplex)
+{
+    return duplex == 2 ? QPrinter::DuplexLongSide : duplex == 3 ? QPrinter::DuplexShortSide : QPrinter::DuplexNone;
+}
+
+int duplexOf(QPrinter::DuplexMode mode)
+{
+    return mode == QPrinter::DuplexLongSide ? 2 : mode == QPrinter::DuplexShortSide ? 3 : 1;
+}
+
 Paper paperOfPageSize(const QPageSize &size)
 {
     const QSizeF mm = size.size(QPageSize::Millimeter);
@@ -75,6 +85,11 @@ void QtPrinterBackend::setPrinterIndex(int index)
     applyOutput();
 }
 
+QString QtPrinterBackend::defaultPrinterName() const
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
 QString QtPrinterBackend::deviceName() const
 {
     return index_ >= 0 ? names_[index_] : QString();
@@ -98,6 +113,7 @@ std::optional<DeviceMode> QtPrinterBackend::deviceMode()
     mode.paperLength = paper.length;
     mode.orientation = layout.orientation() == QPageLayout::Portrait ? 1 : 2;
     mode.copies = printer_->copyCount();
+    mode.duplex = duplexOf(printer_->duplex());
     return mode;
 }
 
@@ -109,6 +125,8 @@ void QtPrinterBackend::setDeviceMode(const DeviceMode &mode)
         printer_->setPageOrientation(mode.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     if (mode.fields & DeviceMode::Copies)
         printer_->setCopyCount(std::max(1, mode.copies));
+    if (mode.fields & DeviceMode::Duplex)
+        printer_->setDuplex(duplexModeOf(mode.duplex));
 }
 
 void QtPrinterBackend::resetDeviceMode()
@@ -123,10 +141,11 @@ void QtPrinterBackend::resetDeviceMode()
     applyOutput();
 }
 
-void QtPrinterBackend::setOutputFile(const QString &pdfFile)
+bool QtPrinterBackend::setOutputFile(const QString &pdfFile)
 {
     outputFile_ = pdfFile;
     applyOutput();
+    return true;
 }
 
 void QtPrinterBackend::applyOutput()
@@ -147,6 +166,7 @@ QPaintDevice *QtPrinterBackend::beginDoc(const QString &title)
     if (printing() || (outputFile_.isEmpty() && (index_ < 0 || !printer_->isValid())))
         return nullptr;
     printer_->setDocName(title);
+    docBegun_ = true;
     return printer_.get();
 }
 
@@ -159,6 +179,16 @@ void QtPrinterBackend::abortDoc()
 {
     if (printing())
         printer_->abort();
+}
+
+bool QtPrinterBackend::endDoc()
+{
+    // The job is handed over when the painter on the printer ends: one still
+    // painting has not ended.
+    if (!docBegun_ || printing())
+        return false;
+    docBegun_ = false;
+    return printer_->printerState() == QPrinter::Idle;
 }
 
 bool QtPrinterBackend::canMakeCopies() const

@@ -26,6 +26,11 @@ struct Paper {
 // takes the code of the standard paper of its size, else the user size.
 QPageSize pageSizeOfPaper(const Paper &paper);
 Paper paperOfPageSize(const QPageSize &size);
+// The settings' duplex code (1 one-sided, 2 turned on the long edge, 3 on
+// the short edge) as Qt's duplex mode, and back (the printer's own choice
+// counts as one-sided). A PDF file has no duplex: it takes none.
+QPrinter::DuplexMode duplexModeOf(int duplex);
+int duplexOf(QPrinter::DuplexMode mode);
 
 class QtPrinterBackend : public PrinterBackend {
 public:
@@ -33,6 +38,7 @@ public:
     ~QtPrinterBackend() override;
 
     QStringList printers() const override { return names_; }
+    QString defaultPrinterName() const override;
     int printerIndex() const override { return index_; }
     void setPrinterIndex(int index) override;
     QString deviceName() const override;
@@ -48,12 +54,13 @@ public:
     QPaintDevice *beginDoc(const QString &title) override;
     bool newPage() override;
     void abortDoc() override;
+    bool endDoc() override;
     bool canMakeCopies() const override;
     void setCopies(int copies) override;
 
     // Print jobs go to this PDF file instead of the printer (empty: the
-    // printer again).
-    void setOutputFile(const QString &pdfFile);
+    // printer again): Qt writes PDF for any file, so a ".prn" file holds PDF.
+    bool setOutputFile(const QString &pdfFile) override;
 
     // The printer as a paint device, for the print job.
     QPrinter &device() { return *printer_; }
@@ -62,6 +69,7 @@ private:
     void applyOutput();
 
     QString outputFile_;
+    bool docBegun_ = false; // a job was begun and not yet handed over
     QStringList names_;
     int index_ = -1;
     std::unique_ptr<QPrinter> printer_;

@@ -4,6 +4,11 @@
 
 #include "platform/ui/QtPrinterBackend.h"
 
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 TEST(QtPrinterBackend, ListsThePrintSystemsPrinters)
@@ -61,4 +66,40 @@ TEST(QtPrinterBackend, EveryStandardPaperComesBackAsItsCodeFromQtsPageSize)
     EXPECT_EQ(user.code, 256);
     EXPECT_EQ(user.width, 1000);
     EXPECT_EQ(user.length, 1500);
+}
+
+TEST(QtPrinterBackend, DuplexCodesAreQtsModes)
+{
+    const struct {
+        int code;
+        QPrinter::DuplexMode mode;
+    } pairs[] = {{1, QPrinter::DuplexNone}, {2, QPrinter::DuplexLongSide}, {3, QPrinter::DuplexShortSide}};
+    for (const auto &p : pairs) {
+        EXPECT_EQ(platform::duplexModeOf(p.code), p.mode) << p.code;
+        EXPECT_EQ(platform::duplexOf(p.mode), p.code) << p.code;
+    }
+    EXPECT_EQ(platform::duplexOf(QPrinter::DuplexAuto), 1);
+    EXPECT_EQ(platform::duplexModeOf(4), QPrinter::DuplexNone);
+}
+
+TEST(QtPrinterBackend, JobIntoAFileEndsOnce)
+{
+    testsupport::TempFolder dir;
+    const QString pdf = dir.file(QStringLiteral("job.prn"));
+    platform::QtPrinterBackend printers;
+    EXPECT_FALSE(printers.endDoc()); // no job
+    ASSERT_TRUE(printers.setOutputFile(pdf));
+    QPaintDevice *device = printers.beginDoc(QStringLiteral("Отчёт"));
+    ASSERT_NE(device, nullptr);
+    {
+        QPainter painter(device);
+        painter.drawLine(0, 0, 100, 100);
+        // Still painting: the job cannot be handed over yet.
+        EXPECT_FALSE(printers.endDoc());
+    }
+    EXPECT_TRUE(printers.endDoc());
+    EXPECT_FALSE(printers.endDoc()); // once
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-"); // a ".prn" file holds PDF
 }
