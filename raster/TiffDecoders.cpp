@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace raster {
@@ -765,7 +766,12 @@ bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWin
             const std::int64_t k = y / s.rowsPerStrip;
             if (k >= n)
                 return false;
-            const std::int64_t at = s.offsets[size_t(k)] + (y - k * s.rowsPerStrip) * s.rowBytes + windowOffset;
+            // A damaged header can give rows so long that the place
+            // overflows; such a row lies past the file's end.
+            std::int64_t at = 0;
+            if (__builtin_mul_overflow(y - k * s.rowsPerStrip, s.rowBytes, &at) ||
+                __builtin_add_overflow(at, s.offsets[size_t(k)] + windowOffset, &at))
+                at = std::numeric_limits<std::int64_t>::max();
             // What the file does not hold reads as 0; nothing past its end
             // is asked for.
             const std::int64_t inFile = std::clamp<std::int64_t>(stream.size() - at, 0, readLength);
