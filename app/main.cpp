@@ -74,5 +74,7 @@ int main(int argc, char **argv)
     // Ask for the focus: the map window opens the last project when it is
     // first activated, and without a window manager nobody else gives it.
     frame->activateWindow();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    xmlreports::ui::StopReportLibraries();
+    return code;
 }

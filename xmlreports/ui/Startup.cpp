@@ -4,6 +4,8 @@
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "script/ui/FormsModules.h"
+#include "xmlreports/DesignRegistries.h"
+#include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/ui/FormsDialogControls.h"
@@ -71,8 +73,9 @@ void StartReportLibraries()
     // The system library (the language list is the registry the grammars
     // fill below).
     script::RegisterCoreModules();
-    // The design-time registries and the dot-matrix objects take their place
-    // here as their units land.
+    // The design-time registries (the dot-matrix objects take their place
+    // after them as their unit lands).
+    InitDesignRegistries();
     // The base classes, common dialogs, graphics, controls and forms.
     script::ui::RegisterFormsModules();
     // JScript, ZoridEdodud, D++Eviviz and PascalScript.
@@ -84,6 +87,14 @@ void StartReportLibraries()
     // The window side of the library.
     InstallDialogControlWindows();
     InstallReportForms();
+}
+
+void StopReportLibraries()
+{
+    // The printers keep the print system they were listed from, which the
+    // program's services free after this.
+    FreeSharedPrinters();
+    FreeDesignRegistries();
 }
 
 } // namespace xmlreports::ui

@@ -13,6 +13,9 @@ namespace xmlreports::ui {
 // library's texts); the export text table; then the windows of dialog
 // controls, progress and password. Each step may run again without harm.
 void StartReportLibraries();
+// At the program's end, before its print system goes: the shared printer
+// list and the design-time registries.
+void StopReportLibraries();
 
 // The library's screen cursors: the hand (150), the zoom (151) and the
 // format painter (152).
