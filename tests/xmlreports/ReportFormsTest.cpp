@@ -26,17 +26,6 @@ using namespace xmlreports::ui;
 
 namespace {
 
-void startLibrary()
-{
-    static const bool done = [] {
-        xmltest::registerTestClasses();
-        script::RegisterBuiltInLanguages();
-        script::RegisterCoreModules();
-        InitReportUnit();
-        return true;
-    }();
-    (void)done;
-}
 
 // An engine whose run is the test's, and prepared pages that count what
 // they are asked for.
@@ -80,7 +69,7 @@ TfrxProgress *openProgress()
 
 TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
 {
-    startLibrary();
+    xmltest::startReportLibrary();
     InstallReportForms();
     QWidget owner;
     owner.show();
@@ -146,7 +135,7 @@ TEST(ReportForms, ProgressBarAndLabel)
 
 TEST(ReportForms, PasswordWindowAsksThroughTheAnswers)
 {
-    startLibrary();
+    xmltest::startReportLibrary();
     testsupport::ScriptedAnswers answers;
     QString caption, prompt;
     answers.dialog([&](QDialog &d) {
@@ -189,7 +178,7 @@ TEST(ReportForms, DialogFormSettingsAndClosing)
 
 TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)
 {
-    startLibrary();
+    xmltest::startReportLibrary();
     int built = 0;
     {
         TfrxReport report;

@@ -24,17 +24,6 @@ using platform::classlib::TMemoryStream;
 
 namespace {
 
-void startLibrary()
-{
-    static const bool done = [] {
-        xmltest::registerTestClasses();
-        script::RegisterBuiltInLanguages();
-        script::RegisterCoreModules();
-        InitReportUnit();
-        return true;
-    }();
-    (void)done;
-}
 
 QByteArray bytesOf(TMemoryStream &stream)
 {
@@ -65,7 +54,7 @@ QByteArray templateText()
 
 class Reports : public ::testing::Test {
 protected:
-    void SetUp() override { startLibrary(); }
+    void SetUp() override { xmltest::startReportLibrary(); }
     void TearDown() override { TfrxReportOptions::SetPasswordPrompt(nullptr); }
     platform::DecimalSeparator point{u'.'};
     platform::ScopedService<platform::DecimalSeparator> pin{point};

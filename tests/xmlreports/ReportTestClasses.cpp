@@ -3,6 +3,9 @@
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
+#include "script/Languages.h"
+#include "script/Script.h"
+#include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 
@@ -116,6 +119,18 @@ void registerTestClasses()
         registerClass(TfrxTestReport::staticClassInfo());
         registerClass(TfrxTestPage::staticClassInfo());
         registerClass(TfrxTestMemo::staticClassInfo());
+        return true;
+    }();
+    (void)done;
+}
+
+void startReportLibrary()
+{
+    static const bool done = [] {
+        registerTestClasses();
+        script::RegisterBuiltInLanguages();
+        script::RegisterCoreModules();
+        InitReportUnit();
         return true;
     }();
     (void)done;

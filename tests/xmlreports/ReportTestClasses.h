@@ -63,5 +63,8 @@ private:
 
 // Registers the classes above with the library's own (once).
 void registerTestClasses();
+// The classes above, the script languages and core modules, and the report
+// unit, as a report's tests need them (once).
+void startReportLibrary();
 
 } // namespace xmltest
