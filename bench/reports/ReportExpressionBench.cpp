@@ -8,11 +8,10 @@
 //
 //   build/bench/bench_reports
 
+#include "bench/LuaChunk.h"
 #include "reports/language/ExpressionParser.h"
 
 #include <QHash>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <benchmark/benchmark.h>
 
@@ -68,11 +67,6 @@ void BM_CalcPostfix(benchmark::State &state)
 
 void BM_Lua(benchmark::State &state)
 {
-    const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
-    if (lua.isEmpty()) {
-        state.SkipWithError("lua5.4 is not installed (TOLVANE_WITH_BENCH=1 tools/deps.sh)");
-        return;
-    }
     const QString chunk = QStringLiteral(R"(
 local r = {Area = 0, Price = 3.5}
 local f = load("return (r.Area * 2 + r.Price) / 4 - 1 > 10", "expr", "t", {r = r})
@@ -86,19 +80,7 @@ io.write(string.format("%%.6f %%d", os.clock() - t0, n))
 )")
                               .arg(kEvaluations)
                               .replace(QStringLiteral("%%"), QStringLiteral("%"));
-    double hits = 0;
-    for (auto _ : state) {
-        QProcess p;
-        p.start(lua, {QStringLiteral("-e"), chunk});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            state.SkipWithError("lua5.4 failed");
-            return;
-        }
-        const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split(u' ');
-        state.SetIterationTime(out.value(0).toDouble());
-        hits = out.value(1).toDouble();
-    }
-    state.counters["true"] = hits;
+    bench::runLuaChunk(state, chunk);
 }
 
 } // namespace
