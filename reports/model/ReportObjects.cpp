@@ -900,6 +900,17 @@ std::unique_ptr<View> CreateViewOfType(int kind, const QString &className)
     return view;
 }
 
+int BitsToFontStyle(int bits)
+{
+    // Only the two low bits trade places: italic and bold.
+    return ((bits & 1) << 1) | ((bits & 2) >> 1) | (bits & 12);
+}
+
+int FontStyleToBits(int style)
+{
+    return BitsToFontStyle(style);
+}
+
 bool RegisterAddIn(const QString &className, const ViewFactory &create, const QString &buttonBmp,
                    const QString &hint)
 {
