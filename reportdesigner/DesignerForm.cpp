@@ -642,7 +642,7 @@ void TfrDesignerForm::PagesChanged()
 
 void TfrDesignerForm::SetModified(bool modified)
 {
-    modified_ = modified;
+    report_.Modified = modified;
     const bool on = modified && (controller_->Restrictions() & drDontSaveReport) == 0;
     FileBtn3->setEnabled(on);
     N20->setEnabled(on);
@@ -895,7 +895,7 @@ bool TfrDesignerForm::FormCloseQuery()
     CloseState s;
     s.hasReport = true;
     s.storedWithForm = report_.StoreInDFM;
-    s.modified = modified_;
+    s.modified = report_.Modified;
     s.designingTemplate = DesigningTemplate();
     s.restrictions = static_cast<quint16>(controller_->Restrictions());
     s.hasComponent = TfrDesigner::Active() != nullptr;

@@ -69,7 +69,7 @@ public:
     ~TfrDesignerForm() override;
 
     // ---- The engine's designer.
-    bool GetModified() override { return modified_; }
+    bool GetModified() override { return report_.Modified; }
     void SetModified(bool modified) override;
     void BeforeChange() override;
     void AfterChange() override;
@@ -161,7 +161,6 @@ private:
     std::unique_ptr<DesignController> controller_;
     QWidget *Client = nullptr;
     QWidget *Page1 = nullptr; // the tab control's body: tabs over the scroll box
-    bool modified_ = false;
     bool destroying_ = false;
     bool helpMode_ = false;
     bool unitsClick_ = false;
