@@ -44,9 +44,9 @@ QString BandBaseName(const QStringList &bandTypeNames, int type);
 void RestoreBandOrder(TfrPage &page);
 
 // Which band types (0 to 21) the band-type dialog offers on a page: the
-// repeatable types always, the others only when the page has none of them;
-// on the target page of a subreport never the report and page titles and
-// footers, overlay, column header/footer nor group header/footer.
+// repeatable types (4 to 12, 16, 17, 21) always, the others only when the
+// page has no band of the type; on the target page of a subreport never
+// types 0 to 3 nor 14 to 17.
 std::array<bool, 22> EnabledBandTypes(const TfrPage &page, bool subreportPage);
 // Whether some subreport object of the report shows the page of that index.
 bool IsSubreportPage(const TfrReport &report, int pageIndex);
