@@ -81,8 +81,14 @@ void TfrDesignerPage::RepaintPage(int limit, const QRegion &region)
     // The marks lie over the objects: taken off first, put back after.
     drawOverlay(shown_);
     if (TfrPage *page = controller_.ShownPage()) {
-        platform::gdi::PainterCanvas canvas(buffer_);
-        PaintPage(canvas, *page, controller_.Options(), buffer_.size(), limit, region);
+        {
+            platform::gdi::PainterCanvas canvas(buffer_);
+            PaintPage(canvas, *page, controller_.Options(), buffer_.size(), limit, region);
+        }
+        // The objects keep the canvas they last drew on and measure with it
+        // later (a band its title): it is gone now.
+        for (const auto &view : page->Objects)
+            view->Canvas = nullptr;
     } else {
         buffer_.fill(Qt::white);
     }

@@ -633,6 +633,8 @@ void TfrDesignerForm::ShowPage(int index)
 
 void TfrDesignerForm::PagesChanged()
 {
+    if (!Tab1)
+        return;
     FillTabs();
     const QSignalBlocker block(Tab1);
     Tab1->setCurrentIndex(controller_->ShownPageIndex());
@@ -643,6 +645,8 @@ void TfrDesignerForm::PagesChanged()
 void TfrDesignerForm::SetModified(bool modified)
 {
     report_.Modified = modified;
+    if (!FileBtn3)
+        return;
     const bool on = modified && (controller_->Restrictions() & drDontSaveReport) == 0;
     FileBtn3->setEnabled(on);
     N20->setEnabled(on);
@@ -702,14 +706,19 @@ std::optional<int> TfrDesignerForm::ChooseBandType(const BandTypeChoice &choice)
     return dialog.SelectedTyp;
 }
 
+// The controller calls its host already while it is made, before the
+// window's controls exist: those calls have nothing to show yet.
+
 void TfrDesignerForm::RepaintPage(int limit, const QRegion &region)
 {
-    DesignSurface->RepaintPage(limit, region);
+    if (DesignSurface)
+        DesignSurface->RepaintPage(limit, region);
 }
 
 void TfrDesignerForm::OverlayChanged()
 {
-    DesignSurface->OverlayChanged();
+    if (DesignSurface)
+        DesignSurface->OverlayChanged();
 }
 
 void TfrDesignerForm::SelectionChanged()
@@ -719,6 +728,8 @@ void TfrDesignerForm::SelectionChanged()
 
 void TfrDesignerForm::StatusChanged()
 {
+    if (!StatusBar1)
+        return;
     StatusBar1->SetPanel(2, controller_->Status().ObjectText);
     StatusBar1->PBox1->update();
 }
@@ -779,6 +790,8 @@ void TfrDesignerForm::ShowError(const QString &caption, const QString &text)
 
 void TfrDesignerForm::ScrollTo(const QPoint &point)
 {
+    if (!ScrollBox1)
+        return;
     ScrollBox1->ensureVisible(point.x(), point.y(), 8, 8);
 }
 

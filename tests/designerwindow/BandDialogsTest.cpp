@@ -11,7 +11,7 @@
 #include "reports/model/ReportModel.h"
 #include "reports/model/ReportViews.h"
 
-#include "ScriptedAnswers.h"
+#include "support/ScriptedAnswers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -75,7 +75,7 @@ protected:
         // A report data source "Table1" of a form, shown as "Участки".
         reports::Component *form = library_.Components.AddContainer(QStringLiteral("BandSourceForm"));
         form->Add(QStringLiteral("Table1"))->ReportDataset = &dataset_;
-        dictionary_.BandDatasources.SetVariable(QStringLiteral("Table1"), QStringLiteral("Участки"));
+        dictionary_.BandDatasources.SetVariable(QStringLiteral("BandSourceForm.Table1"), QStringLiteral("Участки"));
     }
     reports::ReportLibrary library_;
     reports::UserDataset dataset_;
@@ -90,10 +90,11 @@ TEST_F(BandSourceTest, ChoicesOfADataBand)
     EXPECT_TRUE(virtualOne.isVirtual);
     EXPECT_EQ(virtualOne.count, QStringLiteral("25"));
     EXPECT_EQ(virtualOne.shown, QStringLiteral("Виртуальный"));
-    EXPECT_EQ(sourceChoiceOf(QStringLiteral("Table1"), &dictionary_).shown, QStringLiteral("Участки"));
+    EXPECT_EQ(sourceChoiceOf(QStringLiteral("BandSourceForm.Table1"), &dictionary_).shown, QStringLiteral("Участки"));
     EXPECT_EQ(sourceChoiceOf(QStringLiteral("Gone"), &dictionary_).shown, QStringLiteral("[Нет]"));
     EXPECT_EQ(sourceChoiceOf(QString(), &dictionary_).shown, QStringLiteral("[Нет]"));
-    EXPECT_EQ(sourceTextOf(QStringLiteral("Участки"), QStringLiteral("1"), &dictionary_), QStringLiteral("Table1"));
+    EXPECT_EQ(sourceTextOf(QStringLiteral("Участки"), QStringLiteral("1"), &dictionary_),
+              QStringLiteral("BandSourceForm.Table1"));
     EXPECT_EQ(sourceTextOf(QStringLiteral("Виртуальный"), QStringLiteral("12"), &dictionary_), QStringLiteral("12"));
     // "[Нет]" is stored as it stands, as templates have it.
     EXPECT_EQ(sourceTextOf(QStringLiteral("[Нет]"), QStringLiteral("1"), &dictionary_), QStringLiteral("[Нет]"));
@@ -120,7 +121,7 @@ TEST_F(BandSourceTest, DataBandEditor)
         editor.BeforeChange = [&] { ++changes; };
         EXPECT_EQ(editor.ShowEditor(&band), platform::mrOk);
     }
-    EXPECT_EQ(band.DisplayFormatText, QStringLiteral("Table1"));
+    EXPECT_EQ(band.DisplayFormatText, QStringLiteral("BandSourceForm.Table1"));
     EXPECT_EQ(changes, 1);
     {
         testsupport::ScriptedAnswers answers;
@@ -129,7 +130,7 @@ TEST_F(BandSourceTest, DataBandEditor)
         editor.BeforeChange = [&] { ++changes; };
         editor.ShowEditor(&band);
     }
-    EXPECT_EQ(band.DisplayFormatText, QStringLiteral("Table1"));
+    EXPECT_EQ(band.DisplayFormatText, QStringLiteral("BandSourceForm.Table1"));
     EXPECT_EQ(changes, 1);
 }
 
@@ -139,7 +140,7 @@ TEST_F(BandSourceTest, CrossBandEditor)
     addBand(page, reports::btPageHeader, QStringLiteral("PageHeader1"));
     addBand(page, reports::btMasterData, QStringLiteral("MasterData1"));
     BandView *cross = addBand(page, reports::btCrossData, QStringLiteral("CrossData1"));
-    cross->DisplayFormatText = QStringLiteral("Table1"); // the older single source
+    cross->DisplayFormatText = QStringLiteral("BandSourceForm.Table1"); // the older single source
     {
         testsupport::ScriptedAnswers answers;
         answers.dialog([](QDialog &d) {

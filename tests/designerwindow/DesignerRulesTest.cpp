@@ -5,7 +5,10 @@
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/DesignerSettings.h"
 #include "reportdesigner/core/CommandAvailability.h"
+#include "reports/model/ReportLibrary.h"
 #include "reports/output/Docking.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -17,17 +20,16 @@ class DesignerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot();
         reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\SettingsTest%1").arg(++run_));
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(previousRoot_); }
     static void put(const char *name, int value, const QString &section = DesignerSection())
     {
         reports::docking::WriteIntSetting(section, QString::fromLatin1(name), value);
     }
 
 private:
-    QString previousRoot_;
+    // The settings root is the report library's.
+    reports::ReportLibrary library_;
     static inline int run_ = 0;
 };
 

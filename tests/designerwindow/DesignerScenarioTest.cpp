@@ -15,9 +15,10 @@
 #include "reports/model/ReportViews.h"
 #include "reports/model/TextLayout.h"
 #include "reports/output/Docking.h"
+#include "reports/ui/SpeedButton.h"
 
-#include "ScriptedAnswers.h"
-#include "TestFiles.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,11 +133,13 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
         const QPoint grip(title.left + 10, title.top + 5);
         drag(surface, grip, grip + QPoint(13, 9));
         moved = boxOf(report.FindObject(QStringLiteral("Memo1")));
-        // The second total selected, then its bottom right corner dragged.
+        // The second total selected and made narrower.
         const QPoint centre(total.left + total.width / 2, total.top + total.height / 2);
         drag(surface, centre, centre);
-        drag(surface, QPoint(total.left + total.width, total.top + total.height),
-             QPoint(total.left + total.width - 40, total.top + total.height + 8));
+        // Its right edge dragged 40 to the left (its top and bottom edges
+        // touch the totals above and below it).
+        const QPoint edge(total.left + total.width, total.top + total.height / 2);
+        drag(surface, edge, edge - QPoint(40, 0));
         resized = boxOf(report.FindObject(QStringLiteral("Total2")));
         // A band below the summary: the band-type dialog answers Page footer.
         w.ObjectTools[3]->OnClick();
@@ -175,7 +178,8 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     EXPECT_EQ(moved.left, title.left + 12);
     EXPECT_EQ(moved.top, title.top + 8);
     EXPECT_EQ(resized.width, total.width - 40);
-    EXPECT_EQ(resized.height, total.height + 8);
+    EXPECT_EQ(resized.left, total.left);
+    EXPECT_EQ(resized.height, total.height);
     ASSERT_GT(footer.height, 0) << "a Page footer band was inserted";
     ASSERT_GT(line.width, 0) << "a line was inserted";
     EXPECT_EQ(line.height, 0);

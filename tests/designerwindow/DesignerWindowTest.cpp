@@ -6,17 +6,20 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "platform/Environment.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
 
-#include "ScriptedAnswers.h"
-#include "TestFiles.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
 
+#include <QLineEdit>
+#include <QApplication>
 #include <QListWidget>
-#include <QTest>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,18 @@ namespace {
 
 using namespace reportdesigner;
 using reports::GetResourceText;
+
+// A double click as the platform gives it: press, release, double click,
+// release.
+void doubleClick(QWidget *w, QPoint at)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
 
 // A report of one page with a master data band and a text object, saved in
 // a temporary folder.
@@ -133,18 +148,18 @@ TEST_F(DesignerWindowTest, TheDesignerBeforeComesBackAlsoWhenOneFails)
 TEST_F(DesignerWindowTest, TheCloseQuestion)
 {
     testsupport::ScriptedAnswers answers;
+    answers.dialog([](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        w.BeforeChange();
+        EXPECT_TRUE(w.GetModified());
+        EXPECT_TRUE(w.N20->isEnabled());
+        w.ExitBClick();
+        EXPECT_EQ(w.result(), 0) << "Cancel keeps the window open";
+        w.ExitBClick();
+        return w.result();
+    });
     answers.reply(platform::mrCancel).reply(platform::mrNo);
-    int result = design(
-        [&](TfrDesignerForm &w) {
-            w.BeforeChange();
-            EXPECT_TRUE(w.GetModified());
-            EXPECT_TRUE(w.N20->isEnabled());
-            w.ExitBClick();
-            EXPECT_EQ(w.result(), 0) << "Cancel keeps the window open";
-            w.ExitBClick();
-            return w.result();
-        },
-        answers);
+    int result = report_.DesignReport();
     EXPECT_EQ(result, platform::mrCancel);
     ASSERT_EQ(answers.messages().size(), 2u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить изменения в plan.frf?"));
@@ -153,14 +168,14 @@ TEST_F(DesignerWindowTest, TheCloseQuestion)
     // Yes: saved under its name, then closed.
     memo_->Memo = QStringList{QStringLiteral("Дом")};
     testsupport::ScriptedAnswers yes;
+    yes.dialog([](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        w.BeforeChange();
+        w.ExitBClick();
+        return w.result();
+    });
     yes.reply(platform::mrYes);
-    result = design(
-        [&](TfrDesignerForm &w) {
-            w.BeforeChange();
-            w.ExitBClick();
-            return w.result();
-        },
-        yes);
+    result = report_.DesignReport();
     EXPECT_EQ(result, platform::mrOk);
     reports::TfrReport saved;
     ASSERT_TRUE(saved.LoadFromFile(file_));
@@ -194,15 +209,18 @@ TEST_F(DesignerWindowTest, APreparedPageKeepsTheReportsFileName)
 // decimals with the comma.
 TEST_F(DesignerWindowTest, UnitsOfTheStatusBar)
 {
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
     testsupport::ScriptedAnswers answers;
     design(
         [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
             EXPECT_EQ(w.StatusBar1->Panels[0], QStringLiteral("Пикселы"));
-            QTest::mouseDClick(w.StatusBar1, Qt::LeftButton, {}, QPoint(150, 5));
+            doubleClick(w.StatusBar1, QPoint(150, 5));
             EXPECT_EQ(w.Settings.Units, 0);
             const QStringList names{QStringLiteral("Миллиметры"), QStringLiteral("Дюймы"), QStringLiteral("Пикселы")};
             for (const QString &name : names) {
-                QTest::mouseDClick(w.StatusBar1, Qt::LeftButton, {}, QPoint(10, 5));
+                doubleClick(w.StatusBar1, QPoint(10, 5));
                 EXPECT_EQ(w.StatusBar1->Panels[0], name);
             }
             w.SetUnits(1);
