@@ -32,6 +32,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/UserAnswers.h"
+#include "mapreports/FrameReports.h"
 #include "reportdesigner/DesignerUnit.h"
 #include "reports/ui/PreviewForm.h"
 #include "reports/model/ReportLibrary.h"
@@ -94,6 +95,8 @@ public:
     platform::FileDialogAnswer fileDialog(const platform::FileDialogRequest &request) override
     {
         ++files;
+        if (qEnvironmentVariableIsSet("CLICKTHROUGH_VERBOSE"))
+            say(QStringLiteral("  file dialog: ") + request.filter);
         platform::FileDialogAnswer a;
         if (request.kind != platform::FileDialogRequest::Save && !reopen.isEmpty() &&
             request.filter.contains(QStringLiteral("tvp"), Qt::CaseInsensitive)) {
@@ -539,7 +542,10 @@ int main(int argc, char **argv)
     useMenu(counts, w.pMenuPick, w.pMenuPick->objectName());
 
     // The designer on a template of the "Reports" folder: from the map
-    // window's "Изменить" and from the report runner's design mode.
+    // window's "Изменить" and from the report runner's design mode, with
+    // the frame's report engine of the program.
+    reports::FrameReportEngine frameReports;
+    services.Reports = &frameReports;
     const QString sheet = QDir(programDir).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf"));
     user.report = sheet;
     act(counts, QStringLiteral("Печать/Изменить"), [&] { w.N131->trigger(); });
@@ -564,5 +570,6 @@ int main(int argc, char **argv)
             .arg(user.designers));
     frame->close();
     delete frame;
+    services.Reports = nullptr;
     return 0;
 }
