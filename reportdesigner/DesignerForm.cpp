@@ -430,16 +430,11 @@ void TfrDesignerForm::FormCreate()
         b->setEnabled(false);
 
     StatusBar1->OnPaintBox = [this](QPainter &p) { PaintReadout(p); };
-    StatusBar1->OnMouseDown = [this](QPoint at) {
-        unitsClick_ = at.x() < kPanelWidths[0];
-        if (helpMode_)
-            helpMode_ = false;
-    };
+    StatusBar1->OnMouseDown = [this](QPoint at) { unitsClick_ = at.x() < kPanelWidths[0]; };
     StatusBar1->OnDblClick = [this] {
         if (unitsClick_)
             SetUnits((Settings.Units + 1) % 3);
     };
-    qApp->installEventFilter(this);
 }
 
 void TfrDesignerForm::LayOutClient()
@@ -461,6 +456,7 @@ bool TfrDesignerForm::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == this) {
             helpMode_ = false;
+            qApp->removeEventFilter(this);
             HelpBtn->SetDown(false);
             QApplication::restoreOverrideCursor();
             if (w != HelpBtn) {
@@ -484,7 +480,11 @@ void TfrDesignerForm::wheelEvent(QWheelEvent *event)
 
 void TfrDesignerForm::HelpBtnClick()
 {
+    if (helpMode_)
+        return;
     helpMode_ = true;
+    // The next press anywhere in the window ends the help tool.
+    qApp->installEventFilter(this);
     HelpBtn->SetDown(true);
     QApplication::setOverrideCursor(Qt::WhatsThisCursor);
 }
@@ -580,9 +580,10 @@ void TfrDesignerForm::FormShow()
 void TfrDesignerForm::FormDestroy()
 {
     destroying_ = true;
-    qApp->removeEventFilter(this);
-    if (helpMode_)
+    if (helpMode_) {
+        qApp->removeEventFilter(this);
         QApplication::restoreOverrideCursor();
+    }
     Settings.BandTitles = library_.ShowBandTitles;
     WriteDesignerSettings(Settings);
     reports::SaveToolbarSettings(Panel2);

@@ -2,7 +2,7 @@
 // and 60 text objects: the window made, set up for showing (settings, page
 // tabs, the first page painted into the surface's picture) and shown once.
 // The modal loop is left at once: the window is answered as soon as it is
-// on the screen.
+// on the screen. Closing it (its settings written) is not timed.
 
 #include "platform/UserAnswers.h"
 #include "reportdesigner/DesignSurface.h"
@@ -69,10 +69,14 @@ void BM_OpenDesigner20Pages(benchmark::State &state)
     ShowOnce answers;
     platform::ScopedService<platform::UserAnswers> installed(answers);
     for (auto _ : state) {
-        reportdesigner::TfrDesignerForm window(true, library);
-        window.resize(1280, 900);
-        benchmark::DoNotOptimize(window.ShowModal());
-        benchmark::DoNotOptimize(window.DesignSurface->BackBuffer().constBits());
+        auto window = std::make_unique<reportdesigner::TfrDesignerForm>(true, library);
+        window->resize(1280, 900);
+        benchmark::DoNotOptimize(window->ShowModal());
+        benchmark::DoNotOptimize(window->DesignSurface->BackBuffer().constBits());
+        // Closing (the settings written) is not opening.
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
     }
     library.State.CurrentReport = nullptr;
 }

@@ -12,6 +12,8 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/output/PreviewWindows.h"
+#include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -234,6 +236,45 @@ TEST_F(DesignerWindowTest, UnitsOfTheStatusBar)
         answers);
     // The units chosen are kept.
     EXPECT_EQ(ReadDesignerSettings().Units, 0);
+}
+
+// The help tool: the next press on a control asks for its topic, 400 and
+// its tag, on the objects toolbar 430 and the tag (5 at most); F1 the
+// contents.
+TEST_F(DesignerWindowTest, TheHelpTool)
+{
+    struct Recorded : reports::ContextHelp {
+        std::vector<std::pair<QString, int>> asked;
+        void ShowContext(const QString &file, int context) override { asked.emplace_back(file, context); }
+    } help;
+    reports::ScopedLibraryService<reports::ContextHelp> installed(library_.Help, help);
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            const auto press = [](QWidget *target) {
+                QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &e);
+                QMouseEvent r(QEvent::MouseButtonRelease, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &r);
+            };
+            w.HelpBtnClick();
+            EXPECT_TRUE(w.HelpBtn->Down());
+            press(w.ObjectTools[5]); // the line tool, tag 4
+            EXPECT_FALSE(w.HelpBtn->Down());
+            EXPECT_EQ(w.Controller().Tool(), ToolSelect) << "the press chose no tool";
+            w.HelpBtnClick();
+            press(w.FileBtn3);
+            w.N22->trigger();
+            press(w.FileBtn3); // no help tool: no topic
+            return platform::mrOk;
+        },
+        answers);
+    using Asked = std::vector<std::pair<QString, int>>;
+    EXPECT_EQ(help.asked, (Asked{{"FRuser.hlp", 434}, {"FRuser.hlp", 400}, {"FRuser.hlp", 0}}));
 }
 
 // The data-source hook of a data band opens the band editor on it, and its
