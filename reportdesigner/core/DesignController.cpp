@@ -116,6 +116,9 @@ struct DesignController::Impl {
     std::vector<ObjectBox> saved;
     // The pointer position the readout shows while nothing is selected.
     QPoint pointer;
+    // The last insertion was refused (a second one-per-page object): the
+    // tool stays chosen.
+    bool insertRefused = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -891,7 +894,7 @@ void DesignController::MouseRelease(const QPoint &, MouseButton button, unsigned
         r = normalized(r);
         const int tool = tool_;
         InsertObject(tool, r);
-        if (stickyTool_) {
+        if (stickyTool_ || d.insertRefused) {
             d.outlineShown = false;
         } else {
             ChooseTool(ToolSelect);
@@ -959,7 +962,10 @@ void DesignController::MouseRelease(const QPoint &, MouseButton button, unsigned
             }
         } else {
             host_.RepaintPage(topmost, QRegion());
-            if (selectedCount_ > 1)
+            // A group resize keeps the frame it began with, so that the next
+            // one scales from the same saved rectangles.
+            const bool groupResize = cursor_ != SurfaceCursor::Normal && frameValid_;
+            if (selectedCount_ > 1 && !groupResize)
                 RecomputeFrame();
         }
         host_.SetModified(report_.Modified = true);
@@ -1042,6 +1048,7 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
     if (!page || (restrictions_ & drDontCreateObj) || tool == ToolSelect || tool == ToolLine)
         return nullptr;
     reports::ReportLibrary &lib = report_.Library();
+    d_->insertRefused = false;
     std::unique_ptr<TfrView> made;
     int bandType = -1;
     if (tool == ToolBand) {
@@ -1073,6 +1080,7 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
                 if (o->ClassName() == made->ClassName() && (o->Flags & 0x2000)) {
                     host_.ShowError(reports::GetResourceText(55206),
                                     reports::GetResourceText(55442).replace(QLatin1String("%s"), className));
+                    d_->insertRefused = true;
                     return nullptr;
                 }
     }
