@@ -81,6 +81,8 @@ void paintBackground(gdi::Canvas &canvas, const QRegion &back, gdi::Color colour
 void PaintPage(gdi::Canvas &canvas, TfrPage &page, const SurfaceOptions &options, const QSize &surface,
                int limit, const QRegion &region)
 {
+    // Objects draw for the designer (titles, outlines of frameless objects).
+    page.Library().State.DocumentMode = 0;
     const QRegion whole(0, 0, surface.width(), surface.height());
     const QRegion r = region.isEmpty() ? whole : region;
     const int level = canvas.saveDC();

@@ -343,3 +343,71 @@ TEST_F(Gestures, TheLineToolStartsAtANearbyCornerOrTheNearestGridPoint)
 }
 
 } // namespace
+
+namespace {
+
+class Clicks : public DesignFixture {};
+
+TEST_F(Clicks, DoubleClicksOpenTheEditorOrThePageOptionsAndEatTheirPress)
+{
+    TfrView *memo = add(gtMemo, 10, 10, 50, 20);
+    DesignController &c = start();
+    c.MousePress({20, 20}, MouseButton::Left, CtrlModifier);
+    c.MouseRelease({20, 20}, MouseButton::Left, CtrlModifier);
+    // Ctrl started a rubber band that caught the object.
+    ASSERT_EQ(c.SelectedCount(), 1);
+    c.DoubleClick({20, 20}, CtrlModifier);
+    ASSERT_EQ(host.edited.size(), 1u);
+    EXPECT_EQ(host.edited[0], memo);
+    // The press that comes with the double click does nothing.
+    c.MousePress({300, 300}, MouseButton::Left, NoModifier);
+    EXPECT_EQ(c.SelectedCount(), 1);
+    c.MouseRelease({300, 300}, MouseButton::Left, NoModifier);
+    c.MousePress({300, 300}, MouseButton::Left, NoModifier);
+    c.MouseRelease({300, 300}, MouseButton::Left, NoModifier);
+    EXPECT_EQ(c.SelectedCount(), 0);
+    c.DoubleClick({300, 300}, NoModifier);
+    EXPECT_EQ(host.pageOptions, 1);
+}
+
+TEST_F(Clicks, LeavingTheSurfaceOrEscHidesTheInsertionOutline)
+{
+    DesignController &c = start();
+    c.ChooseTool(ToolText);
+    c.MouseMove({50, 50}, NoModifier);
+    EXPECT_EQ(c.CurrentOverlay().size(), 1u);
+    c.PointerLeave();
+    EXPECT_TRUE(c.CurrentOverlay().empty());
+    c.MouseMove({60, 60}, NoModifier);
+    EXPECT_EQ(c.CurrentOverlay().size(), 1u);
+    c.KeyPress(Qt::Key_Escape, NoModifier);
+    EXPECT_EQ(c.Tool(), ToolSelect);
+    EXPECT_TRUE(c.CurrentOverlay().empty());
+}
+
+TEST_F(Clicks, MarksFollowTheSelection)
+{
+    add(gtMemo, 10, 10, 50, 20);
+    add(gtLine, 100, 10, 0, 40);
+    DesignController &c = start();
+    c.SelectOnly(0);
+    Overlay marks = c.SelectionMarks();
+    ASSERT_EQ(marks.size(), 8u); // corners and edge middles
+    EXPECT_EQ(marks[0].from, QPoint(10, 10));
+    c.SelectOnly(1);
+    marks = c.SelectionMarks();
+    ASSERT_EQ(marks.size(), 2u); // a line: its two ends
+    EXPECT_EQ(marks[1].from, QPoint(100, 50));
+    c.SelectAll();
+    marks = c.SelectionMarks();
+    ASSERT_EQ(marks.size(), 6u); // no edge middles for a group
+    EXPECT_EQ(marks.back().color, kCornerMarkColor);
+    EXPECT_EQ(marks.back().from, QPoint(100, 50));
+    // While the button is down the marks are off the surface.
+    c.MousePress({20, 20}, MouseButton::Left, NoModifier);
+    EXPECT_TRUE(c.CurrentOverlay().empty());
+    c.MouseRelease({20, 20}, MouseButton::Left, NoModifier);
+    EXPECT_EQ(c.CurrentOverlay().size(), 6u);
+}
+
+} // namespace
