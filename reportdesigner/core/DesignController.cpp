@@ -119,6 +119,8 @@ struct DesignController::Impl {
     // The last insertion was refused (a second one-per-page object): the
     // tool stays chosen.
     bool insertRefused = false;
+    // A field from the fields window is dragged over the surface.
+    bool fieldDragActive = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -457,7 +459,7 @@ Overlay DesignController::CurrentOverlay() const
             overlay.push_back(item);
         return overlay;
     }
-    if (d.outlineShown && reportPage && tool_ != ToolSelect && tool_ != ToolLine) {
+    if (d.outlineShown && reportPage && (d.fieldDragActive || (tool_ != ToolSelect && tool_ != ToolLine))) {
         overlay.push_back(outlineItem(d.outline));
         return overlay;
     }
@@ -1004,7 +1006,8 @@ void DesignController::DoubleClick(const QPoint &p, unsigned modifiers)
 void DesignController::PointerLeave()
 {
     Impl &d = *d_;
-    if (!d.pressActive && tool_ != ToolSelect && tool_ != ToolLine) {
+    const bool fieldDrag = std::exchange(d.fieldDragActive, false);
+    if (fieldDrag || (!d.pressActive && tool_ != ToolSelect && tool_ != ToolLine)) {
         d.outlineShown = false;
         workRect_.left -= 10000;
         workRect_.right -= 10000;
@@ -1023,6 +1026,43 @@ void DesignController::KeyPress(int qtKey, unsigned modifiers)
         ChooseTool(ToolSelect);
         host_.ToolChanged(ToolSelect);
     }
+}
+
+bool DesignController::FieldDragOver(const QPoint &p)
+{
+    Impl &d = *d_;
+    TfrPage *page = ShownPage();
+    if (!page || page->PageType != 0 || (restrictions_ & drDontCreateObj))
+        return false;
+    const QSize size = DefaultObjectSize(options_.GridSize, defaults_.FontSize);
+    QPoint q = p;
+    if (d.fieldDragActive && options_.GridAlign)
+        q = QPoint(floorToGrid(p.x(), options_.GridSize), floorToGrid(p.y(), options_.GridSize));
+    d.fieldDragActive = true;
+    d.outline = gdi::Rect{q.x() - 4, q.y() - 4, q.x() - 4 + size.width(), q.y() - 4 + size.height()};
+    d.outlineShown = true;
+    host_.OverlayChanged();
+    return true;
+}
+
+TfrView *DesignController::FieldDrop(const QString &field)
+{
+    Impl &d = *d_;
+    if (!d.fieldDragActive)
+        return nullptr;
+    // The text tool inserts in the outline, as a click would; the editor
+    // stays shut while a field is dragged.
+    ChooseTool(ToolText);
+    TfrView *view = InsertObject(ToolText, d.outline);
+    d.fieldDragActive = false;
+    ChooseTool(ToolSelect);
+    host_.ToolChanged(ToolSelect);
+    if (view) {
+        view->Memo = QStringList{QLatin1Char('[') + field + QLatin1Char(']')};
+        host_.RepaintPage(10000, view->GetClipRgn(true));
+        host_.OverlayChanged();
+    }
+    return view;
 }
 
 // ---------------------------------------------------------------------------
@@ -1145,7 +1185,7 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
     host_.RecordInsertion({view});
     host_.SetModified(report_.Modified = true);
     host_.OverlayChanged();
-    if (options_.EditAfterInsert && !dynamic_cast<TfrControl *>(view))
+    if (options_.EditAfterInsert && !d_->fieldDragActive && !dynamic_cast<TfrControl *>(view))
         host_.EditObject(*view, false);
     return view;
 }

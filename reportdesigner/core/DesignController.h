@@ -165,6 +165,13 @@ public:
     void PointerLeave();
     // Esc abandons an insertion outline and goes back to the select tool.
     void KeyPress(int qtKey, unsigned modifiers);
+    // A field dragged from the database-fields window over the surface:
+    // whether it is taken here (a report page, creating allowed); the
+    // insertion outline follows the pointer. PointerLeave ends it.
+    bool FieldDragOver(const QPoint &p);
+    // The field dropped: a text object "[field]" in the outline, without
+    // its editor; none when the drag was not taken.
+    TfrView *FieldDrop(const QString &field);
     SurfaceCursor Cursor() const { return cursor_; }
 
     // ---- What is drawn over the page now: the selection marks (unless a

@@ -194,3 +194,19 @@ TEST_F(EngineContract, SelectObjectByNameOrPageNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EngineContract, BandTitlesCanBeSwitchedOff)
+{
+    TfrBandView *band = addBand(reports::btMasterData, 100, 40);
+    reports::ReportLibrary &lib = report.Library();
+    const QRect withTitle = band->GetClipRgn(false).boundingRect();
+    lib.ShowBandTitles = false;
+    const QRect without = band->GetClipRgn(false).boundingRect();
+    lib.ShowBandTitles = true;
+    EXPECT_LT(withTitle.top(), 100);
+    EXPECT_EQ(without.top(), 100);
+}
+
+} // namespace

@@ -229,3 +229,35 @@ TEST_F(Insertion, TheEditorOpensAfterInsertionWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+class FieldDrop : public DesignFixture {};
+
+TEST_F(FieldDrop, ADroppedFieldBecomesABracketedTextInTheOutline)
+{
+    DesignController &c = start();
+    c.Options().EditAfterInsert = true;
+    c.Options().GridSize = 8;
+    ASSERT_TRUE(c.FieldDragOver({50, 50}));
+    EXPECT_EQ(c.CurrentOverlay().size(), 1u);
+    ASSERT_TRUE(c.FieldDragOver({61, 75}));
+    TfrView *memo = c.FieldDrop("Parcels.\"AREA\"");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(boxOf(*memo), (ObjectBox{52, 68, 96, 20}));
+    EXPECT_EQ(memo->Memo, QStringList{"[Parcels.\"AREA\"]"});
+    EXPECT_TRUE(host.edited.empty());
+    EXPECT_EQ(c.Tool(), ToolSelect);
+    EXPECT_EQ(c.SelectedCount(), 1);
+    // Not taken where objects may not be created, nor after leaving.
+    c.SetRestrictions(drDontCreateObj);
+    EXPECT_FALSE(c.FieldDragOver({50, 50}));
+    c.SetRestrictions(0);
+    c.FieldDragOver({50, 50});
+    c.PointerLeave();
+    EXPECT_EQ(c.FieldDrop("X"), nullptr);
+    for (const OverlayItem &item : c.CurrentOverlay())
+        EXPECT_EQ(item.kind, OverlayItem::Mark);
+}
+
+} // namespace
