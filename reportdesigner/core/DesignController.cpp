@@ -1217,6 +1217,121 @@ TfrView *DesignController::InsertLine(const gdi::Rect &r)
     return view;
 }
 
+std::vector<TfrView *> DesignController::InsertFieldBlock(const FieldBlockRequest &request)
+{
+    std::vector<TfrView *> made;
+    TfrPage *page = ShownPage();
+    if (!page || page->PageType != 0 || request.Fields.empty() || (restrictions_ & drDontCreateObj)
+        || !request.TextWidth)
+        return made;
+    const int step = options_.GridSize > 0 ? options_.GridSize : 1;
+    const QSize size = DefaultObjectSize(options_.GridSize, defaults_.FontSize);
+    const int lm = page->LeftMargin(), tm = page->TopMargin();
+    const int equalsWidth = request.TextWidth(QStringLiteral("="), request.Headers);
+    int x = lm, y = tm;
+    UnselectAll();
+    std::vector<TfrView *> headers, data;
+    auto newText = [&](int left, int top, bool bold) {
+        auto *memo = static_cast<TfrMemoView *>(page->Add(reports::CreateViewOfType(gtMemo)));
+        nameObject(report_, *memo);
+        memo->SetBounds(left, top, size.width(), size.height());
+        memo->Font.Name = defaults_.FontName;
+        memo->Font.Size = defaults_.FontSize;
+        if (bold)
+            memo->Font.Style |= 2;
+        memo->Selected = true;
+        made.push_back(memo);
+        return memo;
+    };
+    for (const FieldBlockField &f : request.Fields) {
+        const int w = f.DisplayWidth == 0 || f.DisplayWidth >= 256 ? 6 : f.DisplayWidth;
+        const QString dataText = QLatin1Char('[') + request.DataSet + QStringLiteral(".\"") + f.Field
+                                 + QStringLiteral("\"]");
+        TfrMemoView *first = newText(x, y, request.Headers);
+        int width;
+        if (request.Headers) {
+            first->Memo = QStringList{f.Label};
+            width = request.TextWidth(f.Label + QStringLiteral("   "), true);
+        } else {
+            first->Memo = QStringList{dataText};
+            width = w * equalsWidth;
+        }
+        const int headerWidth = width / step * step;
+        first->Width = headerWidth;
+        (request.Headers ? headers : data).push_back(first);
+        TfrView *last = first;
+        if (request.Headers) {
+            const QPoint at = request.Horizontal ? QPoint(x, y + 72) : QPoint(x + 2 * step + headerWidth, y);
+            TfrMemoView *second = newText(at.x(), at.y(), false);
+            second->Memo = QStringList{dataText};
+            second->Width = w * equalsWidth / step * step;
+            data.push_back(second);
+            last = second;
+        }
+        if (request.Horizontal)
+            x += step + last->Width;
+        else
+            y += step + last->Height;
+    }
+
+    // Across the page: a block wider than the margins is squeezed into them.
+    const int a = page->RightMargin() - lm;
+    const int right = data.back()->Left + data.back()->Width;
+    if (request.Horizontal && a > 0 && right > a) {
+        const double k = double(right) / a;
+        for (size_t i = 0; i < data.size(); ++i) {
+            TfrView *d = data[i];
+            d->Left = platform::roundToInt((d->Left - lm) / k) + lm;
+            d->Width = platform::roundToInt(d->Width / k);
+            if (i < headers.size()) {
+                TfrView *h = headers[i];
+                h->Left = platform::roundToInt((h->Left - lm) / k) + lm;
+                h->Width = std::min(h->Width, d->Width);
+            }
+        }
+    }
+
+    if (request.Bands) {
+        const TfrView *l = request.Headers ? headers.back() : data.back();
+        const int height = l->Top + l->Height - tm;
+        auto newBand = [&](int type, int top) {
+            auto band = reports::CreateViewOfType(gtBand);
+            auto *b = static_cast<TfrBandView *>(band.get());
+            b->SetBandType(type);
+            b->Top = top;
+            b->Height = height;
+            b->Width = SurfaceSize().width();
+            b->Selected = true;
+            if (type == reports::btMasterData)
+                b->DisplayFormatText = request.DataSource;
+            TfrView *added = page->Add(std::move(band));
+            nameObject(report_, *added);
+            made.push_back(added);
+        };
+        if (request.Headers && request.Horizontal) {
+            bool hasPageHeader = false;
+            for (auto &o : page->Objects)
+                if (auto *b = AsBand(o.get()); b && b->GetBandType() == reports::btPageHeader)
+                    hasPageHeader = true;
+            if (!hasPageHeader)
+                newBand(reports::btPageHeader, tm);
+            newBand(reports::btMasterData, tm + 72);
+        } else {
+            newBand(reports::btMasterData, tm);
+        }
+        RestoreBandOrder(*page);
+    }
+    selectedCount_ = static_cast<int>(made.size());
+    singleSelected_ = selectedCount_ == 1 ? made.front() : nullptr;
+    RecomputeFrame();
+    host_.RepaintPage(10000, QRegion());
+    host_.SelectionChanged();
+    host_.RecordInsertion(made);
+    host_.SetModified(report_.Modified = true);
+    host_.OverlayChanged();
+    return made;
+}
+
 // ---------------------------------------------------------------------------
 // Status readout
 

@@ -23,6 +23,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace reportdesigner {
@@ -98,6 +99,28 @@ struct StatusReadout {
 QString StatusPositionText(const StatusReadout &readout, ShownUnits units);
 QString StatusSizeText(const StatusReadout &readout, ShownUnits units);
 QString StatusScaleText(const StatusReadout &readout);
+
+// The block of database fields the field wizard inserts: the chosen fields
+// of one data set, in list order.
+struct FieldBlockField {
+    // The field's own name (in the data text) and its caption (the header).
+    QString Field;
+    QString Label;
+    // The display width in characters; 0 or 256 and more count as 6.
+    int DisplayWidth = 0;
+};
+struct FieldBlockRequest {
+    // The data set as listed (in the data texts) and its report data-set
+    // component's name (the bands' data source).
+    QString DataSet;
+    QString DataSource;
+    std::vector<FieldBlockField> Fields;
+    bool Horizontal = true;
+    bool Headers = true;
+    bool Bands = true;
+    // The width of a text in the new objects' font (bold for headers).
+    std::function<int(const QString &text, bool bold)> TextWidth;
+};
 
 class DesignController {
 public:
@@ -191,6 +214,11 @@ public:
     // A line drawn from (r.left, r.top) to (r.right, r.bottom); none for a
     // single point.
     TfrView *InsertLine(const gdi::Rect &r);
+    // The field wizard's block from the page's top-left margin: headers and
+    // data texts, squeezed into the margins when laid out across, with a
+    // Page header and a Master data band when asked. Nothing on a dialog
+    // page or without fields. The new objects, selected.
+    std::vector<TfrView *> InsertFieldBlock(const FieldBlockRequest &request);
 
     // ---- The status readout.
     StatusReadout Status() const;

@@ -261,3 +261,95 @@ TEST_F(FieldDrop, ADroppedFieldBecomesABracketedTextInTheOutline)
 }
 
 } // namespace
+
+namespace {
+
+class FieldWizard : public DesignFixture {
+protected:
+    FieldBlockRequest request(int fields, int displayWidth)
+    {
+        FieldBlockRequest r;
+        r.DataSet = "Parcels";
+        r.DataSource = "frDBDataSet1";
+        for (int i = 0; i < fields; ++i)
+            r.Fields.push_back(FieldBlockField{"F" + QString::number(i), "Поле " + QString::number(i), displayWidth});
+        // 7 units a character in either font.
+        r.TextWidth = [](const QString &text, bool) { return 7 * static_cast<int>(text.size()); };
+        return r;
+    }
+};
+
+TEST_F(FieldWizard, HeadersAndDataAcrossWithTheirBands)
+{
+    page().MarginLeft = page().MarginTop = page().MarginRight = 40;
+    DesignController &c = start();
+    const std::vector<TfrView *> made = c.InsertFieldBlock(request(3, 0));
+    // Three headers, three data texts, a Page header and a Master data band.
+    ASSERT_EQ(made.size(), 8u);
+    const TfrView &header = *made[0], &data = *made[1];
+    EXPECT_EQ(boxOf(header), (ObjectBox{40, 40, 60, 20})); // "Поле 0   ": 9 x 7 = 63, down to the grid
+    EXPECT_EQ(header.Memo, QStringList{"Поле 0"});
+    EXPECT_EQ(boxOf(data), (ObjectBox{40, 112, 40, 20})); // 6 x "=" = 42, rounded down to 40
+    EXPECT_EQ(data.Memo, QStringList{"[Parcels.\"F0\"]"});
+    EXPECT_EQ(made[3]->Left, 40 + 4 + 40);
+    EXPECT_EQ(static_cast<TfrMemoView &>(const_cast<TfrView &>(header)).Font.Style & 2, 2);
+    auto *pageHeader = AsBand(made[6]);
+    auto *master = AsBand(made[7]);
+    ASSERT_TRUE(pageHeader && master);
+    EXPECT_EQ(pageHeader->GetBandType(), reports::btPageHeader);
+    EXPECT_EQ(master->GetBandType(), reports::btMasterData);
+    EXPECT_EQ(master->DisplayFormatText, "frDBDataSet1");
+    EXPECT_EQ(pageHeader->Top, 40);
+    EXPECT_EQ(master->Top, 112);
+    EXPECT_EQ(pageHeader->Height, 20);
+    // Bands first in the page's list.
+    EXPECT_EQ(page().Objects[0].get(), pageHeader);
+    EXPECT_EQ(c.SelectedCount(), 8);
+
+    // A page that has a Page header gets only the Master data band.
+    const size_t before = page().Objects.size();
+    EXPECT_EQ(c.InsertFieldBlock(request(1, 5)).size(), 3u);
+    EXPECT_EQ(page().Objects.size(), before + 3);
+}
+
+TEST_F(FieldWizard, AWideBlockIsSqueezedIntoTheMargins)
+{
+    page().MarginLeft = page().MarginTop = page().MarginRight = 40;
+    DesignController &c = start();
+    const int a = page().RightMargin() - page().LeftMargin();
+    FieldBlockRequest r = request(12, 20);
+    r.Bands = false;
+    const std::vector<TfrView *> made = c.InsertFieldBlock(r);
+    ASSERT_EQ(made.size(), 24u);
+    const TfrView &lastData = *made.back();
+    const int right = lastData.Left + lastData.Width;
+    EXPECT_LE(right, page().RightMargin());
+    EXPECT_NEAR(right, a, page().LeftMargin() + 2);
+    for (size_t i = 0; i + 1 < made.size(); i += 2) {
+        EXPECT_EQ(made[i]->Left, made[i + 1]->Left) << i;
+        EXPECT_LE(made[i]->Width, made[i + 1]->Width) << i;
+    }
+}
+
+TEST_F(FieldWizard, DataTextsDownThePageWithoutHeaders)
+{
+    DesignController &c = start();
+    FieldBlockRequest r = request(2, 300);
+    r.Headers = false;
+    r.Horizontal = false;
+    const std::vector<TfrView *> made = c.InsertFieldBlock(r);
+    ASSERT_EQ(made.size(), 3u);
+    const int lm = page().LeftMargin(), tm = page().TopMargin();
+    EXPECT_EQ(boxOf(*made[0]), (ObjectBox{lm, tm, 40, 20}));
+    EXPECT_EQ(boxOf(*made[1]), (ObjectBox{lm, tm + 24, 40, 20}));
+    EXPECT_EQ(made[0]->Memo, QStringList{"[Parcels.\"F0\"]"});
+    auto *master = AsBand(made[2]);
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->GetBandType(), reports::btMasterData);
+    EXPECT_EQ(master->Height, 44);
+    // Nothing on a dialog page.
+    page().PageType = 1;
+    EXPECT_TRUE(c.InsertFieldBlock(r).empty());
+}
+
+} // namespace
