@@ -121,6 +121,10 @@ struct DesignController::Impl {
     bool insertRefused = false;
     // A field from the fields window is dragged over the surface.
     bool fieldDragActive = false;
+    // What the current drag changed on the page (old and new places), to be
+    // repainted at the release; the whole page when `repaintAll`.
+    QRegion repaintRegion;
+    bool repaintAll = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -738,6 +742,8 @@ void DesignController::MouseMove(const QPoint &p, unsigned modifiers, bool anyHe
     };
     if (d.regionPending) {
         d.regionPending = false;
+        d.repaintRegion = regionOf(selected);
+        d.repaintAll = false;
         host_.RecordChange(selected);
     }
     d.hasMoved = true;
@@ -863,6 +869,8 @@ void DesignController::MouseMove(const QPoint &p, unsigned modifiers, bool anyHe
         }
     }
 
+    d.repaintRegion += changed;
+    d.repaintAll = d.repaintAll || wholePage;
     if (options_.Selection == 1 && !(cursor_ == SurfaceCursor::Split))
         host_.RepaintPage(topmost, wholePage ? QRegion() : changed);
     if (leftHeld)
@@ -963,7 +971,7 @@ void DesignController::MouseRelease(const QPoint &, MouseButton button, unsigned
                 }
             }
         } else {
-            host_.RepaintPage(topmost, QRegion());
+            host_.RepaintPage(topmost, d.repaintAll ? QRegion() : d.repaintRegion);
             // A group resize keeps the frame it began with, so that the next
             // one scales from the same saved rectangles.
             const bool groupResize = cursor_ != SurfaceCursor::Normal && frameValid_;

@@ -184,6 +184,9 @@ public:
     // `leftHeld`/`anyHeld`: the buttons held while moving.
     void MouseMove(const QPoint &p, unsigned modifiers, bool anyHeld = false, bool leftHeld = false);
     void MouseRelease(const QPoint &p, MouseButton button, unsigned modifiers);
+    // A double click; the press that comes with it is then handed over too
+    // (MousePress), and is ignored, as the platform's default double-click
+    // handling passes it on as a press.
     void DoubleClick(const QPoint &p, unsigned modifiers);
     void PointerLeave();
     // Esc abandons an insertion outline and goes back to the select tool.
