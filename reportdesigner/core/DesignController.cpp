@@ -116,6 +116,15 @@ struct DesignController::Impl {
     std::vector<ObjectBox> saved;
     // The pointer position the readout shows while nothing is selected.
     QPoint pointer;
+    // The last insertion was refused (a second one-per-page object): the
+    // tool stays chosen.
+    bool insertRefused = false;
+    // A field from the fields window is dragged over the surface.
+    bool fieldDragActive = false;
+    // What the current drag changed on the page (old and new places), to be
+    // repainted at the release; the whole page when `repaintAll`.
+    QRegion repaintRegion;
+    bool repaintAll = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -454,7 +463,7 @@ Overlay DesignController::CurrentOverlay() const
             overlay.push_back(item);
         return overlay;
     }
-    if (d.outlineShown && reportPage && tool_ != ToolSelect && tool_ != ToolLine) {
+    if (d.outlineShown && reportPage && (d.fieldDragActive || (tool_ != ToolSelect && tool_ != ToolLine))) {
         overlay.push_back(outlineItem(d.outline));
         return overlay;
     }
@@ -733,6 +742,8 @@ void DesignController::MouseMove(const QPoint &p, unsigned modifiers, bool anyHe
     };
     if (d.regionPending) {
         d.regionPending = false;
+        d.repaintRegion = regionOf(selected);
+        d.repaintAll = false;
         host_.RecordChange(selected);
     }
     d.hasMoved = true;
@@ -858,6 +869,8 @@ void DesignController::MouseMove(const QPoint &p, unsigned modifiers, bool anyHe
         }
     }
 
+    d.repaintRegion += changed;
+    d.repaintAll = d.repaintAll || wholePage;
     if (options_.Selection == 1 && !(cursor_ == SurfaceCursor::Split))
         host_.RepaintPage(topmost, wholePage ? QRegion() : changed);
     if (leftHeld)
@@ -891,7 +904,7 @@ void DesignController::MouseRelease(const QPoint &, MouseButton button, unsigned
         r = normalized(r);
         const int tool = tool_;
         InsertObject(tool, r);
-        if (stickyTool_) {
+        if (stickyTool_ || d.insertRefused) {
             d.outlineShown = false;
         } else {
             ChooseTool(ToolSelect);
@@ -958,8 +971,11 @@ void DesignController::MouseRelease(const QPoint &, MouseButton button, unsigned
                 }
             }
         } else {
-            host_.RepaintPage(topmost, QRegion());
-            if (selectedCount_ > 1)
+            host_.RepaintPage(topmost, d.repaintAll ? QRegion() : d.repaintRegion);
+            // A group resize keeps the frame it began with, so that the next
+            // one scales from the same saved rectangles.
+            const bool groupResize = cursor_ != SurfaceCursor::Normal && frameValid_;
+            if (selectedCount_ > 1 && !groupResize)
                 RecomputeFrame();
         }
         host_.SetModified(report_.Modified = true);
@@ -998,7 +1014,8 @@ void DesignController::DoubleClick(const QPoint &p, unsigned modifiers)
 void DesignController::PointerLeave()
 {
     Impl &d = *d_;
-    if (!d.pressActive && tool_ != ToolSelect && tool_ != ToolLine) {
+    const bool fieldDrag = std::exchange(d.fieldDragActive, false);
+    if (fieldDrag || (!d.pressActive && tool_ != ToolSelect && tool_ != ToolLine)) {
         d.outlineShown = false;
         workRect_.left -= 10000;
         workRect_.right -= 10000;
@@ -1017,6 +1034,43 @@ void DesignController::KeyPress(int qtKey, unsigned modifiers)
         ChooseTool(ToolSelect);
         host_.ToolChanged(ToolSelect);
     }
+}
+
+bool DesignController::FieldDragOver(const QPoint &p)
+{
+    Impl &d = *d_;
+    TfrPage *page = ShownPage();
+    if (!page || page->PageType != 0 || (restrictions_ & drDontCreateObj))
+        return false;
+    const QSize size = DefaultObjectSize(options_.GridSize, defaults_.FontSize);
+    QPoint q = p;
+    if (d.fieldDragActive && options_.GridAlign)
+        q = QPoint(floorToGrid(p.x(), options_.GridSize), floorToGrid(p.y(), options_.GridSize));
+    d.fieldDragActive = true;
+    d.outline = gdi::Rect{q.x() - 4, q.y() - 4, q.x() - 4 + size.width(), q.y() - 4 + size.height()};
+    d.outlineShown = true;
+    host_.OverlayChanged();
+    return true;
+}
+
+TfrView *DesignController::FieldDrop(const QString &field)
+{
+    Impl &d = *d_;
+    if (!d.fieldDragActive)
+        return nullptr;
+    // The text tool inserts in the outline, as a click would; the editor
+    // stays shut while a field is dragged.
+    ChooseTool(ToolText);
+    TfrView *view = InsertObject(ToolText, d.outline);
+    d.fieldDragActive = false;
+    ChooseTool(ToolSelect);
+    host_.ToolChanged(ToolSelect);
+    if (view) {
+        view->Memo = QStringList{QLatin1Char('[') + field + QLatin1Char(']')};
+        host_.RepaintPage(10000, view->GetClipRgn(true));
+        host_.OverlayChanged();
+    }
+    return view;
 }
 
 // ---------------------------------------------------------------------------
@@ -1042,6 +1096,7 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
     if (!page || (restrictions_ & drDontCreateObj) || tool == ToolSelect || tool == ToolLine)
         return nullptr;
     reports::ReportLibrary &lib = report_.Library();
+    d_->insertRefused = false;
     std::unique_ptr<TfrView> made;
     int bandType = -1;
     if (tool == ToolBand) {
@@ -1073,6 +1128,7 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
                 if (o->ClassName() == made->ClassName() && (o->Flags & 0x2000)) {
                     host_.ShowError(reports::GetResourceText(55206),
                                     reports::GetResourceText(55442).replace(QLatin1String("%s"), className));
+                    d_->insertRefused = true;
                     return nullptr;
                 }
     }
@@ -1137,7 +1193,7 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
     host_.RecordInsertion({view});
     host_.SetModified(report_.Modified = true);
     host_.OverlayChanged();
-    if (options_.EditAfterInsert && !dynamic_cast<TfrControl *>(view))
+    if (options_.EditAfterInsert && !d_->fieldDragActive && !dynamic_cast<TfrControl *>(view))
         host_.EditObject(*view, false);
     return view;
 }
@@ -1167,6 +1223,121 @@ TfrView *DesignController::InsertLine(const gdi::Rect &r)
     host_.SetModified(report_.Modified = true);
     host_.OverlayChanged();
     return view;
+}
+
+std::vector<TfrView *> DesignController::InsertFieldBlock(const FieldBlockRequest &request)
+{
+    std::vector<TfrView *> made;
+    TfrPage *page = ShownPage();
+    if (!page || page->PageType != 0 || request.Fields.empty() || (restrictions_ & drDontCreateObj)
+        || !request.TextWidth)
+        return made;
+    const int step = options_.GridSize > 0 ? options_.GridSize : 1;
+    const QSize size = DefaultObjectSize(options_.GridSize, defaults_.FontSize);
+    const int lm = page->LeftMargin(), tm = page->TopMargin();
+    const int equalsWidth = request.TextWidth(QStringLiteral("="), request.Headers);
+    int x = lm, y = tm;
+    UnselectAll();
+    std::vector<TfrView *> headers, data;
+    auto newText = [&](int left, int top, bool bold) {
+        auto *memo = static_cast<TfrMemoView *>(page->Add(reports::CreateViewOfType(gtMemo)));
+        nameObject(report_, *memo);
+        memo->SetBounds(left, top, size.width(), size.height());
+        memo->Font.Name = defaults_.FontName;
+        memo->Font.Size = defaults_.FontSize;
+        if (bold)
+            memo->Font.Style |= 2;
+        memo->Selected = true;
+        made.push_back(memo);
+        return memo;
+    };
+    for (const FieldBlockField &f : request.Fields) {
+        const int w = f.DisplayWidth == 0 || f.DisplayWidth >= 256 ? 6 : f.DisplayWidth;
+        const QString dataText = QLatin1Char('[') + request.DataSet + QStringLiteral(".\"") + f.Field
+                                 + QStringLiteral("\"]");
+        TfrMemoView *first = newText(x, y, request.Headers);
+        int width;
+        if (request.Headers) {
+            first->Memo = QStringList{f.Label};
+            width = request.TextWidth(f.Label + QStringLiteral("   "), true);
+        } else {
+            first->Memo = QStringList{dataText};
+            width = w * equalsWidth;
+        }
+        const int headerWidth = width / step * step;
+        first->Width = headerWidth;
+        (request.Headers ? headers : data).push_back(first);
+        TfrView *last = first;
+        if (request.Headers) {
+            const QPoint at = request.Horizontal ? QPoint(x, y + 72) : QPoint(x + 2 * step + headerWidth, y);
+            TfrMemoView *second = newText(at.x(), at.y(), false);
+            second->Memo = QStringList{dataText};
+            second->Width = w * equalsWidth / step * step;
+            data.push_back(second);
+            last = second;
+        }
+        if (request.Horizontal)
+            x += step + last->Width;
+        else
+            y += step + last->Height;
+    }
+
+    // Across the page: a block wider than the margins is squeezed into them.
+    const int a = page->RightMargin() - lm;
+    const int right = data.back()->Left + data.back()->Width;
+    if (request.Horizontal && a > 0 && right > a) {
+        const double k = double(right) / a;
+        for (size_t i = 0; i < data.size(); ++i) {
+            TfrView *d = data[i];
+            d->Left = platform::roundToInt((d->Left - lm) / k) + lm;
+            d->Width = platform::roundToInt(d->Width / k);
+            if (i < headers.size()) {
+                TfrView *h = headers[i];
+                h->Left = platform::roundToInt((h->Left - lm) / k) + lm;
+                h->Width = std::min(h->Width, d->Width);
+            }
+        }
+    }
+
+    if (request.Bands) {
+        const TfrView *l = request.Headers ? headers.back() : data.back();
+        const int height = l->Top + l->Height - tm;
+        auto newBand = [&](int type, int top) {
+            auto band = reports::CreateViewOfType(gtBand);
+            auto *b = static_cast<TfrBandView *>(band.get());
+            b->SetBandType(type);
+            b->Top = top;
+            b->Height = height;
+            b->Width = SurfaceSize().width();
+            b->Selected = true;
+            if (type == reports::btMasterData)
+                b->DisplayFormatText = request.DataSource;
+            TfrView *added = page->Add(std::move(band));
+            nameObject(report_, *added);
+            made.push_back(added);
+        };
+        if (request.Headers && request.Horizontal) {
+            bool hasPageHeader = false;
+            for (auto &o : page->Objects)
+                if (auto *b = AsBand(o.get()); b && b->GetBandType() == reports::btPageHeader)
+                    hasPageHeader = true;
+            if (!hasPageHeader)
+                newBand(reports::btPageHeader, tm);
+            newBand(reports::btMasterData, tm + 72);
+        } else {
+            newBand(reports::btMasterData, tm);
+        }
+        RestoreBandOrder(*page);
+    }
+    selectedCount_ = static_cast<int>(made.size());
+    singleSelected_ = selectedCount_ == 1 ? made.front() : nullptr;
+    RecomputeFrame();
+    host_.RepaintPage(10000, QRegion());
+    host_.SelectionChanged();
+    host_.RecordInsertion(made);
+    host_.SetModified(report_.Modified = true);
+    host_.OverlayChanged();
+    return made;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace reportdesigner {
@@ -99,6 +100,28 @@ QString StatusPositionText(const StatusReadout &readout, ShownUnits units);
 QString StatusSizeText(const StatusReadout &readout, ShownUnits units);
 QString StatusScaleText(const StatusReadout &readout);
 
+// The block of database fields the field wizard inserts: the chosen fields
+// of one data set, in list order.
+struct FieldBlockField {
+    // The field's own name (in the data text) and its caption (the header).
+    QString Field;
+    QString Label;
+    // The display width in characters; 0 or 256 and more count as 6.
+    int DisplayWidth = 0;
+};
+struct FieldBlockRequest {
+    // The data set as listed (in the data texts) and its report data-set
+    // component's name (the bands' data source).
+    QString DataSet;
+    QString DataSource;
+    std::vector<FieldBlockField> Fields;
+    bool Horizontal = true;
+    bool Headers = true;
+    bool Bands = true;
+    // The width of a text in the new objects' font (bold for headers).
+    std::function<int(const QString &text, bool bold)> TextWidth;
+};
+
 class DesignController {
 public:
     // `designingTemplate`: the report's template, not one prepared page. The
@@ -161,10 +184,20 @@ public:
     // `leftHeld`/`anyHeld`: the buttons held while moving.
     void MouseMove(const QPoint &p, unsigned modifiers, bool anyHeld = false, bool leftHeld = false);
     void MouseRelease(const QPoint &p, MouseButton button, unsigned modifiers);
+    // A double click; the press that comes with it is then handed over too
+    // (MousePress), and is ignored, as the platform's default double-click
+    // handling passes it on as a press.
     void DoubleClick(const QPoint &p, unsigned modifiers);
     void PointerLeave();
     // Esc abandons an insertion outline and goes back to the select tool.
     void KeyPress(int qtKey, unsigned modifiers);
+    // A field dragged from the database-fields window over the surface:
+    // whether it is taken here (a report page, creating allowed); the
+    // insertion outline follows the pointer. PointerLeave ends it.
+    bool FieldDragOver(const QPoint &p);
+    // The field dropped: a text object "[field]" in the outline, without
+    // its editor; none when the drag was not taken.
+    TfrView *FieldDrop(const QString &field);
     SurfaceCursor Cursor() const { return cursor_; }
 
     // ---- What is drawn over the page now: the selection marks (unless a
@@ -184,6 +217,11 @@ public:
     // A line drawn from (r.left, r.top) to (r.right, r.bottom); none for a
     // single point.
     TfrView *InsertLine(const gdi::Rect &r);
+    // The field wizard's block from the page's top-left margin: headers and
+    // data texts, squeezed into the margins when laid out across, with a
+    // Page header and a Master data band when asked. Nothing on a dialog
+    // page or without fields. The new objects, selected.
+    std::vector<TfrView *> InsertFieldBlock(const FieldBlockRequest &request);
 
     // ---- The status readout.
     StatusReadout Status() const;

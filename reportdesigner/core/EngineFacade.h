@@ -6,6 +6,7 @@
 // the engine's reports::View, a page the engine's reports::Page.
 
 #include "platform/gdi/Canvas.h"
+#include "reports/model/DataDictionary.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
@@ -45,6 +46,21 @@ inline void SetPropertyValue(TfrObject &object, const QString &name, const Varia
 inline void DrawObject(TfrView &view, gdi::Canvas &canvas) { view.Draw(canvas); }
 inline void LoadObject(TfrView &view, QIODevice &stream) { view.LoadFromStream(stream); }
 inline void SaveObject(TfrView &view, QIODevice &stream) { view.SaveToStream(stream); }
+
+// The dictionary's alias queries: a shown alias back to the real data-set or
+// "dataset.field" name, to a band data source's component name, to a
+// field's own name; and the name under which a component is shown.
+using TfrDataDictionary = reports::DataDictionary;
+inline QString GetAliasName(const TfrDataDictionary &d, const QString &shown) { return d.NameOfAlias(shown); }
+inline QString GetBandDatasourceAlias(const TfrDataDictionary &d, const QString &shown)
+{
+    return d.BandSourceOfAlias(shown);
+}
+inline QString GetShortAliasName(const TfrDataDictionary &d, const QString &shown)
+{
+    return d.ShortNameOfAlias(shown);
+}
+inline QString GetRealName(const TfrDataDictionary &d, const QString &name) { return d.AliasOfName(name); }
 
 // The band of a view, none for other kinds.
 inline TfrBandView *AsBand(TfrView *view)
