@@ -169,7 +169,12 @@ void TfrDesignerPage::mouseReleaseEvent(QMouseEvent *event)
 
 void TfrDesignerPage::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // The double click, then its press, as the platform's default handling
+    // passes it on.
     controller_.DoubleClick(event->position().toPoint(), controllerModifiers(event->modifiers()));
+    controller_.MousePress(event->position().toPoint(), buttonOf(event->button()),
+                           controllerModifiers(event->modifiers()));
+    applyCursor();
 }
 
 void TfrDesignerPage::leaveEvent(QEvent *event)
