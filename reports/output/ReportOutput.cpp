@@ -331,6 +331,8 @@ void TfrReport::EditPreparedReport(int index)
     ReportDesigner *previous = state.CurrentDesigner;
     Page *previousPage = state.DesignerPage;
     state.DesignerPage = nullptr;
+    // The designer opens on this report's page.
+    state.CurrentReport = this;
     std::unique_ptr<ReportDesigner> designer = makeDesigner(false);
     if (!designer) {
         state.DesignerPage = previousPage;

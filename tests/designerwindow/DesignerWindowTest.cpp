@@ -8,6 +8,7 @@
 #include "reportdesigner/DesignerUnit.h"
 #include "platform/Environment.h"
 #include "reports/language/ResourceTexts.h"
+#include "reports/model/PreparedPages.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
@@ -184,26 +185,34 @@ TEST_F(DesignerWindowTest, TheCloseQuestion)
     EXPECT_EQ(saved.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{QStringLiteral("Дом")});
 }
 
-// A prepared page edited from the preview: "Untitled", nothing asked, and
-// the report keeps its file name.
+// A prepared page edited from the preview: "Untitled", the designer asks
+// nothing (the engine asks whether to keep the changes), and the report
+// keeps its file name; the designer before it is current again.
 TEST_F(DesignerWindowTest, APreparedPageKeepsTheReportsFileName)
 {
-    library_.State.CurrentReport = &report_;
+    reports::Page prepared;
+    prepared.ChangePaper(9, 0, 0, -1, 0);
+    report_.EMFPages->Add(prepared);
     testsupport::ScriptedAnswers answers;
-    answers.dialog([](QDialog &d) {
+    answers.dialog([&](QDialog &d) {
         auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        EXPECT_FALSE(w.DesigningTemplate());
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Дизайнер - Untitled"));
         EXPECT_FALSE(w.N39->isEnabled()) << "no preview of a prepared page";
+        EXPECT_EQ(library_.State.CurrentDesigner, &w);
         w.BeforeChange();
         w.ExitBClick();
         return w.result();
     });
-    {
-        TfrDesignerForm window(false, library_);
-        EXPECT_EQ(window.ShowModal(), platform::mrOk);
-    }
-    EXPECT_TRUE(answers.messages().empty());
+    answers.reply(platform::mrNo); // the engine: keep the changes? No.
+    report_.EditPreparedReport(0);
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить изменения?"));
     EXPECT_EQ(report_.FileName, file_);
+    EXPECT_EQ(library_.State.CurrentDesigner, nullptr);
+    EXPECT_EQ(report_.Pages.size(), 1u);
+    EXPECT_NE(report_.FindObject(QStringLiteral("Memo1")), nullptr) << "the template is back";
 }
 
 // Pressing the first panel of the status bar and double-clicking cycles the
