@@ -110,19 +110,6 @@ void TfrStatusBar::mouseDoubleClickEvent(QMouseEvent *)
 
 namespace {
 
-QPixmap standardGlyph(QStyle::StandardPixmap which)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        QApplication::style()->standardIcon(which).paint(&p, QRect(0, 0, 16, 16));
-    }
-    // The bottom-left pixel is the transparent colour of the library's glyphs.
-    image.setPixel(0, 15, qRgb(255, 255, 255));
-    return QPixmap::fromImage(image);
-}
-
 // The object tools' pictures: drawn, 16 x 16 on the transparent white.
 QPixmap toolGlyph(int tool)
 {
@@ -264,41 +251,41 @@ void TfrDesignerForm::FormCreate()
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->Caption = GetResourceText(53082);
     FileBtn1 = barButton(Panel2, QStringLiteral("FileBtn1"), GetResourceText(53087), 0,
-                         standardGlyph(QStyle::SP_FileIcon));
+                         reports::StandardGlyph(QStyle::SP_FileIcon));
     FileBtn2 = barButton(Panel2, QStringLiteral("FileBtn2"), GetResourceText(53088), 0,
-                         standardGlyph(QStyle::SP_DialogOpenButton));
+                         reports::StandardGlyph(QStyle::SP_DialogOpenButton));
     FileBtn3 = barButton(Panel2, QStringLiteral("FileBtn3"), GetResourceText(53089), 0,
-                         standardGlyph(QStyle::SP_DialogSaveButton));
+                         reports::StandardGlyph(QStyle::SP_DialogSaveButton));
     FileBtn4 = barButton(Panel2, QStringLiteral("FileBtn4"), GetResourceText(53090), 0,
-                         standardGlyph(QStyle::SP_FileDialogContentsView));
+                         reports::StandardGlyph(QStyle::SP_FileDialogContentsView));
     separator(Panel2, QStringLiteral("frTBSeparator1"));
     SelAllB = barButton(Panel2, QStringLiteral("SelAllB"), GetResourceText(53098), 0,
-                        standardGlyph(QStyle::SP_FileDialogListView));
+                        reports::StandardGlyph(QStyle::SP_FileDialogListView));
     separator(Panel2, QStringLiteral("frTBSeparator2"));
     PgB1 = barButton(Panel2, QStringLiteral("PgB1"), GetResourceText(53099), 0,
-                     standardGlyph(QStyle::SP_FileDialogNewFolder));
+                     reports::StandardGlyph(QStyle::SP_FileDialogNewFolder));
     PgB4 = barButton(Panel2, QStringLiteral("PgB4"), GetResourceText(53193), 0,
-                     standardGlyph(QStyle::SP_TitleBarNormalButton));
+                     reports::StandardGlyph(QStyle::SP_TitleBarNormalButton));
     PgB2 = barButton(Panel2, QStringLiteral("PgB2"), GetResourceText(53100), 0,
-                     standardGlyph(QStyle::SP_TrashIcon));
+                     reports::StandardGlyph(QStyle::SP_TrashIcon));
     PgB3 = barButton(Panel2, QStringLiteral("PgB3"), GetResourceText(53101), 0,
-                     standardGlyph(QStyle::SP_FileDialogDetailedView));
+                     reports::StandardGlyph(QStyle::SP_FileDialogDetailedView));
     separator(Panel2, QStringLiteral("frTBSeparator3"));
     GB1 = barButton(Panel2, QStringLiteral("GB1"), GetResourceText(53102), 0,
-                    standardGlyph(QStyle::SP_DialogResetButton));
+                    reports::StandardGlyph(QStyle::SP_DialogResetButton));
     GB1->SetAllowAllUp(true);
     GB1->SetGroupIndex(2);
     GB2 = barButton(Panel2, QStringLiteral("GB2"), GetResourceText(53103), 0,
-                    standardGlyph(QStyle::SP_DialogApplyButton));
+                    reports::StandardGlyph(QStyle::SP_DialogApplyButton));
     GB2->SetAllowAllUp(true);
     GB2->SetGroupIndex(3);
     separator(Panel2, QStringLiteral("frTBSeparator4"));
     HelpBtn = barButton(Panel2, QStringLiteral("HelpBtn"), GetResourceText(53032), 0,
-                        standardGlyph(QStyle::SP_DialogHelpButton));
+                        reports::StandardGlyph(QStyle::SP_DialogHelpButton));
     HelpBtn->SetAllowAllUp(true);
     HelpBtn->SetGroupIndex(4);
     ExitB = barButton(Panel2, QStringLiteral("ExitB"), GetResourceText(53106), 0,
-                      standardGlyph(QStyle::SP_DialogCloseButton));
+                      reports::StandardGlyph(QStyle::SP_DialogCloseButton));
     ExitB->SetCaption(GetResourceText(53105));
     ExitB->resize(72, 22);
     Panel2->AddToDock(frDock1);
