@@ -58,6 +58,7 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
     connect(MdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow *w) { MergeMenus(w && w == FMapWindow); });
     buildMenu();
+    frDesigner1 = std::make_unique<reportdesigner::TfrDesigner>();
 
     // FormCreate
     FVersion = QStringLiteral("2.2.0.2");
@@ -231,6 +232,11 @@ void TStart::resizeEvent(QResizeEvent *event)
 
 void TStart::OpenReport(int mode)
 {
+    // A new report asks for no file.
+    if (mode == 2) {
+        DesignNewReport();
+        return;
+    }
     platform::FileDialogRequest request = OpenDialog1;
     request.kind = platform::FileDialogRequest::Open;
     request.defaultExt = QStringLiteral("*.frf");
@@ -241,10 +247,8 @@ void TStart::OpenReport(int mode)
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first())) {
         if (mode == 0)
             ShowReportFile(answer.files.first());
-        else if (mode == 1)
-            DesignReportFile(answer.files.first());
         else
-            DesignNewReport();
+            DesignReportFile(answer.files.first());
     }
 }
 

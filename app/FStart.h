@@ -6,6 +6,7 @@
 
 #include "app/ProgramServices.h"
 #include "platform/UserAnswers.h"
+#include "reportdesigner/DesignerComponent.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -38,6 +39,8 @@ public:
     QMdiArea *MdiArea = nullptr;
     QMenuBar *MainMenu1 = nullptr;
     QMenu *N1 = nullptr, *N8 = nullptr, *N5 = nullptr;
+    // The designer component of the report runner (the designer's defaults).
+    std::unique_ptr<reportdesigner::TfrDesigner> frDesigner1;
     QAction *nFileNew = nullptr, *nFileOpen = nullptr, *N19 = nullptr, *N27 = nullptr;
     QAction *N3 = nullptr, *N7 = nullptr, *N4 = nullptr;
     QAction *N2 = nullptr, *N6 = nullptr;

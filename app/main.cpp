@@ -5,6 +5,7 @@
 #include "app/FTolvane.h"
 #include "app/ProgramServices.h"
 #include "dialogs/FFind.h"
+#include "reportdesigner/DesignerUnit.h"
 #include "reports/build/FunctionLibraries.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/ui/PreviewForm.h"
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
     reports::ReportLibrary reportLibrary;
     // The report windows' settings root takes the name as it is now.
     app::startReportSettings();
+    // Designing a template and editing a prepared page open the designer.
+    reportdesigner::InitDesignerUnit(reportLibrary);
     // The program's services for the run: Qt's dialogs answer, the print
     // system prints, the frame's report engine, the style libraries, the map
     // printer and dialogs, the formats of the interface's language, the

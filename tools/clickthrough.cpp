@@ -9,6 +9,9 @@
 // temporary folder), small numbers to the input box, a colour to colour
 // dialogs. Messages are listed; the run fails only when the program dies.
 //
+// At the end the report designer is opened on a template of the "Reports"
+// folder, from the map window and from the report runner, and closed.
+//
 //   clickthrough [--quick] [program folder]
 //
 // With CLICKTHROUGH_VERBOSE set it names every item as it goes.
@@ -29,6 +32,8 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/UserAnswers.h"
+#include "mapreports/FrameReports.h"
+#include "reportdesigner/DesignerUnit.h"
 #include "reports/ui/PreviewForm.h"
 #include "reports/model/ReportLibrary.h"
 #include "tools/ToolUsage.h"
@@ -73,6 +78,8 @@ public:
 
     int messages = 0, files = 0, modals = 0;
     QString reopen;   // a project to name in the next open dialog for "*.tvp"
+    QString report;   // a template to name in the next open dialog for "*.frf"
+    int designers = 0; // designer windows shown
     std::function<void()> restore;   // puts the project's files back first
 
     int messageDlg(const QString &text, platform::MsgType, unsigned buttons, const QString &) override
@@ -88,6 +95,8 @@ public:
     platform::FileDialogAnswer fileDialog(const platform::FileDialogRequest &request) override
     {
         ++files;
+        if (qEnvironmentVariableIsSet("CLICKTHROUGH_VERBOSE"))
+            say(QStringLiteral("  file dialog: ") + request.filter);
         platform::FileDialogAnswer a;
         if (request.kind != platform::FileDialogRequest::Save && !reopen.isEmpty() &&
             request.filter.contains(QStringLiteral("tvp"), Qt::CaseInsensitive)) {
@@ -96,6 +105,13 @@ public:
             a.accepted = true;
             a.files << reopen;
             reopen.clear();
+            return a;
+        }
+        if (request.kind != platform::FileDialogRequest::Save && !report.isEmpty() &&
+            request.filter.contains(QStringLiteral("frf"), Qt::CaseInsensitive)) {
+            a.accepted = true;
+            a.files << report;
+            report.clear();
             return a;
         }
         if (request.kind == platform::FileDialogRequest::Save && request.filter.contains(u"shp")) {
@@ -126,6 +142,8 @@ public:
         say(QStringLiteral("  window: ") + dialog.objectName());
         dialog.show();
         QCoreApplication::processEvents();
+        if (dialog.objectName() == QStringLiteral("frDesignerForm"))
+            useDesigner(dialog);
         if (auto *layer = dynamic_cast<TProLayer *>(&dialog); layer && !layerDialogUsed) {
             layerDialogUsed = true;
             useLayerDialog(*layer);
@@ -146,6 +164,26 @@ public:
     }
 
 private:
+    // The designer: its menus' items that only show something, a click and
+    // a drag on its page; then it is closed as the user closes it.
+    void useDesigner(QDialog &d)
+    {
+        ++designers;
+        if (QWidget *surface = d.findChild<QWidget *>(QStringLiteral("DesignSurface"))) {
+            const QPoint at(40, 40);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, QPointF(t == QEvent::MouseButtonPress ? at : at + QPoint(12, 8)),
+                              surface->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(surface, &e);
+            }
+        }
+        for (const char *item : {"N28", "N22"})
+            if (QAction *a = d.findChild<QAction *>(QString::fromLatin1(item)); a && a->isEnabled())
+                a->trigger();
+        QCoreApplication::processEvents();
+    }
+
     // The label entry ("Изменить", or "Создать" on a layer without labels),
     // the style pickers and the map window's style popups.
     static void useLayerDialog(TProLayer &d)
@@ -349,6 +387,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
     reports::ReportLibrary reportLibrary;
+    reportdesigner::InitDesignerUnit(reportLibrary);
     app::loadPlatformTranslations(app::interfaceLanguage());
     // --quick: the pick and draw tools only, from no selection and from one
     // object of each layer (the run of the tests).
@@ -502,8 +541,23 @@ int main(int argc, char **argv)
     }
     useMenu(counts, w.pMenuPick, w.pMenuPick->objectName());
 
+    // The designer on a template of the "Reports" folder: from the map
+    // window's "Изменить" and from the report runner's design mode, with
+    // the frame's report engine of the program.
+    reports::FrameReportEngine frameReports;
+    services.Reports = &frameReports;
+    const QString sheet = QDir(programDir).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf"));
+    user.report = sheet;
+    act(counts, QStringLiteral("Печать/Изменить"), [&] { w.N131->trigger(); });
+    user.report = sheet;
+    act(counts, QStringLiteral("report runner: design"), [&] { frame->OpenReport(1); });
+    if (user.designers < 2) {
+        std::fprintf(stderr, "clickthrough: the designer did not open\n");
+        return 1;
+    }
+
     say(QStringLiteral("done: %1 rounds, %2 menu items, %3 buttons, %4 fields, %5 map gestures, %6 messages, "
-                       "%7 file dialogs, %8 windows, %9 errors")
+                       "%7 file dialogs, %8 windows, %9 errors, %10 designers")
             .arg(round)
             .arg(counts.items)
             .arg(counts.buttons)
@@ -512,8 +566,10 @@ int main(int argc, char **argv)
             .arg(user.messages)
             .arg(user.files)
             .arg(user.modals)
-            .arg(counts.errors));
+            .arg(counts.errors)
+            .arg(user.designers));
     frame->close();
     delete frame;
+    services.Reports = nullptr;
     return 0;
 }

@@ -290,7 +290,11 @@ void BandView::Draw(gdi::Canvas &canvas)
         }
     }
 
-    // The title tab.
+    // The title tab, unless the designer hides band titles.
+    if (!Library().ShowBandTitles) {
+        RestoreCoordinates();
+        return;
+    }
     c.setFont(SmallFont());
     const QString name = library().BandNames.value(GetBandType());
     const int nameWidth = c.textExtent(name).cx;
@@ -332,6 +336,8 @@ void BandView::Draw(gdi::Canvas &canvas)
 QRegion BandView::GetClipRgn(bool extended)
 {
     const QRegion band = ClipRegion(Left, Top, Left + Width + 1, Top + Height + 1, extended);
+    if (!Library().ShowBandTitles)
+        return band;
     const gdi::Rect tab = titleRect();
     return band.united(QRegion(tab.left, tab.top, tab.width(), tab.height()));
 }

@@ -176,6 +176,8 @@ public:
 
     QString FileName;
     QString PrnName;
+    // Changed in the designer since it was opened or last saved.
+    bool Modified = false;
     bool PrintToDefault = false;
     bool DoublePass = false;
 

@@ -82,6 +82,13 @@ double NowAsDays()
     return epoch.msecsTo(local) / 86400000.0;
 }
 
+void Page::CreateUniqueName(const Report &report)
+{
+    const QString name = uniquePageName(report);
+    if (!name.isEmpty())
+        Name = name;
+}
+
 Page *AddTemplatePage(TfrReport &report)
 {
     auto page = std::make_unique<Page>();

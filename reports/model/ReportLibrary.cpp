@@ -82,6 +82,15 @@ ReportLibrary::~ReportLibrary()
         current() = previous_;
 }
 
+bool ReportLibrary::AddDesignerWizard(const QString &caption, const QString &picture,
+                                      const std::function<void()> &run)
+{
+    if (static_cast<int>(DesignerWizards.size()) >= kRegistrySize)
+        return false;
+    DesignerWizards.push_back(DesignerWizard{caption, picture, run});
+    return true;
+}
+
 ReportLibrary &library()
 {
     ReportLibrary *lib = current();

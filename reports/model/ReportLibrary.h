@@ -195,6 +195,22 @@ public:
     ComponentRegistry Components;
     // The designer's property editors; empty while no designer is loaded.
     EditorHooks Editors;
+    // The designer's script editor for a page script: the designer window
+    // and a control whose Script holds the text, edited in place (the
+    // designer installs it; empty while none is open).
+    std::function<void(ReportDesigner *designer, Control &script)> ScriptEditor;
+    // Band titles are drawn in the designer (its setting "BandTitles").
+    bool ShowBandTitles = true;
+    // The wizards the designer offers (at most 64): caption (a text or a
+    // text id), picture name and what it does.
+    struct DesignerWizard {
+        QString Caption;
+        QString Picture;
+        std::function<void()> Run;
+    };
+    std::vector<DesignerWizard> DesignerWizards;
+    // Appends a wizard; false when the list is full.
+    bool AddDesignerWizard(const QString &caption, const QString &picture, const std::function<void()> &run);
     // The registered add-in objects, export filters and function libraries,
     // and the functions those libraries describe.
     std::vector<AddInObjectInfo> AddIns;

@@ -68,7 +68,60 @@ View *Page::Add(std::unique_ptr<View> view)
     return Objects.back().get();
 }
 
+void Page::Clear()
+{
+    Objects.clear();
+}
+
+void Page::Delete(int index)
+{
+    if (index >= 0 && index < static_cast<int>(Objects.size()))
+        Objects.erase(Objects.begin() + index);
+}
+
+int Page::FindObjectByID(int id) const
+{
+    for (size_t i = 0; i < Objects.size(); ++i)
+        if (Objects[i]->ID == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void Page::EditScript()
+{
+    ReportLibrary &lib = library();
+    if (!lib.ScriptEditor)
+        return;
+    // The editor edits a control's script, as it edits any object's.
+    Control script;
+    script.Script = Script;
+    lib.ScriptEditor(lib.State.CurrentDesigner, script);
+    Script = script.Script;
+}
+
 Report::~Report() = default;
+
+void Report::DeletePage(int index)
+{
+    if (index < 0 || index >= static_cast<int>(Pages.size()))
+        return;
+    BuildState &state = Library().State;
+    if (state.CurrentPage == Pages[index].get())
+        state.CurrentPage = nullptr;
+    if (state.DesignerPage == Pages[index].get())
+        state.DesignerPage = nullptr;
+    Pages.erase(Pages.begin() + index);
+}
+
+void Report::MovePage(int from, int to)
+{
+    const int count = static_cast<int>(Pages.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return;
+    std::unique_ptr<Page> page = std::move(Pages[from]);
+    Pages.erase(Pages.begin() + from);
+    Pages.insert(Pages.begin() + to, std::move(page));
+}
 
 View *Report::FindObject(const QString &name) const
 {

@@ -21,6 +21,7 @@ namespace reports {
 class Dataset;
 class ExportFilter;
 class TfrBand;
+class Report;
 class TfrReport;
 
 // A runtime band: made from a band object while a report page is built.
@@ -151,6 +152,17 @@ public:
     View *FindObject(const QString &name) const;
     // Adds an object the page then owns.
     View *Add(std::unique_ptr<View> view);
+    // Frees all objects; frees one (nothing out of range).
+    void Clear();
+    void Delete(int index);
+    // The index of the object with that running ID, -1 when none.
+    int FindObjectByID(int id) const;
+    // Names the page "Page" + the first number from 1 to 10000 that no page
+    // of the report uses (unchanged when all are used).
+    void CreateUniqueName(const Report &report);
+    // The page script in the designer's script editor (the library's hook);
+    // nothing without one.
+    void EditScript();
 };
 
 class Report {
@@ -167,6 +179,11 @@ public:
 
     // An object of any page, by name (letter case ignored).
     View *FindObject(const QString &name) const;
+
+    // The page list (pages are added by AddTemplatePage): a page freed and
+    // removed; a page moved (nothing out of range).
+    void DeletePage(int index);
+    void MovePage(int from, int to);
 
     // The report's side of printing an object: the text of a bracketed
     // expression under the object's display format; the before-print step

@@ -12,6 +12,7 @@
 #include "reports/language/ResourceTexts.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -713,9 +714,16 @@ void View::CreateUniqueName()
 {
     Name.clear();
     Report *report = library().State.CurrentReport;
+    // The report's names once, folded as FindObject compares them, rather
+    // than a walk of every page for each number tried.
+    QSet<QString> used;
+    if (report)
+        for (const auto &page : report->Pages)
+            for (const auto &object : page->Objects)
+                used.insert(object->Name.toCaseFolded());
     for (int i = 1; i <= 10000; ++i) {
         const QString candidate = BaseName + QString::number(i);
-        if (!report || !report->FindObject(candidate)) {
+        if (!used.contains(candidate.toCaseFolded())) {
             SetProperty(QStringLiteral("Name"), Variant(candidate));
             return;
         }
@@ -898,6 +906,17 @@ std::unique_ptr<View> CreateViewOfType(int kind, const QString &className)
     }
     view->ID = library().ObjectCounter++;
     return view;
+}
+
+int BitsToFontStyle(int bits)
+{
+    // Only the two low bits trade places: italic and bold.
+    return ((bits & 1) << 1) | ((bits & 2) >> 1) | (bits & 12);
+}
+
+int FontStyleToBits(int style)
+{
+    return BitsToFontStyle(style);
 }
 
 bool RegisterAddIn(const QString &className, const ViewFactory &create, const QString &buttonBmp,

@@ -48,9 +48,12 @@ class ReportLibrary;
 // with its object; empty means none.
 using PropertyEditor = std::function<void(ReportObject *)>;
 
-// The editors the designer may fill (none here); property lists name them.
+// The editors the designer fills while it is shown (and clears when it
+// closes); property lists name them.
 struct EditorHooks {
     PropertyEditor Memo, Tag, Restrictions, Highlight, DataField, DataSource, CrossDataSource, Picture, Font;
+    // A group header's condition.
+    PropertyEditor Group;
 };
 EditorHooks &editorHooks();
 
@@ -88,6 +91,12 @@ struct ReportFont {
     // The logical font of a height (negative: the character height).
     gdi::LogFont logFont(int height) const;
 };
+
+// The library's style bits of a font (1 italic, 2 bold, 4 underline,
+// 8 strike-out) as the class library's font style set (bits of TFontStyle:
+// 1 bold, 2 italic, 4 underline, 8 strike-out), and back.
+int BitsToFontStyle(int bits);
+int FontStyleToBits(int style);
 
 class ReportObject {
 public:
@@ -229,6 +238,8 @@ public:
     virtual std::vector<std::pair<QString, QString>> FR3Attributes(const FR3FieldResolver &) const { return {}; }
 
     void SetBounds(int left, int top, int width, int height);
+    // The base name and the first number from 1 to 10000 that no object of
+    // the current report uses; the name stays empty when all are used.
     void CreateUniqueName();
     // Name, kind and selection, then the rest through the object's record.
     void Assign(const View &source);

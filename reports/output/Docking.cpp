@@ -431,4 +431,14 @@ bool ReadBoolSetting(const QString &section, const QString &name, bool fallback)
     return readBool(sectionKey(section), name, fallback);
 }
 
+int ReadIntSetting(const QString &section, const QString &name, int fallback)
+{
+    return readInt(sectionKey(section), name, fallback);
+}
+
+bool WriteIntSetting(const QString &section, const QString &name, int value)
+{
+    return writeInt(sectionKey(section), name, value);
+}
+
 } // namespace reports::docking

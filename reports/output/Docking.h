@@ -117,5 +117,8 @@ FormPlacement RestoreFormSettings(const QString &className, const QRect &current
 
 // A Boolean of a section under the root (an integer other than 0), with its default.
 bool ReadBoolSetting(const QString &section, const QString &name, bool fallback);
+int ReadIntSetting(const QString &section, const QString &name, int fallback);
+// Written as text, as the other settings of the section are.
+bool WriteIntSetting(const QString &section, const QString &name, int value);
 
 } // namespace reports::docking

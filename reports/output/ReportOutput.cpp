@@ -299,18 +299,28 @@ std::unique_ptr<ReportDesigner> makeDesigner(bool firstInstance)
 
 int TfrReport::DesignReport()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     SetPrinterTo(PrnName);
     if (Pages.empty())
         Pages.push_back(std::make_unique<Page>());
     state.CurrentReport = this;
+    // The designer that was open before (a preview of it may have led here)
+    // is the current one again afterwards, also when this one fails.
+    struct Restore {
+        BuildState &state;
+        ReportDesigner *designer;
+        Page *page;
+        ~Restore()
+        {
+            state.CurrentDesigner = designer;
+            state.DesignerPage = page;
+        }
+    } restore{state, state.CurrentDesigner, state.DesignerPage};
     std::unique_ptr<ReportDesigner> designer = makeDesigner(true);
     if (!designer)
         return 2;
     state.CurrentDesigner = designer.get();
-    const int result = designer->ShowModal();
-    state.CurrentDesigner = nullptr;
-    return result;
+    return designer->ShowModal();
 }
 
 void TfrReport::EditPreparedReport(int index)
@@ -321,6 +331,8 @@ void TfrReport::EditPreparedReport(int index)
     ReportDesigner *previous = state.CurrentDesigner;
     Page *previousPage = state.DesignerPage;
     state.DesignerPage = nullptr;
+    // The designer opens on this report's page.
+    state.CurrentReport = this;
     std::unique_ptr<ReportDesigner> designer = makeDesigner(false);
     if (!designer) {
         state.DesignerPage = previousPage;

@@ -47,20 +47,6 @@ constexpr int kBarSize = 16;
 constexpr int kBottomHeight = 18;
 constexpr int kToolbarHeight = 33;
 
-QPixmap standardGlyph(QStyle::StandardPixmap which)
-{
-    // The button faces come from the style, with a white corner so that the
-    // glyph's transparent colour is one the picture does not use.
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        QApplication::style()->standardIcon(which).paint(&p, QRect(0, 0, 16, 16));
-    }
-    image.setPixel(0, 15, qRgb(255, 255, 255));
-    return QPixmap::fromImage(image);
-}
-
 TfrTBButton *toolButton(QWidget *parent, const QString &name, const QString &hint, int tag,
                         QStyle::StandardPixmap glyph)
 {
@@ -69,7 +55,7 @@ TfrTBButton *toolButton(QWidget *parent, const QString &name, const QString &hin
     b->setToolTip(hint);
     b->setProperty("tag", tag);
     b->resize(24, 24);
-    b->SetGlyph(standardGlyph(glyph));
+    b->SetGlyph(StandardGlyph(glyph));
     return b;
 }
 
@@ -309,11 +295,11 @@ void TfrPreviewForm::buildControls()
     PgUp = new TfrSpeedButton(RPanel);
     PgUp->setObjectName(QStringLiteral("PgUp"));
     PgUp->resize(16, 16);
-    PgUp->SetGlyph(standardGlyph(QStyle::SP_ArrowUp));
+    PgUp->SetGlyph(StandardGlyph(QStyle::SP_ArrowUp));
     PgDown = new TfrSpeedButton(RPanel);
     PgDown->setObjectName(QStringLiteral("PgDown"));
     PgDown->resize(16, 16);
-    PgDown->SetGlyph(standardGlyph(QStyle::SP_ArrowDown));
+    PgDown->SetGlyph(StandardGlyph(QStyle::SP_ArrowDown));
     BPanel = new QWidget(PreviewPanel);
     BPanel->setObjectName(QStringLiteral("BPanel"));
     Label1 = new QLabel(BPanel);

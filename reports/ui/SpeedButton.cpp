@@ -14,6 +14,18 @@
 
 namespace reports {
 
+QPixmap StandardGlyph(QStyle::StandardPixmap which)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        QApplication::style()->standardIcon(which).paint(&p, QRect(0, 0, 16, 16));
+    }
+    image.setPixel(0, 15, qRgb(255, 255, 255));
+    return QPixmap::fromImage(image);
+}
+
 std::optional<int> glyphCountFromSize(QSize size)
 {
     if (size.height() <= 0 || size.width() <= 0 || size.width() % size.height() != 0)

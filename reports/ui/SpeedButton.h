@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,11 @@ namespace reports {
 // States of a button: up, disabled, pressed, down, inactive (greyed).
 enum class ButtonState { Up = 0, Disabled = 1, Pressed = 2, Exclusive = 3, Inactive = 4 };
 enum class ButtonLayout { GlyphLeft, GlyphRight, GlyphTop, GlyphBottom };
+
+// A 16 x 16 button picture of the style's standard icon, on white with the
+// bottom-left pixel white, so that the glyph's transparent colour is one the
+// picture does not use.
+QPixmap StandardGlyph(QStyle::StandardPixmap which);
 
 // The number of images a glyph bitmap holds: width / height when the width is
 // a whole multiple of the height (1 from 5 up); nullopt otherwise.

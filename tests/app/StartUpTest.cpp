@@ -375,12 +375,9 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
     const Case cases[] = {
         {"shown", 0, plan, 1, 0, false},
         {"designed", 1, plan, 0, 1, false},
-        {"a new one, not the file chosen", 2, plan, 0, 1, true},
         {"a file that is gone, shown", 0, gone, 0, 0, false},
         {"a file that is gone, designed", 1, gone, 0, 0, false},
-        {"a file that is gone, new", 2, gone, 0, 0, false},
         {"cancelled", 0, QString(), 0, 0, false},
-        {"cancelled, new", 2, QString(), 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,6 +400,15 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
         }
         EXPECT_EQ(QDir::currentPath(), QDir(elsewhere).canonicalPath()); // nothing reads it: left as it was
     }
+    // A new report opens the designer on an empty report without asking
+    // for a file first.
+    reports.designed = 0;
+    reports.FileName = QStringLiteral("before");
+    testsupport::ScriptedAnswers answers;
+    start.OpenReport(2);
+    EXPECT_TRUE(answers.fileRequests().empty());
+    EXPECT_EQ(reports.designed, 1);
+    EXPECT_TRUE(reports.FileName.isEmpty());
 }
 
 TEST(StartUpErrors, AnErrorLetThroughIsShownWithItsText)

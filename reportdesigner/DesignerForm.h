@@ -1,0 +1,175 @@
+#pragma once
+// The report designer's window: a modal dialog over one report, shown through
+// the answer service so that nothing waits on it in tests. It hosts the
+// design surface and the core's controller, the menus, the docked toolbars,
+// the page tabs and the status bar with its readout; it is the engine's
+// designer (the operations the engine and the objects' editors call) and the
+// controller's host (the band-type question, repaints, the editors).
+//
+// Everything it changes of the report library while it is open (the current
+// designer, the designer page, the editor hooks) it gives back when it goes,
+// so a designer opened over another (a prepared page edited from a preview
+// started in the designer) leaves the first one as it was.
+
+#include "reportdesigner/DesignerComponent.h"
+#include "reportdesigner/DesignerSettings.h"
+#include "reportdesigner/core/DesignController.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QTabBar;
+
+namespace reports {
+class ReportLibrary;
+class TfrDock;
+class TfrSpeedButton;
+class TfrToolBar;
+struct EditorHooks;
+} // namespace reports
+
+namespace reportdesigner {
+
+class TfrDesignerPage;
+class TfrDesignerForm;
+
+// A status bar of three panels (75, 230 and 50 pixels) and the paint box of
+// the readout laid over its second panel.
+class TfrStatusBar : public QWidget {
+public:
+    explicit TfrStatusBar(QWidget *parent = nullptr);
+    QString Panels[3];
+    QWidget *PBox1 = nullptr;
+    std::function<void(QPainter &)> OnPaintBox;
+    std::function<void(QPoint)> OnMouseDown;
+    std::function<void()> OnDblClick;
+    void SetPanel(int index, const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+class TfrDesignerForm : public QDialog, public reports::ReportDesigner, public DesignerHost {
+public:
+    // `firstInstance`: the report's template is designed (not one prepared
+    // page). The report is the library's current report.
+    TfrDesignerForm(bool firstInstance, reports::ReportLibrary &library, QWidget *parent = nullptr);
+    ~TfrDesignerForm() override;
+
+    // ---- The engine's designer.
+    bool GetModified() override { return report_.Modified; }
+    void SetModified(bool modified) override;
+    void BeforeChange() override;
+    void AfterChange() override;
+    void RedrawPage() override;
+    void SelectObject(const QString &name) override;
+    QString InsertDBField() override;
+    QString InsertExpression() override;
+    int ShowModal() override;
+
+    // ---- The controller's host.
+    std::optional<int> ChooseBandType(const BandTypeChoice &choice) override;
+    void RepaintPage(int limit, const QRegion &region) override;
+    void OverlayChanged() override;
+    void SelectionChanged() override;
+    void StatusChanged() override;
+    void EditObject(TfrView &object, bool textEditor) override;
+    void PagesChanged() override;
+    void ToolChanged(int tool) override;
+    void ShowError(const QString &caption, const QString &text) override;
+    void ScrollTo(const QPoint &point) override;
+
+    bool DesigningTemplate() const { return FirstInstance; }
+    reports::TfrReport &Report() const { return report_; }
+    DesignController &Controller() { return *controller_; }
+    TfrDesignerPage *DesignSurface = nullptr;
+    DesignerSettings Settings;
+    QString DocName;
+    QString CaptionBase;
+
+    // ---- Commands.
+    void ShowPage(int index);
+    // Save (the file name of the report; "save as" without one); true when
+    // it completed.
+    bool FileBtn3Click();
+    bool N20Click();
+    // Preview: builds the report and shows it, then finds its page again.
+    void FileBtn4Click();
+    void ExitBClick();
+    // The units of the status bar, cycled by a double click on its first
+    // panel.
+    void SetUnits(int units);
+    // The help tool: the next press on a control opens its help topic.
+    void HelpBtnClick();
+    // The dialog ends only when the close question lets it.
+    void done(int result) override;
+    bool FormCloseQuery();
+    // The status readout's texts as painted now (position, size, scale).
+    QStringList ReadoutTexts() const;
+
+    // Controls.
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *HelpMenu = nullptr;
+    QMenu *N37 = nullptr;
+    QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
+            *N35 = nullptr;
+    QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;
+    reports::TfrDock *frDock1 = nullptr, *frDock2 = nullptr, *frDock3 = nullptr, *frDock4 = nullptr;
+    reports::TfrToolBar *Panel2 = nullptr, *Panel4 = nullptr, *Panel6 = nullptr;
+    reports::TfrSpeedButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr,
+                            *SelAllB = nullptr, *PgB1 = nullptr, *PgB2 = nullptr, *PgB3 = nullptr,
+                            *PgB4 = nullptr, *GB1 = nullptr, *GB2 = nullptr, *HelpBtn = nullptr,
+                            *ExitB = nullptr;
+    // The object tools: select, text, picture, band, subreport, line; the
+    // add-ins after them (tag 10 + index).
+    std::vector<reports::TfrSpeedButton *> ObjectTools;
+    QTabBar *Tab1 = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    TfrStatusBar *StatusBar1 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void SetAvailability();
+    void RegisterHooks();
+    void FillTabs();
+    void LayOutClient();
+    void PaintReadout(QPainter &painter);
+    void ChooseTool(int tool, unsigned modifiers);
+    QAction *addItem(QMenu *menu, const QString &name, int textId, const QKeySequence &shortcut,
+                     reports::TfrSpeedButton *button, const std::function<void()> &handler);
+
+    reports::ReportLibrary &library_;
+    reports::TfrReport &report_;
+    std::unique_ptr<DesignController> controller_;
+    QWidget *Client = nullptr;
+    QWidget *Page1 = nullptr; // the tab control's body: tabs over the scroll box
+    bool destroying_ = false;
+    bool helpMode_ = false;
+    bool unitsClick_ = false;
+    bool lastCommandDone_ = false;
+    bool closedUnsaved_ = false;
+    // What the window took over from the library and gives back.
+    reports::ReportDesigner *previousDesigner_ = nullptr;
+    reports::Page *previousPage_ = nullptr;
+    std::unique_ptr<reports::EditorHooks> previousHooks_;
+};
+
+} // namespace reportdesigner

@@ -1,0 +1,221 @@
+// A design session as a user has it: the coordinate list's template opened
+// in the designer through the report, a text object dragged with the grid,
+// another resized, a Page footer band and a line in it inserted, the template
+// saved and the window closed; then the report engine builds the saved
+// template over a parcel of the demo project, and the built page shows the
+// changes.
+
+#include "mapreports/CoordinateList.h"
+#include "mapreports/FrameReports.h"
+#include "reportdesigner/BandDialogs.h"
+#include "reportdesigner/DesignSurface.h"
+#include "reportdesigner/DesignerForm.h"
+#include "reportdesigner/DesignerUnit.h"
+#include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportViews.h"
+#include "reports/model/TextLayout.h"
+#include "reports/output/Docking.h"
+#include "reports/ui/SpeedButton.h"
+
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTest>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace reportdesigner;
+
+// The first shape of a polygon shapefile, read by its record layout: the
+// record content after the 100-byte file header and the 8-byte record
+// header; shape type, box, part and point counts, part starts, points.
+TShpObject firstPolygon(const QString &shp)
+{
+    QFile f(shp);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = f.readAll();
+    const char *r = bytes.constData() + 108;
+    const auto i32 = [](const char *p) { return qFromLittleEndian<qint32>(p); };
+    const auto f64 = [](const char *p) { return qFromLittleEndian<double>(p); };
+    TShpObject o;
+    o.ShapeType = i32(r);
+    const int parts = i32(r + 36), points = i32(r + 40);
+    if (bytes.size() < 108 + 44 + 4 * parts + 16 * points)
+        return {};
+    for (int p = 0; p < parts; ++p) {
+        const int from = i32(r + 44 + 4 * p);
+        const int to = p + 1 < parts ? i32(r + 44 + 4 * (p + 1)) : points;
+        TShpParts part;
+        for (int k = from; k < to; ++k) {
+            TShpPoint v;
+            v.X = f64(r + 44 + 4 * parts + 16 * k);
+            v.Y = f64(r + 44 + 4 * parts + 16 * k + 8);
+            part.Points.push_back(v);
+        }
+        o.Parts.push_back(part);
+    }
+    return o;
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {})
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+// A drag with the left button, one pixel at a time.
+void drag(QWidget *w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
+{
+    mouse(w, QEvent::MouseMove, from, Qt::NoButton, mods);
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, mods);
+    QPoint at = from;
+    while (at != to) {
+        at += QPoint(at.x() < to.x() ? 1 : at.x() > to.x() ? -1 : 0, at.y() < to.y() ? 1 : at.y() > to.y() ? -1 : 0);
+        mouse(w, QEvent::MouseMove, at, Qt::LeftButton, mods);
+    }
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton, mods);
+}
+
+struct Box {
+    int left, top, width, height;
+};
+Box boxOf(const reports::View *v) { return {v->Left, v->Top, v->Width, v->Height}; }
+
+// The built page's objects as "name x y w h".
+QStringList builtPage(reports::TfrReport &report)
+{
+    QStringList out;
+    if (report.EMFPages->Count() < 1)
+        return out;
+    report.EMFPages->ObjectsToPage(0);
+    for (const auto &o : (*report.EMFPages)[0].Page->Objects)
+        out << QStringLiteral("%1 %2 %3 %4 %5").arg(o->Name).arg(o->Left).arg(o->Top).arg(o->Width).arg(o->Height);
+    (*report.EMFPages)[0].Page.reset();
+    return out;
+}
+
+TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
+{
+    reports::ReportLibrary library;
+    InitDesignerUnit(library);
+    const QString previousRoot = reports::docking::RegistryRoot();
+    reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
+    testsupport::TempFolder folder;
+    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
+    ASSERT_TRUE(QFile::copy(QDir(testsupport::programFolder())
+                                .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
+                            sheet));
+    reports::FrameReportEngine engine;
+    ASSERT_TRUE(engine.LoadFromFile(sheet));
+    reports::TfrReport &report = engine.Report();
+    const Box title = boxOf(report.FindObject(QStringLiteral("Memo1")));
+    const Box total = boxOf(report.FindObject(QStringLiteral("Total2")));
+
+    Box moved{}, resized{}, footer{}, line{};
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([&](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        w.resize(1100, 800);
+        w.show();
+        QApplication::processEvents();
+        QWidget *surface = w.DesignSurface;
+        // The title dragged by 13, 9 with the grid of 4: it moves by whole
+        // grid steps.
+        const QPoint grip(title.left + 10, title.top + 5);
+        drag(surface, grip, grip + QPoint(13, 9));
+        moved = boxOf(report.FindObject(QStringLiteral("Memo1")));
+        // The second total selected and made narrower.
+        const QPoint centre(total.left + total.width / 2, total.top + total.height / 2);
+        drag(surface, centre, centre);
+        // Its right edge dragged 40 to the left (its top and bottom edges
+        // touch the totals above and below it).
+        const QPoint edge(total.left + total.width, total.top + total.height / 2);
+        drag(surface, edge, edge - QPoint(40, 0));
+        resized = boxOf(report.FindObject(QStringLiteral("Total2")));
+        // A band below the summary: the band-type dialog answers Page footer.
+        w.ObjectTools[3]->OnClick();
+        drag(surface, QPoint(20, 340), QPoint(300, 380));
+        for (const auto &v : report.Pages.front()->Objects)
+            if (const auto *b = AsBand(v.get()); b && b->GetBandType() == reports::btPageFooter)
+                footer = boxOf(b);
+        // A line across the new band.
+        w.ObjectTools[5]->OnClick();
+        drag(surface, QPoint(footer.left + 80, footer.top + 12), QPoint(footer.left + 480, footer.top + 12));
+        for (const auto &v : report.Pages.front()->Objects)
+            if (v->ObjectType == 4)
+                line = boxOf(v.get());
+        // The title selected again, as the picture of the designer shows it.
+        drag(surface, grip + QPoint(12, 8), grip + QPoint(12, 8));
+        w.RedrawPage();
+        QApplication::processEvents();
+        w.grab().save(QDir(testsupport::artefactFolder(QStringLiteral("designerwindow")))
+                          .filePath(QStringLiteral("designer.png")));
+        EXPECT_TRUE(w.GetModified());
+        EXPECT_TRUE(w.FileBtn3Click());
+        EXPECT_FALSE(w.GetModified());
+        w.ExitBClick();
+        return w.result();
+    });
+    answers.dialog([](QDialog &d) {
+        auto &types = dynamic_cast<TfrBandTypesForm &>(d);
+        EXPECT_FALSE(types.Buttons[reports::btPageHeader]->isEnabled()) << "the page has its page header";
+        types.Buttons[reports::btPageFooter]->click();
+        return platform::mrOk;
+    });
+    EXPECT_EQ(report.DesignReport(), platform::mrOk);
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_TRUE(answers.messages().empty());
+    reports::docking::SetRegistryRoot(previousRoot);
+
+    EXPECT_EQ(moved.left, title.left + 12);
+    EXPECT_EQ(moved.top, title.top + 8);
+    EXPECT_EQ(resized.width, total.width - 40);
+    EXPECT_EQ(resized.left, total.left);
+    EXPECT_EQ(resized.height, total.height);
+    ASSERT_GT(footer.height, 0) << "a Page footer band was inserted";
+    ASSERT_GT(line.width, 0) << "a line was inserted";
+    EXPECT_EQ(line.height, 0);
+
+    // The saved template over the first parcel of the demo project.
+    const TShpObject parcel = firstPolygon(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
+    ASSERT_FALSE(parcel.Parts.empty());
+    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
+    reports::FrameReportEngine again;
+    ASSERT_TRUE(again.LoadFromFile(sheet));
+    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
+                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
+        again.SetReportVariable(QString::fromLatin1(name), value);
+    ASSERT_GE(again.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
+    ASSERT_TRUE(again.Report().PrepareReport());
+    const QStringList page = builtPage(again.Report());
+    const auto find = [&page](const QString &name) {
+        for (const QString &line : page)
+            if (line.section(u' ', 0, 0) == name)
+                return line.split(u' ');
+        return QStringList();
+    };
+    const QStringList builtTitle = find(QStringLiteral("Memo1"));
+    ASSERT_FALSE(builtTitle.isEmpty()) << page.join(u'\n').toStdString();
+    EXPECT_EQ(builtTitle[1].toInt(), title.left + 12);
+    const QStringList builtTotal = find(QStringLiteral("Total2"));
+    ASSERT_FALSE(builtTotal.isEmpty());
+    EXPECT_EQ(builtTotal[3].toInt(), total.width - 40);
+    // The line prints with the page footer at the foot of the page.
+    const QStringList builtLine = find(QStringLiteral("Line1"));
+    ASSERT_FALSE(builtLine.isEmpty()) << page.join(u'\n').toStdString();
+    EXPECT_EQ(builtLine[3].toInt(), line.width);
+    EXPECT_GT(builtLine[2].toInt(), again.Report().Pages.front()->PaperHeightUnits() / 2);
+}
+
+} // namespace

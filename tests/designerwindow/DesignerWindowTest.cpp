@@ -1,0 +1,310 @@
+// The designer window as the engine opens it: what it takes over from the
+// report library while it is open and gives back, its caption, the close
+// question, the units of its status bar and the band editors it opens.
+
+#include "reportdesigner/BandDialogs.h"
+#include "reportdesigner/DesignSurface.h"
+#include "reportdesigner/DesignerForm.h"
+#include "reportdesigner/DesignerUnit.h"
+#include "platform/Environment.h"
+#include "reports/language/ResourceTexts.h"
+#include "reports/model/PreparedPages.h"
+#include "reports/model/ReportComponent.h"
+#include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportViews.h"
+#include "reports/output/Docking.h"
+#include "reports/output/PreviewWindows.h"
+#include "reports/ui/SpeedButton.h"
+
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+
+#include <QLineEdit>
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace reportdesigner;
+using reports::GetResourceText;
+
+// A double click as the platform gives it: press, release, double click,
+// release.
+void doubleClick(QWidget *w, QPoint at)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+// A report of one page with a master data band and a text object, saved in
+// a temporary folder.
+class DesignerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousRoot_ = reports::docking::RegistryRoot();
+        reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest"));
+        InitDesignerUnit(library_);
+        auto page = std::make_unique<reports::Page>();
+        auto band = std::make_unique<reports::BandView>();
+        band->Name = QStringLiteral("MasterData1");
+        band->SetBandType(reports::btMasterData);
+        band->SetBounds(0, 80, 700, 40);
+        band_ = static_cast<reports::BandView *>(page->Add(std::move(band)));
+        auto memo = std::make_unique<reports::MemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->SetBounds(40, 88, 36, 20);
+        memo->Memo << QStringLiteral("Участок");
+        memo_ = static_cast<reports::MemoView *>(page->Add(std::move(memo)));
+        report_.Pages.push_back(std::move(page));
+        file_ = folder_.file(QStringLiteral("plan.frf"));
+        ASSERT_TRUE(report_.SaveToFile(file_));
+        report_.FileName = file_;
+    }
+    void TearDown() override { reports::docking::SetRegistryRoot(previousRoot_); }
+
+    // Opens the designer as the engine does; the handler works in the window.
+    int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
+    {
+        answers.dialog([work](QDialog &d) { return work(dynamic_cast<TfrDesignerForm &>(d)); });
+        return report_.DesignReport();
+    }
+
+    reports::ReportLibrary library_;
+    reports::TfrReport report_;
+    reports::BandView *band_ = nullptr;
+    reports::MemoView *memo_ = nullptr;
+    testsupport::TempFolder folder_;
+    QString file_;
+    QString previousRoot_;
+};
+
+// While it is open the window is the engine's designer on the page it shows,
+// and the objects' editors reach it; afterwards all of that is as before.
+TEST_F(DesignerWindowTest, OpenOnTheTemplateAndGiveBackWhatItTook)
+{
+    reports::ReportDesigner *outer = nullptr;
+    testsupport::ScriptedAnswers answers;
+    const int result = design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_EQ(library_.State.CurrentDesigner, &w);
+            EXPECT_EQ(library_.State.DesignerPage, report_.Pages.front().get());
+            EXPECT_TRUE(w.DesigningTemplate());
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Дизайнер - plan.frf"));
+            EXPECT_TRUE(library_.Editors.DataSource);
+            EXPECT_TRUE(library_.Editors.CrossDataSource);
+            EXPECT_TRUE(library_.Editors.Group);
+            EXPECT_FALSE(w.GetModified());
+            EXPECT_FALSE(w.N20->isEnabled()) << "nothing to save yet";
+            EXPECT_TRUE(w.N39->isEnabled());
+            // An unchanged report closes without a question.
+            w.ExitBClick();
+            EXPECT_EQ(w.result(), platform::mrOk);
+            outer = &w;
+            return w.result();
+        },
+        answers);
+    EXPECT_EQ(result, platform::mrOk);
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_NE(outer, nullptr);
+    EXPECT_EQ(library_.State.CurrentDesigner, nullptr);
+    EXPECT_EQ(library_.State.DesignerPage, nullptr);
+    EXPECT_FALSE(library_.Editors.DataSource) << "no hook points at the window once it is gone";
+    EXPECT_FALSE(library_.Editors.Group);
+    EXPECT_EQ(report_.FileName, file_);
+}
+
+// A designer that fails still gives the one before it back.
+TEST_F(DesignerWindowTest, TheDesignerBeforeComesBackAlsoWhenOneFails)
+{
+    struct Failing : reports::ReportDesigner {
+        bool GetModified() override { return false; }
+        void SetModified(bool) override {}
+        void BeforeChange() override {}
+        void AfterChange() override {}
+        void RedrawPage() override {}
+        void SelectObject(const QString &) override {}
+        QString InsertDBField() override { return {}; }
+        QString InsertExpression() override { return {}; }
+        int ShowModal() override { throw std::runtime_error("failed"); }
+    } outer;
+    reports::Page *outerPage = report_.Pages.front().get();
+    library_.State.CurrentDesigner = &outer;
+    library_.State.DesignerPage = outerPage;
+    library_.State.DesignerFormClass = [](bool) { return std::make_unique<Failing>(); };
+    EXPECT_THROW(report_.DesignReport(), std::runtime_error);
+    EXPECT_EQ(library_.State.CurrentDesigner, &outer);
+    EXPECT_EQ(library_.State.DesignerPage, outerPage);
+    library_.State.CurrentDesigner = nullptr;
+    library_.State.DesignerPage = nullptr;
+}
+
+// A changed template asks whether to save it: Cancel stays, No closes with
+// 2, Yes saves and closes.
+TEST_F(DesignerWindowTest, TheCloseQuestion)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        w.BeforeChange();
+        EXPECT_TRUE(w.GetModified());
+        EXPECT_TRUE(w.N20->isEnabled());
+        w.ExitBClick();
+        EXPECT_EQ(w.result(), 0) << "Cancel keeps the window open";
+        w.ExitBClick();
+        return w.result();
+    });
+    answers.reply(platform::mrCancel).reply(platform::mrNo);
+    int result = report_.DesignReport();
+    EXPECT_EQ(result, platform::mrCancel);
+    ASSERT_EQ(answers.messages().size(), 2u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить изменения в plan.frf?"));
+    EXPECT_EQ(answers.messages()[0].buttons, platform::mbYes | platform::mbNo | platform::mbCancel);
+
+    // Yes: saved under its name, then closed.
+    memo_->Memo = QStringList{QStringLiteral("Дом")};
+    testsupport::ScriptedAnswers yes;
+    yes.dialog([](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        w.BeforeChange();
+        w.ExitBClick();
+        return w.result();
+    });
+    yes.reply(platform::mrYes);
+    result = report_.DesignReport();
+    EXPECT_EQ(result, platform::mrOk);
+    reports::TfrReport saved;
+    ASSERT_TRUE(saved.LoadFromFile(file_));
+    EXPECT_EQ(saved.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{QStringLiteral("Дом")});
+}
+
+// A prepared page edited from the preview: "Untitled", the designer asks
+// nothing (the engine asks whether to keep the changes), and the report
+// keeps its file name; the designer before it is current again.
+TEST_F(DesignerWindowTest, APreparedPageKeepsTheReportsFileName)
+{
+    reports::Page prepared;
+    prepared.ChangePaper(9, 0, 0, -1, 0);
+    report_.EMFPages->Add(prepared);
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([&](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        EXPECT_FALSE(w.DesigningTemplate());
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Дизайнер - Untitled"));
+        EXPECT_FALSE(w.N39->isEnabled()) << "no preview of a prepared page";
+        EXPECT_EQ(library_.State.CurrentDesigner, &w);
+        w.BeforeChange();
+        w.ExitBClick();
+        return w.result();
+    });
+    answers.reply(platform::mrNo); // the engine: keep the changes? No.
+    report_.EditPreparedReport(0);
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить изменения?"));
+    EXPECT_EQ(report_.FileName, file_);
+    EXPECT_EQ(library_.State.CurrentDesigner, nullptr);
+    EXPECT_EQ(report_.Pages.size(), 1u);
+    EXPECT_NE(report_.FindObject(QStringLiteral("Memo1")), nullptr) << "the template is back";
+}
+
+// Pressing the first panel of the status bar and double-clicking cycles the
+// units; elsewhere a double click does nothing. Millimetres show two
+// decimals with the comma.
+TEST_F(DesignerWindowTest, UnitsOfTheStatusBar)
+{
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            EXPECT_EQ(w.StatusBar1->Panels[0], QStringLiteral("Пикселы"));
+            doubleClick(w.StatusBar1, QPoint(150, 5));
+            EXPECT_EQ(w.Settings.Units, 0);
+            const QStringList names{QStringLiteral("Миллиметры"), QStringLiteral("Дюймы"), QStringLiteral("Пикселы")};
+            for (const QString &name : names) {
+                doubleClick(w.StatusBar1, QPoint(10, 5));
+                EXPECT_EQ(w.StatusBar1->Panels[0], name);
+            }
+            w.SetUnits(1);
+            w.SelectObject(QStringLiteral("memo1"));
+            EXPECT_EQ(w.StatusBar1->Panels[2], QStringLiteral("Memo1: Участок"));
+            EXPECT_EQ(w.ReadoutTexts()[1], QStringLiteral("10,00; 5,56"));
+            w.SetUnits(0);
+            EXPECT_EQ(w.ReadoutTexts()[0], QStringLiteral("40;88"));
+            return platform::mrOk;
+        },
+        answers);
+    // The units chosen are kept.
+    EXPECT_EQ(ReadDesignerSettings().Units, 0);
+}
+
+// The help tool: the next press on a control asks for its topic, 400 and
+// its tag, on the objects toolbar 430 and the tag (5 at most); F1 the
+// contents.
+TEST_F(DesignerWindowTest, TheHelpTool)
+{
+    struct Recorded : reports::ContextHelp {
+        std::vector<std::pair<QString, int>> asked;
+        void ShowContext(const QString &file, int context) override { asked.emplace_back(file, context); }
+    } help;
+    reports::ScopedLibraryService<reports::ContextHelp> installed(library_.Help, help);
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            const auto press = [](QWidget *target) {
+                QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &e);
+                QMouseEvent r(QEvent::MouseButtonRelease, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                              Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &r);
+            };
+            w.HelpBtnClick();
+            EXPECT_TRUE(w.HelpBtn->Down());
+            press(w.ObjectTools[5]); // the line tool, tag 4
+            EXPECT_FALSE(w.HelpBtn->Down());
+            EXPECT_EQ(w.Controller().Tool(), ToolSelect) << "the press chose no tool";
+            w.HelpBtnClick();
+            press(w.FileBtn3);
+            w.N22->trigger();
+            press(w.FileBtn3); // no help tool: no topic
+            return platform::mrOk;
+        },
+        answers);
+    using Asked = std::vector<std::pair<QString, int>>;
+    EXPECT_EQ(help.asked, (Asked{{"FRuser.hlp", 434}, {"FRuser.hlp", 400}, {"FRuser.hlp", 0}}));
+}
+
+// The data-source hook of a data band opens the band editor on it, and its
+// choice changes the band and marks the report changed.
+TEST_F(DesignerWindowTest, TheBandEditorThroughTheHook)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([&](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        library_.Editors.DataSource(band_);
+        EXPECT_TRUE(w.GetModified());
+        return platform::mrOk;
+    });
+    answers.dialog([](QDialog &d) {
+        auto &editor = dynamic_cast<TfrBandEditorForm &>(d);
+        editor.LB1->setCurrentRow(1);
+        editor.Edit1->setText(QStringLiteral("12"));
+        return platform::mrOk;
+    });
+    report_.DesignReport();
+    EXPECT_EQ(band_->DisplayFormatText, QStringLiteral("12"));
+}
+
+} // namespace
