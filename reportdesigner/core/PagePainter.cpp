@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <tuple>
+
 namespace reportdesigner {
 
 namespace {
@@ -84,7 +86,7 @@ void PaintPage(gdi::Canvas &canvas, TfrPage &page, const SurfaceOptions &options
     // Objects draw for the designer (titles, outlines of frameless objects).
     page.Library().State.DocumentMode = 0;
     const QRegion whole(0, 0, surface.width(), surface.height());
-    const QRegion r = region.isEmpty() ? whole : region;
+    QRegion r = region.isEmpty() ? whole : region;
     const int level = canvas.saveDC();
     static const QImage scriptMark = reports::GetLocale().LoadBitmap(QStringLiteral("FR_SCRIPT"));
     static const QImage highlightMark = reports::GetLocale().LoadBitmap(QStringLiteral("FR_HIGHLIGHT"));
@@ -95,24 +97,29 @@ void PaintPage(gdi::Canvas &canvas, TfrPage &page, const SurfaceOptions &options
     QRegion remaining = whole;
     for (int i = static_cast<int>(page.Objects.size()) - 1; i >= 0; --i) {
         TfrView &v = *page.Objects[i];
-        const QRegion own = v.GetClipRgn(false);
-        if (i <= limit) {
-            // The clip is cut to the object's surroundings: a clip of every
-            // rectangle left on the page would cost each line drawn.
-            const QRegion near(v.GetClipRgn(true).boundingRect());
-            bool draw = v.Selected;
-            if (own.intersects(r)) {
-                canvas.selectClipRegion(toDevice.map(r & remaining & near));
-                draw = true;
-            } else if (draw) {
-                canvas.selectClipRegion(toDevice.map(remaining & near));
-            }
-            if (draw) {
+        QRegion own = v.GetClipRgn(false);
+        if (i <= limit && (v.Selected || own.intersects(r))) {
+            const auto placement = [&v] { return std::tuple(v.Left, v.Top, v.Width, v.Height); };
+            // Twice at most: an object placed by its drawing lies still then.
+            for (int pass = 0; pass < 2; ++pass) {
+                const auto before = placement();
+                // The clip is cut to the object's surroundings: a clip of every
+                // rectangle left on the page would cost each line drawn.
+                const QRegion near(v.GetClipRgn(true).boundingRect());
+                canvas.selectClipRegion(toDevice.map((own.intersects(r) ? r & remaining : remaining) & near));
                 DrawObject(v, canvas);
                 if (!v.Script.isEmpty())
                     drawMarker(canvas, scriptMark, v.Left + 1, v.Top + 1);
                 if (auto *memo = dynamic_cast<TfrMemoView *>(&v); memo && !memo->HighlightCondition.isEmpty())
                     drawMarker(canvas, highlightMark, v.Left + 1, v.Top + 10);
+                if (placement() == before)
+                    break;
+                // Drawing placed the object anew (a band takes the width of
+                // the page, an aligned object its place on the row): it is
+                // drawn again where it now lies, and what it covers now is
+                // repainted with it, or the rest of it would stay unpainted.
+                own = v.GetClipRgn(false);
+                r += v.GetClipRgn(true);
             }
         }
         remaining -= own;

@@ -155,7 +155,6 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
                 line = boxOf(v.get());
         // The title selected again, as the picture of the designer shows it.
         drag(surface, grip + QPoint(12, 8), grip + QPoint(12, 8));
-        w.RedrawPage();
         QApplication::processEvents();
         w.grab().save(QDir(testsupport::artefactFolder(QStringLiteral("designerwindow")))
                           .filePath(QStringLiteral("designer.png")));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,8 @@ struct RecordingHost : DesignerHost {
     int popups = 0;
     int pagesChanged = 0;
     int pageOptions = 0;
+    // Paints what the window would repaint, when a test sets it.
+    std::function<void(int, const QRegion &)> onRepaint;
 
     std::optional<int> ChooseBandType(const BandTypeChoice &choice) override
     {
@@ -34,7 +37,12 @@ struct RecordingHost : DesignerHost {
         lastChoice = choice;
         return bandAnswer;
     }
-    void RepaintPage(int, const QRegion &) override { ++repaints; }
+    void RepaintPage(int limit, const QRegion &region) override
+    {
+        ++repaints;
+        if (onRepaint)
+            onRepaint(limit, region);
+    }
     void SetModified(bool m) override { modified = m; }
     void RecordChange(const std::vector<TfrView *> &) override { ++changesRecorded; }
     void RecordInsertion(const std::vector<TfrView *> &) override { ++insertionsRecorded; }

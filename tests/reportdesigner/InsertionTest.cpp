@@ -75,6 +75,30 @@ TEST_F(Insertion, ADraggedRectangleGivesTheObjectItsSizeAndShiftKeepsTheTool)
     EXPECT_FALSE(c.StickyTool());
 }
 
+TEST_F(Insertion, AnInsertToolGoesBackToSelectUnlessShiftKeptItTheLineToolStays)
+{
+    struct Case {
+        int tool;
+        unsigned chosenWith;
+        int after;
+    };
+    const Case cases[] = {{ToolText, NoModifier, ToolSelect},
+                          {ToolText, ShiftModifier, ToolText},
+                          {ToolLine, NoModifier, ToolLine},
+                          {ToolLine, ShiftModifier, ToolLine}};
+    for (const Case &k : cases) {
+        page().Clear();
+        DesignController &c = start();
+        c.Options().GridAlign = false;
+        c.ChooseTool(k.tool, k.chosenWith);
+        drag({10, 10}, {{80, 10}, {80, 30}});
+        drag({10, 60}, {{80, 60}, {80, 80}});
+        EXPECT_EQ(c.Tool(), k.after) << k.tool << " " << k.chosenWith;
+        // A tool still chosen inserted the second object too.
+        EXPECT_EQ(page().Objects.size(), k.after == ToolSelect ? 1u : 2u) << k.tool << " " << k.chosenWith;
+    }
+}
+
 TEST_F(Insertion, BandsAreNamedByTypeAndNumberedAcrossPages)
 {
     report.Pages.push_back(std::make_unique<TfrPage>());

@@ -7,6 +7,8 @@
 #include "platform/gdi/Bitmap.h"
 #include "reportdesigner/core/PagePainter.h"
 
+#include <optional>
+
 using namespace designtest;
 
 namespace {
@@ -85,6 +87,97 @@ TEST_F(SurfaceDrawing, MarksAndOutlinesDrawnTwiceLeaveThePageAsItWas)
     EXPECT_EQ(marked.pixel(82, 63) & 0xFFFFFF, (page.pixel(82, 63) ^ 0x008080) & 0xFFFFFF);
     DrawOverlay(bitmap.canvas(), overlay);
     EXPECT_EQ(bitmap.image(), page);
+}
+
+// What the controller repaints after a change leaves the surface as a whole
+// repaint paints it: the window's back buffer is kept up to date this way.
+class PartialRepaint : public SurfaceDrawing {
+protected:
+    void SetUp() override
+    {
+        addBand(reports::btPageHeader, 20, 40);
+        add(gtMemo, 20, 30, 120, 20, "Title")->FrameTyp = 15;
+        add(gtMemo, 200, 30, 80, 20, "Date");
+        addBand(reports::btMasterData, 90, 24);
+        add(gtMemo, 20, 92, 100, 18, "Field")->FillColor = gdi::rgb(200, 220, 255);
+        add(gtLine, 20, 150, 300, 0);
+        // The bands as a band draws itself: across the page.
+        for (const auto &v : page().Objects)
+            if (v->ObjectType == gtBand)
+                v->Width = page().PaperWidthUnits();
+        DesignController &c = start();
+        c.Options().GridAlign = false;
+        const QSize size = c.SurfaceSize();
+        buffer = std::make_unique<gdi::Bitmap>(size.width(), size.height());
+        repaint(10000, QRegion());
+        host.onRepaint = [this](int limit, const QRegion &region) { repaint(limit, region); };
+    }
+    void repaint(int limit, const QRegion &region)
+    {
+        paint(*buffer, controller->Options(), limit, region);
+        // The objects keep the canvas they drew on: it goes with the call.
+        for (const auto &v : page().Objects)
+            v->Canvas = nullptr;
+    }
+    // The first pixel where the buffer differs from a whole repaint.
+    std::optional<QPoint> firstDifference()
+    {
+        gdi::Bitmap whole(buffer->width(), buffer->height());
+        const QImage expected = paint(whole, controller->Options());
+        for (const auto &v : page().Objects)
+            v->Canvas = nullptr;
+        const QImage &got = buffer->image();
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                if (got.pixel(x, y) != expected.pixel(x, y))
+                    return QPoint(x, y);
+        return std::nullopt;
+    }
+    std::unique_ptr<gdi::Bitmap> buffer;
+};
+
+TEST_F(PartialRepaint, ABandNarrowerThanThePageIsPaintedAcrossIt)
+{
+    page().Objects[0]->Width = 300;
+    repaint(10000, QRegion());
+    const std::optional<QPoint> at = firstDifference();
+    EXPECT_FALSE(at) << "at " << at->x() << ", " << at->y();
+}
+
+TEST_F(PartialRepaint, AnInsertedBandIsPaintedWhole)
+{
+    const int types[] = {reports::btMasterData, reports::btPageFooter, reports::btOverlay};
+    int top = 180;
+    for (int type : types) {
+        host.bandAnswer = type;
+        controller->ChooseTool(ToolBand);
+        drag({0, top}, {{300, top + 30}});
+        ASSERT_EQ(controller->SelectedCount(), 1) << type;
+        const std::optional<QPoint> at = firstDifference();
+        EXPECT_FALSE(at) << "band type " << type << " at " << at->x() << ", " << at->y();
+        top += 60;
+    }
+}
+
+TEST_F(PartialRepaint, AMovedOrResizedObjectLeavesNoTraces)
+{
+    struct Case {
+        const char *what;
+        QPoint select, from, to;
+    };
+    const Case cases[] = {
+        {"resize a text", {60, 100}, {120, 110}, {170, 135}},
+        {"move a text", {250, 40}, {250, 40}, {263, 125}},
+        {"move a band", {400, 100}, {400, 100}, {400, 260}},
+        {"move a line", {100, 150}, {100, 150}, {140, 70}},
+    };
+    for (const Case &k : cases) {
+        drag(k.select, {});
+        ASSERT_EQ(controller->SelectedCount(), 1) << k.what;
+        drag(k.from, {k.from + QPoint(2, 2), k.to});
+        const std::optional<QPoint> at = firstDifference();
+        EXPECT_FALSE(at) << k.what << " at " << at->x() << ", " << at->y();
+    }
 }
 
 TEST_F(SurfaceDrawing, LayoutPlacesThePageInItsScrollArea)
