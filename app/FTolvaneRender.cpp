@@ -105,10 +105,10 @@ public:
     {
         ::DrawExchangeLayer(pictureRect, deviceRect, canvas);
     }
-    void DrawVectorLayer(mapengine::RenderJob &, int layer, Canvas &picture, Canvas &overlay,
+    void DrawVectorLayer(const mapengine::RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
                          const TMapPoint &minCorner, const TMapPoint &maxCorner) override
     {
-        w_.DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
+        w_.DrawVectorLayer(job, layer, picture, overlay, minCorner, maxCorner);
     }
     void Progress(double first, double second) override { w_.DrawProgress(first, second); }
     QIcon ListImage(int index) const override { return w_.BitmapList(index); }
@@ -117,9 +117,19 @@ private:
     TTolvane &w_;
 };
 
-mapengine::RenderServices servicesOf(WindowHooks &hooks)
+// What the window's redraws draw with: the layers in the order of the layer
+// list, the switches of the grid and zoom buttons, the style services, the
+// window's hooks and the control's selection.
+mapengine::RenderInputs renderInputsOf(TTolvane &w, mapengine::RenderHooks &hooks)
 {
-    return mapengine::RenderServices{&mapengine::styleServices(), &hooks};
+    TMapVyk &map = *w.MapImage;
+    mapengine::RenderInputs inputs;
+    inputs.layerOrder = w.PickingOrder();
+    inputs.options = mapengine::RenderOptions{w.nShowGreed->isChecked(), w.PBZoom->isChecked(), map.Settings().Caching};
+    inputs.styles = &mapengine::styleServices();
+    inputs.hooks = &hooks;
+    inputs.selection = &map.Selection();
+    return inputs;
 }
 
 } // namespace
@@ -131,25 +141,24 @@ void TTolvane::RedrawMap()
 {
     TMapVyk &map = *MapImage;
     WindowHooks hooks(*this);
-    mapengine::RenderJob job(map, servicesOf(hooks));
     auto finish = [&] {
         if (ProgressBars *bars = progressBars(MapStatusBar, false))
             bars->hide();
         MapStatusBar->update();
     };
     try {
-        job.Run(PickingOrder(), mapengine::RenderOptions{nShowGreed->isChecked(), PBZoom->isChecked()});
+        map.Redraw(renderInputsOf(*this, hooks));
     } catch (...) {
         finish();
         throw;
     }
     finish();
 
-    // 13. Onto the control, or in picture mode into "map.wmf".
+    // 13. Onto the control (Redraw played it there), or in picture mode into
+    // "map.wmf".
     if (map.View().PictureMode) {
-        job.SavePictureFile();
+        mapengine::savePictureFile(map.MapPicture(), map.ProgramDir());
     } else {
-        job.PaintPicture();
         map.update();
         map.SnapshotView();
     }
@@ -217,26 +226,14 @@ void TTolvane::DrawProgress(double first, double second)
 }
 
 // ---------------------------------------------------------------------------
-// Layers and grids (the render job's)
+// Layers (the running render job's)
 
-void TTolvane::DrawVectorLayer(int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
-                               const TMapPoint &maxCorner)
+void TTolvane::DrawVectorLayer(const mapengine::RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
+                               const TMapPoint &minCorner, const TMapPoint &maxCorner)
 {
     if (!ValidLayer(layer))
         return;
-    WindowHooks hooks(*this);
-    mapengine::RenderJob(*MapImage, servicesOf(hooks)).DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
-}
-
-void TTolvane::DrawGrid(Canvas &picture, Canvas &overlay, const TMapPoint &minCorner, const TMapPoint &maxCorner)
-{
-    mapengine::RenderJob(*MapImage).DrawGrid(picture, overlay, minCorner, maxCorner);
-}
-
-void TTolvane::DrawLabelledGrid(Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
-                                const TMapPoint &maxCorner)
-{
-    mapengine::RenderJob(*MapImage).DrawLabelledGrid(picture, overlay, minCorner, maxCorner);
+    job.DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
 }
 
 // ---------------------------------------------------------------------------
