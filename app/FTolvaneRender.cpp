@@ -10,9 +10,11 @@
 
 #include "app/HostHooks.h"
 #include "app/LayerListRows.h"
+#include "app/ReportPicture.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/RenderJob.h"
 #include "mapengine/StyleRenderers.h"
+#include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
 #include "platform/gdi/Metafile.h"
 
@@ -24,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <exception>
 
 using namespace platform::gdi;
 using mapengine::detail::nint;
@@ -129,6 +132,7 @@ mapengine::RenderInputs renderInputsOf(TTolvane &w, mapengine::RenderHooks &hook
     inputs.styles = &mapengine::styleServices();
     inputs.hooks = &hooks;
     inputs.selection = &map.Selection();
+    inputs.imagingParent = &map;
     return inputs;
 }
 
@@ -154,14 +158,9 @@ void TTolvane::RedrawMap()
     }
     finish();
 
-    // 13. Onto the control (Redraw played it there), or in picture mode into
-    // "map.wmf".
-    if (map.View().PictureMode) {
-        mapengine::savePictureFile(map.MapPicture(), map.ProgramDir());
-    } else {
-        map.update();
-        map.SnapshotView();
-    }
+    // 13. Onto the control (Redraw played it there).
+    map.update();
+    map.SnapshotView();
 
     // 14.
     if (nShowCenter->isChecked())
@@ -263,14 +262,35 @@ void TTolvane::DrawCentreMark()
 // ---------------------------------------------------------------------------
 // Pictures of reports
 
+mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &view)
+{
+    TMapVyk &map = *w.MapImage;
+    WindowHooks hooks(w);
+    auto finish = [&] {
+        if (ProgressBars *bars = progressBars(w.MapStatusBar, false))
+            bars->hide();
+        w.MapStatusBar->update();
+    };
+    mapengine::RenderedMap picture = mapengine::renderMap(view, map.Store(), renderInputsOf(w, hooks));
+    mapengine::noteRasterSheets(map.RasterFaults(), picture);
+    if (picture.error) {
+        finish();
+        std::rethrow_exception(picture.error);
+    }
+    // The sheets that could not be drawn, told once the picture stands.
+    for (const QString &text : map.RasterFaults().take())
+        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
+    finish();
+    mapengine::savePictureFile(picture.picture, map.ProgramDir());
+    return picture;
+}
+
 void TTolvane::DrawMapPicture(double width, double height, double denominator)
 {
-    const auto view = mapengine::PictureView::MapPicture(*MapImage, width, height, denominator);
-    RedrawMap();
+    drawReportPicture(*this, mapengine::mapPictureView(MapImage->View(), width, height, denominator));
 }
 
 void TTolvane::DrawGridPicture(double width, double height, double gridStep)
 {
-    const auto view = mapengine::PictureView::GridPicture(*MapImage, width, height, gridStep);
-    RedrawMap();
+    drawReportPicture(*this, mapengine::gridPictureView(MapImage->View(), width, height, gridStep));
 }

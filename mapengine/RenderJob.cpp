@@ -438,55 +438,41 @@ void RenderJob::DrawLabelledGrid(Canvas &picture, const TMapPoint &minCorner, co
 
 // ---- views of report pictures --------------------------------------------------------
 
-PictureView::PictureView(MapControlCore &map)
-    : map_(map), scale_(map.View().Scale), width_(map.View().PictureWidth), height_(map.View().PictureHeight),
-      centreX_(map.View().CenterX), centreY_(map.View().CenterY)
+mapdata::MapView mapPictureView(const mapdata::MapView &view, double width, double height, double denominator)
 {
-}
-
-PictureView::~PictureView()
-{
-    map_.SetScale(scale_);
-    map_.SetPictureSize(width_, height_);
-    map_.SetCentre(centreX_, centreY_);
-    map_.SetPictureMode(false);
-    map_.SetGridStep(100);
-    map_.SetGridLabels(false);
-}
-
-std::unique_ptr<PictureView> PictureView::MapPicture(MapControlCore &map, double width, double height,
-                                                     double denominator)
-{
-    std::unique_ptr<PictureView> saved(new PictureView(map));
-    map.SetPictureSize(nint(width), nint(height));
+    mapdata::MapView v = view;
+    v.PictureWidth = nint(width);
+    v.PictureHeight = nint(height);
     if (denominator > 0)
-        map.SetScale(100000 / denominator);
+        v.Scale = 100000 / denominator;
     TMapPoint lowerLeft, upperRight;
-    map.LogicalToMap(QPointF(0, -map.View().PictureHeight), lowerLeft);
-    map.LogicalToMap(QPointF(map.View().PictureWidth, 0), upperRight);
-    map.SetPictureExtent(TMapExtent{lowerLeft.X, lowerLeft.Y, upperRight.X, upperRight.Y});
-    map.SetPictureMode(true);
-    map.SetCentre(lowerLeft.X + (upperRight.X - lowerLeft.X) / 2, lowerLeft.Y + (upperRight.Y - lowerLeft.Y) / 2);
-    return saved;
+    v.LogicalToMap(QPointF(0, -v.PictureHeight), lowerLeft);
+    v.LogicalToMap(QPointF(v.PictureWidth, 0), upperRight);
+    v.PictureExtent = TMapExtent{lowerLeft.X, lowerLeft.Y, upperRight.X, upperRight.Y};
+    v.PictureMode = true;
+    v.CenterX = lowerLeft.X + (upperRight.X - lowerLeft.X) / 2;
+    v.CenterY = lowerLeft.Y + (upperRight.Y - lowerLeft.Y) / 2;
+    return v;
 }
 
-std::unique_ptr<PictureView> PictureView::GridPicture(MapControlCore &map, double width, double height,
-                                                      double gridStep)
+mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, double height, double gridStep)
 {
-    std::unique_ptr<PictureView> saved(new PictureView(map));
-    map.SetPictureSize(nint(width), nint(height));
+    mapdata::MapView v = view;
+    v.PictureWidth = nint(width);
+    v.PictureHeight = nint(height);
     TMapPoint lowerLeft, upperRight;
-    map.LogicalToMap(QPointF(0, -map.View().PictureHeight), lowerLeft);
-    map.LogicalToMap(QPointF(map.View().PictureWidth, 0), upperRight);
+    v.LogicalToMap(QPointF(0, -v.PictureHeight), lowerLeft);
+    v.LogicalToMap(QPointF(v.PictureWidth, 0), upperRight);
     const render::PictureExtent e =
-        render::gridPictureExtent(lowerLeft.X, upperRight.Y, upperRight.X - lowerLeft.X,
-                                  upperRight.Y - lowerLeft.Y, render::redrawDenominator(map.View().Scale));
-    map.SetPictureExtent(TMapExtent{e.xMin, e.yMin, e.xMax, e.yMax});
-    map.SetCentre(e.xMin + (e.xMax - e.xMin) / 2, e.yMin + (e.yMax - e.yMin) / 2);
-    map.SetPictureMode(true);
-    map.SetGridLabels(true);
-    map.SetGridStep(gridStep);
-    return saved;
+        render::gridPictureExtent(lowerLeft.X, upperRight.Y, upperRight.X - lowerLeft.X, upperRight.Y - lowerLeft.Y,
+                                  render::redrawDenominator(v.Scale));
+    v.PictureExtent = TMapExtent{e.xMin, e.yMin, e.xMax, e.yMax};
+    v.CenterX = e.xMin + (e.xMax - e.xMin) / 2;
+    v.CenterY = e.yMin + (e.yMax - e.yMin) / 2;
+    v.PictureMode = true;
+    v.GridLabels = true;
+    v.GridStep = gridStep;
+    return v;
 }
 
 } // namespace mapengine

@@ -30,7 +30,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <vector>
 
 class QObject;
@@ -148,6 +147,15 @@ QImage pictureImage(const platform::gdi::Metafile &picture, const QSize &pixels)
 // cannot be written raises an error.
 void savePictureFile(const platform::gdi::Metafile &picture, const QString &programDir);
 
+// The views of report pictures, made from the window's view, which stays as
+// it is: a picture of width × height (0.01 mm) around the view's centre at
+// the denominator (the view's scale when 0 or less)...
+mapdata::MapView mapPictureView(const mapdata::MapView &view, double width, double height, double denominator);
+// ... and at the view's scale, the upper-left corner on whole multiples of
+// the grid spacing, with the labelled grid of `gridStep` millimetres.
+mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, double height, double gridStep);
+
+
 // The job behind renderMap, holding what it was given; the hooks see the
 // running job.
 class RenderJob {
@@ -191,30 +199,6 @@ private:
     const MapDataCore &store_;
     const RenderInputs &inputs_;
     mutable RenderedMap result_;
-};
-
-// The view of a report picture for the time of one redraw: the constructor
-// sets the picture's size (0.01 mm) and extent around the current centre,
-// the destructor puts back the scale, the picture size, the centre, picture
-// mode, the labelled grid and its step, however the redraw ends.
-class PictureView {
-public:
-    // The current view at the denominator (the current scale when 0 or
-    // less).
-    static std::unique_ptr<PictureView> MapPicture(MapControlCore &map, double width, double height,
-                                                   double denominator);
-    // At the current scale, the upper-left corner on whole multiples of the
-    // grid spacing, with the labelled grid of `gridStep` millimetres.
-    static std::unique_ptr<PictureView> GridPicture(MapControlCore &map, double width, double height,
-                                                    double gridStep);
-    ~PictureView();
-    PictureView(const PictureView &) = delete;
-    PictureView &operator=(const PictureView &) = delete;
-
-private:
-    explicit PictureView(MapControlCore &map);
-    MapControlCore &map_;
-    double scale_, width_, height_, centreX_, centreY_;
 };
 
 } // namespace mapengine

@@ -447,13 +447,18 @@ protected:
         void RedrawMap()
         {
             t_.map().Redraw(t_.inputs(mapengine::drawingOrder(t_.map())));
-            if (t_.map().View().PictureMode)
-                mapengine::savePictureFile(t_.map().MapPicture(), t_.map().ProgramDir());
         }
-        void DrawMapPicture(double width, double height, double denominator)
+        // A report picture, written to "map.wmf"; the control's view and
+        // picture stay as they are.
+        platform::gdi::Metafile DrawMapPicture(double width, double height, double denominator)
         {
-            const auto view = mapengine::PictureView::MapPicture(t_.map(), width, height, denominator);
-            RedrawMap();
+            mapengine::RenderedMap r =
+                mapengine::renderMap(mapengine::mapPictureView(t_.map().View(), width, height, denominator),
+                                     t_.map().Store(), t_.inputs(mapengine::drawingOrder(t_.map())));
+            if (r.error)
+                std::rethrow_exception(r.error);
+            mapengine::savePictureFile(r.picture, t_.map().ProgramDir());
+            return std::move(r.picture);
         }
 
     private:
