@@ -332,6 +332,9 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
     mapengine::RenderInputs own = inputs;
     if (!own.imagingParent)
         own.imagingParent = ImagingParent();
+    // The last picture goes first, so the new one takes the memory it held
+    // (a picture of fill patterns holds millions of records).
+    FMapPicture.clear();
     mapengine::RenderedMap rendered = mapengine::renderMap(view_, Store(), own);
     mapengine::applyShown(Store(), rendered);
     FMapPicture = std::move(rendered.picture);
