@@ -62,6 +62,9 @@ class Table;
 namespace dialogs {
 class MapWindowHost;
 }
+namespace mapengine {
+class RenderJob;
+}
 namespace platform {
 class IGsmIn;
 class IGsmOut;
@@ -539,22 +542,18 @@ public:
     void RedrawMap();
     // Two bars on the status bar, each filled to its fraction (0 .. 1).
     void DrawProgress(double first, double second = 0);
-    // The grids of the picture canvas; the window is given by its corners in
-    // map units. The overlay canvas is not drawn on.
-    void DrawGrid(platform::gdi::Canvas &picture, platform::gdi::Canvas &overlay, const TMapPoint &minCorner,
-                  const TMapPoint &maxCorner);
-    void DrawLabelledGrid(platform::gdi::Canvas &picture, platform::gdi::Canvas &overlay, const TMapPoint &minCorner,
-                          const TMapPoint &maxCorner);
     void DrawCentreMark();
     // Report pictures: the current view as a picture of width × height
     // (0.01 mm) written to "map.wmf" of the program folder; the view is put
     // back afterwards in every case.
     void DrawMapPicture(double width, double height, double denominator);
     void DrawGridPicture(double width, double height, double gridStep);
-    // One layer of kind 0, 1 or 8: geometry on the picture canvas; labels,
-    // captions, texts, symbol characters and raster frames on the overlay.
-    virtual void DrawVectorLayer(int layer, platform::gdi::Canvas &picture, platform::gdi::Canvas &overlay,
-                                 const TMapPoint &minCorner, const TMapPoint &maxCorner);
+    // One layer of kind 0, 1 or 8 of the running render job: geometry on the
+    // picture canvas; labels, captions, texts, symbol characters and raster
+    // frames on the overlay.
+    virtual void DrawVectorLayer(const mapengine::RenderJob &job, int layer, platform::gdi::Canvas &picture,
+                                 platform::gdi::Canvas &overlay, const TMapPoint &minCorner,
+                                 const TMapPoint &maxCorner);
 
     // ======================================================================
     // Mouse tools (FTolvaneMouse.cpp; their decisions in app/MouseTools)

@@ -4,6 +4,7 @@
 
 #include "app/FTolvane.h"
 #include "app/MapPrinter.h"
+#include "app/ReportPicture.h"
 #include "mapengine/RenderJob.h"
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
@@ -18,12 +19,10 @@ void TTolvane::N33Click()
     TMapVyk &map = *MapImage;
     const double horz = printer.HorzSize(), vert = printer.VertSize();
     {
-        // The view comes back when the picture view goes, also when the
-        // redraw fails; a failed redraw shows its error and no page on a
-        // stale or missing "map.wmf".
+        // The window's view is left as it is; a failed redraw shows its
+        // error and no page on a stale or missing "map.wmf".
         const QSizeF picture = reports::MapPagePictureSize(horz, vert);
-        const auto view = mapengine::PictureView::MapPicture(map, picture.width(), picture.height(), 0);
-        RedrawMap();
+        DrawMapPicture(picture.width(), picture.height(), 0);
     }
     if (!FMapPrint)
         FMapPrint = std::make_unique<reports::TMapPrint>();
@@ -47,10 +46,10 @@ void TTolvane::N52Click()
     try {
         // Rendered at the printable size and drawn over the printable area
         // at that size: the printed map keeps the view's scale.
-        const auto view =
-            mapengine::PictureView::MapPicture(map, device.horzSize * 100.0, device.vertSize * 100.0, 0);
-        RedrawMap();
-        canvas.drawMetafile(map.MapPicture(), reports::PicturePrintTarget(device));
+        const mapengine::RenderedMap picture =
+            drawReportPicture(*this, mapengine::mapPictureView(map.View(), device.horzSize * 100.0,
+                                                               device.vertSize * 100.0, 0));
+        canvas.drawMetafile(picture.picture, reports::PicturePrintTarget(device));
     } catch (...) {
         job.Abort();
         throw;

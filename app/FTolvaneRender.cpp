@@ -10,9 +10,11 @@
 
 #include "app/HostHooks.h"
 #include "app/LayerListRows.h"
+#include "app/ReportPicture.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/RenderJob.h"
 #include "mapengine/StyleRenderers.h"
+#include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
 #include "platform/gdi/Metafile.h"
 
@@ -24,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <exception>
 
 using namespace platform::gdi;
 using mapengine::detail::nint;
@@ -105,10 +108,10 @@ public:
     {
         ::DrawExchangeLayer(pictureRect, deviceRect, canvas);
     }
-    void DrawVectorLayer(mapengine::RenderJob &, int layer, Canvas &picture, Canvas &overlay,
+    void DrawVectorLayer(const mapengine::RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
                          const TMapPoint &minCorner, const TMapPoint &maxCorner) override
     {
-        w_.DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
+        w_.DrawVectorLayer(job, layer, picture, overlay, minCorner, maxCorner);
     }
     void Progress(double first, double second) override { w_.DrawProgress(first, second); }
     QIcon ListImage(int index) const override { return w_.BitmapList(index); }
@@ -117,9 +120,20 @@ private:
     TTolvane &w_;
 };
 
-mapengine::RenderServices servicesOf(WindowHooks &hooks)
+// What the window's redraws draw with: the layers in the order of the layer
+// list, the switches of the grid and zoom buttons, the style services, the
+// window's hooks and the control's selection.
+mapengine::RenderInputs renderInputsOf(TTolvane &w, mapengine::RenderHooks &hooks)
 {
-    return mapengine::RenderServices{&mapengine::styleServices(), &hooks};
+    TMapVyk &map = *w.MapImage;
+    mapengine::RenderInputs inputs;
+    inputs.layerOrder = w.PickingOrder();
+    inputs.options = mapengine::RenderOptions{w.nShowGreed->isChecked(), w.PBZoom->isChecked(), map.Settings().Caching};
+    inputs.styles = &mapengine::styleServices();
+    inputs.hooks = &hooks;
+    inputs.selection = &map.Selection();
+    inputs.imagingParent = &map;
+    return inputs;
 }
 
 } // namespace
@@ -131,28 +145,22 @@ void TTolvane::RedrawMap()
 {
     TMapVyk &map = *MapImage;
     WindowHooks hooks(*this);
-    mapengine::RenderJob job(map, servicesOf(hooks));
     auto finish = [&] {
         if (ProgressBars *bars = progressBars(MapStatusBar, false))
             bars->hide();
         MapStatusBar->update();
     };
     try {
-        job.Run(PickingOrder(), mapengine::RenderOptions{nShowGreed->isChecked(), PBZoom->isChecked()});
+        map.Redraw(renderInputsOf(*this, hooks));
     } catch (...) {
         finish();
         throw;
     }
     finish();
 
-    // 13. Onto the control, or in picture mode into "map.wmf".
-    if (map.View().PictureMode) {
-        job.SavePictureFile();
-    } else {
-        job.PaintPicture();
-        map.update();
-        map.SnapshotView();
-    }
+    // 13. Onto the control (Redraw played it there).
+    map.update();
+    map.SnapshotView();
 
     // 14.
     if (nShowCenter->isChecked())
@@ -217,26 +225,14 @@ void TTolvane::DrawProgress(double first, double second)
 }
 
 // ---------------------------------------------------------------------------
-// Layers and grids (the render job's)
+// Layers (the running render job's)
 
-void TTolvane::DrawVectorLayer(int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
-                               const TMapPoint &maxCorner)
+void TTolvane::DrawVectorLayer(const mapengine::RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
+                               const TMapPoint &minCorner, const TMapPoint &maxCorner)
 {
     if (!ValidLayer(layer))
         return;
-    WindowHooks hooks(*this);
-    mapengine::RenderJob(*MapImage, servicesOf(hooks)).DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
-}
-
-void TTolvane::DrawGrid(Canvas &picture, Canvas &overlay, const TMapPoint &minCorner, const TMapPoint &maxCorner)
-{
-    mapengine::RenderJob(*MapImage).DrawGrid(picture, overlay, minCorner, maxCorner);
-}
-
-void TTolvane::DrawLabelledGrid(Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
-                                const TMapPoint &maxCorner)
-{
-    mapengine::RenderJob(*MapImage).DrawLabelledGrid(picture, overlay, minCorner, maxCorner);
+    job.DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
 }
 
 // ---------------------------------------------------------------------------
@@ -266,14 +262,35 @@ void TTolvane::DrawCentreMark()
 // ---------------------------------------------------------------------------
 // Pictures of reports
 
+mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &view)
+{
+    TMapVyk &map = *w.MapImage;
+    WindowHooks hooks(w);
+    auto finish = [&] {
+        if (ProgressBars *bars = progressBars(w.MapStatusBar, false))
+            bars->hide();
+        w.MapStatusBar->update();
+    };
+    mapengine::RenderedMap picture = mapengine::renderMap(view, map.Store(), renderInputsOf(w, hooks));
+    mapengine::noteRasterSheets(map.RasterFaults(), picture);
+    if (picture.error) {
+        finish();
+        std::rethrow_exception(picture.error);
+    }
+    // The sheets that could not be drawn, told once the picture stands.
+    for (const QString &text : map.RasterFaults().take())
+        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
+    finish();
+    mapengine::savePictureFile(picture.picture, map.ProgramDir());
+    return picture;
+}
+
 void TTolvane::DrawMapPicture(double width, double height, double denominator)
 {
-    const auto view = mapengine::PictureView::MapPicture(*MapImage, width, height, denominator);
-    RedrawMap();
+    drawReportPicture(*this, mapengine::mapPictureView(MapImage->View(), width, height, denominator));
 }
 
 void TTolvane::DrawGridPicture(double width, double height, double gridStep)
 {
-    const auto view = mapengine::PictureView::GridPicture(*MapImage, width, height, gridStep);
-    RedrawMap();
+    drawReportPicture(*this, mapengine::gridPictureView(MapImage->View(), width, height, gridStep));
 }

@@ -5,6 +5,7 @@
 #include "app/FTolvane.h"
 #include "app/HostHooks.h"
 #include "app/MapPrinter.h"
+#include "app/ReportPicture.h"
 #include "mapengine/RenderJob.h"
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
@@ -94,14 +95,12 @@ void TTolvane::N135Click()
     if (!printer.SetupDialog(2))
         return;
     TMapVyk &map = *MapImage;
-    // The picture at the printer's page; the view comes back when the
-    // picture view goes, also when the redraw fails. A failed redraw shows
-    // its error and no report on a stale or missing "map.wmf".
-    const auto view =
-        mapengine::PictureView::MapPicture(map, printer.HorzSize() * 100, printer.VertSize() * 100, 0);
-    RedrawMap();
-    map.SetPictureMode(false);
-    ShowMapReport(*this, platform::joinPath(reportsDir(map), u"План.frf"));
+    // The picture at the printer's page, beside the window's view. A failed
+    // redraw shows its error and no report on a stale or missing "map.wmf".
+    const mapdata::MapView view =
+        mapengine::mapPictureView(map.View(), printer.HorzSize() * 100, printer.VertSize() * 100, 0);
+    const mapengine::RenderedMap picture = drawReportPicture(*this, view);
+    ShowMapReport(*this, platform::joinPath(reportsDir(map), u"План.frf"), view, picture.picture);
 }
 
 void TTolvane::N124Click()

@@ -10,6 +10,7 @@
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/Metafile.h"
 
 #include <algorithm>
 
@@ -143,17 +144,27 @@ void EditReportTemplate(TTolvane &window)
 }
 
 namespace {
-void setViewReportVariables(TTolvane &window)
+void setViewReportVariables(TTolvane &window, const mapdata::MapView &view)
 {
     reports::ReportEngine &engine = window.Services().reportEngine();
     const QString dir = programDir(window);
     engine.SetReportVariable(QStringLiteral("StartPath"), dir);
     engine.SetReportVariable(QStringLiteral("WorkPath"), dir);
-    const TMapVyk &map = *window.MapImage;
-    engine.SetReportVariable(QStringLiteral("WmfWidth"), map.View().PictureWidth);
-    engine.SetReportVariable(QStringLiteral("WmfHeight"), map.View().PictureHeight);
-    engine.SetReportVariable(QStringLiteral("Scale"),
-                             platform::roundToInt(TMapVyk::ScaleToDenominator(map.View().Scale)));
+    engine.SetReportVariable(QStringLiteral("WmfWidth"), view.PictureWidth);
+    engine.SetReportVariable(QStringLiteral("WmfHeight"), view.PictureHeight);
+    engine.SetReportVariable(QStringLiteral("Scale"), platform::roundToInt(TMapVyk::ScaleToDenominator(view.Scale)));
+}
+
+void setViewReportVariables(TTolvane &window)
+{
+    setViewReportVariables(window, window.MapImage->View());
+}
+
+void showReport(TTolvane &window, const QString &templateFile)
+{
+    reports::ReportEngine &engine = window.Services().reportEngine();
+    if (engine.LoadFromFile(platform::resolvePath(templateFile)))
+        engine.ShowReport();
 }
 } // namespace
 
@@ -172,9 +183,22 @@ void ShowMapReport(TTolvane &window, const QString &templateFile)
     }
     setViewReportVariables(window);
     window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"tmp.wmf")));
-    reports::ReportEngine &engine = window.Services().reportEngine();
-    if (engine.LoadFromFile(platform::resolvePath(templateFile)))
-        engine.ShowReport();
+    showReport(window, templateFile);
+}
+
+void ShowMapReport(TTolvane &window, const QString &templateFile, const mapdata::MapView &pictureView,
+                   const platform::gdi::Metafile &picture)
+{
+    if (!platform::fileExists(templateFile)) {
+        platform::showMessage(QStringLiteral("Не найден файл шаблона - ") + templateFile);
+        return;
+    }
+    setViewReportVariables(window, pictureView);
+    // A report picture is written as it is, as the export writes one.
+    QString error;
+    if (!picture.saveToFile(platform::resolvePath(platform::joinPath(programDir(window), u"tmp.wmf")), &error))
+        platform::messageDlg(error, platform::MsgType::Error, platform::mbOK);
+    showReport(window, templateFile);
 }
 
 void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,

@@ -17,8 +17,12 @@
 class TTolvane;
 struct TMapLayer;
 
+namespace mapdata {
+struct MapView;
+}
 namespace platform::gdi {
 class Canvas;
+class Metafile;
 }
 
 // ---- hooks with an effect ----
@@ -58,6 +62,10 @@ void ShowObjectView(TTolvane &window);
 void EditReportTemplate(TTolvane &window);
 void SetMapReportVariables(TTolvane &window);
 void ShowMapReport(TTolvane &window, const QString &templateFile);
+// The same for a report picture made beside the window ("План"): the
+// variables of the picture's view, and the picture itself as "tmp.wmf".
+void ShowMapReport(TTolvane &window, const QString &templateFile, const mapdata::MapView &pictureView,
+                   const platform::gdi::Metafile &picture);
 void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,
                           double perimeter);
 

@@ -2,6 +2,8 @@
 
 #include "mapdata/MapFunctions.h"
 
+#include <cmath>
+
 QString projectionPieces(const QString &projection, const QString &ellipsoid, const QString &longitude,
                          const QString &latitude, double k, double x0, double y0)
 {
@@ -38,6 +40,21 @@ QString layerProjectionDefinition(const TMapLayer &layer)
         text += projectionPieces(projection, ellipsoid, layer.Longitude, layer.Latitude, layer.Proj_K, layer.Proj_X,
                                  layer.Proj_Y);
     return text;
+}
+
+void projectLayerPoint(IProjection &projection, double &x, double &y)
+{
+    constexpr double degreesPerRadian = 57.29577951308232;
+    if (std::fabs(x) > 60 || std::fabs(y) > 60) {
+        // Projected: to geographic degrees.
+        projection.inverse(x, y);
+        x *= degreesPerRadian;
+        y *= degreesPerRadian;
+    } else {
+        x /= degreesPerRadian;
+        y /= degreesPerRadian;
+        projection.forward(x, y);
+    }
 }
 
 bool MapDataCore::InitLayerProjection(int layer)

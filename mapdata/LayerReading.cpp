@@ -116,16 +116,26 @@ mapdata::StoredRecord MapDataCore::Record(int layer, int index)
     return mapdata::storedRecord(obj, kept->shp.get(), mapdata::journalHolds(obj) ? JournalRecordFile() : nullptr);
 }
 
-std::unique_ptr<mapdata::LayerReader> MapDataCore::Reader(int layer)
+std::unique_ptr<mapdata::LayerReader> MapDataCore::Reader(int layer) const
 {
-    KeptFile *shpFile = LayerRecordFile(layer);
-    if (!shpFile)
+    if (!validLayer(layer))
         return nullptr;
+    // As existingFile finds them, without its memory of spellings, which
+    // belongs to the store's own thread.
+    auto found = [](const QString &name) -> QString {
+        if (QFileInfo(name).isFile())
+            return name;
+        const QString other = platform::findExistingPath(name);
+        return !other.isEmpty() && QFileInfo(other).isFile() ? other : QString();
+    };
+    QString shpName, shxName;
+    GetLayerShapeNames(FProject.Layers[static_cast<size_t>(layer)].FileName, QString(), shpName, shxName);
+    const QString shp = found(shpName);
     auto reader = std::make_unique<mapdata::LayerReader>();
-    if (!reader->layer_.open(shpFile->path()))
+    if (shp.isEmpty() || !reader->layer_.open(shp))
         return nullptr;
-    if (KeptFile *journal = JournalRecordFile())
-        reader->journal_.open(journal->path());
+    if (const QString journal = found(JournalShpName()); !journal.isEmpty())
+        reader->journal_.open(journal);
     return reader;
 }
 

@@ -91,19 +91,8 @@ QString MapDataCore::JournalShpName() const { return platform::joinPath(FWorkDir
 
 void MapDataCore::ProjectLayerPoint(double &x, double &y)
 {
-    if (!FLayerProj)
-        return;
-    constexpr double degreesPerRadian = 57.29577951308232;
-    if (std::fabs(x) > 60 || std::fabs(y) > 60) {
-        // Projected: to geographic degrees.
-        FLayerProj->inverse(x, y);
-        x *= degreesPerRadian;
-        y *= degreesPerRadian;
-    } else {
-        x /= degreesPerRadian;
-        y /= degreesPerRadian;
-        FLayerProj->forward(x, y);
-    }
+    if (FLayerProj)
+        projectLayerPoint(*FLayerProj, x, y);
 }
 
 void MapDataCore::FreeLayerProjection()

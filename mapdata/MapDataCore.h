@@ -85,6 +85,9 @@ struct TLayerStream {
 // followed, when Transform is set, by the pieces built from its fields (each
 // only when not empty or not 0). Empty when the layer has no projection.
 QString layerProjectionDefinition(const TMapLayer &layer);
+// A layer's stored point shown through its projection: projected
+// coordinates (either beyond 60) to geographic degrees, degrees to projected.
+void projectLayerPoint(IProjection &projection, double &x, double &y);
 // The pieces of a definition built from fields: " +proj=", " +ellps=",
 // " +lon_0=", " +lat_0=" with their trimmed texts when not empty, " +k=",
 // " +x_0=", " +y_0=" with their numbers (decimal point) when not 0.
@@ -196,6 +199,8 @@ public:
 
     // ---- services installed by the owner (null: none) ----
     void setProjectionLibrary(ILayerProjection *library) { FProjectionLibrary = library; }
+    // Whether layers are shown through their projections (a library was installed).
+    bool HasProjectionLibrary() const { return FProjectionLibrary != nullptr; }
     void setEngineServices(IMapEngineServices *services) { FEngine = services; }
 
     // ---- layer file names ----
@@ -279,8 +284,10 @@ public:
     // has no header.
     std::optional<TBlockExtent> StoredBox(int layer, int index, bool fromJournal);
     // A reader of the layer's records for a job of its own (another
-    // thread's); null when the layer's ".Shp" cannot be read.
-    std::unique_ptr<mapdata::LayerReader> Reader(int layer);
+    // thread's); null when the layer's ".Shp" cannot be read. It finds the
+    // files anew and changes nothing of the store, so jobs in several
+    // threads may each make theirs.
+    std::unique_ptr<mapdata::LayerReader> Reader(int layer) const;
 
     // ---- object reading ----
     void OpenLayerStream(TLayerStream &stream, int layer);

@@ -1,8 +1,10 @@
 // The drawing of one vector layer into the two pictures of a redraw: the
 // records are read straight from the layer's ".Shp" (or, for edited objects,
-// from the edit journal "updates.mhp") through the record codecs, converted
-// through the layer's projection and the view, and drawn with the layer's
-// style, its thematic legend or the record's own style. Geometry goes to the
+// from the edit journal "updates.mhp") through the record codecs, by a reader
+// of the job's own, converted through a projection and shown through an
+// attribute table of the job's own and the view, and drawn with the layer's
+// style, its thematic legend or the record's own style. Nothing of the store
+// is changed: which objects were shown goes to the job's result. Geometry goes to the
 // picture canvas; labels, captions, texts, symbol characters and the frames
 // of raster objects go to the overlay, which lies above every layer.
 
@@ -13,6 +15,8 @@
 #include "mapdata/ShpRecords.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/RenderSupport.h"
+#include "mapengine/ViewPainter.h"
+#include "geodesy/LayerProjection.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
@@ -53,14 +57,17 @@ enum class LabelPlace { Centre, Point, Line };
 
 class LayerDrawing {
 public:
-    LayerDrawing(RenderJob &job, int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
+    LayerDrawing(const RenderJob &job, int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
                  const TMapPoint &maxCorner)
-        : job_(job), map_(job.Map()), table_(job.AttributeTable()), styles_(job.Styles()), layer_(layer),
-          L_(map_.Project().Layers[static_cast<size_t>(layer)]),
+        : job_(job), view_(job.View()), store_(job.Store()), painter_(view_), styles_(job.Styles()), layer_(layer),
+          L_(store_.Project().Layers[static_cast<size_t>(layer)]),
+          shown_(job.Result().shown[static_cast<size_t>(layer)]),
           pic_(picture), ovl_(overlay), xmin_(minCorner.X), ymin_(minCorner.Y), xmax_(maxCorner.X),
-          ymax_(maxCorner.Y), n_(render::redrawDenominator(map_.View().Scale)), upx_(map_.View().UnitsPerPixelX),
-          upy_(map_.View().UnitsPerPixelY)
+          ymax_(maxCorner.Y), n_(render::redrawDenominator(view_.Scale)), upx_(view_.UnitsPerPixelX),
+          upy_(view_.UnitsPerPixelY)
     {
+        // Not reached yet: the object keeps what it had.
+        shown_.assign(L_.Objects.size(), -1);
     }
 
     // Finish: what was opened is closed, also after an error.
@@ -72,8 +79,6 @@ public:
             } catch (const std::exception &) {
             }
         }
-        if (projected_)
-            map_.FreeLayerProjection();
     }
     LayerDrawing(const LayerDrawing &) = delete;
     LayerDrawing &operator=(const LayerDrawing &) = delete;
@@ -85,7 +90,7 @@ private:
     {
         return x0 <= xmax_ && x1 >= xmin_ && y0 <= ymax_ && y1 >= ymin_;
     }
-    QPoint toPicture(double x, double y) const { return map_.MapToLogical(x, y); }
+    QPoint toPicture(double x, double y) const { return view_.MapToLogical(x, y); }
     int pixelsX(const QPoint &p1, const QPoint &p2) const
     {
         return upx_ != 0 ? nint((p2.x() - p1.x()) / upx_) : 0;
@@ -96,8 +101,8 @@ private:
     }
     void project(double &x, double &y)
     {
-        if (projected_)
-            map_.ProjectLayerPoint(x, y);
+        if (projection_)
+            projectLayerPoint(*projection_, x, y);
     }
     // A record's box in map units (through the layer's projection), its
     // corners on the picture and its size in pixels.
@@ -118,11 +123,11 @@ private:
     // the control's, or a report picture's own (which may be larger).
     int picturePixelsX() const
     {
-        return map_.View().PictureMode && upx_ > 0 ? nint(map_.View().PictureWidth / upx_) : map_.ClientWidth();
+        return view_.PictureMode && upx_ > 0 ? nint(view_.PictureWidth / upx_) : view_.ClientWidth;
     }
     int picturePixelsY() const
     {
-        return map_.View().PictureMode && upy_ > 0 ? nint(map_.View().PictureHeight / upy_) : map_.ClientHeight();
+        return view_.PictureMode && upy_ > 0 ? nint(view_.PictureHeight / upy_) : view_.ClientHeight;
     }
 
     void setUp();
@@ -137,7 +142,8 @@ private:
     void markSmall(const QPoint &p1, const QPoint &p2);
     // Whether an object is to be drawn: large enough and in the window. One
     // in the window but too small is shown by its mark instead.
-    bool drawable(TMapObject &obj, bool largeEnough, bool inWindow, const QPoint &p1, const QPoint &p2);
+    bool drawable(size_t i, bool largeEnough, bool inWindow, const QPoint &p1, const QPoint &p2);
+    void setShown(size_t i, bool shown) { shown_[i] = shown ? 1 : 0; }
     // The middle of a box on the picture.
     static QPoint middle(const QPoint &p1, const QPoint &p2)
     {
@@ -166,26 +172,30 @@ private:
     void drawRasterLabels(size_t i, const QPoint &at, const QString &storedName);
     void layerBrushBack();
 
-    RenderJob &job_;
-    MapControlCore &map_;
-    platform::db::Table &table_;
+    const RenderJob &job_;
+    const mapdata::MapView &view_;
+    const MapDataCore &store_;
+    const ViewPainter painter_;
+    // The layer's attribute table, opened for this drawing alone.
+    platform::db::Table table_;
     StyleServices *styles_;
     int layer_;
-    TMapLayer &L_;
+    const TMapLayer &L_;
+    std::vector<std::int8_t> &shown_;
     Canvas &pic_;
     Canvas &ovl_;
     double xmin_, ymin_, xmax_, ymax_;
     double n_;
     double upx_, upy_;
 
-    // The layer's ".Shp" and the journal as the core keeps them open, read
+    // The layer's ".Shp" and the journal, opened for this drawing and read
     // through their windows so that the walk in file order reads the disk in
-    // large pieces; no journal: null.
-    mapdata::KeptFile *shp_ = nullptr;
-    mapdata::KeptFile *jrn_ = nullptr;
+    // large pieces.
+    std::unique_ptr<mapdata::LayerReader> reader_;
     shp::FileHeader header_;
     bool ready_ = false;   // the layer's files are open and its header read
-    bool projected_ = false;
+    // The layer's projection, set up for this drawing; null: none.
+    std::unique_ptr<IProjection> projection_;
     bool dbf_ = false;
     TMapFont layerFont_;
     // The current pen and brush colours as stored values (a legend's -1
@@ -200,7 +210,7 @@ void LayerDrawing::run()
     if (!ready_)
         return;
     const size_t count = L_.Objects.size();
-    const size_t block = map_.BlockSize() ? map_.BlockSize() : 100;
+    const size_t block = store_.BlockSize() ? store_.BlockSize() : 100;
     for (size_t i = 0; i < count;) {
         // A block whose extent misses the window is passed over whole.
         const size_t b = i / block;
@@ -219,7 +229,7 @@ void LayerDrawing::run()
 void LayerDrawing::setUp()
 {
     QString shpName, shxName, dbfName;
-    map_.GetLayerFileNames(L_.FileName, QString(), shpName, shxName, dbfName);
+    store_.GetLayerFileNames(L_.FileName, QString(), shpName, shxName, dbfName);
     if ((L_.MapType != mtShapeLayer && L_.MapType != mtTextLayer) || !platform::fileExists(shpName)
         || !platform::fileExists(shxName) || !platform::fileExists(dbfName))
         return;
@@ -229,20 +239,23 @@ void LayerDrawing::setUp()
     platform::db::Table &table = table_;
     try {
         table.close();
-        table.setDatabaseName(map_.WorkDir());
+        table.setDatabaseName(store_.WorkDir());
         table.setTableName(platform::findExistingPath(dbfName));
         table.open();
     } catch (const std::exception &) {
     }
     dbf_ = table.active();
 
-    shp_ = map_.LayerRecordFile(layer_);
-    if (!shp_)
+    reader_ = store_.Reader(layer_);
+    if (!reader_)
         return;
-    jrn_ = map_.JournalRecordFile();
-    projected_ = map_.InitLayerProjection(layer_);
+    // A refused definition leaves the layer unprojected for this drawing,
+    // silently, as the store's own set-up does.
+    if (store_.HasProjectionLibrary())
+        if (const QString definition = layerProjectionDefinition(L_); !definition.isEmpty())
+            projection_ = geodesy::LayerProjectionLibrary::setUpApart(definition, store_.WorkDir());
 
-    const QByteArrayView head = shp_->head();
+    const QByteArrayView head = reader_->layerFile().head();
     if (!shp::decodeFileHeader(head.data(), head.size(), header_))
         return;
     ready_ = true;
@@ -284,12 +297,12 @@ void LayerDrawing::setCanvasColours(Canvas &c, std::int32_t pen, std::int32_t br
 
 void LayerDrawing::drawObject(size_t i)
 {
-    TMapObject &obj = L_.Objects[i];
-    obj.Shown = false;
+    const TMapObject &obj = L_.Objects[i];
+    setShown(i, false);
     resetCanvases();
     if (obj.ShpLength <= 4 || obj.Deleted)
         return;
-    const mapdata::StoredRecord stored = mapdata::storedRecord(obj, shp_, jrn_);
+    const mapdata::StoredRecord stored = reader_->record(obj);
     const RecordPlace at{stored.file, stored.contentPos()};
     switch (shp::recordKindOf(header_.ShapeType)) {
     case shp::RecordKind::Poly: drawPoly(i, at); break;
@@ -307,7 +320,7 @@ bool LayerDrawing::legendValue(size_t i, std::int32_t &value)
     platform::db::Field *field = table_.findField(L_.FieldNameLegend);
     if (!field || !table_.setRecNo(static_cast<int>(i) + 1))
         return false;
-    value = map_.FindLegendEntry(layer_, field->asString(), field->dataType());
+    value = store_.FindLegendEntry(layer_, field->asString(), field->dataType());
     return true;
 }
 
@@ -381,12 +394,12 @@ void LayerDrawing::markSmall(const QPoint &p1, const QPoint &p2)
     pic_.rectangle(Rect{c.x() - 6, c.y() - 6, c.x() + 6, c.y() + 6});
 }
 
-bool LayerDrawing::drawable(TMapObject &obj, bool largeEnough, bool inWindow, const QPoint &p1, const QPoint &p2)
+bool LayerDrawing::drawable(size_t i, bool largeEnough, bool inWindow, const QPoint &p1, const QPoint &p2)
 {
     if (largeEnough && inWindow)
         return true;
     if (inWindow) {
-        obj.Shown = true;
+        setShown(i, true);
         markSmall(p1, p2);
     }
     return false;
@@ -394,7 +407,6 @@ bool LayerDrawing::drawable(TMapObject &obj, bool largeEnough, bool inWindow, co
 
 void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 {
-    TMapObject &obj = L_.Objects[i];
     shp::PolyRecordHead h;
     if (!readHead(at, shp::PolyHeadSize, shp::decodePolyHead, h))
         return;
@@ -405,9 +417,9 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
         // Too small to show its shape: a 0.2 mm square in its middle.
         if (!meets(x0, y0, x1, y1))
             return;
-        obj.Shown = true;
+        setShown(i, true);
         const QPoint c = middle(p1, p2);
-        map_.FillPolygon(pic_,
+        painter_.FillPolygon(pic_,
                          {QPoint(c.x() - 10, c.y() - 10), QPoint(c.x() - 10, c.y() + 10),
                           QPoint(c.x() + 10, c.y() + 10), QPoint(c.x() + 10, c.y() - 10),
                           QPoint(c.x() - 10, c.y() - 10)},
@@ -453,33 +465,33 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
         const int last = static_cast<int>(pts.size());
         if (L_.ObjType == otNavigation) {
             if (layerFont_.TextSymbol == QChar(0))
-                map_.DrawVertexBoxes(pic_, {pts.back()});
+                painter_.DrawVertexBoxes(pic_, {pts.back()});
             else
-                map_.DrawFontText(pic_, pts.back().x(), pts.back().y(), nint(n_), layerFont_,
+                painter_.DrawFontText(pic_, pts.back().x(), pts.back().y(), nint(n_), layerFont_,
                                   QString(layerFont_.TextSymbol));
-            obj.Shown = true;
+            setShown(i, true);
             drawLabels(i, LabelPlace::Centre, centre, nullptr, nullptr, nullptr);
         } else if (polygon) {
             if (L_.ViewShadow)
-                map_.DrawShadow(pic_, pts);
-            obj.Shown = true;
+                painter_.DrawShadow(pic_, pts);
+            setShown(i, true);
             if (L_.BrushType > 0)
                 DrawStyledPolygon(styles_, pic_, pts.data(), last - 1, L_.BrushType, brushColour_, pictureWidth,
                                   pictureHeight, 1.0, 1.0, 0, upx_, upy_, false);
             DrawStyledLine(styles_, pic_, pts.data(), last, L_.PenStyle, penColour_, pic_.pen().width, 1.0, 1.0, 0.0,
-                           map_.View().PictureWidth, map_.View().PictureHeight, false);
+                           view_.PictureWidth, view_.PictureHeight, false);
             if (L_.ViewPoints)
                 DrawStyledPoint(styles_, pic_, pts.data(), last, L_.PointStyle, 0, 0, 0, 1.0, 1.0, 0);
             drawLabels(i, LabelPlace::Centre, centre, nullptr, &starts, &points);
         } else {
-            obj.Shown = true;
+            setShown(i, true);
             if (L_.ObjType == otBezier)
-                map_.DrawBezierLine(pic_, pts, L_.PenStyle, layerPenWidth());
+                painter_.DrawBezierLine(pic_, pts, L_.PenStyle, layerPenWidth());
             else if (L_.PenStyle <= 1)
-                map_.DrawClippedPolyline(pic_, pts, L_.PenStyle, layerPenWidth());
+                painter_.DrawClippedPolyline(pic_, pts, L_.PenStyle, layerPenWidth());
             else
                 DrawStyledLine(styles_, pic_, pts.data(), last, L_.PenStyle, penColour_, pic_.pen().width, 1.0, 1.0, 0.0,
-                               map_.View().PictureWidth, map_.View().PictureHeight, false);
+                               view_.PictureWidth, view_.PictureHeight, false);
             if (L_.ViewPoints)
                 DrawStyledPoint(styles_, pic_, pts.data(), last, L_.PointStyle, 0, 0, 0, 1.0, 1.0, 0);
             drawLabels(i, LabelPlace::Line, pts.front(), &pts, nullptr, nullptr);
@@ -489,7 +501,6 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 
 void LayerDrawing::drawPoint(size_t i, const RecordPlace &at)
 {
-    TMapObject &obj = L_.Objects[i];
     shp::PointRecord r;
     if (!readHead(at, shp::PointContentSize, shp::decodePoint, r))
         return;
@@ -520,7 +531,7 @@ void LayerDrawing::drawPoint(size_t i, const RecordPlace &at)
         }
     }
 
-    obj.Shown = true;
+    setShown(i, true);
     // The display switch governs the symbols and the pictures. A point layer
     // of another program names its point style and may leave the switch out,
     // and a symbol layer may name no character (or a blank): such points are
@@ -529,7 +540,7 @@ void LayerDrawing::drawPoint(size_t i, const RecordPlace &at)
     const bool symbol = L_.ObjType == otSymbols && !character.isNull() && !character.isSpace();
     if (L_.ViewPoints && symbol) {
         layerFont_.BrushStyle = 1;
-        map_.DrawFontText(pic_, p.x(), p.y(), nint(n_), layerFont_, QString(character));
+        painter_.DrawFontText(pic_, p.x(), p.y(), nint(n_), layerFont_, QString(character));
     } else if (L_.ViewPoints && L_.ObjType == otBitmaps) {
         if (dbf_) {
             const QPoint d = pic_.lpToDp(p);
@@ -610,17 +621,17 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
             const bool perimeter = label.FieldName == u"Периметр";
             if (hectares || squareMetres || perimeter) {
                 if (!measured) {
-                    measure = map_.GetRecordExtent(*starts, *points);
+                    measure = store_.GetRecordExtent(*starts, *points);
                     measured = true;
                 }
                 const double value = hectares ? measure.Area / 10000 : squareMetres ? measure.Area : measure.Length;
-                map_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, platform::formatNumber(label.FormatShow, value));
+                painter_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, platform::formatNumber(label.FormatShow, value));
             }
         }
         bool found = false;
         const QString text = fieldText(i, label.FieldName, found);
         if (found)
-            map_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, text);
+            painter_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, text);
         // The layer's brush is back on the picture canvas; the object's own
         // colour (a legend's) stays for its further parts.
         layerBrushBack();
@@ -631,7 +642,6 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
 
 void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 {
-    TMapObject &obj = L_.Objects[i];
     TTextRecord t;
     if (!readHead(at, shp::TextHeadSize, shp::decodeTextHead, t))
         return;
@@ -656,7 +666,7 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
     if ((t.Kind == okPoint || t.Kind == okSymbol)
         && (t.TextScale == 0 || (t.XMin == t.XMax && t.YMin == t.YMax)))
         sx = sy = 20;
-    if (!drawable(obj, sx > 2 || sy > 2, meets(t.XMin, t.YMin, t.XMax, t.YMax), p1, p2))
+    if (!drawable(i, sx > 2 || sy > 2, meets(t.XMin, t.YMin, t.XMax, t.YMax), p1, p2))
         return;
 
     std::vector<std::int32_t> starts;
@@ -673,20 +683,20 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
     mapengine::detail::setPen(ovl_, pen);
     mapengine::detail::selectBrush(ovl_, Brush{t.Transparent != 0 ? BS_SOLID : BS_NULL, canvasColor(t.BgTextColor),
                                                HS_HORIZONTAL});
-    obj.Shown = true;
+    setShown(i, true);
 
     const int pictureWidth = picturePixelsX(), pictureHeight = picturePixelsY();
     switch (t.Kind) {
     case okText:
         if (!points.empty()) {
             const QPoint p = toPicture(points[0].X, points[0].Y);
-            map_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, t.Text.trimmed());
+            painter_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, t.Text.trimmed());
         }
         break;
     case okSymbol:
         if (e > 1 && !points.empty()) {
             const QPoint p = toPicture(points[0].X, points[0].Y);
-            map_.DrawFontText(ovl_, p.x(), p.y(), nint(n_), font, QString(t.Symbol));
+            painter_.DrawFontText(ovl_, p.x(), p.y(), nint(n_), font, QString(t.Symbol));
         }
         break;
     case okPoint:
@@ -718,14 +728,14 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
                 }
                 if (t.PenStyle > 0)
                     DrawStyledLine(styles_, pic_, pts.data(), last, t.PenStyle, t.PenColor, t.PenWidth, 1.0, 1.0, 0.0,
-                                   map_.View().PictureWidth, map_.View().PictureHeight, false);
+                                   view_.PictureWidth, view_.PictureHeight, false);
             } else if (t.Kind == okLine) {
                 DrawStyledLine(styles_, pic_, pts.data(), last, t.PenStyle, t.PenColor, t.PenWidth, 1.0, 1.0, 0.0,
-                               map_.View().PictureWidth, map_.View().PictureHeight, false);
+                               view_.PictureWidth, view_.PictureHeight, false);
                 if (t.ArrowStart > 0 || t.ArrowEnd > 0)
-                    map_.DrawLineEnds(pic_, pts, 30, t.PenWidth, t.ArrowStart, t.ArrowEnd);
+                    painter_.DrawLineEnds(pic_, pts, 30, t.PenWidth, t.ArrowStart, t.ArrowEnd);
             } else {
-                map_.DrawBezierLine(pic_, pts, t.PenStyle, t.PenWidth);
+                painter_.DrawBezierLine(pic_, pts, t.PenStyle, t.PenWidth);
             }
             if (t.PointStyle > 0)
                 DrawStyledPoint(styles_, pic_, pts.data(), last, t.PointStyle, t.PenColor, 0, 0, 1.0, 1.0, 0);
@@ -740,14 +750,13 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 
 void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 {
-    TMapObject &obj = L_.Objects[i];
     shp::RasterRecordHead h;
     if (!readHead(at, shp::RasterHeadSize, shp::decodeRasterHead, h))
         return;
     if ((h.ShapeType != 10 && h.ShapeType != 15) || h.ImageFlag != 0)
         return;
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
-    if (!drawable(obj, (sx > 2 || sy > 2) && sx != 0 && sy != 0, meets(x0, y0, x1, y1), p1, p2))
+    if (!drawable(i, (sx > 2 || sy > 2) && sx != 0 && sy != 0, meets(x0, y0, x1, y1), p1, p2))
         return;
 
     std::vector<std::int32_t> noStarts;
@@ -758,24 +767,24 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 
     // A stored name whose file is missing is looked for in the work folder.
     const QString stored = h.ImageName.trimmed();
-    QString name = platform::resolveIn(map_.WorkDir(), stored);
+    QString name = platform::resolveIn(store_.WorkDir(), stored);
     if (!platform::fileExists(name))
-        name = platform::joinPath(map_.WorkDir(), platform::extractFileName(stored));
+        name = platform::joinPath(store_.WorkDir(), platform::extractFileName(stored));
     const QString lower = name.toLower();
     // A sheet that cannot be read costs the map that sheet only: the rest
     // is drawn, and the user hears of it once the picture is made.
     try {
         if (lower.contains(QLatin1String(".wmf")) || lower.contains(QLatin1String(".emf")))
-            job_.Rasters().DrawMetafileRaster(map_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth,
+            job_.Rasters().DrawMetafileRaster(job_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth,
                                               h.ImageHeight);
         else
-            job_.Rasters().DrawRasterImage(map_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth, h.ImageHeight,
+            job_.Rasters().DrawRasterImage(job_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth, h.ImageHeight,
                                            L_.PenMode, L_.Gamma, L_.Contrast);
-        map_.RasterFaults().drawn(name);
+        job_.Result().rasterSheets.push_back({name, false, {}});
     } catch (const std::exception &e) {
-        map_.RasterFaults().failed(name, QString::fromUtf8(e.what()));
+        job_.Result().rasterSheets.push_back({name, true, QString::fromUtf8(e.what())});
     }
-    obj.Shown = true;
+    setShown(i, true);
     if (L_.ViewShadow)
         ovl_.rectangle(Rect{p1.x(), p1.y(), p2.x(), p2.y()});
     drawRasterLabels(i, middle(p1, p2), stored);
@@ -796,7 +805,7 @@ void LayerDrawing::drawRasterLabels(size_t i, const QPoint &at, const QString &s
             found = true;
         }
         if (found)
-            map_.DrawRotatedText(ovl_, at.x(), at.y(), 0, font, text);
+            painter_.DrawRotatedText(ovl_, at.x(), at.y(), 0, font, text);
         layerBrushBack();
     }
 }
@@ -804,10 +813,12 @@ void LayerDrawing::drawRasterLabels(size_t i, const QPoint &at, const QString &s
 } // namespace
 
 void RenderJob::DrawVectorLayer(int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
-                                const TMapPoint &maxCorner)
+                                const TMapPoint &maxCorner) const
 {
-    if (layer < 0 || static_cast<size_t>(layer) >= map_.Project().Layers.size())
+    if (layer < 0 || static_cast<size_t>(layer) >= store_.Project().Layers.size())
         return;
+    if (result_.shown.size() < store_.Project().Layers.size())
+        result_.shown.resize(store_.Project().Layers.size());
     LayerDrawing drawing(*this, layer, picture, overlay, minCorner, maxCorner);
     drawing.run();
 }

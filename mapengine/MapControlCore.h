@@ -67,6 +67,8 @@ struct TMapFontValues {
 
 namespace mapengine {
 
+struct RenderInputs;
+
 // The pen style a line kind gives a line of width w (0.01 mm): 0 clear; 1 and
 // 34 solid; 5 dash, 2 dot, 16 dash-dot, 18 dash-dot-dot, each only when
 // w <= 1; any other kind, or a dashed kind of a wider line, keeps `current`.
@@ -417,6 +419,14 @@ public:
         return MapDataCore::CommitNewObject(FSelection, layer, clearSelection, select);
     }
     bool SaveSelectionAsLayer(const QString &fileName) { return MapDataCore::SaveSelectionAsLayer(FSelection, fileName); }
+
+    // ---- redraw (RenderJob.cpp) ----
+    // Renders the view of the store (mapengine::renderMap), gives the
+    // objects what the drawing found of them and keeps the picture
+    // (MapPicture), played onto the control's bitmap outside picture mode.
+    // Raster sheets that could not be drawn are told once the picture
+    // stands; an error of a layer drawer goes on after the picture is kept.
+    void Redraw(const mapengine::RenderInputs &inputs);
 
     // ---- export ----
     // Writes the files named by ".wmf", ".emf", ".bmp" and ".jpg" anywhere in

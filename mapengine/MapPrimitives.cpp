@@ -3,6 +3,8 @@
 
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/MapControlCore.h"
+#include "mapengine/RenderSupport.h"
+#include "mapengine/ViewPainter.h"
 
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykMapFunctions.h"
@@ -175,16 +177,23 @@ void drawLineEnd(Canvas &c, int kind, const QPointF &P, double phi, double u)
 
 } // namespace
 
-TClipRect MapControlCore::ViewClipRect(const Canvas &canvas) const
+namespace mapengine {
+
+int ViewPainter::ScaledSize(int size, int scale, double denominator) const
 {
-    if (canvas.mapMode() != MM_HIMETRIC)
-        return TClipRect{0, 0, ClientWidth(), ClientHeight()};
-    return TClipRect{nint(-5 * view_.UnitsPerPixelX), nint((-ClientHeight() - 5) * view_.UnitsPerPixelY),
-                     nint((ClientWidth() + 5) * view_.UnitsPerPixelX), nint(5 * view_.UnitsPerPixelY)};
+    return render::effectiveTextSize(size, scale, denominator > 0 ? denominator : view_.Denominator());
 }
 
-void MapControlCore::DrawFontText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
-                                  const QString &text)
+TClipRect ViewPainter::ViewClipRect(const Canvas &canvas) const
+{
+    if (canvas.mapMode() != MM_HIMETRIC)
+        return TClipRect{0, 0, view_.ClientWidth, view_.ClientHeight};
+    return TClipRect{nint(-5 * view_.UnitsPerPixelX), nint((-view_.ClientHeight - 5) * view_.UnitsPerPixelY),
+                     nint((view_.ClientWidth + 5) * view_.UnitsPerPixelX), nint(5 * view_.UnitsPerPixelY)};
+}
+
+void ViewPainter::DrawFontText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
+                               const QString &text) const
 {
     if (text.isEmpty())
         return;
@@ -196,7 +205,7 @@ void MapControlCore::DrawFontText(Canvas &c, int x, int y, double denominator, c
     const LogFont oldFont = c.font();
     const Color oldColor = c.textColor();
     const SavedBrush oldBrush(c);
-    const int size = scaledSize(font.Size, font.Scale, denominator);
+    const int size = ScaledSize(font.Size, font.Scale, denominator);
     if (size > 0) {
         LogFont f = oldFont;
         f.charSet = DEFAULT_CHARSET;
@@ -217,8 +226,8 @@ void MapControlCore::DrawFontText(Canvas &c, int x, int y, double denominator, c
     mapengine::detail::setTextAlign(c, align);
 }
 
-void MapControlCore::DrawLineEnds(Canvas &c, const std::vector<QPoint> &points, double w, int f, int startKind,
-                                  int endKind)
+void ViewPainter::DrawLineEnds(Canvas &c, const std::vector<QPoint> &points, double w, int f, int startKind,
+                               int endKind)
 {
     if (points.empty())
         return;
@@ -238,12 +247,12 @@ void MapControlCore::DrawLineEnds(Canvas &c, const std::vector<QPoint> &points, 
     }
 }
 
-void MapControlCore::DrawVertexBoxes(Canvas &c, const std::vector<QPoint> &points)
+void ViewPainter::DrawVertexBoxes(Canvas &c, const std::vector<QPoint> &points) const
 {
     setPenStyle(c, PS_SOLID);
     selectBrush(c, Brush{BS_SOLID, rgb(0, 0, 255), HS_HORIZONTAL});
-    const int right = nint(ClientWidth() * view_.UnitsPerPixelX);
-    const int bottom = nint(-ClientHeight() * view_.UnitsPerPixelY);
+    const int right = nint(view_.ClientWidth * view_.UnitsPerPixelX);
+    const int bottom = nint(-view_.ClientHeight * view_.UnitsPerPixelY);
     for (const QPoint &p : points) {
         if (p.x() < 0 || p.x() > right || p.y() < bottom || p.y() > 0)
             continue;
@@ -251,8 +260,8 @@ void MapControlCore::DrawVertexBoxes(Canvas &c, const std::vector<QPoint> &point
     }
 }
 
-void MapControlCore::FillPolygon(Canvas &c, const std::vector<QPoint> &points, int lineKind, int lineWidth,
-                                 bool forceClip)
+void ViewPainter::FillPolygon(Canvas &c, const std::vector<QPoint> &points, int lineKind, int lineWidth,
+                              bool forceClip) const
 {
     // The fill has no border; the outline is drawn by itself afterwards with
     // the pen the caller set.
@@ -273,7 +282,7 @@ void MapControlCore::FillPolygon(Canvas &c, const std::vector<QPoint> &points, i
         DrawClippedPolyline(c, points, lineKind, lineWidth);
 }
 
-void MapControlCore::DrawBezierLine(Canvas &c, const std::vector<QPoint> &points, int lineKind, int lineWidth)
+void ViewPainter::DrawBezierLine(Canvas &c, const std::vector<QPoint> &points, int lineKind, int lineWidth)
 {
     const int brushStyle = c.brush().style;
     const Pen pen = c.pen();
@@ -291,8 +300,8 @@ void MapControlCore::DrawBezierLine(Canvas &c, const std::vector<QPoint> &points
     mapengine::detail::setPen(c, pen);
 }
 
-void MapControlCore::DrawClippedPolyline(Canvas &c, const std::vector<QPoint> &points, int lineKind,
-                                         int lineWidth)
+void ViewPainter::DrawClippedPolyline(Canvas &c, const std::vector<QPoint> &points, int lineKind,
+                                      int lineWidth) const
 {
     const Pen pen = c.pen();
     const int style = mapengine::penStyleForLineKind(lineKind, lineWidth, pen.style);
@@ -312,9 +321,9 @@ void MapControlCore::DrawClippedPolyline(Canvas &c, const std::vector<QPoint> &p
     mapengine::detail::setPen(c, pen);
 }
 
-void MapControlCore::DrawShadow(Canvas &c, const std::vector<QPoint> &points)
+void ViewPainter::DrawShadow(Canvas &c, const std::vector<QPoint> &points) const
 {
-    const double n = currentDenominator();
+    const double n = view_.Denominator();
     if (n <= 0 || points.empty())
         return;
     // 4 map units right and down at any scale.
@@ -335,4 +344,52 @@ void MapControlCore::DrawShadow(Canvas &c, const std::vector<QPoint> &points)
         c.setRop2(rop2);
     mapengine::detail::setPen(c, pen);
     brush.restore(c);
+}
+
+} // namespace mapengine
+
+// ---- the map control's own, at its view ----
+
+TClipRect MapControlCore::ViewClipRect(const Canvas &canvas) const
+{
+    return mapengine::ViewPainter(view_).ViewClipRect(canvas);
+}
+
+void MapControlCore::DrawFontText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
+                                  const QString &text)
+{
+    mapengine::ViewPainter(view_).DrawFontText(c, x, y, denominator, font, text);
+}
+
+void MapControlCore::DrawLineEnds(Canvas &c, const std::vector<QPoint> &points, double w, int f, int startKind,
+                                  int endKind)
+{
+    mapengine::ViewPainter::DrawLineEnds(c, points, w, f, startKind, endKind);
+}
+
+void MapControlCore::DrawVertexBoxes(Canvas &c, const std::vector<QPoint> &points)
+{
+    mapengine::ViewPainter(view_).DrawVertexBoxes(c, points);
+}
+
+void MapControlCore::FillPolygon(Canvas &c, const std::vector<QPoint> &points, int lineKind, int lineWidth,
+                                 bool forceClip)
+{
+    mapengine::ViewPainter(view_).FillPolygon(c, points, lineKind, lineWidth, forceClip);
+}
+
+void MapControlCore::DrawBezierLine(Canvas &c, const std::vector<QPoint> &points, int lineKind, int lineWidth)
+{
+    mapengine::ViewPainter::DrawBezierLine(c, points, lineKind, lineWidth);
+}
+
+void MapControlCore::DrawClippedPolyline(Canvas &c, const std::vector<QPoint> &points, int lineKind,
+                                         int lineWidth)
+{
+    mapengine::ViewPainter(view_).DrawClippedPolyline(c, points, lineKind, lineWidth);
+}
+
+void MapControlCore::DrawShadow(Canvas &c, const std::vector<QPoint> &points)
+{
+    mapengine::ViewPainter(view_).DrawShadow(c, points);
 }

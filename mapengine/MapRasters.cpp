@@ -5,6 +5,7 @@
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
+#include "mapengine/ViewPainter.h"
 
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
@@ -200,8 +201,10 @@ double MapControlCore::RasterRotationAngle(const TRasterObject &record) const
 
 // ---- drawing ------------------------------------------------------------------------
 
-raster::Edges MapControlCore::RasterCorners(const Canvas &canvas, double xMin, double yMin, double xMax,
-                                           double yMax) const
+namespace mapengine {
+
+raster::Edges ViewPainter::RasterCorners(const Canvas &canvas, double xMin, double yMin, double xMax,
+                                        double yMax) const
 {
     // Picture points without rounding and without the pull towards the
     // view that drawing far vertices takes, so a picture much larger than
@@ -218,18 +221,18 @@ raster::Edges MapControlCore::RasterCorners(const Canvas &canvas, double xMin, d
     return raster::Edges{x1, y1, x2, y2};
 }
 
-raster::RasterWindow MapControlCore::RasterPlacement(const Canvas &canvas, double xMin, double yMin, double xMax,
-                                                     double yMax, int width, int height) const
+raster::RasterWindow ViewPainter::RasterPlacement(const Canvas &canvas, double xMin, double yMin, double xMax,
+                                                  double yMax, int width, int height) const
 {
-    raster::Edges clip{0, 0, ClientWidth(), ClientHeight()};
+    raster::Edges clip{0, 0, view_.ClientWidth, view_.ClientHeight};
     if (view_.PictureMode)
         clip = RasterCorners(canvas, view_.PictureExtent.X1, view_.PictureExtent.Y1, view_.PictureExtent.X2, view_.PictureExtent.Y2);
     return raster::rasterWindow(RasterCorners(canvas, xMin, yMin, xMax, yMax), width, height, clip, view_.PictureMode);
 }
 
-void MapControlCore::DrawRasterImage(Canvas &canvas, const QString &fileName, double xMin, double yMin,
-                                     double xMax, double yMax, double, int width, int height, int rasterMode,
-                                     int gamma, int contrast)
+void ViewPainter::DrawRasterImage(raster::ImagingRoutines &imaging, QObject *parent, Canvas &canvas,
+                                  const QString &fileName, double xMin, double yMin, double xMax, double yMax,
+                                  int width, int height, int rasterMode, int gamma, int contrast) const
 {
     const raster::RasterWindow w = RasterPlacement(canvas, xMin, yMin, xMax, yMax, width, height);
     if (w.empty())
@@ -245,13 +248,13 @@ void MapControlCore::DrawRasterImage(Canvas &canvas, const QString &fileName, do
     }
     const raster::ImageDrawing drawing{file, w.source, w.destination, rasterMode, gamma, contrast, w.kx, w.ky};
     if (lower.contains(QLatin1String(".sid")))
-        raster::imagingRoutines().DrawMultiResolutionImage(ImagingParent(), canvas, drawing);
+        imaging.DrawMultiResolutionImage(parent, canvas, drawing);
     else
-        raster::imagingRoutines().DrawImageWithLead(ImagingParent(), canvas, drawing);
+        imaging.DrawImageWithLead(parent, canvas, drawing);
 }
 
-void MapControlCore::DrawMetafileRaster(Canvas &canvas, const QString &fileName, double xMin, double yMin,
-                                        double xMax, double yMax, double, int, int)
+void ViewPainter::DrawMetafileRaster(Canvas &canvas, const QString &fileName, double xMin, double yMin,
+                                     double xMax, double yMax) const
 {
     // The whole box, not clipped to the view.
     const raster::Edges box = RasterCorners(canvas, xMin, yMin, xMax, yMax);
@@ -265,4 +268,34 @@ void MapControlCore::DrawMetafileRaster(Canvas &canvas, const QString &fileName,
         return;
     PixelUnits pixels(canvas);
     canvas.drawMetafile(*picture, Rect{clampInt(box.left), clampInt(box.top), clampInt(box.right), clampInt(box.bottom)});
+}
+
+} // namespace mapengine
+
+// ---- the map control's own, at its view ----
+
+raster::Edges MapControlCore::RasterCorners(const Canvas &canvas, double xMin, double yMin, double xMax,
+                                           double yMax) const
+{
+    return mapengine::ViewPainter(view_).RasterCorners(canvas, xMin, yMin, xMax, yMax);
+}
+
+raster::RasterWindow MapControlCore::RasterPlacement(const Canvas &canvas, double xMin, double yMin, double xMax,
+                                                     double yMax, int width, int height) const
+{
+    return mapengine::ViewPainter(view_).RasterPlacement(canvas, xMin, yMin, xMax, yMax, width, height);
+}
+
+void MapControlCore::DrawRasterImage(Canvas &canvas, const QString &fileName, double xMin, double yMin,
+                                     double xMax, double yMax, double, int width, int height, int rasterMode,
+                                     int gamma, int contrast)
+{
+    mapengine::ViewPainter(view_).DrawRasterImage(raster::imagingRoutines(), ImagingParent(), canvas, fileName, xMin,
+                                                  yMin, xMax, yMax, width, height, rasterMode, gamma, contrast);
+}
+
+void MapControlCore::DrawMetafileRaster(Canvas &canvas, const QString &fileName, double xMin, double yMin,
+                                        double xMax, double yMax, double, int, int)
+{
+    mapengine::ViewPainter(view_).DrawMetafileRaster(canvas, fileName, xMin, yMin, xMax, yMax);
 }

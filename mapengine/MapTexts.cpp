@@ -4,6 +4,7 @@
 
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/MapControlCore.h"
+#include "mapengine/ViewPainter.h"
 
 #include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
@@ -172,8 +173,8 @@ void MapControlCore::LayoutTextObject(const TTextRecord &record, double x, doubl
     yMax = std::max(a.Y, b.Y);
 }
 
-void MapControlCore::DrawRotatedText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
-                                     const QString &text)
+void mapengine::ViewPainter::DrawRotatedText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
+                                             const QString &text) const
 {
     if (text.isEmpty())
         return;
@@ -181,7 +182,7 @@ void MapControlCore::DrawRotatedText(Canvas &c, int x, int y, double denominator
     const int mapMode = c.mapMode();
     alignFromCenter(c, font.Center);
     setMapMode(c, MM_TEXT);
-    const int s = scaledSize(font.Size, font.Scale, denominator);
+    const int s = ScaledSize(font.Size, font.Scale, denominator);
     const int dx = (font.ShiftX + 2) * s, dy = (font.ShiftY + 2) * s;
     switch (font.Position) {
     case 1: p.ry() -= dy; break;
@@ -207,6 +208,12 @@ void MapControlCore::DrawRotatedText(Canvas &c, int x, int y, double denominator
         setFont(c, previous);
     }
     setMapMode(c, mapMode);
+}
+
+void MapControlCore::DrawRotatedText(Canvas &c, int x, int y, double denominator, const TMapFont &font,
+                                     const QString &text)
+{
+    mapengine::ViewPainter(view_).DrawRotatedText(c, x, y, denominator, font, text);
 }
 
 TMapFont MapControlCore::MakeMapFont(const TMapFontValues &v)

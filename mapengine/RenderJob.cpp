@@ -1,16 +1,19 @@
 // The render job's loop: the two pictures of a redraw, the layers from the
 // bottom up, the pick markers, the grids, the overlay laid over the map
-// picture, and the views of report pictures.
+// picture; the views of report pictures; and the map control's redraw,
+// which keeps what the job hands back.
 
 #include "mapengine/RenderJob.h"
 
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/RenderSupport.h"
+#include "mapengine/ViewPainter.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
-#include "platform/db/Table.h"
+#include "raster/ImagingRoutines.h"
+#include "raster/SheetFaults.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
 
@@ -96,25 +99,25 @@ RenderHooks noHooks;
 
 // ---- services ---------------------------------------------------------------------
 
-void RasterServices::DrawRasterImage(MapControlCore &map, Canvas &canvas, const QString &fileName, double xMin,
-                                     double yMin, double xMax, double yMax, double angle, int width, int height,
-                                     int rasterMode, int gamma, int contrast)
+void RasterServices::DrawRasterImage(const RenderJob &job, Canvas &canvas, const QString &fileName, double xMin,
+                                     double yMin, double xMax, double yMax, double, int width, int height,
+                                     int rasterMode, int gamma, int contrast) const
 {
-    map.DrawRasterImage(canvas, fileName, xMin, yMin, xMax, yMax, angle, width, height, rasterMode, gamma,
-                        contrast);
+    ViewPainter(job.View()).DrawRasterImage(job.Imaging(), job.Inputs().imagingParent, canvas, fileName, xMin, yMin,
+                                            xMax, yMax, width, height, rasterMode, gamma, contrast);
 }
 
-void RasterServices::DrawMetafileRaster(MapControlCore &map, Canvas &canvas, const QString &fileName, double xMin,
-                                        double yMin, double xMax, double yMax, double angle, int width, int height)
+void RasterServices::DrawMetafileRaster(const RenderJob &job, Canvas &canvas, const QString &fileName, double xMin,
+                                        double yMin, double xMax, double yMax, double, int, int) const
 {
-    map.DrawMetafileRaster(canvas, fileName, xMin, yMin, xMax, yMax, angle, width, height);
+    ViewPainter(job.View()).DrawMetafileRaster(canvas, fileName, xMin, yMin, xMax, yMax);
 }
 
 void RenderHooks::DrawCadastralLayer(const QRect &, const QRect &, Canvas &, bool) {}
 
 void RenderHooks::DrawExchangeLayer(const QRect &, const QRect &, Canvas &) {}
 
-void RenderHooks::DrawVectorLayer(RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
+void RenderHooks::DrawVectorLayer(const RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
                                   const TMapPoint &minCorner, const TMapPoint &maxCorner)
 {
     job.DrawVectorLayer(layer, picture, overlay, minCorner, maxCorner);
@@ -129,66 +132,69 @@ QIcon RenderHooks::ListImage(int) const
 
 // ---- the job ----------------------------------------------------------------------
 
-RenderJob::RenderJob(MapControlCore &map, const RenderServices &services) : map_(map), services_(services) {}
+RenderJob::RenderJob(const mapdata::MapView &view, const MapDataCore &store, const RenderInputs &inputs)
+    : view_(view), store_(store), inputs_(inputs)
+{
+}
 
 RenderJob::~RenderJob() = default;
 
-RasterServices &RenderJob::Rasters() const
+const RasterServices &RenderJob::Rasters() const
 {
-    return platform::Service<RasterServices>::get();
+    static const RasterServices own;
+    return inputs_.rasters ? *inputs_.rasters : own;
+}
+
+raster::ImagingRoutines &RenderJob::Imaging() const
+{
+    return inputs_.imaging ? *inputs_.imaging : raster::imagingRoutines();
 }
 
 RenderHooks &RenderJob::Hooks() const
 {
-    return services_.hooks ? *services_.hooks : noHooks;
-}
-
-platform::db::Table &RenderJob::AttributeTable()
-{
-    if (!table_)
-        table_ = std::make_unique<platform::db::Table>();
-    return *table_;
+    return inputs_.hooks ? *inputs_.hooks : noHooks;
 }
 
 QSize RenderJob::PictureSize() const
 {
-    if (!map_.View().PictureMode)
-        return QSize(map_.ClientWidth(), map_.ClientHeight());
+    if (!view_.PictureMode)
+        return QSize(view_.ClientWidth, view_.ClientHeight);
     auto pixels = [](double units, double perPixel) { return perPixel > 0 ? nint(units / perPixel) : 0; };
-    const TViewState view = map_.View();
-    return QSize(pixels(view.PictureWidth, view.UnitsPerPixelX), pixels(view.PictureHeight, view.UnitsPerPixelY));
+    return QSize(pixels(view_.PictureWidth, view_.UnitsPerPixelX), pixels(view_.PictureHeight, view_.UnitsPerPixelY));
 }
 
-void RenderJob::Run(const std::vector<int> &layerOrder, const RenderOptions &options)
+RenderedMap RenderJob::Run()
 {
-    MapControlCore &map = map_;
+    const mapdata::MapView &view = view_;
     RenderHooks &hooks = Hooks();
+    const RenderOptions &options = inputs_.options;
+    result_ = RenderedMap{};
+    result_.shown.resize(store_.Project().Layers.size());
     // 1. Layer files, the journal and the grid files of projections are
-    // found from the work folder by the store itself: the process's current
-    // folder is left as it is.
+    // found from the work folder: the process's current folder is left as
+    // it is.
 
     // 2.-4. The two pictures, each sized in screen pixels.
-    const DeviceMetrics screen = screenMetrics();
-    if (map.MapPicture().reference() == screen)
-        map.MapPicture().clear();
-    else
-        map.MapPicture() = Metafile(screen);
+    const DeviceMetrics &screen = inputs_.screen;
+    result_.picture = Metafile(screen);
+    Metafile &map = result_.picture;
     const QSize size = PictureSize();
-    map.MapPicture().setSizeInPixels(size.width(), size.height());
+    result_.pixels = size;
+    map.setSizeInPixels(size.width(), size.height());
     Metafile overlay(screen);
     overlay.setSizeInPixels(size.width(), size.height());
-    const double n = render::redrawDenominator(map.View().Scale);
+    const double n = render::redrawDenominator(view.Scale);
 
-    MetafileCanvas picture(map.MapPicture());
+    MetafileCanvas picture(map);
     MetafileCanvas over(overlay);
     setRedrawDefaults(picture);
     setRedrawDefaults(over);
 
     // 5. The white background.
     detail::setPen(picture, Pen{PS_SOLID, 15, kWhite});
-    picture.rectangle(Rect{0, 0, map.MapPicture().mmWidth(), -map.MapPicture().mmHeight()});
+    picture.rectangle(Rect{0, 0, map.mmWidth(), -map.mmHeight()});
     // 6.
-    if (map.View().PictureMode) {
+    if (view.PictureMode) {
         const QRegion clip(0, 0, size.width(), size.height());
         picture.selectClipRegion(clip);
         over.selectClipRegion(clip);
@@ -198,40 +204,33 @@ void RenderJob::Run(const std::vector<int> &layerOrder, const RenderOptions &opt
 
     // 8. The window the layers are drawn in.
     TMapPoint minCorner, maxCorner;
-    if (map.View().PictureMode) {
-        minCorner = TMapPoint{map.View().PictureExtent.X1, map.View().PictureExtent.Y1, 0};
-        maxCorner = TMapPoint{map.View().PictureExtent.X2, map.View().PictureExtent.Y2, 0};
+    if (view.PictureMode) {
+        minCorner = TMapPoint{view.PictureExtent.X1, view.PictureExtent.Y1, 0};
+        maxCorner = TMapPoint{view.PictureExtent.X2, view.PictureExtent.Y2, 0};
     } else {
-        map.LogicalToMap(QPointF(0, -map.View().PictureHeight), minCorner);
-        map.LogicalToMap(QPointF(map.View().PictureWidth, 0), maxCorner);
+        view.LogicalToMap(QPointF(0, -view.PictureHeight), minCorner);
+        view.LogicalToMap(QPointF(view.PictureWidth, 0), maxCorner);
     }
 
-    auto finish = [&] {
-        // 12. The overlay over the map picture, in pixels.
-        over.finish();
-        picture.setMapMode(MM_TEXT);
-        picture.drawMetafile(overlay, Rect{0, 0, size.width(), size.height()});
-        picture.finish();
-    };
     try {
         // 9. From the bottom up: the last layer of the order lies on top.
-        const size_t count = layerOrder.size();
+        const size_t count = inputs_.layerOrder.size();
         for (size_t k = 0; k < count; ++k) {
             hooks.Progress(0, static_cast<double>(k + 1) / static_cast<double>(count));
-            const int index = layerOrder[k];
-            if (index < 0 || static_cast<size_t>(index) >= map.Project().Layers.size())
+            const int index = inputs_.layerOrder[k];
+            if (index < 0 || static_cast<size_t>(index) >= store_.Project().Layers.size())
                 continue;
-            const TMapLayer &layer = map.Project().Layers[static_cast<size_t>(index)];
+            const TMapLayer &layer = store_.Project().Layers[static_cast<size_t>(index)];
             if (!layer.Visible || !render::layerShownAtScale(layer, n))
                 continue;
-            const QRect pictureRect(0, 0, nint(map.View().PictureWidth), nint(map.View().PictureHeight));
+            const QRect pictureRect(0, 0, nint(view.PictureWidth), nint(view.PictureHeight));
             const QRect deviceRect(0, 0, size.width(), size.height());
             switch (render::layerDrawer(layer.MapType)) {
             case render::LayerDrawer::Exchange:
                 hooks.DrawExchangeLayer(pictureRect, deviceRect, picture);
                 break;
             case render::LayerDrawer::Cadastral:
-                hooks.DrawCadastralLayer(pictureRect, deviceRect, picture, map.Settings().Caching);
+                hooks.DrawCadastralLayer(pictureRect, deviceRect, picture, options.caching);
                 break;
             case render::LayerDrawer::Vector:
                 hooks.DrawVectorLayer(*this, index, picture, over, minCorner, maxCorner);
@@ -242,9 +241,9 @@ void RenderJob::Run(const std::vector<int> &layerOrder, const RenderOptions &opt
         }
 
         // 10. Markers of the selected objects.
-        if (options.pickMarkers) {
-            for (const TSelObject &e : map.Selection().Entries) {
-                const QPoint p = map.MapToLogical(e.XMin + (e.XMax - e.XMin) / 2, e.YMin + (e.YMax - e.YMin) / 2);
+        if (options.pickMarkers && inputs_.selection) {
+            for (const TSelObject &e : inputs_.selection->Entries) {
+                const QPoint p = view.MapToLogical(e.XMin + (e.XMax - e.XMin) / 2, e.YMin + (e.YMax - e.YMin) / 2);
                 detail::setPenStyle(picture, PS_SOLID);
                 detail::selectBrush(picture, Brush{BS_NULL, picture.brush().color, HS_HORIZONTAL});
                 const QPoint d = picture.lpToDp(p);
@@ -256,60 +255,113 @@ void RenderJob::Run(const std::vector<int> &layerOrder, const RenderOptions &opt
         }
 
         // 11. The grids, cut 200 pixels beyond the picture.
-        if (map.View().GridLabels || options.grid) {
+        if (view.GridLabels || options.grid) {
             const QRegion clip(-200, -200, size.width() + 400, size.height() + 400);
             picture.selectClipRegion(clip);
-            if (map.View().GridLabels)
-                DrawLabelledGrid(picture, over, minCorner, maxCorner);
+            if (view.GridLabels)
+                DrawLabelledGrid(picture, minCorner, maxCorner);
             else
-                DrawGrid(picture, over, minCorner, maxCorner);
+                DrawGrid(picture, minCorner, maxCorner);
             over.selectClipRegion(clip);
         }
     } catch (...) {
-        finish();
-        throw;
+        result_.error = std::current_exception();
     }
-    finish();
-    // The sheets that could not be drawn, told once the picture stands.
-    for (const QString &text : map.RasterFaults().take())
-        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
+    // 12. The overlay over the map picture, in pixels, also after an error.
+    over.finish();
+    picture.setMapMode(MM_TEXT);
+    picture.drawMetafile(overlay, Rect{0, 0, size.width(), size.height()});
+    picture.finish();
+    return std::move(result_);
 }
 
-QImage RenderJob::PictureImage() const
+RenderedMap renderMap(const mapdata::MapView &view, const MapDataCore &store, const RenderInputs &inputs)
 {
-    const QSize size = PictureSize();
-    QImage image(std::max(1, size.width()), std::max(1, size.height()), QImage::Format_RGB32);
+    return RenderJob(view, store, inputs).Run();
+}
+
+// ---- what the caller takes from the result -----------------------------------------
+
+void applyShown(MapDataCore &store, const RenderedMap &rendered)
+{
+    std::vector<TMapLayer> &layers = store.Project().Layers;
+    const size_t count = std::min(layers.size(), rendered.shown.size());
+    for (size_t l = 0; l < count; ++l) {
+        const std::vector<std::int8_t> &flags = rendered.shown[l];
+        std::vector<TMapObject> &objects = layers[l].Objects;
+        const size_t n = std::min(objects.size(), flags.size());
+        for (size_t i = 0; i < n; ++i)
+            if (flags[i] >= 0)
+                objects[i].Shown = flags[i] != 0;
+    }
+}
+
+void noteRasterSheets(raster::SheetFaults &told, const RenderedMap &rendered)
+{
+    for (const RasterSheet &sheet : rendered.rasterSheets) {
+        if (sheet.failed)
+            told.failed(sheet.file, sheet.message);
+        else
+            told.drawn(sheet.file);
+    }
+}
+
+QImage pictureImage(const Metafile &picture, const QSize &pixels)
+{
+    QImage image(std::max(1, pixels.width()), std::max(1, pixels.height()), QImage::Format_RGB32);
     image.fill(Qt::white);
-    if (size.width() > 0 && size.height() > 0)
-        PainterCanvas::playInBands(image, map_.MapPicture(), Rect{0, 0, size.width(), size.height()});
+    if (pixels.width() > 0 && pixels.height() > 0)
+        PainterCanvas::playInBands(image, picture, Rect{0, 0, pixels.width(), pixels.height()});
     return image;
 }
 
-void RenderJob::PaintPicture()
+void savePictureFile(const Metafile &picture, const QString &programDir)
 {
-    const QSize size = PictureSize();
-    if (size.width() <= 0 || size.height() <= 0)
-        return;
-    Bitmap &bitmap = map_.PictureBitmap();
-    if (bitmap.width() != size.width() || bitmap.height() != size.height())
-        bitmap.setSize(size.width(), size.height());
-    bitmap.playMetafile(map_.MapPicture(), Rect{0, 0, size.width(), size.height()});
-}
-
-void RenderJob::SavePictureFile()
-{
-    const QString file = platform::resolvePath(platform::joinPath(map_.ProgramDir(), u"map.wmf"));
+    const QString file = platform::resolvePath(platform::joinPath(programDir, u"map.wmf"));
     QString error;
-    if (!map_.MapPicture().saveToFile(file, &error))
+    if (!picture.saveToFile(file, &error))
         throw std::runtime_error(error.toStdString());
 }
 
+} // namespace mapengine
+
+// ---- the map control's redraw -------------------------------------------------------
+
+void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
+{
+    mapengine::RenderInputs own = inputs;
+    if (!own.imagingParent)
+        own.imagingParent = ImagingParent();
+    // The last picture goes first, so the new one takes the memory it held
+    // (a picture of fill patterns holds millions of records).
+    FMapPicture.clear();
+    mapengine::RenderedMap rendered = mapengine::renderMap(view_, Store(), own);
+    mapengine::applyShown(Store(), rendered);
+    FMapPicture = std::move(rendered.picture);
+    mapengine::noteRasterSheets(FRasterFaults, rendered);
+    if (rendered.error)
+        std::rethrow_exception(rendered.error);
+    // Onto the control's bitmap, which takes the picture's size; a report
+    // picture is the caller's to keep.
+    const QSize size = rendered.pixels;
+    if (!view_.PictureMode && size.width() > 0 && size.height() > 0) {
+        if (bitmap_.width() != size.width() || bitmap_.height() != size.height())
+            bitmap_.setSize(size.width(), size.height());
+        bitmap_.playMetafile(FMapPicture, Rect{0, 0, size.width(), size.height()});
+    }
+    // The sheets that could not be drawn, told once the picture stands.
+    for (const QString &text : FRasterFaults.take())
+        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
+}
+
+namespace mapengine {
+
 // ---- grids --------------------------------------------------------------------------
 
-void RenderJob::DrawGrid(Canvas &picture, Canvas &, const TMapPoint &minCorner, const TMapPoint &maxCorner)
+void RenderJob::DrawGrid(Canvas &picture, const TMapPoint &minCorner, const TMapPoint &maxCorner) const
 {
-    MapControlCore &map = map_;
-    const double n = render::redrawDenominator(map.View().Scale);
+    const mapdata::MapView &map = view_;
+    const double n = render::redrawDenominator(map.Scale);
     setGridStyle(picture, 7);
     const render::GridLines grid = render::plainGrid(minCorner.X, minCorner.Y, maxCorner.X, maxCorner.Y, n);
     if (grid.columns.empty() || grid.rows.empty())
@@ -324,13 +376,13 @@ void RenderJob::DrawGrid(Canvas &picture, Canvas &, const TMapPoint &minCorner, 
     }
 }
 
-void RenderJob::DrawLabelledGrid(Canvas &picture, Canvas &, const TMapPoint &minCorner, const TMapPoint &maxCorner)
+void RenderJob::DrawLabelledGrid(Canvas &picture, const TMapPoint &minCorner, const TMapPoint &maxCorner) const
 {
-    MapControlCore &map = map_;
-    const double n = render::redrawDenominator(map.View().Scale);
+    const mapdata::MapView &map = view_;
+    const double n = render::redrawDenominator(map.Scale);
     setGridStyle(picture, 7);
     const render::GridLines grid =
-        render::labelledGrid(minCorner.X, minCorner.Y, maxCorner.X, maxCorner.Y, n, map.View().GridStep);
+        render::labelledGrid(minCorner.X, minCorner.Y, maxCorner.X, maxCorner.Y, n, map.GridStep);
     const QPoint lowerLeft = map.MapToLogical(minCorner.X, minCorner.Y);
     const QPoint upperRight = map.MapToLogical(maxCorner.X, maxCorner.Y);
     const int left = lowerLeft.x(), bottom = lowerLeft.y(), right = upperRight.x(), top = upperRight.y();
@@ -389,55 +441,41 @@ void RenderJob::DrawLabelledGrid(Canvas &picture, Canvas &, const TMapPoint &min
 
 // ---- views of report pictures --------------------------------------------------------
 
-PictureView::PictureView(MapControlCore &map)
-    : map_(map), scale_(map.View().Scale), width_(map.View().PictureWidth), height_(map.View().PictureHeight),
-      centreX_(map.View().CenterX), centreY_(map.View().CenterY)
+mapdata::MapView mapPictureView(const mapdata::MapView &view, double width, double height, double denominator)
 {
-}
-
-PictureView::~PictureView()
-{
-    map_.SetScale(scale_);
-    map_.SetPictureSize(width_, height_);
-    map_.SetCentre(centreX_, centreY_);
-    map_.SetPictureMode(false);
-    map_.SetGridStep(100);
-    map_.SetGridLabels(false);
-}
-
-std::unique_ptr<PictureView> PictureView::MapPicture(MapControlCore &map, double width, double height,
-                                                     double denominator)
-{
-    std::unique_ptr<PictureView> saved(new PictureView(map));
-    map.SetPictureSize(nint(width), nint(height));
+    mapdata::MapView v = view;
+    v.PictureWidth = nint(width);
+    v.PictureHeight = nint(height);
     if (denominator > 0)
-        map.SetScale(100000 / denominator);
+        v.Scale = 100000 / denominator;
     TMapPoint lowerLeft, upperRight;
-    map.LogicalToMap(QPointF(0, -map.View().PictureHeight), lowerLeft);
-    map.LogicalToMap(QPointF(map.View().PictureWidth, 0), upperRight);
-    map.SetPictureExtent(TMapExtent{lowerLeft.X, lowerLeft.Y, upperRight.X, upperRight.Y});
-    map.SetPictureMode(true);
-    map.SetCentre(lowerLeft.X + (upperRight.X - lowerLeft.X) / 2, lowerLeft.Y + (upperRight.Y - lowerLeft.Y) / 2);
-    return saved;
+    v.LogicalToMap(QPointF(0, -v.PictureHeight), lowerLeft);
+    v.LogicalToMap(QPointF(v.PictureWidth, 0), upperRight);
+    v.PictureExtent = TMapExtent{lowerLeft.X, lowerLeft.Y, upperRight.X, upperRight.Y};
+    v.PictureMode = true;
+    v.CenterX = lowerLeft.X + (upperRight.X - lowerLeft.X) / 2;
+    v.CenterY = lowerLeft.Y + (upperRight.Y - lowerLeft.Y) / 2;
+    return v;
 }
 
-std::unique_ptr<PictureView> PictureView::GridPicture(MapControlCore &map, double width, double height,
-                                                      double gridStep)
+mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, double height, double gridStep)
 {
-    std::unique_ptr<PictureView> saved(new PictureView(map));
-    map.SetPictureSize(nint(width), nint(height));
+    mapdata::MapView v = view;
+    v.PictureWidth = nint(width);
+    v.PictureHeight = nint(height);
     TMapPoint lowerLeft, upperRight;
-    map.LogicalToMap(QPointF(0, -map.View().PictureHeight), lowerLeft);
-    map.LogicalToMap(QPointF(map.View().PictureWidth, 0), upperRight);
+    v.LogicalToMap(QPointF(0, -v.PictureHeight), lowerLeft);
+    v.LogicalToMap(QPointF(v.PictureWidth, 0), upperRight);
     const render::PictureExtent e =
-        render::gridPictureExtent(lowerLeft.X, upperRight.Y, upperRight.X - lowerLeft.X,
-                                  upperRight.Y - lowerLeft.Y, render::redrawDenominator(map.View().Scale));
-    map.SetPictureExtent(TMapExtent{e.xMin, e.yMin, e.xMax, e.yMax});
-    map.SetCentre(e.xMin + (e.xMax - e.xMin) / 2, e.yMin + (e.yMax - e.yMin) / 2);
-    map.SetPictureMode(true);
-    map.SetGridLabels(true);
-    map.SetGridStep(gridStep);
-    return saved;
+        render::gridPictureExtent(lowerLeft.X, upperRight.Y, upperRight.X - lowerLeft.X, upperRight.Y - lowerLeft.Y,
+                                  render::redrawDenominator(v.Scale));
+    v.PictureExtent = TMapExtent{e.xMin, e.yMin, e.xMax, e.yMax};
+    v.CenterX = e.xMin + (e.xMax - e.xMin) / 2;
+    v.CenterY = e.yMin + (e.yMax - e.yMin) / 2;
+    v.PictureMode = true;
+    v.GridLabels = true;
+    v.GridStep = gridStep;
+    return v;
 }
 
 } // namespace mapengine

@@ -1,33 +1,42 @@
 #pragma once
-// The render job: the whole map picture of a view without any window. Given
-// the project's layers in drawing order (layer indices, the first drawn
-// first and so lying lowest), the view of the map control core and the
-// services it draws with, it records the map picture FMapPicture (every
-// layer's geometry, the pick markers and the grids) and an overlay (texts,
-// symbol characters, labels, measurement captions, raster frames) that it
-// lays over the map picture at the end, so no label is covered by another
-// layer's geometry. In picture mode (report pictures) it writes "map.wmf".
+// The render job: the whole map picture of a view of the layer store,
+// without any window. renderMap takes the view, the store and what the
+// caller draws with, and hands back the picture: every layer's geometry, the
+// pick markers and the grids, with an overlay (texts, symbol characters,
+// labels, measurement captions, raster frames) laid over it at the end, so no
+// label is covered by another layer's geometry. It changes nothing it was
+// given, neither the store nor the view, nor the process's current folder:
+// each call reads the layers through readers, projections and attribute
+// tables of its own, so two calls may run at once in two threads over one
+// store that no one changes meanwhile. What the store keeps of a redraw
+// (which objects were shown) and the picture the control shows are the
+// caller's to take from the result (MapControlCore::Redraw).
 //
-// Styles, raster pictures and what a host product draws for its own layer
-// kinds are passed in: the style services (fill, line and point patterns of
-// the libraries, and none means that styled drawing draws nothing) and the
-// render hooks; raster pictures go to the raster services installed (the
-// map control's own by default).
+// Styles, raster pictures, the imaging routines and what a host product draws
+// for its own layer kinds are passed in: the style services (none means that
+// styled drawing draws nothing), the raster services (none: the job's own
+// drawing of pictures) and the render hooks.
 
 #include "mapengine/MapControlCore.h"
-#include "platform/Service.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/Metafile.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
-#include <memory>
+#include <cstdint>
+#include <exception>
 #include <vector>
 
-namespace platform::db {
-class Table;
+class QObject;
+
+namespace raster {
+class ImagingRoutines;
+class SheetFaults;
 }
 
 namespace mapengine {
@@ -35,32 +44,32 @@ namespace mapengine {
 class StyleServices;
 class RenderJob;
 
-// Where raster objects hand their pictures on: by default the map control's
-// own raster drawing. Installed as a service (platform::Service<
-// RasterServices>); tests install one that records the calls.
+// Where raster objects hand their pictures on: by default the job's own
+// drawing of the picture in its box at the job's view (ViewPainter); tests
+// give services that record the calls.
 class RasterServices {
 public:
     virtual ~RasterServices() = default;
-    virtual void DrawRasterImage(MapControlCore &map, platform::gdi::Canvas &canvas, const QString &fileName,
+    virtual void DrawRasterImage(const RenderJob &job, platform::gdi::Canvas &canvas, const QString &fileName,
                                  double xMin, double yMin, double xMax, double yMax, double angle, int width,
-                                 int height, int rasterMode, int gamma, int contrast);
-    virtual void DrawMetafileRaster(MapControlCore &map, platform::gdi::Canvas &canvas, const QString &fileName,
+                                 int height, int rasterMode, int gamma, int contrast) const;
+    virtual void DrawMetafileRaster(const RenderJob &job, platform::gdi::Canvas &canvas, const QString &fileName,
                                     double xMin, double yMin, double xMax, double yMax, double angle, int width,
-                                    int height);
+                                    int height) const;
 };
 
 // What the caller of a redraw adds: the drawing of the standard cadastral
 // and exchange layer kinds (nothing in this program), the vector drawing of
-// one layer (the job's own unless the caller draws it), the progress of the
-// layer loop, the pictures of the image lists (pick markers and bitmap
-// points) and the number format of measurement captions.
+// one layer (the running job's own unless the caller draws it), the progress
+// of the layer loop and the pictures of the image lists (pick markers and
+// bitmap points). A job in another thread calls them there.
 class RenderHooks {
 public:
     virtual ~RenderHooks() = default;
     virtual void DrawCadastralLayer(const QRect &pictureRect, const QRect &deviceRect, platform::gdi::Canvas &canvas,
                                     bool cached);
     virtual void DrawExchangeLayer(const QRect &pictureRect, const QRect &deviceRect, platform::gdi::Canvas &canvas);
-    virtual void DrawVectorLayer(RenderJob &job, int layer, platform::gdi::Canvas &picture,
+    virtual void DrawVectorLayer(const RenderJob &job, int layer, platform::gdi::Canvas &picture,
                                  platform::gdi::Canvas &overlay, const TMapPoint &minCorner,
                                  const TMapPoint &maxCorner);
     // Before each layer: 0 and the share of the layers reached.
@@ -69,89 +78,127 @@ public:
     virtual QIcon ListImage(int index) const;
 };
 
-struct RenderServices {
-    StyleServices *styles = nullptr;
-    RenderHooks *hooks = nullptr;
-};
-
 struct RenderOptions {
-    // The plain grid of crosses (the labelled grid follows FGridLabels).
+    // The plain grid of crosses (the labelled grid follows the view's
+    // GridLabels).
     bool grid = false;
-    // A marker (image 20 of the image list) at the middle of every selected
-    // object, as while the zoom tool is down.
+    // A marker (image 20 of the image list) at the middle of every object of
+    // the selection given, as while the zoom tool is down.
     bool pickMarkers = false;
+    // The cadastral layers from the host's cache (the control's Caching).
+    bool caching = false;
 };
 
+// What a render job draws with, besides the view and the store.
+struct RenderInputs {
+    // Layer indices in drawing order: the first drawn first and so lying lowest.
+    std::vector<int> layerOrder;
+    RenderOptions options;
+    StyleServices *styles = nullptr;
+    RasterServices *rasters = nullptr;            // null: the job's own drawing of pictures
+    raster::ImagingRoutines *imaging = nullptr;   // null: the imaging library's routines
+    RenderHooks *hooks = nullptr;                 // null: none
+    // The screen the pictures are measured against.
+    platform::gdi::DeviceMetrics screen = platform::gdi::screenMetrics();
+    // The selection whose objects the pick markers mark (none: no markers).
+    const TSelObjects *selection = nullptr;
+    // The window the imaging routines' hidden controls belong to.
+    QObject *imagingParent = nullptr;
+};
+
+// A raster sheet a redraw met: drawn, or failed with the reader's message.
+struct RasterSheet {
+    QString file;
+    bool failed = false;
+    QString message;
+    bool operator==(const RasterSheet &) const = default;
+};
+
+// What a render job hands back.
+struct RenderedMap {
+    // The map picture with the overlay laid over it, in screen pixels.
+    platform::gdi::Metafile picture;
+    // Its size in pixels: the control's, or in picture mode the picture's own.
+    QSize pixels;
+    // Per layer of the store, per object, what the drawing found: 1 shown,
+    // 0 not shown, -1 not reached (a block outside the window, a layer not
+    // drawn): the object keeps what it had. Empty for a layer not drawn.
+    std::vector<std::vector<std::int8_t>> shown;
+    // The raster sheets drawn and those that failed, in the order met; the
+    // caller tells the failures (rasterFaultTexts).
+    std::vector<RasterSheet> rasterSheets;
+    // An error of a layer drawer: it ended the layer loop; the picture was
+    // still completed. Null when none.
+    std::exception_ptr error;
+};
+
+// The whole picture of a view of the store.
+RenderedMap renderMap(const mapdata::MapView &view, const MapDataCore &store, const RenderInputs &inputs);
+
+// The store's objects take what a redraw found of them (TMapObject::Shown).
+void applyShown(MapDataCore &store, const RenderedMap &rendered);
+// The raster sheets of a redraw noted among the faults told so far (each
+// failure is told once, until its file changes: SheetFaults::take).
+void noteRasterSheets(raster::SheetFaults &told, const RenderedMap &rendered);
+// A picture played onto a white image of that size in pixels, as the map
+// control shows it.
+QImage pictureImage(const platform::gdi::Metafile &picture, const QSize &pixels);
+// The picture of a report ("map.wmf" of the program folder); a file that
+// cannot be written raises an error.
+void savePictureFile(const platform::gdi::Metafile &picture, const QString &programDir);
+
+// The views of report pictures, made from the window's view, which stays as
+// it is: a picture of width × height (0.01 mm) around the view's centre at
+// the denominator (the view's scale when 0 or less)...
+mapdata::MapView mapPictureView(const mapdata::MapView &view, double width, double height, double denominator);
+// ... and at the view's scale, the upper-left corner on whole multiples of
+// the grid spacing, with the labelled grid of `gridStep` millimetres.
+mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, double height, double gridStep);
+
+
+// The job behind renderMap, holding what it was given; the hooks see the
+// running job.
 class RenderJob {
 public:
-    explicit RenderJob(MapControlCore &map, const RenderServices &services = {});
+    RenderJob(const mapdata::MapView &view, const MapDataCore &store, const RenderInputs &inputs);
     ~RenderJob();
     RenderJob(const RenderJob &) = delete;
     RenderJob &operator=(const RenderJob &) = delete;
 
-    // Records FMapPicture with the overlay laid over it. An error of a layer
+    // Records the picture with the overlay laid over it. An error of a layer
     // drawer ends the layer loop; the picture is still completed and the
-    // error goes on to the caller.
-    void Run(const std::vector<int> &layerOrder, const RenderOptions &options = {});
-    // Writes FMapPicture to "map.wmf" of the program folder (picture mode);
-    // a file that cannot be written raises an error.
-    void SavePictureFile();
+    // error comes back in the result.
+    RenderedMap Run();
 
-    // Plays the map picture onto the control's bitmap (PictureBitmap), which
-    // takes the picture's size; the window shows that bitmap.
-    void PaintPicture();
-    // The map picture played onto a white image of the picture's size, as
-    // the map control shows it.
-    QImage PictureImage() const;
-
-    // The size in pixels of the pictures of a redraw: the control's, or in
-    // picture mode the picture's own.
+    // The size in pixels of the pictures: the control's, or in picture mode
+    // the picture's own.
     QSize PictureSize() const;
 
-    // One vector layer (kinds 1 and 8) into the two canvases of a redraw.
+    // One vector layer (kinds 1 and 8) into the two canvases of a redraw;
+    // what it finds goes to the job's result.
     void DrawVectorLayer(int layer, platform::gdi::Canvas &picture, platform::gdi::Canvas &overlay,
-                         const TMapPoint &minCorner, const TMapPoint &maxCorner);
-    // The plain grid of crosses and the labelled grid of report pictures.
-    void DrawGrid(platform::gdi::Canvas &picture, platform::gdi::Canvas &overlay, const TMapPoint &minCorner,
-                  const TMapPoint &maxCorner);
-    void DrawLabelledGrid(platform::gdi::Canvas &picture, platform::gdi::Canvas &overlay,
-                          const TMapPoint &minCorner, const TMapPoint &maxCorner);
+                         const TMapPoint &minCorner, const TMapPoint &maxCorner) const;
 
-    MapControlCore &Map() { return map_; }
-    StyleServices *Styles() const { return services_.styles; }
-    RasterServices &Rasters() const;
+    const mapdata::MapView &View() const { return view_; }
+    const MapDataCore &Store() const { return store_; }
+    const RenderInputs &Inputs() const { return inputs_; }
+    StyleServices *Styles() const { return inputs_.styles; }
+    const RasterServices &Rasters() const;
+    raster::ImagingRoutines &Imaging() const;
     RenderHooks &Hooks() const;
-    // The attribute table the layer drawing reads legends and labels from.
-    platform::db::Table &AttributeTable();
+    // What the drawing found so far (shown objects, raster sheets).
+    RenderedMap &Result() const { return result_; }
 
 private:
-    MapControlCore &map_;
-    RenderServices services_;
-    std::unique_ptr<platform::db::Table> table_;
-};
+    // The plain grid of crosses and the labelled grid of report pictures.
+    void DrawGrid(platform::gdi::Canvas &picture, const TMapPoint &minCorner, const TMapPoint &maxCorner) const;
+    void DrawLabelledGrid(platform::gdi::Canvas &picture, const TMapPoint &minCorner,
+                          const TMapPoint &maxCorner) const;
 
-// The view of a report picture for the time of one redraw: the constructor
-// sets the picture's size (0.01 mm) and extent around the current centre,
-// the destructor puts back the scale, the picture size, the centre, picture
-// mode, the labelled grid and its step, however the redraw ends.
-class PictureView {
-public:
-    // The current view at the denominator (the current scale when 0 or
-    // less).
-    static std::unique_ptr<PictureView> MapPicture(MapControlCore &map, double width, double height,
-                                                   double denominator);
-    // At the current scale, the upper-left corner on whole multiples of the
-    // grid spacing, with the labelled grid of `gridStep` millimetres.
-    static std::unique_ptr<PictureView> GridPicture(MapControlCore &map, double width, double height,
-                                                    double gridStep);
-    ~PictureView();
-    PictureView(const PictureView &) = delete;
-    PictureView &operator=(const PictureView &) = delete;
-
-private:
-    explicit PictureView(MapControlCore &map);
-    MapControlCore &map_;
-    double scale_, width_, height_, centreX_, centreY_;
+    const mapdata::MapView &view_;
+    const MapDataCore &store_;
+    const RenderInputs &inputs_;
+    mutable RenderedMap result_;
 };
 
 } // namespace mapengine

@@ -176,10 +176,12 @@ int render(const Options &o)
     mapengine::StyleServices styles;
     styles.SetFrameSize(o.width, o.height);
     styles.LoadStyleLibraries(programDir);
-    mapengine::RenderHooks hooks;
-    mapengine::RenderJob job(map, mapengine::RenderServices{&styles, &hooks});
-    job.Run(mapengine::drawingOrder(map), mapengine::RenderOptions{o.grid, false});
-    if (!job.PictureImage().save(output, "PNG")) {
+    mapengine::RenderInputs inputs;
+    inputs.layerOrder = mapengine::drawingOrder(map);
+    inputs.options.grid = o.grid;
+    inputs.styles = &styles;
+    map.Redraw(inputs);
+    if (!mapengine::pictureImage(map.MapPicture(), QSize(o.width, o.height)).save(output, "PNG")) {
         std::fprintf(stderr, "Невозможно записать файл %s\n", qPrintable(output));
         return 1;
     }

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace platform::db {
 
 namespace {
@@ -139,6 +141,7 @@ QByteArray DbfFile::readRecordFromFile(int recNo)
 
 QByteArrayView DbfFile::recordView(int recNo)
 {
+    const std::lock_guard lock(mutex_);
     checkRecNo(recNo);
     if (batch_) {
         const auto it = pending_.find(recNo);
@@ -150,6 +153,7 @@ QByteArrayView DbfFile::recordView(int recNo)
 
 QByteArray DbfFile::record(int recNo)
 {
+    const std::lock_guard lock(mutex_);
     checkRecNo(recNo);
     if (batch_) {
         const auto it = pending_.find(recNo);
@@ -161,12 +165,14 @@ QByteArray DbfFile::record(int recNo)
 
 bool DbfFile::isDeleted(int recNo)
 {
+    const std::lock_guard lock(mutex_);
     const QByteArrayView r = recordView(recNo);
     return !r.isEmpty() && r[0] == dbf::kDeletedFlag;
 }
 
 QVariant DbfFile::value(int recNo, int field)
 {
+    const std::lock_guard lock(mutex_);
     if (field < 0 || field >= static_cast<int>(header_.fields.size()))
         return {};
     const dbf::DbfField &f = header_.fields[static_cast<size_t>(field)];
@@ -201,6 +207,7 @@ QByteArray DbfFile::encodeRecord(QByteArray record, const std::vector<std::optio
 
 int DbfFile::append(const std::vector<QVariant> &values)
 {
+    const std::lock_guard lock(mutex_);
     checkWritable();
     std::vector<std::optional<QVariant>> all(values.begin(), values.end());
     const QByteArray rec = encodeRecord(dbf::blankRecord(header_.recordLength), all);
@@ -211,6 +218,7 @@ int DbfFile::append(const std::vector<QVariant> &values)
 
 void DbfFile::update(int recNo, const std::vector<std::optional<QVariant>> &changes)
 {
+    const std::lock_guard lock(mutex_);
     checkWritable();
     checkRecNo(recNo);
     writeRecord(recNo, encodeRecord(record(recNo), changes), false);
@@ -218,6 +226,7 @@ void DbfFile::update(int recNo, const std::vector<std::optional<QVariant>> &chan
 
 void DbfFile::remove(int recNo)
 {
+    const std::lock_guard lock(mutex_);
     checkWritable();
     QByteArray r = record(recNo);
     if (r[0] == dbf::kDeletedFlag)
@@ -274,12 +283,14 @@ void DbfFile::writeHeaderCountAndDate()
 
 void DbfFile::beginBatch()
 {
+    const std::lock_guard lock(mutex_);
     pending_.clear();
     batch_ = true;
 }
 
 void DbfFile::commitBatch()
 {
+    const std::lock_guard lock(mutex_);
     ++generation_;
     if (!batch_)
         return;
@@ -314,6 +325,7 @@ void DbfFile::commitBatch()
 
 void DbfFile::rollbackBatch()
 {
+    const std::lock_guard lock(mutex_);
     ++generation_;
     if (!pending_.empty())
         changed();
@@ -324,6 +336,7 @@ void DbfFile::rollbackBatch()
 
 void DbfFile::empty()
 {
+    const std::lock_guard lock(mutex_);
     checkWritable();
     rollbackBatch();
     QByteArray bytes = headerBytes_;
@@ -336,6 +349,7 @@ void DbfFile::empty()
 
 void DbfFile::pack()
 {
+    const std::lock_guard lock(mutex_);
     checkWritable();
     rollbackBatch();
     QByteArray bytes = headerBytes_;

@@ -3,6 +3,11 @@
 // end (overwriting the end mark 0x1A and writing a new one), pack and empty,
 // with the header's record count and date kept right after every change.
 // Memo texts live in the ".dbt" file beside the table (blocks of 512 bytes).
+// Every handle of the program on the file shares one DbfFile (TableLease),
+// and handles in several threads (render jobs reading labels and legends)
+// read it at once: its file position and record cache change on every read,
+// so each call holds the file's lock. The bytes recordView hands out belong
+// to one thread's walk (the SQL engine's).
 
 #include "platform/db/DbfCodec.h"
 #include "platform/db/TableStorage.h"
@@ -11,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace platform::db {
 
@@ -93,6 +99,8 @@ private:
 
     std::unique_ptr<QFile> memo_;
     bool memoLooked_ = false;
+    // Held by every public call; the reads change the file position and the cache.
+    std::recursive_mutex mutex_;
 };
 
 } // namespace platform::db

@@ -59,9 +59,13 @@ TEST_F(HeadlessRenderTest, TheDemoDrawnWithoutAWindowIsWhatTheWindowAndTheScreen
         core.ResetPicture();
         core.SetScale(MapControlCore::DenominatorToScale(1500));
         mapengine::RenderHooks hooks;
-        mapengine::RenderJob job(core, mapengine::RenderServices{&styles, &hooks});
-        job.Run(mapengine::drawingOrder(core), mapengine::RenderOptions{true, false});
-        alone = job.PictureImage();
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = mapengine::drawingOrder(core);
+        inputs.options.grid = true;
+        inputs.styles = &styles;
+        inputs.hooks = &hooks;
+        core.Redraw(inputs);
+        alone = mapengine::pictureImage(core.MapPicture(), QSize(core.ClientWidth(), core.ClientHeight()));
         EXPECT_GT(data.entryList(QDir::Files).size(), files.size()); // the snapshots
     }
     // Closed without saving: the snapshots are gone.

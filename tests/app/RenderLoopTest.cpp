@@ -31,11 +31,12 @@ public:
     std::function<void(int, Canvas &, Canvas &)> onDraw;
     TMapExtent extentSeen;
     double gridStepSeen = 0;
-    void DrawVectorLayer(int layer, Canvas &picture, Canvas &overlay, const TMapPoint &, const TMapPoint &) override
+    void DrawVectorLayer(const mapengine::RenderJob &job, int layer, Canvas &picture, Canvas &overlay,
+                         const TMapPoint &, const TMapPoint &) override
     {
         drawn.push_back(layer);
-        extentSeen = MapImage->View().PictureExtent;
-        gridStepSeen = MapImage->View().GridStep;
+        extentSeen = job.View().PictureExtent;
+        gridStepSeen = job.View().GridStep;
         if (onDraw)
             onDraw(layer, picture, overlay);
     }

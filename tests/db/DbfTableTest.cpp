@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace platform::db;
 using namespace dbtest;
 using testsupport::TempFolder;
@@ -283,6 +285,42 @@ TEST(DbfTable, ExclusiveOpenIsHonouredBetweenHandles)
     EXPECT_EQ(a.recordCount(), 8);
     EXPECT_THROW(a.packTable(), DbError);
     EXPECT_THROW(a.emptyTable(), DbError);
+}
+
+// Handles of one file share its storage, so two render jobs reading labels
+// in two threads read through one file position and one record cache: each
+// still reads every record as it is stored.
+TEST(DbfTable, TwoThreadsReadOneFileThroughHandlesOfTheirOwn)
+{
+    TempFolder dir;
+    constexpr int count = 20000;
+    std::vector<QByteArray> records;
+    for (int i = 1; i <= count; ++i)
+        records.push_back(record({right(QString::number(i), 9), left(QStringLiteral("R%1").arg(i), 20)}));
+    dir.write(QStringLiteral("big.dbf"), dbfFile({{"ID", 'N', 9, 0}, {"NAME", 'C', 20, 0}}, records));
+    // One walk forwards, the other backwards: each moves the shared cache
+    // away from the other's record.
+    auto walk = [&](bool backwards, int &wrong) {
+        try {
+            Table t;
+            openTable(t, dir, QStringLiteral("big.dbf"));
+            for (int k = 0; k < count; ++k) {
+                const int n = backwards ? count - k : k + 1;
+                if (!t.setRecNo(n) || t.fieldByName(u"ID").asInteger() != n
+                    || t.fieldByName(u"NAME").asString() != QStringLiteral("R%1").arg(n))
+                    ++wrong;
+            }
+        } catch (const std::exception &) {
+            wrong = -1;
+        }
+    };
+    int wrongForwards = 0, wrongBackwards = 0;
+    std::thread a([&] { walk(false, wrongForwards); });
+    std::thread b([&] { walk(true, wrongBackwards); });
+    a.join();
+    b.join();
+    EXPECT_EQ(wrongForwards, 0);
+    EXPECT_EQ(wrongBackwards, 0);
 }
 
 TEST(DbfTable, EmptyLeavesHeaderAndEndMark)

@@ -545,6 +545,7 @@ TEST_F(LayerDrawingTest, LineRecordGetsItsEndDecoration)
 TEST_F(LayerDrawingTest, RasterPicturesGoToTheRasterServices)
 {
     RecordingRasters rasters;
+    useRasters(rasters);
     writeFile(QDir(work_).filePath(QStringLiteral("plan.bmp")), QByteArray("BM"));
     const std::vector<ControlPoint> points = {{0, 0, 1000, 2000}, {100, 0, 1000, 2100}};
     const int l = addLayer(
@@ -616,6 +617,7 @@ TEST_F(LayerDrawingTest, DamagedRecordsAreSkippedWithoutReadingPastTheFile)
     drawLayer(texts);
     EXPECT_TRUE(r.calls.empty());
     RecordingRasters rasters;
+    useRasters(rasters);
     drawLayer(images);
     ASSERT_EQ(rasters.calls.size(), 1u);
     EXPECT_EQ(rasters.calls[0].angle, 0);

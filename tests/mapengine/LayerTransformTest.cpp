@@ -177,14 +177,14 @@ TEST(LayerTransform, ASelectionShiftedFarAwayIsStillFound)
     // whose extent misses the view), and picking finds it there.
     p.map.SetCentreX(2001005);
     p.map.SetCentreY(1001010);
-    mapengine::RenderJob(p.map).Run({l});
+    p.map.Redraw(mapengine::RenderInputs{{l}});
     EXPECT_TRUE(p.object(l, 1).Shown);
     EXPECT_FALSE(p.object(l, 0).Shown);
     p.map.SelectInRectangle({}, 2000990, 1000990, 2001020, 1001030, {l});
     ASSERT_EQ(p.map.Selection().Entries.size(), 1u);
     EXPECT_EQ(p.map.Selection().Entries.front().Index, 1);
     p.map.SetCentre(1000, 1000);
-    mapengine::RenderJob(p.map).Run({l});
+    p.map.Redraw(mapengine::RenderInputs{{l}});
     p.map.SelectInRectangle({}, 995, 995, 1015, 1025, {l});
     EXPECT_TRUE(p.map.Selection().Entries.empty());
 }

@@ -440,12 +440,12 @@ TEST(MapRasters, ADamagedSheetCostsOnlyItselfAndIsToldOncePerChange)
         testsupport::ScriptedAnswers answers;
         for (int k = 0; k < replies; ++k)
             answers.reply(platform::mrOk);
-        mapengine::RenderJob job(p.map);
-        EXPECT_NO_THROW(job.Run({sheets, lines}));
+        EXPECT_NO_THROW(p.map.Redraw(mapengine::RenderInputs{{sheets, lines}}));
         std::vector<QString> texts;
         for (const auto &m : answers.messages())
             texts.push_back(m.text);
-        return std::pair{job.PictureImage(), texts};
+        return std::pair{mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight())),
+                         texts};
     };
 
     const auto [image, texts] = redraw(1);
@@ -499,9 +499,8 @@ TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
         p.map.SetCentreX(v.centreX);
         p.map.SetCentreY(v.centreY);
         p.map.SetScale(MapControlCore::DenominatorToScale(v.denominator));
-        mapengine::RenderJob job(p.map);
-        job.Run({layer});
-        const QImage drawn = job.PictureImage();
+        p.map.Redraw(mapengine::RenderInputs{{layer}});
+        const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
         drawn.save(testsupport::artefactFolder(QStringLiteral("rasters")) + QStringLiteral("/sheet-1-") +
                    QString::number(v.denominator) + QStringLiteral(".png"));
         // Where the map puts the picture's edges, in device pixels.

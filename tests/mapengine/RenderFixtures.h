@@ -356,20 +356,17 @@ public:
         double angle = 0;
         int width = 0, height = 0, mode = 0;
     };
-    void DrawRasterImage(MapControlCore &, Canvas &, const QString &fileName, double, double, double, double, double angle,
-                         int width, int height, int mode, int, int) override
+    void DrawRasterImage(const mapengine::RenderJob &, Canvas &, const QString &fileName, double, double, double, double,
+                         double angle, int width, int height, int mode, int, int) const override
     {
         calls.push_back({false, fileName, angle, width, height, mode});
     }
-    void DrawMetafileRaster(MapControlCore &, Canvas &, const QString &fileName, double, double, double, double,
-                            double angle, int width, int height) override
+    void DrawMetafileRaster(const mapengine::RenderJob &, Canvas &, const QString &fileName, double, double, double,
+                            double, double angle, int width, int height) const override
     {
         calls.push_back({true, fileName, angle, width, height, 0});
     }
-    std::vector<Call> calls;
-
-private:
-    platform::ScopedService<mapengine::RasterServices> installed_{*this};
+    mutable std::vector<Call> calls;
 };
 
 // The pixel of the control's picture at a device point.
@@ -424,12 +421,21 @@ protected:
         return static_cast<int>(map().Project().Layers.size()) - 1;
     }
 
-    // The services the drawing takes: the style services installed, the
-    // raster services a test made, the fixture's images.
-    mapengine::RenderServices services()
+    // What the drawing takes: the layers in that order, the style services
+    // installed, the raster services a test gave (useRasters), the fixture's
+    // images.
+    mapengine::RenderInputs inputs(std::vector<int> layerOrder = {})
     {
-        return mapengine::RenderServices{&mapengine::styleServices(), &hooks_};
+        mapengine::RenderInputs in;
+        in.layerOrder = std::move(layerOrder);
+        in.styles = &mapengine::styleServices();
+        in.rasters = rasters_;
+        in.hooks = &hooks_;
+        in.selection = &map().Selection();
+        return in;
     }
+    // Raster objects hand their pictures to these.
+    void useRasters(mapengine::RasterServices &rasters) { rasters_ = &rasters; }
 
     // The map window's redraw as the tests ask for it, done by the render
     // job: the layers in the order of a freshly read layer list (the first
@@ -440,17 +446,19 @@ protected:
         explicit Redraw(RenderTest &test) : t_(test) {}
         void RedrawMap()
         {
-            mapengine::RenderJob job(t_.map(), t_.services());
-            job.Run(mapengine::drawingOrder(t_.map()));
-            if (t_.map().View().PictureMode)
-                job.SavePictureFile();
-            else
-                job.PaintPicture();
+            t_.map().Redraw(t_.inputs(mapengine::drawingOrder(t_.map())));
         }
-        void DrawMapPicture(double width, double height, double denominator)
+        // A report picture, written to "map.wmf"; the control's view and
+        // picture stay as they are.
+        platform::gdi::Metafile DrawMapPicture(double width, double height, double denominator)
         {
-            const auto view = mapengine::PictureView::MapPicture(t_.map(), width, height, denominator);
-            RedrawMap();
+            mapengine::RenderedMap r =
+                mapengine::renderMap(mapengine::mapPictureView(t_.map().View(), width, height, denominator),
+                                     t_.map().Store(), t_.inputs(mapengine::drawingOrder(t_.map())));
+            if (r.error)
+                std::rethrow_exception(r.error);
+            mapengine::savePictureFile(r.picture, t_.map().ProgramDir());
+            return std::move(r.picture);
         }
 
     private:
@@ -499,8 +507,13 @@ protected:
         overlay->clear();
         TMapPoint a, b;
         viewWindow(a, b);
-        if (index >= 0 && static_cast<size_t>(index) < map().Project().Layers.size())
-            mapengine::RenderJob(map(), services()).DrawVectorLayer(index, *picture, *overlay, a, b);
+        if (index >= 0 && static_cast<size_t>(index) < map().Project().Layers.size()) {
+            // The drawing's findings go to the objects, as a redraw's do.
+            const mapengine::RenderInputs in = inputs();
+            mapengine::RenderJob job(map().View(), map().Store(), in);
+            job.DrawVectorLayer(index, *picture, *overlay, a, b);
+            mapengine::applyShown(map().Store(), job.Result());
+        }
     }
 
     // The picture point of a map point.
@@ -520,6 +533,7 @@ protected:
 private:
     MapControlCore map_;
     ListImages hooks_;
+    mapengine::RasterServices *rasters_ = nullptr;
     QString previousDir_;
 };
 

@@ -159,10 +159,10 @@ TEST_F(RenderPictureTest, ReportPictureWiderThanTheControlIsTiledAcrossItsWidth)
     layer(l).PenStyle = 0;
     map().SetProgramDir(dir_.path());
     // 300 mm across at 1:1000: three times the control's 100 mm.
-    w().DrawMapPicture(30000, 7500, 1000);
+    const Metafile picture = w().DrawMapPicture(30000, 7500, 1000);
     ASSERT_TRUE(QFile::exists(dir_.file(QStringLiteral("map.wmf"))));
     int beyondTheControl = 0, all = 0;
-    for (const RecordView &rec : map().MapPicture().records()) {
+    for (const RecordView &rec : picture.records()) {
         if (rec.type != EMR_RECTANGLE)
             continue;
         ++all;
