@@ -27,10 +27,10 @@ namespace reports {
 namespace {
 
 // The report dialogs' password window, where no other prompt was installed.
-std::optional<QString> askPassword()
+std::optional<QString> askPassword(ReportLibrary &library)
 {
     QString password;
-    if (!reportDialogs().AskPassword(password))
+    if (!reportDialogs(library).AskPassword(password))
         return std::nullopt;
     return password;
 }
@@ -84,8 +84,8 @@ double NowAsDays()
 
 Page *AddTemplatePage(TfrReport &report)
 {
-    auto page = std::make_unique<Page>();
-    const int paper = DefaultPaperSize();
+    auto page = std::make_unique<Page>(report.Library());
+    const int paper = DefaultPaperSize(report.Library());
     if (paper >= 0)
         page->ChangePaper(paper, 0, 0, -1, 0);
     page->Name = uniquePageName(report);
@@ -102,7 +102,7 @@ namespace {
 
 void toOneEmptyPage(TfrReport &report)
 {
-    library().State.CurrentPage = nullptr;
+    report.Library().State.CurrentPage = nullptr;
     report.Pages.clear();
     AddTemplatePage(report);
 }
@@ -121,7 +121,7 @@ namespace {
 
 void readPageHeader(TfrReport &report, QIODevice &stream, Page &page)
 {
-    const int v = library().StreamVersion;
+    const int v = report.Library().Stream.Version;
     qint32 size = ReadStreamInteger(stream);
     const bool marked = size == -1;
     if (marked)
@@ -197,12 +197,13 @@ void writePageHeader(QIODevice &stream, const Page &page)
 
 void LoadTemplatePages(TfrReport &report, QIODevice &stream)
 {
-    BuildState &state = library().State;
-    const int v = library().StreamVersion;
+    ReportLibrary &library = report.Library();
+    BuildState &state = library.State;
+    const int v = library.Stream.Version;
     report.Clear();
     report.PrintToDefault = ReadStreamWord(stream) != 0;
     report.DoublePass = ReadStreamWord(stream) != 0;
-    QString printer = ReadStringOfVersion(stream);
+    QString printer = ReadStringOfVersion(stream, library.Stream);
     if (printer == QString(QChar(1)))
         printer = virtualPrinterName();
     report.SetPrinterTo(printer);
@@ -211,7 +212,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
         const qint64 objectStart = stream.pos();
         const quint8 marker = ReadStreamByte(stream);
         if (marker == 255) {
-            auto page = std::make_unique<Page>();
+            auto page = std::make_unique<Page>(library);
             report.Pages.push_back(std::move(page));
             readPageHeader(report, stream, *report.Pages.back());
             continue;
@@ -220,7 +221,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
             if (DataDictionary *dictionary = FileDictionary(report)) {
                 dictionary->LoadFromStream(stream);
             } else {
-                DataDictionary passedBy;
+                DataDictionary passedBy(library);
                 passedBy.LoadFromStream(stream);
             }
             continue;
@@ -239,7 +240,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
         QString className;
         bool framedMemo = false;
         if (kind == 10) {
-            className = ReadStringOfVersion(stream);
+            className = ReadStringOfVersion(stream, library.Stream);
             const QString upper = className.toUpper();
             if (upper == QLatin1String("TFRBDELOOKUPCONTROL") || upper == QLatin1String("TFRIBXLOOKUPCONTROL")) {
                 className = QStringLiteral("TfrDBLookupControl");
@@ -263,7 +264,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
             stream.seek(end);
         };
         try {
-            std::unique_ptr<View> view = CreateViewOfType(kind, className);
+            std::unique_ptr<View> view = CreateViewOfType(kind, className, library);
             if (v >= 24) {
                 end = ReadStreamInteger(stream);
                 haveEnd = true;
@@ -318,7 +319,7 @@ void SaveTemplatePages(TfrReport &report, QIODevice &stream)
     if (const DataDictionary *dictionary = FileDictionary(report))
         dictionary->SaveToStream(stream);
     else
-        DataDictionary().SaveToStream(stream);
+        DataDictionary(report.Library()).SaveToStream(stream);
 }
 
 // ---------------------------------------------------------------------------
@@ -365,14 +366,14 @@ void writeReportInfo(TfrReport &r, QIODevice &stream)
 
 void TfrReport::LoadFromStream(QIODevice &stream)
 {
-    BuildState &state = library().State;
-    ReportPrinter();
+    BuildState &state = Library().State;
+    ReportPrinter(Library());
     state.DocumentMode = 0;
     state.CurrentReport = this;
     Dictionary->Clear();
     if (stream.atEnd())
         return;
-    StreamVersionScope keep;
+    StreamVersionScope keep(Library().Stream);
     const qint64 start = stream.pos();
     int version = 0;
     try {
@@ -384,7 +385,7 @@ void TfrReport::LoadFromStream(QIODevice &stream)
         version = 21;
         stream.seek(start);
     }
-    library().StreamVersion = version;
+    Library().Stream.Version = version;
     state.ClassErrorFlag = false;
     state.ClassErrorText.clear();
     if (version > 25) {
@@ -407,7 +408,7 @@ void TfrReport::LoadFromStream(QIODevice &stream)
     // The information after the pages is read also when add-in classes were
     // missing, so a save does not lose the report's name or its password.
     if (ReportPasswordFlag && !dynamic_cast<QBuffer *>(&stream)) {
-        const std::optional<QString> answer = library().AskPassword ? library().AskPassword() : askPassword();
+        const std::optional<QString> answer = Library().AskPassword ? Library().AskPassword() : askPassword(Library());
         if (!answer || *answer != ReportPassword) {
             ResetReportInfo();
             FileName = GetResourceText(55209);
@@ -422,13 +423,13 @@ void TfrReport::LoadFromStream(QIODevice &stream)
 
 void TfrReport::SaveToStream(QIODevice &stream)
 {
-    library().State.CurrentReport = this;
+    Library().State.CurrentReport = this;
     if (WritingFR3) {
         SaveToFR3Stream(*this, stream);
         return;
     }
-    StreamVersionScope keep;
-    library().StreamVersion = 25;
+    StreamVersionScope keep(Library().Stream);
+    Library().Stream.Version = 25;
     WriteStreamByte(stream, 25);
     SaveTemplatePages(*this, stream);
     WriteStreamByte(stream, 252);
@@ -501,9 +502,9 @@ void readTemplatePicture(QIODevice &stream, ReportPicture *picture)
 bool TfrReport::SaveTemplate(const QString &fileName, const QStringList &description, const ReportPicture *picture)
 {
     return saveThrough(fileName, [&](QIODevice &s) {
-        StreamVersionScope keep;
-        library().StreamVersion = 25;
-        library().State.CurrentReport = this;
+        StreamVersionScope keep(Library().Stream);
+        Library().Stream.Version = 25;
+        Library().State.CurrentReport = this;
         WriteMemo(s, description);
         const qint64 at = WriteEndPlaceholder(s);
         if (picture && !picture->isEmpty()) {
@@ -523,9 +524,9 @@ bool TfrReport::LoadTemplate(const QString &fileName, QStringList *description, 
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    StreamVersionScope keep;
-    library().StreamVersion = 25;
-    BuildState &state = library().State;
+    StreamVersionScope keep(Library().Stream);
+    Library().Stream.Version = 25;
+    BuildState &state = Library().State;
     state.CurrentReport = this;
     try {
         const QStringList lines = ReadMemo(file);
@@ -603,13 +604,13 @@ bool TfrReport::SaveToFR3File(const QString &fileName)
 
 void ApplyBandAligns(TfrReport &report)
 {
-    BuildState &state = library().State;
+    BuildState &state = report.Library().State;
     for (const auto &page : report.Pages) {
         for (const auto &view : page->Objects) {
             if (view->BandAlign == baNone)
                 continue;
             state.CurrentPage = page.get();
-            view->Draw(library().MeasureBitmap->canvas());
+            view->Draw(report.Library().MeasureBitmap->canvas());
         }
     }
 }

@@ -54,7 +54,7 @@ ReportLibrary *&current()
 
 } // namespace
 
-ReportLibrary::ReportLibrary() : previous_(std::exchange(current(), this))
+ReportLibrary::ReportLibrary() : ReportInterpreter(*this), previous_(std::exchange(current(), this))
 {
     bool ok = false;
     const int charset = GetResourceText(55337).toInt(&ok);

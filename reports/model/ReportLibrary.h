@@ -20,6 +20,7 @@
 #include "reports/language/ExpressionParser.h"
 #include "reports/model/ReportObjects.h"
 #include "reports/model/ReportScript.h"
+#include "reports/model/ReportStreams.h"
 #include "reports/language/ReportVariables.h"
 
 #include <QImage>
@@ -189,7 +190,7 @@ public:
     // The next running number of a new report object.
     int ObjectCounter = 0;
     // The version byte of the stream being read or written.
-    int StreamVersion = 25;
+    StreamContext Stream;
 
     // The dataset containers (forms, modules) the dictionary finds names in.
     ComponentRegistry Components;
