@@ -46,15 +46,9 @@ void addConstants(Variables &c)
     c.SetVariable(QStringLiteral("Null"), Variant::null());
 }
 
-ReportLibrary *&current()
-{
-    static ReportLibrary *library = nullptr;
-    return library;
-}
-
 } // namespace
 
-ReportLibrary::ReportLibrary() : ReportInterpreter(*this), previous_(std::exchange(current(), this))
+ReportLibrary::ReportLibrary() : ReportInterpreter(*this)
 {
     bool ok = false;
     const int charset = GetResourceText(55337).toInt(&ok);
@@ -76,18 +70,6 @@ ReportLibrary::ReportLibrary() : ReportInterpreter(*this), previous_(std::exchan
     addConstants(ScriptConstants);
 }
 
-ReportLibrary::~ReportLibrary()
-{
-    if (current() == this)
-        current() = previous_;
-}
-
-ReportLibrary &library()
-{
-    ReportLibrary *lib = current();
-    if (!lib)
-        qFatal("the report library was reached while no report library exists");
-    return *lib;
-}
+ReportLibrary::~ReportLibrary() = default;
 
 } // namespace reports
