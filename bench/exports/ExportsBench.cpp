@@ -43,14 +43,14 @@ void BM_Export(benchmark::State &state)
         return;
     }
     XlsxServers workbooks;
-    reports::ScopedLibraryService use(lib.Spreadsheets, workbooks);
+    reports::ScopedLibraryService use(r.report.Library().Spreadsheets, workbooks);
     const QString file = folder->filePath(QStringLiteral("out"));
     for (auto _ : state) {
         std::unique_ptr<ExportFilter> filter;
         switch (format) {
         case PlainText:
         case DosText: {
-            auto t = std::make_unique<TfrTextExport>(lib);
+            auto t = std::make_unique<TfrTextExport>(r.report.Library());
             t->ExportFrames = true;
             t->UsePseudographic = t->ConvertToOEM = format == DosText;
             filter = std::move(t);
@@ -58,14 +58,14 @@ void BM_Export(benchmark::State &state)
         }
         case RtfParagraphs:
         case RtfTable: {
-            auto t = std::make_unique<TfrRTFExport>(lib);
+            auto t = std::make_unique<TfrRTFExport>(r.report.Library());
             t->ExportBitmaps = true;
             t->ConvertToTable = format == RtfTable;
             filter = std::move(t);
             break;
         }
         case Workbook:
-            filter = std::make_unique<TfrOLEExcelExport>(lib);
+            filter = std::make_unique<TfrOLEExcelExport>(r.report.Library());
             break;
         }
         filter->ShowDialog = false;

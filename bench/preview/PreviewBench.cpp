@@ -18,12 +18,12 @@ namespace {
 
 void fillPages(TfrReport &report, int count)
 {
-    Page templatePage(lib);
+    Page templatePage(report.Library());
     for (int p = 0; p < count; ++p) {
         report.EMFPages->Add(templatePage);
         report.EMFPages->ObjectsToPage(p);
         for (int row = 0; row < 40; ++row) {
-            auto memo = std::make_unique<MemoView>(&lib);
+            auto memo = std::make_unique<MemoView>(&report.Library());
             memo->Name = QStringLiteral("Memo%1").arg(row);
             memo->SetBounds(40, 60 + row * 25, 600, 20);
             memo->Memo = {QStringLiteral("Участок %1, строка %2: кадастровый номер 50:21:0%3").arg(p + 1).arg(row + 1).arg(p * 40 + row)};
@@ -35,6 +35,7 @@ void fillPages(TfrReport &report, int count)
 
 void BM_OpenAndShowPage400(benchmark::State &state)
 {
+    reports::ReportLibrary lib;
     TfrReport report(lib);
     report.ModalPreview = false;
     fillPages(report, 500);
@@ -55,6 +56,7 @@ BENCHMARK(BM_OpenAndShowPage400)->Unit(benchmark::kMillisecond);
 // From an open preview: going to page 400 and drawing it.
 void BM_ShowPage400(benchmark::State &state)
 {
+    reports::ReportLibrary lib;
     TfrReport report(lib);
     fillPages(report, 500);
     TfrPreviewForm form(lib);

@@ -51,7 +51,7 @@ db::Table &rows(int n)
 void addBand(Page &page, const QString &name, int type, int top, int height, const QString &source = QString(),
              quint16 flags = 0)
 {
-    auto b = std::make_unique<BandView>(&lib);
+    auto b = std::make_unique<BandView>(&page.Library());
     b->Name = name;
     b->SetBandType(type);
     b->SetBounds(0, top, 700, height);
@@ -62,7 +62,7 @@ void addBand(Page &page, const QString &name, int type, int top, int height, con
 
 void addMemo(Page &page, const QString &name, int left, int top, int width, const QString &text)
 {
-    auto m = std::make_unique<MemoView>(&lib);
+    auto m = std::make_unique<MemoView>(&page.Library());
     m->Name = name;
     m->SetBounds(left, top, width, 18);
     m->Memo = QStringList{text};
