@@ -59,9 +59,9 @@ QString title = QStringLiteral("Tolvane v.2.2.0.0");
 QString helpFile = QStringLiteral("TOLVANE.HLP");
 } // namespace
 
-void startReportSettings()
+void startReportSettings(reports::ReportLibrary &library)
 {
-    reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\") + QCoreApplication::applicationName());
+    reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\") + QCoreApplication::applicationName());
 }
 
 QString applicationTitle()

@@ -10,6 +10,10 @@
 
 #include <exception>
 
+namespace reports {
+class ReportLibrary;
+}
+
 namespace app {
 
 // The application object: an error that a handler lets through reaches the
@@ -43,7 +47,7 @@ public:
 // The report library's windows keep their places and options in the settings
 // store under "Software\ZeraDuvozo\" and the application's name as the
 // program starts (before the frame gives the application its title).
-void startReportSettings();
+void startReportSettings(reports::ReportLibrary &library);
 
 QString applicationTitle();
 void setApplicationTitle(const QString &title);

@@ -25,7 +25,7 @@ void TTolvane::N33Click()
         DrawMapPicture(picture.width(), picture.height(), 0);
     }
     if (!FMapPrint)
-        FMapPrint = std::make_unique<reports::TMapPrint>();
+        FMapPrint = std::make_unique<reports::TMapPrint>(Services().reportLibrary());
     FMapPrint->SetPaper(reports::MapPagePaperOf(horz, vert, printer.Orientation() == 2));
     FMapPrint->Show(platform::resolvePath(map.ProgramDir()));
 }

@@ -44,13 +44,14 @@ private:
 void TTolvane::InstallMapPictures()
 {
     FMapPictures = std::make_unique<WindowPictures>(*this);
-    reports::library().MapPictures = FMapPictures.get();
+    Services().reportLibrary().MapPictures = FMapPictures.get();
 }
 
 void TTolvane::RemoveMapPictures()
 {
-    if (reports::library().MapPictures == FMapPictures.get())
-        reports::library().MapPictures = nullptr;
+    reports::ReportLibrary &library = Services().reportLibrary();
+    if (library.MapPictures == FMapPictures.get())
+        library.MapPictures = nullptr;
     FMapPictures.reset();
 }
 

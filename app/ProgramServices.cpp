@@ -13,6 +13,7 @@
 #include "reports/export/ExcelExport.h"
 #include "reports/export/RtfExport.h"
 #include "reports/export/TextExport.h"
+#include "reports/model/ReportLibrary.h"
 #include "reports/ui/BarcodeForm.h"
 #include "reports/ui/RichEditForm.h"
 
@@ -37,12 +38,12 @@ struct ProgramServices::Platform {
         interfaceLanguage() == u"uk" ? platform::FormatSettings::ukrainian() : platform::FormatSettings::russian()};
 };
 
-ProgramServices::ProgramServices(Mode mode)
+ProgramServices::ProgramServices(Mode mode) : reportLibrary_(std::make_unique<reports::ReportLibrary>())
 {
     if (mode == Mode::Run) {
         platform_ = std::make_unique<Platform>();
         // The frame's report, its query and the variables templates read.
-        engine_ = std::make_unique<reports::FrameReportEngine>();
+        engine_ = std::make_unique<reports::FrameReportEngine>(*reportLibrary_);
     } else {
         engine_ = std::make_unique<reports::ReportEngine>();
     }
@@ -65,17 +66,18 @@ void ProgramServices::RegisterReportAddIns()
         return;
     addInsRegistered_ = true;
     // The map's functions come third, after the standard and database ones.
-    reports::RegisterMapFunctionLibrary();
+    reports::ReportLibrary &library = *reportLibrary_;
+    reports::RegisterMapFunctionLibrary(library);
     // frBarCodeObject1: the report designer offers the barcode object.
-    reports::RegisterBarCodeObject();
+    reports::RegisterBarCodeObject(library);
     // The report objects that come as add-ins, with their editors.
-    reports::RegisterRichAddIn();
+    reports::RegisterRichAddIn(library);
     // frShapeObject1: the designer offers the shape object.
-    reports::RegisterShapeAddIn();
-    frTextExport1 = std::make_unique<reports::TfrTextExport>();
-    frRTFExport1 = std::make_unique<reports::TfrRTFExport>();
-    frOLEExcelExport1 = std::make_unique<reports::TfrOLEExcelExport>();
-    reports::InstallRichEditForm();
+    reports::RegisterShapeAddIn(library);
+    frTextExport1 = std::make_unique<reports::TfrTextExport>(library);
+    frRTFExport1 = std::make_unique<reports::TfrRTFExport>(library);
+    frOLEExcelExport1 = std::make_unique<reports::TfrOLEExcelExport>(library);
+    reports::InstallRichEditForm(library);
 }
 
 } // namespace app

@@ -25,6 +25,7 @@
 class QUrl;
 
 namespace reports {
+class ReportLibrary;
 class TfrTextExport;
 class TfrRTFExport;
 class TfrOLEExcelExport;
@@ -46,6 +47,10 @@ public:
     ~ProgramServices();
     ProgramServices(const ProgramServices &) = delete;
     ProgramServices &operator=(const ProgramServices &) = delete;
+
+    // The program's report context: every report of the program works in
+    // it (its registries, printer, windows and the build state).
+    reports::ReportLibrary &reportLibrary() const { return *reportLibrary_; }
 
     // ---- in use (each the bundle's own until a test puts another in) ----
     reports::ReportEngine *Reports = nullptr;
@@ -73,6 +78,9 @@ public:
 private:
     struct Platform;
     std::unique_ptr<Platform> platform_;
+    // Made first and ended last: the engine's report and the export filters
+    // work in it.
+    std::unique_ptr<reports::ReportLibrary> reportLibrary_;
     std::unique_ptr<reports::ReportEngine> engine_;
     MapPrinter printer_;
     dialogs::DialogSeams dialogs_;

@@ -28,17 +28,17 @@ int main(int argc, char **argv)
     }
     app::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
-    // The report library of the program: its registries, printer and hooks.
-    reports::ReportLibrary reportLibrary;
-    // The report windows' settings root takes the name as it is now.
-    app::startReportSettings();
-    // Designing a template and editing a prepared page open the designer.
-    reportdesigner::InitDesignerUnit(reportLibrary);
-    // The program's services for the run: Qt's dialogs answer, the print
-    // system prints, the frame's report engine, the style libraries, the map
+    // The program's services for the run: the program's report context (its
+    // registries, printer and hooks), Qt's dialogs answer, the print system
+    // prints, the frame's report engine, the style libraries, the map
     // printer and dialogs, the formats of the interface's language, the
     // message that reports a failing handler of the event loop.
     app::ProgramServices services(app::ProgramServices::Mode::Run);
+    reports::ReportLibrary &reportLibrary = services.reportLibrary();
+    // The report windows' settings root takes the name as it is now.
+    app::startReportSettings(reportLibrary);
+    // Designing a template and editing a prepared page open the designer.
+    reportdesigner::InitDesignerUnit(reportLibrary);
     // The report library's windows (progress, password, formats, input) and
     // its own function libraries.
     reports::QtReportDialogs reportWindows;
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     // spreadsheet server.
     reports::XlsxServers spreadsheets;
     reportLibrary.Spreadsheets.install(&spreadsheets);
-    reports::RegisterStandardFunctionLibraries();
+    reports::RegisterStandardFunctionLibraries(reportLibrary);
     // The platform's own buttons and dialogs in the interface's language.
     app::loadPlatformTranslations(app::interfaceLanguage());
     // The script engine and the XML report library start after the report

@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
     // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
+    static reports::ReportLibrary lib;
     if (size > 2048)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString text = platform::fromCp1251(bytes.mid(BarCodeParams::kSize));
 
-    BarCodeView view;
+    BarCodeView view(&lib);
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     }
     view.Memo = QStringList{text};
     view.SetBounds(2, 2, 40, 30);
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     platform::gdi::Bitmap picture(48, 40);
     view.Draw(picture.canvas());
 

@@ -30,13 +30,13 @@ QByteArray written(const DataDictionary &d)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
+    static reports::ReportLibrary lib;
     if (size < 1 || size > 1 << 16)
         return 0;
     // The first byte picks the version of the oldest layout's memo.
-    library().StreamVersion = data[0] & 1 ? 25 : 22;
+    lib.Stream.Version = data[0] & 1 ? 25 : 22;
     QByteArray bytes(reinterpret_cast<const char *>(data) + 1, static_cast<qsizetype>(size - 1));
-    DataDictionary d;
+    DataDictionary d(lib);
     try {
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     QByteArray once = written(d);
-    DataDictionary again;
+    DataDictionary again(lib);
     QBuffer in(&once);
     in.open(QIODevice::ReadOnly);
-    library().StreamVersion = 25;
+    lib.Stream.Version = 25;
     again.LoadFromStream(in);
     if (written(again) != once)
         std::abort();

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
+    static reports::ReportLibrary lib;
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    TfrReport report;
+    TfrReport report(lib);
     try {
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     report.EMFPages->SaveToStream(buffer);
-    library().State = BuildState();
+    lib.State = BuildState();
     return 0;
 }

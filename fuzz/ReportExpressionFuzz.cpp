@@ -19,7 +19,7 @@ using namespace reports;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
     // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
+    static reports::ReportLibrary lib;
     const QString text = platform::fromCp1251(QByteArrayView(data, static_cast<qsizetype>(size)));
     Parser parser;
     parser.OnGetValue = [](const QString &name, Variant &value) { value = Variant(static_cast<int>(name.size())); };

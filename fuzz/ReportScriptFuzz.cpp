@@ -18,7 +18,7 @@ using namespace reports;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
     // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
+    static reports::ReportLibrary lib;
     const QString text = platform::fromCp1251(QByteArrayView(data, static_cast<qsizetype>(size)));
     Interpreter interpreter;
     QStringList lines, errors;

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     // The fuzz target's report library, for all its runs.
-    static reports::ReportLibrary reportLibrary;
+    static reports::ReportLibrary lib;
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    TfrReport report;
+    TfrReport report(lib);
     {
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     report.SaveToStream(buffer);
     if (out.isEmpty() || static_cast<quint8>(out[0]) != 25)
         std::abort();
-    library().State = BuildState();
+    lib.State = BuildState();
     return 0;
 }

@@ -5,7 +5,7 @@
 
 namespace reports {
 
-FrameReportEngine::FrameReportEngine()
+FrameReportEngine::FrameReportEngine(ReportLibrary &library) : report_(library)
 {
     frQuerySQL_.Name = QStringLiteral("frQuerySQL");
     frQuerySQL_.SetDataSet(&query_);
@@ -45,7 +45,7 @@ void FrameReportEngine::DesignReport()
 void FrameReportEngine::SetReportVariable(const QString &name, const QVariant &value)
 {
     ReportEngine::SetReportVariable(name, value);
-    library().ReportVariables.SetVariable(name, Variant::fromQVariant(value));
+    report_.Library().ReportVariables.SetVariable(name, Variant::fromQVariant(value));
 }
 
 int FrameReportEngine::QueryRowCount(const QString &folder, const QString &table)

@@ -15,7 +15,9 @@ namespace reports {
 
 class FrameReportEngine : public ReportEngine {
 public:
-    FrameReportEngine();
+    // The report works in the given context (the program's), which outlives
+    // the engine.
+    explicit FrameReportEngine(ReportLibrary &library);
     ~FrameReportEngine() override;
 
     bool LoadFromFile(const QString &fileName) override;

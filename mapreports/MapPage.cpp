@@ -74,14 +74,14 @@ gdi::Rect PicturePrintTarget(const gdi::DeviceMetrics &printer)
     return {0, 0, w, h};
 }
 
-TMapPrint::TMapPrint()
+TMapPrint::TMapPrint(ReportLibrary &library) : report_(library)
 {
-    auto page = std::make_unique<Page>();
+    auto page = std::make_unique<Page>(library);
     page->Name = QStringLiteral("Page1");
     const int margin = mmToUnits(kMapPageMargin);
     page->MarginLeft = page->MarginTop = page->MarginRight = page->MarginBottom = margin;
 
-    auto band = std::make_unique<BandView>();
+    auto band = std::make_unique<BandView>(&library);
     band->Name = QString::fromLatin1(kBand);
     // Over the whole page and printed at its own place, so that the masks,
     // which come after the picture, lie above whatever of the picture runs
@@ -90,20 +90,20 @@ TMapPrint::TMapPrint()
     band->FillColor = kWhite;
     page->Add(std::move(band));
 
-    auto picture = std::make_unique<PictureView>();
+    auto picture = std::make_unique<PictureView>(&library);
     picture->Name = QString::fromLatin1(kPicture);
     picture->Flags = flStretched;
     page->Add(std::move(picture));
 
     for (const char *name : kMapPageMasks) {
-        auto mask = std::make_unique<MemoView>();
+        auto mask = std::make_unique<MemoView>(&library);
         mask->Name = QString::fromLatin1(name);
         mask->FillColor = kWhite;
         mask->FrameTyp = 0;
         page->Add(std::move(mask));
     }
     for (const char *name : kMapPageCorners) {
-        auto mark = std::make_unique<LineView>();
+        auto mark = std::make_unique<LineView>(&library);
         mark->Name = QString::fromLatin1(name);
         page->Add(std::move(mark));
     }
@@ -195,7 +195,7 @@ void TMapPrint::AfterPrint()
     // Raised here, after the passes (which start with a clean error state):
     // the build shows it once and keeps no pages to preview.
     if (!error_.isEmpty()) {
-        BuildState &state = library().State;
+        BuildState &state = report_.Library().State;
         state.ClassErrorFlag = true;
         state.ClassErrorText = error_;
     }

@@ -64,7 +64,8 @@ gdi::Rect PicturePrintTarget(const gdi::DeviceMetrics &printer);
 // The map page, made once and kept for the run.
 class TMapPrint {
 public:
-    TMapPrint();
+    // The map page works in the given context, which outlives it.
+    explicit TMapPrint(ReportLibrary &library);
     ~TMapPrint();
     TMapPrint(const TMapPrint &) = delete;
     TMapPrint &operator=(const TMapPrint &) = delete;

@@ -9,14 +9,14 @@ namespace reports {
 
 namespace {
 
-double calcDouble(const QString &text)
+double calcDouble(ReportLibrary &library, const QString &text)
 {
-    return text.isEmpty() ? 0.0 : CalcArgument(text).toDouble();
+    return text.isEmpty() ? 0.0 : CalcArgument(library, text).toDouble();
 }
 
-bool calcBool(const QString &text)
+bool calcBool(ReportLibrary &library, const QString &text)
 {
-    return !text.isEmpty() && CalcArgument(text).toBool();
+    return !text.isEmpty() && CalcArgument(library, text).toBool();
 }
 
 const struct {
@@ -39,12 +39,12 @@ const struct {
 
 } // namespace
 
-MapPictureServices *mapPictureServices()
+MapPictureServices *mapPictureServices(const ReportLibrary &library)
 {
-    return library().MapPictures;
+    return library.MapPictures;
 }
 
-VykFunctionLibrary::VykFunctionLibrary()
+VykFunctionLibrary::VykFunctionLibrary(ReportLibrary &context) : FunctionLibrary(context)
 {
     for (const auto &f : kFunctions)
         FunctionNames.append(QString::fromUtf8(f.name));
@@ -58,42 +58,42 @@ void VykFunctionLibrary::DoFunction(int number, const QString &p1, const QString
     result = Variant(0);
     switch (number) {
     case fnDateWrite:
-        result = Variant(VykFunctions::DateToWordsUkr(calcDouble(p1)));
+        result = Variant(VykFunctions::DateToWordsUkr(calcDouble(Context, p1)));
         break;
     case fnSumWrite: {
-        const double amount = calcDouble(p1);
-        result = Variant(VykFunctions::AmountToWordsUkr(calcBool(p2) ? 1 : 0, amount));
+        const double amount = calcDouble(Context, p1);
+        result = Variant(VykFunctions::AmountToWordsUkr(calcBool(Context, p2) ? 1 : 0, amount));
         break;
     }
     case fnTxtToInt:
-        result = Variant(static_cast<int>(VykFunctions::TextToInt(CalcArgumentText(p1))));
+        result = Variant(static_cast<int>(VykFunctions::TextToInt(CalcArgumentText(Context, p1))));
         break;
     case fnTxtToIntTxt:
-        result = Variant(VykFunctions::TextToDigits(CalcArgumentText(p1)));
+        result = Variant(VykFunctions::TextToDigits(CalcArgumentText(Context, p1)));
         break;
     case fnTxtToFloat: {
-        const double def = calcDouble(p2);
-        result = Variant(VykFunctions::TextToFloat(CalcArgumentText(p1), def));
+        const double def = calcDouble(Context, p2);
+        result = Variant(VykFunctions::TextToFloat(CalcArgumentText(Context, p1), def));
         break;
     }
     case fnShortFamily:
-        result = Variant(VykFunctions::ShortenPersonName(CalcArgumentText(p1), false));
+        result = Variant(VykFunctions::ShortenPersonName(CalcArgumentText(Context, p1), false));
         break;
     case fnFamilyShort:
-        result = Variant(VykFunctions::ShortenPersonName(CalcArgumentText(p1), true));
+        result = Variant(VykFunctions::ShortenPersonName(CalcArgumentText(Context, p1), true));
         break;
     case fnUpperFirst: {
         // Evaluated once: an argument that asks the user (INPUT) asks once.
-        const QString s = CalcArgumentText(p1);
+        const QString s = CalcArgumentText(Context, p1);
         result = Variant(s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1));
         break;
     }
     case fnDrawMap:
     case fnDrawGreed: {
-        const double width = calcDouble(p1);
-        const double height = calcDouble(p2);
-        const double third = calcDouble(p3);
-        if (MapPictureServices *map = mapPictureServices()) {
+        const double width = calcDouble(Context, p1);
+        const double height = calcDouble(Context, p2);
+        const double third = calcDouble(Context, p3);
+        if (MapPictureServices *map = mapPictureServices(Context)) {
             if (number == fnDrawMap)
                 map->DrawMapPicture(width, height, third);
             else
@@ -106,9 +106,10 @@ void VykFunctionLibrary::DoFunction(int number, const QString &p1, const QString
     }
 }
 
-void RegisterMapFunctionLibrary()
+void RegisterMapFunctionLibrary(ReportLibrary &library)
 {
-    RegisterFunctionLibrary(QStringLiteral("TfrVykLib"), [] { return std::make_unique<VykFunctionLibrary>(); });
+    RegisterFunctionLibrary(library, QStringLiteral("TfrVykLib"),
+                            [](ReportLibrary &context) { return std::make_unique<VykFunctionLibrary>(context); });
 }
 
 } // namespace reports

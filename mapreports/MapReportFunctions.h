@@ -22,9 +22,9 @@ public:
     virtual void DrawGridPicture(double width, double height, double gridStep) = 0;
 };
 
-// The map window installed as the library's MapPictures (nullptr when there
+// The map window installed as the context's MapPictures (nullptr when there
 // is none).
-MapPictureServices *mapPictureServices();
+MapPictureServices *mapPictureServices(const ReportLibrary &library);
 
 class VykFunctionLibrary : public FunctionLibrary {
 public:
@@ -32,12 +32,12 @@ public:
         fnDateWrite, fnSumWrite, fnTxtToInt, fnTxtToIntTxt, fnTxtToFloat, fnShortFamily, fnFamilyShort,
         fnUpperFirst, fnDrawMap, fnDrawGreed
     };
-    VykFunctionLibrary();
+    explicit VykFunctionLibrary(ReportLibrary &context);
     QString ClassName() const override { return QStringLiteral("TfrVykLib"); }
     void DoFunction(int number, const QString &p1, const QString &p2, const QString &p3, Variant &result) override;
 };
 
 // Registers the map library (after the standard ones, so their names win).
-void RegisterMapFunctionLibrary();
+void RegisterMapFunctionLibrary(ReportLibrary &library);
 
 } // namespace reports

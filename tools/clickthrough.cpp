@@ -386,8 +386,8 @@ int main(int argc, char **argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     app::Application application(argc, argv);
-    reports::ReportLibrary reportLibrary;
-    reportdesigner::InitDesignerUnit(reportLibrary);
+    reports::ReportLibrary lib;
+    reportdesigner::InitDesignerUnit(lib);
     app::loadPlatformTranslations(app::interfaceLanguage());
     // --quick: the pick and draw tools only, from no selection and from one
     // object of each layer (the run of the tests).
@@ -427,7 +427,7 @@ int main(int argc, char **argv)
     // Built pages open in the preview window, as in the program (the user
     // closes it).
     reports::QtPreviewWindows previews;
-    reports::ScopedLibraryService previewWindows(reports::library().Previews, previews);
+    reports::ScopedLibraryService previewWindows(lib.Previews, previews);
     user.restore = [&] {
         // The project file and its layers as the program folder has them;
         // layers made by a round are dropped.

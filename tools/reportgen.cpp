@@ -37,7 +37,7 @@ class Sheet {
 public:
     Sheet(TfrReport &report, bool landscape)
     {
-        auto page = std::make_unique<Page>();
+        auto page = std::make_unique<Page>(report.Library());
         page->ChangePaper(9, 2100, 2970, -1, landscape ? 1 : 0);
         page->MarginLeft = page->MarginTop = page->MarginRight = page->MarginBottom = 0;
         widthMm_ = landscape ? 297 : 210;
@@ -52,7 +52,7 @@ public:
 
     BandView &band(const QString &name, int type, double top, double height, const QString &source = {})
     {
-        auto b = std::make_unique<BandView>();
+        auto b = std::make_unique<BandView>(&page_->Library());
         b->Name = name;
         b->SetBandType(type);
         b->SetBounds(0, units(top), page_->PaperWidthUnits(), units(height));
@@ -62,7 +62,7 @@ public:
     MemoView &memo(const QString &name, double left, double top, double width, double height, const QString &text,
                    int size = 10, int alignment = frtaLeft, bool framed = false)
     {
-        auto m = std::make_unique<MemoView>();
+        auto m = std::make_unique<MemoView>(&page_->Library());
         m->Name = name;
         m->SetBounds(units(left), units(top), units(width), units(height));
         m->Memo = QStringList{text};
@@ -79,7 +79,7 @@ public:
     PictureView &picture(BandView &band, double left, double top, double width, double height,
                          const QStringList &statements)
     {
-        auto p = std::make_unique<PictureView>();
+        auto p = std::make_unique<PictureView>(&page_->Library());
         p->Name = QStringLiteral("Picture1");
         p->SetBounds(units(left), units(top), units(width), units(height));
         QStringList script{QStringLiteral("begin")};
@@ -212,7 +212,7 @@ int main(int argc, char **argv)
         {"Ведомость координат объектов.frf", coordinateList},
     };
     for (const auto &t : templates) {
-        TfrReport report;
+        TfrReport report(reportLibrary);
         t.make(report);
         const QString path = folder.filePath(QString::fromUtf8(t.name));
         if (!report.SaveToFile(path)) {

@@ -43,14 +43,14 @@ void BM_Export(benchmark::State &state)
         return;
     }
     XlsxServers workbooks;
-    reports::ScopedLibraryService use(library().Spreadsheets, workbooks);
+    reports::ScopedLibraryService use(r.report.Library().Spreadsheets, workbooks);
     const QString file = folder->filePath(QStringLiteral("out"));
     for (auto _ : state) {
         std::unique_ptr<ExportFilter> filter;
         switch (format) {
         case PlainText:
         case DosText: {
-            auto t = std::make_unique<TfrTextExport>();
+            auto t = std::make_unique<TfrTextExport>(r.report.Library());
             t->ExportFrames = true;
             t->UsePseudographic = t->ConvertToOEM = format == DosText;
             filter = std::move(t);
@@ -58,14 +58,14 @@ void BM_Export(benchmark::State &state)
         }
         case RtfParagraphs:
         case RtfTable: {
-            auto t = std::make_unique<TfrRTFExport>();
+            auto t = std::make_unique<TfrRTFExport>(r.report.Library());
             t->ExportBitmaps = true;
             t->ConvertToTable = format == RtfTable;
             filter = std::move(t);
             break;
         }
         case Workbook:
-            filter = std::make_unique<TfrOLEExcelExport>();
+            filter = std::make_unique<TfrOLEExcelExport>(r.report.Library());
             break;
         }
         filter->ShowDialog = false;
@@ -87,12 +87,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    reports::ReportLibrary reportLibrary;
+    reports::ReportLibrary lib;
     QTemporaryDir dir;
     folder = &dir;
     // Built once, before anything is timed.
-    ParcelReport hundred(rowsFor(100));
-    ParcelReport fiveHundred(rowsFor(500));
+    ParcelReport hundred(lib, rowsFor(100));
+    ParcelReport fiveHundred(lib, rowsFor(500));
     for (ParcelReport *r : {&hundred, &fiveHundred})
         if (!r->report.PrepareReport())
             return 1;

@@ -18,12 +18,12 @@ namespace {
 
 void fillPages(TfrReport &report, int count)
 {
-    Page templatePage;
+    Page templatePage(report.Library());
     for (int p = 0; p < count; ++p) {
         report.EMFPages->Add(templatePage);
         report.EMFPages->ObjectsToPage(p);
         for (int row = 0; row < 40; ++row) {
-            auto memo = std::make_unique<MemoView>();
+            auto memo = std::make_unique<MemoView>(&report.Library());
             memo->Name = QStringLiteral("Memo%1").arg(row);
             memo->SetBounds(40, 60 + row * 25, 600, 20);
             memo->Memo = {QStringLiteral("Участок %1, строка %2: кадастровый номер 50:21:0%3").arg(p + 1).arg(row + 1).arg(p * 40 + row)};
@@ -35,11 +35,12 @@ void fillPages(TfrReport &report, int count)
 
 void BM_OpenAndShowPage400(benchmark::State &state)
 {
-    TfrReport report;
+    reports::ReportLibrary lib;
+    TfrReport report(lib);
     report.ModalPreview = false;
     fillPages(report, 500);
     for (auto _ : state) {
-        TfrPreviewForm form;
+        TfrPreviewForm form(lib);
         form.resize(1024, 768);
         form.Connect(report);
         form.ResetView(true);
@@ -55,9 +56,10 @@ BENCHMARK(BM_OpenAndShowPage400)->Unit(benchmark::kMillisecond);
 // From an open preview: going to page 400 and drawing it.
 void BM_ShowPage400(benchmark::State &state)
 {
-    TfrReport report;
+    reports::ReportLibrary lib;
+    TfrReport report(lib);
     fillPages(report, 500);
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     form.resize(1024, 768);
     form.Connect(report);
     form.ResetView(true);
@@ -83,7 +85,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    reports::ReportLibrary reportLibrary;
+    reports::ReportLibrary lib;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -51,7 +51,7 @@ db::Table &rows(int n)
 void addBand(Page &page, const QString &name, int type, int top, int height, const QString &source = QString(),
              quint16 flags = 0)
 {
-    auto b = std::make_unique<BandView>();
+    auto b = std::make_unique<BandView>(&page.Library());
     b->Name = name;
     b->SetBandType(type);
     b->SetBounds(0, top, 700, height);
@@ -62,7 +62,7 @@ void addBand(Page &page, const QString &name, int type, int top, int height, con
 
 void addMemo(Page &page, const QString &name, int left, int top, int width, const QString &text)
 {
-    auto m = std::make_unique<MemoView>();
+    auto m = std::make_unique<MemoView>(&page.Library());
     m->Name = name;
     m->SetBounds(left, top, width, 18);
     m->Memo = QStringList{text};
@@ -73,14 +73,14 @@ void BM_BuildReport(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
     db::Table &table = rows(n);
-    reports::ReportLibrary reportLibrary;
-    TfrReport report;
+    reports::ReportLibrary lib;
+    TfrReport report(lib);
     report.ShowProgress = false;
     DBDataSet source;
     source.Name = "Rows";
     source.SetDataSet(&table);
     report.Components.push_back(&source);
-    auto page = std::make_unique<Page>();
+    auto page = std::make_unique<Page>(lib);
     addBand(*page, "Head", btPageHeader, 20, 20, QString(), flBandOnFirstPage);
     addMemo(*page, "PageNo", 0, 20, 300, "Лист [PAGE#]");
     addBand(*page, "Group", btGroupHeader, 50, 20, "INT([Rows.ID] / 50)");

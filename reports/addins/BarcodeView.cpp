@@ -43,21 +43,21 @@ bool allDigits(const QString &text)
 
 } // namespace
 
-BarCodeView::BarCodeView()
+BarCodeView::BarCodeView(ReportLibrary *library) : View(library)
 {
     BaseName = QStringLiteral("Bar");
     Memo = QStringList{kPlaceholder};
 }
 
-std::function<void(BarCodeView &)> &BarCodeView::Editor()
+std::function<void(BarCodeView &)> &BarCodeView::Editor(ReportLibrary &library)
 {
-    return library().BarcodeEditor;
+    return library.BarcodeEditor;
 }
 
 void BarCodeView::ShowEditor()
 {
-    if (Editor())
-        Editor()(*this);
+    if (Editor(Library()))
+        Editor(Library())(*this);
 }
 
 void BarCodeView::BuildPropertyList()
@@ -67,7 +67,7 @@ void BarCodeView::BuildPropertyList()
         if (auto *view = dynamic_cast<BarCodeView *>(object))
             view->ShowEditor();
     });
-    AddProperty(QStringLiteral("DataField"), pkString | pkEditor | pkSingleOnly, editorHooks().DataField);
+    AddProperty(QStringLiteral("DataField"), pkString | pkEditor | pkSingleOnly, editorHooks(Library()).DataField);
 }
 
 QString BarCodeView::DrawnText() const
@@ -184,7 +184,7 @@ void BarCodeView::takeExpressionValue()
     if (OutputMemo.isEmpty() || !OutputMemo.first().startsWith(u'['))
         return;
     try {
-        OutputMemo[0] = library().ReportParser.Calc(OutputMemo.first()).toString();
+        OutputMemo[0] = Library().ReportParser.Calc(OutputMemo.first()).toString();
     } catch (const std::exception &) {
         // No value, no symbol: a single empty line draws nothing, where a
         // stand-in value would print a readable barcode of wrong data.
@@ -249,10 +249,11 @@ std::vector<std::pair<QString, QString>> BarCodeView::FR3Attributes(const FieldR
     return out;
 }
 
-void RegisterBarCodeAddIn()
+void RegisterBarCodeAddIn(ReportLibrary &library)
 {
     RegisterAddIn(
-        QStringLiteral("TfrBarCodeView"), [] { return std::make_unique<BarCodeView>(); },
+        library, QStringLiteral("TfrBarCodeView"),
+        [](ReportLibrary &context) { return std::make_unique<BarCodeView>(&context); },
         QStringLiteral("FR_BARCODEVIEW"), QStringLiteral("Вставить штрихкод"));
 }
 

@@ -27,9 +27,9 @@ struct BarCodeParams {
 
 class BarCodeView : public View {
 public:
-    BarCodeView();
+    explicit BarCodeView(reports::ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrBarCodeView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<BarCodeView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<BarCodeView>(libraryOrNull()); }
 
     BarCodeParams Param;
     Barcode BarC;
@@ -57,8 +57,8 @@ public:
     using FieldResolver = FR3FieldResolver;
     std::vector<std::pair<QString, QString>> FR3Attributes(const FieldResolver &resolve) const override;
 
-    // The editor window; the library with windows installs it.
-    static std::function<void(BarCodeView &)> &Editor();
+    // The editor window of a context; the library with windows installs it.
+    static std::function<void(BarCodeView &)> &Editor(ReportLibrary &library);
 
 private:
     // While printed: a first line "[...]" becomes the text of its value.
@@ -67,6 +67,6 @@ private:
 };
 
 // Registers the object with the designer ("Вставить штрихкод").
-void RegisterBarCodeAddIn();
+void RegisterBarCodeAddIn(ReportLibrary &library);
 
 } // namespace reports

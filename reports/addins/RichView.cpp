@@ -26,17 +26,17 @@ namespace reports {
 
 using platform::roundToInt;
 
-richtext::RichDocument &richWorkDocument()
+richtext::RichDocument &richWorkDocument(ReportLibrary &library)
 {
-    return library().RichWork.get();
+    return library.RichWork.get();
 }
 
-RichEditorWindow &richEditorWindow()
+RichEditorWindow &richEditorWindow(ReportLibrary &library)
 {
-    return library().RichEditor;
+    return library.RichEditor;
 }
 
-RichView::RichView()
+RichView::RichView(ReportLibrary *library) : Stretcheable(library)
 {
     BaseName = QStringLiteral("Rich");
     ObjectType = 10;
@@ -56,7 +56,7 @@ void RichView::BuildPropertyList()
     });
     AddProperty(QStringLiteral("Stretched"), pkBoolean);
     AddProperty(QStringLiteral("TextOnly"), pkBoolean);
-    AddProperty(QStringLiteral("DataField"), pkEditor, editorHooks().DataField);
+    AddProperty(QStringLiteral("DataField"), pkEditor, editorHooks(Library()).DataField);
 }
 
 void RichView::SetProperty(const QString &name, const Variant &value)
@@ -89,7 +89,7 @@ void RichView::ExpandText(richtext::RichDocument &text)
 {
     if (Flags & flTextOnly)
         return;
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentView = this;
     Report *report = state.CurrentReport;
     int pos = 0;
@@ -102,11 +102,11 @@ void RichView::ExpandText(richtext::RichDocument &text)
         // An expression no bracket closes stays as it is.
         if (close >= text.length())
             break;
-        const QString value = report ? report->ValueText(expression, *this) : Report().ValueText(expression, *this);
+        const QString value = report ? report->ValueText(expression, *this) : Report(Library()).ValueText(expression, *this);
         const int before = text.length();
         text.replace(open, static_cast<int>(close) + 1, value);
         const int inserted = text.length() - (before - (static_cast<int>(close) + 1 - open));
-        text.setCharset(open, open + inserted, library().Charset);
+        text.setCharset(open, open + inserted, Library().Charset);
         pos = open + inserted;
     }
 }
@@ -118,7 +118,7 @@ int RichView::twips(int length, int gap, int pixelsPerInch)
 
 int RichView::measure(const richtext::RichDocument &text, int start, int height)
 {
-    gdi::Canvas &screen = library().MeasureBitmap->canvas();
+    gdi::Canvas &screen = Library().MeasureBitmap->canvas();
     const int ppi = screen.deviceMetrics().logPixelsY;
     const gdi::Rect page{0, 0, twips(Width, GapX, screen.deviceMetrics().logPixelsX), twips(height, GapY, ppi)};
     return richtext::formatRange(text, screen, richtext::FormatRange{start, page, false});
@@ -142,24 +142,24 @@ int RichView::searchHeight(const richtext::RichDocument &text)
 
 void RichView::prepareWork()
 {
-    richtext::RichDocument &work = richWorkDocument();
+    richtext::RichDocument &work = richWorkDocument(Library());
     work = RichEdit;
     ExpandText(work);
 }
 
 int RichView::CalcHeight()
 {
-    BeginDraw(library().MeasureBitmap->canvas());
+    BeginDraw(Library().MeasureBitmap->canvas());
     if (!Script.isEmpty())
-        library().ReportInterpreter.DoScript(Script);
+        Library().ReportInterpreter.DoScript(Script);
     if (!Visible)
         return 0;
     OutputMemo = Memo;
-    if (Report *report = library().State.CurrentReport)
+    if (Report *report = Library().State.CurrentReport)
         report->BeforePrint(OutputMemo, *this);
     prepareWork();
     CurrentStart = LastEnd = NextStart = 0;
-    return searchHeight(richWorkDocument());
+    return searchHeight(richWorkDocument(Library()));
 }
 
 int RichView::RemainHeight()
@@ -168,7 +168,7 @@ int RichView::RemainHeight()
     // rest is laid out from a fresh top, so the band gives it that much more
     // height, or the rest's last lines would not fit and be lost.
     const int lastEnd = LastEnd, nextStart = NextStart, currentStart = CurrentStart;
-    richtext::RichDocument &work = richWorkDocument();
+    richtext::RichDocument &work = richWorkDocument(Library());
     prepareWork();
     work.remove(lastEnd, work.length());
     work.remove(0, currentStart);
@@ -230,7 +230,7 @@ void RichView::SaveToStream(QIODevice &stream)
     const richtext::RichDocument *text = &RichEdit;
     if (saveWork_) {
         prepareWork();
-        richtext::RichDocument &work = richWorkDocument();
+        richtext::RichDocument &work = richWorkDocument(Library());
         if (StretchPhase == 2) {
             // The part that fits the object's height on this page, after
             // the part printed last.
@@ -281,12 +281,12 @@ void RichView::LoadFromStream(QIODevice &stream)
 
 void RichView::ShowEditor()
 {
-    RichEditorWindow &window = richEditorWindow();
+    RichEditorWindow &window = richEditorWindow(Library());
     if (!window)
         return;
     richtext::RichDocument text = RichEdit;
     if (window(text)) {
-        if (ReportDesigner *designer = library().State.CurrentDesigner)
+        if (ReportDesigner *designer = Library().State.CurrentDesigner)
             designer->BeforeChange();
         RichEdit = text;
     }
@@ -321,9 +321,10 @@ std::vector<std::pair<QString, QString>> RichView::FR3Attributes(const FR3FieldR
     return out;
 }
 
-void RegisterRichAddIn()
+void RegisterRichAddIn(ReportLibrary &library)
 {
-    RegisterAddIn(QStringLiteral("TfrRichView"), [] { return std::make_unique<RichView>(); },
+    RegisterAddIn(library, QStringLiteral("TfrRichView"),
+                  [](ReportLibrary &context) { return std::make_unique<RichView>(&context); },
                   QStringLiteral("FR_RICHVIEW"), QStringLiteral("Вставить RichText объект"));
 }
 

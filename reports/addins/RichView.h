@@ -16,20 +16,20 @@ namespace reports {
 
 namespace richtext = platform::richtext;
 
-// The shared work document.
-richtext::RichDocument &richWorkDocument();
+// The shared work document of a context.
+richtext::RichDocument &richWorkDocument(ReportLibrary &library);
 
 // The editor window of the objects (reports/ui installs it): shows the text
 // for editing and answers whether it was accepted (the text then holds the
 // edited one).
 using RichEditorWindow = std::function<bool(richtext::RichDocument &text)>;
-RichEditorWindow &richEditorWindow();
+RichEditorWindow &richEditorWindow(ReportLibrary &library);
 
 class RichView : public Stretcheable {
 public:
-    RichView();
+    explicit RichView(reports::ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrRichView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<RichView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<RichView>(libraryOrNull()); }
 
     // The object's own text.
     richtext::RichDocument RichEdit;
@@ -87,6 +87,6 @@ private:
 };
 
 // Registers the object with the designer ("Вставить RichText объект").
-void RegisterRichAddIn();
+void RegisterRichAddIn(ReportLibrary &library);
 
 } // namespace reports

@@ -39,13 +39,15 @@ std::vector<QPoint> roundRectOutline(const gdi::Rect &box, int cw, int ch)
 
 } // namespace
 
-ShapeView::ShapeView()
+ShapeView::ShapeView(ReportLibrary *library) : View(library)
 {
     ObjectType = 10;
     BaseName = QStringLiteral("Shape");
-    Variables &constants = library().ScriptConstants;
-    for (int i = 0; i < 6; ++i)
-        constants.SetVariable(QString::fromLatin1(kKindNames[i]), Variant(i));
+    if (library) {
+        Variables &constants = library->ScriptConstants;
+        for (int i = 0; i < 6; ++i)
+            constants.SetVariable(QString::fromLatin1(kKindNames[i]), Variant(i));
+    }
 }
 
 void ShapeView::BuildPropertyList()
@@ -132,9 +134,10 @@ void ShapeView::SaveToStream(QIODevice &stream)
     stream.putChar(static_cast<char>(ShapeType));
 }
 
-void RegisterShapeAddIn()
+void RegisterShapeAddIn(ReportLibrary &library)
 {
-    RegisterAddIn(QStringLiteral("TfrShapeView"), [] { return std::make_unique<ShapeView>(); },
+    RegisterAddIn(library, QStringLiteral("TfrShapeView"),
+                  [](ReportLibrary &context) { return std::make_unique<ShapeView>(&context); },
                   QStringLiteral("FR_SHAPE"), QStringLiteral("Вставить фигуру"));
 }
 

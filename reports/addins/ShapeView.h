@@ -18,9 +18,9 @@ enum ShapeKind : quint8 {
 class ShapeView : public View {
 public:
     // Also gives expressions and scripts the names of the kinds.
-    ShapeView();
+    explicit ShapeView(reports::ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrShapeView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<ShapeView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<ShapeView>(libraryOrNull()); }
 
     quint8 ShapeType = skRectangle;
 
@@ -40,6 +40,6 @@ public:
 };
 
 // Offers the shape object in the designer ("Вставить фигуру").
-void RegisterShapeAddIn();
+void RegisterShapeAddIn(ReportLibrary &library);
 
 } // namespace reports

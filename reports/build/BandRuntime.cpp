@@ -16,10 +16,10 @@ namespace {
 constexpr double kMinStart = 1e300;
 
 // The stream of the prepared page being written.
-QIODevice *outputStream()
+QIODevice *outputStream(const ReportLibrary &library)
 {
-    TfrReport *report = MasterTfrReport();
-    const int page = library().State.PageNo;
+    TfrReport *report = MasterTfrReport(library);
+    const int page = library.State.PageNo;
     if (!report || page < 0 || page >= report->EMFPages->Count())
         return nullptr;
     return (*report->EMFPages)[page].Stream.get();
@@ -62,19 +62,19 @@ EntryName splitEntry(const QString &name, bool withColumn)
 
 } // namespace
 
-TfrReport *CurrentTfrReport()
+TfrReport *CurrentTfrReport(const ReportLibrary &library)
 {
-    return dynamic_cast<TfrReport *>(library().State.CurrentReport);
+    return dynamic_cast<TfrReport *>(library.State.CurrentReport);
 }
 
-TfrReport *MasterTfrReport()
+TfrReport *MasterTfrReport(const ReportLibrary &library)
 {
-    return dynamic_cast<TfrReport *>(library().State.MasterReport);
+    return dynamic_cast<TfrReport *>(library.State.MasterReport);
 }
 
-bool BuildStopped()
+bool BuildStopped(const ReportLibrary &library)
 {
-    const Report *r = library().State.MasterReport;
+    const Report *r = library.State.MasterReport;
     return r && r->Terminated;
 }
 
@@ -106,7 +106,7 @@ void TfrBand::FreeDataSources()
     OwnsCrossDataSet = false;
 }
 
-Dataset *resolveBandSource(const QString &text, bool &owned)
+Dataset *resolveBandSource(ReportLibrary &library, const QString &text, bool &owned)
 {
     owned = false;
     const QString t = text.trimmed();
@@ -125,7 +125,7 @@ Dataset *resolveBandSource(const QString &text, bool &owned)
         owned = true;
         return counting;
     }
-    if (TfrReport *report = CurrentTfrReport()) {
+    if (TfrReport *report = CurrentTfrReport(library)) {
         // "Form.Component": the component's own name is what counts here.
         const QString name = t.section(u'.', -1);
         for (Dataset *d : report->Components)
@@ -146,10 +146,10 @@ void TfrBand::SetDataSource(const QString &text)
     FreeDataSources();
     DataSourceName = text;
     bool owned = false;
-    DataSet = resolveBandSource(text, owned);
+    DataSet = resolveBandSource(Library(), text, owned);
     OwnsDataSet = owned;
     if (!DataSet && Typ == btMasterData) {
-        TfrReport *report = CurrentTfrReport();
+        TfrReport *report = CurrentTfrReport(Library());
         if (report && report->ReportType == TfrReportType::rtSimple)
             DataSet = report->ReportDataset;
     }
@@ -194,9 +194,9 @@ void TfrBand::clearLastTexts()
 
 bool TfrBand::Draw()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     Page *page = Parent;
-    TfrReport *report = CurrentTfrReport();
+    TfrReport *report = CurrentTfrReport(Library());
     const bool savedBreaked = PageBreak;
     // A page printed as a subreport does not split a band where it stands:
     // a band that does not fit goes to the host's next page whole.
@@ -218,10 +218,10 @@ bool TfrBand::Draw()
 
     KeepCurY = false;
     if (!SkipScript && !Script.isEmpty())
-        library().ReportInterpreter.DoScript(Script);
+        Library().ReportInterpreter.DoScript(Script);
     SkipScript = false;
     const int scriptY = page->CurY;
-    if (BuildStopped())
+    if (BuildStopped(Library()))
         return false;
 
     for (int i = 0; i < NewPageRequests; ++i) {
@@ -333,7 +333,7 @@ void TfrBand::DoDraw()
     if (!PageBreak && !ownY) {
         if (CheckPageBreak(y, step, false)) {
             y = page->CurY;
-            library().State.CurrentBand = this;
+            Library().State.CurrentBand = this;
         }
     }
     if (PageBreak) {
@@ -382,7 +382,7 @@ int TfrBand::CalcHeight()
 
 int TfrBand::CalcBandHeight()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     Band *savedBand = state.CurrentBand;
     state.CurrentBand = this;
     int h = dy;
@@ -396,7 +396,7 @@ int TfrBand::CalcBandHeight()
             h = std::max(h, bottom);
         }
     };
-    TfrReport *report = CurrentTfrReport();
+    TfrReport *report = CurrentTfrReport(Library());
     TfrBand *crossData = Parent->BandOf(btCrossData);
     if (HasCross() && crossData) {
         Dataset *source = crossData->DataSet ? crossData->DataSet : CrossDataSet;
@@ -405,7 +405,7 @@ int TfrBand::CalcBandHeight()
             report->BeginColumn(this);
         if (source) {
             source->First();
-            while (!source->Eof() && !BuildStopped()) {
+            while (!source->Eof() && !BuildStopped(Library())) {
                 int width = 0;
                 if (report)
                     report->PrintColumn(Parent->ColPos, width);
@@ -437,7 +437,7 @@ bool TfrBand::CheckPageBreak(int atY, int height, bool testOnly)
 
 void TfrBand::DrawObjects()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     for (size_t i = 0; i < Objects.size(); ++i) {
         reports::View *o = Objects[i];
         if (o->ObjectType == 3 && o->Visible) {
@@ -457,9 +457,9 @@ void TfrBand::DrawObjects()
             state.CurrentView = o;
             try {
                 if (!o->Script.isEmpty())
-                    library().ReportInterpreter.DoScript(o->Script);
+                    Library().ReportInterpreter.DoScript(o->Script);
             } catch (const std::exception &e) {
-                ReportExpressionError(QString::fromUtf8(e.what()));
+                ReportExpressionError(Library(), QString::fromUtf8(e.what()));
                 return;
             }
             continue;
@@ -467,19 +467,19 @@ void TfrBand::DrawObjects()
         try {
             DrawObject(*o);
         } catch (const std::exception &e) {
-            ReportExpressionError(QString::fromUtf8(e.what()));
+            ReportExpressionError(Library(), QString::fromUtf8(e.what()));
             return;
         }
-        if (BuildStopped())
+        if (BuildStopped(Library()))
             return;
     }
 }
 
 void TfrBand::DrawObject(reports::View &view)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentView = &view;
-    QIODevice *stream = outputStream();
+    QIODevice *stream = outputStream(Library());
     const int left = view.Left, top = view.Top;
     view.Left += Parent->XAdjust - Parent->LeftMargin();
     view.Top += y;
@@ -496,7 +496,7 @@ void TfrBand::DrawObject(reports::View &view)
 
 void TfrBand::DrawPageBreak()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     struct Saved {
         int top, height;
         bool printed = false;
@@ -615,7 +615,7 @@ void TfrBand::DrawPageBreak()
                     Objects[i]->Top -= space;
                     left = true;
                 }
-            if (!left || BuildStopped())
+            if (!left || BuildStopped(Library()))
                 break;
             if (!progress && freshPiece && space <= 0)
                 break; // a page with no room at all
@@ -646,8 +646,8 @@ void TfrBand::DrawPageBreak()
 
 bool TfrBand::DrawSubReports()
 {
-    BuildState &state = library().State;
-    TfrReport *report = CurrentTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = CurrentTfrReport(Library());
     Page *page = Parent;
     if (!report || SubReportIndex < 0)
         return false;
@@ -722,7 +722,7 @@ bool TfrBand::DrawSubReports()
             }
         }
         state.CurrentPage = page;
-        if (!unfinished || BuildStopped())
+        if (!unfinished || BuildStopped(Library()))
             break;
         if (page->Skip) {
             page->LastBand = this;
@@ -761,8 +761,8 @@ bool TfrBand::DrawSubReports()
 
 int TfrBand::CheckNextColumn(int cx, int width, TfrBand *crossHeader)
 {
-    BuildState &state = library().State;
-    TfrReport *report = MasterTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = MasterTfrReport(Library());
     Page *page = Parent;
     if (cx + width <= page->RightMargin() || !report)
         return cx;
@@ -791,7 +791,7 @@ int TfrBand::CheckNextColumn(int cx, int width, TfrBand *crossHeader)
 
 void TfrBand::DrawCrossCell(TfrBand *crossBand, int cellX)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     crossBand->LinePos = LinePos;
     crossBand->LineThrough = LineThrough;
     if (crossBand->Typ == btCrossData)
@@ -802,7 +802,7 @@ void TfrBand::DrawCrossCell(TfrBand *crossBand, int cellX)
         if (state.MeasuringPass) {
             state.CurrentView = o;
             if (!o->Script.isEmpty())
-                library().ReportInterpreter.DoScript(o->Script);
+                Library().ReportInterpreter.DoScript(o->Script);
             continue;
         }
         // The cell's objects stand at the cell's x (DrawObject adds the
@@ -812,7 +812,7 @@ void TfrBand::DrawCrossCell(TfrBand *crossBand, int cellX)
         try {
             DrawObject(*o);
         } catch (const std::exception &e) {
-            ReportExpressionError(QString::fromUtf8(e.what()));
+            ReportExpressionError(Library(), QString::fromUtf8(e.what()));
         }
         o->Left = left;
     }
@@ -820,8 +820,8 @@ void TfrBand::DrawCrossCell(TfrBand *crossBand, int cellX)
 
 void TfrBand::DrawCross()
 {
-    BuildState &state = library().State;
-    TfrReport *report = CurrentTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = CurrentTfrReport(Library());
     Page *page = Parent;
     const int savedPage = state.PageNo;
     crossStartPage_ = savedPage;
@@ -841,7 +841,7 @@ void TfrBand::DrawCross()
     TfrBand *header = page->BandOf(btCrossHeader);
     if (header && header->IsDefined()) {
         if (!header->Script.isEmpty())
-            library().ReportInterpreter.DoScript(header->Script);
+            Library().ReportInterpreter.DoScript(header->Script);
         cell(header, header->x);
         cx = header->x + header->dx;
     }
@@ -861,12 +861,12 @@ void TfrBand::DrawCross()
                 source->First();
             }
             int columns = 0;
-            while (!source->Eof() && !BuildStopped()) {
+            while (!source->Eof() && !BuildStopped(Library())) {
                 int width = data->dx;
                 if (report)
                     report->PrintColumn(page->ColPos, width);
                 if (!data->Script.isEmpty())
-                    library().ReportInterpreter.DoScript(data->Script);
+                    Library().ReportInterpreter.DoScript(data->Script);
                 cx = CheckNextColumn(cx, width, header);
                 const int keepDx = data->dx;
                 data->dx = width;
@@ -926,7 +926,7 @@ void TfrBand::DoAggregate()
             if (haveLast && e.expression == lastExpression) {
                 v = lastValue;
             } else {
-                v = library().ReportParser.Calc(e.expression);
+                v = Library().ReportParser.Calc(e.expression);
                 if (v.isNull())
                     v = Variant(0);
                 lastExpression = e.expression;
@@ -986,7 +986,7 @@ void TfrBand::InitValues()
 {
     if (Typ == btGroupHeader) {
         for (TfrBand *g = this; g; g = g->Next) {
-            g->LastGroupValue = g->GroupCondition.isEmpty() ? Variant() : library().ReportParser.CalcPostfix(g->GroupCondition);
+            g->LastGroupValue = g->GroupCondition.isEmpty() ? Variant() : Library().ReportParser.CalcPostfix(g->GroupCondition);
             g->HasGroupValue = true;
         }
         return;
@@ -1064,9 +1064,10 @@ TfrBand *closedDataBand(TfrBand *footer)
 
 } // namespace
 
-void AggregateFunction(int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result)
+void AggregateFunction(ReportLibrary &library, int kind, const QString &p1, const QString &p2, const QString &p3,
+                       Variant &result)
 {
-    BuildState &state = library().State;
+    BuildState &state = library.State;
     result = Variant(QStringLiteral("0"));
     auto *current = static_cast<TfrBand *>(state.CurrentBand);
     if (!current)

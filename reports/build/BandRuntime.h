@@ -36,6 +36,8 @@ public:
 
     int BandType() const { return Typ; }
     Page *Parent = nullptr;
+    // The report context of the band's page.
+    ReportLibrary &Library() const { return Parent->Library(); }
     QString Name;
     TfrBand *Next = nullptr;
     TfrBand *Prev = nullptr;
@@ -136,15 +138,16 @@ private:
 // lists them calls this.
 // The report the build in progress answers values for, the one whose
 // prepared pages, stop flag and passes govern it, and whether it was stopped.
-TfrReport *CurrentTfrReport();
-TfrReport *MasterTfrReport();
-bool BuildStopped();
+TfrReport *CurrentTfrReport(const ReportLibrary &library);
+TfrReport *MasterTfrReport(const ReportLibrary &library);
+bool BuildStopped(const ReportLibrary &library);
 
 // A band's data source by its text: a number makes a counting source (owned),
 // a name one of the report's data sets.
-Dataset *resolveBandSource(const QString &text, bool &owned);
+Dataset *resolveBandSource(ReportLibrary &library, const QString &text, bool &owned);
 
-void AggregateFunction(int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result);
+void AggregateFunction(ReportLibrary &library, int kind, const QString &p1, const QString &p2, const QString &p3,
+                       Variant &result);
 
 // What a script of the report being built may change, for the report to own.
 std::unique_ptr<ScriptHost> MakeReportHost(TfrReport &report);

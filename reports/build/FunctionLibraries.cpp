@@ -13,36 +13,42 @@
 
 namespace reports {
 
-Variant CalcArgument(const QString &text)
+Variant CalcArgument(ReportLibrary &library, const QString &text)
 {
-    return library().ReportParser.Calc(text);
+    return library.ReportParser.Calc(text);
 }
 
-QString CalcArgumentText(const QString &text)
+QString CalcArgumentText(ReportLibrary &library, const QString &text)
 {
-    return text.isEmpty() ? QString() : valueText(CalcArgument(text));
+    return text.isEmpty() ? QString() : valueText(CalcArgument(library, text));
 }
 
 namespace {
 
 // The handlers installed in the library, else the library's own.
-AggregateHandler aggregateHandler()
+AggregateHandler aggregateHandler(ReportLibrary &library)
 {
-    const AggregateHandler &installed = library().Aggregate;
-    return installed ? installed : AggregateHandler(AggregateFunction);
+    const AggregateHandler &installed = library.Aggregate;
+    if (installed)
+        return installed;
+    return [&library](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
+        AggregateFunction(library, kind, p1, p2, p3, result);
+    };
 }
 
-FieldIsNullHandler fieldIsNullHandler()
+FieldIsNullHandler fieldIsNullHandler(ReportLibrary &library)
 {
-    const FieldIsNullHandler &installed = library().IsNullField;
-    return installed ? installed : FieldIsNullHandler(FieldIsNull);
+    const FieldIsNullHandler &installed = library.IsNullField;
+    if (installed)
+        return installed;
+    return [&library](const QString &reference) { return FieldIsNull(library, reference); };
 }
 
 // A value taken as a date-time: numbers as they are, a text as a number or
 // else as a date and time.
-double calcDate(const QString &text)
+double calcDate(ReportLibrary &library, const QString &text)
 {
-    const Variant v = CalcArgument(text);
+    const Variant v = CalcArgument(library, text);
     if (!v.isString())
         return v.toDouble();
     try {
@@ -52,9 +58,9 @@ double calcDate(const QString &text)
     }
 }
 
-int datePart(const QString &text, QStringView pattern)
+int datePart(ReportLibrary &library, const QString &text, QStringView pattern)
 {
-    return platform::formatDateTime(pattern, calcDate(text)).toInt();
+    return platform::formatDateTime(pattern, calcDate(library, text)).toInt();
 }
 
 // Trims characters up to the blank at both ends.
@@ -228,7 +234,7 @@ bool lessByText(const QString &a, const QString &b)
 
 } // namespace
 
-StdFunctionLibrary::StdFunctionLibrary()
+StdFunctionLibrary::StdFunctionLibrary(ReportLibrary &context) : FunctionLibrary(context)
 {
     FunctionNames = {"AVG",       "COUNT",   "DAYOF",      "FORMATDATETIME", "FORMATFLOAT", "FORMATTEXT",
                      "INPUT",     "LENGTH",  "LOWERCASE",  "MAX",            "MAXNUM",      "MESSAGEBOX",
@@ -250,84 +256,84 @@ void StdFunctionLibrary::DoFunction(int number, const QString &p1, const QString
     case fnMax:
     case fnMin:
     case fnSum:
-        if (const AggregateHandler aggregate = aggregateHandler())
+        if (const AggregateHandler aggregate = aggregateHandler(Context))
             aggregate(aggregateKind(number), p1, p2, p3, result);
         break;
     case fnDayOf:
-        result = Variant(datePart(p1, u"d"));
+        result = Variant(datePart(Context, p1, u"d"));
         break;
     case fnMonthOf:
-        result = Variant(datePart(p1, u"m"));
+        result = Variant(datePart(Context, p1, u"m"));
         break;
     case fnYearOf:
-        result = Variant(datePart(p1, u"yyyy"));
+        result = Variant(datePart(Context, p1, u"yyyy"));
         break;
     case fnFormatDateTime: {
-        const double value = calcDate(p2);
-        result = Variant(platform::formatDateTime(CalcArgumentText(p1), value));
+        const double value = calcDate(Context, p2);
+        result = Variant(platform::formatDateTime(CalcArgumentText(Context, p1), value));
         break;
     }
     case fnFormatFloat: {
-        const double value = CalcArgument(p2).toDouble();
-        result = Variant(platform::formatNumber(CalcArgumentText(p1), value));
+        const double value = CalcArgument(Context, p2).toDouble();
+        result = Variant(platform::formatNumber(CalcArgumentText(Context, p1), value));
         break;
     }
     case fnFormatText: {
-        const QString text = CalcArgumentText(p2);
-        result = Variant(platform::formatMaskText(CalcArgumentText(p1) + QStringLiteral(";0; "), text));
+        const QString text = CalcArgumentText(Context, p2);
+        result = Variant(platform::formatMaskText(CalcArgumentText(Context, p1) + QStringLiteral(";0; "), text));
         break;
     }
     case fnInput: {
-        const QString preset = CalcArgumentText(p2);
+        const QString preset = CalcArgumentText(Context, p2);
         QString answer = preset;
-        const QString prompt = CalcArgumentText(p1);
-        result = Variant(reportDialogs().InputQuery(QString(), prompt, answer) ? answer : preset);
+        const QString prompt = CalcArgumentText(Context, p1);
+        result = Variant(reportDialogs(Context).InputQuery(QString(), prompt, answer) ? answer : preset);
         break;
     }
     case fnLength:
-        result = Variant(static_cast<int>(CalcArgumentText(p1).size()));
+        result = Variant(static_cast<int>(CalcArgumentText(Context, p1).size()));
         break;
     case fnLowerCase:
-        result = Variant(CalcArgumentText(p1).toLower());
+        result = Variant(CalcArgumentText(Context, p1).toLower());
         break;
     case fnUpperCase:
-        result = Variant(CalcArgumentText(p1).toUpper());
+        result = Variant(CalcArgumentText(Context, p1).toUpper());
         break;
     case fnMaxNum:
     case fnMinNum: {
-        const Variant a = CalcArgument(p1);
-        const Variant b = CalcArgument(p2);
+        const Variant a = CalcArgument(Context, p1);
+        const Variant b = CalcArgument(Context, p2);
         result = (number == fnMaxNum ? a > b : a < b) ? a : b;
         break;
     }
     case fnMessageBox: {
-        const int flags = CalcArgument(p3).toInt();
-        const QString caption = CalcArgumentText(p2);
-        const QString text = CalcArgumentText(p1);
+        const int flags = CalcArgument(Context, p3).toInt();
+        const QString caption = CalcArgumentText(Context, p2);
+        const QString text = CalcArgumentText(Context, p1);
         result = Variant(messageBox(text, caption, flags));
         break;
     }
     case fnNameCase: {
-        QString s = CalcArgumentText(p1).toLower();
+        QString s = CalcArgumentText(Context, p1).toLower();
         if (!s.isEmpty())
             s[0] = s[0].toUpper();
         result = Variant(s);
         break;
     }
     case fnPos: {
-        const QString sub = CalcArgumentText(p1);
-        result = Variant(static_cast<int>(CalcArgumentText(p2).indexOf(sub) + 1));
+        const QString sub = CalcArgumentText(Context, p1);
+        result = Variant(static_cast<int>(CalcArgumentText(Context, p2).indexOf(sub) + 1));
         break;
     }
     case fnTrim:
-        result = Variant(trimmed(CalcArgumentText(p1)));
+        result = Variant(trimmed(CalcArgumentText(Context, p1)));
         break;
     default:
         break;
     }
 }
 
-DatabaseFunctionLibrary::DatabaseFunctionLibrary()
+DatabaseFunctionLibrary::DatabaseFunctionLibrary(ReportLibrary &context) : FunctionLibrary(context)
 {
     FunctionNames = {QStringLiteral("FIELDISNULL")};
     AddFunctionDesc(QStringLiteral("FIELDISNULL"), QStringLiteral("Базы данных"),
@@ -341,58 +347,59 @@ void DatabaseFunctionLibrary::DoFunction(int number, const QString &p1, const QS
     if (number != 0)
         return;
     result = Variant(0);
-    const QString reference = CalcArgumentText(p1);
-    const FieldIsNullHandler fieldIsNull = fieldIsNullHandler();
+    const QString reference = CalcArgumentText(Context, p1);
+    const FieldIsNullHandler fieldIsNull = fieldIsNullHandler(Context);
     result = Variant(fieldIsNull ? fieldIsNull(reference) : true);
 }
 
-void RegisterStandardFunctionLibraries()
+void RegisterStandardFunctionLibraries(ReportLibrary &library)
 {
-    RegisterFunctionLibrary(QStringLiteral("TfrStdFunctionLibrary"), [] { return std::make_unique<StdFunctionLibrary>(); });
-    RegisterFunctionLibrary(QStringLiteral("TDatabaseFunctionLibrary"),
-                            [] { return std::make_unique<DatabaseFunctionLibrary>(); });
+    RegisterFunctionLibrary(library, QStringLiteral("TfrStdFunctionLibrary"),
+                            [](ReportLibrary &context) { return std::make_unique<StdFunctionLibrary>(context); });
+    RegisterFunctionLibrary(library, QStringLiteral("TDatabaseFunctionLibrary"),
+                            [](ReportLibrary &context) { return std::make_unique<DatabaseFunctionLibrary>(context); });
 }
 
-void UnregisterStandardFunctionLibraries()
+void UnregisterStandardFunctionLibraries(ReportLibrary &library)
 {
-    UnregisterFunctionLibrary(QStringLiteral("TfrStdFunctionLibrary"));
-    UnregisterFunctionLibrary(QStringLiteral("TDatabaseFunctionLibrary"));
+    UnregisterFunctionLibrary(library, QStringLiteral("TfrStdFunctionLibrary"));
+    UnregisterFunctionLibrary(library, QStringLiteral("TDatabaseFunctionLibrary"));
 }
 
-bool CallFunctionLibraries(const QString &name, const QString &p1, const QString &p2, const QString &p3,
-                           Variant &result)
+bool CallFunctionLibraries(ReportLibrary &library, const QString &name, const QString &p1, const QString &p2,
+                           const QString &p3, Variant &result)
 {
     // A library may register another while it computes: walk by index.
-    const auto &libraries = FunctionLibraries();
+    const auto &libraries = FunctionLibraries(library);
     for (std::size_t i = 0; i < libraries.size(); ++i)
         if (libraries[i]->OnFunction(name, p1, p2, p3, result))
             return true;
     return false;
 }
 
-QString GetFunctionDescription(const QString &name)
+QString GetFunctionDescription(const ReportLibrary &library, const QString &name)
 {
-    for (const FunctionDesc &desc : InstalledFunctions())
+    for (const FunctionDesc &desc : InstalledFunctions(library))
         if (desc.Name.compare(name, Qt::CaseInsensitive) == 0)
             return desc.Description;
     return {};
 }
 
-QStringList GetCategoryList()
+QStringList GetCategoryList(const ReportLibrary &library)
 {
     QStringList categories;
-    for (const FunctionDesc &desc : InstalledFunctions())
+    for (const FunctionDesc &desc : InstalledFunctions(library))
         if (!categories.contains(desc.Category))
             categories << desc.Category;
     std::sort(categories.begin(), categories.end(), lessByText);
     return categories;
 }
 
-QStringList GetFunctionList(const QString &category)
+QStringList GetFunctionList(const ReportLibrary &library, const QString &category)
 {
     const bool all = category == QStringView(kAllFunctions);
     QStringList names;
-    for (const FunctionDesc &desc : InstalledFunctions())
+    for (const FunctionDesc &desc : InstalledFunctions(library))
         if (all || desc.Category.compare(category, Qt::CaseInsensitive) == 0)
             names << desc.Name;
     std::sort(names.begin(), names.end(), lessByText);

@@ -19,14 +19,14 @@ public:
         fnMax, fnMaxNum, fnMessageBox, fnMin, fnMinNum, fnMonthOf, fnNameCase, fnPos, fnSum, fnTrim,
         fnUpperCase, fnYearOf
     };
-    StdFunctionLibrary();
+    explicit StdFunctionLibrary(ReportLibrary &context);
     QString ClassName() const override { return QStringLiteral("TfrStdFunctionLibrary"); }
     void DoFunction(int number, const QString &p1, const QString &p2, const QString &p3, Variant &result) override;
 };
 
 class DatabaseFunctionLibrary : public FunctionLibrary {
 public:
-    DatabaseFunctionLibrary();
+    explicit DatabaseFunctionLibrary(ReportLibrary &context);
     QString ClassName() const override { return QStringLiteral("TDatabaseFunctionLibrary"); }
     void DoFunction(int number, const QString &p1, const QString &p2, const QString &p3, Variant &result) override;
 };
@@ -45,24 +45,24 @@ using FieldIsNullHandler = std::function<bool(const QString &reference)>;
 
 // Registers the standard and then the database library (the start of the
 // report library); unregisters both (its end).
-void RegisterStandardFunctionLibraries();
-void UnregisterStandardFunctionLibraries();
+void RegisterStandardFunctionLibraries(ReportLibrary &library);
+void UnregisterStandardFunctionLibraries(ReportLibrary &library);
 
 // Asks the registered libraries in their order; true once one knew the name.
-bool CallFunctionLibraries(const QString &name, const QString &p1, const QString &p2, const QString &p3,
-                           Variant &result);
+bool CallFunctionLibraries(ReportLibrary &library, const QString &name, const QString &p1, const QString &p2,
+                           const QString &p3, Variant &result);
 
 // The catalogue's queries. A function's description: "" for an unknown name
 // (case ignored). The distinct categories, sorted. The names of a category
 // (case ignored), sorted; the category "Все функции" lists every name.
-QString GetFunctionDescription(const QString &name);
-QStringList GetCategoryList();
-QStringList GetFunctionList(const QString &category);
+QString GetFunctionDescription(const ReportLibrary &library, const QString &name);
+QStringList GetCategoryList(const ReportLibrary &library);
+QStringList GetFunctionList(const ReportLibrary &library, const QString &category);
 inline constexpr char16_t kAllFunctions[] = u"Все функции";
 
 // A function's argument as the report parser evaluates it; a missing
 // argument is an empty text. The libraries of other units share them.
-Variant CalcArgument(const QString &text);
-QString CalcArgumentText(const QString &text);
+Variant CalcArgument(ReportLibrary &library, const QString &text);
+QString CalcArgumentText(ReportLibrary &library, const QString &text);
 
 } // namespace reports

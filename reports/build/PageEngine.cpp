@@ -16,21 +16,21 @@ namespace reports {
 
 namespace {
 
-int preparedCount()
+int preparedCount(const ReportLibrary &library)
 {
-    TfrReport *r = MasterTfrReport();
+    TfrReport *r = MasterTfrReport(library);
     return r ? r->EMFPages->Count() : 0;
 }
 
 void addPreparedPage(const Page &page)
 {
-    if (TfrReport *r = MasterTfrReport())
+    if (TfrReport *r = MasterTfrReport(page.Library()))
         r->EMFPages->Add(page);
 }
 
-void fireEndPage(int pageNo)
+void fireEndPage(const ReportLibrary &library, int pageNo)
 {
-    BuildState &state = library().State;
+    const BuildState &state = library.State;
     auto fire = [pageNo](Report *r) {
         if (auto *report = dynamic_cast<TfrReport *>(r); report && report->OnEndPage)
             report->OnEndPage(pageNo);
@@ -40,24 +40,24 @@ void fireEndPage(int pageNo)
         fire(state.MasterReport);
 }
 
-void compileInPlace(QStringList &script)
+void compileInPlace(ReportLibrary &library, QStringList &script)
 {
     if (script.isEmpty())
         return;
     QStringList errors;
-    library().ReportInterpreter.PrepareScript(script, script, errors);
+    library.ReportInterpreter.PrepareScript(script, script, errors);
 }
 
-bool finalPassOfTwo()
+bool finalPassOfTwo(const ReportLibrary &library)
 {
-    TfrReport *r = MasterTfrReport();
+    TfrReport *r = MasterTfrReport(library);
     return r && r->FinalPass && r->TwoPassRequested;
 }
 
 } // namespace
 
 // Made and ended here, where its runtime bands are known: the page owns them.
-Page::Page()
+Page::Page(ReportLibrary &library) : ReportObject(&library)
 {
     ChangePaper(pgSize, pgWidth, pgHeight, pgBin, pgOr);
 }
@@ -67,7 +67,7 @@ Page::~Page() = default;
 int Page::RunBottomMargin() const
 {
     int bottom = BottomMargin();
-    if (library().State.DocumentMode == 1)
+    if (Library().State.DocumentMode == 1)
         if (TfrBand *footer = BandOf(btPageFooter); footer && footer->IsDefined())
             bottom -= footer->dy;
     return bottom;
@@ -97,10 +97,10 @@ void Page::FreeBands()
 
 void Page::InitReport()
 {
-    BuildState &state = library().State;
-    TfrReport *report = CurrentTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = CurrentTfrReport(Library());
     if (PageType == 1) {
-        if (finalPassOfTwo())
+        if (finalPassOfTwo(Library()))
             return;
         state.CurrentPage = this;
         ModalResult = 0;
@@ -124,7 +124,7 @@ void Page::InitReport()
         InitFlag = true;
         return;
     }
-    if (finalPassOfTwo() && !RunBands.empty()) {
+    if (finalPassOfTwo(Library()) && !RunBands.empty()) {
         for (const auto &o : Objects)
             if (auto *memo = dynamic_cast<MemoView *>(o.get()))
                 memo->LastText.clear();
@@ -145,8 +145,8 @@ void Page::InitReport()
 
 void Page::PrepareObjects()
 {
-    BuildState &state = library().State;
-    TfrReport *report = CurrentTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = CurrentTfrReport(Library());
     Page *savedPage = state.CurrentPage;
     View *savedView = state.CurrentView;
     state.CurrentPage = this;
@@ -156,7 +156,7 @@ void Page::PrepareObjects()
         o->PreparedMode = true;
         o->ParentBand = nullptr;
         o->Selected = o->ObjectType != 2;
-        compileInPlace(o->Script);
+        compileInPlace(Library(), o->Script);
         if (auto *sub = dynamic_cast<SubReportView *>(o); sub && report)
             if (Page *shown = report->PageAt(sub->PageIndex); shown && shown != this)
                 shown->Skip = true;
@@ -326,7 +326,7 @@ void Page::PrepareObjects()
                 for (TfrBand *b = RunBands[t]; b && b->View; b = b->Next)
                     if (b->View->Name.compare(name, Qt::CaseInsensitive) == 0) {
                         bool owned = false;
-                        b->CrossDataSet = resolveBandSource(source, owned);
+                        b->CrossDataSet = resolveBandSource(Library(), source, owned);
                         b->OwnsCrossDataSet = owned;
                         if (b->CrossDataSet)
                             b->CrossDataSet->Init();
@@ -369,8 +369,8 @@ void Page::PrepareObjects()
 
 void Page::PrepareObjectsForBuild()
 {
-    BuildState &state = library().State;
-    TfrReport *report = CurrentTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = CurrentTfrReport(Library());
     // Objects that show one data field are bound to it for blob content.
     for (const auto &ptr : Objects) {
         View *o = ptr.get();
@@ -410,7 +410,7 @@ void Page::PrepareObjectsForBuild()
         state.CurrentBand = band;
         state.CurrentView = band->View;
         for (const QString &call : calls)
-            library().ReportParser.Calc(call);
+            Library().ReportParser.Calc(call);
     };
     try {
         for (int level = 0; level < 3; ++level) {
@@ -431,7 +431,7 @@ void Page::PrepareObjectsForBuild()
                 search(b);
         }
     } catch (const std::exception &e) {
-        ReportExpressionError(QString::fromUtf8(e.what()));
+        ReportExpressionError(Library(), QString::fromUtf8(e.what()));
     }
     state.RegisteringAggregates = false;
     state.CurrentDataBand = nullptr;
@@ -465,8 +465,8 @@ void Page::ShowBandByName(const QString &name)
 
 void Page::FormPage()
 {
-    BuildState &state = library().State;
-    TfrReport *report = CurrentTfrReport();
+    BuildState &state = Library().State;
+    TfrReport *report = CurrentTfrReport(Library());
     const bool manual = report && report->OnManualBuild;
     TfrBand *master = BandOf(btMasterData);
 
@@ -492,7 +492,7 @@ void Page::FormPage()
         if (state.AppendToPrevPage && state.SavedCurY >= state.SavedCurBottomY) {
             state.AppendToPrevPage = false;
             state.FooterAtEnd = false;
-            state.PageNo = preparedCount();
+            state.PageNo = preparedCount(Library());
         }
         CurBottomY = state.AppendToPrevPage && state.FooterAtEnd ? state.SavedCurBottomY : RunBottomMargin();
         CurColumn = 0;
@@ -500,7 +500,7 @@ void Page::FormPage()
         RunTopY = TopMargin();
         if (state.AppendToPrevPage) {
             // The continued page is the last one prepared.
-            state.PageNo = std::max(0, preparedCount() - 1);
+            state.PageNo = std::max(0, preparedCount(Library()) - 1);
             CurY = state.SavedCurY;
         } else {
             addPreparedPage(*this);
@@ -510,9 +510,9 @@ void Page::FormPage()
         }
         LastStaticColumnY = CurY;
         if (!manual) {
-            const int before = preparedCount();
+            const int before = preparedCount(Library());
             ShowBand(BandOf(btReportTitle));
-            if (preparedCount() == before) {
+            if (preparedCount(Library()) == before) {
                 TfrBand *header = BandOf(btPageHeader);
                 if (header && header->IsDefined() && header->OnFirstPage)
                     ShowBand(header);
@@ -548,13 +548,13 @@ void Page::FormPage()
         if (!manual) {
             TfrBand *footer = BandOf(btPageFooter);
             state.FooterAtEnd = false;
-            if (footer && ((preparedCount() == 1 && footer->OnFirstPage) || footer->OnLastPage)) {
+            if (footer && ((preparedCount(Library()) == 1 && footer->OnFirstPage) || footer->OnLastPage)) {
                 state.FooterAtEnd = footer->IsDefined();
                 printPageFooters(true);
             }
         }
         const int pageNo = state.PageNo;
-        fireEndPage(pageNo);
+        fireEndPage(Library(), pageNo);
         state.PageNo = pageNo + 1;
     }
     WasBand = nullptr;
@@ -574,7 +574,7 @@ void Page::dataLoop(int level, int deepest, std::vector<TfrBand *> &pending)
                 ShowBand(b);
     };
     const int dataType = btMasterData + 3 * (level - 1);
-    for (TfrBand *band = BandOf(dataType); band && !BuildStopped(); band = band->Next) {
+    for (TfrBand *band = BandOf(dataType); band && !BuildStopped(Library()); band = band->Next) {
         Dataset *ds = band->DataSet;
         if (!ds || !band->View)
             continue;
@@ -601,7 +601,7 @@ void Page::dataLoop(int level, int deepest, std::vector<TfrBand *> &pending)
         if (band->FooterBand)
             band->FooterBand->InitValues();
 
-        while (!ds->Eof() && !BuildStopped()) {
+        while (!ds->Eof() && !BuildStopped(Library())) {
             push(band);
             if (band->PrintIfSubsetEmpty)
                 flush();
@@ -625,7 +625,7 @@ void Page::dataLoop(int level, int deepest, std::vector<TfrBand *> &pending)
                 const bool atEnd = ds->Eof();
                 bool changed = atEnd || !g->HasGroupValue;
                 if (!changed) {
-                    const Variant now = g->GroupCondition.isEmpty() ? Variant() : library().ReportParser.CalcPostfix(g->GroupCondition);
+                    const Variant now = g->GroupCondition.isEmpty() ? Variant() : Library().ReportParser.CalcPostfix(g->GroupCondition);
                     changed = platform::varCompare(now, g->LastGroupValue) != platform::VarRelation::Equal;
                 }
                 if (!changed)
@@ -687,11 +687,11 @@ void Page::dataLoop(int level, int deepest, std::vector<TfrBand *> &pending)
 
 void Page::NewPage()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     // A page printed inside another one starts no pages of its own.
     if (Skip)
         return;
-    if (TfrReport *report = MasterTfrReport())
+    if (TfrReport *report = MasterTfrReport(Library()))
         report->ShowProgressPage(state.PageNo + 1);
     if (!DisableRepeatHeader)
         ShowBand(BandOf(btColumnFooter));
@@ -715,16 +715,16 @@ void Page::PrintPageFooters()
 
 void Page::printPageFooters(bool firstPageToo)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     CurColumn = 0;
     XAdjust = LeftMargin();
     TfrBand *footer = BandOf(btPageFooter);
-    const int count = preparedCount();
+    const int count = preparedCount(Library());
     if (state.PageNo != 0 || firstPageToo || (footer && footer->OnFirstPage)) {
         for (; state.PageNo < count; ++state.PageNo) {
             if (state.AppendToPrevPage && state.FooterAtEnd)
                 continue;
-            fireEndPage(state.PageNo);
+            fireEndPage(Library(), state.PageNo);
             ShowBand(footer);
         }
     }
@@ -736,7 +736,7 @@ bool Page::ContinueOnHostPage()
     Page *host = HostPage;
     if (!host || host == this)
         return false;
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentPage = host;
     bool moved = true;
     if (host->Skip)
@@ -782,9 +782,9 @@ void Page::NewColumn(TfrBand *band)
 
 bool Page::PlayRecords()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     Mode = 0;
-    while (PlayFrom < static_cast<int>(RecordList.size()) && !BuildStopped()) {
+    while (PlayFrom < static_cast<int>(RecordList.size()) && !BuildStopped(Library())) {
         const Record &r = RecordList[PlayFrom];
         TfrBand *band = r.band;
         switch (r.kind) {
@@ -827,7 +827,7 @@ bool Page::PlayRecords()
 
 void Page::DoneReport()
 {
-    TfrReport *report = MasterTfrReport();
+    TfrReport *report = MasterTfrReport(Library());
     if (report && !report->FinalPass && report->TwoPassRequested)
         return;
     if (PageType == 1)
@@ -841,13 +841,13 @@ void Page::RunScript(const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentView = nullptr;
     QStringList compiled, errors;
-    library().ReportInterpreter.PrepareScript(lines, compiled, errors);
+    Library().ReportInterpreter.PrepareScript(lines, compiled, errors);
     if (!errors.isEmpty() && compiled.isEmpty())
         return;
-    library().ReportInterpreter.DoScript(compiled);
+    Library().ReportInterpreter.DoScript(compiled);
 }
 
 // ---------------------------------------------------------------------------
@@ -884,7 +884,7 @@ void Page::BuildPropertyList()
         AddProperty(QStringLiteral("OnActivate"), pkEditor);
         return;
     }
-    const QStringList papers = ReportPrinter().PaperNames;
+    const QStringList papers = ReportPrinter(Library()).PaperNames;
     AddEnumProperty(QStringLiteral("Size"), papers.isEmpty() ? QStringLiteral("No data") : papers.join(u';') + u';',
                     {Variant::null()});
     AddProperty(QStringLiteral("Width"), pkInteger | pkLength);
@@ -929,7 +929,7 @@ void Page::SetProperty(const QString &name, const Variant &value)
         else if (n == u"POSITION")
             Position = value.toInt();
     } else if (n == u"SIZE") {
-        const Printer &printer = ReportPrinter();
+        const Printer &printer = ReportPrinter(Library());
         const int index = value.isString() ? printer.PaperNames.indexOf(value.rawString()) : value.toInt();
         if (index >= 0 && index < printer.PaperSizesCount)
             ChangePaper(printer.PaperSizes[index], pgWidth, pgHeight, pgBin, pgOr);
@@ -961,7 +961,7 @@ void Page::SetProperty(const QString &name, const Variant &value)
 Variant Page::GetProperty(const QString &name)
 {
     const QString n = name.toUpper();
-    const bool running = library().State.DocumentMode == 1;
+    const bool running = Library().State.DocumentMode == 1;
     if (n == u"NAME")
         return Variant(Name);
     if (n == u"TYPE")
@@ -988,7 +988,7 @@ Variant Page::GetProperty(const QString &name)
         return Variant::null();
     }
     if (n == u"SIZE") {
-        const int index = ReportPrinter().PaperSizeIndex(pgSize);
+        const int index = ReportPrinter(Library()).PaperSizeIndex(pgSize);
         return Variant(index);
     }
     if (n == u"WIDTH")

@@ -25,12 +25,12 @@ public:
     bool SetDictionaryVariable(const QString &, const Variant &) override { return false; }
     void SetModalResult(int result) override
     {
-        if (Page *page = library().State.CurrentPage; page && page->PageType == 1)
+        if (Page *page = report_.Library().State.CurrentPage; page && page->PageType == 1)
             page->ModalResult = result;
     }
     void SetCurY(int y) override
     {
-        BuildState &state = library().State;
+        BuildState &state = report_.Library().State;
         if (Page *page = state.CurrentPage)
             page->CurY = y;
         if (auto *band = static_cast<TfrBand *>(state.CurrentBand))
@@ -43,7 +43,7 @@ public:
     }
     bool SetObjectProperty(const QString &name, const Variant &value) override
     {
-        const PropertyTarget target = FindObjectForProperty(name);
+        const PropertyTarget target = FindObjectForProperty(report_.Library(), name);
         if (!target.Object)
             return false;
         if (target.Object->GetProperty(target.Property).isNull() && !target.Object->FindProperty(target.Property))
@@ -77,7 +77,7 @@ void TfrReport::Clear()
     Dictionary->Clear();
     DoublePass = false;
     ResetReportInfo();
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentView = nullptr;
     state.CurrentBand = nullptr;
     state.CurrentPage = nullptr;
@@ -88,7 +88,7 @@ void TfrReport::installHandlers()
 {
     if (!host_)
         host_ = std::make_unique<ReportHost>(*this);
-    ReportLibrary &lib = library();
+    ReportLibrary &lib = Library();
     lib.ReportParser.OnGetValue = [this](const QString &name, Variant &value) { GetVariableValue(name, value); };
     lib.ReportParser.OnFunction = [this](const QString &name, const QString &p1, const QString &p2,
                                          const QString &p3, Variant &value) { DoFunction(name, p1, p2, p3, value); };
@@ -98,7 +98,7 @@ void TfrReport::installHandlers()
 void TfrReport::SetPrinterTo(const QString &name)
 {
     if (!PrintToDefault) {
-        Printer &printer = ReportPrinter();
+        Printer &printer = ReportPrinter(Library());
         const int index = printer.Printers.indexOf(name);
         if (index >= 0 && index != printer.PrinterIndex())
             printer.SetPrinterIndex(index);
@@ -108,10 +108,10 @@ void TfrReport::SetPrinterTo(const QString &name)
 
 bool TfrReport::PrepareReport()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     // The library's own functions (the aggregates among them) are there for
     // every build, whoever started the program.
-    RegisterStandardFunctionLibraries();
+    RegisterStandardFunctionLibraries(Library());
     SetPrinterTo(PrnName);
     state.DocumentMode = 1;
     RunDateTime = QDateTime::currentDateTime();
@@ -162,7 +162,7 @@ void TfrReport::RunPass()
 
 bool TfrReport::RunPasses()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     auto begin = [&] {
         Terminated = false;
         state.AppendToPrevPage = false;
@@ -220,7 +220,7 @@ bool TfrReport::RunPasses()
 
 void TfrReport::DoBuildReport()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     CanRebuild = true;
     state.DocumentMode = 1;
     state.CurrentReport = this;
@@ -242,7 +242,7 @@ void TfrReport::DoBuildReport()
         try {
             step();
         } catch (const std::exception &e) {
-            ReportExpressionError(QString::fromUtf8(e.what()));
+            ReportExpressionError(Library(), QString::fromUtf8(e.what()));
             Terminated = true;
         }
     };
@@ -326,7 +326,7 @@ void TfrReport::ShowReport()
 
 TfrReport::~TfrReport()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     if (state.CurrentReport == this)
         state.CurrentReport = nullptr;
     if (state.MasterReport == this)

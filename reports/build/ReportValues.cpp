@@ -35,9 +35,9 @@ QString unquoted(const QString &text)
     return t;
 }
 
-TfrBand *currentBand()
+TfrBand *currentBand(const ReportLibrary &library)
 {
-    return static_cast<TfrBand *>(library().State.CurrentBand);
+    return static_cast<TfrBand *>(library.State.CurrentBand);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ Variant ReportDictionary::GetValue(const QString &name)
 
 void TfrReport::GetVariableValue(const QString &name, Variant &value)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     value = Variant();
     if (OnGetValue) {
         OnGetValue(name, value);
@@ -101,7 +101,7 @@ void TfrReport::GetVariableValue(const QString &name, Variant &value)
         return;
     }
     Page *page = state.CurrentPage;
-    TfrBand *band = currentBand();
+    TfrBand *band = currentBand(Library());
     if (name == u"PAGE#") {
         value = Variant(state.PageNo + 1);
         return;
@@ -160,7 +160,7 @@ void TfrReport::GetVariableValue(const QString &name, Variant &value)
             value = Variant(view ? view->Width : 0);
         return;
     }
-    if (const Variant *v = library().ReportVariables.Find(name)) {
+    if (const Variant *v = Library().ReportVariables.Find(name)) {
         value = *v;
         return;
     }
@@ -170,7 +170,7 @@ void TfrReport::GetVariableValue(const QString &name, Variant &value)
         const QString saved = state.ResolvingName;
         state.ResolvingName = name;
         try {
-            value = library().ReportParser.Calc(name);
+            value = Library().ReportParser.Calc(name);
         } catch (...) {
             state.ResolvingName = saved;
             throw;
@@ -184,7 +184,7 @@ void TfrReport::GetVariableValue(const QString &name, Variant &value)
 
 bool TfrReport::GetSystemValue(const QString &name, Variant &value)
 {
-    Page *page = library().State.CurrentPage;
+    Page *page = Library().State.CurrentPage;
     const QString n = name.toUpper();
     if (page) {
         if (n == u"CURY") {
@@ -205,11 +205,11 @@ bool TfrReport::GetSystemValue(const QString &name, Variant &value)
         }
     }
     if (n == u"FINALPASS") {
-        const auto *master = dynamic_cast<const TfrReport *>(library().State.MasterReport);
+        const auto *master = dynamic_cast<const TfrReport *>(Library().State.MasterReport);
         value = Variant(master ? master->FinalPass : FinalPass);
         return true;
     }
-    const PropertyTarget target = FindObjectForProperty(name);
+    const PropertyTarget target = FindObjectForProperty(Library(), name);
     if (target.Object) {
         const Variant v = target.Object->GetProperty(target.Property);
         if (!v.isNull()) {
@@ -217,7 +217,7 @@ bool TfrReport::GetSystemValue(const QString &name, Variant &value)
             return true;
         }
     }
-    if (const Variant *c = library().ScriptConstants.Find(name)) {
+    if (const Variant *c = Library().ScriptConstants.Find(name)) {
         value = *c;
         return true;
     }
@@ -231,7 +231,7 @@ void TfrReport::DoFunction(const QString &name, const QString &p1, const QString
                            Variant &value)
 {
     value = Variant(QStringLiteral("0"));
-    for (const auto &lib : FunctionLibraries())
+    for (const auto &lib : FunctionLibraries(Library()))
         if (lib->OnFunction(name, p1, p2, p3, value))
             return;
     DoBuiltinFunction(name, p1, p2, p3, value);
@@ -242,7 +242,7 @@ void TfrReport::DoFunction(const QString &name, const QString &p1, const QString
 bool TfrReport::DoBuiltinFunction(const QString &name, const QString &p1, const QString &p2, const QString &p3,
                                   Variant &value)
 {
-    ReportLibrary &lib = library();
+    ReportLibrary &lib = Library();
     BuildState &state = lib.State;
     const QString n = name.toUpper();
     if (n == u"STOPREPORT") {
@@ -251,7 +251,7 @@ bool TfrReport::DoBuiltinFunction(const QString &name, const QString &p1, const 
         return true;
     }
     if (n == u"NEWPAGE" || n == u"NEWCOLUMN") {
-        if (TfrBand *band = currentBand())
+        if (TfrBand *band = currentBand(Library()))
             ++(n == u"NEWPAGE" ? band->NewPageRequests : band->NewColumnRequests);
         return true;
     }
@@ -270,7 +270,7 @@ bool TfrReport::DoBuiltinFunction(const QString &name, const QString &p1, const 
     if (n == u"SETARRAY" || n == u"GETARRAY") {
         const bool set = n == u"SETARRAY";
         if (p1.contains(u'.')) {
-            const PropertyTarget target = FindObjectForProperty(p1);
+            const PropertyTarget target = FindObjectForProperty(Library(), p1);
             if (target.Object) {
                 const Variant index = lib.ReportParser.Calc(p2);
                 if (set)
@@ -293,7 +293,7 @@ bool TfrReport::DoBuiltinFunction(const QString &name, const QString &p1, const 
         }
         return true;
     }
-    const PropertyTarget target = FindObjectForProperty(name);
+    const PropertyTarget target = FindObjectForProperty(Library(), name);
     if (target.Object) {
         value = target.Object->CallMethod(target.Property.toUpper(), Variant(p1), Variant(p2), Variant(p3));
         return true;
@@ -306,7 +306,7 @@ bool TfrReport::DoBuiltinFunction(const QString &name, const QString &p1, const 
 
 QString TfrReport::ExpandVariable(const QString &text)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.ResolvingName.clear();
     View *view = state.CurrentView;
     int format = view ? view->DisplayFormatCode : 0;
@@ -368,7 +368,7 @@ QString TfrReport::ExpandVariable(const QString &text)
     }
     if (state.RegisteringAggregates)
         return QString();
-    return FormatValue(state.CurrentValue, format, formatText);
+    return FormatValue(Library(), state.CurrentValue, format, formatText);
 }
 
 QString TfrReport::ValueText(const QString &expression, View &)
@@ -376,7 +376,8 @@ QString TfrReport::ValueText(const QString &expression, View &)
     return ExpandVariable(expression);
 }
 
-QString TfrReport::FormatValue(const Variant &value, int format, const QString &formatText)
+QString TfrReport::FormatValue(const ReportLibrary &library, const Variant &value, int format,
+                               const QString &formatText)
 {
     if (value.isEmpty() || value.isNull())
         return QString();
@@ -409,16 +410,16 @@ QString TfrReport::FormatValue(const Variant &value, int format, const QString &
             const double v = value.toDouble();
             if (kind == 3)
                 return platform::formatDateTime(platform::Service<platform::FormatSettings>::get().longDateFormat, v);
-            const QStringList &patterns = library().DateFormats;
+            const QStringList &patterns = library.DateFormats;
             return platform::formatDateTime(kind == 4 || kind >= patterns.size() ? formatText : patterns.at(kind), v);
         }
         case 3: {
             const double v = value.toDouble();
-            const QStringList &patterns = library().TimeFormats;
+            const QStringList &patterns = library.TimeFormats;
             return platform::formatDateTime(kind == 4 || kind >= patterns.size() ? formatText : patterns.at(kind), v);
         }
         case 4: {
-            const QStringList &patterns = library().BooleanFormats;
+            const QStringList &patterns = library.BooleanFormats;
             const QString pattern = kind == 4 || kind >= patterns.size() ? formatText : patterns.at(kind);
             const bool truth = value.toBool();
             return truth ? pattern.section(u';', 1, 1) : pattern.section(u';', 0, 0);

@@ -48,11 +48,11 @@ QString cellText(const QStringList &memo)
 // ---------------------------------------------------------------------------
 // TFrExcel
 
-void TFrExcel::StartExcel()
+void TFrExcel::StartExcel(SpreadsheetServers &servers)
 {
     Connected = false;
     try {
-        Excel = spreadsheetServers().Create();
+        Excel = servers.Create();
         Connected = Excel && Excel->Start();
     } catch (const std::exception &) {
         Connected = false;
@@ -125,16 +125,16 @@ QStringList JoinAddresses(const QStringList &addresses)
 // ---------------------------------------------------------------------------
 // The filter
 
-TfrOLEExcelExport::TfrOLEExcelExport()
+TfrOLEExcelExport::TfrOLEExcelExport(ReportLibrary &library) : Context(library)
 {
-    registered_ = RegisterExportFilter(this, QStringLiteral("TfrOLEExcelExport"),
+    registered_ = RegisterExportFilter(Context, this, QStringLiteral("TfrOLEExcelExport"),
                                        QStringLiteral("Файл Excel через OLE (*.xlsx)"), QStringLiteral("*.xlsx"));
 }
 
 TfrOLEExcelExport::~TfrOLEExcelExport()
 {
     if (registered_)
-        UnregisterExportFilter(QStringLiteral("TfrOLEExcelExport"));
+        UnregisterExportFilter(Context, QStringLiteral("TfrOLEExcelExport"));
 }
 
 int TfrOLEExcelExport::ShowModal()
@@ -144,7 +144,7 @@ int TfrOLEExcelExport::ShowModal()
         return 1;
     }
     ExcelExportChoices c{ExportPictures, QString(), OpenAfterExport};
-    const int result = excelExportDialogs().ShowExcelExport(c);
+    const int result = excelExportDialogs(Context).ShowExcelExport(c);
     ExportPictures = c.ExportPictures;
     OpenAfterExport = c.OpenAfterExport;
     PageRange = c.Range;
@@ -153,17 +153,18 @@ int TfrOLEExcelExport::ShowModal()
 
 void TfrOLEExcelExport::OnBeginDoc()
 {
-    auto *report = dynamic_cast<TfrReport *>(library().State.CurrentReport);
+    auto *report = dynamic_cast<TfrReport *>(Context.State.CurrentReport);
     QString range = PageRange;
     range.remove(u' ');
     pages_ = range.isEmpty() || !report ? QSet<int>() : ParsePageList(range, report->EMFPages->Count());
     matrix_ = std::make_unique<TfrIEMatrix>();
     matrix_->ShowProgress = true;
+    matrix_->Dialogs = &reportDialogs(Context);
     matrix_->MaxCellHeight = 539.88;
     matrix_->Inaccuracy = Wysiwyg ? 0.5 : 10;
     OnAfterExport = [this](const QString &fileName) { DoExport(fileName); };
     excel_ = std::make_unique<TFrExcel>();
-    excel_->StartExcel();
+    excel_->StartExcel(spreadsheetServers(Context));
     exportPageNo_ = 0;
     firstPage_ = true;
 }
@@ -174,7 +175,7 @@ void TfrOLEExcelExport::OnBeginPage()
     if (!firstPage_)
         return;
     firstPage_ = false;
-    if (auto *report = dynamic_cast<TfrReport *>(library().State.CurrentReport);
+    if (auto *report = dynamic_cast<TfrReport *>(Context.State.CurrentReport);
         report && report->EMFPages->Count() > 0) {
         const TfrEMFPage &page = (*report->EMFPages)[exportPageNo_ - 1];
         for (int i = 0; i < 4; ++i)
@@ -242,7 +243,7 @@ void TfrOLEExcelExport::DoExport(const QString &fileName)
     if (!saved)
         throw std::runtime_error(QStringLiteral("Не удалось сохранить файл \"%1\"").arg(fileName).toStdString());
     // The workbook is a file: the desktop's program for it shows it.
-    if (OpenAfterExport && !ShellOpen(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())))
+    if (OpenAfterExport && !ShellOpen(Context, QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())))
         platform::answers().messageDlg(QStringLiteral("Не удалось открыть файл \"%1\"").arg(fileName),
                                        platform::MsgType::Warning, platform::mbOK);
 }
@@ -254,7 +255,7 @@ void TfrOLEExcelExport::fillWorkbook()
     SpreadsheetServer &x = *excel.Excel;
     bool cancelled = false;
     auto phase = [&](const QString &message, int steps) {
-        std::unique_ptr<ExportProgress> p = reportDialogs().NewExportProgress();
+        std::unique_ptr<ExportProgress> p = reportDialogs(Context).NewExportProgress();
         p->Start(steps, message, true, true);
         return p;
     };
@@ -439,14 +440,14 @@ void TfrOLEExcelExport::fillWorkbook()
     x.SetWrapText();
 }
 
-SpreadsheetServers &spreadsheetServers()
+SpreadsheetServers &spreadsheetServers(ReportLibrary &library)
 {
-    return library().Spreadsheets.get();
+    return library.Spreadsheets.get();
 }
 
-ExcelExportDialogs &excelExportDialogs()
+ExcelExportDialogs &excelExportDialogs(ReportLibrary &library)
 {
-    return library().ExcelExports.get();
+    return library.ExcelExports.get();
 }
 
 } // namespace reports

@@ -17,6 +17,8 @@
 
 namespace reports {
 
+class ReportLibrary;
+
 // A named cell style as the export defines it.
 struct SpreadsheetStyle {
     QString Name;
@@ -75,7 +77,7 @@ public:
 };
 
 // The library's (ReportLibrary::Spreadsheets).
-SpreadsheetServers &spreadsheetServers();
+SpreadsheetServers &spreadsheetServers(ReportLibrary &library);
 
 // The automation objects of one export.
 class TFrExcel {
@@ -83,7 +85,8 @@ public:
     std::unique_ptr<SpreadsheetServer> Excel;
     bool Connected = false;
 
-    void StartExcel();
+    // Starts a server of the given ones.
+    void StartExcel(SpreadsheetServers &servers);
     void SetVisible(bool on);
     // 1 "A" .. 26 "Z", 27 "AA" ..
     static QString ColumnName(int n);
@@ -113,12 +116,14 @@ public:
 };
 
 // The library's (ReportLibrary::ExcelExports).
-ExcelExportDialogs &excelExportDialogs();
+ExcelExportDialogs &excelExportDialogs(ReportLibrary &library);
 
 class TfrOLEExcelExport : public ExportFilter {
 public:
-    TfrOLEExcelExport();
+    // Registered as the spreadsheet filter of the context.
+    explicit TfrOLEExcelExport(ReportLibrary &library);
     ~TfrOLEExcelExport() override;
+    ReportLibrary &Context;
 
     bool Wysiwyg = true;
     bool AsText = false;

@@ -238,8 +238,8 @@ void TfrIEMatrix::sortPositions(std::vector<TfrIEMPos> &list, double maxCell)
 void TfrIEMatrix::Prepare()
 {
     std::unique_ptr<ExportProgress> progress;
-    if (ShowProgress) {
-        progress = reportDialogs().NewExportProgress();
+    if (ShowProgress && Dialogs) {
+        progress = Dialogs->NewExportProgress();
         progress->Start(11, QStringLiteral("Prepare export"), true, false);
     }
     auto step = [&progress] {

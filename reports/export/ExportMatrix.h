@@ -16,6 +16,8 @@
 
 namespace reports {
 
+class ReportDialogs;
+
 // The look of an exported object; objects that look alike share one.
 class TfrIEMStyle {
 public:
@@ -71,6 +73,8 @@ public:
     double MinLeft = 100000, MinTop = 100000;
     double PageOffset = 0;
     bool ShowProgress = true;
+    // Where the progress window comes from (none: no progress is shown).
+    ReportDialogs *Dialogs = nullptr;
     double MaxCellHeight = 0, MaxCellWidth = 0; // 0: no limit
     double Inaccuracy = 0;
 

@@ -54,10 +54,10 @@ QByteArray bitmapFile(const ReportPicture &picture)
 
 } // namespace
 
-TfrRTFExport::TfrRTFExport() : TfrTextExport(false)
+TfrRTFExport::TfrRTFExport(ReportLibrary &library) : TfrTextExport(library, false)
 {
     ScaleX = 1.3;
-    registered_ = RegisterExportFilter(this, QStringLiteral("TfrRTFExport"),
+    registered_ = RegisterExportFilter(Context, this, QStringLiteral("TfrRTFExport"),
                                        QStringLiteral("Файл Rich Text") + QStringLiteral(" (*.rtf)"),
                                        QStringLiteral("*.rtf"));
 }
@@ -65,7 +65,7 @@ TfrRTFExport::TfrRTFExport() : TfrTextExport(false)
 TfrRTFExport::~TfrRTFExport()
 {
     if (registered_)
-        UnregisterExportFilter(QStringLiteral("TfrRTFExport"));
+        UnregisterExportFilter(Context, QStringLiteral("TfrRTFExport"));
 }
 
 int TfrRTFExport::ShowModal()
@@ -74,7 +74,7 @@ int TfrRTFExport::ShowModal()
         return 1;
     RtfExportChoices c{KillEmptyLines, ExportBitmaps, ConvertToTable, PageBreaks, platform::floatToStr(ScaleX),
                        platform::floatToStr(ScaleY)};
-    const int result = exportDialogs().ShowRtfExport(c);
+    const int result = exportDialogs(Context).ShowRtfExport(c);
     ScaleX = ScaleFromText(c.ScaleX);
     ScaleY = ScaleFromText(c.ScaleY);
     KillEmptyLines = c.KillEmptyLines;

@@ -13,7 +13,7 @@ namespace reports {
 class TfrRTFExport : public TfrTextExport {
 public:
     // Registered as the RTF filter.
-    TfrRTFExport();
+    explicit TfrRTFExport(ReportLibrary &library);
     ~TfrRTFExport() override;
 
     bool ExportBitmaps = false;

@@ -104,12 +104,12 @@ double ScaleFromText(const QString &text)
     }
 }
 
-TfrTextExport::TfrTextExport() : TfrTextExport(true) {}
+TfrTextExport::TfrTextExport(ReportLibrary &library) : TfrTextExport(library, true) {}
 
-TfrTextExport::TfrTextExport(bool registerAsText)
+TfrTextExport::TfrTextExport(ReportLibrary &library, bool registerAsText) : Context(library)
 {
     if (registerAsText)
-        registered_ = RegisterExportFilter(this, QStringLiteral("TfrTextExport"),
+        registered_ = RegisterExportFilter(Context, this, QStringLiteral("TfrTextExport"),
                                            QStringLiteral("Текстовый файл") + QStringLiteral(" (*.txt)"),
                                            QStringLiteral("*.txt"));
 }
@@ -117,7 +117,7 @@ TfrTextExport::TfrTextExport(bool registerAsText)
 TfrTextExport::~TfrTextExport()
 {
     if (registered_)
-        UnregisterExportFilter(QStringLiteral("TfrTextExport"));
+        UnregisterExportFilter(Context, QStringLiteral("TfrTextExport"));
 }
 
 int TfrTextExport::ShowModal()
@@ -126,7 +126,7 @@ int TfrTextExport::ShowModal()
         return 1;
     TextExportChoices c{KillEmptyLines, ConvertToOEM, ExportFrames, UsePseudographic, PageBreaks,
                         platform::floatToStr(ScaleX), platform::floatToStr(ScaleY)};
-    const int result = exportDialogs().ShowTextExport(c);
+    const int result = exportDialogs(Context).ShowTextExport(c);
     // Read back whatever the answer, as the dialog leaves them.
     ScaleX = ScaleFromText(c.ScaleX);
     ScaleY = ScaleFromText(c.ScaleY);
@@ -289,9 +289,9 @@ void TfrTextExport::OnEndPage()
         Stream->write(bytes);
 }
 
-ExportDialogs &exportDialogs()
+ExportDialogs &exportDialogs(ReportLibrary &library)
 {
-    return library().Exports.get();
+    return library.Exports.get();
 }
 
 } // namespace reports

@@ -13,6 +13,8 @@
 
 namespace reports {
 
+class ReportLibrary;
+
 // One text line of one object as the report hands it over.
 struct TfrTextRec {
     int X = 0;
@@ -63,7 +65,7 @@ public:
 };
 
 // The library's (ReportLibrary::Exports).
-ExportDialogs &exportDialogs();
+ExportDialogs &exportDialogs(ReportLibrary &library);
 
 // A scale as the dialog's edit gives it: either decimal separator; a text
 // that is no number gives 1.
@@ -74,9 +76,10 @@ QByteArray toOemCp866(QStringView text);
 
 class TfrTextExport : public ExportFilter {
 public:
-    // Registered as the plain text filter.
-    TfrTextExport();
+    // Registered as the plain text filter of the context.
+    explicit TfrTextExport(ReportLibrary &library);
     ~TfrTextExport() override;
+    ReportLibrary &Context;
 
     double ScaleX = 1;
     double ScaleY = 1;
@@ -97,7 +100,7 @@ public:
 
 protected:
     // For derived filters, which register themselves.
-    explicit TfrTextExport(bool registerAsText);
+    TfrTextExport(ReportLibrary &library, bool registerAsText);
     // The line of an index, the table grown as far as needed.
     TfrTextLine &line(int index);
     // The last line index holding a record; -1 for none.

@@ -40,7 +40,7 @@ const struct {
 QString bandNames(const View *self, std::initializer_list<int> types)
 {
     QString out;
-    const BuildState &state = library().State;
+    const BuildState &state = self->Library().State;
     if (state.DocumentMode != 0 || !state.DesignerPage)
         return out;
     for (const auto &o : state.DesignerPage->Objects)
@@ -49,15 +49,15 @@ QString bandNames(const View *self, std::initializer_list<int> types)
     return out;
 }
 
-Page *drawingPage()
+Page *drawingPage(const ReportLibrary &library)
 {
-    const BuildState &s = library().State;
+    const BuildState &s = library.State;
     return s.DocumentMode == 1 ? s.CurrentPage : (s.DesignerPage ? s.DesignerPage : s.CurrentPage);
 }
 
 } // namespace
 
-BandView::BandView()
+BandView::BandView(ReportLibrary *library) : View(library)
 {
     ObjectType = 2;
     BaseName = QStringLiteral("Band");
@@ -74,7 +74,7 @@ bool BandView::IsCross() const
 void BandView::BuildPropertyList()
 {
     View::BuildPropertyList();
-    const EditorHooks &hooks = editorHooks();
+    const EditorHooks &hooks = editorHooks(Library());
     const int t = GetBandType();
     if (t != btPageFooter) {
         AddEnumProperty(QStringLiteral("ChildBand"), bandNames(this, {btChild}), {Variant::null()});
@@ -115,7 +115,7 @@ void BandView::BuildPropertyList()
 void BandView::SetProperty(const QString &name, const Variant &value)
 {
     const QString n = name.toUpper();
-    const bool prepared = library().State.DocumentMode == 1;
+    const bool prepared = Library().State.DocumentMode == 1;
     if (prepared && Runtime) {
         if (n == u"LEFT") {
             Runtime->x = value.toInt();
@@ -142,7 +142,7 @@ void BandView::SetProperty(const QString &name, const Variant &value)
     if (n == u"CHILDBAND") {
         ChildBand = value.toString();
         if (prepared && Runtime) {
-            Page *page = library().State.CurrentPage;
+            Page *page = Library().State.CurrentPage;
             View *child = page ? page->FindObject(ChildBand) : nullptr;
             Runtime->Child = child && child->ObjectType == 2 ? static_cast<BandView *>(child)->Runtime : nullptr;
         }
@@ -176,7 +176,7 @@ void BandView::SetProperty(const QString &name, const Variant &value)
 Variant BandView::GetProperty(const QString &name)
 {
     const QString n = name.toUpper();
-    const bool prepared = library().State.DocumentMode == 1;
+    const bool prepared = Library().State.DocumentMode == 1;
     if (prepared && Runtime) {
         if (n == u"LEFT")
             return Variant(Runtime->x);
@@ -232,9 +232,9 @@ Variant BandView::CallMethod(const QString &method, const Variant &par1, const V
 
 int BandView::TitleWidth()
 {
-    gdi::Canvas &c = Canvas ? *Canvas : library().MeasureBitmap->canvas();
-    c.setFont(SmallFont());
-    const QString name = library().BandNames.value(GetBandType());
+    gdi::Canvas &c = Canvas ? *Canvas : Library().MeasureBitmap->canvas();
+    c.setFont(SmallFont(Library()));
+    const QString name = Library().BandNames.value(GetBandType());
     return std::max(100, c.textExtent(name).cx + 8);
 }
 
@@ -249,7 +249,7 @@ gdi::Rect BandView::titleRect() const
 void BandView::Draw(gdi::Canvas &canvas)
 {
     FrameWidth = 1;
-    if (Page *page = drawingPage()) {
+    if (Page *page = drawingPage(Library())) {
         if (IsCross()) {
             Top = 0;
             Height = page->PaperHeightUnits();
@@ -266,7 +266,7 @@ void BandView::Draw(gdi::Canvas &canvas)
     // The checkered strip.
     if (DrawRect.width() > 0 && DrawRect.height() > 0) {
         QImage strip(DrawRect.width(), DrawRect.height(), QImage::Format_RGB32);
-        const QImage &cell = library().Checkerboard;
+        const QImage &cell = Library().Checkerboard;
         for (int y = 0; y < strip.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(strip.scanLine(y));
             const auto *src = reinterpret_cast<const QRgb *>(cell.constScanLine((DrawRect.top + y) & 7));
@@ -280,7 +280,7 @@ void BandView::Draw(gdi::Canvas &canvas)
     c.rectangle(gdi::Rect{Left, Top, ScaledRight() + 1, ScaledBottom() + 1});
 
     if (Columns > 1) {
-        Page *page = drawingPage();
+        Page *page = drawingPage(Library());
         const int left0 = page ? page->LeftMargin() : 0;
         c.setPen(gdi::Pen{gdi::PS_DOT, 1, 0});
         c.setBkMode(gdi::TRANSPARENT);
@@ -295,8 +295,8 @@ void BandView::Draw(gdi::Canvas &canvas)
         RestoreCoordinates();
         return;
     }
-    c.setFont(SmallFont());
-    const QString name = library().BandNames.value(GetBandType());
+    c.setFont(SmallFont(Library()));
+    const QString name = Library().BandNames.value(GetBandType());
     const int nameWidth = c.textExtent(name).cx;
     const gdi::Rect tab = titleRect();
     c.setBrush(gdi::Brush{gdi::BS_SOLID, face, 0});
@@ -323,7 +323,7 @@ void BandView::Draw(gdi::Canvas &canvas)
     c.setTextColor(0);
     c.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
     if (IsCross()) {
-        gdi::LogFont turned = SmallFont();
+        gdi::LogFont turned = SmallFont(Library());
         turned.escapement = turned.orientation = 900;
         c.setFont(turned);
         c.textOut(Left - 15, Top + nameWidth + 4, name);
@@ -364,7 +364,7 @@ void BandView::AddPopupItems(PopupItems &items)
         item.OnClick = [this, bit] {
             if (Restrictions & frrfDontModify)
                 return;
-            BuildState &state = library().State;
+            BuildState &state = Library().State;
             if (state.CurrentDesigner)
                 state.CurrentDesigner->BeforeChange();
             Flags = static_cast<quint16>(Flags ^ bit);

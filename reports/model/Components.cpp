@@ -41,11 +41,6 @@ Component *ComponentRegistry::FindContainer(const QString &name) const
     return nullptr;
 }
 
-ComponentRegistry &components()
-{
-    return library().Components;
-}
-
 namespace {
 
 bool isOfClass(const Component &c, ComponentClass kind)
@@ -83,23 +78,23 @@ void gather(const Component &container, const Component *owner, ComponentClass k
 
 } // namespace
 
-std::vector<ListedComponent> FillComponentList(const Component *owner, ComponentClass kind,
-                                               const Component *skipped)
+std::vector<ListedComponent> FillComponentList(const ComponentRegistry &registry, const Component *owner,
+                                               ComponentClass kind, const Component *skipped)
 {
     std::vector<ListedComponent> list;
-    for (const auto &container : components().Containers())
+    for (const auto &container : registry.Containers())
         gather(*container, owner, kind, skipped, list);
     return list;
 }
 
-Component *FindComponentEx(const Component *owner, const QString &name)
+Component *FindComponentEx(const ComponentRegistry &registry, const Component *owner, const QString &name)
 {
     const QStringList parts = name.split(u'.');
     if (parts.size() == 1)
         return owner ? owner->Find(name) : nullptr;
     if (parts.size() > 3)
         return nullptr;
-    Component *c = components().FindContainer(parts[0]);
+    Component *c = registry.FindContainer(parts[0]);
     for (qsizetype i = 1; c && i < parts.size(); ++i)
         c = c->Find(parts[i]);
     return c;

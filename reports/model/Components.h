@@ -54,8 +54,6 @@ private:
     std::vector<std::unique_ptr<Component>> containers_;
 };
 
-ComponentRegistry &components();
-
 // Which components a list gathers.
 enum class ComponentClass {
     AnyDataSet,    // a data set of the database engine
@@ -71,12 +69,12 @@ struct ListedComponent {
 // Every component of the class in every container, except the skipped one,
 // named plainly when its container is the owner, "Container.Name" in a global
 // container, and "Parent.Container.Name" deeper.
-std::vector<ListedComponent> FillComponentList(const Component *owner, ComponentClass kind,
-                                               const Component *skipped = nullptr);
+std::vector<ListedComponent> FillComponentList(const ComponentRegistry &registry, const Component *owner,
+                                               ComponentClass kind, const Component *skipped = nullptr);
 
 // A name without "." among the owner's components; two dotted parts: a global
 // container and its component; three: one level further. None when a part is
 // not found.
-Component *FindComponentEx(const Component *owner, const QString &name);
+Component *FindComponentEx(const ComponentRegistry &registry, const Component *owner, const QString &name);
 
 } // namespace reports

@@ -147,7 +147,7 @@ void DataDictionary::LoadFromStream(QIODevice &stream)
                                            : QString());
             stored.SetVariable(u' ' + name, Variant(value));
         }
-        for (const QString &line : ReadMemoOfVersion(stream)) {
+        for (const QString &line : ReadMemoOfVersion(stream, Context.Stream)) {
             Variables.Insert(Variables.Count(), line);
             const int at = Variables.Count() - 1;
             if (!line.isEmpty() && !line.startsWith(u' '))
@@ -173,7 +173,7 @@ void DataDictionary::LoadFromStream(QIODevice &stream)
                 continue;
             platform::db::DataSet *dataSet = nullptr;
             QString field;
-            ParseFieldReference(FieldAliases.GetName(i), dataSet, field);
+            ParseFieldReference(Context, FieldAliases.GetName(i), dataSet, field);
             if (field.isEmpty())
                 FieldAliases.Delete(i);
         }
@@ -219,9 +219,9 @@ bool DataDictionary::IsVariable(const QString &name)
     if (index >= 0) {
         const Variant value = Variables.GetValue(index);
         if (!value.isNull() && value.toString().contains(u'.')) {
-            platform::db::DataSet *dataSet = DefaultDataSet();
+            platform::db::DataSet *dataSet = DefaultDataSet(Context);
             QString field;
-            ParseFieldReference(value.toString(), dataSet, field);
+            ParseFieldReference(Context, value.toString(), dataSet, field);
             if (!field.isEmpty())
                 AddCacheItem(name, dataSet, field);
         }
@@ -244,9 +244,9 @@ bool DataDictionary::IsVariable(const QString &name)
         }
         reference = dataSetPart + u'.' + u'"' + fieldPart + u'"';
     }
-    platform::db::DataSet *dataSet = DefaultDataSet();
+    platform::db::DataSet *dataSet = DefaultDataSet(Context);
     QString field;
-    ParseFieldReference(reference, dataSet, field);
+    ParseFieldReference(Context, reference, dataSet, field);
     if (field.isEmpty())
         return ReportDictionary::IsVariable(name);
     AddCacheItem(name, dataSet, field);
@@ -268,7 +268,7 @@ Variant DataDictionary::GetValue(const QString &name)
     const int index = Variables.IndexOf(name);
     if (index < 0)
         return ReportDictionary::IsVariable(name) ? ReportDictionary::GetValue(name) : Variant();
-    if (const Variant *global = library().ReportVariables.Find(name))
+    if (const Variant *global = Context.ReportVariables.Find(name))
         return *global;
     const Variant value = Variables.GetValue(index);
     if (value.isNull() || value.toString().isEmpty())
@@ -281,7 +281,7 @@ Variant DataDictionary::GetValue(const QString &name)
         QStringList &list;
         ~Pop() { list.removeLast(); }
     } pop{resolving_};
-    return library().ReportParser.Calc(value.toString());
+    return Context.ReportParser.Calc(value.toString());
 }
 
 bool DataDictionary::IsDatasetEnabled(const QString &name) const
@@ -352,7 +352,7 @@ QString DataDictionary::AliasOfName(const QString &name) const
 QStringList DataDictionary::GetDatasetList() const
 {
     QStringList list;
-    for (const ListedComponent &c : FillComponentList(ReportOwner(), ComponentClass::AnyDataSet)) {
+    for (const ListedComponent &c : FillComponentList(Context.Components, ReportOwner(Context), ComponentClass::AnyDataSet)) {
         if (!IsDatasetEnabled(c.Name))
             continue;
         if (FieldAliases.Count() == 0) {
@@ -368,9 +368,9 @@ QStringList DataDictionary::GetDatasetList() const
 QStringList DataDictionary::GetFieldList(const QString &dataSetName) const
 {
     QStringList list;
-    Component *c = FindReportComponent(dataSetName);
+    Component *c = FindReportComponent(Context, dataSetName);
     if (!dataSetOf(c))
-        c = FindReportComponent(NameOfAlias(dataSetName));
+        c = FindReportComponent(Context, NameOfAlias(dataSetName));
     platform::db::DataSet *dataSet = dataSetOf(c);
     if (!dataSet)
         return list;
@@ -390,7 +390,7 @@ QStringList DataDictionary::GetFieldList(const QString &dataSetName) const
 QStringList DataDictionary::GetBandDatasourceList() const
 {
     QStringList list;
-    for (const ListedComponent &c : FillComponentList(ReportOwner(), ComponentClass::ReportDataset)) {
+    for (const ListedComponent &c : FillComponentList(Context.Components, ReportOwner(Context), ComponentClass::ReportDataset)) {
         if (BandDatasources.Count() == 0) {
             list << c.Name;
         } else if (const Variant *alias = BandDatasources.Find(c.Name)) {
@@ -425,15 +425,15 @@ QStringList DataDictionary::GetVariablesInCategory(const QString &category) cons
     return list;
 }
 
-const Component *ReportOwner()
+const Component *ReportOwner(const ReportLibrary &library)
 {
-    auto *report = dynamic_cast<TfrReport *>(library().State.CurrentReport);
+    auto *report = dynamic_cast<TfrReport *>(library.State.CurrentReport);
     return report ? report->Owner : nullptr;
 }
 
-Component *FindReportComponent(const QString &name)
+Component *FindReportComponent(const ReportLibrary &library, const QString &name)
 {
-    return FindComponentEx(ReportOwner(), name);
+    return FindComponentEx(library.Components, ReportOwner(library), name);
 }
 
 QString ValidateFieldName(platform::db::DataSet *dataSet, const QString &name)
@@ -444,7 +444,8 @@ QString ValidateFieldName(platform::db::DataSet *dataSet, const QString &name)
     return QString();
 }
 
-void ParseFieldReference(const QString &text, platform::db::DataSet *&dataSet, QString &field)
+void ParseFieldReference(const ReportLibrary &library, const QString &text, platform::db::DataSet *&dataSet,
+                         QString &field)
 {
     field.clear();
     QStringList parts;
@@ -460,10 +461,10 @@ void ParseFieldReference(const QString &text, platform::db::DataSet *&dataSet, Q
             return;
         fieldPart = text;
     } else if (dots == 1) {
-        dataSet = dataSetOf(FindComponentEx(ReportOwner(), parts[0]));
+        dataSet = dataSetOf(FindComponentEx(library.Components, ReportOwner(library), parts[0]));
         fieldPart = parts[1];
     } else if (dots == 2 || dots == 3) {
-        Component *c = components().FindContainer(parts[0]);
+        Component *c = library.Components.FindContainer(parts[0]);
         for (qsizetype i = 1; c && i < dots; ++i)
             c = c->Find(parts[i]);
         dataSet = dataSetOf(c);
@@ -495,9 +496,9 @@ Variant GetFieldValue(platform::db::Field &field)
     return Variant::fromQVariant(field.value());
 }
 
-platform::db::DataSet *DefaultDataSet()
+platform::db::DataSet *DefaultDataSet(const ReportLibrary &library)
 {
-    const BuildState &state = library().State;
+    const BuildState &state = library.State;
     Dataset *source = nullptr;
     if (auto *report = dynamic_cast<TfrReport *>(state.CurrentReport))
         source = report->ReportDataset;
@@ -533,7 +534,7 @@ platform::db::DataSet *DefaultDataSet()
     return nullptr;
 }
 
-Dataset *ResolveDataset(const QString &name, bool &virtualSet)
+Dataset *ResolveDataset(const ReportLibrary &library, const QString &name, bool &virtualSet)
 {
     Dataset *result = nullptr;
     virtualSet = false;
@@ -543,7 +544,7 @@ Dataset *ResolveDataset(const QString &name, bool &virtualSet)
         user->RangeEndCount = name.toInt();
         result = user;
         virtualSet = true;
-    } else if (Component *c = FindReportComponent(name)) {
+    } else if (Component *c = FindReportComponent(library, name)) {
         result = c->ReportDataset;
     }
     if (result)
@@ -551,14 +552,14 @@ Dataset *ResolveDataset(const QString &name, bool &virtualSet)
     return result;
 }
 
-bool FieldIsNull(const QString &text)
+bool FieldIsNull(const ReportLibrary &library, const QString &text)
 {
     platform::db::DataSet *dataSet = nullptr;
-    if (auto *report = dynamic_cast<TfrReport *>(library().State.CurrentReport);
+    if (auto *report = dynamic_cast<TfrReport *>(library.State.CurrentReport);
         report && report->UseDefaultDataSetName)
-        dataSet = DefaultDataSet();
+        dataSet = DefaultDataSet(library);
     QString field;
-    ParseFieldReference(text, dataSet, field);
+    ParseFieldReference(library, text, dataSet, field);
     if (!dataSet)
         return true;
     if (!dataSet->active())

@@ -40,7 +40,12 @@ struct CacheItem {
 // fields through the registry, and then the report's own data sets.
 class DataDictionary : public ReportDictionary {
 public:
-    explicit DataDictionary(TfrReport *report = nullptr) : ReportDictionary(report) {}
+    // The dictionary works in the context of its report.
+    explicit DataDictionary(ReportLibrary &library, TfrReport *report = nullptr)
+        : ReportDictionary(report), Context(library)
+    {
+    }
+    ReportLibrary &Context;
 
     reports::Variables Variables;
     reports::Variables FieldAliases;
@@ -89,27 +94,28 @@ private:
 
 // The report's owner: the component whose own components plain names reach
 // (the current report's owner while a report is loaded or built).
-const Component *ReportOwner();
+const Component *ReportOwner(const ReportLibrary &library);
 
 // FindComponentEx from the current report's owner.
-Component *FindReportComponent(const QString &name);
+Component *FindReportComponent(const ReportLibrary &library, const QString &name);
 
 // The data set and field a text names: "Field" (with a data set given),
 // "Table.Field", "Form.Table.Field", "Form.Frame.Table.Field"; the field part
 // may stand in double quotes. The field stays empty when the data set has no
 // such field.
-void ParseFieldReference(const QString &text, platform::db::DataSet *&dataSet, QString &field);
+void ParseFieldReference(const ReportLibrary &library, const QString &text, platform::db::DataSet *&dataSet,
+                         QString &field);
 // The name when the data set has such a field, else empty.
 QString ValidateFieldName(platform::db::DataSet *dataSet, const QString &name);
 // The field's value; null becomes "" for text fields, false for yes/no
 // fields and 0 for the others.
 Variant GetFieldValue(platform::db::Field &field);
 // The data set of the band being printed, or none.
-platform::db::DataSet *DefaultDataSet();
+platform::db::DataSet *DefaultDataSet(const ReportLibrary &library);
 // A name beginning with a digit 1 to 9 makes a user data set of that many
 // records (virtualSet on; the caller owns it); any other names a report data
 // set component. The data set is initialised.
-Dataset *ResolveDataset(const QString &name, bool &virtualSet);
-bool FieldIsNull(const QString &text);
+Dataset *ResolveDataset(const ReportLibrary &library, const QString &name, bool &virtualSet);
+bool FieldIsNull(const ReportLibrary &library, const QString &text);
 
 } // namespace reports

@@ -96,7 +96,8 @@ QString propData(const TfrReport &report)
     using platform::classlib::ValueType;
     platform::classlib::TMemoryStream bytes;
     platform::classlib::TWriter s(bytes);
-    const std::vector<ListedComponent> dataSets = FillComponentList(report.Owner, ComponentClass::ReportDataset);
+    const std::vector<ListedComponent> dataSets =
+        FillComponentList(report.Library().Components, report.Owner, ComponentClass::ReportDataset);
     s.WritePropName(QStringLiteral("Datasets"));
     s.WriteValue(ValueType::Collection);
     for (const ListedComponent &c : dataSets) {
@@ -117,7 +118,7 @@ QString propData(const TfrReport &report)
         QString value = vars.GetValue(i).toString();
         platform::db::DataSet *dataSet = nullptr;
         QString field;
-        ParseFieldReference(value, dataSet, field);
+        ParseFieldReference(report.Library(), value, dataSet, field);
         if (!field.isEmpty()) {
             for (const ListedComponent &c : dataSets) {
                 auto *db = dynamic_cast<DBDataSet *>(c.Object->ReportDataset);
@@ -201,7 +202,7 @@ void displayFormat(Element &e, const View &v)
     const int code = v.DisplayFormatCode;
     const int category = (code >> 24) & 0x0F;
     const int sub = (code >> 16) & 0xFF;
-    const ReportLibrary &lib = library();
+    const ReportLibrary &lib = v.Library();
     auto formatText = [&](const QStringList &table) {
         if (sub == 4)
             e.text(QStringLiteral("DisplayFormat.FormatStr"), v.DisplayFormatText);
@@ -343,17 +344,17 @@ std::optional<QString> bandView(const BandView &b, const TfrReport &report)
 
 // The data set ("owner.name") and field a first memo line names, as "[...]"
 // or bare; false when it names no data field of a known data set.
-bool dataFieldOf(const QString &text, QString &dataSetName, QString &fieldName)
+bool dataFieldOf(const ReportLibrary &library, const QString &text, QString &dataSetName, QString &fieldName)
 {
     QString reference = text;
     if (reference.startsWith(u'[') && reference.endsWith(u']'))
         reference = reference.mid(1, reference.size() - 2);
     platform::db::DataSet *dataSet = nullptr;
     QString field;
-    ParseFieldReference(reference, dataSet, field);
+    ParseFieldReference(library, reference, dataSet, field);
     if (field.isEmpty())
         return false;
-    for (const ListedComponent &c : FillComponentList(ReportOwner(), ComponentClass::AnyDataSet)) {
+    for (const ListedComponent &c : FillComponentList(library.Components, ReportOwner(library), ComponentClass::AnyDataSet)) {
         if (c.Object->DataSet != dataSet)
             continue;
         const QString owner = c.Object->Parent ? c.Object->Parent->Name + u'.' : QString();
@@ -385,13 +386,13 @@ QByteArray pictureData(const ReportPicture &picture)
     return data.Memory();
 }
 
-void pictureAttributes(Element &e, const PictureView &p)
+void pictureAttributes(Element &e, const PictureView &p, const ReportLibrary &library)
 {
     const QByteArray data = pictureData(p.Picture);
     if (!data.isEmpty())
         e.attr(QStringLiteral("Picture.Propdata"), StreamToHex(data));
     QString dataSet, field;
-    if (!p.Memo.isEmpty() && dataFieldOf(p.Memo.first(), dataSet, field)) {
+    if (!p.Memo.isEmpty() && dataFieldOf(library, p.Memo.first(), dataSet, field)) {
         e.attr(QStringLiteral("DataSet"), dataSet);
         e.text(QStringLiteral("DataField"), field);
     }
@@ -416,11 +417,13 @@ std::optional<QString> objectElement(View &view, const TfrReport &report)
     else if (auto *sub = dynamic_cast<SubReportView *>(&view))
         e.attr(QStringLiteral("Page"), QStringLiteral("Page") + QString::number(sub->PageIndex + 1));
     else if (auto *picture = dynamic_cast<PictureView *>(&view))
-        pictureAttributes(e, *picture);
+        pictureAttributes(e, *picture, report.Library());
     else if (dynamic_cast<LineView *>(&view) && !(view.Flags & 1))
         e.attr(QStringLiteral("Stretched"), QStringLiteral("False"));
     else
-        for (const auto &[name, value] : view.FR3Attributes(dataFieldOf))
+        for (const auto &[name, value] : view.FR3Attributes([&report](const QString &text, QString &dataSet, QString &field) {
+                 return dataFieldOf(report.Library(), text, dataSet, field);
+             }))
             e.text(name, value);
     return e.str();
 }

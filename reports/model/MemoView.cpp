@@ -21,9 +21,14 @@ namespace reports {
 
 using platform::roundToInt;
 
+TextMeasuring::TextMeasuring() = default;
+TextMeasuring::~TextMeasuring() = default;
+
 std::unique_ptr<TextMeasurer> TextMeasuring::measurer(const gdi::LogFont &font, int charSpacing)
 {
-    gdi::Canvas &canvas = library().MeasureBitmap->canvas();
+    if (!bitmap_)
+        bitmap_ = std::make_unique<gdi::Bitmap>(8, 8);
+    gdi::Canvas &canvas = bitmap_->canvas();
     canvas.setFont(font);
     return std::make_unique<CanvasMeasurer>(canvas, charSpacing);
 }
@@ -96,12 +101,14 @@ void DrawTextLine(gdi::Canvas &canvas, int x, int y, const QString &text, int sp
     }
 }
 
-MemoView::MemoView()
+MemoView::MemoView(ReportLibrary *library) : Stretcheable(library)
 {
     BaseName = QStringLiteral("Memo");
     ObjectType = 0;
     Flags = flStretched | flWordWrap;
-    Font.Charset = library().Charset;
+    // A text object made with no context keeps the font's default set.
+    if (library)
+        Font.Charset = library->Charset;
 }
 
 namespace {
@@ -131,7 +138,7 @@ int MemoView::FontHeight(double scale) const
 void MemoView::BuildPropertyList()
 {
     View::BuildPropertyList();
-    const EditorHooks &hooks = editorHooks();
+    const EditorHooks &hooks = editorHooks(Library());
     AddProperty(QStringLiteral("Font.Name"), 0);
     AddProperty(QStringLiteral("Font.Size"), 0);
     AddProperty(QStringLiteral("Font.Style"), 0);
@@ -241,7 +248,7 @@ void MemoView::applyHighlight()
     if (HighlightCondition.isEmpty())
         return;
     try {
-        const Variant v = library().ReportParser.Calc(HighlightCondition);
+        const Variant v = Library().ReportParser.Calc(HighlightCondition);
         if (platform::varCompare(v, Variant(0)) != platform::VarRelation::Equal) {
             Font.Style = Highlight.FontStyle;
             Font.Color = Highlight.FontColor;
@@ -259,12 +266,12 @@ void MemoView::WrapMemo()
     if (rotated)
         font.escapement = font.orientation = 900;
     const std::unique_ptr<TextMeasurer> measurer =
-        library().Measuring.get().measurer(font, CharSpacing);
+        Library().Measuring.get().measurer(font, CharSpacing);
     WrappedLines.clear();
     const int available = rotated ? Height - 2 * GapY : Width - 2 * GapX;
     LineStep = saturated(qint64(LineSpacing) - FontHeight());
     const qint64 origin = rotated ? qint64(Left) + GapX : qint64(Top) + GapY;
-    if (library().State.DocumentMode == 0 && !rotated && OutputMemo.size() == 1
+    if (Library().State.DocumentMode == 0 && !rotated && OutputMemo.size() == 1
         && measurer->width(OutputMemo.first()) > available && OutputMemo.first().startsWith(u'[')) {
         WrappedLines << OutputMemo.first() + kParagraphEnd;
     } else {
@@ -289,7 +296,7 @@ int MemoView::CalcWidth(const QStringList &lines)
     text.chop(2);
     gdi::LogFont font = Font.logFont(FontHeight(ScaleY));
     const std::unique_ptr<TextMeasurer> measurer =
-        library().Measuring.get().measurer(font, roundToInt(CharSpacing * ScaleX));
+        Library().Measuring.get().measurer(font, roundToInt(CharSpacing * ScaleX));
     int widest = 0;
     for (const QString &line : text.split(QStringLiteral("\r\n")))
         widest = std::max(widest, measurer->width(line));
@@ -317,7 +324,7 @@ void MemoView::drawUnderlines()
 
 void MemoView::Draw(gdi::Canvas &canvas)
 {
-    const BuildState &state = library().State;
+    const BuildState &state = Library().State;
     const bool prepared = state.DocumentMode == 1;
     const bool rotated = (Alignment & frtaVertical) != 0;
     if (flag(flAutoWidth) && prepared && !Memo.isEmpty()) {
@@ -368,7 +375,7 @@ void MemoView::ShowMemo()
 void MemoView::showLines()
 {
     gdi::Canvas &c = *Canvas;
-    const BuildState &state = library().State;
+    const BuildState &state = Library().State;
     const bool rotated = (Alignment & frtaVertical) != 0;
     const int fontHeight = FontHeight(ScaleY);
     gdi::LogFont font = Font.logFont(fontHeight);
@@ -487,11 +494,11 @@ void MemoView::showLines()
 
 int MemoView::CalcHeight()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     StretchPhase = 1;
-    BeginDraw(library().MeasureBitmap->canvas());
+    BeginDraw(Library().MeasureBitmap->canvas());
     if (!Script.isEmpty())
-        library().ReportInterpreter.DoScript(Script);
+        Library().ReportInterpreter.DoScript(Script);
     if (!Visible)
         return 0;
     OutputMemo = Memo;
@@ -538,11 +545,11 @@ int MemoView::RemainHeight()
 
 void MemoView::PrintToStream(QIODevice &stream)
 {
-    BuildState &state = library().State;
-    BeginDraw(library().MeasureBitmap->canvas());
+    BuildState &state = Library().State;
+    BeginDraw(Library().MeasureBitmap->canvas());
     ClipToBottom = true;
     if (StretchPhase == 0 && !Script.isEmpty())
-        library().ReportInterpreter.DoScript(Script);
+        Library().ReportInterpreter.DoScript(Script);
     bool unchanged = true;
     Report *report = state.CurrentReport;
     const bool hasEvent = report && report->HasBeforePrint();
@@ -625,7 +632,7 @@ void MemoView::ExportData()
 {
     View::ExportData();
     Exporting = true;
-    Draw(library().MeasureBitmap->canvas());
+    Draw(Library().MeasureBitmap->canvas());
     Exporting = false;
 }
 
@@ -636,8 +643,8 @@ void MemoView::LoadBlob(const platform::db::Field &field)
 
 void MemoView::ShowEditor()
 {
-    if (editorHooks().Memo)
-        editorHooks().Memo(this);
+    if (editorHooks(Library()).Memo)
+        editorHooks(Library()).Memo(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -647,11 +654,11 @@ void MemoView::AddPopupItems(PopupItems &items)
 {
     items.push_back(PopupItem{QStringLiteral("Формат переменной..."), false, false, true, {}});
     items.push_back(PopupItem{QStringLiteral("Шрифт..."), false, false, true, [this] {
-                                  if (editorHooks().Font)
-                                      editorHooks().Font(this);
+                                  if (editorHooks(Library()).Font)
+                                      editorHooks(Library()).Font(this);
                               }});
     items.push_back(PopupItem{QStringLiteral("Очистить содержимое"), false, false, true, [this] {
-                                  BuildState &state = library().State;
+                                  BuildState &state = Library().State;
                                   if (state.CurrentDesigner)
                                       state.CurrentDesigner->BeforeChange();
                                   for (View *v : SelectedViews())

@@ -1,6 +1,6 @@
 // The stream record of every object kind: the common part and each kind's
 // extension, as a template record or (PreparedMode) as a prepared-page
-// record, in the form of the library's StreamVersion. The writer always
+// record, in the form of the stream version of the object's context. The writer always
 // writes the current version.
 
 #include "platform/Rounding.h"
@@ -17,10 +17,6 @@ namespace reports {
 
 namespace {
 
-int version()
-{
-    return library().StreamVersion;
-}
 
 // A whole width up to 10 is stored as the number, any other as thousandths;
 // the reader takes a stored value up to 10 as a whole width. A whole width
@@ -49,7 +45,7 @@ float readFrameWidth(qint32 stored)
 
 void View::LoadFromStream(QIODevice &stream)
 {
-    const int v = version();
+    const int v = Library().Stream.Version;
     if (v > 23 || (v == 23 && !PreparedMode)) {
         Name = ReadStreamString(stream);
     } else {
@@ -75,11 +71,11 @@ void View::LoadFromStream(QIODevice &stream)
     FillColor = static_cast<std::uint32_t>(ReadStreamInteger(stream));
     if (!PreparedMode) {
         DisplayFormatCode = ReadStreamInteger(stream);
-        DisplayFormatText = ReadStringOfVersion(stream);
+        DisplayFormatText = ReadStringOfVersion(stream, Library().Stream);
     }
-    Memo = ReadMemoOfVersion(stream);
+    Memo = ReadMemoOfVersion(stream, Library().Stream);
     if (v > 22 && !PreparedMode) {
-        Script = ReadMemoOfVersion(stream);
+        Script = ReadMemoOfVersion(stream, Library().Stream);
         Visible = ReadStreamWord(stream) != 0;
     }
     if (v > 23) {
@@ -127,8 +123,8 @@ void View::SaveToStream(QIODevice &stream)
 void MemoView::LoadFromStream(QIODevice &stream)
 {
     View::LoadFromStream(stream);
-    const int v = version();
-    Font.Name = ReadStringOfVersion(stream);
+    const int v = Library().Stream.Version;
+    Font.Name = ReadStringOfVersion(stream, Library().Stream);
     Font.Size = readUnits(stream, kMaxReportSpacing);
     Font.Style = ReadStreamWord(stream);
     Font.Color = static_cast<gdi::Color>(ReadStreamInteger(stream));
@@ -139,7 +135,7 @@ void MemoView::LoadFromStream(QIODevice &stream)
         Highlight.FontStyle = ReadStreamWord(stream);
         Highlight.FontColor = static_cast<gdi::Color>(ReadStreamInteger(stream));
         Highlight.FillColor = static_cast<std::uint32_t>(ReadStreamInteger(stream));
-        HighlightCondition = ReadStringOfVersion(stream);
+        HighlightCondition = ReadStringOfVersion(stream, Library().Stream);
     }
     if (v >= 24) {
         LineSpacing = readUnits(stream);
@@ -171,7 +167,7 @@ void MemoView::SaveToStream(QIODevice &stream)
 void BandView::LoadFromStream(QIODevice &stream)
 {
     View::LoadFromStream(stream);
-    if (version() >= 24) {
+    if (Library().Stream.Version >= 24) {
         ChildBand = ReadStreamString(stream);
         Columns = readUnits(stream);
         ColumnWidth = readUnits(stream);

@@ -48,19 +48,19 @@ QImage emptyPictureBitmap()
 
 } // namespace
 
-gdi::LogFont SmallFont()
+gdi::LogFont SmallFont(const ReportLibrary &library)
 {
     ReportFont f;
     f.Size = 8;
-    f.Charset = library().Charset;
+    f.Charset = library.Charset;
     return f.logFont(-roundToInt(8 * 96.0 / 72.0));
 }
 
-void BeginCaption(gdi::Canvas &canvas, const gdi::Rect &clip)
+void BeginCaption(const ReportLibrary &library, gdi::Canvas &canvas, const gdi::Rect &clip)
 {
     canvas.saveDC();
     canvas.intersectClipRect(clip);
-    canvas.setFont(SmallFont());
+    canvas.setFont(SmallFont(library));
     canvas.setTextColor(0);
     canvas.setBkMode(gdi::TRANSPARENT);
     canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
@@ -163,22 +163,24 @@ gdi::Rect PictureTarget(const gdi::Rect &dr, int width, int height, int pw, int 
     return gdi::Rect{x, y, x + w, y + h};
 }
 
-PictureView::PictureView()
+PictureView::PictureView(ReportLibrary *library) : View(library)
 {
     ObjectType = 1;
     BaseName = QStringLiteral("Picture");
     Flags = 5;
     // The blob kinds, for scripts and expressions.
-    Variables &constants = library().ScriptConstants;
-    const char *names[] = {"btBMP", "btJPG", "btICO", "btWMF"};
-    for (int i = 0; i < 4; ++i)
-        constants.SetVariable(QString::fromLatin1(names[i]), Variant(i));
+    if (library) {
+        Variables &constants = library->ScriptConstants;
+        const char *names[] = {"btBMP", "btJPG", "btICO", "btWMF"};
+        for (int i = 0; i < 4; ++i)
+            constants.SetVariable(QString::fromLatin1(names[i]), Variant(i));
+    }
 }
 
 void PictureView::BuildPropertyList()
 {
     View::BuildPropertyList();
-    const EditorHooks &hooks = editorHooks();
+    const EditorHooks &hooks = editorHooks(Library());
     AddProperty(QStringLiteral("Picture"), pkEditor, hooks.Picture);
     AddProperty(QStringLiteral("Stretched"), pkBoolean);
     AddProperty(QStringLiteral("Center"), pkBoolean);
@@ -220,7 +222,7 @@ Variant PictureView::CallMethod(const QString &method, const Variant &par1, cons
     Variant result = View::CallMethod(method, par1, par2, par3);
     if (method == u"LOADFROMFILE") {
         // A name stored with "\\" resolves as every other stored name does.
-        const QString fileName = platform::resolvePath(library().ReportParser.Calc(par1.toString()).toString());
+        const QString fileName = platform::resolvePath(Library().ReportParser.Calc(par1.toString()).toString());
         if (!fileName.isEmpty() && QFileInfo(fileName).isFile())
             Picture.loadFromFile(fileName);
         else
@@ -242,7 +244,7 @@ void PictureView::Draw(gdi::Canvas &canvas)
     BeginDraw(canvas);
     SaveCoordinates();
     ShowBackground();
-    const bool design = library().State.DocumentMode == 0;
+    const bool design = Library().State.DocumentMode == 0;
     if (!Picture.isEmpty()) {
         const gdi::Rect t = PictureTarget(DrawRect, Width, Height, Picture.width(), Picture.height(), Flags, ScaleX,
                                           ScaleY);
@@ -259,7 +261,7 @@ void PictureView::Draw(gdi::Canvas &canvas)
             canvas.stretchDIBits(t.left, t.top, t.width(), t.height(), source, source.rect());
         }
     } else if (design) {
-        BeginCaption(canvas, DrawRect);
+        BeginCaption(Library(), canvas, DrawRect);
         canvas.textOut(Left + 20, Top + 3, QStringLiteral("[Рисунок]"));
         const QImage empty = emptyPictureBitmap();
         canvas.bitBlt(Left + 1, Top + 2, empty.width(), empty.height(), empty, 0, 0);
@@ -283,8 +285,8 @@ void PictureView::LoadBlob(const platform::db::Field &field)
 
 void PictureView::ShowEditor()
 {
-    if (editorHooks().Picture)
-        editorHooks().Picture(this);
+    if (editorHooks(Library()).Picture)
+        editorHooks(Library()).Picture(this);
 }
 
 void PictureView::AddPopupItems(PopupItems &items)
@@ -300,7 +302,7 @@ void PictureView::AddPopupItems(PopupItems &items)
 // ---------------------------------------------------------------------------
 // Lines
 
-LineView::LineView()
+LineView::LineView(ReportLibrary *library) : Stretcheable(library)
 {
     ObjectType = 4;
     BaseName = QStringLiteral("Line");
@@ -343,7 +345,7 @@ QRegion LineView::GetClipRgn(bool extended)
 // ---------------------------------------------------------------------------
 // Subreports
 
-SubReportView::SubReportView()
+SubReportView::SubReportView(ReportLibrary *library) : View(library)
 {
     ObjectType = 3;
     BaseName = QStringLiteral("SubReport");
@@ -357,7 +359,7 @@ void SubReportView::Draw(gdi::Canvas &canvas)
     canvas.setPen(gdi::Pen{gdi::PS_SOLID, 1, 0});
     canvas.setBrush(gdi::Brush{gdi::BS_SOLID, gdi::rgb(255, 255, 255), 0});
     canvas.rectangle(gdi::Rect{Left, Top, ScaledRight() + 1, ScaledBottom() + 1});
-    BeginCaption(canvas, DrawRect);
+    BeginCaption(Library(), canvas, DrawRect);
     canvas.textOut(Left + 2, Top + 2, Name);
     canvas.restoreDC(-1);
     RestoreCoordinates();

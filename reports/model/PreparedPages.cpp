@@ -18,7 +18,7 @@ namespace {
 
 // Hyperlink tags come from files, so only addresses of the web and of mail
 // go to the shell: a tag naming a program or a script is never started.
-bool openHyperlink(const QString &tag)
+bool openHyperlink(ReportLibrary &library, const QString &tag)
 {
     const QString target = tag.trimmed();
     const QUrl url(target.startsWith(QLatin1String("www."), Qt::CaseInsensitive) ? QStringLiteral("http://") + target
@@ -28,12 +28,12 @@ bool openHyperlink(const QString &tag)
                                         QStringLiteral("mailto")};
     if (!url.isValid() || !schemes.contains(url.scheme().toLower()))
         return false;
-    return ShellOpen(url);
+    return ShellOpen(library, url);
 }
 
-void computeMetrics(TfrEMFPage &record)
+void computeMetrics(ReportLibrary &library, TfrEMFPage &record)
 {
-    Printer &printer = ReportPrinter();
+    Printer &printer = ReportPrinter(library);
     printer.SetPageSettings(record.PaperSize, record.PaperWidth, record.PaperHeight, record.Bin,
                             static_cast<std::uint8_t>(record.Orientation), false);
     printer.GetPageMetrics(record.Metrics);
@@ -47,9 +47,9 @@ void resetStream(TfrEMFPage &record, const QByteArray &data)
     record.Stream->seek(data.size());
 }
 
-void releasePage(TfrEMFPage &record)
+void releasePage(ReportLibrary &library, TfrEMFPage &record)
 {
-    BuildState &state = library().State;
+    BuildState &state = library.State;
     if (record.Page && state.CurrentPage == record.Page.get())
         state.CurrentPage = nullptr;
     record.Page.reset();
@@ -77,9 +77,9 @@ QByteArray readPageRecord(QIODevice &stream, TfrEMFPage &record, int version)
 
 } // namespace
 
-bool ShellOpen(const QUrl &target)
+bool ShellOpen(ReportLibrary &library, const QUrl &target)
 {
-    if (const ShellOpener &opener = library().OpenShell)
+    if (const ShellOpener &opener = library.OpenShell)
         return opener(target.toString());
     return QDesktopServices::openUrl(target);
 }
@@ -89,13 +89,18 @@ TfrEMFPage::TfrEMFPage() : Stream(std::make_unique<QBuffer>())
     Stream->open(QIODevice::ReadWrite);
 }
 
-TfrEMFPages::TfrEMFPages(TfrReport *owner) : owner_(owner) {}
+TfrEMFPages::TfrEMFPages(TfrReport &owner) : owner_(&owner) {}
 
 TfrEMFPages::~TfrEMFPages() = default;
 
 TfrReport *TfrEMFPages::owner() const
 {
-    return owner_ ? owner_ : dynamic_cast<TfrReport *>(library().State.CurrentReport);
+    return owner_;
+}
+
+ReportLibrary &TfrEMFPages::Library() const
+{
+    return owner_->Library();
 }
 
 std::unique_ptr<TfrEMFPage> TfrEMFPages::makeRecord(const reports::Page &templatePage)
@@ -118,7 +123,7 @@ std::unique_ptr<TfrEMFPage> TfrEMFPages::makeRecord(const reports::Page &templat
 
 void TfrEMFPages::raiseBeginPage()
 {
-    const BuildState &state = library().State;
+    const BuildState &state = Library().State;
     auto *current = dynamic_cast<TfrReport *>(state.CurrentReport);
     auto *master = dynamic_cast<TfrReport *>(state.MasterReport);
     if (current && current->OnBeginPage)
@@ -147,7 +152,7 @@ void TfrEMFPages::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    releasePage(*pages_[static_cast<size_t>(index)]);
+    releasePage(Library(), *pages_[static_cast<size_t>(index)]);
     pages_.erase(pages_.begin() + index);
 }
 
@@ -160,9 +165,9 @@ void TfrEMFPages::Clear()
 void TfrEMFPages::ObjectsToPage(int index)
 {
     TfrEMFPage &record = Pages(index);
-    BuildState &state = library().State;
-    releasePage(record);
-    auto page = std::make_unique<reports::Page>();
+    BuildState &state = Library().State;
+    releasePage(Library(), record);
+    auto page = std::make_unique<reports::Page>(Library());
     page->ChangePaper(record.PaperSize, record.PaperWidth, record.PaperHeight, record.Bin, record.Orientation);
     page->MarginLeft = record.Margins[0];
     page->MarginTop = record.Margins[1];
@@ -172,7 +177,7 @@ void TfrEMFPages::ObjectsToPage(int index)
     state.CurrentPage = page.get();
     record.Page = std::move(page);
 
-    StreamVersionScope keep;
+    StreamVersionScope keep(Library().Stream);
     // An unknown add-in class in a prepared page is no build error.
     const bool classError = state.ClassErrorFlag;
     const QString classErrorText = state.ClassErrorText;
@@ -184,17 +189,17 @@ void TfrEMFPages::ObjectsToPage(int index)
     try {
         if (stream.atEnd())
             return;
-        library().StreamVersion = ReadStreamByte(stream);
+        Library().Stream.Version = ReadStreamByte(stream);
         while (!stream.atEnd()) {
             const quint8 kind = ReadStreamByte(stream);
             const QString className = kind == 10 ? ReadStreamString(stream) : QString();
-            std::unique_ptr<View> view = CreateViewOfType(kind, className);
+            std::unique_ptr<View> view = CreateViewOfType(kind, className, Library());
             if (!view)
                 break;
             view->PreparedMode = true;
             view->LoadFromStream(stream);
             if (auto *memo = dynamic_cast<MemoView *>(view.get()); memo && (memo->Flags & flAutoWidth))
-                memo->Draw(library().MeasureBitmap->canvas());
+                memo->Draw(Library().MeasureBitmap->canvas());
             record.Page->Add(std::move(view));
         }
     } catch (const std::exception &) {
@@ -208,9 +213,9 @@ void TfrEMFPages::PageToObjects(int index)
     TfrEMFPage &record = Pages(index);
     if (!record.Page)
         return;
-    StreamVersionScope keep;
+    StreamVersionScope keep(Library().Stream);
     resetStream(record, QByteArray());
-    library().StreamVersion = 25;
+    Library().Stream.Version = 25;
     QBuffer &stream = *record.Stream;
     WriteStreamByte(stream, 25);
     for (const auto &view : record.Page->Objects) {
@@ -225,11 +230,11 @@ void TfrEMFPages::PageToObjects(int index)
 
 void TfrEMFPages::Draw(int index, gdi::Canvas &canvas, const QRect &rect)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.DocumentMode = 1;
     TfrEMFPage &record = Pages(index);
     if ((!record.Visible && !record.Printing) || rect.isEmpty()) {
-        releasePage(record);
+        releasePage(Library(), record);
         return;
     }
     if (!record.Page)
@@ -263,7 +268,7 @@ void TfrEMFPages::ExportData(int index)
     TfrEMFPage &record = Pages(index);
     for (const auto &view : record.Page->Objects)
         view->ExportData();
-    releasePage(record);
+    releasePage(Library(), record);
 }
 
 bool TfrEMFPages::DoClick(int index, QPoint point, bool click, QString &hint, int &cursor)
@@ -302,7 +307,7 @@ bool TfrEMFPages::DoClick(int index, QPoint point, bool click, QString &hint, in
                 if (view.Tag.contains(u'@'))
                     hint = view.Tag;
                 else
-                    openHyperlink(view.Tag);
+                    openHyperlink(Library(), view.Tag);
             }
             return true;
         }
@@ -323,10 +328,10 @@ bool TfrEMFPages::DoClick(int index, QPoint point, bool click, QString &hint, in
 
 void TfrEMFPages::SaveToStream(QIODevice &stream)
 {
-    Compressor &compressor = library().ReportCompressor;
+    Compressor &compressor = Library().ReportCompressor;
     WriteStreamByte(stream, 25);
     WriteStreamByte(stream, compressor.Enabled ? 1 : 0);
-    const Printer &printer = ReportPrinter();
+    const Printer &printer = ReportPrinter(Library());
     WriteStreamString(stream, printer.Printers.value(printer.PrinterIndex()));
     WriteStreamInteger(stream, Count());
     for (const auto &record : pages_) {
@@ -373,7 +378,7 @@ void TfrEMFPages::LoadFromStream(QIODevice &stream)
             loadMetafileForm(stream);
             return;
         }
-        Compressor &compressor = library().ReportCompressor;
+        Compressor &compressor = Library().ReportCompressor;
         // Compressed pages can only be read back through a compressor; without
         // one they would load as blank pages and look like a good report.
         if (flag != 0 && !compressor.Enabled)
@@ -400,7 +405,7 @@ void TfrEMFPages::LoadFromStream(QIODevice &stream)
             } else {
                 resetStream(*record, data);
             }
-            computeMetrics(*record);
+            computeMetrics(Library(), *record);
             pages_.push_back(std::move(record));
         }
         const quint8 generator = ReadStreamByte(stream);
@@ -414,7 +419,7 @@ void TfrEMFPages::LoadFromStream(QIODevice &stream)
 
 void TfrEMFPages::loadMetafileForm(QIODevice &stream)
 {
-    StreamVersionScope keep;
+    StreamVersionScope keep(Library().Stream);
     const QStringList lines = ReadOldMemo(stream);
     TfrReport *report = owner();
     if (!lines.isEmpty() && report)
@@ -431,10 +436,10 @@ void TfrEMFPages::loadMetafileForm(QIODevice &stream)
         PictureView view;
         if (!view.Picture.loadFromBytes(picture) || view.Picture.kind != ReportPicture::Metafile)
             throw PreparedFormatError();
-        computeMetrics(*record);
+        computeMetrics(Library(), *record);
         view.PreparedMode = true;
         view.SetBounds(0, 0, record->Metrics.PaperWidth, record->Metrics.PaperHeight);
-        library().StreamVersion = 25;
+        Library().Stream.Version = 25;
         WriteStreamByte(*record->Stream, 25);
         WriteStreamByte(*record->Stream, view.ObjectType);
         view.SaveToStream(*record->Stream);

@@ -27,6 +27,7 @@ class QIODevice;
 namespace reports {
 
 class TfrReport;
+class ReportLibrary;
 
 struct TfrEMFPage {
     TfrEMFPage();
@@ -65,7 +66,7 @@ public:
 using ShellOpener = std::function<bool(const QString &target)>;
 // Opens an address, or a file by its "file:" address, with the program the
 // desktop has for it (or the installed opener); false when none started.
-bool ShellOpen(const QUrl &target);
+bool ShellOpen(ReportLibrary &library, const QUrl &target);
 
 // The cursor DoClick sets over a hyperlink object.
 inline constexpr int crHandPoint = -21;
@@ -73,8 +74,8 @@ inline constexpr int crHandPoint = -21;
 class TfrEMFPages {
 public:
     // The owner's events are raised and its printer and generator version
-    // are read and set; without an owner the current report's.
-    explicit TfrEMFPages(TfrReport *owner = nullptr);
+    // are read and set; the pages work in the owner's context.
+    explicit TfrEMFPages(TfrReport &owner);
     ~TfrEMFPages();
     TfrEMFPages(const TfrEMFPages &) = delete;
     TfrEMFPages &operator=(const TfrEMFPages &) = delete;
@@ -123,6 +124,7 @@ private:
     void raiseBeginPage();
     void loadMetafileForm(QIODevice &stream);
     TfrReport *owner() const;
+    ReportLibrary &Library() const;
 
     TfrReport *owner_;
     std::vector<std::unique_ptr<TfrEMFPage>> pages_;

@@ -115,7 +115,8 @@ public:
 
 class TfrReport : public Report {
 public:
-    TfrReport();
+    // A report works in the context it is given, which outlives it.
+    explicit TfrReport(ReportLibrary &library);
     ~TfrReport() override;
     TfrReport(const TfrReport &) = delete;
     TfrReport &operator=(const TfrReport &) = delete;
@@ -246,7 +247,8 @@ public:
     bool DoBuiltinFunction(const QString &name, const QString &p1, const QString &p2, const QString &p3,
                            Variant &value);
     QString ExpandVariable(const QString &expression);
-    static QString FormatValue(const Variant &value, int format, const QString &formatText);
+    static QString FormatValue(const ReportLibrary &library, const Variant &value, int format,
+                               const QString &formatText);
     void BeginColumn(Band *band);
     void PrintColumn(int colNo, int &width);
 

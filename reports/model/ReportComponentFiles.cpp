@@ -27,10 +27,10 @@ namespace reports {
 namespace {
 
 // The report dialogs' password window, where no other prompt was installed.
-std::optional<QString> askPassword()
+std::optional<QString> askPassword(ReportLibrary &library)
 {
     QString password;
-    if (!reportDialogs().AskPassword(password))
+    if (!reportDialogs(library).AskPassword(password))
         return std::nullopt;
     return password;
 }
@@ -91,8 +91,8 @@ void Page::CreateUniqueName(const Report &report)
 
 Page *AddTemplatePage(TfrReport &report)
 {
-    auto page = std::make_unique<Page>();
-    const int paper = DefaultPaperSize();
+    auto page = std::make_unique<Page>(report.Library());
+    const int paper = DefaultPaperSize(report.Library());
     if (paper >= 0)
         page->ChangePaper(paper, 0, 0, -1, 0);
     page->Name = uniquePageName(report);
@@ -109,7 +109,7 @@ namespace {
 
 void toOneEmptyPage(TfrReport &report)
 {
-    library().State.CurrentPage = nullptr;
+    report.Library().State.CurrentPage = nullptr;
     report.Pages.clear();
     AddTemplatePage(report);
 }
@@ -128,7 +128,7 @@ namespace {
 
 void readPageHeader(TfrReport &report, QIODevice &stream, Page &page)
 {
-    const int v = library().StreamVersion;
+    const int v = report.Library().Stream.Version;
     qint32 size = ReadStreamInteger(stream);
     const bool marked = size == -1;
     if (marked)
@@ -204,12 +204,13 @@ void writePageHeader(QIODevice &stream, const Page &page)
 
 void LoadTemplatePages(TfrReport &report, QIODevice &stream)
 {
-    BuildState &state = library().State;
-    const int v = library().StreamVersion;
+    ReportLibrary &library = report.Library();
+    BuildState &state = library.State;
+    const int v = library.Stream.Version;
     report.Clear();
     report.PrintToDefault = ReadStreamWord(stream) != 0;
     report.DoublePass = ReadStreamWord(stream) != 0;
-    QString printer = ReadStringOfVersion(stream);
+    QString printer = ReadStringOfVersion(stream, library.Stream);
     if (printer == QString(QChar(1)))
         printer = virtualPrinterName();
     report.SetPrinterTo(printer);
@@ -218,7 +219,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
         const qint64 objectStart = stream.pos();
         const quint8 marker = ReadStreamByte(stream);
         if (marker == 255) {
-            auto page = std::make_unique<Page>();
+            auto page = std::make_unique<Page>(library);
             report.Pages.push_back(std::move(page));
             readPageHeader(report, stream, *report.Pages.back());
             continue;
@@ -227,7 +228,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
             if (DataDictionary *dictionary = FileDictionary(report)) {
                 dictionary->LoadFromStream(stream);
             } else {
-                DataDictionary passedBy;
+                DataDictionary passedBy(library);
                 passedBy.LoadFromStream(stream);
             }
             continue;
@@ -246,7 +247,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
         QString className;
         bool framedMemo = false;
         if (kind == 10) {
-            className = ReadStringOfVersion(stream);
+            className = ReadStringOfVersion(stream, library.Stream);
             const QString upper = className.toUpper();
             if (upper == QLatin1String("TFRBDELOOKUPCONTROL") || upper == QLatin1String("TFRIBXLOOKUPCONTROL")) {
                 className = QStringLiteral("TfrDBLookupControl");
@@ -270,7 +271,7 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
             stream.seek(end);
         };
         try {
-            std::unique_ptr<View> view = CreateViewOfType(kind, className);
+            std::unique_ptr<View> view = CreateViewOfType(kind, className, library);
             if (v >= 24) {
                 end = ReadStreamInteger(stream);
                 haveEnd = true;
@@ -325,7 +326,7 @@ void SaveTemplatePages(TfrReport &report, QIODevice &stream)
     if (const DataDictionary *dictionary = FileDictionary(report))
         dictionary->SaveToStream(stream);
     else
-        DataDictionary().SaveToStream(stream);
+        DataDictionary(report.Library()).SaveToStream(stream);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,14 +373,14 @@ void writeReportInfo(TfrReport &r, QIODevice &stream)
 
 void TfrReport::LoadFromStream(QIODevice &stream)
 {
-    BuildState &state = library().State;
-    ReportPrinter();
+    BuildState &state = Library().State;
+    ReportPrinter(Library());
     state.DocumentMode = 0;
     state.CurrentReport = this;
     Dictionary->Clear();
     if (stream.atEnd())
         return;
-    StreamVersionScope keep;
+    StreamVersionScope keep(Library().Stream);
     const qint64 start = stream.pos();
     int version = 0;
     try {
@@ -391,7 +392,7 @@ void TfrReport::LoadFromStream(QIODevice &stream)
         version = 21;
         stream.seek(start);
     }
-    library().StreamVersion = version;
+    Library().Stream.Version = version;
     state.ClassErrorFlag = false;
     state.ClassErrorText.clear();
     if (version > 25) {
@@ -414,7 +415,7 @@ void TfrReport::LoadFromStream(QIODevice &stream)
     // The information after the pages is read also when add-in classes were
     // missing, so a save does not lose the report's name or its password.
     if (ReportPasswordFlag && !dynamic_cast<QBuffer *>(&stream)) {
-        const std::optional<QString> answer = library().AskPassword ? library().AskPassword() : askPassword();
+        const std::optional<QString> answer = Library().AskPassword ? Library().AskPassword() : askPassword(Library());
         if (!answer || *answer != ReportPassword) {
             ResetReportInfo();
             FileName = GetResourceText(55209);
@@ -429,13 +430,13 @@ void TfrReport::LoadFromStream(QIODevice &stream)
 
 void TfrReport::SaveToStream(QIODevice &stream)
 {
-    library().State.CurrentReport = this;
+    Library().State.CurrentReport = this;
     if (WritingFR3) {
         SaveToFR3Stream(*this, stream);
         return;
     }
-    StreamVersionScope keep;
-    library().StreamVersion = 25;
+    StreamVersionScope keep(Library().Stream);
+    Library().Stream.Version = 25;
     WriteStreamByte(stream, 25);
     SaveTemplatePages(*this, stream);
     WriteStreamByte(stream, 252);
@@ -508,9 +509,9 @@ void readTemplatePicture(QIODevice &stream, ReportPicture *picture)
 bool TfrReport::SaveTemplate(const QString &fileName, const QStringList &description, const ReportPicture *picture)
 {
     return saveThrough(fileName, [&](QIODevice &s) {
-        StreamVersionScope keep;
-        library().StreamVersion = 25;
-        library().State.CurrentReport = this;
+        StreamVersionScope keep(Library().Stream);
+        Library().Stream.Version = 25;
+        Library().State.CurrentReport = this;
         WriteMemo(s, description);
         const qint64 at = WriteEndPlaceholder(s);
         if (picture && !picture->isEmpty()) {
@@ -530,9 +531,9 @@ bool TfrReport::LoadTemplate(const QString &fileName, QStringList *description, 
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    StreamVersionScope keep;
-    library().StreamVersion = 25;
-    BuildState &state = library().State;
+    StreamVersionScope keep(Library().Stream);
+    Library().Stream.Version = 25;
+    BuildState &state = Library().State;
     state.CurrentReport = this;
     try {
         const QStringList lines = ReadMemo(file);
@@ -610,13 +611,13 @@ bool TfrReport::SaveToFR3File(const QString &fileName)
 
 void ApplyBandAligns(TfrReport &report)
 {
-    BuildState &state = library().State;
+    BuildState &state = report.Library().State;
     for (const auto &page : report.Pages) {
         for (const auto &view : page->Objects) {
             if (view->BandAlign == baNone)
                 continue;
             state.CurrentPage = page.get();
-            view->Draw(library().MeasureBitmap->canvas());
+            view->Draw(report.Library().MeasureBitmap->canvas());
         }
     }
 }

@@ -74,9 +74,9 @@ bool ReportDialogs::InputQuery(const QString &, const QString &, QString &)
     return false;
 }
 
-ReportDialogs &reportDialogs()
+ReportDialogs &reportDialogs(ReportLibrary &library)
 {
-    return library().Dialogs.get();
+    return library.Dialogs.get();
 }
 
 } // namespace reports

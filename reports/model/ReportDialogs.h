@@ -19,6 +19,7 @@
 namespace reports {
 
 class Report;
+class ReportLibrary;
 
 // What the work sees of the modal progress window while it runs inside it.
 class ProgressWindow {
@@ -104,6 +105,6 @@ public:
 };
 
 // The library's (ReportLibrary::Dialogs).
-ReportDialogs &reportDialogs();
+ReportDialogs &reportDialogs(ReportLibrary &library);
 
 } // namespace reports

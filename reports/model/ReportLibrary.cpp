@@ -46,15 +46,9 @@ void addConstants(Variables &c)
     c.SetVariable(QStringLiteral("Null"), Variant::null());
 }
 
-ReportLibrary *&current()
-{
-    static ReportLibrary *library = nullptr;
-    return library;
-}
-
 } // namespace
 
-ReportLibrary::ReportLibrary() : previous_(std::exchange(current(), this))
+ReportLibrary::ReportLibrary() : ReportInterpreter(*this)
 {
     bool ok = false;
     const int charset = GetResourceText(55337).toInt(&ok);
@@ -76,11 +70,7 @@ ReportLibrary::ReportLibrary() : previous_(std::exchange(current(), this))
     addConstants(ScriptConstants);
 }
 
-ReportLibrary::~ReportLibrary()
-{
-    if (current() == this)
-        current() = previous_;
-}
+ReportLibrary::~ReportLibrary() = default;
 
 bool ReportLibrary::AddDesignerWizard(const QString &caption, const QString &picture,
                                       const std::function<void()> &run)
@@ -89,14 +79,6 @@ bool ReportLibrary::AddDesignerWizard(const QString &caption, const QString &pic
         return false;
     DesignerWizards.push_back(DesignerWizard{caption, picture, run});
     return true;
-}
-
-ReportLibrary &library()
-{
-    ReportLibrary *lib = current();
-    if (!lib)
-        qFatal("the report library was reached while no report library exists");
-    return *lib;
 }
 
 } // namespace reports

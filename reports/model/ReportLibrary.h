@@ -6,11 +6,11 @@
 // export filters and function libraries; the report printer; and the hooks
 // the program installs (password prompt, shell, aggregates, editors).
 //
-// One library is the context of one report engine. The program makes one in
-// its main; a test program makes one for all its tests and a test that wants
-// a fresh one makes its own. While a library lives it is the one library()
-// answers; when it ends the one made before it is back (libraries end in the
-// reverse order of their making).
+// One library is the context of one report engine: the program's services
+// bundle owns the program's, and each test makes its own. Nothing reaches it
+// but through what was handed it: a report keeps the one it was made with,
+// and its pages, objects, prepared pages and runtime bands reach it through
+// the report; the windows of reports/ui take the report or view they show.
 //
 // The progress window comes with the report dialogs; the hidden window of the
 // dialog controls is reports/ui's (reportDialogForm).
@@ -20,6 +20,7 @@
 #include "reports/language/ExpressionParser.h"
 #include "reports/model/ReportObjects.h"
 #include "reports/model/ReportScript.h"
+#include "reports/model/ReportStreams.h"
 #include "reports/language/ReportVariables.h"
 
 #include <QImage>
@@ -189,7 +190,7 @@ public:
     // The next running number of a new report object.
     int ObjectCounter = 0;
     // The version byte of the stream being read or written.
-    int StreamVersion = 25;
+    StreamContext Stream;
 
     // The dataset containers (forms, modules) the dictionary finds names in.
     ComponentRegistry Components;
@@ -254,14 +255,7 @@ public:
     LibraryService<ExcelExportDialogs> ExcelExports;
     LibraryService<SpreadsheetServers> Spreadsheets;
     LibraryService<TextMeasuring> Measuring;
-
-private:
-    // The library library() answered before this one was made.
-    ReportLibrary *previous_ = nullptr;
 };
 
-// The library made last that still lives. Reaching for it while none lives is
-// a fault of the program, which then stops with a message.
-ReportLibrary &library();
 
 } // namespace reports

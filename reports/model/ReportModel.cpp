@@ -9,14 +9,9 @@
 
 namespace reports {
 
-ReportLibrary &Report::Library() const
-{
-    return library();
-}
-
 void Page::ChangePaper(int code, int width, int height, int bin, int orientation)
 {
-    Printer &printer = ReportPrinter();
+    Printer &printer = ReportPrinter(Library());
     printer.SetPageSettings(code, width, height, bin, static_cast<std::uint8_t>(orientation), false);
     printer.GetPageMetrics(Metrics);
     pgSize = printer.PaperSize;
@@ -64,6 +59,8 @@ View *Page::FindObject(const QString &name) const
 
 View *Page::Add(std::unique_ptr<View> view)
 {
+    if (!view->HasLibrary())
+        view->SetLibrary(Library());
     Objects.push_back(std::move(view));
     return Objects.back().get();
 }
@@ -133,7 +130,7 @@ View *Report::FindObject(const QString &name) const
 
 QString Report::ValueText(const QString &expression, View &view)
 {
-    const Variant value = library().ReportParser.Calc(expression);
+    const Variant value = Library().ReportParser.Calc(expression);
     if (view.ObjectType == 0 && (view.Flags & flHideZeros) && value.isNumeric() && value.toDouble() == 0)
         return QString();
     return valueText(value);

@@ -45,7 +45,9 @@ public:
 
 class Page : public ReportObject {
 public:
-    Page();
+    // A page works in the context of the report it belongs to and hands it
+    // down to the objects added to it.
+    explicit Page(ReportLibrary &library);
     ~Page() override;
     QString ClassName() const override { return QStringLiteral("TfrPage"); }
     // Properties by name for the inspector and scripts: the kind and
@@ -150,7 +152,8 @@ public:
     void ChangePaper(int code, int width, int height, int bin, int orientation);
 
     View *FindObject(const QString &name) const;
-    // Adds an object the page then owns.
+    // Adds an object the page then owns (an object with no context yet works
+    // in the page's).
     View *Add(std::unique_ptr<View> view);
     // Frees all objects; frees one (nothing out of range).
     void Clear();
@@ -167,13 +170,17 @@ public:
 
 class Report {
 public:
+    explicit Report(ReportLibrary &library) : library_(&library) {}
     virtual ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
     QString Name;
     bool Terminated = false;
     std::vector<std::unique_ptr<Page>> Pages;
 
-    // The report context the report works in.
-    ReportLibrary &Library() const;
+    // The report context the report works in (its pages and their objects
+    // work in it too).
+    ReportLibrary &Library() const { return *library_; }
     // The export filter the prepared pages go to, while an export runs.
     ExportFilter *CurrentFilter = nullptr;
 
@@ -195,6 +202,9 @@ public:
     virtual bool HasBeforePrint() const { return false; }
     virtual void ExportData(View &view);
     virtual void ExportText(const QRect &drawRect, int x, int y, const QString &text, int frameTyp, View &view);
+
+private:
+    ReportLibrary *library_;
 };
 
 } // namespace reports

@@ -22,9 +22,9 @@ namespace reports {
 
 using platform::roundToInt;
 
-EditorHooks &editorHooks()
+EditorHooks &editorHooks(ReportLibrary &library)
 {
-    return library().Editors;
+    return library.Editors;
 }
 
 // ---------------------------------------------------------------------------
@@ -82,7 +82,9 @@ void ReportObject::AddEnumProperty(const QString &name, const QString &names, co
 
 ReportLibrary &ReportObject::Library() const
 {
-    return library();
+    if (!library_)
+        qFatal("a report object was asked for its report context, which none handed to it");
+    return *library_;
 }
 
 PropRec *ReportObject::FindProperty(const QString &name)
@@ -121,7 +123,7 @@ Variant ReportObject::GetFontProperty(const ReportFont &font, const QString &nam
 bool ReportObject::CallStringsMethod(QStringList &list, const QString &method, Variant &result, const Variant &par1,
                                      const Variant &par2, const Variant &par3, const QString &prefix)
 {
-    auto evaluated = [&par1]() { return library().ReportParser.Calc(par1.toString()); };
+    auto evaluated = [this, &par1]() { return Library().ReportParser.Calc(par1.toString()); };
     if (method == u"SETINDEXPROPERTY") {
         if (par1.toString().compare(prefix, Qt::CaseInsensitive) == 0) {
             const int index = par2.toInt();
@@ -161,8 +163,8 @@ bool ReportObject::CallStringsMethod(QStringList &list, const QString &method, V
 // ---------------------------------------------------------------------------
 // View: fields and properties
 
-View::View()
-    : DisplayFormatCode(512 + platform::Service<platform::DecimalSeparator>::get().value.unicode())
+View::View(ReportLibrary *library)
+    : ReportObject(library), DisplayFormatCode(512 + platform::Service<platform::DecimalSeparator>::get().value.unicode())
 {
 }
 
@@ -190,7 +192,7 @@ std::vector<Variant> range(int count)
 void View::BuildPropertyList()
 {
     ClearPropertyList();
-    const EditorHooks &hooks = editorHooks();
+    const EditorHooks &hooks = editorHooks(Library());
     AddProperty(QStringLiteral("Name"), pkString | pkSingleOnly);
     AddProperty(QStringLiteral("Left"), pkLength);
     AddProperty(QStringLiteral("Top"), pkLength);
@@ -334,7 +336,7 @@ void View::SetBounds(int left, int top, int width, int height)
 void View::SaveCoordinates()
 {
     saved_ = {Left, Top, Width, Height, GapX, GapY, FrameWidth, ScaleX, ScaleY, OffsetX, OffsetY};
-    if (library().State.DocumentMode == 0) {
+    if (Library().State.DocumentMode == 0) {
         ScaleX = ScaleY = 1.0;
         OffsetX = OffsetY = 0;
     }
@@ -383,12 +385,12 @@ gdi::Color fillRgb(std::uint32_t fill)
 
 void View::ShowBackground()
 {
-    if (library().State.MeasuringPass || !Canvas)
+    if (Library().State.MeasuringPass || !Canvas)
         return;
     gdi::Canvas &c = *Canvas;
     c.setBkMode(gdi::OPAQUE);
     c.setBrush(gdi::Brush{gdi::BS_SOLID, fillRgb(FillColor), gdi::HS_HORIZONTAL});
-    if (library().State.DocumentMode == 1) {
+    if (Library().State.DocumentMode == 1) {
         if (FillColor == clNone)
             return;
         c.patBlt(Left, Top, right_ - Left, bottom_ - Top, gdi::PATCOPY);
@@ -440,7 +442,7 @@ void View::frameLine(int x1, int y1, int x2, int y2, bool vertical)
 
 void View::ShowFrame()
 {
-    const BuildState &state = library().State;
+    const BuildState &state = Library().State;
     if (state.MeasuringPass || !Canvas)
         return;
     if (state.DocumentMode == 1 && (FrameTyp & 0xF) == 0)
@@ -497,9 +499,9 @@ QRegion View::GetClipRgn(bool extended)
 
 namespace {
 
-Page *alignmentPage()
+Page *alignmentPage(const ReportLibrary &library)
 {
-    const BuildState &s = library().State;
+    const BuildState &s = library.State;
     return s.DocumentMode == 1 ? s.CurrentPage : s.DesignerPage;
 }
 
@@ -516,9 +518,9 @@ bool isCrossBand(const View &v)
 void View::BeginDraw(gdi::Canvas &canvas)
 {
     Canvas = &canvas;
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentView = this;
-    Page *page = alignmentPage();
+    Page *page = alignmentPage(Library());
     if (!page || BandAlign == baNone)
         return;
     const bool prepared = state.DocumentMode == 1;
@@ -626,7 +628,7 @@ QString View::ExpandVariables(const QString &text)
     QString out;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    Report *report = library().State.CurrentReport;
+    Report *report = Library().State.CurrentReport;
     while (i < n) {
         const qsizetype open = text.indexOf(u'[', i);
         if (open < 0) {
@@ -641,7 +643,7 @@ QString View::ExpandVariables(const QString &text)
             out += text.mid(open);
             break;
         }
-        out += report ? report->ValueText(inner, *this) : Report().ValueText(inner, *this);
+        out += report ? report->ValueText(inner, *this) : Report(Library()).ValueText(inner, *this);
         i = pos + 1;
     }
     return out;
@@ -667,16 +669,16 @@ void writeStreamString(QIODevice &stream, const QString &text)
 
 void View::PrintToStream(QIODevice &stream)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     if (Canvas)
         BeginDraw(*Canvas);
     else
-        BeginDraw(library().MeasureBitmap->canvas());
+        BeginDraw(Library().MeasureBitmap->canvas());
     OutputMemo = Memo;
     if (state.CurrentReport)
         state.CurrentReport->BeforePrint(OutputMemo, *this);
     if (!Script.isEmpty())
-        library().ReportInterpreter.DoScript(Script);
+        Library().ReportInterpreter.DoScript(Script);
     if (!Visible)
         return;
     const QString savedTag = Tag;
@@ -703,7 +705,7 @@ void View::PrintToStream(QIODevice &stream)
 
 void View::ExportData()
 {
-    if (Report *report = library().State.CurrentReport)
+    if (Report *report = Library().State.CurrentReport)
         report->ExportData(*this);
 }
 
@@ -713,7 +715,7 @@ void View::ExportData()
 void View::CreateUniqueName()
 {
     Name.clear();
-    Report *report = library().State.CurrentReport;
+    Report *report = Library().State.CurrentReport;
     // The report's names once, folded as FindObject compares them, rather
     // than a walk of every page for each number tried.
     QSet<QString> used;
@@ -739,9 +741,9 @@ void View::Assign(const View &source)
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        const int version = std::exchange(library().StreamVersion, 25);
+        StreamVersionScope keep(Library().Stream);
+        Library().Stream.Version = 25;
         const_cast<View &>(source).SaveToStream(buffer);
-        library().StreamVersion = version;
     }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -760,7 +762,7 @@ void View::addFlagItem(PopupItems &items, const QString &caption, quint16 bit, b
     item.Enabled = enabled;
     item.OnClick = [this, bit]() {
         const bool on = (Flags & bit) == 0;
-        BuildState &state = library().State;
+        BuildState &state = Library().State;
         if (state.CurrentDesigner)
             state.CurrentDesigner->BeforeChange();
         for (View *v : SelectedViews())
@@ -775,7 +777,7 @@ void View::addFlagItem(PopupItems &items, const QString &caption, quint16 bit, b
 std::vector<View *> View::SelectedViews()
 {
     std::vector<View *> targets;
-    if (Page *page = library().State.DesignerPage)
+    if (Page *page = Library().State.DesignerPage)
         for (const auto &o : page->Objects)
             if (o->Selected)
                 targets.push_back(o.get());
@@ -799,7 +801,7 @@ void View::AddPopupItems(PopupItems &items)
 // ---------------------------------------------------------------------------
 // Controls
 
-Control::Control()
+Control::Control(ReportLibrary *library) : View(library)
 {
     FillColor = clBtnFace;
     FrameTyp = 0;
@@ -814,7 +816,7 @@ void Control::BuildPropertyList()
     AddProperty(QStringLiteral("Width"), pkLength);
     AddProperty(QStringLiteral("Height"), pkLength);
     AddProperty(QStringLiteral("Visible"), pkBoolean);
-    AddProperty(QStringLiteral("Restrictions"), pkEditor, editorHooks().Restrictions);
+    AddProperty(QStringLiteral("Restrictions"), pkEditor, editorHooks(Library()).Restrictions);
 }
 
 void Control::SetProperty(const QString &name, const Variant &value)
@@ -843,68 +845,46 @@ void Control::Draw(gdi::Canvas &canvas)
 // ---------------------------------------------------------------------------
 // Factory and registries
 
-namespace {
-
-std::vector<AddInObjectInfo> &addIns()
-{
-    return library().AddIns;
-}
-
-std::vector<ExportFilterInfo> &filters()
-{
-    return library().ExportFilters;
-}
-
-std::vector<std::unique_ptr<FunctionLibrary>> &libraries()
-{
-    return library().FunctionLibraries;
-}
-
-std::vector<FunctionDesc> &installedFunctions()
-{
-    return library().FunctionCatalogue;
-}
-
-} // namespace
-
-std::unique_ptr<View> CreateViewOfType(int kind, const QString &className)
+std::unique_ptr<View> CreateViewOfType(int kind, const QString &className, ReportLibrary &library)
 {
     std::unique_ptr<View> view;
     switch (kind) {
     case 0:
-        view = std::make_unique<MemoView>();
+        view = std::make_unique<MemoView>(&library);
         break;
     case 1:
-        view = std::make_unique<PictureView>();
+        view = std::make_unique<PictureView>(&library);
         break;
     case 2:
-        view = std::make_unique<BandView>();
+        view = std::make_unique<BandView>(&library);
         break;
     case 3:
-        view = std::make_unique<SubReportView>();
+        view = std::make_unique<SubReportView>(&library);
         break;
     case 4:
-        view = std::make_unique<LineView>();
+        view = std::make_unique<LineView>(&library);
         break;
     case 10: {
-        for (const AddInObjectInfo &info : addIns())
+        for (const AddInObjectInfo &info : library.AddIns)
             if (info.ClassName == className && info.Create) {
-                view = info.Create();
+                view = info.Create(library);
                 break;
             }
         if (!view) {
-            BuildState &state = library().State;
+            BuildState &state = library.State;
             state.ClassErrorFlag = true;
             state.ClassErrorText += className + u'\r';
             throw EClassNotFound(state.ClassErrorText);
         }
+        if (!view->HasLibrary())
+            view->SetLibrary(library);
         view->ObjectType = 10;
         break;
     }
     default:
         return nullptr;
     }
-    view->ID = library().ObjectCounter++;
+    view->ID = library.ObjectCounter++;
     return view;
 }
 
@@ -919,10 +899,10 @@ int FontStyleToBits(int style)
     return BitsToFontStyle(style);
 }
 
-bool RegisterAddIn(const QString &className, const ViewFactory &create, const QString &buttonBmp,
-                   const QString &hint)
+bool RegisterAddIn(ReportLibrary &library, const QString &className, const ViewFactory &create,
+                   const QString &buttonBmp, const QString &hint)
 {
-    auto &table = addIns();
+    auto &table = library.AddIns;
     for (const AddInObjectInfo &info : table)
         if (info.ClassName == className)
             return true;
@@ -932,15 +912,15 @@ bool RegisterAddIn(const QString &className, const ViewFactory &create, const QS
     return true;
 }
 
-const std::vector<AddInObjectInfo> &AddIns()
+const std::vector<AddInObjectInfo> &AddIns(const ReportLibrary &library)
 {
-    return addIns();
+    return library.AddIns;
 }
 
-bool RegisterExportFilter(ExportFilter *filter, const QString &className, const QString &description,
-                          const QString &extension)
+bool RegisterExportFilter(ReportLibrary &library, ExportFilter *filter, const QString &className,
+                          const QString &description, const QString &extension)
 {
-    auto &table = filters();
+    auto &table = library.ExportFilters;
     for (const ExportFilterInfo &info : table)
         if (info.ClassName == className && info.FilterExt == extension)
             return false;
@@ -950,9 +930,9 @@ bool RegisterExportFilter(ExportFilter *filter, const QString &className, const 
     return true;
 }
 
-void UnregisterExportFilter(const QString &className)
+void UnregisterExportFilter(ReportLibrary &library, const QString &className)
 {
-    auto &table = filters();
+    auto &table = library.ExportFilters;
     for (auto it = table.rbegin(); it != table.rend(); ++it)
         if (it->ClassName == className) {
             table.erase(std::next(it).base());
@@ -960,9 +940,9 @@ void UnregisterExportFilter(const QString &className)
         }
 }
 
-const std::vector<ExportFilterInfo> &ExportFilters()
+const std::vector<ExportFilterInfo> &ExportFilters(const ReportLibrary &library)
 {
-    return filters();
+    return library.ExportFilters;
 }
 
 bool FunctionLibrary::OnFunction(const QString &name, const QString &p1, const QString &p2, const QString &p3,
@@ -978,12 +958,12 @@ bool FunctionLibrary::OnFunction(const QString &name, const QString &p1, const Q
 
 void FunctionLibrary::AddFunctionDesc(const QString &name, const QString &category, const QString &description)
 {
-    reports::AddFunctionDesc(this, name, category, description);
+    reports::AddFunctionDesc(Context, this, name, category, description);
 }
 
-bool RegisterFunctionLibrary(const QString &className, const FunctionLibraryFactory &create)
+bool RegisterFunctionLibrary(ReportLibrary &context, const QString &className, const FunctionLibraryFactory &create)
 {
-    auto &table = libraries();
+    auto &table = context.FunctionLibraries;
     for (const auto &library : table)
         if (library->ClassName() == className)
             return true;
@@ -991,35 +971,35 @@ bool RegisterFunctionLibrary(const QString &className, const FunctionLibraryFact
     // put its functions into the catalogue.
     if (static_cast<int>(table.size()) >= kRegistrySize || !create)
         return false;
-    std::unique_ptr<FunctionLibrary> library = create();
+    std::unique_ptr<FunctionLibrary> library = create(context);
     if (!library)
         return false;
     table.push_back(std::move(library));
     return true;
 }
 
-void UnregisterFunctionLibrary(const QString &className)
+void UnregisterFunctionLibrary(ReportLibrary &context, const QString &className)
 {
-    auto &table = libraries();
+    auto &table = context.FunctionLibraries;
     const auto it = std::find_if(table.begin(), table.end(),
                                  [&](const auto &library) { return library->ClassName() == className; });
     if (it == table.end())
         return;
-    std::erase_if(installedFunctions(), [&](const FunctionDesc &desc) {
+    std::erase_if(context.FunctionCatalogue, [&](const FunctionDesc &desc) {
         return desc.Library && desc.Library->ClassName() == className;
     });
     table.erase(it);
 }
 
-const std::vector<std::unique_ptr<FunctionLibrary>> &FunctionLibraries()
+const std::vector<std::unique_ptr<FunctionLibrary>> &FunctionLibraries(const ReportLibrary &library)
 {
-    return libraries();
+    return library.FunctionLibraries;
 }
 
-void AddFunctionDesc(const FunctionLibrary *library, const QString &name, const QString &category,
-                     const QString &description)
+void AddFunctionDesc(ReportLibrary &context, const FunctionLibrary *library, const QString &name,
+                     const QString &category, const QString &description)
 {
-    auto &catalogue = installedFunctions();
+    auto &catalogue = context.FunctionCatalogue;
     if (category.isEmpty())
         return;
     for (const FunctionDesc &desc : catalogue)
@@ -1028,25 +1008,25 @@ void AddFunctionDesc(const FunctionLibrary *library, const QString &name, const 
     catalogue.push_back(FunctionDesc{library, name, category, description});
 }
 
-const std::vector<FunctionDesc> &InstalledFunctions()
+const std::vector<FunctionDesc> &InstalledFunctions(const ReportLibrary &library)
 {
-    return installedFunctions();
+    return library.FunctionCatalogue;
 }
 
-void resetRegistries()
+void resetRegistries(ReportLibrary &library)
 {
-    addIns().clear();
-    filters().clear();
-    installedFunctions().clear();
-    libraries().clear();
+    library.AddIns.clear();
+    library.ExportFilters.clear();
+    library.FunctionCatalogue.clear();
+    library.FunctionLibraries.clear();
 }
 
 // ---------------------------------------------------------------------------
 // Script names and build errors
 
-PropertyTarget FindObjectForProperty(const QString &text)
+PropertyTarget FindObjectForProperty(ReportLibrary &library, const QString &text)
 {
-    const BuildState &state = library().State;
+    const BuildState &state = library.State;
     PropertyTarget target{state.CurrentView, text};
     const qsizetype dot = text.indexOf(u'.');
     if (dot >= 0) {
@@ -1075,9 +1055,9 @@ PropertyTarget FindObjectForProperty(const QString &text)
     return target;
 }
 
-void ReportExpressionError(const QString &message)
+void ReportExpressionError(ReportLibrary &library, const QString &message)
 {
-    BuildState &state = library().State;
+    BuildState &state = library.State;
     state.ClassErrorFlag = true;
     QString text = GetResourceText(55200);
     if (state.CurrentView)

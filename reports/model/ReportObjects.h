@@ -55,7 +55,7 @@ struct EditorHooks {
     // A group header's condition.
     PropertyEditor Group;
 };
-EditorHooks &editorHooks();
+EditorHooks &editorHooks(ReportLibrary &library);
 
 // PropType bits.
 enum PropKind : quint16 {
@@ -100,6 +100,8 @@ int FontStyleToBits(int style);
 
 class ReportObject {
 public:
+    ReportObject() = default;
+    explicit ReportObject(ReportLibrary *library) : library_(library) {}
     virtual ~ReportObject() = default;
 
     std::vector<PropRec> Props;
@@ -116,8 +118,15 @@ public:
     virtual QString ClassName() const = 0;
 
     // The report context the object works in (registries, services, the
-    // build's state).
+    // build's state): handed down by the factory that made the object, the
+    // page that holds it or the report that owns the page. Reaching it from
+    // an object no context was handed to is a fault of the program, which
+    // then stops with a message.
     ReportLibrary &Library() const;
+    bool HasLibrary() const { return library_ != nullptr; }
+    // The context, or none (what a copy made by CreateNew is given).
+    ReportLibrary *libraryOrNull() const { return library_; }
+    void SetLibrary(ReportLibrary &library) { library_ = &library; }
 
     void AddProperty(const QString &name, quint16 kind, const PropertyEditor &editor = {});
     // Names ";"-separated; values in order, or Null first for none.
@@ -129,8 +138,11 @@ public:
     static void SetFontProperty(ReportFont &font, const QString &name, const Variant &value);
     static Variant GetFontProperty(const ReportFont &font, const QString &name);
     // The string-list methods under a prefix; false when the method is not one.
-    static bool CallStringsMethod(QStringList &list, const QString &method, Variant &result, const Variant &par1,
-                                  const Variant &par2, const Variant &par3, const QString &prefix);
+    bool CallStringsMethod(QStringList &list, const QString &method, Variant &result, const Variant &par1,
+                           const Variant &par2, const Variant &par3, const QString &prefix);
+
+private:
+    ReportLibrary *library_ = nullptr;
 };
 
 // Restrictions bits.
@@ -166,7 +178,7 @@ using PopupItems = std::vector<PopupItem>;
 
 class View : public ReportObject {
 public:
-    View();
+    explicit View(ReportLibrary *library = nullptr);
     ~View() override;
 
     bool ExpandPending = false;
@@ -277,6 +289,7 @@ protected:
 // An object that grows with its content.
 class Stretcheable : public View {
 public:
+    using View::View;
     quint8 StretchPhase = 0; // 0 normal, 1 measured, 2 printing the part that fits
     virtual int CalcHeight() = 0;
     virtual int MinHeight() = 0;
@@ -289,9 +302,9 @@ public:
 // of control is registered in this system.
 class Control : public View {
 public:
-    Control();
+    explicit Control(ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrControl"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<Control>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<Control>(libraryOrNull()); }
     void BuildPropertyList() override;
     void SetProperty(const QString &name, const Variant &value) override;
     void Draw(gdi::Canvas &canvas) override;
@@ -312,12 +325,13 @@ public:
 
 // A new object of a stream kind: 0 text, 1 picture, 2 band, 3 subreport,
 // 4 line, 10 the registered add-in class of that exact name; none for other
-// kinds. Raises EClassNotFound for an unknown add-in.
-std::unique_ptr<View> CreateViewOfType(int kind, const QString &className = QString());
+// kinds. Raises EClassNotFound for an unknown add-in. The object works in
+// the given context and takes the context's next running number.
+std::unique_ptr<View> CreateViewOfType(int kind, const QString &className, ReportLibrary &library);
 
 // The library's registries, 64 entries each; a registration into a full
 // table is refused (false).
-using ViewFactory = std::function<std::unique_ptr<View>()>;
+using ViewFactory = std::function<std::unique_ptr<View>(ReportLibrary &library)>;
 struct AddInObjectInfo {
     QString ClassName;
     ViewFactory Create;
@@ -326,9 +340,9 @@ struct AddInObjectInfo {
     quint8 Flag = 0;
 };
 inline constexpr int kRegistrySize = 64;
-bool RegisterAddIn(const QString &className, const ViewFactory &create, const QString &buttonBmp,
-                   const QString &hint);
-const std::vector<AddInObjectInfo> &AddIns();
+bool RegisterAddIn(ReportLibrary &library, const QString &className, const ViewFactory &create,
+                   const QString &buttonBmp, const QString &hint);
+const std::vector<AddInObjectInfo> &AddIns(const ReportLibrary &library);
 
 class ExportFilter;
 struct ExportFilterInfo {
@@ -337,16 +351,18 @@ struct ExportFilterInfo {
     QString FilterDesc;
     QString FilterExt;
 };
-bool RegisterExportFilter(ExportFilter *filter, const QString &className, const QString &description,
-                          const QString &extension);
-void UnregisterExportFilter(const QString &className);
-const std::vector<ExportFilterInfo> &ExportFilters();
+bool RegisterExportFilter(ReportLibrary &library, ExportFilter *filter, const QString &className,
+                          const QString &description, const QString &extension);
+void UnregisterExportFilter(ReportLibrary &library, const QString &className);
+const std::vector<ExportFilterInfo> &ExportFilters(const ReportLibrary &library);
 
 // A function library: the functions of report expressions that the parser
 // does not compute itself. A library answers the names of FunctionNames (the
 // position of a name is its function number; case is ignored).
 class FunctionLibrary {
 public:
+    // The context whose catalogue the library describes its functions in.
+    explicit FunctionLibrary(ReportLibrary &context) : Context(context) {}
     virtual ~FunctionLibrary() = default;
     // The class name the library is registered under.
     virtual QString ClassName() const = 0;
@@ -359,6 +375,7 @@ public:
                             Variant &result) = 0;
 
     QStringList FunctionNames;
+    ReportLibrary &Context;
 
 protected:
     // A catalogue entry for one of the library's functions.
@@ -374,25 +391,25 @@ struct FunctionDesc {
 };
 
 // Makes one instance of a library class.
-using FunctionLibraryFactory = std::function<std::unique_ptr<FunctionLibrary>()>;
+using FunctionLibraryFactory = std::function<std::unique_ptr<FunctionLibrary>(ReportLibrary &context)>;
 // Registers a library class once: a class name already in the table is
 // ignored (true); otherwise one instance, whose ClassName() is that name, is
 // made and appended. A full table refuses the class (false) and makes none.
-bool RegisterFunctionLibrary(const QString &className, const FunctionLibraryFactory &create);
+bool RegisterFunctionLibrary(ReportLibrary &library, const QString &className, const FunctionLibraryFactory &create);
 // Removes the library of that class name: its catalogue entries go, the
 // instance is freed and later libraries move down a slot.
-void UnregisterFunctionLibrary(const QString &className);
+void UnregisterFunctionLibrary(ReportLibrary &library, const QString &className);
 // The registered libraries in the order they are asked.
-const std::vector<std::unique_ptr<FunctionLibrary>> &FunctionLibraries();
+const std::vector<std::unique_ptr<FunctionLibrary>> &FunctionLibraries(const ReportLibrary &library);
 // Adds a catalogue entry unless the category is empty or an entry of exactly
 // that name exists.
-void AddFunctionDesc(const FunctionLibrary *library, const QString &name, const QString &category,
-                     const QString &description);
-const std::vector<FunctionDesc> &InstalledFunctions();
+void AddFunctionDesc(ReportLibrary &context, const FunctionLibrary *library, const QString &name,
+                     const QString &category, const QString &description);
+const std::vector<FunctionDesc> &InstalledFunctions(const ReportLibrary &library);
 
 // Empties the add-in, export filter and function library tables and the
 // catalogue (tests).
-void resetRegistries();
+void resetRegistries(ReportLibrary &library);
 
 // The object and property a script's name means; none when there is no
 // current object.
@@ -400,9 +417,9 @@ struct PropertyTarget {
     ReportObject *Object = nullptr;
     QString Property;
 };
-PropertyTarget FindObjectForProperty(const QString &text);
+PropertyTarget FindObjectForProperty(ReportLibrary &library, const QString &text);
 
 // Composes the build error of an expression that failed and stops the build.
-void ReportExpressionError(const QString &message);
+void ReportExpressionError(ReportLibrary &library, const QString &message);
 
 } // namespace reports

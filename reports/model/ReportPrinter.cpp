@@ -275,14 +275,9 @@ struct PrinterGlobals {
 
 namespace {
 
-PrinterGlobals &storage()
+PrinterGlobals &globals(ReportLibrary &library)
 {
-    return library().Printer.get();
-}
-
-PrinterGlobals &globals()
-{
-    PrinterGlobals &g = storage();
+    PrinterGlobals &g = library.Printer.get();
     if (!g.printer) {
         g.printer = std::make_unique<Printer>();
         g.defaultPaperSize = 0;
@@ -305,24 +300,24 @@ PrinterGlobals &globals()
 
 } // namespace
 
-Printer &ReportPrinter()
+Printer &ReportPrinter(ReportLibrary &library)
 {
-    return *globals().printer;
+    return *globals(library).printer;
 }
 
-int DefaultPaperSize()
+int DefaultPaperSize(ReportLibrary &library)
 {
-    return globals().defaultPaperSize;
+    return globals(library).defaultPaperSize;
 }
 
-bool PrinterReady()
+bool PrinterReady(ReportLibrary &library)
 {
-    return globals().ready;
+    return globals(library).ready;
 }
 
-void resetReportPrinter()
+void resetReportPrinter(ReportLibrary &library)
 {
-    PrinterGlobals &g = storage();
+    PrinterGlobals &g = library.Printer.get();
     g.printer.reset();
     g.ready = false;
 }

@@ -87,14 +87,16 @@ private:
     QStringList tableNames_;
 };
 
-// The one printer of the library, made and bound to the platform's printers
+class ReportLibrary;
+
+// The one printer of a report context, made and bound to the platform's printers
 // on first use; DefaultPaperSize is the paper new pages get (without a
 // printer the virtual printer's A4), PrinterReady is set once that set-up has
 // ended.
-Printer &ReportPrinter();
-int DefaultPaperSize();
-bool PrinterReady();
+Printer &ReportPrinter(ReportLibrary &library);
+int DefaultPaperSize(ReportLibrary &library);
+bool PrinterReady(ReportLibrary &library);
 // Drops the printer so that the next use binds it afresh (tests).
-void resetReportPrinter();
+void resetReportPrinter(ReportLibrary &library);
 
 } // namespace reports

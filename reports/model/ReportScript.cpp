@@ -6,20 +6,20 @@ namespace reports {
 
 void ReportScriptInterpreter::GetValue(const QString &name, Variant &value)
 {
-    if (const GetValueHandler &handler = library().ReportParser.OnGetValue)
+    if (const GetValueHandler &handler = library_.ReportParser.OnGetValue)
         handler(name, value);
 }
 
 void ReportScriptInterpreter::DoFunction(const QString &name, const QString &p1, const QString &p2,
                                          const QString &p3, Variant &value)
 {
-    if (const FunctionHandler &handler = library().ReportParser.OnFunction)
+    if (const FunctionHandler &handler = library_.ReportParser.OnFunction)
         handler(name, p1, p2, p3, value);
 }
 
 void ReportScriptInterpreter::SetValue(const QString &name, const Variant &value)
 {
-    ReportLibrary &lib = library();
+    ReportLibrary &lib = library_;
     if (const int at = lib.ReportVariables.IndexOf(name); at >= 0) {
         lib.ReportVariables.SetValueAt(at, value);
         return;

@@ -10,6 +10,8 @@
 
 namespace reports {
 
+class ReportLibrary;
+
 // What the report being built lets a script change; the report installs
 // itself in the library's build state. The base claims nothing.
 class ScriptHost {
@@ -31,10 +33,15 @@ public:
 
 class ReportScriptInterpreter : public Interpreter {
 public:
+    // The interpreter of a context: its parser, variables and build state.
+    explicit ReportScriptInterpreter(ReportLibrary &library) : library_(library) {}
     void GetValue(const QString &name, Variant &value) override;
     void SetValue(const QString &name, const Variant &value) override;
     void DoFunction(const QString &name, const QString &p1, const QString &p2, const QString &p3,
                     Variant &value) override;
+
+private:
+    ReportLibrary &library_;
 };
 
 } // namespace reports

@@ -1,7 +1,6 @@
 #include "reports/model/ReportStreams.h"
 
 #include "platform/TextCodec.h"
-#include "reports/model/ReportLibrary.h"
 
 #include <QtEndian>
 
@@ -214,14 +213,14 @@ QStringList ReadOldMemo(QIODevice &stream)
     return lines;
 }
 
-QString ReadStringOfVersion(QIODevice &stream)
+QString ReadStringOfVersion(QIODevice &stream, const StreamContext &context)
 {
-    return library().StreamVersion >= 23 ? ReadStreamString(stream) : ReadOldString(stream);
+    return context.Version >= 23 ? ReadStreamString(stream) : ReadOldString(stream);
 }
 
-QStringList ReadMemoOfVersion(QIODevice &stream)
+QStringList ReadMemoOfVersion(QIODevice &stream, const StreamContext &context)
 {
-    return library().StreamVersion >= 23 ? ReadMemo(stream) : ReadOldMemo(stream);
+    return context.Version >= 23 ? ReadMemo(stream) : ReadOldMemo(stream);
 }
 
 QString ReadInfoString(QIODevice &stream)
@@ -258,11 +257,11 @@ int StyleBitsToXmlStyle(int bits)
     return ((bits & 1) ? 2 : 0) | ((bits & 2) ? 1 : 0) | (bits & 12);
 }
 
-StreamVersionScope::StreamVersionScope() : saved_(library().StreamVersion) {}
+StreamVersionScope::StreamVersionScope(StreamContext &context) : context_(context), saved_(context.Version) {}
 
 StreamVersionScope::~StreamVersionScope()
 {
-    library().StreamVersion = saved_;
+    context_.Version = saved_;
 }
 
 qint64 WriteEndPlaceholder(QIODevice &stream)

@@ -51,9 +51,15 @@ void WriteMemo(QIODevice &stream, const QStringList &lines);
 // Bytes up to a byte 0, lines separated by CR; an empty piece after the
 // last CR is no line.
 QStringList ReadOldMemo(QIODevice &stream);
-// The form the library's StreamVersion asks for.
-QString ReadStringOfVersion(QIODevice &stream);
-QStringList ReadMemoOfVersion(QIODevice &stream);
+// What a reader of the library's streams needs of its context: the version
+// byte of the stream being read or written (the report context keeps one).
+struct StreamContext {
+    int Version = 25;
+};
+
+// The form the stream's version asks for.
+QString ReadStringOfVersion(QIODevice &stream, const StreamContext &context);
+QStringList ReadMemoOfVersion(QIODevice &stream, const StreamContext &context);
 // UInt16 length and the bytes, nothing after them.
 QString ReadInfoString(QIODevice &stream);
 void WriteInfoString(QIODevice &stream, const QString &text);
@@ -68,15 +74,16 @@ QString HexToStr(const QString &hex);
 // and the XML form's (1 bold, 2 italic, 4 underline, 8 strike-out).
 int StyleBitsToXmlStyle(int bits);
 
-// Keeps the library's StreamVersion across a nested read or write.
+// Keeps a stream context's version across a nested read or write.
 class StreamVersionScope {
 public:
-    StreamVersionScope();
+    explicit StreamVersionScope(StreamContext &context);
     ~StreamVersionScope();
     StreamVersionScope(const StreamVersionScope &) = delete;
     StreamVersionScope &operator=(const StreamVersionScope &) = delete;
 
 private:
+    StreamContext &context_;
     int saved_;
 };
 

@@ -12,14 +12,23 @@
 #include <memory>
 #include <optional>
 
+namespace platform::gdi {
+class Bitmap;
+}
+
 namespace reports {
 
 // How the text object measures text while it wraps: by default with the
-// canvas of the library's measuring bitmap; tests install a fixed-width one.
+// canvas of a measuring bitmap of its own (8 x 8, as the library's); tests
+// install a fixed-width one.
 class TextMeasuring {
 public:
-    virtual ~TextMeasuring() = default;
+    TextMeasuring();
+    virtual ~TextMeasuring();
     virtual std::unique_ptr<TextMeasurer> measurer(const gdi::LogFont &font, int charSpacing);
+
+private:
+    std::unique_ptr<gdi::Bitmap> bitmap_;
 };
 
 // Text object flag bits.
@@ -54,9 +63,9 @@ struct HighlightAttr {
 
 class MemoView : public Stretcheable {
 public:
-    MemoView();
+    explicit MemoView(ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrMemoView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<MemoView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<MemoView>(libraryOrNull()); }
 
     ReportFont Font;
     QString LastText;
@@ -133,9 +142,9 @@ enum BandFlag : quint16 {
 
 class BandView : public View {
 public:
-    BandView();
+    explicit BandView(ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrBandView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<BandView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<BandView>(libraryOrNull()); }
 
     QString ChildBand;
     QString Master;
@@ -198,9 +207,9 @@ gdi::Rect PictureTarget(const gdi::Rect &drawRect, int width, int height, int pi
 
 class PictureView : public View {
 public:
-    PictureView();
+    explicit PictureView(ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrPictureView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<PictureView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<PictureView>(libraryOrNull()); }
 
     ReportPicture Picture;
     quint8 BlobType = 0; // 0 btBMP, 1 btJPG, 2 btICO, 3 btWMF
@@ -226,9 +235,9 @@ public:
 
 class LineView : public Stretcheable {
 public:
-    LineView();
+    explicit LineView(ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrLineView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<LineView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<LineView>(libraryOrNull()); }
     void BuildPropertyList() override;
     void Draw(gdi::Canvas &canvas) override;
     QRegion GetClipRgn(bool extended) override;
@@ -239,9 +248,9 @@ public:
 
 class SubReportView : public View {
 public:
-    SubReportView();
+    explicit SubReportView(ReportLibrary *library = nullptr);
     QString ClassName() const override { return QStringLiteral("TfrSubReportView"); }
-    std::unique_ptr<View> CreateNew() const override { return std::make_unique<SubReportView>(); }
+    std::unique_ptr<View> CreateNew() const override { return std::make_unique<SubReportView>(libraryOrNull()); }
     int PageIndex = 0;
     void Draw(gdi::Canvas &canvas) override;
     void AddPopupItems(PopupItems &) override {}
@@ -250,10 +259,10 @@ public:
 };
 
 // "Arial" 8 in the library's character set: the designer's captions.
-gdi::LogFont SmallFont();
+gdi::LogFont SmallFont(const ReportLibrary &library);
 // Saves the canvas state and clips to the rectangle for a black caption in
 // that font (the caller restores the state).
-void BeginCaption(gdi::Canvas &canvas, const gdi::Rect &clip);
+void BeginCaption(const ReportLibrary &library, gdi::Canvas &canvas, const gdi::Rect &clip);
 
 // Draws a text at (x, y) on a canvas with extra character spacing, and
 // stretched over `justifyWidth` by widening its blanks when that is above

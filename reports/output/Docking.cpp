@@ -308,12 +308,10 @@ void AlignControls(std::vector<BarControl> &controls, const QRect &client)
 
 namespace {
 
-QString &registryRoot()
+QString sectionKey(const ReportLibrary &library, const QString &section)
 {
-    return library().SettingsRoot;
+    return library.SettingsRoot + QLatin1Char('\\') + section;
 }
-
-QString sectionKey(const QString &section) { return registryRoot() + QLatin1Char('\\') + section; }
 
 // Values are written as the ini-style store of the platform wrote them (text)
 // and read in either form.
@@ -360,12 +358,12 @@ bool writeBool(const QString &key, const QString &name, bool b) { return writeIn
 
 } // namespace
 
-QString RegistryRoot() { return registryRoot(); }
-void SetRegistryRoot(const QString &root) { registryRoot() = root; }
+QString RegistryRoot(const ReportLibrary &library) { return library.SettingsRoot; }
+void SetRegistryRoot(ReportLibrary &library, const QString &root) { library.SettingsRoot = root; }
 
-bool SaveToolbarSettings(const QString &name, const ToolbarPlacement &p)
+bool SaveToolbarSettings(const ReportLibrary &library, const QString &name, const ToolbarPlacement &p)
 {
-    const QString key = sectionKey(QStringLiteral("ToolBar\\") + name);
+    const QString key = sectionKey(library, QStringLiteral("ToolBar\\") + name);
     bool ok = writeBool(key, QStringLiteral("isFloat"), p.floating);
     ok = writeBool(key, QStringLiteral("isVisible"), p.visible) && ok;
     ok = writeInt(key, QStringLiteral("XPosition"), p.bounds.x()) && ok;
@@ -377,10 +375,11 @@ bool SaveToolbarSettings(const QString &name, const ToolbarPlacement &p)
     return ok;
 }
 
-ToolbarPlacement RestoreToolbarSettings(const QString &name, const ToolbarPlacement &current,
+ToolbarPlacement RestoreToolbarSettings(const ReportLibrary &library, const QString &name,
+                                        const ToolbarPlacement &current,
                                         const std::function<bool(const QString &)> &isDock)
 {
-    const QString key = sectionKey(QStringLiteral("ToolBar\\") + name);
+    const QString key = sectionKey(library, QStringLiteral("ToolBar\\") + name);
     ToolbarPlacement p = current;
     const int x = readInt(key, QStringLiteral("XPosition"), current.bounds.x());
     const int y = readInt(key, QStringLiteral("YPosition"), current.bounds.y());
@@ -403,9 +402,9 @@ ToolbarPlacement RestoreToolbarSettings(const QString &name, const ToolbarPlacem
     return p;
 }
 
-bool SaveFormSettings(const QString &className, const FormPlacement &p)
+bool SaveFormSettings(const ReportLibrary &library, const QString &className, const FormPlacement &p)
 {
-    const QString key = sectionKey(QStringLiteral("Form\\") + className);
+    const QString key = sectionKey(library, QStringLiteral("Form\\") + className);
     bool ok = writeInt(key, QStringLiteral("XPosition"), p.bounds.x());
     ok = writeInt(key, QStringLiteral("YPosition"), p.bounds.y()) && ok;
     ok = writeInt(key, QStringLiteral("Width"), p.bounds.width()) && ok;
@@ -414,9 +413,9 @@ bool SaveFormSettings(const QString &className, const FormPlacement &p)
     return ok;
 }
 
-FormPlacement RestoreFormSettings(const QString &className, const QRect &current)
+FormPlacement RestoreFormSettings(const ReportLibrary &library, const QString &className, const QRect &current)
 {
-    const QString key = sectionKey(QStringLiteral("Form\\") + className);
+    const QString key = sectionKey(library, QStringLiteral("Form\\") + className);
     FormPlacement p;
     p.maximized = readBool(key, QStringLiteral("Maximized"), true);
     p.bounds = QRect(readInt(key, QStringLiteral("XPosition"), current.x()),
@@ -426,19 +425,19 @@ FormPlacement RestoreFormSettings(const QString &className, const QRect &current
     return p;
 }
 
-bool ReadBoolSetting(const QString &section, const QString &name, bool fallback)
+bool ReadBoolSetting(const ReportLibrary &library, const QString &section, const QString &name, bool fallback)
 {
-    return readBool(sectionKey(section), name, fallback);
+    return readBool(sectionKey(library, section), name, fallback);
 }
 
-int ReadIntSetting(const QString &section, const QString &name, int fallback)
+int ReadIntSetting(const ReportLibrary &library, const QString &section, const QString &name, int fallback)
 {
-    return readInt(sectionKey(section), name, fallback);
+    return readInt(sectionKey(library, section), name, fallback);
 }
 
-bool WriteIntSetting(const QString &section, const QString &name, int value)
+bool WriteIntSetting(const ReportLibrary &library, const QString &section, const QString &name, int value)
 {
-    return writeInt(sectionKey(section), name, value);
+    return writeInt(sectionKey(library, section), name, value);
 }
 
 } // namespace reports::docking

@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+namespace reports {
+class ReportLibrary;
+}
+
 namespace reports::docking {
 
 enum class DockSide { Top, Bottom, Left, Right };
@@ -89,9 +93,9 @@ int BarLength(const std::vector<BarControl> &controls, bool vertical);
 // room left. Controls aligned None or hidden keep their bounds.
 void AlignControls(std::vector<BarControl> &controls, const QRect &client);
 
-// The settings store's root of the report windows (current user).
-QString RegistryRoot();
-void SetRegistryRoot(const QString &root);
+// The settings store's root of a context's report windows (current user).
+QString RegistryRoot(const ReportLibrary &library);
+void SetRegistryRoot(ReportLibrary &library, const QString &root);
 
 // A toolbar's state as its section "ToolBar\<name>" keeps it.
 struct ToolbarPlacement {
@@ -100,11 +104,12 @@ struct ToolbarPlacement {
     QRect bounds;     // the float window's position when floating, else the toolbar's; its size
     QString dockName; // the dock holding it
 };
-bool SaveToolbarSettings(const QString &name, const ToolbarPlacement &placement);
+bool SaveToolbarSettings(const ReportLibrary &library, const QString &name, const ToolbarPlacement &placement);
 // Reads the section over the toolbar's current state (the defaults). A
 // "DockName" that `isDock` does not accept (a component that is no dock, or
 // none) leaves the current dock.
-ToolbarPlacement RestoreToolbarSettings(const QString &name, const ToolbarPlacement &current,
+ToolbarPlacement RestoreToolbarSettings(const ReportLibrary &library, const QString &name,
+                                        const ToolbarPlacement &current,
                                         const std::function<bool(const QString &)> &isDock);
 
 // A window's place as its section "Form\<class>" keeps it.
@@ -112,13 +117,13 @@ struct FormPlacement {
     QRect bounds;
     bool maximized = true;
 };
-bool SaveFormSettings(const QString &className, const FormPlacement &placement);
-FormPlacement RestoreFormSettings(const QString &className, const QRect &currentBounds);
+bool SaveFormSettings(const ReportLibrary &library, const QString &className, const FormPlacement &placement);
+FormPlacement RestoreFormSettings(const ReportLibrary &library, const QString &className, const QRect &currentBounds);
 
 // A Boolean of a section under the root (an integer other than 0), with its default.
-bool ReadBoolSetting(const QString &section, const QString &name, bool fallback);
-int ReadIntSetting(const QString &section, const QString &name, int fallback);
+bool ReadBoolSetting(const ReportLibrary &library, const QString &section, const QString &name, bool fallback);
+int ReadIntSetting(const ReportLibrary &library, const QString &section, const QString &name, int fallback);
 // Written as text, as the other settings of the section are.
-bool WriteIntSetting(const QString &section, const QString &name, int value);
+bool WriteIntSetting(const ReportLibrary &library, const QString &section, const QString &name, int value);
 
 } // namespace reports::docking

@@ -22,9 +22,9 @@ double zoomFactor(int mode, double current, QSize surface, int w, int h)
     }
 }
 
-ZoomMemory &lastZoom()
+ZoomMemory &lastZoom(ReportLibrary &library)
 {
-    return library().LastZoom.get();
+    return library.LastZoom.get();
 }
 
 QString zoomText(double factor) { return QString::number(std::lround(factor * 100)) + QLatin1Char('%'); }

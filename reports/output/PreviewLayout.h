@@ -14,6 +14,8 @@
 
 namespace reports {
 
+class ReportLibrary;
+
 class TfrEMFPages;
 struct ExportFilterInfo;
 
@@ -30,7 +32,7 @@ struct ZoomMemory {
     double factor = 1.0;
     int mode = ZoomFixed;
 };
-ZoomMemory &lastZoom();
+ZoomMemory &lastZoom(ReportLibrary &library);
 
 // The zoom button's text: round(factor x 100) followed by "%".
 QString zoomText(double factor);

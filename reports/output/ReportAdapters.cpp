@@ -8,7 +8,7 @@ namespace reports {
 bool DialogReportWindows::RunProgress(const QString &caption, const QString &line, const std::function<void()> &work)
 {
     ProgressWindow *outer = window_;
-    const int result = reportDialogs().ShowForReport(report_, caption, line, [&](ProgressWindow &window) {
+    const int result = reportDialogs(report_.Library()).ShowForReport(report_, caption, line, [&](ProgressWindow &window) {
         window_ = &window;
         if (work)
             work();
@@ -49,7 +49,7 @@ void PlatformPrintJob::BeginDoc(const QString &title)
     // The virtual printer's paper reaches no device by itself: the job's
     // sheets (a PDF file the platform prints into, or the platform's printer)
     // take it, or they keep the platform's own paper and orientation.
-    const Printer &printer = ReportPrinter();
+    const Printer &printer = ReportPrinter(report_.Library());
     if (printer.IsVirtual()) {
         using F = platform::DeviceMode;
         platform::DeviceMode sheet;

@@ -35,8 +35,9 @@ QString captionWithTitle(int id, const QString &title)
 } // namespace
 
 // Made here, as the windows a report has by default are the output's.
-TfrReport::TfrReport()
-    : EMFPages(std::make_unique<TfrEMFPages>(this)), Dictionary(std::make_unique<DataDictionary>(this)),
+TfrReport::TfrReport(ReportLibrary &library)
+    : Report(library), EMFPages(std::make_unique<TfrEMFPages>(*this)),
+      Dictionary(std::make_unique<DataDictionary>(library, this)),
       host_(MakeReportHost(*this)), dialogWindows_(std::make_unique<DialogReportWindows>(*this))
 {
     Windows = dialogWindows_.get();
@@ -73,12 +74,12 @@ QSet<int> ParsePageList(const QString &text, int pageCount)
 
 void ReportWindows::ShowPreview(TfrReport &report, const QString &caption)
 {
-    library().Previews.get().Show(report, caption);
+    report.Library().Previews.get().Show(report, caption);
 }
 
 void TfrReport::ShowPreparedReport()
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentReport = state.MasterReport = this;
     state.DocumentMode = 1;
     state.CurrentBand = nullptr;
@@ -94,7 +95,7 @@ void TfrReport::ShowPreparedReport()
 
 void TfrReport::PrintPreparedReport(const QString &pageList, int copies, bool collate, int pageChoice)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.CurrentReport = state.MasterReport = this;
     Terminated = false;
     PrintPageList = pageList;
@@ -116,7 +117,7 @@ void TfrReport::PrintPreparedReport(const QString &pageList, int copies, bool co
 
 void TfrReport::DoPrintReport(const QString &pageList, int copies, bool collate, int pageChoice)
 {
-    Printer &printer = ReportPrinter();
+    Printer &printer = ReportPrinter(Library());
     std::unique_ptr<PrintJob> platformJob;
     PrintJob *job = Job;
     if (!job) {
@@ -225,7 +226,7 @@ void TfrReport::DoPrintReport(const QString &pageList, int copies, bool collate,
 
 void TfrReport::ExportTo(ExportFilter *filter, const QString &name)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     state.DocumentMode = 1;
     CurrentFilter = filter;
     // The filter is let go however the export ends.
@@ -286,9 +287,9 @@ namespace {
 
 // A designer window from the registered designer class; none, and the user
 // told so, while the program has no designer linked in.
-std::unique_ptr<ReportDesigner> makeDesigner(bool firstInstance)
+std::unique_ptr<ReportDesigner> makeDesigner(const ReportLibrary &library, bool firstInstance)
 {
-    if (const DesignerFactory &factory = library().State.DesignerFormClass)
+    if (const DesignerFactory &factory = library.State.DesignerFormClass)
         return factory(firstInstance);
     platform::answers().messageDlg(QStringLiteral("Редактирование отчёта невозможно: конструктор отчётов недоступен."),
                                    platform::MsgType::Warning, platform::mbOK);
@@ -302,7 +303,7 @@ int TfrReport::DesignReport()
     BuildState &state = Library().State;
     SetPrinterTo(PrnName);
     if (Pages.empty())
-        Pages.push_back(std::make_unique<Page>());
+        Pages.push_back(std::make_unique<Page>(Library()));
     state.CurrentReport = this;
     // The designer that was open before (a preview of it may have led here)
     // is the current one again afterwards, also when this one fails.
@@ -316,7 +317,7 @@ int TfrReport::DesignReport()
             state.DesignerPage = page;
         }
     } restore{state, state.CurrentDesigner, state.DesignerPage};
-    std::unique_ptr<ReportDesigner> designer = makeDesigner(true);
+    std::unique_ptr<ReportDesigner> designer = makeDesigner(Library(), true);
     if (!designer)
         return 2;
     state.CurrentDesigner = designer.get();
@@ -325,7 +326,7 @@ int TfrReport::DesignReport()
 
 void TfrReport::EditPreparedReport(int index)
 {
-    BuildState &state = library().State;
+    BuildState &state = Library().State;
     if (index < 0 || index >= EMFPages->Count())
         return;
     ReportDesigner *previous = state.CurrentDesigner;
@@ -333,7 +334,7 @@ void TfrReport::EditPreparedReport(int index)
     state.DesignerPage = nullptr;
     // The designer opens on this report's page.
     state.CurrentReport = this;
-    std::unique_ptr<ReportDesigner> designer = makeDesigner(false);
+    std::unique_ptr<ReportDesigner> designer = makeDesigner(Library(), false);
     if (!designer) {
         state.DesignerPage = previousPage;
         return;
@@ -361,7 +362,7 @@ void TfrReport::EditPreparedReport(int index)
                 saved.seek(0);
                 report.LoadFromStream(saved);
             }
-            BuildState &st = library().State;
+            BuildState &st = report.Library().State;
             st.CurrentDesigner = previous;
             st.DesignerPage = previous && !report.Pages.empty() ? report.Pages.front().get() : previousPage;
         }
@@ -380,7 +381,7 @@ void TfrReport::EditPreparedReport(int index)
 
 bool TfrReport::ChangePrinter(int oldIndex, int newIndex)
 {
-    Printer &printer = ReportPrinter();
+    Printer &printer = ReportPrinter(Library());
     auto applyPapers = [this] {
         for (const auto &p : Pages)
             p->ChangePaper(p->pgSize, p->pgWidth, p->pgHeight, p->pgBin, p->pgOr);

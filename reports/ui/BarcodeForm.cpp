@@ -42,6 +42,13 @@ QIcon dotsIcon()
     return QIcon(dots);
 }
 
+// The designer of the object's context, while one is open; an object of no
+// context has none.
+ReportDesigner *designerOf(const BarCodeView *view)
+{
+    return view && view->HasLibrary() ? view->Library().State.CurrentDesigner : nullptr;
+}
+
 } // namespace
 
 TfrBarCodeForm::TfrBarCodeForm(QWidget *parent) : QDialog(parent)
@@ -59,7 +66,7 @@ TfrBarCodeForm::TfrBarCodeForm(QWidget *parent) : QDialog(parent)
     insert->setText(QStringLiteral("..."));
     insert->setToolTip(QStringLiteral("Вставить выражение"));
     connect(insert, &QAction::triggered, this, [this] {
-        if (ReportDesigner *designer = library().State.CurrentDesigner) {
+        if (ReportDesigner *designer = designerOf(view_)) {
             const QString expression = designer->InsertExpression();
             if (!expression.isEmpty())
                 M1->setText(expression);
@@ -156,7 +163,7 @@ bool TfrBarCodeForm::Apply(BarCodeView &view)
                                        QStringLiteral("Ошибка"));
         return false;
     }
-    if (ReportDesigner *designer = library().State.CurrentDesigner)
+    if (ReportDesigner *designer = designerOf(&view))
         designer->BeforeChange();
     view.Memo = QStringList{M1->text()};
     view.Param.Zoom = zoom;
@@ -197,10 +204,10 @@ bool ShowBarCodeEditor(BarCodeView &view)
     return platform::execModal(form) == QDialog::Accepted;
 }
 
-void RegisterBarCodeObject()
+void RegisterBarCodeObject(ReportLibrary &library)
 {
-    RegisterBarCodeAddIn();
-    BarCodeView::Editor() = [](BarCodeView &view) { ShowBarCodeEditor(view); };
+    RegisterBarCodeAddIn(library);
+    BarCodeView::Editor(library) = [](BarCodeView &view) { ShowBarCodeEditor(view); };
 }
 
 } // namespace reports

@@ -15,6 +15,7 @@ class QPushButton;
 namespace reports {
 
 class BarCodeView;
+class ReportLibrary;
 
 class TfrBarCodeForm : public QDialog {
 public:
@@ -52,6 +53,6 @@ private:
 bool ShowBarCodeEditor(BarCodeView &view);
 
 // Registers the barcode object with the designer and gives it its editor.
-void RegisterBarCodeObject();
+void RegisterBarCodeObject(ReportLibrary &library);
 
 } // namespace reports

@@ -616,7 +616,7 @@ void TfrFloatWindow::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- settings
 
-void SaveToolbarSettings(TfrToolBar *bar)
+void SaveToolbarSettings(const ReportLibrary &library, TfrToolBar *bar)
 {
     docking::ToolbarPlacement p;
     p.floating = bar->IsFloat();
@@ -626,10 +626,10 @@ void SaveToolbarSettings(TfrToolBar *bar)
         p.bounds.moveTopLeft(bar->GetFloatWindow()->pos());
     if (bar->parentWidget())
         p.dockName = bar->parentWidget()->objectName();
-    docking::SaveToolbarSettings(bar->objectName(), p);
+    docking::SaveToolbarSettings(library, bar->objectName(), p);
 }
 
-void RestoreToolbarSettings(TfrToolBar *bar)
+void RestoreToolbarSettings(const ReportLibrary &library, TfrToolBar *bar)
 {
     docking::ToolbarPlacement current;
     current.floating = bar->IsFloat();
@@ -641,7 +641,7 @@ void RestoreToolbarSettings(TfrToolBar *bar)
     // Only a dock of the owner's takes the toolbar: a name of anything else
     // (a tampered file) leaves it in its dock.
     const docking::ToolbarPlacement p =
-        docking::RestoreToolbarSettings(bar->objectName(), current,
+        docking::RestoreToolbarSettings(library, bar->objectName(), current,
                                         [owner](const QString &name) { return findDock(owner, name) != nullptr; });
     bar->setShown(false);
     bar->resize(p.bounds.size());
@@ -666,18 +666,18 @@ QString formClassName(const QWidget *form)
     return tagged.isEmpty() ? QString::fromLatin1(form->metaObject()->className()) : tagged;
 }
 
-void SaveFormSettings(QWidget *form)
+void SaveFormSettings(const ReportLibrary &library, QWidget *form)
 {
     const bool maximized = form->isMaximized();
-    docking::SaveFormSettings(formClassName(form), {maximized ? form->normalGeometry() : form->geometry(), maximized});
+    docking::SaveFormSettings(library, formClassName(form), {maximized ? form->normalGeometry() : form->geometry(), maximized});
 }
 
-void RestoreFormSettings(QWidget *form)
+void RestoreFormSettings(const ReportLibrary &library, QWidget *form)
 {
     const Qt::WindowStates state = form->windowState();
     const bool wasMaximized = state & Qt::WindowMaximized;
     const docking::FormPlacement p = docking::RestoreFormSettings(
-        formClassName(form), wasMaximized && form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry());
+        library, formClassName(form), wasMaximized && form->normalGeometry().isValid() ? form->normalGeometry() : form->geometry());
     // The bounds are the normal ones; a window kept maximized stays so.
     form->setWindowState(state & ~Qt::WindowMaximized);
     form->setGeometry(p.bounds);

@@ -116,7 +116,7 @@ protected:
 
 private:
     friend class TfrFloatWindow;
-    friend void RestoreToolbarSettings(TfrToolBar *bar);
+    friend void RestoreToolbarSettings(const ReportLibrary &library, TfrToolBar *bar);
     std::vector<QWidget *> controls() const;
     void alignChildren();
     // Shows or hides the toolbar (its window when floating), its dock as it is.
@@ -170,12 +170,12 @@ private:
 };
 
 // The places of toolbars ("ToolBar\<object name>") and windows ("Form\<class>")
-// in the settings store, on the widgets.
-void SaveToolbarSettings(TfrToolBar *bar);
-void RestoreToolbarSettings(TfrToolBar *bar);
+// in the settings store, under the context's root, on the widgets.
+void SaveToolbarSettings(const ReportLibrary &library, TfrToolBar *bar);
+void RestoreToolbarSettings(const ReportLibrary &library, TfrToolBar *bar);
 // The window's class: its tagged form class, else its object name.
 QString formClassName(const QWidget *form);
-void SaveFormSettings(QWidget *form);
-void RestoreFormSettings(QWidget *form);
+void SaveFormSettings(const ReportLibrary &library, QWidget *form);
+void RestoreFormSettings(const ReportLibrary &library, QWidget *form);
 
 } // namespace reports

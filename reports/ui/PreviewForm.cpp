@@ -225,7 +225,7 @@ TfrPreviewSearchForm::TfrPreviewSearchForm(QWidget *parent) : QDialog(parent)
     Edit1->setFocus();
 }
 
-TfrPreviewForm::TfrPreviewForm(QWidget *parent) : QDialog(parent)
+TfrPreviewForm::TfrPreviewForm(ReportLibrary &library, QWidget *parent) : QDialog(parent), Context(library)
 {
     setObjectName(QStringLiteral("frPreviewForm"));
     // Its place is kept under its class name.
@@ -243,7 +243,7 @@ TfrPreviewForm::TfrPreviewForm(QWidget *parent) : QDialog(parent)
         resize(640, 480);
     }
     buildControls();
-    const preview::ZoomMemory &last = preview::lastZoom();
+    const preview::ZoomMemory &last = preview::lastZoom(Context);
     ZoomFactor = last.factor;
     ZoomMode = last.mode;
 }
@@ -370,7 +370,7 @@ int TfrPreviewForm::PageCount() const { return HeldPages ? HeldPages->Count() : 
 
 bool TfrPreviewForm::designerEditable() const
 {
-    return library().State.DesignerFormClass && Report && Report->ModifyPrepared;
+    return Context.State.DesignerFormClass && Report && Report->ModifyPrepared;
 }
 
 bool TfrPreviewForm::pagesEditable() const
@@ -389,7 +389,7 @@ void TfrPreviewForm::Connect(TfrReport &report)
 {
     Report = &report;
     HeldPages = std::move(report.EMFPages);
-    report.EMFPages = std::make_unique<TfrEMFPages>(&report);
+    report.EMFPages = std::make_unique<TfrEMFPages>(report);
 }
 
 void TfrPreviewForm::Disconnect()
@@ -403,7 +403,7 @@ void TfrPreviewForm::setupButtons()
 {
     if (!Report)
         return;
-    const bool designing = library().State.DocumentMode == 0 && library().State.CurrentDesigner;
+    const bool designing = Context.State.DocumentMode == 0 && Context.State.CurrentDesigner;
     if (!designing) {
         const unsigned b = Report->PreviewButtons;
         ZoomBtn->setVisible(b & pbZoom);
@@ -418,13 +418,13 @@ void TfrPreviewForm::setupButtons()
     }
     frTBSeparator1->setVisible(!ZoomBtn->isHidden());
     frTBSeparator3->setVisible(!FindBtn->isHidden() || !HelpBtn->isHidden());
-    PrintBtn->setEnabled(ReportPrinter().VirtualPrinterIndex > 0);
+    PrintBtn->setEnabled(ReportPrinter(Context).VirtualPrinterIndex > 0);
     PageSetupBtn->setEnabled(PrintBtn->isEnabled());
     updateEditItems(designerEditable());
     if (Report->InitialZoom != TfrPreviewZoom::pzDefault)
-        preview::lastZoom().mode = static_cast<int>(Report->InitialZoom);
-    const bool grayed = library().State.DesignerFormClass
-                            ? docking::ReadBoolSetting(QStringLiteral("Form\\TfrDesignerForm"),
+        preview::lastZoom(Context).mode = static_cast<int>(Report->InitialZoom);
+    const bool grayed = Context.State.DesignerFormClass
+                            ? docking::ReadBoolSetting(Context, QStringLiteral("Form\\TfrDesignerForm"),
                                                        QStringLiteral("GrayButtons"), false)
                             : Report->GrayedButtons;
     // The buttons declare no meta-object of their own: found by their C++ type.
@@ -458,8 +458,8 @@ void TfrPreviewForm::ShowReport(TfrReport &report)
 
 void TfrPreviewForm::ResetView(bool firstPage)
 {
-    ZoomFactor = preview::lastZoom().factor;
-    ZoomMode = preview::lastZoom().mode;
+    ZoomFactor = preview::lastZoom(Context).factor;
+    ZoomMode = preview::lastZoom(Context).mode;
     for (QAction *a : zoomItems_) {
         const int tag = a->data().toInt();
         a->setChecked(ZoomMode >= 1 ? tag == ZoomMode : tag == std::lround(ZoomFactor * 100));
@@ -630,7 +630,7 @@ void TfrPreviewForm::SetZoomItem(int tag)
     ScrollX = 0;
     HScrollBar->setValue(0);
     FormResize();
-    preview::lastZoom() = {ZoomFactor, ZoomMode};
+    preview::lastZoom(Context) = {ZoomFactor, ZoomMode};
     PBox->update();
 }
 
@@ -821,7 +821,7 @@ void TfrPreviewForm::Save()
 {
     if (!Report || PageCount() == 0)
         return;
-    const std::vector<ExportFilterInfo> &filters = ExportFilters();
+    const std::vector<ExportFilterInfo> &filters = ExportFilters(Context);
     int preselected = 0;
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Save;
@@ -855,7 +855,7 @@ void TfrPreviewForm::Print()
 {
     if (PageCount() == 0 || !PrintBtn->isEnabled())
         return;
-    PrintFromPreview(*this);
+    PrintFromPreview(ReportPrinter(Context), *this);
 }
 
 bool TfrPreviewForm::HasPreparedPages() const { return PageCount() > 0; }
@@ -895,7 +895,7 @@ void TfrPreviewForm::PageSetup()
     const TfrEMFPage &first = (*HeldPages)[0];
     for (int i = 0; i < 4; ++i)
         choice.Margins[i] = marginToSetup(first.Margins[i]);
-    Printer &printer = ReportPrinter();
+    Printer &printer = ReportPrinter(Context);
     choice.PrinterIndex = printer.PrinterIndex();
     choice.PaperSize = printer.PaperSize;
     if (printer.PaperSize == 256) {
@@ -904,7 +904,7 @@ void TfrPreviewForm::PageSetup()
     }
     choice.Orientation = printer.Orientation;
     choice.Bin = printer.Bin;
-    if (!library().PageSetup.get().Show(choice))
+    if (!Context.PageSetup.get().Show(choice))
         return;
     if (choice.PrinterIndex >= 0 && choice.PrinterIndex != printer.PrinterIndex())
         printer.SetPrinterIndex(choice.PrinterIndex);
@@ -986,7 +986,7 @@ void TfrPreviewForm::mousePressEvent(QMouseEvent *event)
     unsetCursor();
     QWidget *control = FindControlAt(this, event->position().toPoint());
     if (control && control != HelpBtn)
-        library().Help.get().ShowContext(QStringLiteral("FRuser.hlp"),
+        Context.Help.get().ShowContext(QStringLiteral("FRuser.hlp"),
                                                           control->property("tag").toInt());
 }
 
@@ -996,14 +996,14 @@ void TfrPreviewForm::showEvent(QShowEvent *event)
         placementRestored_ = true;
         // The window starts maximized unless its place says otherwise.
         setWindowState(windowState() | Qt::WindowMaximized);
-        RestoreFormSettings(this);
+        RestoreFormSettings(Context, this);
     }
     QDialog::showEvent(event);
 }
 
 void TfrPreviewForm::closeEvent(QCloseEvent *event)
 {
-    SaveFormSettings(this);
+    SaveFormSettings(Context, this);
     QDialog::closeEvent(event);
 }
 
@@ -1040,7 +1040,8 @@ bool QtPageSetupDialog::Show(PageSetupChoice &choice)
     return true;
 }
 
-TfrPreviewPanel::TfrPreviewPanel(QWidget *parent) : QWidget(parent), form_(std::make_unique<TfrPreviewForm>())
+TfrPreviewPanel::TfrPreviewPanel(ReportLibrary &library, QWidget *parent)
+    : QWidget(parent), form_(std::make_unique<TfrPreviewForm>(library))
 {
     form_->Host = this;
     form_->WheelFactor = 3;
@@ -1097,13 +1098,13 @@ void TfrPreviewPanel::resizeEvent(QResizeEvent *event)
 void QtPreviewWindows::Show(TfrReport &report, const QString &caption)
 {
     if (report.ModalPreview) {
-        TfrPreviewForm form;
+        TfrPreviewForm form(report.Library());
         form.setWindowTitle(caption);
         form.ShowReport(report);
         form.Disconnect();
         return;
     }
-    auto *form = new TfrPreviewForm;
+    auto *form = new TfrPreviewForm(report.Library());
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setWindowTitle(caption);
     form->ShowReport(report);

@@ -28,6 +28,7 @@ namespace reports {
 
 class TfrEMFPages;
 class TfrReport;
+class ReportLibrary;
 class TfrPreviewForm;
 class TfrSpeedButton;
 class TfrTBSeparator;
@@ -65,7 +66,9 @@ public:
 
 class TfrPreviewForm : public QDialog, private PrintTarget {
 public:
-    explicit TfrPreviewForm(QWidget *parent = nullptr);
+    // The window works in the context of the reports it shows (its zoom
+    // memory, settings, printer and services).
+    explicit TfrPreviewForm(ReportLibrary &library, QWidget *parent = nullptr);
     ~TfrPreviewForm() override;
 
     // Connects the report, sets up the buttons, goes to page 1 and shows the
@@ -98,6 +101,7 @@ public:
 
     // State.
     TfrReport *Report = nullptr;
+    ReportLibrary &Context;
     std::unique_ptr<TfrEMFPages> HeldPages;
     int ShownPage = 0;
     double ZoomFactor = 1.0;
@@ -182,7 +186,7 @@ private:
 class TfrPreviewPanel : public QWidget, public TfrPreview {
 public:
     enum class ScrollStyle { None, Horizontal, Vertical, Both };
-    explicit TfrPreviewPanel(QWidget *parent = nullptr);
+    explicit TfrPreviewPanel(ReportLibrary &library, QWidget *parent = nullptr);
     ~TfrPreviewPanel() override;
     void Connect(TfrReport *report) override;
     void Disconnect();

@@ -91,7 +91,7 @@ QPixmap collatePicture(bool collate)
 
 } // namespace
 
-PrintForm::PrintForm(QWidget *parent) : QDialog(parent)
+PrintForm::PrintForm(Printer &printer, QWidget *parent) : QDialog(parent), printer_(printer)
 {
     setObjectName(QStringLiteral("frPrintForm"));
     setWindowTitle(QStringLiteral("Печать"));
@@ -184,15 +184,14 @@ PrintForm::PrintForm(QWidget *parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The printers without the virtual one, the selected printer chosen.
-    Printer &printer = ReportPrinter();
     SavedPrinterIndex = printer.PrinterIndex();
     const QPixmap picture = printerPicture();
     for (int i = 0; i < printer.VirtualPrinterIndex; ++i)
         CB1->addItem(QIcon(picture), printer.Printers.value(i));
     if (SavedPrinterIndex < CB1->count())
         CB1->setCurrentIndex(SavedPrinterIndex);
-    connect(CB1, &QComboBox::activated, this, [](int index) { ReportPrinter().SetPrinterIndex(index); });
-    connect(PropButton, &QPushButton::clicked, this, [] { ReportPrinter().ShowPrinterProperties(); });
+    connect(CB1, &QComboBox::activated, this, [this](int index) { printer_.SetPrinterIndex(index); });
+    connect(PropButton, &QPushButton::clicked, this, [this] { printer_.ShowPrinterProperties(); });
 
     // The copies take digits only; Backspace is dropped as well.
     E1->installEventFilter(this);
@@ -252,16 +251,15 @@ int PrintForm::PageChoice() const
 void PrintForm::done(int result)
 {
     if (result != QDialog::Accepted)
-        ReportPrinter().SetPrinterIndex(SavedPrinterIndex);
+        printer_.SetPrinterIndex(SavedPrinterIndex);
     QDialog::done(result);
 }
 
-void PrintFromPreview(PrintTarget &target)
+void PrintFromPreview(Printer &printer, PrintTarget &target)
 {
-    Printer &printer = ReportPrinter();
     if (!target.HasPreparedPages() || printer.VirtualPrinterIndex == 0)
         return;
-    PrintForm form;
+    PrintForm form(printer);
     form.E1->setText(QString::number(target.DefaultCopies()));
     form.CollateCB->setChecked(target.DefaultCollate());
     form.CurrentPage = target.CurrentPage();

@@ -4,6 +4,8 @@
 // printer), the pages (all, the current one, or a list such as "1,3,5-12"),
 // the copies and their collation, and all, the odd or the even pages.
 
+#include "reports/model/ReportPrinter.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,7 +21,8 @@ namespace reports {
 
 class PrintForm : public QDialog {
 public:
-    explicit PrintForm(QWidget *parent = nullptr);
+    // The dialog over the report printer it chooses and sets up.
+    explicit PrintForm(Printer &printer, QWidget *parent = nullptr);
 
     // The report printer's index when the dialog was made; a close other
     // than OK selects it again.
@@ -50,6 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Printer &printer_;
     QLabel *collateLabel_;
     QLabel *collatePicture_;
     void drawCollatePicture();
@@ -78,8 +82,9 @@ public:
     virtual void PrintPreparedReport(const QString &pages, int copies, bool collate, int pageChoice) = 0;
 };
 
-// The preview's print button. Nothing without prepared pages or without a
-// printer; the dialog, when the report shows it, may end it.
-void PrintFromPreview(PrintTarget &target);
+// The preview's print button over the report printer. Nothing without
+// prepared pages or without a printer; the dialog, when the report shows it,
+// may end it.
+void PrintFromPreview(Printer &printer, PrintTarget &target);
 
 } // namespace reports

@@ -271,7 +271,7 @@ RichEditForm::RichEditForm(QWidget *parent) : QDialog(parent)
         });
     });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] {
-        ReportDesigner *designer = library().State.CurrentDesigner;
+        ReportDesigner *designer = Context ? Context->State.CurrentDesigner : nullptr;
         if (!designer)
             return;
         const QString expression = designer->InsertExpression();
@@ -370,10 +370,11 @@ bool RichEditForm::saveFile(const QString &fileName)
     return true;
 }
 
-void InstallRichEditForm()
+void InstallRichEditForm(ReportLibrary &library)
 {
-    richEditorWindow() = [](rt::RichDocument &text) {
+    richEditorWindow(library) = [&library](rt::RichDocument &text) {
         RichEditForm form;
+        form.Context = &library;
         form.RichEdit1->setDocument(text);
         if (platform::answers().runModal(form) != platform::mrOk)
             return false;

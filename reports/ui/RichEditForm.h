@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace reports {
 
+class ReportLibrary;
+
 // The ruler: the first, left (relative to the first) and right indents of
 // the current paragraph as markers that can be dragged. One point of indent
 // is 4/3 of a ruler pixel, from 6 pixels in; the right marker is measured
@@ -54,6 +56,9 @@ public:
     QToolButton *SpeedButton1, *SpeedButton2, *HelpBtn;
     QComboBox *FontName, *FontSize;
     QPushButton *OkBtn, *CancBtn;
+    // The report context the edited object works in (its designer inserts
+    // expressions); none: no designer.
+    ReportLibrary *Context = nullptr;
 
     // Loads a file into the text (RTF, or anything else as plain text);
     // false with a message when it cannot be read.
@@ -70,7 +75,7 @@ private:
     bool filling_ = false;
 };
 
-// Makes the rich-text objects edit their text in this window.
-void InstallRichEditForm();
+// Makes the rich-text objects of the context edit their text in this window.
+void InstallRichEditForm(ReportLibrary &library);
 
 } // namespace reports

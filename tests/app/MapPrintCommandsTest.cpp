@@ -59,7 +59,8 @@ public:
 // size, and its objects.
 class RecordingPreview : public reports::PreviewWindows {
 public:
-    reports::ScopedLibraryService<reports::PreviewWindows> installed{reports::library().Previews, *this};
+    explicit RecordingPreview(reports::ReportLibrary &lib) : installed{lib.Previews, *this} {}
+    reports::ScopedLibraryService<reports::PreviewWindows> installed;
     int shown = 0;
     QImage page;
     int paperWidth = 0, paperHeight = 0; // report units
@@ -94,12 +95,11 @@ public:
 
 class MapPrintCommands : public CommandTest {
 protected:
-    // A fresh report library for each test.
-    std::optional<reports::ReportLibrary> library_;
+    // The program's report context of the test's windows.
+    reports::ReportLibrary &lib = services_.reportLibrary();
     void SetUp() override
     {
         CommandTest::SetUp();
-        library_.emplace();
         // Pictures at the screen's pixels, whatever size the hidden window
         // took.
         const platform::gdi::DeviceMetrics screen = platform::gdi::screenMetrics();
@@ -109,7 +109,6 @@ protected:
     void TearDown() override
     {
         w().FMapPrint.reset();
-        library_.reset();
         CommandTest::TearDown();
     }
     QString programFile(const QString &name) { return QDir(map().ProgramDir()).filePath(name); }
@@ -234,7 +233,7 @@ TEST_F(MapPrintCommands, MapPageShowsThePictureAtThePrintersPageAndTheViewComesB
     map().SetPictureWidth(12345);
     map().SetPictureHeight(6789);
     const View before = view();
-    RecordingPreview preview;
+    RecordingPreview preview(lib);
 
     setup.accept = false;
     w().N33Click();
@@ -277,7 +276,7 @@ TEST_F(MapPrintCommands, MapPageShowsThePictureAtThePrintersPageAndTheViewComesB
 TEST_F(MapPrintCommands, PortraitPageAndOneTileRowPerPrint)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);
-    RecordingPreview preview;
+    RecordingPreview preview(lib);
     setup.orientation = 1;
     setup.horz = 200;
     setup.vert = 287;
@@ -297,7 +296,7 @@ TEST_F(MapPrintCommands, PortraitPageAndOneTileRowPerPrint)
 TEST_F(MapPrintCommands, CornerMarksNeverPrint)
 {
     // An empty map: the page is white where the marks would be drawn.
-    RecordingPreview preview;
+    RecordingPreview preview(lib);
     w().N33Click();
     ASSERT_EQ(preview.shown, 1);
     EXPECT_TRUE(allWhite(preview.page));
@@ -307,7 +306,7 @@ TEST_F(MapPrintCommands, MapPageFailures)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);
     const View before = view();
-    RecordingPreview preview;
+    RecordingPreview preview(lib);
 
     // "map.wmf" cannot be written where a folder takes its name: the error
     // goes on, the view comes back and no page is shown.
@@ -433,7 +432,7 @@ TEST_F(MapPrintCommands, MapPageOfTheDemoInThePreviewWindow)
     map().ResetPicture();
     map().SetScale(TMapVyk::DenominatorToScale(1500));
     reports::QtPreviewWindows windows;
-    reports::ScopedLibraryService installed(reports::library().Previews, windows);
+    reports::ScopedLibraryService installed(lib.Previews, windows);
     testsupport::ScriptedAnswers answers;
     int pages = 0;
     dialog(answers, [&](QDialog &dialog) {

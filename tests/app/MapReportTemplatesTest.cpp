@@ -44,25 +44,23 @@ public:
 class MapReportTemplates : public CommandTest {
 protected:
     // A fresh report library for each test.
-    std::optional<reports::ReportLibrary> library_;
+    reports::ReportLibrary &lib = services_.reportLibrary();
     void SetUp() override
     {
         CommandTest::SetUp();
         map().SetProgramDir(
             testsupport::copyProgramFiles(dir_.file(QStringLiteral("program")), {"Default", "Reports"}));
-        reports::resetRegistries();
-        library_.emplace();
-        reports::RegisterStandardFunctionLibraries();
-        reports::RegisterMapFunctionLibrary();
-        reports::library().MapPictures = &w().MapPictures();
+        reports::resetRegistries(lib);
+        reports::RegisterStandardFunctionLibraries(lib);
+        reports::RegisterMapFunctionLibrary(lib);
+        lib.MapPictures = &w().MapPictures();
         // The picture's size per pixel, as opening a project measures it.
         map().ResetPicture();
     }
     void TearDown() override
     {
-        reports::library().MapPictures = nullptr;
-        reports::resetRegistries();
-        library_.reset();
+        lib.MapPictures = nullptr;
+        reports::resetRegistries(lib);
         CommandTest::TearDown();
     }
 
@@ -97,7 +95,7 @@ protected:
         map().SetCentreY(0);
     }
 
-    reports::FrameReportEngine engine;
+    reports::FrameReportEngine engine{lib};
     QScopedValueRollback<reports::ReportEngine *> installed{services_.Reports, &engine};
     VirtualA4 printer{services_};
 };
@@ -199,7 +197,7 @@ public:
     void Show(reports::TfrReport &report, const QString &caption) override
     {
         ++shown;
-        reports::TfrPreviewForm form;
+        reports::TfrPreviewForm form(report.Library());
         form.setWindowTitle(caption);
         report.ModalPreview = false;
         form.resize(1000, 760);
@@ -272,9 +270,9 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
     map().SetScale(TMapVyk::DenominatorToScale(1000));
     select(parcels, 0);
 
-    PdfPrinting printing(dir_.file(QStringLiteral("report.pdf")));
+    PdfPrinting printing(lib, dir_.file(QStringLiteral("report.pdf")));
     PrintingPreview preview;
-    reports::ScopedLibraryService installedPreview(reports::library().Previews, preview);
+    reports::ScopedLibraryService installedPreview(lib.Previews, preview);
     const QString shots = testsupport::artefactFolder(QStringLiteral("mapreports"));
 
     const struct {

@@ -51,7 +51,10 @@ TEST(StartUpPaths, ProgramFolderAndHelpFile)
     }
 }
 
-class FrameTest : public apptest::WindowTest {};
+class FrameTest : public apptest::WindowTest {
+protected:
+    reports::ReportLibrary &lib = services_.reportLibrary();
+};
 
 TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
 {
@@ -93,7 +96,7 @@ TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
     // Registering the same library again adds nothing.
     EXPECT_EQ(services_.reportEngine().FunctionLibraries.count(QStringLiteral("TfrVykLib")), 1);
     // The report designer offers the barcode object, once.
-    EXPECT_EQ(std::count_if(reports::AddIns().begin(), reports::AddIns().end(),
+    EXPECT_EQ(std::count_if(reports::AddIns(lib).begin(), reports::AddIns(lib).end(),
                             [](const reports::AddInObjectInfo &a) { return a.ClassName == u"TfrBarCodeView"; }),
               1);
 }
@@ -467,12 +470,12 @@ TEST_F(FrameTest, ThePlatformsButtonsSpeakTheInterfaceLanguage)
 TEST_F(FrameTest, TheReportWindowsKeepTheirPlacesUnderTheProgramsName)
 {
     const QString name = QCoreApplication::applicationName();
-    const QString root = reports::docking::RegistryRoot();
+    const QString root = reports::docking::RegistryRoot(lib);
     QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
-    app::startReportSettings();
+    app::startReportSettings(lib);
     {
         TStart start(services_); // titles the application afterwards; the root stays
-        reports::TfrPreviewForm preview;
+        reports::TfrPreviewForm preview(lib);
         preview.show();
         preview.setWindowState(Qt::WindowNoState);
         preview.setGeometry(30, 40, 500, 300);
@@ -483,5 +486,5 @@ TEST_F(FrameTest, TheReportWindowsKeepTheirPlacesUnderTheProgramsName)
         QStringLiteral("XPosition"));
     EXPECT_EQ(x, std::optional<QString>(QStringLiteral("30")));
     QCoreApplication::setApplicationName(name);
-    reports::docking::SetRegistryRoot(root);
+    reports::docking::SetRegistryRoot(lib, root);
 }

@@ -26,20 +26,20 @@ class AddInReportsTest : public ::testing::Test {
 protected:
     // A fresh report library for each test, made before the services are
     // installed in it.
-    ReportLibrary library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        resetRegistries();
-        resetReportPrinter();
-        RegisterBarCodeAddIn();
-        RegisterRichAddIn();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
+        RegisterBarCodeAddIn(lib);
+        RegisterRichAddIn(lib);
     }
     void TearDown() override
     {
-        resetRegistries();
+        resetRegistries(lib);
     }
     FixedMeasuring measuring;
-    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{lib.Measuring, measuring};
 };
 
 // A Windows rich-edit text: Windows-1251 escapes, two fonts, a colour.
@@ -47,9 +47,9 @@ const char kRichText[] = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204
                          "Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\f0\\fs20 \\'d3\\'f7\\'e0\\'f1\\'f2"
                          "\\'ee\\'ea \\f1\\b\\cf1\\fs28 [Items.CODE]\\f0\\b0\\cf0\\fs20 .\\par}";
 
-BarCodeView &addBarcode(Page &page, const QString &text)
+BarCodeView &addBarcode(reports::ReportLibrary &lib, Page &page, const QString &text)
 {
-    auto bar = std::make_unique<BarCodeView>();
+    auto bar = std::make_unique<BarCodeView>(&lib);
     bar->Name = QStringLiteral("Bar1");
     bar->SetBounds(20, 22, 120, 40);
     bar->Memo = QStringList{text};
@@ -58,9 +58,9 @@ BarCodeView &addBarcode(Page &page, const QString &text)
     return static_cast<BarCodeView &>(*page.Add(std::move(bar)));
 }
 
-RichView &addRich(Page &page)
+RichView &addRich(reports::ReportLibrary &lib, Page &page)
 {
-    auto rich = std::make_unique<RichView>();
+    auto rich = std::make_unique<RichView>(&lib);
     rich->Name = QStringLiteral("Rich1");
     rich->SetBounds(200, 22, 300, 40);
     rich->Flags = flStretched;
@@ -80,13 +80,13 @@ QByteArray templatePages(TfrReport &report)
 
 TEST_F(AddInReportsTest, ABuiltReportsObjectsCarryTheRowsValues)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"CODE", "NAME"}, {{QStringLiteral("AB-12"), QStringLiteral("a")}, {QStringLiteral("CD-34"), QStringLiteral("b")}});
     Page &page = addPage(r.report);
     PageBuilder(page).band("Data", btMasterData, 20, 60, "Items");
-    addBarcode(page, QStringLiteral("[Items.CODE]"));
-    addRich(page);
-    ASSERT_TRUE(r.report.PrepareReport()) << library().State.ClassErrorText.toStdString();
+    addBarcode(lib, page, QStringLiteral("[Items.CODE]"));
+    addRich(lib, page);
+    ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
     QStringList barcodes, texts;
     for (int i = 0; i < r.report.EMFPages->Count(); ++i) {
         r.report.EMFPages->ObjectsToPage(i);
@@ -103,13 +103,13 @@ TEST_F(AddInReportsTest, ABuiltReportsObjectsCarryTheRowsValues)
 
 TEST_F(AddInReportsTest, ATemplateWithBothSavesAndLoadsBackByteForByte)
 {
-    TfrReport report;
+    TfrReport report(lib);
     Page &page = addPage(report);
-    addBarcode(page, QStringLiteral("[Items.CODE]")).Param.Zoom = 1.5;
-    addRich(page);
+    addBarcode(lib, page, QStringLiteral("[Items.CODE]")).Param.Zoom = 1.5;
+    addRich(lib, page);
     const QByteArray saved = templatePages(report);
 
-    TfrReport loaded;
+    TfrReport loaded(lib);
     QBuffer in;
     in.setData(saved);
     in.open(QIODevice::ReadOnly);
@@ -125,10 +125,10 @@ TEST_F(AddInReportsTest, ATemplateWithBothSavesAndLoadsBackByteForByte)
 
 TEST_F(AddInReportsTest, TheXmlTemplateFormCarriesTheirOwnAttributes)
 {
-    TfrReport report;
+    TfrReport report(lib);
     Page &page = addPage(report);
-    addBarcode(page, QStringLiteral("12345"));
-    RichView &rich = addRich(page);
+    addBarcode(lib, page, QStringLiteral("12345"));
+    RichView &rich = addRich(lib, page);
     rich.Flags |= flTextOnly;
     QBuffer out;
     out.open(QIODevice::WriteOnly);

@@ -25,13 +25,11 @@ namespace {
 class BarcodeFormTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
+    ReportLibrary lib;
     void TearDown() override
     {
-        library_.reset();
-        resetRegistries();
-        BarCodeView::Editor() = nullptr;
+        resetRegistries(lib);
+        BarCodeView::Editor(lib) = nullptr;
     }
 };
 
@@ -43,9 +41,9 @@ protected:
     answers.dialog(handler);
 }
 
-BarCodeView sample()
+BarCodeView sample(reports::ReportLibrary &lib)
 {
-    BarCodeView view;
+    BarCodeView view(&lib);
     view.Memo = QStringList{QStringLiteral("4600000000003")};
     view.Param.Type = bcCodeEAN13;
     view.Param.CheckSum = false;
@@ -57,7 +55,7 @@ BarCodeView sample()
 
 TEST_F(BarcodeFormTest, OpensWithTheObjectsSettings)
 {
-    BarCodeView view = sample();
+    BarCodeView view = sample(lib);
     TfrBarCodeForm form;
     form.FormShow(view);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Редактор штрих-кода"));
@@ -75,7 +73,7 @@ TEST_F(BarcodeFormTest, OpensWithTheObjectsSettings)
 
 TEST_F(BarcodeFormTest, ZoomButtonsNeverGoBelowOne)
 {
-    BarCodeView view = sample();
+    BarCodeView view = sample(lib);
     TfrBarCodeForm form;
     form.FormShow(view);
     form.bZoomDown->click();
@@ -93,7 +91,7 @@ TEST_F(BarcodeFormTest, ZoomButtonsNeverGoBelowOne)
 TEST_F(BarcodeFormTest, ACodeThatCannotBeDrawnKeepsTheEditorOpen)
 {
     testsupport::ScriptedAnswers answers;
-    BarCodeView view = sample();
+    BarCodeView view = sample(lib);
     TfrBarCodeForm form;
     form.FormShow(view);
     struct Case {
@@ -140,9 +138,9 @@ TEST_F(BarcodeFormTest, OkTakesTheControlsIntoTheObject)
         QString InsertExpression() override { return QStringLiteral("[Кадастровый номер]"); }
         int ShowModal() override { return 0; }
     } designer;
-    library().State.CurrentDesigner = &designer;
-    RegisterBarCodeObject();
-    std::unique_ptr<View> created = CreateViewOfType(10, QStringLiteral("TfrBarCodeView"));
+    lib.State.CurrentDesigner = &designer;
+    RegisterBarCodeObject(lib);
+    std::unique_ptr<View> created = CreateViewOfType(10, QStringLiteral("TfrBarCodeView"), lib);
     auto *view = dynamic_cast<BarCodeView *>(created.get());
     ASSERT_TRUE(view);
 
@@ -171,7 +169,7 @@ TEST_F(BarcodeFormTest, OkTakesTheControlsIntoTheObject)
     EXPECT_FALSE(view->Param.ShowText);
     EXPECT_EQ(view->Param.Zoom, 3.0);
     EXPECT_EQ(view->Param.Angle, 270.0);
-    library().State.CurrentDesigner = nullptr;
+    lib.State.CurrentDesigner = nullptr;
 }
 
 } // namespace

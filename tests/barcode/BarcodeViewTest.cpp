@@ -25,9 +25,7 @@ namespace {
 class BarcodeViewTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
-    void TearDown() override { library_.reset(); }
+    ReportLibrary lib;
 };
 
 // The view's own part of a record (what the template file's writer puts
@@ -44,10 +42,10 @@ QByteArray record(BarCodeView &view, const QByteArray &block)
 
 // The object drawn on white with a margin of 24 pixels, as prepared pages
 // draw it (no designer's marks).
-QImage drawView(BarCodeView &view, int margin = 24)
+QImage drawView(reports::ReportLibrary &lib, BarCodeView &view, int margin = 24)
 {
-    library().State.DocumentMode = 1;
-    view.Draw(library().MeasureBitmap->canvas()); // sizes the object first
+    lib.State.DocumentMode = 1;
+    view.Draw(lib.MeasureBitmap->canvas()); // sizes the object first
     platform::gdi::Bitmap bitmap(view.Left + view.Width + margin, view.Top + view.Height + margin);
     view.Draw(bitmap.canvas());
     return bitmap.image();
@@ -55,7 +53,7 @@ QImage drawView(BarCodeView &view, int margin = 24)
 
 TEST_F(BarcodeViewTest, NewObjectDefaults)
 {
-    BarCodeView view;
+    BarCodeView view(&lib);
     EXPECT_EQ(view.Memo, QStringList{QStringLiteral("12345678")});
     EXPECT_EQ(view.BaseName, QStringLiteral("Bar"));
     EXPECT_TRUE(view.Param.CheckSum);
@@ -77,7 +75,7 @@ TEST_F(BarcodeViewTest, RecordOfAnOlderVersionHasItsZoomHalved)
     block[4] = 1;
     testsupport::putLEDouble(block, 8, 4.0);
     testsupport::putLEDouble(block, 16, 90.0);
-    BarCodeView view;
+    BarCodeView view(&lib);
     const QByteArray bytes = record(view, block);
     QBuffer in;
     in.setData(bytes);
@@ -104,13 +102,13 @@ TEST_F(BarcodeViewTest, RecordOfAnOlderVersionHasItsZoomHalved)
 
     // A version 2 record keeps its zoom; a block cut short is refused.
     expected[4] = 2;
-    BarCodeView current;
+    BarCodeView current(&lib);
     QBuffer again;
     again.setData(record(current, expected));
     again.open(QIODevice::ReadOnly);
     current.LoadFromStream(again);
     EXPECT_EQ(current.Param.Zoom, 2.0);
-    BarCodeView cut;
+    BarCodeView cut(&lib);
     QBuffer shortIn;
     shortIn.setData(record(cut, expected.left(20)));
     shortIn.open(QIODevice::ReadOnly);
@@ -133,7 +131,7 @@ TEST_F(BarcodeViewTest, DrawsAReadableSymbolAtEveryAngle)
     };
     for (const Case &c : cases) {
         for (int angle : {0, 90, 180, 270}) {
-            BarCodeView view;
+            BarCodeView view(&lib);
             view.Memo = QStringList{QString::fromLatin1(c.text)};
             view.Param.Type = quint8(c.type);
             view.Param.CheckSum = c.type == bcCodeEAN13;
@@ -141,7 +139,7 @@ TEST_F(BarcodeViewTest, DrawsAReadableSymbolAtEveryAngle)
             view.Param.Zoom = 2;
             const bool vertical = angle == 90 || angle == 270;
             view.SetBounds(24, 24, vertical ? 74 : 0, vertical ? 0 : 74);
-            const QImage image = drawView(view);
+            const QImage image = drawView(lib, view);
             EXPECT_EQ(decodeWithZbar(image, QStringLiteral("view-%1-%2").arg(c.type).arg(angle)).toStdString(),
                       c.decoded)
                 << c.text << " at " << angle;
@@ -166,14 +164,14 @@ TEST_F(BarcodeViewTest, SizesItselfToTheZoomedSymbolAndPlacesTheLine)
         {270, QRect(0, 0, 14, 190), QRect(16, 0, 58, 190)},
     };
     for (const Case &c : cases) {
-        BarCodeView view;
+        BarCodeView view(&lib);
         view.Memo = QStringList{QStringLiteral("123456789012")};
         view.Param.Type = bcCodeEAN13;
         view.Param.Angle = c.angle;
         view.Param.Zoom = 2;
         const bool vertical = c.angle == 90 || c.angle == 270;
         view.SetBounds(10, 10, vertical ? 74 : 5, vertical ? 5 : 74);
-        const QImage image = drawView(view, 10);
+        const QImage image = drawView(lib, view, 10);
         image.save(testsupport::artefactFolder(QStringLiteral("barcode")) + QStringLiteral("/sized-%1.png").arg(c.angle));
         EXPECT_EQ(vertical ? view.Height : view.Width, 190) << c.angle;
         EXPECT_EQ(vertical ? view.Width : view.Height, 74) << c.angle;
@@ -189,12 +187,12 @@ TEST_F(BarcodeViewTest, SizesItselfToTheZoomedSymbolAndPlacesTheLine)
 
 TEST_F(BarcodeViewTest, PostNetStandsOnItsBaseLine)
 {
-    BarCodeView view;
+    BarCodeView view(&lib);
     view.Memo = QStringList{QStringLiteral("1")}; // 00011: three short bars, two full
     view.Param.Type = bcCodePostNet;
     view.Param.ShowText = false;
     view.SetBounds(10, 10, 0, 50);
-    const QImage image = drawView(view, 10);
+    const QImage image = drawView(lib, view, 10);
     // Start bar (full), wide space, then the first short bar at x = 1 + 2.
     const int shortBar = 10 + 3;
     int top = -1, bottom = -1;
@@ -210,7 +208,7 @@ TEST_F(BarcodeViewTest, PostNetStandsOnItsBaseLine)
 
 TEST_F(BarcodeViewTest, TheDesignerShowsAStandInForWhatItCannotDraw)
 {
-    BarCodeView view;
+    BarCodeView view(&lib);
     view.Param.Type = bcCodeEAN8;
     for (const char *text : {"[Номер]", "", "12 34", "abc"}) {
         view.Memo = QStringList{QString::fromUtf8(text)};
@@ -240,13 +238,13 @@ TEST_F(BarcodeViewTest, NothingIsDrawnWithoutASymbol)
         {bcCode39, QStringList{QStringLiteral("1")}, true},
     };
     for (const Case &c : cases) {
-        BarCodeView view;
+        BarCodeView view(&lib);
         view.Memo = c.memo;
         view.Param.Type = quint8(c.type);
         view.Param.CheckSum = false;
         view.SetBounds(10, 10, 0, 50);
         platform::gdi::Bitmap bitmap(400, 80);
-        library().State.DocumentMode = 1;
+        lib.State.DocumentMode = 1;
         view.Draw(bitmap.canvas());
         EXPECT_EQ(!darkBox(bitmap.image()).isEmpty(), c.drawn) << c.memo.join(u'|').toStdString();
     }
@@ -254,8 +252,8 @@ TEST_F(BarcodeViewTest, NothingIsDrawnWithoutASymbol)
 
 TEST_F(BarcodeViewTest, PrintsTheValueOfItsExpression)
 {
-    library().State.DocumentMode = 1;
-    library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
+    lib.State.DocumentMode = 1;
+    lib.ReportParser.OnGetValue = [](const QString &name, Variant &value) {
         if (name == u"Номер")
             value = Variant(QStringLiteral("4600000000003"));
         else
@@ -274,7 +272,7 @@ TEST_F(BarcodeViewTest, PrintsTheValueOfItsExpression)
         {QStringLiteral("[Нет такого]"), {QString()}},
     };
     for (const Case &c : cases) {
-        BarCodeView view;
+        BarCodeView view(&lib);
         view.Param.Type = bcCodeEAN13;
         view.Memo = QStringList{c.memo};
         QByteArray bytes;
@@ -290,7 +288,7 @@ TEST_F(BarcodeViewTest, PrintsTheValueOfItsExpression)
         EXPECT_EQ(bytes.size(), 18 + record(view, QByteArray(24, '\0')).size());
         view.PreparedMode = false;
         // The prepared object draws a symbol only for a value.
-        BarCodeView prepared;
+        BarCodeView prepared(&lib);
         prepared.Param = view.Param;
         prepared.Memo = view.OutputMemo;
         prepared.SetBounds(10, 10, 0, 50);
@@ -298,12 +296,12 @@ TEST_F(BarcodeViewTest, PrintsTheValueOfItsExpression)
         prepared.Draw(bitmap.canvas());
         EXPECT_EQ(darkBox(bitmap.image()).isEmpty(), c.printed.first().isEmpty()) << c.memo.toStdString();
     }
-    library().ReportParser.OnGetValue = nullptr;
+    lib.ReportParser.OnGetValue = nullptr;
 }
 
 TEST_F(BarcodeViewTest, AttributesOfTheXmlTemplateForm)
 {
-    BarCodeView view;
+    BarCodeView view(&lib);
     view.Memo = QStringList{QStringLiteral("[Участки.\"Номер\"]"), QStringLiteral("second line")};
     view.Param.Type = bcCode128B;
     view.Param.Angle = 90;
@@ -327,19 +325,19 @@ TEST_F(BarcodeViewTest, AttributesOfTheXmlTemplateForm)
 
 TEST_F(BarcodeViewTest, RegistersWithTheDesigner)
 {
-    resetRegistries();
-    RegisterBarCodeAddIn();
-    RegisterBarCodeAddIn();
-    ASSERT_EQ(AddIns().size(), 1u);
-    EXPECT_EQ(AddIns()[0].ButtonHint, QStringLiteral("Вставить штрихкод"));
-    EXPECT_EQ(AddIns()[0].ButtonBmp, QStringLiteral("FR_BARCODEVIEW"));
-    std::unique_ptr<View> view = CreateViewOfType(10, QStringLiteral("TfrBarCodeView"));
+    resetRegistries(lib);
+    RegisterBarCodeAddIn(lib);
+    RegisterBarCodeAddIn(lib);
+    ASSERT_EQ(AddIns(lib).size(), 1u);
+    EXPECT_EQ(AddIns(lib)[0].ButtonHint, QStringLiteral("Вставить штрихкод"));
+    EXPECT_EQ(AddIns(lib)[0].ButtonBmp, QStringLiteral("FR_BARCODEVIEW"));
+    std::unique_ptr<View> view = CreateViewOfType(10, QStringLiteral("TfrBarCodeView"), lib);
     ASSERT_TRUE(dynamic_cast<BarCodeView *>(view.get()));
     EXPECT_EQ(view->ObjectType, 10);
     view->BuildPropertyList();
     EXPECT_TRUE(view->FindProperty(QStringLiteral("Barcode")));
     EXPECT_TRUE(view->FindProperty(QStringLiteral("DataField")));
-    resetRegistries();
+    resetRegistries(lib);
 }
 
 } // namespace
@@ -351,7 +349,7 @@ namespace {
 // rectangle.
 TEST_F(BarcodeViewTest, APageOfEverySymbology)
 {
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     platform::gdi::Bitmap page(760, 1000);
     struct Item {
         int type;
@@ -377,7 +375,7 @@ TEST_F(BarcodeViewTest, APageOfEverySymbology)
     caption.height = -11;
     int x = 20, y = 20;
     for (const Item &item : items) {
-        BarCodeView view;
+        BarCodeView view(&lib);
         view.Memo = QStringList{QString::fromLatin1(item.text)};
         view.Param.Type = quint8(item.type);
         view.Param.Angle = item.angle;
@@ -388,7 +386,7 @@ TEST_F(BarcodeViewTest, APageOfEverySymbology)
             y += 80;
         }
         view.SetBounds(x, y + 16, vertical ? 60 : 0, vertical ? 0 : 50);
-        view.Draw(library().MeasureBitmap->canvas()); // sizes the object
+        view.Draw(lib.MeasureBitmap->canvas()); // sizes the object
         // Reading the pixels ends the bitmap's canvas: it is asked anew.
         gdi::Canvas &canvas = page.canvas();
         canvas.setFont(caption);

@@ -51,31 +51,29 @@ public:
 class MapFunctions : public testsupport::UnderSeparator {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
         UnderSeparator::SetUp();
-        resetRegistries();
-        library_.emplace();
-        RegisterStandardFunctionLibraries();
-        RegisterMapFunctionLibrary();
-        library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
-            value = library().ReportVariables.GetVariable(name);
+        resetRegistries(lib);
+        RegisterStandardFunctionLibraries(lib);
+        RegisterMapFunctionLibrary(lib);
+        lib.ReportParser.OnGetValue = [this](const QString &name, Variant &value) {
+            value = lib.ReportVariables.GetVariable(name);
         };
-        library().ReportParser.OnFunction = [](const QString &name, const QString &p1, const QString &p2,
+        lib.ReportParser.OnFunction = [this](const QString &name, const QString &p1, const QString &p2,
                                                const QString &p3, Variant &result) {
             result = Variant(QStringLiteral("0"));
-            CallFunctionLibraries(name, p1, p2, p3, result);
+            CallFunctionLibraries(lib, name, p1, p2, p3, result);
         };
-        library().MapPictures = &map;
+        lib.MapPictures = &map;
     }
     void TearDown() override
     {
-        library().MapPictures = nullptr;
-        resetRegistries();
-        library_.reset();
+        lib.MapPictures = nullptr;
+        resetRegistries(lib);
     }
-    Variant calc(const char *expression) { return library().ReportParser.Calc(QString::fromUtf8(expression)); }
+    Variant calc(const char *expression) { return lib.ReportParser.Calc(QString::fromUtf8(expression)); }
     FakeMap map;
 };
 
@@ -121,15 +119,15 @@ TEST_P(MapFunctions, EveryFunctionOfTheMapLibrary)
 TEST_P(MapFunctions, UpperFirstAsksItsArgumentOnce)
 {
     CountingInput input;
-    ScopedLibraryService dialogs(library().Dialogs, input);
+    ScopedLibraryService dialogs(lib.Dialogs, input);
     EXPECT_EQ(calc("UpperFirst(INPUT('Имя'))").toString(), "Ёлка");
     EXPECT_EQ(input.asked, 1);
 }
 
 TEST_P(MapFunctions, MapPicturesReachTheMapWindowWithTheirArguments)
 {
-    library().ReportVariables.SetVariable(QStringLiteral("WmfWidth"), Variant(26700.0));
-    library().ReportVariables.SetVariable(QStringLiteral("WmfHeight"), Variant(18000.0));
+    lib.ReportVariables.SetVariable(QStringLiteral("WmfWidth"), Variant(26700.0));
+    lib.ReportVariables.SetVariable(QStringLiteral("WmfHeight"), Variant(18000.0));
     EXPECT_EQ(calc("DrawMap([WmfWidth], [WmfHeight], 0)").toInt(), 0);
     EXPECT_EQ(calc("DrawGreed(200 * 10, 100 * 10, 500)").toInt(), 0);
     ASSERT_EQ(map.calls.size(), 2u);
@@ -142,16 +140,16 @@ TEST_P(MapFunctions, MapPicturesReachTheMapWindowWithTheirArguments)
     EXPECT_DOUBLE_EQ(map.calls[1].third, 500);
 
     // Without a map window nothing is drawn and the result stays 0.
-    library().MapPictures = nullptr;
+    lib.MapPictures = nullptr;
     EXPECT_EQ(calc("DrawMap(1, 1, 1)").toInt(), 0);
     EXPECT_EQ(map.calls.size(), 2u);
 }
 
 TEST_P(MapFunctions, CatalogueListsTheMapFunctions)
 {
-    const QStringList names = GetFunctionList(QStringLiteral("VYK функции"));
+    const QStringList names = GetFunctionList(lib, QStringLiteral("VYK функции"));
     EXPECT_EQ(names.size(), 10);
-    EXPECT_EQ(GetFunctionDescription(QStringLiteral("drawgreed")),
+    EXPECT_EQ(GetFunctionDescription(lib, QStringLiteral("drawgreed")),
               "DrawGreed(<Длинна>,<Высота>,<Сетка>)/Выполняет формирование рисунка с координатной сеткой");
 }
 

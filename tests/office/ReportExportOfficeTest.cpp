@@ -29,7 +29,7 @@ TEST(OfficeReportExport, RtfOpensWithItsTexts)
     const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported RTF is not checked by another program";
-    ReportLibrary freshLibrary;
+    ReportLibrary lib;
     const QStringList texts = {QStringLiteral("Кадастровый № 50:12 {часть}"), QStringLiteral("C:\\карты"),
                                QStringLiteral("Площадь"), QStringLiteral("1234,5")};
     testsupport::TempFolder dir;
@@ -39,10 +39,10 @@ TEST(OfficeReportExport, RtfOpensWithItsTexts)
         {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            TfrRTFExport filter;
+            TfrRTFExport filter(lib);
             filter.ConvertToTable = table;
             filter.Stream = &out;
-            MemoView memo;
+            MemoView memo(&lib);
             filter.OnBeginDoc();
             for (int page = 0; page < 2; ++page) {
                 filter.OnBeginPage();
@@ -115,19 +115,19 @@ TEST(OfficeReportExport, TheFixtureReportOpensWithItsCells)
     const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported report is not checked by another program";
-    ReportLibrary freshLibrary;
-    resetRegistries();
+    ReportLibrary lib;
+    resetRegistries(lib);
     testsupport::TempFolder dir;
     {
-        exportfixture::ParcelReport r(14);
+        exportfixture::ParcelReport r(lib, 14);
         ASSERT_TRUE(r.report.PrepareReport());
-        TfrRTFExport rtf;
+        TfrRTFExport rtf(lib);
         rtf.ShowDialog = false;
         rtf.ExportBitmaps = true;
-        TfrOLEExcelExport excel;
+        TfrOLEExcelExport excel(lib);
         excel.ShowDialog = false;
         XlsxServers workbooks;
-        ScopedLibraryService use(library().Spreadsheets, workbooks);
+        ScopedLibraryService use(lib.Spreadsheets, workbooks);
         for (const bool table : {false, true}) {
             SCOPED_TRACE(table ? "table" : "paragraphs");
             rtf.ConvertToTable = table;
@@ -146,7 +146,7 @@ TEST(OfficeReportExport, TheFixtureReportOpensWithItsCells)
         ASSERT_FALSE(csv.isEmpty());
         exportfixture::expectGolden(QStringLiteral("parcels.csv"), csv.toUtf8());
     }
-    resetRegistries();
+    resetRegistries(lib);
 }
 
 namespace {
@@ -189,14 +189,14 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (office.isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF tables are not checked";
-    ReportLibrary freshLibrary;
-    resetRegistries();
+    ReportLibrary lib;
+    resetRegistries(lib);
     testsupport::TempFolder dir;
     QList<PdfWord> words[2];
     {
-        exportfixture::ParcelReport r(14);
+        exportfixture::ParcelReport r(lib, 14);
         ASSERT_TRUE(r.report.PrepareReport());
-        TfrRTFExport rtf;
+        TfrRTFExport rtf(lib);
         rtf.ShowDialog = false;
         for (const bool table : {false, true}) {
             rtf.ConvertToTable = table;
@@ -241,5 +241,5 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
         EXPECT_EQ(foots[1][k].page, k + 1);
         EXPECT_NEAR(foots[1][k].right, foots[0][k].right, 3);
     }
-    resetRegistries();
+    resetRegistries(lib);
 }

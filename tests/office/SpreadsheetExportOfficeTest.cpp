@@ -22,14 +22,14 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
     const QString office = testsupport::officeProgram();
     if (office.isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
-    ReportLibrary freshLibrary;
+    ReportLibrary lib;
     platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
     XlsxServers servers;
-    ScopedLibraryService use(library().Spreadsheets, servers);
+    ScopedLibraryService use(lib.Spreadsheets, servers);
     testsupport::TempFolder dir;
     const QString file = dir.file("book.xlsx");
     {
-        TfrOLEExcelExport filter;
+        TfrOLEExcelExport filter(lib);
         filter.ShowDialog = false;
         filter.OnBeginDoc();
         const struct {
@@ -40,13 +40,13 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
         };
         filter.OnBeginPage();
         for (const auto &o : objects) {
-            MemoView memo;
+            MemoView memo(&lib);
             memo.SetBounds(o.x, o.y, o.w, o.h);
             memo.Memo = QStringList{QString::fromUtf8(o.text)};
             memo.FrameTyp = 15;
             filter.OnData(o.x, o.y, &memo);
         }
-        LineView picture; // a picture-like object: a pasted bitmap
+        LineView picture(&lib); // a picture-like object: a pasted bitmap
         picture.SetBounds(0, 40, 40, 20);
         filter.OnData(0, 40, &picture);
         filter.OnEndPage();

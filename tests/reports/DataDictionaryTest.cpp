@@ -30,12 +30,11 @@ namespace {
 class DataDictionaryTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        components().Clear();
-        form = components().AddContainer(QStringLiteral("Form1"));
+        lib.Components.Clear();
+        form = lib.Components.AddContainer(QStringLiteral("Form1"));
         table = std::make_unique<db::MemoryTable>(
             db::FieldDefs{{QStringLiteral("NAME"), db::FieldType::String, 20, 0},
                           {QStringLiteral("SUM"), db::FieldType::Float, 0, 0},
@@ -44,17 +43,16 @@ protected:
         Component *t = form->Add(QStringLiteral("Table1"));
         t->DataSet = table.get();
         report.Owner = form;
-        library().State.CurrentReport = &report;
+        lib.State.CurrentReport = &report;
     }
     void TearDown() override
     {
-        components().Clear();
-        library_.reset();
+        lib.Components.Clear();
     }
 
     Component *form = nullptr;
     std::unique_ptr<db::MemoryTable> table;
-    TfrReport report;
+    TfrReport report{lib};
 };
 
 QByteArray section(const DataDictionary &d)
@@ -83,7 +81,7 @@ QStringList entries(const Variables &list)
 
 TEST_F(DataDictionaryTest, TheSectionAndTheFileHoldTheSameBytes)
 {
-    DataDictionary d;
+    DataDictionary d(lib);
     d.Variables.SetVariable(QStringLiteral(" Группа"), Variant(QString()));
     d.Variables.SetVariable(QStringLiteral("A"), Variant(QStringLiteral("1")));
     d.BandDatasources.SetVariable(QStringLiteral("Data1"), Variant(QStringLiteral("Данные")));
@@ -98,7 +96,7 @@ TEST_F(DataDictionaryTest, TheSectionAndTheFileHoldTheSameBytes)
     const QString name = folder.file(QStringLiteral("d.frd"));
     ASSERT_TRUE(d.SaveToFile(name));
     EXPECT_EQ(folder.read(QStringLiteral("d.frd")), QByteArray(1, 25) + bytes);
-    DataDictionary back;
+    DataDictionary back(lib);
     ASSERT_TRUE(back.LoadFromFile(name));
     EXPECT_EQ(entries(back.Variables), entries(d.Variables));
     EXPECT_EQ(entries(back.BandDatasources), entries(d.BandDatasources));
@@ -128,12 +126,12 @@ QByteArray oldestSection(bool complete)
 
 TEST_F(DataDictionaryTest, TheOldestLayoutGivesItsVariablesAndValues)
 {
-    DataDictionary d;
+    DataDictionary d(lib);
     load(d, oldestSection(true));
     EXPECT_EQ(entries(d.Variables), QStringList({QStringLiteral(" Группа="), QStringLiteral("Клиент=Table1.\"NAME\""),
                                                  QStringLiteral("Страница=PAGE#"),
                                                  QStringLiteral("Текст=Просто текст")}));
-    DataDictionary cut;
+    DataDictionary cut(lib);
     EXPECT_THROW(load(cut, oldestSection(false)), StreamReadError);
 }
 
@@ -153,7 +151,7 @@ TEST_F(DataDictionaryTest, NamesAreTurnedOverOnlyWhenTheFirstIsNoCategory)
         for (const QString &n : c.stored)
             s.str(n).str(QString());
         s.i32(0).i32(0);
-        DataDictionary d;
+        DataDictionary d(lib);
         load(d, s.b);
         EXPECT_EQ(entries(d.Variables), c.read);
     }
@@ -166,7 +164,7 @@ TEST_F(DataDictionaryTest, EmptyAliasesOfTheOlderSectionArePruned)
     s.i32(3).str(QStringLiteral("Table1.NAME")).str(QString()).str(QStringLiteral("Table1.GONE")).str(QString());
     s.str(QStringLiteral("Table1.ID")).str(QStringLiteral("Номер"));
     s.i32(2).str(QStringLiteral("Data1")).str(QString()).str(QStringLiteral("Data2")).str(QStringLiteral("Д"));
-    DataDictionary d;
+    DataDictionary d(lib);
     load(d, s.b);
     EXPECT_EQ(entries(d.FieldAliases), QStringList({QStringLiteral("Table1.NAME="), QStringLiteral("Table1.ID=Номер")}));
     EXPECT_EQ(entries(d.BandDatasources), QStringList{QStringLiteral("Data2=Д")});
@@ -174,7 +172,7 @@ TEST_F(DataDictionaryTest, EmptyAliasesOfTheOlderSectionArePruned)
 
 TEST_F(DataDictionaryTest, DisabledEntriesHideDataSets)
 {
-    DataDictionary d;
+    DataDictionary d(lib);
     d.DisabledDatasets = {QStringLiteral("Query*"), QStringLiteral("Table9")};
     struct Case {
         const char *name;
@@ -195,13 +193,13 @@ TEST_F(DataDictionaryTest, FieldReferencesReachTheSameField)
     for (const char *text : {"Table1.NAME", "Table1.\"NAME\"", "Form1.Table1.NAME", "Form1.Table1.\"NAME\""}) {
         db::DataSet *dataSet = nullptr;
         QString field;
-        ParseFieldReference(QString::fromLatin1(text), dataSet, field);
+        ParseFieldReference(lib, QString::fromLatin1(text), dataSet, field);
         EXPECT_EQ(dataSet, table.get()) << text;
         EXPECT_EQ(field, QStringLiteral("NAME")) << text;
     }
     db::DataSet *dataSet = nullptr;
     QString field;
-    ParseFieldReference(QStringLiteral("Table1.MISSING"), dataSet, field);
+    ParseFieldReference(lib, QStringLiteral("Table1.MISSING"), dataSet, field);
     EXPECT_TRUE(field.isEmpty());
 
     DataDictionary &d = *FileDictionary(report);
@@ -221,14 +219,14 @@ TEST_F(DataDictionaryTest, FieldReferencesReachTheSameField)
 TEST_F(DataDictionaryTest, VariablesTakeGlobalValuesAndEvaluateTheirText)
 {
     DataDictionary &d = *FileDictionary(report);
-    library().ReportParser.OnGetValue = [&](const QString &name, Variant &value) {
+    lib.ReportParser.OnGetValue = [&](const QString &name, Variant &value) {
         if (d.IsVariable(name))
             value = d.GetValue(name);
     };
     d.Variables.SetVariable(QStringLiteral("Total"), Variant(QStringLiteral("1 + 2")));
     d.Variables.SetVariable(QStringLiteral("Shared"), Variant(QStringLiteral("5")));
     d.Variables.SetVariable(QStringLiteral("Client"), Variant(QStringLiteral("Table1.NAME")));
-    library().ReportVariables.SetVariable(QStringLiteral("Shared"), Variant(QStringLiteral("глобальная")));
+    lib.ReportVariables.SetVariable(QStringLiteral("Shared"), Variant(QStringLiteral("глобальная")));
     EXPECT_EQ(d.GetValue(QStringLiteral("Total")).toInt(), 3);
     EXPECT_EQ(d.GetValue(QStringLiteral("Shared")).toString(), QStringLiteral("глобальная"));
     EXPECT_TRUE(d.IsVariable(QStringLiteral("Client")));
@@ -270,28 +268,28 @@ TEST_F(DataDictionaryTest, NullFieldsGiveTheirTypesEmptyValue)
         EXPECT_EQ(v.toString(), c.expected.toString()) << c.field;
     }
     form->Add(QStringLiteral("Nulls"))->DataSet = &nulls;
-    EXPECT_TRUE(FieldIsNull(QStringLiteral("Nulls.S")));
-    EXPECT_FALSE(FieldIsNull(QStringLiteral("Table1.NAME")));
-    EXPECT_TRUE(FieldIsNull(QStringLiteral("Nowhere.S")));
+    EXPECT_TRUE(FieldIsNull(lib, QStringLiteral("Nulls.S")));
+    EXPECT_FALSE(FieldIsNull(lib, QStringLiteral("Table1.NAME")));
+    EXPECT_TRUE(FieldIsNull(lib, QStringLiteral("Nowhere.S")));
 }
 
 TEST_F(DataDictionaryTest, ComponentListsNameComponentsFromTheOwner)
 {
-    Component *module = components().AddContainer(QStringLiteral("Module"));
+    Component *module = lib.Components.AddContainer(QStringLiteral("Module"));
     Component *frame = module->Add(QStringLiteral("Frame"));
     frame->Add(QStringLiteral("Deep"))->DataSet = table.get();
     module->Add(QStringLiteral("Top"))->DataSet = table.get();
     QStringList names;
-    for (const ListedComponent &c : FillComponentList(form, ComponentClass::AnyDataSet))
+    for (const ListedComponent &c : FillComponentList(lib.Components, form, ComponentClass::AnyDataSet))
         names << c.Name;
     EXPECT_EQ(names, QStringList({QStringLiteral("Table1"), QStringLiteral("Module.Frame.Deep"),
                                   QStringLiteral("Module.Top")}));
-    EXPECT_EQ(FindComponentEx(form, QStringLiteral("Module.Frame.Deep"))->Name, QStringLiteral("Deep"));
-    EXPECT_EQ(FindComponentEx(form, QStringLiteral("table1"))->Name, QStringLiteral("Table1"));
-    EXPECT_EQ(FindComponentEx(form, QStringLiteral("Module.Nothing")), nullptr);
+    EXPECT_EQ(FindComponentEx(lib.Components, form, QStringLiteral("Module.Frame.Deep"))->Name, QStringLiteral("Deep"));
+    EXPECT_EQ(FindComponentEx(lib.Components, form, QStringLiteral("table1"))->Name, QStringLiteral("Table1"));
+    EXPECT_EQ(FindComponentEx(lib.Components, form, QStringLiteral("Module.Nothing")), nullptr);
 
     bool virtualSet = false;
-    std::unique_ptr<Dataset> counted(ResolveDataset(QStringLiteral("3"), virtualSet));
+    std::unique_ptr<Dataset> counted(ResolveDataset(lib, QStringLiteral("3"), virtualSet));
     ASSERT_NE(counted, nullptr);
     EXPECT_TRUE(virtualSet);
     EXPECT_EQ(counted->RangeEndCount, 3);

@@ -2,6 +2,7 @@
 // dock, out of it into a float window and back onto a dock, and the places
 // of toolbars restored from the settings store.
 
+#include "reports/model/ReportLibrary.h"
 #include "reports/ui/DockWidgets.h"
 
 #include "platform/Registry.h"
@@ -31,12 +32,13 @@ QPixmap glyph(QColor colour)
 
 class DockWidgets : public ::testing::Test {
 protected:
+    reports::ReportLibrary lib;
     void SetUp() override
     {
         previous_ = platform::Registry::instance().storageFile();
         platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg")));
-        root_ = docking::RegistryRoot();
-        docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\Tolvane"));
+        root_ = docking::RegistryRoot(lib);
+        docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\Tolvane"));
 
         form_.setObjectName(QStringLiteral("frDesignerForm"));
         form_.setGeometry(100, 100, 600, 400);
@@ -55,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        docking::SetRegistryRoot(root_);
+        docking::SetRegistryRoot(lib, root_);
         platform::Registry::instance().setStorageFile(previous_);
     }
 
@@ -219,12 +221,12 @@ TEST_F(DockWidgets, ToolbarPlacesRoundTripThroughTheSettingsStore)
     // Docked in another dock.
     bar_->DockTo(left_, 0, 40);
     const QRect docked = bar_->geometry();
-    SaveToolbarSettings(bar_);
+    SaveToolbarSettings(lib, bar_);
     bar_->AddToDock(bottom_);
     // Added at the far edge by the size it has lying down, one row deep.
     EXPECT_EQ(bar_->geometry(), QRect(0, 1, 89, 26));
     EXPECT_EQ(bottom_->height(), 27);
-    RestoreToolbarSettings(bar_);
+    RestoreToolbarSettings(lib, bar_);
     EXPECT_EQ(bar_->Dock(), left_);
     EXPECT_EQ(bar_->geometry(), docked);
     EXPECT_TRUE(bar_->GetBarVisible());
@@ -233,10 +235,10 @@ TEST_F(DockWidgets, ToolbarPlacesRoundTripThroughTheSettingsStore)
     // Floating, hidden.
     bar_->MakeFloat(700, 300);
     bar_->SetBarVisible(false);
-    SaveToolbarSettings(bar_);
+    SaveToolbarSettings(lib, bar_);
     bar_->DockTo(top_, 0, 0);
     bar_->SetBarVisible(true);
-    RestoreToolbarSettings(bar_);
+    RestoreToolbarSettings(lib, bar_);
     ASSERT_TRUE(bar_->IsFloat());
     EXPECT_EQ(bar_->GetFloatWindow()->pos(), QPoint(700, 300));
     EXPECT_FALSE(bar_->GetBarVisible());
@@ -247,8 +249,8 @@ TEST_F(DockWidgets, RestoringWithoutASectionOrWithAForeignDockNameLeavesTheToolb
     TfrToolBar *second = makeBar(QStringLiteral("frToolBar2"));
     second->AddToDock(top_);
     const QRect first = bar_->geometry(), below = second->geometry();
-    RestoreToolbarSettings(bar_); // no section
-    RestoreToolbarSettings(second);
+    RestoreToolbarSettings(lib, bar_); // no section
+    RestoreToolbarSettings(lib, second);
     EXPECT_EQ(bar_->geometry(), first);
     EXPECT_EQ(second->geometry(), below);
     EXPECT_EQ(bar_->Dock(), top_);
@@ -261,7 +263,7 @@ TEST_F(DockWidgets, RestoringWithoutASectionOrWithAForeignDockNameLeavesTheToolb
         SCOPED_TRACE(name.toStdString());
         ASSERT_TRUE(platform::Registry::instance().writeString(platform::RegRoot::CurrentUser, key,
                                                                QStringLiteral("DockName"), name));
-        RestoreToolbarSettings(bar_);
+        RestoreToolbarSettings(lib, bar_);
         EXPECT_EQ(bar_->parentWidget(), top_);
         EXPECT_EQ(bar_->geometry(), first);
     }

@@ -1,6 +1,7 @@
 // Docks and toolbars on rectangles: rows, drags along and out of a dock,
 // dropping onto docks, and the places kept in the settings store.
 
+#include "reports/model/ReportLibrary.h"
 #include "reports/output/Docking.h"
 
 #include "platform/Registry.h"
@@ -210,16 +211,17 @@ namespace {
 
 class DockingSettings : public ::testing::Test {
 protected:
+    reports::ReportLibrary lib;
     void SetUp() override
     {
         previous_ = platform::Registry::instance().storageFile();
         platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg")));
-        root_ = RegistryRoot();
-        SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\Tolvane"));
+        root_ = RegistryRoot(lib);
+        SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\Tolvane"));
     }
     void TearDown() override
     {
-        SetRegistryRoot(root_);
+        SetRegistryRoot(lib, root_);
         platform::Registry::instance().setStorageFile(previous_);
     }
     testsupport::TempFolder dir_;
@@ -233,16 +235,16 @@ TEST_F(DockingSettings, ToolbarPlacementRoundTripsAndDefaultsToTheCurrentState)
     const ToolbarPlacement current{false, true, QRect(5, 0, 200, 26), QStringLiteral("frDock1")};
     auto docks = [](const QString &name) { return name.startsWith(QStringLiteral("frDock")); };
     // No section: where it is, docked and visible.
-    ToolbarPlacement p = RestoreToolbarSettings(QStringLiteral("frTB1"), current, docks);
+    ToolbarPlacement p = RestoreToolbarSettings(lib, QStringLiteral("frTB1"), current, docks);
     EXPECT_FALSE(p.floating);
     EXPECT_TRUE(p.visible);
     EXPECT_EQ(p.bounds, current.bounds);
     EXPECT_EQ(p.dockName, QStringLiteral("frDock1"));
 
     const ToolbarPlacement saved{false, false, QRect(-3, 26, 180, 26), QStringLiteral("frDock2")};
-    ASSERT_TRUE(SaveToolbarSettings(QStringLiteral("frTB1"), saved));
+    ASSERT_TRUE(SaveToolbarSettings(lib, QStringLiteral("frTB1"), saved));
     platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg"))); // reload
-    p = RestoreToolbarSettings(QStringLiteral("frTB1"), current, docks);
+    p = RestoreToolbarSettings(lib, QStringLiteral("frTB1"), current, docks);
     EXPECT_FALSE(p.visible);
     EXPECT_EQ(p.bounds, saved.bounds);
     EXPECT_EQ(p.dockName, QStringLiteral("frDock2"));
@@ -252,8 +254,8 @@ TEST_F(DockingSettings, ToolbarPlacementRoundTripsAndDefaultsToTheCurrentState)
               QStringLiteral("-3"));
 
     // A floating toolbar names no dock.
-    ASSERT_TRUE(SaveToolbarSettings(QStringLiteral("frTB2"), {true, true, QRect(300, 200, 180, 26), {}}));
-    p = RestoreToolbarSettings(QStringLiteral("frTB2"), current, docks);
+    ASSERT_TRUE(SaveToolbarSettings(lib, QStringLiteral("frTB2"), {true, true, QRect(300, 200, 180, 26), {}}));
+    p = RestoreToolbarSettings(lib, QStringLiteral("frTB2"), current, docks);
     EXPECT_TRUE(p.floating);
     EXPECT_EQ(p.bounds.topLeft(), QPoint(300, 200));
     EXPECT_FALSE(platform::Registry::instance().valueExists(
@@ -267,7 +269,7 @@ TEST_F(DockingSettings, ADockNameOfAnotherComponentKeepsTheCurrentDock)
     ASSERT_TRUE(reg.writeString(platform::RegRoot::CurrentUser, key, u"DockName", QStringLiteral("ExitBtn")));
     ASSERT_TRUE(reg.writeValue(platform::RegRoot::CurrentUser, key, u"XPosition", quint32(40))); // a number, not text
     const ToolbarPlacement current{false, true, QRect(5, 0, 200, 26), QStringLiteral("frDock1")};
-    const ToolbarPlacement p = RestoreToolbarSettings(
+    const ToolbarPlacement p = RestoreToolbarSettings(lib, 
         key.section(QLatin1Char('\\'), -1), current, [](const QString &n) { return n == QStringLiteral("frDock2"); });
     EXPECT_EQ(p.dockName, QStringLiteral("frDock1"));
     EXPECT_EQ(p.bounds.x(), 40);
@@ -276,12 +278,12 @@ TEST_F(DockingSettings, ADockNameOfAnotherComponentKeepsTheCurrentDock)
 TEST_F(DockingSettings, FormPlacementRoundTripsAndStartsMaximized)
 {
     const QRect current(10, 20, 640, 480);
-    FormPlacement p = RestoreFormSettings(QStringLiteral("TfrPreviewForm"), current);
+    FormPlacement p = RestoreFormSettings(lib, QStringLiteral("TfrPreviewForm"), current);
     EXPECT_TRUE(p.maximized);
     EXPECT_EQ(p.bounds, current);
-    ASSERT_TRUE(SaveFormSettings(QStringLiteral("TfrPreviewForm"), {QRect(-8, 30, 800, 600), false}));
+    ASSERT_TRUE(SaveFormSettings(lib, QStringLiteral("TfrPreviewForm"), {QRect(-8, 30, 800, 600), false}));
     platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg")));
-    p = RestoreFormSettings(QStringLiteral("TfrPreviewForm"), current);
+    p = RestoreFormSettings(lib, QStringLiteral("TfrPreviewForm"), current);
     EXPECT_FALSE(p.maximized);
     EXPECT_EQ(p.bounds, QRect(-8, 30, 800, 600));
 }

@@ -31,9 +31,9 @@ class ExcelExportTest : public ::testing::Test {
 protected:
     // A fresh report library for each test, made before the services are
     // installed in it.
-    ReportLibrary library_;
+    ReportLibrary lib;
     RecordingServers servers;
-    reports::ScopedLibraryService<reports::SpreadsheetServers> use{library().Spreadsheets, servers};
+    reports::ScopedLibraryService<reports::SpreadsheetServers> use{lib.Spreadsheets, servers};
 };
 
 TEST(ExcelNames, ColumnNamesAndRowHeights)
@@ -63,7 +63,7 @@ struct Obj {
 };
 
 // Pages of text objects through the filter's hooks, then the export.
-void exportPages(TfrOLEExcelExport &filter, const std::vector<Obj> &objects, int pages, const QString &file,
+void exportPages(reports::ReportLibrary &lib, TfrOLEExcelExport &filter, const std::vector<Obj> &objects, int pages, const QString &file,
                  std::vector<std::unique_ptr<View>> extra = {})
 {
     filter.OnBeginDoc();
@@ -72,7 +72,7 @@ void exportPages(TfrOLEExcelExport &filter, const std::vector<Obj> &objects, int
         for (const Obj &o : objects) {
             if (o.page != page)
                 continue;
-            MemoView memo;
+            MemoView memo(&lib);
             memo.SetBounds(o.x, o.y, o.w, o.h);
             memo.Memo = QStringList{o.text};
             memo.FrameTyp = o.frame;
@@ -99,11 +99,11 @@ TEST_F(ExcelExportTest, CallsForTwoPages)
 {
     platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
     testsupport::TempFolder folder;
-    TfrOLEExcelExport filter;
+    TfrOLEExcelExport filter(lib);
     filter.ShowDialog = false;
     ASSERT_EQ(filter.ShowModal(), 1);
     const QString file = folder.file("book.xlsx");
-    exportPages(filter, kObjects, 2, file);
+    exportPages(lib, filter, kObjects, 2, file);
     EXPECT_EQ(servers.log, QStringList({
         "Start",
         "Margins 0 0 0 0",
@@ -166,42 +166,42 @@ TEST_F(ExcelExportTest, Variants)
     };
     {
         SCOPED_TRACE("as text");
-        TfrOLEExcelExport filter;
+        TfrOLEExcelExport filter(lib);
         filter.AsText = true;
-        exportPages(filter, kObjects, 2, folder.file("a.xlsx"));
+        exportPages(lib, filter, kObjects, 2, folder.file("a.xlsx"));
         EXPECT_TRUE(servers.log.contains("Values \"Итог\" \"12,5\" -"));
     }
     {
         SCOPED_TRACE("pages 2 to 3 of 3");
         servers.log.clear();
         // The page count of the report being exported ends an open range.
-        TfrReport report;
+        TfrReport report(lib);
         for (int i = 0; i < 3; ++i) {
-            Page page;
+            Page page(lib);
             page.ChangePaper(9, 0, 0, -1, 0);
             report.EMFPages->Add(page);
         }
-        library().State.CurrentReport = &report;
-        TfrOLEExcelExport filter;
+        lib.State.CurrentReport = &report;
+        TfrOLEExcelExport filter(lib);
         filter.PageRange = "2 -";
         std::vector<Obj> three = {{0, 0, 0, 50, 10, "one"}, {1, 0, 0, 50, 10, "two"}, {2, 0, 0, 50, 10, "three"}};
-        exportPages(filter, three, 3, folder.file("b.xlsx"));
+        exportPages(lib, filter, three, 3, folder.file("b.xlsx"));
         EXPECT_FALSE(servers.log.contains("Values \"one\" -"));
         EXPECT_TRUE(servers.log.contains("Values \"two\" -"));
         EXPECT_TRUE(servers.log.contains("Values \"three\" -"));
-        library().State.CurrentReport = nullptr;
+        lib.State.CurrentReport = nullptr;
     }
     {
         SCOPED_TRACE("pictures");
         for (const bool pictures : {true, false}) {
             servers.log.clear();
-            TfrOLEExcelExport filter;
+            TfrOLEExcelExport filter(lib);
             filter.ExportPictures = pictures;
             std::vector<std::unique_ptr<View>> extra;
-            auto line = std::make_unique<LineView>();
+            auto line = std::make_unique<LineView>(&lib);
             line->SetBounds(0, 40, 40, 20);
             extra.push_back(std::move(line));
-            exportPages(filter, kObjects, 1, folder.file("c.xlsx"), std::move(extra));
+            exportPages(lib, filter, kObjects, 1, folder.file("c.xlsx"), std::move(extra));
             EXPECT_EQ(servers.log.contains("Paste 41x21"), pictures);
             EXPECT_EQ(has("Picture 1 "), pictures);
         }
@@ -210,10 +210,10 @@ TEST_F(ExcelExportTest, Variants)
         SCOPED_TRACE("cancelled while the rows are processed");
         servers.log.clear();
         CancelRows cancel;
-        ScopedLibraryService use(library().Dialogs, cancel);
-        TfrOLEExcelExport filter;
+        ScopedLibraryService use(lib.Dialogs, cancel);
+        TfrOLEExcelExport filter(lib);
         const QString file = folder.file("d.xlsx");
-        exportPages(filter, kObjects, 2, file);
+        exportPages(lib, filter, kObjects, 2, file);
         EXPECT_FALSE(has("RowHeight"));
         EXPECT_FALSE(has("Style "));
         EXPECT_FALSE(has("Merge"));
@@ -230,8 +230,8 @@ TEST_F(ExcelExportTest, FailuresAreReported)
     testsupport::TempFolder folder;
     const QString file = folder.write(QStringLiteral("old.xlsx"), QByteArray("old workbook"));
     servers.saves = false;
-    TfrOLEExcelExport filter;
-    EXPECT_THROW(exportPages(filter, kObjects, 1, file), std::runtime_error);
+    TfrOLEExcelExport filter(lib);
+    EXPECT_THROW(exportPages(lib, filter, kObjects, 1, file), std::runtime_error);
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old workbook");
@@ -239,9 +239,9 @@ TEST_F(ExcelExportTest, FailuresAreReported)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"old.xlsx"}));
 
     SpreadsheetServers none;
-    ScopedLibraryService nothing(library().Spreadsheets, none);
-    TfrOLEExcelExport unstarted;
-    EXPECT_THROW(exportPages(unstarted, kObjects, 1, folder.file("new.xlsx")), std::runtime_error);
+    ScopedLibraryService nothing(lib.Spreadsheets, none);
+    TfrOLEExcelExport unstarted(lib);
+    EXPECT_THROW(exportPages(lib, unstarted, kObjects, 1, folder.file("new.xlsx")), std::runtime_error);
 }
 
 } // namespace
@@ -252,8 +252,8 @@ TEST_F(ExcelExportTest, FailuresAreReported)
 TEST_F(ExcelExportTest, TheWorkbookIsNamedByItsFormatAndOpenedWhenAsked)
 {
     testsupport::TempFolder folder;
-    TfrOLEExcelExport filter;
-    const auto &filters = ExportFilters();
+    TfrOLEExcelExport filter(lib);
+    const auto &filters = ExportFilters(lib);
     const auto entry = std::find_if(filters.begin(), filters.end(), [&](const ExportFilterInfo &f) { return f.Filter == &filter; });
     ASSERT_NE(entry, filters.end());
     EXPECT_EQ(entry->FilterExt, QStringLiteral("*.xlsx"));
@@ -263,13 +263,14 @@ TEST_F(ExcelExportTest, TheWorkbookIsNamedByItsFormatAndOpenedWhenAsked)
 
     QStringList opened;
     bool opens = true;
-    library().OpenShell = [&](const QString &target) {
+    lib.OpenShell = [&](const QString &target) {
         opened << target;
         return opens;
     };
     struct Reset {
-        ~Reset() { library().OpenShell = {}; }
-    } reset;
+        ReportLibrary &lib;
+        ~Reset() { lib.OpenShell = {}; }
+    } reset{lib};
     struct Case {
         const char *what;
         bool openAfter, opens;
@@ -285,7 +286,7 @@ TEST_F(ExcelExportTest, TheWorkbookIsNamedByItsFormatAndOpenedWhenAsked)
         if (c.messages)
             answers.reply(platform::mrOk);
         filter.OpenAfterExport = c.openAfter;
-        exportPages(filter, kObjects, 1, file);
+        exportPages(lib, filter, kObjects, 1, file);
         EXPECT_TRUE(QFile::exists(file));
         EXPECT_EQ(opened, c.openAfter ? QStringList{QUrl::fromLocalFile(file).toString()} : QStringList());
         ASSERT_EQ(answers.messages().size(), size_t(c.messages));
@@ -297,6 +298,6 @@ TEST_F(ExcelExportTest, TheWorkbookIsNamedByItsFormatAndOpenedWhenAsked)
     opened.clear();
     servers.saves = false;
     filter.OpenAfterExport = true;
-    EXPECT_THROW(exportPages(filter, kObjects, 1, folder.file("new.xlsx")), std::runtime_error);
+    EXPECT_THROW(exportPages(lib, filter, kObjects, 1, folder.file("new.xlsx")), std::runtime_error);
     EXPECT_TRUE(opened.isEmpty());
 }

@@ -54,12 +54,12 @@ inline std::vector<std::vector<QVariant>> parcels(int count)
 // machine; `report.PrepareReport()` builds it.
 struct ParcelReport : Built {
     FixedMeasuring measuring;
-    reports::ScopedLibraryService<reports::TextMeasuring> fixedWidth{library().Measuring, measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> fixedWidth{report.Library().Measuring, measuring};
     platform::ScopedService<platform::DecimalSeparator> comma{platform::DecimalSeparator{u','}};
 
-    explicit ParcelReport(int rows)
+    ParcelReport(ReportLibrary &lib, int rows) : Built(lib)
     {
-        RegisterShapeAddIn();
+        RegisterShapeAddIn(lib);
         add("Parcels", {"NUM", "NAME", "AREA"}, parcels(rows));
         PageBuilder b(addPage(report, 1000, 900));
 
@@ -68,7 +68,7 @@ struct ParcelReport : Built {
         title.Font.Style = 2; // bold
         title.Font.Size = 12;
         auto shape = [&](const QString &name, int left, quint8 kind, std::uint32_t fill) {
-            auto s = std::make_unique<ShapeView>();
+            auto s = std::make_unique<ShapeView>(&lib);
             s->Name = name;
             s->SetBounds(left, 10, 40, 40);
             s->ShapeType = kind;
@@ -79,12 +79,12 @@ struct ParcelReport : Built {
         shape("Fill", 310, skRectangle, 0xC0C0C0);
         shape("Cross", 360, skDiagonal1, clNone);
         shape("Oval", 410, skEllipse, 0x00FFFF);
-        auto picture = std::make_unique<PictureView>();
+        auto picture = std::make_unique<PictureView>(&lib);
         picture->Name = "Logo";
         picture->SetBounds(460, 10, 40, 40);
         picture->Picture.loadFromBytes(pictureFile());
         b.page().Add(std::move(picture));
-        auto rule = std::make_unique<LineView>();
+        auto rule = std::make_unique<LineView>(&lib);
         rule->Name = "Rule";
         rule->SetBounds(13, 58, 286, 0);
         rule->FrameTyp = frftTop;

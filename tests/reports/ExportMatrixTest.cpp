@@ -18,9 +18,7 @@ using namespace reports;
 class ExportMatrixTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
-    void TearDown() override { library_.reset(); }
+    ReportLibrary lib;
 };
 
 // One object of a case: "T" text, "L" line, "P" picture.
@@ -33,18 +31,18 @@ struct Obj {
     quint16 frame = 0;
 };
 
-std::unique_ptr<View> make(const Obj &o)
+std::unique_ptr<View> make(reports::ReportLibrary &lib, const Obj &o)
 {
     std::unique_ptr<View> v;
     if (o.kind == 'T') {
-        auto memo = std::make_unique<MemoView>();
+        auto memo = std::make_unique<MemoView>(&lib);
         memo->Memo = QStringList{o.text};
         memo->Font.Color = o.fontColor;
         v = std::move(memo);
     } else if (o.kind == 'L') {
-        v = std::make_unique<LineView>();
+        v = std::make_unique<LineView>(&lib);
     } else {
-        v = std::make_unique<PictureView>();
+        v = std::make_unique<PictureView>(&lib);
     }
     v->SetBounds(o.x, o.y, o.w, o.h);
     v->FillColor = o.fill;
@@ -111,7 +109,7 @@ TEST_F(ExportMatrixTest, Cases)
         m.Inaccuracy = c.inaccuracy;
         m.MaxCellHeight = c.maxCellHeight;
         for (const Obj &o : c.objects) {
-            auto v = make(o);
+            auto v = make(lib, o);
             m.AddObject(*v);
         }
         m.Prepare();
@@ -130,8 +128,8 @@ TEST_F(ExportMatrixTest, CutPiecesKeepTheirEdgesFrames)
 {
     TfrIEMatrix m;
     m.ShowProgress = false;
-    auto a = make({'T', 0, 0, 100, 100, "a", clNone, 0, 15});
-    auto b = make({'T', 50, 50, 50, 50, "b"});
+    auto a = make(lib, {'T', 0, 0, 100, 100, "a", clNone, 0, 15});
+    auto b = make(lib, {'T', 50, 50, 50, 50, "b"});
     m.AddObject(*a);
     m.AddObject(*b);
     m.Prepare();
@@ -167,9 +165,9 @@ TEST_F(ExportMatrixTest, FillIsInheritedAndStylesShared)
     for (const std::uint32_t fontColor : {0u, grey}) {
         TfrIEMatrix m;
         m.ShowProgress = false;
-        auto under = make({'T', 0, 0, 100, 100, "u", grey});
-        auto top = make({'T', 10, 10, 20, 20, "t", clNone, fontColor});
-        auto twin = make({'T', 10, 60, 20, 20, "w", clNone, fontColor});
+        auto under = make(lib, {'T', 0, 0, 100, 100, "u", grey});
+        auto top = make(lib, {'T', 10, 10, 20, 20, "t", clNone, fontColor});
+        auto twin = make(lib, {'T', 10, 60, 20, 20, "w", clNone, fontColor});
         for (View *v : {under.get(), top.get(), twin.get()})
             m.AddObject(*v);
         EXPECT_EQ(m.StyleCount(), 2) << "the two texts share a style";
@@ -185,10 +183,10 @@ TEST_F(ExportMatrixTest, PagesStackAndEndsAreKept)
 {
     TfrIEMatrix m;
     m.ShowProgress = false;
-    auto first = make({'T', 0, 10, 10, 30, "a"});
+    auto first = make(lib, {'T', 0, 10, 10, 30, "a"});
     m.AddObject(*first);
     m.AddPage();
-    auto second = make({'T', 0, -5, 10, 20, "b"});
+    auto second = make(lib, {'T', 0, -5, 10, 20, "b"});
     m.AddObject(*second);
     m.AddPage();
     EXPECT_EQ(m.PageBottom(0), 40);
@@ -209,7 +207,7 @@ TEST_F(ExportMatrixTest, PictureIsDrawnIntoItsBitmap)
     TfrIEMatrix m;
     m.ShowProgress = false;
     m.AddPage();
-    auto line = make({'L', 5, 7, 20, 10, {}, clNone, 0, 0});
+    auto line = make(lib, {'L', 5, 7, 20, 10, {}, clNone, 0, 0});
     line->FrameColor = 0x0000FF;
     m.AddObject(*line);
     const TfrIEMObject *obj = m.EntryObject(0);
@@ -236,7 +234,7 @@ TEST_F(ExportMatrixTest, ShapesAsLinesCellsOrPictures)
     for (const auto &c : cases) {
         TfrIEMatrix m;
         m.ShowProgress = false;
-        ShapeView shape;
+        ShapeView shape(&lib);
         shape.ShapeType = c.kind;
         shape.SetBounds(10, 10, 40, 20);
         shape.FillColor = c.fill;

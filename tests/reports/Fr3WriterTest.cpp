@@ -30,17 +30,15 @@ namespace {
 class Fr3WriterTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetReportPrinter();
-        components().Clear();
+        resetReportPrinter(lib);
+        lib.Components.Clear();
     }
     void TearDown() override
     {
-        components().Clear();
-        library_.reset();
+        lib.Components.Clear();
     }
 };
 
@@ -71,7 +69,7 @@ const QString kEmptyReport = QStringLiteral(
 
 TEST_F(Fr3WriterTest, OneEmptyPage)
 {
-    TfrReport report;
+    TfrReport report(lib);
     AddTemplatePage(report);
     fixedInfo(report);
     const QString page = QStringLiteral(
@@ -84,14 +82,14 @@ TEST_F(Fr3WriterTest, OneEmptyPage)
 
 TEST_F(Fr3WriterTest, ASmallTemplate)
 {
-    TfrReport report;
+    TfrReport report(lib);
     Page *page = AddTemplatePage(report);
     page->MarginLeft = 100;
     fixedInfo(report);
     report.ReportName = QStringLiteral("Тест");
     report.ReportPassword = QStringLiteral("ab");
 
-    auto memo = std::make_unique<MemoView>();
+    auto memo = std::make_unique<MemoView>(&lib);
     memo->Name = QStringLiteral("Memo1");
     memo->SetBounds(110, 20, 200, 30);
     memo->Memo = {QStringLiteral("a<b"), QStringLiteral("c")};
@@ -102,11 +100,11 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
     memo->DisplayFormatCode = (1 << 24) | (1 << 16) | ',';
     memo->Restrictions = frrfDontEditMemo | frrfDontMove;
     page->Add(std::move(memo));
-    auto cross = std::make_unique<BandView>();
+    auto cross = std::make_unique<BandView>(&lib);
     cross->Name = QStringLiteral("Cross1");
     cross->SetBandType(btCrossData);
     page->Add(std::move(cross));
-    auto band = std::make_unique<BandView>();
+    auto band = std::make_unique<BandView>(&lib);
     band->Name = QStringLiteral("Header1");
     band->SetBandType(btGroupHeader);
     band->SetBounds(0, 60, 700, 20);
@@ -150,16 +148,16 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
 
 TEST_F(Fr3WriterTest, DataSetsAndVariablesGoIntoThePropertyStream)
 {
-    Component *form = components().AddContainer(QStringLiteral("Form1"));
+    Component *form = lib.Components.AddContainer(QStringLiteral("Form1"));
     db::MemoryTable table(db::FieldDefs{{QStringLiteral("NAME"), db::FieldType::String, 20, 0}});
     form->Add(QStringLiteral("Table1"))->DataSet = &table;
     DBDataSet source;
     source.SetDataSet(&table);
     form->Add(QStringLiteral("_frData"))->ReportDataset = &source;
 
-    TfrReport report;
+    TfrReport report(lib);
     report.Owner = form;
-    library().State.CurrentReport = &report;
+    lib.State.CurrentReport = &report;
     AddTemplatePage(report);
     fixedInfo(report);
     FileDictionary(report)->Variables.SetVariable(QStringLiteral("Client"), Variant(QStringLiteral("Table1.NAME")));
@@ -197,10 +195,10 @@ TEST_F(Fr3WriterTest, DataSetsAndVariablesGoIntoThePropertyStream)
 // shape its kind.
 TEST_F(Fr3WriterTest, AShapeWritesItsKind)
 {
-    TfrReport report;
+    TfrReport report(lib);
     Page *page = AddTemplatePage(report);
     fixedInfo(report);
-    auto shape = std::make_unique<ShapeView>();
+    auto shape = std::make_unique<ShapeView>(&lib);
     shape->Name = QStringLiteral("Shape1");
     shape->SetBounds(30, 40, 50, 60);
     shape->ShapeType = skEllipse;
@@ -218,7 +216,7 @@ TEST_F(Fr3WriterTest, AShapeWritesItsKind)
 // picture reads it back.
 TEST_F(Fr3WriterTest, APictureIsTheDefinedPropertyData)
 {
-    TfrReport report;
+    TfrReport report(lib);
     Page *page = AddTemplatePage(report);
     fixedInfo(report);
     QImage image(3, 2, QImage::Format_RGB32);
@@ -227,10 +225,10 @@ TEST_F(Fr3WriterTest, APictureIsTheDefinedPropertyData)
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "BMP"));
-    auto picture = std::make_unique<PictureView>();
+    auto picture = std::make_unique<PictureView>(&lib);
     picture->Name = QStringLiteral("Picture1");
     ASSERT_TRUE(picture->Picture.loadFromBytes(bmp));
-    auto empty = std::make_unique<PictureView>();
+    auto empty = std::make_unique<PictureView>(&lib);
     empty->Name = QStringLiteral("Picture2");
     page->Add(std::move(picture));
     page->Add(std::move(empty));
@@ -255,7 +253,7 @@ TEST_F(Fr3WriterTest, APictureIsTheDefinedPropertyData)
 TEST_F(Fr3WriterTest, TheFileTakesTheXmlExtensionAndTheSwitchIsTurnedOff)
 {
     testsupport::TempFolder folder;
-    TfrReport report;
+    TfrReport report(lib);
     AddTemplatePage(report);
     fixedInfo(report);
     ASSERT_TRUE(report.SaveToFR3File(folder.file(QStringLiteral("r.frf"))));

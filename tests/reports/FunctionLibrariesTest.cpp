@@ -21,35 +21,33 @@ using platform::VarType;
 namespace {
 
 // The parser asks the registered libraries, as the report component does.
-void startLibraries(std::optional<ReportLibrary> &lib)
+void startLibraries(ReportLibrary &lib)
 {
-    lib.emplace();
-    RegisterStandardFunctionLibraries();
-    library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
-        value = library().ReportVariables.GetVariable(name);
+    RegisterStandardFunctionLibraries(lib);
+    lib.ReportParser.OnGetValue = [&lib](const QString &name, Variant &value) {
+        value = lib.ReportVariables.GetVariable(name);
     };
-    library().ReportParser.OnFunction = [](const QString &name, const QString &p1, const QString &p2,
+    lib.ReportParser.OnFunction = [&lib](const QString &name, const QString &p1, const QString &p2,
                                            const QString &p3, Variant &result) {
         result = Variant(QStringLiteral("0"));
-        CallFunctionLibraries(name, p1, p2, p3, result);
+        CallFunctionLibraries(lib, name, p1, p2, p3, result);
     };
 }
 
 class LibraryFunctions : public testsupport::UnderSeparator {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
         UnderSeparator::SetUp();
-        startLibraries(library_);
+        startLibraries(lib);
     }
     void TearDown() override
     {
-        library().Aggregate = {};
-        library().IsNullField = {};
-        resetRegistries();
-        library_.reset();
+        lib.Aggregate = {};
+        lib.IsNullField = {};
+        resetRegistries(lib);
     }
 };
 
@@ -110,7 +108,7 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
-        const Variant v = library().ReportParser.Calc(QString::fromUtf8(c.expression));
+        const Variant v = lib.ReportParser.Calc(QString::fromUtf8(c.expression));
         EXPECT_EQ(v.type(), c.type);
         const QChar thousands = GetParam() == u',' ? QChar(0xA0) : QChar(u',');
         EXPECT_EQ(valueText(v), QString::fromUtf8(local(c.text, '@')).replace(u'~', thousands));
@@ -120,15 +118,15 @@ TEST_P(LibraryFunctions, EveryFunctionOfTheStandardLibrary)
 TEST_P(LibraryFunctions, InputAsksOnceAndACancelGivesThePreset)
 {
     InputAnswers input;
-    ScopedLibraryService dialogs(library().Dialogs, input);
-    EXPECT_EQ(library().ReportParser.Calc(QStringLiteral("INPUT('Номер' + ' участка', 'б/н')")).toString(), "б/н");
+    ScopedLibraryService dialogs(lib.Dialogs, input);
+    EXPECT_EQ(lib.ReportParser.Calc(QStringLiteral("INPUT('Номер' + ' участка', 'б/н')")).toString(), "б/н");
     EXPECT_EQ(input.asked, 1);
     EXPECT_EQ(input.askedCaption, "");
     EXPECT_EQ(input.askedPrompt, "Номер участка");
     EXPECT_EQ(input.preset, "б/н");
 
     input.answer = QStringLiteral("12");
-    EXPECT_EQ(library().ReportParser.Calc(QStringLiteral("INPUT('Номер') + '!'")).toString(), "12!");
+    EXPECT_EQ(lib.ReportParser.Calc(QStringLiteral("INPUT('Номер') + '!'")).toString(), "12!");
     EXPECT_EQ(input.asked, 2);
     EXPECT_EQ(input.preset, "");
 }
@@ -156,8 +154,8 @@ TEST_P(LibraryFunctions, MessageBoxNumbersItsButtons)
         QString expression = QString::fromUtf8(c.expression);
         for (const char *name : {"mb_YesNo", "mb_IconQuestion", "mb_OkCancel", "mb_IconWarning", "mb_Ok"})
             expression.replace(QString::fromLatin1(name),
-                               valueText(library().ScriptConstants.GetVariable(QString::fromLatin1(name))));
-        EXPECT_EQ(library().ReportParser.Calc(expression).toInt(), c.result);
+                               valueText(lib.ScriptConstants.GetVariable(QString::fromLatin1(name))));
+        EXPECT_EQ(lib.ReportParser.Calc(expression).toInt(), c.result);
         ASSERT_EQ(answers.messages().size(), ++i);
         EXPECT_EQ(answers.messages().back().type, c.type);
         EXPECT_EQ(answers.messages().back().buttons, c.buttons);
@@ -168,41 +166,41 @@ TEST_P(LibraryFunctions, MessageBoxNumbersItsButtons)
 TEST_P(LibraryFunctions, AggregatesGoToTheBandRuntime)
 {
     QStringList asked;
-    library().Aggregate = [&](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
+    lib.Aggregate = [&](int kind, const QString &p1, const QString &p2, const QString &p3, Variant &result) {
         asked << QStringLiteral("%1:%2:%3:%4:%5").arg(kind).arg(p1, p2, p3, result.toString());
         result = Variant(6);
     };
     for (const char *e : {"SUM([Цена], Band1)", "MIN(1)", "MAX(1)", "AVG(x, B, 1)", "COUNT(Band1, 1)"})
-        EXPECT_EQ(library().ReportParser.Calc(QString::fromUtf8(e)).toInt(), 6) << e;
+        EXPECT_EQ(lib.ReportParser.Calc(QString::fromUtf8(e)).toInt(), 6) << e;
     EXPECT_EQ(asked, QStringList({"11:[Цена]:Band1::0", "12:1:::0", "13:1:::0", "14:x:B:1:0", "15:Band1:1::0"}));
 }
 
 TEST_P(LibraryFunctions, FieldIsNullTakesTheArgumentsValueAsTheReference)
 {
     QStringList asked;
-    library().IsNullField = [&](const QString &reference) {
+    lib.IsNullField = [&](const QString &reference) {
         asked << reference;
         return reference == "Участки.\"Площадь\"";
     };
-    library().ReportVariables.SetVariable(QStringLiteral("ПОЛЕ"), Variant(QStringLiteral("Участки.Номер")));
-    EXPECT_TRUE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.\"Площадь\"')")).toBool());
-    EXPECT_FALSE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL(ПОЛЕ)")).toBool());
+    lib.ReportVariables.SetVariable(QStringLiteral("ПОЛЕ"), Variant(QStringLiteral("Участки.Номер")));
+    EXPECT_TRUE(lib.ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.\"Площадь\"')")).toBool());
+    EXPECT_FALSE(lib.ReportParser.Calc(QStringLiteral("FIELDISNULL(ПОЛЕ)")).toBool());
     EXPECT_EQ(asked, QStringList({"Участки.\"Площадь\"", "Участки.Номер"}));
 
     // Without a data dictionary no reference finds a data set.
-    library().IsNullField = {};
-    EXPECT_TRUE(library().ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.Номер')")).toBool());
+    lib.IsNullField = {};
+    EXPECT_TRUE(lib.ReportParser.Calc(QStringLiteral("FIELDISNULL('Участки.Номер')")).toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, LibraryFunctions, testsupport::separators(), testsupport::separatorName);
 
 TEST(FunctionCatalogue, CategoriesAndSortedLists)
 {
-    std::optional<ReportLibrary> lib;
+    ReportLibrary lib;
     startLibraries(lib);
-    EXPECT_EQ(GetCategoryList(), QStringList({"Агрегатные", "Арифметические", "Базы данных", "Дата и время",
+    EXPECT_EQ(GetCategoryList(lib), QStringList({"Агрегатные", "Арифметические", "Базы данных", "Дата и время",
                                               "Интерпретатор", "Логические", "Отчет", "Прочие", "Строковые"}));
-    const QStringList all = GetFunctionList(QString::fromUtf16(kAllFunctions));
+    const QStringList all = GetFunctionList(lib, QString::fromUtf16(kAllFunctions));
     EXPECT_EQ(all.size(), 67);
     QStringList sorted = all;
     std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
@@ -211,18 +209,18 @@ TEST(FunctionCatalogue, CategoriesAndSortedLists)
     EXPECT_EQ(all, sorted);
     EXPECT_EQ(all.front(), "AND");
     EXPECT_TRUE(all.contains("FIELDISNULL"));
-    EXPECT_EQ(GetFunctionList(QStringLiteral("агрегатные")), QStringList({"AVG", "COUNT", "MAX", "MIN", "SUM"}));
-    EXPECT_EQ(GetFunctionList(QStringLiteral("Логические")), QStringList({"AND", "FALSE", "NOT", "OR", "TRUE"}));
-    EXPECT_EQ(GetFunctionList(QStringLiteral("все функции")), QStringList{});
-    EXPECT_EQ(GetFunctionDescription(QStringLiteral("namecase")),
+    EXPECT_EQ(GetFunctionList(lib, QStringLiteral("агрегатные")), QStringList({"AVG", "COUNT", "MAX", "MIN", "SUM"}));
+    EXPECT_EQ(GetFunctionList(lib, QStringLiteral("Логические")), QStringList({"AND", "FALSE", "NOT", "OR", "TRUE"}));
+    EXPECT_EQ(GetFunctionList(lib, QStringLiteral("все функции")), QStringList{});
+    EXPECT_EQ(GetFunctionDescription(lib, QStringLiteral("namecase")),
               "NAMECASE(<Строка>)/Преобразует символы строки <Строка> в нижний регистр, а первый символ в верхний "
               "регистр.");
-    EXPECT_EQ(GetFunctionDescription(QStringLiteral("NOSUCH")), "");
+    EXPECT_EQ(GetFunctionDescription(lib, QStringLiteral("NOSUCH")), "");
 
     // A second start registers nothing twice; the end leaves no entry.
-    RegisterStandardFunctionLibraries();
-    EXPECT_EQ(FunctionLibraries().size(), 2u);
-    EXPECT_EQ(GetFunctionList(QString::fromUtf16(kAllFunctions)).size(), 67);
-    UnregisterStandardFunctionLibraries();
-    EXPECT_TRUE(InstalledFunctions().empty());
+    RegisterStandardFunctionLibraries(lib);
+    EXPECT_EQ(FunctionLibraries(lib).size(), 2u);
+    EXPECT_EQ(GetFunctionList(lib, QString::fromUtf16(kAllFunctions)).size(), 67);
+    UnregisterStandardFunctionLibraries(lib);
+    EXPECT_TRUE(InstalledFunctions(lib).empty());
 }

@@ -15,8 +15,8 @@ using namespace reports;
 
 TEST(ObjectWindows, PopupItemsBecomeTheMenu)
 {
-    ReportLibrary freshLibrary;
-    MemoView memo;
+    ReportLibrary lib;
+    MemoView memo(&lib);
     memo.Flags = flWordWrap;
     PopupItems items;
     memo.AddPopupItems(items);
@@ -44,7 +44,7 @@ TEST(ObjectWindows, PopupItemsBecomeTheMenu)
 
 TEST(ObjectWindows, AControlDrawsWhatItsWindowPaints)
 {
-    ReportLibrary freshLibrary;
+    ReportLibrary lib;
     QWidget form;
     QWidget control;
     control.setAutoFillBackground(true);
@@ -53,6 +53,7 @@ TEST(ObjectWindows, AControlDrawsWhatItsWindowPaints)
     control.setPalette(palette);
 
     WidgetControl view(&control);
+    view.SetLibrary(lib);
     view.SetBounds(20, 10, 60, 30);
     view.PlaceControl(form);
     EXPECT_EQ(control.parentWidget(), &form);

@@ -16,12 +16,14 @@
 struct PdfPrinting {
     platform::QtPrinterBackend printers;
     platform::ScopedService<platform::PrinterBackend> installed{printers};
-    explicit PdfPrinting(const QString &pdf)
+    // The context's printer is bound afresh to the file's printers.
+    PdfPrinting(reports::ReportLibrary &lib, const QString &pdf) : lib_(lib)
     {
         printers.setOutputFile(pdf);
-        reports::resetReportPrinter();
+        reports::resetReportPrinter(lib_);
     }
-    ~PdfPrinting() { reports::resetReportPrinter(); }
+    ~PdfPrinting() { reports::resetReportPrinter(lib_); }
+    reports::ReportLibrary &lib_;
 };
 
 // The sheets of a PDF file at `dpi` (pdftoppm's pictures beside the file).

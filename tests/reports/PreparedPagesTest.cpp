@@ -34,18 +34,16 @@ namespace {
 class PreparedPagesTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetRegistries();
-        resetReportPrinter();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
     }
     void TearDown() override
     {
-        library().OpenShell = {};
-        resetRegistries();
-        library_.reset();
+        lib.OpenShell = {};
+        resetRegistries(lib);
     }
 };
 
@@ -65,10 +63,10 @@ void load(TfrEMFPages &pages, QByteArray bytes)
     pages.LoadFromStream(buffer);
 }
 
-std::unique_ptr<MemoView> text(const QString &name, int left, int top, int width, int height,
+std::unique_ptr<MemoView> text(reports::ReportLibrary &lib, const QString &name, int left, int top, int width, int height,
                                const QString &tag = QString())
 {
-    auto memo = std::make_unique<MemoView>();
+    auto memo = std::make_unique<MemoView>(&lib);
     memo->Name = name;
     memo->SetBounds(left, top, width, height);
     memo->Memo = {name};
@@ -78,48 +76,48 @@ std::unique_ptr<MemoView> text(const QString &name, int left, int top, int width
 
 using previewfixture::addPage;
 
-QString printerName()
+QString printerName(reports::ReportLibrary &lib)
 {
-    return ReportPrinter().Printers.value(ReportPrinter().PrinterIndex());
+    return ReportPrinter(lib).Printers.value(ReportPrinter(lib).PrinterIndex());
 }
 
 TEST_F(PreparedPagesTest, AReportOfNoPagesIsItsHeaderAlone)
 {
-    TfrReport report;
+    TfrReport report(lib);
     const QByteArray bytes = saved(*report.EMFPages);
     Bytes expected;
-    expected.u8(25).u8(0).str(printerName()).i32(0).u8(88);
+    expected.u8(25).u8(0).str(printerName(lib)).i32(0).u8(88);
     EXPECT_EQ(bytes, expected.b);
-    report.EMFPages->Add(Page());
+    report.EMFPages->Add(Page(lib));
     load(*report.EMFPages, bytes);
     EXPECT_EQ(report.EMFPages->Count(), 0);
 }
 
 TEST_F(PreparedPagesTest, PagesOfMixedPaperComeBackAsSaved)
 {
-    TfrReport report;
-    Page a4;
-    Page a5;
+    TfrReport report(lib);
+    Page a4(lib);
+    Page a5(lib);
     a5.ChangePaper(11, 1480, 2100, -1, 1);
     a5.MarginLeft = 30;
     a5.MarginBottom = 40;
     a5.UseMargins = false;
     std::vector<std::unique_ptr<View>> first;
-    first.push_back(text(QStringLiteral("Memo1"), 10, 10, 100, 20));
-    auto line = std::make_unique<LineView>();
+    first.push_back(text(lib, QStringLiteral("Memo1"), 10, 10, 100, 20));
+    auto line = std::make_unique<LineView>(&lib);
     line->Name = QStringLiteral("Line1");
     line->SetBounds(0, 50, 200, 0);
     first.push_back(std::move(line));
     addPage(*report.EMFPages, a4, std::move(first));
     std::vector<std::unique_ptr<View>> second;
-    second.push_back(text(QStringLiteral("Memo2"), 5, 5, 50, 20));
+    second.push_back(text(lib, QStringLiteral("Memo2"), 5, 5, 50, 20));
     addPage(*report.EMFPages, a5, std::move(second));
 
     const QByteArray bytes = saved(*report.EMFPages);
     EXPECT_EQ(static_cast<quint8>(bytes[0]), 25);
     EXPECT_EQ(static_cast<quint8>(bytes[1]), 0);
 
-    TfrReport again;
+    TfrReport again(lib);
     again.ReportGeneratorVersion = 0;
     load(*again.EMFPages, bytes);
     ASSERT_EQ(again.EMFPages->Count(), 2);
@@ -161,7 +159,7 @@ TEST_F(PreparedPagesTest, AFileWithoutVersionByteHasTheDefaultBinAndNoMargins)
         f.end(at);
     }
     f.u8(77);
-    TfrReport report;
+    TfrReport report(lib);
     load(*report.EMFPages, f.b);
     ASSERT_EQ(report.EMFPages->Count(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -194,7 +192,7 @@ TEST_F(PreparedPagesTest, PagesStoredAsMetafilesBecomeOnePictureEach)
     const qsizetype at = f.mark();
     f.u16(9).i32(2100).i32(2970).u8(0).u8(1).raw(emf);
     f.end(at);
-    TfrReport report;
+    TfrReport report(lib);
     load(*report.EMFPages, f.b);
     ASSERT_EQ(report.EMFPages->Count(), 1);
     EXPECT_EQ(report.PrnName, QStringLiteral("Laser"));
@@ -222,8 +220,8 @@ TEST_F(PreparedPagesTest, ACompressedFileWithoutACompressorIsRefused)
 
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
-    TfrReport report;
-    report.EMFPages->Add(Page());
+    TfrReport report(lib);
+    report.EMFPages->Add(Page(lib));
     EXPECT_FALSE(report.LoadPreparedReport(name));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный FRF формат"));
@@ -231,7 +229,7 @@ TEST_F(PreparedPagesTest, ACompressedFileWithoutACompressorIsRefused)
     EXPECT_FALSE(report.CanRebuild);
 
     // A report written while the hook is enabled says so in its second byte.
-    library().ReportCompressor.Enabled = true;
+    lib.ReportCompressor.Enabled = true;
     EXPECT_EQ(static_cast<quint8>(saved(*report.EMFPages)[1]), 1);
 }
 
@@ -242,7 +240,7 @@ TEST_F(PreparedPagesTest, ADamagedFileLeavesNoPages)
     const qsizetype at = f.mark();
     f.u16(9).i32(2100).i32(2970).u8(0).i32(-1).u8(1).i32(0).i32(0).i32(0).i32(0).u8(25);
     f.endAt(at, 4000); // past the end of the file
-    TfrReport report;
+    TfrReport report(lib);
     EXPECT_THROW(load(*report.EMFPages, f.b), StreamReadError);
     EXPECT_EQ(report.EMFPages->Count(), 0);
 }
@@ -279,8 +277,8 @@ TEST_F(PreparedPagesTest, DamagedFilesAreRefusedNotReadAsNoPages)
         const QString name = folder.write(QStringLiteral("damaged.frp"), f.b);
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrOk);
-        TfrReport report;
-        report.EMFPages->Add(Page());
+        TfrReport report(lib);
+        report.EMFPages->Add(Page(lib));
         EXPECT_FALSE(report.LoadPreparedReport(name));
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный FRF формат"));
@@ -290,7 +288,7 @@ TEST_F(PreparedPagesTest, DamagedFilesAreRefusedNotReadAsNoPages)
 
 // Records the events a click or a mouse move raises.
 struct ClickReport : TfrReport {
-    ClickReport()
+    explicit ClickReport(ReportLibrary &lib) : TfrReport(lib)
     {
         OnObjectClick = [this](View *view) {
             clicked << view->Name;
@@ -307,17 +305,17 @@ struct ClickReport : TfrReport {
 TEST_F(PreparedPagesTest, ClicksHitTheLastObjectUnderThePoint)
 {
     QStringList opened;
-    library().OpenShell = [&](const QString &target) {
+    lib.OpenShell = [&](const QString &target) {
         opened << target;
         return true;
     };
-    ClickReport report;
+    ClickReport report(lib);
     std::vector<std::unique_ptr<View>> objects;
-    objects.push_back(text(QStringLiteral("URLmail"), 10, 10, 100, 100, QStringLiteral("someone@example.org")));
-    objects.push_back(text(QStringLiteral("Other"), 50, 50, 100, 100));
-    objects.push_back(text(QStringLiteral("URLweb"), 300, 10, 50, 50, QStringLiteral("https://example.org/a")));
-    objects.push_back(text(QStringLiteral("URLprogram"), 400, 10, 50, 50, QStringLiteral("/bin/sh")));
-    addPage(*report.EMFPages, Page(), std::move(objects));
+    objects.push_back(text(lib, QStringLiteral("URLmail"), 10, 10, 100, 100, QStringLiteral("someone@example.org")));
+    objects.push_back(text(lib, QStringLiteral("Other"), 50, 50, 100, 100));
+    objects.push_back(text(lib, QStringLiteral("URLweb"), 300, 10, 50, 50, QStringLiteral("https://example.org/a")));
+    objects.push_back(text(lib, QStringLiteral("URLprogram"), 400, 10, 50, 50, QStringLiteral("/bin/sh")));
+    addPage(*report.EMFPages, Page(lib), std::move(objects));
     TfrEMFPages &pages = *report.EMFPages;
     QString hint;
     int cursor = 0;
@@ -346,10 +344,10 @@ TEST_F(PreparedPagesTest, ClicksHitTheLastObjectUnderThePoint)
 
 TEST_F(PreparedPagesTest, APageHiddenFromThePreviewIsOnlyReleased)
 {
-    TfrReport report;
+    TfrReport report(lib);
     std::vector<std::unique_ptr<View>> objects;
-    objects.push_back(text(QStringLiteral("Memo1"), 1, 2, 3, 4));
-    addPage(*report.EMFPages, Page(), std::move(objects));
+    objects.push_back(text(lib, QStringLiteral("Memo1"), 1, 2, 3, 4));
+    addPage(*report.EMFPages, Page(lib), std::move(objects));
     gdi::Metafile target;
     gdi::MetafileCanvas canvas(target);
     report.EMFPages->ObjectsToPage(0);
@@ -359,19 +357,19 @@ TEST_F(PreparedPagesTest, APageHiddenFromThePreviewIsOnlyReleased)
     (*report.EMFPages)[0].Visible = true;
     report.EMFPages->Draw(0, canvas, QRect(0, 0, 100, 100));
     ASSERT_NE((*report.EMFPages)[0].Page, nullptr);
-    EXPECT_EQ(library().State.CurrentPage, (*report.EMFPages)[0].Page.get());
+    EXPECT_EQ(lib.State.CurrentPage, (*report.EMFPages)[0].Page.get());
     report.EMFPages->Delete(0);
-    EXPECT_EQ(library().State.CurrentPage, nullptr);
+    EXPECT_EQ(lib.State.CurrentPage, nullptr);
 }
 
 TEST_F(PreparedPagesTest, TheScreenDrawsOnlyWhatItsClipShows)
 {
-    TfrReport report;
+    TfrReport report(lib);
     std::vector<std::unique_ptr<View>> objects;
-    objects.push_back(text(QStringLiteral("Near"), 10, 10, 50, 20));
-    objects.push_back(text(QStringLiteral("Edge"), 205, 10, 50, 20)); // within the 10-unit margin
-    objects.push_back(text(QStringLiteral("Far"), 600, 600, 50, 20));
-    addPage(*report.EMFPages, Page(), std::move(objects));
+    objects.push_back(text(lib, QStringLiteral("Near"), 10, 10, 50, 20));
+    objects.push_back(text(lib, QStringLiteral("Edge"), 205, 10, 50, 20)); // within the 10-unit margin
+    objects.push_back(text(lib, QStringLiteral("Far"), 600, 600, 50, 20));
+    addPage(*report.EMFPages, Page(lib), std::move(objects));
     TfrEMFPage &page = (*report.EMFPages)[0];
     const QRect whole(0, 0, page.Metrics.PaperWidth, page.Metrics.PaperHeight);
     struct Case {

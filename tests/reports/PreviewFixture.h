@@ -39,7 +39,7 @@ inline void addPage(reports::TfrEMFPages &pages, const reports::Page &templatePa
 // link "URL1" (tag "@2"); page 2: other text; page 3: "Граница, межа" at (60, 500).
 inline void fillThreePages(reports::TfrReport &report)
 {
-    reports::Page page;
+    reports::Page page(report.Library());
     std::vector<std::unique_ptr<reports::View>> first;
     first.push_back(text(QStringLiteral("Memo1"), QStringLiteral("Межа участка"), 40, 100));
     first.push_back(text(QStringLiteral("Memo2"), QStringLiteral("межа соседа"), 40, 300));

@@ -39,6 +39,7 @@ namespace {
 // Answers whose save dialog picks a filter entry.
 class SaveAnswers : public testsupport::ScriptedAnswers {
 public:
+    reports::ReportLibrary lib;
     QString file;
     int entry = 1;
     std::vector<platform::FileDialogRequest> requests;
@@ -61,25 +62,23 @@ public:
 class PreviewFormTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetRegistries();
-        resetReportPrinter();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
         previous_ = platform::Registry::instance().storageFile();
         platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg")));
-        docking::SaveFormSettings(QStringLiteral("TfrPreviewForm"), {QRect(0, 0, 900, 700), false});
-        preview::lastZoom() = {};
+        docking::SaveFormSettings(lib, QStringLiteral("TfrPreviewForm"), {QRect(0, 0, 900, 700), false});
+        preview::lastZoom(lib) = {};
         previewfixture::fillThreePages(report_);
         report_.ModalPreview = false;
     }
     void TearDown() override
     {
         platform::Registry::instance().setStorageFile(previous_);
-        preview::lastZoom() = {};
-        resetRegistries();
-        library_.reset();
+        preview::lastZoom(lib) = {};
+        resetRegistries(lib);
     }
     void open(TfrPreviewForm &form)
     {
@@ -88,14 +87,14 @@ protected:
     }
     testsupport::TempFolder dir_;
     QString previous_;
-    TfrReport report_;
+    TfrReport report_{lib};
 };
 
 } // namespace
 
 TEST_F(PreviewFormTest, ZoomModesColumnsAndPictures)
 {
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     open(form);
     ASSERT_EQ(form.PageCount(), 3);
     EXPECT_EQ(report_.EMFPages->Count(), 0); // the preview holds the pages
@@ -136,20 +135,20 @@ TEST_F(PreviewFormTest, ZoomModesColumnsAndPictures)
     form.Disconnect();
     ASSERT_EQ(report_.EMFPages->Count(), 3);
     {
-        TfrPreviewForm next;
+        TfrPreviewForm next(lib);
         open(next);
         EXPECT_EQ(next.ZoomMode, preview::ZoomTwoPages);
         next.Disconnect();
     }
     report_.InitialZoom = TfrPreviewZoom::pzPageWidth;
-    TfrPreviewForm third;
+    TfrPreviewForm third(lib);
     open(third);
     EXPECT_EQ(third.ZoomMode, preview::ZoomPageWidth);
 }
 
 TEST_F(PreviewFormTest, LinksPagesAndKeys)
 {
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     open(form);
     form.SetZoomItem(100);
     QApplication::processEvents();
@@ -173,7 +172,7 @@ TEST_F(PreviewFormTest, LinksPagesAndKeys)
 
 TEST_F(PreviewFormTest, SearchWithOkThenF3)
 {
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     open(form);
     testsupport::ScriptedAnswers answers;
     answers.dialog([](QDialog &d) {
@@ -207,9 +206,9 @@ TEST_F(PreviewFormTest, SaveAsPreparedReportAndExportThroughAFilter)
 {
     LinesFilter filter;
     filter.ShowDialog = false;
-    ASSERT_TRUE(RegisterExportFilter(&filter, QStringLiteral("TLinesFilter"), QStringLiteral("Строки (*.txt)"),
+    ASSERT_TRUE(RegisterExportFilter(lib, &filter, QStringLiteral("TLinesFilter"), QStringLiteral("Строки (*.txt)"),
                                      QStringLiteral("*.txt")));
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     open(form);
     SaveAnswers answers;
     answers.file = dir_.file(QStringLiteral("x.txt"));
@@ -221,7 +220,7 @@ TEST_F(PreviewFormTest, SaveAsPreparedReportAndExportThroughAFilter)
     EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("x.txt"))));
     EXPECT_EQ(form.PageCount(), 3); // the preview has its pages again
     {
-        TfrReport reloaded;
+        TfrReport reloaded(lib);
         ASSERT_TRUE(reloaded.LoadPreparedReport(dir_.file(QStringLiteral("x.frp"))));
         EXPECT_EQ(reloaded.EMFPages->Count(), 3);
     }
@@ -235,12 +234,12 @@ TEST_F(PreviewFormTest, SaveAsPreparedReportAndExportThroughAFilter)
     EXPECT_TRUE(text.contains(QStringLiteral("Межа участка")));
     EXPECT_TRUE(text.contains(QStringLiteral("Граница, межа")));
     EXPECT_EQ(form.PageCount(), 3);
-    UnregisterExportFilter(QStringLiteral("TLinesFilter"));
+    UnregisterExportFilter(lib, QStringLiteral("TLinesFilter"));
 }
 
 TEST_F(PreviewFormTest, RemovingPagesAsksAndStopsAtOne)
 {
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     open(form);
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrNo).reply(platform::mrYes);
@@ -263,8 +262,8 @@ TEST_F(PreviewFormTest, RemovingPagesAsksAndStopsAtOne)
 // doing nothing.
 TEST_F(PreviewFormTest, PageEditingWithoutADesignerSaysSo)
 {
-    ASSERT_FALSE(library().State.DesignerFormClass);
-    TfrPreviewForm form;
+    ASSERT_FALSE(lib.State.DesignerFormClass);
+    TfrPreviewForm form(lib);
     open(form);
     const QRect page1 = form.PageRects()[0];
     const QPoint onPage = page1.center() + QPoint(form.ScrollX, form.ScrollY);
@@ -296,8 +295,8 @@ TEST_F(PreviewFormTest, PageEditingWithoutADesignerSaysSo)
 TEST_F(PreviewFormTest, WithoutAStoredPlaceTheWindowTakesMostOfTheScreen)
 {
     platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("empty.reg")));
-    ASSERT_EQ(docking::RestoreFormSettings(QStringLiteral("TfrPreviewForm"), QRect(1, 2, 3, 4)).bounds, QRect(1, 2, 3, 4));
-    TfrPreviewForm form;
+    ASSERT_EQ(docking::RestoreFormSettings(lib, QStringLiteral("TfrPreviewForm"), QRect(1, 2, 3, 4)).bounds, QRect(1, 2, 3, 4));
+    TfrPreviewForm form(lib);
     open(form);
     const QRect available = form.screen()->availableGeometry();
     form.setWindowState(Qt::WindowNoState);
@@ -322,7 +321,7 @@ TEST_F(PreviewFormTest, ABuiltReportOpensThroughTheReportsWindowsAndThePlaceIsKe
         void CloseProgress(int) override {}
     } windows;
     QtPreviewWindows previews;
-    ScopedLibraryService installed(library().Previews, previews);
+    ScopedLibraryService installed(lib.Previews, previews);
     report_.Windows = &windows;
     report_.ModalPreview = true;
     report_.Title = QStringLiteral("Экспликация");
@@ -341,7 +340,7 @@ TEST_F(PreviewFormTest, ABuiltReportOpensThroughTheReportsWindowsAndThePlaceIsKe
     EXPECT_EQ(caption, QStringLiteral("Предварительный просмотр - Экспликация"));
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(report_.EMFPages->Count(), 3); // handed back
-    const docking::FormPlacement place = docking::RestoreFormSettings(QStringLiteral("TfrPreviewForm"), QRect());
+    const docking::FormPlacement place = docking::RestoreFormSettings(lib, QStringLiteral("TfrPreviewForm"), QRect());
     EXPECT_EQ(place.bounds, QRect(20, 30, 700, 500));
     EXPECT_FALSE(place.maximized);
 }
@@ -353,8 +352,8 @@ TEST_F(PreviewFormTest, PageSetupSetsTheTemplatesMarginsAndPaperAndBuildsAgain)
     fake.printerCaps = {4960, 7016, 100, 100, 600, 600, 4760, 6816};
     fake.papers = {{9, "A4"}, {11, "A5"}};
     platform::ScopedService<platform::PrinterBackend> printers(fake);
-    resetReportPrinter();
-    auto templatePage = std::make_unique<Page>();
+    resetReportPrinter(lib);
+    auto templatePage = std::make_unique<Page>(lib);
     templatePage->MarginLeft = 36;
     report_.Pages.push_back(std::move(templatePage));
     (*report_.EMFPages)[0].Margins[0] = 36;
@@ -377,9 +376,9 @@ TEST_F(PreviewFormTest, PageSetupSetsTheTemplatesMarginsAndPaperAndBuildsAgain)
             return true;
         }
     } dialog;
-    ScopedLibraryService installed(library().PageSetup, dialog);
+    ScopedLibraryService installed(lib.PageSetup, dialog);
     report_.PreviewButtons |= pbPageSetup;
-    TfrPreviewForm form;
+    TfrPreviewForm form(lib);
     open(form);
     ASSERT_TRUE(form.PageSetupBtn->isEnabled());
     form.PageSetup();
@@ -406,7 +405,7 @@ TEST_F(PreviewFormTest, PageSetupSetsTheTemplatesMarginsAndPaperAndBuildsAgain)
     EXPECT_EQ(fake.written.back().paperSize, 256);
     EXPECT_EQ(fake.written.back().paperWidth, 1000);
     EXPECT_EQ(fake.written.back().paperLength, 1500);
-    resetReportPrinter();
+    resetReportPrinter(lib);
 }
 
 TEST_F(PreviewFormTest, TheHelpButtonShowsTheTopicOfTheNextControlClicked)
@@ -418,8 +417,8 @@ TEST_F(PreviewFormTest, TheHelpButtonShowsTheTopicOfTheNextControlClicked)
             shown << file + QLatin1Char(':') + QString::number(context);
         }
     } help;
-    ScopedLibraryService installed(library().Help, help);
-    TfrPreviewForm form;
+    ScopedLibraryService installed(lib.Help, help);
+    TfrPreviewForm form(lib);
     open(form);
     form.HelpBtn->OnClick();
     const QPoint onSurface = form.PBox->mapTo(&form, QPoint(5, 5));
@@ -503,7 +502,7 @@ TEST_F(PreviewFormTest, ThePanelComponentBorrowsTheWindowsPanels)
 {
     QWidget owner;
     owner.resize(700, 500);
-    auto *panel = new TfrPreviewPanel(&owner);
+    auto *panel = new TfrPreviewPanel(lib, &owner);
     panel->setGeometry(0, 0, 700, 500);
     std::vector<int> changes;
     panel->OnPageChanged = [&](TfrPreviewPanel *sender, int page) {

@@ -18,6 +18,7 @@ using namespace reports::preview;
 
 TEST(PreviewLayout, ZoomModesColumnsAndRectangles)
 {
+    reports::ReportLibrary lib;
     // Whole page: 600 / 1123 on a surface 620 high; the button reads "53%".
     const double whole = zoomFactor(ZoomOnePage, 1.0, QSize(800, 620), 794, 1123);
     EXPECT_DOUBLE_EQ(whole, 600.0 / 1123);
@@ -125,20 +126,18 @@ namespace {
 class PreviewSearch : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetRegistries();
-        resetReportPrinter();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
         previewfixture::fillThreePages(report_);
     }
     void TearDown() override
     {
-        resetRegistries();
-        library_.reset();
+        resetRegistries(lib);
     }
-    TfrReport report_;
+    TfrReport report_{lib};
 };
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "reports/model/ReportLibrary.h"
+
 #include <gtest/gtest.h>
 
 using namespace reports;
@@ -26,15 +28,16 @@ namespace {
 
 class PrintFormTest : public ::testing::Test {
 protected:
+    reports::ReportLibrary lib;
     PrintFormTest()
     {
         fake.names = {"Laser", "Ink"};
         fake.selected = 1;
         fake.printerCaps = {4960, 7016, 100, 100, 600, 600, 4760, 6816};
         fake.papers = {{9, "A4"}};
-        resetReportPrinter();
+        resetReportPrinter(lib);
     }
-    ~PrintFormTest() override { resetReportPrinter(); }
+    ~PrintFormTest() override { resetReportPrinter(lib); }
 
     FakePrinterBackend fake;
     platform::ScopedService<platform::PrinterBackend> installed{fake};
@@ -70,7 +73,7 @@ public:
 
 TEST_F(PrintFormTest, PrintersCopiesAndPages)
 {
-    PrintForm form;
+    PrintForm form(ReportPrinter(lib));
     EXPECT_EQ(form.size(), QSize(485, 225));
     ASSERT_EQ(form.CB1->count(), 2); // the virtual printer is not offered
     EXPECT_EQ(form.CB1->itemText(1), "Ink");
@@ -114,14 +117,14 @@ TEST_F(PrintFormTest, PrintersCopiesAndPages)
 TEST_F(PrintFormTest, CancelPutsThePrinterBack)
 {
     for (const int result : {0, 1}) {
-        PrintForm form;
+        PrintForm form(ReportPrinter(lib));
         form.CB1->setCurrentIndex(0);
         emit form.CB1->activated(0);
-        EXPECT_EQ(ReportPrinter().PrinterIndex(), 0);
+        EXPECT_EQ(ReportPrinter(lib).PrinterIndex(), 0);
         EXPECT_EQ(fake.selected, 0);
         form.done(result);
-        EXPECT_EQ(ReportPrinter().PrinterIndex(), result == 1 ? 0 : 1) << result;
-        ReportPrinter().SetPrinterIndex(1);
+        EXPECT_EQ(ReportPrinter(lib).PrinterIndex(), result == 1 ? 0 : 1) << result;
+        ReportPrinter(lib).SetPrinterIndex(1);
     }
 }
 
@@ -158,7 +161,7 @@ TEST_F(PrintFormTest, ThePrintButton)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ReportPrinter().SetPrinterIndex(1);
+        ReportPrinter(lib).SetPrinterIndex(1);
         ScriptedAnswers answers;
         if (c.answer)
             answers.dialog(c.answer);
@@ -169,7 +172,7 @@ TEST_F(PrintFormTest, ThePrintButton)
         target.dialog = c.dialog;
         target.rebuilds = c.rebuilds;
         target.changes = c.changes;
-        PrintFromPreview(target);
+        PrintFromPreview(ReportPrinter(lib), target);
         EXPECT_EQ(target.calls, c.calls);
         EXPECT_EQ(static_cast<int>(answers.messages().size()), c.messages);
         EXPECT_TRUE(answers.exhausted());
@@ -181,8 +184,8 @@ TEST_F(PrintFormTest, ThePrintButton)
     // Without printers the button does nothing.
     FakePrinterBackend none;
     const platform::ScopedService<platform::PrinterBackend> nothing(none);
-    resetReportPrinter();
+    resetReportPrinter(lib);
     FakeTarget target;
-    PrintFromPreview(target);
+    PrintFromPreview(ReportPrinter(lib), target);
     EXPECT_TRUE(target.calls.isEmpty());
 }

@@ -22,11 +22,11 @@ using namespace reports;
 
 TEST(PrinterJob, ReportObjectsPrintIntoAPdfFile)
 {
+    reports::ReportLibrary lib;
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftoppm.isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "pdftoppm and pdftotext are not installed: the printed pages are not checked";
-    ReportLibrary freshLibrary;
     testsupport::TempFolder dir;
     const QString pdf = dir.file(QStringLiteral("job.pdf"));
     platform::QtPrinterBackend printers;
@@ -57,11 +57,11 @@ TEST(PrinterJob, ReportObjectsPrintIntoAPdfFile)
         canvas.setViewportExt(caps.logPixelsX * 10, caps.logPixelsY * 10);
         // A black box and a text object: in the left half of sheet 1, the
         // right half of sheet 2 (the printable area is 1035 units wide).
-        MemoView memo;
+        MemoView memo(&lib);
         memo.SetBounds(sheet == 1 ? 100 : 600, 200, 300, 200);
         memo.FillColor = 0;
         memo.Draw(canvas);
-        MemoView text;
+        MemoView text(&lib);
         text.SetBounds(sheet == 1 ? 100 : 600, 450, 300, 40);
         text.Memo = {QStringLiteral("Участок %1").arg(sheet)};
         text.Draw(canvas);
@@ -96,19 +96,19 @@ TEST(PrinterJob, ReportObjectsPrintIntoAPdfFile)
 // the PDF's own margins).
 TEST(PrinterJob, VirtualPrinterSheetsTakeTheReportsPaper)
 {
+    reports::ReportLibrary lib;
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed: the printed sheet is not checked";
-    ReportLibrary freshLibrary;
-    resetRegistries();
+    resetRegistries(lib);
     testsupport::TempFolder dir;
     const QString pdf = dir.file(QStringLiteral("report.pdf"));
-    PdfPrinting printing(pdf);
-    ReportPrinter().SetPrinterIndex(ReportPrinter().VirtualPrinterIndex);
+    PdfPrinting printing(lib, pdf);
+    ReportPrinter(lib).SetPrinterIndex(ReportPrinter(lib).VirtualPrinterIndex);
 
-    reportbuild::Built r;
+    reportbuild::Built r(lib);
     {
-        auto page = std::make_unique<Page>();
+        auto page = std::make_unique<Page>(lib);
         page->ChangePaper(9, 2100, 2970, -1, 1);
         page->MarginLeft = page->MarginTop = page->MarginRight = page->MarginBottom = 0;
         r.report.Pages.push_back(std::move(page));
@@ -146,5 +146,5 @@ TEST(PrinterJob, VirtualPrinterSheetsTakeTheReportsPaper)
     EXPECT_NEAR(left, 200, 5);
     EXPECT_NEAR(top, 100, 5);
     EXPECT_NEAR(right - left, 1000, 5);
-    resetRegistries();
+    resetRegistries(lib);
 }

@@ -11,6 +11,8 @@
 #include "reports/model/ReportViews.h"
 #include "reports/model/TextLayout.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QFile>
 
@@ -72,7 +74,7 @@ public:
     BandView &band(const QString &name, int type, int top, int height, const QString &source = QString(),
                    quint16 flags = 0)
     {
-        auto b = std::make_unique<BandView>();
+        auto b = std::make_unique<BandView>(&page_.Library());
         b->Name = name;
         b->SetBandType(type);
         b->Left = 0;
@@ -85,7 +87,7 @@ public:
     }
     MemoView &memo(const QString &name, int left, int top, int width, int height, const QString &text)
     {
-        auto m = std::make_unique<MemoView>();
+        auto m = std::make_unique<MemoView>(&page_.Library());
         m->Name = name;
         m->SetBounds(left, top, width, height);
         m->Memo = text.split(u'\n');
@@ -101,7 +103,7 @@ private:
 // millimetre, all margins 10 units.
 inline Page &addPage(TfrReport &report, int width = 2000, int height = 1000)
 {
-    auto page = std::make_unique<Page>();
+    auto page = std::make_unique<Page>(report.Library());
     page->ChangePaper(256, width, height, -1, 0);
     page->MarginLeft = page->MarginTop = page->MarginRight = page->MarginBottom = 10;
     report.Pages.push_back(std::move(page));
@@ -139,12 +141,20 @@ inline QStringList readGolden(const QString &name)
     return lines;
 }
 
+// A test that works in a report context of its own, made fresh for each
+// test: its registries, services and build state start empty.
+class ReportContextTest : public ::testing::Test {
+protected:
+    ReportLibrary lib;
+};
+
 // A report over tables in memory; each table is a data set of the report.
 struct Built {
+    // The report works in the test's context.
+    explicit Built(ReportLibrary &library) : report(library) { report.ShowProgress = false; }
     TfrReport report;
     std::vector<std::unique_ptr<db::MemoryTable>> tables;
     std::vector<std::unique_ptr<DBDataSet>> sources;
-    Built() { report.ShowProgress = false; }
     DBDataSet &add(const QString &name, const QStringList &fields, const std::vector<std::vector<QVariant>> &rows)
     {
         tables.push_back(table(fields, rows));
@@ -155,7 +165,7 @@ struct Built {
     QStringList build()
     {
         if (!report.PrepareReport())
-            return {QStringLiteral("not built: ") + library().State.ClassErrorText};
+            return {QStringLiteral("not built: ") + report.Library().State.ClassErrorText};
         return reportDump(report);
     }
 };

@@ -15,19 +15,19 @@ namespace {
 
 class ReportBuildTest : public ::testing::Test {
 protected:
-    // A fresh report library for each test, made before the services are
+    // A fresh report context for each test, made before the services are
     // installed in it.
-    ReportLibrary library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        resetRegistries();
+        resetRegistries(lib);
     }
     void TearDown() override
     {
-        resetRegistries();
+        resetRegistries(lib);
     }
     FixedMeasuring measuring;
-    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{lib.Measuring, measuring};
 };
 
 std::vector<std::vector<QVariant>> numbered(int n)
@@ -40,7 +40,7 @@ std::vector<std::vector<QVariant>> numbered(int n)
 
 TEST_F(ReportBuildTest, ListWithTotals)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, {{QStringLiteral("a"), 1.0}, {QStringLiteral("b"), 2.0}, {QStringLiteral("c"), 4.0}});
     PageBuilder b(addPage(r.report));
     b.band("Title", btReportTitle, 20, 20);
@@ -57,7 +57,7 @@ TEST_F(ReportBuildTest, ListWithTotals)
 
 TEST_F(ReportBuildTest, Groups)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"REGION", "CITY", "QTY"},
           {{QStringLiteral("N"), QStringLiteral("A"), 1.0},
            {QStringLiteral("N"), QStringLiteral("A"), 2.0},
@@ -106,7 +106,7 @@ TEST_F(ReportBuildTest, PageHeadersAndFooters)
         {0, flBandOnLastPage, {"1:", "2:head 2 foot 2", "3:head 3 foot 3"}},
     };
     for (const Case &c : cases) {
-        Built r;
+        Built r(lib);
         r.add("Items", {"NAME", "QTY"}, numbered(40));
         PageBuilder b(addPage(r.report));
         b.band("PH", btPageHeader, 10, 20, QString(), c.header);
@@ -143,7 +143,7 @@ TEST_F(ReportBuildTest, PageHeadersAndFooters)
 // a new page starts and a group header with RepeatHeader prints again.
 TEST_F(ReportBuildTest, PageColumns)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(40));
     Page &page = addPage(r.report);
     page.ColCount = 2;
@@ -181,7 +181,7 @@ TEST_F(ReportBuildTest, PageColumns)
 // CURY set with them places it on the new page.
 TEST_F(ReportBuildTest, NewPageRequestsAndCurY)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(3));
     PageBuilder b(addPage(r.report));
     auto &d = b.band("Data", btMasterData, 70, 20, "Items");
@@ -195,7 +195,7 @@ TEST_F(ReportBuildTest, NewPageRequestsAndCurY)
 // side, the fourth below the first; the next band goes below the short row.
 TEST_F(ReportBuildTest, BandColumns)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(5));
     PageBuilder b(addPage(r.report));
     auto &d = b.band("Data", btMasterData, 70, 20, "Items");
@@ -214,7 +214,7 @@ TEST_F(ReportBuildTest, BandColumns)
 // starts on a page of its own when it does not fit below.
 TEST_F(ReportBuildTest, BandSplitOverPages)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 20, "Items", flBandStretched);
@@ -248,7 +248,7 @@ TEST_F(ReportBuildTest, BandSplitOverPages)
 // without end).
 TEST_F(ReportBuildTest, UncuttableObjectTallerThanAPage)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 500, "Items", flBandBreaked);
@@ -267,13 +267,13 @@ TEST_F(ReportBuildTest, UncuttableObjectTallerThanAPage)
 // where the subreport ended.
 TEST_F(ReportBuildTest, SubreportOverPages)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     r.add("Sub", {"NAME", "QTY"}, numbered(20));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 30, "Items");
     b.memo("d", 0, 40, 60, 20, "[Items.NAME]");
-    auto sub = std::make_unique<SubReportView>();
+    auto sub = std::make_unique<SubReportView>(&lib);
     sub->Name = "SR";
     sub->SetBounds(100, 45, 200, 20);
     sub->PageIndex = 1;
@@ -301,7 +301,7 @@ TEST_F(ReportBuildTest, SubreportOverPages)
 // prepared page, below what it printed.
 TEST_F(ReportBuildTest, PrintToPreviousPage)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(3));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 20, "Items");
@@ -319,7 +319,7 @@ TEST_F(ReportBuildTest, PrintToPreviousPage)
 // limit (351); the column footer closes each page.
 TEST_F(ReportBuildTest, ColumnFooterRoom)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(20));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 20, "Items");
@@ -338,7 +338,7 @@ TEST_F(ReportBuildTest, ColumnFooterRoom)
 // after the count of the current master.
 struct MasterDetail : Built {
     UserDataset detail;
-    MasterDetail(const std::vector<int> &counts)
+    MasterDetail(ReportLibrary &lib, const std::vector<int> &counts) : Built(lib)
     {
         std::vector<std::vector<QVariant>> rows;
         for (size_t i = 0; i < counts.size(); ++i)
@@ -376,7 +376,7 @@ TEST_F(ReportBuildTest, EmptySubsets)
         {{0, 0}, 0, {}},
     };
     for (const Case &c : cases) {
-        MasterDetail r(c.counts);
+        MasterDetail r(lib, c.counts);
         r.layout(c.flags);
         QStringList got = texts(r.build());
         got.removeAll(QStringLiteral("--- page 1"));
@@ -389,7 +389,7 @@ TEST_F(ReportBuildTest, EmptySubsets)
 TEST_F(ReportBuildTest, PrintIfEmpty)
 {
     for (const bool printIfEmpty : {false, true}) {
-        Built r;
+        Built r(lib);
         r.report.PrintIfEmpty = printIfEmpty;
         r.add("Items", {"NAME", "QTY"}, {});
         PageBuilder b(addPage(r.report));
@@ -407,7 +407,7 @@ TEST_F(ReportBuildTest, PrintIfEmpty)
 TEST_F(ReportBuildTest, TotalsOverNoRowsAndHiddenRows)
 {
     for (const int rows : {0, 3}) {
-        Built r;
+        Built r(lib);
         r.add("Items", {"NAME", "QTY"}, numbered(rows));
         PageBuilder b(addPage(r.report));
         auto &data = b.band("Data", btMasterData, 40, 20, "Items");
@@ -423,7 +423,7 @@ TEST_F(ReportBuildTest, TotalsOverNoRowsAndHiddenRows)
 // More nested group headers than any fixed list of pending bands holds.
 TEST_F(ReportBuildTest, ManyGroupHeaders)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     PageBuilder b(addPage(r.report, 2000, 20000));
     for (int i = 0; i < 120; ++i) {
@@ -444,7 +444,7 @@ TEST_F(ReportBuildTest, ManyGroupHeaders)
 TEST_F(ReportBuildTest, TotalPagesInTwoPasses)
 {
     for (const bool twoPasses : {false, true}) {
-        Built r;
+        Built r(lib);
         r.report.DoublePass = twoPasses;
         r.add("Items", {"NAME", "QTY"}, numbered(40));
         PageBuilder b(addPage(r.report));
@@ -462,7 +462,7 @@ TEST_F(ReportBuildTest, TotalPagesInTwoPasses)
 // into one document.
 TEST_F(ReportBuildTest, MultipleMode)
 {
-    Built r;
+    Built r(lib);
     DBDataSet &people = r.add("People", {"NAME", "N"}, {{QStringLiteral("Анна"), 1.0}, {QStringLiteral("Борис"), 2.0}, {QStringLiteral("Вера"), 3.0}});
     r.report.ReportType = TfrReportType::rtMultiple;
     r.report.ReportDataset = &people;
@@ -478,7 +478,7 @@ TEST_F(ReportBuildTest, BuildErrorStopsTheReport)
 {
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
-    Built r;
+    Built r(lib);
     r.report.Name = "Отчет1";
     r.add("Items", {"NAME", "QTY"}, numbered(3));
     PageBuilder b(addPage(r.report));
@@ -499,7 +499,7 @@ TEST_F(ReportBuildTest, BuildErrorStopsTheReport)
 // that changes an object's text leaves the template as it was.
 TEST_F(ReportBuildTest, TemplateUnchangedByTheBuild)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 20, "Items");
@@ -521,7 +521,7 @@ TEST_F(ReportBuildTest, TemplateUnchangedByTheBuild)
 // a report runs are the effective ones.
 TEST_F(ReportBuildTest, PageProperties)
 {
-    Page page;
+    Page page(lib);
     page.ChangePaper(256, 2100, 2970, -1, 0);
     EXPECT_EQ(page.GetProperty("Width").toInt(), 756);
     EXPECT_EQ(page.GetProperty("HEIGHT").toInt(), 1069);
@@ -534,9 +534,9 @@ TEST_F(ReportBuildTest, PageProperties)
     page.SetProperty("Columns", Variant(2));
     EXPECT_EQ(page.ColCount, 2);
     EXPECT_EQ(page.GetProperty("TopMargin").toInt(), 0);
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     EXPECT_EQ(page.GetProperty("TopMargin").toInt(), page.Metrics.OffsetY) << "0 means the printer's offset";
-    library().State.DocumentMode = 0;
+    lib.State.DocumentMode = 0;
     page.PageType = 1;
     page.BuildPropertyList();
     EXPECT_TRUE(page.FindProperty("Caption"));
@@ -549,7 +549,7 @@ TEST_F(ReportBuildTest, PageProperties)
 // page, continuing it, still writes onto it.
 TEST_F(ReportBuildTest, ContinuingAPageWhoseFooterPrinted)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 20, "Items");
@@ -569,12 +569,12 @@ TEST_F(ReportBuildTest, ContinuingAPageWhoseFooterPrinted)
 // before any report page is formed.
 TEST_F(ReportBuildTest, CancelledDialogPage)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
-    auto dialog = std::make_unique<Page>();
+    auto dialog = std::make_unique<Page>(lib);
     dialog->PageType = 1;
     dialog->Script = QStringList{"ModalResult := mrCancel"};
-    dialog->Add(std::make_unique<MemoView>());
+    dialog->Add(std::make_unique<MemoView>(&lib));
     r.report.Pages.push_back(std::move(dialog));
     PageBuilder b(addPage(r.report));
     b.band("Data", btMasterData, 40, 20, "Items");
@@ -587,7 +587,7 @@ TEST_F(ReportBuildTest, CancelledDialogPage)
 // the row's own objects; columns past the right margin go on a next page.
 TEST_F(ReportBuildTest, CrossColumns)
 {
-    Built r;
+    Built r(lib);
     r.add("Rows", {"NAME", "QTY"}, numbered(2));
     r.add("Cols", {"NAME", "QTY"}, numbered(4));
     PageBuilder b(addPage(r.report, 800, 1000));
@@ -611,7 +611,7 @@ TEST_F(ReportBuildTest, CrossColumns)
 // the row, the second follows it.
 TEST_F(ReportBuildTest, BandsAfterAShortRow)
 {
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, numbered(2));
     PageBuilder b(addPage(r.report));
     auto &d = b.band("Data", btMasterData, 70, 20, "Items");
@@ -644,7 +644,7 @@ TEST_F(ReportBuildTest, ProgressLines)
         void SetProgressLine(const QString &line) override { lines << line; }
         void CloseProgress(int result) override { lines << QStringLiteral("close %1").arg(result); }
     } windows;
-    Built r;
+    Built r(lib);
     r.report.ShowProgress = true;
     r.report.Windows = &windows;
     r.report.Title = "Список";
@@ -667,7 +667,7 @@ TEST_F(ReportBuildTest, ProgressLines)
 // the pieces end (it was never printed, with new pages without end).
 TEST_F(ReportBuildTest, BottomAlignedObjectAboveTheFirstPiece)
 {
-    Built r;
+    Built r(lib);
     PageBuilder b(addPage(r.report));
     b.band("T", btReportTitle, 40, 500, QString(), flBandBreaked);
     MemoView &tall = b.memo("d", 0, 40, 60, 600, "tall");
@@ -702,7 +702,7 @@ TEST_F(ReportBuildTest, AveragesCountTheirOwnRows)
         std::vector<std::vector<QVariant>> rows;
         for (double v : c.values)
             rows.push_back({QStringLiteral("r"), v, double((rows.size()) / c.groupSize)});
-        Built r;
+        Built r(lib);
         r.add("Items", {"NAME", "QTY", "GRP"}, rows);
         PageBuilder b(addPage(r.report, 2000, c.pageHeight));
         b.band("G", btGroupHeader, 20, 10, "[Items.GRP]");
@@ -728,7 +728,7 @@ TEST_F(ReportBuildTest, AveragesCountTheirOwnRows)
 // with two master lists on a page, each footer sums its own list.
 TEST_F(ReportBuildTest, EachListsFooterTotalsItsOwnList)
 {
-    Built r;
+    Built r(lib);
     r.add("A", {"NAME", "QTY"}, {{QStringLiteral("a1"), 1.0}, {QStringLiteral("a2"), 2.0}});
     r.add("B", {"NAME", "QTY"}, {{QStringLiteral("b1"), 10.0}, {QStringLiteral("b2"), 20.0}, {QStringLiteral("b3"), 30.0}});
     PageBuilder b(addPage(r.report));
@@ -748,11 +748,11 @@ TEST_F(ReportBuildTest, SplitBandInASubreport)
 {
     for (const bool breaked : {false, true}) {
         SCOPED_TRACE(breaked ? "split switch on" : "split switch off");
-        Built r;
+        Built r(lib);
         PageBuilder b(addPage(r.report));
         b.band("T", btReportTitle, 10, 30);
         b.memo("t", 0, 10, 60, 20, "title");
-        auto sub = std::make_unique<SubReportView>();
+        auto sub = std::make_unique<SubReportView>(&lib);
         sub->Name = "SR";
         sub->SetBounds(100, 15, 200, 20);
         sub->PageIndex = 1;
@@ -808,7 +808,7 @@ TEST_F(ReportBuildTest, ACountThatIsNoNumberStopsTheBuild)
         SCOPED_TRACE(c.source);
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrOk);
-        Built r;
+        Built r(lib);
         PageBuilder b(addPage(r.report));
         b.band("Data", btMasterData, 40, 20, QString::fromLatin1(c.source));
         b.memo("d", 0, 40, 60, 20, "row [LINE#]");

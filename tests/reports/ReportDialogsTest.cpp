@@ -3,6 +3,7 @@
 // editor composes its word, and the windowed service hands back what the user
 // left in the password and input boxes.
 
+#include "reports/model/ReportLibrary.h"
 #include "reports/ui/ProgressForms.h"
 #include "reports/ui/ReportDialogForms.h"
 
@@ -63,9 +64,10 @@ TEST(ReportDialogWindows, Pictures)
 
 TEST(ReportProgress, WorkRunsOnceInsideTheModalWait)
 {
+    reports::ReportLibrary lib;
     ScriptedAnswers answers;
     answers.dialog(runIt);
-    Report report;
+    Report report(lib);
     int runs = 0;
     bool shownWhileRunning = false;
     QtReportDialogs dialogs;
@@ -84,9 +86,10 @@ TEST(ReportProgress, WorkRunsOnceInsideTheModalWait)
 
 TEST(ReportProgress, CancelSetsTheReportsTerminateFlag)
 {
+    reports::ReportLibrary lib;
     ScriptedAnswers answers;
     answers.dialog(runIt);
-    Report report;
+    Report report(lib);
     ProgressForm form;
     int loops = 0;
     const int result = form.ShowForReport(report, QStringLiteral("Печать"), QStringLiteral("Печатается страница:"), [&](ProgressWindow &w) {
@@ -105,9 +108,10 @@ TEST(ReportProgress, CancelSetsTheReportsTerminateFlag)
 
 TEST(ReportProgress, AWindowNeverShownRunsNoWorkAndCountsAsCancelled)
 {
+    reports::ReportLibrary lib;
     ScriptedAnswers answers;
     answers.dialog([](QDialog &) { return 2; });
-    Report report;
+    Report report(lib);
     int runs = 0;
     QtReportDialogs dialogs;
     EXPECT_EQ(dialogs.ShowForReport(report, QString(), QString(), [&](ProgressWindow &) { ++runs; }), 2);
@@ -115,7 +119,7 @@ TEST(ReportProgress, AWindowNeverShownRunsNoWorkAndCountsAsCancelled)
     EXPECT_TRUE(report.Terminated);
 
     // Without windows the work runs at once; it ends with OK unless it says otherwise.
-    Report quiet;
+    Report quiet(lib);
     ReportDialogs headless;
     EXPECT_EQ(headless.ShowForReport(quiet, QString(), QString(), [&](ProgressWindow &) { ++runs; }), 1);
     EXPECT_EQ(runs, 1);

@@ -27,16 +27,14 @@ using namespace exportfixture;
 class ReportExportsTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetRegistries();
+        resetRegistries(lib);
     }
     void TearDown() override
     {
-        resetRegistries();
-        library_.reset();
+        resetRegistries(lib);
     }
 };
 
@@ -61,14 +59,14 @@ QByteArray zipMember(const QString &zip, const char *name)
 TEST_F(ReportExportsTest, EveryFilterWritesTheGoldenFiles)
 {
     testsupport::TempFolder folder;
-    ParcelReport r(14);
-    ASSERT_TRUE(r.report.PrepareReport()) << library().State.ClassErrorText.toStdString();
+    ParcelReport r(lib, 14);
+    ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
     ASSERT_EQ(r.report.EMFPages->Count(), 2);
 
     // The filters as the program holds them: registered while they live.
-    TfrTextExport textFilter;
-    TfrRTFExport rtfFilter;
-    TfrOLEExcelExport excelFilter;
+    TfrTextExport textFilter(lib);
+    TfrRTFExport rtfFilter(lib);
+    TfrOLEExcelExport excelFilter(lib);
     RecordingServers recording;
     XlsxServers workbooks;
 
@@ -110,7 +108,7 @@ TEST_F(ReportExportsTest, EveryFilterWritesTheGoldenFiles)
     QStringList used;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.golden);
-        const auto &filters = ExportFilters();
+        const auto &filters = ExportFilters(lib);
         const auto it = std::find_if(filters.begin(), filters.end(),
                                      [&](const ExportFilterInfo &f) { return f.ClassName == c.filter; });
         ASSERT_NE(it, filters.end());
@@ -119,12 +117,12 @@ TEST_F(ReportExportsTest, EveryFilterWritesTheGoldenFiles)
         filter.ShowDialog = false;
         if (c.choose)
             c.choose(filter);
-        reports::ScopedLibraryService use(library().Spreadsheets, c.servers ? *c.servers : none);
+        reports::ScopedLibraryService use(lib.Spreadsheets, c.servers ? *c.servers : none);
         const QString file = folder.file(QString::fromUtf8(c.golden));
         r.report.ExportTo(&filter, file);
         expectGolden(QString::fromUtf8(c.golden), c.result ? c.result(file) : readFile(file));
     }
-    for (const ExportFilterInfo &f : ExportFilters())
+    for (const ExportFilterInfo &f : ExportFilters(lib))
         EXPECT_TRUE(used.contains(f.ClassName)) << f.ClassName.toStdString() << " exported nothing";
 }
 

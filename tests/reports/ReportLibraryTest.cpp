@@ -21,29 +21,26 @@ namespace {
 class ReportLibraryTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
         // Names as the report answers them for this test: report variables
         // before constants.
-        library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
-            ReportLibrary &lib = library();
+        lib.ReportParser.OnGetValue = [this](const QString &name, Variant &value) {
             if (const Variant *v = lib.ReportVariables.Find(name))
                 value = *v;
             else if (const Variant *c = lib.ScriptConstants.Find(name))
                 value = *c;
         };
     }
-    void TearDown() override { library_.reset(); }
 
-    Variant calc(const char *expression) { return library().ReportParser.Calc(QString::fromUtf8(expression)); }
+    Variant calc(const char *expression) { return lib.ReportParser.Calc(QString::fromUtf8(expression)); }
     void runScript(const char *script)
     {
         QStringList lines, errors;
-        library().ReportInterpreter.PrepareScript(QString::fromUtf8(script).split(u'\n'), lines, errors);
+        lib.ReportInterpreter.PrepareScript(QString::fromUtf8(script).split(u'\n'), lines, errors);
         ASSERT_EQ(errors, QStringList()) << script;
-        library().ReportInterpreter.DoScript(lines);
+        lib.ReportInterpreter.DoScript(lines);
     }
 };
 
@@ -101,53 +98,52 @@ TEST_F(ReportLibraryTest, ScriptConstants)
         EXPECT_EQ(static_cast<int>(v.type()), static_cast<int>(c.type)) << c.expression;
         EXPECT_EQ(v.toString().toStdString(), c.text) << c.expression;
     }
-    EXPECT_EQ(library().ScriptConstants.Count(), 16 + 1 + 25 + 5 + 1 + 1 + 4 + 5 + 6 + 8 + 6 + 8);
+    EXPECT_EQ(lib.ScriptConstants.Count(), 16 + 1 + 25 + 5 + 1 + 1 + 4 + 5 + 6 + 8 + 6 + 8);
 }
 
 TEST_F(ReportLibraryTest, AssigningToAConstantMakesAReportVariableThatHidesIt)
 {
     runScript("Null := 5");
     EXPECT_EQ(calc("Null").toString(), QStringLiteral("5"));
-    EXPECT_TRUE(library().ScriptConstants.GetVariable(QStringLiteral("Null")).isNull());
-    EXPECT_EQ(library().ReportVariables.GetVariable(QStringLiteral("NULL")).toString(), QStringLiteral("5"));
+    EXPECT_TRUE(lib.ScriptConstants.GetVariable(QStringLiteral("Null")).isNull());
+    EXPECT_EQ(lib.ReportVariables.GetVariable(QStringLiteral("NULL")).toString(), QStringLiteral("5"));
 }
 
 TEST_F(ReportLibraryTest, ScriptAssignmentsGoWhereTheLibraryPutsThem)
 {
     RecordingHost host;
-    library().State.CurrentScriptHost = &host;
-    library().ReportVariables.SetVariable(QStringLiteral("DictVar"), Variant(1));
+    lib.State.CurrentScriptHost = &host;
+    lib.ReportVariables.SetVariable(QStringLiteral("DictVar"), Variant(1));
     runScript("begin DictVar := 2; Memo1.Visible := 0; ModalResult := mrOk; CurY := 10.5; Progress := 'шаг ' + "
               "STR(3); Fresh := 7; dictvar := dictvar + 1 end");
     // An existing report variable wins over the dictionary variable.
-    EXPECT_EQ(library().ReportVariables.GetVariable(QStringLiteral("DictVar")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(lib.ReportVariables.GetVariable(QStringLiteral("DictVar")).toString(), QStringLiteral("3"));
     EXPECT_EQ(host.changes, QStringList({QStringLiteral("Memo1.Visible=0"), QStringLiteral("modal 1"),
                                          QStringLiteral("cury 10"), QStringLiteral("progress шаг 3")}));
     // A name nothing claims becomes a report variable.
-    EXPECT_EQ(library().ReportVariables.GetVariable(QStringLiteral("FRESH")).toString(), QStringLiteral("7"));
+    EXPECT_EQ(lib.ReportVariables.GetVariable(QStringLiteral("FRESH")).toString(), QStringLiteral("7"));
 
-    library().ReportVariables.Clear();
+    lib.ReportVariables.Clear();
     runScript("DictVar := 4");
     EXPECT_EQ(host.changes.last(), QStringLiteral("dictionary 4"));
-    EXPECT_EQ(library().ReportVariables.IndexOf(QStringLiteral("DictVar")), -1);
+    EXPECT_EQ(lib.ReportVariables.IndexOf(QStringLiteral("DictVar")), -1);
 }
 
 TEST_F(ReportLibraryTest, ScriptsCallTheReportsHandlers)
 {
     QStringList calls;
-    library().ReportParser.OnFunction = [&](const QString &name, const QString &p1, const QString &, const QString &,
+    lib.ReportParser.OnFunction = [&](const QString &name, const QString &p1, const QString &, const QString &,
                                             Variant &value) {
         calls << name + u':' + p1;
         value = Variant(QStringLiteral("ok"));
     };
     runScript("begin x := Check(clRed); NewPage end");
     EXPECT_EQ(calls, QStringList({QStringLiteral("CHECK:clRed"), QStringLiteral("NEWPAGE:0")}));
-    EXPECT_EQ(library().ReportVariables.GetVariable(QStringLiteral("x")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(lib.ReportVariables.GetVariable(QStringLiteral("x")).toString(), QStringLiteral("ok"));
 }
 
 TEST_F(ReportLibraryTest, TextsPatternsAndScratchPictures)
 {
-    const ReportLibrary &lib = library();
     EXPECT_EQ(lib.Charset, 204);
     ASSERT_EQ(lib.BandNames.size(), 23);
     EXPECT_EQ(lib.BandNames[0], QStringLiteral("Report title"));

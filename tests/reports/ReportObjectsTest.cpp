@@ -20,20 +20,18 @@ namespace {
 class ReportObjectsTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetRegistries();
-        library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
-            if (const Variant *v = library().ReportVariables.Find(name))
+        resetRegistries(lib);
+        lib.ReportParser.OnGetValue = [this](const QString &name, Variant &value) {
+            if (const Variant *v = lib.ReportVariables.Find(name))
                 value = *v;
         };
     }
     void TearDown() override
     {
-        resetRegistries();
-        library_.reset();
+        resetRegistries(lib);
     }
 };
 
@@ -46,17 +44,17 @@ QStringList propertyNames(View &view)
     return names;
 }
 
-std::unique_ptr<View> bandOfType(int type)
+std::unique_ptr<View> bandOfType(reports::ReportLibrary &lib, int type)
 {
-    auto band = std::make_unique<BandView>();
+    auto band = std::make_unique<BandView>(&lib);
     band->SetBandType(type);
     return band;
 }
 
 // A page whose print area runs from 100 to 900.
-std::unique_ptr<Page> pageWithArea()
+std::unique_ptr<Page> pageWithArea(reports::ReportLibrary &lib)
 {
-    auto page = std::make_unique<Page>();
+    auto page = std::make_unique<Page>(lib);
     page->Metrics.PaperWidth = 1000;
     page->Metrics.OffsetX = 0;
     page->Metrics.PrintWidth = 1000;
@@ -65,9 +63,9 @@ std::unique_ptr<Page> pageWithArea()
     return page;
 }
 
-View *addMemo(Page &page, const QString &name, int left, int top, int width, quint8 align)
+View *addMemo(reports::ReportLibrary &lib, Page &page, const QString &name, int left, int top, int width, quint8 align)
 {
-    auto memo = std::make_unique<MemoView>();
+    auto memo = std::make_unique<MemoView>(&lib);
     memo->Name = name;
     memo->SetBounds(left, top, width, 20);
     memo->BandAlign = align;
@@ -80,27 +78,27 @@ TEST_F(ReportObjectsTest, PropertyListsPerClass)
 {
     const QStringList frameAndFill = {"FrameTyp", "FrameWidth", "FrameColor", "FrameStyle", "FillColor", "Tag",
                                       "BandAlign"};
-    MemoView memo;
+    MemoView memo(&lib);
     const QStringList memoNames = propertyNames(memo);
     EXPECT_EQ(memoNames.mid(0, 6), (QStringList{"Name", "Left", "Top", "Width", "Height", "Flags"}));
     for (const QString &n : frameAndFill + QStringList{"Font.Name", "WordBreak", "Lines.Count", "RTLReading"})
         EXPECT_TRUE(memoNames.contains(n)) << n.toStdString();
 
-    SubReportView sub;
-    auto band = bandOfType(btMasterData);
+    SubReportView sub(&lib);
+    auto band = bandOfType(lib, btMasterData);
     for (View *v : {static_cast<View *>(&sub), band.get()}) {
         const QStringList names = propertyNames(*v);
         for (const QString &n : frameAndFill)
             EXPECT_FALSE(names.contains(n)) << v->ClassName().toStdString() << " " << n.toStdString();
     }
 
-    Control control;
+    Control control(&lib);
     EXPECT_EQ(propertyNames(control),
               (QStringList{"Name", "Left", "Top", "Width", "Height", "Visible", "Restrictions"}));
 
-    LineView line;
+    LineView line(&lib);
     EXPECT_EQ(propertyNames(line).last(), "Stretched");
-    PictureView picture;
+    PictureView picture(&lib);
     const QStringList pictureNames = propertyNames(picture);
     for (const char *n : {"Picture", "Center", "KeepAspect", "DataField", "BlobType"})
         EXPECT_TRUE(pictureNames.contains(QString::fromLatin1(n))) << n;
@@ -135,7 +133,7 @@ TEST_F(ReportObjectsTest, BandPropertiesByType)
         {btOverlay, {"ChildBand"}, {"Stretched", "Breaked", "FormNewPage"}},
     };
     for (const Case &c : cases) {
-        auto band = bandOfType(c.type);
+        auto band = bandOfType(lib, c.type);
         const QStringList names = propertyNames(*band);
         for (const QString &n : c.has)
             EXPECT_TRUE(names.contains(n)) << c.type << " " << n.toStdString();
@@ -148,7 +146,7 @@ TEST_F(ReportObjectsTest, BandPropertiesByType)
 
 TEST_F(ReportObjectsTest, PropertyAccessByName)
 {
-    MemoView memo;
+    MemoView memo(&lib);
     memo.Flags = 0xFF;
     memo.SetProperty(QStringLiteral("stretched"), Variant(false));
     EXPECT_EQ(memo.Flags, 0xFE);
@@ -183,17 +181,17 @@ TEST_F(ReportObjectsTest, PropertyAccessByName)
     EXPECT_TRUE(memo.Visible);
 
     // The picture's flag bits.
-    PictureView picture;
+    PictureView picture(&lib);
     picture.SetProperty(QStringLiteral("Center"), Variant(true));
     picture.SetProperty(QStringLiteral("KeepAspect"), Variant(false));
     EXPECT_EQ(picture.Flags, 3);
-    EXPECT_EQ(library().ScriptConstants.GetVariable(QStringLiteral("btWMF")).toInt(), 3);
+    EXPECT_EQ(lib.ScriptConstants.GetVariable(QStringLiteral("btWMF")).toInt(), 3);
 }
 
 TEST_F(ReportObjectsTest, StringListMethods)
 {
-    library().ReportVariables.SetVariable(QStringLiteral("V"), Variant(QStringLiteral("from a variable")));
-    MemoView memo;
+    lib.ReportVariables.SetVariable(QStringLiteral("V"), Variant(QStringLiteral("from a variable")));
+    MemoView memo(&lib);
     memo.Memo = {"one", "two"};
     const Variant none;
     memo.CallMethod(QStringLiteral("LINES.ADD"), Variant(QStringLiteral("V")), none, none);
@@ -214,7 +212,7 @@ TEST_F(ReportObjectsTest, StringListMethods)
 
 TEST_F(ReportObjectsTest, SaveCoordinatesAndDrawRect)
 {
-    library().State.DocumentMode = 1; // the scale is kept
+    lib.State.DocumentMode = 1; // the scale is kept
     struct Case {
         float frameWidth;
         double scale;
@@ -237,7 +235,7 @@ TEST_F(ReportObjectsTest, SaveCoordinatesAndDrawRect)
         {1, 1.5, 5, 0, 10, {20, 35, 170, 110}, {20, 35, 171, 111}, 4, 2},
     };
     for (const Case &c : cases) {
-        MemoView v;
+        MemoView v(&lib);
         v.SetBounds(c.left, 20, 100, 50);
         v.FrameWidth = c.frameWidth;
         v.FrameTyp = c.lines;
@@ -259,8 +257,8 @@ TEST_F(ReportObjectsTest, SaveCoordinatesAndDrawRect)
         EXPECT_EQ(v.FrameWidth, c.frameWidth);
     }
     // In the designer the scale is 1 whatever was set.
-    library().State.DocumentMode = 0;
-    MemoView v;
+    lib.State.DocumentMode = 0;
+    MemoView v(&lib);
     v.SetBounds(10, 20, 100, 50);
     v.ScaleX = v.ScaleY = 2;
     v.SaveCoordinates();
@@ -282,14 +280,14 @@ TEST_F(ReportObjectsTest, ClipRegions)
         {1, 0, 0, true, QRect(0, 10, 121, 71)},
     };
     for (const Case &c : cases) {
-        MemoView v;
+        MemoView v(&lib);
         v.SetBounds(10, 20, 100, 50);
         v.FrameWidth = c.width;
         v.FrameStyle = c.style;
         v.FrameTyp = c.lines;
         EXPECT_EQ(v.GetClipRgn(c.extended).boundingRect(), c.expected) << c.width << " " << c.lines;
     }
-    LineView line;
+    LineView line(&lib);
     line.SetBounds(10, 20, 0, 50);
     line.FrameWidth = 3;
     // A vertical line: trunc(1.5) = 1 to the left, trunc(1) = 1 to the right.
@@ -301,19 +299,19 @@ TEST_F(ReportObjectsTest, ClipRegions)
 
 TEST_F(ReportObjectsTest, AlignmentToNeighboursAndThePrintArea)
 {
-    auto page = pageWithArea();
-    library().State.DocumentMode = 1;
-    library().State.CurrentPage = page.get();
-    addMemo(*page, "A", 50, 10, 100, baLeft);
-    addMemo(*page, "B", 300, 10, 50, baLeft);
-    addMemo(*page, "Other row", 320, 40, 50, baLeft);
-    addMemo(*page, "R1", 600, 10, 40, baRight);
-    addMemo(*page, "R2", 800, 10, 40, baRight);
-    View *x = addMemo(*page, "X", 400, 10, 100, baLeft);
-    View *y = addMemo(*page, "Y", 500, 10, 50, baRight);
-    View *z = addMemo(*page, "Z", 450, 10, 10, baRest);
+    auto page = pageWithArea(lib);
+    lib.State.DocumentMode = 1;
+    lib.State.CurrentPage = page.get();
+    addMemo(lib, *page, "A", 50, 10, 100, baLeft);
+    addMemo(lib, *page, "B", 300, 10, 50, baLeft);
+    addMemo(lib, *page, "Other row", 320, 40, 50, baLeft);
+    addMemo(lib, *page, "R1", 600, 10, 40, baRight);
+    addMemo(lib, *page, "R2", 800, 10, 40, baRight);
+    View *x = addMemo(lib, *page, "X", 400, 10, 100, baLeft);
+    View *y = addMemo(lib, *page, "Y", 500, 10, 50, baRight);
+    View *z = addMemo(lib, *page, "Z", 450, 10, 10, baRest);
     View *a = page->FindObject(QStringLiteral("A"));
-    gdi::Canvas &canvas = library().MeasureBitmap->canvas();
+    gdi::Canvas &canvas = lib.MeasureBitmap->canvas();
 
     x->BeginDraw(canvas);
     EXPECT_EQ(x->Left, 350); // B's right edge
@@ -326,40 +324,40 @@ TEST_F(ReportObjectsTest, AlignmentToNeighboursAndThePrintArea)
     z->BeginDraw(canvas);
     EXPECT_EQ(z->Left, 450); // X's new right edge
     EXPECT_EQ(z->Width, 99); // up to Y
-    EXPECT_EQ(library().State.CurrentView, z);
+    EXPECT_EQ(lib.State.CurrentView, z);
 
     // Centre and width.
-    View *c = addMemo(*page, "C", 0, 100, 200, baCenter);
+    View *c = addMemo(lib, *page, "C", 0, 100, 200, baCenter);
     c->BeginDraw(canvas);
     EXPECT_EQ(c->Left, 400);
-    View *w = addMemo(*page, "W", 0, 130, 10, baWidth);
+    View *w = addMemo(lib, *page, "W", 0, 130, 10, baWidth);
     w->BeginDraw(canvas);
     EXPECT_EQ(w->Left, 100);
     EXPECT_EQ(w->Width, 799);
 
     // A left-aligned object pushed past the right edge keeps a width of 0.
-    addMemo(*page, "Wide", 0, 200, 950, baLeft);
-    View *pushed = addMemo(*page, "Pushed", 960, 200, 100, baLeft);
+    addMemo(lib, *page, "Wide", 0, 200, 950, baLeft);
+    View *pushed = addMemo(lib, *page, "Pushed", 960, 200, 100, baLeft);
     pushed->BeginDraw(canvas);
     EXPECT_EQ(pushed->Left, 950);
     EXPECT_EQ(pushed->Width, 0);
-    library().State.CurrentPage = nullptr;
+    lib.State.CurrentPage = nullptr;
 }
 
 TEST_F(ReportObjectsTest, RowRulesInsideABand)
 {
-    auto page = pageWithArea();
-    library().State.DocumentMode = 1;
-    library().State.CurrentPage = page.get();
+    auto page = pageWithArea(lib);
+    lib.State.DocumentMode = 1;
+    lib.State.CurrentPage = page.get();
     Band band;
     band.y = 300;
-    library().State.CurrentBand = &band;
+    lib.State.CurrentBand = &band;
     // Template objects of another band stand at the template's top; the
     // object being printed has the band's top added.
-    addMemo(*page, "Template row", 200, 10, 50, baLeft);
-    addMemo(*page, "Printed row", 100, 310, 80, baLeft);
-    View *x = addMemo(*page, "X", 500, 310, 10, baLeft);
-    gdi::Canvas &canvas = library().MeasureBitmap->canvas();
+    addMemo(lib, *page, "Template row", 200, 10, 50, baLeft);
+    addMemo(lib, *page, "Printed row", 100, 310, 80, baLeft);
+    View *x = addMemo(lib, *page, "X", 500, 310, 10, baLeft);
+    gdi::Canvas &canvas = lib.MeasureBitmap->canvas();
     x->BeginDraw(canvas);
     EXPECT_EQ(x->Left, 250); // only the candidate at 310 - 300
 
@@ -371,8 +369,8 @@ TEST_F(ReportObjectsTest, RowRulesInsideABand)
     x->Left = 500;
     x->BeginDraw(canvas);
     EXPECT_EQ(x->Left, 180);
-    library().State.CurrentBand = nullptr;
-    library().State.CurrentPage = nullptr;
+    lib.State.CurrentBand = nullptr;
+    lib.State.CurrentPage = nullptr;
 }
 
 TEST_F(ReportObjectsTest, FactoryAndRegistries)
@@ -381,53 +379,53 @@ TEST_F(ReportObjectsTest, FactoryAndRegistries)
         int kind;
         const char *className;
     } kinds[] = {{0, "TfrMemoView"}, {1, "TfrPictureView"}, {2, "TfrBandView"}, {3, "TfrSubReportView"}, {4, "TfrLineView"}};
-    const int first = library().ObjectCounter;
+    const int first = lib.ObjectCounter;
     for (const auto &k : kinds) {
-        const auto view = CreateViewOfType(k.kind);
+        const auto view = CreateViewOfType(k.kind, QString(), lib);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->ClassName(), QString::fromLatin1(k.className));
         EXPECT_EQ(view->ObjectType, k.kind);
         EXPECT_EQ(view->ID, first + k.kind);
     }
-    EXPECT_EQ(CreateViewOfType(5), nullptr);
-    EXPECT_EQ(library().ObjectCounter, first + 5);
+    EXPECT_EQ(CreateViewOfType(5, QString(), lib), nullptr);
+    EXPECT_EQ(lib.ObjectCounter, first + 5);
 
-    EXPECT_TRUE(RegisterAddIn(QStringLiteral("TfrControl"), [] { return std::make_unique<Control>(); }, {}, {}));
-    const auto addIn = CreateViewOfType(10, QStringLiteral("TfrControl"));
+    EXPECT_TRUE(RegisterAddIn(lib, QStringLiteral("TfrControl"), [](ReportLibrary &context) { return std::make_unique<Control>(&context); }, {}, {}));
+    const auto addIn = CreateViewOfType(10, QStringLiteral("TfrControl"), lib);
     ASSERT_NE(addIn, nullptr);
     EXPECT_EQ(addIn->ObjectType, 10);
 
     // An unknown add-in: each name on its own line, both in the second error.
-    EXPECT_THROW(CreateViewOfType(10, QStringLiteral("TfrChartView")), EClassNotFound);
+    EXPECT_THROW(CreateViewOfType(10, QStringLiteral("TfrChartView"), lib), EClassNotFound);
     try {
-        CreateViewOfType(10, QStringLiteral("TfrOLEView"));
+        CreateViewOfType(10, QStringLiteral("TfrOLEView"), lib);
         FAIL();
     } catch (const EClassNotFound &e) {
         EXPECT_EQ(e.message(), "TfrChartView\rTfrOLEView\r");
     }
-    EXPECT_TRUE(library().State.ClassErrorFlag);
+    EXPECT_TRUE(lib.State.ClassErrorFlag);
 
     // The add-in table refuses a 65th class and ignores a second registration.
     for (int i = 1; i < kRegistrySize; ++i)
-        EXPECT_TRUE(RegisterAddIn(QStringLiteral("Class%1").arg(i), {}, {}, {}));
-    EXPECT_TRUE(RegisterAddIn(QStringLiteral("Class1"), {}, {}, {}));
-    EXPECT_FALSE(RegisterAddIn(QStringLiteral("One too many"), {}, {}, {}));
-    EXPECT_EQ(AddIns().size(), static_cast<std::size_t>(kRegistrySize));
+        EXPECT_TRUE(RegisterAddIn(lib, QStringLiteral("Class%1").arg(i), {}, {}, {}));
+    EXPECT_TRUE(RegisterAddIn(lib, QStringLiteral("Class1"), {}, {}, {}));
+    EXPECT_FALSE(RegisterAddIn(lib, QStringLiteral("One too many"), {}, {}, {}));
+    EXPECT_EQ(AddIns(lib).size(), static_cast<std::size_t>(kRegistrySize));
 
     // Export filters: a duplicate class and extension is refused; the last
     // entry of a class goes and the gap closes.
     ExportFilter text, rtf;
-    EXPECT_TRUE(RegisterExportFilter(&text, QStringLiteral("TfrTextExport"), QStringLiteral("Текст"), QStringLiteral("*.txt")));
-    EXPECT_FALSE(RegisterExportFilter(&text, QStringLiteral("TfrTextExport"), QStringLiteral("Другой"), QStringLiteral("*.txt")));
-    EXPECT_TRUE(RegisterExportFilter(&text, QStringLiteral("TfrTextExport"), QStringLiteral("Текст"), QStringLiteral("*.prn")));
-    EXPECT_TRUE(RegisterExportFilter(&rtf, QStringLiteral("TfrRTFExport"), QStringLiteral("RTF"), QStringLiteral("*.rtf")));
-    UnregisterExportFilter(QStringLiteral("TfrTextExport"));
-    ASSERT_EQ(ExportFilters().size(), 2u);
-    EXPECT_EQ(ExportFilters()[0].FilterExt, "*.txt");
-    EXPECT_EQ(ExportFilters()[1].ClassName, "TfrRTFExport");
+    EXPECT_TRUE(RegisterExportFilter(lib, &text, QStringLiteral("TfrTextExport"), QStringLiteral("Текст"), QStringLiteral("*.txt")));
+    EXPECT_FALSE(RegisterExportFilter(lib, &text, QStringLiteral("TfrTextExport"), QStringLiteral("Другой"), QStringLiteral("*.txt")));
+    EXPECT_TRUE(RegisterExportFilter(lib, &text, QStringLiteral("TfrTextExport"), QStringLiteral("Текст"), QStringLiteral("*.prn")));
+    EXPECT_TRUE(RegisterExportFilter(lib, &rtf, QStringLiteral("TfrRTFExport"), QStringLiteral("RTF"), QStringLiteral("*.rtf")));
+    UnregisterExportFilter(lib, QStringLiteral("TfrTextExport"));
+    ASSERT_EQ(ExportFilters(lib).size(), 2u);
+    EXPECT_EQ(ExportFilters(lib)[0].FilterExt, "*.txt");
+    EXPECT_EQ(ExportFilters(lib)[1].ClassName, "TfrRTFExport");
     for (int i = 2; i < kRegistrySize; ++i)
-        EXPECT_TRUE(RegisterExportFilter(&rtf, QStringLiteral("F%1").arg(i), {}, QStringLiteral("*.x")));
-    EXPECT_FALSE(RegisterExportFilter(&rtf, QStringLiteral("Full"), {}, QStringLiteral("*.x")));
+        EXPECT_TRUE(RegisterExportFilter(lib, &rtf, QStringLiteral("F%1").arg(i), {}, QStringLiteral("*.x")));
+    EXPECT_FALSE(RegisterExportFilter(lib, &rtf, QStringLiteral("Full"), {}, QStringLiteral("*.x")));
 }
 
 namespace {
@@ -436,8 +434,8 @@ namespace {
 // catalogue, as every library does; it counts its live instances.
 class CatalogueLibrary : public FunctionLibrary {
 public:
-    CatalogueLibrary(const QString &className, const QStringList &functions, int &alive)
-        : className_(className), alive_(alive)
+    CatalogueLibrary(ReportLibrary &context, const QString &className, const QStringList &functions, int &alive)
+        : FunctionLibrary(context), className_(className), alive_(alive)
     {
         ++alive_;
         for (const QString &f : functions) {
@@ -469,9 +467,9 @@ TEST_F(ReportObjectsTest, FunctionLibraryRegistry)
             functions = {"SUM:Агрегатные", "IF:Прочие", "TRIM:"}; // no category: not listed
         else if (className == "TDatabaseFunctionLibrary")
             functions = {"FIELDISNULL:Базы данных", "SUM:Другая", "Sum:Агрегатные"}; // names differ by case
-        return [&, className, functions] {
+        return [&, className, functions](ReportLibrary &context) {
             ++made;
-            return std::make_unique<CatalogueLibrary>(className, functions, alive);
+            return std::make_unique<CatalogueLibrary>(context, className, functions, alive);
         };
     };
     const auto joined = [](const auto &items, const auto &name) {
@@ -482,7 +480,7 @@ TEST_F(ReportObjectsTest, FunctionLibraryRegistry)
     };
     // An entry of no library (a built-in the designer lists) outlives every
     // unregistration.
-    AddFunctionDesc(nullptr, QStringLiteral("PAGE#"), QStringLiteral("Прочие"), QStringLiteral("PAGE#/"));
+    AddFunctionDesc(lib, nullptr, QStringLiteral("PAGE#"), QStringLiteral("Прочие"), QStringLiteral("PAGE#/"));
 
     const struct {
         bool registering;
@@ -507,23 +505,23 @@ TEST_F(ReportObjectsTest, FunctionLibraryRegistry)
     for (const auto &step : steps) {
         const QString className = QString::fromLatin1(step.className);
         if (step.registering)
-            EXPECT_TRUE(RegisterFunctionLibrary(className, factory(className))) << step.className;
+            EXPECT_TRUE(RegisterFunctionLibrary(lib, className, factory(className))) << step.className;
         else
-            UnregisterFunctionLibrary(className);
+            UnregisterFunctionLibrary(lib, className);
         SCOPED_TRACE((step.registering ? "register " : "unregister ") + className.toStdString());
         EXPECT_EQ(made, step.made);
         EXPECT_EQ(alive, step.alive);
-        EXPECT_EQ(joined(FunctionLibraries(), [](const auto &l) { return l->ClassName(); }), step.libraries);
-        EXPECT_EQ(joined(InstalledFunctions(), [](const FunctionDesc &d) { return d.Name; }), step.catalogue);
+        EXPECT_EQ(joined(FunctionLibraries(lib), [](const auto &l) { return l->ClassName(); }), step.libraries);
+        EXPECT_EQ(joined(InstalledFunctions(lib), [](const FunctionDesc &d) { return d.Name; }), step.catalogue);
     }
-    ASSERT_FALSE(InstalledFunctions().empty());
-    EXPECT_EQ(InstalledFunctions().back().Category, "Прочие");
-    EXPECT_EQ(InstalledFunctions().back().Library, FunctionLibraries().front().get());
+    ASSERT_FALSE(InstalledFunctions(lib).empty());
+    EXPECT_EQ(InstalledFunctions(lib).back().Category, "Прочие");
+    EXPECT_EQ(InstalledFunctions(lib).back().Library, FunctionLibraries(lib).front().get());
 
     // Names are looked up without regard to case; an unknown one leaves the
     // result alone.
     Variant result(QStringLiteral("0"));
-    FunctionLibrary &standard = *FunctionLibraries().front();
+    FunctionLibrary &standard = *FunctionLibraries(lib).front();
     EXPECT_TRUE(standard.OnFunction(QStringLiteral("if"), QStringLiteral("a > 1"), {}, {}, result));
     EXPECT_EQ(result.toString(), "TfrStdFunctionLibrary 1 a > 1");
     EXPECT_FALSE(standard.OnFunction(QStringLiteral("FIELDISNULL"), {}, {}, {}, result));
@@ -533,42 +531,42 @@ TEST_F(ReportObjectsTest, FunctionLibraryRegistry)
     // reaches the catalogue.
     for (int i = 2; i <= kRegistrySize; ++i) {
         const QString className = QStringLiteral("Lib%1").arg(i);
-        EXPECT_TRUE(RegisterFunctionLibrary(className, factory(className)));
+        EXPECT_TRUE(RegisterFunctionLibrary(lib, className, factory(className)));
     }
     const int before = made;
-    EXPECT_FALSE(RegisterFunctionLibrary(QStringLiteral("One too many"), [&] {
+    EXPECT_FALSE(RegisterFunctionLibrary(lib, QStringLiteral("One too many"), [&](ReportLibrary &context) {
         ++made;
-        return std::make_unique<CatalogueLibrary>(QStringLiteral("One too many"), QStringList{"EXTRA:Прочие"}, alive);
+        return std::make_unique<CatalogueLibrary>(context, QStringLiteral("One too many"), QStringList{"EXTRA:Прочие"}, alive);
     }));
     EXPECT_EQ(made, before);
-    EXPECT_EQ(FunctionLibraries().size(), static_cast<std::size_t>(kRegistrySize));
-    EXPECT_EQ(InstalledFunctions().back().Name, "IF");
+    EXPECT_EQ(FunctionLibraries(lib).size(), static_cast<std::size_t>(kRegistrySize));
+    EXPECT_EQ(InstalledFunctions(lib).back().Name, "IF");
     // A full table still takes a class once a slot is free again.
-    UnregisterFunctionLibrary(QStringLiteral("Lib2"));
-    EXPECT_TRUE(RegisterFunctionLibrary(QStringLiteral("TDatabaseFunctionLibrary"),
+    UnregisterFunctionLibrary(lib, QStringLiteral("Lib2"));
+    EXPECT_TRUE(RegisterFunctionLibrary(lib, QStringLiteral("TDatabaseFunctionLibrary"),
                                         factory(QStringLiteral("TDatabaseFunctionLibrary"))));
-    EXPECT_EQ(FunctionLibraries().back()->ClassName(), "TDatabaseFunctionLibrary");
+    EXPECT_EQ(FunctionLibraries(lib).back()->ClassName(), "TDatabaseFunctionLibrary");
 
-    resetRegistries();
+    resetRegistries(lib);
     EXPECT_EQ(alive, 0);
 }
 
 TEST_F(ReportObjectsTest, UniqueNamesAndScriptNames)
 {
-    Report report;
+    Report report(lib);
     report.Name = QStringLiteral("План");
-    report.Pages.push_back(std::make_unique<Page>());
-    report.Pages.push_back(std::make_unique<Page>());
+    report.Pages.push_back(std::make_unique<Page>(lib));
+    report.Pages.push_back(std::make_unique<Page>(lib));
     Page &page = *report.Pages[0];
     for (const char *name : {"Memo1", "memo2", "Memo3"})
-        addMemo(page, QString::fromLatin1(name), 0, 0, 10, baNone);
-    library().State.CurrentReport = &report;
-    MemoView fresh;
+        addMemo(lib, page, QString::fromLatin1(name), 0, 0, 10, baNone);
+    lib.State.CurrentReport = &report;
+    MemoView fresh(&lib);
     fresh.CreateUniqueName();
     EXPECT_EQ(fresh.Name, "Memo4");
 
-    View *current = addMemo(page, "Current", 0, 0, 10, baNone);
-    library().State.CurrentView = current;
+    View *current = addMemo(lib, page, "Current", 0, 0, 10, baNone);
+    lib.State.CurrentView = current;
     const struct {
         const char *text;
         ReportObject *object;
@@ -582,44 +580,44 @@ TEST_F(ReportObjectsTest, UniqueNamesAndScriptNames)
         {"Nobody.Top", nullptr, "Top"},
     };
     for (const auto &c : cases) {
-        const PropertyTarget t = FindObjectForProperty(QString::fromUtf8(c.text));
+        const PropertyTarget t = FindObjectForProperty(lib, QString::fromUtf8(c.text));
         EXPECT_EQ(t.Object, c.object) << c.text;
         EXPECT_EQ(t.Property, QString::fromUtf8(c.property)) << c.text;
     }
     EXPECT_FALSE(current->Props.empty()); // the chosen object's list is built
-    library().State.CurrentView = nullptr;
-    library().State.CurrentReport = nullptr;
+    lib.State.CurrentView = nullptr;
+    lib.State.CurrentReport = nullptr;
 }
 
 TEST_F(ReportObjectsTest, ExpressionErrorText)
 {
-    Report report, master;
+    Report report(lib), master(lib);
     report.Name = QStringLiteral("Ведомость");
-    MemoView memo;
+    MemoView memo(&lib);
     memo.Name = QStringLiteral("Memo7");
     memo.Memo = {"[A]", "[B"};
-    BuildState &state = library().State;
+    BuildState &state = lib.State;
     state.CurrentReport = &report;
     state.MasterReport = &master;
     state.CurrentView = &memo;
-    ReportExpressionError(QStringLiteral("Неизвестная переменная"));
+    ReportExpressionError(lib, QStringLiteral("Неизвестная переменная"));
     EXPECT_EQ(state.ClassErrorText, "Возникла ошибка при обработке выражения\r[A]\r[B\r\rДокумент: Ведомость\r"
                                     "Объект: Memo7\rНеизвестная переменная");
     EXPECT_TRUE(state.ClassErrorFlag);
     EXPECT_TRUE(master.Terminated);
     state.CurrentView = nullptr;
-    ReportExpressionError(QStringLiteral("x"));
+    ReportExpressionError(lib, QStringLiteral("x"));
     EXPECT_EQ(state.ClassErrorText, "Возникла ошибка при обработке выражения\r\rДокумент: Ведомость\rx");
     state.CurrentReport = state.MasterReport = nullptr;
 }
 
 TEST_F(ReportObjectsTest, PopupItemsToggleSelectedObjects)
 {
-    Page page;
-    library().State.DesignerPage = &page;
-    auto *a = static_cast<MemoView *>(addMemo(page, "A", 0, 0, 10, baNone));
-    auto *b = static_cast<MemoView *>(addMemo(page, "B", 0, 0, 10, baNone));
-    auto *locked = static_cast<MemoView *>(addMemo(page, "Locked", 0, 0, 10, baNone));
+    Page page(lib);
+    lib.State.DesignerPage = &page;
+    auto *a = static_cast<MemoView *>(addMemo(lib, page, "A", 0, 0, 10, baNone));
+    auto *b = static_cast<MemoView *>(addMemo(lib, page, "B", 0, 0, 10, baNone));
+    auto *locked = static_cast<MemoView *>(addMemo(lib, page, "Locked", 0, 0, 10, baNone));
     a->Selected = b->Selected = locked->Selected = true;
     locked->Restrictions = frrfDontModify;
     b->Flags = 0;
@@ -640,8 +638,8 @@ TEST_F(ReportObjectsTest, PopupItemsToggleSelectedObjects)
     EXPECT_FALSE(locked->Flags & flUnderlines);
 
     PopupItems bandItems;
-    bandOfType(btPageFooter)->AddPopupItems(bandItems);
+    bandOfType(lib, btPageFooter)->AddPopupItems(bandItems);
     ASSERT_EQ(bandItems.size(), 3u);
     EXPECT_EQ(bandItems[1].Caption, "На первой странице");
-    library().State.DesignerPage = nullptr;
+    lib.State.DesignerPage = nullptr;
 }

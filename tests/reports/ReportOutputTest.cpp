@@ -21,9 +21,7 @@ namespace {
 class ReportOutputTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
-    void TearDown() override { library_.reset(); }
+    ReportLibrary lib;
 };
 
 // Records the job's steps; the pages it is given come from the progress.
@@ -45,10 +43,10 @@ private:
 };
 
 // A report with prepared pages of the given paper codes (9 A4, 11 A5).
-void preparePages(TfrReport &report, const std::vector<int> &papers)
+void preparePages(reports::ReportLibrary &lib, TfrReport &report, const std::vector<int> &papers)
 {
     for (int code : papers) {
-        Page page;
+        Page page(lib);
         page.ChangePaper(code, 0, 0, -1, 0);
         report.EMFPages->Add(page);
     }
@@ -87,9 +85,9 @@ TEST_F(ReportOutputTest, PrintingOrder)
         {"", 1, true, 1, false, {"copies 1", "begin Untitled", "p1", "sheet", "p3", "end"}},
     };
     for (const auto &c : cases) {
-        TfrReport report;
+        TfrReport report(lib);
         report.ShowProgress = false;
-        preparePages(report, {9, 9, 9});
+        preparePages(lib, report, {9, 9, 9});
         QStringList log;
         RecordingJob job(log, c.printerCopies);
         report.Job = &job;
@@ -102,10 +100,10 @@ TEST_F(ReportOutputTest, PrintingOrder)
 // Where the paper changes the job ends and a new one begins.
 TEST_F(ReportOutputTest, PaperChangeStartsANewJob)
 {
-    TfrReport report;
+    TfrReport report(lib);
     report.ShowProgress = false;
     report.Title = "Ведомость";
-    preparePages(report, {9, 11, 11});
+    preparePages(lib, report, {9, 11, 11});
     QStringList log;
     RecordingJob job(log, false);
     report.Job = &job;
@@ -117,9 +115,9 @@ TEST_F(ReportOutputTest, PaperChangeStartsANewJob)
 // Stopped while printing: the job is aborted.
 TEST_F(ReportOutputTest, StoppedPrintingAborts)
 {
-    TfrReport report;
+    TfrReport report(lib);
     report.ShowProgress = false;
-    preparePages(report, {9, 9, 9});
+    preparePages(lib, report, {9, 9, 9});
     QStringList log;
     RecordingJob job(log, false);
     report.Job = &job;
@@ -153,7 +151,7 @@ public:
 TEST_F(ReportOutputTest, ExportStream)
 {
     testsupport::TempFolder folder;
-    Built r;
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, {{QStringLiteral("один"), 1.0}, {QStringLiteral("два"), 2.0}});
     PageBuilder b(addPage(r.report));
     b.band("T", btReportTitle, 10, 20);
@@ -172,9 +170,9 @@ TEST_F(ReportOutputTest, ExportDrivesTheFilter)
 {
     testsupport::TempFolder folder;
     for (const bool cancel : {true, false}) {
-        TfrReport report;
+        TfrReport report(lib);
         report.ShowProgress = false;
-        preparePages(report, {9, 9});
+        preparePages(lib, report, {9, 9});
         RecordingFilter filter;
         QString after;
         filter.OnBeforeExport = [cancel](QString &, bool &proceed) { proceed = !cancel; };
@@ -216,9 +214,9 @@ TEST_F(ReportOutputTest, AFailedExportLeavesAnEarlierFile)
     testsupport::TempFolder folder;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TfrReport report;
+        TfrReport report(lib);
         report.ShowProgress = false;
-        preparePages(report, {9, 9});
+        preparePages(lib, report, {9, 9});
         const QString file = folder.file("out.txt");
         {
             QFile earlier(file);
@@ -249,7 +247,7 @@ TEST_F(ReportOutputTest, AFailedExportLeavesAnEarlierFile)
 TEST_F(ReportOutputTest, DesignerWithoutADesignerClass)
 {
     const QString told = QStringLiteral("Редактирование отчёта невозможно: конструктор отчётов недоступен.");
-    TfrReport report;
+    TfrReport report(lib);
     {
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrOk);
@@ -258,13 +256,13 @@ TEST_F(ReportOutputTest, DesignerWithoutADesignerClass)
         EXPECT_EQ(answers.messages()[0].text, told);
     }
     EXPECT_EQ(report.Pages.size(), 1u) << "a report without pages gets one";
-    EXPECT_EQ(library().State.CurrentDesigner, nullptr);
+    EXPECT_EQ(lib.State.CurrentDesigner, nullptr);
 
-    Page page;
+    Page page(lib);
     page.ChangePaper(9, 0, 0, -1, 0);
     report.EMFPages->Add(page);
     Page *designerPage = report.Pages.front().get();
-    library().State.DesignerPage = designerPage;
+    lib.State.DesignerPage = designerPage;
     {
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrOk);
@@ -275,8 +273,8 @@ TEST_F(ReportOutputTest, DesignerWithoutADesignerClass)
     EXPECT_EQ(report.EMFPages->Count(), 1);
     EXPECT_EQ(report.Pages.size(), 1u);
     EXPECT_EQ(report.Pages.front().get(), designerPage) << "the template is left as it was";
-    EXPECT_EQ(library().State.DesignerPage, designerPage);
-    library().State.DesignerPage = nullptr;
+    EXPECT_EQ(lib.State.DesignerPage, designerPage);
+    lib.State.DesignerPage = nullptr;
     report.EditPreparedReport(5); // no such page: nothing is said
 }
 

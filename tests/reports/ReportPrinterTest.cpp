@@ -2,6 +2,7 @@
 // paper table and metrics, reading and writing a real printer's settings,
 // and the settings comparison the printing loop relies on.
 
+#include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportPrinter.h"
 
 #include "support/FakePrinter.h"
@@ -32,15 +33,16 @@ FakePrinterBackend a4Printer()
 
 TEST(ReportPrinter, WithoutPrintersTheVirtualPrinterServes)
 {
-    resetReportPrinter();
-    EXPECT_EQ(ReportPrinter().Printers, QStringList{"Виртуальный принтер"});
-    EXPECT_TRUE(PrinterReady());
+    reports::ReportLibrary lib;
+    resetReportPrinter(lib);
+    EXPECT_EQ(ReportPrinter(lib).Printers, QStringList{"Виртуальный принтер"});
+    EXPECT_TRUE(PrinterReady(lib));
     // New pages get A4 with its size, not a code no paper row matches.
-    EXPECT_EQ(DefaultPaperSize(), 9);
-    EXPECT_EQ(ReportPrinter().PaperWidth, 2100);
-    EXPECT_EQ(ReportPrinter().PaperHeight, 2970);
+    EXPECT_EQ(DefaultPaperSize(lib), 9);
+    EXPECT_EQ(ReportPrinter(lib).PaperWidth, 2100);
+    EXPECT_EQ(ReportPrinter(lib).PaperHeight, 2970);
     PageMetrics a4;
-    ReportPrinter().GetPageMetrics(a4);
+    ReportPrinter(lib).GetPageMetrics(a4);
     EXPECT_EQ(a4.PrintWidth, 758 - 36);
 
     Printer printer;

@@ -34,19 +34,19 @@ class ReportRoadsTest : public ::testing::Test {
 protected:
     // A fresh report library for each test, made before the services are
     // installed in it.
-    ReportLibrary library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        resetRegistries();
-        resetReportPrinter();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
     }
     void TearDown() override
     {
-        resetRegistries();
-        resetReportPrinter();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
     }
     FixedMeasuring measuring;
-    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{lib.Measuring, measuring};
 };
 
 std::vector<std::vector<QVariant>> rows(int n)
@@ -82,8 +82,8 @@ TEST_F(ReportRoadsTest, TheBuildRunsUnderTheProgressWindowAndCancelStopsIt)
         testsupport::ScriptedAnswers answers;
         answers.dialog([](QDialog &d) { return d.exec(); });
         QtReportDialogs windows;
-        reports::ScopedLibraryService dialogs(library().Dialogs, windows);
-        Built r;
+        reports::ScopedLibraryService dialogs(lib.Dialogs, windows);
+        Built r(lib);
         r.report.ShowProgress = true;
         listReport(r, 40);
         int shownPages = 0;
@@ -112,10 +112,10 @@ TEST_F(ReportRoadsTest, ABuiltReportPrintsIntoAPdfFile)
         GTEST_SKIP() << "pdftoppm and pdftotext are not installed: the printed pages are not checked";
     testsupport::TempFolder dir;
     const QString pdf = dir.file(QStringLiteral("report.pdf"));
-    PdfPrinting printing(pdf);
+    PdfPrinting printing(lib, pdf);
     const platform::QtPrinterBackend &printers = printing.printers;
 
-    Built r;
+    Built r(lib);
     listReport(r, 10);
     ASSERT_TRUE(r.report.PrepareReport());
     ASSERT_EQ(r.report.EMFPages->Count(), 3);
@@ -143,7 +143,7 @@ TEST_F(ReportRoadsTest, ABuiltReportPrintsIntoAPdfFile)
 // A printer that takes no job stops the printing instead of counting it done.
 TEST_F(ReportRoadsTest, APrinterThatTakesNoJobStopsThePrinting)
 {
-    Built r;
+    Built r(lib);
     listReport(r, 6);
     ASSERT_TRUE(r.report.PrepareReport());
     int printed = 0;
@@ -157,8 +157,8 @@ TEST_F(ReportRoadsTest, APrinterThatTakesNoJobStopsThePrinting)
 // print it in three parts which joined are the expanded text.
 TEST_F(ReportRoadsTest, ARichTextSplitOverThreePagesThroughTheBands)
 {
-    RegisterRichAddIn();
-    Built r;
+    RegisterRichAddIn(lib);
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, {{QStringLiteral("Иванов"), 1.0}});
     // Paragraphs in two formats with the name in each.
     const auto paragraphs = [](const QString &name) {
@@ -180,26 +180,26 @@ TEST_F(ReportRoadsTest, ARichTextSplitOverThreePagesThroughTheBands)
 
     // The whole height of the expanded text at the object's width, so that
     // a page holds a little over a third of it.
-    library().State.DocumentMode = 1;
-    RichView probe;
+    lib.State.DocumentMode = 1;
+    RichView probe(&lib);
     probe.SetBounds(0, 0, 250, 0);
     probe.RichEdit = expanded;
     const int full = probe.CalcHeight();
-    library().State.DocumentMode = 0;
+    lib.State.DocumentMode = 0;
     ASSERT_GT(full, 100);
     // Report units are 3.6 per millimetre; the margins take 20 of them.
     const int space = full / 3 + 20;
     Page &page = addPage(r.report, 2000, (space + 20) * 10 * 5 / 18 + 1);
     PageBuilder b(page);
     b.band("Data", btMasterData, 10, 20, "Items", flBandStretched);
-    auto rich = std::make_unique<RichView>();
+    auto rich = std::make_unique<RichView>(&lib);
     rich->Name = QStringLiteral("Rich1");
     rich->SetBounds(0, 10, 250, 20);
     rich->Flags = flStretched;
     rich->RichEdit = paragraphs(QStringLiteral("[Items.NAME]"));
     page.Add(std::move(rich));
 
-    ASSERT_TRUE(r.report.PrepareReport()) << library().State.ClassErrorText.toStdString();
+    ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
     std::vector<QString> parts;
     for (int i = 0; i < r.report.EMFPages->Count(); ++i) {
         r.report.EMFPages->ObjectsToPage(i);

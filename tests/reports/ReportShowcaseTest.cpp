@@ -24,17 +24,17 @@ class ReportShowcaseTest : public ::testing::Test {
 protected:
     // A fresh report library for each test, made before the services are
     // installed in it.
-    ReportLibrary library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        resetRegistries();
+        resetRegistries(lib);
     }
     void TearDown() override
     {
-        resetRegistries();
+        resetRegistries(lib);
     }
     FixedMeasuring measuring;
-    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{library().Measuring, measuring};
+    reports::ScopedLibraryService<reports::TextMeasuring> pinMeasuring{lib.Measuring, measuring};
 };
 
 struct Owner {
@@ -79,7 +79,7 @@ TEST_F(ReportShowcaseTest, BuildsTheGoldenPages)
         owners.post();
     }
 
-    Built r;
+    Built r(lib);
     r.report.DoublePass = true;
     r.report.Name = "Ведомость";
     auto ownerSource = source("Owners", owners);
@@ -106,7 +106,7 @@ TEST_F(ReportShowcaseTest, BuildsTheGoldenPages)
     PageBuilder b(page);
     b.band("Title", btReportTitle, 10, 36);
     b.memo("Caption", 0, 10, 350, 16, "Ведомость участков");
-    auto sub = std::make_unique<SubReportView>();
+    auto sub = std::make_unique<SubReportView>(&lib);
     sub->Name = "Heads";
     sub->SetBounds(0, 28, 300, 16);
     sub->PageIndex = 1;
@@ -137,7 +137,7 @@ TEST_F(ReportShowcaseTest, BuildsTheGoldenPages)
     h.band("Head", btMasterData, 10, 16, "Districts");
     h.memo("HeadName", 0, 10, 300, 16, "[Districts.NAME]: [Districts.HEAD]");
 
-    ASSERT_TRUE(r.report.PrepareReport()) << library().State.ClassErrorText.toStdString();
+    ASSERT_TRUE(r.report.PrepareReport()) << lib.State.ClassErrorText.toStdString();
     const QStringList dump = reportDump(r.report);
     const QStringList golden = readGolden(QStringLiteral("showcase.txt"));
     if (qEnvironmentVariableIsSet("TOLVANE_WRITE_GOLDEN")) {

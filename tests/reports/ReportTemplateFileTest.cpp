@@ -32,18 +32,16 @@ namespace {
 class ReportTemplateFileTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        resetRegistries();
-        resetReportPrinter();
+        resetRegistries(lib);
+        resetReportPrinter(lib);
     }
     void TearDown() override
     {
-        library().AskPassword = {};
-        resetRegistries();
-        library_.reset();
+        lib.AskPassword = {};
+        resetRegistries(lib);
     }
 };
 
@@ -126,19 +124,19 @@ TEST_F(ReportTemplateFileTest, FrameWidthsComeBackAsSaved)
     };
     const Case cases[] = {{1.5f, 1500}, {2.0f, 2}, {10.0f, 10}, {12.0f, 12000}, {0.5f, 500}};
     for (const Case &c : cases) {
-        LineView line;
+        LineView line(&lib);
         line.Name = QStringLiteral("T");
         line.FrameWidth = c.width;
         QByteArray bytes = written([&](QIODevice &s) { line.SaveToStream(s); });
         EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 26), c.stored) << c.width;
         QBuffer in(&bytes);
         in.open(QIODevice::ReadOnly);
-        LineView back;
+        LineView back(&lib);
         back.LoadFromStream(in);
         EXPECT_FLOAT_EQ(back.FrameWidth, c.width);
     }
     // Stored files keep their reading: a stored 12 is thousandths.
-    LineView line;
+    LineView line(&lib);
     line.Name = QStringLiteral("T");
     QByteArray bytes = written([&](QIODevice &s) { line.SaveToStream(s); });
     qToLittleEndian<qint32>(12, bytes.data() + 26);
@@ -157,7 +155,7 @@ TEST_F(ReportTemplateFileTest, LengthsOfADamagedRecordAreHeldToWhatAPageCanHold)
     t.u16(0).str(QString()).i32(INT_MAX).i32(-7).u8(0);
     QBuffer in(&t.b);
     in.open(QIODevice::ReadOnly);
-    LineView line;
+    LineView line(&lib);
     line.LoadFromStream(in);
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(line.Left, kMaxReportUnits);
@@ -170,14 +168,14 @@ TEST_F(ReportTemplateFileTest, LengthsOfADamagedRecordAreHeldToWhatAPageCanHold)
 
 // A report with every kind of object, a dialog page, dictionary entries and
 // report information.
-void fillReport(TfrReport &r)
+void fillReport(reports::ReportLibrary &lib, TfrReport &r)
 {
     Page *page = AddTemplatePage(r);
     page->Script = {QStringLiteral("begin"), QStringLiteral("end")};
     page->ColCount = 2;
     page->ColGap = 15;
 
-    auto memo = std::make_unique<MemoView>();
+    auto memo = std::make_unique<MemoView>(&lib);
     memo->Name = QStringLiteral("Memo1");
     memo->SetBounds(10, 20, 100, 30);
     memo->Memo = {QStringLiteral("Итого:"), QStringLiteral("[Sum]")};
@@ -195,7 +193,7 @@ void fillReport(TfrReport &r)
     memo->DisplayFormatText = QStringLiteral("#,##0.00");
     page->Add(std::move(memo));
 
-    auto band = std::make_unique<BandView>();
+    auto band = std::make_unique<BandView>(&lib);
     band->Name = QStringLiteral("MasterData1");
     band->SetBandType(btMasterData);
     band->SetBounds(0, 100, 700, 40);
@@ -204,19 +202,19 @@ void fillReport(TfrReport &r)
     band->Columns = 3;
     page->Add(std::move(band));
 
-    auto picture = std::make_unique<PictureView>();
+    auto picture = std::make_unique<PictureView>(&lib);
     picture->Name = QStringLiteral("Picture1");
     picture->SetBounds(5, 5, 50, 50);
     picture->BlobType = 1;
     picture->Picture.loadFromBytes(bmpBytes());
     page->Add(std::move(picture));
 
-    auto sub = std::make_unique<SubReportView>();
+    auto sub = std::make_unique<SubReportView>(&lib);
     sub->Name = QStringLiteral("SubReport1");
     sub->PageIndex = 1;
     page->Add(std::move(sub));
 
-    auto line = std::make_unique<LineView>();
+    auto line = std::make_unique<LineView>(&lib);
     line->Name = QStringLiteral("Line1");
     line->SetBounds(0, 200, 300, 0);
     line->FrameWidth = 12;
@@ -239,13 +237,13 @@ void fillReport(TfrReport &r)
 
 TEST_F(ReportTemplateFileTest, ATemplateReloadsAndSavesTheSameBytes)
 {
-    TfrReport report;
-    fillReport(report);
+    TfrReport report(lib);
+    fillReport(lib, report);
     const QByteArray first = saved(report);
     ASSERT_GT(first.size(), 8);
     EXPECT_EQ(static_cast<quint8>(first[0]), 25);
 
-    TfrReport again;
+    TfrReport again(lib);
     load(again, first);
     const QByteArray second = saved(again);
     // Only the date of the last change, the last 8 bytes, is new.
@@ -346,7 +344,7 @@ TEST_F(ReportTemplateFileTest, OlderVersionsLoadWithTheirObjects)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
         SCOPED_TRACE(c.framed);
-        TfrReport report;
+        TfrReport report(lib);
         load(report, legacyTemplate(c.version, c.framed));
         ASSERT_EQ(report.Pages.size(), 1u);
         const Page &page = *report.Pages[0];
@@ -376,8 +374,8 @@ TEST_F(ReportTemplateFileTest, ANewerVersionIsRefusedAndLeavesThePages)
 {
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
-    TfrReport report;
-    AddTemplatePage(report)->Add(std::make_unique<LineView>());
+    TfrReport report(lib);
+    AddTemplatePage(report)->Add(std::make_unique<LineView>(&lib));
     FileDictionary(report)->Variables.SetVariable(QStringLiteral("A"), Variant(1));
     QByteArray bytes = legacyTemplate(23);
     bytes[0] = 26;
@@ -446,7 +444,7 @@ TEST_F(ReportTemplateFileTest, UnregisteredAddInsAreSkippedAndNamed)
 {
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
-    TfrReport report;
+    TfrReport report(lib);
     load(report, templateWithMissingAddIns());
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text,
@@ -482,7 +480,7 @@ TEST_F(ReportTemplateFileTest, DamagedStreamsGiveOneEmptyPage)
     for (const QByteArray &bytes : {truncated, looping.b, badMarker.b, badPage.b}) {
         testsupport::ScriptedAnswers answers;
         answers.reply(platform::mrOk);
-        TfrReport report;
+        TfrReport report(lib);
         report.ReportName = QStringLiteral("before");
         load(report, bytes);
         ASSERT_EQ(answers.messages().size(), 1u);
@@ -515,11 +513,11 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
     const Case cases[] = {{QStringLiteral("пароль"), true}, {QStringLiteral("другой"), false}, {std::nullopt, false}};
     for (const Case &c : cases) {
         int asked = 0;
-        library().AskPassword = [&]() {
+        lib.AskPassword = [&]() {
             ++asked;
             return c.answer;
         };
-        TfrReport report;
+        TfrReport report(lib);
         ASSERT_TRUE(report.LoadFromFile(file));
         EXPECT_EQ(asked, 1);
         ASSERT_EQ(report.Pages.size(), 1u);
@@ -528,7 +526,7 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
         EXPECT_EQ(report.FileName, c.opens ? file : QStringLiteral("Untitled"));
     }
     // Without a prompt of its own the report dialogs' password window asks.
-    library().AskPassword = {};
+    lib.AskPassword = {};
     struct Dialogs : ReportDialogs {
         int asked = 0;
         bool AskPassword(QString &password, const QString &) override
@@ -539,19 +537,19 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
         }
     } dialogs;
     {
-        ScopedLibraryService use(library().Dialogs, dialogs);
-        TfrReport report;
+        ScopedLibraryService use(lib.Dialogs, dialogs);
+        TfrReport report(lib);
         ASSERT_TRUE(report.LoadFromFile(file));
         EXPECT_EQ(dialogs.asked, 1);
         EXPECT_EQ(report.ReportName, QStringLiteral("Закрытый"));
     }
     // A memory stream, as around every build, is not asked about.
     int asked = 0;
-    library().AskPassword = [&]() {
+    lib.AskPassword = [&]() {
         ++asked;
         return std::optional<QString>();
     };
-    TfrReport report;
+    TfrReport report(lib);
     load(report, protectedTemplate());
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(report.Pages[0]->Objects.size(), 1u);
@@ -560,11 +558,11 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
 TEST_F(ReportTemplateFileTest, FilesAreWrittenWholeOrNotAtAll)
 {
     testsupport::TempFolder folder;
-    TfrReport report;
-    fillReport(report);
+    TfrReport report(lib);
+    fillReport(lib, report);
     const QString name = folder.file(QStringLiteral("r.frf"));
     ASSERT_TRUE(report.SaveToFile(name));
-    TfrReport again;
+    TfrReport again(lib);
     EXPECT_FALSE(again.LoadFromFile(folder.file(QStringLiteral("missing.frf"))));
     EXPECT_EQ(again.FileName, QStringLiteral("Untitled"));
     ASSERT_TRUE(again.LoadFromFile(name));
@@ -578,8 +576,8 @@ TEST_F(ReportTemplateFileTest, TemplateFilesKeepDescriptionPictureAndPages)
 {
     testsupport::TempFolder folder;
     const QString name = folder.file(QStringLiteral("t.frt"));
-    TfrReport report;
-    fillReport(report);
+    TfrReport report(lib);
+    fillReport(lib, report);
     ReportPicture picture;
     ASSERT_TRUE(picture.loadFromBytes(bmpBytes()));
     ASSERT_TRUE(report.SaveTemplate(name, {QStringLiteral("Описание"), QStringLiteral("шаблона")}, &picture));
@@ -592,21 +590,21 @@ TEST_F(ReportTemplateFileTest, TemplateFilesKeepDescriptionPictureAndPages)
 
     QStringList description;
     ReportPicture shown;
-    TfrReport header;
+    TfrReport header(lib);
     ASSERT_TRUE(header.LoadTemplate(name, &description, &shown, false));
     EXPECT_EQ(description, QStringList({QStringLiteral("Описание"), QStringLiteral("шаблона")}));
     EXPECT_EQ(shown.data, bmpBytes());
     EXPECT_TRUE(header.Pages.empty());
 
-    TfrReport full;
+    TfrReport full(lib);
     ASSERT_TRUE(full.LoadTemplate(name, &description, nullptr, true));
     ASSERT_EQ(full.Pages.size(), 2u);
     EXPECT_EQ(full.Pages[0]->Objects.size(), 5u);
     EXPECT_EQ(FileDictionary(full)->Variables.Count(), 2);
     // The pages section is the template's, without version byte or
     // information; its end positions count from the file's start.
-    TfrReport plain;
-    fillReport(plain);
+    TfrReport plain(lib);
+    fillReport(lib, plain);
     const QByteArray section = written([&](QIODevice &s) {
         s.write(QByteArray(pagesAt, '\0'));
         SaveTemplatePages(plain, s);

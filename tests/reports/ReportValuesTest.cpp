@@ -17,29 +17,27 @@ namespace {
 class ReportValuesTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        library().State.CurrentReport = library().State.MasterReport = &report;
+        lib.State.CurrentReport = lib.State.MasterReport = &report;
         view.Name = "Memo1";
         view.Memo = QStringList{"text"};
-        library().State.CurrentView = &view;
+        lib.State.CurrentView = &view;
         report.Host(); // the handlers are the report's while it builds
     }
-    void TearDown() override { library_.reset(); }
     QString expand(const QString &expression)
     {
-        BuildState &state = library().State;
+        BuildState &state = lib.State;
         state.CurrentReport = state.MasterReport = &report;
         state.CurrentView = &view;
-        library().ReportParser.OnGetValue = [this](const QString &n, Variant &v) { report.GetVariableValue(n, v); };
-        library().ReportParser.OnFunction = [this](const QString &n, const QString &a, const QString &b,
+        lib.ReportParser.OnGetValue = [this](const QString &n, Variant &v) { report.GetVariableValue(n, v); };
+        lib.ReportParser.OnFunction = [this](const QString &n, const QString &a, const QString &b,
                                                    const QString &c, Variant &v) { report.DoFunction(n, a, b, c, v); };
         return report.ExpandVariable(expression);
     }
-    TfrReport report;
-    MemoView view;
+    TfrReport report{lib};
+    MemoView view{&lib};
     platform::ScopedService<platform::DecimalSeparator> pinSeparator{platform::DecimalSeparator(u'.')};
 };
 
@@ -79,15 +77,15 @@ TEST_F(ReportValuesTest, FormatValue)
         {Variant(7), 0, {}, "7"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TfrReport::FormatValue(c.value, c.format, c.text), c.expected) << c.expected.toStdString();
+        EXPECT_EQ(TfrReport::FormatValue(lib, c.value, c.format, c.text), c.expected) << c.expected.toStdString();
     EXPECT_EQ(platform::decimalSeparator(), u'.') << "the separator is put back";
 }
 
 TEST_F(ReportValuesTest, InlineFormats)
 {
-    library().ReportVariables.SetVariable("Price", Variant(1234.5));
-    library().ReportVariables.SetVariable("Day", Variant::date(45000.0));
-    library().ReportVariables.SetVariable("Flag", Variant(true));
+    lib.ReportVariables.SetVariable("Price", Variant(1234.5));
+    lib.ReportVariables.SetVariable("Day", Variant::date(45000.0));
+    lib.ReportVariables.SetVariable("Flag", Variant(true));
     const struct {
         QString expression;
         QString expected;
@@ -109,15 +107,15 @@ TEST_F(ReportValuesTest, InlineFormats)
 TEST_F(ReportValuesTest, HideZeros)
 {
     view.Flags = flHideZeros;
-    library().ReportVariables.SetVariable("Zero", Variant(0));
-    library().ReportVariables.SetVariable("ZeroText", Variant(QStringLiteral("0")));
+    lib.ReportVariables.SetVariable("Zero", Variant(0));
+    lib.ReportVariables.SetVariable("ZeroText", Variant(QStringLiteral("0")));
     EXPECT_EQ(expand("Zero"), "");
     EXPECT_EQ(expand("ZeroText"), "0");
 }
 
 TEST_F(ReportValuesTest, LookupOrder)
 {
-    library().ReportVariables.SetVariable("clRed", Variant(5));
+    lib.ReportVariables.SetVariable("clRed", Variant(5));
     EXPECT_EQ(expand("clRed"), "5") << "report variables come before constants";
     report.OnGetValue = [](const QString &name, Variant &value) {
         if (name == u"clRed")
@@ -137,13 +135,13 @@ TEST_F(ReportValuesTest, Functions)
         seen << name;
     };
     TfrBand band(btMasterData, nullptr);
-    library().State.CurrentBand = &band;
+    lib.State.CurrentBand = &band;
     expand("SETARRAY(A, 2, 5)");
-    EXPECT_EQ(library().ReportVariables.GetVariable("Arr_A_2").toInt(), 5);
+    EXPECT_EQ(lib.ReportVariables.GetVariable("Arr_A_2").toInt(), 5);
     EXPECT_EQ(expand("GETARRAY(A, 2)"), "5");
-    library().ReportVariables.SetVariable("Counter", Variant(1));
+    lib.ReportVariables.SetVariable("Counter", Variant(1));
     expand("INC(Counter)");
-    EXPECT_EQ(library().ReportVariables.GetVariable("Counter").toInt(), 2);
+    EXPECT_EQ(lib.ReportVariables.GetVariable("Counter").toInt(), 2);
     EXPECT_THROW(expand("INC(Unknown)"), ParserError);
     Variant result;
     report.DoFunction("NEWPAGE", {}, {}, {}, result);
@@ -153,7 +151,7 @@ TEST_F(ReportValuesTest, Functions)
     EXPECT_TRUE(seen.contains("NEWPAGE")) << "the event also sees what the engine answered";
     report.DoFunction("STOPREPORT", {}, {}, {}, result);
     EXPECT_TRUE(report.Terminated);
-    library().State.CurrentBand = nullptr;
+    lib.State.CurrentBand = nullptr;
 }
 
 } // namespace

@@ -38,6 +38,7 @@ public:
 // Keeps the text of every record it writes.
 class RecordingMemo : public MemoView {
 public:
+    using MemoView::MemoView;
     std::vector<QStringList> printed;
     void SaveToStream(QIODevice &) override
     {
@@ -51,9 +52,7 @@ public:
 class ReportViewsTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
-    void TearDown() override { library_.reset(); }
+    ReportLibrary lib;
 };
 
 // A 24-bit BMP of 2 x 2 pixels: red, green on the bottom row; blue, white on
@@ -93,9 +92,9 @@ int rightmostDark(const QImage &image, int y0, int y1, int x0, int x1)
 TEST_F(ReportViewsTest, HeightsOfTheTextObject)
 {
     FixedMeasuring fixed;
-    ScopedLibraryService measuring(library().Measuring, fixed);
-    library().State.DocumentMode = 1;
-    MemoView memo;
+    ScopedLibraryService measuring(lib.Measuring, fixed);
+    lib.State.DocumentMode = 1;
+    MemoView memo(&lib);
     memo.SetBounds(0, 0, 100, 100);
     // Size 10: a font height of -13, so a line step of 2 + 13.
     EXPECT_EQ(memo.FontHeight(), -13);
@@ -122,7 +121,7 @@ TEST_F(ReportViewsTest, HeightsOfTheTextObject)
     EXPECT_EQ(memo.TextHeight, 1 << 30);
     EXPECT_EQ(memo.MinHeight(), 1 << 30);
 
-    LineView line;
+    LineView line(&lib);
     line.SetBounds(0, 0, 10, 40);
     EXPECT_EQ(line.CalcHeight(), 40);
     EXPECT_EQ(line.MinHeight(), 1);
@@ -132,9 +131,9 @@ TEST_F(ReportViewsTest, HeightsOfTheTextObject)
 TEST_F(ReportViewsTest, ASplitTextPrintsEachLineOnce)
 {
     FixedMeasuring fixed;
-    ScopedLibraryService measuring(library().Measuring, fixed);
-    library().State.DocumentMode = 1;
-    RecordingMemo memo;
+    ScopedLibraryService measuring(lib.Measuring, fixed);
+    lib.State.DocumentMode = 1;
+    RecordingMemo memo(&lib);
     memo.SetBounds(0, 0, 200, 70); // lines at 1, 16, 31, 46: four fit
     for (int i = 1; i <= 10; ++i)
         memo.Memo << QStringLiteral("Line %1").arg(i);
@@ -163,9 +162,9 @@ TEST_F(ReportViewsTest, ASplitTextPrintsEachLineOnce)
 TEST_F(ReportViewsTest, PrintingPlainAndSuppressedTexts)
 {
     FixedMeasuring fixed;
-    ScopedLibraryService measuring(library().Measuring, fixed);
-    library().State.DocumentMode = 1;
-    RecordingMemo memo;
+    ScopedLibraryService measuring(lib.Measuring, fixed);
+    lib.State.DocumentMode = 1;
+    RecordingMemo memo(&lib);
     memo.SetBounds(0, 0, 200, 70);
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
@@ -191,22 +190,23 @@ TEST_F(ReportViewsTest, PrintingPlainAndSuppressedTexts)
 TEST_F(ReportViewsTest, ExportedLinesAndAutoWidth)
 {
     FixedMeasuring fixed;
-    ScopedLibraryService measuring(library().Measuring, fixed);
-    library().State.DocumentMode = 1;
+    ScopedLibraryService measuring(lib.Measuring, fixed);
+    lib.State.DocumentMode = 1;
     struct Exported {
         QString text;
         int frame;
     };
     class ExportingReport : public Report {
     public:
+        using Report::Report;
         std::vector<Exported> lines;
         void ExportText(const QRect &, int, int, const QString &text, int frameTyp, View &) override
         {
             lines.push_back({text, frameTyp});
         }
-    } report;
-    library().State.CurrentReport = &report;
-    MemoView memo;
+    } report(lib);
+    lib.State.CurrentReport = &report;
+    MemoView memo(&lib);
     memo.SetBounds(0, 0, 200, 100);
     memo.FrameTyp = 15;
     // Each line keeps the frame lines that belong to it.
@@ -232,7 +232,7 @@ TEST_F(ReportViewsTest, ExportedLinesAndAutoWidth)
     memo.Draw(page.canvas());
     EXPECT_EQ(memo.Width, 42);
     EXPECT_EQ(memo.Left, 200 - 42);
-    library().State.CurrentReport = nullptr;
+    lib.State.CurrentReport = nullptr;
 }
 
 TEST_F(ReportViewsTest, ObjectsTakeABoundBlobField)
@@ -243,14 +243,14 @@ TEST_F(ReportViewsTest, ObjectsTakeABoundBlobField)
                                        {QStringLiteral("ID"), T::Integer, 4, 0}};
     platform::db::MemoryTable table(defs, {{QStringLiteral("из поля\r\nвторая"), tinyBmp(), 1}});
     table.open();
-    Report report;
-    MemoView memo;
+    Report report(lib);
+    MemoView memo(&lib);
     memo.BlobDataSet = &table;
     memo.BlobField = QStringLiteral("note");
     report.BeforePrint(memo.OutputMemo, memo);
     EXPECT_EQ(memo.OutputMemo, (QStringList{"из поля", "вторая"}));
 
-    PictureView picture;
+    PictureView picture(&lib);
     picture.BlobDataSet = &table;
     picture.BlobField = QStringLiteral("IMAGE");
     report.BeforePrint(picture.OutputMemo, picture);
@@ -265,12 +265,12 @@ TEST_F(ReportViewsTest, ObjectsTakeABoundBlobField)
 TEST_F(ReportViewsTest, JustifiedLinesFillTheWidthButTheLast)
 {
     platform::gdi::Bitmap page(400, 200);
-    MemoView memo;
+    MemoView memo(&lib);
     memo.SetBounds(10, 10, 300, 150);
     memo.Alignment = frtaJustify;
     memo.Memo = {"Межевой план земельного участка составлен по результатам кадастровых работ в связи с "
                  "образованием участка"};
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     memo.Draw(page.canvas());
     const QImage &image = page.image();
     const int step = memo.LineSpacing - memo.FontHeight();
@@ -289,9 +289,9 @@ TEST_F(ReportViewsTest, JustifiedLinesFillTheWidthButTheLast)
 
 TEST_F(ReportViewsTest, UnderlinesAndALongExpressionInTheDesigner)
 {
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     platform::gdi::Bitmap page(200, 100);
-    MemoView memo;
+    MemoView memo(&lib);
     memo.SetBounds(0, 0, 100, 60);
     memo.Flags |= flUnderlines;
     memo.Draw(page.canvas());
@@ -305,19 +305,19 @@ TEST_F(ReportViewsTest, UnderlinesAndALongExpressionInTheDesigner)
     // In the designer a single overlong line that begins with "[" stays
     // one line.
     FixedMeasuring fixed;
-    ScopedLibraryService measuring(library().Measuring, fixed);
-    library().State.DocumentMode = 0;
+    ScopedLibraryService measuring(lib.Measuring, fixed);
+    lib.State.DocumentMode = 0;
     memo.OutputMemo = {"[Points.\"Very long field name\"]"};
     memo.WrapMemo();
     EXPECT_EQ(memo.WrappedLines.size(), 1);
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     memo.WrapMemo();
     EXPECT_GT(memo.WrappedLines.size(), 1);
 }
 
 TEST_F(ReportViewsTest, VerticalAlignment)
 {
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     // One line of 17 units (gaps included) in a box 100 high.
     const struct {
         int alignment;
@@ -329,7 +329,7 @@ TEST_F(ReportViewsTest, VerticalAlignment)
     };
     for (const auto &c : cases) {
         platform::gdi::Bitmap page(120, 110);
-        MemoView memo;
+        MemoView memo(&lib);
         memo.SetBounds(0, 0, 100, 100);
         memo.Alignment = c.alignment;
         memo.Memo = {"Кадастр"};
@@ -351,12 +351,12 @@ TEST_F(ReportViewsTest, VerticalAlignment)
 
 TEST_F(ReportViewsTest, RightToLeftReadingPutsTheFullStopFirst)
 {
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     // The leftmost inked column of a line: the full stop's (only low rows)
     // when the line reads from the right.
-    auto leftmostInkTop = [](bool rtl) {
+    auto leftmostInkTop = [this](bool rtl) {
         platform::gdi::Bitmap page(200, 40);
-        MemoView memo;
+        MemoView memo(&lib);
         memo.SetBounds(0, 0, 200, 40);
         memo.Memo = {"Ттт."};
         memo.Font.Size = 20;
@@ -378,7 +378,7 @@ TEST_F(ReportViewsTest, RightToLeftReadingPutsTheFullStopFirst)
 
 TEST_F(ReportViewsTest, BandsForwardToTheirRuntimeBand)
 {
-    BandView band;
+    BandView band(&lib);
     band.SetBandType(btMasterData);
     Band runtime;
     band.Runtime = &runtime;
@@ -393,7 +393,7 @@ TEST_F(ReportViewsTest, BandsForwardToTheirRuntimeBand)
     EXPECT_EQ(runtime.DataSourceName, QString());
     EXPECT_EQ(band.Height, 30);
 
-    library().State.DocumentMode = 1;
+    lib.State.DocumentMode = 1;
     band.SetProperty(QStringLiteral("DATASOURCE"), Variant(QStringLiteral("Points")));
     EXPECT_EQ(runtime.DataSourceName, "Points");
     band.SetProperty(QStringLiteral("Height"), Variant(44));
@@ -442,7 +442,7 @@ TEST_F(ReportViewsTest, PicturesLoad)
 {
     testsupport::TempFolder folder;
     const QString bmp = folder.write(QStringLiteral("tiny.bmp"), tinyBmp());
-    PictureView picture;
+    PictureView picture(&lib);
     const Variant none;
     picture.CallMethod(QStringLiteral("LOADFROMFILE"), Variant(u'\'' + bmp + u'\''), none, none);
     ASSERT_EQ(picture.Picture.kind, ReportPicture::Bitmap);
@@ -472,12 +472,12 @@ TEST_F(ReportViewsTest, PicturesLoad)
 TEST_F(ReportViewsTest, LinesTakeTheirOrientationFromTheirShape)
 {
     platform::gdi::Bitmap page(200, 200);
-    LineView horizontal;
+    LineView horizontal(&lib);
     horizontal.SetBounds(10, 10, 100, 5);
     horizontal.Draw(page.canvas());
     EXPECT_EQ(horizontal.Height, 0);
     EXPECT_EQ(horizontal.FrameTyp, frftTop);
-    LineView vertical;
+    LineView vertical(&lib);
     vertical.SetBounds(10, 10, 5, 5);
     vertical.Draw(page.canvas());
     EXPECT_EQ(vertical.Width, 0);
@@ -494,21 +494,21 @@ TEST_F(ReportViewsTest, APageOfEveryKindDrawnOffscreen)
 {
     platform::gdi::Bitmap image(794, 420);
     gdi::Canvas &canvas = image.canvas();
-    Page page;
+    Page page(lib);
     page.Metrics.PaperWidth = 794;
     page.Metrics.PaperHeight = 1123;
     page.Metrics.OffsetX = 18;
     page.Metrics.PrintWidth = 758;
-    library().State.DesignerPage = &page;
+    lib.State.DesignerPage = &page;
 
-    auto *band = static_cast<BandView *>(page.Add(std::make_unique<BandView>()));
+    auto *band = static_cast<BandView *>(page.Add(std::make_unique<BandView>(&lib)));
     band->Name = QStringLiteral("MasterData1");
     band->SetBandType(btMasterData);
     band->SetBounds(0, 40, 0, 90);
     band->Columns = 2;
     band->ColumnWidth = 300;
 
-    auto *memo = static_cast<MemoView *>(page.Add(std::make_unique<MemoView>()));
+    auto *memo = static_cast<MemoView *>(page.Add(std::make_unique<MemoView>(&lib)));
     memo->SetBounds(40, 150, 300, 120);
     memo->FrameTyp = 15;
     memo->FrameWidth = 2;
@@ -518,26 +518,26 @@ TEST_F(ReportViewsTest, APageOfEveryKindDrawnOffscreen)
                   "образованием земельного участка путём раздела.",
                   "Площадь участка 1500 кв. м."};
 
-    auto *rotated = static_cast<MemoView *>(page.Add(std::make_unique<MemoView>()));
+    auto *rotated = static_cast<MemoView *>(page.Add(std::make_unique<MemoView>(&lib)));
     rotated->SetBounds(370, 150, 60, 200);
     rotated->FrameTyp = 15;
     rotated->FrameStyle = 1;
     rotated->Alignment = frtaVertical;
     rotated->Memo = {"Повёрнутый текст", "вторая строка"};
 
-    auto *line = static_cast<LineView *>(page.Add(std::make_unique<LineView>()));
+    auto *line = static_cast<LineView *>(page.Add(std::make_unique<LineView>(&lib)));
     line->SetBounds(40, 300, 300, 1);
     line->FrameWidth = 3;
 
-    auto *picture = static_cast<PictureView *>(page.Add(std::make_unique<PictureView>()));
+    auto *picture = static_cast<PictureView *>(page.Add(std::make_unique<PictureView>(&lib)));
     picture->SetBounds(460, 150, 120, 80);
     picture->FrameTyp = 15;
     ASSERT_TRUE(picture->Picture.loadFromBytes(tinyBmp()));
 
-    auto *empty = static_cast<PictureView *>(page.Add(std::make_unique<PictureView>()));
+    auto *empty = static_cast<PictureView *>(page.Add(std::make_unique<PictureView>(&lib)));
     empty->SetBounds(460, 250, 120, 60);
 
-    auto *sub = static_cast<SubReportView *>(page.Add(std::make_unique<SubReportView>()));
+    auto *sub = static_cast<SubReportView *>(page.Add(std::make_unique<SubReportView>(&lib)));
     sub->Name = QStringLiteral("SubReport1");
     sub->SetBounds(610, 150, 150, 100);
 
@@ -585,5 +585,5 @@ TEST_F(ReportViewsTest, APageOfEveryKindDrawnOffscreen)
     EXPECT_EQ(pixels.pixel(470, 220), 0xFFFF0000u); // bottom left: red
     EXPECT_EQ(pixels.pixel(530, 160), 0xFFFFFFFFu); // top right: white
     EXPECT_EQ(pixels.pixel(470, 160), 0xFF0000FFu); // top left: blue
-    library().State.DesignerPage = nullptr;
+    lib.State.DesignerPage = nullptr;
 }

@@ -31,12 +31,10 @@ namespace {
 class RichEditFormTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
+    ReportLibrary lib;
     void TearDown() override
     {
-        richEditorWindow() = nullptr;
-        library_.reset();
+        richEditorWindow(lib) = nullptr;
     }
 };
 
@@ -179,8 +177,8 @@ TEST_F(RichEditFormTest, ToolBarRulerAndFiles)
 
 TEST_F(RichEditFormTest, TheObjectsTextIsEditedInTheWindowAndKeptOnOk)
 {
-    InstallRichEditForm();
-    RichView view;
+    InstallRichEditForm(lib);
+    RichView view(&lib);
     view.RichEdit.append(QStringLiteral("старый"), platform::richtext::CharFormat());
     testsupport::ScriptedAnswers answers;
     answers.dialog([](QDialog &dialog) {

@@ -28,6 +28,7 @@ namespace {
 // angle brackets, so that a test sees what was asked.
 class TableReport : public Report {
 public:
+    using Report::Report;
     std::map<QString, QString> values;
     QString ValueText(const QString &expression, View &) override
     {
@@ -39,15 +40,13 @@ public:
 class RichViewTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        library().State.CurrentReport = &report;
+        lib.State.CurrentReport = &report;
         report.values[QStringLiteral("Name")] = QStringLiteral("Иванов");
     }
-    void TearDown() override { library_.reset(); }
-    TableReport report;
+    TableReport report{lib};
 };
 
 // One record of a prepared page: the kind byte, the class name, then the
@@ -58,7 +57,7 @@ struct Printed {
     RichDocument text;
 };
 
-Printed readPrinted(const QByteArray &bytes)
+Printed readPrinted(reports::ReportLibrary &lib, const QByteArray &bytes)
 {
     Printed p;
     QBuffer in;
@@ -71,7 +70,7 @@ Printed readPrinted(const QByteArray &bytes)
     const int n = static_cast<quint8>(len[0]) | (static_cast<quint8>(len[1]) << 8);
     p.className = QString::fromLatin1(in.read(n));
     in.read(1);
-    RichView loaded;
+    RichView loaded(&lib);
     loaded.PreparedMode = true;
     loaded.LoadFromStream(in);
     EXPECT_TRUE(in.atEnd());
@@ -88,12 +87,12 @@ QByteArray viewPart(RichView &view)
     return out.data();
 }
 
-Printed print(RichView &view)
+Printed print(reports::ReportLibrary &lib, RichView &view)
 {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     view.PrintToStream(out);
-    return readPrinted(out.data());
+    return readPrinted(lib, out.data());
 }
 
 const char kValueInARun[] = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Times New "
@@ -104,13 +103,13 @@ const char kValueInARun[] = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset
 
 TEST_F(RichViewTest, AValueTakesTheFormattingOfItsExpression)
 {
-    library().State.DocumentMode = 1;
-    library().Charset = 204;
-    RichView view;
+    lib.State.DocumentMode = 1;
+    lib.Charset = 204;
+    RichView view(&lib);
     view.SetBounds(0, 0, 300, 100);
     view.RichEdit = RichDocument::fromRtf(kValueInARun);
 
-    const Printed p = print(view);
+    const Printed p = print(lib, view);
     EXPECT_EQ(p.kind, 10);
     EXPECT_EQ(p.className, QStringLiteral("TfrRichView"));
     ASSERT_EQ(p.text.text(), QStringLiteral("Участок Иванов."));
@@ -129,7 +128,7 @@ TEST_F(RichViewTest, AValueTakesTheFormattingOfItsExpression)
     view.SetProperty(QStringLiteral("TextOnly"), Variant(true));
     EXPECT_EQ(view.Flags & 16, 16);
     EXPECT_EQ(view.GetProperty(QStringLiteral("TEXTONLY")).toBool(), true);
-    EXPECT_EQ(print(view).text.text(), QStringLiteral("Участок [Name]."));
+    EXPECT_EQ(print(lib, view).text.text(), QStringLiteral("Участок [Name]."));
     view.SetProperty(QStringLiteral("textonly"), Variant(false));
 
     // Nested brackets and quotes are one expression; one left open stays;
@@ -139,13 +138,13 @@ TEST_F(RichViewTest, AValueTakesTheFormattingOfItsExpression)
     RichDocument doc;
     doc.append(QStringLiteral("[a[1]] ['[' + b] [open"), CharFormat());
     view.RichEdit = doc;
-    EXPECT_EQ(print(view).text.text(), QStringLiteral("x y\rz [open"));
+    EXPECT_EQ(print(lib, view).text.text(), QStringLiteral("x y\rz [open"));
 }
 
 TEST_F(RichViewTest, TheStoredRecordAndItsEndPosition)
 {
     // An object without text: flag 0 and the end just after the block.
-    RichView empty;
+    RichView empty(&lib);
     const QByteArray view = viewPart(empty);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
@@ -157,7 +156,7 @@ TEST_F(RichViewTest, TheStoredRecordAndItsEndPosition)
 
     // With text: the RTF, and the end patched in after it; the next record
     // is read from there.
-    RichView full;
+    RichView full(&lib);
     full.RichEdit = RichDocument::fromRtf(kValueInARun);
     out.write("--", 2);
     const qint64 start = out.pos() + viewPart(full).size();
@@ -172,7 +171,7 @@ TEST_F(RichViewTest, TheStoredRecordAndItsEndPosition)
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
     in.seek(start - viewPart(full).size());
-    RichView loaded;
+    RichView loaded(&lib);
     loaded.LoadFromStream(in);
     EXPECT_TRUE(loaded.RichEdit == full.RichEdit);
     EXPECT_EQ(in.read(4), QByteArray("NEXT"));
@@ -192,7 +191,7 @@ TEST_F(RichViewTest, TheStoredRecordAndItsEndPosition)
         QBuffer damagedIn;
         damagedIn.setData(view + rec);
         damagedIn.open(QIODevice::ReadOnly);
-        RichView v;
+        RichView v(&lib);
         v.LoadFromStream(damagedIn);
         EXPECT_EQ(damagedIn.pos(), view.size() + d.expectedPos) << d.end;
     }
@@ -200,7 +199,7 @@ TEST_F(RichViewTest, TheStoredRecordAndItsEndPosition)
     QBuffer cut;
     cut.setData(view + testsupport::bytes({1, 9, 0}));
     cut.open(QIODevice::ReadOnly);
-    RichView v;
+    RichView v(&lib);
     EXPECT_THROW(v.LoadFromStream(cut), std::runtime_error);
 }
 
@@ -210,20 +209,20 @@ TEST_F(RichViewTest, ABoundBlobFieldIsReadAsRtf)
     platform::db::MemoryTable table(platform::db::FieldDefs{{QStringLiteral("NOTE"), T::FmtMemo, 10, 0}},
                                     {{QStringLiteral("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'eb\\'e0\\'ed {\\b [Name]}}")}});
     table.open();
-    library().State.DocumentMode = 1;
-    RichView view;
+    lib.State.DocumentMode = 1;
+    RichView view(&lib);
     view.SetBounds(0, 0, 300, 100);
     view.BlobDataSet = &table;
     view.BlobField = QStringLiteral("note");
-    const Printed p = print(view);
+    const Printed p = print(lib, view);
     EXPECT_EQ(p.text.text(), QStringLiteral("План Иванов"));
     EXPECT_TRUE(p.text.charFormat(5).bold);
 }
 
 TEST_F(RichViewTest, Heights)
 {
-    library().State.DocumentMode = 1;
-    RichView view;
+    lib.State.DocumentMode = 1;
+    RichView view(&lib);
     view.SetBounds(0, 0, 300, 50);
     view.GapY = 3;
     // An empty text: 8 and twice the gap.
@@ -247,8 +246,8 @@ TEST_F(RichViewTest, Heights)
 
 TEST_F(RichViewTest, ALongTextSplitOverThreePagesPrintsEveryCharacterOnce)
 {
-    library().State.DocumentMode = 1;
-    RichView view;
+    lib.State.DocumentMode = 1;
+    RichView view(&lib);
     view.SetBounds(0, 0, 250, 0);
     // Paragraphs in two formats with a value in each, to be expanded first.
     RichDocument doc;
@@ -276,7 +275,7 @@ TEST_F(RichViewTest, ALongTextSplitOverThreePagesPrintsEveryCharacterOnce)
     while (parts.size() < 10) {
         view.Height = page;
         view.StretchPhase = 2;
-        const Printed p = print(view);
+        const Printed p = print(lib, view);
         EXPECT_EQ(view.StretchPhase, 0);
         ASSERT_FALSE(p.text.isEmpty()) << parts.size();
         parts.push_back(p.text.text());
@@ -296,11 +295,11 @@ TEST_F(RichViewTest, ALongTextSplitOverThreePagesPrintsEveryCharacterOnce)
 
 TEST_F(RichViewTest, RegisteredAndDrawn)
 {
-    resetRegistries();
-    RegisterRichAddIn();
-    ASSERT_EQ(AddIns().size(), 1u);
-    EXPECT_EQ(AddIns()[0].ButtonHint, QStringLiteral("Вставить RichText объект"));
-    const std::unique_ptr<View> made = CreateViewOfType(10, QStringLiteral("TfrRichView"));
+    resetRegistries(lib);
+    RegisterRichAddIn(lib);
+    ASSERT_EQ(AddIns(lib).size(), 1u);
+    EXPECT_EQ(AddIns(lib)[0].ButtonHint, QStringLiteral("Вставить RichText объект"));
+    const std::unique_ptr<View> made = CreateViewOfType(10, QStringLiteral("TfrRichView"), lib);
     auto *view = dynamic_cast<RichView *>(made.get());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->BaseName, QStringLiteral("Rich"));
@@ -310,12 +309,12 @@ TEST_F(RichViewTest, RegisteredAndDrawn)
     EXPECT_EQ(items.back().Caption, QStringLiteral("Только текст"));
     items.back().OnClick();
     EXPECT_EQ(view->Flags & 16, 16);
-    resetRegistries();
+    resetRegistries(lib);
 
     // Drawn in the designer: the frame, and the red bold value run inside
     // the object's rectangle, less its gaps.
     gdi::Bitmap image(420, 200);
-    RichView rich;
+    RichView rich(&lib);
     rich.SetBounds(20, 20, 380, 160);
     rich.FrameTyp = 15;
     rich.FillColor = gdi::rgb(255, 255, 240);

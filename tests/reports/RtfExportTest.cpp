@@ -20,9 +20,7 @@ using namespace reports;
 class RtfExportTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
-    void TearDown() override { library_.reset(); }
+    ReportLibrary lib;
 };
 
 struct Piece {
@@ -41,13 +39,13 @@ const std::vector<Piece> kPieces = {
     {1, 100, 28, 98, 250, "Ёлка", "Times New Roman", 12, 0, 0},
 };
 
-QByteArray exportPieces(TfrRTFExport &filter, const std::vector<Piece> &pieces, int pages,
+QByteArray exportPieces(reports::ReportLibrary &lib, TfrRTFExport &filter, const std::vector<Piece> &pieces, int pages,
                         const std::function<void(int)> &onPage = {})
 {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     filter.Stream = &out;
-    MemoView memo;
+    MemoView memo(&lib);
     filter.OnBeginDoc();
     for (int page = 0; page < pages; ++page) {
         filter.OnBeginPage();
@@ -98,18 +96,18 @@ TEST_F(RtfExportTest, ParagraphsAndTables)
                "\\par}"},
     };
     for (const auto &c : cases) {
-        TfrRTFExport filter;
+        TfrRTFExport filter(lib);
         filter.ConvertToTable = c.table;
-        EXPECT_EQ(exportPieces(filter, kPieces, 2), kHead + c.body) << (c.table ? "table" : "paragraphs");
+        EXPECT_EQ(exportPieces(lib, filter, kPieces, 2), kHead + c.body) << (c.table ? "table" : "paragraphs");
     }
 }
 
 TEST_F(RtfExportTest, EmptyLinesAndBreaks)
 {
-    TfrRTFExport filter;
+    TfrRTFExport filter(lib);
     filter.KillEmptyLines = false;
     filter.PageBreaks = false;
-    const QByteArray out = exportPieces(filter, {{0, 0, 14, 0, 50, "a", "Arial", 10, 0, 0}, {1, 0, 0, 0, 50, "b", "Arial", 10, 0, 0}}, 2);
+    const QByteArray out = exportPieces(lib, filter, {{0, 0, 14, 0, 50, "a", "Arial", 10, 0, 0}, {1, 0, 0, 0, 50, "b", "Arial", 10, 0, 0}}, 2);
     EXPECT_TRUE(out.contains("\r\n{\\pard \\par}\r\n\\pard\\tx0{\\tab\\f0\\fs20\\cf1 a\\par}\r\n\\pard\\tx0{"))
         << out.toStdString();
     EXPECT_FALSE(out.contains("\\page"));
@@ -122,8 +120,8 @@ TEST_F(RtfExportTest, TablesWrapAt254)
     for (int i = 0; i < 12; ++i)
         pieces.push_back({0, 0, 14 * i, 0, 50, "x", QStringLiteral("Font with a rather long name %1").arg(i), 10, 0,
                           std::uint32_t(i * 0x010101)});
-    TfrRTFExport filter;
-    const QByteArray out = exportPieces(filter, pieces, 1);
+    TfrRTFExport filter(lib);
+    const QByteArray out = exportPieces(lib, filter, pieces, 1);
     const QList<QByteArray> lines = out.split('\n');
     int tableLines = 0;
     for (const QByteArray &l : lines) {
@@ -161,15 +159,15 @@ QByteArray tinyBmp()
 
 TEST_F(RtfExportTest, PicturesAsMetafileFrames)
 {
-    PictureView picture;
+    PictureView picture(&lib);
     ASSERT_TRUE(picture.Picture.loadFromBytes(tinyBmp()));
     picture.SetBounds(50, 65, 40, 20);
-    PictureView empty;
+    PictureView empty(&lib);
     empty.SetBounds(0, 0, 10, 10);
     for (const bool bitmaps : {false, true}) {
-        TfrRTFExport filter;
+        TfrRTFExport filter(lib);
         filter.ExportBitmaps = bitmaps;
-        const QByteArray out = exportPieces(filter, {}, 1, [&](int) {
+        const QByteArray out = exportPieces(lib, filter, {}, 1, [&](int) {
             filter.OnData(picture.Left, picture.Top, &picture);
             filter.OnData(empty.Left, empty.Top, &empty);
         });
@@ -188,17 +186,17 @@ TEST_F(RtfExportTest, PicturesAsMetafileFrames)
 
 TEST_F(RtfExportTest, RegistersWhileItLives)
 {
-    auto desc = [] {
-        for (const ExportFilterInfo &f : ExportFilters())
+    auto desc = [this] {
+        for (const ExportFilterInfo &f : ExportFilters(lib))
             if (f.ClassName == "TfrRTFExport")
                 return f.FilterDesc + u' ' + f.FilterExt;
         return QString();
     };
     {
-        TfrRTFExport filter;
+        TfrRTFExport filter(lib);
         EXPECT_EQ(filter.ScaleX, 1.3);
         EXPECT_EQ(desc(), QStringLiteral("Файл Rich Text (*.rtf) *.rtf"));
-        for (const ExportFilterInfo &f : ExportFilters())
+        for (const ExportFilterInfo &f : ExportFilters(lib))
             EXPECT_NE(f.ClassName, "TfrTextExport") << "the derived filter is not the text one";
     }
     EXPECT_EQ(desc(), QString());

@@ -20,21 +20,19 @@ namespace gdi = platform::gdi;
 class ShapeViewTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
+    ReportLibrary lib;
     void SetUp() override
     {
-        library_.emplace();
-        library().State.DocumentMode = 1;
+        lib.State.DocumentMode = 1;
     }
-    void TearDown() override { library_.reset(); }
 };
 
 // The object drawn at (10, 10) on a white page: which of the given points
 // are dark.
-QString dark(quint8 kind, int w, int h, std::uint32_t fill, const std::vector<QPoint> &points)
+QString dark(reports::ReportLibrary &lib, quint8 kind, int w, int h, std::uint32_t fill, const std::vector<QPoint> &points)
 {
     gdi::Bitmap page(w + 30, h + 30);
-    ShapeView shape;
+    ShapeView shape(&lib);
     shape.ShapeType = kind;
     shape.SetBounds(10, 10, w, h);
     shape.FillColor = fill;
@@ -73,17 +71,17 @@ TEST_F(ShapeViewTest, Figures)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(dark(c.kind, c.w, c.h, c.fill, c.points), c.expected);
+        EXPECT_EQ(dark(lib, c.kind, c.w, c.h, c.fill, c.points), c.expected);
     }
 }
 
 TEST_F(ShapeViewTest, KindInStreamsPropertiesAndExpressions)
 {
-    EXPECT_EQ(library().ScriptConstants.Find(QStringLiteral("skEllipse")), nullptr);
-    ShapeView shape;
-    ASSERT_NE(library().ScriptConstants.Find(QStringLiteral("skEllipse")), nullptr);
-    EXPECT_EQ(library().ScriptConstants.Find(QStringLiteral("skEllipse"))->toInt(), 2);
-    EXPECT_EQ(library().ScriptConstants.Find(QStringLiteral("skDiagonal2"))->toInt(), 5);
+    EXPECT_EQ(lib.ScriptConstants.Find(QStringLiteral("skEllipse")), nullptr);
+    ShapeView shape(&lib);
+    ASSERT_NE(lib.ScriptConstants.Find(QStringLiteral("skEllipse")), nullptr);
+    EXPECT_EQ(lib.ScriptConstants.Find(QStringLiteral("skEllipse"))->toInt(), 2);
+    EXPECT_EQ(lib.ScriptConstants.Find(QStringLiteral("skDiagonal2"))->toInt(), 5);
 
     shape.SetProperty(QStringLiteral("shape"), Variant(3));
     EXPECT_EQ(shape.ShapeType, skTriangle);
@@ -93,7 +91,7 @@ TEST_F(ShapeViewTest, KindInStreamsPropertiesAndExpressions)
     buffer.open(QIODevice::ReadWrite);
     shape.SaveToStream(buffer);
     EXPECT_EQ(buffer.data().back(), '\x03') << "the kind follows the view's record";
-    ShapeView back;
+    ShapeView back(&lib);
     buffer.seek(0);
     back.LoadFromStream(buffer);
     EXPECT_EQ(back.ShapeType, skTriangle);
@@ -107,14 +105,14 @@ TEST_F(ShapeViewTest, KindInStreamsPropertiesAndExpressions)
 
 TEST_F(ShapeViewTest, RegisteredAsAnAddIn)
 {
-    RegisterShapeAddIn();
-    const auto &addIns = AddIns();
+    RegisterShapeAddIn(lib);
+    const auto &addIns = AddIns(lib);
     const auto it = std::find_if(addIns.begin(), addIns.end(),
                                  [](const AddInObjectInfo &a) { return a.ClassName == "TfrShapeView"; });
     ASSERT_NE(it, addIns.end());
     EXPECT_EQ(it->ButtonHint, QStringLiteral("Вставить фигуру"));
     EXPECT_EQ(it->ButtonBmp, "FR_SHAPE");
-    EXPECT_EQ(CreateViewOfType(10, QStringLiteral("TfrShapeView"))->ClassName(), "TfrShapeView");
+    EXPECT_EQ(CreateViewOfType(10, QStringLiteral("TfrShapeView"), lib)->ClassName(), "TfrShapeView");
 }
 
 } // namespace

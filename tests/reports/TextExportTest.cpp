@@ -22,9 +22,7 @@ using namespace reportbuild;
 class TextExportTest : public ::testing::Test {
 protected:
     // A fresh report library for each test.
-    std::optional<ReportLibrary> library_;
-    void SetUp() override { library_.emplace(); }
-    void TearDown() override { library_.reset(); }
+    ReportLibrary lib;
 };
 
 struct Line {
@@ -40,9 +38,9 @@ struct Options {
     bool kill = true, oem = false, frames = false, pseudo = false, breaks = true;
 };
 
-QByteArray exportPage(const Options &o, const std::vector<Line> &lines)
+QByteArray exportPage(reports::ReportLibrary &lib, const Options &o, const std::vector<Line> &lines)
 {
-    TfrTextExport filter;
+    TfrTextExport filter(lib);
     filter.ScaleX = o.scaleX;
     filter.ScaleY = o.scaleY;
     filter.KillEmptyLines = o.kill;
@@ -53,7 +51,7 @@ QByteArray exportPage(const Options &o, const std::vector<Line> &lines)
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     filter.Stream = &out;
-    MemoView memo;
+    MemoView memo(&lib);
     filter.OnBeginPage();
     for (const Line &l : lines) {
         memo.Alignment = l.alignment;
@@ -114,7 +112,7 @@ TEST_F(TextExportTest, Pages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(exportPage(c.options, c.lines), c.expected);
+        EXPECT_EQ(exportPage(lib, c.options, c.lines), c.expected);
     }
 }
 
@@ -137,8 +135,8 @@ public:
 TEST_F(TextExportTest, DialogChoicesAreReadBack)
 {
     ChoosingDialogs dialogs;
-    ScopedLibraryService use(library().Exports, dialogs);
-    TfrTextExport filter;
+    ScopedLibraryService use(lib.Exports, dialogs);
+    TfrTextExport filter(lib);
     filter.ScaleY = 2.5;
     EXPECT_EQ(filter.ShowModal(), 2);
     EXPECT_EQ(dialogs.shown.ScaleY, platform::floatToStr(2.5));
@@ -153,14 +151,14 @@ TEST_F(TextExportTest, DialogChoicesAreReadBack)
 
 TEST_F(TextExportTest, RegistersWhileItLives)
 {
-    auto has = [] {
-        for (const ExportFilterInfo &f : ExportFilters())
+    auto has = [this] {
+        for (const ExportFilterInfo &f : ExportFilters(lib))
             if (f.ClassName == "TfrTextExport")
                 return f.FilterDesc == QStringLiteral("Текстовый файл (*.txt)") && f.FilterExt == "*.txt";
         return false;
     };
     {
-        TfrTextExport filter;
+        TfrTextExport filter(lib);
         EXPECT_TRUE(has());
     }
     EXPECT_FALSE(has());
@@ -172,8 +170,8 @@ TEST_F(TextExportTest, BuiltReport)
 {
     testsupport::TempFolder folder;
     FixedMeasuring measuring;
-    ScopedLibraryService fixed(library().Measuring, measuring);
-    Built r;
+    ScopedLibraryService fixed(lib.Measuring, measuring);
+    Built r(lib);
     r.add("Items", {"NAME", "QTY"}, {{QStringLiteral("один"), 1.0}, {QStringLiteral("два"), 22.0}});
     PageBuilder b(addPage(r.report));
     b.band("T", btReportTitle, 10, 28);
@@ -185,7 +183,7 @@ TEST_F(TextExportTest, BuiltReport)
         m->FrameTyp = 15;
     qty.Alignment = frtaRight;
     ASSERT_TRUE(r.report.PrepareReport());
-    TfrTextExport filter;
+    TfrTextExport filter(lib);
     filter.ShowDialog = false;
     filter.ExportFrames = true;
     const QString file = folder.file("out.txt");

@@ -32,6 +32,7 @@ QStringList wrap(const QString &text, int chars, bool wordBreak = false)
 // Each expression's text is the expression in angle brackets.
 class EchoReport : public Report {
 public:
+    using Report::Report;
     QString ValueText(const QString &expression, View &) override
     {
         if (expression == u"loop")
@@ -116,10 +117,10 @@ TEST(TextLayout, WordBreakHyphenatesAndNeverLosesCharacters)
 
 TEST(TextLayout, BracketedExpressions)
 {
-    ReportLibrary freshLibrary;
-    EchoReport report;
-    library().State.CurrentReport = &report;
-    MemoView memo;
+    ReportLibrary lib;
+    EchoReport report(lib);
+    lib.State.CurrentReport = &report;
+    MemoView memo(&lib);
     const struct {
         const char *text;
         const char *expanded;
@@ -148,25 +149,25 @@ TEST(TextLayout, BracketedExpressions)
     memo.Memo.clear();
     memo.ExpandMemo();
     EXPECT_TRUE(memo.OutputMemo.isEmpty());
-    library().State.CurrentReport = nullptr;
+    lib.State.CurrentReport = nullptr;
 }
 
 TEST(TextLayout, HideZeros)
 {
-    ReportLibrary freshLibrary;
-    library().ReportParser.OnGetValue = [](const QString &name, Variant &value) {
-        if (const Variant *v = library().ReportVariables.Find(name))
+    ReportLibrary lib;
+    lib.ReportParser.OnGetValue = [&lib](const QString &name, Variant &value) {
+        if (const Variant *v = lib.ReportVariables.Find(name))
             value = *v;
     };
-    library().ReportVariables.SetVariable(QStringLiteral("ZERO"), Variant(0));
-    library().ReportVariables.SetVariable(QStringLiteral("ZEROREAL"), Variant(0.0));
-    library().ReportVariables.SetVariable(QStringLiteral("TEXT"), Variant(QStringLiteral("0")));
-    Report report;
-    library().State.CurrentReport = &report;
-    MemoView memo;
+    lib.ReportVariables.SetVariable(QStringLiteral("ZERO"), Variant(0));
+    lib.ReportVariables.SetVariable(QStringLiteral("ZEROREAL"), Variant(0.0));
+    lib.ReportVariables.SetVariable(QStringLiteral("TEXT"), Variant(QStringLiteral("0")));
+    Report report(lib);
+    lib.State.CurrentReport = &report;
+    MemoView memo(&lib);
     memo.Flags |= flHideZeros;
     EXPECT_EQ(memo.ExpandVariables(QStringLiteral("[ZERO]|[ZEROREAL]|[TEXT]")), "||0");
     memo.Flags &= ~flHideZeros;
     EXPECT_EQ(memo.ExpandVariables(QStringLiteral("[ZERO]")), "0");
-    library().State.CurrentReport = nullptr;
+    lib.State.CurrentReport = nullptr;
 }

@@ -4,6 +4,7 @@
 // the password with each byte plus ten, positions as written (the banded
 // engine's units, not converted).
 
+#include "reports/model/ReportLibrary.h"
 #include "ReportTestClasses.h"
 
 #include "platform/Environment.h"
@@ -23,15 +24,16 @@ using namespace xmltest;
 
 TEST(BandedTemplate, LoadsIntoTheLibrarysObjects)
 {
+    reports::ReportLibrary lib;
     registerTestClasses();
     platform::DecimalSeparator comma{u','};
     platform::ScopedService<platform::DecimalSeparator> pin(comma);
 
-    reports::TfrReport banded;
-    auto page = std::make_unique<reports::Page>();
+    reports::TfrReport banded(lib);
+    auto page = std::make_unique<reports::Page>(lib);
     page->ChangePaper(256, 2000, 1000, -1, 0);
     page->MarginLeft = page->MarginTop = page->MarginRight = page->MarginBottom = 10;
-    auto memo = std::make_unique<reports::MemoView>();
+    auto memo = std::make_unique<reports::MemoView>(&lib);
     memo->Name = QStringLiteral("Title1");
     memo->SetBounds(120, 40, 300, 25);
     memo->Memo = QStringList{QStringLiteral("Відомість ділянок"), QStringLiteral("[Date]")};
