@@ -10,9 +10,11 @@
 #include "mapdata/KeptFile.h"
 #include "mapdata/MapServices.h"
 #include "mapdata/MapTypes.h"
+#include "mapdata/MapView.h"
 #include "mapdata/Measurements.h"
 #include "platform/db/DbTypes.h"
 #include "mapdata/ShpRecords.h"
+#include "mapdata/TextBoxes.h"
 
 #include <QString>
 #include <QStringList>
@@ -197,6 +199,8 @@ public:
     // ---- services installed by the owner (null: none) ----
     void setProjectionLibrary(ILayerProjection *library) { FProjectionLibrary = library; }
     void setEngineServices(IMapEngineServices *services) { FEngine = services; }
+    // The layout of text and symbol objects (null: the store's own).
+    void setTextBoxes(mapdata::TextBoxes *boxes) { FTextLayout = boxes; }
 
     // ---- layer file names ----
     // The base of a layer's files: FileName without the extension of its file
@@ -294,12 +298,14 @@ public:
     std::vector<TShpParts> readRecordParts(TLayerStream &stream, int layer, int index);
     void FreeShapeRecord(TLayerStream &stream);
     void CloseLayerStream(TLayerStream &stream);
-    void ReadObject(int layer, int index, TShpObject &shape);
+    // A text or symbol object gets its box laid out at the view (none while
+    // the view has no scale: the stored box).
+    void ReadObject(const mapdata::MapView &view, int layer, int index, TShpObject &shape);
     // Reads an object as ReadObject does, but in the layer's own coordinates:
     // a layer with a projection keeps its stored points (a text or symbol
     // gets its laid-out box converted into them). This is what writers and
     // edits store and journal (mapdata/LayerUnits.cpp).
-    void ReadObjectInLayerUnits(int layer, int index, TShpObject &shape);
+    void ReadObjectInLayerUnits(const mapdata::MapView &view, int layer, int index, TShpObject &shape);
     // A map point in the layer's own coordinates, and back (nothing for a
     // layer without a projection).
     void MapPointToLayer(int layer, double &x, double &y);
@@ -325,26 +331,27 @@ public:
     void FreeLayerProjection();
 
     // ---- clipboard exchange ----
-    // The operations on the selection take the map control's selection.
+    // The operations on the selection take the map control's selection and
+    // view (texts are laid out and sized at it).
     // Puts the text block of the selected objects (geometry and attribute
     // row) on the clipboard, replacing what it held.
-    void CopyObjectsToClipboard(const TSelObjects &selection);
+    void CopyObjectsToClipboard(const mapdata::MapView &view, const TSelObjects &selection);
     // One new object per object of the clipboard's block, in the layer; a
     // clipboard without a block changes nothing, the selection included.
     // The new objects end up selected.
-    void PasteObjects(TSelObjects &selection, int layer);
+    void PasteObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
     // One new object of all parts of all objects of the block.
-    void MergeObjects(TSelObjects &selection, int layer);
+    void MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
     // One new object per part of every object of the block.
-    void SplitObjects(TSelObjects &selection, int layer);
+    void SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
 
     // ---- In4 import ----
     // Asks for In4 files and imports each into the layer.
-    void ImportLayers(TSelObjects &selection, int layer);
+    void ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer);
     // Imports every parcel of the file as a polygon with its attributes.
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.
-    void ImportIn4(TSelObjects &selection, int layer, const QString &fileName);
+    void ImportIn4(const mapdata::MapView &view, TSelObjects &selection, int layer, const QString &fileName);
 
     // ---- measurements ----
     TMeasureResult MeasureObject(const TShpObject &shape) const;
@@ -353,11 +360,12 @@ public:
                                    const std::vector<TShpPoint> &points) const;
     // Area of the selected polygons, length of the selected lines plus the
     // perimeters of the polygons, and the box of them all.
-    TMeasureResult SelectionStatistics(const TSelObjects &selection);
+    TMeasureResult SelectionStatistics(const mapdata::MapView &view, const TSelObjects &selection);
     // Labels of the selected objects as text (or line) objects of the current
     // layer, by mode: "Линия", "Площадь, га", "Площадь, кв.м", "Периметр",
     // "Номера точек", "Расстояния".
-    void AppendMeasureLabels(TSelObjects &selection, const QString &mode, const TMapFont &font, int decimals);
+    void AppendMeasureLabels(const mapdata::MapView &view, TSelObjects &selection, const QString &mode,
+                             const TMapFont &font, int decimals);
     // True when the segment (either way round) was labelled in this call
     // already; otherwise lists it and returns false.
     bool SegmentListed(double value, double x1, double y1, double x2, double y2);
@@ -366,23 +374,23 @@ public:
     // Polygons of the layer: an offset ring per part of each selected object
     // (a positive distance to the right of the way along the ring), a band
     // per line part, a regular polygon of n vertices per point.
-    void BufferPolygons(TSelObjects &selection, int layer, double distance);
-    void BufferLines(TSelObjects &selection, int layer, double distance);
-    void BufferPoints(TSelObjects &selection, int layer, int n, double radius);
+    void BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance);
+    void BufferLines(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance);
+    void BufferPoints(const mapdata::MapView &view, TSelObjects &selection, int layer, int n, double radius);
 
 protected:
     // Helpers of the exchange, measuring and zone operations.
     // Reads a selected object; false when its indices lie outside the tables.
-    bool readSelected(const TSelObject &entry, TShpObject &shape);
+    bool readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape);
     // FNewObject's points and part starts from parts.
     void setNewFigure(const std::vector<TShpParts> &parts);
     // The attribute row of an object as field names and value texts.
     std::vector<TTxtValues> attributeRow(int layer, int index) const;
     bool readClipboardBlock(std::vector<objectblock::Object> &objects) const;
     // Commits a label of that style at the points, its text as the value.
-    bool commitLabel(TSelObjects &selection, int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
-                     const QString &text);
-    void commitZones(TSelObjects &selection, int layer,
+    bool commitLabel(const mapdata::MapView &view, TSelObjects &selection, int layer, const TTextRecord &style,
+                     const std::vector<TShpPoint> &points, const QString &text);
+    void commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
                      const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf);
     std::vector<TLabelledItem> FLabelledItems;
     // While set, a text/symbol record committed takes this style (every field
@@ -397,7 +405,8 @@ public:
     // as they were, when the layer cannot take it (files missing or read-only,
     // no points, a raster layer) or when a write failed (a message says so).
     // clearSelection empties the selection, select adds the new object to it.
-    bool CommitNewObject(TSelObjects &selection, int layer, bool clearSelection, bool select);
+    bool CommitNewObject(const mapdata::MapView &view, TSelObjects &selection, int layer, bool clearSelection,
+                         bool select);
     // Copies the latest live text/symbol object of that kind in the layer into
     // the object template; the result is also kept in FTemplateFound.
     bool FindKindTemplate(int layer, Byte kind);
@@ -444,7 +453,7 @@ public:
     bool SaveLayer(int layer);
     // Appends the selected objects that fit the layer's type to the empty
     // layer named by fileName (a fresh copy of a template).
-    bool SaveSelectionAsLayer(const TSelObjects &selection, const QString &fileName);
+    bool SaveSelectionAsLayer(const mapdata::MapView &view, const TSelObjects &selection, const QString &fileName);
     // Completes a save of the layer's files that a stopped run left half
     // done, or takes it back when the new files were not all written. Only
     // files that the save's own markers name, and that are still what they
@@ -489,6 +498,8 @@ public:
     // The figure being digitized.
     TNewObject &NewObject() { return FNewObject; }
     const TNewObject &NewObject() const { return FNewObject; }
+    // The layout of text and symbol objects and its measuring canvas.
+    mapdata::TextBoxes &TextLayout() { return FTextLayout ? *FTextLayout : FTextBoxes; }
     // The projection of the layer InitLayerProjection set up; null when none.
     IProjection *LayerProjection() const { return FLayerProj.get(); }
 
@@ -575,14 +586,14 @@ protected:
     // index; -1, with the files and tables as they were, when a write failed
     // (a message says so), the journal's included. An error of the table
     // reaches the caller, the files taken back.
-    int appendLayerRecord(int layer, const QString &shpName, const QString &shxName, const QString &dbfName,
-                          const shp::FileHeader &header, const QByteArray &content, const mapdata::Box &recordBox,
-                          const mapdata::Box &mapBox, bool projected,
+    int appendLayerRecord(const mapdata::MapView &view, int layer, const QString &shpName, const QString &shxName,
+                          const QString &dbfName, const shp::FileHeader &header, const QByteArray &content,
+                          const mapdata::Box &recordBox, const mapdata::Box &mapBox, bool projected,
                           const std::function<void(platform::db::Table &)> &fillRow);
     // Journals an appended object as its first version, so that undo takes
     // it back; false when the journal could not be written (a message said
     // so).
-    bool journalAppended(int layer, int index);
+    bool journalAppended(const mapdata::MapView &view, int layer, int index);
 
 private:
     // The files kept open for a layer, for the FileName and work folder they
@@ -612,4 +623,8 @@ private:
     mutable std::vector<std::pair<QString, QString>> FFoundFiles;  // name asked, file found
     ILayerProjection *FProjectionLibrary = nullptr;
     IMapEngineServices *FEngine = nullptr;
+    // The store's own layout of texts, with the canvas they are measured on,
+    // and the one installed instead.
+    mapdata::TextBoxes FTextBoxes;
+    mapdata::TextBoxes *FTextLayout = nullptr;
 };

@@ -398,25 +398,37 @@ public:
     void StoreMovedLabel(Byte kind, Byte flag, double value);
 
     // ---- the store's operations on the selection, on the control's ----
-    void CopyObjectsToClipboard() { MapDataCore::CopyObjectsToClipboard(FSelection); }
-    void PasteObjects(int layer) { MapDataCore::PasteObjects(FSelection, layer); }
-    void MergeObjects(int layer) { MapDataCore::MergeObjects(FSelection, layer); }
-    void SplitObjects(int layer) { MapDataCore::SplitObjects(FSelection, layer); }
-    void ImportLayers(int layer) { MapDataCore::ImportLayers(FSelection, layer); }
-    void ImportIn4(int layer, const QString &fileName) { MapDataCore::ImportIn4(FSelection, layer, fileName); }
-    TMeasureResult SelectionStatistics() { return MapDataCore::SelectionStatistics(FSelection); }
+    // ---- the store's operations at the control's view ----
+    void ReadObject(int layer, int index, TShpObject &shape) { MapDataCore::ReadObject(view_, layer, index, shape); }
+    void ReadObjectInLayerUnits(int layer, int index, TShpObject &shape)
+    {
+        MapDataCore::ReadObjectInLayerUnits(view_, layer, index, shape);
+    }
+    void CopyObjectsToClipboard() { MapDataCore::CopyObjectsToClipboard(view_, FSelection); }
+    void PasteObjects(int layer) { MapDataCore::PasteObjects(view_, FSelection, layer); }
+    void MergeObjects(int layer) { MapDataCore::MergeObjects(view_, FSelection, layer); }
+    void SplitObjects(int layer) { MapDataCore::SplitObjects(view_, FSelection, layer); }
+    void ImportLayers(int layer) { MapDataCore::ImportLayers(view_, FSelection, layer); }
+    void ImportIn4(int layer, const QString &fileName) { MapDataCore::ImportIn4(view_, FSelection, layer, fileName); }
+    TMeasureResult SelectionStatistics() { return MapDataCore::SelectionStatistics(view_, FSelection); }
     void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
     {
-        MapDataCore::AppendMeasureLabels(FSelection, mode, font, decimals);
+        MapDataCore::AppendMeasureLabels(view_, FSelection, mode, font, decimals);
     }
-    void BufferPolygons(int layer, double distance) { MapDataCore::BufferPolygons(FSelection, layer, distance); }
-    void BufferLines(int layer, double distance) { MapDataCore::BufferLines(FSelection, layer, distance); }
-    void BufferPoints(int layer, int n, double radius) { MapDataCore::BufferPoints(FSelection, layer, n, radius); }
+    void BufferPolygons(int layer, double distance) { MapDataCore::BufferPolygons(view_, FSelection, layer, distance); }
+    void BufferLines(int layer, double distance) { MapDataCore::BufferLines(view_, FSelection, layer, distance); }
+    void BufferPoints(int layer, int n, double radius)
+    {
+        MapDataCore::BufferPoints(view_, FSelection, layer, n, radius);
+    }
     bool CommitNewObject(int layer, bool clearSelection, bool select)
     {
-        return MapDataCore::CommitNewObject(FSelection, layer, clearSelection, select);
+        return MapDataCore::CommitNewObject(view_, FSelection, layer, clearSelection, select);
     }
-    bool SaveSelectionAsLayer(const QString &fileName) { return MapDataCore::SaveSelectionAsLayer(FSelection, fileName); }
+    bool SaveSelectionAsLayer(const QString &fileName)
+    {
+        return MapDataCore::SaveSelectionAsLayer(view_, FSelection, fileName);
+    }
 
     // ---- export ----
     // Writes the files named by ".wmf", ".emf", ".bmp" and ".jpg" anywhere in
@@ -484,6 +496,16 @@ protected:
     // The window the imaging routines' hidden controls belong to (none
     // without a window).
     virtual QObject *ImagingParent() const { return nullptr; }
+    // The store's append of a record, its first version journalled at the
+    // control's view.
+    int appendLayerRecord(int layer, const QString &shpName, const QString &shxName, const QString &dbfName,
+                          const shp::FileHeader &header, const QByteArray &content, const mapdata::Box &recordBox,
+                          const mapdata::Box &mapBox, bool projected,
+                          const std::function<void(platform::db::Table &)> &fillRow)
+    {
+        return MapDataCore::appendLayerRecord(view_, layer, shpName, shxName, dbfName, header, content, recordBox,
+                                              mapBox, projected, fillRow);
+    }
 
 private:
     // The fields (named as the map control names them).
@@ -519,7 +541,10 @@ private:
 
     // The size of a font of `size` points at `scale` (<= 0: fixed) drawn at
     // the denominator (<= 0: the current one).
-    int scaledSize(int size, int scale, double denominator) const;
+    int scaledSize(int size, int scale, double denominator) const
+    {
+        return mapdata::scaledFontSize(size, scale, denominator > 0 ? denominator : currentDenominator());
+    }
     double currentDenominator() const { return view_.Denominator(); }
 
     // Scale, centre, picture and control size (FScale, FCenterX ...).

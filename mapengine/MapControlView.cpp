@@ -180,12 +180,3 @@ void MapControlCore::SnapshotView()
     ZoomHistory(0);
 }
 
-int MapControlCore::scaledSize(int size, int scale, double denominator) const
-{
-    if (scale <= 0)
-        return size;
-    const double d = denominator > 0 ? denominator : currentDenominator();
-    if (d <= 0)
-        return size; // no view yet: nothing to scale by
-    return static_cast<int>(platform::roundHalfEven(static_cast<double>(size) * scale / d));
-}
