@@ -198,7 +198,6 @@ public:
 
     // ---- services installed by the owner (null: none) ----
     void setProjectionLibrary(ILayerProjection *library) { FProjectionLibrary = library; }
-    void setEngineServices(IMapEngineServices *services) { FEngine = services; }
     // The layout of text and symbol objects (null: the store's own).
     void setTextBoxes(mapdata::TextBoxes *boxes) { FTextLayout = boxes; }
 
@@ -565,7 +564,6 @@ protected:
     bool completeOlderSave(const SaveNames &n, const std::array<bool, 3> &listed, mapdata::FileOps &ops,
                            SaveRecovery &out);
     mapdata::FileOps &fileOps() const { return FFileOps ? *FFileOps : mapdata::defaultFileOps(); }
-    IMapEngineServices *engine() const { return FEngine; }
     // Whether a font of that name is among the installed screen fonts.
     virtual bool ScreenFontInstalled(const QString &name) const;
 
@@ -622,7 +620,6 @@ private:
     bool FReadOnlyFiles = false;
     mutable std::vector<std::pair<QString, QString>> FFoundFiles;  // name asked, file found
     ILayerProjection *FProjectionLibrary = nullptr;
-    IMapEngineServices *FEngine = nullptr;
     // The store's own layout of texts, with the canvas they are measured on,
     // and the one installed instead.
     mapdata::TextBoxes FTextBoxes;

@@ -170,7 +170,7 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
 
     // The style every label shares.
     TTextRecord style;
-    IMapEngineServices::defaultTextRecord(style);
+    mapdata::defaultTextRecord(style);
     style.FontName = font.FontName.left(69);
     style.FontSize = font.Size;
     style.FontStyle = static_cast<std::int16_t>(MapFunctions::FontStyleCode(font.TextStyle));

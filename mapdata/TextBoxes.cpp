@@ -15,6 +15,21 @@ using namespace mapdata::canvas;
 
 namespace mapdata {
 
+void defaultTextRecord(TTextRecord &record)
+{
+    const std::int32_t parts = record.NumParts, points = record.NumPoints;
+    record = TTextRecord{};
+    record.FontSize = 12;
+    record.Transparent = 1;
+    record.Symbol = u' ';
+    record.BgTextColor = 0xFFFFFF;
+    record.BrushColor = 0xFFFFFF;
+    record.BrushStyle = 1;
+    record.Reserved351 = 1;
+    record.NumParts = parts;
+    record.NumPoints = points;
+}
+
 int scaledFontSize(int size, int scale, double denominator)
 {
     if (scale <= 0 || denominator <= 0)

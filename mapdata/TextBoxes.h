@@ -17,6 +17,12 @@ struct TTextRecord;
 
 namespace mapdata {
 
+// Fills a text/symbol record with the default style of new texts and labels:
+// size 12, a background (Transparent 1) in white, a space as symbol, a white
+// clear brush (style 1), the byte after ArrowEnd 1, every other field 0 or
+// empty; the part and point counts are left as they are.
+void defaultTextRecord(TTextRecord &record);
+
 // The size of a font of `size` points at `scale` (<= 0: fixed) drawn at the
 // denominator (<= 0: no view, the size as it is).
 int scaledFontSize(int size, int scale, double denominator);

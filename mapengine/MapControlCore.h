@@ -123,7 +123,7 @@ struct TPanelFlags {
         &InformPanel, &ShowMarks, &ShowNamePoints;
 };
 
-class MapControlCore : public MapDataCore, public IMapEngineServices {
+class MapControlCore : public MapDataCore {
 public:
     MapControlCore();
     ~MapControlCore() override;
@@ -144,9 +144,9 @@ public:
     // ---- scale and conversions ----
     static double ScaleToDenominator(double scale) { return mapdata::MapView::ScaleToDenominator(scale); }
     // The denominator of the view's scale (0 while there is no view).
-    double CurrentScaleDenominator() override { return view_.Denominator(); }
-    double UnitsPerPixelX() override { return view_.UnitsPerPixelX; }
-    double UnitsPerPixelY() override { return view_.UnitsPerPixelY; }
+    double CurrentScaleDenominator() const { return view_.Denominator(); }
+    double UnitsPerPixelX() const { return view_.UnitsPerPixelX; }
+    double UnitsPerPixelY() const { return view_.UnitsPerPixelY; }
     static double DenominatorToScale(double denominator) { return mapdata::MapView::DenominatorToScale(denominator); }
     // The view's conversions (mapdata::MapView).
     QPoint MapToLogical(long double x, long double y) const { return view_.MapToLogical(x, y); }
@@ -184,8 +184,10 @@ public:
 
     // ---- text objects and fonts ----
     static void InitTextRecord(TTextRecord &record);
+    // The map extent of a text or symbol record laid out at its anchor at the
+    // view, as the store lays out the objects it reads (mapdata::TextBoxes).
     void LayoutTextObject(const TTextRecord &record, double x, double y, double &xMin, double &yMin, double &xMax,
-                          double &yMax) override;
+                          double &yMax);
     // The box (left, top, right, bottom) of a text at an anchor in device pixels.
     platform::gdi::Rect TextBoxExtent(platform::gdi::Canvas &canvas, const QPoint &anchor, const QString &text,
                                       const TMapFont &font);

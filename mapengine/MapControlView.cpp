@@ -31,10 +31,7 @@ double fittingScale(double width, double height, double pictureWidth, double pic
 
 } // namespace
 
-MapControlCore::MapControlCore()
-{
-    setEngineServices(this);
-}
+MapControlCore::MapControlCore() = default;
 
 MapControlCore::~MapControlCore() = default;
 

@@ -44,9 +44,9 @@ int intOf(const QVariant &v)
 
 void MapControlCore::InitTextRecord(TTextRecord &r)
 {
-    // The map data core knows the same default style (for labels it makes
+    // The layer store knows the same default style (for labels it makes
     // without a map control): one definition serves both.
-    IMapEngineServices::defaultTextRecord(r);
+    mapdata::defaultTextRecord(r);
 }
 
 Size MapControlCore::MeasureRotatedText(Canvas &c, const TMapFont &font, const QString &text)
