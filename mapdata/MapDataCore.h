@@ -2,7 +2,7 @@
 // The map data core: the open project with its layer table, the folders, the
 // object template, the edit-journal counters and the per-layer projection,
 // with the operations on layer files that the map control offers. It holds no
-// widgets; the map control derives from it.
+// widgets; the map control has one (MapControlCore::Store).
 
 #include "mapdata/BulkBuffer.h"
 #include "mapdata/BinaryFile.h"
@@ -470,9 +470,6 @@ public:
 
     // ---- state, through accessors (the fields below are named as the map
     // control names them) ----
-    // The layer store: the core itself while the map control derives from it.
-    MapDataCore &Store() { return *this; }
-    const MapDataCore &Store() const { return *this; }
     TMapProject &Project() { return FProject; }
     const TMapProject &Project() const { return FProject; }
     const QString &ProjectFile() const { return FProjectFile; }
@@ -502,9 +499,39 @@ public:
     // The projection of the layer InitLayerProjection set up; null when none.
     IProjection *LayerProjection() const { return FLayerProj.get(); }
 
+    // ---- helpers of the writers, which the map control's edits share ----
+    // The existing file of that name as found on disk (see platform::
+    // findExistingPath), or empty. Objects are read one call at a time, each
+    // naming the layer file anew: the spellings found are kept.
+    QString existingFile(const QString &name) const;
+    // Objects per extent block (never 0).
+    unsigned blockSize() const { return FBlockSize ? FBlockSize : 100u; }
+    bool validLayer(int layer) const
+    {
+        return layer >= 0 && static_cast<size_t>(layer) < FProject.Layers.size();
+    }
+    mapdata::FileOps &fileOps() const { return FFileOps ? *FFileOps : mapdata::defaultFileOps(); }
+    // The ".Shp", ".Shx" and ".Dbf" of a layer file name as found on disk;
+    // false when one is missing or read-only, or a layer of the project with
+    // these files was opened read-only, and a writer leaves the layer alone.
+    bool writableLayerFiles(const QString &fileName, QString &shpName, QString &shxName, QString &dbfName) const;
+    // Appends a record of that content after the layer's last object, in
+    // place: the record, its index entry and both headers (their box grown by
+    // recordBox, in the layer's own units), then the attribute row, which
+    // fillRow fills before ID and DATEEDIT are set. Then the object table,
+    // the layer's extent (grown by mapBox when the layer has a projection,
+    // else the new header box) and the block of the new object, which is
+    // marked appended and journalled as its first version. The new object's
+    // index; -1, with the files and tables as they were, when a write failed
+    // (a message says so), the journal's included. An error of the table
+    // reaches the caller, the files taken back.
+    int appendLayerRecord(const mapdata::MapView &view, int layer, const QString &shpName, const QString &shxName,
+                          const QString &dbfName, const shp::FileHeader &header, const QByteArray &content,
+                          const mapdata::Box &recordBox, const mapdata::Box &mapBox, bool projected,
+                          const std::function<void(platform::db::Table &)> &fillRow);
+
 protected:
-    // The state (named as the map control names it); the map control reaches
-    // it directly while it derives from the core.
+    // The state (named as the map control names it).
     TMapProject FProject;
     QString FProjectFile;   // the open project's full path; empty for none
     QString FVersion;       // written in the project file's header
@@ -519,19 +546,8 @@ protected:
     std::unique_ptr<IProjection> FLayerProj;
     TNewObject FNewObject;
 
-
-    // The existing file of that name as found on disk (see platform::
-    // findExistingPath), or empty. Objects are read one call at a time, each
-    // naming the layer file anew: the spellings found are kept.
-    QString existingFile(const QString &name) const;
     // The base name the snapshot functions work on.
     QString snapshotBase(const TMapLayer &layer) const;
-    // Objects per extent block (never 0).
-    unsigned blockSize() const { return FBlockSize ? FBlockSize : 100u; }
-    bool validLayer(int layer) const
-    {
-        return layer >= 0 && static_cast<size_t>(layer) < FProject.Layers.size();
-    }
 
     // Whether a journal entry still belongs to its object: valid indices, and
     // the object standing where the entry left it (undo) or found it (redo).
@@ -563,31 +579,12 @@ protected:
     // the files show no such state (nothing was done).
     bool completeOlderSave(const SaveNames &n, const std::array<bool, 3> &listed, mapdata::FileOps &ops,
                            SaveRecovery &out);
-    mapdata::FileOps &fileOps() const { return FFileOps ? *FFileOps : mapdata::defaultFileOps(); }
     // Whether a font of that name is among the installed screen fonts.
     virtual bool ScreenFontInstalled(const QString &name) const;
 
-    // The ".Shp", ".Shx" and ".Dbf" of a layer file name as found on disk;
-    // false when one is missing or read-only, or a layer of the project with
-    // these files was opened read-only, and a writer leaves the layer alone.
-    bool writableLayerFiles(const QString &fileName, QString &shpName, QString &shxName, QString &dbfName) const;
     // Whether a layer of the project whose ".Shp" is that file (as found on
     // disk) was opened read-only.
     bool layerOpenedReadOnly(const QString &shpName) const;
-    // Appends a record of that content after the layer's last object, in
-    // place: the record, its index entry and both headers (their box grown by
-    // recordBox, in the layer's own units), then the attribute row, which
-    // fillRow fills before ID and DATEEDIT are set. Then the object table,
-    // the layer's extent (grown by mapBox when the layer has a projection,
-    // else the new header box) and the block of the new object, which is
-    // marked appended and journalled as its first version. The new object's
-    // index; -1, with the files and tables as they were, when a write failed
-    // (a message says so), the journal's included. An error of the table
-    // reaches the caller, the files taken back.
-    int appendLayerRecord(const mapdata::MapView &view, int layer, const QString &shpName, const QString &shxName,
-                          const QString &dbfName, const shp::FileHeader &header, const QByteArray &content,
-                          const mapdata::Box &recordBox, const mapdata::Box &mapBox, bool projected,
-                          const std::function<void(platform::db::Table &)> &fillRow);
     // Journals an appended object as its first version, so that undo takes
     // it back; false when the journal could not be written (a message said
     // so).

@@ -56,7 +56,7 @@ public:
     LayerDrawing(RenderJob &job, int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
                  const TMapPoint &maxCorner)
         : job_(job), map_(job.Map()), table_(job.AttributeTable()), styles_(job.Styles()), layer_(layer),
-          L_(map_.Project().Layers[static_cast<size_t>(layer)]),
+          L_(map_.Store().Project().Layers[static_cast<size_t>(layer)]),
           pic_(picture), ovl_(overlay), xmin_(minCorner.X), ymin_(minCorner.Y), xmax_(maxCorner.X),
           ymax_(maxCorner.Y), n_(render::redrawDenominator(map_.View().Scale)), upx_(map_.View().UnitsPerPixelX),
           upy_(map_.View().UnitsPerPixelY)
@@ -73,7 +73,7 @@ public:
             }
         }
         if (projected_)
-            map_.FreeLayerProjection();
+            map_.Store().FreeLayerProjection();
     }
     LayerDrawing(const LayerDrawing &) = delete;
     LayerDrawing &operator=(const LayerDrawing &) = delete;
@@ -97,7 +97,7 @@ private:
     void project(double &x, double &y)
     {
         if (projected_)
-            map_.ProjectLayerPoint(x, y);
+            map_.Store().ProjectLayerPoint(x, y);
     }
     // A record's box in map units (through the layer's projection), its
     // corners on the picture and its size in pixels.
@@ -200,7 +200,7 @@ void LayerDrawing::run()
     if (!ready_)
         return;
     const size_t count = L_.Objects.size();
-    const size_t block = map_.BlockSize() ? map_.BlockSize() : 100;
+    const size_t block = map_.Store().BlockSize() ? map_.Store().BlockSize() : 100;
     for (size_t i = 0; i < count;) {
         // A block whose extent misses the window is passed over whole.
         const size_t b = i / block;
@@ -219,7 +219,7 @@ void LayerDrawing::run()
 void LayerDrawing::setUp()
 {
     QString shpName, shxName, dbfName;
-    map_.GetLayerFileNames(L_.FileName, QString(), shpName, shxName, dbfName);
+    map_.Store().GetLayerFileNames(L_.FileName, QString(), shpName, shxName, dbfName);
     if ((L_.MapType != mtShapeLayer && L_.MapType != mtTextLayer) || !platform::fileExists(shpName)
         || !platform::fileExists(shxName) || !platform::fileExists(dbfName))
         return;
@@ -229,18 +229,18 @@ void LayerDrawing::setUp()
     platform::db::Table &table = table_;
     try {
         table.close();
-        table.setDatabaseName(map_.WorkDir());
+        table.setDatabaseName(map_.Store().WorkDir());
         table.setTableName(platform::findExistingPath(dbfName));
         table.open();
     } catch (const std::exception &) {
     }
     dbf_ = table.active();
 
-    shp_ = map_.LayerRecordFile(layer_);
+    shp_ = map_.Store().LayerRecordFile(layer_);
     if (!shp_)
         return;
-    jrn_ = map_.JournalRecordFile();
-    projected_ = map_.InitLayerProjection(layer_);
+    jrn_ = map_.Store().JournalRecordFile();
+    projected_ = map_.Store().InitLayerProjection(layer_);
 
     const QByteArrayView head = shp_->head();
     if (!shp::decodeFileHeader(head.data(), head.size(), header_))
@@ -307,7 +307,7 @@ bool LayerDrawing::legendValue(size_t i, std::int32_t &value)
     platform::db::Field *field = table_.findField(L_.FieldNameLegend);
     if (!field || !table_.setRecNo(static_cast<int>(i) + 1))
         return false;
-    value = map_.FindLegendEntry(layer_, field->asString(), field->dataType());
+    value = map_.Store().FindLegendEntry(layer_, field->asString(), field->dataType());
     return true;
 }
 
@@ -610,7 +610,7 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
             const bool perimeter = label.FieldName == u"Периметр";
             if (hectares || squareMetres || perimeter) {
                 if (!measured) {
-                    measure = map_.GetRecordExtent(*starts, *points);
+                    measure = map_.Store().GetRecordExtent(*starts, *points);
                     measured = true;
                 }
                 const double value = hectares ? measure.Area / 10000 : squareMetres ? measure.Area : measure.Length;
@@ -758,9 +758,9 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 
     // A stored name whose file is missing is looked for in the work folder.
     const QString stored = h.ImageName.trimmed();
-    QString name = platform::resolveIn(map_.WorkDir(), stored);
+    QString name = platform::resolveIn(map_.Store().WorkDir(), stored);
     if (!platform::fileExists(name))
-        name = platform::joinPath(map_.WorkDir(), platform::extractFileName(stored));
+        name = platform::joinPath(map_.Store().WorkDir(), platform::extractFileName(stored));
     const QString lower = name.toLower();
     // A sheet that cannot be read costs the map that sheet only: the rest
     // is drawn, and the user hears of it once the picture is made.
@@ -806,7 +806,7 @@ void LayerDrawing::drawRasterLabels(size_t i, const QPoint &at, const QString &s
 void RenderJob::DrawVectorLayer(int layer, Canvas &picture, Canvas &overlay, const TMapPoint &minCorner,
                                 const TMapPoint &maxCorner)
 {
-    if (layer < 0 || static_cast<size_t>(layer) >= map_.Project().Layers.size())
+    if (layer < 0 || static_cast<size_t>(layer) >= map_.Store().Project().Layers.size())
         return;
     LayerDrawing drawing(*this, layer, picture, overlay, minCorner, maxCorner);
     drawing.run();

@@ -1,10 +1,10 @@
 #pragma once
-// The map control without its window: the view (scale, centre, picture size,
-// the ring of the last views), the conversions between map and picture
-// coordinates, the drawing primitives, text objects and fonts, and the export
-// of the map picture. TMapVyk (MapVyk.h) puts it in a widget; everything here
-// runs headless, so the view arithmetic and the pictures are tested without a
-// window.
+// The map control without its window: the layer store it has (Store()), the
+// view (scale, centre, picture size, the ring of the last views), the
+// conversions between map and picture coordinates, the drawing primitives,
+// text objects and fonts, and the export of the map picture. TMapVyk
+// (MapVyk.h) puts it in a widget; everything here runs headless, so the view
+// arithmetic and the pictures are tested without a window.
 //
 // Coordinates: map x grows to the right and map y upwards. The picture is the
 // map metafile in 0.01 mm (MM_HIMETRIC): x from 0 at the left edge to the
@@ -123,10 +123,12 @@ struct TPanelFlags {
         &InformPanel, &ShowMarks, &ShowNamePoints;
 };
 
-class MapControlCore : public MapDataCore {
+class MapControlCore {
 public:
     MapControlCore();
-    ~MapControlCore() override;
+    virtual ~MapControlCore();
+    MapControlCore(const MapControlCore &) = delete;
+    MapControlCore &operator=(const MapControlCore &) = delete;
 
     // ---- size of the control and its picture ----
     int ClientWidth() const { return view_.ClientWidth; }
@@ -401,35 +403,35 @@ public:
 
     // ---- the store's operations on the selection, on the control's ----
     // ---- the store's operations at the control's view ----
-    void ReadObject(int layer, int index, TShpObject &shape) { MapDataCore::ReadObject(view_, layer, index, shape); }
+    void ReadObject(int layer, int index, TShpObject &shape) { store_.ReadObject(view_, layer, index, shape); }
     void ReadObjectInLayerUnits(int layer, int index, TShpObject &shape)
     {
-        MapDataCore::ReadObjectInLayerUnits(view_, layer, index, shape);
+        store_.ReadObjectInLayerUnits(view_, layer, index, shape);
     }
-    void CopyObjectsToClipboard() { MapDataCore::CopyObjectsToClipboard(view_, FSelection); }
-    void PasteObjects(int layer) { MapDataCore::PasteObjects(view_, FSelection, layer); }
-    void MergeObjects(int layer) { MapDataCore::MergeObjects(view_, FSelection, layer); }
-    void SplitObjects(int layer) { MapDataCore::SplitObjects(view_, FSelection, layer); }
-    void ImportLayers(int layer) { MapDataCore::ImportLayers(view_, FSelection, layer); }
-    void ImportIn4(int layer, const QString &fileName) { MapDataCore::ImportIn4(view_, FSelection, layer, fileName); }
-    TMeasureResult SelectionStatistics() { return MapDataCore::SelectionStatistics(view_, FSelection); }
+    void CopyObjectsToClipboard() { store_.CopyObjectsToClipboard(view_, FSelection); }
+    void PasteObjects(int layer) { store_.PasteObjects(view_, FSelection, layer); }
+    void MergeObjects(int layer) { store_.MergeObjects(view_, FSelection, layer); }
+    void SplitObjects(int layer) { store_.SplitObjects(view_, FSelection, layer); }
+    void ImportLayers(int layer) { store_.ImportLayers(view_, FSelection, layer); }
+    void ImportIn4(int layer, const QString &fileName) { store_.ImportIn4(view_, FSelection, layer, fileName); }
+    TMeasureResult SelectionStatistics() { return store_.SelectionStatistics(view_, FSelection); }
     void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
     {
-        MapDataCore::AppendMeasureLabels(view_, FSelection, mode, font, decimals);
+        store_.AppendMeasureLabels(view_, FSelection, mode, font, decimals);
     }
-    void BufferPolygons(int layer, double distance) { MapDataCore::BufferPolygons(view_, FSelection, layer, distance); }
-    void BufferLines(int layer, double distance) { MapDataCore::BufferLines(view_, FSelection, layer, distance); }
+    void BufferPolygons(int layer, double distance) { store_.BufferPolygons(view_, FSelection, layer, distance); }
+    void BufferLines(int layer, double distance) { store_.BufferLines(view_, FSelection, layer, distance); }
     void BufferPoints(int layer, int n, double radius)
     {
-        MapDataCore::BufferPoints(view_, FSelection, layer, n, radius);
+        store_.BufferPoints(view_, FSelection, layer, n, radius);
     }
     bool CommitNewObject(int layer, bool clearSelection, bool select)
     {
-        return MapDataCore::CommitNewObject(view_, FSelection, layer, clearSelection, select);
+        return store_.CommitNewObject(view_, FSelection, layer, clearSelection, select);
     }
     bool SaveSelectionAsLayer(const QString &fileName)
     {
-        return MapDataCore::SaveSelectionAsLayer(view_, FSelection, fileName);
+        return store_.SaveSelectionAsLayer(view_, FSelection, fileName);
     }
 
     // ---- export ----
@@ -439,6 +441,9 @@ public:
     bool ExportPicture(const QString &fileName);
 
     // ---- state, through accessors ----
+    // The layer store: the project, its layers and their files.
+    MapDataCore &Store() { return store_; }
+    const MapDataCore &Store() const { return store_; }
     const mapdata::MapView &View() const { return view_; }
     // Takes every value of the view but the control's size, which the window sets.
     void SetView(const mapdata::MapView &view)
@@ -505,7 +510,7 @@ protected:
                           const mapdata::Box &mapBox, bool projected,
                           const std::function<void(platform::db::Table &)> &fillRow)
     {
-        return MapDataCore::appendLayerRecord(view_, layer, shpName, shxName, dbfName, header, content, recordBox,
+        return store_.appendLayerRecord(view_, layer, shpName, shxName, dbfName, header, content, recordBox,
                                               mapBox, projected, fillRow);
     }
 
@@ -549,7 +554,9 @@ private:
     }
     double currentDenominator() const { return view_.Denominator(); }
 
-    // Scale, centre, picture and control size (FScale, FCenterX ...).
+    // The layer store, and the view: scale, centre, picture and control size
+    // (FScale, FCenterX ...).
+    MapDataCore store_;
     mapdata::MapView view_;
     platform::gdi::Bitmap bitmap_;
     TDragState drag_{FMouseDown,   FZoomDown,   FMoveDown,   FDragHandle, FMouseX,     FMouseY,   FPressX,

@@ -83,7 +83,7 @@ void MapControlCore::ResetPicture()
 
 void MapControlCore::CalcVisibleExtent()
 {
-    TMapProject &p = FProject;
+    TMapProject &p = store_.Project();
     p.MtMinX = 0;
     p.MtMinY = 0;
     p.MtMaxX = p.MtMinX;
@@ -109,10 +109,10 @@ void MapControlCore::CalcVisibleExtent()
 void MapControlCore::ZoomAll()
 {
     CalcVisibleExtent();
-    view_.CenterX = FProject.CenterX;
-    view_.CenterY = FProject.CenterY;
+    view_.CenterX = store_.Project().CenterX;
+    view_.CenterY = store_.Project().CenterY;
     ResetPicture();
-    const double s = fittingScale(FProject.MtMaxX - FProject.MtMinX, FProject.MtMaxY - FProject.MtMinY,
+    const double s = fittingScale(store_.Project().MtMaxX - store_.Project().MtMinX, store_.Project().MtMaxY - store_.Project().MtMinY,
                                   view_.PictureWidth, view_.PictureHeight);
     if (s != 0)
         view_.Scale = s;

@@ -63,7 +63,7 @@ void MapControlCore::LayoutTextObject(const TTextRecord &record, double x, doubl
                                       double &xMax, double &yMax)
 {
     // Measured on the store's canvas, as reading the object lays it out.
-    TextLayout().layout(record, view_, x, y, xMin, yMin, xMax, yMax);
+    store_.TextLayout().layout(record, view_, x, y, xMin, yMin, xMax, yMax);
 }
 
 void MapControlCore::DrawRotatedText(Canvas &c, int x, int y, double denominator, const TMapFont &font,

@@ -219,9 +219,9 @@ void RenderJob::Run(const std::vector<int> &layerOrder, const RenderOptions &opt
         for (size_t k = 0; k < count; ++k) {
             hooks.Progress(0, static_cast<double>(k + 1) / static_cast<double>(count));
             const int index = layerOrder[k];
-            if (index < 0 || static_cast<size_t>(index) >= map.Project().Layers.size())
+            if (index < 0 || static_cast<size_t>(index) >= map.Store().Project().Layers.size())
                 continue;
-            const TMapLayer &layer = map.Project().Layers[static_cast<size_t>(index)];
+            const TMapLayer &layer = map.Store().Project().Layers[static_cast<size_t>(index)];
             if (!layer.Visible || !render::layerShownAtScale(layer, n))
                 continue;
             const QRect pictureRect(0, 0, nint(map.View().PictureWidth), nint(map.View().PictureHeight));
@@ -298,7 +298,7 @@ void RenderJob::PaintPicture()
 
 void RenderJob::SavePictureFile()
 {
-    const QString file = platform::resolvePath(platform::joinPath(map_.ProgramDir(), u"map.wmf"));
+    const QString file = platform::resolvePath(platform::joinPath(map_.Store().ProgramDir(), u"map.wmf"));
     QString error;
     if (!map_.MapPicture().saveToFile(file, &error))
         throw std::runtime_error(error.toStdString());

@@ -156,10 +156,10 @@ int render(const Options &o)
     const platform::ScopedService<platform::gdi::ScreenMetrics> screen(platform::gdi::DeviceMetrics{1920, 1080, 508, 286, 96, 96});
 
     MapControlCore map;
-    map.SetProgramDir(programDir);
+    map.Store().SetProgramDir(programDir);
     // Drawing changes nothing of the project: no save is put right, no
     // snapshot taken or deleted.
-    map.setReadOnlyFiles(true);
+    map.Store().setReadOnlyFiles(true);
     mapengine::HeadlessProject project(map);
     if (!project.Read(o.project)) {
         std::fprintf(stderr, "Не найден файл проекта %s\n", qPrintable(o.project));
@@ -178,7 +178,7 @@ int render(const Options &o)
     styles.LoadStyleLibraries(programDir);
     mapengine::RenderHooks hooks;
     mapengine::RenderJob job(map, mapengine::RenderServices{&styles, &hooks});
-    job.Run(mapengine::drawingOrder(map), mapengine::RenderOptions{o.grid, false});
+    job.Run(mapengine::drawingOrder(map.Store()), mapengine::RenderOptions{o.grid, false});
     if (!job.PictureImage().save(output, "PNG")) {
         std::fprintf(stderr, "Невозможно записать файл %s\n", qPrintable(output));
         return 1;

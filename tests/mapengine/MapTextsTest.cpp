@@ -339,7 +339,7 @@ TEST(MapTexts, TheStoreMeasuresAsTheControlCanvasDoes)
     platform::ScopedService<ScreenMetrics> pin(pinnedMetrics());
     auto map = makeControl();
     Canvas &control = map->ControlCanvas();
-    Canvas &store = map->TextLayout().canvas();
+    Canvas &store = map->Store().TextLayout().canvas();
     ASSERT_NE(&control, &store);
     EXPECT_EQ(control.deviceMetrics(), store.deviceMetrics());
     EXPECT_EQ(control.deviceMetrics(), pinnedMetrics());
