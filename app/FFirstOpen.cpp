@@ -106,12 +106,12 @@ void TFirstOpen::SpeedButton2Click()
     if (!app::runCommand([&] { projectfile::checkProjectFile(name); }))
         return;
     TMapVyk *map = w.MapImage;
-    map->SetProjectFile(name);
-    map->SetWorkDir(name.left(name.size() - 4));
+    map->Store().SetProjectFile(name);
+    map->Store().SetWorkDir(name.left(name.size() - 4));
     w.ReadProject(name);
     w.RebuildLayerList(true);
-    if (!map->Project().Layers.empty())
-        w.ShowActiveLayerRow(map->Project().ActiveLayer);
+    if (!map->Store().Project().Layers.empty())
+        w.ShowActiveLayerRow(map->Store().Project().ActiveLayer);
     map->ResetPicture();
     w.ShowStatusText(0, 0);
     w.RedrawMap();

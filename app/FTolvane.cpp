@@ -104,33 +104,33 @@ TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
     FProjector->Apply();
     // The layers' own projections go through the same library.
     FLayerProjections = std::make_unique<geodesy::LayerProjectionLibrary>();
-    MapImage->setProjectionLibrary(FLayerProjections.get());
+    MapImage->Store().setProjectionLibrary(FLayerProjections.get());
     // 4.
     ToolBarMain->show();
     ToolBarZoom->show();
     // 5.-7. The work folder and the switches.
     const QString key = productKey(*MapImage);
-    MapImage->SetWorkDir(MapFunctions::ReadMachineRegString(key, QStringLiteral("TempDir"), QString()));
+    MapImage->Store().SetWorkDir(MapFunctions::ReadMachineRegString(key, QStringLiteral("TempDir"), QString()));
     MapImage->Settings().Caching = false;
     MapImage->Settings().Compatibility = true;
     MapImage->Settings().WheelReversed =
         MapFunctions::ReadMachineRegString(key, QStringLiteral("TypeWheel"), QStringLiteral("0")) == u"1";
-    if (MapImage->WorkDir().isEmpty())
-        MapImage->SetWorkDir(QDir::currentPath());
+    if (MapImage->Store().WorkDir().isEmpty())
+        MapImage->Store().SetWorkDir(QDir::currentPath());
     // 8.
-    MapImage->SetProjectFile(QString());
-    setWindowTitle(MapImage->ProjectFile());
+    MapImage->Store().SetProjectFile(QString());
+    setWindowTitle(MapImage->Store().ProjectFile());
     // 9. The back buffer and the window take the screen's size.
     const platform::gdi::DeviceMetrics screen = platform::gdi::screenMetrics();
     MapImage->BackBuffer().setSize(screen.horzRes, screen.vertRes);
     setGeometry(0, 0, screen.horzRes, screen.vertRes);
     // 10.
-    MapImage->SetBlockSize(100);
-    MapImage->SetJournalPos(0);
-    MapImage->SetJournalCount(0);
-    MapImage->SetTemplateFound(false);
+    MapImage->Store().SetBlockSize(100);
+    MapImage->Store().SetJournalPos(0);
+    MapImage->Store().SetJournalCount(0);
+    MapImage->Store().SetTemplateFound(false);
     // 11. The object template for new text and symbol objects.
-    TTextRecord &t = MapImage->Template();
+    TTextRecord &t = MapImage->Store().Template();
     t.FontName = QStringLiteral("Arial Cyr");
     t.FontSize = 10;
     t.FontStyle = 0;
@@ -163,7 +163,7 @@ TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
 TTolvane::~TTolvane()
 {
     // The library goes before the control does.
-    MapImage->setProjectionLibrary(nullptr);
+    MapImage->Store().setProjectionLibrary(nullptr);
     RemoveMapPictures();
     RemoveMapHost();
 }
@@ -220,7 +220,7 @@ void TTolvane::FormShow()
     // A missing or unreadable file leaves its slot as it was.
     for (const auto &[number, name] : cursors) {
         const std::optional<QCursor> cursor = platform::loadCursorFile(
-            MapImage->ProgramDir() + QStringLiteral("\\cur\\") + QString::fromLatin1(name) + QStringLiteral(".cur"));
+            MapImage->Store().ProgramDir() + QStringLiteral("\\cur\\") + QString::fromLatin1(name) + QStringLiteral(".cur"));
         if (cursor)
             mapengine::setScreenCursor(number, *cursor);
     }
@@ -248,12 +248,12 @@ void TTolvane::FormActivate()
         } else {
             // A file that is no project is reported and named nowhere.
             if (app::runCommand([&] { projectfile::checkProjectFile(name); })) {
-                MapImage->SetProjectFile(name);
+                MapImage->Store().SetProjectFile(name);
                 ReadProject(name);
             }
             RebuildLayerList(true);
-            if (!MapImage->Project().Layers.empty())
-                ShowActiveLayerRow(MapImage->Project().ActiveLayer);
+            if (!MapImage->Store().Project().Layers.empty())
+                ShowActiveLayerRow(MapImage->Store().Project().ActiveLayer);
             MapImage->ResetPicture();
             // The status bar's visible size needs the measured picture.
             ShowStatusText(0, 0);
@@ -276,7 +276,7 @@ void TTolvane::FormResize()
     // ends with the first activation at the latest: Qt places a window with
     // fewer than the five resize events passed over, and the user's first
     // resizes would leave the map drawn over the old size only.
-    if (IsActiveForm() && !MapImage->Project().Layers.empty() && (FResizeCount > 4 || FActivated)) {
+    if (IsActiveForm() && !MapImage->Store().Project().Layers.empty() && (FResizeCount > 4 || FActivated)) {
         TMapPoint lowerLeft, upperRight;
         MapImage->LogicalToMap(QPointF(0, -MapImage->View().PictureHeight), lowerLeft);
         MapImage->LogicalToMap(QPointF(MapImage->View().PictureWidth, 0), upperRight);
@@ -384,7 +384,7 @@ void TTolvane::wheelEvent(QWheelEvent *event)
 
 void TTolvane::ApplicationEvents1Message(const QPoint &globalPos)
 {
-    if (!IsActiveForm() || MapImage->Project().Layers.empty())
+    if (!IsActiveForm() || MapImage->Store().Project().Layers.empty())
         return;
     if (LayersPanelHitTest(globalPos)) {
         // The row's own position inside its panel, taken as a point of the
@@ -414,7 +414,7 @@ bool validLayerIndex(const TMapProject &p, int index)
 
 void TTolvane::MainMenu1Change()
 {
-    const TMapProject &project = MapImage->Project();
+    const TMapProject &project = MapImage->Store().Project();
     const auto &selection = MapImage->Selection().Entries;
     const int active = project.ActiveLayer;
     const bool activeValid = validLayerIndex(project, active);

@@ -51,7 +51,7 @@ void transformLayer(TTolvane &w, dialogs::LayerTransformation kind, const QStrin
     const int layer = w.ShownLayerIndex();
     if (!w.ValidLayer(layer))
         return;
-    const Byte mapType = w.MapImage->Project().Layers[static_cast<size_t>(layer)].MapType;
+    const Byte mapType = w.MapImage->Store().Project().Layers[static_cast<size_t>(layer)].MapType;
     if (mapType != 0 && mapType != mtShapeLayer) {
         platform::showMessage(refusal);
         return;
@@ -159,7 +159,7 @@ void TTolvane::nAppendLabelClick()
         TMapVyk &map = *MapImage;
         const int layer = ShownLayerIndex();
         if (!PBPick->isChecked() || map.Selection().Entries.empty() || !CurrentLayerEditable() ||
-            !ValidLayer(layer) || map.Project().Layers[static_cast<size_t>(layer)].MapType != mtTextLayer)
+            !ValidLayer(layer) || map.Store().Project().Layers[static_cast<size_t>(layer)].MapType != mtTextLayer)
             return;
         const int decimals = MapFunctions::TextToInt(a.cbRound);
         static const QString modes[] = {QStringLiteral("Линия"),         QStringLiteral("Площадь, га"),
@@ -202,7 +202,7 @@ void TTolvane::nVYKNumberClick()
     for (const TSelObject &e : map.Selection().Entries) {
         if (!ValidLayer(e.Layer))
             continue;
-        const TMapLayer &L = map.Project().Layers[static_cast<size_t>(e.Layer)];
+        const TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(e.Layer)];
         if (L.MapType != 2 || e.Index < 0 || static_cast<size_t>(e.Index) >= L.Objects.size())
             continue;
         NumberCadastralObject(L.Objects[static_cast<size_t>(e.Index)].ObjectID, map.Settings().NextParcelNumber);
@@ -225,7 +225,7 @@ void TTolvane::nVYKAutoLabelClick()
     const int current = ShownLayerIndex();
     if (map.Selection().Entries.empty() || !ValidLayer(current))
         return;
-    const TMapLayer &layer = map.Project().Layers[static_cast<size_t>(current)];
+    const TMapLayer &layer = map.Store().Project().Layers[static_cast<size_t>(current)];
     if (!layer.Visible || !layer.Snap || layer.Closed)
         return;
     if (platform::messageDlg(
@@ -248,7 +248,7 @@ void TTolvane::nVYKAutoLabelClick()
     const std::vector<LabelBox> records = decodeLabelRecords(bytes);
     int previous = 0;
     for (const TSelObject &e : map.Selection().Entries) {
-        if (!ValidLayer(e.Layer) || map.Project().Layers[static_cast<size_t>(e.Layer)].MapType != 2)
+        if (!ValidLayer(e.Layer) || map.Store().Project().Layers[static_cast<size_t>(e.Layer)].MapType != 2)
             continue;
         for (size_t k = 0; k < records.size(); ++k) {
             const LabelBox &r = records[k];
@@ -350,19 +350,19 @@ void TTolvane::aSaveSelectedExecute()
     request.kind = platform::FileDialogRequest::Save;
     request.defaultExt = QStringLiteral("shp");
     request.filter = QStringLiteral("Все форматы (*.shp)|*.shp|Слой ArcView (*.shp)|*.shp");
-    request.initialDir = map.WorkDir();
+    request.initialDir = map.Store().WorkDir();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     const int current = ShownLayerIndex();
     if (!answer.accepted || answer.files.isEmpty() || !ValidLayer(current))
         return;
     const QString chosen = answer.files.first().trimmed();
     // Only the file name loses its extension: a dot in a folder is kept.
-    const QString base = mapdata::layerfiles::baseName(MapFunctions::RelativeFileName(chosen, map.WorkDir()));
-    const QString target = platform::resolveIn(map.WorkDir(), base);
+    const QString base = mapdata::layerfiles::baseName(MapFunctions::RelativeFileName(chosen, map.Store().WorkDir()));
+    const QString target = platform::resolveIn(map.Store().WorkDir(), base);
 
     // A layer of the project must not be overwritten under itself.
-    for (const TMapLayer &L : map.Project().Layers) {
-        if (!L.Closed && platform::ansiSameText(platform::normalizePath(map.LayerBaseName(L.FileName)),
+    for (const TMapLayer &L : map.Store().Project().Layers) {
+        if (!L.Closed && platform::ansiSameText(platform::normalizePath(map.Store().LayerBaseName(L.FileName)),
                                                  platform::normalizePath(target))) {
             platform::showMessage(QStringLiteral("Слой ") + base +
                                   QStringLiteral(" открыт в проекте: выберите другое имя файла !"));
@@ -380,11 +380,11 @@ void TTolvane::aSaveSelectedExecute()
                                        platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
         write = false;
 
-    const TMapLayer &source = map.Project().Layers[static_cast<size_t>(current)];
+    const TMapLayer &source = map.Store().Project().Layers[static_cast<size_t>(current)];
     const QString templ = source.ObjType == otPoints     ? QStringLiteral("\\Default\\point")
                           : source.ObjType == otPolygons ? QStringLiteral("\\Default\\polygon")
                                                          : QStringLiteral("\\Default\\polyline");
-    const QString templateBase = map.ProgramDir() + templ;
+    const QString templateBase = map.Store().ProgramDir() + templ;
     QString sources[3];
     for (int k = 0; k < 3; ++k)
         sources[k] = platform::findExistingPath(templateBase + QLatin1String(TripleExts[k]));
@@ -416,7 +416,7 @@ void TTolvane::aSaveSelectedExecute()
         }
         const bool emptied = app::runCommand([&] {
             platform::db::Table t;
-            t.setDatabaseName(map.WorkDir());
+            t.setDatabaseName(map.Store().WorkDir());
             t.setTableName(targets[2]);
             t.setExclusive(true);
             t.emptyTable();
@@ -435,7 +435,7 @@ void TTolvane::aSaveSelectedExecute()
         return;
     OpenLayer(base + QStringLiteral(".shp"), -1, true);
     RebuildLayerList(false);
-    ShowActiveLayerRow(map.Project().ActiveLayer);
+    ShowActiveLayerRow(map.Store().Project().ActiveLayer);
     RedrawMap();
 }
 

@@ -45,7 +45,7 @@ std::vector<int> trackingLayers(const TTolvane &w)
     std::vector<int> layers;
     for (int row = w.ListLayers->topLevelItemCount() - 1; row >= 0; --row) {
         const int n = w.ListLayerIndex(row);
-        if (w.ValidLayer(n) && takesPart(*w.MapImage, w.MapImage->Project().Layers[static_cast<size_t>(n)]))
+        if (w.ValidLayer(n) && takesPart(*w.MapImage, w.MapImage->Store().Project().Layers[static_cast<size_t>(n)]))
             layers.push_back(n);
     }
     return layers;
@@ -54,7 +54,7 @@ std::vector<int> trackingLayers(const TTolvane &w)
 // The layer's table, open for reading; false when the layer has none.
 bool openLayerTable(TMapVyk &map, int layer, platform::db::Table &table)
 {
-    const QString path = platform::findExistingPath(map.LayerTableName(layer));
+    const QString path = platform::findExistingPath(map.Store().LayerTableName(layer));
     if (path.isEmpty())
         return false;
     // Opened by its own path: a layer outside the work folder reads its own
@@ -94,7 +94,7 @@ void TTolvane::tbTrimTracClick()
     TimerIncome->start();
     TMapVyk &map = *MapImage;
     for (const int n : trackingLayers(*this)) {
-        const TMapLayer &L = map.Project().Layers[static_cast<size_t>(n)];
+        const TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(n)];
         // One sending component for the run, with the first layer's modem.
         if (!FGsmOut)
             FGsmOut = connectedComponent(platform::createGsmOut(), L);
@@ -131,7 +131,7 @@ void TTolvane::TimerIncomeTimer()
         for (const int n : trackingLayers(*this)) {
             // One receiving component for the run, with the first layer's modem.
             if (!FGsmIn)
-                FGsmIn = connectedComponent(platform::createGsmIn(), map.Project().Layers[static_cast<size_t>(n)]);
+                FGsmIn = connectedComponent(platform::createGsmIn(), map.Store().Project().Layers[static_cast<size_t>(n)]);
             platform::db::Table table;
             if (!openLayerTable(map, n, table))
                 continue;

@@ -112,7 +112,7 @@ int TTolvane::ShownLayerIndex() const
 
 bool TTolvane::ValidLayer(int layer) const
 {
-    return layer >= 0 && static_cast<size_t>(layer) < MapImage->Project().Layers.size();
+    return layer >= 0 && static_cast<size_t>(layer) < MapImage->Store().Project().Layers.size();
 }
 
 // ---------------------------------------------------------------------------
@@ -122,7 +122,7 @@ void TTolvane::RebuildLayerList(bool full)
 {
     if (full)
         ListLayers->clear();
-    const std::vector<TMapLayer> &layers = MapImage->Project().Layers;
+    const std::vector<TMapLayer> &layers = MapImage->Store().Project().Layers;
     for (int i = 0; i < static_cast<int>(layers.size()); ++i) {
         if (layers[static_cast<size_t>(i)].Closed)
             continue;
@@ -140,7 +140,7 @@ void TTolvane::FillLayerRow(int row, int layer)
     QTreeWidgetItem *item = ListLayers->topLevelItem(row);
     if (!item || !ValidLayer(layer))
         return;
-    const TMapLayer &L = MapImage->Project().Layers[static_cast<size_t>(layer)];
+    const TMapLayer &L = MapImage->Store().Project().Layers[static_cast<size_t>(layer)];
     // Rows are as high as the active-layer row: the panel is sized by it.
     item->setSizeHint(lcName, QSize(item->sizeHint(lcName).width(), LVLayer->height()));
     item->setText(lcName, L.Name);
@@ -231,7 +231,7 @@ bool TTolvane::LayersPanelHitTest(const QPoint &globalPos)
 
 void TTolvane::UpdateToolButtons()
 {
-    const TMapProject &project = MapImage->Project();
+    const TMapProject &project = MapImage->Store().Project();
     const bool layers = !project.Layers.empty();
     tbSaveProject->setEnabled(layers);
     tbLayerOpen->setEnabled(true);
@@ -255,8 +255,8 @@ void TTolvane::PMenuLayersPopup()
     nListImage->setEnabled(false);
     nOpenImage->setEnabled(false);
     const int layer = ShownLayerIndex();
-    if (!MapImage->Project().Layers.empty() && ValidLayer(layer)) {
-        const TMapLayer &L = MapImage->Project().Layers[static_cast<size_t>(layer)];
+    if (!MapImage->Store().Project().Layers.empty() && ValidLayer(layer)) {
+        const TMapLayer &L = MapImage->Store().Project().Layers[static_cast<size_t>(layer)];
         nProLegend->setEnabled(L.MapType != 0);
         nListImage->setEnabled(L.ObjType == otImages);
         nOpenImage->setEnabled(L.ObjType == otImages);
@@ -265,7 +265,7 @@ void TTolvane::PMenuLayersPopup()
 
 void TTolvane::N111Click()
 {
-    const TMapProject &project = MapImage->Project();
+    const TMapProject &project = MapImage->Store().Project();
     nPropertiesLayer->setEnabled(!project.Layers.empty());
     const bool active = ValidLayer(project.ActiveLayer);
     const TMapLayer *L = active ? &project.Layers[static_cast<size_t>(project.ActiveLayer)] : nullptr;
@@ -302,10 +302,10 @@ void TTolvane::ListLayersClick()
         toggleSwitch(*this, row, column);
     if (pos.x() < 180 || rowLayer(row) == ShownLayerIndex()) {
         copyRow(*this, row, shownRow(*this));
-        MapImage->Project().ActiveLayer = rowLayer(row);
+        MapImage->Store().Project().ActiveLayer = rowLayer(row);
         UpdateToolButtons();
     }
-    applySwitches(MapImage->Project(), row);
+    applySwitches(MapImage->Store().Project(), row);
     if (column == lcVisible)
         RedrawMap();
 }
@@ -330,7 +330,7 @@ void TTolvane::LVLayerClick()
         setRowImage(item, c, rowImage(row, c), MapImageList(rowImage(row, c)));
     if (pos.x() < 180)
         UpdateToolButtons();
-    applySwitches(MapImage->Project(), row);
+    applySwitches(MapImage->Store().Project(), row);
     if (column == lcVisible)
         RedrawMap();
 }
@@ -384,7 +384,7 @@ void TTolvane::ListLayersDragDrop(QObject *source, const QPoint &pos)
         return;
     DragLayerRow(t, s);
     // The active layer keeps its row in LVLayer, wherever it moved.
-    ShowActiveLayerRow(MapImage->Project().ActiveLayer);
+    ShowActiveLayerRow(MapImage->Store().Project().ActiveLayer);
     RedrawMap();
 }
 
@@ -397,17 +397,17 @@ bool TTolvane::SaveEditedLayers()
     bool all = true;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int layer = ListLayerIndex(row);
-        if (!ValidLayer(layer) || !hasChanges(map.Project().Layers[static_cast<size_t>(layer)]))
+        if (!ValidLayer(layer) || !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
             continue;
-        if (!map.SaveLayer(layer))
+        if (!map.Store().SaveLayer(layer))
             all = false;
     }
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
         return false;
-    map.SetJournalPos(0);
-    map.SetJournalCount(0);
-    for (const QString &name : {map.JournalShpName(), map.JournalShxName()}) {
+    map.Store().SetJournalPos(0);
+    map.Store().SetJournalCount(0);
+    for (const QString &name : {map.Store().JournalShpName(), map.Store().JournalShxName()}) {
         const QString found = platform::findExistingPath(name);
         if (!found.isEmpty() && QFileInfo(found).isFile() && !mapdata::isReadOnlyFile(found))
             mapdata::deleteFileIfExists(found);
@@ -423,8 +423,8 @@ void TTolvane::aOpenLayerExecute()
     if (!OpenLayerDialog())
         return;
     RebuildLayerList(false);
-    if (!MapImage->Project().Layers.empty())
-        ShowActiveLayerRow(MapImage->Project().ActiveLayer);
+    if (!MapImage->Store().Project().Layers.empty())
+        ShowActiveLayerRow(MapImage->Store().Project().ActiveLayer);
     MapImage->ClearSelection();
     TbSelectObjectClick();
 }
@@ -435,13 +435,13 @@ void TTolvane::aCloseLayerExecute()
     const int layer = ShownLayerIndex();
     if (!ValidLayer(layer))
         return;
-    TMapLayer &L = map.Project().Layers[static_cast<size_t>(layer)];
+    TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
     if (platform::messageDlg(QStringLiteral("Закрыть слой ") + L.Name + QStringLiteral(" ?"),
                              platform::MsgType::Confirmation, platform::mbOKCancel) != platform::mrOk)
         return;
     CloseAttributeQueries();
     L.Closed = true;
-    map.ReleaseLayerFiles(layer);
+    map.Store().ReleaseLayerFiles(layer);
     // The closed layer's own row goes, whichever row has the focus.
     if (const int row = findLayerRow(ListLayers, layer); row >= 0)
         delete ListLayers->takeTopLevelItem(row);
@@ -451,7 +451,7 @@ void TTolvane::aCloseLayerExecute()
         map.ClearSelection();
     if (ListLayers->topLevelItemCount() == 0) {
         LVLayer->clear();
-        map.Project().ActiveLayer = 0;
+        map.Store().Project().ActiveLayer = 0;
     } else {
         QTreeWidgetItem *current = ListLayers->currentItem();
         if (!current) {
@@ -459,7 +459,7 @@ void TTolvane::aCloseLayerExecute()
             ListLayers->setCurrentItem(current);
         }
         copyRow(*this, current, shownRow(*this));
-        map.Project().ActiveLayer = rowLayer(current);
+        map.Store().Project().ActiveLayer = rowLayer(current);
     }
     RebuildLayerList(false);
     RedrawMap();
@@ -468,9 +468,9 @@ void TTolvane::aCloseLayerExecute()
 void TTolvane::aSaveLayerExecute()
 {
     const int layer = ShownLayerIndex();
-    if (ValidLayer(layer) && hasChanges(MapImage->Project().Layers[static_cast<size_t>(layer)])) {
+    if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)])) {
         CloseAttributeQueries();
-        MapImage->SaveLayer(layer);
+        MapImage->Store().SaveLayer(layer);
         UpdateToolButtons();
     }
     RedrawMap();
@@ -491,16 +491,16 @@ void TTolvane::nLayerSaveAsClick()
     request.defaultExt = QStringLiteral("shp");
     request.filter = QStringLiteral("Все форматы (*.shp)|*.shp|Слой ArcView (*.shp)|*.shp");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    const int layer = map.Project().ActiveLayer;
+    const int layer = map.Store().Project().ActiveLayer;
     if (!answer.accepted || answer.files.isEmpty() || !ValidLayer(layer))
         return;
-    const QString name = MapFunctions::RelativeFileName(answer.files.first(), map.WorkDir());
+    const QString name = MapFunctions::RelativeFileName(answer.files.first(), map.Store().WorkDir());
     if (platform::ansiUpperCase(name).right(3) != u"SHP")
         return;
-    TMapLayer &L = map.Project().Layers[static_cast<size_t>(layer)];
+    TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
     QString from[3], to[3];
-    map.GetLayerFileNames(L.FileName, QString(), from[0], from[1], from[2]);
-    map.GetLayerFileNames(name, QString(), to[0], to[1], to[2]);
+    map.Store().GetLayerFileNames(L.FileName, QString(), from[0], from[1], from[2]);
+    map.Store().GetLayerFileNames(name, QString(), to[0], to[1], to[2]);
     const QString fromShp = platform::findExistingPath(from[0]);
     if (fromShp.isEmpty())
         return;
@@ -522,9 +522,9 @@ void TTolvane::nLayerSaveAsClick()
     // files go back to their last saved state, and the copies get snapshots
     // of their own, so that closing without saving restores each file from
     // its own snapshot.
-    map.RestoreLayerBackup(layer, false);
+    map.Store().RestoreLayerBackup(layer, false);
     L.FileName = name;
-    map.BackupLayer(layer, true);
+    map.Store().BackupLayer(layer, true);
 }
 
 void TTolvane::TbViewLayersClick()

@@ -70,7 +70,7 @@ const StandardLayer StandardLayers[15] = {
 
 bool TTolvane::OpenLayer(const QString &fileName, int index, bool newLayer)
 {
-    return MapImage->OpenLayer(fileName, index, newLayer);
+    return MapImage->Store().OpenLayer(fileName, index, newLayer);
 }
 
 // ---------------------------------------------------------------------------
@@ -87,7 +87,7 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
     request.title = QStringLiteral("Создание слоя");
     request.filter = QStringLiteral("Tolvane layer file (*.shp)|*.shp");
     request.defaultExt = QStringLiteral("shp");
-    request.initialDir = map.WorkDir();
+    request.initialDir = map.Store().WorkDir();
     request.fileName.clear();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty())
@@ -95,7 +95,7 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
 
     // Only the file name loses its extension: a dot in a folder is kept.
     const QString target = mapdata::layerfiles::baseName(answer.files.first().trimmed());
-    const QString templateBase = platform::joinPath(map.ProgramDir(), QStringLiteral("Default\\") + templ);
+    const QString templateBase = platform::joinPath(map.Store().ProgramDir(), QStringLiteral("Default\\") + templ);
     QString sources[3];
     for (int k = 0; k < 3; ++k)
         sources[k] = platform::findExistingPath(templateBase + QLatin1String(TripleExts[k]));
@@ -117,7 +117,7 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
 
     OpenLayer(target + QStringLiteral(".shp"), -1, true);
     RebuildLayerList(false);
-    ShowActiveLayerRow(map.Project().ActiveLayer);
+    ShowActiveLayerRow(map.Store().Project().ActiveLayer);
     RedrawMap();
     return true;
 }
@@ -126,10 +126,10 @@ void TTolvane::CreateStandardLayer(int choice, int, bool append)
 {
     if (choice < 0 || choice > 14)
         return;
-    TMapProject &project = MapImage->Project();
+    TMapProject &project = MapImage->Store().Project();
     if (append) {
         const StandardLayer &s = StandardLayers[choice];
-        TMapLayer &L = MapImage->AppendNewLayer();
+        TMapLayer &L = MapImage->Store().AppendNewLayer();
         L.Name = QString::fromUtf16(s.name);
         L.FileName = QString::fromUtf16(s.fileName);
         L.MapType = s.mapType;
@@ -158,15 +158,15 @@ bool TTolvane::OpenLayerDialog()
     request.title = QStringLiteral("Открыть слой Tolvane");
     request.filter = QStringLiteral("Tolvane Layers (*.shp)|*.shp");
     request.defaultExt = QStringLiteral("shp");
-    request.initialDir = map.WorkDir();
+    request.initialDir = map.Store().WorkDir();
     request.fileName.clear();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted)
         return false;
     bool result = false;
     for (const QString &file : answer.files) {
-        const QString name = MapFunctions::RelativeFileName(file, map.WorkDir());
-        const QString path = platform::resolveIn(map.WorkDir(), name);
+        const QString name = MapFunctions::RelativeFileName(file, map.Store().WorkDir());
+        const QString path = platform::resolveIn(map.Store().WorkDir(), name);
         if (platform::fileExists(path) && platform::ansiUpperCase(name.trimmed()).right(3) == u"SHP")
             result = OpenLayer(name, -1, true);
     }

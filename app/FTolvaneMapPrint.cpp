@@ -27,7 +27,7 @@ void TTolvane::N33Click()
     if (!FMapPrint)
         FMapPrint = std::make_unique<reports::TMapPrint>(Services().reportLibrary());
     FMapPrint->SetPaper(reports::MapPagePaperOf(horz, vert, printer.Orientation() == 2));
-    FMapPrint->Show(platform::resolvePath(map.ProgramDir()));
+    FMapPrint->Show(platform::resolvePath(map.Store().ProgramDir()));
 }
 
 void TTolvane::N52Click()

@@ -46,13 +46,13 @@ int currentLayer(const TTolvane &w)
 
 const TMapLayer *layerAt(const TTolvane &w, int layer)
 {
-    return w.ValidLayer(layer) ? &w.MapImage->Project().Layers[static_cast<size_t>(layer)] : nullptr;
+    return w.ValidLayer(layer) ? &w.MapImage->Store().Project().Layers[static_cast<size_t>(layer)] : nullptr;
 }
 
 bool layerEditable(const TTolvane &w, int layer)
 {
     const TMapLayer *L = layerAt(w, layer);
-    return L && L->Edited && w.MapImage->LayerWritable(layer);
+    return L && L->Edited && w.MapImage->Store().LayerWritable(layer);
 }
 
 int currentMapType(const TTolvane &w)
@@ -115,14 +115,14 @@ void startFigure(TTolvane &w)
     m.Drag().Drawing = true;
     w.NDelPoint->setEnabled(true);
     w.NDelPoint->setShortcut(QKeySequence(Qt::Key_Delete));
-    m.NewObject().clearFigure();
+    m.Store().NewObject().clearFigure();
 }
 
 void endFigure(TTolvane &w)
 {
     TMapVyk &m = *w.MapImage;
     m.Drag().Drawing = false;
-    m.NewObject().clearFigure();
+    m.Store().NewObject().clearFigure();
     w.NDelPoint->setEnabled(false);
     w.NDelPoint->setShortcut(QKeySequence());
 }
@@ -133,7 +133,7 @@ void appendPoint(TMapVyk &m, double x, double y)
     p.Point.X = x;
     p.Point.Y = y;
     p.Point.Z = 0;
-    m.NewObject().Points.push_back(p);
+    m.Store().NewObject().Points.push_back(p);
 }
 
 // The picture follows the mouse while the right button pans.
@@ -216,7 +216,7 @@ void drawDown(TTolvane &w, TShiftState shift, int x, int y)
             startFigure(w);
             const int k = figureStartKind(kind);
             if (k >= 0)
-                m.NewObject().Kind = static_cast<Byte>(k);
+                m.Store().NewObject().Kind = static_cast<Byte>(k);
             m.SnapshotView();
         }
         w.FSnapHit = w.SnapToLayers(1, m.Drag().PressMapX, m.Drag().PressMapY);
@@ -235,9 +235,9 @@ void drawDown(TTolvane &w, TShiftState shift, int x, int y)
         box->prepareToShow();
         platform::execModal(*box);
         if (box->Hint == QStringLiteral("Ok")) {
-            m.NewObject().clearFigure();
-            m.NewObject().Kind = okText;
-            m.NewObject().Values.push_back(TTxtValues{QString(), box->Edit->text()});
+            m.Store().NewObject().clearFigure();
+            m.Store().NewObject().Kind = okText;
+            m.Store().NewObject().Values.push_back(TTxtValues{QString(), box->Edit->text()});
             appendPoint(m, m.Drag().PressMapX, m.Drag().PressMapY);
             commitFigure(w);
         }
@@ -245,8 +245,8 @@ void drawDown(TTolvane &w, TShiftState shift, int x, int y)
         break;
     }
     case DrawPress::PointOrSymbol:
-        m.NewObject().clearFigure();
-        m.NewObject().Kind = kind == DrawKind::Symbol ? okSymbol : okPoint;
+        m.Store().NewObject().clearFigure();
+        m.Store().NewObject().Kind = kind == DrawKind::Symbol ? okSymbol : okPoint;
         appendPoint(m, m.Drag().PressMapX, m.Drag().PressMapY);
         commitFigure(w);
         w.RedrawMap();
@@ -313,7 +313,7 @@ void rulerDown(TTolvane &w, TShiftState shift)
         return;
     if (!m.Drag().Drawing) {
         startFigure(w);
-        m.NewObject().Length = 0;
+        m.Store().NewObject().Length = 0;
         m.SnapshotView();
     }
     // The ruler measures where the user clicks: it does not snap.
@@ -455,7 +455,7 @@ void drawUp(TTolvane &w, Qt::MouseButton button)
     rightPan(w, button, false);
     const DrawKind kind = drawKind(w);
     // An oval ends on the release after its second point.
-    if (m.Drag().Drawing && kind == DrawKind::Arc && m.NewObject().Points.size() == 2) {
+    if (m.Drag().Drawing && kind == DrawKind::Arc && m.Store().NewObject().Points.size() == 2) {
         if (layerEditable(w, currentLayer(w)))
             commitFigure(w);
         endFigure(w);
@@ -587,7 +587,7 @@ void drawDblClick(TTolvane &w)
         return;
     const bool oneClick = kind == DrawKind::Text || kind == DrawKind::Point || kind == DrawKind::Symbol;
     if (layerEditable(w, currentLayer(w)) && (!w.pbCosmetic->isEnabled() || !oneClick)) {
-        if (currentMapType(w) == 2 && m.NewObject().Points.size() > 2)
+        if (currentMapType(w) == 2 && m.Store().NewObject().Points.size() > 2)
             CommitCadastralObject();
         else
             commitFigure(w);
@@ -632,7 +632,7 @@ void pickDblClick(TTolvane &w)
     const std::vector<TSelObject> &entries = m.Selection().Entries;
     if (entries.size() != 1 || !layerEditable(w, layer) || entries.front().Layer != layer)
         return;
-    TMapLayer &L = m.Project().Layers[static_cast<size_t>(layer)];
+    TMapLayer &L = m.Store().Project().Layers[static_cast<size_t>(layer)];
     if (L.ObjType != otImages)
         return;
     TMapExtent box;
@@ -826,7 +826,7 @@ TSelObject TTolvane::SnapToLayers(Byte mode, double x, double y)
 {
     TMapVyk &m = *MapImage;
     // The figure's own points count while it is digitized.
-    const TNewObject *figure = pbDraw->isChecked() && m.Drag().Drawing ? &m.NewObject() : nullptr;
+    const TNewObject *figure = pbDraw->isChecked() && m.Drag().Drawing ? &m.Store().NewObject() : nullptr;
     return m.SnapToLayers(mode, x, y, PickingOrder(), currentLayer(*this), figure);
 }
 

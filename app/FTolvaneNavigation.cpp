@@ -115,7 +115,7 @@ void TTolvane::ZoomToObjects(int layer, bool objectMode, bool useSelection, bool
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     Byte mapType = 0;
     if (ValidLayer(layer))
-        mapType = map.Project().Layers[static_cast<size_t>(layer)].MapType;
+        mapType = map.Store().Project().Layers[static_cast<size_t>(layer)].MapType;
     if (objectMode) {
         if (selIndex >= 0 && static_cast<size_t>(selIndex) < sel.Entries.size() && mapType != 17) {
             const TSelObject &e = sel.Entries[static_cast<size_t>(selIndex)];
@@ -131,7 +131,7 @@ void TTolvane::ZoomToObjects(int layer, bool objectMode, bool useSelection, bool
             x2 = sel.MaxX;
             y2 = sel.MaxY;
         } else {
-            const TMapLayer &L = map.Project().Layers[static_cast<size_t>(layer)];
+            const TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
             x1 = L.MtMinX;
             y1 = L.MtMinY;
             x2 = L.MtMaxX;
@@ -166,16 +166,16 @@ TMapExtent TTolvane::LocateObject(int layer, int index, bool select)
     if (!ValidLayer(layer))
         return box;
     // The object as the layer file has it; the journal is not consulted.
-    const std::optional<TBlockExtent> stored = map.StoredBox(layer, index, false);
+    const std::optional<TBlockExtent> stored = map.Store().StoredBox(layer, index, false);
     if (!stored)
         return box;
     box = {stored->XMin, stored->YMin, stored->XMax, stored->YMax};
     // The view is in the layers' common coordinates, as the layer's extent
     // and its objects are drawn: the box is converted like them.
-    if (!(box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0) && map.InitLayerProjection(layer)) {
-        map.ProjectLayerPoint(box.X1, box.Y1);
-        map.ProjectLayerPoint(box.X2, box.Y2);
-        map.FreeLayerProjection();
+    if (!(box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0) && map.Store().InitLayerProjection(layer)) {
+        map.Store().ProjectLayerPoint(box.X1, box.Y1);
+        map.Store().ProjectLayerPoint(box.X2, box.Y2);
+        map.Store().FreeLayerProjection();
     }
     if (select) {
         map.ClearSelection();
@@ -234,17 +234,17 @@ void TTolvane::TBMoveClick()
 
 void TTolvane::TbViewObjectsClick()
 {
-    const int layer = MapImage->Project().ActiveLayer;
+    const int layer = MapImage->Store().Project().ActiveLayer;
     if (ValidLayer(layer))
         ZoomToObjects(layer, false, true, true, true, 0);
 }
 
 void TTolvane::TbSelectObjectClick()
 {
-    const int layer = MapImage->Project().ActiveLayer;
+    const int layer = MapImage->Store().Project().ActiveLayer;
     if (!ValidLayer(layer))
         return;
-    const Byte mapType = MapImage->Project().Layers[static_cast<size_t>(layer)].MapType;
+    const Byte mapType = MapImage->Store().Project().Layers[static_cast<size_t>(layer)].MapType;
     ZoomToObjects(layer, mapType != 0 && mapType != mtShapeLayer && mapType != mtTextLayer, true, true, true, 0);
 }
 
@@ -302,7 +302,7 @@ void TTolvane::NM1Click(QAction *Sender)
         ShowStatusText(0, 0);
     } else if (FStyleTarget == u"Text" || FStyleTarget == u"Symbol") {
         (FStyleTarget == u"Text" ? EditTextScale : edSymbolScale)->setText(QString::number(n));
-        map.Template().TextScale = n;
+        map.Store().Template().TextScale = n;
         map.ApplyStyleToSelection({7});
     }
     RedrawMap();

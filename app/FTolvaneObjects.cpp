@@ -38,9 +38,9 @@ const TMapLayer *firstSelectedLayer(const TMapVyk &map)
     if (map.Selection().Entries.empty())
         return nullptr;
     const int layer = map.Selection().Entries.front().Layer;
-    if (layer < 0 || static_cast<size_t>(layer) >= map.Project().Layers.size())
+    if (layer < 0 || static_cast<size_t>(layer) >= map.Store().Project().Layers.size())
         return nullptr;
-    return &map.Project().Layers[static_cast<size_t>(layer)];
+    return &map.Store().Project().Layers[static_cast<size_t>(layer)];
 }
 
 // How many selection entries lie in layers of the cadastral parcels (kind 2).
@@ -48,8 +48,8 @@ int parcelEntries(const TMapVyk &map)
 {
     int n = 0;
     for (const TSelObject &e : map.Selection().Entries)
-        if (e.Layer >= 0 && static_cast<size_t>(e.Layer) < map.Project().Layers.size() &&
-            map.Project().Layers[static_cast<size_t>(e.Layer)].MapType == 2)
+        if (e.Layer >= 0 && static_cast<size_t>(e.Layer) < map.Store().Project().Layers.size() &&
+            map.Store().Project().Layers[static_cast<size_t>(e.Layer)].MapType == 2)
             ++n;
     return n;
 }
@@ -58,8 +58,8 @@ int parcelEntries(const TMapVyk &map)
 void endFigure(TMapVyk &map)
 {
     map.Drag().Drawing = false;
-    map.NewObject().Drawing = false;
-    map.NewObject().clearFigure();
+    map.Store().NewObject().Drawing = false;
+    map.Store().NewObject().clearFigure();
 }
 
 } // namespace
@@ -155,13 +155,13 @@ void TTolvane::aPasteObjectsExecute()
 
 void TTolvane::tbUndoClick()
 {
-    MapImage->UndoEdit();
+    MapImage->Store().UndoEdit();
     RedrawMap();
 }
 
 void TTolvane::tbRedoClick()
 {
-    MapImage->RedoEdit();
+    MapImage->Store().RedoEdit();
     RedrawMap();
 }
 
@@ -215,14 +215,14 @@ void TTolvane::NDelPointClick()
     const bool drawing = pbDraw->isChecked();
     if ((!drawing && !TbLen->isChecked()) || !map.Drag().Drawing)
         return;
-    if (!map.NewObject().Points.empty())
-        map.NewObject().Points.pop_back();
+    if (!map.Store().NewObject().Points.empty())
+        map.Store().NewObject().Points.pop_back();
     // A part that starts after the last point is gone with it.
-    auto &parts = map.NewObject().Parts;
+    auto &parts = map.Store().NewObject().Parts;
     while (!parts.empty() && parts.back() > 0 &&
-           static_cast<size_t>(parts.back()) >= map.NewObject().Points.size())
+           static_cast<size_t>(parts.back()) >= map.Store().NewObject().Points.size())
         parts.pop_back();
-    if (!map.NewObject().Points.empty()) {
+    if (!map.Store().NewObject().Points.empty()) {
         QString text;
         if (drawing)
             map.DrawDrawingMeasures(text);
@@ -253,8 +253,8 @@ void TTolvane::mLayerRecalcClick()
     const int layer = ShownLayerIndex();
     if (!ValidLayer(layer))
         return;
-    MapImage->RenumberLayerRows(layer);
-    MapImage->RecalcLayer(layer);
+    MapImage->Store().RenumberLayerRows(layer);
+    MapImage->Store().RecalcLayer(layer);
 }
 
 void TTolvane::aProLayerExecute()
@@ -270,8 +270,8 @@ QString TTolvane::CurrentLayerTable() const
     if (!ValidLayer(layer))
         return QString();
     const QString asNamed =
-        mapdata::layerfiles::tableName(MapImage->Project().Layers[static_cast<size_t>(layer)].FileName);
-    const QString inWork = platform::joinPath(MapImage->WorkDir(), asNamed);
+        mapdata::layerfiles::tableName(MapImage->Store().Project().Layers[static_cast<size_t>(layer)].FileName);
+    const QString inWork = platform::joinPath(MapImage->Store().WorkDir(), asNamed);
     if (platform::fileExists(inWork))
         return platform::findExistingPath(inWork);
     if (platform::fileExists(asNamed))
@@ -281,7 +281,7 @@ QString TTolvane::CurrentLayerTable() const
 
 void TTolvane::aProDataExecute()
 {
-    if (MapImage->Project().Layers.empty())
+    if (MapImage->Store().Project().Layers.empty())
         return;
     const QString table = CurrentLayerTable();
     if (table.isEmpty())
@@ -304,7 +304,7 @@ void TTolvane::nSelectObjectClick()
 {
     const int layer = ShownLayerIndex();
     if (ValidLayer(layer) && !MapImage->Selection().Entries.empty()) {
-        const Byte mapType = MapImage->Project().Layers[static_cast<size_t>(layer)].MapType;
+        const Byte mapType = MapImage->Store().Project().Layers[static_cast<size_t>(layer)].MapType;
         ZoomToObjects(layer, mapType != 0 && mapType != mtShapeLayer && mapType != mtTextLayer, true, true, true, 0);
         return;
     }
@@ -420,9 +420,9 @@ void TTolvane::pMenuPickPopup()
     for (QAction *a : {nSelectObject, nStatistic, nVYKEdit, nVYKView, nObjectDelete})
         a->setEnabled(selected);
 
-    const int active = map.Project().ActiveLayer;
+    const int active = map.Store().Project().ActiveLayer;
     const TMapLayer *activeLayer =
-        ValidLayer(active) ? &map.Project().Layers[static_cast<size_t>(active)] : nullptr;
+        ValidLayer(active) ? &map.Store().Project().Layers[static_cast<size_t>(active)] : nullptr;
     nAppendLabel->setEnabled(activeLayer && activeLayer->MapType == mtTextLayer);
 
     bool objects = activeLayer && PBPick->isChecked() && selected;

@@ -68,7 +68,7 @@ public:
         // layer n - 1: the active layer is written as its row.
         int row = app::findLayerRow(w_.ListLayers, w_.ShownLayerIndex());
         if (row < 0)
-            row = app::findLayerRow(w_.ListLayers, w_.MapImage->Project().ActiveLayer);
+            row = app::findLayerRow(w_.ListLayers, w_.MapImage->Store().Project().ActiveLayer);
         if (row < 0)
             row = w_.ListLayers->topLevelItemCount() - 1;
         return row;
@@ -93,7 +93,7 @@ public:
     void readingEnded() override
     {
         w_.RebuildLayerList(true);
-        w_.ShowActiveLayerRow(w_.MapImage->Project().ActiveLayer);
+        w_.ShowActiveLayerRow(w_.MapImage->Store().Project().ActiveLayer);
         w_.ShowStatusText(0, 0);
     }
 
@@ -128,7 +128,7 @@ bool sameFile(const QString &a, const QString &b)
 void TTolvane::WriteProject(const QString &path)
 {
     WindowProjectHost host(*this);
-    projectfile::writeProject(*MapImage, path, host);
+    projectfile::writeProject(MapImage->Store(), path, host);
 }
 
 // ---------------------------------------------------------------------------
@@ -137,17 +137,17 @@ void TTolvane::WriteProject(const QString &path)
 bool TTolvane::ReadProject(const QString &path)
 {
     WindowProjectHost host(*this);
-    if (!projectfile::readProject(*MapImage, path, host))
+    if (!projectfile::readProject(MapImage->Store(), path, host))
         return false;
     StoreLastProject();
-    setWindowTitle(MapImage->ProjectFile());
+    setWindowTitle(MapImage->Store().ProjectFile());
     return true;
 }
 
 void TTolvane::StoreLastProject()
 {
     MapFunctions::WriteMachineRegString(productKey(*MapImage), QStringLiteral("LastOpenTvpFile"),
-                                        MapImage->ProjectFile());
+                                        MapImage->Store().ProjectFile());
 }
 
 // ---------------------------------------------------------------------------
@@ -161,16 +161,16 @@ void TTolvane::QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWo
 bool TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
 {
     TMapVyk &map = *MapImage;
-    if (map.ProjectFile().isEmpty() && map.Project().Layers.empty())
+    if (map.Store().ProjectFile().isEmpty() && map.Store().Project().Layers.empty())
         return false;
     if ((!autoMode || askInAutoMode) &&
-        platform::messageDlg(QStringLiteral("Сохранить проект ") + map.ProjectFile(), platform::MsgType::Confirmation,
+        platform::messageDlg(QStringLiteral("Сохранить проект ") + map.Store().ProjectFile(), platform::MsgType::Confirmation,
                              platform::mbYesNo) != platform::mrYes)
         return false;
     // Saving without a question comes from "Сохранить как...": with no
     // project name the save would ask for a name again, so only the layers
     // are saved.
-    if (autoMode && map.ProjectFile().isEmpty())
+    if (autoMode && map.Store().ProjectFile().isEmpty())
         SaveEditedLayers();
     else
         SaveProject();
@@ -180,12 +180,12 @@ bool TTolvane::AskSaveProject(bool askInAutoMode, bool autoMode)
 void TTolvane::CloseProjectLayers(bool saved, bool deleteWorkFiles)
 {
     TMapVyk &map = *MapImage;
-    for (int i = 0; i < static_cast<int>(map.Project().Layers.size()); ++i)
-        map.RestoreLayerBackup(i, saved);
+    for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
+        map.Store().RestoreLayerBackup(i, saved);
     if (deleteWorkFiles)
         for (const char *base : WorkFileBases) {
-            deleteFound(platform::joinPath(map.ProgramDir(), QLatin1String(base) + QStringLiteral(".Ado")));
-            deleteFound(platform::joinPath(map.WorkDir(), QLatin1String(base) + QStringLiteral(".Lbl")));
+            deleteFound(platform::joinPath(map.Store().ProgramDir(), QLatin1String(base) + QStringLiteral(".Ado")));
+            deleteFound(platform::joinPath(map.Store().WorkDir(), QLatin1String(base) + QStringLiteral(".Lbl")));
         }
 }
 
@@ -202,7 +202,7 @@ QString TTolvane::AskProjectFile()
     request.title = QStringLiteral("Открыть Tolvane проект");
     request.filter = QStringLiteral("Tolvane projects (*.tvp)|*.tvp");
     request.defaultExt = QStringLiteral("tvp");
-    request.initialDir = MapImage->ProgramDir();
+    request.initialDir = MapImage->Store().ProgramDir();
     request.fileName.clear();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty())
@@ -221,7 +221,7 @@ void TTolvane::SaveProjectAs()
     request.title = QStringLiteral("Сохранить Tolvane проект");
     request.filter = QStringLiteral("Tolvane projects (*.tvp)|*.tvp");
     request.defaultExt = QStringLiteral("tvp");
-    request.initialDir = map.ProgramDir();
+    request.initialDir = map.Store().ProgramDir();
     request.fileName.clear();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty())
@@ -236,7 +236,7 @@ void TTolvane::SaveProjectAs()
                              platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
         return;
     QuerySaveProject(false, true, false);
-    CopyProjectLayers(map.WorkDir(), name);
+    CopyProjectLayers(map.Store().WorkDir(), name);
     WriteProject(name);
     ReadProject(name);
 }
@@ -259,7 +259,7 @@ void TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &pro
         const int index = ListLayerIndex(row);
         if (!ValidLayer(index))
             continue;
-        const QString fileName = map.Project().Layers[static_cast<size_t>(index)].FileName;
+        const QString fileName = map.Store().Project().Layers[static_cast<size_t>(index)].FileName;
         // Layers given with a folder stay where they are.
         if (fileName.isEmpty() || platform::lastSeparator(fileName) >= 0)
             continue;
@@ -274,7 +274,7 @@ void TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &pro
         // The files keep their names as the disk spells them; the label files
         // and the table description go with the layer.
         QString files[3];
-        map.GetLayerFileNames(source, QString(), files[0], files[1], files[2]);
+        map.Store().GetLayerFileNames(source, QString(), files[0], files[1], files[2]);
         QStringList names(std::begin(files), std::end(files));
         const QString base = mapdata::layerfiles::baseName(source);
         for (const char *ext : mapdata::layerfiles::CompanionExts)
@@ -291,14 +291,14 @@ void TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &pro
 void TTolvane::ClearProject()
 {
     TMapVyk &map = *MapImage;
-    map.Project().Layers.clear();
-    map.Project().ActiveLayer = 0;
+    map.Store().Project().Layers.clear();
+    map.Store().Project().ActiveLayer = 0;
     map.ClearSelection();
-    map.SetProjectFile(QString());
-    map.SetWorkDir(MapFunctions::ReadMachineRegString(productKey(map), QStringLiteral("TempDir"), QString()));
+    map.Store().SetProjectFile(QString());
+    map.Store().SetWorkDir(MapFunctions::ReadMachineRegString(productKey(map), QStringLiteral("TempDir"), QString()));
     // As at creation: no work folder set means the current folder.
-    if (map.WorkDir().isEmpty())
-        map.SetWorkDir(QDir::currentPath());
+    if (map.Store().WorkDir().isEmpty())
+        map.Store().SetWorkDir(QDir::currentPath());
     setWindowTitle(QStringLiteral("NoName.tvp"));
     RebuildLayerList(true);
     ShowActiveLayerRow(0);
@@ -309,8 +309,8 @@ void TTolvane::ClearProject()
 
 void TTolvane::SaveProject()
 {
-    if (!MapImage->ProjectFile().isEmpty())
-        WriteProject(MapImage->ProjectFile());
+    if (!MapImage->Store().ProjectFile().isEmpty())
+        WriteProject(MapImage->Store().ProjectFile());
     else
         SaveProjectAs();
 }
@@ -330,7 +330,7 @@ void TTolvane::nFileOpenClick()
 {
     app::runCommand([this] {
         TMapVyk &map = *MapImage;
-        const bool hadProject = !map.ProjectFile().isEmpty() || !map.Project().Layers.empty();
+        const bool hadProject = !map.Store().ProjectFile().isEmpty() || !map.Store().Project().Layers.empty();
         const bool saved = AskSaveProject(false, false);
         // The open project's layers close only for a file that is a project:
         // one that is not is refused with the project still open.
@@ -340,8 +340,8 @@ void TTolvane::nFileOpenClick()
         CloseProjectLayers(saved, false);
         if (!name.isEmpty() && ReadProject(name)) {
             RebuildLayerList(true);
-            if (!map.Project().Layers.empty())
-                ShowActiveLayerRow(map.Project().ActiveLayer);
+            if (!map.Store().Project().Layers.empty())
+                ShowActiveLayerRow(map.Store().Project().ActiveLayer);
             map.ResetPicture();
             ShowStatusText(0, 0);
             RedrawMap();

@@ -193,13 +193,13 @@ void TTolvane::RedrawMap()
     }
 
     // 17. The edit buttons.
-    tbUndo->setEnabled(map.JournalPos() > 0);
-    tbRedo->setEnabled(map.JournalPos() < map.JournalCount());
+    tbUndo->setEnabled(map.Store().JournalPos() > 0);
+    tbRedo->setEnabled(map.Store().JournalPos() < map.Store().JournalCount());
     N28->setEnabled(tbUndo->isEnabled());
     N29->setEnabled(tbRedo->isEnabled());
-    const int current = map.Project().ActiveLayer;
-    if (current >= 0 && static_cast<size_t>(current) < map.Project().Layers.size()) {
-        const TMapLayer &l = map.Project().Layers[static_cast<size_t>(current)];
+    const int current = map.Store().Project().ActiveLayer;
+    if (current >= 0 && static_cast<size_t>(current) < map.Store().Project().Layers.size()) {
+        const TMapLayer &l = map.Store().Project().Layers[static_cast<size_t>(current)];
         tbSaveLayer->setEnabled(l.ObjectsAppended || l.ObjectsModified || l.ObjectsDeleted);
     }
     const QTreeWidgetItem *row = LVLayer->topLevelItemCount() > 0 ? LVLayer->topLevelItem(0) : nullptr;

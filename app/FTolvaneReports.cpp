@@ -18,7 +18,7 @@ namespace {
 
 QString reportsDir(const TMapVyk &map)
 {
-    return platform::joinPath(map.ProgramDir(), u"Reports");
+    return platform::joinPath(map.Store().ProgramDir(), u"Reports");
 }
 
 const QString kReportFilter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
@@ -86,7 +86,7 @@ void TTolvane::N134Click()
             shapes.push_back(std::move(shape));
     }
     const reports::CoordinateList list = reports::MakeCoordinateList(shapes);
-    reports::WriteCoordinateTable(platform::resolvePath(platform::joinPath(map.ProgramDir(), u"points.db")), list.Rows);
+    reports::WriteCoordinateTable(platform::resolvePath(platform::joinPath(map.Store().ProgramDir(), u"points.db")), list.Rows);
     PrintCoordinateSheet(*this, list.XMin, list.YMin, list.XMax, list.YMax, list.Area, list.Perimeter);
 }
 

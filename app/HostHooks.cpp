@@ -23,7 +23,7 @@
 namespace {
 QString programDir(const TTolvane &window)
 {
-    return window.Frame() ? window.Frame()->FProgramDir : window.MapImage->ProgramDir();
+    return window.Frame() ? window.Frame()->FProgramDir : window.MapImage->Store().ProgramDir();
 }
 } // namespace
 
@@ -31,12 +31,12 @@ void InitProductSettings(TTolvane &window)
 {
     TMapVyk &map = *window.MapImage;
     map.Settings().RegistryKey = ProductRegistryKey();
-    map.SetProgramDir(window.Frame() ? window.Frame()->FProgramDir : QString());
+    map.Store().SetProgramDir(window.Frame() ? window.Frame()->FProgramDir : QString());
     // Host mode (the registry's caching and imaging switches) is never on in
     // this program; the control has no switch for it.
-    if (map.ProgramDir().trimmed().isEmpty())
-        map.SetProgramDir(QDir::currentPath());
-    app::setApplicationHelpFile(app::helpFilePath(map.ProgramDir()));
+    if (map.Store().ProgramDir().trimmed().isEmpty())
+        map.Store().SetProgramDir(QDir::currentPath());
+    app::setApplicationHelpFile(app::helpFilePath(map.Store().ProgramDir()));
 }
 
 void HideCadastralMenus(TTolvane &w)
@@ -52,7 +52,7 @@ void HideCadastralMenus(TTolvane &w)
         a->setVisible(false);
     w.N38->setVisible(true);
     if (w.Frame())
-        w.MapImage->SetVersion(w.Frame()->FVersion);
+        w.MapImage->Store().SetVersion(w.Frame()->FVersion);
 }
 
 QString ProductRegistryKey()
@@ -94,7 +94,7 @@ int IntersectLinesHook(int mode, double x1, double y1, double z1, double x2, dou
 void DrawFillSample(TTolvane &window, int width, int height)
 {
     TMapVyk &map = *window.MapImage;
-    const TTextRecord &t = map.Template();
+    const TTextRecord &t = map.Store().Template();
     mapengine::StyleServices &renderers = mapengine::styleServices();
     QLabel *sample = window.imgTypeFill;
     const int w = std::max(1, sample->width());

@@ -269,9 +269,9 @@ bool sameLabel(const TLabelEntry &a, const TLabelEntry &b)
 // open and within its scale range.
 bool labelLayer(const MapControlCore &map, int layer)
 {
-    if (layer < 0 || static_cast<size_t>(layer) >= map.Project().Layers.size())
+    if (layer < 0 || static_cast<size_t>(layer) >= map.Store().Project().Layers.size())
         return false;
-    const TMapLayer &L = map.Project().Layers[static_cast<size_t>(layer)];
+    const TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
     if (!L.Visible || !L.Snap || L.Closed)
         return false;
     const double n = map.View().Scale != 0 ? MapControlCore::ScaleToDenominator(map.View().Scale) : 1;

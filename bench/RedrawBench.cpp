@@ -226,12 +226,12 @@ struct Bench {
 
         window = new TTolvane(services);
         TMapVyk &map = *window->MapImage;
-        map.SetWorkDir(folder);
-        map.SetProgramDir(folder);
+        map.Store().SetWorkDir(folder);
+        map.Store().SetProgramDir(folder);
         if (!window->OpenLayer(QDir(folder).filePath(QStringLiteral("bench.shp")), -1, true))
             std::exit(2);
         window->RebuildLayerList(true);
-        TMapLayer &L = map.Project().Layers.back();
+        TMapLayer &L = map.Store().Project().Layers.back();
         L.ObjType = otPolygons;
         L.PenColor = 0;
         L.PenStyle = 1;
@@ -249,7 +249,7 @@ struct Bench {
     }
     void redraw(int brushType)
     {
-        window->MapImage->Project().Layers.back().BrushType = brushType;
+        window->MapImage->Store().Project().Layers.back().BrushType = brushType;
         window->RedrawMap();
     }
 };
@@ -283,8 +283,8 @@ void RedrawSolidFill(benchmark::State &state)
     for (auto _ : state)
         b.redraw(1);
     state.counters["objects shown"] = static_cast<double>(std::count_if(
-        b.window->MapImage->Project().Layers.back().Objects.begin(),
-        b.window->MapImage->Project().Layers.back().Objects.end(), [](const TMapObject &o) { return o.Shown; }));
+        b.window->MapImage->Store().Project().Layers.back().Objects.begin(),
+        b.window->MapImage->Store().Project().Layers.back().Objects.end(), [](const TMapObject &o) { return o.Shown; }));
     writePictureChecksum(b, "RedrawSolidFill");
 }
 // The best run too, as QGIS's side reports its best of five.

@@ -80,7 +80,7 @@ void BM_OpenAndReadEveryObject(benchmark::State &state)
         openLayer(core);
         TShpObject s;
         for (int i = 0; i < objectCount; ++i) {
-            core.ReadObject(0, i, s);
+            core.ReadObject(mapdata::MapView(), 0, i, s);
             points += static_cast<std::int64_t>(s.Parts.empty() ? 0 : s.Parts[0].Points.size());
         }
     }

@@ -177,9 +177,9 @@ TEditInfo::~TEditInfo() = default;
 const TMapLayer *TEditInfo::layerOf(const ListedObject &o) const
 {
     const MapControlCore *m = map();
-    if (!m || o.layer < 0 || static_cast<size_t>(o.layer) >= m->Project().Layers.size())
+    if (!m || o.layer < 0 || static_cast<size_t>(o.layer) >= m->Store().Project().Layers.size())
         return nullptr;
-    const TMapLayer &L = m->Project().Layers[static_cast<size_t>(o.layer)];
+    const TMapLayer &L = m->Store().Project().Layers[static_cast<size_t>(o.layer)];
     // A layer closed or moved in the table since the list was built is
     // another layer now.
     return L.FileName == o.fileName ? &L : nullptr;
@@ -194,9 +194,9 @@ bool TEditInfo::openObjectRow(const ListedObject &o)
     if (!m || !L || !layerHasTable(L->MapType))
         return false;
     const QString name = mapdata::layerfiles::tableName(L->FileName);
-    if (!platform::fileExists(name) && !platform::fileExists(platform::joinPath(m->WorkDir(), name)))
+    if (!platform::fileExists(name) && !platform::fileExists(platform::joinPath(m->Store().WorkDir(), name)))
         return false;
-    Table->setDatabaseName(m->WorkDir());
+    Table->setDatabaseName(m->Store().WorkDir());
     Table->setTableName(name);
     Table->open();
     // Object n is row n + 1; a table with fewer rows has no row for it, and
@@ -220,9 +220,9 @@ bool TEditInfo::openEntryRow(int e)
 QString TEditInfo::writableTableFile(int layer) const
 {
     const MapControlCore *m = map();
-    const TMapLayer &L = m->Project().Layers[static_cast<size_t>(layer)];
+    const TMapLayer &L = m->Store().Project().Layers[static_cast<size_t>(layer)];
     const QString base = mapdata::layerfiles::baseName(L.FileName);
-    const QString path = platform::resolveIn(m->WorkDir(), base + QStringLiteral(".dbf"));
+    const QString path = platform::resolveIn(m->Store().WorkDir(), base + QStringLiteral(".dbf"));
     return platform::findExistingPath(path);
 }
 
@@ -253,8 +253,8 @@ void TEditInfo::ShowLayerInfo()
     if (m) {
         for (const TSelObject &entry : m->Selection().Entries) {
             ListedObject o{entry.Layer, entry.Index, QString()};
-            if (entry.Layer >= 0 && static_cast<size_t>(entry.Layer) < m->Project().Layers.size())
-                o.fileName = m->Project().Layers[static_cast<size_t>(entry.Layer)].FileName;
+            if (entry.Layer >= 0 && static_cast<size_t>(entry.Layer) < m->Store().Project().Layers.size())
+                o.fileName = m->Store().Project().Layers[static_cast<size_t>(entry.Layer)].FileName;
             listed_.push_back(o);
         }
         try {
@@ -327,7 +327,7 @@ void TEditInfo::SaveAttributes(int e)
         return;
     const MapControlCore *m = map();
     const TMapLayer *L = layerOf(shown_);
-    if (!m || !L || !layerHasTable(L->MapType) || !L->Edited || !m->LayerWritable(shown_.layer))
+    if (!m || !L || !layerHasTable(L->MapType) || !L->Edited || !m->Store().LayerWritable(shown_.layer))
         return;
     const QString file = writableTableFile(shown_.layer);
     if (file.isEmpty() || mapdata::isReadOnlyFile(file))
@@ -396,7 +396,7 @@ void TEditInfo::AssignFieldToAll()
         const QString file = writableTableFile(o.layer);
         if (file.isEmpty())
             continue;
-        if (!m->LayerWritable(o.layer) || mapdata::isReadOnlyFile(file)) {
+        if (!m->Store().LayerWritable(o.layer) || mapdata::isReadOnlyFile(file)) {
             if (!readOnly.contains(file))
                 readOnly << file;
             continue;
@@ -436,7 +436,7 @@ void TEditInfo::FillPickList(const QString &sql, QStringList &list)
     list.clear();
     try {
         Query->close();
-        Query->setDatabaseName(map() ? map()->WorkDir() : QString());
+        Query->setDatabaseName(map() ? map()->Store().WorkDir() : QString());
         Query->setSqlText(sql);
         Query->open();
         for (Query->first(); !Query->eof(); Query->next()) {
@@ -492,7 +492,7 @@ void TEditInfo::InfoListEditClick(int row)
         return;
     const QString table = mapdata::layerfiles::tableName(L->FileName);
     if (!layerHasTable(L->MapType)
-        || (!platform::fileExists(table) && !platform::fileExists(platform::joinPath(m->WorkDir(), table))))
+        || (!platform::fileExists(table) && !platform::fileExists(platform::joinPath(m->Store().WorkDir(), table))))
         return;
     const QString field = InfoListEdit->item(row, 0)->text();
     bool character = false;
@@ -519,7 +519,7 @@ void TEditInfo::InfoListEditDblClick(int row)
     if (!item || !item->text().contains(u'.') || !map())
         return;
     const QString value = item->text().trimmed();
-    const QString path = QDir::isAbsolutePath(value) ? value : platform::joinPath(map()->WorkDir(), value);
+    const QString path = QDir::isAbsolutePath(value) ? value : platform::joinPath(map()->Store().WorkDir(), value);
     platform::openUrl(QUrl::fromLocalFile(platform::normalizePath(path)));
 }
 
@@ -534,11 +534,11 @@ void TEditInfo::sbOpenDocumentClick()
     request.title = QStringLiteral("Вставить файл");
     request.filter = QStringLiteral("All files (*.*)|*.*");
     request.defaultExt = QStringLiteral("*.*");
-    request.initialDir = m->WorkDir();
+    request.initialDir = m->Store().WorkDir();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty())
         return;
-    const QString name = MapFunctions::RelativeFileName(answer.files.first(), m->WorkDir());
+    const QString name = MapFunctions::RelativeFileName(answer.files.first(), m->Store().WorkDir());
     if (QTableWidgetItem *item = InfoListEdit->item(row, 1))
         item->setText(name);
     else
@@ -556,7 +556,7 @@ void TEditInfo::sbEditTableClick()
         return;
     const TMapLayer &L = *layer;
     const QString name = mapdata::layerfiles::tableName(L.FileName);
-    QString table = platform::findExistingPath(platform::joinPath(m->WorkDir(), name));
+    QString table = platform::findExistingPath(platform::joinPath(m->Store().WorkDir(), name));
     if (table.isEmpty())
         table = platform::findExistingPath(name);
     if (table.isEmpty()) {

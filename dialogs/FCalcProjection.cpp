@@ -35,7 +35,7 @@ void TCalcProjection::FormShow()
     TTransformForm::FormShow();
     TCalcProj *holder = CalcProj();
     if (Map)
-        holder->ProgramDir = Map->ProgramDir();
+        holder->ProgramDir = Map->Store().ProgramDir();
     holder->LoadProjects();
     RefillList();
 }

@@ -233,18 +233,18 @@ TFindTolvane::~TFindTolvane()
 bool TFindTolvane::validLayer(int layer) const
 {
     const MapControlCore *m = mapWindow().mapControl();
-    return m && layer >= 0 && static_cast<size_t>(layer) < m->Project().Layers.size();
+    return m && layer >= 0 && static_cast<size_t>(layer) < m->Store().Project().Layers.size();
 }
 
 bool TFindTolvane::gridWritable() const
 {
-    if (!validLayer(FLayerIndex) || !map()->LayerWritable(FLayerIndex))
+    if (!validLayer(FLayerIndex) || !map()->Store().LayerWritable(FLayerIndex))
         return false;
-    const TMapLayer &L = map()->Project().Layers[static_cast<size_t>(FLayerIndex)];
+    const TMapLayer &L = map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)];
     if (!L.Edited)
         return false;
     const QString table = search::layerTableName(L.FileName);
-    const QString found = platform::findExistingPath(platform::resolveIn(map()->WorkDir(), table));
+    const QString found = platform::findExistingPath(platform::resolveIn(map()->Store().WorkDir(), table));
     return !found.isEmpty() && !mapdata::isReadOnlyFile(found);
 }
 
@@ -260,7 +260,7 @@ bool TFindTolvane::resultHasId() const
 
 void TFindTolvane::layerSearchFields(int layer, search::SearchFields &fields) const
 {
-    const TMapLayer &L = map()->Project().Layers[static_cast<size_t>(layer)];
+    const TMapLayer &L = map()->Store().Project().Layers[static_cast<size_t>(layer)];
     fields = {L.FieldNameObject, L.FieldNameStreet, L.FieldNameHouse};
 }
 
@@ -276,10 +276,10 @@ void TFindTolvane::BuildSearchQuery()
     if (!validLayer(FLayerIndex))
         return;
     CloseQuery();
-    MapQuery->setDatabaseName(map()->WorkDir());
-    const TMapLayer &L = map()->Project().Layers[static_cast<size_t>(FLayerIndex)];
+    MapQuery->setDatabaseName(map()->Store().WorkDir());
+    const TMapLayer &L = map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)];
     const QString table = search::layerTableName(L.FileName);
-    const QString path = platform::resolveIn(map()->WorkDir(), table);
+    const QString path = platform::resolveIn(map()->Store().WorkDir(), table);
     if (platform::fileExists(path)) {
         search::SearchFields fields;
         layerSearchFields(FLayerIndex, fields);
@@ -293,7 +293,7 @@ void TFindTolvane::BuildSearchQuery()
 void TFindTolvane::FillValueList(const QString &sql, QComboBox *combo)
 {
     platform::db::Query q;
-    q.setDatabaseName(map() ? map()->WorkDir() : QString());
+    q.setDatabaseName(map() ? map()->Store().WorkDir() : QString());
     q.setSqlText(sql);
     q.open();
     const bool wasQuiet = std::exchange(quiet_, true);
@@ -314,7 +314,7 @@ void TFindTolvane::PrepareToShow()
     FLayerIndex = mapWindow().activeLayer();
     if (!validLayer(FLayerIndex))
         return;
-    const TMapLayer &L = map()->Project().Layers[static_cast<size_t>(FLayerIndex)];
+    const TMapLayer &L = map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)];
     const QString table = platform::ansiLowerCase(search::layerTableName(L.FileName));
     if (!MapQuery->active() || !platform::ansiLowerCase(MapQuery->sqlText()).contains(table))
         BuildSearchQuery();
@@ -344,7 +344,7 @@ void TFindTolvane::runMemo()
         id = f->asInteger();
     const int column = MapSource->selectedColumn();
     CloseQuery();
-    MapQuery->setDatabaseName(map() ? map()->WorkDir() : QString());
+    MapQuery->setDatabaseName(map() ? map()->Store().WorkDir() : QString());
     MapQuery->setSqlText(MapMemo->toPlainText());
     // The grid writes into the table only for a layer that may be edited.
     MapQuery->setReadOnly(!gridWritable());
@@ -383,7 +383,7 @@ void TFindTolvane::SortClick(bool ascending)
         || !validLayer(FLayerIndex))
         return;
     const QString table = search::layerTableName(
-        map()->Project().Layers[static_cast<size_t>(FLayerIndex)].FileName);
+        map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)].FileName);
     MapMemo->setPlainText(search::sortSql(table, MapQuery->field(column).fieldName(), ascending).join(u'\n'));
     MapQuery->setSelectOnly(false);
     guarded([this] { runMemo(); });
@@ -577,7 +577,7 @@ RequestReply TFindTolvane::HandleRequestText(const QString &text)
 int TFindTolvane::layerNamedIn(const QString &line) const
 {
     const QString lower = platform::ansiLowerCase(line);
-    const auto &layers = map()->Project().Layers;
+    const auto &layers = map()->Store().Project().Layers;
     for (size_t i = 0; i < layers.size(); ++i) {
         const QString base = search::layerBaseName(layers[i].FileName);
         if (!base.isEmpty() && lower.contains(base))
@@ -624,7 +624,7 @@ void TFindTolvane::requestFields(const QStringList &lines, search::FoundExtent &
         if (FLayerIndex < 0)
             continue;
         const QString table = search::layerTableName(
-            map()->Project().Layers[static_cast<size_t>(FLayerIndex)].FileName);
+            map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)].FileName);
         MapMemo->setPlainText(QStringLiteral("Select * From \"") + table + u'"');
         runMemo();
         Field *f = MapQuery->findField(r->field);
@@ -703,7 +703,7 @@ int TFindTolvane::requestAddresses(const QStringList &lines, search::FoundExtent
                 if (Field *f = MapQuery->findField(fields.house))
                     hit.House = f->asString();
             auto *row = new QTreeWidgetItem(quick->lvSeek);
-            row->setText(0, m->Project().Layers[static_cast<size_t>(layer)].Name);
+            row->setText(0, m->Store().Project().Layers[static_cast<size_t>(layer)].Name);
             row->setText(1, search::hitText(hit.Street, hit.House));
             FSeekResults.push_back(hit);
             itemHits.push_back(hit);

@@ -216,7 +216,7 @@ MapControlCore *TMapView::map() const
 QString TMapView::pictureFile() const
 {
     const MapControlCore *m = map();
-    return platform::joinPath(m ? m->ProgramDir() : QString(), QStringLiteral("map.wmf"));
+    return platform::joinPath(m ? m->Store().ProgramDir() : QString(), QStringLiteral("map.wmf"));
 }
 
 void TMapView::FormActivate()
@@ -236,7 +236,7 @@ void TMapView::CopySelectedObjects()
     if (Hint != QStringLiteral("Tolvane") || !m)
         return;
     for (const TSelObject &entry : m->Selection().Entries) {
-        if (entry.Layer < 0 || static_cast<size_t>(entry.Layer) >= m->Project().Layers.size())
+        if (entry.Layer < 0 || static_cast<size_t>(entry.Layer) >= m->Store().Project().Layers.size())
             continue;
         TShpObject shape;
         m->ReadObject(entry.Layer, entry.Index, shape);
@@ -480,7 +480,7 @@ void TMapView::PrintReport(int mode)
     request.kind = platform::FileDialogRequest::Open;
     request.defaultExt = QStringLiteral("*.frf");
     const MapControlCore *m = map();
-    request.initialDir = platform::joinPath(m ? m->ProgramDir() : QString(), QStringLiteral("Reports"));
+    request.initialDir = platform::joinPath(m ? m->Store().ProgramDir() : QString(), QStringLiteral("Reports"));
     request.filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty() || !engine.LoadFromFile(answer.files.first()))
@@ -498,7 +498,7 @@ void TMapView::PrintBlankSheet()
     engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
     const MapControlCore *m = map();
     const QString file =
-        platform::joinPath(m ? m->ProgramDir() : QString(),
+        platform::joinPath(m ? m->Store().ProgramDir() : QString(),
                            QStringLiteral("Reports/Участок на чистом листе для окна просмотр объектов.frf"));
     if (engine.LoadFromFile(file))
         engine.ShowReport();

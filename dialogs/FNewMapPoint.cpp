@@ -217,7 +217,7 @@ void TNewMapPoint::WriteBack()
     const QString question = QStringLiteral("Сохранить координаты ?");
     if (Hint == QLatin1String("New")) {
         if (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes) {
-            TNewObject &figure = map->NewObject();
+            TNewObject &figure = map->Store().NewObject();
             figure.Points.clear();
             figure.Parts.clear();
             for (size_t i = 0; i < list.size(); ++i) {
@@ -255,7 +255,7 @@ void TNewMapPoint::WriteBack()
             TShpParts part;
             for (size_t i = static_cast<size_t>(starts[k]); i < end; ++i) {
                 double x = list[i].Y, y = list[i].X;
-                map->MapPointToLayer(e.Layer, x, y);
+                map->Store().MapPointToLayer(e.Layer, x, y);
                 TShpPoint p;
                 p.X = x;
                 p.Y = y;

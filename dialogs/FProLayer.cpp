@@ -387,9 +387,9 @@ MapControlCore *TProLayer::map() const
 TMapLayer *TProLayer::layer()
 {
     MapControlCore *m = map();
-    if (!m || LayerDialogIndex < 0 || static_cast<size_t>(LayerDialogIndex) >= m->Project().Layers.size())
+    if (!m || LayerDialogIndex < 0 || static_cast<size_t>(LayerDialogIndex) >= m->Store().Project().Layers.size())
         return nullptr;
-    return &m->Project().Layers[static_cast<size_t>(LayerDialogIndex)];
+    return &m->Store().Project().Layers[static_cast<size_t>(LayerDialogIndex)];
 }
 
 bool TProLayer::Execute(int index)
@@ -409,7 +409,7 @@ void TProLayer::FormShow()
         return;
     const MapControlCore *m = map();
     TCalcProj *projections = CalcProj();
-    projections->ProgramDir = m->ProgramDir();
+    projections->ProgramDir = m->Store().ProgramDir();
     projections->LoadProjects();
     catalogue_ = projections->Catalogue;
     catalogueNames_ = geodesy::projectionNames(catalogue_);
@@ -422,7 +422,7 @@ void TProLayer::FormShow()
     const bool inWork = !platform::fileExists(table);
     platform::db::Query q;
     try {
-        q.setDatabaseName(inWork ? m->WorkDir() : platform::extractFilePath(table));
+        q.setDatabaseName(inWork ? m->Store().WorkDir() : platform::extractFilePath(table));
         q.setSql({QStringLiteral("Select *"), QStringLiteral("From \"") +
                                                   (inWork ? table : platform::extractFileName(table)) + u'"'});
         q.open();
@@ -557,7 +557,7 @@ void TProLayer::Save()
     const layerform::Saved saved = layerform::Save(shown_, values(), *L, catalogue_, catalogueNames_);
     dialogs::mapWindow().RefreshLayerRow(LayerDialogIndex);
     if (saved.projectionChanged)
-        map()->RecalcLayerExtents(LayerDialogIndex);
+        map()->Store().RecalcLayerExtents(LayerDialogIndex);
     dialogs::mapWindow().RedrawMap();
     accept();
 }

@@ -200,14 +200,14 @@ QStringList roundingItems()
 
 QStringList layerTableFields(MapControlCore &map, int layer)
 {
-    if (layer < 0 || static_cast<size_t>(layer) >= map.Project().Layers.size())
+    if (layer < 0 || static_cast<size_t>(layer) >= map.Store().Project().Layers.size())
         return {};
-    const QString name = search::layerTableName(map.Project().Layers[static_cast<size_t>(layer)].FileName);
-    if (!platform::fileExists(name) && !platform::fileExists(platform::joinPath(map.WorkDir(), name)))
+    const QString name = search::layerTableName(map.Store().Project().Layers[static_cast<size_t>(layer)].FileName);
+    if (!platform::fileExists(name) && !platform::fileExists(platform::joinPath(map.Store().WorkDir(), name)))
         return {};
     try {
         platform::db::Table table;
-        table.setDatabaseName(map.WorkDir());
+        table.setDatabaseName(map.Store().WorkDir());
         table.setTableName(name);
         table.open();
         QStringList fields = table.fieldNames();
@@ -223,7 +223,7 @@ int newLabelFieldLayer(const MapControlCore &map, int activeLayer)
 {
     const auto &entries = map.Selection().Entries;
     if (!entries.empty() && entries.front().Layer >= 0 &&
-        static_cast<size_t>(entries.front().Layer) < map.Project().Layers.size())
+        static_cast<size_t>(entries.front().Layer) < map.Store().Project().Layers.size())
         return entries.front().Layer;
     return activeLayer;
 }

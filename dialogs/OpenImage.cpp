@@ -73,7 +73,7 @@ struct OpenRun {
     // not give the size, placed. True when the file was of that kind.
     bool registration(const QString &file, TRasterObject &record)
     {
-        const QString workDir = map.WorkDir();
+        const QString workDir = map.Store().WorkDir();
         bool measure = true;
         if (georef::isWorldFileName(file) && platform::fileExists(file)) {
             if (const std::optional<georef::WorldPlacement> world = worldPlacement(file))
@@ -133,7 +133,7 @@ struct OpenRun {
     // A picture placed by a world file's numbers.
     void placeByWorld(const georef::WorldPlacement &world, const QString &pictureFile, TRasterObject &record)
     {
-        record.ImageName = MapFunctions::RelativeFileName(pictureFile, map.WorkDir());
+        record.ImageName = MapFunctions::RelativeFileName(pictureFile, map.Store().WorkDir());
         map.LoadRasterSize(record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
@@ -157,7 +157,7 @@ struct OpenRun {
                 return;
             }
         }
-        record.ImageName = MapFunctions::RelativeFileName(file, map.WorkDir());
+        record.ImageName = MapFunctions::RelativeFileName(file, map.Store().WorkDir());
         map.LoadRasterSize(record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
@@ -178,7 +178,7 @@ struct OpenRun {
                 map.PlaceRasterAtScale(record, d);
             }
         } else if (answer == QLatin1String("3")) {
-            TRegForm form(nullptr, map.WorkDir());
+            TRegForm form(nullptr, map.Store().WorkDir());
             TRasterObject copy = record;
             if (form.Execute(copy) == 1)
                 record = copy;
@@ -207,7 +207,7 @@ void OpenImages(MapControlCore &map)
     request.kind = platform::FileDialogRequest::OpenMultiple;
     request.title = QStringLiteral("Открыть изображение");
     request.filter = openImageFilter();
-    request.initialDir = map.WorkDir();
+    request.initialDir = map.Store().WorkDir();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted)
         return;

@@ -23,18 +23,28 @@ namespace {
 constexpr std::int32_t kMaxEntries = 64;
 const std::int32_t kShapeTypes[] = {5, 8, 11};
 
-// Text objects take a box around their anchor; the selection is kept.
-struct Engine : IMapEngineServices {
-    TSelObjects selection;
-    void LayoutTextObject(const TTextRecord &, double x, double y, double &xMin, double &yMin, double &xMax,
-                          double &yMax) override
+// Text objects take a box around their anchor.
+struct AnchorBoxes : mapdata::TextBoxes {
+    void layout(const TTextRecord &, const mapdata::MapView &, double x, double y, double &xMin, double &yMin,
+                double &xMax, double &yMax) override
     {
         xMin = x - 10;
         yMin = y - 5;
         xMax = x + 10;
         yMax = y + 5;
     }
-    double CurrentScaleDenominator() override { return 500; }
+};
+
+// What the map control hands the store: a view at 1:500 and the selection,
+// which is kept; texts laid out by AnchorBoxes.
+struct Engine {
+    TSelObjects selection;
+    mapdata::MapView view = [] {
+        mapdata::MapView v;
+        v.Scale = mapdata::MapView::DenominatorToScale(500);
+        return v;
+    }();
+    AnchorBoxes texts;
     void ClearSelection() { selection = TSelObjects{}; }
 };
 
@@ -88,7 +98,7 @@ std::map<QString, QByteArray> makeLayers(Engine &engine)
         platform::db::DbfFile::create(folder() + u'/' + layerName(i) + QStringLiteral(".dbf"), fields);
     }
     MapDataCore core;
-    core.setEngineServices(&engine);
+    core.setTextBoxes(&engine.texts);
     openLayers(core);
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k) {
@@ -103,7 +113,7 @@ std::map<QString, QByteArray> makeLayers(Engine &engine)
             }
             core.NewObject().Values = {{QStringLiteral("NAME"), QStringLiteral("Участок %1").arg(k)}};
             core.NewObject().Kind = 4;
-            if (!core.CommitNewObject(engine.selection, i, true, true))
+            if (!core.CommitNewObject(engine.view, engine.selection, i, true, true))
                 abort();
         }
     std::map<QString, QByteArray> files;
@@ -123,12 +133,12 @@ void writeFile(const QString &name, const QByteArray &bytes)
     fuzzsupport::writeFile(folder() + u'/' + name, bytes);
 }
 
-void readAll(MapDataCore &core)
+void readAll(MapDataCore &core, const mapdata::MapView &view)
 {
     for (int i = 0; i < static_cast<int>(core.Project().Layers.size()); ++i)
         for (int k = 0; k < static_cast<int>(core.Project().Layers[static_cast<size_t>(i)].Objects.size()); ++k) {
             TShpObject shape;
-            core.ReadObject(i, k, shape);
+            core.ReadObject(view, i, k, shape);
         }
 }
 
@@ -159,34 +169,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     engine.ClearSelection();
     MapDataCore core;
-    core.setEngineServices(&engine);
+    core.setTextBoxes(&engine.texts);
     openLayers(core);
     const std::int32_t entries = static_cast<std::int32_t>(
         std::clamp<qsizetype>((mhx.size() - shp::FileHeaderSize) / 28, 0, kMaxEntries));
     core.SetJournalCount(entries);
     for (std::int32_t k = 0; k < entries; ++k)
         core.RedoEdit();
-    readAll(core);
+    readAll(core, engine.view);
     for (std::int32_t k = 0; k < entries; ++k)
         core.UndoEdit();
     for (std::int32_t k = 0; k < entries / 2 + 1 && core.JournalPos() < core.JournalCount(); ++k)
         core.RedoEdit();
     if (core.JournalPos() != std::min(entries, entries / 2 + 1))
         __builtin_trap();
-    readAll(core);
+    readAll(core, engine.view);
 
     // A change to the first object of the first layer, after what is applied.
     TMapLayer &first = core.Project().Layers[0];
     if (!first.Objects.empty()) {
         TMapObject &obj = first.Objects[0];
-        core.ReadObject(0, 0, *obj.Shape);
+        core.ReadObject(engine.view, 0, 0, *obj.Shape);
         for (TShpParts &part : obj.Shape->Parts)
             for (TShpPoint &p : part.Points)
                 p.X += 1;
         obj.Modified = true;
         first.ObjectsModified = true;
         core.JournalObject(0, 0, obj.JrnOffset, obj.JrnLength, obj.JrnOffset, obj.JrnLength);
-        readAll(core);
+        readAll(core, engine.view);
     }
 
     // One layer saved (a save looks its files up many times over: one keeps
@@ -197,6 +207,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         core.DropLayerJournal(saved);
         core.RecalcLayer(saved);
     }
-    readAll(core);
+    readAll(core, engine.view);
     return 0;
 }

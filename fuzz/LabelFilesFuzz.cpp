@@ -64,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     placement(lbl);
 
     MapControlCore core;
-    core.SetWorkDir(folder());
+    core.Store().SetWorkDir(folder());
     TMapLayer layer;
     layer.FileName = QStringLiteral("f.shp");
     layer.Labels.resize(2);
     layer.Labels[0].FieldName = QStringLiteral("NAME");
     layer.Labels[1].FieldName = QStringLiteral("Номер");
-    core.Project().Layers.assign(3, layer);
+    core.Store().Project().Layers.assign(3, layer);
     core.SetUnitsPerPixel(25, 25);
     core.Drag().CursorX = 10;
     core.Drag().LabelMoveX = 40;

@@ -23,9 +23,9 @@ struct Scaled : IProjection {
 struct Library : ILayerProjection {
     std::unique_ptr<IProjection> setUp(const QString &, const QString &) override { return std::make_unique<Scaled>(); }
 };
-struct Layout : IMapEngineServices {
-    void LayoutTextObject(const TTextRecord &r, double x, double y, double &xMin, double &yMin, double &xMax,
-                          double &yMax) override
+struct Layout : mapdata::TextBoxes {
+    void layout(const TTextRecord &r, const mapdata::MapView &, double x, double y, double &xMin, double &yMin,
+                double &xMax, double &yMax) override
     {
         if (r.Kind == okText || r.Kind == okSymbol) {
             xMin = x - r.Text.size();
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     core.SetWorkDir(folder());
     if (selector & 0x20)
         core.setProjectionLibrary(&library);
-    core.setEngineServices(&layout);
+    core.setTextBoxes(&layout);
     TMapLayer layer;
     layer.FileName = QStringLiteral("f.shp");
     layer.Transform = true;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     core.OpenLayerStream(stream, 0);
     for (size_t i = 0; i < l.Objects.size(); ++i) {
         TShpObject shape;
-        core.ReadObject(0, static_cast<int>(i), shape);
+        core.ReadObject(mapdata::MapView(), 0, static_cast<int>(i), shape);
         core.ReadShapeRecord(stream, 0, static_cast<int>(i));
         TShpPoint p;
         for (int k = 0; k < 20000 && core.ReadShapePoint(stream, 0, p, static_cast<int>(i)); ++k)

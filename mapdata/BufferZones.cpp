@@ -126,7 +126,7 @@ std::vector<std::vector<TShpPoint>> pointPolygons(const std::vector<TShpPoint> &
 // ---------------------------------------------------------------------------
 // The operations
 
-void MapDataCore::commitZones(TSelObjects &selection, int layer,
+void MapDataCore::commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
                               const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf)
 {
     // A copy: commits change the selection.
@@ -140,7 +140,7 @@ void MapDataCore::commitZones(TSelObjects &selection, int layer,
     } figure(FNewObject);
     for (const TSelObject &entry : entries) {
         TShpObject shape;
-        if (!readSelected(entry, shape))
+        if (!readSelected(view, entry, shape))
             continue;
         for (const TShpParts &part : shape.Parts)
             for (const std::vector<TShpPoint> &zone : zonesOf(part)) {
@@ -150,26 +150,27 @@ void MapDataCore::commitZones(TSelObjects &selection, int layer,
                 // A zone is a polygon whatever the source and the layer.
                 FNewObject.Kind = okPolygon;
                 setNewFigure({TShpParts{zone}});
-                CommitNewObject(selection, layer, true, true);
+                CommitNewObject(view, selection, layer, true, true);
             }
     }
 }
 
-void MapDataCore::BufferPolygons(TSelObjects &selection, int layer, double distance)
+void MapDataCore::BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance)
 {
-    commitZones(selection, layer, [distance](const TShpParts &part) {
+    commitZones(view, selection, layer, [distance](const TShpParts &part) {
         return std::vector<std::vector<TShpPoint>>{buffer::polygonRing(part.Points, distance)};
     });
 }
 
-void MapDataCore::BufferLines(TSelObjects &selection, int layer, double distance)
+void MapDataCore::BufferLines(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance)
 {
-    commitZones(selection, layer, [distance](const TShpParts &part) {
+    commitZones(view, selection, layer, [distance](const TShpParts &part) {
         return std::vector<std::vector<TShpPoint>>{buffer::lineBand(part.Points, distance)};
     });
 }
 
-void MapDataCore::BufferPoints(TSelObjects &selection, int layer, int n, double radius)
+void MapDataCore::BufferPoints(const mapdata::MapView &view, TSelObjects &selection, int layer, int n, double radius)
 {
-    commitZones(selection, layer, [n, radius](const TShpParts &part) { return buffer::pointPolygons(part.Points, n, radius); });
+    commitZones(view, selection, layer,
+                [n, radius](const TShpParts &part) { return buffer::pointPolygons(part.Points, n, radius); });
 }

@@ -46,14 +46,14 @@ std::vector<TTxtValues> MapDataCore::attributeRow(int layer, int index) const
     return row;
 }
 
-void MapDataCore::CopyObjectsToClipboard(const TSelObjects &selection)
+void MapDataCore::CopyObjectsToClipboard(const mapdata::MapView &view, const TSelObjects &selection)
 {
     objectblock::Writer block;
     int number = 0;
     for (const TSelObject &entry : selection.Entries) {
         ++number;
         TShpObject shape;
-        if (!readSelected(entry, shape) || shape.Parts.empty())
+        if (!readSelected(view, entry, shape) || shape.Parts.empty())
             continue;
         block.beginObject(number, shape.ShapeType, shape.Parts);
         const std::vector<TTxtValues> row = attributeRow(entry.Layer, entry.Index);
@@ -71,7 +71,7 @@ bool MapDataCore::readClipboardBlock(std::vector<objectblock::Object> &objects) 
     return objectblock::read(platform::clipboard().text(), objects);
 }
 
-void MapDataCore::PasteObjects(TSelObjects &selection, int layer)
+void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
@@ -86,13 +86,13 @@ void MapDataCore::PasteObjects(TSelObjects &selection, int layer)
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);
-            CommitNewObject(selection, layer, false, true);
+            CommitNewObject(view, selection, layer, false, true);
         }
     }
     FNewObject.clearFigure();
 }
 
-void MapDataCore::MergeObjects(TSelObjects &selection, int layer)
+void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
@@ -111,12 +111,12 @@ void MapDataCore::MergeObjects(TSelObjects &selection, int layer)
     const std::vector<TShpParts> parts = objectblock::mergedParts(objects);
     if (!parts.empty()) {
         setNewFigure(parts);
-        CommitNewObject(selection, layer, false, true);
+        CommitNewObject(view, selection, layer, false, true);
     }
     FNewObject.clearFigure();
 }
 
-void MapDataCore::SplitObjects(TSelObjects &selection, int layer)
+void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
@@ -132,7 +132,7 @@ void MapDataCore::SplitObjects(TSelObjects &selection, int layer)
                 FNewObject.Kind = static_cast<Byte>(object.Type);
             FNewObject.Values = values;
             setNewFigure({part});
-            CommitNewObject(selection, layer, false, true);
+            CommitNewObject(view, selection, layer, false, true);
         }
     }
     FNewObject.clearFigure();

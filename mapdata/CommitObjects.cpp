@@ -152,7 +152,8 @@ bool MapDataCore::FindKindTemplate(int layer, Byte kind)
     return false;
 }
 
-bool MapDataCore::CommitNewObject(TSelObjects &selection, int layer, bool clearSelection, bool select)
+bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &selection, int layer,
+                                  bool clearSelection, bool select)
 {
     if (!validLayer(layer))
         return false;
@@ -226,7 +227,7 @@ bool MapDataCore::CommitNewObject(TSelObjects &selection, int layer, bool clearS
         break;
     }
     case shp::RecordKind::Text: {
-        const double scale = engine() ? engine()->CurrentScaleDenominator() : 0;
+        const double scale = view.Denominator();
         // Measurement labels bring their whole style.
         TTextRecord rec = FCommitStyle ? *FCommitStyle : newTextRecord(obj, FTemplate, FTemplateFound, scale);
         if (obj.Kind == okText || obj.Kind == okSymbol) {
@@ -270,7 +271,8 @@ bool MapDataCore::CommitNewObject(TSelObjects &selection, int layer, bool clearS
         }
     };
     const int index =
-        appendLayerRecord(layer, shpName, shxName, dbfName, header, content, recordBox, mapBox, projected, fillRow);
+        appendLayerRecord(view, layer, shpName, shxName, dbfName, header, content, recordBox, mapBox, projected,
+                          fillRow);
     if (index < 0)
         return false;
 
@@ -305,7 +307,8 @@ bool MapDataCore::writableLayerFiles(const QString &fileName, QString &shpName, 
            !mapdata::isReadOnlyFile(dbfName);
 }
 
-int MapDataCore::appendLayerRecord(int layer, const QString &shpName, const QString &shxName,
+int MapDataCore::appendLayerRecord(const mapdata::MapView &view, int layer, const QString &shpName,
+                                   const QString &shxName,
                                    const QString &dbfName, const shp::FileHeader &header, const QByteArray &content,
                                    const mapdata::Box &recordBox, const mapdata::Box &mapBox, bool projected,
                                    const std::function<void(platform::db::Table &)> &fillRow)
@@ -358,7 +361,7 @@ int MapDataCore::appendLayerRecord(int layer, const QString &shpName, const QStr
     // stay for good: the files, the row and the tables go back instead, unless
     // the row is held by another handle of the program or a file cannot be
     // put back, when the object stays as the files have it.
-    if (journalAppended(layer, index))
+    if (journalAppended(view, layer, index))
         return index;
     if (platform::db::TableLease::inUse(dbfName))
         return index;
@@ -376,11 +379,11 @@ int MapDataCore::appendLayerRecord(int layer, const QString &shpName, const QStr
     return -1;
 }
 
-bool MapDataCore::journalAppended(int layer, int index)
+bool MapDataCore::journalAppended(const mapdata::MapView &view, int layer, int index)
 {
     TMapObject &o = FProject.Layers[static_cast<size_t>(layer)].Objects[static_cast<size_t>(index)];
     o.Appended = true;
-    ReadObjectInLayerUnits(layer, index, *o.Shape);
+    ReadObjectInLayerUnits(view, layer, index, *o.Shape);
     std::int32_t newOffset = 0, newLength = 0;
     if (!JournalObject(layer, index, newOffset, newLength, 0, 0))
         return false;

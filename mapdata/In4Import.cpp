@@ -8,7 +8,7 @@
 
 #include <QFile>
 
-void MapDataCore::ImportLayers(TSelObjects &selection, int layer)
+void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer)
 {
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::OpenMultiple;
@@ -21,11 +21,11 @@ void MapDataCore::ImportLayers(TSelObjects &selection, int layer)
     for (const QString &file : answer.files) {
         const QString name = file.trimmed();
         if (platform::ansiUpperCase(name.right(3)) == u"IN4" && !platform::findExistingPath(name).isEmpty())
-            ImportIn4(selection, layer, name);
+            ImportIn4(view, selection, layer, name);
     }
 }
 
-void MapDataCore::ImportIn4(TSelObjects &selection, int layer, const QString &fileName)
+void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection, int layer, const QString &fileName)
 {
     const QString path = platform::findExistingPath(fileName.trimmed());
     if (path.isEmpty())
@@ -50,6 +50,6 @@ void MapDataCore::ImportIn4(TSelObjects &selection, int layer, const QString &fi
         FNewObject.Kind = okPolygon;
         FNewObject.Points = parcel.Points;
         FNewObject.Values = parcel.Values;
-        CommitNewObject(selection, layer, true, true);
+        CommitNewObject(view, selection, layer, true, true);
     }
 }

@@ -54,10 +54,10 @@ void recomputePointsBox(TShpObject &shape)
 
 using mapdata::LayerUnits;
 
-void MapDataCore::ReadObjectInLayerUnits(int layer, int index, TShpObject &shape)
+void MapDataCore::ReadObjectInLayerUnits(const mapdata::MapView &view, int layer, int index, TShpObject &shape)
 {
     if (!validLayer(layer) || layerProjectionDefinition(FProject.Layers[static_cast<size_t>(layer)]).isEmpty()) {
-        ReadObject(layer, index, shape);
+        ReadObject(view, layer, index, shape);
         return;
     }
     bool projected = false;
@@ -66,17 +66,17 @@ void MapDataCore::ReadObjectInLayerUnits(int layer, int index, TShpObject &shape
         projected = units.active();
     }
     if (!projected) {
-        ReadObject(layer, index, shape);
+        ReadObject(view, layer, index, shape);
         return;
     }
     // The laid-out box of a text or symbol is known only in map units.
     TShpObject inMap;
-    ReadObject(layer, index, inMap);
+    ReadObject(view, layer, index, inMap);
     // The stored points: the layer read with its projection switched off.
     TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     const bool vykProject = L.VykProject, transform = L.Transform;
     L.VykProject = L.Transform = false;
-    ReadObject(layer, index, shape);
+    ReadObject(view, layer, index, shape);
     L.VykProject = vykProject;
     L.Transform = transform;
     const bool textLayer = shp::recordKindOf(L.ShapeType) == shp::RecordKind::Text;

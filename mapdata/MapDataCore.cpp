@@ -273,7 +273,7 @@ void MapDataCore::CloseLayerStream(TLayerStream &stream)
 // ---------------------------------------------------------------------------
 // Object reader
 
-void MapDataCore::ReadObject(int layer, int index, TShpObject &shape)
+void MapDataCore::ReadObject(const mapdata::MapView &view, int layer, int index, TShpObject &shape)
 {
     // The shape is overwritten completely, whatever it held before.
     shape = TShpObject{};
@@ -341,8 +341,8 @@ void MapDataCore::ReadObject(int layer, int index, TShpObject &shape)
             readPoints(shp::TextHeadSize + 4 * qint64(rec.NumParts), rec.NumPoints, shp::WidePointSize);
         const TShpPoint anchor = points.empty() ? TShpPoint{} : points.front();
         shp::splitIntoParts(starts, std::move(points), shape.Parts);
-        if ((rec.Kind == okText || rec.Kind == okSymbol) && rec.NumPoints > 0 && FEngine)
-            FEngine->LayoutTextObject(rec, anchor.X, anchor.Y, shape.XMin, shape.YMin, shape.XMax, shape.YMax);
+        if ((rec.Kind == okText || rec.Kind == okSymbol) && rec.NumPoints > 0)
+            TextLayout().layout(rec, view, anchor.X, anchor.Y, shape.XMin, shape.YMin, shape.XMax, shape.YMax);
         break;
     }
     case shp::RecordKind::Point: {

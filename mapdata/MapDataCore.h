@@ -2,7 +2,7 @@
 // The map data core: the open project with its layer table, the folders, the
 // object template, the edit-journal counters and the per-layer projection,
 // with the operations on layer files that the map control offers. It holds no
-// widgets; the map control derives from it.
+// widgets; the map control has one (MapControlCore::Store).
 
 #include "mapdata/BulkBuffer.h"
 #include "mapdata/BinaryFile.h"
@@ -10,9 +10,11 @@
 #include "mapdata/KeptFile.h"
 #include "mapdata/MapServices.h"
 #include "mapdata/MapTypes.h"
+#include "mapdata/MapView.h"
 #include "mapdata/Measurements.h"
 #include "platform/db/DbTypes.h"
 #include "mapdata/ShpRecords.h"
+#include "mapdata/TextBoxes.h"
 
 #include <QString>
 #include <QStringList>
@@ -201,7 +203,8 @@ public:
     void setProjectionLibrary(ILayerProjection *library) { FProjectionLibrary = library; }
     // Whether layers are shown through their projections (a library was installed).
     bool HasProjectionLibrary() const { return FProjectionLibrary != nullptr; }
-    void setEngineServices(IMapEngineServices *services) { FEngine = services; }
+    // The layout of text and symbol objects (null: the store's own).
+    void setTextBoxes(mapdata::TextBoxes *boxes) { FTextLayout = boxes; }
 
     // ---- layer file names ----
     // The base of a layer's files: FileName without the extension of its file
@@ -301,12 +304,14 @@ public:
     std::vector<TShpParts> readRecordParts(TLayerStream &stream, int layer, int index);
     void FreeShapeRecord(TLayerStream &stream);
     void CloseLayerStream(TLayerStream &stream);
-    void ReadObject(int layer, int index, TShpObject &shape);
+    // A text or symbol object gets its box laid out at the view (none while
+    // the view has no scale: the stored box).
+    void ReadObject(const mapdata::MapView &view, int layer, int index, TShpObject &shape);
     // Reads an object as ReadObject does, but in the layer's own coordinates:
     // a layer with a projection keeps its stored points (a text or symbol
     // gets its laid-out box converted into them). This is what writers and
     // edits store and journal (mapdata/LayerUnits.cpp).
-    void ReadObjectInLayerUnits(int layer, int index, TShpObject &shape);
+    void ReadObjectInLayerUnits(const mapdata::MapView &view, int layer, int index, TShpObject &shape);
     // A map point in the layer's own coordinates, and back (nothing for a
     // layer without a projection).
     void MapPointToLayer(int layer, double &x, double &y);
@@ -332,26 +337,27 @@ public:
     void FreeLayerProjection();
 
     // ---- clipboard exchange ----
-    // The operations on the selection take the map control's selection.
+    // The operations on the selection take the map control's selection and
+    // view (texts are laid out and sized at it).
     // Puts the text block of the selected objects (geometry and attribute
     // row) on the clipboard, replacing what it held.
-    void CopyObjectsToClipboard(const TSelObjects &selection);
+    void CopyObjectsToClipboard(const mapdata::MapView &view, const TSelObjects &selection);
     // One new object per object of the clipboard's block, in the layer; a
     // clipboard without a block changes nothing, the selection included.
     // The new objects end up selected.
-    void PasteObjects(TSelObjects &selection, int layer);
+    void PasteObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
     // One new object of all parts of all objects of the block.
-    void MergeObjects(TSelObjects &selection, int layer);
+    void MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
     // One new object per part of every object of the block.
-    void SplitObjects(TSelObjects &selection, int layer);
+    void SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
 
     // ---- In4 import ----
     // Asks for In4 files and imports each into the layer.
-    void ImportLayers(TSelObjects &selection, int layer);
+    void ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer);
     // Imports every parcel of the file as a polygon with its attributes.
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.
-    void ImportIn4(TSelObjects &selection, int layer, const QString &fileName);
+    void ImportIn4(const mapdata::MapView &view, TSelObjects &selection, int layer, const QString &fileName);
 
     // ---- measurements ----
     TMeasureResult MeasureObject(const TShpObject &shape) const;
@@ -360,11 +366,12 @@ public:
                                    const std::vector<TShpPoint> &points) const;
     // Area of the selected polygons, length of the selected lines plus the
     // perimeters of the polygons, and the box of them all.
-    TMeasureResult SelectionStatistics(const TSelObjects &selection);
+    TMeasureResult SelectionStatistics(const mapdata::MapView &view, const TSelObjects &selection);
     // Labels of the selected objects as text (or line) objects of the current
     // layer, by mode: "Линия", "Площадь, га", "Площадь, кв.м", "Периметр",
     // "Номера точек", "Расстояния".
-    void AppendMeasureLabels(TSelObjects &selection, const QString &mode, const TMapFont &font, int decimals);
+    void AppendMeasureLabels(const mapdata::MapView &view, TSelObjects &selection, const QString &mode,
+                             const TMapFont &font, int decimals);
     // True when the segment (either way round) was labelled in this call
     // already; otherwise lists it and returns false.
     bool SegmentListed(double value, double x1, double y1, double x2, double y2);
@@ -373,23 +380,23 @@ public:
     // Polygons of the layer: an offset ring per part of each selected object
     // (a positive distance to the right of the way along the ring), a band
     // per line part, a regular polygon of n vertices per point.
-    void BufferPolygons(TSelObjects &selection, int layer, double distance);
-    void BufferLines(TSelObjects &selection, int layer, double distance);
-    void BufferPoints(TSelObjects &selection, int layer, int n, double radius);
+    void BufferPolygons(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance);
+    void BufferLines(const mapdata::MapView &view, TSelObjects &selection, int layer, double distance);
+    void BufferPoints(const mapdata::MapView &view, TSelObjects &selection, int layer, int n, double radius);
 
 protected:
     // Helpers of the exchange, measuring and zone operations.
     // Reads a selected object; false when its indices lie outside the tables.
-    bool readSelected(const TSelObject &entry, TShpObject &shape);
+    bool readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape);
     // FNewObject's points and part starts from parts.
     void setNewFigure(const std::vector<TShpParts> &parts);
     // The attribute row of an object as field names and value texts.
     std::vector<TTxtValues> attributeRow(int layer, int index) const;
     bool readClipboardBlock(std::vector<objectblock::Object> &objects) const;
     // Commits a label of that style at the points, its text as the value.
-    bool commitLabel(TSelObjects &selection, int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
-                     const QString &text);
-    void commitZones(TSelObjects &selection, int layer,
+    bool commitLabel(const mapdata::MapView &view, TSelObjects &selection, int layer, const TTextRecord &style,
+                     const std::vector<TShpPoint> &points, const QString &text);
+    void commitZones(const mapdata::MapView &view, TSelObjects &selection, int layer,
                      const std::function<std::vector<std::vector<TShpPoint>>(const TShpParts &)> &zonesOf);
     std::vector<TLabelledItem> FLabelledItems;
     // While set, a text/symbol record committed takes this style (every field
@@ -404,7 +411,8 @@ public:
     // as they were, when the layer cannot take it (files missing or read-only,
     // no points, a raster layer) or when a write failed (a message says so).
     // clearSelection empties the selection, select adds the new object to it.
-    bool CommitNewObject(TSelObjects &selection, int layer, bool clearSelection, bool select);
+    bool CommitNewObject(const mapdata::MapView &view, TSelObjects &selection, int layer, bool clearSelection,
+                         bool select);
     // Copies the latest live text/symbol object of that kind in the layer into
     // the object template; the result is also kept in FTemplateFound.
     bool FindKindTemplate(int layer, Byte kind);
@@ -451,7 +459,7 @@ public:
     bool SaveLayer(int layer);
     // Appends the selected objects that fit the layer's type to the empty
     // layer named by fileName (a fresh copy of a template).
-    bool SaveSelectionAsLayer(const TSelObjects &selection, const QString &fileName);
+    bool SaveSelectionAsLayer(const mapdata::MapView &view, const TSelObjects &selection, const QString &fileName);
     // Completes a save of the layer's files that a stopped run left half
     // done, or takes it back when the new files were not all written. Only
     // files that the save's own markers name, and that are still what they
@@ -469,9 +477,6 @@ public:
 
     // ---- state, through accessors (the fields below are named as the map
     // control names them) ----
-    // The layer store: the core itself while the map control derives from it.
-    MapDataCore &Store() { return *this; }
-    const MapDataCore &Store() const { return *this; }
     TMapProject &Project() { return FProject; }
     const TMapProject &Project() const { return FProject; }
     const QString &ProjectFile() const { return FProjectFile; }
@@ -496,12 +501,44 @@ public:
     // The figure being digitized.
     TNewObject &NewObject() { return FNewObject; }
     const TNewObject &NewObject() const { return FNewObject; }
+    // The layout of text and symbol objects and its measuring canvas.
+    mapdata::TextBoxes &TextLayout() { return FTextLayout ? *FTextLayout : FTextBoxes; }
     // The projection of the layer InitLayerProjection set up; null when none.
     IProjection *LayerProjection() const { return FLayerProj.get(); }
 
+    // ---- helpers of the writers, which the map control's edits share ----
+    // The existing file of that name as found on disk (see platform::
+    // findExistingPath), or empty. Objects are read one call at a time, each
+    // naming the layer file anew: the spellings found are kept.
+    QString existingFile(const QString &name) const;
+    // Objects per extent block (never 0).
+    unsigned blockSize() const { return FBlockSize ? FBlockSize : 100u; }
+    bool validLayer(int layer) const
+    {
+        return layer >= 0 && static_cast<size_t>(layer) < FProject.Layers.size();
+    }
+    mapdata::FileOps &fileOps() const { return FFileOps ? *FFileOps : mapdata::defaultFileOps(); }
+    // The ".Shp", ".Shx" and ".Dbf" of a layer file name as found on disk;
+    // false when one is missing or read-only, or a layer of the project with
+    // these files was opened read-only, and a writer leaves the layer alone.
+    bool writableLayerFiles(const QString &fileName, QString &shpName, QString &shxName, QString &dbfName) const;
+    // Appends a record of that content after the layer's last object, in
+    // place: the record, its index entry and both headers (their box grown by
+    // recordBox, in the layer's own units), then the attribute row, which
+    // fillRow fills before ID and DATEEDIT are set. Then the object table,
+    // the layer's extent (grown by mapBox when the layer has a projection,
+    // else the new header box) and the block of the new object, which is
+    // marked appended and journalled as its first version. The new object's
+    // index; -1, with the files and tables as they were, when a write failed
+    // (a message says so), the journal's included. An error of the table
+    // reaches the caller, the files taken back.
+    int appendLayerRecord(const mapdata::MapView &view, int layer, const QString &shpName, const QString &shxName,
+                          const QString &dbfName, const shp::FileHeader &header, const QByteArray &content,
+                          const mapdata::Box &recordBox, const mapdata::Box &mapBox, bool projected,
+                          const std::function<void(platform::db::Table &)> &fillRow);
+
 protected:
-    // The state (named as the map control names it); the map control reaches
-    // it directly while it derives from the core.
+    // The state (named as the map control names it).
     TMapProject FProject;
     QString FProjectFile;   // the open project's full path; empty for none
     QString FVersion;       // written in the project file's header
@@ -516,19 +553,8 @@ protected:
     std::unique_ptr<IProjection> FLayerProj;
     TNewObject FNewObject;
 
-
-    // The existing file of that name as found on disk (see platform::
-    // findExistingPath), or empty. Objects are read one call at a time, each
-    // naming the layer file anew: the spellings found are kept.
-    QString existingFile(const QString &name) const;
     // The base name the snapshot functions work on.
     QString snapshotBase(const TMapLayer &layer) const;
-    // Objects per extent block (never 0).
-    unsigned blockSize() const { return FBlockSize ? FBlockSize : 100u; }
-    bool validLayer(int layer) const
-    {
-        return layer >= 0 && static_cast<size_t>(layer) < FProject.Layers.size();
-    }
 
     // Whether a journal entry still belongs to its object: valid indices, and
     // the object standing where the entry left it (undo) or found it (redo).
@@ -560,36 +586,16 @@ protected:
     // the files show no such state (nothing was done).
     bool completeOlderSave(const SaveNames &n, const std::array<bool, 3> &listed, mapdata::FileOps &ops,
                            SaveRecovery &out);
-    mapdata::FileOps &fileOps() const { return FFileOps ? *FFileOps : mapdata::defaultFileOps(); }
-    IMapEngineServices *engine() const { return FEngine; }
     // Whether a font of that name is among the installed screen fonts.
     virtual bool ScreenFontInstalled(const QString &name) const;
 
-    // The ".Shp", ".Shx" and ".Dbf" of a layer file name as found on disk;
-    // false when one is missing or read-only, or a layer of the project with
-    // these files was opened read-only, and a writer leaves the layer alone.
-    bool writableLayerFiles(const QString &fileName, QString &shpName, QString &shxName, QString &dbfName) const;
     // Whether a layer of the project whose ".Shp" is that file (as found on
     // disk) was opened read-only.
     bool layerOpenedReadOnly(const QString &shpName) const;
-    // Appends a record of that content after the layer's last object, in
-    // place: the record, its index entry and both headers (their box grown by
-    // recordBox, in the layer's own units), then the attribute row, which
-    // fillRow fills before ID and DATEEDIT are set. Then the object table,
-    // the layer's extent (grown by mapBox when the layer has a projection,
-    // else the new header box) and the block of the new object, which is
-    // marked appended and journalled as its first version. The new object's
-    // index; -1, with the files and tables as they were, when a write failed
-    // (a message says so), the journal's included. An error of the table
-    // reaches the caller, the files taken back.
-    int appendLayerRecord(int layer, const QString &shpName, const QString &shxName, const QString &dbfName,
-                          const shp::FileHeader &header, const QByteArray &content, const mapdata::Box &recordBox,
-                          const mapdata::Box &mapBox, bool projected,
-                          const std::function<void(platform::db::Table &)> &fillRow);
     // Journals an appended object as its first version, so that undo takes
     // it back; false when the journal could not be written (a message said
     // so).
-    bool journalAppended(int layer, int index);
+    bool journalAppended(const mapdata::MapView &view, int layer, int index);
 
 private:
     // The files kept open for a layer, for the FileName and work folder they
@@ -618,5 +624,8 @@ private:
     bool FReadOnlyFiles = false;
     mutable std::vector<std::pair<QString, QString>> FFoundFiles;  // name asked, file found
     ILayerProjection *FProjectionLibrary = nullptr;
-    IMapEngineServices *FEngine = nullptr;
+    // The store's own layout of texts, with the canvas they are measured on,
+    // and the one installed instead.
+    mapdata::TextBoxes FTextBoxes;
+    mapdata::TextBoxes *FTextLayout = nullptr;
 };

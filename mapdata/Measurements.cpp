@@ -82,24 +82,24 @@ TMeasureResult MapDataCore::GetRecordExtent(const std::vector<std::int32_t> &par
     return measure::measureParts(parts);
 }
 
-bool MapDataCore::readSelected(const TSelObject &entry, TShpObject &shape)
+bool MapDataCore::readSelected(const mapdata::MapView &view, const TSelObject &entry, TShpObject &shape)
 {
     if (!validLayer(entry.Layer))
         return false;
     const TMapLayer &L = FProject.Layers[static_cast<size_t>(entry.Layer)];
     if (entry.Index < 0 || static_cast<size_t>(entry.Index) >= L.Objects.size())
         return false;
-    ReadObject(entry.Layer, entry.Index, shape);
+    ReadObject(view, entry.Layer, entry.Index, shape);
     return true;
 }
 
-TMeasureResult MapDataCore::SelectionStatistics(const TSelObjects &selection)
+TMeasureResult MapDataCore::SelectionStatistics(const mapdata::MapView &view, const TSelObjects &selection)
 {
     TMeasureResult total;
     bool boxSet = false;
     for (const TSelObject &entry : selection.Entries) {
         TShpObject shape;
-        if (!readSelected(entry, shape) || !measure::isPolyType(shape.ShapeType))
+        if (!readSelected(view, entry, shape) || !measure::isPolyType(shape.ShapeType))
             continue;
         const TMeasureResult m = MeasureObject(shape);
         if (measure::isPolygonType(shape.ShapeType))
@@ -150,7 +150,8 @@ QString valueText(double value, int decimals)
 
 } // namespace
 
-void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mode, const TMapFont &font, int decimals)
+void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects &selection, const QString &mode,
+                                      const TMapFont &font, int decimals)
 {
     // A copy: commits change the selection.
     const std::vector<TSelObject> entries = selection.Entries;
@@ -159,10 +160,9 @@ void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mod
         return;
     FLabelledItems.clear();
 
-    IMapEngineServices *services = engine();
-    const double pixelX = services ? services->UnitsPerPixelX() : 0;
-    const double pixelY = services ? services->UnitsPerPixelY() : 0;
-    const double denominator = services ? services->CurrentScaleDenominator() : 0;
+    const double pixelX = view.UnitsPerPixelX;
+    const double pixelY = view.UnitsPerPixelY;
+    const double denominator = view.Denominator();
     // Map units per 0.01 mm of the view: offsets given in screen units
     // vanish while there is no view.
     const double perScale = denominator > 0 ? denominator / 100000.0 : 0;
@@ -170,10 +170,7 @@ void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mod
 
     // The style every label shares.
     TTextRecord style;
-    if (services)
-        services->DefaultTextStyle(style);
-    else
-        IMapEngineServices::defaultTextRecord(style);
+    mapdata::defaultTextRecord(style);
     style.FontName = font.FontName.left(69);
     style.FontSize = font.Size;
     style.FontStyle = static_cast<std::int16_t>(MapFunctions::FontStyleCode(font.TextStyle));
@@ -191,7 +188,7 @@ void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mod
         record.Text = text.left(199);
         record.Rotate = rotate;
         record.TextAlign = align;
-        commitLabel(selection, layer, record, {{x, y}}, text);
+        commitLabel(view, selection, layer, record, {{x, y}}, text);
     };
 
     // Offset of area and perimeter labels, in screen units, then in map units.
@@ -214,7 +211,7 @@ void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mod
     int number = 1;
     for (const TSelObject &entry : entries) {
         TShpObject shape;
-        if (!readSelected(entry, shape))
+        if (!readSelected(view, entry, shape))
             continue;
         const std::int32_t type = shape.ShapeType;
 
@@ -230,7 +227,7 @@ void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mod
             record.PenColor = 0;
             record.PenWidth = 20;
             record.PenStyle = 1;
-            commitLabel(selection, layer, record, {{cx - half, y}, {cx + half, y}}, QString());
+            commitLabel(view, selection, layer, record, {{cx - half, y}, {cx + half, y}}, QString());
         } else if (mode == u"Площадь, га" || mode == u"Площадь, кв.м" || mode == u"Периметр") {
             if (!measure::isPolygonType(type))
                 continue;
@@ -289,7 +286,8 @@ void MapDataCore::AppendMeasureLabels(TSelObjects &selection, const QString &mod
     }
 }
 
-bool MapDataCore::commitLabel(TSelObjects &selection, int layer, const TTextRecord &style, const std::vector<TShpPoint> &points,
+bool MapDataCore::commitLabel(const mapdata::MapView &view, TSelObjects &selection, int layer,
+                              const TTextRecord &style, const std::vector<TShpPoint> &points,
                               const QString &text)
 {
     FNewObject.clearFigure();
@@ -300,7 +298,7 @@ bool MapDataCore::commitLabel(TSelObjects &selection, int layer, const TTextReco
     FCommitStyle = &style;
     bool done = false;
     try {
-        done = CommitNewObject(selection, layer, true, true);
+        done = CommitNewObject(view, selection, layer, true, true);
     } catch (...) {
         FCommitStyle = nullptr;
         throw;

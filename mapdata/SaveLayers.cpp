@@ -415,7 +415,8 @@ bool MapDataCore::SaveLayer(int layer)
 // ---------------------------------------------------------------------------
 // Saving a selection as a layer
 
-bool MapDataCore::SaveSelectionAsLayer(const TSelObjects &selection, const QString &fileName)
+bool MapDataCore::SaveSelectionAsLayer(const mapdata::MapView &view, const TSelObjects &selection,
+                                       const QString &fileName)
 {
     QString shpName, shxName, dbfName;
     if (!writableLayerFiles(fileName, shpName, shxName, dbfName))
@@ -486,7 +487,7 @@ bool MapDataCore::SaveSelectionAsLayer(const TSelObjects &selection, const QStri
             // opened as a new layer, and objects of layers with different
             // projections may go into it together).
             TShpObject shape;
-            ReadObject(entry.Layer, entry.Index, shape);
+            ReadObject(view, entry.Layer, entry.Index, shape);
             bool sourceProjected = false;
             {
                 mapdata::LayerUnits units(*this, entry.Layer);

@@ -1,10 +1,11 @@
 #pragma once
-// Small helpers of the map control's drawing code: rounding, MulDiv, and the
-// pen, brush and font changes as the class library's canvas makes them (a
-// solid brush also paints text backgrounds, any other leaves them clear).
-// Unchanged state is not set again, so pictures do not fill with records.
+// Small helpers of the map control's drawing code: the pen and brush changes
+// as the class library's canvas makes them (a solid brush also paints text
+// backgrounds, any other leaves them clear), beside the rounding, mapping and
+// font helpers it shares with the text layout of mapdata. Unchanged state is
+// not set again, so pictures do not fill with records.
 
-#include "platform/Rounding.h"
+#include "mapdata/CanvasHelpers.h"
 #include "platform/gdi/Canvas.h"
 
 #include <QPoint>
@@ -17,28 +18,16 @@ namespace mapengine::detail {
 
 using namespace platform::gdi;
 
-// Real to integer, halves to even, held inside the 32-bit range.
-inline int nint(double v)
-{
-    return static_cast<int>(platform::roundHalfEven(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
+using mapdata::canvas::fontHeightForPoints;
+using mapdata::canvas::mulDiv;
+using mapdata::canvas::nint;
+using mapdata::canvas::setFont;
+using mapdata::canvas::setMapMode;
+using mapdata::canvas::setTextAlign;
 
 inline QPoint nintPoint(double x, double y)
 {
     return QPoint(nint(x), nint(y));
-}
-
-// a × b / c rounded half away from zero; -1 when c is 0.
-inline int mulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const std::int64_t p = static_cast<std::int64_t>(a) * b;
-    const bool negative = (p < 0) != (c < 0);
-    const std::int64_t ap = p < 0 ? -p : p;
-    const std::int64_t ac = c < 0 ? -static_cast<std::int64_t>(c) : c;
-    const std::int64_t q = (ap + ac / 2) / ac;
-    return static_cast<int>(negative ? -q : q);
 }
 
 inline void setPenStyle(Canvas &c, int style)
@@ -88,35 +77,10 @@ struct SavedBrush {
     }
 };
 
-inline void setMapMode(Canvas &c, int mode)
-{
-    if (c.mapMode() != mode)
-        c.setMapMode(mode);
-}
-
-inline void setTextAlign(Canvas &c, unsigned align)
-{
-    if (c.textAlign() != align)
-        c.setTextAlign(align);
-}
-
-inline void setFont(Canvas &c, const LogFont &font)
-{
-    if (!(c.font() == font))
-        c.setFont(font);
-}
-
 inline void setTextColor(Canvas &c, Color color)
 {
     if (c.textColor() != color)
         c.setTextColor(color);
-}
-
-// The height of a font of `points` points on the canvas (a character height
-// in logical units of pixel mapping).
-inline int fontHeightForPoints(const Canvas &c, int points)
-{
-    return -mulDiv(points, c.logPixelsY(), 72);
 }
 
 } // namespace mapengine::detail

@@ -6,15 +6,15 @@ namespace mapengine::edit {
 
 TMapLayer *layerAt(MapControlCore &c, int layer)
 {
-    if (layer < 0 || static_cast<size_t>(layer) >= c.Project().Layers.size())
+    if (layer < 0 || static_cast<size_t>(layer) >= c.Store().Project().Layers.size())
         return nullptr;
-    return &c.Project().Layers[static_cast<size_t>(layer)];
+    return &c.Store().Project().Layers[static_cast<size_t>(layer)];
 }
 
 TMapLayer *editableLayerAt(MapControlCore &c, int layer)
 {
     TMapLayer *L = layerAt(c, layer);
-    return L && L->Edited && c.LayerWritable(layer) ? L : nullptr;
+    return L && L->Edited && c.Store().LayerWritable(layer) ? L : nullptr;
 }
 
 TMapObject *objectAt(MapControlCore &c, int layer, int index)
@@ -37,7 +37,7 @@ void fitImageBox(const TMapLayer &L, TShpObject &shape)
 Box mapBoxOf(MapControlCore &c, int layer, const TShpObject &shape)
 {
     Box b = boxOf(shape);
-    LayerUnits units(c, layer);
+    LayerUnits units(c.Store(), layer);
     units.convert(b);
     return b;
 }
@@ -47,7 +47,7 @@ void takeInBox(MapControlCore &c, int layer, int index, const Box &mapBox)
     TMapLayer *L = layerAt(c, layer);
     if (!L || index < 0)
         return;
-    const size_t block = static_cast<size_t>(index) / (c.BlockSize() ? c.BlockSize() : 100u);
+    const size_t block = static_cast<size_t>(index) / (c.Store().BlockSize() ? c.Store().BlockSize() : 100u);
     if (L->Blocks.size() < block + 1)
         L->Blocks.resize(block + 1);
     TBlockExtent &e = L->Blocks[block];
@@ -72,7 +72,7 @@ void journal(MapControlCore &c, int layer, int index)
         return;
     // The places before are passed by value: the new ones replace them only
     // when the change was recorded.
-    c.JournalObject(layer, index, obj->JrnOffset, obj->JrnLength, obj->JrnOffset, obj->JrnLength);
+    c.Store().JournalObject(layer, index, obj->JrnOffset, obj->JrnLength, obj->JrnOffset, obj->JrnLength);
 }
 
 Box finishEdit(MapControlCore &c, int layer, int index)

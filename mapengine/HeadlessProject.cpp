@@ -15,7 +15,7 @@ projectfile::ProjectView CoreProjectHost::projectView()
 
 std::vector<int> CoreProjectHost::layerRows()
 {
-    std::vector<int> rows = drawingOrder(map_);
+    std::vector<int> rows = drawingOrder(map_.Store());
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
@@ -26,7 +26,7 @@ std::optional<int> CoreProjectHost::activeRow()
     if (rows.empty())
         return std::nullopt;
     // The blocks are numbered by row: the active layer is written as its row.
-    const auto it = std::find(rows.begin(), rows.end(), map_.Project().ActiveLayer);
+    const auto it = std::find(rows.begin(), rows.end(), map_.Store().Project().ActiveLayer);
     return it != rows.end() ? static_cast<int>(it - rows.begin()) : static_cast<int>(rows.size()) - 1;
 }
 
@@ -42,7 +42,7 @@ void CoreProjectHost::applyProjectView(const projectfile::ProjectView &view)
 
 void CoreProjectHost::openLayer(const QString &fileName, int index)
 {
-    map_.OpenLayer(fileName, index, false);
+    map_.Store().OpenLayer(fileName, index, false);
 }
 
 std::vector<int> drawingOrder(const MapDataCore &core)
@@ -57,23 +57,23 @@ std::vector<int> drawingOrder(const MapDataCore &core)
 HeadlessProject::HeadlessProject(MapControlCore &map)
     : map_(map), projections_(std::make_unique<geodesy::LayerProjectionLibrary>())
 {
-    map_.setProjectionLibrary(projections_.get());
+    map_.Store().setProjectionLibrary(projections_.get());
 }
 
 HeadlessProject::~HeadlessProject()
 {
-    for (int i = 0; i < static_cast<int>(map_.Project().Layers.size()); ++i)
-        map_.RestoreLayerBackup(i, true);
-    map_.ReleaseLayerFiles();
+    for (int i = 0; i < static_cast<int>(map_.Store().Project().Layers.size()); ++i)
+        map_.Store().RestoreLayerBackup(i, true);
+    map_.Store().ReleaseLayerFiles();
     // The library goes before the core may use it again.
-    map_.FreeLayerProjection();
-    map_.setProjectionLibrary(nullptr);
+    map_.Store().FreeLayerProjection();
+    map_.Store().setProjectionLibrary(nullptr);
 }
 
 bool HeadlessProject::Read(const QString &path)
 {
     CoreProjectHost host(map_);
-    return projectfile::readProject(map_, path, host);
+    return projectfile::readProject(map_.Store(), path, host);
 }
 
 } // namespace mapengine

@@ -14,9 +14,9 @@
 
 QString MapControlCore::LabelFileName(const QString &ext) const
 {
-    if (!validLayer(FProject.ActiveLayer))
+    if (!store_.validLayer(store_.Project().ActiveLayer))
         return {};
-    return mapdata::layerfiles::labelFileIn(FWorkDir, FProject.Layers[static_cast<size_t>(FProject.ActiveLayer)].FileName,
+    return mapdata::layerfiles::labelFileIn(store_.WorkDir(), store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)].FileName,
                                             ext);
 }
 
@@ -27,7 +27,7 @@ bool MapControlCore::ReadLabelRecord(std::int32_t n, TMoveLabel &label)
     if (n < 0)
         return false;
     const QString name = LabelFileName(QStringLiteral(".Lbl"));
-    const QString path = name.isEmpty() ? QString() : existingFile(name);
+    const QString path = name.isEmpty() ? QString() : store_.existingFile(name);
     mapdata::BinaryFile file;
     if (path.isEmpty() || !file.open(path))
         return false;
@@ -68,9 +68,9 @@ void changeLabelRecord(MapControlCore &c, mapdata::FileOps &ops, const QString &
 {
     // A label without a number cannot be moved: it has no key.
     if (label.ObjectNumber <= 0 || label.LayerIndex < 0 ||
-        static_cast<size_t>(label.LayerIndex) >= c.Project().Layers.size())
+        static_cast<size_t>(label.LayerIndex) >= c.Store().Project().Layers.size())
         return;
-    const std::vector<TMapLabel> &labels = c.Project().Layers[static_cast<size_t>(label.LayerIndex)].Labels;
+    const std::vector<TMapLabel> &labels = c.Store().Project().Layers[static_cast<size_t>(label.LayerIndex)].Labels;
     if (label.LabelIndex < 0 || static_cast<size_t>(label.LabelIndex) >= labels.size())
         return;
     const TMapLabel &definition = labels[static_cast<size_t>(label.LabelIndex)];
@@ -112,16 +112,16 @@ void changeLabelRecord(MapControlCore &c, mapdata::FileOps &ops, const QString &
 
 void MapControlCore::AddAutoLabel(std::int32_t n, double shiftX, double shiftY)
 {
-    if (!validLayer(FProject.ActiveLayer))
+    if (!store_.validLayer(store_.Project().ActiveLayer))
         return;
     TMoveLabel label;
     if (!ReadLabelRecord(n, label))
         return;
     const QString shlName = LabelFileName(QStringLiteral(".Shl"));
-    QString shlPath = existingFile(shlName);
+    QString shlPath = store_.existingFile(shlName);
     if (!shlPath.isEmpty() && mapdata::isReadOnlyFile(shlPath))
         return;
-    changeLabelRecord(*this, fileOps(), shlName, shlPath, label, [&](TShlRecord &r) {
+    changeLabelRecord(*this, store_.fileOps(), shlName, shlPath, label, [&](TShlRecord &r) {
         r.ShiftX += shiftX;
         r.ShiftY += shiftY;
         r.PositionChanged = 1;
@@ -130,10 +130,10 @@ void MapControlCore::AddAutoLabel(std::int32_t n, double shiftX, double shiftY)
 
 void MapControlCore::StoreMovedLabel(Byte kind, Byte flag, double value)
 {
-    if (!validLayer(FProject.ActiveLayer) || kind < 1 || kind > 4)
+    if (!store_.validLayer(store_.Project().ActiveLayer) || kind < 1 || kind > 4)
         return;
     const QString shlName = LabelFileName(QStringLiteral(".Shl"));
-    QString shlPath = existingFile(shlName);
+    QString shlPath = store_.existingFile(shlName);
     if (!shlPath.isEmpty() && mapdata::isReadOnlyFile(shlPath))
         return;
 
@@ -162,7 +162,7 @@ void MapControlCore::StoreMovedLabel(Byte kind, Byte flag, double value)
             continue;
         const double pivotX = entries.size() > 1 ? groupX : label.AnchorX;
         const double pivotY = entries.size() > 1 ? groupY : label.AnchorY;
-        changeLabelRecord(*this, fileOps(), shlName, shlPath, label, [&](TShlRecord &r) {
+        changeLabelRecord(*this, store_.fileOps(), shlName, shlPath, label, [&](TShlRecord &r) {
             switch (kind) {
             case 1:
                 r.ShiftX += FCursorX - FPressMapX;

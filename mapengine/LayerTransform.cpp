@@ -114,7 +114,7 @@ void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, 
 bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA,
                                       double SinA, const QString &source, const QString &destination)
 {
-    geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination, WorkDir()});
+    geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination, store_.WorkDir()});
     if (!pool.setUp()) {
         platform::showMessage(pool.error());
         return false;
@@ -131,7 +131,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 seen.insert({e.Layer, e.Index}).second)
                 targets.emplace_back(e.Layer, e.Index);
     } else {
-        const int layer = FProject.ActiveLayer;
+        const int layer = store_.Project().ActiveLayer;
         TMapLayer *L = editableLayerAt(*this, layer);
         if (!L)
             return false;
@@ -154,12 +154,12 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     bool extentStarted = false;
     Box extent;
     if (!selectionRun)
-        blocks.resize(FProject.Layers[static_cast<size_t>(FProject.ActiveLayer)].Blocks.size());
+        blocks.resize(store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)].Blocks.size());
     records.Places.reserve(targets.size());
     {
         qsizetype bytes = records.Bytes.size();
         for (const auto &[layer, index] : targets) {
-            const TMapObject &obj = FProject.Layers[static_cast<size_t>(layer)].Objects[static_cast<size_t>(index)];
+            const TMapObject &obj = store_.Project().Layers[static_cast<size_t>(layer)].Objects[static_cast<size_t>(index)];
             bytes += shp::RecordHeaderSize + 1 + (mapdata::journalHolds(obj) ? 2 * qsizetype(obj.JrnLength) : obj.ShpLength);
         }
         records.Bytes.reserve(bytes);
@@ -178,8 +178,8 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     while (next < targets.size()) {
         // Read a batch: every object's points cut into pieces, each knowing
         // the run's state at its start.
-        const TTextRecord templateBefore = FTemplate;
-        const bool templateFoundBefore = FTemplateFound;
+        const TTextRecord templateBefore = store_.Template();
+        const bool templateFoundBefore = store_.TemplateFound();
         bool styles = false;
         size_t count = 0, points = 0;
         pieces.clear();
@@ -190,11 +190,11 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             std::tie(slot.layer, slot.index) = targets[next++];
             // Reading a text or symbol also makes its style the template.
             ReadObjectInLayerUnits(slot.layer, slot.index, slot.shape);
-            slot.hasStyle = shp::recordKindOf(FProject.Layers[static_cast<size_t>(slot.layer)].ShapeType) ==
+            slot.hasStyle = shp::recordKindOf(store_.Project().Layers[static_cast<size_t>(slot.layer)].ShapeType) ==
                             shp::RecordKind::Text;
             if (slot.hasStyle) {
-                slot.style = FTemplate;
-                slot.styleFound = FTemplateFound;
+                slot.style = store_.Template();
+                slot.styleFound = store_.TemplateFound();
                 styles = true;
             }
             slot.firstPiece = pieces.size();
@@ -230,18 +230,18 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         // Lay out the records in order, each text with the style its
         // reading made the template.
         if (styles) {
-            FTemplate = templateBefore;
-            FTemplateFound = templateFoundBefore;
+            store_.Template() = templateBefore;
+            store_.SetTemplateFound(templateFoundBefore);
         }
         for (size_t s = 0; s < count; ++s) {
             Slot &slot = batch[s];
             const int layer = slot.layer, index = slot.index;
             TShpObject &shape = slot.shape;
             if (slot.hasStyle) {
-                FTemplate = slot.style;
-                FTemplateFound = slot.styleFound;
+                store_.Template() = slot.style;
+                store_.SetTemplateFound(slot.styleFound);
             }
-            const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+            const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
             if (!shape.Parts.empty()) {
                 Box box;
                 bool started = false;
@@ -280,11 +280,11 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             // the new anchor.
             if (isTextLayer(L) && textLike && !shape.Parts.empty() && !shape.Parts.front().Points.empty()) {
                 double ax = shape.Parts.front().Points.front().X, ay = shape.Parts.front().Points.front().Y;
-                LayerPointToMap(layer, ax, ay);
+                store_.LayerPointToMap(layer, ax, ay);
                 Box laid;
-                LayoutTextObject(FTemplate, ax, ay, laid.XMin, laid.YMin, laid.XMax, laid.YMax);
+                LayoutTextObject(store_.Template(), ax, ay, laid.XMin, laid.YMin, laid.XMax, laid.YMax);
                 p.mapBox = laid;
-                LayerUnits units(*this, layer);
+                LayerUnits units(store_, layer);
                 units.convert(laid);
                 setBox(shape, laid);
             }
@@ -294,13 +294,13 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             item.Index = index;
             item.PreviousOffset = item.NewOffset = obj.JrnOffset;
             item.PreviousLength = item.NewLength = obj.JrnLength;
-            AddJournalRecord(records, item, shape);
+            store_.AddJournalRecord(records, item, shape);
             items.push_back(item);
             if (selectionRun) {
                 pending.push_back(p);
             } else if (p.hasParts) {
                 const Box &b = p.mapBox;
-                const size_t block = static_cast<size_t>(index) / blockSize();
+                const size_t block = static_cast<size_t>(index) / store_.blockSize();
                 if (blocks.size() < block + 1)
                     blocks.resize(block + 1);
                 TBlockExtent &e = blocks[block];
@@ -328,7 +328,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     std::vector<Before> before;
     before.reserve(items.size());
     for (const TJournalItem &it : items) {
-        TMapLayer &L = FProject.Layers[static_cast<size_t>(it.Layer)];
+        TMapLayer &L = store_.Project().Layers[static_cast<size_t>(it.Layer)];
         TMapObject &obj = L.Objects[static_cast<size_t>(it.Index)];
         before.push_back({obj.Modified, L.ObjectsModified});
         // A shape an earlier edit left is no version of the object now.
@@ -336,9 +336,9 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         L.ObjectsModified = true;
         obj.Modified = true;
     }
-    if (!JournalObjects(items, records)) {
+    if (!store_.JournalObjects(items, records)) {
         for (size_t k = items.size(); k-- > 0;) {
-            TMapLayer &L = FProject.Layers[static_cast<size_t>(items[k].Layer)];
+            TMapLayer &L = store_.Project().Layers[static_cast<size_t>(items[k].Layer)];
             TMapObject &obj = L.Objects[static_cast<size_t>(items[k].Index)];
             obj.Modified = before[k].modified;
             L.ObjectsModified = before[k].layerModified;
@@ -348,7 +348,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     if (selectionRun) {
         for (size_t k = 0; k < items.size(); ++k) {
             const TJournalItem &it = items[k];
-            TMapObject &obj = FProject.Layers[static_cast<size_t>(it.Layer)].Objects[static_cast<size_t>(it.Index)];
+            TMapObject &obj = store_.Project().Layers[static_cast<size_t>(it.Layer)].Objects[static_cast<size_t>(it.Index)];
             obj.JrnOffset = it.NewOffset;
             obj.JrnLength = it.NewLength;
             if (pending[k].hasParts)
@@ -361,7 +361,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     }
 
     // Whole-layer runs rebuild the layer's extents from the moved objects.
-    TMapLayer &L = FProject.Layers[static_cast<size_t>(FProject.ActiveLayer)];
+    TMapLayer &L = store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)];
     L.Blocks = std::move(blocks);
     for (const TJournalItem &it : items) {
         TMapObject &obj = L.Objects[static_cast<size_t>(it.Index)];

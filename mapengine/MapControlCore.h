@@ -1,10 +1,10 @@
 #pragma once
-// The map control without its window: the view (scale, centre, picture size,
-// the ring of the last views), the conversions between map and picture
-// coordinates, the drawing primitives, text objects and fonts, and the export
-// of the map picture. TMapVyk (MapVyk.h) puts it in a widget; everything here
-// runs headless, so the view arithmetic and the pictures are tested without a
-// window.
+// The map control without its window: the layer store it has (Store()), the
+// view (scale, centre, picture size, the ring of the last views), the
+// conversions between map and picture coordinates, the drawing primitives,
+// text objects and fonts, and the export of the map picture. TMapVyk
+// (MapVyk.h) puts it in a widget; everything here runs headless, so the view
+// arithmetic and the pictures are tested without a window.
 //
 // Coordinates: map x grows to the right and map y upwards. The picture is the
 // map metafile in 0.01 mm (MM_HIMETRIC): x from 0 at the left edge to the
@@ -125,10 +125,12 @@ struct TPanelFlags {
         &InformPanel, &ShowMarks, &ShowNamePoints;
 };
 
-class MapControlCore : public MapDataCore, public IMapEngineServices {
+class MapControlCore {
 public:
     MapControlCore();
-    ~MapControlCore() override;
+    virtual ~MapControlCore();
+    MapControlCore(const MapControlCore &) = delete;
+    MapControlCore &operator=(const MapControlCore &) = delete;
 
     // ---- size of the control and its picture ----
     int ClientWidth() const { return view_.ClientWidth; }
@@ -146,9 +148,9 @@ public:
     // ---- scale and conversions ----
     static double ScaleToDenominator(double scale) { return mapdata::MapView::ScaleToDenominator(scale); }
     // The denominator of the view's scale (0 while there is no view).
-    double CurrentScaleDenominator() override { return view_.Denominator(); }
-    double UnitsPerPixelX() override { return view_.UnitsPerPixelX; }
-    double UnitsPerPixelY() override { return view_.UnitsPerPixelY; }
+    double CurrentScaleDenominator() const { return view_.Denominator(); }
+    double UnitsPerPixelX() const { return view_.UnitsPerPixelX; }
+    double UnitsPerPixelY() const { return view_.UnitsPerPixelY; }
     static double DenominatorToScale(double denominator) { return mapdata::MapView::DenominatorToScale(denominator); }
     // The view's conversions (mapdata::MapView).
     QPoint MapToLogical(long double x, long double y) const { return view_.MapToLogical(x, y); }
@@ -186,8 +188,10 @@ public:
 
     // ---- text objects and fonts ----
     static void InitTextRecord(TTextRecord &record);
+    // The map extent of a text or symbol record laid out at its anchor at the
+    // view, as the store lays out the objects it reads (mapdata::TextBoxes).
     void LayoutTextObject(const TTextRecord &record, double x, double y, double &xMin, double &yMin, double &xMax,
-                          double &yMax) override;
+                          double &yMax);
     // The box (left, top, right, bottom) of a text at an anchor in device pixels.
     platform::gdi::Rect TextBoxExtent(platform::gdi::Canvas &canvas, const QPoint &anchor, const QString &text,
                                       const TMapFont &font);
@@ -400,25 +404,37 @@ public:
     void StoreMovedLabel(Byte kind, Byte flag, double value);
 
     // ---- the store's operations on the selection, on the control's ----
-    void CopyObjectsToClipboard() { MapDataCore::CopyObjectsToClipboard(FSelection); }
-    void PasteObjects(int layer) { MapDataCore::PasteObjects(FSelection, layer); }
-    void MergeObjects(int layer) { MapDataCore::MergeObjects(FSelection, layer); }
-    void SplitObjects(int layer) { MapDataCore::SplitObjects(FSelection, layer); }
-    void ImportLayers(int layer) { MapDataCore::ImportLayers(FSelection, layer); }
-    void ImportIn4(int layer, const QString &fileName) { MapDataCore::ImportIn4(FSelection, layer, fileName); }
-    TMeasureResult SelectionStatistics() { return MapDataCore::SelectionStatistics(FSelection); }
+    // ---- the store's operations at the control's view ----
+    void ReadObject(int layer, int index, TShpObject &shape) { store_.ReadObject(view_, layer, index, shape); }
+    void ReadObjectInLayerUnits(int layer, int index, TShpObject &shape)
+    {
+        store_.ReadObjectInLayerUnits(view_, layer, index, shape);
+    }
+    void CopyObjectsToClipboard() { store_.CopyObjectsToClipboard(view_, FSelection); }
+    void PasteObjects(int layer) { store_.PasteObjects(view_, FSelection, layer); }
+    void MergeObjects(int layer) { store_.MergeObjects(view_, FSelection, layer); }
+    void SplitObjects(int layer) { store_.SplitObjects(view_, FSelection, layer); }
+    void ImportLayers(int layer) { store_.ImportLayers(view_, FSelection, layer); }
+    void ImportIn4(int layer, const QString &fileName) { store_.ImportIn4(view_, FSelection, layer, fileName); }
+    TMeasureResult SelectionStatistics() { return store_.SelectionStatistics(view_, FSelection); }
     void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
     {
-        MapDataCore::AppendMeasureLabels(FSelection, mode, font, decimals);
+        store_.AppendMeasureLabels(view_, FSelection, mode, font, decimals);
     }
-    void BufferPolygons(int layer, double distance) { MapDataCore::BufferPolygons(FSelection, layer, distance); }
-    void BufferLines(int layer, double distance) { MapDataCore::BufferLines(FSelection, layer, distance); }
-    void BufferPoints(int layer, int n, double radius) { MapDataCore::BufferPoints(FSelection, layer, n, radius); }
+    void BufferPolygons(int layer, double distance) { store_.BufferPolygons(view_, FSelection, layer, distance); }
+    void BufferLines(int layer, double distance) { store_.BufferLines(view_, FSelection, layer, distance); }
+    void BufferPoints(int layer, int n, double radius)
+    {
+        store_.BufferPoints(view_, FSelection, layer, n, radius);
+    }
     bool CommitNewObject(int layer, bool clearSelection, bool select)
     {
-        return MapDataCore::CommitNewObject(FSelection, layer, clearSelection, select);
+        return store_.CommitNewObject(view_, FSelection, layer, clearSelection, select);
     }
-    bool SaveSelectionAsLayer(const QString &fileName) { return MapDataCore::SaveSelectionAsLayer(FSelection, fileName); }
+    bool SaveSelectionAsLayer(const QString &fileName)
+    {
+        return store_.SaveSelectionAsLayer(view_, FSelection, fileName);
+    }
 
     // ---- redraw (RenderJob.cpp) ----
     // Renders the view of the store (mapengine::renderMap), gives the
@@ -435,6 +451,9 @@ public:
     bool ExportPicture(const QString &fileName);
 
     // ---- state, through accessors ----
+    // The layer store: the project, its layers and their files.
+    MapDataCore &Store() { return store_; }
+    const MapDataCore &Store() const { return store_; }
     const mapdata::MapView &View() const { return view_; }
     // Takes every value of the view but the control's size, which the window sets.
     void SetView(const mapdata::MapView &view)
@@ -494,6 +513,16 @@ protected:
     // The window the imaging routines' hidden controls belong to (none
     // without a window).
     virtual QObject *ImagingParent() const { return nullptr; }
+    // The store's append of a record, its first version journalled at the
+    // control's view.
+    int appendLayerRecord(int layer, const QString &shpName, const QString &shxName, const QString &dbfName,
+                          const shp::FileHeader &header, const QByteArray &content, const mapdata::Box &recordBox,
+                          const mapdata::Box &mapBox, bool projected,
+                          const std::function<void(platform::db::Table &)> &fillRow)
+    {
+        return store_.appendLayerRecord(view_, layer, shpName, shxName, dbfName, header, content, recordBox,
+                                              mapBox, projected, fillRow);
+    }
 
 private:
     // The fields (named as the map control names them).
@@ -529,10 +558,15 @@ private:
 
     // The size of a font of `size` points at `scale` (<= 0: fixed) drawn at
     // the denominator (<= 0: the current one).
-    int scaledSize(int size, int scale, double denominator) const;
+    int scaledSize(int size, int scale, double denominator) const
+    {
+        return mapdata::scaledFontSize(size, scale, denominator > 0 ? denominator : currentDenominator());
+    }
     double currentDenominator() const { return view_.Denominator(); }
 
-    // Scale, centre, picture and control size (FScale, FCenterX ...).
+    // The layer store, and the view: scale, centre, picture and control size
+    // (FScale, FCenterX ...).
+    MapDataCore store_;
     mapdata::MapView view_;
     platform::gdi::Bitmap bitmap_;
     TDragState drag_{FMouseDown,   FZoomDown,   FMoveDown,   FDragHandle, FMouseX,     FMouseY,   FPressX,

@@ -31,10 +31,7 @@ double fittingScale(double width, double height, double pictureWidth, double pic
 
 } // namespace
 
-MapControlCore::MapControlCore()
-{
-    setEngineServices(this);
-}
+MapControlCore::MapControlCore() = default;
 
 MapControlCore::~MapControlCore() = default;
 
@@ -86,7 +83,7 @@ void MapControlCore::ResetPicture()
 
 void MapControlCore::CalcVisibleExtent()
 {
-    TMapProject &p = FProject;
+    TMapProject &p = store_.Project();
     p.MtMinX = 0;
     p.MtMinY = 0;
     p.MtMaxX = p.MtMinX;
@@ -112,10 +109,10 @@ void MapControlCore::CalcVisibleExtent()
 void MapControlCore::ZoomAll()
 {
     CalcVisibleExtent();
-    view_.CenterX = FProject.CenterX;
-    view_.CenterY = FProject.CenterY;
+    view_.CenterX = store_.Project().CenterX;
+    view_.CenterY = store_.Project().CenterY;
     ResetPicture();
-    const double s = fittingScale(FProject.MtMaxX - FProject.MtMinX, FProject.MtMaxY - FProject.MtMinY,
+    const double s = fittingScale(store_.Project().MtMaxX - store_.Project().MtMinX, store_.Project().MtMaxY - store_.Project().MtMinY,
                                   view_.PictureWidth, view_.PictureHeight);
     if (s != 0)
         view_.Scale = s;
@@ -180,12 +177,3 @@ void MapControlCore::SnapshotView()
     ZoomHistory(0);
 }
 
-int MapControlCore::scaledSize(int size, int scale, double denominator) const
-{
-    if (scale <= 0)
-        return size;
-    const double d = denominator > 0 ? denominator : currentDenominator();
-    if (d <= 0)
-        return size; // no view yet: nothing to scale by
-    return static_cast<int>(platform::roundHalfEven(static_cast<double>(size) * scale / d));
-}

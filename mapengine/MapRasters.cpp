@@ -55,13 +55,13 @@ int clampInt(std::int64_t v)
 
 bool MapControlCore::ReadRasterObject(int layer, int index, TRasterObject &record)
 {
-    if (!validLayer(layer))
+    if (!store_.validLayer(layer))
         return false;
-    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
     if (index < 0 || static_cast<size_t>(index) >= L.Objects.size())
         return false;
     // Read through the layer's kept files, as every reader of records.
-    mapdata::KeptFile *shpFile = LayerRecordFile(layer);
+    mapdata::KeptFile *shpFile = store_.LayerRecordFile(layer);
     if (!shpFile)
         return false;
     const QByteArrayView head = shpFile->head();
@@ -69,7 +69,7 @@ bool MapControlCore::ReadRasterObject(int layer, int index, TRasterObject &recor
     if (!shp::decodeFileHeader(head.data(), head.size(), header) || header.ShapeType != shp::stRaster)
         return false;
     // An edited object is read from its copy in the journal.
-    const QByteArrayView content = Record(layer, index).content();
+    const QByteArrayView content = store_.Record(layer, index).content();
     return raster::decodeRasterObject(content.data(), content.size(), record);
 }
 
@@ -84,17 +84,17 @@ void MapControlCore::WriteRasterObject(int layer, int index, const TRasterObject
 
 bool MapControlCore::AppendRasterObject(const TRasterObject &record)
 {
-    const int layer = FProject.ActiveLayer;
+    const int layer = store_.Project().ActiveLayer;
     if (!mapengine::edit::editableLayerAt(*this, layer))
         return false;
-    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
     const QByteArray content = raster::encodeRasterObject(record);
     const mapdata::Box box{record.XMin, record.YMin, record.XMax, record.YMax};
     const auto noValues = [](platform::db::Table &) {};
 
     QString shpName, shxName, dbfName;
     if (mapengine::edit::isImageLayer(L)) {
-        if (!writableLayerFiles(L.FileName, shpName, shxName, dbfName))
+        if (!store_.writableLayerFiles(L.FileName, shpName, shxName, dbfName))
             return false;
         shp::FileHeader header;
         if (!layerwrite::readLayerHeader(shpName, header) || header.ShapeType != shp::stRaster)
@@ -112,7 +112,7 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
     request.kind = platform::FileDialogRequest::Save;
     request.filter = QStringLiteral("Tolvane images (*.shp)|*.shp");
     request.defaultExt = QStringLiteral("shp");
-    request.initialDir = FWorkDir;
+    request.initialDir = store_.WorkDir();
     request.fileName = QStringLiteral("noname.shp");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty() || answer.files.first().trimmed().isEmpty())
@@ -120,7 +120,7 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
     const QString target = mapdata::layerfiles::baseName(answer.files.first().trimmed());
     if (!layerwrite::mayReplaceLayerFiles(target))
         return false;
-    const QString templateBase = platform::joinPath(FProgramDir, u"Default\\image");
+    const QString templateBase = platform::joinPath(store_.ProgramDir(), u"Default\\image");
     std::array<QString, 3> files;
     for (int k = 0; k < 3; ++k) {
         const QString from = platform::findExistingPath(templateBase + QLatin1String(TripleExts[k]));
@@ -138,7 +138,7 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
     if (!layerwrite::readLayerHeader(files[0], header) || !layerwrite::lastIndexEntry(files[1], entries, previous))
         return false;
     layerwrite::AppendedRecord written;
-    return layerwrite::appendRecord(fileOps(), FWorkDir, files, header, entries, previous, content, box, noValues,
+    return layerwrite::appendRecord(store_.fileOps(), store_.WorkDir(), files, header, entries, previous, content, box, noValues,
                                     written);
 }
 
@@ -148,7 +148,7 @@ void MapControlCore::LoadRasterSize(TRasterObject &record)
 {
     const QString name = record.ImageName;
     // A relative name lies in the work folder.
-    const QString file = existingPicture(platform::resolveIn(WorkDir(), name));
+    const QString file = existingPicture(platform::resolveIn(store_.WorkDir(), name));
     if (file.isEmpty()) {
         platform::messageDlg(QStringLiteral("Невозможно открыть изображение ") + name + QStringLiteral(" !"),
                              platform::MsgType::Warning, platform::mbOK);

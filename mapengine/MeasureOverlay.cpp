@@ -80,7 +80,7 @@ std::vector<TMapPoint> figurePoints(const TNewObject &figure)
 QString drawFigureMeasures(MapControlCore &m, Canvas &c)
 {
     // The figure the data core commits.
-    TNewObject &figure = m.NewObject();
+    TNewObject &figure = m.Store().NewObject();
     const std::vector<TMapPoint> points = figurePoints(figure);
     const TMapPoint cursor{m.Drag().CursorX, m.Drag().CursorY, 0};
     const TMapPoint press{m.Drag().PressMapX, m.Drag().PressMapY, 0};
@@ -158,7 +158,7 @@ double CaptionRotation(const QPoint &a, const QPoint &b)
 void MapControlCore::DrawMeasureSegment(QString &text)
 {
     Canvas &c = beginMeasures(*this, kBlue, R2_COPYPEN);
-    TNewObject &figure = FNewObject;
+    TNewObject &figure = store_.NewObject();
     figure.Length = 0;
     if (!figure.Points.empty()) {
         const QPoint a = MapToLogical(figure.Points.front().Point.X, figure.Points.front().Point.Y);
@@ -219,16 +219,16 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];
         TLayerStream stream;
-        OpenLayerStream(stream, e.Layer);
+        store_.OpenLayerStream(stream, e.Layer);
         if (!stream.ShpHandle)
             continue; // a layer that cannot be opened is passed over
-        ReadShapeRecord(stream, e.Layer, e.Index);
+        store_.ReadShapeRecord(stream, e.Layer, e.Index);
         const int type = stream.Header.ShapeType;
         const shp::RecordKind kind = shp::recordKindOf(type);
         const bool isText = kind == shp::RecordKind::Text;
         const int objectKind = isText ? stream.TextHead.Kind : 0;
 
-        const std::vector<TShpParts> parts = readRecordParts(stream, e.Layer, e.Index);
+        const std::vector<TShpParts> parts = store_.readRecordParts(stream, e.Layer, e.Index);
 
         const int v = e.VertexIndex;
         const bool lineLike = isText ? (objectKind == okLine || objectKind == okPolygon || objectKind == okCurve)
@@ -307,8 +307,8 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
                 }
             }
         }
-        FreeShapeRecord(stream);
-        CloseLayerStream(stream);
+        store_.FreeShapeRecord(stream);
+        store_.CloseLayerStream(stream);
     }
     PictureBitmap().releaseCanvas();
     repaintNow();

@@ -101,8 +101,8 @@ void copyStyleField(Byte opCode, const TTextRecord &from, TTextRecord &to)
 
 void MapControlCore::MoveSelection(double dX, double dY)
 {
-    const int dest = FProject.ActiveLayer;
-    if (FSelection.Entries.empty() || !validLayer(dest))
+    const int dest = store_.Project().ActiveLayer;
+    if (FSelection.Entries.empty() || !store_.validLayer(dest))
         return;
     TSelObject work;
     bool copied = false;
@@ -126,15 +126,15 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
 {
     entry.Layer = -1;
     entry.Index = -1;
-    if (!validLayer(destLayer) || !objectAt(*this, sourceLayer, index))
+    if (!store_.validLayer(destLayer) || !objectAt(*this, sourceLayer, index))
         return;
-    TMapLayer &D = FProject.Layers[static_cast<size_t>(destLayer)];
-    const TMapLayer &S = FProject.Layers[static_cast<size_t>(sourceLayer)];
+    TMapLayer &D = store_.Project().Layers[static_cast<size_t>(destLayer)];
+    const TMapLayer &S = store_.Project().Layers[static_cast<size_t>(sourceLayer)];
 
     // The object, shifted, in map coordinates.
     TShpObject shape;
     ReadObject(sourceLayer, index, shape);
-    const TTextRecord sourceHead = FTemplate; // the record's own head when the source holds texts
+    const TTextRecord sourceHead = store_.Template(); // the record's own head when the source holds texts
     std::int32_t numPoints = 0;
     for (TShpParts &part : shape.Parts)
         for (TShpPoint &p : part.Points) {
@@ -153,10 +153,10 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
     const Box mapBox = boxOf(shape);
 
     QString shpName, shxName, dbfName, srcShp, srcShx, srcDbf;
-    GetLayerFileNames(S.FileName, QString(), srcShp, srcShx, srcDbf);
+    store_.GetLayerFileNames(S.FileName, QString(), srcShp, srcShx, srcDbf);
     if (D.FileName.trimmed().isEmpty() || S.FileName.trimmed().isEmpty() ||
-        !writableLayerFiles(D.FileName, shpName, shxName, dbfName) || existingFile(srcShp).isEmpty() ||
-        existingFile(srcShx).isEmpty())
+        !store_.writableLayerFiles(D.FileName, shpName, shxName, dbfName) || store_.existingFile(srcShp).isEmpty() ||
+        store_.existingFile(srcShx).isEmpty())
         return;
     shp::FileHeader header;
     if (!layerwrite::readLayerHeader(shpName, header))
@@ -173,11 +173,11 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
     } else {
         bool sourceProjected = false;
         {
-            LayerUnits source(*this, sourceLayer);
+            LayerUnits source(store_, sourceLayer);
             sourceProjected = source.active();
         }
         rec = shape;
-        LayerUnits units(*this, destLayer);
+        LayerUnits units(store_, destLayer);
         units.convert(rec);
         // A box converted by its corners need not hold the converted points:
         // the record takes the box of its points, but for a laid-out text or
@@ -211,7 +211,7 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         const TShpPoint first = rec.Parts.front().Points.front();
         rec.Parts.assign(1, TShpParts{{first}});
         rec.ShapeType = T;
-        content = shp::encodeObjectContent(T, rec, FTemplate);
+        content = shp::encodeObjectContent(T, rec, store_.Template());
         break;
     }
     case shp::RecordKind::Poly: {
@@ -221,7 +221,7 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         if (!fits)
             return;
         rec.ShapeType = T;
-        content = shp::encodeObjectContent(T, rec, FTemplate);
+        content = shp::encodeObjectContent(T, rec, store_.Template());
         break;
     }
     case shp::RecordKind::Raster:
@@ -231,10 +231,10 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
 
     // The source row is read before the destination table opens: both may
     // be the same table.
-    const auto values = rowValues(FWorkDir, existingFile(srcDbf), index + 1);
+    const auto values = rowValues(store_.WorkDir(), store_.existingFile(srcDbf), index + 1);
     bool destProjected = false;
     {
-        LayerUnits units(*this, destLayer);
+        LayerUnits units(store_, destLayer);
         destProjected = units.active();
     }
     auto fillRow = [&](platform::db::Table &table) {
@@ -290,7 +290,7 @@ void MapControlCore::ReverseSelection()
 
 void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
 {
-    const TTextRecord style = FTemplate;
+    const TTextRecord style = store_.Template();
     for (size_t i = 0; i < FSelection.Entries.size(); ++i) {
         const TSelObject entry = FSelection.Entries[i];
         TMapLayer *L = editableLayerAt(*this, entry.Layer);
@@ -301,7 +301,7 @@ void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
         // keeps its own style but for the fields named.
         ReadObjectInLayerUnits(entry.Layer, entry.Index, *obj->Shape);
         for (Byte op : opCodes)
-            copyStyleField(op, style, FTemplate);
+            copyStyleField(op, style, store_.Template());
         TShpObject &shape = *obj->Shape;
         if (!shape.Parts.empty()) {
             const bool laidOut = isTextLayer(*L) && (shape.ShapeType == okText || shape.ShapeType == okSymbol) &&
@@ -309,14 +309,14 @@ void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
             if (laidOut) {
                 double x = shape.Parts.front().Points.front().X;
                 double y = shape.Parts.front().Points.front().Y;
-                LayerPointToMap(entry.Layer, x, y);
+                store_.LayerPointToMap(entry.Layer, x, y);
                 Box b = boxOf(shape);
                 {
-                    LayerUnits units(*this, entry.Layer);
+                    LayerUnits units(store_, entry.Layer);
                     units.convert(b); // in map units, as the layout gives it
                 }
-                LayoutTextObject(FTemplate, x, y, b.XMin, b.YMin, b.XMax, b.YMax);
-                LayerUnits units(*this, entry.Layer);
+                LayoutTextObject(store_.Template(), x, y, b.XMin, b.YMin, b.XMax, b.YMax);
+                LayerUnits units(store_, entry.Layer);
                 units.convert(b);
                 setBox(shape, b);
             } else {

@@ -33,7 +33,7 @@ struct Record {
 Record readRecord(MapControlCore &m, TLayerStream &s, const TMapLayer &L, int layer, int index)
 {
     Record r;
-    m.ReadShapeRecord(s, layer, index);
+    m.Store().ReadShapeRecord(s, layer, index);
     r.type = s.Header.ShapeType;
     const shp::RecordKind kind = shp::recordKindOf(r.type);
     switch (kind) {
@@ -75,7 +75,7 @@ Record readRecord(MapControlCore &m, TLayerStream &s, const TMapLayer &L, int la
     case shp::RecordKind::None:
         break;
     }
-    r.parts = m.readRecordParts(s, layer, index);
+    r.parts = m.Store().readRecordParts(s, layer, index);
     if (kind == shp::RecordKind::Point) {
         const std::vector<TShpPoint> &points = r.parts.front().Points;
         r.valid = !points.empty();
@@ -99,9 +99,9 @@ std::vector<int> pickingLayers(const MapControlCore &m, const std::vector<int> &
     const double scale = m.View().Scale != 0 ? MapControlCore::ScaleToDenominator(m.View().Scale) : 1;
     std::vector<int> out;
     for (int layer : order) {
-        if (layer < 0 || static_cast<size_t>(layer) >= m.Project().Layers.size())
+        if (layer < 0 || static_cast<size_t>(layer) >= m.Store().Project().Layers.size())
             continue;
-        const TMapLayer &L = m.Project().Layers[static_cast<size_t>(layer)];
+        const TMapLayer &L = m.Store().Project().Layers[static_cast<size_t>(layer)];
         if (!L.Visible || !L.Snap || L.Closed)
             continue;
         if (L.ScaleView && !(L.ScaleMin <= scale && scale <= L.ScaleMax))
@@ -134,10 +134,10 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
 
     for (int layer : pickingLayers(*this, layerOrder)) {
         TLayerStream stream;
-        OpenLayerStream(stream, layer);
+        store_.OpenLayerStream(stream, layer);
         if (!stream.ShpHandle)
             continue;
-        const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+        const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
         for (int i = static_cast<int>(L.Objects.size()) - 1; i >= 0; --i) {
             const TMapObject &obj = L.Objects[static_cast<size_t>(i)];
             if (!obj.Shown || obj.Deleted)
@@ -252,7 +252,7 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
             }
             R = TSelObject{};
         }
-        CloseLayerStream(stream);
+        store_.CloseLayerStream(stream);
     }
 
     // Two segments passing the point cross near it: a vertex there.
@@ -353,13 +353,13 @@ void MapControlCore::SelectInRectangle(Qt::KeyboardModifiers shift, double x1, d
     mapengine::StyleServices crossing;
 
     for (int layer : pickingLayers(*this, layerOrder)) {
-        const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+        const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
         QString shpName;
-        GetLayerShpName(L.FileName, QString(), shpName);
-        if (existingFile(shpName).isEmpty())
+        store_.GetLayerShpName(L.FileName, QString(), shpName);
+        if (store_.existingFile(shpName).isEmpty())
             continue;
         TLayerStream stream;
-        OpenLayerStream(stream, layer);
+        store_.OpenLayerStream(stream, layer);
         if (!stream.ShpHandle)
             continue;
         for (int i = static_cast<int>(L.Objects.size()) - 1; i >= 0; --i) {
@@ -411,7 +411,7 @@ void MapControlCore::SelectInRectangle(Qt::KeyboardModifiers shift, double x1, d
             e.YMax = rec.yMax;
             FSelection.Entries.push_back(e);
         }
-        CloseLayerStream(stream);
+        store_.CloseLayerStream(stream);
     }
     RecalcSelectionExtent();
 }

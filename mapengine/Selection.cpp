@@ -70,9 +70,9 @@ void MapControlCore::RecalcSelectionExtent()
 Byte MapControlCore::CommonSelectionKind() const
 {
     const std::vector<TSelObject> &entries = FSelection.Entries;
-    if (entries.empty() || !validLayer(entries.front().Layer))
+    if (entries.empty() || !store_.validLayer(entries.front().Layer))
         return 0;
-    if (FProject.Layers[static_cast<size_t>(entries.front().Layer)].MapType != mtTextLayer)
+    if (store_.Project().Layers[static_cast<size_t>(entries.front().Layer)].MapType != mtTextLayer)
         return 0;
     const Byte kind = entries.front().Kind;
     for (const TSelObject &e : entries)

@@ -81,18 +81,18 @@ void MapControlCore::DrawSelectionOverlay(int x, int y, int handle, int highligh
         // The font of texts and symbols, from the template the read left.
         TMapFont font;
         if (t == okText || t == okSymbol) {
-            font.FontName = FTemplate.FontName;
-            font.Size = FTemplate.FontSize;
-            font.Scale = FTemplate.TextScale;
-            font.Color = FTemplate.TextColor;
+            font.FontName = store_.Template().FontName;
+            font.Size = store_.Template().FontSize;
+            font.Scale = store_.Template().TextScale;
+            font.Color = store_.Template().TextColor;
             font.TextStyle = 0;
-            font.Center = static_cast<Byte>(FTemplate.TextAlign & 0xFF);
+            font.Center = static_cast<Byte>(store_.Template().TextAlign & 0xFF);
             font.BrushColor = static_cast<std::int32_t>(kWhite);
             font.BrushStyle = 1;
-            font.Rotate = t == okText ? FTemplate.Rotate : 0;
+            font.Rotate = t == okText ? store_.Template().Rotate : 0;
             if (t == okText && frame == 1 && handle >= 1 && handle <= 9)
                 font.Rotate = DragRotationAngle(pressX, pressY, FSelection.CenterX, FSelection.CenterY, x, y, handle,
-                                                false, FTemplate.Rotate);
+                                                false, store_.Template().Rotate);
         }
         const bool resizing = frame == 0 && handle >= 1 && handle <= 8 && !(t == okText && InformPanel);
 
@@ -123,9 +123,9 @@ void MapControlCore::DrawSelectionOverlay(int x, int y, int handle, int highligh
                             f.Size = nint(d1 * f.Size / d0);
                     }
                     if (t == okText)
-                        DrawRotatedText(c, q.x(), q.y(), 0, f, FTemplate.Text);
+                        DrawRotatedText(c, q.x(), q.y(), 0, f, store_.Template().Text);
                     else
-                        DrawFontText(c, q.x(), q.y(), ScaleToDenominator(view_.Scale), f, QString(FTemplate.Symbol));
+                        DrawFontText(c, q.x(), q.y(), ScaleToDenominator(view_.Scale), f, QString(store_.Template().Symbol));
                     shifted.push_back(q);
                     break;
                 }
@@ -297,11 +297,11 @@ void MapControlCore::DrawMovingLabels(int, int, Qt::KeyboardModifiers shift, boo
         if (!ReadLabelRecord(entry.RecordNumber, label) || label.ObjectNumber <= 0)
             continue;
         TMapFont font;
-        const bool known = validLayer(label.LayerIndex) && label.LabelIndex >= 0 &&
+        const bool known = store_.validLayer(label.LayerIndex) && label.LabelIndex >= 0 &&
                            static_cast<size_t>(label.LabelIndex) <
-                               FProject.Layers[static_cast<size_t>(label.LayerIndex)].Labels.size();
+                               store_.Project().Layers[static_cast<size_t>(label.LayerIndex)].Labels.size();
         if (known) {
-            font = FProject.Layers[static_cast<size_t>(label.LayerIndex)]
+            font = store_.Project().Layers[static_cast<size_t>(label.LayerIndex)]
                        .Labels[static_cast<size_t>(label.LabelIndex)]
                        .Font;
         } else {
@@ -364,7 +364,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
             const bool textLike = t == okSymbol || t == okText;
             std::vector<TShpParts> onMap = shape.Parts;
             {
-                LayerUnits units(*this, e.Layer);
+                LayerUnits units(store_, e.Layer);
                 for (TShpParts &part : onMap)
                     for (TShpPoint &p : part.Points)
                         units.convert(p.X, p.Y);
@@ -382,10 +382,10 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
                     const double d0 = std::hypot(ax - pressX, ay - pressY);
                     const double d1 = std::hypot(ax - x, ay - y);
                     if (d0 != 0)
-                        FTemplate.FontSize = nint(d1 * FTemplate.FontSize / d0);
+                        store_.Template().FontSize = nint(d1 * store_.Template().FontSize / d0);
                 }
             } else if (!(frame == 1 && t == okText)) {
-                LayerUnits units(*this, e.Layer);
+                LayerUnits units(store_, e.Layer);
                 for (size_t j = 0; j < onMap.size(); ++j) {
                     for (size_t k = 0; k < onMap[j].Points.size(); ++k) {
                         const TShpPoint &p = onMap[j].Points[k];
@@ -404,16 +404,16 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
 
             if (textLike) {
                 if (frame == 1 && t == okText)
-                    FTemplate.Rotate = nint(DragRotationAngle(pressX, pressY, FSelection.CenterX, FSelection.CenterY,
-                                                              x, y, handle, false, FTemplate.Rotate));
+                    store_.Template().Rotate = nint(DragRotationAngle(pressX, pressY, FSelection.CenterX, FSelection.CenterY,
+                                                              x, y, handle, false, store_.Template().Rotate));
                 if (!shape.Parts.front().Points.empty()) {
                     // The laid-out text at its (new) anchor.
                     double ax = shape.Parts.front().Points.front().X, ay = shape.Parts.front().Points.front().Y;
-                    LayerPointToMap(e.Layer, ax, ay);
+                    store_.LayerPointToMap(e.Layer, ax, ay);
                     mapBox = Box{};
-                    LayoutTextObject(FTemplate, ax, ay, mapBox.XMin, mapBox.YMin, mapBox.XMax, mapBox.YMax);
+                    LayoutTextObject(store_.Template(), ax, ay, mapBox.XMin, mapBox.YMin, mapBox.XMax, mapBox.YMax);
                     Box stored = mapBox;
-                    LayerUnits units(*this, e.Layer);
+                    LayerUnits units(store_, e.Layer);
                     units.convert(stored);
                     setBox(shape, stored);
                 }

@@ -66,7 +66,7 @@ void MapControlCore::InsertVertex(int layer, int object, int position, double x,
     if (!L || !obj)
         return;
     ReadObjectInLayerUnits(layer, object, *obj->Shape);
-    MapPointToLayer(layer, x, y);
+    store_.MapPointToLayer(layer, x, y);
     size_t part = 0, place = 0;
     if (findVertex(*obj->Shape, position, part, place)) {
         std::vector<TShpPoint> &points = obj->Shape->Parts[part].Points;
@@ -113,7 +113,7 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
         if (!(shift & Qt::AltModifier)) {
             ReadObjectInLayerUnits(entry.Layer, entry.Index, *obj->Shape);
             TShpObject &shape = *obj->Shape;
-            MapPointToLayer(entry.Layer, x, y);
+            store_.MapPointToLayer(entry.Layer, x, y);
             bool setPivot = false;
             if (!shape.Parts.empty()) {
                 std::vector<TShpPoint> &first = shape.Parts.front().Points;
@@ -151,7 +151,7 @@ bool MapControlCore::MoveVertex(const TMapPoint &point, Qt::KeyboardModifiers sh
             // A new vertex after the dragged one, which stays.
             ReadObjectInLayerUnits(entry.Layer, entry.Index, *obj->Shape);
             TShpObject &shape = *obj->Shape;
-            MapPointToLayer(entry.Layer, x, y);
+            store_.MapPointToLayer(entry.Layer, x, y);
             size_t part = 0, place = 0;
             if (findVertex(shape, v, part, place)) {
                 std::vector<TShpPoint> &points = shape.Parts[part].Points;
@@ -178,11 +178,11 @@ void MapControlCore::AppendTrackPoint(int layer, int object, const QString &trac
     TMapObject *obj = objectAt(*this, layer, object);
     // Tracking extends its tracks whether the layer is open to edits or not;
     // a layer opened read-only is never written.
-    if (!obj || !LayerWritable(layer))
+    if (!obj || !store_.LayerWritable(layer))
         return;
     ReadObjectInLayerUnits(layer, object, *obj->Shape);
     TShpObject &shape = *obj->Shape;
-    MapPointToLayer(layer, x, y);
+    store_.MapPointToLayer(layer, x, y);
     if (shape.Parts.empty())
         shape.Parts.emplace_back();
     std::vector<TShpPoint> &track = shape.Parts.back().Points;

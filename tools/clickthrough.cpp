@@ -353,8 +353,8 @@ void useToolBars(Counts &counts, TTolvane &w)
 std::vector<std::vector<TSelObject>> selections(TMapVyk &map, bool firstOnly)
 {
     std::vector<std::vector<TSelObject>> all{{}};
-    for (int l = 0; l < static_cast<int>(map.Project().Layers.size()); ++l) {
-        const TMapLayer &L = map.Project().Layers[static_cast<size_t>(l)];
+    for (int l = 0; l < static_cast<int>(map.Store().Project().Layers.size()); ++l) {
+        const TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(l)];
         std::vector<TSelObject> whole;
         for (int i = 0; i < static_cast<int>(L.Objects.size()); ++i) {
             TSelObject e;
@@ -451,7 +451,7 @@ int main(int argc, char **argv)
     TTolvane &w = *frame->MapWindow();
     if (!w.FirstActivationDone())
         w.FormActivate();
-    if (w.MapImage->Project().Layers.empty()) {
+    if (w.MapImage->Store().Project().Layers.empty()) {
         std::fprintf(stderr, "clickthrough: the demo project did not open\n");
         return 2;
     }
@@ -489,7 +489,7 @@ int main(int argc, char **argv)
                 for (const TSelObject &e : selection) {
                     if (!w.ValidLayer(e.Layer))
                         continue;
-                    const auto &objects = w.MapImage->Project().Layers[static_cast<size_t>(e.Layer)].Objects;
+                    const auto &objects = w.MapImage->Store().Project().Layers[static_cast<size_t>(e.Layer)].Objects;
                     if (static_cast<size_t>(e.Index) < objects.size() && !objects[static_cast<size_t>(e.Index)].Deleted)
                         w.MapImage->Selection().Entries.push_back(e);
                 }
@@ -527,10 +527,10 @@ int main(int argc, char **argv)
     // the figures' tool bar (its text layer holds no figures) and, with the
     // text layer made active, the labels of the pick menu.
     reopen();
-    for (int l = 0; l < static_cast<int>(w.MapImage->Project().Layers.size()); ++l) {
-        if (w.MapImage->Project().Layers[static_cast<size_t>(l)].MapType != mtTextLayer)
+    for (int l = 0; l < static_cast<int>(w.MapImage->Store().Project().Layers.size()); ++l) {
+        if (w.MapImage->Store().Project().Layers[static_cast<size_t>(l)].MapType != mtTextLayer)
             continue;
-        w.MapImage->Project().ActiveLayer = l;
+        w.MapImage->Store().Project().ActiveLayer = l;
         w.ShowActiveLayerRow(l);
         break;
     }

@@ -156,10 +156,10 @@ int render(const Options &o)
     const platform::ScopedService<platform::gdi::ScreenMetrics> screen(platform::gdi::DeviceMetrics{1920, 1080, 508, 286, 96, 96});
 
     MapControlCore map;
-    map.SetProgramDir(programDir);
+    map.Store().SetProgramDir(programDir);
     // Drawing changes nothing of the project: no save is put right, no
     // snapshot taken or deleted.
-    map.setReadOnlyFiles(true);
+    map.Store().setReadOnlyFiles(true);
     mapengine::HeadlessProject project(map);
     if (!project.Read(o.project)) {
         std::fprintf(stderr, "Не найден файл проекта %s\n", qPrintable(o.project));

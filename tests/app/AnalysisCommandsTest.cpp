@@ -176,7 +176,7 @@ TEST_F(AnalysisCommands, SavingTheSelectionMakesALayerOfTheSelectedObjectsAndRow
                   QStringLiteral("Все форматы (*.shp)|*.shp|Слой ArcView (*.shp)|*.shp"));
     }
     // The new layer is open, with the two squares.
-    ASSERT_EQ(map().Project().Layers.size(), 2u);
+    ASSERT_EQ(map().Store().Project().Layers.size(), 2u);
     EXPECT_EQ(w().ShownLayerIndex(), 1);
     EXPECT_EQ(layer(1).Objects.size(), 2u);
     EXPECT_EQ(read(1, 1).XMin, 1040);
@@ -218,7 +218,7 @@ TEST_F(AnalysisCommands, SavingOverExistingFilesAnsweredNoWritesNothing)
     }
     EXPECT_EQ(readFile(existing), QByteArray("keep"));
     EXPECT_FALSE(QFile::exists(QDir(work_).filePath(QStringLiteral("old.dbf"))));
-    EXPECT_EQ(map().Project().Layers.size(), 1u);
+    EXPECT_EQ(map().Store().Project().Layers.size(), 1u);
 
     // An open layer of the project is never written over.
     {
@@ -382,8 +382,8 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
     // The one segment of the line, labelled with its length to one decimal.
     ASSERT_EQ(layer(texts).Objects.size(), 2u);
     read(texts, 1);
-    EXPECT_EQ(map().Template().Kind, okText);
-    EXPECT_EQ(map().Template().Text.trimmed(), QStringLiteral("100,0").replace(u',', platform::decimalSeparator()));
+    EXPECT_EQ(map().Store().Template().Kind, okText);
+    EXPECT_EQ(map().Store().Template().Text.trimmed(), QStringLiteral("100,0").replace(u',', platform::decimalSeparator()));
 
     // An attribute field name goes to the host product: nothing is added.
     const size_t count = layer(texts).Objects.size();

@@ -174,7 +174,7 @@ protected:
     }
     void makeCurrent(int i)
     {
-        map().Project().ActiveLayer = i;
+        map().Store().Project().ActiveLayer = i;
         w().ShowActiveLayerRow(i);
     }
     // The layer's editable switch, shown in its rows.
@@ -182,7 +182,7 @@ protected:
     {
         layer(i).Edited = on;
         w().RefreshLayerRow(i);
-        w().ShowActiveLayerRow(map().Project().ActiveLayer);
+        w().ShowActiveLayerRow(map().Store().Project().ActiveLayer);
     }
     void select(int layerIndex, int object, Byte kind = 0)
     {

@@ -380,7 +380,7 @@ TEST_F(GpsTrackingTest, LayersThatTakeNoPartAreLeftAlone)
          false},
         {"no table",
          [](TTolvane &w, TMapLayer &) {
-             QFile::remove(w.MapImage->LayerTableName(static_cast<int>(w.MapImage->Project().Layers.size()) - 1));
+             QFile::remove(w.MapImage->Store().LayerTableName(static_cast<int>(w.MapImage->Store().Project().Layers.size()) - 1));
          },
          true},
     };

@@ -52,7 +52,7 @@ TEST_F(HeadlessRenderTest, TheDemoDrawnWithoutAWindowIsWhatTheWindowAndTheScreen
     QImage alone;
     {
         MapControlCore core;
-        core.SetProgramDir(map().ProgramDir());
+        core.Store().SetProgramDir(map().Store().ProgramDir());
         mapengine::HeadlessProject project(core);
         ASSERT_TRUE(project.Read(copy));
         core.SetClientSize(kWidth, kHeight);
@@ -135,7 +135,7 @@ TEST_F(HeadlessRenderTest, APointLayerOfAnotherProgramIsDrawnInItsPointStyle)
                    + QByteArray(keys).replace("\n", "\r\n") + "   PointStyle=1\r\n   Visible=True\r\n}\r\n");
         file.close();
         ASSERT_TRUE(w().ReadProject(project));
-        ASSERT_EQ(map().Project().Layers.size(), 1u);
+        ASSERT_EQ(map().Store().Project().Layers.size(), 1u);
         map().SetClientSize(400, 300);
         map().ResetPicture();
         map().SetScale(TMapVyk::DenominatorToScale(1000));

@@ -116,8 +116,8 @@ TEST_F(FillSampleTest, OnlyAFillPatternOfTheLibraryIsDrawn)
     const Case cases[] = {{0, false}, {-1, false}, {10, false}, {11, false}, {4, false}, {3, true}};
     for (const Case &c : cases) {
         r.calls.clear();
-        w.MapImage->Template().BrushStyle = c.brushStyle;
-        w.MapImage->Template().BrushColor = 0x123456;
+        w.MapImage->Store().Template().BrushStyle = c.brushStyle;
+        w.MapImage->Store().Template().BrushColor = 0x123456;
         DrawFillSample(w, 24, 20);
         ASSERT_EQ(r.calls.size(), c.drawn ? 1u : 0u) << c.brushStyle;
         EXPECT_FALSE(w.imgTypeFill->pixmap().isNull());

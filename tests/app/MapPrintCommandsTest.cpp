@@ -111,7 +111,7 @@ protected:
         w().FMapPrint.reset();
         CommandTest::TearDown();
     }
-    QString programFile(const QString &name) { return QDir(map().ProgramDir()).filePath(name); }
+    QString programFile(const QString &name) { return QDir(map().Store().ProgramDir()).filePath(name); }
     // One line of 100 m across the middle of the view, at 1:1000.
     void lineAtThousand()
     {
@@ -133,7 +133,7 @@ protected:
     {
         std::vector<std::pair<double, double>> rows;
         platform::db::Table t;
-        t.setDatabaseName(map().ProgramDir());
+        t.setDatabaseName(map().Store().ProgramDir());
         t.setTableName(QStringLiteral("Tolvane.Db"));
         t.open();
         EXPECT_EQ(t.fieldDefs().size(), 11u);

@@ -56,7 +56,7 @@ public:
 
 class MapReportCommands : public CommandTest {
 protected:
-    QString programFile(const QString &name) { return QDir(map().ProgramDir()).filePath(name); }
+    QString programFile(const QString &name) { return QDir(map().Store().ProgramDir()).filePath(name); }
     void writeTemplate(const QString &name)
     {
         QDir().mkpath(programFile(QStringLiteral("Reports")));
@@ -65,7 +65,7 @@ protected:
     // The full name a command uses for a template of the "Reports" folder.
     QString templateName(const QString &name)
     {
-        return map().ProgramDir() + QStringLiteral("/Reports/") + name;
+        return map().Store().ProgramDir() + QStringLiteral("/Reports/") + name;
     }
     RecordingReports reports{services_};
 };
@@ -98,7 +98,7 @@ TEST_F(MapReportCommands, CoordinateListOfASquareAndASquareWithAHole)
     EXPECT_EQ(reports.Variables[QStringLiteral("YMax")].toDouble(), 210);
 
     platform::db::Table table;
-    table.setDatabaseName(map().ProgramDir());
+    table.setDatabaseName(map().Store().ProgramDir());
     table.setTableName(QStringLiteral("points.db"));
     table.open();
     EXPECT_EQ(table.recordCount(), 15);
@@ -204,7 +204,7 @@ TEST_F(MapReportCommands, OpenAndExportGoBackToTheWorkFolder)
     w().N130Click();
     EXPECT_EQ(reports.shown, 1);
     EXPECT_EQ(answers.fileRequests()[0].filter, QStringLiteral("Открытие отчёта (*.frf)|*.frf"));
-    EXPECT_EQ(answers.fileRequests()[0].initialDir, map().ProgramDir() + QStringLiteral("/Reports"));
+    EXPECT_EQ(answers.fileRequests()[0].initialDir, map().Store().ProgramDir() + QStringLiteral("/Reports"));
     EXPECT_EQ(QDir::currentPath(), QDir(elsewhere).canonicalPath()); // nothing reads it: left as it was
 
     QDir::setCurrent(elsewhere);

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
-        map().SetProgramDir(
+        map().Store().SetProgramDir(
             testsupport::copyProgramFiles(dir_.file(QStringLiteral("program")), {"Default", "Reports"}));
         reports::resetRegistries(lib);
         reports::RegisterStandardFunctionLibraries(lib);
@@ -132,11 +132,11 @@ TEST_F(MapReportTemplates, PlanShowsTheMapAtItsScale)
 TEST_F(MapReportTemplates, DrawingAndSheetDrawTheirOwnPictures)
 {
     viewLineAt1000();
-    QFile::remove(QDir(map().ProgramDir()).filePath(QStringLiteral("map.wmf")));
+    QFile::remove(QDir(map().Store().ProgramDir()).filePath(QStringLiteral("map.wmf")));
     w().N124Click();
     QImage page = firstPage(QStringLiteral("Чертёж"));
     ASSERT_FALSE(page.isNull());
-    EXPECT_TRUE(QFile::exists(QDir(map().ProgramDir()).filePath(QStringLiteral("map.wmf"))));
+    EXPECT_TRUE(QFile::exists(QDir(map().Store().ProgramDir()).filePath(QStringLiteral("map.wmf"))));
     int longest = 0;
     for (int y = 0; y < page.height() / 2 + 40; ++y)
         longest = std::max(longest, darkSpan(page, y));
@@ -248,7 +248,7 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
         GTEST_SKIP() << "pdftoppm is not installed: the printed sheets are not checked";
     ASSERT_TRUE(w().ReadProject(testsupport::copyDemoProject(folder(QStringLiteral("demo")))));
     map().ResetPicture();
-    const int parcels = map().Project().ActiveLayer;
+    const int parcels = map().Store().Project().ActiveLayer;
     // The sheet's grid picture (160 m square at 1:1000) moves its upper left
     // corner down to whole hundreds of metres: the view's corner lies just
     // past them, so that the line stays inside that picture too.
@@ -262,7 +262,7 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
     // Its row moved to the top, as the user drags it: it is drawn last.
     QTreeWidget *rows = w().ListLayers;
     rows->insertTopLevelItem(0, rows->takeTopLevelItem(rows->topLevelItemCount() - 1));
-    TMapLayer &line = layer(static_cast<int>(map().Project().Layers.size()) - 1);
+    TMapLayer &line = layer(static_cast<int>(map().Store().Project().Layers.size()) - 1);
     line.PenColor = 0xFF00FF;
     line.PenWidth = 0.5;
     map().SetCentreX(cx);

@@ -73,9 +73,9 @@ protected:
         work_ = dir_.file(QStringLiteral("work"));
         QDir().mkpath(work_);
         window_ = new TTolvane(services_);
-        map().SetWorkDir(work_);
+        map().Store().SetWorkDir(work_);
         // A program folder of the test's own, with the layer templates.
-        map().SetProgramDir(testsupport::copyProgramFiles(dir_.file(QStringLiteral("tolvane")), {"Default"}));
+        map().Store().SetProgramDir(testsupport::copyProgramFiles(dir_.file(QStringLiteral("tolvane")), {"Default"}));
     }
     void TearDown() override
     {
@@ -87,7 +87,7 @@ protected:
 
     TTolvane &w() { return *window_; }
     TMapVyk &map() { return *window_->MapImage; }
-    TMapLayer &layer(int i) { return map().Project().Layers[static_cast<size_t>(i)]; }
+    TMapLayer &layer(int i) { return map().Store().Project().Layers[static_cast<size_t>(i)]; }
     // A folder of the test's temporary folder, made when missing.
     QString folder(const QString &name)
     {
@@ -99,7 +99,7 @@ protected:
     int openLayer(const QString &name)
     {
         EXPECT_TRUE(w().OpenLayer(QDir(work_).filePath(name), -1, true)) << name.toStdString();
-        return static_cast<int>(map().Project().Layers.size()) - 1;
+        return static_cast<int>(map().Store().Project().Layers.size()) - 1;
     }
     // Forgets the stored views, so that the next redraw is seen in the
     // history (every redraw stores its view there).

@@ -44,7 +44,7 @@ TEST_F(MapWindowTest, CreationDefaults)
     EXPECT_EQ(w.FProjector->Params,
               (QStringList{"proj=tmerc", "ellps=krass", "units=m", "lon_0=33d0E", "lat_0=0d0N", "k=1", "x_0=6500000",
                            "y_0=0"}));
-    const TTextRecord &t = w.MapImage->Template();
+    const TTextRecord &t = w.MapImage->Store().Template();
     EXPECT_EQ(t.FontName, QStringLiteral("Arial Cyr"));
     EXPECT_EQ(t.FontSize, 10);
     EXPECT_EQ(t.FontStyle, 0);
@@ -58,19 +58,19 @@ TEST_F(MapWindowTest, CreationDefaults)
     EXPECT_EQ(t.Reserved307, 0);
     EXPECT_EQ(t.Reserved311, 0);
     // Layers are projected through the projection library.
-    w.MapImage->Project().Layers.resize(1);
-    w.MapImage->Project().Layers[0].VykProject = true;
-    w.MapImage->Project().Layers[0].StrProject = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=33 +x_0=6500000");
-    EXPECT_TRUE(w.MapImage->InitLayerProjection(0));
-    w.MapImage->FreeLayerProjection();
-    w.MapImage->Project().Layers.clear();
-    EXPECT_EQ(w.MapImage->BlockSize(), 100);
-    EXPECT_EQ(w.MapImage->JournalPos(), 0);
-    EXPECT_EQ(w.MapImage->JournalCount(), 0);
+    w.MapImage->Store().Project().Layers.resize(1);
+    w.MapImage->Store().Project().Layers[0].VykProject = true;
+    w.MapImage->Store().Project().Layers[0].StrProject = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=33 +x_0=6500000");
+    EXPECT_TRUE(w.MapImage->Store().InitLayerProjection(0));
+    w.MapImage->Store().FreeLayerProjection();
+    w.MapImage->Store().Project().Layers.clear();
+    EXPECT_EQ(w.MapImage->Store().BlockSize(), 100);
+    EXPECT_EQ(w.MapImage->Store().JournalPos(), 0);
+    EXPECT_EQ(w.MapImage->Store().JournalCount(), 0);
     EXPECT_FALSE(w.MapImage->Settings().Caching);
     EXPECT_TRUE(w.MapImage->Settings().Compatibility);
     EXPECT_EQ(w.MapImage->Settings().RegistryKey, QStringLiteral("Tolvane 2"));
-    EXPECT_TRUE(w.MapImage->ProjectFile().isEmpty());
+    EXPECT_TRUE(w.MapImage->Store().ProjectFile().isEmpty());
     EXPECT_TRUE(w.windowTitle().isEmpty());
     EXPECT_EQ(w.FResizeCount, 0);
     EXPECT_EQ(w.ControlBar->height(), 82);
@@ -114,7 +114,7 @@ TEST_F(MapWindowTest, WorkFolderAndWheelFromTheSettings)
         if (c.typeWheel)
             setProductValue(QStringLiteral("TypeWheel"), QString::fromUtf8(c.typeWheel));
         TTolvane w(services_);
-        EXPECT_EQ(w.MapImage->WorkDir(), c.workDir) << c.tempDir;
+        EXPECT_EQ(w.MapImage->Store().WorkDir(), c.workDir) << c.tempDir;
         EXPECT_EQ(w.MapImage->Settings().WheelReversed, c.reversed) << c.typeWheel;
     }
 }
@@ -163,8 +163,8 @@ TEST_F(MapWindowTest, EditCommandsEnablingWhenTheMenuChanges)
          true, true},
     };
     for (const Case &c : cases) {
-        w.MapImage->Project().Layers = c.layers;
-        w.MapImage->Project().ActiveLayer = c.active;
+        w.MapImage->Store().Project().Layers = c.layers;
+        w.MapImage->Store().Project().ActiveLayer = c.active;
         w.MapImage->Selection().Entries = c.selection;
         w.PBPick->setChecked(c.pick);
         w.PBZoom->setChecked(!c.pick);
@@ -185,8 +185,8 @@ TEST_F(MapWindowTest, EditCommandsEnablingWhenTheMenuChanges)
 TEST_F(MapWindowTest, MenuOpeningRecomputesTheEnablingAndSelectionChangesDoNot)
 {
     TTolvane &w = mapWindow();
-    w.MapImage->Project().Layers.resize(1);
-    w.MapImage->Project().Layers[0].MapType = 1;
+    w.MapImage->Store().Project().Layers.resize(1);
+    w.MapImage->Store().Project().Layers[0].MapType = 1;
     w.MainMenu1Change();
     EXPECT_FALSE(w.nSatistic->isEnabled());
     w.MapImage->Selection().Entries.resize(1);
@@ -198,7 +198,7 @@ TEST_F(MapWindowTest, MenuOpeningRecomputesTheEnablingAndSelectionChangesDoNot)
 TEST_F(MapWindowTest, TheFirstFiveResizesChangeNothing)
 {
     TTolvane &w = mapWindow();
-    w.MapImage->Project().Layers.resize(1);
+    w.MapImage->Store().Project().Layers.resize(1);
     w.MapImage->SetScale(200);
     w.MapImage->SetCentreX(5400000);
     w.MapImage->SetCentreY(1300000);
@@ -209,7 +209,7 @@ TEST_F(MapWindowTest, TheFirstFiveResizesChangeNothing)
         EXPECT_EQ(w.MapImage->View().CenterX, 5400000);
     }
     // Without a layer nothing changes however often the window is resized.
-    w.MapImage->Project().Layers.clear();
+    w.MapImage->Store().Project().Layers.clear();
     for (int i = 0; i < 3; ++i)
         w.FormResize();
     EXPECT_EQ(w.MapImage->View().Scale, 200);
@@ -226,7 +226,7 @@ TEST_F(MapWindowTest, FirstActivationWithAMissingLastProjectShowsTheWelcomeOnce)
     w.FormActivate();
     EXPECT_TRUE(w.FirstActivationDone());
     EXPECT_TRUE(welcome->isVisible());
-    EXPECT_TRUE(w.MapImage->ProjectFile().isEmpty());
+    EXPECT_TRUE(w.MapImage->Store().ProjectFile().isEmpty());
     welcome->hide();
     w.FormActivate();
     EXPECT_FALSE(welcome->isVisible());
@@ -266,7 +266,7 @@ TEST_F(MapWindowTest, ShowingLoadsTheCursorsThatExistAndHidesTheCadastralMenus)
     dir_.write(QStringLiteral("cur/ZoomIn.cur"), cursorFile(10, 12));   // case differs from the name asked for
     dir_.write(QStringLiteral("cur/pick.cur"), QByteArray("not a cursor"));
     TTolvane &w = mapWindow();
-    w.MapImage->SetProgramDir(dir_.path());
+    w.MapImage->Store().SetProgramDir(dir_.path());
     w.FormShow();
     EXPECT_EQ(mapengine::screenCursor(10).shape(), Qt::BitmapCursor);
     EXPECT_EQ(mapengine::screenCursor(10).hotSpot(), QPoint(10, 12));

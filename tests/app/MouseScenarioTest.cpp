@@ -261,7 +261,7 @@ protected:
         start.MdiArea->setActiveSubWindow(frame().MapWindow());
         frame().MapWindow()->showMaximized();
         QApplication::processEvents();
-        ASSERT_EQ(map().Project().Layers.size(), 3u);
+        ASSERT_EQ(map().Store().Project().Layers.size(), 3u);
         ASSERT_EQ(w().ShownLayerIndex(), 1);
         ASSERT_DOUBLE_EQ(map().View().UnitsPerPixelX, 25);
         ASSERT_DOUBLE_EQ(TMapVyk::ScaleToDenominator(map().View().Scale), 2000);
@@ -336,7 +336,7 @@ protected:
     // Makes a layer the current one, as a click on its row does.
     void makeCurrent(int layer)
     {
-        map().Project().ActiveLayer = layer;
+        map().Store().Project().ActiveLayer = layer;
         w().ShowActiveLayerRow(layer);
         w().UpdateToolButtons();
     }
@@ -372,7 +372,7 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     EXPECT_FALSE(w().NDelPoint->isEnabled());
 
     // The new record: one closed ring, the snapped vertex exactly E.
-    const TMapLayer &L = map().Project().Layers[1];
+    const TMapLayer &L = map().Store().Project().Layers[1];
     ASSERT_EQ(L.Objects.size(), 3u);
     int parts = 0;
     const std::vector<QPointF> ring = recordPoints(plots_, 3, &parts);
@@ -412,21 +412,21 @@ TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayer
     tool(w().pbDraw);
     doubleClick(px({1005, 4980}));
     EXPECT_FALSE(map().Drag().Drawing);
-    ASSERT_EQ(map().Project().Layers[1].Objects.size(), 3u);
+    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
     EXPECT_EQ(recordPoints(plots_, 3).size(), 1u);
 
     // On a layer that is not editable the figure ends with no commit.
-    map().Project().Layers[1].Edited = false;
+    map().Store().Project().Layers[1].Edited = false;
     click(px({1005, 4980}));
     click(px({1060, 4980}));
     doubleClick(px({1060, 5000}));
     EXPECT_FALSE(map().Drag().Drawing);
-    EXPECT_EQ(map().Project().Layers[1].Objects.size(), 3u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
 }
 
 TEST_F(MouseScenarioTest, PickingDraggingUndoAndCopying)
 {
-    const int journal = map().JournalPos();
+    const int journal = map().Store().JournalPos();
     tool(w().PBPick);
     // Off the handles of both frames of plot 1 (30 m, 60 pixels across).
     const QPoint inside = px({1020, 4966});
@@ -448,17 +448,17 @@ TEST_F(MouseScenarioTest, PickingDraggingUndoAndCopying)
     EXPECT_DOUBLE_EQ(moved.Parts[0].Points[0].X, 1015);
     EXPECT_DOUBLE_EQ(moved.Parts[0].Points[2].X, 1045);
     EXPECT_DOUBLE_EQ(moved.Parts[0].Points[0].Y, 4945);
-    EXPECT_EQ(map().JournalPos(), journal + 1);
+    EXPECT_EQ(map().Store().JournalPos(), journal + 1);
     EXPECT_TRUE(w().tbUndo->isEnabled());
     // The undo command: the journal steps back and the map is redrawn.
-    map().UndoEdit();
+    map().Store().UndoEdit();
     w().RedrawMap();
     map().ReadObject(1, 0, moved);
     EXPECT_DOUBLE_EQ(moved.Parts[0].Points[0].X, 1005);
 
     // With Ctrl the drag copies the object into the current layer.
     drag(inside, inside + QPoint(0, 20), Qt::LeftButton, Qt::ControlModifier);
-    ASSERT_EQ(map().Project().Layers[1].Objects.size(), 3u);
+    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
     TShpObject original, copy;
     map().ReadObject(1, 0, original);
     map().ReadObject(1, 2, copy);
@@ -505,7 +505,7 @@ TEST_F(MouseScenarioTest, TheLabelToolDragsALabelIntoTheShlFile)
 {
     // A label of plot 2 (object number 2, definition "ID") with its box
     // around its anchor, and one of plot 1 beside it.
-    TMapLayer &L = map().Project().Layers[1];
+    TMapLayer &L = map().Store().Project().Layers[1];
     L.Labels.resize(1);
     L.Labels[0].FieldName = QStringLiteral("ID");
     const QPoint anchor = px({1055, 4960}), other = px({1020, 4960});
@@ -635,7 +635,7 @@ TEST_F(MouseScenarioTest, ADoubleClickOnAnImageOfTheCurrentLayerRegistersIt)
 {
     ToolDialogs dialogs;
     QScopedValueRollback<dialogs::DialogSeams *> seams(services_.Dialogs, &dialogs);
-    TMapLayer &plots = map().Project().Layers[1];
+    TMapLayer &plots = map().Store().Project().Layers[1];
     tool(w().PBPick);
     const QPoint inside = px({1020, 4966});
     // Not an image layer: nothing.
@@ -703,12 +703,12 @@ TEST_F(MouseScenarioTest, AnOvalEndsOnTheReleaseOfItsSecondClick)
     const QPoint p1 = px({1010, 4985}), p2 = px({1040, 5000});
     click(p1);
     ASSERT_TRUE(map().Drag().Drawing);
-    EXPECT_EQ(map().NewObject().Kind, 7);
+    EXPECT_EQ(map().Store().NewObject().Kind, 7);
     // The second click is the first half of a double click: the release
     // commits, and the double click finds no figure.
     doubleClick(p2);
     EXPECT_FALSE(map().Drag().Drawing);
-    ASSERT_EQ(map().Project().Layers[1].Objects.size(), 3u);
+    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
     const std::vector<QPointF> ring = recordPoints(plots_, 3);
     ASSERT_GE(ring.size(), 2u);
     EXPECT_EQ(ring[0], at(p1));
@@ -730,9 +730,9 @@ TEST_F(MouseScenarioTest, TheFiguresOwnPointsWinAndTheRulerStoresNothing)
     move(c1 + QPoint(5, -4));
     EXPECT_EQ(w().FToolCursor, crPolygonMove);
     click(c1 + QPoint(5, -4));
-    ASSERT_EQ(map().NewObject().Points.size(), 4u);
-    EXPECT_EQ(map().NewObject().Points[3].Point.X, at(c1).x());
-    EXPECT_EQ(map().NewObject().Points[3].Point.Y, at(c1).y());
+    ASSERT_EQ(map().Store().NewObject().Points.size(), 4u);
+    EXPECT_EQ(map().Store().NewObject().Points[3].Point.X, at(c1).x());
+    EXPECT_EQ(map().Store().NewObject().Points[3].Point.Y, at(c1).y());
     // Another tool leaves the figure; the draw tool, brought back through
     // the menu of drawing kinds, carries it on.
     tool(w().PBZoom);
@@ -741,7 +741,7 @@ TEST_F(MouseScenarioTest, TheFiguresOwnPointsWinAndTheRulerStoresNothing)
     ASSERT_TRUE(w().pbDraw->isChecked());
     move(QPoint(5, 5));
     doubleClick(px({1020, 5005}));
-    EXPECT_EQ(map().Project().Layers[1].Objects.size(), 3u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
     EXPECT_EQ(recordPoints(plots_, 3).size(), 6u);
 
     // The ruler measures where the user clicks, E included, and stores nothing.
@@ -749,14 +749,14 @@ TEST_F(MouseScenarioTest, TheFiguresOwnPointsWinAndTheRulerStoresNothing)
     click(px(E) + QPoint(2, 2));
     click(px({1040, 4990}));
     ASSERT_TRUE(map().Drag().Drawing);
-    ASSERT_EQ(map().NewObject().Points.size(), 2u);
-    EXPECT_NE(map().NewObject().Points[0].Point.X, E.x());
+    ASSERT_EQ(map().Store().NewObject().Points.size(), 2u);
+    EXPECT_NE(map().Store().NewObject().Points[0].Point.X, E.x());
     EXPECT_TRUE(w().NDelPoint->isEnabled());
     doubleClick(px({1050, 4990}));
     EXPECT_FALSE(map().Drag().Drawing);
-    EXPECT_TRUE(map().NewObject().Points.empty());
+    EXPECT_TRUE(map().Store().NewObject().Points.empty());
     EXPECT_FALSE(w().NDelPoint->isEnabled());
-    EXPECT_EQ(map().Project().Layers[1].Objects.size(), 3u);
+    EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
 }
 
 TEST_F(MouseScenarioTest, OneClickTextsAndPointsOnTheTextLayer)
@@ -780,12 +780,12 @@ TEST_F(MouseScenarioTest, OneClickTextsAndPointsOnTheTextLayer)
         click(px({1010, 4990}));
         EXPECT_TRUE(answers.exhausted());
     }
-    TMapLayer &texts = map().Project().Layers[2];
+    TMapLayer &texts = map().Store().Project().Layers[2];
     ASSERT_EQ(texts.Objects.size(), 1u);
     TShpObject text;
     map().ReadObject(2, 0, text);
-    EXPECT_EQ(map().Template().Kind, okText);
-    EXPECT_EQ(map().Template().Text, QStringLiteral("Участок 5"));
+    EXPECT_EQ(map().Store().Template().Kind, okText);
+    EXPECT_EQ(map().Store().Template().Text, QStringLiteral("Участок 5"));
     ASSERT_FALSE(text.Parts.empty());
     EXPECT_EQ(text.Parts[0].Points[0].X, at(px({1010, 4990})).x());
 
@@ -805,7 +805,7 @@ TEST_F(MouseScenarioTest, OneClickTextsAndPointsOnTheTextLayer)
     click(px({1030, 4990}));
     ASSERT_EQ(texts.Objects.size(), 2u);
     map().ReadObject(2, 1, text);
-    EXPECT_EQ(map().Template().Kind, okPoint);
+    EXPECT_EQ(map().Store().Template().Kind, okPoint);
 
     // A locked text layer: no box, nothing created.
     texts.Edited = false;
@@ -823,13 +823,13 @@ TEST_F(MouseScenarioTest, InRotateModeHandleNineMovesOnlyThePivotAndTheSelectToo
     click(inside);
     click(inside);
     ASSERT_EQ(map().Selection().FrameMode, 1);
-    const int journal = map().JournalPos();
+    const int journal = map().Store().JournalPos();
     drag(centre, centre + QPoint(10, 6));
     EXPECT_EQ(map().Drag().DragHandle, 9);
     EXPECT_EQ(map().Selection().FrameMode, 1);
     EXPECT_DOUBLE_EQ(map().Selection().PivotX, at(centre + QPoint(10, 6)).x());
     EXPECT_DOUBLE_EQ(map().Selection().PivotY, at(centre + QPoint(10, 6)).y());
-    EXPECT_EQ(map().JournalPos(), journal);
+    EXPECT_EQ(map().Store().JournalPos(), journal);
     TShpObject plot;
     map().ReadObject(1, 0, plot);
     EXPECT_DOUBLE_EQ(plot.Parts[0].Points[0].X, 1005);
@@ -842,5 +842,5 @@ TEST_F(MouseScenarioTest, InRotateModeHandleNineMovesOnlyThePivotAndTheSelectToo
     EXPECT_EQ(map().Selection().Entries[0].Index, 1);
     map().ReadObject(1, 1, plot);
     EXPECT_DOUBLE_EQ(plot.Parts[0].Points[0].X, 1045);
-    EXPECT_EQ(map().JournalPos(), journal);
+    EXPECT_EQ(map().Store().JournalPos(), journal);
 }

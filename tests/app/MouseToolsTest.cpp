@@ -422,10 +422,10 @@ class LabelSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TMapLayer &L = map.Project().Layers.emplace_back();
+        TMapLayer &L = map.Store().Project().Layers.emplace_back();
         L.FileName = QDir(dir.path()).filePath(QStringLiteral("plots.shp"));
         L.Visible = L.Snap = true;
-        map.Project().ActiveLayer = 0;
+        map.Store().Project().ActiveLayer = 0;
         // 25 units of 0.01 mm per pixel, 1:1000, a picture of 400 x 300 pixels.
         map.SetPictureWidth(10000);
         map.SetPictureHeight(7500);
@@ -478,10 +478,10 @@ TEST_F(LabelSearchTest, TheLaterOfOverlappingLabelsIsFound)
         [](TMapLayer &L) { L.Closed = true; },
         [](TMapLayer &L) { L.ScaleView = true; L.ScaleMin = 2000; L.ScaleMax = 5000; }};
     for (const auto &hide : hides) {
-        TMapLayer saved = map.Project().Layers[0];
-        hide(map.Project().Layers[0]);
+        TMapLayer saved = map.Store().Project().Layers[0];
+        hide(map.Store().Project().Layers[0]);
         EXPECT_EQ(findLabelAt(map, 0, 60, 60).ObjectNumber, 0);
-        map.Project().Layers[0] = saved;
+        map.Store().Project().Layers[0] = saved;
     }
     EXPECT_EQ(findLabelAt(map, 1, 60, 60).ObjectNumber, 0);
     EXPECT_EQ(findLabelAt(map, 0, 60, 60).ObjectNumber, 4);

@@ -40,7 +40,7 @@ protected:
     // One listed layer, so that the commands that need a layer act.
     void listOneLayer()
     {
-        TMapLayer &L = map().Project().Layers.emplace_back();
+        TMapLayer &L = map().Store().Project().Layers.emplace_back();
         L.Name = QStringLiteral("A");
         L.MapType = 1;
         L.MtMinX = 100;
@@ -204,7 +204,7 @@ TEST_F(NavigationTest, ScaleMenusAndTheScaleField)
     w().FStyleTarget = QStringLiteral("Text");
     w().NM[5]->trigger();
     EXPECT_EQ(w().EditTextScale->text(), QStringLiteral("1000"));
-    EXPECT_EQ(map().Template().TextScale, 1000);
+    EXPECT_EQ(map().Store().Template().TextScale, 1000);
     EXPECT_NEAR(denominator(), 5000, 1e-9);
 
     // The scale field acts on Enter, for a whole number above 0.

@@ -220,47 +220,47 @@ TEST_F(ObjectCommands, DelRemovesDigitizedPointsAndEndsTheFigure)
         TNewPoint p;
         p.Point.X = x;
         p.Point.Y = 1000;
-        m.NewObject().Points.push_back(p);
+        m.Store().NewObject().Points.push_back(p);
     }
     const QList<QLabel *> panels = platform::statusPanels(w().MapStatusBar);
     w().NDelPoint->trigger();
-    ASSERT_EQ(m.NewObject().Points.size(), 2u);
+    ASSERT_EQ(m.Store().NewObject().Points.size(), 2u);
     EXPECT_TRUE(m.Drag().Drawing);
     EXPECT_FALSE(panels[4]->text().isEmpty());
     w().NDelPoint->trigger();
-    EXPECT_EQ(m.NewObject().Points.size(), 1u);
+    EXPECT_EQ(m.Store().NewObject().Points.size(), 1u);
     w().NDelPoint->trigger();
-    EXPECT_TRUE(m.NewObject().Points.empty());
+    EXPECT_TRUE(m.Store().NewObject().Points.empty());
     EXPECT_FALSE(m.Drag().Drawing);
     EXPECT_FALSE(w().NDelPoint->isEnabled());
     EXPECT_TRUE(w().NDelPoint->shortcut().isEmpty());
 
     // The ruler removes its points alike; another tool leaves them.
     m.Drag().Drawing = true;
-    m.NewObject().Points.resize(2);
+    m.Store().NewObject().Points.resize(2);
     w().PBPick->setChecked(true);
     w().NDelPointClick();
-    EXPECT_EQ(m.NewObject().Points.size(), 2u);
+    EXPECT_EQ(m.Store().NewObject().Points.size(), 2u);
     w().TbLen->setChecked(true);
     w().NDelPointClick();
-    EXPECT_EQ(m.NewObject().Points.size(), 1u);
+    EXPECT_EQ(m.Store().NewObject().Points.size(), 1u);
 }
 
 TEST_F(ObjectCommands, TheDrawButtonThrowsAwayTheFigure)
 {
     TMapVyk &m = map();
     m.Drag().Drawing = true;
-    m.NewObject().Points.resize(3);
-    m.NewObject().Values.push_back({QStringLiteral("ID"), QStringLiteral("1")});
+    m.Store().NewObject().Points.resize(3);
+    m.Store().NewObject().Values.push_back({QStringLiteral("ID"), QStringLiteral("1")});
     w().nDrawPointClick(w().nDrawText);
     EXPECT_TRUE(w().pbDraw->isChecked());
     EXPECT_EQ(w().FDrawKind, w().nDrawText);
-    EXPECT_EQ(m.NewObject().Points.size(), 3u);
+    EXPECT_EQ(m.Store().NewObject().Points.size(), 3u);
     w().pbDraw->click();
     EXPECT_EQ(w().FDrawKind, w().nDrawPolygon);
     EXPECT_FALSE(m.Drag().Drawing);
-    EXPECT_TRUE(m.NewObject().Points.empty());
-    EXPECT_TRUE(m.NewObject().Values.empty());
+    EXPECT_TRUE(m.Store().NewObject().Points.empty());
+    EXPECT_TRUE(m.Store().NewObject().Values.empty());
 }
 
 TEST_F(ObjectCommands, TheInformationPanelSaysWhyItStaysShut)

@@ -86,7 +86,7 @@ TEST_F(ProjectCommandsTest, ReadingOpensTheLayersInOrder)
     const QString current = QDir::currentPath(); // names are the work folder's: it stays
     ASSERT_TRUE(w().ReadProject(path));
 
-    ASSERT_EQ(map().Project().Layers.size(), 2u);
+    ASSERT_EQ(map().Store().Project().Layers.size(), 2u);
     EXPECT_EQ(names(), (QStringList{"дороги", "участки"}));
     EXPECT_EQ(rowLayers(w().ListLayers), (std::vector<int>{0, 1}));
     EXPECT_EQ(layer(0).Objects.size(), 3u);
@@ -94,7 +94,7 @@ TEST_F(ProjectCommandsTest, ReadingOpensTheLayersInOrder)
     EXPECT_EQ(layer(1).FileName, QStringLiteral("Parcels.SHP"));
     EXPECT_EQ(layer(1).Number, 1);
     EXPECT_EQ(app::rowImage(w().ListLayers->topLevelItem(1), app::lcVisible), app::imgVisibleOff);
-    EXPECT_EQ(map().Project().ActiveLayer, 1);
+    EXPECT_EQ(map().Store().Project().ActiveLayer, 1);
     EXPECT_EQ(w().ShownLayerIndex(), 1);
     EXPECT_EQ(map().View().CenterX, 5400100.5);
     EXPECT_EQ(map().View().CenterY, 1300200.25);
@@ -104,9 +104,9 @@ TEST_F(ProjectCommandsTest, ReadingOpensTheLayersInOrder)
     EXPECT_FALSE(w().nSnapPoint->isChecked());
     EXPECT_TRUE(w().nSnapLine->isChecked());
     EXPECT_TRUE(w().nShowMark->isChecked());
-    EXPECT_EQ(map().WorkDir(), data);
+    EXPECT_EQ(map().Store().WorkDir(), data);
     EXPECT_EQ(QDir::currentPath(), current);
-    EXPECT_EQ(map().ProjectFile(), path);
+    EXPECT_EQ(map().Store().ProjectFile(), path);
     EXPECT_EQ(w().windowTitle(), path);
     EXPECT_EQ(setting(QStringLiteral("LastOpenTvpFile")), path);
     EXPECT_EQ(statusPanel(0), QStringLiteral("M 1:2000"));
@@ -119,7 +119,7 @@ TEST_F(ProjectCommandsTest, MissingProjectsAndDataFolders)
     // A missing project changes nothing, not even a data folder.
     EXPECT_FALSE(w().ReadProject(dir_.file(QStringLiteral("none.tvp"))));
     EXPECT_FALSE(QFileInfo::exists(dir_.file(QStringLiteral("none"))));
-    EXPECT_TRUE(map().ProjectFile().isEmpty());
+    EXPECT_TRUE(map().Store().ProjectFile().isEmpty());
     // A project without its data folder gets one.
     const QString path = dir_.file(QStringLiteral("bare.tvp"));
     writeProject(path, {"!Tolvane v.2.2.0.2", "", "LayersCount=0"});
@@ -150,10 +150,10 @@ TEST_F(ProjectCommandsTest, AFileWithoutTheHeaderIsRefusedAndTheProjectStaysOpen
         {"empty.tvp", ""},
     };
     auto stillOpen = [&] {
-        EXPECT_EQ(map().ProjectFile(), path);
+        EXPECT_EQ(map().Store().ProjectFile(), path);
         EXPECT_EQ(names(), (QStringList{"дороги", "участки"}));
-        EXPECT_EQ(map().Project().Layers.size(), 2u);
-        EXPECT_EQ(map().WorkDir(), data);
+        EXPECT_EQ(map().Store().Project().Layers.size(), 2u);
+        EXPECT_EQ(map().Store().WorkDir(), data);
         EXPECT_EQ(QDir::currentPath(), current);
         EXPECT_EQ(w().windowTitle(), path);
         EXPECT_EQ(setting(QStringLiteral("LastOpenTvpFile")), path);
@@ -201,7 +201,7 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
     ASSERT_TRUE(w().ReadProject(path));
     EXPECT_EQ(map().View().CenterX, 777);
     EXPECT_EQ(map().View().CenterY, 888);
-    ASSERT_EQ(map().Project().Layers.size(), 2u);
+    ASSERT_EQ(map().Store().Project().Layers.size(), 2u);
     EXPECT_EQ(layer(0).Name, QStringLiteral("A"));
     // The second record stays empty: no name, no file, no kind.
     EXPECT_TRUE(layer(1).Name.isEmpty());
@@ -210,7 +210,7 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
     // A count far beyond the file's blocks makes no more records than blocks.
     writeProject(path, {"!Tolvane v.2.2.0.2", "", "LayersCount=2000000000", "Layer=1", "{", "Name=A", "}"});
     ASSERT_TRUE(w().ReadProject(path));
-    EXPECT_EQ(map().Project().Layers.size(), 1u);
+    EXPECT_EQ(map().Store().Project().Layers.size(), 1u);
 }
 
 TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)
@@ -225,7 +225,7 @@ TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)
     // row 1).
     w().ListLayers->setCurrentItem(w().ListLayers->topLevelItem(0));
     w().DragLayerRow(1, 0);
-    map().Project().ActiveLayer = 0;
+    map().Store().Project().ActiveLayer = 0;
     w().ShowActiveLayerRow(0);
     map().SetCentreX(5400000.75);
     map().SetCentreY(1300000.125);
@@ -251,7 +251,7 @@ TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)
     EXPECT_EQ(layer(0).Name, QStringLiteral("участки"));
     EXPECT_EQ(layer(0).Objects.size(), 2u);
     EXPECT_EQ(layer(1).Objects.size(), 3u);
-    EXPECT_EQ(map().Project().ActiveLayer, 1);
+    EXPECT_EQ(map().Store().Project().ActiveLayer, 1);
     EXPECT_EQ(w().LVLayer->topLevelItem(0)->text(app::lcName), QStringLiteral("дороги"));
     ASSERT_EQ(layer(1).Labels.size(), 1u);
     EXPECT_EQ(layer(1).Labels[0].FieldName, QStringLiteral("НОМЕР"));
@@ -275,7 +275,7 @@ TEST_F(ProjectCommandsTest, ClosedLayersAreNotWritten)
     w().WriteProject(path);
     ASSERT_TRUE(w().ReadProject(path));
     EXPECT_EQ(names(), (QStringList{"дороги"}));
-    EXPECT_EQ(map().Project().ActiveLayer, 0);
+    EXPECT_EQ(map().Store().Project().ActiveLayer, 0);
 }
 
 TEST_F(ProjectCommandsTest, TheFileIsReplacedSafely)
@@ -310,7 +310,7 @@ TEST_F(ProjectCommandsTest, TheFileIsReplacedSafely)
     EXPECT_EQ(readFile(QDir(dotted).filePath(QStringLiteral("city.bak"))), first);
     EXPECT_TRUE(QFileInfo(path + u'0').isDir());
     // The save command shows the error.
-    map().SetProjectFile(path);
+    map().Store().SetProjectFile(path);
     testsupport::ScriptedAnswers answers;
     reply(answers, platform::mrOk);
     w().nFileSave->trigger();
@@ -322,7 +322,7 @@ TEST_F(ProjectCommandsTest, TheFileIsReplacedSafely)
 TEST_F(ProjectCommandsTest, ClosingWithoutAProjectAsksNothingAndDeletesWorkFiles)
 {
     const QString program = folder(QStringLiteral("program"));
-    map().SetProgramDir(program);
+    map().Store().SetProgramDir(program);
     writeFile(QDir(program).filePath(QStringLiteral("VykBlock.Ado")), "x");
     writeFile(QDir(program).filePath(QStringLiteral("estlocpoly.ado")), "x");
     writeFile(QDir(program).filePath(QStringLiteral("Other.Ado")), "x");
@@ -385,12 +385,12 @@ TEST_F(ProjectCommandsTest, CancellingTheOpenDialogLeavesNoClosedLayers)
     const platform::FileDialogRequest &r = answers.fileRequests()[0];
     EXPECT_EQ(r.title, QStringLiteral("Открыть Tolvane проект"));
     EXPECT_EQ(r.filter, QStringLiteral("Tolvane projects (*.tvp)|*.tvp"));
-    EXPECT_EQ(r.initialDir, map().ProgramDir());
-    EXPECT_TRUE(map().Project().Layers.empty());
+    EXPECT_EQ(r.initialDir, map().Store().ProgramDir());
+    EXPECT_TRUE(map().Store().Project().Layers.empty());
     EXPECT_EQ(w().ListLayers->topLevelItemCount(), 0);
     EXPECT_EQ(w().LVLayer->topLevelItemCount(), 0);
     // No project is named any more: a save cannot write the old one empty.
-    EXPECT_TRUE(map().ProjectFile().isEmpty());
+    EXPECT_TRUE(map().Store().ProjectFile().isEmpty());
     EXPECT_EQ(w().windowTitle(), QStringLiteral("NoName.tvp"));
 }
 
@@ -403,12 +403,12 @@ TEST_F(ProjectCommandsTest, OpeningAProject)
         testsupport::ScriptedAnswers answers;
         openFile(answers, dir_.file(QStringLiteral("proj/notes.txt")));
         EXPECT_FALSE(w().OpenProjectDialog());
-        EXPECT_TRUE(map().ProjectFile().isEmpty());
+        EXPECT_TRUE(map().Store().ProjectFile().isEmpty());
     }
     testsupport::ScriptedAnswers answers;
     openFile(answers, path);
     w().nFileOpen->trigger();
-    EXPECT_EQ(map().ProjectFile(), path);
+    EXPECT_EQ(map().Store().ProjectFile(), path);
     EXPECT_EQ(names(), (QStringList{"дороги", "участки"}));
     EXPECT_EQ(w().ShownLayerIndex(), 1);
 }
@@ -424,7 +424,7 @@ TEST_F(ProjectCommandsTest, SaveAsOfAnUnnamedProjectAsksForOneName)
         w().nFileNew->trigger();
         EXPECT_TRUE(answers.exhausted());
         EXPECT_EQ(w().windowTitle(), QStringLiteral("NoName.tvp"));
-        EXPECT_EQ(map().WorkDir(), work_);
+        EXPECT_EQ(map().Store().WorkDir(), work_);
     }
     writeLayer(work_, QStringLiteral("roads"), squares(3), 3);
     writeFile(QDir(work_).filePath(QStringLiteral("roads.Lbl")), "labels");
@@ -444,13 +444,13 @@ TEST_F(ProjectCommandsTest, SaveAsOfAnUnnamedProjectAsksForOneName)
     EXPECT_TRUE(answers.messages().empty());
     const QString project = path + QStringLiteral(".tvp");
     EXPECT_TRUE(QFile::exists(project));
-    EXPECT_EQ(map().ProjectFile(), project);
+    EXPECT_EQ(map().Store().ProjectFile(), project);
     const QString data = dir_.file(QStringLiteral("new/town"));
-    EXPECT_EQ(map().WorkDir(), data);
+    EXPECT_EQ(map().Store().WorkDir(), data);
     for (const char *f : {"roads.shp", "roads.shx", "roads.dbf", "roads.Lbl"})
         EXPECT_EQ(readFile(QDir(data).filePath(QLatin1String(f))), readFile(QDir(work_).filePath(QLatin1String(f))))
             << f;
-    ASSERT_EQ(map().Project().Layers.size(), 1u);
+    ASSERT_EQ(map().Store().Project().Layers.size(), 1u);
     EXPECT_EQ(layer(0).FileName, QStringLiteral("roads.Shp"));
     EXPECT_EQ(layer(0).Objects.size(), 3u);
     EXPECT_FALSE(snapshot(QDir(data).filePath(QStringLiteral("roads.shp"))).isEmpty());
@@ -492,13 +492,13 @@ TEST_F(ProjectCommandsTest, TheDemoProject)
 {
     // A copy: reading takes snapshots beside the layers.
     ASSERT_TRUE(w().ReadProject(testsupport::copyDemoProject(folder(QStringLiteral("demo")))));
-    const std::vector<TMapLayer> &layers = map().Project().Layers;
+    const std::vector<TMapLayer> &layers = map().Store().Project().Layers;
     ASSERT_EQ(layers.size(), 6u);
     EXPECT_EQ(rowLayers(w().ListLayers), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     for (const TMapLayer &L : layers) {
         EXPECT_FALSE(L.Objects.empty()) << L.Name.toStdString();
         EXPECT_NE(L.MtMinX, 0) << L.Name.toStdString();
     }
-    EXPECT_EQ(w().ShownLayerIndex(), map().Project().ActiveLayer);
+    EXPECT_EQ(w().ShownLayerIndex(), map().Store().Project().ActiveLayer);
     EXPECT_EQ(statusPanel(0), QStringLiteral("M 1:2000"));
 }

@@ -50,8 +50,8 @@ protected:
         platform::Registry::instance().setStorageFile(dir_.file(QStringLiteral("registry.reg")));
         previousDir_ = QDir::currentPath();
         window_ = new FakeDrawerWindow(services_);
-        map().SetWorkDir(dir_.path());
-        map().SetProgramDir(dir_.path());
+        map().Store().SetWorkDir(dir_.path());
+        map().Store().SetProgramDir(dir_.path());
         map().SetClientSize(400, 300);
         map().SetCentreX(1000);
         map().SetCentreY(5000);
@@ -69,7 +69,7 @@ protected:
     // Layers without files, listed in table order (the first on top).
     void setLayers(const std::vector<TMapLayer> &layers)
     {
-        map().Project().Layers = layers;
+        map().Store().Project().Layers = layers;
         w().RebuildLayerList(true);
     }
     static TMapLayer layerOfKind(Byte kind)
@@ -120,8 +120,8 @@ TEST_F(RedrawTest, LayersFromTheLastRowUpByKindVisibilityAndScaleRange)
         EXPECT_EQ(w().drawn.size(), c.drawn ? 1u : 0u) << c.denominator;
     }
     // Without a scale the range is tested against 1:1.
-    map().Project().Layers[0].ScaleMin = 1;
-    map().Project().Layers[0].ScaleMax = 1;
+    map().Store().Project().Layers[0].ScaleMin = 1;
+    map().Store().Project().Layers[0].ScaleMax = 1;
     map().SetScale(0);
     w().drawn.clear();
     w().RedrawMap();
@@ -178,8 +178,8 @@ TEST_F(RedrawTest, EmptyProjectGivesAWhitePictureWithTheGrid)
 TEST_F(RedrawTest, FailingDrawerStillLaysTheOverlayAndTheErrorGoesOn)
 {
     setLayers({layerOfKind(1), layerOfKind(1)});
-    map().SetJournalPos(1);
-    map().SetJournalCount(1);
+    map().Store().SetJournalPos(1);
+    map().Store().SetJournalCount(1);
     w().tbUndo->setEnabled(false);
     w().onDraw = [](int layer, Canvas &, Canvas &overlay) {
         overlay.textOut(100, -100, QStringLiteral("до ошибки"));
@@ -288,8 +288,8 @@ TEST_F(RedrawTest, SplitAndJoinButtonsFollowTheSelectionAndTheEditableLayer)
     w().RedrawMap();
     EXPECT_FALSE(w().tbUnSplit->isEnabled());
     // The save button follows the current layer's changes.
-    map().Project().ActiveLayer = 0;
-    map().Project().Layers[0].ObjectsModified = true;
+    map().Store().Project().ActiveLayer = 0;
+    map().Store().Project().Layers[0].ObjectsModified = true;
     w().RedrawMap();
     EXPECT_TRUE(w().tbSaveLayer->isEnabled());
 }

@@ -82,15 +82,15 @@ TEST_F(StartUpOnProjectTest, TheLastProjectOpensAndClosesWithItsFilesRestored)
 
     // The layers in the order of the project, with the active one shown.
     TMapVyk &map = *w.MapImage;
-    EXPECT_EQ(map.ProjectFile(), project);
-    ASSERT_EQ(map.Project().Layers.size(), 6u);
+    EXPECT_EQ(map.Store().ProjectFile(), project);
+    ASSERT_EQ(map.Store().Project().Layers.size(), 6u);
     EXPECT_EQ(w.ListLayers->topLevelItemCount(), 6);
     QStringList names;
-    for (const TMapLayer &l : map.Project().Layers)
+    for (const TMapLayer &l : map.Store().Project().Layers)
         names << l.Name;
     EXPECT_EQ(rowCaptions(w.ListLayers), names);
     ASSERT_EQ(w.LVLayer->topLevelItemCount(), 1);
-    EXPECT_EQ(w.LVLayer->topLevelItem(0)->text(0), map.Project().Layers[size_t(map.Project().ActiveLayer)].Name);
+    EXPECT_EQ(w.LVLayer->topLevelItem(0)->text(0), map.Store().Project().Layers[size_t(map.Store().Project().ActiveLayer)].Name);
     EXPECT_EQ(w.windowTitle(), project);
     // The view of the project and its scale in the status bar.
     EXPECT_DOUBLE_EQ(TMapVyk::ScaleToDenominator(map.View().Scale), 2000);
@@ -149,8 +149,8 @@ TEST_F(StartUpOnProjectTest, ALastProjectThatIsNoProjectIsReportedAndNamedNowher
     ASSERT_TRUE(frame().MapWindow()->FirstActivationDone());
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Файл ") + noise + QStringLiteral(" не является проектом Tolvane !"));
-    EXPECT_TRUE(frame().MapWindow()->MapImage->ProjectFile().isEmpty());
-    EXPECT_TRUE(frame().MapWindow()->MapImage->Project().Layers.empty());
+    EXPECT_TRUE(frame().MapWindow()->MapImage->Store().ProjectFile().isEmpty());
+    EXPECT_TRUE(frame().MapWindow()->MapImage->Store().Project().Layers.empty());
     EXPECT_FALSE(QFileInfo::exists(dir_.file(QStringLiteral("noise"))));
 }
 
@@ -192,7 +192,7 @@ TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)
     welcome->show();
     ASSERT_TRUE(welcome->SpeedButton2->isEnabled());
     welcome->SpeedButton2->click();
-    EXPECT_EQ(frame().MapWindow()->MapImage->ProjectFile(), project);
+    EXPECT_EQ(frame().MapWindow()->MapImage->Store().ProjectFile(), project);
     EXPECT_EQ(frame().MapWindow()->ListLayers->topLevelItemCount(), 6);
     EXPECT_FALSE(welcome->isVisible());
     testsupport::ScriptedAnswers answers;
@@ -205,7 +205,7 @@ TEST_F(StartUpOnProjectTest, TheSixthResizeKeepsTheVisibleExtent)
     TStart &start = startOnTheDemo();
     TTolvane &w = *frame().MapWindow();
     TMapVyk &map = *w.MapImage;
-    ASSERT_FALSE(map.Project().Layers.empty());
+    ASSERT_FALSE(map.Store().Project().Layers.empty());
     ASSERT_TRUE(w.IsActiveForm());
     map.SetScale(TMapVyk::DenominatorToScale(2000));
     TMapPoint lowerLeft, upperRight;
@@ -255,7 +255,7 @@ TEST_F(StartUpOnProjectTest, GrowingTheWindowRedrawsTheMapOverItsNewSize)
 {
     TStart &start = startOnTheDemo();
     TMapVyk &map = *frame().MapWindow()->MapImage;
-    ASSERT_FALSE(map.Project().Layers.empty());
+    ASSERT_FALSE(map.Store().Project().Layers.empty());
     ASSERT_TRUE(frame().MapWindow()->IsActiveForm());
     // The user's first resize after the program has come up, as many times as
     // they like: every one leaves a picture over the whole map area.

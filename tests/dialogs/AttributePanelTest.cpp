@@ -88,7 +88,7 @@ protected:
     {
         dialogtest::writeFile(dir_.file(QStringLiteral("attrs.dbf")), attributesTable());
         dialogtest::writeFile(dir_.file(QStringLiteral("other.dbf")), attributesTable());
-        host_.core.SetWorkDir(dir_.path());
+        host_.core.Store().SetWorkDir(dir_.path());
         attrs_ = host_.addLayer(QStringLiteral("attrs.shp"), u8("Атрибути"), {}, {}, {});
         other_ = host_.addLayer(QStringLiteral("other.shp"), u8("Інший"), {}, {}, {});
         for (auto [layer, index] : {std::pair{attrs_, 0}, {attrs_, 1}, {other_, 2}}) {
@@ -212,7 +212,7 @@ TEST_F(AttributePanelTest, LayersThatMayNotBeWrittenAreLeftAlone)
     };
     const QString attrs = dir_.file(QStringLiteral("attrs.dbf"));
     for (const Case &c : cases) {
-        TMapLayer &L = host_.core.Project().Layers[static_cast<size_t>(attrs_)];
+        TMapLayer &L = host_.core.Store().Project().Layers[static_cast<size_t>(attrs_)];
         const TMapLayer saved = L;
         panel_->ShowLayerInfo();
         c.make(L);
@@ -306,11 +306,11 @@ TEST_F(AttributePanelTest, TheShownObjectKeepsItsValues)
 
     // A layer closed since the list was built: its values go nowhere.
     type(u8("NAME"), u8("Нікуди"));
-    host_.core.Project().Layers[static_cast<size_t>(attrs_)].FileName = QStringLiteral("renamed.shp");
+    host_.core.Store().Project().Layers[static_cast<size_t>(attrs_)].FileName = QStringLiteral("renamed.shp");
     panel_->SaveAttributes(panel_->ShownInfoEntry);
     EXPECT_EQ(stored("attrs.dbf", 2, u"NAME"), QString());
     // Only the entry shown is written back.
-    host_.core.Project().Layers[static_cast<size_t>(attrs_)].FileName = QStringLiteral("attrs.shp");
+    host_.core.Store().Project().Layers[static_cast<size_t>(attrs_)].FileName = QStringLiteral("attrs.shp");
     panel_->SaveAttributes(0);
     EXPECT_EQ(stored("attrs.dbf", 2, u"NAME"), QString());
     EXPECT_EQ(stored("attrs.dbf", 1, u"NAME"), u8("Садова"));

@@ -25,7 +25,7 @@ class Host : public dialogs::MapWindowHost {
 public:
     explicit Host(MapControlCore &map) : map_(map), guard_(*this) {}
     MapControlCore *mapControl() override { return &map_; }
-    int activeLayer() const override { return map_.Project().ActiveLayer; }
+    int activeLayer() const override { return map_.Store().Project().ActiveLayer; }
 
 private:
     MapControlCore &map_;
@@ -42,7 +42,7 @@ struct ListProject : maptest::EngineProject {
         parcels = addLayer(QStringLiteral("parcels"), 5,
                            {fixtures::polyContent(5, {1000, 2000, 1010, 2010}, {0},
                                                   {{1000, 2000}, {1000, 2010}, {1010, 2010}, {1010, 2000}, {1000, 2000}})});
-        map.Project().ActiveLayer = parcels;
+        map.Store().Project().ActiveLayer = parcels;
     }
     TShpObject read(int index)
     {
@@ -96,13 +96,13 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     EXPECT_EQ(edited.YMin, 2000);
 
     // Undo brings the square back.
-    p.map.UndoEdit();
+    p.map.Store().UndoEdit();
     EXPECT_EQ(p.read(0).Parts[0].Points[2].X, 1010);
-    p.map.RedoEdit();
+    p.map.Store().RedoEdit();
     EXPECT_EQ(p.read(0).Parts[0].Points[2].X, 1015);
 
     // Saved, the layer reads back in another program.
-    ASSERT_TRUE(p.map.SaveLayer(p.parcels));
+    ASSERT_TRUE(p.map.Store().SaveLayer(p.parcels));
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
@@ -147,7 +147,7 @@ TEST(CoordinateList, NewObjectsOfRingsAndTooFewVertices)
     EXPECT_EQ(made.Parts[1].Points.size(), 4u);
     EXPECT_EQ(made.Parts[1].Points[0].X, 1002);
     EXPECT_EQ(made.Parts[1].Points[0].Y, 3002);
-    EXPECT_TRUE(p.map.NewObject().Points.empty());
+    EXPECT_TRUE(p.map.Store().NewObject().Points.empty());
 }
 
 TEST(CoordinateList, CopyAndPasteAsText)

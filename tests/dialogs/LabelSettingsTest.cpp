@@ -219,11 +219,11 @@ TEST(LabelSettings, TableFieldsOfALayerAndTheLayerOffered)
                                                                               dbtest::left(dbtest::u8("сад"), 20)})}));
     dir.write(QStringLiteral("broken.dbf"), QByteArray("\x03\x7A", 2));
     MapControlCore map;
-    map.SetWorkDir(dir.path());
+    map.Store().SetWorkDir(dir.path());
     for (const char *name : {"parcels.shp", "missing.shp", "broken.shp"}) {
         TMapLayer L;
         L.FileName = QString::fromLatin1(name);
-        map.Project().Layers.push_back(L);
+        map.Store().Project().Layers.push_back(L);
     }
     EXPECT_EQ(layerTableFields(map, 0), (QStringList{QStringLiteral("ID"), QStringLiteral("PURPOSE")}));
     EXPECT_TRUE(layerTableFields(map, 1).isEmpty());

@@ -36,7 +36,7 @@ struct Map {
     std::vector<XY> zone(int layer, int index)
     {
         TShpObject shape;
-        ws.core.ReadObject(layer, index, shape);
+        ws.core.ReadObject(ws.engine.view, layer, index, shape);
         return exchange::partsOf(shape);
     }
 };
@@ -60,7 +60,7 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
     m.ws.select(m.parcels, 0);
     m.ws.select(m.parcels, 1);
     m.ws.select(m.parcels, 9);     // past the table: skipped
-    m.ws.core.BufferPolygons(m.ws.engine.selection, m.zones, 1);
+    m.ws.core.BufferPolygons(m.ws.engine.view, m.ws.engine.selection, m.zones, 1);
     ASSERT_EQ(m.ws.core.Project().Layers[m.zones].Objects.size(), 3u);
     expectRing(m.zone(m.zones, 0), {{99, 99}, {111, 99}, {111, 111}, {99, 111}, {99, 99}}, "square");
     expectRing(m.zone(m.zones, 1), {{199, 199}, {211, 199}, {211, 211}, {199, 211}, {199, 199}}, "first part");
@@ -73,13 +73,13 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
     // Lines: a band with square ends; the other sign takes the other side.
     m.ws.engine.ClearSelection();
     m.ws.select(m.roads, 0);
-    m.ws.core.BufferLines(m.ws.engine.selection, m.zones, -1);
+    m.ws.core.BufferLines(m.ws.engine.view, m.ws.engine.selection, m.zones, -1);
     expectRing(m.zone(m.zones, 3), {{0, 1}, {10, 1}, {10, -1}, {0, -1}, {0, 1}}, "band");
 
     // Points: a square of radius r with sides along the axes.
     m.ws.engine.ClearSelection();
     m.ws.select(m.points, 0);
-    m.ws.core.BufferPoints(m.ws.engine.selection, m.zones, 4, std::sqrt(2.0));
+    m.ws.core.BufferPoints(m.ws.engine.view, m.ws.engine.selection, m.zones, 4, std::sqrt(2.0));
     expectRing(m.zone(m.zones, 4), {{501, 501}, {501, 499}, {499, 499}, {499, 501}, {501, 501}}, "square");
     EXPECT_FALSE(m.ws.core.NewObject().Drawing);
     EXPECT_TRUE(m.ws.core.NewObject().Points.empty());
@@ -92,7 +92,7 @@ TEST(BufferZones, ZonesStayFiniteAndArePolygonsInTextLayers)
     // gives a band whose coordinates stay near the line, the second nothing.
     m.ws.select(m.roads, 1);
     m.ws.select(m.roads, 2);
-    m.ws.core.BufferLines(m.ws.engine.selection, m.zones, 1);
+    m.ws.core.BufferLines(m.ws.engine.view, m.ws.engine.selection, m.zones, 1);
     ASSERT_EQ(m.ws.core.Project().Layers[m.zones].Objects.size(), 1u);
     const QByteArray shp = m.ws.file(QStringLiteral("zones.Shp"));
     for (int at = 36; at < 68; at += 8) {                 // the header's box
@@ -110,7 +110,7 @@ TEST(BufferZones, ZonesStayFiniteAndArePolygonsInTextLayers)
     // In a text/symbol layer a zone of a line is a polygon object (kind 5).
     m.ws.engine.ClearSelection();
     m.ws.select(m.roads, 0);
-    m.ws.core.BufferLines(m.ws.engine.selection, m.cosmetic, 1);
+    m.ws.core.BufferLines(m.ws.engine.view, m.ws.engine.selection, m.cosmetic, 1);
     ASSERT_EQ(m.ws.core.Project().Layers[m.cosmetic].Objects.size(), 1u);
     const QByteArray text = exchange::recordContent(m.ws.file(QStringLiteral("cosmetic.Shp")), 0);
     EXPECT_EQ(qFromLittleEndian<qint32>(text.constData()), 5);

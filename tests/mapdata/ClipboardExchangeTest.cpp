@@ -38,7 +38,7 @@ TEST(ClipboardExchange, CopyGivesTheBlockAndPasteRecreatesTheObjectInAnotherLaye
     ws.select(parcels, 0);
     {
         platform::ScopedService<platform::DecimalSeparator> comma(u',');
-        ws.core.CopyObjectsToClipboard(ws.engine.selection);
+        ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
     }
     EXPECT_EQ(ws.clipboard.text().toStdString(),
               std::string("Tolvane Object\r\n\r\nObject=1\r\nType=5\r\nParts=2\r\n"
@@ -51,11 +51,11 @@ TEST(ClipboardExchange, CopyGivesTheBlockAndPasteRecreatesTheObjectInAnotherLaye
     // two parts, its row with the values in their own case.
     ws.clipboard.setText(ws.clipboard.text().replace(QStringLiteral("100;100"), QStringLiteral("100,25;100")));
     platform::ScopedService<platform::DecimalSeparator> point(u'.');
-    ws.core.PasteObjects(ws.engine.selection, copies);
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, copies);
     const TMapLayer &L = ws.core.Project().Layers[copies];
     ASSERT_EQ(L.Objects.size(), 1u);
     TShpObject shape;
-    ws.core.ReadObject(copies, 0, shape);
+    ws.core.ReadObject(ws.engine.view, copies, 0, shape);
     XY pastedOuter = outer;
     pastedOuter.front().first = pastedOuter.back().first = 100.25;
     EXPECT_EQ(exchange::partsOf(shape), (std::vector<XY>{pastedOuter, inner}));
@@ -98,11 +98,11 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     // parts, the line's part not closed, the first object's attributes.
     ws.select(roads, 0);
     ws.select(parcels, 0);
-    ws.core.CopyObjectsToClipboard(ws.engine.selection);
-    ws.core.MergeObjects(ws.engine.selection, target);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    ws.core.MergeObjects(ws.engine.view, ws.engine.selection, target);
     ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 1u);
     TShpObject merged;
-    ws.core.ReadObject(target, 0, merged);
+    ws.core.ReadObject(ws.engine.view, target, 0, merged);
     EXPECT_EQ(exchange::partsOf(merged), (std::vector<XY>{line, outer}));
     EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), 0, 2)), QStringLiteral("Дорога"));
     ASSERT_EQ(ws.engine.selection.Entries.size(), 1u);
@@ -111,12 +111,12 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     // A two-part polygon split: two closed single rings, each with the row.
     ws.engine.ClearSelection();
     ws.select(parcels, 1);
-    ws.core.CopyObjectsToClipboard(ws.engine.selection);
-    ws.core.SplitObjects(ws.engine.selection, target);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    ws.core.SplitObjects(ws.engine.view, ws.engine.selection, target);
     ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 3u);
     for (int k = 1; k <= 2; ++k) {
         TShpObject piece;
-        ws.core.ReadObject(target, k, piece);
+        ws.core.ReadObject(ws.engine.view, target, k, piece);
         EXPECT_EQ(exchange::partsOf(piece), (std::vector<XY>{k == 1 ? outer : inner})) << k;
         EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), k, 2)), QStringLiteral("Два кольца")) << k;
         EXPECT_EQ(dbfText(ws, QStringLiteral("target"), k, 0), QByteArray::number(k + 1)) << k;
@@ -136,19 +136,19 @@ TEST(ClipboardExchange, ForeignTextOrUnwritableLayerChangesNothing)
 
     for (const QString &text : {QString(), QStringLiteral("Привет"), QStringLiteral("tolvane object\r\nObject=1")}) {
         ws.clipboard.setText(text);
-        ws.core.PasteObjects(ws.engine.selection, target);
-        ws.core.MergeObjects(ws.engine.selection, target);
-        ws.core.SplitObjects(ws.engine.selection, target);
+        ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
+        ws.core.MergeObjects(ws.engine.view, ws.engine.selection, target);
+        ws.core.SplitObjects(ws.engine.view, ws.engine.selection, target);
         EXPECT_TRUE(ws.core.Project().Layers[target].Objects.empty());
         ASSERT_EQ(ws.engine.selection.Entries.size(), 1u) << "the selection stays";
     }
 
     // A block pasted into a layer whose table is read-only: no object, the
     // files as they were, and an empty selection.
-    ws.core.CopyObjectsToClipboard(ws.engine.selection);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
     const QString dbf = ws.dir.file(QStringLiteral("target.Dbf"));
     QFile::setPermissions(dbf, QFileDevice::ReadOwner);
-    ws.core.PasteObjects(ws.engine.selection, target);
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, target);
     QFile::setPermissions(dbf, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_TRUE(ws.core.Project().Layers[target].Objects.empty());
     EXPECT_EQ(ws.file(QStringLiteral("target.Shp")), shpBefore);
@@ -158,7 +158,7 @@ TEST(ClipboardExchange, ForeignTextOrUnwritableLayerChangesNothing)
     // out of the block, their numbers left as gaps.
     ws.select(parcels, 5);
     ws.select(parcels, 0);
-    ws.core.CopyObjectsToClipboard(ws.engine.selection);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
     EXPECT_TRUE(ws.clipboard.text().contains(QStringLiteral("\r\nObject=2\r\n")));
     EXPECT_FALSE(ws.clipboard.text().contains(QStringLiteral("Object=1")));
 }

@@ -98,7 +98,7 @@ TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
             p.core.NewObject().Points.push_back(np);
         }
         p.core.NewObject().Parts = c.parts;
-        ASSERT_TRUE(p.core.CommitNewObject(p.engine.selection, l, true, true));
+        ASSERT_TRUE(p.core.CommitNewObject(p.engine.view, p.engine.selection, l, true, true));
         double maxX = 0, maxY = 0;
         for (const auto &[x, y] : c.points) {
             maxX = std::max(maxX, x);
@@ -170,7 +170,7 @@ TEST(CommitNewObject, SymbolsAndTextsInACosmeticLayer)
     testsupport::putLE32(shp, head + 299, 0x00FF00);    // background
     p.dir.write(QStringLiteral("marks.shp"), shp);
     p.core.Project().Layers[0].Objects[0].JrnOffset = 0; // read from the layer file
-    p.engine.scale = 2000;
+    p.engine.view = editfix::ControlState::viewAt(2000);
     ASSERT_TRUE(p.commit(l, {{300, 400}, {310, 405}}, {}, {}, okSymbol));
     TTextRecord second;
     ASSERT_TRUE(p.core.FindKindTemplate(l, okSymbol));
@@ -235,7 +235,7 @@ TEST(CommitNewObject, LayersThatCannotTakeTheObjectAreLeftAlone)
         const auto before = editfix::folderState(p.dir.path());
         if (c.noPoints) {
             p.core.NewObject().clearFigure();
-            EXPECT_FALSE(p.core.CommitNewObject(p.engine.selection, l, true, true));
+            EXPECT_FALSE(p.core.CommitNewObject(p.engine.view, p.engine.selection, l, true, true));
         } else {
             EXPECT_FALSE(p.commit(l, {{1, 1}, {2, 1}, {2, 2}}));
         }

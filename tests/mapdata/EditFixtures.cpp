@@ -31,7 +31,7 @@ QDateTime testDay() { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }
 EditProject::EditProject()
 {
     core.SetWorkDir(dir.path());
-    core.setEngineServices(&engine);
+    core.setTextBoxes(&texts);
 }
 
 int EditProject::addLayer(const QString &name, std::int32_t shapeType, const QByteArray &dbf)
@@ -71,7 +71,7 @@ bool EditProject::commit(int layer, std::initializer_list<std::pair<double, doub
     core.NewObject().Parts = std::move(parts);
     core.NewObject().Values = std::move(values);
     core.NewObject().Kind = kind;
-    const bool ok = core.CommitNewObject(engine.selection, layer, true, true);
+    const bool ok = core.CommitNewObject(engine.view, engine.selection, layer, true, true);
     core.NewObject().clearFigure();
     return ok;
 }

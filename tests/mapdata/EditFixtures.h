@@ -1,14 +1,15 @@
 #pragma once
 // A work folder with layers made from template triples (empty ".shp" and
 // ".shx", a table with ID, DATEEDIT, NAME and AREA), built byte by byte as
-// the program folder's "Default" templates are, and a map engine stand-in
-// that keeps the selection and the scale.
+// the program folder's "Default" templates are, the view and selection the
+// map control would hand the core, and text extents left as stored.
 
 #include "LayerFixtures.h"
 #include "db/DbTestSupport.h"
 
 #include "mapdata/MapDataCore.h"
-#include "mapdata/MapServices.h"
+#include "mapdata/MapView.h"
+#include "mapdata/TextBoxes.h"
 #include "platform/Environment.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -34,15 +35,26 @@ QByteArray templateDbf(const std::vector<QByteArray> &rows = {}, int yy = 106, i
 // An empty ".shp" or ".shx" of a template: header only, box 0.
 QByteArray emptyShape(std::int32_t shapeType);
 
-// The map engine as the core sees it: a fixed scale, a selection kept by
-// the rules of the map control, text extents left as stored.
-class FakeEngine : public IMapEngineServices {
-public:
-    double scale = 500;
+// Text extents left as stored.
+struct StoredTextBoxes : mapdata::TextBoxes {
+    void layout(const TTextRecord &, const mapdata::MapView &, double, double, double &, double &, double &,
+                double &) override
+    {
+    }
+};
+
+// What the map control hands the core: its view (1:500) and its selection.
+struct ControlState {
+    mapdata::MapView view = viewAt(500);
     TSelObjects selection;
-    void LayoutTextObject(const TTextRecord &, double, double, double &, double &, double &, double &) override {}
-    double CurrentScaleDenominator() override { return scale; }
     void ClearSelection() { selection = TSelObjects{}; }
+    // A view at the denominator, centred on the origin.
+    static mapdata::MapView viewAt(double denominator)
+    {
+        mapdata::MapView v;
+        v.Scale = mapdata::MapView::DenominatorToScale(denominator);
+        return v;
+    }
 };
 
 // The day every test of editing runs on: 15 March 2024, 10:00.
@@ -52,7 +64,8 @@ QDateTime testDay();
 struct EditProject {
     testsupport::TempFolder dir;
     MapDataCore core;
-    FakeEngine engine;
+    ControlState engine;
+    StoredTextBoxes texts;
     platform::ScopedService<platform::Clock> clock{testDay()};
 
     EditProject();
@@ -72,7 +85,7 @@ struct EditProject {
     {
         TMapLayer &L = core.Project().Layers[static_cast<size_t>(layer)];
         TMapObject &obj = L.Objects[static_cast<size_t>(index)];
-        core.ReadObject(layer, index, *obj.Shape);
+        core.ReadObject(engine.view, layer, index, *obj.Shape);
         edit(*obj.Shape);
         L.ObjectsModified = true;
         obj.Modified = true;

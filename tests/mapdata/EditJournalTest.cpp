@@ -29,7 +29,7 @@ void shiftX(TShpObject &s, double dx)
 double firstX(MapDataCore &core, int layer, int index)
 {
     TShpObject s;
-    core.ReadObject(layer, index, s);
+    core.ReadObject(mapdata::MapView(), layer, index, s);
     if (s.Parts.empty() || s.Parts.front().Points.empty())
         return std::nan("");
     return s.Parts.front().Points.front().X;
@@ -383,7 +383,7 @@ TEST(EditJournal, ABatchIsWrittenAsItsChangesOneByOne)
         for (int i : {0, 1}) {
             TMapLayer &L = batch.core.Project().Layers[0];
             TMapObject &obj = L.Objects[static_cast<size_t>(i)];
-            batch.core.ReadObject(l, i, *obj.Shape);
+            batch.core.ReadObject(batch.engine.view, l, i, *obj.Shape);
             shiftX(*obj.Shape, 100 + i);
             L.ObjectsModified = true;
             obj.Modified = true;

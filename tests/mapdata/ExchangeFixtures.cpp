@@ -23,7 +23,7 @@ fixtures::DbfRow row(const char *id, const char *date, const char *name, const c
 Workspace::Workspace()
 {
     core.SetWorkDir(dir.path());
-    core.setEngineServices(&engine);
+    core.setTextBoxes(&texts);
 }
 
 int Workspace::addLayer(const QString &name, std::int32_t shapeType, const std::vector<QByteArray> &contents,

@@ -1,8 +1,8 @@
 #pragma once
 // A work folder with layers made byte by byte from template-like files (a
 // header-only ".Shp"/".Shx" and a ".Dbf" with "ID" and "DATEEDIT"), a map
-// data core over them, a stand-in for the map engine's services and a
-// clipboard of the test's own.
+// data core over them, the view and selection the map control would hand it,
+// texts laid out at their anchor and a clipboard of the test's own.
 
 #include "LayerFixtures.h"
 
@@ -15,23 +15,29 @@
 
 namespace exchange {
 
-// The map engine as the core sees it: a selection, a view at 1:500 with
-// 0.0254 cm pixels, and texts whose extent is their anchor.
-struct Engine : IMapEngineServices {
-    TSelObjects selection;
-    double denominator = 500;
-    double pixelX = 26.4583, pixelY = 26.4583;
-
-    void LayoutTextObject(const TTextRecord &, double x, double y, double &xMin, double &yMin, double &xMax,
-                          double &yMax) override
+// Texts whose extent is their anchor.
+struct AnchorTextBoxes : mapdata::TextBoxes {
+    void layout(const TTextRecord &, const mapdata::MapView &, double x, double y, double &xMin, double &yMin,
+                double &xMax, double &yMax) override
     {
         xMin = xMax = x;
         yMin = yMax = y;
     }
-    double CurrentScaleDenominator() override { return denominator; }
+};
+
+// What the map control hands the core: a selection and a view at 1:500 with
+// 0.0254 cm pixels.
+struct Engine {
+    TSelObjects selection;
+    mapdata::MapView view = viewAt(500);
     void ClearSelection() { selection = TSelObjects{}; }
-    double UnitsPerPixelX() override { return pixelX; }
-    double UnitsPerPixelY() override { return pixelY; }
+    static mapdata::MapView viewAt(double denominator)
+    {
+        mapdata::MapView v;
+        v.Scale = mapdata::MapView::DenominatorToScale(denominator);
+        v.UnitsPerPixelX = v.UnitsPerPixelY = 26.4583;
+        return v;
+    }
 };
 
 // The attribute fields of the fixture tables.
@@ -50,6 +56,7 @@ struct Workspace {
 
     testsupport::TempFolder dir;
     Engine engine;
+    AnchorTextBoxes texts;
     MapDataCore core;
     platform::MemoryClipboard clipboard;
     platform::ScopedService<platform::TextClipboard> clipboardGuard{clipboard};

@@ -122,7 +122,7 @@ TEST(GdalLayers, LayersOfOtherProgramsReadAsOgrinfoReadsThem)
         ASSERT_EQ(r.Objects.size(), k.wkt.size()) << k.shpt;
         for (size_t i = 0; i < r.Objects.size(); ++i) {
             TShpObject s;
-            core.ReadObject(0, static_cast<int>(i), s);
+            core.ReadObject(mapdata::MapView(), 0, static_cast<int>(i), s);
             EXPECT_EQ(ringsOf(s), expected[i]) << k.shpt << " object " << i;
             // The stream hands out the same vertices.
             TLayerStream st;

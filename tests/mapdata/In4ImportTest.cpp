@@ -50,13 +50,13 @@ TEST(In4Import, TwoParcelsBecomeTwoPolygonsWithTheirAttributes)
     exchange::Workspace ws;
     const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, in4Fields);
     const QString file = ws.dir.write(QStringLiteral("plots.in4"), twoParcels);
-    ws.core.ImportIn4(ws.engine.selection, layer, file);
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
 
     const TMapLayer &L = ws.core.Project().Layers[layer];
     ASSERT_EQ(L.Objects.size(), 2u);
     TShpObject first, second;
-    ws.core.ReadObject(layer, 0, first);
-    ws.core.ReadObject(layer, 1, second);
+    ws.core.ReadObject(ws.engine.view, layer, 0, first);
+    ws.core.ReadObject(ws.engine.view, layer, 1, second);
     // The file's X is the northing: it becomes the second coordinate.
     EXPECT_EQ(exchange::partsOf(first), (std::vector<exchange::XY>{
                                             {{1300000.25, 5400000.5}, {1300010, 5400000.5}, {1300010, 5400010},
@@ -94,7 +94,7 @@ TEST(In4Import, FilesChosenInTheDialogAndFilesRefused)
     {
         testsupport::ScriptedAnswers answers;
         answers.openFile(upper);
-        ws.core.ImportLayers(ws.engine.selection, layer);
+        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer);
         ASSERT_EQ(answers.fileRequests().size(), 1u);
         const platform::FileDialogRequest &r = answers.fileRequests().front();
         EXPECT_EQ(r.kind, platform::FileDialogRequest::OpenMultiple);
@@ -105,11 +105,11 @@ TEST(In4Import, FilesChosenInTheDialogAndFilesRefused)
     {
         testsupport::ScriptedAnswers answers;
         answers.openFile(shp);
-        ws.core.ImportLayers(ws.engine.selection, layer);
+        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer);
         answers.cancelFile();
-        ws.core.ImportLayers(ws.engine.selection, layer);
+        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer);
     }
-    ws.core.ImportIn4(ws.engine.selection, layer, ws.dir.file(QStringLiteral("missing.in4")));
+    ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, ws.dir.file(QStringLiteral("missing.in4")));
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 
     // A coordinate that is no number: the conversion error reaches the
@@ -117,7 +117,7 @@ TEST(In4Import, FilesChosenInTheDialogAndFilesRefused)
     const QByteArray shpBefore = ws.file(QStringLiteral("parcels.Shp"));
     const QString bad = ws.dir.write(QStringLiteral("bad.in4"),
                                      in4({"SR,KOD=1", "N=1,X=1,Y=1", "N=2,X=2,Y=2", "BL,KN=2", "SR,KOD=2", "N=1,X=.,Y=5"}));
-    EXPECT_THROW(ws.core.ImportIn4(ws.engine.selection, layer, bad), platform::ConvertError);
+    EXPECT_THROW(ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, bad), platform::ConvertError);
     EXPECT_EQ(ws.file(QStringLiteral("parcels.Shp")), shpBefore);
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 }

@@ -253,7 +253,7 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
     writeLayer(work_, QStringLiteral("parcels"), squares(3), 3);
     const int l = openLayer(QStringLiteral("parcels.shp"));
     TShpObject s;
-    core.ReadObject(l, 2, s);
+    core.ReadObject(mapdata::MapView(), l, 2, s);
     ASSERT_EQ(s.Parts.size(), 1u);
     EXPECT_EQ(s.XMin, 1040);
 
@@ -262,7 +262,7 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
     writeLayer(work_, QStringLiteral("parcels"), squares(5), 5);
     ASSERT_TRUE(core.RecalcLayer(l));
     ASSERT_EQ(layer(l).Objects.size(), 5u);
-    core.ReadObject(l, 4, s);
+    core.ReadObject(mapdata::MapView(), l, 4, s);
     EXPECT_EQ(s.XMin, 1080);
 
     // A writer of this program appends in place and rewrites the header: the
@@ -277,8 +277,8 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
         core.NewObject().Points.push_back(pt);
     }
     TSelObjects selection;
-    ASSERT_TRUE(core.CommitNewObject(selection, l, true, false));
-    core.ReadObject(l, 5, s);
+    ASSERT_TRUE(core.CommitNewObject(mapdata::MapView(), selection, l, true, false));
+    core.ReadObject(mapdata::MapView(), l, 5, s);
     ASSERT_EQ(s.Parts.size(), 1u);
     EXPECT_EQ(s.XMax, 2010);
 
@@ -288,7 +288,7 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
     mapdata::defaultFileOps().renameFile(path(QStringLiteral("next.shp")), path(QStringLiteral("parcels.shp")));
     layer(l).Objects.resize(1);
     layer(l).Objects[0].JrnOffset = 0;
-    core.ReadObject(l, 0, s);
+    core.ReadObject(mapdata::MapView(), l, 0, s);
     EXPECT_EQ(s.XMax, 3010);
 
     // Cut short under the kept handle: reads stay within what the file holds.
@@ -298,7 +298,7 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
     core.ReadShapeRecord(st, l, 0);
     EXPECT_EQ(st.PolyHead.NumPoints, 0);
     core.CloseLayerStream(st);
-    core.ReadObject(l, 0, s);
+    core.ReadObject(mapdata::MapView(), l, 0, s);
     EXPECT_TRUE(s.Parts.empty());
 }
 

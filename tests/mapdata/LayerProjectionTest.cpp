@@ -178,7 +178,7 @@ TEST(LayerProjection, ReadersConvertPointsAndBoxCorners)
         }
 
     TShpObject s;
-    core.ReadObject(0, 0, s);
+    core.ReadObject(mapdata::MapView(), 0, 0, s);
     EXPECT_DOUBLE_EQ(s.XMin, fwd(30));
     EXPECT_DOUBLE_EQ(s.YMax, fwd(45));
     ASSERT_EQ(s.Parts.size(), 1u);
@@ -187,7 +187,7 @@ TEST(LayerProjection, ReadersConvertPointsAndBoxCorners)
     EXPECT_FALSE(core.LayerProjection()); // released at the end of the call
 
     // The next layer has no projection: its values come back exactly.
-    core.ReadObject(1, 0, s);
+    core.ReadObject(mapdata::MapView(), 1, 0, s);
     EXPECT_EQ(s.XMin, 30);
     EXPECT_EQ(s.Parts[0].Points[1].X, 35);
 

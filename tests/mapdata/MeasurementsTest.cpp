@@ -102,7 +102,7 @@ TEST(Measurements, StatisticsOfTheSelection)
     m.ws.select(m.points, 0);        // points are not measured
     m.ws.select(m.parcels, 7);       // past the object table: skipped
     m.ws.select(42, 0);              // past the layer table: skipped
-    const TMeasureResult r = m.ws.core.SelectionStatistics(m.ws.engine.selection);
+    const TMeasureResult r = m.ws.core.SelectionStatistics(m.ws.engine.view, m.ws.engine.selection);
     EXPECT_DOUBLE_EQ(r.Area, 10000);
     EXPECT_DOUBLE_EQ(r.Length, 400 + 300);
     EXPECT_EQ(r.MinX, 1000);
@@ -120,7 +120,7 @@ TEST(Measurements, StatisticsOfTheSelection)
     EXPECT_EQ(raw.MaxX, 6);
 
     m.ws.engine.ClearSelection();
-    const TMeasureResult none = m.ws.core.SelectionStatistics(m.ws.engine.selection);
+    const TMeasureResult none = m.ws.core.SelectionStatistics(m.ws.engine.view, m.ws.engine.selection);
     EXPECT_EQ(none.Area, 0);
     EXPECT_EQ(none.Length, 0);
 }
@@ -139,7 +139,8 @@ TEST(Measurements, AreaAndPerimeterLabels)
         m.ws.select(m.parcels, 0);
         m.ws.select(m.roads, 0);     // a line gets no area label
         const TMapFont f = labelFont();
-        m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QString::fromUtf8(c.mode), f, c.decimals);
+        m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                      QString::fromUtf8(c.mode), f, c.decimals);
         const std::vector<Label> labels = labelsOf(m);
         ASSERT_EQ(labels.size(), 1u) << c.mode;
         const Label &l = labels[0];
@@ -167,7 +168,8 @@ TEST(Measurements, AreaAndPerimeterLabels)
     f.Scale = 500;
     f.Position = 4;
     f.ShiftX = 1;
-    m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QStringLiteral("Площадь, га"), f, 2);
+    m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                  QStringLiteral("Площадь, га"), f, 2);
     const std::vector<Label> labels = labelsOf(m);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].transparent, 1);
@@ -191,7 +193,8 @@ TEST(Measurements, LinePointNumberAndDistanceLabels)
         TMapFont lf = f;
         lf.Scale = 1000;
         lf.ShiftY = 3;
-        m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QStringLiteral("Линия"), lf, 2);
+        m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                      QStringLiteral("Линия"), lf, 2);
         const std::vector<Label> labels = labelsOf(m);
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0].kind, 3);
@@ -213,7 +216,8 @@ TEST(Measurements, LinePointNumberAndDistanceLabels)
         m.ws.select(m.parcels, 0);
         m.ws.select(m.parcels, 1);
         m.ws.select(m.points, 0);
-        m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QStringLiteral("Номера точек"), f, 0);
+        m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                      QStringLiteral("Номера точек"), f, 0);
         const std::vector<Label> labels = labelsOf(m);
         EXPECT_EQ(textsOf(labels), (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                                                          QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
@@ -230,7 +234,8 @@ TEST(Measurements, LinePointNumberAndDistanceLabels)
         Map m;
         m.ws.select(m.parcels, 0);
         m.ws.select(m.parcels, 1);
-        m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QStringLiteral("Расстояния"), f, 2);
+        m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                      QStringLiteral("Расстояния"), f, 2);
         const std::vector<Label> labels = labelsOf(m);
         ASSERT_EQ(labels.size(), 7u);
         for (const Label &l : labels) {
@@ -252,10 +257,12 @@ TEST(Measurements, LinePointNumberAndDistanceLabels)
     }
     {   // Nothing without a selection or with a current layer outside the table.
         Map m;
-        m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QStringLiteral("Расстояния"), f, 2);
+        m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                      QStringLiteral("Расстояния"), f, 2);
         m.ws.select(m.parcels, 0);
         m.ws.core.Project().ActiveLayer = 9;
-        m.ws.core.AppendMeasureLabels(m.ws.engine.selection, QStringLiteral("Расстояния"), f, 2);
+        m.ws.core.AppendMeasureLabels(m.ws.engine.view, m.ws.engine.selection,
+                                      QStringLiteral("Расстояния"), f, 2);
         EXPECT_TRUE(m.ws.core.Project().Layers[m.labels].Objects.empty());
     }
 }

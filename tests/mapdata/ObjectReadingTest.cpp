@@ -101,7 +101,7 @@ TEST(ObjectReading, EveryRecordKindIsDecoded)
                QStringLiteral("images"));
 
     TShpObject s;
-    f.core.ReadObject(0, 1, s);
+    f.core.ReadObject(mapdata::MapView(), 0, 1, s);
     EXPECT_EQ(s.FileCode, 9994);
     EXPECT_EQ(s.ShapeType, 11);
     EXPECT_EQ(ReadingFixture::partsOf(s), (Parts{{{101.5, 202.25}}}));
@@ -110,16 +110,16 @@ TEST(ObjectReading, EveryRecordKindIsDecoded)
     EXPECT_EQ(s.YMin, 202.25);
     EXPECT_EQ(s.YMax, 202.25);
 
-    f.core.ReadObject(1, 0, s);
+    f.core.ReadObject(mapdata::MapView(), 1, 0, s);
     EXPECT_EQ(s.ShapeType, 15);
     EXPECT_EQ(ReadingFixture::partsOf(s), (Parts{{{0, 0}, {0, 10}, {10, 10}, {0, 0}}, {{2, 2}, {3, 3}}}));
     EXPECT_EQ(s.XMax, 10);
 
-    f.core.ReadObject(2, 0, s);
+    f.core.ReadObject(mapdata::MapView(), 2, 0, s);
     EXPECT_EQ(ReadingFixture::partsOf(s), (Parts{{{1, 2}, {3, 4}}}));
     EXPECT_EQ(s.YMin, 2);
 
-    f.core.ReadObject(3, 0, s);
+    f.core.ReadObject(mapdata::MapView(), 3, 0, s);
     EXPECT_EQ(s.Text, QStringLiteral("C:\\maps\\sheet.bmp"));
     EXPECT_EQ(s.ImageFlag, 1);
     EXPECT_EQ(s.ImageWidth, 640);
@@ -159,7 +159,7 @@ TEST(ObjectReading, TextObjectBecomesTheTemplate)
     f.core.SetTemplateFound(true);
 
     TShpObject s;
-    f.core.ReadObject(0, 0, s);
+    f.core.ReadObject(mapdata::MapView(), 0, 0, s);
     EXPECT_EQ(s.ShapeType, 3);           // the record's kind
     EXPECT_EQ(s.Text, QStringLiteral("road"));
     EXPECT_EQ(s.XMax, 30);
@@ -178,10 +178,10 @@ TEST(ObjectReading, TextObjectBecomesTheTemplate)
 
 namespace {
 // Lays every text out as a 10 x 4 box above its anchor and counts the calls.
-struct FixedLayout : IMapEngineServices {
+struct FixedLayout : mapdata::TextBoxes {
     int calls = 0;
-    void LayoutTextObject(const TTextRecord &r, double x, double y, double &xMin, double &yMin, double &xMax,
-                          double &yMax) override
+    void layout(const TTextRecord &r, const mapdata::MapView &, double x, double y, double &xMin, double &yMin,
+                double &xMax, double &yMax) override
     {
         ++calls;
         if (r.Kind != okText && r.Kind != okSymbol)
@@ -198,7 +198,7 @@ TEST(ObjectReading, TextsAndSymbolsTakeTheLaidOutExtent)
 {
     ReadingFixture f;
     FixedLayout layout;
-    f.core.setEngineServices(&layout);
+    f.core.setTextBoxes(&layout);
     TextFields text, symbol, line, empty;
     text.kind = 4;
     text.box = {0, 0, 1, 1};
@@ -220,7 +220,7 @@ TEST(ObjectReading, TextsAndSymbolsTakeTheLaidOutExtent)
     for (const Case &c : cases) {
         layout.calls = 0;
         TShpObject s;
-        f.core.ReadObject(0, c.index, s);
+        f.core.ReadObject(mapdata::MapView(), 0, c.index, s);
         EXPECT_EQ(s.XMin, c.xMin) << c.index;
         EXPECT_EQ(s.YMin, c.yMin) << c.index;
         EXPECT_EQ(s.XMax, c.xMax) << c.index;
@@ -241,7 +241,7 @@ TEST(ObjectReading, JournalledVersionIsReadWhileTheJournalExists)
     l.Objects[0].JrnLength = jrn.lengths[1];
 
     TShpObject s;
-    f.core.ReadObject(0, 0, s);
+    f.core.ReadObject(mapdata::MapView(), 0, 0, s);
     EXPECT_EQ(ReadingFixture::partsOf(s), (Parts{{{5, 5}, {6, 7}, {5, 6}}}));
     EXPECT_EQ(s.YMax, 7);
     std::int32_t n = 0;
@@ -252,7 +252,7 @@ TEST(ObjectReading, JournalledVersionIsReadWhileTheJournalExists)
 
     // Without "updates.mhp" both take the layer file.
     QFile::remove(f.dir.file(QStringLiteral("updates.mhp")));
-    f.core.ReadObject(0, 0, s);
+    f.core.ReadObject(mapdata::MapView(), 0, 0, s);
     EXPECT_EQ(ReadingFixture::partsOf(s), (Parts{{{0, 0}, {1, 1}}}));
     pts = f.streamPoints(0, 0, n);
     EXPECT_EQ(n, 2);
@@ -277,7 +277,7 @@ TEST(ObjectReading, StreamRefusesLargePolysThatTheObjectReaderTakes)
     };
     for (const Case &c : cases) {
         TShpObject s;
-        f.core.ReadObject(0, c.index, s);
+        f.core.ReadObject(mapdata::MapView(), 0, c.index, s);
         EXPECT_EQ(s.Parts.size(), c.parts) << c.index;
         TLayerStream st;
         f.core.OpenLayerStream(st, 0);
@@ -307,7 +307,7 @@ TEST(ObjectReading, MissingFilesAndIndicesGiveAnEmptyShape)
     const std::pair<int, int> cases[] = {{0, 1}, {0, -1}, {1, 0}, {2, 0}, {-1, 0}};
     for (auto [layerIndex, index] : cases) {
         TShpObject s = filled();
-        f.core.ReadObject(layerIndex, index, s);
+        f.core.ReadObject(mapdata::MapView(), layerIndex, index, s);
         EXPECT_TRUE(s.Parts.empty()) << layerIndex << "/" << index;
         EXPECT_TRUE(s.Text.isEmpty());
 
@@ -374,7 +374,7 @@ TEST(ObjectReading, MalformedRecordsAreRefusedWithinTheirBytes)
     };
     for (const Case &c : cases) {
         TShpObject s;
-        f.core.ReadObject(c.layer, c.index, s);
+        f.core.ReadObject(mapdata::MapView(), c.layer, c.index, s);
         EXPECT_EQ(s.Parts.size(), c.parts) << c.layer << "/" << c.index;
         if (c.parts == 0 || c.layer == 2) {
             EXPECT_TRUE(s.Parts.empty() || s.Parts[0].Points.empty());

@@ -173,7 +173,7 @@ TEST(ProjectedWrites, ACommittedFigureIsStoredInTheLayersOwnCoordinates)
             p.core.NewObject().Points.push_back(np);
         }
         p.core.NewObject().Kind = c.kind;
-        ASSERT_TRUE(p.core.CommitNewObject(p.engine.selection, l, true, true));
+        ASSERT_TRUE(p.core.CommitNewObject(p.engine.view, p.engine.selection, l, true, true));
 
         // The figure as it reads back: the ring of a polygon record closed.
         std::vector<Pt> figure = c.figure;
@@ -239,7 +239,7 @@ TEST(ProjectedWrites, ACommittedFigureIsStoredInTheLayersOwnCoordinates)
             if (!journal)
                 QFile::remove(p.path(u8("updates.mhp")));
             TShpObject back;
-            p.core.ReadObject(l, 0, back);
+            p.core.ReadObject(p.engine.view, l, 0, back);
             const std::vector<Pt> got = pointsOf(back);
             ASSERT_EQ(got.size(), s.points.size());
             for (size_t i = 0; i < got.size(); ++i)
@@ -272,7 +272,7 @@ TEST(ProjectedWrites, ASavedSelectionIsWrittenInMapCoordinates)
     const int q = p.openLayer(u8("plain"));
 
     TShpObject geoOnMap;
-    p.core.ReadObject(g, 0, geoOnMap);
+    p.core.ReadObject(p.engine.view, g, 0, geoOnMap);
     const std::vector<Pt> geoPoints = pointsOf(geoOnMap);
     for (size_t i = 0; i < ring.size(); ++i)
         expectNear(geoPoints[i], toProjected(ring[i].x, ring[i].y), 1e-6, "fixture");
@@ -287,7 +287,7 @@ TEST(ProjectedWrites, ASavedSelectionIsWrittenInMapCoordinates)
         e.Index = 0;
         p.engine.selection.Entries.push_back(e);
     }
-    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(u8("out.shp"))));
+    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(u8("out.shp"))));
 
     // The projected parcel in map coordinates with the box of its points
     // (the reader's box, its stored corners converted, misses two of them);
@@ -313,12 +313,12 @@ TEST(ProjectedWrites, ASavedSelectionIsWrittenInMapCoordinates)
     // Opened as a layer (without projection) the objects are where they were.
     const int o = p.openLayer(u8("out"));
     TShpObject back;
-    p.core.ReadObject(o, 0, back);
+    p.core.ReadObject(p.engine.view, o, 0, back);
     const std::vector<Pt> got = pointsOf(back);
     ASSERT_EQ(got.size(), geoPoints.size());
     for (size_t i = 0; i < got.size(); ++i)
         expectNear(got[i], geoPoints[i], 1e-6, "saved parcel");
-    p.core.ReadObject(o, 1, back);
+    p.core.ReadObject(p.engine.view, o, 1, back);
     ASSERT_EQ(pointsOf(back).size(), 5u);
     EXPECT_EQ(pointsOf(back)[2].x, square[2].x);
 }

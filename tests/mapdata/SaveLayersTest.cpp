@@ -876,7 +876,7 @@ TEST(SaveSelectionAsLayer, SelectedObjectsThatFitTheTarget)
         e.Index = index;
         sel.Entries.push_back(e);
     }
-    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(QStringLiteral("out.shp"))));
+    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("out.shp"))));
     const Box b2{30, 30, 40, 40}, b1{10, 10, 20, 20};
     const fixtures::Layer expected = fixtures::layer(
         5, {10, 10, 40, 40},
@@ -896,7 +896,7 @@ TEST(SaveSelectionAsLayer, SelectedObjectsThatFitTheTarget)
     p.dir.write(QStringLiteral("lines.shp"), editfix::emptyShape(3));
     p.dir.write(QStringLiteral("lines.shx"), editfix::emptyShape(3));
     p.dir.write(QStringLiteral("lines.dbf"), editfix::templateDbf());
-    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(QStringLiteral("lines.shp"))));
+    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("lines.shp"))));
     EXPECT_EQ(p.read(QStringLiteral("lines.shp")),
               fixtures::layer(3, {10, 10, 40, 40},
                               {fixtures::polyContent(3, b2, {0}, {{30, 30}, {40, 30}, {40, 40}, {30, 30}}),
@@ -905,16 +905,16 @@ TEST(SaveSelectionAsLayer, SelectedObjectsThatFitTheTarget)
     p.dir.write(QStringLiteral("p2.shp"), editfix::emptyShape(1));
     p.dir.write(QStringLiteral("p2.shx"), editfix::emptyShape(1));
     p.dir.write(QStringLiteral("p2.dbf"), editfix::templateDbf());
-    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(QStringLiteral("p2.shp"))));
+    ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("p2.shp"))));
     EXPECT_EQ(p.read(QStringLiteral("p2.shp")), fixtures::layer(1, {1, 1, 1, 1}, {fixtures::pointContent(1, 1, 1)}).shp);
     EXPECT_EQ(p.read(QStringLiteral("p2.dbf")), tableOf({todayRow("1", "point")}));
     p.dir.write(QStringLiteral("img.shp"), editfix::emptyShape(10));
     p.dir.write(QStringLiteral("img.shx"), editfix::emptyShape(10));
     p.dir.write(QStringLiteral("img.dbf"), editfix::templateDbf());
     const auto before = editfix::folderState(p.dir.path());
-    EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(QStringLiteral("img.shp"))));
+    EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("img.shp"))));
     QFile::setPermissions(p.path(QStringLiteral("out.dbf")), QFile::ReadOwner);
-    EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(QStringLiteral("out.shp"))));
+    EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("out.shp"))));
     EXPECT_EQ(editfix::folderState(p.dir.path()), before);
 }
 
@@ -933,7 +933,7 @@ TEST(SaveSelectionAsLayer, AFailedWriteLeavesTheTargetAsItWas)
         ops.failAt = n;
         p.core.setFileOps(&ops);
         editfix::MessageLog messages;
-        EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.selection, p.path(QStringLiteral("out.shp"))));
+        EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("out.shp"))));
         EXPECT_EQ(messages.texts.size(), 1);
         EXPECT_EQ(editfix::folderState(p.dir.path()), before);
     }

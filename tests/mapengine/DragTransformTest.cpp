@@ -109,14 +109,14 @@ TEST(DragTransform, ACornerResizesPolygonsAndTextSizes)
     // Its box is the laid-out text at the new size, in the record and the
     // selection alike.
     p.map.ReadObject(texts, 0, shape);
-    EXPECT_EQ(p.map.Template().FontSize, 14);
+    EXPECT_EQ(p.map.Store().Template().FontSize, 14);
     const TSelObject &b = p.map.Selection().Entries[1];
     EXPECT_DOUBLE_EQ(b.XMin, shape.XMin);
     EXPECT_DOUBLE_EQ(b.YMax, shape.YMax);
     EXPECT_DOUBLE_EQ(leDouble(head, 360), shape.XMin);
     EXPECT_DOUBLE_EQ(leDouble(head, 384), shape.YMax);
     TShpObject smaller;
-    TTextRecord twelve = p.map.Template();
+    TTextRecord twelve = p.map.Store().Template();
     twelve.FontSize = 12;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     p.map.LayoutTextObject(twelve, 1000, 1000, x0, y0, x1, y1);
@@ -135,8 +135,8 @@ TEST(DragTransform, ACornerResizesPolygonsAndTextSizes)
     EXPECT_EQ(p.map.Selection().MaxX, 1060);
 
     // The journal takes it back.
-    p.map.UndoEdit();
-    p.map.UndoEdit();
+    p.map.Store().UndoEdit();
+    p.map.Store().UndoEdit();
     p.map.ReadObject(parcels, 0, shape);
     EXPECT_EQ(shape.XMax, 1050);
 }
@@ -273,7 +273,7 @@ TEST(DragTransform, ALayerWithAProjectionKeepsItsOwnCoordinates)
 {
     EngineProject p;
     geodesy::LayerProjectionLibrary library;
-    p.map.setProjectionLibrary(&library);
+    p.map.Store().setProjectionLibrary(&library);
     // Stored in degrees, shown projected.
     const int geo = p.addLayer(QStringLiteral("geo"), 3, {line({{30.5, 50.4}, {30.501, 50.401}})});
     const int texts = p.addLayer(QStringLiteral("labels"), 8, {text(okText, "A", 30.5005, 50.4005, 10)});

@@ -6,7 +6,7 @@ namespace edittest {
 
 Project::Project()
 {
-    map.SetWorkDir(dir.path());
+    map.Store().SetWorkDir(dir.path());
     map.SetClientSize(800, 400);
     map.ResetPicture();
 }
@@ -36,10 +36,10 @@ int Project::openLayer(const QString &name)
     l.Name = name;
     l.MapType = mtShapeLayer;
     l.Visible = l.Snap = l.Edited = true;
-    map.Project().Layers.push_back(l);
-    const int index = static_cast<int>(map.Project().Layers.size()) - 1;
-    map.RecalcLayer(index);
-    map.RecalcLayerExtents(index);
+    map.Store().Project().Layers.push_back(l);
+    const int index = static_cast<int>(map.Store().Project().Layers.size()) - 1;
+    map.Store().RecalcLayer(index);
+    map.Store().RecalcLayerExtents(index);
     if (layer(index).ShapeType == 8)
         layer(index).MapType = mtTextLayer;
     return index;
@@ -68,7 +68,7 @@ void Project::select(int l, int i, std::int32_t vertex)
 
 QByteArray Project::journalContent(int l, int i) const
 {
-    const TMapObject &o = map.Project().Layers[static_cast<size_t>(l)].Objects[static_cast<size_t>(i)];
+    const TMapObject &o = map.Store().Project().Layers[static_cast<size_t>(l)].Objects[static_cast<size_t>(i)];
     return dir.read(QStringLiteral("updates.mhp")).mid(2 * qsizetype(o.JrnOffset) + 8, 2 * qsizetype(o.JrnLength));
 }
 

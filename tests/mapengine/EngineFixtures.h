@@ -30,7 +30,7 @@ struct EngineProject {
     // the pinned ones only).
     explicit EngineProject(const DeviceMetrics &metrics = pinnedMetrics()) : pin(metrics)
     {
-        map.SetWorkDir(dir.path());
+        map.Store().SetWorkDir(dir.path());
         map.SetClientSize(800, 400);
         map.ResetPicture();
         map.SetCentreX(1000);
@@ -54,13 +54,13 @@ struct EngineProject {
         l.Name = name;
         l.MapType = shapeType == 8 ? mtTextLayer : mtShapeLayer;
         l.Visible = l.Snap = l.Edited = true;
-        map.Project().Layers.push_back(l);
-        const int index = static_cast<int>(map.Project().Layers.size()) - 1;
-        map.RecalcLayer(index);
+        map.Store().Project().Layers.push_back(l);
+        const int index = static_cast<int>(map.Store().Project().Layers.size()) - 1;
+        map.Store().RecalcLayer(index);
         return index;
     }
 
-    TMapLayer &layer(int index) { return map.Project().Layers[static_cast<size_t>(index)]; }
+    TMapLayer &layer(int index) { return map.Store().Project().Layers[static_cast<size_t>(index)]; }
     TMapObject &object(int layer, int index) { return this->layer(layer).Objects[static_cast<size_t>(index)]; }
 
     // An empty image layer copied from the program folder's templates,
@@ -76,10 +76,10 @@ struct EngineProject {
         l.MapType = mtShapeLayer;
         l.ObjType = otImages;
         l.Visible = l.Snap = l.Edited = true;
-        map.Project().Layers.push_back(l);
-        const int index = static_cast<int>(map.Project().Layers.size()) - 1;
-        map.OpenLayerFiles(index);
-        map.Project().ActiveLayer = index;
+        map.Store().Project().Layers.push_back(l);
+        const int index = static_cast<int>(map.Store().Project().Layers.size()) - 1;
+        map.Store().OpenLayerFiles(index);
+        map.Store().Project().ActiveLayer = index;
         return index;
     }
 

@@ -112,7 +112,7 @@ struct LabelProject : Project {
         label.Font.Color = 0x112233;
         label.Font.BrushStyle = 1;
         layer(l).Labels.push_back(label);
-        map.Project().ActiveLayer = l;
+        map.Store().Project().ActiveLayer = l;
         dir.write(QStringLiteral("parcels.Lbl"),
                   lblRecord({"  12,5 га ", 7, 0, 3, 0, 9, 2000, 0xFF, 1500, -2500, 60, 100, 40, 90, 80, 110, 30,
                              "Arial Cyr"}) +
@@ -293,7 +293,7 @@ TEST(StoreMovedLabel, LabelsThatCannotBeKeyedWriteNothing)
         {"object number 0", {2}, [](LabelProject &) {}},
         {"record beyond the file", {5}, [](LabelProject &) {}},
         {"no label definition", {0}, [](LabelProject &p) { p.layer(p.l).Labels.clear(); }},
-        {"no current layer", {0}, [](LabelProject &p) { p.map.Project().ActiveLayer = 3; }},
+        {"no current layer", {0}, [](LabelProject &p) { p.map.Store().Project().ActiveLayer = 3; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

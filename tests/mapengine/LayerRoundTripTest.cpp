@@ -137,16 +137,16 @@ QStringList leftovers(const testsupport::TempFolder &dir)
 // right, then the object table is read and the snapshots are taken.
 int openLayer(EngineProject &p, const QString &name)
 {
-    p.map.RecoverLayerSave(name + u8(".shp"));
+    p.map.Store().RecoverLayerSave(name + u8(".shp"));
     TMapLayer l;
     l.FileName = name + u8(".shp");
     l.Name = name;
     l.MapType = mtShapeLayer;
     l.Visible = l.Snap = l.Edited = true;
-    p.map.Project().Layers.push_back(l);
-    const int index = static_cast<int>(p.map.Project().Layers.size()) - 1;
-    p.map.RecalcLayer(index);
-    p.map.BackupLayer(index, true);
+    p.map.Store().Project().Layers.push_back(l);
+    const int index = static_cast<int>(p.map.Store().Project().Layers.size()) - 1;
+    p.map.Store().RecalcLayer(index);
+    p.map.Store().BackupLayer(index, true);
     return index;
 }
 
@@ -253,7 +253,7 @@ TEST(LayerRoundTrip, LeftoversHeightsAndMeasuresSurviveAnOpenAnEditAndASave)
         p.map.DragTransformSelection(px(970), py(1005), 9);
         p.map.Selection() = TSelObjects{};
         p.map.InsertVertex(l, 1, 1, 1010, 970);
-        ASSERT_TRUE(p.map.SaveLayer(l));
+        ASSERT_TRUE(p.map.Store().SaveLayer(l));
 
         for (std::vector<double> &v : expected[0].vertices) {
             v[0] += 10;

@@ -94,9 +94,9 @@ TEST(LayerTransform, AWholeLayerGoesToTheNextZoneAsCs2csHasIt)
     };
     const int l = p.addLayer(QStringLiteral("roads"), 3, {line({lines[0][0], lines[0][1], lines[0][2], lines[0][3]}, {0, 2}),
                                                          line(lines[1])});
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 0, 1, 0, 0, 1, 0, zone6, zone5));
-    ASSERT_TRUE(p.map.SaveLayer(l));
+    ASSERT_TRUE(p.map.Store().SaveLayer(l));
 
     const std::vector<Points> saved = shpPoints(p.dir.read(QStringLiteral("roads.shp")));
     ASSERT_EQ(saved.size(), 2u);
@@ -113,7 +113,7 @@ TEST(LayerTransform, AWholeLayerGoesToTheNextZoneAsCs2csHasIt)
         }
     }
     // Reopened, the layer's extent holds the moved lines.
-    p.map.RecalcLayer(l);
+    p.map.Store().RecalcLayer(l);
     EXPECT_LT(p.layer(l).MtMinX, 5830000);
     EXPECT_GT(p.layer(l).MtMinX, 5600000);
     EXPECT_EQ(pointsOf(shapeOf(p, l, 1)), saved[1]);
@@ -131,16 +131,16 @@ TEST(LayerTransform, UndoPutsBackEveryObjectAsItWas)
     for (int i = 0; i < 3; ++i)
         before.push_back(pointsOf(shapeOf(p, l, i)));
 
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0, zone6, zone5));
-    EXPECT_EQ(p.map.JournalPos(), 3);
+    EXPECT_EQ(p.map.Store().JournalPos(), 3);
     EXPECT_NE(pointsOf(shapeOf(p, l, 0)), before[0]);
     for (int i = 0; i < 3; ++i)
-        p.map.UndoEdit();
+        p.map.Store().UndoEdit();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pointsOf(shapeOf(p, l, i)), before[i]) << i;
     // Saved now, the records are the original bytes again.
-    ASSERT_TRUE(p.map.SaveLayer(l));
+    ASSERT_TRUE(p.map.Store().SaveLayer(l));
     EXPECT_EQ(p.dir.read(QStringLiteral("roads.shp")).mid(100), shp.mid(100));
     EXPECT_EQ(p.dir.read(QStringLiteral("roads.shx")).mid(100), shx.mid(100));
 }
@@ -216,7 +216,7 @@ TEST(LayerTransform, RasterObjectsAreRefittedToTheirMovedPoints)
         {fixtures::rasterContent(10, {1000, 995, 1020, 1000}, "pic.bmp", 0, 200, 50,
                                  {{1000, 1000, 0, 0}, {1010, 1000, 100, 0}, {1010, 995, 100, 50}})});
     ASSERT_EQ(p.layer(images).ObjType, otImages);
-    p.map.Project().ActiveLayer = images;
+    p.map.Store().Project().ActiveLayer = images;
     // Twice the scale, no turn.
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkKey, 0, 2, 0, 0, 1, 0, {}, {}));
     const QByteArray rec = p.journalContent(images, 0);
@@ -263,7 +263,7 @@ TEST(LayerTransform, RefusalsChangeNothing)
         EngineProject p;
         const int l = p.addLayer(QStringLiteral("roads"), 3,
                                  {line({{6400000, 5600000}, {6400100, 5600050}}), line({{6401000, 5601000}, {6402000, 5600000}})});
-        p.map.Project().ActiveLayer = l;
+        p.map.Store().Project().ActiveLayer = l;
         const std::vector<TBlockExtent> blocks = p.layer(l).Blocks;
         const double maxX = p.layer(l).MtMaxX;
         testsupport::ScriptedAnswers answers;
@@ -273,7 +273,7 @@ TEST(LayerTransform, RefusalsChangeNothing)
         EXPECT_TRUE(answers.messages()[0].text.startsWith(QString::fromUtf8(c.messageStart)))
             << answers.messages()[0].text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(p.dir.file(QStringLiteral("updates.mhp"))));
-        EXPECT_EQ(p.map.JournalPos(), 0);
+        EXPECT_EQ(p.map.Store().JournalPos(), 0);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(p.object(l, i).JrnOffset, 0);
             EXPECT_FALSE(p.object(l, i).Modified);
@@ -290,7 +290,7 @@ TEST(LayerTransform, AJournalThatCannotBeWrittenTakesNothing)
     EngineProject p;
     const int l = p.addLayer(QStringLiteral("roads"), 3,
                              {line({{960, 1000}, {970, 1010}}), line({{1000, 1000}, {1010, 1020}})});
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     const QString mhp = p.dir.write(QStringLiteral("updates.mhp"), QByteArray(100, '\0'));
     QFile::setPermissions(mhp, QFileDevice::ReadOwner);
     const double maxX = p.layer(l).MtMaxX;
@@ -322,17 +322,17 @@ TEST(LayerTransform, WholeLayerRunsRebuildTheLayersExtents)
     p.object(l, 149).Deleted = true;
 
     // Not editable: nothing.
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     p.layer(l).Edited = false;
     EXPECT_FALSE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 10, 20, 1, 0, {}, {}));
-    EXPECT_EQ(p.map.JournalPos(), 0);
+    EXPECT_EQ(p.map.Store().JournalPos(), 0);
     p.layer(l).Edited = true;
-    p.map.Project().ActiveLayer = 7;
+    p.map.Store().Project().ActiveLayer = 7;
     EXPECT_FALSE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 10, 20, 1, 0, {}, {}));
 
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 10, 20, 1, 0, {}, {}));
-    EXPECT_EQ(p.map.JournalPos(), 149);
+    EXPECT_EQ(p.map.Store().JournalPos(), 149);
     EXPECT_EQ(p.object(l, 149).JrnOffset, 0);
     const TMapLayer &L = p.layer(l);
     ASSERT_EQ(L.Blocks.size(), 2u);
@@ -362,14 +362,14 @@ TEST(LayerTransform, WholeLayerRunsRebuildTheLayersExtents)
     };
     const std::vector<double> moved = boxes();
     for (int i = 0; i < 149; ++i)
-        p.map.UndoEdit();
+        p.map.Store().UndoEdit();
     EXPECT_EQ(boxes(), (std::vector<double>{1000, 2000, 1099.5, 2001, 1100, 2000, 1148.5, 2001, 1000, 2000, 1148.5,
                                             2001, 1074.25, 2000.5}));
     p.map.ZoomAll();
-    EXPECT_EQ(p.map.Project().MtMaxX, 1148.5);
-    EXPECT_EQ(p.map.Project().MtMaxY, 2001);
+    EXPECT_EQ(p.map.Store().Project().MtMaxX, 1148.5);
+    EXPECT_EQ(p.map.Store().Project().MtMaxY, 2001);
     for (int i = 0; i < 149; ++i)
-        p.map.RedoEdit();
+        p.map.Store().RedoEdit();
     EXPECT_EQ(boxes(), moved);
 }
 
@@ -382,7 +382,7 @@ TEST(LayerTransform, OneProjectionFollowsTheData)
     const int l = p.addLayer(QStringLiteral("mixed"), 3,
                              {line({{30.5, 50.4}, {31, 51}}), line({{6400000, 5600000}, {6400000, 5600000}}),
                               line({{33, 50}, {33, 50}})});
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, zone6, {}));
     const Points first = pointsOf(shapeOf(p, l, 0));
     EXPECT_DOUBLE_EQ(first[0].first, 6322259.7078);
@@ -408,13 +408,13 @@ TEST(LayerTransform, ALayerWithAProjectionIsTransformedAsStored)
     public:
         std::unique_ptr<IProjection> setUp(const QString &, const QString &) override { return std::make_unique<Scale>(); }
     } library;
-    p.map.setProjectionLibrary(&library);
+    p.map.Store().setProjectionLibrary(&library);
     const int l = p.addLayer(QStringLiteral("degrees"), 3, {line({{0.001, 0.002}, {0.003, 0.004}})});
     p.layer(l).VykProject = true;
     p.layer(l).StrProject = QStringLiteral("+proj=scale");
-    p.map.RecalcLayer(l);
+    p.map.Store().RecalcLayer(l);
     ASSERT_NEAR(pointsOf(shapeOf(p, l, 0))[0].first, 0.001 * 1e6 / 57.29577951308232, 1e-9);
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 0.5, 0.25, 1, 0, {}, {}));
     // Stored: degrees plus the shift; shown: projected once.
     const QByteArray rec = p.journalContent(l, 0);
@@ -507,7 +507,7 @@ TEST(LayerTransform, ALongRunGivesWhatOnePassInOrderGives)
             contents.push_back(line(l));
         EngineProject p;
         const int l = p.addLayer(QStringLiteral("many"), 3, contents);
-        p.map.Project().ActiveLayer = l;
+        p.map.Store().Project().ActiveLayer = l;
         const geodesy::TransformParams &t = c.params;
         ASSERT_TRUE(p.map.TransformObjects(t.Kind, t.Digits, t.K, t.DX, t.DY, t.CosA, t.SinA, t.Source, t.Destination));
 
@@ -547,7 +547,7 @@ TEST(LayerTransform, ALongRunStopsAtTheFirstPointThatCannotBeConverted)
         contents.push_back(line(l));
     EngineProject p;
     const int l = p.addLayer(QStringLiteral("many"), 3, contents);
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     const double maxX = p.layer(l).MtMaxX;
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
@@ -579,7 +579,7 @@ TEST(LayerTransform, TextsKeepTheirOwnStyles)
     const int l = p.addLayer(QStringLiteral("texts"), 8,
                              {fixtures::textContent(arial, {0}, {{1000, 1000}}),
                               fixtures::textContent(courier, {0}, {{2000, 1000}})});
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 10, 20, 1, 0, {}, {}));
     const QByteArray first = p.journalContent(l, 0), second = p.journalContent(l, 1);
     EXPECT_EQ(first.mid(204, 6), QByteArray("Arial\0", 6));

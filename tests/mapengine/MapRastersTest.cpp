@@ -61,7 +61,7 @@ std::int32_t be32(const QByteArray &b, qsizetype at)
 struct RasterProject : EngineProject {
     platform::ScopedService<platform::Clock> clock{QDateTime(QDate(2025, 5, 17), QTime(10, 0))};
 
-    RasterProject() { map.SetProgramDir(testsupport::programFolder()); }
+    RasterProject() { map.Store().SetProgramDir(testsupport::programFolder()); }
 
     std::vector<QStringList> rows(const QString &table)
     {
@@ -198,7 +198,7 @@ TEST(MapRasters, ANewImageLayerIsMadeOnlyWhereTheUserSaysSo)
     RasterProject p;
     // The current layer holds lines: the object goes into new files.
     p.addLayer(QStringLiteral("roads"), 3, {});
-    p.map.Project().ActiveLayer = 0;
+    p.map.Store().Project().ActiveLayer = 0;
     const QByteArray earlier("an earlier layer");
     p.dir.write(QStringLiteral("noname.shp"), earlier);
     const TRasterObject r = sheet(QStringLiteral("a.tiff"), 1000, 2000);
@@ -240,7 +240,7 @@ TEST(MapRasters, ANewImageLayerIsMadeOnlyWhereTheUserSaysSo)
     EXPECT_EQ(p.rows(QStringLiteral("Листы.dbf")), (std::vector<QStringList>{{"1", "17.05.2025"}}));
     // The current layer is as it was; the new one is not opened.
     EXPECT_TRUE(p.layer(0).Objects.empty());
-    EXPECT_EQ(p.map.Project().Layers.size(), 1u);
+    EXPECT_EQ(p.map.Store().Project().Layers.size(), 1u);
 
     // A layer that is not open to edits takes nothing, and asks nothing.
     p.layer(0).Edited = false;

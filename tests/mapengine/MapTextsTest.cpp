@@ -5,6 +5,7 @@
 #include "MapTestSupport.h"
 
 #include "mapdata/ShpRecords.h"
+#include "mapdata/TextBoxes.h"
 #include "platform/Rounding.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "platform/gdi/RecordingCanvas.h"
@@ -328,6 +329,39 @@ TEST(MapTexts, TextBoxOnACanvasInPicture)
     EXPECT_EQ(pixels.top, 100);
     EXPECT_GT(pixels.bottom, 100);
     EXPECT_EQ(pixels.left + pixels.right, 200);
+}
+
+// The store measures texts on a canvas of its own: it has the control
+// canvas's metrics and gives the same boxes, so a text read by the store
+// is laid out as the control draws it.
+TEST(MapTexts, TheStoreMeasuresAsTheControlCanvasDoes)
+{
+    platform::ScopedService<ScreenMetrics> pin(pinnedMetrics());
+    auto map = makeControl();
+    Canvas &control = map->ControlCanvas();
+    Canvas &store = map->Store().TextLayout().canvas();
+    ASSERT_NE(&control, &store);
+    EXPECT_EQ(control.deviceMetrics(), store.deviceMetrics());
+    EXPECT_EQ(control.deviceMetrics(), pinnedMetrics());
+    struct Case {
+        int size, scale;
+        double rotate;
+        Byte center;
+    };
+    const Case cases[] = {{10, 0, 0, 0}, {14, 1000, 30, 2}, {8, 0, 90, 4}, {20, 250, -45, 3}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.size);
+        TMapFont f = font(k.size, k.scale);
+        f.Rotate = k.rotate;
+        f.Center = k.center;
+        const Rect a = mapdata::textBoxExtent(control, QPoint(300, 200), kText, f, 500);
+        const Rect b = mapdata::textBoxExtent(store, QPoint(300, 200), kText, f, 500);
+        EXPECT_EQ(a.left, b.left);
+        EXPECT_EQ(a.top, b.top);
+        EXPECT_EQ(a.right, b.right);
+        EXPECT_EQ(a.bottom, b.bottom);
+        EXPECT_GT(a.right - a.left, 0);
+    }
 }
 
 // ---- pictures ---------------------------------------------------------------

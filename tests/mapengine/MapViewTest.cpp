@@ -213,22 +213,22 @@ TEST(MapView, ResetPictureSetsTheDefaultViewOnlyWhenThereIsNone)
 TEST(MapView, VisibleExtentTakesZeroAsUnset)
 {
     MapControlCore c;
-    c.Project().Layers = {layer(true, 0, 3, 20, 30), layer(false, -100, -100, 500, 500), layer(true, 5, 1, 10, 40)};
-    c.Project().MtMinX = 77; // recomputed from scratch
+    c.Store().Project().Layers = {layer(true, 0, 3, 20, 30), layer(false, -100, -100, 500, 500), layer(true, 5, 1, 10, 40)};
+    c.Store().Project().MtMinX = 77; // recomputed from scratch
     c.CalcVisibleExtent();
-    EXPECT_EQ(c.Project().MtMinX, 5);   // the first layer's 0 counts as unset
-    EXPECT_EQ(c.Project().MtMinY, 1);
-    EXPECT_EQ(c.Project().MtMaxX, 20);
-    EXPECT_EQ(c.Project().MtMaxY, 40);
-    EXPECT_EQ(c.Project().CenterX, 12.5);
-    EXPECT_EQ(c.Project().CenterY, 20.5);
+    EXPECT_EQ(c.Store().Project().MtMinX, 5);   // the first layer's 0 counts as unset
+    EXPECT_EQ(c.Store().Project().MtMinY, 1);
+    EXPECT_EQ(c.Store().Project().MtMaxX, 20);
+    EXPECT_EQ(c.Store().Project().MtMaxY, 40);
+    EXPECT_EQ(c.Store().Project().CenterX, 12.5);
+    EXPECT_EQ(c.Store().Project().CenterY, 20.5);
 
     // No visible layer: all zero.
-    c.Project().Layers = {layer(false, 1, 2, 3, 4)};
+    c.Store().Project().Layers = {layer(false, 1, 2, 3, 4)};
     c.CalcVisibleExtent();
-    EXPECT_EQ(c.Project().MtMinX, 0);
-    EXPECT_EQ(c.Project().MtMaxY, 0);
-    EXPECT_EQ(c.Project().CenterX, 0);
+    EXPECT_EQ(c.Store().Project().MtMinX, 0);
+    EXPECT_EQ(c.Store().Project().MtMaxY, 0);
+    EXPECT_EQ(c.Store().Project().CenterX, 0);
 }
 
 // A new, empty layer (extent all 0) after a layer of real coordinates must
@@ -236,12 +236,12 @@ TEST(MapView, VisibleExtentTakesZeroAsUnset)
 TEST(MapView, EmptyLayerDoesNotPullTheExtentToTheOrigin)
 {
     MapControlCore c;
-    c.Project().Layers = {layer(true, 6500100, 5400200, 6500300, 5400500), layer(true, 0, 0, 0, 0)};
+    c.Store().Project().Layers = {layer(true, 6500100, 5400200, 6500300, 5400500), layer(true, 0, 0, 0, 0)};
     c.CalcVisibleExtent();
-    EXPECT_EQ(c.Project().MtMinX, 6500100);
-    EXPECT_EQ(c.Project().MtMinY, 5400200);
-    EXPECT_EQ(c.Project().MtMaxX, 6500300);
-    EXPECT_EQ(c.Project().MtMaxY, 5400500);
+    EXPECT_EQ(c.Store().Project().MtMinX, 6500100);
+    EXPECT_EQ(c.Store().Project().MtMinY, 5400200);
+    EXPECT_EQ(c.Store().Project().MtMaxX, 6500300);
+    EXPECT_EQ(c.Store().Project().MtMaxY, 5400500);
 }
 
 TEST(MapView, ZoomAllFitsTheVisibleLayers)
@@ -269,7 +269,7 @@ TEST(MapView, ZoomAllFitsTheVisibleLayers)
         MapControlCore c;
         c.SetClientSize(800, 400);
         c.SetScale(k.scaleBefore);
-        c.Project().Layers = {layer(true, k.x0, k.y0, k.x1, k.y1)};
+        c.Store().Project().Layers = {layer(true, k.x0, k.y0, k.x1, k.y1)};
         c.ZoomAll();
         EXPECT_DOUBLE_EQ(c.View().Scale, k.wantScale);
         EXPECT_DOUBLE_EQ(c.View().CenterX, k.wantX);
@@ -279,7 +279,7 @@ TEST(MapView, ZoomAllFitsTheVisibleLayers)
     // No visible layer and no view: the default view of ResetPicture.
     MapControlCore c;
     c.SetClientSize(800, 400);
-    c.Project().Layers = {layer(false, 1000, 500, 1200, 550)};
+    c.Store().Project().Layers = {layer(false, 1000, 500, 1200, 550)};
     c.ZoomAll();
     EXPECT_EQ(c.View().Scale, 200);
     EXPECT_EQ(c.View().CenterX, 1000);

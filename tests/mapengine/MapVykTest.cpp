@@ -175,7 +175,7 @@ TEST(MapVyk, LaysOutTextObjectsForTheDataCore)
     TMapVyk map;
     map.SetClientSize(800, 400);
     map.ResetPicture();
-    IMapEngineServices &services = map;
+    MapControlCore &services = map;
     EXPECT_EQ(services.CurrentScaleDenominator(), 500);
     TTextRecord r;
     MapControlCore::InitTextRecord(r);

@@ -18,7 +18,7 @@ constexpr Color kBlue = rgb(0, 0, 255);
 
 void setFigure(MapControlCore &m, std::initializer_list<std::pair<double, double>> points)
 {
-    TNewObject &f = m.NewObject();
+    TNewObject &f = m.Store().NewObject();
     f.clearFigure();
     for (auto [x, y] : points) {
         TNewPoint p;
@@ -99,7 +99,7 @@ TEST(Measuring, FigureAndRulerPainters)
     QString text;
     p.map.DrawDrawingMeasures(text);
     EXPECT_EQ(text, QStringLiteral("L= 50,00 P= 130,00 S= 1500,00"));
-    EXPECT_EQ(p.map.NewObject().Length, 80);
+    EXPECT_EQ(p.map.Store().NewObject().Length, 80);
     QImage img = p.map.PictureBitmap().image();
     // Blue segments, the rubber one to the cursor included, and boxes of
     // ±90 units (3.6 pixels) at the points.
@@ -124,7 +124,7 @@ TEST(Measuring, FigureAndRulerPainters)
     p.map.Drag().CursorX = 1010;
     p.map.DrawMeasureSegment(text);
     EXPECT_EQ(text, QStringLiteral("L= 10,00"));
-    EXPECT_EQ(p.map.NewObject().Length, 0);
+    EXPECT_EQ(p.map.Store().NewObject().Length, 0);
     img = p.map.PictureBitmap().image();
     EXPECT_EQ(colourBox(img, kBlue), QRect(px(950), py(1030), px(1010) - px(950), py(1000) - py(1030)));
     EXPECT_EQ(at(img, px(950), py(1015)), kBlue);

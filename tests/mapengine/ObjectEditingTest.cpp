@@ -43,7 +43,7 @@ TEST(MoveSelection, DuplicatingAPolygonAppendsItsRecordIndexEntryAndRow)
 {
     Project p;
     const int l = p.addLayer(QStringLiteral("parcels"), 5, parcelBox, {parcel()}, editfix::templateDbf({parcelRow()}));
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     p.select(l, 0);
     p.map.MoveSelection(0, 0);
 
@@ -98,7 +98,7 @@ TEST(MoveSelection, DuplicatingAPolygonAppendsItsRecordIndexEntryAndRow)
     EXPECT_EQ(p.journalContent(l, 1), parcel());
 
     // Undo takes the copy back: it is deleted.
-    p.map.UndoEdit();
+    p.map.Store().UndoEdit();
     EXPECT_TRUE(p.object(l, 1).Deleted);
 
     // Another program reads the layer with its copy.
@@ -128,7 +128,7 @@ TEST(MoveSelection, ACopyWithAShiftGoesToTheCurrentLayerAndLeavesTheSource)
                                editfix::templateDbf({parcelRow()}));
     const int dest = p.addLayer(QStringLiteral("copies"), 5);
     const std::vector<QByteArray> sourceBefore = triple(p, QStringLiteral("parcels"));
-    p.map.Project().ActiveLayer = dest;
+    p.map.Store().Project().ActiveLayer = dest;
     p.select(src, 0);
     p.map.MoveSelection(10, -5);
 
@@ -191,7 +191,7 @@ TEST(MoveSelection, RecordsArePairedByTheDestinationType)
         const int src = p.addLayer(QStringLiteral("source"), c.sourceType, Box{}, {c.source});
         const int dest = p.addLayer(QStringLiteral("dest"), c.destType);
         const std::vector<QByteArray> before = triple(p, QStringLiteral("dest"));
-        p.map.Project().ActiveLayer = dest;
+        p.map.Store().Project().ActiveLayer = dest;
         p.select(src, 0);
         p.map.MoveSelection(0, 0);
         const QByteArray shp = p.read(QStringLiteral("dest.shp"));
@@ -224,7 +224,7 @@ TEST(MoveSelection, AnObjectOfAPointLayerBecomesAPointOfATextLayer)
     S.PenWidth = 0.25;
     S.BrushColor = 0xABCDEF;
     S.BrushType = 2;
-    p.map.Project().ActiveLayer = dest;
+    p.map.Store().Project().ActiveLayer = dest;
     p.select(src, 0);
     p.map.MoveSelection(0, 0);
 
@@ -261,7 +261,7 @@ TEST(MoveSelection, AReadOnlyOrMissingDestinationWritesNothing)
         else
             makeReadOnly(p.path(QStringLiteral("copies.dbf")));
         const std::vector<QByteArray> before = triple(p, QStringLiteral("copies"));
-        p.map.Project().ActiveLayer = dest;
+        p.map.Store().Project().ActiveLayer = dest;
         p.select(src, 0);
         p.map.MoveSelection(0, 0); // no message: the test's answers refuse any
         EXPECT_EQ(triple(p, QStringLiteral("copies")), before);
@@ -276,13 +276,13 @@ TEST(MoveSelection, ACopyInPlaceOfAProjectedLayerKeepsTheStoredPoints)
     // A line stored in degrees, shown in map units ten-thousands wide.
     Project p;
     edittest::ScaleLibrary library;
-    p.map.setProjectionLibrary(&library);
+    p.map.Store().setProjectionLibrary(&library);
     const Box box{30.1, 50.2, 30.3, 50.45};
     const QByteArray line = fixtures::polyContent(3, box, {0}, {{30.1, 50.2}, {30.3, 50.45}});
     const int l = p.addLayer(QStringLiteral("track"), 3, box, {line});
     p.layer(l).VykProject = true;
     p.layer(l).StrProject = QStringLiteral("+proj=test");
-    p.map.Project().ActiveLayer = l;
+    p.map.Store().Project().ActiveLayer = l;
     p.select(l, 0);
     p.map.MoveSelection(0, 0);
     // Bit for bit the stored record, in the layer and in the journal.
@@ -368,9 +368,9 @@ TEST(ApplyStyleToSelection, TextsKeepTheirOwnStyleButForTheFieldsNamed)
     p.select(l, 0);
     p.select(l, 1);
     // The caller stores the new values in the template, then names them.
-    p.map.Template().FontSize = 20;
-    p.map.Template().Rotate = 45;
-    p.map.Template().Text = QStringLiteral("not copied");
+    p.map.Store().Template().FontSize = 20;
+    p.map.Store().Template().Rotate = 45;
+    p.map.Store().Template().Text = QStringLiteral("not copied");
     p.map.ApplyStyleToSelection({2, 6, 18});
 
     for (int i : {0, 1}) {
@@ -401,9 +401,9 @@ TEST(ApplyStyleToSelection, TextsKeepTheirOwnStyleButForTheFieldsNamed)
         EXPECT_TRUE(p.object(l, i).Modified);
     }
     // The template holds the last text's own head with the fields set.
-    EXPECT_EQ(p.map.Template().Text, u8("Два"));
-    EXPECT_EQ(p.map.Template().FontSize, 20);
-    EXPECT_EQ(p.map.Template().TextColor, 0x00FF00);
+    EXPECT_EQ(p.map.Store().Template().Text, u8("Два"));
+    EXPECT_EQ(p.map.Store().Template().FontSize, 20);
+    EXPECT_EQ(p.map.Store().Template().TextColor, 0x00FF00);
     // The pivot is the middle of the last text's box.
     const TSelObject &last = p.map.Selection().Entries[1];
     EXPECT_DOUBLE_EQ(p.map.Selection().PivotX, last.XMin + (last.XMax - last.XMin) / 2);
@@ -421,7 +421,7 @@ TEST(ApplyStyleToSelection, UnknownCodesAndLockedLayersChangeNothing)
     p.layer(locked).Edited = false;
     p.select(l, 0);
     p.select(locked, 0);
-    p.map.Template().FontSize = 99;
+    p.map.Store().Template().FontSize = 99;
     p.map.ApplyStyleToSelection({18, 200});
     EXPECT_EQ(edittest::le32(p.journalContent(l, 0), 274), 12);
     EXPECT_EQ(p.object(locked, 0).JrnOffset, 0);
@@ -432,7 +432,7 @@ TEST(MoveSelection, AFailedWriteAtAnyStepLeavesTheLayerAsItWas)
     auto project = [](Project &p) {
         const int l = p.addLayer(QStringLiteral("parcels"), 5, parcelBox, {parcel()},
                                  editfix::templateDbf({parcelRow()}));
-        p.map.Project().ActiveLayer = l;
+        p.map.Store().Project().ActiveLayer = l;
         p.select(l, 0);
         // A journal that already holds an entry.
         p.map.ReverseSelection();
@@ -443,7 +443,7 @@ TEST(MoveSelection, AFailedWriteAtAnyStepLeavesTheLayerAsItWas)
         Project p;
         project(p);
         editfix::FaultyOps ops;
-        p.map.setFileOps(&ops);
+        p.map.Store().setFileOps(&ops);
         p.map.MoveSelection(0, 0);
         total = ops.steps;
         ASSERT_GE(total, 5) << ops.log.join(u',').toStdString();
@@ -455,7 +455,7 @@ TEST(MoveSelection, AFailedWriteAtAnyStepLeavesTheLayerAsItWas)
         const auto before = editfix::folderState(p.dir.path());
         editfix::FaultyOps ops;
         ops.failAt = n;
-        p.map.setFileOps(&ops);
+        p.map.Store().setFileOps(&ops);
         editfix::MessageLog messages;
         p.map.MoveSelection(0, 0);
         ASSERT_EQ(messages.texts.size(), 1) << ops.log.join(u',').toStdString();
@@ -478,7 +478,7 @@ TEST(MoveSelection, ATableTheEngineCannotOpenTakesTheRecordBack)
     const int dest = p.addLayer(QStringLiteral("copies"), 5);
     p.dir.write(QStringLiteral("copies.dbf"), QByteArray("not a table"));
     const auto before = editfix::folderState(p.dir.path());
-    p.map.Project().ActiveLayer = dest;
+    p.map.Store().Project().ActiveLayer = dest;
     p.select(src, 0);
     EXPECT_ANY_THROW(p.map.MoveSelection(0, 0));
     EXPECT_EQ(editfix::folderState(p.dir.path()), before);

@@ -46,7 +46,7 @@ struct PickProject : EngineProject {
         images = addLayer(QStringLiteral("images"), 10,
                           {fixtures::rasterContent(10, {1050, 1000, 1070, 1010}, "pic.bmp", 0, 200, 100,
                                                    {{1050, 1010, 0, 0}, {1070, 1000, 200, 100}})});
-        for (TMapLayer &L : map.Project().Layers)
+        for (TMapLayer &L : map.Store().Project().Layers)
             for (TMapObject &o : L.Objects)
                 o.Shown = true;
         // The layer list from its last row to its first.

@@ -74,7 +74,7 @@ TEST(ProjectedLayerWrites, DigitizedAndCopiedObjectsKeepTheirPlace)
 {
     Project p;
     geodesy::LayerProjectionLibrary library;
-    p.map.setProjectionLibrary(&library);
+    p.map.Store().setProjectionLibrary(&library);
     const std::unique_ptr<IProjection> plane = library.setUp(QString::fromUtf8(tmerc), QString());
     ASSERT_TRUE(plane);
     const int geo = p.addLayer(QStringLiteral("geo"), 5);
@@ -83,15 +83,15 @@ TEST(ProjectedLayerWrites, DigitizedAndCopiedObjectsKeepTheirPlace)
 
     // Digitized in the plane.
     const std::vector<Pt> figure = squareAt(6322000, 5585000);
-    p.map.NewObject().clearFigure();
+    p.map.Store().NewObject().clearFigure();
     for (size_t i = 0; i + 1 < figure.size(); ++i) {
         TNewPoint np;
         np.Point.X = figure[i].x;
         np.Point.Y = figure[i].y;
-        p.map.NewObject().Points.push_back(np);
+        p.map.Store().NewObject().Points.push_back(np);
     }
     ASSERT_TRUE(p.map.CommitNewObject(geo, true, true));
-    p.map.NewObject().clearFigure();
+    p.map.Store().NewObject().clearFigure();
 
     // Stored in degrees, as the library takes the plane's points back; the
     // box is that of the stored points, which the box of the converted

@@ -34,7 +34,7 @@ struct State {
 
 State stateOf(Project &p, int l)
 {
-    State s{editfix::folderState(p.dir.path()), QString::number(p.map.JournalPos())};
+    State s{editfix::folderState(p.dir.path()), QString::number(p.map.Store().JournalPos())};
     const TMapLayer &L = p.layer(l);
     s.table += QStringLiteral(" %1%2%3").arg(L.ObjectsModified).arg(L.ObjectsAppended).arg(L.ObjectsDeleted);
     for (const TMapObject &o : L.Objects)
@@ -54,12 +54,12 @@ QPoint pixel(Project &p, double x, double y) { return p.map.MapToLogical(x, y); 
 
 void setFigure(Project &p)
 {
-    p.map.NewObject().clearFigure();
+    p.map.Store().NewObject().clearFigure();
     for (auto [x, y] : {std::pair{40.0, 40.0}, {60, 40}, {60, 60}}) {
         TNewPoint pt;
         pt.Point.X = x;
         pt.Point.Y = y;
-        p.map.NewObject().Points.push_back(pt);
+        p.map.Store().NewObject().Points.push_back(pt);
     }
 }
 
@@ -97,9 +97,9 @@ TEST(ReadOnlyLayer, EveryWriterRefusesIt)
         {"vertex delete", [](Project &p, int l, int) { p.map.DeleteVertex(l, 0, 1); }},
         {"vertex move", [](Project &p, int l, int) { p.select(l, 0, 1); p.map.MoveVertex(TMapPoint{12, 22, 0}, Qt::NoModifier); }},
         {"track point", [](Project &p, int l, int) { p.map.AppendTrackPoint(l, 0, QString(), 25, 25, 0); }},
-        {"save", [](Project &p, int l, int) { p.map.SaveLayer(l); },
+        {"save", [](Project &p, int l, int) { p.map.Store().SaveLayer(l); },
          [](Project &p, int l) { p.layer(l).ObjectsModified = true; }},
-        {"recalculation", [](Project &p, int l, int) { p.map.RecalcLayer(l); },
+        {"recalculation", [](Project &p, int l, int) { p.map.Store().RecalcLayer(l); },
          [](Project &p, int l) { p.layer(l).Objects[0].ShpOffset = 0; }},
     };
     for (const Writer &w : writers) {

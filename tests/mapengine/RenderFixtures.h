@@ -404,21 +404,21 @@ protected:
         previousDir_ = QDir::currentPath();
         work_ = dir_.file(QStringLiteral("work"));
         QDir().mkpath(work_);
-        map().SetWorkDir(work_);
+        map().Store().SetWorkDir(work_);
         // A program folder of the test's own, with the layer templates.
-        map().SetProgramDir(testsupport::copyProgramFiles(dir_.file(QStringLiteral("tolvane")), {"Default"}));
+        map().Store().SetProgramDir(testsupport::copyProgramFiles(dir_.file(QStringLiteral("tolvane")), {"Default"}));
         setView(1000, 5000, 1000);
     }
     void TearDown() override { QDir::setCurrent(previousDir_); }
 
     MapControlCore &map() { return map_; }
-    TMapLayer &layer(int i) { return map().Project().Layers[static_cast<size_t>(i)]; }
+    TMapLayer &layer(int i) { return map().Store().Project().Layers[static_cast<size_t>(i)]; }
     // Opens a layer file of the work folder as a new layer, as the map window
     // opens it.
     int openLayer(const QString &name)
     {
-        EXPECT_TRUE(map().OpenLayer(QDir(work_).filePath(name), -1, true)) << name.toStdString();
-        return static_cast<int>(map().Project().Layers.size()) - 1;
+        EXPECT_TRUE(map().Store().OpenLayer(QDir(work_).filePath(name), -1, true)) << name.toStdString();
+        return static_cast<int>(map().Store().Project().Layers.size()) - 1;
     }
 
     // What the drawing takes: the layers in that order, the style services

@@ -157,7 +157,7 @@ TEST_F(RenderPictureTest, ReportPictureWiderThanTheControlIsTiledAcrossItsWidth)
     const int l = addLayer(QStringLiteral("wide"), 5, {polyRings(5, {square(860, 4980, 1140, 5020)})});
     layer(l).BrushType = 8;
     layer(l).PenStyle = 0;
-    map().SetProgramDir(dir_.path());
+    map().Store().SetProgramDir(dir_.path());
     // 300 mm across at 1:1000: three times the control's 100 mm.
     const Metafile picture = w().DrawMapPicture(30000, 7500, 1000);
     ASSERT_TRUE(QFile::exists(dir_.file(QStringLiteral("map.wmf"))));

@@ -222,7 +222,7 @@ TEST(SelectionOverlay, MovingLabels)
 {
     EngineProject p;
     const int parcels = p.addLayer(QStringLiteral("parcels"), 5, {polygon(950, 990, 1000, 1020)});
-    p.map.Project().ActiveLayer = parcels;
+    p.map.Store().Project().ActiveLayer = parcels;
     TMapLabel def;
     def.Font.BrushStyle = 1;
     def.Font.BrushColor = static_cast<std::int32_t>(kWhite);

@@ -105,9 +105,9 @@ TEST(Selection, ClearAndExtent)
 TEST(Selection, CommonKind)
 {
     auto c = view();
-    c->Project().Layers.resize(2);
-    c->Project().Layers[0].MapType = mtTextLayer;
-    c->Project().Layers[1].MapType = mtShapeLayer;
+    c->Store().Project().Layers.resize(2);
+    c->Store().Project().Layers[0].MapType = mtTextLayer;
+    c->Store().Project().Layers[1].MapType = mtShapeLayer;
     struct Case {
         const char *name;
         std::vector<std::pair<int, Byte>> entries;   // layer, kind

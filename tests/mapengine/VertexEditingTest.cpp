@@ -108,7 +108,7 @@ TEST(InsertVertex, AVertexOutsideTheBoxWidensTheBoxTheBlockAndTheSavedRecord)
     EXPECT_EQ(p.map.Selection().Entries[0].XMax, 300);
 
     // Saving writes the record with that box.
-    ASSERT_TRUE(p.map.SaveLayer(l));
+    ASSERT_TRUE(p.map.Store().SaveLayer(l));
     const QByteArray shp = p.read(QStringLiteral("lines.shp"));
     EXPECT_EQ(edittest::leDouble(shp, 108 + 4), 10);
     EXPECT_EQ(edittest::leDouble(shp, 108 + 12), -40);
@@ -156,7 +156,7 @@ TEST(InsertVertex, AProjectedLayerKeepsTheStoredValuesOfTheOtherPoints)
 {
     Project p;
     edittest::ScaleLibrary library;
-    p.map.setProjectionLibrary(&library);
+    p.map.Store().setProjectionLibrary(&library);
     const Box box{30.1, 50.2, 30.3, 50.45};
     const int l = p.addLayer(QStringLiteral("track"), 3, box,
                              {fixtures::polyContent(3, box, {0}, {{30.1, 50.2}, {30.3, 50.45}})});

@@ -76,13 +76,13 @@ TEST_F(WorkFolderTest, AProjectIsReadAndDrawnFromItsWorkFolderWhateverTheCurrent
         mapengine::HeadlessProject reading(map());
         ASSERT_TRUE(reading.Read(project));
         EXPECT_EQ(QDir::currentPath(), elsewhere);
-        ASSERT_EQ(map().Project().Layers.size(), 2u);
-        const std::optional<TBlockExtent> box = map().StoredBox(0, 0, true);
+        ASSERT_EQ(map().Store().Project().Layers.size(), 2u);
+        const std::optional<TBlockExtent> box = map().Store().StoredBox(0, 0, true);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->XMin, 900); // not the decoy's 7000
         ASSERT_EQ(layer(0).Objects.size(), 1u);
-        EXPECT_TRUE(map().InitLayerProjection(1));
-        map().FreeLayerProjection();
+        EXPECT_TRUE(map().Store().InitLayerProjection(1));
+        map().Store().FreeLayerProjection();
 
         setView(1000, 5000, 10000);
         w().RedrawMap();
