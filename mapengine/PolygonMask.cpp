@@ -13,16 +13,17 @@ PolygonMask::PolygonMask(std::vector<QPoint> points, int width, int height)
 
 bool PolygonMask::black(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || points_.empty())
-        return false;
-    return black(row(y), x);
+    Runs runs;
+    return x >= 0 && x < width_ && rowRuns(y, runs) && black(runs, x);
 }
 
-const PolygonMask::Runs *PolygonMask::rowRuns(int y) const
+bool PolygonMask::rowRuns(int y, Runs &out) const
 {
+    out.clear();
     if (y < 0 || y >= height_ || points_.empty())
-        return nullptr;
-    return &row(y);
+        return false;
+    computeRow(y, out);
+    return true;
 }
 
 bool PolygonMask::black(const Runs &runs, int x)
@@ -32,17 +33,10 @@ bool PolygonMask::black(const Runs &runs, int x)
     return it != runs.begin() && x <= std::prev(it)->second;
 }
 
-const PolygonMask::Runs &PolygonMask::row(int y) const
+void PolygonMask::computeRow(int y, Runs &merged) const
 {
-    auto it = rows_.find(y);
-    if (it == rows_.end())
-        it = rows_.emplace(y, computeRow(y)).first;
-    return it->second;
-}
-
-PolygonMask::Runs PolygonMask::computeRow(int y) const
-{
-    Runs runs;
+    Runs &runs = unmerged_;
+    runs.clear();
     auto add = [&](double first, double last) {
         const double lo = std::max(first, 0.0);
         const double hi = std::min(last, static_cast<double>(width_ - 1));
@@ -53,7 +47,8 @@ PolygonMask::Runs PolygonMask::computeRow(int y) const
 
     // The brush: pixels whose centres lie inside, alternate rule.
     const double yc = y + 0.5;
-    std::vector<double> xs;
+    std::vector<double> &xs = xs_;
+    xs.clear();
     for (size_t i = 0; i < n; ++i) {
         const QPoint &a = points_[i];
         const QPoint &b = points_[(i + 1) % n];
@@ -99,14 +94,13 @@ PolygonMask::Runs PolygonMask::computeRow(int y) const
     }
 
     std::sort(runs.begin(), runs.end());
-    Runs merged;
+    merged.clear();
     for (const auto &r : runs) {
         if (!merged.empty() && r.first <= merged.back().second + 1)
             merged.back().second = std::max(merged.back().second, r.second);
         else
             merged.push_back(r);
     }
-    return merged;
 }
 
 } // namespace mapengine

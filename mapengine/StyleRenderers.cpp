@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PatternFill.h"
 
 #include <QFile>
 
@@ -342,15 +343,21 @@ int StyleServices::IntersectLines(int mode, double x1, double y1, double z1, dou
 
 // ---- fill -------------------------------------------------------------------
 
-std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint> &points, const TVykSymbol &pattern,
-                                                       int pictureWidth, int pictureHeight, double sx, double sy,
-                                                       double unitsPerPixelX, double unitsPerPixelY) const
+namespace {
+
+// The tiling of a fill pattern over a polygon (see PlanFillTiles): calls
+// place(k, i, j, ox, oy) for stroke k of the tile in column i and row j,
+// whose origin is (ox, oy), for every stroke that lies inside, in drawing
+// order.
+template <typename Place>
+void tileFill(int frameWidth, int frameHeight, const std::vector<QPoint> &points, const TVykSymbol &pattern,
+              int pictureWidth, int pictureHeight, double sx, double sy, double unitsPerPixelX,
+              double unitsPerPixelY, Place &&place)
 {
-    std::vector<PlacedStroke> out;
     const double cellW = pattern.Width * sx;
     const double cellH = pattern.Height * sy;
     if (points.size() < 3 || !(cellW > 0) || !(cellH > 0))
-        return out;
+        return;
     int minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
     for (const QPoint &p : points) {
         minX = std::min(minX, p.x());
@@ -361,10 +368,10 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
     // A polygon without area has no inside to tile (its mask would be its
     // outline stretched over whole rows or columns).
     if (minX == maxX || minY == maxY)
-        return out;
+        return;
 
     // The mask: the polygon's box stretched over a bitmap of the frame's size.
-    const int bw = frameWidth_, bh = frameHeight_;
+    const int bw = frameWidth, bh = frameHeight;
     const double rx = bw / static_cast<double>(static_cast<long long>(maxX) - minX);
     const double ry = bh / static_cast<double>(static_cast<long long>(minY) - maxY);
     std::vector<QPoint> maskPoints;
@@ -391,7 +398,7 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
     const double tiles = std::max(0.0, static_cast<double>(iTo - iFrom + 1))
                          * std::max(0.0, std::min(static_cast<double>(jTo - jFrom + 1), boxRows));
     if (tiles > std::max(1.0, static_cast<double>(pictureWidth) * pictureHeight))
-        return out;
+        return;
 
     // The highest corner of any stroke: a row whose highest corner maps below
     // the mask, and every row after it, reads nothing inside.
@@ -403,26 +410,32 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
     // Each row of tiles reads the mask on two rows per stroke (its top and
     // bottom corners), the same for every column: they are looked up once
     // per row of tiles, as the columns come to it.
+    // (Kept from one polygon to the next, with their memory.)
     struct StrokeRows {
-        const PolygonMask::Runs *top = nullptr;
-        const PolygonMask::Runs *bottom = nullptr;
+        bool top = false, bottom = false; // the rows lie in the mask
+        PolygonMask::Runs topRuns, bottomRuns;
     };
+    thread_local std::vector<StrokeRows> rows; // (j - jFrom) * strokes + k
+    size_t rowsUsed = 0;
     const size_t strokes = pattern.Strokes.size();
-    std::vector<StrokeRows> rows; // (j - jFrom) * strokes + k
     auto rowsOf = [&](long long j) -> const StrokeRows * {
         const size_t at = static_cast<size_t>(j - jFrom) * strokes;
-        while (rows.size() < at + strokes) {
-            const long long jj = jFrom + static_cast<long long>(rows.size() / strokes);
-            const TVykStroke &s = pattern.Strokes[rows.size() % strokes];
-            auto maskRow = [&](double y) {
-                return mask.rowRuns(nint((-jj * static_cast<double>(pattern.Height) + y) * sy * ry));
+        while (rowsUsed < at + strokes) {
+            const long long jj = jFrom + static_cast<long long>(rowsUsed / strokes);
+            const TVykStroke &s = pattern.Strokes[rowsUsed % strokes];
+            auto maskRow = [&](double y, PolygonMask::Runs &runs) {
+                return mask.rowRuns(nint((-jj * static_cast<double>(pattern.Height) + y) * sy * ry), runs);
             };
-            rows.push_back({maskRow(s.Top), maskRow(s.Bottom - 1.0)});
+            if (rows.size() == rowsUsed)
+                rows.emplace_back();
+            StrokeRows &r = rows[rowsUsed++];
+            r.top = maskRow(s.Top, r.topRuns);
+            r.bottom = maskRow(s.Bottom - 1.0, r.bottomRuns);
         }
         return rows.data() + at;
     };
-    auto insideX = [&](long long i, double x, const PolygonMask::Runs *row) {
-        return row && PolygonMask::black(*row, nint((i * static_cast<double>(pattern.Width) + x) * sx * rx));
+    auto insideX = [&](long long i, double x, bool inMask, const PolygonMask::Runs &row) {
+        return inMask && PolygonMask::black(row, nint((i * static_cast<double>(pattern.Width) + x) * sx * rx));
     };
 
     for (long long i = iFrom; i <= iTo; ++i) {
@@ -438,29 +451,43 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
                     continue;
                 const double l = s.Left, r = s.Right - 1.0;
                 const StrokeRows &m = maskRows[k];
-                if (!insideX(i, l, m.top) || !insideX(i, l, m.bottom) || !insideX(i, r, m.top)
-                    || !insideX(i, r, m.bottom))
+                if (!insideX(i, l, m.top, m.topRuns) || !insideX(i, l, m.bottom, m.bottomRuns)
+                    || !insideX(i, r, m.top, m.topRuns) || !insideX(i, r, m.bottom, m.bottomRuns))
                     continue;
-                PlacedStroke placed;
-                placed.stroke = static_cast<int>(k);
-                placed.column = static_cast<int>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
-                placed.row = static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX));
-                switch (s.Kind) {
-                case vsPolyline: placed.shape = StrokeShape::Polyline; break;
-                case vsEllipse: placed.shape = StrokeShape::Ellipse; break;
-                case vsRectangle: placed.shape = StrokeShape::Rectangle; break;
-                case vsPolygon: placed.shape = StrokeShape::Polygon; break;
-                default: continue;
-                }
-                if ((s.Kind == vsEllipse || s.Kind == vsRectangle) && s.Points.size() != 2)
-                    continue;
-                placed.points.reserve(s.Points.size());
-                for (const TVykPoint &q : s.Points)
-                    placed.points.push_back(detail::nintPoint(ox + q.X * sx, oy + q.Y * sy));
-                out.push_back(std::move(placed));
+                place(k, i, j, ox, oy);
             }
         }
     }
+}
+
+} // namespace
+
+std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint> &points, const TVykSymbol &pattern,
+                                                       int pictureWidth, int pictureHeight, double sx, double sy,
+                                                       double unitsPerPixelX, double unitsPerPixelY) const
+{
+    std::vector<PlacedStroke> out;
+    tileFill(frameWidth_, frameHeight_, points, pattern, pictureWidth, pictureHeight, sx, sy, unitsPerPixelX,
+             unitsPerPixelY, [&](size_t k, long long i, long long j, double ox, double oy) {
+                 const TVykStroke &s = pattern.Strokes[k];
+                 PlacedStroke placed;
+                 placed.stroke = static_cast<int>(k);
+                 placed.column = static_cast<int>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
+                 placed.row = static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX));
+                 switch (s.Kind) {
+                 case vsPolyline: placed.shape = StrokeShape::Polyline; break;
+                 case vsEllipse: placed.shape = StrokeShape::Ellipse; break;
+                 case vsRectangle: placed.shape = StrokeShape::Rectangle; break;
+                 case vsPolygon: placed.shape = StrokeShape::Polygon; break;
+                 default: return;
+                 }
+                 if ((s.Kind == vsEllipse || s.Kind == vsRectangle) && s.Points.size() != 2)
+                     return;
+                 placed.points.reserve(s.Points.size());
+                 for (const TVykPoint &q : s.Points)
+                     placed.points.push_back(detail::nintPoint(ox + q.X * sx, oy + q.Y * sy));
+                 out.push_back(std::move(placed));
+             });
     return out;
 }
 
@@ -501,6 +528,38 @@ void StyleServices::DrawFillPattern(Canvas &canvas, const std::vector<QPoint> &p
     }
     if (pattern->Kind != vkFill)
         return;
+    const bool figuresOnly = std::all_of(pattern->Strokes.begin(), pattern->Strokes.end(), [](const TVykStroke &s) {
+        return (s.Kind == vsEllipse || s.Kind == vsRectangle) && s.Points.size() == 2;
+    });
+    if (figuresOnly && !pattern->Strokes.empty()) {
+        // Dots and boxes (most fills): the copies as one pattern record.
+        PatternCell cell;
+        for (const TVykStroke &s : pattern->Strokes) {
+            PatternStroke c;
+            c.type = s.Kind == vsEllipse ? EMR_ELLIPSE : EMR_RECTANGLE;
+            c.pen = Pen{s.PenStyle, strokePenWidth(s.PenWidth), colorOf(s.PenColor)};
+            c.brush = brushFromStyleNumber(s.BrushStyle, colorOf(s.BrushColor));
+            c.bkColor = detail::impliedBkColor(c.brush) & 0xFFFFFFu;
+            c.bkMode = detail::impliedBkMode(c.brush);
+            c.x1 = s.Points[0].X * scaleX;
+            c.y1 = s.Points[0].Y * scaleY;
+            c.x2 = s.Points[1].X * scaleX;
+            c.y2 = s.Points[1].Y * scaleY;
+            cell.strokes.push_back(c);
+        }
+        const bool several = cell.strokes.size() > 1;
+        std::vector<QPoint> origins;
+        std::vector<int> strokes;
+        tileFill(frameWidth_, frameHeight_, pts, *pattern, pictureWidth, pictureHeight, scaleX, scaleY,
+                 unitsPerPixelX, unitsPerPixelY, [&](size_t k, long long, long long, double ox, double oy) {
+                     origins.emplace_back(static_cast<int>(ox), static_cast<int>(oy));
+                     if (several)
+                         strokes.push_back(static_cast<int>(k));
+                 });
+        if (!origins.empty())
+            canvas.patternFill(cell, origins, strokes);
+        return;
+    }
     const std::vector<PlacedStroke> plan = PlanFillTiles(pts, *pattern, pictureWidth, pictureHeight, scaleX, scaleY,
                                                          unitsPerPixelX, unitsPerPixelY);
     // A run of the same stroke (a pattern of one stroke is one run) keeps

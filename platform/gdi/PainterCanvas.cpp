@@ -2,6 +2,7 @@
 
 #include "platform/Rounding.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PatternFill.h"
 #include "platform/gdi/RasterOps.h"
 
 #include <QFontInfo>
@@ -537,9 +538,46 @@ void PainterCanvas::drawBits(const RecordView &r)
     putPixels(area, result);
 }
 
+bool PainterCanvas::takesPattern(const RecordView &) const
+{
+    return image_ && state_.rop2 == R2_COPYPEN;
+}
+
+void PainterCanvas::drawPattern(const RecordView &r)
+{
+    QPainter &p = *painter_;
+    keepClip(p);
+    drawHeldFill();
+    const PatternStroke *before = nullptr;
+    Ink ink;
+    StampStyle style;
+    bool stamped = false;
+    RecordView figure;
+    for (std::size_t k = 0; k < r.points.size(); ++k) {
+        const PatternStroke *s = patternStrokeOf(r, k);
+        if (!s)
+            continue;
+        if (s != before) {
+            patternState(r, before, *s);
+            before = s;
+            ink = Ink{opaque(state_.pen.color), opaque(state_.brush.color), opaque(state_.bkColor)};
+            stamped = stampStyle(ink, style);
+        }
+        figure.type = s->type;
+        figure.rect = patternRect(*s, r.points[k]);
+        if (stamped && stampFigure(figure, ink, style))
+            continue;
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawShape(p, figure, ink);
+    }
+}
+
 void PainterCanvas::perform(const RecordView &r)
 {
     switch (r.type) {
+    case REC_PATTERNFILL:
+        drawPattern(r);
+        return;
     case EMR_LINETO: case EMR_POLYLINE: case EMR_POLYGON: case EMR_POLYPOLYGON: case EMR_RECTANGLE:
     case EMR_ELLIPSE:
         break;
@@ -617,10 +655,8 @@ void PainterCanvas::perform(const RecordView &r)
     drawExact(r, ink);
 }
 
-bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
+bool PainterCanvas::stampStyle(const Ink &ink, StampStyle &out)
 {
-    // Stamps hold a few dozen pixels: larger figures are drawn as they come.
-    constexpr int kLargestStamp = 32;
     // A hatch lies on the device's grid, and a styled pen may show the
     // background: neither moves with the figure. The clip must be one
     // rectangle (a band) to be applied pixel by pixel.
@@ -636,7 +672,28 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     }
     if (!stampClipIsRect_)
         return false;
-    const QTransform t = logicalToDevice();
+    const bool pen = qp.style() != Qt::NoPen;
+    const int penWidth = pen ? devicePenWidth() : 0;
+    out.penKey = *penKey_;
+    out.margin = penWidth + 2;
+    // (A wide pen makes a stamp as large as itself.)
+    out.tooWide = penWidth > kLargestStamp;
+    out.toDevice = logicalToDevice();
+    out.brushColor = state_.brush.style == BS_NULL ? 0u : ink.brush.rgba();
+    out.bits = image_->bits();
+    out.line = image_->bytesPerLine();
+    return true;
+}
+
+bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
+{
+    StampStyle style;
+    return stampStyle(ink, style) && stampFigure(r, ink, style);
+}
+
+bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink, const StampStyle &style)
+{
+    const QTransform &t = style.toDevice;
     auto dev = [&](const QPoint &lp) {
         const QPointF d = clampPoint(mapPoint(t, QPointF(lp)));
         return QPoint(roundInt(d.x()), roundInt(d.y()));
@@ -644,14 +701,17 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     const QPoint a = dev(QPoint(r.rect.left, r.rect.top)), b = dev(QPoint(r.rect.right, r.rect.bottom));
     const int l = std::min(a.x(), b.x()), tp = std::min(a.y(), b.y());
     const int w = std::max(a.x(), b.x()) - l, h = std::max(a.y(), b.y()) - tp;
-    // (A wide pen makes a stamp as large as itself.)
-    if (w > kLargestStamp || h > kLargestStamp || (qp.style() != Qt::NoPen && devicePenWidth() > kLargestStamp))
+    if (w > kLargestStamp || h > kLargestStamp || style.tooWide)
         return false;
     if (w < 1 || h < 1)
         return true; // draws nothing, as drawShape
+    // A figure wholly outside the area (another band's) puts no pixel in it.
+    const int m = style.margin;
+    if (l + w + m < stampArea_.left() || l - m > stampArea_.right() || tp + h + m < stampArea_.top()
+        || tp - m > stampArea_.bottom())
+        return true;
 
-    const Brush &brush = state_.brush;
-    const StampKey key{r.type, w, h, *penKey_, brush, brush.style == BS_NULL ? 0u : ink.brush.rgba()};
+    const StampKey key{r.type, w, h, style.penKey, state_.brush, style.brushColor};
     const Stamp *stamp = nullptr;
     if (lastStamp_ < stamps_.size() && stamps_[lastStamp_].key == key) {
         stamp = &stamps_[lastStamp_];
@@ -664,7 +724,6 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     }
     if (!stamp) {
         // Drawn where it first comes, on a transparent layer around its box.
-        const int m = (qp.style() == Qt::NoPen ? 0 : devicePenWidth()) + 2;
         QImage layer(w + 2 * m, h + 2 * m, QImage::Format_ARGB32);
         layer.fill(0);
         {
@@ -688,8 +747,8 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     }
     const int x0 = stampArea_.left(), x1 = stampArea_.right(), y0 = stampArea_.top(), y1 = stampArea_.bottom();
     // Opaque colours: the same words in either of the canvas's formats.
-    uchar *bits = image_->bits();
-    const qsizetype line = image_->bytesPerLine();
+    uchar *bits = style.bits;
+    const qsizetype line = style.line;
     for (const StampPixel &px : stamp->pixels) {
         const int x = l + px.dx, y = tp + px.dy;
         if (x < x0 || x > x1 || y < y0 || y > y1)
