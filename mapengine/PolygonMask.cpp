@@ -28,6 +28,9 @@ bool PolygonMask::rowRuns(int y, Runs &out) const
 
 bool PolygonMask::black(const Runs &runs, int x)
 {
+    // Most rows of a map's polygons are one run.
+    if (runs.size() == 1)
+        return x >= runs.front().first && x <= runs.front().second;
     auto it = std::upper_bound(runs.begin(), runs.end(), x,
                                [](int v, const std::pair<int, int> &r) { return v < r.first; });
     return it != runs.begin() && x <= std::prev(it)->second;
@@ -66,6 +69,9 @@ void PolygonMask::computeRow(int y, Runs &merged) const
         const QPoint &b = points_[(i + 1) % n];
         const double dx = b.x() - a.x();
         const double dy = b.y() - a.y();
+        // (An edge puts pen pixels only on the rows it spans.)
+        if (y < std::min(a.y(), b.y()) || y > std::max(a.y(), b.y()))
+            continue;
         if (std::abs(dx) >= std::abs(dy)) {
             if (dy == 0) {
                 if (a.y() == y)
@@ -82,8 +88,6 @@ void PolygonMask::computeRow(int y, Runs &merged) const
             if (lo <= hi)
                 add(lo, hi);
         } else {
-            if (y < std::min(a.y(), b.y()) || y > std::max(a.y(), b.y()))
-                continue;
             const double px = a.x() + (y - a.y()) * dx / dy;
             const double r = std::floor(px + 0.5);
             if (r - px == 0.5)

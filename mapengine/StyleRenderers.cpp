@@ -407,52 +407,65 @@ void tileFill(int frameWidth, int frameHeight, const std::vector<QPoint> &points
         if (!s.Points.empty())
             topCorner = std::max({topCorner, static_cast<double>(s.Top), static_cast<double>(s.Bottom) - 1});
 
-    // Each row of tiles reads the mask on two rows per stroke (its top and
-    // bottom corners), the same for every column: they are looked up once
-    // per row of tiles, as the columns come to it.
+    if (iFrom > iTo || jFrom > jTo)
+        return;
+    // Rows of tiles from the first whose highest corner maps below the mask
+    // read nothing inside.
+    long long jEnd = jFrom;
+    while (jEnd <= jTo && nint((-jEnd * static_cast<double>(pattern.Height) + topCorner) * sy * ry) < bh)
+        ++jEnd;
+    if (jEnd == jFrom)
+        return;
+
+    // A stroke is inside when its four corners are: its top and bottom rows
+    // of the mask are the same for every tile of a row of tiles, its left
+    // and right columns the same for every tile of a column. Both are worked
+    // out once, the rows with their runs of black pixels.
     // (Kept from one polygon to the next, with their memory.)
     struct StrokeRows {
         bool top = false, bottom = false; // the rows lie in the mask
         PolygonMask::Runs topRuns, bottomRuns;
     };
-    thread_local std::vector<StrokeRows> rows; // (j - jFrom) * strokes + k
-    size_t rowsUsed = 0;
+    struct StrokeColumns {
+        int left = 0, right = 0;
+    };
+    thread_local std::vector<StrokeRows> rows;       // (j - jFrom) * strokes + k
+    thread_local std::vector<StrokeColumns> columns; // (i - iFrom) * strokes + k
     const size_t strokes = pattern.Strokes.size();
-    auto rowsOf = [&](long long j) -> const StrokeRows * {
-        const size_t at = static_cast<size_t>(j - jFrom) * strokes;
-        while (rowsUsed < at + strokes) {
-            const long long jj = jFrom + static_cast<long long>(rowsUsed / strokes);
-            const TVykStroke &s = pattern.Strokes[rowsUsed % strokes];
+    const size_t rowCount = static_cast<size_t>(jEnd - jFrom), columnCount = static_cast<size_t>(iTo - iFrom + 1);
+    if (rows.size() < rowCount * strokes)
+        rows.resize(rowCount * strokes);
+    for (long long j = jFrom; j < jEnd; ++j)
+        for (size_t k = 0; k < strokes; ++k) {
+            const TVykStroke &s = pattern.Strokes[k];
+            StrokeRows &r = rows[static_cast<size_t>(j - jFrom) * strokes + k];
             auto maskRow = [&](double y, PolygonMask::Runs &runs) {
-                return mask.rowRuns(nint((-jj * static_cast<double>(pattern.Height) + y) * sy * ry), runs);
+                return mask.rowRuns(nint((-j * static_cast<double>(pattern.Height) + y) * sy * ry), runs);
             };
-            if (rows.size() == rowsUsed)
-                rows.emplace_back();
-            StrokeRows &r = rows[rowsUsed++];
-            r.top = maskRow(s.Top, r.topRuns);
-            r.bottom = maskRow(s.Bottom - 1.0, r.bottomRuns);
+            r.top = !s.Points.empty() && maskRow(s.Top, r.topRuns);
+            r.bottom = !s.Points.empty() && maskRow(s.Bottom - 1.0, r.bottomRuns);
         }
-        return rows.data() + at;
-    };
-    auto insideX = [&](long long i, double x, bool inMask, const PolygonMask::Runs &row) {
-        return inMask && PolygonMask::black(row, nint((i * static_cast<double>(pattern.Width) + x) * sx * rx));
-    };
+    columns.resize(columnCount * strokes);
+    for (long long i = iFrom; i <= iTo; ++i)
+        for (size_t k = 0; k < strokes; ++k) {
+            const TVykStroke &s = pattern.Strokes[k];
+            auto maskColumn = [&](double x) { return nint((i * static_cast<double>(pattern.Width) + x) * sx * rx); };
+            columns[static_cast<size_t>(i - iFrom) * strokes + k] = {maskColumn(s.Left), maskColumn(s.Right - 1.0)};
+        }
 
     for (long long i = iFrom; i <= iTo; ++i) {
-        for (long long j = jFrom; j <= jTo; ++j) {
-            if (nint((-j * static_cast<double>(pattern.Height) + topCorner) * sy * ry) >= bh)
-                break;
-            const StrokeRows *maskRows = rowsOf(j);
-            const double ox = nint(minX + i * cellW);
+        const double ox = nint(minX + i * cellW);
+        const StrokeColumns *cols = columns.data() + static_cast<size_t>(i - iFrom) * strokes;
+        for (long long j = jFrom; j < jEnd; ++j) {
+            const StrokeRows *maskRows = rows.data() + static_cast<size_t>(j - jFrom) * strokes;
             const double oy = nint(maxY - j * cellH);
             for (size_t k = 0; k < strokes; ++k) {
-                const TVykStroke &s = pattern.Strokes[k];
-                if (s.Points.empty())
-                    continue;
-                const double l = s.Left, r = s.Right - 1.0;
                 const StrokeRows &m = maskRows[k];
-                if (!insideX(i, l, m.top, m.topRuns) || !insideX(i, l, m.bottom, m.bottomRuns)
-                    || !insideX(i, r, m.top, m.topRuns) || !insideX(i, r, m.bottom, m.bottomRuns))
+                if (!m.top || !m.bottom)
+                    continue;
+                const StrokeColumns &c = cols[k];
+                if (!PolygonMask::black(m.topRuns, c.left) || !PolygonMask::black(m.bottomRuns, c.left)
+                    || !PolygonMask::black(m.topRuns, c.right) || !PolygonMask::black(m.bottomRuns, c.right))
                     continue;
                 place(k, i, j, ox, oy);
             }
