@@ -54,7 +54,7 @@ void PolygonMask::computeRow(int y, Runs &merged) const
     xs.clear();
     for (size_t i = 0; i < n; ++i) {
         const QPoint &a = points_[i];
-        const QPoint &b = points_[(i + 1) % n];
+        const QPoint &b = points_[i + 1 < n ? i + 1 : 0];
         if ((a.y() < yc) != (b.y() < yc))
             xs.push_back(a.x() + (yc - a.y()) * (b.x() - a.x()) / static_cast<double>(b.y() - a.y()));
     }
@@ -66,7 +66,7 @@ void PolygonMask::computeRow(int y, Runs &merged) const
     // nearest to the edge across it.
     for (size_t i = 0; i < n; ++i) {
         const QPoint &a = points_[i];
-        const QPoint &b = points_[(i + 1) % n];
+        const QPoint &b = points_[i + 1 < n ? i + 1 : 0];
         const double dx = b.x() - a.x();
         const double dy = b.y() - a.y();
         // (An edge puts pen pixels only on the rows it spans.)

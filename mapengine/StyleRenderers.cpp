@@ -561,8 +561,11 @@ void StyleServices::DrawFillPattern(Canvas &canvas, const std::vector<QPoint> &p
             cell.strokes.push_back(c);
         }
         const bool several = cell.strokes.size() > 1;
-        std::vector<QPoint> origins;
-        std::vector<int> strokes;
+        // (Their memory kept from one polygon to the next.)
+        thread_local std::vector<QPoint> origins;
+        thread_local std::vector<int> strokes;
+        origins.clear();
+        strokes.clear();
         tileFill(frameWidth_, frameHeight_, pts, *pattern, pictureWidth, pictureHeight, scaleX, scaleY,
                  unitsPerPixelX, unitsPerPixelY, [&](size_t k, long long, long long, double ox, double oy) {
                      origins.emplace_back(static_cast<int>(ox), static_cast<int>(oy));

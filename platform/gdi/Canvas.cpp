@@ -713,9 +713,10 @@ void Canvas::apply(const RecordView &r)
         }
         perform(r);
         // The state the copies' records leave.
+        const PatternCell &cell = r.pattern();
         const PatternStroke *before = nullptr;
         for (std::size_t k = 0; k < r.points.size(); ++k)
-            if (const PatternStroke *now = patternStrokeOf(r, k)) {
+            if (const PatternStroke *now = patternStrokeOf(cell, r, k)) {
                 patternState(r, before, *now);
                 before = now;
             }

@@ -221,8 +221,9 @@ void MetafileCanvas::recordPattern(const RecordView &r)
     double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
     bool added = false;
     double ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0;
+    const PatternCell &cell = r.pattern();
     for (std::size_t k = 0; k < r.points.size(); ++k) {
-        const PatternStroke *s = patternStrokeOf(r, k);
+        const PatternStroke *s = patternStrokeOf(cell, r, k);
         if (!s)
             continue;
         if (!first)

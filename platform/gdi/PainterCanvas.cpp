@@ -553,8 +553,9 @@ void PainterCanvas::drawPattern(const RecordView &r)
     StampStyle style;
     bool stamped = false;
     RecordView figure;
+    const PatternCell &cell = r.pattern();
     for (std::size_t k = 0; k < r.points.size(); ++k) {
-        const PatternStroke *s = patternStrokeOf(r, k);
+        const PatternStroke *s = patternStrokeOf(cell, r, k);
         if (!s)
             continue;
         if (s != before) {
@@ -694,9 +695,15 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
 bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink, const StampStyle &style)
 {
     const QTransform &t = style.toDevice;
+    // As drawShape places the figure: held far inside the range where
+    // adding 1.5 · 2^52 rounds halves to even, as roundInt does.
+    auto round = [](double v) {
+        constexpr double shift = 0x1.8p52;
+        return v == v ? static_cast<int>((std::clamp(v, -kFar, kFar) + shift) - shift) : 0;
+    };
     auto dev = [&](const QPoint &lp) {
-        const QPointF d = clampPoint(mapPoint(t, QPointF(lp)));
-        return QPoint(roundInt(d.x()), roundInt(d.y()));
+        const QPointF d = mapPoint(t, QPointF(lp));
+        return QPoint(round(d.x()), round(d.y()));
     };
     const QPoint a = dev(QPoint(r.rect.left, r.rect.top)), b = dev(QPoint(r.rect.right, r.rect.bottom));
     const int l = std::min(a.x(), b.x()), tp = std::min(a.y(), b.y());

@@ -65,20 +65,24 @@ inline Rect patternRect(const PatternStroke &s, const QPoint &origin)
 // The stroke of copy k of a record (its counts, when there are any, give each
 // copy's stroke; else every copy is of the first); null for a number the cell
 // does not have.
-inline const PatternStroke *patternStrokeOf(const RecordView &r, std::size_t k)
+inline const PatternStroke *patternStrokeOf(const PatternCell &cell, const RecordView &r, std::size_t k)
 {
-    const PatternCell &cell = r.pattern();
     const std::size_t s = r.counts.empty() ? 0 : static_cast<std::size_t>(r.counts[k]);
     return s < cell.strokes.size() ? &cell.strokes[s] : nullptr;
+}
+inline const PatternStroke *patternStrokeOf(const RecordView &r, std::size_t k)
+{
+    return patternStrokeOf(r.pattern(), r, k);
 }
 
 // Hands the records a pattern record stands for to `sink`, in order.
 template <typename Sink>
 void expandPattern(const RecordView &r, Sink &&sink)
 {
+    const PatternCell &cell = r.pattern();
     const PatternStroke *last = nullptr;
     for (std::size_t k = 0; k < r.points.size(); ++k) {
-        const PatternStroke *s = patternStrokeOf(r, k);
+        const PatternStroke *s = patternStrokeOf(cell, r, k);
         if (!s)
             continue;
         const int sets = last ? patternSetsOver(*s, last->pen, last->brush, last->bkColor, last->bkMode)
