@@ -1,5 +1,6 @@
 #include "platform/gdi/PainterCanvas.h"
 
+#include "platform/Environment.h"
 #include "platform/Rounding.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PatternFill.h"
@@ -852,8 +853,10 @@ void PainterCanvas::playInBands(QImage &image, const Metafile &metafile, const R
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_RGB32);
     const int height = image.height();
-    // Bands of at least 128 rows, at most one per processor and four.
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Bands of at least 128 rows, at most one per processor that other work
+    // leaves free and four: a band more than the free processors waits for
+    // one and holds up the picture.
+    const int processors = platform::freeProcessors();
     const int bands = std::clamp(std::min(height / 128, processors), 1, 4);
     uchar *bits = image.bits();
     std::vector<std::exception_ptr> errors(static_cast<size_t>(bands));

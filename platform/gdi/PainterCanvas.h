@@ -40,7 +40,8 @@ public:
 
     // Plays a metafile into a rectangle of an image, as drawMetafile on a
     // canvas of the image would, with the image cut into bands of rows that
-    // are drawn at the same time. Every band draws every record clipped to
+    // are drawn at the same time (as many as there are free processors, up
+    // to four). Every band draws every record clipped to
     // its rows (the painter's lines and fills do not depend on the clip), so
     // the pixels are those of one canvas drawing the whole picture.
     static void playInBands(QImage &image, const Metafile &metafile, const Rect &logical,
