@@ -30,6 +30,7 @@ struct PointTransformPool::Shared {
     bool stopping = false;
     // The batch: its number, its work and its blocks (under the mutex).
     std::uint32_t generation = 0;
+    std::uint32_t started = 0; // the batch start handed over last
     const Work *work = nullptr;
     std::size_t count = 0, block = 1, blocks = 0;
     // The batch's number and its next block in one word, so that a thread
@@ -132,30 +133,51 @@ int PointTransformPool::threads() const { return static_cast<int>(s_->transforms
 
 void PointTransformPool::forEach(std::size_t count, std::size_t block, const Work &work)
 {
-    if (count == 0)
-        return;
+    start(count, block, work);
+    finish();
+}
+
+void PointTransformPool::start(std::size_t count, std::size_t block, const Work &work)
+{
     block = std::max<std::size_t>(block, 1);
-    const std::size_t total = (count + block - 1) / block;
-    std::uint32_t batch = 0;
+    const std::size_t total = count == 0 ? 0 : (count + block - 1) / block;
     {
         const std::lock_guard lock(s_->mutex);
-        batch = ++s_->generation;
+        s_->started = ++s_->generation;
         s_->work = &work;
         s_->count = count;
         s_->block = block;
         s_->blocks = total;
         s_->done = 0;
         s_->failure = nullptr;
-        s_->ticket = std::uint64_t(batch) << 32;
+        s_->ticket = std::uint64_t(s_->started) << 32;
     }
-    if (!s_->threads.empty())
+    if (total > 0 && !s_->threads.empty())
         s_->wake.notify_all();
-    s_->takeBlocks(batch, own(), &work, count, block, total);
+}
+
+void PointTransformPool::finish()
+{
+    std::uint32_t batch = 0;
+    const Work *work = nullptr;
+    std::size_t count = 0, block = 1, total = 0;
+    {
+        const std::lock_guard lock(s_->mutex);
+        batch = s_->started;
+        work = s_->work;
+        count = s_->count;
+        block = s_->block;
+        total = s_->blocks;
+    }
+    if (total == 0)
+        return;
+    s_->takeBlocks(batch, own(), work, count, block, total);
     std::exception_ptr failure;
     {
         std::unique_lock lock(s_->mutex);
         s_->finished.wait(lock, [&] { return s_->done.load() == total; });
         failure = s_->failure;
+        s_->blocks = 0; // finished: a second finish waits for nothing
     }
     if (failure)
         std::rethrow_exception(failure);

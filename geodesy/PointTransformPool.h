@@ -38,6 +38,13 @@ public:
     // after the others finished.
     using Work = std::function<void(PointTransform &, std::size_t, std::size_t)>;
     void forEach(std::size_t count, std::size_t block, const Work &work);
+    // The same in two steps, so that the calling thread can do other work
+    // while the other threads take blocks: start hands the batch over (the
+    // work must live until finish), finish takes the blocks left on the
+    // calling thread, waits for the others and throws a block's exception.
+    // One batch at a time.
+    void start(std::size_t count, std::size_t block, const Work &work);
+    void finish();
 
     // The threads a run of that many points takes: one below a size the
     // others would not repay, else one per processor that other work leaves

@@ -45,16 +45,26 @@ inline void setPen(Canvas &c, const Pen &pen)
         c.setPen(pen);
 }
 
+// The text background a brush implies: a solid one its colour, opaque; any
+// other the inverse of its colour, transparent.
+inline Color impliedBkColor(const Brush &brush)
+{
+    return brush.style == BS_SOLID ? brush.color : (~brush.color & 0xFFFFFFu);
+}
+inline int impliedBkMode(const Brush &brush)
+{
+    return brush.style == BS_SOLID ? OPAQUE : TRANSPARENT;
+}
+
 // The brush, with the text background it implies.
 inline void selectBrush(Canvas &c, const Brush &brush)
 {
     if (!(c.brush() == brush))
         c.setBrush(brush);
-    const bool solid = brush.style == BS_SOLID;
-    const Color bk = solid ? brush.color : (~brush.color & 0xFFFFFFu);
+    const Color bk = impliedBkColor(brush);
     if (c.bkColor() != bk)
         c.setBkColor(bk);
-    const int mode = solid ? OPAQUE : TRANSPARENT;
+    const int mode = impliedBkMode(brush);
     if (c.bkMode() != mode)
         c.setBkMode(mode);
 }

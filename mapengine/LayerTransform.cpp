@@ -171,18 +171,30 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         }
     }
 
-    std::vector<Slot> batch;
-    std::vector<Piece> pieces;
+    // A batch: its objects from their reading to their records.
+    struct Batch {
+        std::vector<Slot> objects;
+        std::vector<Piece> pieces;
+        size_t count = 0, points = 0;
+        bool styles = false;
+        TTextRecord templateBefore;
+        bool templateFoundBefore = false;
+        geodesy::PointTransformPool::Work converting; // while its conversion runs
+    };
     bool anyPoint = false, projected = false; // before the batch, in the run
     size_t next = 0;
-    while (next < targets.size()) {
-        // Read a batch: every object's points cut into pieces, each knowing
-        // the run's state at its start.
-        const TTextRecord templateBefore = store_.Template();
-        const bool templateFoundBefore = store_.TemplateFound();
-        bool styles = false;
-        size_t count = 0, points = 0;
-        pieces.clear();
+    // Read a batch: every object's points cut into pieces, each knowing the
+    // run's state at its start.
+    auto read = [&](Batch &b) {
+        b.templateBefore = store_.Template();
+        b.templateFoundBefore = store_.TemplateFound();
+        b.styles = false;
+        b.count = b.points = 0;
+        b.pieces.clear();
+        std::vector<Slot> &batch = b.objects;
+        std::vector<Piece> &pieces = b.pieces;
+        size_t &count = b.count, &points = b.points;
+        bool &styles = b.styles;
         while (next < targets.size() && count < batchObjects && points < batchPoints) {
             if (batch.size() <= count)
                 batch.emplace_back();
@@ -219,21 +231,17 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             slot.pieces = pieces.size() - slot.firstPiece;
             ++count;
         }
-
-        // Convert, in as many threads as the pool has.
-        const size_t perBlock = std::max<size_t>(1, pieces.size() * piecePoints / std::max<size_t>(points, 1));
-        pool.forEach(pieces.size(), perBlock, [&](geodesy::PointTransform &t, size_t begin, size_t end) {
-            for (size_t k = begin; k < end; ++k)
-                convertPiece(t, batch, pieces[k]);
-        });
-
-        // Lay out the records in order, each text with the style its
-        // reading made the template.
-        if (styles) {
-            store_.Template() = templateBefore;
-            store_.SetTemplateFound(templateFoundBefore);
+    };
+    // Lay out the records in order, each text with the style its reading
+    // made the template; false when a point did not convert (said).
+    auto layOut = [&](Batch &b) {
+        std::vector<Slot> &batch = b.objects;
+        const std::vector<Piece> &pieces = b.pieces;
+        if (b.styles) {
+            store_.Template() = b.templateBefore;
+            store_.SetTemplateFound(b.templateFoundBefore);
         }
-        for (size_t s = 0; s < count; ++s) {
+        for (size_t s = 0; s < b.count; ++s) {
             Slot &slot = batch[s];
             const int layer = slot.layer, index = slot.index;
             TShpObject &shape = slot.shape;
@@ -315,6 +323,51 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                     extent.YMax = std::max(extent.YMax, b.YMax);
                 }
             }
+        }
+        return true;
+    };
+    // Converts a batch's pieces, in as many threads as the pool has.
+    auto convert = [&](Batch &b) {
+        b.converting = [&b](geodesy::PointTransform &t, size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k)
+                convertPiece(t, b.objects, b.pieces[k]);
+        };
+        pool.start(b.pieces.size(), std::max<size_t>(1, b.pieces.size() * piecePoints / std::max<size_t>(b.points, 1)),
+                   b.converting);
+    };
+    // While the other threads convert a batch, this one reads the next and
+    // then lays out the first while the next converts. Reading a text makes
+    // its style the template, which laying out sets too: a run over text
+    // layers, or on one thread, takes its batches one after another.
+    const bool texts = std::any_of(targets.begin(), targets.end(), [&](const std::pair<int, int> &t) {
+        return shp::recordKindOf(FProject.Layers[static_cast<size_t>(t.first)].ShapeType) == shp::RecordKind::Text;
+    });
+    Batch batches[2];
+    Batch *now = &batches[0], *after = &batches[1];
+    read(*now);
+    if (pool.threads() == 1 || texts) {
+        while (now->count > 0) {
+            convert(*now);
+            pool.finish();
+            if (!layOut(*now))
+                return false;
+            read(*now);
+        }
+    } else if (now->count > 0) {
+        convert(*now);
+        // Each turn: the batch in hand converting, the next read meanwhile.
+        while (now->count > 0) {
+            read(*after);
+            pool.finish();
+            if (after->count > 0)
+                convert(*after);
+            const bool laid = layOut(*now);
+            if (!laid) {
+                if (after->count > 0)
+                    pool.finish();
+                return false;
+            }
+            std::swap(now, after);
         }
     }
     if (items.empty())

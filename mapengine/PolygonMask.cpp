@@ -13,36 +13,33 @@ PolygonMask::PolygonMask(std::vector<QPoint> points, int width, int height)
 
 bool PolygonMask::black(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || points_.empty())
-        return false;
-    return black(row(y), x);
+    Runs runs;
+    return x >= 0 && x < width_ && rowRuns(y, runs) && black(runs, x);
 }
 
-const PolygonMask::Runs *PolygonMask::rowRuns(int y) const
+bool PolygonMask::rowRuns(int y, Runs &out) const
 {
+    out.clear();
     if (y < 0 || y >= height_ || points_.empty())
-        return nullptr;
-    return &row(y);
+        return false;
+    computeRow(y, out);
+    return true;
 }
 
 bool PolygonMask::black(const Runs &runs, int x)
 {
+    // Most rows of a map's polygons are one run.
+    if (runs.size() == 1)
+        return x >= runs.front().first && x <= runs.front().second;
     auto it = std::upper_bound(runs.begin(), runs.end(), x,
                                [](int v, const std::pair<int, int> &r) { return v < r.first; });
     return it != runs.begin() && x <= std::prev(it)->second;
 }
 
-const PolygonMask::Runs &PolygonMask::row(int y) const
+void PolygonMask::computeRow(int y, Runs &merged) const
 {
-    auto it = rows_.find(y);
-    if (it == rows_.end())
-        it = rows_.emplace(y, computeRow(y)).first;
-    return it->second;
-}
-
-PolygonMask::Runs PolygonMask::computeRow(int y) const
-{
-    Runs runs;
+    Runs &runs = unmerged_;
+    runs.clear();
     auto add = [&](double first, double last) {
         const double lo = std::max(first, 0.0);
         const double hi = std::min(last, static_cast<double>(width_ - 1));
@@ -53,10 +50,11 @@ PolygonMask::Runs PolygonMask::computeRow(int y) const
 
     // The brush: pixels whose centres lie inside, alternate rule.
     const double yc = y + 0.5;
-    std::vector<double> xs;
+    std::vector<double> &xs = xs_;
+    xs.clear();
     for (size_t i = 0; i < n; ++i) {
         const QPoint &a = points_[i];
-        const QPoint &b = points_[(i + 1) % n];
+        const QPoint &b = points_[i + 1 < n ? i + 1 : 0];
         if ((a.y() < yc) != (b.y() < yc))
             xs.push_back(a.x() + (yc - a.y()) * (b.x() - a.x()) / static_cast<double>(b.y() - a.y()));
     }
@@ -68,9 +66,12 @@ PolygonMask::Runs PolygonMask::computeRow(int y) const
     // nearest to the edge across it.
     for (size_t i = 0; i < n; ++i) {
         const QPoint &a = points_[i];
-        const QPoint &b = points_[(i + 1) % n];
+        const QPoint &b = points_[i + 1 < n ? i + 1 : 0];
         const double dx = b.x() - a.x();
         const double dy = b.y() - a.y();
+        // (An edge puts pen pixels only on the rows it spans.)
+        if (y < std::min(a.y(), b.y()) || y > std::max(a.y(), b.y()))
+            continue;
         if (std::abs(dx) >= std::abs(dy)) {
             if (dy == 0) {
                 if (a.y() == y)
@@ -87,8 +88,6 @@ PolygonMask::Runs PolygonMask::computeRow(int y) const
             if (lo <= hi)
                 add(lo, hi);
         } else {
-            if (y < std::min(a.y(), b.y()) || y > std::max(a.y(), b.y()))
-                continue;
             const double px = a.x() + (y - a.y()) * dx / dy;
             const double r = std::floor(px + 0.5);
             if (r - px == 0.5)
@@ -99,14 +98,13 @@ PolygonMask::Runs PolygonMask::computeRow(int y) const
     }
 
     std::sort(runs.begin(), runs.end());
-    Runs merged;
+    merged.clear();
     for (const auto &r : runs) {
         if (!merged.empty() && r.first <= merged.back().second + 1)
             merged.back().second = std::max(merged.back().second, r.second);
         else
             merged.push_back(r);
     }
-    return merged;
 }
 
 } // namespace mapengine

@@ -8,7 +8,6 @@
 
 #include <QPoint>
 
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,20 +24,21 @@ public:
 
     // Runs of black pixels of one row, first and last pixel, sorted and apart.
     using Runs = std::vector<std::pair<int, int>>;
-    // The runs of a row (worked out once), none for a row outside the bitmap:
-    // a caller reading many pixels of few rows looks each row up once.
-    const Runs *rowRuns(int y) const;
+    // The runs of a row into `out` (its memory kept for the next row); false
+    // for a row outside the bitmap, which has none.
+    bool rowRuns(int y, Runs &out) const;
     // Whether pixel x of a row with these runs is black.
     static bool black(const Runs &runs, int x);
 
 private:
-    const Runs &row(int y) const;
-    Runs computeRow(int y) const;
+    void computeRow(int y, Runs &out) const;
 
     std::vector<QPoint> points_;
     int width_ = 0;
     int height_ = 0;
-    mutable std::unordered_map<int, Runs> rows_;
+    // Work space of computeRow.
+    mutable std::vector<double> xs_;
+    mutable Runs unmerged_;
 };
 
 } // namespace mapengine

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PatternFill.h"
 
 #include <QFile>
 
@@ -342,15 +343,21 @@ int StyleServices::IntersectLines(int mode, double x1, double y1, double z1, dou
 
 // ---- fill -------------------------------------------------------------------
 
-std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint> &points, const TVykSymbol &pattern,
-                                                       int pictureWidth, int pictureHeight, double sx, double sy,
-                                                       double unitsPerPixelX, double unitsPerPixelY) const
+namespace {
+
+// The tiling of a fill pattern over a polygon (see PlanFillTiles): calls
+// place(k, i, j, ox, oy) for stroke k of the tile in column i and row j,
+// whose origin is (ox, oy), for every stroke that lies inside, in drawing
+// order.
+template <typename Place>
+void tileFill(int frameWidth, int frameHeight, const std::vector<QPoint> &points, const TVykSymbol &pattern,
+              int pictureWidth, int pictureHeight, double sx, double sy, double unitsPerPixelX,
+              double unitsPerPixelY, Place &&place)
 {
-    std::vector<PlacedStroke> out;
     const double cellW = pattern.Width * sx;
     const double cellH = pattern.Height * sy;
     if (points.size() < 3 || !(cellW > 0) || !(cellH > 0))
-        return out;
+        return;
     int minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
     for (const QPoint &p : points) {
         minX = std::min(minX, p.x());
@@ -361,10 +368,10 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
     // A polygon without area has no inside to tile (its mask would be its
     // outline stretched over whole rows or columns).
     if (minX == maxX || minY == maxY)
-        return out;
+        return;
 
     // The mask: the polygon's box stretched over a bitmap of the frame's size.
-    const int bw = frameWidth_, bh = frameHeight_;
+    const int bw = frameWidth, bh = frameHeight;
     const double rx = bw / static_cast<double>(static_cast<long long>(maxX) - minX);
     const double ry = bh / static_cast<double>(static_cast<long long>(minY) - maxY);
     std::vector<QPoint> maskPoints;
@@ -391,7 +398,7 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
     const double tiles = std::max(0.0, static_cast<double>(iTo - iFrom + 1))
                          * std::max(0.0, std::min(static_cast<double>(jTo - jFrom + 1), boxRows));
     if (tiles > std::max(1.0, static_cast<double>(pictureWidth) * pictureHeight))
-        return out;
+        return;
 
     // The highest corner of any stroke: a row whose highest corner maps below
     // the mask, and every row after it, reads nothing inside.
@@ -400,67 +407,100 @@ std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint>
         if (!s.Points.empty())
             topCorner = std::max({topCorner, static_cast<double>(s.Top), static_cast<double>(s.Bottom) - 1});
 
-    // Each row of tiles reads the mask on two rows per stroke (its top and
-    // bottom corners), the same for every column: they are looked up once
-    // per row of tiles, as the columns come to it.
+    if (iFrom > iTo || jFrom > jTo)
+        return;
+    // Rows of tiles from the first whose highest corner maps below the mask
+    // read nothing inside.
+    long long jEnd = jFrom;
+    while (jEnd <= jTo && nint((-jEnd * static_cast<double>(pattern.Height) + topCorner) * sy * ry) < bh)
+        ++jEnd;
+    if (jEnd == jFrom)
+        return;
+
+    // A stroke is inside when its four corners are: its top and bottom rows
+    // of the mask are the same for every tile of a row of tiles, its left
+    // and right columns the same for every tile of a column. Both are worked
+    // out once, the rows with their runs of black pixels.
+    // (Kept from one polygon to the next, with their memory.)
     struct StrokeRows {
-        const PolygonMask::Runs *top = nullptr;
-        const PolygonMask::Runs *bottom = nullptr;
+        bool top = false, bottom = false; // the rows lie in the mask
+        PolygonMask::Runs topRuns, bottomRuns;
     };
+    struct StrokeColumns {
+        int left = 0, right = 0;
+    };
+    thread_local std::vector<StrokeRows> rows;       // (j - jFrom) * strokes + k
+    thread_local std::vector<StrokeColumns> columns; // (i - iFrom) * strokes + k
     const size_t strokes = pattern.Strokes.size();
-    std::vector<StrokeRows> rows; // (j - jFrom) * strokes + k
-    auto rowsOf = [&](long long j) -> const StrokeRows * {
-        const size_t at = static_cast<size_t>(j - jFrom) * strokes;
-        while (rows.size() < at + strokes) {
-            const long long jj = jFrom + static_cast<long long>(rows.size() / strokes);
-            const TVykStroke &s = pattern.Strokes[rows.size() % strokes];
-            auto maskRow = [&](double y) {
-                return mask.rowRuns(nint((-jj * static_cast<double>(pattern.Height) + y) * sy * ry));
+    const size_t rowCount = static_cast<size_t>(jEnd - jFrom), columnCount = static_cast<size_t>(iTo - iFrom + 1);
+    if (rows.size() < rowCount * strokes)
+        rows.resize(rowCount * strokes);
+    for (long long j = jFrom; j < jEnd; ++j)
+        for (size_t k = 0; k < strokes; ++k) {
+            const TVykStroke &s = pattern.Strokes[k];
+            StrokeRows &r = rows[static_cast<size_t>(j - jFrom) * strokes + k];
+            auto maskRow = [&](double y, PolygonMask::Runs &runs) {
+                return mask.rowRuns(nint((-j * static_cast<double>(pattern.Height) + y) * sy * ry), runs);
             };
-            rows.push_back({maskRow(s.Top), maskRow(s.Bottom - 1.0)});
+            r.top = !s.Points.empty() && maskRow(s.Top, r.topRuns);
+            r.bottom = !s.Points.empty() && maskRow(s.Bottom - 1.0, r.bottomRuns);
         }
-        return rows.data() + at;
-    };
-    auto insideX = [&](long long i, double x, const PolygonMask::Runs *row) {
-        return row && PolygonMask::black(*row, nint((i * static_cast<double>(pattern.Width) + x) * sx * rx));
-    };
+    columns.resize(columnCount * strokes);
+    for (long long i = iFrom; i <= iTo; ++i)
+        for (size_t k = 0; k < strokes; ++k) {
+            const TVykStroke &s = pattern.Strokes[k];
+            auto maskColumn = [&](double x) { return nint((i * static_cast<double>(pattern.Width) + x) * sx * rx); };
+            columns[static_cast<size_t>(i - iFrom) * strokes + k] = {maskColumn(s.Left), maskColumn(s.Right - 1.0)};
+        }
 
     for (long long i = iFrom; i <= iTo; ++i) {
-        for (long long j = jFrom; j <= jTo; ++j) {
-            if (nint((-j * static_cast<double>(pattern.Height) + topCorner) * sy * ry) >= bh)
-                break;
-            const StrokeRows *maskRows = rowsOf(j);
-            const double ox = nint(minX + i * cellW);
+        const double ox = nint(minX + i * cellW);
+        const StrokeColumns *cols = columns.data() + static_cast<size_t>(i - iFrom) * strokes;
+        for (long long j = jFrom; j < jEnd; ++j) {
+            const StrokeRows *maskRows = rows.data() + static_cast<size_t>(j - jFrom) * strokes;
             const double oy = nint(maxY - j * cellH);
             for (size_t k = 0; k < strokes; ++k) {
-                const TVykStroke &s = pattern.Strokes[k];
-                if (s.Points.empty())
-                    continue;
-                const double l = s.Left, r = s.Right - 1.0;
                 const StrokeRows &m = maskRows[k];
-                if (!insideX(i, l, m.top) || !insideX(i, l, m.bottom) || !insideX(i, r, m.top)
-                    || !insideX(i, r, m.bottom))
+                if (!m.top || !m.bottom)
                     continue;
-                PlacedStroke placed;
-                placed.stroke = static_cast<int>(k);
-                placed.column = static_cast<int>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
-                placed.row = static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX));
-                switch (s.Kind) {
-                case vsPolyline: placed.shape = StrokeShape::Polyline; break;
-                case vsEllipse: placed.shape = StrokeShape::Ellipse; break;
-                case vsRectangle: placed.shape = StrokeShape::Rectangle; break;
-                case vsPolygon: placed.shape = StrokeShape::Polygon; break;
-                default: continue;
-                }
-                if ((s.Kind == vsEllipse || s.Kind == vsRectangle) && s.Points.size() != 2)
+                const StrokeColumns &c = cols[k];
+                if (!PolygonMask::black(m.topRuns, c.left) || !PolygonMask::black(m.bottomRuns, c.left)
+                    || !PolygonMask::black(m.topRuns, c.right) || !PolygonMask::black(m.bottomRuns, c.right))
                     continue;
-                placed.points.reserve(s.Points.size());
-                for (const TVykPoint &q : s.Points)
-                    placed.points.push_back(detail::nintPoint(ox + q.X * sx, oy + q.Y * sy));
-                out.push_back(std::move(placed));
+                place(k, i, j, ox, oy);
             }
         }
     }
+}
+
+} // namespace
+
+std::vector<PlacedStroke> StyleServices::PlanFillTiles(const std::vector<QPoint> &points, const TVykSymbol &pattern,
+                                                       int pictureWidth, int pictureHeight, double sx, double sy,
+                                                       double unitsPerPixelX, double unitsPerPixelY) const
+{
+    std::vector<PlacedStroke> out;
+    tileFill(frameWidth_, frameHeight_, points, pattern, pictureWidth, pictureHeight, sx, sy, unitsPerPixelX,
+             unitsPerPixelY, [&](size_t k, long long i, long long j, double ox, double oy) {
+                 const TVykStroke &s = pattern.Strokes[k];
+                 PlacedStroke placed;
+                 placed.stroke = static_cast<int>(k);
+                 placed.column = static_cast<int>(std::clamp<long long>(i, INT32_MIN, INT32_MAX));
+                 placed.row = static_cast<int>(std::clamp<long long>(j, INT32_MIN, INT32_MAX));
+                 switch (s.Kind) {
+                 case vsPolyline: placed.shape = StrokeShape::Polyline; break;
+                 case vsEllipse: placed.shape = StrokeShape::Ellipse; break;
+                 case vsRectangle: placed.shape = StrokeShape::Rectangle; break;
+                 case vsPolygon: placed.shape = StrokeShape::Polygon; break;
+                 default: return;
+                 }
+                 if ((s.Kind == vsEllipse || s.Kind == vsRectangle) && s.Points.size() != 2)
+                     return;
+                 placed.points.reserve(s.Points.size());
+                 for (const TVykPoint &q : s.Points)
+                     placed.points.push_back(detail::nintPoint(ox + q.X * sx, oy + q.Y * sy));
+                 out.push_back(std::move(placed));
+             });
     return out;
 }
 
@@ -501,6 +541,41 @@ void StyleServices::DrawFillPattern(Canvas &canvas, const std::vector<QPoint> &p
     }
     if (pattern->Kind != vkFill)
         return;
+    const bool figuresOnly = std::all_of(pattern->Strokes.begin(), pattern->Strokes.end(), [](const TVykStroke &s) {
+        return (s.Kind == vsEllipse || s.Kind == vsRectangle) && s.Points.size() == 2;
+    });
+    if (figuresOnly && !pattern->Strokes.empty()) {
+        // Dots and boxes (most fills): the copies as one pattern record.
+        PatternCell cell;
+        for (const TVykStroke &s : pattern->Strokes) {
+            PatternStroke c;
+            c.type = s.Kind == vsEllipse ? EMR_ELLIPSE : EMR_RECTANGLE;
+            c.pen = Pen{s.PenStyle, strokePenWidth(s.PenWidth), colorOf(s.PenColor)};
+            c.brush = brushFromStyleNumber(s.BrushStyle, colorOf(s.BrushColor));
+            c.bkColor = detail::impliedBkColor(c.brush) & 0xFFFFFFu;
+            c.bkMode = detail::impliedBkMode(c.brush);
+            c.x1 = s.Points[0].X * scaleX;
+            c.y1 = s.Points[0].Y * scaleY;
+            c.x2 = s.Points[1].X * scaleX;
+            c.y2 = s.Points[1].Y * scaleY;
+            cell.strokes.push_back(c);
+        }
+        const bool several = cell.strokes.size() > 1;
+        // (Their memory kept from one polygon to the next.)
+        thread_local std::vector<QPoint> origins;
+        thread_local std::vector<int> strokes;
+        origins.clear();
+        strokes.clear();
+        tileFill(frameWidth_, frameHeight_, pts, *pattern, pictureWidth, pictureHeight, scaleX, scaleY,
+                 unitsPerPixelX, unitsPerPixelY, [&](size_t k, long long, long long, double ox, double oy) {
+                     origins.emplace_back(static_cast<int>(ox), static_cast<int>(oy));
+                     if (several)
+                         strokes.push_back(static_cast<int>(k));
+                 });
+        if (!origins.empty())
+            canvas.patternFill(cell, origins, strokes);
+        return;
+    }
     const std::vector<PlacedStroke> plan = PlanFillTiles(pts, *pattern, pictureWidth, pictureHeight, scaleX, scaleY,
                                                          unitsPerPixelX, unitsPerPixelY);
     // A run of the same stroke (a pattern of one stroke is one run) keeps

@@ -23,6 +23,13 @@ inline std::int64_t roundHalfEven(long double value)
 // every point): 2^63 is the first double past the range.
 inline std::int64_t roundHalfEven(double value)
 {
+    // Below 2^51 adding 1.5 · 2^52 leaves no fraction, and the addition
+    // rounds halves to even as nearbyint does, without a call (a picture
+    // rounds millions of points).
+    if (std::fabs(value) < 0x1p51) {
+        constexpr double shift = 0x1.8p52;
+        return static_cast<std::int64_t>((value + shift) - shift);
+    }
     if (!(value == value))
         return 0;
     if (value >= 9.2233720368547758e18)

@@ -3,6 +3,7 @@
 #include "platform/Rounding.h"
 #include "platform/gdi/Fonts.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PatternFill.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -537,6 +538,40 @@ Canvas::TextPlacement Canvas::placeText(const QPoint &logical, const TextLayout 
     return t;
 }
 
+void Canvas::patternFill(const PatternCell &cell, std::span<const QPoint> origins, std::span<const int> strokes)
+{
+    if (!strokes.empty() && strokes.size() != origins.size())
+        return;
+    RecordView r = rec(REC_PATTERNFILL);
+    r.patternData = &cell;
+    r.points = origins;
+    r.counts = strokes;
+    // What the first copy sets, as a caller setting each stroke's pen, brush
+    // and background only where they differ would set it.
+    for (std::size_t k = 0; k < origins.size(); ++k)
+        if (const PatternStroke *s = patternStrokeOf(r, k)) {
+            r.value = patternSetsOver(*s, state_.pen, state_.brush, state_.bkColor, state_.bkMode);
+            apply(r);
+            return;
+        }
+}
+
+void Canvas::patternState(const RecordView &r, const PatternStroke *before, const PatternStroke &now)
+{
+    if (before == &now)
+        return;
+    const int sets = before ? patternSetsOver(now, before->pen, before->brush, before->bkColor, before->bkMode)
+                            : static_cast<int>(r.value);
+    if (sets & kPatternSetsPen)
+        state_.pen = now.pen;
+    if (sets & kPatternSetsBrush)
+        state_.brush = now.brush;
+    if (sets & kPatternSetsBkColor)
+        state_.bkColor = now.bkColor & 0xFFFFFF;
+    if (sets & kPatternSetsBkMode)
+        state_.bkMode = now.bkMode;
+}
+
 void Canvas::drawMetafile(const Metafile &metafile, const Rect &logical)
 {
     const DeviceMetrics ref = metafile.reference();
@@ -671,6 +706,22 @@ void Canvas::apply(const RecordView &r)
         perform(r);
         s.current = r.point;
         return;
+    case REC_PATTERNFILL: {
+        if (!takesPattern(r)) {
+            expandPattern(r, [this](const RecordView &m) { apply(m); });
+            return;
+        }
+        perform(r);
+        // The state the copies' records leave.
+        const PatternCell &cell = r.pattern();
+        const PatternStroke *before = nullptr;
+        for (std::size_t k = 0; k < r.points.size(); ++k)
+            if (const PatternStroke *now = patternStrokeOf(cell, r, k)) {
+                patternState(r, before, *now);
+                before = now;
+            }
+        return;
+    }
     default: break;
     }
     perform(r);

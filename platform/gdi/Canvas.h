@@ -23,11 +23,14 @@
 #include <QTransform>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform::gdi {
 
 class Metafile;
+struct PatternCell;
+struct PatternStroke;
 
 // What a device reports of itself: pixels, millimetres and logical pixels per
 // inch (for point sizes of fonts).
@@ -162,6 +165,12 @@ public:
                 std::uint32_t rop = SRCCOPY);
     // An operation on the pattern and the screen only (no source).
     void patBlt(int x, int y, int width, int height, std::uint32_t rop);
+    // Copies of a pattern cell's figures at origins in logical units, copy k
+    // of the cell's stroke strokes[k] (no strokes: all of the first), as one
+    // record (platform/gdi/PatternFill.h): what the figures drawn one at a
+    // time, each with its stroke's pen, brush and background, would draw.
+    // The state is left as they would leave it.
+    void patternFill(const PatternCell &cell, std::span<const QPoint> origins, std::span<const int> strokes = {});
     // Plays a recorded picture stretched into a logical rectangle.
     void drawMetafile(const Metafile &metafile, const Rect &logical);
     // Executes one record as the canvas would execute the call.
@@ -217,6 +226,14 @@ protected:
     // EMR_EOF, after the last one): targets that hold a figure back draw it
     // while the state it was made in still holds.
     virtual void beforeRecord(const RecordView &) {}
+    // Whether the target draws a pattern record itself (then it gets it
+    // through perform, the state set as before its first copy, and may set
+    // each copy's state with patternState); else it gets the records the
+    // pattern record stands for.
+    virtual bool takesPattern(const RecordView &) const { return false; }
+    // Sets the state of a pattern record's copy as its records would: the
+    // stroke `now` after `before` (null: the record's first copy).
+    void patternState(const RecordView &record, const PatternStroke *before, const PatternStroke &now);
     // Measuring and transforming helpers for the targets.
     QTransform pageTransform(const DcState &s) const;
     static QTransform pageTransformFor(const DcState &s);

@@ -3,6 +3,7 @@
 // published record layouts.
 
 #include "platform/gdi/CodecSupport.h"
+#include "platform/gdi/PatternFill.h"
 
 #include "platform/TextCodec.h"
 
@@ -410,6 +411,10 @@ private:
     void record(const RecordView &r)
     {
         switch (r.type) {
+        case REC_PATTERNFILL:
+            // Written as the records it stands for.
+            expandPattern(r, [this](const RecordView &m) { record(m); });
+            break;
         case EMR_CREATEPEN: {
             const std::uint32_t h = allocHandle();
             begin(EMR_CREATEPEN);

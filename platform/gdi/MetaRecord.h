@@ -14,6 +14,7 @@
 #include <QTransform>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -60,9 +61,13 @@ enum RecordType : int {
     EMR_POLYGON16 = 86,
     EMR_POLYLINE16 = 87,
     EMR_POLYPOLYGON16 = 91,
+    // Not a file's record: a pattern fill (platform/gdi/PatternFill.h),
+    // which the file writers write as the records it stands for.
+    REC_PATTERNFILL = 0x10001,
 };
 
 struct MetaRecord;
+struct PatternCell;
 
 // One record as a canvas hands it on: the arguments of a call, borrowed from
 // the caller or from a metafile's storage while the call lasts, so that a call
@@ -86,12 +91,21 @@ struct RecordView {
     const QImage *imageData = nullptr;
     const QTransform *transformData = nullptr;
     const QRegion *regionData = nullptr;
+    const PatternCell *patternData = nullptr;
 
     const LogFont &font() const;
     const QString &text() const;
     const QImage &image() const;
     const QTransform &transform() const;
     const QRegion &region() const;
+    const PatternCell &pattern() const;
+};
+
+// A pattern cell kept by a record, shared by the records of one pattern;
+// records compare by the cell's content.
+struct PatternCellRef {
+    std::shared_ptr<const PatternCell> cell;
+    bool operator==(const PatternCellRef &other) const;
 };
 
 // One record by value, for the code that keeps or compares records (the file
@@ -104,7 +118,9 @@ struct RecordView {
 //   Polyline, Polygon: points, bounds; PolyPolygon: points, counts, bounds;
 //   Ellipse, Rectangle: rect, bounds;
 //   text: point, text, counts (advances), bounds;
-//   block transfers: rect, image, source, rop, bounds.
+//   block transfers: rect, image, source, rop, bounds;
+//   pattern fill: the cell, value (what it sets first), points (the copies'
+//   origins), counts (their strokes, or none for all of the first), bounds.
 // A metafile keeps these fields of each kind (and a record of an unknown kind
 // whole); the bounds of a LineTo, which its file record does not have either,
 // are not kept.
@@ -128,6 +144,7 @@ struct MetaRecord {
     QRegion region;                   // clip region in device units
     bool nullRegion = false;          // a clip selection that removes the clip
     Rect bounds;                      // device bounds of a text record
+    PatternCellRef pattern;
 
     MetaRecord() = default;
     // The record a view shows, copied out.

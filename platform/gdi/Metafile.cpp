@@ -1,5 +1,7 @@
 #include "platform/gdi/Metafile.h"
 
+#include "platform/gdi/PatternFill.h"
+
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeFile.h"
@@ -184,10 +186,15 @@ void MetafileCanvas::addBounds(const QRectF &d)
 {
     if (d.isNull() && d.width() == 0 && d.height() == 0 && d.x() == 0 && d.y() == 0)
         return;
-    const int l = deviceEdge(std::floor(d.left()));
-    const int t = deviceEdge(std::floor(d.top()));
-    const int r = deviceEdge(std::ceil(d.right())) + 1;
-    const int b = deviceEdge(std::ceil(d.bottom())) + 1;
+    addBounds(d.left(), d.top(), d.right(), d.bottom());
+}
+
+void MetafileCanvas::addBounds(double left, double top, double right, double bottom)
+{
+    const int l = deviceEdge(std::floor(left));
+    const int t = deviceEdge(std::floor(top));
+    const int r = deviceEdge(std::ceil(right)) + 1;
+    const int b = deviceEdge(std::ceil(bottom)) + 1;
     if (bounds_.right <= bounds_.left) {
         bounds_ = Rect{l, t, r, b};
     } else {
@@ -198,11 +205,84 @@ void MetafileCanvas::addBounds(const QRectF &d)
     }
 }
 
+QRectF MetafileCanvas::shapeBox(const QTransform &t, const Rect &rect) const
+{
+    return t.mapRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)).normalized());
+}
+
+void MetafileCanvas::recordPattern(const RecordView &r)
+{
+    // As the copies' records would be written one by one: a held fill first,
+    // then each copy's pen, brush and background where they differ from what
+    // was written, and the figure, whose box joins the picture's bounds.
+    writeHeldFill();
+    const PatternStroke *first = nullptr, *last = nullptr;
+    const QTransform t = logicalToDevice();
+    double x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool added = false;
+    double ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0;
+    const PatternCell &cell = r.pattern();
+    for (std::size_t k = 0; k < r.points.size(); ++k) {
+        const PatternStroke *s = patternStrokeOf(cell, r, k);
+        if (!s)
+            continue;
+        if (!first)
+            first = s;
+        last = s;
+        const QRectF box = shapeBox(t, patternRect(*s, r.points[k]));
+        // The boxes a figure at a time would add: their union adds the same.
+        const bool adds = (!box.isEmpty() || box.width() > 0 || box.height() > 0)
+                          && !(box.isNull() && box.x() == 0 && box.y() == 0);
+        if (adds) {
+            if (!added) {
+                ax0 = box.left(), ay0 = box.top(), ax1 = box.right(), ay1 = box.bottom();
+                added = true;
+            } else {
+                ax0 = std::min(ax0, box.left()), ay0 = std::min(ay0, box.top());
+                ax1 = std::max(ax1, box.right()), ay1 = std::max(ay1, box.bottom());
+            }
+        }
+        if (x1 < x0) {
+            x0 = box.left(), y0 = box.top(), x1 = box.right(), y1 = box.bottom();
+        } else {
+            x0 = std::min(x0, box.left()), y0 = std::min(y0, box.top());
+            x1 = std::max(x1, box.right()), y1 = std::max(y1, box.bottom());
+        }
+    }
+    if (added)
+        addBounds(ax0, ay0, ax1, ay1);
+    if (!first)
+        return;
+    const Written &w = written_;
+    int sets = 0;
+    if (!w.pen || !(*w.pen == first->pen))
+        sets |= kPatternSetsPen;
+    if (!w.brush || !(*w.brush == first->brush))
+        sets |= kPatternSetsBrush;
+    if (!w.bkColor || *w.bkColor != static_cast<std::int64_t>(first->bkColor & 0xFFFFFF))
+        sets |= kPatternSetsBkColor;
+    if (!w.bkMode || *w.bkMode != static_cast<std::int64_t>(first->bkMode))
+        sets |= kPatternSetsBkMode;
+    written_.pen = last->pen;
+    written_.brush = last->brush;
+    written_.bkColor = static_cast<std::int64_t>(last->bkColor & 0xFFFFFF);
+    written_.bkMode = static_cast<std::int64_t>(last->bkMode);
+    RecordView c = r;
+    c.value = sets;
+    c.bounds = Rect{deviceEdge(std::floor(x0)), deviceEdge(std::floor(y0)), deviceEdge(std::ceil(x1)) + 1,
+                    deviceEdge(std::ceil(y1)) + 1};
+    push(c);
+}
+
 void MetafileCanvas::perform(const RecordView &r)
 {
     if (finished_)
         return;
     const bool ours = state_.playDepth == 0;
+    if (ours && r.type == REC_PATTERNFILL) {
+        recordPattern(r);
+        return;
+    }
     bool hold = false, outline = false;
     if (ours) {
         // Kept in the state until used (writeState).
@@ -254,7 +334,7 @@ void MetafileCanvas::perform(const RecordView &r)
                       .adjusted(-halfPen, -halfPen, halfPen, halfPen);
             break;
         case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_STRETCHDIBITS:
-            box = t.mapRect(QRectF(QPointF(r.rect.left, r.rect.top), QPointF(r.rect.right, r.rect.bottom)).normalized());
+            box = shapeBox(t, r.rect);
             break;
         case EMR_EXTTEXTOUTW: {
             const TextLayout l = layoutText(r.text());

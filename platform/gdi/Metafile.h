@@ -80,9 +80,16 @@ public:
 
 protected:
     void perform(const RecordView &record) override;
+    // A pattern fill is kept as one record while the drawing is ours; one
+    // played from another picture is written as the records it stands for.
+    bool takesPattern(const RecordView &) const override { return state_.playDepth == 0; }
 
 private:
     void addBounds(const QRectF &device);
+    void addBounds(double left, double top, double right, double bottom);
+    // The device box of an ellipse, rectangle or block transfer.
+    QRectF shapeBox(const QTransform &toDevice, const Rect &rect) const;
+    void recordPattern(const RecordView &record);
     void flatten(const RecordView &record);
     void emitState();
     void push(const RecordView &record) { records_.append(record); }

@@ -1,7 +1,9 @@
 #include "platform/gdi/PainterCanvas.h"
 
+#include "platform/Environment.h"
 #include "platform/Rounding.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PatternFill.h"
 #include "platform/gdi/RasterOps.h"
 
 #include <QFontInfo>
@@ -537,9 +539,47 @@ void PainterCanvas::drawBits(const RecordView &r)
     putPixels(area, result);
 }
 
+bool PainterCanvas::takesPattern(const RecordView &) const
+{
+    return image_ && state_.rop2 == R2_COPYPEN;
+}
+
+void PainterCanvas::drawPattern(const RecordView &r)
+{
+    QPainter &p = *painter_;
+    keepClip(p);
+    drawHeldFill();
+    const PatternStroke *before = nullptr;
+    Ink ink;
+    StampStyle style;
+    bool stamped = false;
+    RecordView figure;
+    const PatternCell &cell = r.pattern();
+    for (std::size_t k = 0; k < r.points.size(); ++k) {
+        const PatternStroke *s = patternStrokeOf(cell, r, k);
+        if (!s)
+            continue;
+        if (s != before) {
+            patternState(r, before, *s);
+            before = s;
+            ink = Ink{opaque(state_.pen.color), opaque(state_.brush.color), opaque(state_.bkColor)};
+            stamped = stampStyle(ink, style);
+        }
+        figure.type = s->type;
+        figure.rect = patternRect(*s, r.points[k]);
+        if (stamped && stampFigure(figure, ink, style))
+            continue;
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawShape(p, figure, ink);
+    }
+}
+
 void PainterCanvas::perform(const RecordView &r)
 {
     switch (r.type) {
+    case REC_PATTERNFILL:
+        drawPattern(r);
+        return;
     case EMR_LINETO: case EMR_POLYLINE: case EMR_POLYGON: case EMR_POLYPOLYGON: case EMR_RECTANGLE:
     case EMR_ELLIPSE:
         break;
@@ -617,10 +657,8 @@ void PainterCanvas::perform(const RecordView &r)
     drawExact(r, ink);
 }
 
-bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
+bool PainterCanvas::stampStyle(const Ink &ink, StampStyle &out)
 {
-    // Stamps hold a few dozen pixels: larger figures are drawn as they come.
-    constexpr int kLargestStamp = 32;
     // A hatch lies on the device's grid, and a styled pen may show the
     // background: neither moves with the figure. The clip must be one
     // rectangle (a band) to be applied pixel by pixel.
@@ -636,22 +674,52 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     }
     if (!stampClipIsRect_)
         return false;
-    const QTransform t = logicalToDevice();
+    const bool pen = qp.style() != Qt::NoPen;
+    const int penWidth = pen ? devicePenWidth() : 0;
+    out.penKey = *penKey_;
+    out.margin = penWidth + 2;
+    // (A wide pen makes a stamp as large as itself.)
+    out.tooWide = penWidth > kLargestStamp;
+    out.toDevice = logicalToDevice();
+    out.brushColor = state_.brush.style == BS_NULL ? 0u : ink.brush.rgba();
+    out.bits = image_->bits();
+    out.line = image_->bytesPerLine();
+    return true;
+}
+
+bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
+{
+    StampStyle style;
+    return stampStyle(ink, style) && stampFigure(r, ink, style);
+}
+
+bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink, const StampStyle &style)
+{
+    const QTransform &t = style.toDevice;
+    // As drawShape places the figure: held far inside the range where
+    // adding 1.5 · 2^52 rounds halves to even, as roundInt does.
+    auto round = [](double v) {
+        constexpr double shift = 0x1.8p52;
+        return v == v ? static_cast<int>((std::clamp(v, -kFar, kFar) + shift) - shift) : 0;
+    };
     auto dev = [&](const QPoint &lp) {
-        const QPointF d = clampPoint(mapPoint(t, QPointF(lp)));
-        return QPoint(roundInt(d.x()), roundInt(d.y()));
+        const QPointF d = mapPoint(t, QPointF(lp));
+        return QPoint(round(d.x()), round(d.y()));
     };
     const QPoint a = dev(QPoint(r.rect.left, r.rect.top)), b = dev(QPoint(r.rect.right, r.rect.bottom));
     const int l = std::min(a.x(), b.x()), tp = std::min(a.y(), b.y());
     const int w = std::max(a.x(), b.x()) - l, h = std::max(a.y(), b.y()) - tp;
-    // (A wide pen makes a stamp as large as itself.)
-    if (w > kLargestStamp || h > kLargestStamp || (qp.style() != Qt::NoPen && devicePenWidth() > kLargestStamp))
+    if (w > kLargestStamp || h > kLargestStamp || style.tooWide)
         return false;
     if (w < 1 || h < 1)
         return true; // draws nothing, as drawShape
+    // A figure wholly outside the area (another band's) puts no pixel in it.
+    const int m = style.margin;
+    if (l + w + m < stampArea_.left() || l - m > stampArea_.right() || tp + h + m < stampArea_.top()
+        || tp - m > stampArea_.bottom())
+        return true;
 
-    const Brush &brush = state_.brush;
-    const StampKey key{r.type, w, h, *penKey_, brush, brush.style == BS_NULL ? 0u : ink.brush.rgba()};
+    const StampKey key{r.type, w, h, style.penKey, state_.brush, style.brushColor};
     const Stamp *stamp = nullptr;
     if (lastStamp_ < stamps_.size() && stamps_[lastStamp_].key == key) {
         stamp = &stamps_[lastStamp_];
@@ -664,7 +732,6 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     }
     if (!stamp) {
         // Drawn where it first comes, on a transparent layer around its box.
-        const int m = (qp.style() == Qt::NoPen ? 0 : devicePenWidth()) + 2;
         QImage layer(w + 2 * m, h + 2 * m, QImage::Format_ARGB32);
         layer.fill(0);
         {
@@ -688,8 +755,8 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink)
     }
     const int x0 = stampArea_.left(), x1 = stampArea_.right(), y0 = stampArea_.top(), y1 = stampArea_.bottom();
     // Opaque colours: the same words in either of the canvas's formats.
-    uchar *bits = image_->bits();
-    const qsizetype line = image_->bytesPerLine();
+    uchar *bits = style.bits;
+    const qsizetype line = style.line;
     for (const StampPixel &px : stamp->pixels) {
         const int x = l + px.dx, y = tp + px.dy;
         if (x < x0 || x > x1 || y < y0 || y > y1)
@@ -786,8 +853,10 @@ void PainterCanvas::playInBands(QImage &image, const Metafile &metafile, const R
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_RGB32);
     const int height = image.height();
-    // Bands of at least 128 rows, at most one per processor and four.
-    const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Bands of at least 128 rows, at most one per processor that other work
+    // leaves free and four: a band more than the free processors waits for
+    // one and holds up the picture.
+    const int processors = platform::freeProcessors();
     const int bands = std::clamp(std::min(height / 128, processors), 1, 4);
     uchar *bits = image.bits();
     std::vector<std::exception_ptr> errors(static_cast<size_t>(bands));

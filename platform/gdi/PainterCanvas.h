@@ -40,7 +40,8 @@ public:
 
     // Plays a metafile into a rectangle of an image, as drawMetafile on a
     // canvas of the image would, with the image cut into bands of rows that
-    // are drawn at the same time. Every band draws every record clipped to
+    // are drawn at the same time (as many as there are free processors, up
+    // to four). Every band draws every record clipped to
     // its rows (the painter's lines and fills do not depend on the clip), so
     // the pixels are those of one canvas drawing the whole picture.
     static void playInBands(QImage &image, const Metafile &metafile, const Rect &logical,
@@ -49,6 +50,8 @@ public:
 protected:
     void perform(const RecordView &record) override;
     void beforeRecord(const RecordView &record) override;
+    // Pattern fills are drawn copy by copy on raster targets in copy mode.
+    bool takesPattern(const RecordView &) const override;
 
 private:
     struct Ink {
@@ -85,6 +88,14 @@ private:
     // pixels moved (as drawExact relies on too). False when the figure is not
     // one of those.
     bool stampFigure(const RecordView &r, const Ink &ink);
+    // What stamping takes of the state, the same for every figure drawn in
+    // it; false when figures in this state are not stamped.
+    static constexpr int kLargestStamp = 32;   // stamps hold a few dozen pixels
+    struct StampStyle;
+    bool stampStyle(const Ink &ink, StampStyle &out);
+    bool stampFigure(const RecordView &r, const Ink &ink, const StampStyle &style);
+    // The copies of a pattern record, each as its figure record would draw.
+    void drawPattern(const RecordView &r);
 
     QImage *image_ = nullptr;
     std::unique_ptr<QPainter> painter_;
@@ -138,6 +149,15 @@ private:
     struct Stamp {
         StampKey key;
         std::vector<StampPixel> pixels;
+    };
+    struct StampStyle {
+        PenKey penKey;
+        int margin = 0;          // the pen's width and two pixels
+        bool tooWide = false;
+        QTransform toDevice;
+        QRgb brushColor = 0;
+        uchar *bits = nullptr;   // the image's pixels while the figures draw
+        qsizetype line = 0;
     };
     std::vector<Stamp> stamps_;
     std::size_t lastStamp_ = 0;

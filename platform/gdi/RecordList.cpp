@@ -1,5 +1,8 @@
 #include "platform/gdi/RecordList.h"
 
+#include "platform/gdi/PatternFill.h"
+
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -39,12 +42,27 @@ const QRegion &RecordView::region() const
     return regionData ? *regionData : none;
 }
 
+const PatternCell &RecordView::pattern() const
+{
+    static const PatternCell none;
+    return patternData ? *patternData : none;
+}
+
+bool PatternCellRef::operator==(const PatternCellRef &other) const
+{
+    if (cell == other.cell)
+        return true;
+    return cell && other.cell && *cell == *other.cell;
+}
+
 MetaRecord::MetaRecord(const RecordView &v)
     : type(v.type), value(v.value), point(v.point), rect(v.rect), points(v.points.begin(), v.points.end()),
       counts(v.counts.begin(), v.counts.end()), text(v.text()), pen(v.pen), brush(v.brush), font(v.font()),
       image(v.image()), source(v.source), rop(v.rop), transform(v.transform()), region(v.region()),
       nullRegion(v.nullRegion), bounds(v.bounds)
 {
+    if (v.patternData)
+        pattern.cell = std::make_shared<const PatternCell>(*v.patternData);
 }
 
 RecordView MetaRecord::view() const
@@ -67,6 +85,7 @@ RecordView MetaRecord::view() const
     v.imageData = &image;
     v.transformData = &transform;
     v.regionData = &region;
+    v.patternData = pattern.cell.get();
     return v;
 }
 
@@ -82,10 +101,11 @@ namespace {
 //   PolyPoly: bounds, point count, polygon count, the counts
 //   Shape: rect, bounds                Text: x, y, bounds, advance count, advances
 //   Bits: rect, bounds, source (left, top, right, bottom), raster operation
-// Font, transform, Modify, Clip, Text and Bits records also take the next
-// entry of their side array, Poly and PolyPoly their points.
+//   Pattern: value (two words), bounds, point count, stroke count, strokes
+// Font, transform, Modify, Clip, Text, Bits and Pattern records also take the
+// next entry of their side array, Poly, PolyPoly and Pattern their points.
 enum class Form { Pen, Brush, Font, Value, Point, Transform, Modify, Rect, Clip, Poly, PolyPoly, Shape, Text, Bits,
-                  Other };
+                  Pattern, Other };
 
 Form formOf(int type)
 {
@@ -109,6 +129,7 @@ Form formOf(int type)
     case EMR_ELLIPSE: case EMR_RECTANGLE: return Form::Shape;
     case EMR_EXTTEXTOUTW: return Form::Text;
     case EMR_STRETCHDIBITS: return Form::Bits;
+    case REC_PATTERNFILL: return Form::Pattern;
     default: return Form::Other;
     }
 }
@@ -140,6 +161,7 @@ std::size_t RecordList::wordsOf(int type, std::size_t counts)
     case Form::Shape: return 9;
     case Form::Text: return 8 + counts;
     case Form::Bits: return 14;
+    case Form::Pattern: return 9 + counts;
     }
     return 1;
 }
@@ -153,6 +175,7 @@ void RecordList::clear()
     images_.clear();
     transforms_.clear();
     regions_.clear();
+    cells_.clear();
     others_.clear();
     count_ = 0;
 }
@@ -267,6 +290,28 @@ void RecordList::append(const RecordView &r)
         word(static_cast<std::int32_t>(r.rop));
         images_.push_back(r.image());
         break;
+    case Form::Pattern: {
+        // A copy's stroke is a stroke of the cell; a record made otherwise
+        // keeps no copies.
+        const std::size_t strokes = r.pattern().strokes.size();
+        const bool whole = std::all_of(r.counts.begin(), r.counts.end(), [&](int s) {
+            return s >= 0 && static_cast<std::size_t>(s) < strokes;
+        }) && (r.counts.empty() || r.counts.size() == r.points.size());
+        const std::size_t n = whole ? r.points.size() : 0, m = whole ? r.counts.size() : 0;
+        word(r.type);
+        word64(r.value);
+        rect(r.bounds);
+        word(static_cast<std::int32_t>(n));
+        word(static_cast<std::int32_t>(m));
+        words_.add(r.counts.data(), m);
+        points_.reserveRun(n);
+        points_.add(r.points.data(), n);
+        if (!cells_.empty() && (cells_.back().get() == r.patternData || *cells_.back() == r.pattern()))
+            cells_.push_back(cells_.back());
+        else
+            cells_.push_back(std::make_shared<const PatternCell>(r.pattern()));
+        break;
+    }
     case Form::Other:
         word(r.type);
         others_.emplace_back(r);
@@ -291,7 +336,8 @@ std::size_t RecordList::memoryUsage() const
     std::size_t n = sizeof(*this) + words_.capacity() * sizeof(std::int32_t) + points_.capacity() * sizeof(QPoint)
                     + fonts_.capacity() * sizeof(LogFont) + texts_.capacity() * sizeof(QString)
                     + images_.capacity() * sizeof(QImage) + transforms_.capacity() * sizeof(QTransform)
-                    + regions_.capacity() * sizeof(QRegion) + others_.capacity() * sizeof(MetaRecord);
+                    + regions_.capacity() * sizeof(QRegion) + cells_.capacity() * sizeof(cells_.front())
+                    + others_.capacity() * sizeof(MetaRecord);
     for (const QString &t : texts_)
         n += static_cast<std::size_t>(t.capacity()) * sizeof(QChar);
     for (const LogFont &f : fonts_)
@@ -300,6 +346,9 @@ std::size_t RecordList::memoryUsage() const
         n += static_cast<std::size_t>(i.sizeInBytes());
     for (const QRegion &g : regions_)
         n += static_cast<std::size_t>(g.rectCount()) * sizeof(QRect);
+    for (std::size_t k = 0; k < cells_.size(); ++k)
+        if (k == 0 || cells_[k] != cells_[k - 1])
+            n += sizeof(PatternCell) + cells_[k]->strokes.capacity() * sizeof(PatternStroke);
     return n;
 }
 
@@ -339,6 +388,13 @@ void RecordList::const_iterator::decode()
         v.source = QRect();
         v.rop = SRCCOPY;
         v.imageData = nullptr;
+        break;
+    case Form::Pattern:
+        v.value = 0;
+        v.bounds = Rect{};
+        v.points = {};
+        v.counts = {};
+        v.patternData = nullptr;
         break;
     case Form::Other: v = RecordView{}; break;
     }
@@ -422,6 +478,17 @@ void RecordList::const_iterator::decode()
         v.imageData = &list_->images_[image_++];
         used = 14;
         break;
+    case Form::Pattern: {
+        v.value = join64(w[1], w[2]);
+        v.bounds = rectAt(w + 3);
+        const auto n = static_cast<std::size_t>(w[7]);
+        const auto m = static_cast<std::size_t>(w[8]);
+        v.counts = std::span<const int>(w + 9, m);
+        v.points = std::span<const QPoint>(list_->points_.run(point_, n), n);
+        v.patternData = list_->cells_[cell_++].get();
+        used = 9 + m;
+        break;
+    }
     case Form::Other:
         view_ = list_->others_[other_++].view();
         break;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace platform::gdi {
@@ -120,7 +121,7 @@ public:
         // Where the next record starts in the stream and its share of each side array.
         detail::BlockArray<std::int32_t>::Cursor word_;
         detail::BlockArray<QPoint>::Cursor point_;
-        std::size_t font_ = 0, text_ = 0, image_ = 0, transform_ = 0, region_ = 0, other_ = 0;
+        std::size_t font_ = 0, text_ = 0, image_ = 0, transform_ = 0, region_ = 0, cell_ = 0, other_ = 0;
         int form_ = -1;          // the form of the record in view_ (none yet)
         RecordView view_;
     };
@@ -155,6 +156,9 @@ private:
     std::vector<QImage> images_;
     std::vector<QTransform> transforms_;
     std::vector<QRegion> regions_;
+    // The cells of pattern records: one entry a record, the records of one
+    // pattern sharing the cell.
+    std::vector<std::shared_ptr<const PatternCell>> cells_;
     std::vector<MetaRecord> others_;   // records of kinds without a form of their own
     std::size_t count_ = 0;
 };

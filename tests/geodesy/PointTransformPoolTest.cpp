@@ -41,6 +41,31 @@ TEST(PointTransformPool, EveryIndexOfEveryBatchIsTakenOnce)
     }
 }
 
+// Started and finished apart, with other work of the caller in between (a
+// run reads its next batch meanwhile): every index taken once all the same,
+// batches of nothing included, and a finish without a batch waits for none.
+TEST(PointTransformPool, ABatchStartedConvertsWhileTheCallerWorks)
+{
+    PointTransformPool pool({tkShift, 0, 1, 10, 20, 1, 0, {}, {}});
+    ASSERT_TRUE(pool.setUp(3));
+    pool.finish();
+    for (size_t count : {0u, 1u, 5000u, 0u, 777u}) {
+        std::vector<std::atomic<int>> taken(count);
+        const PointTransformPool::Work work = [&](PointTransform &, size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k)
+                ++taken[k];
+        };
+        pool.start(count, 16, work);
+        volatile double meanwhile = 0;
+        for (int k = 0; k < 100000; ++k)
+            meanwhile = meanwhile + k;
+        pool.finish();
+        pool.finish();
+        for (size_t k = 0; k < count; ++k)
+            ASSERT_EQ(taken[k], 1) << count << " " << k;
+    }
+}
+
 TEST(PointTransformPool, AFailedBlockIsThrownToTheCaller)
 {
     PointTransformPool pool({tkShift, 0, 1, 0, 0, 1, 0, {}, {}});

@@ -5,6 +5,7 @@
 #include "RenderFixtures.h"
 
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PatternFill.h"
 
 #include <QFile>
 
@@ -162,11 +163,18 @@ TEST_F(RenderPictureTest, ReportPictureWiderThanTheControlIsTiledAcrossItsWidth)
     const Metafile picture = w().DrawMapPicture(30000, 7500, 1000);
     ASSERT_TRUE(QFile::exists(dir_.file(QStringLiteral("map.wmf"))));
     int beyondTheControl = 0, all = 0;
-    for (const RecordView &rec : picture.records()) {
+    auto count = [&](const RecordView &rec) {
         if (rec.type != EMR_RECTANGLE)
-            continue;
+            return;
         ++all;
         beyondTheControl += rec.rect.left > 12000 ? 1 : 0;
+    };
+    // (A fill's figures are kept as one pattern record.)
+    for (const RecordView &rec : picture.records()) {
+        if (rec.type == REC_PATTERNFILL)
+            expandPattern(rec, count);
+        else
+            count(rec);
     }
     EXPECT_GT(all, 100);
     EXPECT_GT(beyondTheControl, all / 2);

@@ -4,8 +4,10 @@
 // rounding services.
 
 #include "MapTestSupport.h"
+#include "mapengine/CanvasHelpers.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/Environment.h"
+#include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "platform/gdi/RecordingCanvas.h"
 #include "support/TestFiles.h"
@@ -463,6 +465,89 @@ TEST(StyleRenderers, FillOnAPixelCanvas)
     EXPECT_EQ(modeAfter, MM_TEXT);
     EXPECT_EQ(at(img, 20, 20), kRed);   // tile (1, 1): 500 units = 20 pixels from the corner
     EXPECT_EQ(at(img, 0, 0), kWhite);
+}
+
+// A fill of dots or boxes goes into a picture as one record per polygon. The
+// picture's files are those the fill wrote before it had a record (its plan
+// drawn a stroke at a time, each with its pen, brush and background set
+// where they changed, and the state put back), byte for byte, and it plays
+// to the same pixels.
+TEST(StyleRenderers, DotAndBoxFillsAreOneRecordWritingTheFilesOfTheirFigures)
+{
+    StyleServices s;
+    const TVykStroke dot = makeStroke(vsEllipse, {{-18, -18}, {18, 18}}, 0x212121, 0, 0x212121, 20);
+    const TVykStroke box = makeStroke(vsRectangle, {{30, -40}, {80, 10}}, kRed, 4, kGreen, 35);
+    s.FFillStyles = library(10, {{8, makePattern(vkFill, 200, 200, {dot})},
+                                 {9, makePattern(vkFill, 250, 200, {dot, box})}});
+    s.SetFrameSize(800, 600);
+    const std::vector<std::vector<QPoint>> polygons{
+        {{1000, -1000}, {4000, -1000}, {4000, -4000}, {7000, -4000}, {7000, -7000}, {1000, -7000}, {1000, -1000}},
+        {{6113, -887}, {9377, -1211}, {8012, -3954}, {6113, -887}},
+    };
+    // What the fill drew before: its plan, a stroke at a time.
+    auto before = [&](Canvas &c, const std::vector<QPoint> &points, int style) {
+        const TVykSymbol &pattern = *s.FFillStyles.item(style);
+        const Pen pen = c.pen();
+        const mapengine::detail::SavedBrush brush(c);
+        int styled = -1;
+        for (const PlacedStroke &placed : s.PlanFillTiles(points, pattern, 400, 320, 1, 1, 25, 25)) {
+            const TVykStroke &k = pattern.Strokes[static_cast<size_t>(placed.stroke)];
+            if (placed.stroke != styled) {
+                mapengine::detail::setPen(c, Pen{k.PenStyle, std::max(20, k.PenWidth), static_cast<Color>(k.PenColor)});
+                mapengine::detail::selectBrush(c, brushFromStyleNumber(k.BrushStyle, static_cast<Color>(k.BrushColor)));
+                styled = placed.stroke;
+            }
+            const Rect r{placed.points[0].x(), placed.points[0].y(), placed.points[1].x(), placed.points[1].y()};
+            if (placed.shape == StrokeShape::Ellipse)
+                c.ellipse(r);
+            else
+                c.rectangle(r);
+        }
+        mapengine::detail::setPen(c, pen);
+        brush.restore(c);
+    };
+    auto now = [&](Canvas &c, const std::vector<QPoint> &points, int style) {
+        s.DrawFillPattern(c, points, style, 0, 400, 320, 1, 1, 0, 25, 25, false);
+    };
+    using Fill = std::function<void(Canvas &, const std::vector<QPoint> &, int)>;
+    for (int style : {8, 9}) {
+        SCOPED_TRACE(style);
+        auto picture = [&](const Fill &fill) {
+            Metafile m(pinnedMetrics());
+            m.setMmSize(10000, 8000);
+            MetafileCanvas c(m);
+            c.setMapMode(MM_HIMETRIC);
+            for (const std::vector<QPoint> &polygon : polygons) {
+                // As a map draws a polygon: its fill, the pattern, its outline.
+                c.setPen(Pen{PS_NULL, 0, 0});
+                c.setBrush(Brush{BS_SOLID, rgb(102, 187, 106), 0});
+                c.polygon(polygon);
+                fill(c, polygon, style);
+                c.setPen(Pen{PS_SOLID, 0, 0});
+                c.polyline(polygon);
+            }
+            c.finish();
+            return m;
+        };
+        const Metafile was = picture(before), is = picture(now);
+        int records = 0;
+        for (const RecordView &r : is.records())
+            records += r.type == REC_PATTERNFILL;
+        EXPECT_EQ(records, 2);
+        EXPECT_EQ(is.toEmf(), was.toEmf());
+        EXPECT_EQ(is.toWmf(), was.toWmf());
+        auto played = [](const Metafile &m) {
+            return draw(400, 320, [&](Canvas &c) { c.drawMetafile(m, Rect{0, 0, 10000, -8000}); });
+        };
+        const QImage pixels = played(is);
+        keepArtefact(pixels, QStringLiteral("fill_pattern_record_%1").arg(style));
+        EXPECT_EQ(pixels, played(was));
+        int dark = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                dark += at(pixels, x, y) == rgb(0x21, 0x21, 0x21);
+        EXPECT_GT(dark, 500) << "the dots show";
+    }
 }
 
 // ---- line walk ----------------------------------------------------------------

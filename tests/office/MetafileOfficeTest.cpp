@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
+#include "platform/gdi/PatternFill.h"
 #include "support/Office.h"
 #include "support/TestFiles.h"
 
@@ -140,6 +141,61 @@ TEST(OfficeRendering, EmfAndWmfFilesShowTheSamePicture)
     EXPECT_NEAR(seen[0].red.left(), seen[1].red.left(), 2);
     EXPECT_NEAR(seen[0].red.top(), seen[1].red.top(), 2);
     EXPECT_NEAR(seen[0].dark.width(), seen[1].dark.width(), 4);
+}
+
+// A dot fill kept in the picture as one pattern record is written as its
+// dots: LibreOffice shows them where they were drawn.
+TEST(OfficeRendering, APatternFillIsWrittenAsItsFigures)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the metafiles are not checked by another program";
+    testsupport::TempFolder dir;
+    // 40 × 30 mm: a blue line across the width, and dots of 0.6 mm every
+    // 2 mm over 20 × 10 mm from (10, 5) mm.
+    Metafile m(DeviceMetrics{1000, 800, 250, 200, 96, 96});
+    m.setMmSize(4000, 3000);
+    {
+        MetafileCanvas c(m);
+        c.setMapMode(MM_HIMETRIC);
+        c.setPen(Pen{PS_SOLID, 25, rgb(0, 0, 255)});
+        c.moveTo(0, -2500);
+        c.lineTo(4000, -2500);
+        PatternStroke dot;
+        dot.type = EMR_ELLIPSE;
+        dot.pen = Pen{PS_SOLID, 20, rgb(20, 20, 20)};
+        dot.brush = Brush{BS_SOLID, rgb(20, 20, 20), 0};
+        dot.bkColor = rgb(20, 20, 20);
+        dot.bkMode = OPAQUE;
+        dot.x1 = dot.y1 = -30;
+        dot.x2 = dot.y2 = 30;
+        const PatternCell cell{{dot}};
+        std::vector<QPoint> origins;
+        for (int x = 1000; x <= 3000; x += 200)
+            for (int y = -500; y >= -1500; y -= 200)
+                origins.emplace_back(x, y);
+        c.patternFill(cell, origins);
+    }
+    ASSERT_TRUE(m.saveEmf(dir.file(QStringLiteral("dots.emf"))));
+    ASSERT_TRUE(m.saveWmf(dir.file(QStringLiteral("dots.wmf"))));
+    for (const QString &name : {QStringLiteral("dots.emf"), QStringLiteral("dots.wmf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage img = convert(office, dir.file(name), dir.path());
+        ASSERT_FALSE(img.isNull()) << "LibreOffice made no picture of " << name.toStdString();
+        keep(img, QStringLiteral("office-pattern-") + name);
+        const Found f = scan(img);
+        ASSERT_FALSE(f.blue.isNull());
+        ASSERT_FALSE(f.dark.isNull());
+        const double mm = f.blue.width() / 40.0;
+        EXPECT_NEAR((f.dark.left() - f.blue.left()) / mm, 9.7, 1.0);
+        EXPECT_NEAR(f.dark.width() / mm, 20.6, 1.0);
+        EXPECT_NEAR(f.dark.height() / mm, 10.6, 1.0);
+        EXPECT_NEAR((f.blue.center().y() - f.dark.top()) / mm, 19.7, 1.0);
+        // Dots, not a filled block: the middle between four dots is clear.
+        const QPoint between(f.dark.left() + static_cast<int>(1.3 * mm), f.dark.top() + static_cast<int>(1.3 * mm));
+        const QColor c = img.pixelColor(between);
+        EXPECT_GT(c.red() + c.green() + c.blue(), 600);
+    }
 }
 
 TEST(OfficeRendering, MetafilesWrittenByLibreOfficeAreRead)
