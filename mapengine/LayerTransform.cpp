@@ -340,7 +340,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     // its style the template, which laying out sets too: a run over text
     // layers, or on one thread, takes its batches one after another.
     const bool texts = std::any_of(targets.begin(), targets.end(), [&](const std::pair<int, int> &t) {
-        return shp::recordKindOf(FProject.Layers[static_cast<size_t>(t.first)].ShapeType) == shp::RecordKind::Text;
+        return shp::recordKindOf(store_.Project().Layers[static_cast<size_t>(t.first)].ShapeType) == shp::RecordKind::Text;
     });
     Batch batches[2];
     Batch *now = &batches[0], *after = &batches[1];
