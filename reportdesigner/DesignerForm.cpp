@@ -524,7 +524,7 @@ void TfrDesignerForm::FormShow()
     SetAvailability();
     SetModified(false);
     library_.State.DocumentMode = 0;
-    Settings = ReadDesignerSettings();
+    Settings = ReadDesignerSettings(library_);
     SurfaceOptions &o = controller_->Options();
     o.GridSize = Settings.GridSize;
     o.GridShow = Settings.GridShow;
@@ -553,10 +553,10 @@ void TfrDesignerForm::FormShow()
     controller_->UnselectAll();
     ChooseTool(ToolSelect, NoModifier);
     SetUnits(Settings.Units);
-    reports::RestoreToolbarSettings(Panel2);
-    reports::RestoreToolbarSettings(Panel4);
+    reports::RestoreToolbarSettings(library_, Panel2);
+    reports::RestoreToolbarSettings(library_, Panel4);
     if (DesigningTemplate())
-        reports::RestoreToolbarSettings(Panel6);
+        reports::RestoreToolbarSettings(library_, Panel6);
     Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
     LayOutClient();
     RegisterHooks();
@@ -572,11 +572,11 @@ void TfrDesignerForm::FormDestroy()
         QApplication::restoreOverrideCursor();
     }
     Settings.BandTitles = library_.ShowBandTitles;
-    WriteDesignerSettings(Settings);
-    reports::SaveToolbarSettings(Panel2);
-    reports::SaveToolbarSettings(Panel4);
+    WriteDesignerSettings(library_, Settings);
+    reports::SaveToolbarSettings(library_, Panel2);
+    reports::SaveToolbarSettings(library_, Panel4);
     if (DesigningTemplate())
-        reports::SaveToolbarSettings(Panel6);
+        reports::SaveToolbarSettings(library_, Panel6);
     // A prepared page edited from the preview is "Untitled" here: the report
     // keeps its own file name.
     if (DesigningTemplate())

@@ -13,36 +13,36 @@ QString DesignerSection() { return QStringLiteral("Form\\TfrDesignerForm"); }
 QString InspectorSection() { return QStringLiteral("Form\\TfrInspForm"); }
 QString FieldsWindowSection() { return QStringLiteral("Form\\TfrInsFieldsForm"); }
 
-DesignerSettings ReadDesignerSettings()
+DesignerSettings ReadDesignerSettings(const reports::ReportLibrary &library)
 {
     DesignerSettings s;
     const QString f = DesignerSection();
-    const int grid = ReadIntSetting(f, QStringLiteral("GridSize"), 4);
+    const int grid = ReadIntSetting(library, f, QStringLiteral("GridSize"), 4);
     s.GridSize = grid == 0 ? 4 : (grid == 4 || grid == 8) ? grid : 18;
-    s.GridAlign = ReadBoolSetting(f, QStringLiteral("GridAlign"), true);
-    s.GridShow = ReadBoolSetting(f, QStringLiteral("GridShow"), true);
-    const int units = ReadIntSetting(f, QStringLiteral("Units"), 0);
+    s.GridAlign = ReadBoolSetting(library, f, QStringLiteral("GridAlign"), true);
+    s.GridShow = ReadBoolSetting(library, f, QStringLiteral("GridShow"), true);
+    const int units = ReadIntSetting(library, f, QStringLiteral("Units"), 0);
     s.Units = units >= 0 && units <= 2 ? units : 0;
-    s.GrayButtons = ReadBoolSetting(f, QStringLiteral("GrayButtons"), false);
-    s.EditAfterInsert = ReadBoolSetting(f, QStringLiteral("EditAfterInsert"), true);
-    s.Selection = ReadIntSetting(f, QStringLiteral("Selection"), 1) == 0 ? 0 : 1;
-    const int position = ReadIntSetting(f, QStringLiteral("PagePosition"), 5);
+    s.GrayButtons = ReadBoolSetting(library, f, QStringLiteral("GrayButtons"), false);
+    s.EditAfterInsert = ReadBoolSetting(library, f, QStringLiteral("EditAfterInsert"), true);
+    s.Selection = ReadIntSetting(library, f, QStringLiteral("Selection"), 1) == 0 ? 0 : 1;
+    const int position = ReadIntSetting(library, f, QStringLiteral("PagePosition"), 5);
     s.PagePosition = position >= 3 && position <= 5 ? position : 5;
-    s.BandTitles = ReadBoolSetting(f, QStringLiteral("BandTitles"), true);
-    s.LocalizedPropNames = ReadBoolSetting(f, QStringLiteral("LocalizedPropNames"), false);
-    s.UnlimitedHeight = ReadBoolSetting(f, QStringLiteral("UnlimitedHeight"), false);
-    s.DisableUndo = ReadBoolSetting(f, QStringLiteral("DisableUndo"), false);
-    s.SyntaxHighlight = ReadBoolSetting(f, QStringLiteral("SyntaxHighlight"), true);
-    s.InspectorVisible = ReadBoolSetting(InspectorSection(), QStringLiteral("isVisible"), true);
-    s.SplitPos = std::max(20, ReadIntSetting(InspectorSection(), QStringLiteral("SplitPos"), 75));
-    s.FieldsVisible = ReadBoolSetting(FieldsWindowSection(), QStringLiteral("isVisible"), true);
+    s.BandTitles = ReadBoolSetting(library, f, QStringLiteral("BandTitles"), true);
+    s.LocalizedPropNames = ReadBoolSetting(library, f, QStringLiteral("LocalizedPropNames"), false);
+    s.UnlimitedHeight = ReadBoolSetting(library, f, QStringLiteral("UnlimitedHeight"), false);
+    s.DisableUndo = ReadBoolSetting(library, f, QStringLiteral("DisableUndo"), false);
+    s.SyntaxHighlight = ReadBoolSetting(library, f, QStringLiteral("SyntaxHighlight"), true);
+    s.InspectorVisible = ReadBoolSetting(library, InspectorSection(), QStringLiteral("isVisible"), true);
+    s.SplitPos = std::max(20, ReadIntSetting(library, InspectorSection(), QStringLiteral("SplitPos"), 75));
+    s.FieldsVisible = ReadBoolSetting(library, FieldsWindowSection(), QStringLiteral("isVisible"), true);
     return s;
 }
 
-void WriteDesignerSettings(const DesignerSettings &s, const SettingWriter &writer)
+void WriteDesignerSettings(const reports::ReportLibrary &library, const DesignerSettings &s, const SettingWriter &writer)
 {
-    const SettingWriter put = writer ? writer : [](const QString &section, const QString &name, int value) {
-        reports::docking::WriteIntSetting(section, name, value);
+    const SettingWriter put = writer ? writer : [&library](const QString &section, const QString &name, int value) {
+        reports::docking::WriteIntSetting(library, section, name, value);
     };
     const QString f = DesignerSection();
     put(f, QStringLiteral("GridShow"), s.GridShow);

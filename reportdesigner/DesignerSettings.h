@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace reports {
+class ReportLibrary;
+}
+
 namespace reportdesigner {
 
 struct DesignerSettings {
@@ -39,7 +43,7 @@ struct DesignerSettings {
 // The settings as stored; a value missing, or out of its range in a file
 // edited by hand, gives its default (a grid step of 0 gives 4, another step
 // than 4 or 8 gives 18, a divider below 20 gives 20).
-DesignerSettings ReadDesignerSettings();
+DesignerSettings ReadDesignerSettings(const reports::ReportLibrary &library);
 
 // One value to write: its section, name and value.
 using SettingWriter = std::function<void(const QString &section, const QString &name, int value)>;
@@ -47,7 +51,8 @@ using SettingWriter = std::function<void(const QString &section, const QString &
 // values "GridShow" to "BandTitles", the inspector's two, the fields
 // window's, then "LocalizedPropNames" to "SyntaxHighlight". Without a
 // writer they go to the settings store.
-void WriteDesignerSettings(const DesignerSettings &settings, const SettingWriter &writer = {});
+void WriteDesignerSettings(const reports::ReportLibrary &library, const DesignerSettings &settings,
+                           const SettingWriter &writer = {});
 
 // The sections.
 QString DesignerSection();

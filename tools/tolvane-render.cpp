@@ -177,7 +177,7 @@ int render(const Options &o)
     styles.SetFrameSize(o.width, o.height);
     styles.LoadStyleLibraries(programDir);
     mapengine::RenderInputs inputs;
-    inputs.layerOrder = mapengine::drawingOrder(map);
+    inputs.layerOrder = mapengine::drawingOrder(map.Store());
     inputs.options.grid = o.grid;
     inputs.styles = &styles;
     map.Redraw(inputs);

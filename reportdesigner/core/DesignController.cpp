@@ -1107,20 +1107,20 @@ TfrView *DesignController::InsertObject(int tool, const gdi::Rect &rect)
         if (!chosen || *chosen < 0 || *chosen >= 22)
             return nullptr;
         bandType = *chosen;
-        made = reports::CreateViewOfType(gtBand);
+        made = reports::CreateViewOfType(gtBand, QString(), report_.Library());
         auto *band = static_cast<TfrBandView *>(made.get());
         band->SetBandType(bandType);
         band->BaseName = BandBaseName(lib.BandNames, bandType);
     } else if (tool == ToolSubReport) {
-        made = reports::CreateViewOfType(gtSubReport);
+        made = reports::CreateViewOfType(gtSubReport, QString(), report_.Library());
     } else if (tool == ToolText || tool == ToolPicture) {
-        made = reports::CreateViewOfType(tool);
+        made = reports::CreateViewOfType(tool, QString(), report_.Library());
     } else if (tool >= ToolAddIn) {
         const int index = tool - ToolAddIn;
         if (index >= static_cast<int>(lib.AddIns.size()))
             return nullptr;
         const QString className = lib.AddIns[index].ClassName;
-        made = reports::CreateViewOfType(gtAddIn, className);
+        made = reports::CreateViewOfType(gtAddIn, className, report_.Library());
         if (!made)
             return nullptr;
         if (made->Flags & 0x2000)
@@ -1203,7 +1203,7 @@ TfrView *DesignController::InsertLine(const gdi::Rect &r)
     TfrPage *page = ShownPage();
     if (!page || (restrictions_ & drDontCreateObj) || (r.left == r.right && r.top == r.bottom))
         return nullptr;
-    TfrView *view = page->Add(reports::CreateViewOfType(gtLine));
+    TfrView *view = page->Add(reports::CreateViewOfType(gtLine, QString(), report_.Library()));
     nameObject(report_, *view);
     const ObjectBox box = NormalizeLine(r);
     UnselectAll();
@@ -1240,7 +1240,7 @@ std::vector<TfrView *> DesignController::InsertFieldBlock(const FieldBlockReques
     UnselectAll();
     std::vector<TfrView *> headers, data;
     auto newText = [&](int left, int top, bool bold) {
-        auto *memo = static_cast<TfrMemoView *>(page->Add(reports::CreateViewOfType(gtMemo)));
+        auto *memo = static_cast<TfrMemoView *>(page->Add(reports::CreateViewOfType(gtMemo, QString(), report_.Library())));
         nameObject(report_, *memo);
         memo->SetBounds(left, top, size.width(), size.height());
         memo->Font.Name = defaults_.FontName;
@@ -1303,7 +1303,7 @@ std::vector<TfrView *> DesignController::InsertFieldBlock(const FieldBlockReques
         const TfrView *l = request.Headers ? headers.back() : data.back();
         const int height = l->Top + l->Height - tm;
         auto newBand = [&](int type, int top) {
-            auto band = reports::CreateViewOfType(gtBand);
+            auto band = reports::CreateViewOfType(gtBand, QString(), report_.Library());
             auto *b = static_cast<TfrBandView *>(band.get());
             b->SetBandType(type);
             b->Top = top;

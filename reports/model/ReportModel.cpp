@@ -86,7 +86,7 @@ int Page::FindObjectByID(int id) const
 
 void Page::EditScript()
 {
-    ReportLibrary &lib = library();
+    ReportLibrary &lib = Library();
     if (!lib.ScriptEditor)
         return;
     // The editor edits a control's script, as it edits any object's.

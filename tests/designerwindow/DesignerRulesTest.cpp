@@ -22,12 +22,12 @@ protected:
     {
         reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\SettingsTest%1").arg(++run_));
     }
-    static void put(const char *name, int value, const QString &section = DesignerSection())
+    void put(const char *name, int value, const QString &section = DesignerSection())
     {
-        reports::docking::WriteIntSetting(section, QString::fromLatin1(name), value);
+        reports::docking::WriteIntSetting(library_, section, QString::fromLatin1(name), value);
     }
 
-private:
+protected:
     // The settings root is the report library's.
     reports::ReportLibrary library_;
     static inline int run_ = 0;
@@ -38,7 +38,7 @@ private:
 // centred, band titles, undo on, the highlighting editor.
 TEST_F(DesignerSettingsTest, AnEmptyStoreGivesTheDefaults)
 {
-    const DesignerSettings s = ReadDesignerSettings();
+    const DesignerSettings s = ReadDesignerSettings(library_);
     EXPECT_EQ(s, DesignerSettings());
     EXPECT_EQ(s.GridSize, 4);
     EXPECT_TRUE(s.GridShow && s.GridAlign && s.EditAfterInsert && s.BandTitles && s.SyntaxHighlight);
@@ -71,10 +71,10 @@ TEST_F(DesignerSettingsTest, StoredValuesOutOfRange)
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1=%2").arg(QLatin1String(c.name)).arg(c.stored).toStdString());
         put(c.name, c.stored);
-        EXPECT_EQ(ReadDesignerSettings().*c.field, c.read);
+        EXPECT_EQ(ReadDesignerSettings(library_).*c.field, c.read);
     }
     put("SplitPos", 5, InspectorSection());
-    EXPECT_EQ(ReadDesignerSettings().SplitPos, 20);
+    EXPECT_EQ(ReadDesignerSettings(library_).SplitPos, 20);
 }
 
 TEST_F(DesignerSettingsTest, WrittenSettingsReadBack)
@@ -96,8 +96,8 @@ TEST_F(DesignerSettingsTest, WrittenSettingsReadBack)
     s.InspectorVisible = false;
     s.SplitPos = 120;
     s.FieldsVisible = false;
-    WriteDesignerSettings(s);
-    EXPECT_EQ(ReadDesignerSettings(), s);
+    WriteDesignerSettings(library_, s);
+    EXPECT_EQ(ReadDesignerSettings(library_), s);
     // The preview greys its buttons by the same value.
     EXPECT_TRUE(reports::docking::ReadBoolSetting(QStringLiteral("Form\\TfrDesignerForm"),
                                                   QStringLiteral("GrayButtons"), false));
@@ -106,7 +106,8 @@ TEST_F(DesignerSettingsTest, WrittenSettingsReadBack)
 TEST(DesignerSettingsOrder, ValuesAreWrittenInTheirOrder)
 {
     QStringList written;
-    WriteDesignerSettings(DesignerSettings(), [&](const QString &section, const QString &name, int) {
+    const reports::ReportLibrary library;
+    WriteDesignerSettings(library, DesignerSettings(), [&](const QString &section, const QString &name, int) {
         written << section.mid(section.indexOf(u'\\') + 1) + u'.' + name;
     });
     EXPECT_EQ(written, (QStringList{

@@ -446,7 +446,7 @@ protected:
         explicit Redraw(RenderTest &test) : t_(test) {}
         void RedrawMap()
         {
-            t_.map().Redraw(t_.inputs(mapengine::drawingOrder(t_.map())));
+            t_.map().Redraw(t_.inputs(mapengine::drawingOrder(t_.map().Store())));
         }
         // A report picture, written to "map.wmf"; the control's view and
         // picture stay as they are.
@@ -454,10 +454,10 @@ protected:
         {
             mapengine::RenderedMap r =
                 mapengine::renderMap(mapengine::mapPictureView(t_.map().View(), width, height, denominator),
-                                     t_.map().Store(), t_.inputs(mapengine::drawingOrder(t_.map())));
+                                     t_.map().Store(), t_.inputs(mapengine::drawingOrder(t_.map().Store())));
             if (r.error)
                 std::rethrow_exception(r.error);
-            mapengine::savePictureFile(r.picture, t_.map().ProgramDir());
+            mapengine::savePictureFile(r.picture, t_.map().Store().ProgramDir());
             return std::move(r.picture);
         }
 
@@ -507,7 +507,7 @@ protected:
         overlay->clear();
         TMapPoint a, b;
         viewWindow(a, b);
-        if (index >= 0 && static_cast<size_t>(index) < map().Project().Layers.size()) {
+        if (index >= 0 && static_cast<size_t>(index) < map().Store().Project().Layers.size()) {
             // The drawing's findings go to the objects, as a redraw's do.
             const mapengine::RenderInputs in = inputs();
             mapengine::RenderJob job(map().View(), map().Store(), in);
