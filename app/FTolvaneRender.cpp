@@ -281,7 +281,7 @@ mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &vi
     for (const QString &text : map.RasterFaults().take())
         platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
     finish();
-    mapengine::savePictureFile(picture.picture, map.ProgramDir());
+    mapengine::savePictureFile(picture.picture, map.Store().ProgramDir());
     return picture;
 }
 

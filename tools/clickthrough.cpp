@@ -544,7 +544,7 @@ int main(int argc, char **argv)
     // The designer on a template of the "Reports" folder: from the map
     // window's "Изменить" and from the report runner's design mode, with
     // the frame's report engine of the program.
-    reports::FrameReportEngine frameReports;
+    reports::FrameReportEngine frameReports(lib);
     services.Reports = &frameReports;
     const QString sheet = QDir(programDir).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf"));
     user.report = sheet;

@@ -60,7 +60,7 @@ TEST_F(HeadlessRenderTest, TheDemoDrawnWithoutAWindowIsWhatTheWindowAndTheScreen
         core.SetScale(MapControlCore::DenominatorToScale(1500));
         mapengine::RenderHooks hooks;
         mapengine::RenderInputs inputs;
-        inputs.layerOrder = mapengine::drawingOrder(core);
+        inputs.layerOrder = mapengine::drawingOrder(core.Store());
         inputs.options.grid = true;
         inputs.styles = &styles;
         inputs.hooks = &hooks;

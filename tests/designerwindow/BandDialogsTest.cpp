@@ -58,7 +58,7 @@ TEST(CrossBandText, SourcesOfTheSpannedBands)
 TEST(CrossBandText, OnlyBandsACrossBandSpans)
 {
     reports::ReportLibrary library;
-    reports::Page page;
+    reports::Page page(library);
     for (int type = 0; type < kBandTypeCount; ++type)
         addBand(page, type, QStringLiteral("B%1").arg(type));
     QStringList spanned;
@@ -79,7 +79,7 @@ protected:
     }
     reports::ReportLibrary library_;
     reports::UserDataset dataset_;
-    reports::DataDictionary dictionary_;
+    reports::DataDictionary dictionary_{library_};
 };
 
 TEST_F(BandSourceTest, ChoicesOfADataBand)
@@ -136,7 +136,7 @@ TEST_F(BandSourceTest, DataBandEditor)
 
 TEST_F(BandSourceTest, CrossBandEditor)
 {
-    reports::Page page;
+    reports::Page page(library_);
     addBand(page, reports::btPageHeader, QStringLiteral("PageHeader1"));
     addBand(page, reports::btMasterData, QStringLiteral("MasterData1"));
     BandView *cross = addBand(page, reports::btCrossData, QStringLiteral("CrossData1"));
@@ -158,7 +158,7 @@ TEST_F(BandSourceTest, CrossBandEditor)
     EXPECT_EQ(cross->DisplayFormatText, QStringLiteral("MasterData1=7;"));
 
     // Without a band to span nothing is shown.
-    reports::Page bare;
+    reports::Page bare(library_);
     BandView *lone = addBand(bare, reports::btCrossData, QStringLiteral("CrossData1"));
     testsupport::ScriptedAnswers none;
     TfrVBandEditorForm editor(&dictionary_, &bare);

@@ -20,7 +20,7 @@ class DesignerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\SettingsTest%1").arg(++run_));
+        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\SettingsTest%1").arg(++run_));
     }
     void put(const char *name, int value, const QString &section = DesignerSection())
     {
@@ -99,7 +99,7 @@ TEST_F(DesignerSettingsTest, WrittenSettingsReadBack)
     WriteDesignerSettings(library_, s);
     EXPECT_EQ(ReadDesignerSettings(library_), s);
     // The preview greys its buttons by the same value.
-    EXPECT_TRUE(reports::docking::ReadBoolSetting(QStringLiteral("Form\\TfrDesignerForm"),
+    EXPECT_TRUE(reports::docking::ReadBoolSetting(library_, QStringLiteral("Form\\TfrDesignerForm"),
                                                   QStringLiteral("GrayButtons"), false));
 }
 

@@ -107,14 +107,14 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
 {
     reports::ReportLibrary library;
     InitDesignerUnit(library);
-    const QString previousRoot = reports::docking::RegistryRoot();
-    reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
+    const QString previousRoot = reports::docking::RegistryRoot(library);
+    reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
     const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
     ASSERT_TRUE(QFile::copy(QDir(testsupport::programFolder())
                                 .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
                             sheet));
-    reports::FrameReportEngine engine;
+    reports::FrameReportEngine engine(library);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
     reports::TfrReport &report = engine.Report();
     const Box title = boxOf(report.FindObject(QStringLiteral("Memo1")));
@@ -173,7 +173,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     EXPECT_EQ(report.DesignReport(), platform::mrOk);
     EXPECT_TRUE(answers.exhausted());
     EXPECT_TRUE(answers.messages().empty());
-    reports::docking::SetRegistryRoot(previousRoot);
+    reports::docking::SetRegistryRoot(library, previousRoot);
 
     EXPECT_EQ(moved.left, title.left + 12);
     EXPECT_EQ(moved.top, title.top + 8);
@@ -190,7 +190,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     ASSERT_FALSE(parcel.Parts.empty());
     const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
-    reports::FrameReportEngine again;
+    reports::FrameReportEngine again(library);
     ASSERT_TRUE(again.LoadFromFile(sheet));
     for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
                                       {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})

@@ -49,10 +49,10 @@ class DesignerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot();
-        reports::docking::SetRegistryRoot(QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest"));
+        previousRoot_ = reports::docking::RegistryRoot(library_);
+        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest"));
         InitDesignerUnit(library_);
-        auto page = std::make_unique<reports::Page>();
+        auto page = std::make_unique<reports::Page>(library_);
         auto band = std::make_unique<reports::BandView>();
         band->Name = QStringLiteral("MasterData1");
         band->SetBandType(reports::btMasterData);
@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(report_.SaveToFile(file_));
         report_.FileName = file_;
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(previousRoot_); }
+    void TearDown() override { reports::docking::SetRegistryRoot(library_, previousRoot_); }
 
     // Opens the designer as the engine does; the handler works in the window.
     int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
@@ -78,7 +78,7 @@ protected:
     }
 
     reports::ReportLibrary library_;
-    reports::TfrReport report_;
+    reports::TfrReport report_{library_};
     reports::BandView *band_ = nullptr;
     reports::MemoView *memo_ = nullptr;
     testsupport::TempFolder folder_;
@@ -180,7 +180,7 @@ TEST_F(DesignerWindowTest, TheCloseQuestion)
     yes.reply(platform::mrYes);
     result = report_.DesignReport();
     EXPECT_EQ(result, platform::mrOk);
-    reports::TfrReport saved;
+    reports::TfrReport saved(library_);
     ASSERT_TRUE(saved.LoadFromFile(file_));
     EXPECT_EQ(saved.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{QStringLiteral("Дом")});
 }
@@ -190,7 +190,7 @@ TEST_F(DesignerWindowTest, TheCloseQuestion)
 // keeps its file name; the designer before it is current again.
 TEST_F(DesignerWindowTest, APreparedPageKeepsTheReportsFileName)
 {
-    reports::Page prepared;
+    reports::Page prepared(library_);
     prepared.ChangePaper(9, 0, 0, -1, 0);
     report_.EMFPages->Add(prepared);
     testsupport::ScriptedAnswers answers;
@@ -244,7 +244,7 @@ TEST_F(DesignerWindowTest, UnitsOfTheStatusBar)
         },
         answers);
     // The units chosen are kept.
-    EXPECT_EQ(ReadDesignerSettings().Units, 0);
+    EXPECT_EQ(ReadDesignerSettings(library_).Units, 0);
 }
 
 // The help tool: the next press on a control asks for its topic, 400 and

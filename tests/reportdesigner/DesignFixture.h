@@ -58,7 +58,7 @@ class DesignFixture : public ::testing::Test {
 protected:
     DesignFixture()
     {
-        report.Pages.push_back(std::make_unique<TfrPage>());
+        report.Pages.push_back(std::make_unique<TfrPage>(lib));
         report.Library().State.CurrentReport = &report;
     }
     ~DesignFixture() override
@@ -69,7 +69,7 @@ protected:
     TfrPage &page(int i = 0) { return *report.Pages[i]; }
     TfrView *add(int kind, int l, int t, int w, int h, const QString &name = QString())
     {
-        TfrView *v = page().Add(reports::CreateViewOfType(kind));
+        TfrView *v = page().Add(reports::CreateViewOfType(kind, QString(), lib));
         v->SetBounds(l, t, w, h);
         v->Name = name;
         return v;
@@ -96,7 +96,8 @@ protected:
         controller->MouseRelease(path.empty() ? a : path.back(), MouseButton::Left, mods);
     }
 
-    TfrReport report;
+    reports::ReportLibrary lib;
+    TfrReport report{lib};
     RecordingHost host;
     std::unique_ptr<DesignController> controller;
 };

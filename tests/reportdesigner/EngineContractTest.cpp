@@ -20,17 +20,17 @@ class EngineContract : public DesignFixture {};
 
 TEST_F(EngineContract, UniqueNamesCountOverEveryPageAndRunOutAt10000)
 {
-    report.Pages.push_back(std::make_unique<TfrPage>());
+    report.Pages.push_back(std::make_unique<TfrPage>(lib));
     add(gtMemo, 0, 0, 10, 10, "Memo1");
-    report.Pages[1]->Add(reports::CreateViewOfType(gtMemo))->Name = "memo2";
-    auto fresh = reports::CreateViewOfType(gtMemo);
+    report.Pages[1]->Add(reports::CreateViewOfType(gtMemo, QString(), lib))->Name = "memo2";
+    auto fresh = reports::CreateViewOfType(gtMemo, QString(), lib);
     fresh->CreateUniqueName();
     EXPECT_EQ(fresh->Name, "Memo3");
 
-    auto band = reports::CreateViewOfType(gtBand);
+    auto band = reports::CreateViewOfType(gtBand, QString(), lib);
     band->BaseName = "X";
     for (int i = 1; i <= 10000; ++i)
-        report.Pages[1]->Add(reports::CreateViewOfType(gtLine))->Name = "X" + QString::number(i);
+        report.Pages[1]->Add(reports::CreateViewOfType(gtLine, QString(), lib))->Name = "X" + QString::number(i);
     band->Name = "Old";
     band->CreateUniqueName();
     EXPECT_EQ(band->Name, "");
@@ -73,7 +73,7 @@ TEST_F(EngineContract, PageObjectsAreFoundByIdDeletedAndCleared)
 
 TEST_F(EngineContract, DictionaryCategoriesAndAliases)
 {
-    TfrDataDictionary d(&report);
+    TfrDataDictionary d(lib, &report);
     d.Variables.SetVariable(" Map", Variant(QString()));
     d.Variables.SetVariable("Scale", Variant(QString("500")));
     d.Variables.SetVariable("Area", Variant(QString("1")));
@@ -101,7 +101,7 @@ TEST_F(EngineContract, DictionaryCategoriesAndAliases)
 
 TEST_F(EngineContract, DisabledDataSetsMatchByPrefixOrWholeName)
 {
-    TfrDataDictionary d(&report);
+    TfrDataDictionary d(lib, &report);
     d.DisabledDatasets = QStringList{"Temp*", "parcels"};
     struct Case {
         const char *name;
@@ -152,8 +152,8 @@ TEST_F(EngineContract, ThePageScriptIsEditedThroughTheDesignersHook)
 
 TEST_F(EngineContract, AfterABuildThePageIsFoundAgainByIndexWithNothingSelected)
 {
-    report.Pages.push_back(std::make_unique<TfrPage>());
-    report.Pages[1]->Add(reports::CreateViewOfType(gtMemo))->Name = "Memo1";
+    report.Pages.push_back(std::make_unique<TfrPage>(lib));
+    report.Pages[1]->Add(reports::CreateViewOfType(gtMemo, QString(), lib))->Name = "Memo1";
     DesignController &c = start();
     c.ShowPage(1);
     c.SelectObject("memo1");
@@ -182,7 +182,7 @@ TEST_F(EngineContract, AfterABuildThePageIsFoundAgainByIndexWithNothingSelected)
 
 TEST_F(EngineContract, SelectObjectByNameOrPageNumber)
 {
-    report.Pages.push_back(std::make_unique<TfrPage>());
+    report.Pages.push_back(std::make_unique<TfrPage>(lib));
     add(gtMemo, 0, 0, 10, 10, "Memo1");
     DesignController &c = start();
     EXPECT_TRUE(c.SelectObject("MEMO1"));

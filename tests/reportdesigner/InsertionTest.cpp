@@ -101,7 +101,7 @@ TEST_F(Insertion, AnInsertToolGoesBackToSelectUnlessShiftKeptItTheLineToolStays)
 
 TEST_F(Insertion, BandsAreNamedByTypeAndNumberedAcrossPages)
 {
-    report.Pages.push_back(std::make_unique<TfrPage>());
+    report.Pages.push_back(std::make_unique<TfrPage>(lib));
     DesignController &c = start();
     host.bandAnswer = reports::btMasterData;
     TfrView *first = c.InsertObject(ToolBand, gdi::Rect{0, 100, 600, 140});
@@ -156,11 +156,12 @@ TEST(BandOrder, BandsFirstOverlayFirstCrossBandsLastAmongBands)
          {btMasterData, btPageFooter, btCrossData, btCrossHeader, -1}},
         {{btOverlay, btCrossFooter, btOverlay, btMasterData}, {btOverlay, btOverlay, btMasterData, btCrossFooter}},
     };
+    ReportLibrary lib;
     for (const Case &k : cases) {
-        Page page;
+        Page page(lib);
         for (size_t i = 0; i < k.before.size(); ++i) {
             const int t = k.before[i];
-            View *v = page.Add(CreateViewOfType(t < 0 ? 0 : 2));
+            View *v = page.Add(CreateViewOfType(t < 0 ? 0 : 2, QString(), lib));
             v->Name = QString::number(i);
             if (t >= 0)
                 static_cast<BandView *>(v)->SetBandType(t);
@@ -202,7 +203,7 @@ TEST_F(Insertion, ASecondOnePerPageAddInIsRefusedAndTheToolStays)
 {
     reports::ReportLibrary &lib = report.Library();
     const auto keptAddIns = lib.AddIns;
-    lib.AddIns.push_back(reports::AddInObjectInfo{"TTestOnePerPage", [] { return std::make_unique<OnePerPage>(); },
+    lib.AddIns.push_back(reports::AddInObjectInfo{"TTestOnePerPage", [](reports::ReportLibrary &) { return std::make_unique<OnePerPage>(); },
                                                   QString(), QStringLiteral("test"), 0});
     const int tool = ToolAddIn + static_cast<int>(lib.AddIns.size()) - 1;
     DesignController &c = start();
