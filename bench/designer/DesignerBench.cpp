@@ -23,7 +23,7 @@ using namespace reports;
 void fillTemplate(TfrReport &report, int pages)
 {
     for (int p = 0; p < pages; ++p) {
-        auto page = std::make_unique<Page>();
+        auto page = std::make_unique<Page>(report.Library());
         page->Name = QStringLiteral("Page%1").arg(p + 1);
         int top = 40;
         for (int type : {btReportTitle, btPageHeader, btMasterData, btPageFooter}) {
@@ -63,7 +63,7 @@ ReportLibrary *runLibrary = nullptr;
 void BM_OpenDesigner20Pages(benchmark::State &state)
 {
     ReportLibrary &library = *runLibrary;
-    TfrReport report;
+    TfrReport report(library);
     fillTemplate(report, 20);
     library.State.CurrentReport = &report;
     ShowOnce answers;

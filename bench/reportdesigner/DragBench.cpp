@@ -32,13 +32,13 @@ struct BufferHost : DesignerHost {
 void BM_DragStepOf100Objects(benchmark::State &state)
 {
     reports::ReportLibrary lib;
-    TfrReport report;
-    report.Pages.push_back(std::make_unique<TfrPage>());
+    TfrReport report(lib);
+    report.Pages.push_back(std::make_unique<TfrPage>(lib));
     lib.State.CurrentReport = &report;
     TfrPage &page = *report.Pages[0];
     // 500 text objects in 25 rows of 20; the first 100 are dragged.
     for (int i = 0; i < 500; ++i) {
-        TfrView *v = page.Add(reports::CreateViewOfType(gtMemo));
+        TfrView *v = page.Add(reports::CreateViewOfType(gtMemo, QString(), lib));
         v->SetBounds(10 + (i % 20) * 36, 10 + (i / 20) * 40, 32, 18);
         v->Memo = QStringList{QStringLiteral("Поле %1").arg(i)};
         v->FrameTyp = 15;
