@@ -122,7 +122,7 @@ private:
 
 // What the window's redraws draw with: the layers in the order of the layer
 // list, the switches of the grid and zoom buttons, the style services, the
-// window's hooks and the control's selection.
+// control's imaging routines, the window's hooks and the control's selection.
 mapengine::RenderInputs renderInputsOf(TTolvane &w, mapengine::RenderHooks &hooks)
 {
     TMapVyk &map = *w.MapImage;
@@ -132,6 +132,7 @@ mapengine::RenderInputs renderInputsOf(TTolvane &w, mapengine::RenderHooks &hook
     inputs.styles = &mapengine::styleServices();
     inputs.hooks = &hooks;
     inputs.selection = &map.Selection();
+    inputs.imaging = &map.Imaging();
     inputs.imagingParent = &map;
     return inputs;
 }

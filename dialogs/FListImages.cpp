@@ -198,7 +198,7 @@ void TListImages::RegisterObject(int row)
     TRasterObject record;
     if (!m.ReadRasterObject(layer_, row, record))
         return;
-    TRegForm form(this, m.Store().WorkDir());
+    TRegForm form(this, m.Store().WorkDir(), m.Imaging());
     if (form.Execute(record) != 1)
         return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -241,7 +241,8 @@ struct TRegForm::Entry {
     QString residualX = QStringLiteral("?"), residualY = QStringLiteral("?");
 };
 
-TRegForm::TRegForm(QWidget *parent, const QString &folder) : QDialog(parent), folder_(folder)
+TRegForm::TRegForm(QWidget *parent, const QString &folder, raster::ImagingRoutines &imaging)
+    : QDialog(parent), folder_(folder), imaging_(imaging)
 {
     setObjectName(QStringLiteral("RegForm"));
     platform::tagForm(this, "TRegForm", "TForm");
@@ -460,7 +461,7 @@ void TRegForm::PrepareWorkingImage()
     bool measured = false;
     try {
         measured = platform::fileExists(workImage_) &&
-                   raster::imagingRoutines().GetImageFileInfo(this, platform::resolvePath(workImage_), w, h, dx, dy);
+                   imaging_.GetImageFileInfo(this, platform::resolvePath(workImage_), w, h, dx, dy);
     } catch (const std::exception &) {
         measured = false;
     }
@@ -908,7 +909,7 @@ void TRegForm::ImportFile(const QString &fileName)
     const georef::RegImport in = georef::importControlPoints(fileName, 0, [&](int &w, int &h) {
         std::int32_t pw = 0, ph = 0, dx = 0, dy = 0;
         try {
-            if (!raster::imagingRoutines().GetImageFileInfo(this, platform::resolvePath(picture), pw, ph, dx, dy))
+            if (!imaging_.GetImageFileInfo(this, platform::resolvePath(picture), pw, ph, dx, dy))
                 return false;
         } catch (const std::exception &) {
             return false;
@@ -1005,7 +1006,7 @@ void TRegForm::AdjustPoints(int oldWidth, int oldHeight, bool ask, double angle)
 {
     std::int32_t w = 0, h = 0, dx = 0, dy = 0;
     try {
-        if (!raster::imagingRoutines().GetImageFileInfo(this, platform::resolvePath(ImagePath()), w, h, dx, dy))
+        if (!imaging_.GetImageFileInfo(this, platform::resolvePath(ImagePath()), w, h, dx, dy))
             w = h = 0;
     } catch (const std::exception &) {
         w = h = 0;

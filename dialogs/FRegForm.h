@@ -9,6 +9,7 @@
 // points, on 2 ("Отменить") it is left as it was.
 
 #include "geodesy/RegistrationFiles.h"
+#include "raster/ImagingRoutines.h"
 #include "raster/RasterObject.h"
 #include "raster/ui/LeadImageWidget.h"
 
@@ -100,8 +101,10 @@ public:
 
 class TRegForm : public QDialog {
 public:
-    // `folder`: the folder of picture names without a folder (the work folder).
-    TRegForm(QWidget *parent, const QString &folder);
+    // `folder`: the folder of picture names without a folder (the work folder);
+    // `imaging`: the routines that measure the pictures (the map's), kept alive
+    // by the caller.
+    TRegForm(QWidget *parent, const QString &folder, raster::ImagingRoutines &imaging);
     ~TRegForm() override;
 
     enum class Mode { Pan, Zoom, AddPoints };
@@ -204,6 +207,7 @@ private:
     int EditPoint(int index, bool isNew);
 
     QString folder_;
+    raster::ImagingRoutines &imaging_;
     TRasterObject record_;
     std::vector<std::unique_ptr<Entry>> entries_;
     double zoom_ = 1;

@@ -178,7 +178,7 @@ struct OpenRun {
                 map.PlaceRasterAtScale(record, d);
             }
         } else if (answer == QLatin1String("3")) {
-            TRegForm form(nullptr, map.Store().WorkDir());
+            TRegForm form(nullptr, map.Store().WorkDir(), map.Imaging());
             TRasterObject copy = record;
             if (form.Execute(copy) == 1)
                 record = copy;

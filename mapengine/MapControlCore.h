@@ -15,6 +15,7 @@
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapView.h"
 #include "mapengine/LabelFiles.h"
+#include "raster/ImagingRoutines.h"
 #include "raster/RasterObject.h"
 #include "raster/RasterPlacement.h"
 #include "raster/SheetFaults.h"
@@ -504,6 +505,13 @@ public:
     platform::gdi::Bitmap &BackBuffer() { return FBackBuffer; }
     const platform::gdi::Bitmap &BackBuffer() const { return FBackBuffer; }
     raster::SheetFaults &RasterFaults() { return FRasterFaults; }
+    // The imaging routines the control measures and draws pictures with
+    // (null: the imaging library's again); the caller keeps them alive.
+    raster::ImagingRoutines &Imaging() const { return *imaging_; }
+    void SetImaging(raster::ImagingRoutines *imaging)
+    {
+        imaging_ = imaging ? imaging : &raster::libraryImagingRoutines();
+    }
 
 protected:
     // The window's part of a snapshot: its parent paints what is pending.
@@ -539,6 +547,7 @@ private:
     std::int32_t FRasterDivX = 0, FRasterDivY = 0;
     // Raster sheets the redraw could not draw, told once each.
     raster::SheetFaults FRasterFaults;
+    raster::ImagingRoutines *imaging_ = &raster::libraryImagingRoutines();
     std::int32_t FMouseX = 0, FMouseY = 0;
     std::int32_t FNextParcelNumber = 0;
     TSelObjects FSelection;

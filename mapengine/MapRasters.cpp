@@ -157,7 +157,7 @@ void MapControlCore::LoadRasterSize(TRasterObject &record)
         return;
     }
     std::int32_t width = 0, height = 0, divX = 0, divY = 0;
-    if (raster::imagingRoutines().GetImageFileInfo(ImagingParent(), file, width, height, divX, divY)) {
+    if (imaging_->GetImageFileInfo(ImagingParent(), file, width, height, divX, divY)) {
         record.ImageWidth = width;
         record.ImageHeight = height;
         FRasterDivX = divX;
@@ -290,7 +290,7 @@ void MapControlCore::DrawRasterImage(Canvas &canvas, const QString &fileName, do
                                      double xMax, double yMax, double, int width, int height, int rasterMode,
                                      int gamma, int contrast)
 {
-    mapengine::ViewPainter(view_).DrawRasterImage(raster::imagingRoutines(), ImagingParent(), canvas, fileName, xMin,
+    mapengine::ViewPainter(view_).DrawRasterImage(*imaging_, ImagingParent(), canvas, fileName, xMin,
                                                   yMin, xMax, yMax, width, height, rasterMode, gamma, contrast);
 }
 

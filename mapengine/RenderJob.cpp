@@ -147,7 +147,7 @@ const RasterServices &RenderJob::Rasters() const
 
 raster::ImagingRoutines &RenderJob::Imaging() const
 {
-    return inputs_.imaging ? *inputs_.imaging : raster::imagingRoutines();
+    return inputs_.imaging ? *inputs_.imaging : raster::libraryImagingRoutines();
 }
 
 RenderHooks &RenderJob::Hooks() const
@@ -332,6 +332,8 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
     mapengine::RenderInputs own = inputs;
     if (!own.imagingParent)
         own.imagingParent = ImagingParent();
+    if (!own.imaging)
+        own.imaging = imaging_;
     // The last picture goes first, so the new one takes the memory it held
     // (a picture of fill patterns holds millions of records).
     FMapPicture.clear();

@@ -3,12 +3,11 @@
 // and scale of a picture file, and the drawing of a window of a picture (one
 // of many resolutions for ".sid" files) into a rectangle of a canvas in
 // pixel units. Pictures other than the system's own TIFF files go through
-// them. An implementation is installed as a service
-// (platform::Service<ImagingRoutines>); the default one is that of the
-// imaging library (LeadImagingRoutines). This base knows no picture: it
-// measures nothing and draws nothing.
+// them. Whoever measures or draws is handed an implementation (the map
+// control keeps one, the registration window is given its map's); the
+// default one is that of the imaging library (libraryImagingRoutines()). This
+// base knows no picture: it measures nothing and draws nothing.
 
-#include "platform/Service.h"
 #include "raster/RasterPlacement.h"
 
 #include <QString>
@@ -49,17 +48,8 @@ public:
                                           const ImageDrawing &drawing);
 };
 
-} // namespace raster
-
-// The imaging library's routines unless another is installed.
-template <>
-raster::ImagingRoutines &platform::Service<raster::ImagingRoutines>::fallback();
-
-namespace raster {
-
-inline ImagingRoutines &imagingRoutines()
-{
-    return platform::Service<ImagingRoutines>::get();
-}
+// The imaging library's routines: the default of whoever is given none. They
+// keep no state of their own.
+ImagingRoutines &libraryImagingRoutines();
 
 } // namespace raster

@@ -251,11 +251,10 @@ bool LeadImagingRoutines::DrawMultiResolutionImage(QObject *parent, Canvas &canv
     return raster::DrawMultiResolutionImage(parent, canvas, drawing);
 }
 
-} // namespace raster
-
-template <>
-raster::ImagingRoutines &platform::Service<raster::ImagingRoutines>::fallback()
+ImagingRoutines &libraryImagingRoutines()
 {
-    static raster::LeadImagingRoutines routines;
+    static LeadImagingRoutines routines;
     return routines;
 }
+
+} // namespace raster

@@ -77,6 +77,8 @@ private:
 // those named "bad...".
 class KnownSizes : public raster::ImagingRoutines {
 public:
+    explicit KnownSizes(MapControlCore &map) : map_(map) { map_.SetImaging(this); }
+    ~KnownSizes() override { map_.SetImaging(nullptr); }
     bool GetImageFileInfo(QObject *, const QString &fileName, std::int32_t &width, std::int32_t &height,
                           std::int32_t &divisorX, std::int32_t &divisorY) override
     {
@@ -89,7 +91,7 @@ public:
     }
 
 private:
-    platform::ScopedService<raster::ImagingRoutines> installed_{*this};
+    MapControlCore &map_;
 };
 
 struct ImageProject : maptest::EngineProject {
@@ -195,7 +197,7 @@ TEST(OpenImage, WorldFilesPlaceTheirPicturesWhateverTheCaseOfTheName)
     // from the middle of the pixel the file names; the view zooms to the
     // last picture.
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     p.dir.write(QStringLiteral("x.tif"), "I");
     p.dir.write(QStringLiteral("y.TIF"), "I");
@@ -223,7 +225,7 @@ TEST(OpenImage, APictureWithAWorldFileBesideItIsPlacedByIt)
     // half a pixel from the middle the file names; chosen together with its
     // world file, placed once.
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     const QString tif = p.dir.write(QStringLiteral("s.tif"), "I");
     const QString world = p.dir.write(QStringLiteral("S.TFW"), "0.25\n0\n0\n-0.25\n5400140.125\n1299979.875\n");
@@ -261,7 +263,7 @@ TEST(OpenImage, APictureWithAWorldFileBesideItIsPlacedByIt)
 TEST(OpenImage, RegistrationFilesOfValuesThatAreNoNumbersPlaceNothing)
 {
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     p.dir.write(QStringLiteral("s.tif"), "I");
     const QString files[] = {
@@ -288,7 +290,7 @@ TEST(OpenImage, RegistrationFilesOfValuesThatAreNoNumbersPlaceNothing)
 TEST(OpenImage, TabFilesAskTheAxesOnceAndUnreadablePicturesAreSaid)
 {
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     p.dir.write(QStringLiteral("s.jpg"), "J");
     p.dir.write(QStringLiteral("bad.jpg"), "J");
@@ -322,7 +324,7 @@ TEST(OpenImage, TabFilesAskTheAxesOnceAndUnreadablePicturesAreSaid)
 TEST(OpenImage, PlainPicturesFittedPlacedAtAScaleOrCancelled)
 {
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     const QString bmp = p.dir.write(QStringLiteral("plan.bmp"), "B");
     {
@@ -390,7 +392,7 @@ TEST(RegForm, ThreePointsRegisteredWriteAFileThatReopensToTheSamePlace)
     p.map.LoadRasterSize(record);
     ASSERT_EQ(record.ImageWidth, 100);
 
-    TRegForm form(nullptr, p.dir.path());
+    TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
     form.resize(760, 520);
     ScriptedAnswers answers;
     // Points added by clicks, typed in the editor; the third is suggested
@@ -451,7 +453,7 @@ TEST(RegForm, ResidualsSuggestionsCancelAndMarkers)
     record.Points = {{1000, 2000, 0, 0}, {1100, 1900, 100, 100}};
     const TRasterObject before = record;
 
-    TRegForm form(nullptr, p.dir.path());
+    TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
     form.resize(760, 520);
     form.SetImage(record);
     EXPECT_FALSE(form.WorkingCopy()); // a bitmap is drawn as it is
@@ -524,7 +526,7 @@ TEST(RegForm, ATurnedSheetIsRegisteredBack)
         record.Points.push_back({5000 + c * std::cos(a) - r * std::sin(a), 7000 + c * std::sin(a) + r * std::cos(a),
                                  m.x(), m.y()});
     }
-    TRegForm form(nullptr, p.dir.path());
+    TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
     form.SetImage(record);
     EXPECT_NEAR(form.RotationAngle(), 30, 0.01);
     ASSERT_TRUE(form.RotatePicture());
@@ -573,7 +575,7 @@ TEST(RegForm, AnOutsideEditorIsWaitedForAndThePointsFollowTheNewSize)
     record.ImageWidth = 100;
     record.ImageHeight = 50;
     record.Points = {{1000, 2000, 0, 0}, {1100, 1950, 100, 50}};
-    TRegForm form(nullptr, p.dir.path());
+    TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
     form.SetImage(record);
     ScriptedAnswers answers;
     reply(answers, platform::mrOk);
@@ -595,7 +597,7 @@ TEST(RegForm, PicturesOtherThanBitmapsAreShownThroughATemporaryCopy)
     record.ImageName = QStringLiteral("scan.png");
     QString copy;
     {
-        TRegForm form(nullptr, p.dir.path());
+        TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
         form.SetImage(record);
         EXPECT_TRUE(form.WorkingCopy());
         copy = form.WorkingImage();
@@ -611,7 +613,7 @@ TEST(RegForm, PicturesOtherThanBitmapsAreShownThroughATemporaryCopy)
 TEST(RegForm, DoubleClickRegistrationStoresTheObject)
 {
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     p.picture(QStringLiteral("s.bmp"), 100, 50);
     TRasterObject r;
@@ -651,7 +653,7 @@ TEST(RegForm, DoubleClickRegistrationStoresTheObject)
 TEST(ImageList, HiddenUntickedDeletedDisabledAndTheEditSwitchComesBack)
 {
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     for (int k = 0; k < 3; ++k) {
         TRasterObject r;
@@ -710,7 +712,7 @@ TEST(RegForm, ThePictureShowsTheWindowTheViewAsksFor)
     record.ImageWidth = 640;
     record.ImageHeight = 420;
     record.Points = {{311040, 5400400, 40, 30}, {311460, 5400410, 460, 30}, {311462, 5400010, 460, 420}};
-    TRegForm form(nullptr, p.dir.path());
+    TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
     form.resize(960, 660);
     form.SetImage(record);
     form.setWindowTitle(QStringLiteral("Координирование изображения [plan.bmp]"));
@@ -745,7 +747,7 @@ TEST(RegForm, ThePictureShowsTheWindowTheViewAsksFor)
 TEST(GeoreferencingWindows, Screenshots)
 {
     ImageProject p;
-    KnownSizes sizes;
+    KnownSizes sizes{p.map};
     const int layer = p.addImageLayer(QStringLiteral("sheets"));
     for (int k = 0; k < 3; ++k) {
         TRasterObject r;

@@ -80,6 +80,8 @@ struct RasterProject : EngineProject {
 // as 640 × 480 at 300 dpi.
 class RecordingImaging : public raster::ImagingRoutines {
 public:
+    explicit RecordingImaging(MapControlCore &map) : map_(map) { map_.SetImaging(this); }
+    ~RecordingImaging() override { map_.SetImaging(nullptr); }
     bool GetImageFileInfo(QObject *, const QString &fileName, std::int32_t &width, std::int32_t &height,
                           std::int32_t &divisorX, std::int32_t &divisorY) override
     {
@@ -105,7 +107,7 @@ public:
     raster::ImageDrawing last;
 
 private:
-    platform::ScopedService<raster::ImagingRoutines> installed_{*this};
+    MapControlCore &map_;
 };
 
 // A TIFF of width × height whose pixel (c, r) holds its own place: red the
@@ -296,7 +298,7 @@ TEST(MapRasters, RecordsThatCannotBeReadLeaveTheRecordAlone)
 TEST(MapRasters, ANewPictureMeasuredAndPlaced)
 {
     RasterProject p;
-    RecordingImaging imaging;
+    RecordingImaging imaging{p.map};
     TRasterObject r;
     // A missing picture: a warning and 100 × 100.
     r.ImageName = QStringLiteral("C:\\scans\\none.tif");
@@ -358,7 +360,7 @@ TEST(MapRasters, ANewPictureMeasuredAndPlaced)
 TEST(MapRasters, PicturesGoToTheirReadersByName)
 {
     RasterProject p;
-    RecordingImaging imaging;
+    RecordingImaging imaging{p.map};
     p.dir.write(QStringLiteral("sheet.TIFF"), placeCodedTiff(40, 20));
     for (const char *name : {"plan.tif", "plan.bmp", "ortho.SID", "scan.jpg"})
         p.dir.write(QString::fromLatin1(name), "x");
