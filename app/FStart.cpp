@@ -46,8 +46,6 @@ void tileWindows(QMdiArea &area, Qt::Orientation direction)
 
 TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(parent), services_(services)
 {
-    // The map draws with the frame's libraries while it lives.
-    FPreviousStyles = platform::Service<mapengine::StyleServices>::install(&services_.Styles);
     setObjectName(QStringLiteral("Start"));
     platform::tagForm(this, "TStart", "TForm");
     resize(1081, 901);
@@ -70,8 +68,6 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
     app::setApplicationTitle(windowTitle());
     app::setApplicationHelpFile(app::helpFilePath(FProgramDir));
     LoadStyleLibraries();
-    // The dialogs and the map reach the libraries as a service.
-    platform::Service<mapengine::StyleServices>::install(&services_.Styles);
     services_.RegisterReportAddIns();
 }
 
@@ -80,9 +76,6 @@ TStart::~TStart()
     // The area's signals and the closing come no more while the frame goes.
     FClosed = true;
     disconnect(MdiArea, nullptr, this, nullptr);
-    // Services installed after the frame and still in place stay.
-    if (&mapengine::styleServices() == &services_.Styles)
-        platform::Service<mapengine::StyleServices>::install(FPreviousStyles);
 }
 
 void TStart::buildMenu()

@@ -25,9 +25,8 @@ class TTolvane;
 
 class TStart : public QMainWindow {
 public:
-    // The frame installs the bundle's style libraries as the style services
-    // (mapengine::styleServices()) and puts back the ones it replaced when it
-    // goes. FormCreate: version, caption, program folder, title, help file,
+    // The frame loads the bundle's style libraries, which its map window draws
+    // with. FormCreate: version, caption, program folder, title, help file,
     // style libraries, report functions.
     explicit TStart(app::ProgramServices &services, QWidget *parent = nullptr);
     ~TStart() override;
@@ -100,5 +99,4 @@ private:
     std::unique_ptr<TAbout> FAbout;
     QList<QAction *> FOwnMenus;
     bool FClosed = false;
-    mapengine::StyleServices *FPreviousStyles = nullptr;
 };

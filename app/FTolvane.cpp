@@ -84,6 +84,8 @@ TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
     platform::tagForm(this, "TTolvane", "TForm");
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildControls();
+    // The map draws with the program's style libraries.
+    MapImage->SetStyles(&services_.Styles);
 
     // FormCreate
     // 1. The style tool bars show only for an object that needs them.

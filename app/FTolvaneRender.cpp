@@ -121,15 +121,15 @@ private:
 };
 
 // What the window's redraws draw with: the layers in the order of the layer
-// list, the switches of the grid and zoom buttons, the style services, the
-// control's imaging routines, the window's hooks and the control's selection.
+// list, the switches of the grid and zoom buttons, the control's style
+// services and imaging routines, the window's hooks and the control's selection.
 mapengine::RenderInputs renderInputsOf(TTolvane &w, mapengine::RenderHooks &hooks)
 {
     TMapVyk &map = *w.MapImage;
     mapengine::RenderInputs inputs;
     inputs.layerOrder = w.PickingOrder();
     inputs.options = mapengine::RenderOptions{w.nShowGreed->isChecked(), w.PBZoom->isChecked(), map.Settings().Caching};
-    inputs.styles = &mapengine::styleServices();
+    inputs.styles = &map.Styles();
     inputs.hooks = &hooks;
     inputs.selection = &map.Selection();
     inputs.imaging = &map.Imaging();

@@ -742,15 +742,15 @@ void TTolvane::ShowStylePanel()
     using DrawFn = std::function<void(platform::gdi::Canvas &, const QRect &, int, int)>;
     DrawFn pointSample, lineSample, startSample, endSample;
     if (t.PointStyle > 0)
-        pointSample = [&t](platform::gdi::Canvas &c, const QRect &r, int, int) {
+        pointSample = [this, &t](platform::gdi::Canvas &c, const QRect &r, int, int) {
             const QPoint middle((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2);
-            DrawStyledPoint(c, &middle, 1, t.PointStyle, t.PenColor, 0, 0, 1, 1, 0);
+            DrawStyledPoint(MapImage->Styles(), c, &middle, 1, t.PointStyle, t.PenColor, 0, 0, 1, 1, 0);
         };
     if (t.PenStyle > 0 && t.PenStyle != 33)
-        lineSample = [&t](platform::gdi::Canvas &c, const QRect &r, int w, int h) {
+        lineSample = [this, &t](platform::gdi::Canvas &c, const QRect &r, int w, int h) {
             const int y = (r.top() + r.bottom()) / 2;
             const QPoint points[2] = {QPoint(r.left() + 5, y), QPoint(r.right() - 5, y)};
-            DrawStyledLine(c, points, 2, t.PenStyle, t.PenColor, 0, 1, 1, 0, w, h, true);
+            DrawStyledLine(MapImage->Styles(), c, points, 2, t.PenStyle, t.PenColor, 0, 1, 1, 0, w, h, true);
         };
     auto ends = [&map](int startKind, int endKind) {
         return [&map, startKind, endKind](platform::gdi::Canvas &c, const QRect &r, int, int) {

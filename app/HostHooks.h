@@ -20,6 +20,9 @@ struct TMapLayer;
 namespace mapdata {
 struct MapView;
 }
+namespace mapengine {
+class StyleServices;
+}
 namespace platform::gdi {
 class Canvas;
 class Metafile;
@@ -36,18 +39,18 @@ void HideCadastralMenus(TTolvane &window);
 // "Tolvane 2".
 QString ProductRegistryKey();
 
-// Forwarders to the frame's renderers. The polygon has n + 1 points (the
+// Forwarders to the given renderers (the map window's). The polygon has n + 1 points (the
 // first repeated at the end), the line and the points n.
-void DrawStyledPolygon(platform::gdi::Canvas &canvas, const QPoint *points, int n, int style, int colour,
+void DrawStyledPolygon(mapengine::StyleServices &styles, platform::gdi::Canvas &canvas, const QPoint *points, int n, int style, int colour,
                        int pictureWidth, int pictureHeight, double scaleX, double scaleY, double rotation,
                        double unitsPerPixelX, double unitsPerPixelY, bool outline);
 // Adds penWidth / 50 to both scales.
-void DrawStyledLine(platform::gdi::Canvas &canvas, const QPoint *points, int n, int style, int colour, int penWidth,
+void DrawStyledLine(mapengine::StyleServices &styles, platform::gdi::Canvas &canvas, const QPoint *points, int n, int style, int colour, int penWidth,
                     double scaleAlong, double scaleAcross, double ignored, double pictureWidth, double pictureHeight,
                     bool drawEvery);
-void DrawStyledPoint(platform::gdi::Canvas &canvas, const QPoint *points, int n, int style, int colour,
+void DrawStyledPoint(mapengine::StyleServices &styles, platform::gdi::Canvas &canvas, const QPoint *points, int n, int style, int colour,
                      int ignored1, int ignored2, double scaleX, double scaleY, double rotation);
-int IntersectLinesHook(int mode, double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+int IntersectLinesHook(mapengine::StyleServices &styles, int mode, double x1, double y1, double z1, double x2, double y2, double z2, double x3,
                        double y3, double z3, double x4, double y4, double z4);
 
 // Paints the fill sample of the point toolbar (imgTypeFill) from the object

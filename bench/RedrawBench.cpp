@@ -204,7 +204,6 @@ struct Bench {
     std::unique_ptr<platform::ScopedService<ScreenMetrics>> screen;
     NoAnswers answers;
     std::unique_ptr<platform::ScopedService<platform::UserAnswers>> answersScope;
-    std::unique_ptr<platform::ScopedService<mapengine::StyleServices>> stylesScope;
     BenchRenderers renderers;
     app::ProgramServices services;
     TTolvane *window = nullptr;
@@ -222,10 +221,10 @@ struct Bench {
         screen = std::make_unique<platform::ScopedService<ScreenMetrics>>(kScreen);
         answersScope = std::make_unique<platform::ScopedService<platform::UserAnswers>>(answers);
         platform::Registry::instance().setStorageFile(QDir(folder).filePath(QStringLiteral("registry.reg")));
-        stylesScope = std::make_unique<platform::ScopedService<mapengine::StyleServices>>(renderers);
 
         window = new TTolvane(services);
         TMapVyk &map = *window->MapImage;
+        map.SetStyles(&renderers);
         map.Store().SetWorkDir(folder);
         map.Store().SetProgramDir(folder);
         if (!window->OpenLayer(QDir(folder).filePath(QStringLiteral("bench.shp")), -1, true))

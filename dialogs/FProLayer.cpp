@@ -718,11 +718,11 @@ void TProLayer::ShowPenModeCaption(int code)
 }
 
 // The samples are drawn in 0.01 mm by the renderers of the style libraries
-// the frame loaded (the service the pickers read too).
+// the map window draws with (those the pickers show too).
 void TProLayer::DrawFillSample()
 {
     const TMapLayer *L = layer();
-    mapengine::StyleServices &styles = platform::Service<mapengine::StyleServices>::get();
+    mapengine::StyleServices &styles = dialogs::mapWindow().styles();
     const int w = ImageBrush->width(), h = ImageBrush->height();
     Bitmap picture(w, h);
     if (L) {
@@ -749,7 +749,7 @@ void TProLayer::DrawFillSample()
 void TProLayer::DrawLineSample()
 {
     const TMapLayer *L = layer();
-    mapengine::StyleServices &styles = platform::Service<mapengine::StyleServices>::get();
+    mapengine::StyleServices &styles = dialogs::mapWindow().styles();
     const int w = ImageLine->width(), h = ImageLine->height();
     Bitmap picture(w, h);
     if (L) {
@@ -773,7 +773,7 @@ void TProLayer::DrawLineSample()
 void TProLayer::DrawPointSample()
 {
     const TMapLayer *L = layer();
-    mapengine::StyleServices &styles = platform::Service<mapengine::StyleServices>::get();
+    mapengine::StyleServices &styles = dialogs::mapWindow().styles();
     const int w = imgTypePoint->width(), h = imgTypePoint->height();
     Bitmap picture(w, h);
     if (L && L->PointStyle > 0) {

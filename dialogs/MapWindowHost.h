@@ -59,6 +59,13 @@ public:
     // engine, as the program's services hold them; without a map window the
     // libraries' own.
     virtual DialogSeams &dialogSeams() { return defaultDialogs_; }
+    // The style libraries and renderers the map draws with (its control's);
+    // without a map control, none.
+    virtual mapengine::StyleServices &styles()
+    {
+        MapControlCore *map = mapControl();
+        return map ? map->Styles() : mapengine::noStyleLibraries();
+    }
     virtual reports::ReportEngine &reportEngine() { return defaultReports_; }
 
 private:

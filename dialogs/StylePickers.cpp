@@ -2,7 +2,6 @@
 
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/StyleRenderers.h"
-#include "platform/Service.h"
 #include "platform/TextCodec.h"
 #include "platform/UserAnswers.h"
 #include "platform/gdi/Bitmap.h"
@@ -84,11 +83,6 @@ TSelectStyles *SelectStylesInstance = nullptr;
 constexpr int CellRole = Qt::UserRole + 1;
 constexpr int CodeRole = Qt::UserRole + 2;
 
-const mapengine::StyleServices &styles()
-{
-    return platform::Service<mapengine::StyleServices>::get();
-}
-
 // Paints a cell's picture over its whole rectangle.
 class CellDelegate : public QStyledItemDelegate {
 public:
@@ -154,8 +148,9 @@ TSelectPattern::TSelectPattern(const char *name, const char *formClass, const QS
             [this](int row, int column) { DrawGrid1DblClick(column, row); });
 }
 
-void TSelectPattern::PrepareToShow()
+void TSelectPattern::PrepareToShow(const mapengine::StyleServices &styles)
 {
+    styles_ = &styles;
     FChoice = -1;
     const TVykSymbols &lib = Library();
     const int count = lib.count();
@@ -171,10 +166,10 @@ void TSelectPattern::PrepareToShow()
         panel->clear();
 }
 
-int TSelectPattern::Execute(const QString &mode)
+int TSelectPattern::Execute(const mapengine::StyleServices &styles, const QString &mode)
 {
     Hint = mode;
-    PrepareToShow();
+    PrepareToShow(styles);
     platform::execModal(*this);
     return FChoice;
 }
@@ -205,6 +200,12 @@ void TSelectPattern::DrawGrid1DblClick(int column, int row)
 }
 
 TSelectLines::TSelectLines() : TSelectPattern("SelectLines", "TSelectLines", QStringLiteral("Графические примитивы линий"), true) {}
+
+const mapengine::StyleServices &TSelectPattern::styles() const
+{
+    static const mapengine::StyleServices none;
+    return styles_ ? *styles_ : none;
+}
 
 const TVykSymbols &TSelectLines::Library() const
 {

@@ -5,9 +5,13 @@
 // grid of 8 columns of 80 × 80 cells drawn by the style renderers, and the
 // borderless symbol picker TSelectStyles (a font and one of its characters
 // 33..222). Each is made on first use and kept for the run; the libraries are
-// the frame's as loaded (platform::Service<mapengine::StyleServices>).
+// those the caller hands in when it shows a picker (the map window's).
 
 #include "mapengine/VykTypes.h"
+
+namespace mapengine {
+class StyleServices;
+}
 
 #include <QDialog>
 #include <QImage>
@@ -54,12 +58,13 @@ public:
     // The mode word in, "Ok" after a choice (lines and fills).
     QString Hint;
 
-    // The library shown.
+    // The library shown, of the styles the picker was last prepared with.
     virtual const TVykSymbols &Library() const = 0;
-    // Fills the grid from the library as loaded; no choice yet.
-    void PrepareToShow();
+    // Fills the grid from the library of `styles` as loaded (kept alive by the
+    // caller while the picker shows); no choice yet.
+    void PrepareToShow(const mapengine::StyleServices &styles);
     // Shows the picker modally; the chosen pattern or -1.
-    int Execute(const QString &mode = QString());
+    int Execute(const mapengine::StyleServices &styles, const QString &mode = QString());
     // A click shows the pattern's size, kind and name; a double click
     // chooses it and closes. Cells without a pattern do nothing.
     void DrawGrid1Click(int column, int row);
@@ -69,9 +74,12 @@ protected:
     TSelectPattern(const char *name, const char *formClass, const QString &caption, bool answersOk);
     // What a choice sets besides FChoice.
     virtual void Chosen(const TVykSymbol &) {}
+    // The styles prepared with; none (empty libraries) before.
+    const mapengine::StyleServices &styles() const;
 
 private:
     bool answersOk_;
+    const mapengine::StyleServices *styles_ = nullptr;
     std::vector<QImage> cells_;
 };
 

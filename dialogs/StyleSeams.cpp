@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogSeams.h"
 #include "dialogs/LabelDialogs.h"
+#include "dialogs/MapWindowHost.h"
 #include "dialogs/StylePickers.h"
 
 #include <QPlainTextEdit>
@@ -20,17 +21,17 @@ bool DialogSeams::ShowLabelEntry(int layer, int entry, const QString &mode)
 
 int DialogSeams::SelectPointStyle()
 {
-    return SelectPoints()->Execute();
+    return SelectPoints()->Execute(mapWindow().styles());
 }
 
 int DialogSeams::SelectLineStyle()
 {
-    return SelectLines()->Execute();
+    return SelectLines()->Execute(mapWindow().styles());
 }
 
 int DialogSeams::SelectFillStyle()
 {
-    return SelectSymbols()->Execute();
+    return SelectSymbols()->Execute(mapWindow().styles());
 }
 
 bool DialogSeams::SelectSymbol(QString &fontName, QChar &symbol)

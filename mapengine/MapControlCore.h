@@ -15,6 +15,7 @@
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapView.h"
 #include "mapengine/LabelFiles.h"
+#include "mapengine/StyleRenderers.h"
 #include "raster/ImagingRoutines.h"
 #include "raster/RasterObject.h"
 #include "raster/RasterPlacement.h"
@@ -508,6 +509,13 @@ public:
     // The imaging routines the control measures and draws pictures with
     // (null: the imaging library's again); the caller keeps them alive.
     raster::ImagingRoutines &Imaging() const { return *imaging_; }
+    // The style libraries and renderers the control's owner draws it with
+    // (null: none again); the caller keeps them alive.
+    mapengine::StyleServices &Styles() const { return *styles_; }
+    void SetStyles(mapengine::StyleServices *styles)
+    {
+        styles_ = styles ? styles : &mapengine::noStyleLibraries();
+    }
     void SetImaging(raster::ImagingRoutines *imaging)
     {
         imaging_ = imaging ? imaging : &raster::libraryImagingRoutines();
@@ -548,6 +556,7 @@ private:
     // Raster sheets the redraw could not draw, told once each.
     raster::SheetFaults FRasterFaults;
     raster::ImagingRoutines *imaging_ = &raster::libraryImagingRoutines();
+    mapengine::StyleServices *styles_ = &mapengine::noStyleLibraries();
     std::int32_t FMouseX = 0, FMouseY = 0;
     std::int32_t FNextParcelNumber = 0;
     TSelObjects FSelection;

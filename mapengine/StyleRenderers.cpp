@@ -258,6 +258,12 @@ StyleServices::StyleServices()
 
 StyleServices::~StyleServices() = default;
 
+StyleServices &noStyleLibraries()
+{
+    static StyleServices none;
+    return none;
+}
+
 void StyleServices::SetFrameSize(int width, int height)
 {
     frameWidth_ = std::max(0, width);

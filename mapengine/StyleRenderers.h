@@ -150,13 +150,10 @@ private:
     int frameHeight_ = 0;
 };
 
-// The style services in use: the frame's while it lives (it installs its
-// own, which hold the libraries it loaded at start), else a set without
-// libraries; tests install services that record with a ScopedService.
-inline StyleServices &styleServices()
-{
-    return platform::Service<StyleServices>::get();
-}
+// The services without libraries: what a map control or a dialog given no
+// styles draws with. The program's are the frame's (app::ProgramServices),
+// which its map window hands to its control; tests hand theirs in.
+StyleServices &noStyleLibraries();
 
 // The picture of a pattern as the style pickers show it (Width × Height in
 // 0.01 mm, y upward, the pattern's centre in the middle): each stroke with its

@@ -12,6 +12,7 @@
 #include "support/GdalTools.h"
 #include "support/TestFiles.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QImage>
 
@@ -43,7 +44,8 @@ TEST_F(HeadlessRenderTest, TheDemoDrawnWithoutAWindowIsWhatTheWindowAndTheScreen
     // The libraries of the program folder, as the frame loads them.
     mapengine::StyleServices styles;
     styles.LoadStyleLibraries(testsupport::programFolder());
-    const platform::ScopedService<mapengine::StyleServices> installed(styles);
+    map().SetStyles(&styles);
+    const QScopeGuard noStyles([this] { map().SetStyles(nullptr); });
 
     // No window: a control core with a copy of the demo opened headless.
     const QString copy = testsupport::copyDemoProject(folder(QStringLiteral("headless")));
@@ -97,7 +99,8 @@ TEST_F(HeadlessRenderTest, APointLayerOfAnotherProgramIsDrawnInItsPointStyle)
         GTEST_SKIP() << "GDAL's ogr2ogr/ogrinfo are not installed (package gdal-bin)";
     mapengine::StyleServices styles;
     styles.LoadStyleLibraries(testsupport::programFolder());
-    const platform::ScopedService<mapengine::StyleServices> installed(styles);
+    map().SetStyles(&styles);
+    const QScopeGuard noStyles([this] { map().SetStyles(nullptr); });
     testsupport::TempFolder gdal;
     ASSERT_EQ(testsupport::makeGdalLayer(gdal, QStringLiteral("pts"), QStringLiteral("POINT"),
                                          {"POINT (1300000 5400000)", "POINT (1300050 5400020)"})

@@ -11,6 +11,7 @@
 
 using apptest::setProductValue;
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QLabel>
 
@@ -28,8 +29,6 @@ public:
         double scale1 = 0, scale2 = 0, unitsX = 0, unitsY = 0;
     };
     std::vector<Call> calls;
-    // Installed while it lives.
-    platform::ScopedService<mapengine::StyleServices> installed{*this};
 
     void DrawFillPattern(platform::gdi::Canvas &, const std::vector<QPoint> &points, int style, int colour,
                          int pictureWidth, int pictureHeight, double scaleX, double scaleY, double, double unitsX,
@@ -74,10 +73,10 @@ TEST(HostHooks, ForwardersPassTheirArgumentsAndWidenLines)
     RecordingRenderers r;
     platform::gdi::RecordingCanvas canvas;
     const QPoint pts[] = {{0, 0}, {100, 0}, {100, 100}, {0, 0}};
-    DrawStyledPolygon(canvas, pts, 3, 9, 0xFF, 640, 480, 1, 1, 0, 26.5, 26.4, false);
-    DrawStyledLine(canvas, pts, 2, 4, 0x00FF00, 100, 1, 1, 0, 20000, 10000, true);
-    DrawStyledLine(canvas, pts, 2, 4, 0, 25, 1, 1, 0, 20000, 10000, true);
-    DrawStyledPoint(canvas, pts, 1, 7, 0xFF0000, 0, 0, 1, 1, 0);
+    DrawStyledPolygon(r, canvas, pts, 3, 9, 0xFF, 640, 480, 1, 1, 0, 26.5, 26.4, false);
+    DrawStyledLine(r, canvas, pts, 2, 4, 0x00FF00, 100, 1, 1, 0, 20000, 10000, true);
+    DrawStyledLine(r, canvas, pts, 2, 4, 0, 25, 1, 1, 0, 20000, 10000, true);
+    DrawStyledPoint(r, canvas, pts, 1, 7, 0xFF0000, 0, 0, 1, 1, 0);
     ASSERT_EQ(r.calls.size(), 4u);
     // The polygon goes with its closing point.
     EXPECT_EQ(r.calls[0].what, QStringLiteral("fill"));
@@ -106,6 +105,8 @@ TEST_F(FillSampleTest, OnlyAFillPatternOfTheLibraryIsDrawn)
     r.FFillStyles.Items.resize(10);
     r.FFillStyles.Items[4].Kind = vkSymbol;
     TTolvane &w = mapWindow();
+    w.MapImage->SetStyles(&r);
+    const QScopeGuard noStyles([&w] { w.MapImage->SetStyles(nullptr); });
     w.MapImage->resize(300, 200);
     w.MapImage->SetUnitsPerPixelX(26.5);
     w.MapImage->SetUnitsPerPixelY(26.4);
@@ -200,11 +201,12 @@ class FrameRenderersTest : public apptest::WindowTest {};
 TEST_F(FrameRenderersTest, HooksReachTheFramesStyleServices)
 {
     TStart &start = frame();
+    mapengine::StyleServices &styles = start.MapWindow()->MapImage->Styles();
     // Two crossing segments: the crossing is kept by the frame.
-    EXPECT_EQ(IntersectLinesHook(2, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10, 0, 0), 1);
+    EXPECT_EQ(IntersectLinesHook(styles, 2, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10, 0, 0), 1);
     EXPECT_DOUBLE_EQ(start.Services().Styles.FCrossX, 5);
     EXPECT_DOUBLE_EQ(start.Services().Styles.FCrossY, 5);
     // The fill sample and the map's drawing take the frame's libraries.
     ASSERT_GT(start.Services().Styles.FFillStyles.count(), 1);
-    EXPECT_EQ(&mapengine::styleServices(), &start.Services().Styles);
+    EXPECT_EQ(&styles, &start.Services().Styles);
 }

@@ -85,7 +85,13 @@ TEST(StylePickers, LibraryPickersChooseByDoubleClick)
     styles.FLineStyles = library(3, vkLine);
     styles.FFillStyles = library(20, vkFill);
     styles.FPointStyles = library(9, vkSymbol);
-    platform::ScopedService<mapengine::StyleServices> installed(styles);
+    // A map window whose map draws with them.
+    struct StylesWindow : dialogs::MapWindowHost {
+        explicit StylesWindow(mapengine::StyleServices &s) : styles_(s) {}
+        mapengine::StyleServices &styles() override { return styles_; }
+        mapengine::StyleServices &styles_;
+        platform::ScopedService<dialogs::MapWindowHost> guard{*this};
+    } window(styles);
 
     struct Case {
         TSelectPattern *picker;
@@ -149,9 +155,8 @@ TEST(StylePickers, CellsOfTheProgramFolderLibraries)
     mapengine::StyleServices styles;
     styles.LoadStyleLibraries(testsupport::programFolder());
     ASSERT_GT(styles.FFillStyles.count(), 8);
-    platform::ScopedService<mapengine::StyleServices> installed(styles);
     TSelectSymbols *p = SelectSymbols();
-    p->PrepareToShow();
+    p->PrepareToShow(styles);
     p->DrawGrid1Click(2, 1);
     EXPECT_EQ(panels(*p).value(2), styles.FFillStyles.items()[10].Name);
     p->show();
@@ -180,7 +185,7 @@ TEST(StylePickers, CellsOfTheProgramFolderLibraries)
     }
     // The other two pickers for a person to look at.
     for (TSelectPattern *other : std::initializer_list<TSelectPattern *>{SelectLines(), SelectPoints()}) {
-        other->PrepareToShow();
+        other->PrepareToShow(styles);
         other->show();
         EXPECT_TRUE(other->grab().save(testsupport::artefactFolder(QStringLiteral("dialogs")) + u'/' +
                                        other->objectName() + QStringLiteral(".png")));

@@ -20,6 +20,7 @@
 #include "support/ScriptedAnswers.h"
 
 #include <QAction>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -291,7 +292,8 @@ TEST(StylingWindows, TheLayerDialogsSamplesAreDrawnByTheStyleLibraries)
     mapengine::StyleServices styles;
     styles.LoadStyleLibraries(testsupport::programFolder());
     ASSERT_GT(styles.FLineStyles.count(), 6);
-    platform::ScopedService<mapengine::StyleServices> frame(styles);
+    p.map.SetStyles(&styles);
+    const QScopeGuard noStyles([&p] { p.map.SetStyles(nullptr); });
     TMapLayer &L = p.L();
     L.PenStyle = 6;
     L.PenWidth = 0.5;

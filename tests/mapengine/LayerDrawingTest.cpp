@@ -92,7 +92,7 @@ TEST_F(LayerDrawingTest, PolygonIsFilledOnlyWithABrushAndAlwaysOutlined)
     layer(l).BrushColor = 0x00FF00;
     layer(l).PenStyle = 1;
     for (const int brushType : {0, 3, 12}) {
-        RecordingRenderers r;
+        RecordingRenderers r{map()};
         layer(l).BrushType = brushType;
         drawLayer(l);
         const auto fills = r.callsOf(QStringLiteral("fill"));
@@ -116,7 +116,7 @@ TEST_F(LayerDrawingTest, PolygonIsFilledOnlyWithABrushAndAlwaysOutlined)
 
 TEST_F(LayerDrawingTest, PolygonCoveringTheWindowIsFilledAndOneOutsideIsNot)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const int l = addLayer(QStringLiteral("cover"), 5,
                            {polyRings(5, {square(900, 4900, 1100, 5100)}), polyRings(5, {square(2000, 5000, 2010, 5010)})});
     layer(l).BrushType = 3;
@@ -141,7 +141,7 @@ TEST_F(LayerDrawingTest, ObjectUnderThreePixelsBecomesASquareOfTwoTenthsOfAMilli
 
 TEST_F(LayerDrawingTest, PointOnTheWindowsEdgeIsNotDrawn)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const int l = addLayer(QStringLiteral("points"), 1, {pointContent(950, 5000), pointContent(960, 5000)});
     layer(l).ObjType = otPoints;
     layer(l).PointStyle = 4;
@@ -155,7 +155,7 @@ TEST_F(LayerDrawingTest, PointOnTheWindowsEdgeIsNotDrawn)
 
 TEST_F(LayerDrawingTest, PolylinesDrawnByPenStyleAndAsCurves)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const int l = addLayer(QStringLiteral("roads"), 3,
                            {polyRings(3, {{{990, 5000}, {1000, 5010}, {1010, 5000}}})});
     // Styles 0 and 1 are the primitive's line kinds, others the library's.
@@ -244,7 +244,7 @@ TEST_F(LayerDrawingTest, PolygonCaptionsMeasureTheRecord)
 
 TEST_F(LayerDrawingTest, TableThatCannotBeOpenedLeavesTheGeometryWithoutLabels)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     // The table is reported when the layer opens (read-only).
     testsupport::ScriptedAnswers answers;
     reply(answers, platform::mrOk);
@@ -267,7 +267,7 @@ TEST_F(LayerDrawingTest, TableThatCannotBeOpenedLeavesTheGeometryWithoutLabels)
 
 TEST_F(LayerDrawingTest, ColourLegendFillsAndPolygonsKeepTheirOutline)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const QByteArray table =
         dbfTable({{QStringLiteral("CODE"), 'C', 4}}, {{QStringLiteral("7")}, {QStringLiteral("8")}});
     const int l = addLayer(QStringLiteral("parcels"), 5,
@@ -345,7 +345,7 @@ TEST_F(LayerDrawingTest, UniqueValuesColourSymbolPoints)
 
 TEST_F(LayerDrawingTest, EveryPartOfAnObjectKeepsItsLegendColour)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const QByteArray table = dbfTable({{QStringLiteral("CODE"), 'C', 4}}, {{QStringLiteral("7")}});
     const int l = addLayer(QStringLiteral("parcels"), 5,
                            {polyRings(5, {square(990, 4990, 1000, 5000), square(1005, 5005, 1010, 5010)})}, table);
@@ -389,7 +389,7 @@ TEST_F(LayerDrawingTest, WidthLegendWithoutAMatchKeepsTheLayersWidth)
 
 TEST_F(LayerDrawingTest, EditedObjectsAreDrawnFromTheJournalAndDeletedOnesNot)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const int l = addLayer(QStringLiteral("parcels"), 5,
                            {polyRings(5, {square(990, 4990, 1000, 5000)}), polyRings(5, {square(1010, 5010, 1020, 5020)})});
     // "updates.mhp": a header, then the moved version at word 50.
@@ -413,7 +413,7 @@ TEST_F(LayerDrawingTest, EditedObjectsAreDrawnFromTheJournalAndDeletedOnesNot)
 
 TEST_F(LayerDrawingTest, BlocksOutsideTheWindowArePassedOver)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     // Block 0 and block 2 lie far east; block 1 in the view, but for its
     // last object.
     std::vector<QByteArray> records;
@@ -523,7 +523,7 @@ TEST_F(LayerDrawingTest, OvalsTakeTheirOwnStyleTablesAndUnknownKindsAreNotDrawn)
 
 TEST_F(LayerDrawingTest, LineRecordGetsItsEndDecoration)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     TextSpec line;
     line.kind = 3;
     line.penWidth = 1;
@@ -579,7 +579,7 @@ TEST_F(LayerDrawingTest, RasterPicturesGoToTheRasterServices)
 
 TEST_F(LayerDrawingTest, DamagedRecordsAreSkippedWithoutReadingPastTheFile)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     const QByteArray good = polyRings(5, {square(990, 4990, 1000, 5000)});
     // Counts beyond the record and the file, negative counts, part starts
     // outside the points, another shape type, a record cut short.

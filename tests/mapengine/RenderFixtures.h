@@ -272,7 +272,9 @@ public:
         int width = 0;
         std::vector<QPoint> points;
     };
-    RecordingRenderers() = default;
+    // The control draws with them while they live.
+    explicit RecordingRenderers(MapControlCore &map) : map_(map) { map_.SetStyles(this); }
+    ~RecordingRenderers() override { map_.SetStyles(nullptr); }
 
     void DrawFillPattern(Canvas &canvas, const std::vector<QPoint> &points, int style, int colour,
                          int pictureWidth, int pictureHeight, double scaleX, double scaleY, double rotation,
@@ -307,8 +309,9 @@ public:
 
     mapengine::StyleServices services;
     std::vector<Call> calls;
-    // Installed while it lives.
-    platform::ScopedService<mapengine::StyleServices> installed{*this};
+
+private:
+    MapControlCore &map_;
 };
 
 // A library pattern of one stroke.
@@ -421,14 +424,14 @@ protected:
         return static_cast<int>(map().Store().Project().Layers.size()) - 1;
     }
 
-    // What the drawing takes: the layers in that order, the style services
-    // installed, the raster services a test gave (useRasters), the fixture's
+    // What the drawing takes: the layers in that order, the control's style
+    // services, the raster services a test gave (useRasters), the fixture's
     // images.
     mapengine::RenderInputs inputs(std::vector<int> layerOrder = {})
     {
         mapengine::RenderInputs in;
         in.layerOrder = std::move(layerOrder);
-        in.styles = &mapengine::styleServices();
+        in.styles = &map().Styles();
         in.rasters = rasters_;
         in.hooks = &hooks_;
         in.selection = &map().Selection();

@@ -18,7 +18,7 @@ class RenderPictureTest : public RenderTest {};
 
 TEST_F(RenderPictureTest, TheFirstRowLiesOnTopAndLabelsAboveAll)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     // Added first: the top row, red. Below it a blue polygon with a label
     // at its middle, inside the red one.
     const int top = addLayer(QStringLiteral("top"), 5, {polyRings(5, {square(990, 4990, 1010, 5010)})});
@@ -51,7 +51,7 @@ TEST_F(RenderPictureTest, TheFirstRowLiesOnTopAndLabelsAboveAll)
 
 TEST_F(RenderPictureTest, FillPatternTilesOnlyWholeStrokesInsideThePolygon)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     // Pattern 8: a red square of 1 mm in the middle of a 4 mm cell.
     r.services.FFillStyles =
         library(9, 8, pattern(vkFill, 400, 400,
@@ -85,7 +85,7 @@ TEST_F(RenderPictureTest, FillPatternTilesOnlyWholeStrokesInsideThePolygon)
 
 TEST_F(RenderPictureTest, LinePatternCarriesAcrossVertices)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     // Pattern 2: a dash over the first half of a 4 mm cell.
     r.services.FLineStyles = library(3, 2, pattern(vkLine, 400, 100, {stroke(vsPolyline, {{-200, 0}, {0, 0}})}));
     // 5 map units east (20 pixels), then 10 north: the second copy on the
@@ -124,7 +124,7 @@ TEST_F(RenderPictureTest, LinePatternCarriesAcrossVertices)
 
 TEST_F(RenderPictureTest, PointSymbolsAreStampedAtThePoints)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     // Symbol 1: a filled red square of 2 mm.
     r.services.FPointStyles =
         library(2, 1, pattern(vkSymbol, 200, 200, {stroke(vsRectangle, {{-100, -100}, {100, 100}}, 0x0000FF, 0, 0x0000FF)}));
@@ -151,7 +151,7 @@ TEST_F(RenderPictureTest, PointSymbolsAreStampedAtThePoints)
 
 TEST_F(RenderPictureTest, ReportPictureWiderThanTheControlIsTiledAcrossItsWidth)
 {
-    RecordingRenderers r;
+    RecordingRenderers r{map()};
     r.services.FFillStyles =
         library(9, 8, pattern(vkFill, 400, 400,
                               {stroke(vsRectangle, {{-50, -50}, {50, 50}}, 0x0000FF, 0, 0x0000FF)}));
