@@ -244,7 +244,6 @@ struct Bench {
     ~Bench()
     {
         delete window;
-        stylesScope.reset();
     }
     void redraw(int brushType)
     {
