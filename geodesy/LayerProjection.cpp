@@ -3,6 +3,10 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace geodesy {
 
@@ -40,12 +44,59 @@ projPJ setUpHandle(const QString &definition, const QString &folder)
 
 } // namespace
 
+namespace {
+
+// Handles given back by the jobs that used them: setting one up (its
+// context, its grids) costs more than drawing a layer, and every redraw asks
+// again. A handle is in one job's hands at a time; here it is no one's.
+struct ApartPool {
+    std::mutex lock;
+    std::vector<std::pair<QString, ProjHandle *>> idle; // most recent last
+};
+
+ApartPool &apartPool()
+{
+    // Never freed: handles may come back while the program ends.
+    static ApartPool *pool = new ApartPool;
+    return *pool;
+}
+
+void giveBack(const QString &key, ProjHandle *P)
+{
+    ApartPool &pool = apartPool();
+    ProjHandle *dropped = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.idle.size() >= cacheSize) {
+            dropped = pool.idle.front().second;
+            pool.idle.erase(pool.idle.begin());
+        }
+        pool.idle.emplace_back(key, P);
+    }
+    if (dropped)
+        pj_free(dropped);
+}
+
+} // namespace
+
 std::unique_ptr<IProjection> LayerProjectionLibrary::setUpApart(const QString &definition, const QString &folder)
 {
-    projPJ P = setUpHandle(definition, folder);
+    const QString key = definition + QChar(u'\n') + folder;
+    ProjHandle *P = nullptr;
+    {
+        ApartPool &pool = apartPool();
+        const std::lock_guard<std::mutex> hold(pool.lock);
+        const auto it = std::find_if(pool.idle.rbegin(), pool.idle.rend(), [&](const auto &e) { return e.first == key; });
+        if (it != pool.idle.rend()) {
+            P = it->second;
+            pool.idle.erase(std::next(it).base());
+        }
+    }
+    if (!P)
+        P = setUpHandle(definition, folder);
     if (!P)
         return nullptr;
-    return std::make_unique<LayerHandle>(std::shared_ptr<ProjHandle>(P, pj_free));
+    return std::make_unique<LayerHandle>(std::shared_ptr<ProjHandle>(P, [key](ProjHandle *h) { giveBack(key, h); }));
 }
 
 LayerProjectionLibrary::LayerProjectionLibrary() = default;

@@ -22,8 +22,10 @@ public:
     QString lastError() const override { return error_; }
     // A handle of the caller's own, outside the cache: a projection object
     // with its own library context, for a job in another thread (the cache
-    // and its handles belong to the store's thread). Null when refused; the
-    // library's reason is not kept.
+    // and its handles belong to the store's thread). No one else holds it
+    // until it is freed; then it waits, set up, for the next job that asks
+    // for the same definition and folder. Null when refused; the library's
+    // reason is not kept.
     static std::unique_ptr<IProjection> setUpApart(const QString &definition, const QString &folder);
 
     // How many set-ups reached the library (for tests of the cache).
