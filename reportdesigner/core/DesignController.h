@@ -132,6 +132,9 @@ public:
     DesignController &operator=(const DesignController &) = delete;
 
     TfrReport &Report() const { return report_; }
+    // The window the controller works for (the commands over the selection
+    // report through it too).
+    DesignerHost &Host() const { return host_; }
     bool DesigningTemplate() const { return designingTemplate_; }
     SurfaceOptions &Options() { return options_; }
     NewObjectDefaults &Defaults() { return defaults_; }

@@ -46,6 +46,10 @@ public:
     // an insertion.
     virtual void RecordChange(const std::vector<TfrView *> & /*objects*/) {}
     virtual void RecordInsertion(const std::vector<TfrView *> & /*objects*/) {}
+    // The objects about to be deleted; the order of the page's objects about
+    // to change.
+    virtual void RecordDeletion(const std::vector<TfrView *> & /*objects*/) {}
+    virtual void RecordOrderChange() {}
     // The object's editor (its text editor when `textEditor`).
     virtual void EditObject(TfrView & /*object*/, bool /*textEditor*/) {}
     // The object pop-up menu at a surface point.
