@@ -6,6 +6,7 @@
 #include "reportdesigner/BandDialogs.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
+#include "reportdesigner/FormattingBars.h"
 #include "reportdesigner/DesignerUnit.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
@@ -416,6 +417,8 @@ void TfrDesignerForm::FormCreate()
     for (TfrSpeedButton *b : {FileBtn1, FileBtn2, PgB1, PgB2, PgB3, PgB4})
         b->setEnabled(false);
 
+    Bars = std::make_unique<TfrFormattingBars>(*this);
+
     StatusBar1->OnPaintBox = [this](QPainter &p) { PaintReadout(p); };
     StatusBar1->OnMouseDown = [this](QPoint at) { unitsClick_ = at.x() < kPanelWidths[0]; };
     StatusBar1->OnDblClick = [this] {
@@ -553,8 +556,8 @@ void TfrDesignerForm::FormShow()
     controller_->UnselectAll();
     ChooseTool(ToolSelect, NoModifier);
     SetUnits(Settings.Units);
-    reports::RestoreToolbarSettings(library_, Panel2);
-    reports::RestoreToolbarSettings(library_, Panel4);
+    for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
+        reports::RestoreToolbarSettings(library_, bar);
     if (DesigningTemplate())
         reports::RestoreToolbarSettings(library_, Panel6);
     Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
@@ -573,8 +576,8 @@ void TfrDesignerForm::FormDestroy()
     }
     Settings.BandTitles = library_.ShowBandTitles;
     WriteDesignerSettings(library_, Settings);
-    reports::SaveToolbarSettings(library_, Panel2);
-    reports::SaveToolbarSettings(library_, Panel4);
+    for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
+        reports::SaveToolbarSettings(library_, bar);
     if (DesigningTemplate())
         reports::SaveToolbarSettings(library_, Panel6);
     // A prepared page edited from the preview is "Untitled" here: the report
@@ -711,6 +714,8 @@ void TfrDesignerForm::OverlayChanged()
 
 void TfrDesignerForm::SelectionChanged()
 {
+    if (Bars)
+        Bars->Mirror();
     StatusChanged();
 }
 

@@ -40,6 +40,7 @@ namespace reportdesigner {
 
 class TfrDesignerPage;
 class TfrDesignerForm;
+class TfrFormattingBars;
 
 // A status bar of three panels (75, 230 and 50 pixels) and the paint box of
 // the readout laid over its second panel.
@@ -138,6 +139,8 @@ public:
     QTabBar *Tab1 = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     TfrStatusBar *StatusBar1 = nullptr;
+    // The frame, text and alignment toolbars with the window's keys.
+    std::unique_ptr<TfrFormattingBars> Bars;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
