@@ -35,23 +35,6 @@ bool isFrameCode(int code)
            (code >= fcLineStyle && code <= fcLineStyle + 5);
 }
 
-// The index of the last selected object in the list, -1 when none.
-int topmostSelected(const TfrPage &page)
-{
-    for (int i = static_cast<int>(page.Objects.size()) - 1; i >= 0; --i)
-        if (page.Objects[i]->Selected)
-            return i;
-    return -1;
-}
-
-QRegion regionOf(const std::vector<TfrView *> &views)
-{
-    QRegion r;
-    for (TfrView *v : views)
-        r += v->GetClipRgn(true);
-    return r;
-}
-
 bool mayMove(const DesignController &c, const TfrView &v)
 {
     return c.Available(DesignerCommand::MoveObject) && !(v.Restrictions & reports::frrfDontMove);
@@ -64,7 +47,7 @@ void finishChange(DesignController &c, const QRegion &before, const std::vector<
     DesignerHost &host = c.Host();
     TfrPage *page = c.ShownPage();
     c.RecomputeFrame();
-    host.RepaintPage(page ? topmostSelected(*page) : 10000, before + regionOf(changed));
+    host.RepaintPage(page ? TopmostSelected(*page) : 10000, before + RegionOf(changed));
     host.OverlayChanged();
     host.SelectionChanged();
 }
@@ -108,6 +91,22 @@ std::vector<TfrView *> orderedByKey(std::vector<std::pair<TfrView *, int>> items
 }
 
 } // namespace
+
+int TopmostSelected(const TfrPage &page)
+{
+    for (int i = static_cast<int>(page.Objects.size()) - 1; i >= 0; --i)
+        if (page.Objects[i]->Selected)
+            return i;
+    return -1;
+}
+
+QRegion RegionOf(const std::vector<TfrView *> &views)
+{
+    QRegion r;
+    for (TfrView *v : views)
+        r += v->GetClipRgn(true);
+    return r;
+}
 
 unsigned SelectionKind(const DesignController &c, bool clipboardHasObjects)
 {
@@ -195,7 +194,7 @@ bool DoClick(DesignController &c, int code, const FormatInput &in)
     }
     const std::vector<TfrView *> selected = c.SelectedObjects();
     recordChange(c, selected);
-    const QRegion before = regionOf(selected);
+    const QRegion before = RegionOf(selected);
     NewObjectDefaults &d = c.Defaults();
     const bool modifyAllowed = c.Available(DesignerCommand::ModifyObject);
     for (TfrView *v : selected) {
@@ -298,7 +297,7 @@ void DeleteSelection(DesignController &c)
     for (TfrView *v : c.SelectedObjects())
         if (deletable(*v))
             going.push_back(v);
-    const QRegion region = regionOf(c.SelectedObjects());
+    const QRegion region = RegionOf(c.SelectedObjects());
     if (!going.empty()) {
         c.Host().RecordDeletion(going);
         c.Report().Modified = true;
@@ -361,7 +360,7 @@ void FitToGrid(DesignController &c)
         return;
     const std::vector<TfrView *> selected = c.SelectedObjects();
     recordChange(c, selected);
-    const QRegion before = regionOf(selected);
+    const QRegion before = RegionOf(selected);
     const int gx = std::max(1, c.Options().GridSize), gy = gx;
     const auto snap = [](int value, int step) {
         return static_cast<int>(platform::roundHalfEven(static_cast<double>(value) / step)) * step;
@@ -386,7 +385,7 @@ void AlignSelection(DesignController &c, AlignCommand command)
         return;
     const std::vector<TfrView *> selected = c.SelectedObjects();
     const int count = static_cast<int>(selected.size());
-    TfrView *ref = c.SingleSelected() ? c.SingleSelected() : page->Objects[topmostSelected(*page)].get();
+    TfrView *ref = c.SingleSelected() ? c.SingleSelected() : page->Objects[TopmostSelected(*page)].get();
     const auto place = [&](TfrView *v, std::optional<int> left, std::optional<int> top) {
         if (!mayMove(c, *v))
             return;
@@ -416,13 +415,13 @@ void AlignSelection(DesignController &c, AlignCommand command)
         }
         // The row the objects go to: the top of the selected object that
         // lies farthest out on that side, the topmost one first.
-        TfrView *edge = page->Objects[topmostSelected(*page)].get();
+        TfrView *edge = page->Objects[TopmostSelected(*page)].get();
         for (TfrView *v : selected)
             if (fromLeft ? v->Left < edge->Left : v->Left + v->Width > edge->Left + edge->Width)
                 edge = v;
         const int y = edge->Top;
         recordChange(c, touched);
-        const QRegion before = regionOf(touched);
+        const QRegion before = RegionOf(touched);
         std::vector<TfrView *> order = orderedByKey(inside, lefts);
         if (fromLeft) {
             int x = page->LeftMargin();
@@ -439,7 +438,7 @@ void AlignSelection(DesignController &c, AlignCommand command)
         }
         // The inspector stays as it is here.
         c.RecomputeFrame();
-        c.Host().RepaintPage(10000, before + regionOf(touched));
+        c.Host().RepaintPage(10000, before + RegionOf(touched));
         c.Host().OverlayChanged();
         c.Host().StatusChanged();
         return;
@@ -452,7 +451,7 @@ void AlignSelection(DesignController &c, AlignCommand command)
     if ((distribute && count < 3) || (!centreInSurface && count < 2))
         return;
     recordChange(c, selected);
-    const QRegion before = regionOf(selected);
+    const QRegion before = RegionOf(selected);
     const int refRight = ref->Left + ref->Width, refBottom = ref->Top + ref->Height;
     switch (command) {
     case AlignCommand::LeftEdges:
@@ -519,7 +518,7 @@ HighlightChoice HighlightOfSelection(const DesignController &c)
 {
     HighlightChoice h;
     TfrPage *page = c.ShownPage();
-    const int top = page ? topmostSelected(*page) : -1;
+    const int top = page ? TopmostSelected(*page) : -1;
     if (const TfrMemoView *t = top >= 0 ? asText(page->Objects[top].get()) : nullptr) {
         h.Condition = t->HighlightCondition;
         h.FontColor = t->Highlight.FontColor;

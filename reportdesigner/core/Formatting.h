@@ -144,6 +144,11 @@ struct HighlightChoice {
 HighlightChoice HighlightOfSelection(const DesignController &controller);
 void ApplyHighlight(DesignController &controller, const HighlightChoice &choice);
 
+// The index of the last selected object of the page (the topmost drawn),
+// -1 when none; the region the objects cover on the surface.
+int TopmostSelected(const TfrPage &page);
+QRegion RegionOf(const std::vector<TfrView *> &views);
+
 // ---- The colour buttons' pictures.
 // Which strip picture a colour button takes: 0 font, 1 fill, 2 frame.
 enum ColorGlyphStyle : int { cgFont = 0, cgFill = 1, cgFrame = 2 };

@@ -1,5 +1,7 @@
 #include "reportdesigner/core/Keys.h"
 
+#include "reportdesigner/core/Formatting.h"
+
 #include <Qt>
 
 namespace reportdesigner {
@@ -15,22 +17,6 @@ bool arrowOf(int key, ArrowKey &arrow)
     case Qt::Key_Down: arrow = ArrowKey::Down; return true;
     default: return false;
     }
-}
-
-int topmostSelected(const TfrPage &page)
-{
-    for (int i = static_cast<int>(page.Objects.size()) - 1; i >= 0; --i)
-        if (page.Objects[i]->Selected)
-            return i;
-    return -1;
-}
-
-QRegion regionOf(const std::vector<TfrView *> &views)
-{
-    QRegion r;
-    for (TfrView *v : views)
-        r += v->GetClipRgn(true);
-    return r;
 }
 
 } // namespace
@@ -159,7 +145,7 @@ void NudgeSelection(DesignController &c, ArrowKey arrow, bool resize)
     host.RecordChange(selected);
     c.Report().Modified = true;
     host.SetModified(true);
-    const QRegion before = regionOf(selected);
+    const QRegion before = RegionOf(selected);
     const int dx = arrow == ArrowKey::Right ? 1 : arrow == ArrowKey::Left ? -1 : 0;
     const int dy = arrow == ArrowKey::Down ? 1 : arrow == ArrowKey::Up ? -1 : 0;
     const bool moveAllowed = c.Available(DesignerCommand::MoveObject);
@@ -176,7 +162,7 @@ void NudgeSelection(DesignController &c, ArrowKey arrow, bool resize)
         }
     }
     c.RecomputeFrame();
-    host.RepaintPage(topmostSelected(*page), before + regionOf(selected));
+    host.RepaintPage(TopmostSelected(*page), before + RegionOf(selected));
     host.OverlayChanged();
     host.SelectionChanged();
 }
