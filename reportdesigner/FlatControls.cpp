@@ -96,7 +96,26 @@ TfrCustomComboBox::TfrCustomComboBox(QWidget *parent) : QComboBox(parent)
     setMaxVisibleItems(8);
     resize(100, fontMetrics().height() + 8);
     setAttribute(Qt::WA_Hover);
+    if (lineEdit())
+        lineEdit()->installEventFilter(this);
     placeEdit();
+}
+
+bool TfrCustomComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick && OnDblClick) {
+        OnDblClick();
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void TfrCustomComboBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (OnDblClick)
+        OnDblClick();
+    else
+        QComboBox::mouseDoubleClickEvent(event);
 }
 
 void TfrCustomComboBox::SetReadOnly(bool value)

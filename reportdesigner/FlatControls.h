@@ -27,8 +27,12 @@ public:
     DropDownPlacement ListPlacement() const;
 
     void showPopup() override;
+    // A double click in the edit part.
+    std::function<void()> OnDblClick;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Pixels left free at the left of the edit part for a picture.
     int editOffset_ = 0;
     virtual void drawPicture(QPainter &, const QRect &) {}

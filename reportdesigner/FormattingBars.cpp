@@ -383,6 +383,14 @@ void TfrFormattingBars::build()
         in.Text = C2->currentText();
         DoClick(fcFontName, in);
     };
+    // A double click on the font box opens the font editor the designer
+    // installed for the selected object.
+    C2->OnDblClick = [this] {
+        const std::vector<TfrView *> selected = controller_.SelectedObjects();
+        reports::EditorHooks &hooks = controller_.Report().Library().Editors;
+        if (!selected.empty() && hooks.Font)
+            hooks.Font(selected.front());
+    };
     QObject::connect(C3, qOverload<int>(&QComboBox::activated), &form_, [this](int) { applyBox(C3, fcFontSize); });
     QObject::connect(C4, qOverload<int>(&QComboBox::activated), &form_, [this](int) { applyBox(C4, fcFrameWidth); });
 }

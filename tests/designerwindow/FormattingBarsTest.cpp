@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -90,9 +91,11 @@ protected:
 // from the toolbars or the keys, each shown back on the toolbars.
 TEST_F(FormattingBarsTest, EditingFromTheToolbarsAndKeys)
 {
+    std::vector<reports::ReportObject *> fontEdited;
+    library_.Editors.Font = [&fontEdited](reports::ReportObject *o) { fontEdited.push_back(o); };
     testsupport::ScriptedAnswers answers;
     design(
-        [this](TfrDesignerForm &w) {
+        [this, &fontEdited](TfrDesignerForm &w) {
             TfrFormattingBars &bars = *w.Bars;
             DesignController &c = w.Controller();
             // Nothing selected: the formatting controls are off.
@@ -105,6 +108,11 @@ TEST_F(FormattingBarsTest, EditingFromTheToolbarsAndKeys)
             EXPECT_TRUE(bars.FrB[0]->isEnabled());
             EXPECT_TRUE(bars.FnB[1]->Down()) << "the italic object shows italic";
             EXPECT_FALSE(bars.FnB[0]->Down());
+            // A double click on the font box: the font editor for the object.
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bars.C2->lineEdit(), &dbl);
+            EXPECT_EQ(fontEdited, (std::vector<reports::ReportObject *>{memo_}));
 
             click(bars.FnB[0]);
             EXPECT_EQ(memo_->Font.Style, 3);
