@@ -144,8 +144,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || watched != QApplication::focusWidget() &&
-                                                     watched != &window_)
+        if (event->type() != QEvent::KeyPress || (watched != QApplication::focusWidget() && watched != &window_))
             return false;
         auto *w = qobject_cast<QWidget *>(watched);
         if (!w || w->window() != &window_ || QApplication::activePopupWidget())
@@ -457,7 +456,11 @@ void TfrFormattingBars::DoClick(int code, const FormatInput &input)
 {
     if (UpdatingControls)
         return;
+    // The controls keep what the user set (several objects show no common
+    // value); only the frame's all/none buttons show the result again.
+    applying_ = true;
     reportdesigner::DoClick(controller_, code, input);
+    applying_ = false;
     form_.setFocus();
     if (code == fcFrameAll || code == fcFrameNone)
         Mirror();
@@ -492,6 +495,8 @@ void TfrFormattingBars::UpdateToolbar()
 
 void TfrFormattingBars::Mirror()
 {
+    if (applying_)
+        return;
     UpdatingControls = true;
     ColorDropDown->hide();
     LinePanel->hide();
@@ -641,10 +646,15 @@ bool TfrFormattingBars::KeyDown(QKeyEvent *event)
         return true;
     case KeyCommand::Move:
     case KeyCommand::Resize:
-        NudgeSelection(controller_, action.Arrow, action.Command == KeyCommand::Resize);
-        return true;
     case KeyCommand::Nearest:
-        StepToNearest(controller_, action.Arrow, action.Alt);
+        // The arrows of a box being typed in stay its own.
+        if (context.InSizeBox || context.InWidthBox)
+            return false;
+        if (action.Command == KeyCommand::Nearest) {
+            StepToNearest(controller_, action.Arrow, action.Alt);
+            return true;
+        }
+        NudgeSelection(controller_, action.Arrow, action.Command == KeyCommand::Resize);
         return true;
     }
     return false;

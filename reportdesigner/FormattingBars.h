@@ -87,6 +87,7 @@ private:
     TfrDesignerForm &form_;
     DesignController &controller_;
     bool linePanelPlaced_ = false;
+    bool applying_ = false;
     QObject *keyPreview_ = nullptr;
 };
 
