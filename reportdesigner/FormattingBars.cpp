@@ -411,7 +411,8 @@ void TfrFormattingBars::PaintColorButton(TfrSpeedButton *b, std::uint32_t color)
 void TfrFormattingBars::ColorButtonClick(TfrSpeedButton *b)
 {
     LinePanel->hide();
-    const QPoint at = b->mapTo(ColorDropDown->parentWidget(), QPoint(0, 26));
+    // Through the screen: the button's toolbar may float in a window of its own.
+    const QPoint at = ColorDropDown->parentWidget()->mapFromGlobal(b->mapToGlobal(QPoint(0, 26)));
     if (ColorDropDown->x() == at.x() && ColorTarget == b) {
         ColorDropDown->setVisible(!ColorDropDown->isVisible());
     } else {
@@ -427,7 +428,7 @@ void TfrFormattingBars::LineStyleButtonClick()
 {
     ColorDropDown->hide();
     if (!linePanelPlaced_) {
-        LinePanel->move(StB1->mapTo(LinePanel->parentWidget(), QPoint(0, 26)));
+        LinePanel->move(LinePanel->parentWidget()->mapFromGlobal(StB1->mapToGlobal(QPoint(0, 26))));
         linePanelPlaced_ = true;
     }
     LinePanel->setVisible(!LinePanel->isVisible());
