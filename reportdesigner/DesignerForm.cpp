@@ -7,6 +7,8 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/ObjectEditors.h"
+#include "reportdesigner/ObjectInspector.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/output/PreviewWindows.h"
@@ -385,10 +387,30 @@ void TfrDesignerForm::FormCreate()
     Pan2 = toolbarItem(QStringLiteral("Pan2"), 53181, Panel2);
     Pan4 = toolbarItem(QStringLiteral("Pan4"), 53183, Panel4);
     Pan6 = toolbarItem(QStringLiteral("Pan6"), 53186, Panel6);
+    editors_ = std::make_unique<TfrObjectEditors>(*this, library_);
+    Pan5 = N37->addAction(GetResourceText(53184));
+    Pan5->setObjectName(QStringLiteral("Pan5"));
+    Pan5->setCheckable(true);
+    connect(Pan5, &QAction::triggered, this, [this] {
+        if (TfrInspForm *inspector = editors_->Inspector()) {
+            const bool show = !inspector->isVisible();
+            show ? inspector->ShowUnrolled() : inspector->hide();
+            Pan5->setChecked(show);
+        }
+    });
+    InspectorKey = new QAction(this);
+    InspectorKey->setObjectName(QStringLiteral("InspectorKey"));
+    InspectorKey->setShortcut(QKeySequence(Qt::Key_F11));
+    addAction(InspectorKey);
+    connect(InspectorKey, &QAction::triggered, this, [this] {
+        if (TfrInspForm *inspector = editors_->Inspector())
+            inspector->ShowUnrolled();
+    });
     connect(N37, &QMenu::aboutToShow, this, [this] {
         Pan2->setChecked(Panel2->GetBarVisible());
         Pan4->setChecked(Panel4->GetBarVisible());
         Pan6->setChecked(Panel6->GetBarVisible());
+        Pan5->setChecked(editors_->Inspector() && editors_->Inspector()->isVisible());
     });
     HelpMenu = MainMenu1->addMenu(QStringLiteral("?"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
@@ -517,6 +539,7 @@ void TfrDesignerForm::RegisterHooks()
     };
     hooks.CrossDataSource = hooks.DataSource;
     hooks.Group = hooks.DataSource;
+    editors_->RegisterHooks(hooks);
 }
 
 void TfrDesignerForm::FormShow()
@@ -552,6 +575,7 @@ void TfrDesignerForm::FormShow()
 
     controller_->UnselectAll();
     ChooseTool(ToolSelect, NoModifier);
+    editors_->CreateInspector(Settings.InspectorVisible, Settings.SplitPos, Settings.LocalizedPropNames);
     SetUnits(Settings.Units);
     reports::RestoreToolbarSettings(library_, Panel2);
     reports::RestoreToolbarSettings(library_, Panel4);
@@ -572,6 +596,10 @@ void TfrDesignerForm::FormDestroy()
         QApplication::restoreOverrideCursor();
     }
     Settings.BandTitles = library_.ShowBandTitles;
+    if (TfrInspForm *inspector = editors_->Inspector()) {
+        Settings.InspectorVisible = inspector->isVisible();
+        Settings.SplitPos = inspector->SplitPos();
+    }
     WriteDesignerSettings(library_, Settings);
     reports::SaveToolbarSettings(library_, Panel2);
     reports::SaveToolbarSettings(library_, Panel4);
@@ -712,6 +740,8 @@ void TfrDesignerForm::OverlayChanged()
 void TfrDesignerForm::SelectionChanged()
 {
     StatusChanged();
+    if (editors_)
+        editors_->FillInspector();
 }
 
 void TfrDesignerForm::StatusChanged()
@@ -724,8 +754,16 @@ void TfrDesignerForm::StatusChanged()
 
 void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
 {
-    if (controller_->Restrictions() & drDontEditObj)
+    if (EditingRestricted(controller_->Restrictions(), &object))
         return;
+    if (auto *subreport = dynamic_cast<reports::SubReportView *>(&object); subreport && !textEditor) {
+        ShowPage(subreport->PageIndex);
+        return;
+    }
+    if (textEditor) {
+        editors_->ShowTextEditor(object);
+        return;
+    }
     auto *band = AsBand(&object);
     auto *dictionary = dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get());
     const auto changed = [this] { BeforeChange(); };
@@ -751,6 +789,11 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
     }
     if (result == platform::mrOk)
         AfterChange();
+}
+
+void TfrDesignerForm::ShowPopup(const QPoint &at)
+{
+    editors_->ShowPopup(DesignSurface->mapToGlobal(at));
 }
 
 void TfrDesignerForm::ToolChanged(int tool)
@@ -874,7 +917,11 @@ void TfrDesignerForm::FileBtn4Click()
     // The build saves the template and loads it back: no object of the page
     // is held across it.
     controller_->UnselectAll();
+    if (TfrInspForm *inspector = editors_->Inspector())
+        inspector->SetRowsHidden(true);
     report_.ShowReport();
+    if (TfrInspForm *inspector = editors_->Inspector())
+        inspector->SetRowsHidden(false);
     library_.State.DocumentMode = 0;
     controller_->PageReloaded();
     library_.State.DesignerPage = controller_->ShownPage();
