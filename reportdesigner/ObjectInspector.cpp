@@ -105,7 +105,8 @@ TfrInspForm::TfrInspForm(QWidget *owner) : QWidget(owner, Qt::Tool)
     RollBtn = new QToolButton(this);
     RollBtn->setObjectName(QStringLiteral("RollBtn"));
     RollBtn->setArrowType(Qt::UpArrow);
-    RollBtn->setAutoRaise(true);
+    RollBtn->setFixedSize(18, 18);
+    RollBtn->setToolTip(reports::GetResourceText(53059));
     RollBtn->setFocusPolicy(Qt::NoFocus);
     top->addWidget(RollBtn);
     layout->addLayout(top);

@@ -17,6 +17,7 @@
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -248,6 +249,11 @@ TEST_F(InspectorInDesigner, FilledForTheSelectionAndTypedValuesApplied)
             EXPECT_TRUE(w.GetModified());
             EXPECT_EQ(f->Rows.RowName(f->Rows.Selected()), "Left") << "the row stays selected after the refill";
             EXPECT_EQ(f->Edit1->text(), "50");
+
+            f->resize(240, 420);
+            QApplication::processEvents();
+            f->grab().save(QDir(testsupport::artefactFolder(QStringLiteral("designerwindow")))
+                               .filePath(QStringLiteral("inspector.png")));
 
             // A text that is no number: an error box, nothing changed.
             reply(answers, platform::mrOk);
