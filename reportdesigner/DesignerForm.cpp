@@ -601,6 +601,8 @@ void TfrDesignerForm::FormDestroy()
         Settings.SplitPos = inspector->SplitPos();
     }
     WriteDesignerSettings(library_, Settings);
+    if (TfrInspForm *inspector = editors_->Inspector())
+        reports::SaveFormSettings(library_, inspector);
     reports::SaveToolbarSettings(library_, Panel2);
     reports::SaveToolbarSettings(library_, Panel4);
     if (DesigningTemplate())

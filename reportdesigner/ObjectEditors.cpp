@@ -7,6 +7,7 @@
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/ReportDialogs.h"
 #include "reports/model/ReportLibrary.h"
+#include "reports/ui/DockWidgets.h"
 
 #include <QAction>
 #include <QMenu>
@@ -69,8 +70,10 @@ void TfrObjectEditors::CreateInspector(bool visible, int splitPos, bool localize
             for (size_t i = 0; i < form_.Report().Pages.size(); ++i)
                 names << QStringLiteral("Page") + QString::number(i + 1);
         };
-        // The tool window stands at the designer's left, below its toolbars.
+        // The tool window stands at the designer's left, below its toolbars,
+        // unless it was placed elsewhere before.
         inspector_->move(form_.mapToGlobal(QPoint(8, 80)));
+        reports::RestoreFormSettings(library_, inspector_);
     }
     inspector_->SetSplitPos(splitPos);
     inspector_->SetLocalizedNames(localizedNames);
@@ -149,7 +152,8 @@ bool TfrObjectEditors::ShowTextEditor(TfrView &object)
 
 void TfrObjectEditors::editText(reports::ReportObject *o)
 {
-    if (TfrView *target = EditorTarget(form_.Controller(), o))
+    TfrView *target = EditorTarget(form_.Controller(), o);
+    if (target && !EditingRestricted(form_.Controller().Restrictions(), target))
         ShowTextEditor(*target);
 }
 

@@ -306,4 +306,53 @@ TEST_F(InspectorInDesigner, FilledForTheSelectionAndTypedValuesApplied)
     EXPECT_EQ(answers.messages().size(), 1u);
 }
 
+// The editor hooks on an object whose contents may not be edited: the text,
+// tag, picture and font editors stay shut; the restrictions editor opens and
+// its bits go to every selected object.
+TEST_F(InspectorInDesigner, RestrictedObjectsKeepTheirEditorsShut)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            TfrObjectEditors &e = w.Editors();
+            int opened = 0;
+            const auto count = [&opened](TfrView &) {
+                ++opened;
+                return false;
+            };
+            e.TextEditor = count;
+            e.TagEditor = count;
+            e.PictureEditor = count;
+            quint16 shown = 0xFFFF;
+            e.RestrictionsDialog = [&shown](quint16 current) -> std::optional<quint16> {
+                shown = current;
+                return quint16(reports::frrfDontMove | reports::frrfDontSize);
+            };
+            reports::MemoView *m1 = memo("Memo1");
+            m1->Restrictions = reports::frrfDontEditContents;
+            memo("Memo2")->Restrictions = reports::frrfDontEditContents;
+            w.SelectObject("Memo1");
+            memo("Memo2")->Selected = true;
+            const reports::EditorHooks &hooks = library_.Editors;
+            hooks.Memo(m1);
+            hooks.Tag(m1);
+            hooks.Picture(m1);
+            hooks.Font(nullptr); // no font dialog: none is scripted
+            EXPECT_EQ(opened, 0);
+            hooks.Restrictions(m1);
+            EXPECT_EQ(shown, reports::frrfDontEditContents);
+            EXPECT_EQ(m1->Restrictions, reports::frrfDontMove | reports::frrfDontSize);
+            EXPECT_EQ(memo("Memo2")->Restrictions, reports::frrfDontMove | reports::frrfDontSize);
+            // Now free to edit: the text editor opens on it.
+            hooks.Memo(m1);
+            EXPECT_EQ(opened, 1);
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_TRUE(answers.messages().empty());
+}
+
 } // namespace
