@@ -8,6 +8,7 @@
 #include "reports/model/ReportDialogs.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/ui/DockWidgets.h"
+#include "reports/ui/SpeedButton.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,6 +38,8 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
     EditItem = item(QStringLiteral("N6"), 53153);
     for (QAction *a : {CutItem, CopyItem, PasteItem, DeleteItem})
         a->setEnabled(false);
+    if (form.SelAllB)
+        SelectAllItem->setIcon(QIcon(form.SelAllB->Glyph()));
     QObject::connect(SelectAllItem, &QAction::triggered, &form, [this] {
         form_.Controller().SelectAll();
         form_.SelectionChanged();
@@ -51,6 +54,12 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
 
 TfrObjectEditors::~TfrObjectEditors()
 {
+    // Leaving the window as it goes commits nothing into a closing designer.
+    if (inspector_) {
+        inspector_->OnValueChange = nullptr;
+        inspector_->OnSelectObject = nullptr;
+        inspector_->OnGetObjects = nullptr;
+    }
     delete inspector_.data();
 }
 
