@@ -239,7 +239,9 @@ void TfrInspForm::RefreshRows()
         EditPanel->hide();
         ComboPanel->hide();
     }
-    if (rowsHidden_) {
+    // The list is made again only when it does not show the chosen name
+    // (several objects choose none).
+    if (rowsHidden_ || ChosenObjectName.isEmpty()) {
         CB1->setCurrentIndex(-1);
     } else if (CB1->currentText() != ChosenObjectName || CB1->currentIndex() < 0) {
         CB1DropDown();
