@@ -77,8 +77,8 @@ void TfrInspObjectCombo::paintEvent(QPaintEvent *)
     QStylePainter p(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    if (!option.currentText.isEmpty() && form_.CurrentObject)
-        option.currentText += QStringLiteral(": ") + form_.CurrentObject->ClassName();
+    if (!option.currentText.isEmpty() && !form_.CurrentClassName().isEmpty())
+        option.currentText += QStringLiteral(": ") + form_.CurrentClassName();
     p.drawComplexControl(QStyle::CC_ComboBox, option);
     p.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
@@ -192,6 +192,8 @@ void TfrInspForm::SetLocalizedNames(bool on)
 void TfrInspForm::SetRowsHidden(bool hidden)
 {
     rowsHidden_ = hidden;
+    if (hidden)
+        CurrentObject = nullptr;
     if (hidden) {
         Edit1->hide();
         EditPanel->hide();
@@ -229,6 +231,9 @@ void TfrInspForm::resizeEvent(QResizeEvent *event)
 
 void TfrInspForm::RefreshRows()
 {
+    // The class name is kept as text: the list paints it also while the
+    // objects are being built anew.
+    currentClass_ = CurrentObject ? CurrentObject->ClassName() : QString();
     Rows.SelectRow(-1);
     suspended_ = true;
     FormResize();

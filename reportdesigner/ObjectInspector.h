@@ -63,7 +63,10 @@ public:
 
     TfrObject *CurrentObject = nullptr;
     QString ChosenObjectName;
-    // The grid shows no rows and takes no input (while a preview runs).
+    // The class name of the current object at the last refresh.
+    const QString &CurrentClassName() const { return currentClass_; }
+    // The grid shows no rows and takes no input (while a preview runs, when
+    // the objects are made anew); the current object is dropped.
     void SetRowsHidden(bool hidden);
     bool RowsHidden() const { return rowsHidden_; }
 
@@ -124,6 +127,7 @@ private:
     bool rolledUp_ = false;
     qint64 lastGridPress_ = 0;
     bool localized_ = false;
+    QString currentClass_;
     std::vector<std::pair<QString, QString>> localizedNames_;
 };
 

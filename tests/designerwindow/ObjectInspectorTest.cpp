@@ -306,6 +306,34 @@ TEST_F(InspectorInDesigner, FilledForTheSelectionAndTypedValuesApplied)
     EXPECT_EQ(answers.messages().size(), 1u);
 }
 
+// A preview builds the template anew: meanwhile the inspector holds no
+// object of the old one; afterwards it shows the page again.
+TEST_F(InspectorInDesigner, PreviewLeavesTheInspectorNoOldObject)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            TfrInspForm *f = w.Editors().Inspector();
+            w.SelectObject("Memo1");
+            EXPECT_EQ(f->CurrentClassName(), "TfrMemoView");
+            // Hidden as the build starts, the current object is let go.
+            f->SetRowsHidden(true);
+            EXPECT_EQ(f->CurrentObject, nullptr);
+            EXPECT_EQ(f->CurrentClassName(), "TfrMemoView") << "painted from the text kept";
+            f->CB1->grab();
+            f->SetRowsHidden(false);
+            w.FileBtn4Click();
+            EXPECT_FALSE(f->RowsHidden());
+            EXPECT_EQ(f->CurrentObject, report_.Pages.front().get());
+            EXPECT_EQ(f->CB1->currentText(), "Page1");
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+    EXPECT_TRUE(answers.exhausted());
+}
+
 // The editor hooks on an object whose contents may not be edited: the text,
 // tag, picture and font editors stay shut; the restrictions editor opens and
 // its bits go to every selected object.
