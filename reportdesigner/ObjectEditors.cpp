@@ -8,6 +8,7 @@
 #include "reports/model/ReportDialogs.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/ui/DockWidgets.h"
+#include "reports/ui/ReportControls.h"
 #include "reports/ui/SpeedButton.h"
 
 #include <QAction>
@@ -40,6 +41,14 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
         a->setEnabled(false);
     if (form.SelAllB)
         SelectAllItem->setIcon(QIcon(form.SelAllB->Glyph()));
+    // A dialog control may not take the name of a component of the engine's
+    // hidden dialog form (letter case ignored, as components are found).
+    ComponentExists = [](const QString &name) {
+        for (const QObject *child : reports::reportDialogForm()->children())
+            if (child->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     QObject::connect(SelectAllItem, &QAction::triggered, &form, [this] {
         form_.Controller().SelectAll();
         form_.SelectionChanged();

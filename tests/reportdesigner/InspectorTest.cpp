@@ -343,6 +343,29 @@ TEST_F(InspectorBindingTest, NamesStayUniqueAndChildReferencesFollow)
     EXPECT_TRUE(answers.messages().empty());
 }
 
+TEST_F(InspectorBindingTest, ADialogControlTakesNoNameOfTheHiddenFormsComponents)
+{
+    page().PageType = 1;
+    auto control = std::make_unique<TfrControl>(&lib);
+    control->ObjectType = gtAddIn;
+    control->Name = "Edit1";
+    TfrView *edit = page().Add(std::move(control));
+    DesignController &c = begin();
+    c.SelectObject("Edit1");
+    const QStringList components{"OKButton", "Label1"};
+    const auto exists = [&components](const QString &name) { return components.contains(name); };
+    const auto rename = [&](const QString &to) {
+        TProp p;
+        p.Type = reports::pkString | reports::pkSingleOnly;
+        p.Text = to;
+        ApplyInspectorValue(c, inspectHost, "Name", p, exists);
+    };
+    rename("OKButton");
+    EXPECT_EQ(edit->Name, "Edit1");
+    rename("NameEdit");
+    EXPECT_EQ(edit->Name, "NameEdit");
+}
+
 TEST_F(InspectorBindingTest, MoveAndSizeRestrictionsSkipTheirProperties)
 {
     TfrView *a = add(gtMemo, 10, 10, 40, 20, "A");
