@@ -836,6 +836,8 @@ void TfrDesignerForm::SetUnits(int units)
     controller_->Options().Units = static_cast<ShownUnits>(Settings.Units);
     StatusBar1->SetPanel(0, ShownUnitsName(static_cast<ShownUnits>(Settings.Units)));
     StatusBar1->PBox1->update();
+    // Sizes in the inspector show in the units chosen.
+    editors_->FillInspector();
 }
 
 QStringList TfrDesignerForm::ReadoutTexts() const

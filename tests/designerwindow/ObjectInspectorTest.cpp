@@ -3,6 +3,7 @@
 // window: reached from the toolbars menu and F11, filled for the selection,
 // a typed value applied, a font chosen through its editor, the object pop-up.
 
+#include "platform/Environment.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
@@ -249,6 +250,10 @@ TEST_F(InspectorInDesigner, FilledForTheSelectionAndTypedValuesApplied)
             EXPECT_TRUE(w.GetModified());
             EXPECT_EQ(f->Rows.RowName(f->Rows.Selected()), "Left") << "the row stays selected after the refill";
             EXPECT_EQ(f->Edit1->text(), "50");
+            // In millimetres (a double click on the status bar's first panel).
+            w.SetUnits(1);
+            EXPECT_EQ(f->RowText(rowOf(*f, "Left")), QString("13") + platform::decimalSeparator() + "89");
+            w.SetUnits(0);
 
             f->resize(240, 420);
             QApplication::processEvents();
