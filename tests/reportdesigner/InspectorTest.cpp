@@ -467,10 +467,11 @@ TEST_F(InspectorBindingTest, AnObjectWithMoreThanSixtyFourPropertiesShowsThemAll
     InspectorRows rows;
     LoadInspector(rows, FillInspector(c));
     EXPECT_GT(rows.RowCount(), 90);
-    for (int i = 0; i < rows.RowCount(); ++i) {
+    QString last;
+    for (int i = 0; i < rows.RowCount(); ++i)
         if (rows.RowName(i) == "P79")
-            EXPECT_EQ(rows.RowText(i), "79");
-    }
+            last = rows.RowText(i);
+    EXPECT_EQ(last, "79");
 }
 
 TEST_F(InspectorBindingTest, EditorsAnswersAndRestrictedObjects)
