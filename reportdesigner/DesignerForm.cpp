@@ -8,6 +8,8 @@
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/FormattingBars.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/ObjectEditors.h"
+#include "reportdesigner/ObjectInspector.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/output/PreviewWindows.h"
@@ -386,10 +388,30 @@ void TfrDesignerForm::FormCreate()
     Pan2 = toolbarItem(QStringLiteral("Pan2"), 53181, Panel2);
     Pan4 = toolbarItem(QStringLiteral("Pan4"), 53183, Panel4);
     Pan6 = toolbarItem(QStringLiteral("Pan6"), 53186, Panel6);
+    editors_ = std::make_unique<TfrObjectEditors>(*this, library_);
+    Pan5 = N37->addAction(GetResourceText(53184));
+    Pan5->setObjectName(QStringLiteral("Pan5"));
+    Pan5->setCheckable(true);
+    connect(Pan5, &QAction::triggered, this, [this] {
+        if (TfrInspForm *inspector = editors_->Inspector()) {
+            const bool show = !inspector->isVisible();
+            show ? inspector->ShowUnrolled() : inspector->hide();
+            Pan5->setChecked(show);
+        }
+    });
+    InspectorKey = new QAction(this);
+    InspectorKey->setObjectName(QStringLiteral("InspectorKey"));
+    InspectorKey->setShortcut(QKeySequence(Qt::Key_F11));
+    addAction(InspectorKey);
+    connect(InspectorKey, &QAction::triggered, this, [this] {
+        if (TfrInspForm *inspector = editors_->Inspector())
+            inspector->ShowUnrolled();
+    });
     connect(N37, &QMenu::aboutToShow, this, [this] {
         Pan2->setChecked(Panel2->GetBarVisible());
         Pan4->setChecked(Panel4->GetBarVisible());
         Pan6->setChecked(Panel6->GetBarVisible());
+        Pan5->setChecked(editors_->Inspector() && editors_->Inspector()->isVisible());
     });
     HelpMenu = MainMenu1->addMenu(QStringLiteral("?"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
@@ -520,6 +542,7 @@ void TfrDesignerForm::RegisterHooks()
     };
     hooks.CrossDataSource = hooks.DataSource;
     hooks.Group = hooks.DataSource;
+    editors_->RegisterHooks(hooks);
 }
 
 void TfrDesignerForm::FormShow()
@@ -555,6 +578,7 @@ void TfrDesignerForm::FormShow()
 
     controller_->UnselectAll();
     ChooseTool(ToolSelect, NoModifier);
+    editors_->CreateInspector(Settings.InspectorVisible, Settings.SplitPos, Settings.LocalizedPropNames);
     SetUnits(Settings.Units);
     for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
         reports::RestoreToolbarSettings(library_, bar);
@@ -575,7 +599,13 @@ void TfrDesignerForm::FormDestroy()
         QApplication::restoreOverrideCursor();
     }
     Settings.BandTitles = library_.ShowBandTitles;
+    if (TfrInspForm *inspector = editors_->Inspector()) {
+        Settings.InspectorVisible = inspector->isVisible();
+        Settings.SplitPos = inspector->SplitPos();
+    }
     WriteDesignerSettings(library_, Settings);
+    if (TfrInspForm *inspector = editors_->Inspector())
+        reports::SaveFormSettings(library_, inspector);
     for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
         reports::SaveToolbarSettings(library_, bar);
     if (DesigningTemplate())
@@ -717,6 +747,8 @@ void TfrDesignerForm::SelectionChanged()
     if (Bars)
         Bars->Mirror();
     StatusChanged();
+    if (editors_)
+        editors_->FillInspector();
 }
 
 void TfrDesignerForm::StatusChanged()
@@ -729,8 +761,16 @@ void TfrDesignerForm::StatusChanged()
 
 void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
 {
-    if (controller_->Restrictions() & drDontEditObj)
+    if (EditingRestricted(controller_->Restrictions(), &object))
         return;
+    if (auto *subreport = dynamic_cast<reports::SubReportView *>(&object); subreport && !textEditor) {
+        ShowPage(subreport->PageIndex);
+        return;
+    }
+    if (textEditor) {
+        editors_->ShowTextEditor(object);
+        return;
+    }
     auto *band = AsBand(&object);
     auto *dictionary = dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get());
     const auto changed = [this] { BeforeChange(); };
@@ -756,6 +796,11 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
     }
     if (result == platform::mrOk)
         AfterChange();
+}
+
+void TfrDesignerForm::ShowPopup(const QPoint &at)
+{
+    editors_->ShowPopup(DesignSurface->mapToGlobal(at));
 }
 
 void TfrDesignerForm::ToolChanged(int tool)
@@ -796,6 +841,8 @@ void TfrDesignerForm::SetUnits(int units)
     controller_->Options().Units = static_cast<ShownUnits>(Settings.Units);
     StatusBar1->SetPanel(0, ShownUnitsName(static_cast<ShownUnits>(Settings.Units)));
     StatusBar1->PBox1->update();
+    // Sizes in the inspector show in the units chosen.
+    editors_->FillInspector();
 }
 
 QStringList TfrDesignerForm::ReadoutTexts() const
@@ -879,7 +926,11 @@ void TfrDesignerForm::FileBtn4Click()
     // The build saves the template and loads it back: no object of the page
     // is held across it.
     controller_->UnselectAll();
+    if (TfrInspForm *inspector = editors_->Inspector())
+        inspector->SetRowsHidden(true);
     report_.ShowReport();
+    if (TfrInspForm *inspector = editors_->Inspector())
+        inspector->SetRowsHidden(false);
     library_.State.DocumentMode = 0;
     controller_->PageReloaded();
     library_.State.DesignerPage = controller_->ShownPage();

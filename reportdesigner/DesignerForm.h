@@ -41,6 +41,7 @@ namespace reportdesigner {
 class TfrDesignerPage;
 class TfrDesignerForm;
 class TfrFormattingBars;
+class TfrObjectEditors;
 
 // A status bar of three panels (75, 230 and 50 pixels) and the paint box of
 // the readout laid over its second panel.
@@ -87,6 +88,7 @@ public:
     void SelectionChanged() override;
     void StatusChanged() override;
     void EditObject(TfrView &object, bool textEditor) override;
+    void ShowPopup(const QPoint &at) override;
     void PagesChanged() override;
     void ToolChanged(int tool) override;
     void ShowError(const QString &caption, const QString &text) override;
@@ -95,6 +97,8 @@ public:
     bool DesigningTemplate() const { return FirstInstance; }
     reports::TfrReport &Report() const { return report_; }
     DesignController &Controller() { return *controller_; }
+    // The object editors, the object pop-up and the inspector.
+    TfrObjectEditors &Editors() { return *editors_; }
     TfrDesignerPage *DesignSurface = nullptr;
     DesignerSettings Settings;
     QString DocName;
@@ -127,6 +131,8 @@ public:
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
             *N35 = nullptr;
     QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;
+    // The inspector shown or hidden; F11 shows it unrolled.
+    QAction *Pan5 = nullptr, *InspectorKey = nullptr;
     reports::TfrDock *frDock1 = nullptr, *frDock2 = nullptr, *frDock3 = nullptr, *frDock4 = nullptr;
     reports::TfrToolBar *Panel2 = nullptr, *Panel4 = nullptr, *Panel6 = nullptr;
     reports::TfrSpeedButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr,
@@ -162,6 +168,7 @@ private:
     reports::ReportLibrary &library_;
     reports::TfrReport &report_;
     std::unique_ptr<DesignController> controller_;
+    std::unique_ptr<TfrObjectEditors> editors_;
     QWidget *Client = nullptr;
     QWidget *Page1 = nullptr; // the tab control's body: tabs over the scroll box
     bool destroying_ = false;

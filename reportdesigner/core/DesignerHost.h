@@ -50,6 +50,9 @@ public:
     // to change.
     virtual void RecordDeletion(const std::vector<TfrView *> & /*objects*/) {}
     virtual void RecordOrderChange() {}
+    // The undo and redo steps no longer fit the page (its objects were all
+    // removed): both buffers are emptied.
+    virtual void ClearUndo() {}
     // The object's editor (its text editor when `textEditor`).
     virtual void EditObject(TfrView & /*object*/, bool /*textEditor*/) {}
     // The object pop-up menu at a surface point.

@@ -1,9 +1,9 @@
 // A design session as a user has it: the coordinate list's template opened
 // in the designer through the report, a text object dragged with the grid,
-// another resized, a Page footer band and a line in it inserted, the template
-// saved and the window closed; then the report engine builds the saved
-// template over a parcel of the demo project, and the built page shows the
-// changes.
+// another resized, the title's caption typed into the object inspector, a
+// Page footer band and a line in it inserted, the template saved and the
+// window closed; then the report engine builds the saved template over a
+// parcel of the demo project, and the built page shows the changes.
 
 #include "mapreports/CoordinateList.h"
 #include "mapreports/FrameReports.h"
@@ -11,6 +11,8 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/ObjectEditors.h"
+#include "reportdesigner/ObjectInspector.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/model/TextLayout.h"
@@ -23,11 +25,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -91,14 +97,18 @@ struct Box {
 Box boxOf(const reports::View *v) { return {v->Left, v->Top, v->Width, v->Height}; }
 
 // The built page's objects as "name x y w h".
-QStringList builtPage(reports::TfrReport &report)
+// The built page's objects as "name x y w h", and their texts by name.
+QStringList builtPage(reports::TfrReport &report, std::map<QString, QStringList> *texts = nullptr)
 {
     QStringList out;
     if (report.EMFPages->Count() < 1)
         return out;
     report.EMFPages->ObjectsToPage(0);
-    for (const auto &o : (*report.EMFPages)[0].Page->Objects)
+    for (const auto &o : (*report.EMFPages)[0].Page->Objects) {
         out << QStringLiteral("%1 %2 %3 %4 %5").arg(o->Name).arg(o->Left).arg(o->Top).arg(o->Width).arg(o->Height);
+        if (texts)
+            (*texts)[o->Name] = o->Memo;
+    }
     (*report.EMFPages)[0].Page.reset();
     return out;
 }
@@ -121,6 +131,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     const Box total = boxOf(report.FindObject(QStringLiteral("Total2")));
 
     Box moved{}, resized{}, footer{}, line{};
+    const QString caption = QStringLiteral("Каталог координат участка");
     testsupport::ScriptedAnswers answers;
     answers.dialog([&](QDialog &d) {
         auto &w = dynamic_cast<TfrDesignerForm &>(d);
@@ -141,6 +152,20 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
         const QPoint edge(total.left + total.width, total.top + total.height / 2);
         drag(surface, edge, edge - QPoint(40, 0));
         resized = boxOf(report.FindObject(QStringLiteral("Total2")));
+        // The title's caption typed into the inspector's "Memo" row.
+        w.SelectObject(QStringLiteral("Memo1"));
+        TfrInspForm *inspector = w.Editors().Inspector();
+        EXPECT_TRUE(inspector && inspector->isVisible());
+        if (inspector) {
+            for (int i = 0; i < inspector->RowCount(); ++i)
+                if (inspector->Rows.RowName(i) == u"Memo")
+                    inspector->SelectRow(i);
+            inspector->Edit1->setText(caption);
+            inspector->Edit1->setModified(true);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(inspector->Edit1, &enter);
+        }
+        EXPECT_EQ(report.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{caption});
         // A band below the summary: the band-type dialog answers Page footer.
         w.ObjectTools[3]->OnClick();
         drag(surface, QPoint(20, 340), QPoint(300, 380));
@@ -197,7 +222,8 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
         again.SetReportVariable(QString::fromLatin1(name), value);
     ASSERT_GE(again.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
     ASSERT_TRUE(again.Report().PrepareReport());
-    const QStringList page = builtPage(again.Report());
+    std::map<QString, QStringList> texts;
+    const QStringList page = builtPage(again.Report(), &texts);
     const auto find = [&page](const QString &name) {
         for (const QString &line : page)
             if (line.section(u' ', 0, 0) == name)
@@ -207,6 +233,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     const QStringList builtTitle = find(QStringLiteral("Memo1"));
     ASSERT_FALSE(builtTitle.isEmpty()) << page.join(u'\n').toStdString();
     EXPECT_EQ(builtTitle[1].toInt(), title.left + 12);
+    EXPECT_EQ(texts[QStringLiteral("Memo1")], QStringList{caption}) << "the caption typed in the inspector";
     const QStringList builtTotal = find(QStringLiteral("Total2"));
     ASSERT_FALSE(builtTotal.isEmpty());
     EXPECT_EQ(builtTotal[3].toInt(), total.width - 40);

@@ -1,0 +1,266 @@
+#include "reportdesigner/core/InspectorBinding.h"
+
+#include "platform/NumberFormat.h"
+#include "platform/Rounding.h"
+#include "platform/UserAnswers.h"
+#include "reports/language/ReportUtils.h"
+#include "reports/language/ResourceTexts.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace reportdesigner {
+
+using reports::pkEditor;
+using reports::pkInteger;
+using reports::pkLength;
+using reports::pkReal;
+using reports::pkSingleOnly;
+using reports::pkString;
+using reports::PropRec;
+
+namespace {
+
+// Shown units apply on a report page only; a dialog page is laid out in
+// design units.
+bool unitsApply(DesignController &c)
+{
+    const TfrPage *page = c.ShownPage();
+    return page && page->PageType == 0 && c.Options().Units != ShownUnits::Pixels;
+}
+
+bool hasEditor(const PropRec &rec)
+{
+    return (rec.PropType & pkEditor) != 0 || static_cast<bool>(rec.Editor);
+}
+
+// The object's properties by name. Properties of no kind are the scripts'
+// (counts, font parts, flags): no row can show or take them.
+QHash<QString, const PropRec *> propertiesOf(TfrObject &object)
+{
+    ListProperties(object);
+    QHash<QString, const PropRec *> byName;
+    byName.reserve(static_cast<qsizetype>(object.Props.size()));
+    for (const PropRec &rec : object.Props)
+        if (rec.PropType != 0)
+            byName.insert(rec.Name, &rec);
+    return byName;
+}
+
+} // namespace
+
+InspectorContents FillInspector(DesignController &controller, const QHash<QString, PropertyEditor> &editors)
+{
+    InspectorContents out;
+    TfrPage *page = controller.ShownPage();
+    if (!page)
+        return out;
+    const std::vector<TfrView *> selected = controller.SelectedObjects();
+
+    std::vector<TfrObject *> sources;
+    QStringList names;
+    std::vector<QHash<QString, const PropRec *>> props;
+    if (selected.empty()) {
+        sources.push_back(page);
+        props.push_back(propertiesOf(*page));
+        for (const PropRec &rec : page->Props)
+            if (rec.PropType != 0)
+                names << rec.Name;
+        out.ObjectName = QStringLiteral("Page") + QString::number(controller.ShownPageIndex() + 1);
+        out.Current = page;
+    } else {
+        props.reserve(selected.size());
+        for (TfrView *v : selected) {
+            sources.push_back(v);
+            props.push_back(propertiesOf(*v));
+            if (names.isEmpty() && props.size() == 1) {
+                for (const PropRec &rec : v->Props)
+                    if (rec.PropType != 0)
+                        names << rec.Name;
+                continue;
+            }
+            // A further object keeps only the names it has too, and none
+            // that is valid for one object only.
+            const auto &own = props.back();
+            names.removeIf([&own](const QString &n) {
+                const auto it = own.constFind(n);
+                return it == own.constEnd() || ((*it)->PropType & pkSingleOnly);
+            });
+        }
+        if (selected.size() == 1) {
+            out.ObjectName = selected.front()->Name;
+            out.Current = selected.front();
+        }
+    }
+    names.removeDuplicates();
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+
+    // The values: "-" until the first object, then the shared value or
+    // empty where they differ.
+    const QString unset = QStringLiteral("-");
+    std::vector<QString> texts(static_cast<size_t>(names.size()), unset);
+    for (size_t s = 0; s < sources.size(); ++s)
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const PropRec *rec = props[s].value(names[i]);
+            QString &text = texts[static_cast<size_t>(i)];
+            if (!rec)
+                continue;
+            if (!hasEditor(*rec) || (rec->PropType & pkString)) {
+                const QString value = GetPropertyValue(*sources[s], names[i]).toString();
+                text = text != unset && text != value ? QString() : value;
+            } else {
+                text = u'(' + names[i] + u')';
+            }
+        }
+
+    // The rows take the records of the page or of the topmost selected
+    // object.
+    const auto &records = props.back();
+    const bool converted = unitsApply(controller);
+    const ShownUnits units = controller.Options().Units;
+    out.Rows.reserve(static_cast<size_t>(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const PropRec *rec = records.value(names[i]);
+        if (!rec)
+            continue;
+        InspectorRowData row;
+        row.Name = names[i];
+        row.Text = texts[static_cast<size_t>(i)];
+        row.Type = rec->PropType;
+        row.Editor = rec->Editor ? rec->Editor : editors.value(row.Name);
+        row.Enum = rec->Enum;
+        row.EnumValues = rec->EnumValues;
+        if ((rec->PropType & pkLength) && !hasEditor(*rec)) {
+            const bool pure = rec->PropType == pkLength;
+            if (!row.Text.isEmpty() && row.Text != unset) {
+                try {
+                    const double n = reports::StrToFloatAnySeparator(row.Text);
+                    row.Text = converted
+                                   ? platform::floatToStrF(n / FromShownUnits(1.0, units),
+                                                           platform::FloatForm::Fixed, 4, 2)
+                                   : platform::floatToStrF(n, platform::FloatForm::General, 4, 2);
+                } catch (const platform::ConvertError &) {
+                }
+            }
+            if (pure)
+                row.Type = converted ? pkReal : pkInteger;
+        }
+        out.Rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+void LoadInspector(InspectorRows &rows, const InspectorContents &contents)
+{
+    rows.ClearRows();
+    for (const InspectorRowData &r : contents.Rows)
+        rows.AddRow(r.Name, Variant(r.Text), r.Editor, r.Enum, r.EnumValues, r.Type);
+}
+
+namespace {
+
+// The value a row gives a property: a size typed in the shown units is
+// taken back in design units (whole units unless the property has
+// decimals).
+Variant valueFor(const PropRec *rec, const TProp &row, bool converted, ShownUnits units)
+{
+    if (!rec || !(rec->PropType & pkLength) || (rec->PropType & pkEditor))
+        return ValueOfText(row);
+    double n = reports::StrToFloatAnySeparator(row.Text);
+    if (converted)
+        n = FromShownUnits(n, units);
+    if (rec->PropType & pkReal)
+        return Variant(n);
+    return Variant(platform::roundToInt(n));
+}
+
+const PropRec *recordOf(TfrObject &object, const QString &name)
+{
+    ListProperties(object);
+    return object.FindProperty(name);
+}
+
+} // namespace
+
+InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost &host, const QString &name,
+                                     const TProp &row, const DialogComponentExists &componentExists)
+{
+    InspectorApplied applied;
+    TfrPage *page = controller.ShownPage();
+    if (!page)
+        return applied;
+    const bool converted = unitsApply(controller);
+    const ShownUnits units = controller.Options().Units;
+    const unsigned restrictions = controller.Restrictions();
+    const std::vector<TfrView *> selected = controller.SelectedObjects();
+
+    if (selected.empty()) {
+        if (restrictions & drDontEditPage)
+            return applied;
+        const Variant value = valueFor(recordOf(*page, name), row, converted, units);
+        if (name == u"Type" && !page->Objects.empty()) {
+            const int answer = platform::answers().messageDlg(
+                reports::GetResourceText(55436), platform::MsgType::Warning, platform::mbYes | platform::mbNo,
+                reports::GetResourceText(55437));
+            if (answer != platform::mrYes)
+                return applied;
+            // The undo steps name objects that are gone now.
+            controller.UnselectAll();
+            page->Clear();
+            host.ClearUndo();
+        }
+        SetPropertyValue(*page, name, value);
+        host.SetModified(controller.Report().Modified = true);
+        page->ChangePaper(page->pgSize, page->pgWidth, page->pgHeight, page->pgBin, page->pgOr);
+        applied.PageShownAgain = true;
+        applied.LockInspector = name != u"Type";
+        return applied;
+    }
+
+    if (restrictions & drDontModifyObj)
+        return applied;
+    // The value is read once, before anything changes: a text that does not
+    // convert changes nothing.
+    std::vector<Variant> values;
+    values.reserve(selected.size());
+    for (TfrView *v : selected)
+        values.push_back(name == u"Name" ? Variant(row.Text) : valueFor(recordOf(*v, name), row, converted, units));
+    host.RecordChange(selected);
+    TfrReport &report = controller.Report();
+    for (size_t i = 0; i < selected.size(); ++i) {
+        TfrView *v = selected[i];
+        const Variant &value = values[i];
+        if (name == u"Name") {
+            const QString newName = value.toString();
+            const QString oldName = v->Name;
+            if (newName.isEmpty() || report.FindObject(newName))
+                continue;
+            if (dynamic_cast<TfrControl *>(v) && componentExists && componentExists(newName))
+                continue;
+            if (v->Restrictions & reports::frrfDontModify)
+                continue;
+            for (const auto &p : report.Pages)
+                for (const auto &o : p->Objects)
+                    if (TfrBandView *band = AsBand(o.get());
+                        band && !oldName.isEmpty() && band->ChildBand.compare(oldName, Qt::CaseInsensitive) == 0)
+                        band->ChildBand = newName;
+            SetPropertyValue(*v, name, value);
+            applied.Renamed = true;
+            continue;
+        }
+        if ((name == u"Left" || name == u"Top") &&
+            ((restrictions & drDontMoveObj) || (v->Restrictions & reports::frrfDontMove)))
+            continue;
+        if ((name == u"Width" || name == u"Height") &&
+            ((restrictions & drDontSizeObj) || (v->Restrictions & reports::frrfDontSize)))
+            continue;
+        SetPropertyValue(*v, name, value);
+    }
+    host.SetModified(report.Modified = true);
+    controller.RecomputeFrame();
+    return applied;
+}
+
+} // namespace reportdesigner
