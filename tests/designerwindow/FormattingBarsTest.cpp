@@ -92,10 +92,12 @@ protected:
 TEST_F(FormattingBarsTest, EditingFromTheToolbarsAndKeys)
 {
     std::vector<reports::ReportObject *> fontEdited;
-    library_.Editors.Font = [&fontEdited](reports::ReportObject *o) { fontEdited.push_back(o); };
     testsupport::ScriptedAnswers answers;
     design(
         [this, &fontEdited](TfrDesignerForm &w) {
+            // The window installs its own editors when it opens; stand in for
+            // its font editor after that.
+            library_.Editors.Font = [&fontEdited](reports::ReportObject *o) { fontEdited.push_back(o); };
             TfrFormattingBars &bars = *w.Bars;
             DesignController &c = w.Controller();
             // Nothing selected: the formatting controls are off.
