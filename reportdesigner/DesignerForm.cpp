@@ -4,11 +4,16 @@
 #include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
 #include "reportdesigner/BandDialogs.h"
+#include "reportdesigner/OptionsDialogs.h"
+#include "reportdesigner/TemplateDialogs.h"
+#include "reportdesigner/core/Clipboard.h"
+#include "reportdesigner/core/PageOps.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/DesignerUnit.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
+#include "reports/model/ReportFiles.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/DockWidgets.h"
 #include "reports/ui/SpeedButton.h"
@@ -18,7 +23,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -192,7 +199,29 @@ TfrDesignerForm::TfrDesignerForm(bool firstInstance, reports::ReportLibrary &lib
 {
     FirstInstance = firstInstance;
     controller_ = std::make_unique<DesignController>(report_, *this, firstInstance);
+    Files = std::make_unique<DocumentFiles>(report_, History);
     FormCreate();
+    History.OnChanged = [this] { SetUndoAvailability(); };
+    Files->SetModified = [this](bool modified) { SetModified(modified); };
+    Files->NameChanged = [this] {
+        DocName = Files->DocName;
+        setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
+    };
+    Files->ReportReplaced = [this] { ReportReplaced(); };
+    Files->ChooseTemplate = [this](const QString &folder) -> std::optional<QString> {
+        TfrTemplForm dialog(report_, folder, this);
+        if (platform::answers().runModal(dialog) != platform::mrOk || dialog.TemplName().isEmpty())
+            return std::nullopt;
+        return dialog.TemplName();
+    };
+    Files->DescribeTemplate = [this](QStringList &comment, reports::ReportPicture &picture) {
+        TfrTemplNewForm dialog(this);
+        if (platform::answers().runModal(dialog) != platform::mrOk)
+            return false;
+        comment = dialog.Memo1->toPlainText().split(u'\n');
+        picture = dialog.Picture;
+        return true;
+    };
 }
 
 TfrDesignerForm::~TfrDesignerForm()
@@ -352,13 +381,22 @@ void TfrDesignerForm::FormCreate()
         if (index >= 0 && index != controller_->ShownPageIndex())
             ShowPage(index);
     });
+    // A tab dragged onto another moves its page there.
+    Tab1->setMovable(true);
+    connect(Tab1, &QTabBar::tabMoved, this, [this](int from, int to) { MovePage(from, to); });
 
     // Menus.
     FileMenu = MainMenu1->addMenu(GetResourceText(53154));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    N23 = addItem(FileMenu, QStringLiteral("N23"), 53155, QKeySequence(Qt::CTRL | Qt::Key_N), FileBtn1,
+                  [this] { N23Click(); });
+    N19 = addItem(FileMenu, QStringLiteral("N19"), 53156, QKeySequence(Qt::CTRL | Qt::Key_O), FileBtn2,
+                  [this] { FileBtn2Click(); });
     N20 = addItem(FileMenu, QStringLiteral("N20"), 53157, QKeySequence(Qt::CTRL | Qt::Key_S), FileBtn3,
                   [this] { FileBtn3Click(); });
     N17 = addItem(FileMenu, QStringLiteral("N17"), 53188, {}, nullptr, [this] { N20Click(); });
+    FileMenu->addSeparator();
+    N25 = addItem(FileMenu, QStringLiteral("N25"), 53160, {}, PgB3, [this] { PgB3Click(); });
     FileMenu->addSeparator();
     N39 = addItem(FileMenu, QStringLiteral("N39"), 53161, QKeySequence(Qt::CTRL | Qt::Key_P), FileBtn4,
                   [this] { FileBtn4Click(); });
@@ -366,6 +404,22 @@ void TfrDesignerForm::FormCreate()
     N10 = addItem(FileMenu, QStringLiteral("N10"), 53162, {}, nullptr, [this] { ExitBClick(); });
     EditMenu = MainMenu1->addMenu(GetResourceText(53163));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    N46 = addItem(EditMenu, QStringLiteral("N46"), 53164, QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr,
+                  [this] { UndoBClick(); });
+    N48 = addItem(EditMenu, QStringLiteral("N48"), 53165, QKeySequence(Qt::CTRL | Qt::Key_Y), nullptr,
+                  [this] { RedoBClick(); });
+    EditMenu->addSeparator();
+    N11 = addItem(EditMenu, QStringLiteral("N11"), 53166, QKeySequence(Qt::CTRL | Qt::Key_X), nullptr,
+                  [this] { CutBClick(); });
+    N12 = addItem(EditMenu, QStringLiteral("N12"), 53167, QKeySequence(Qt::CTRL | Qt::Key_C), nullptr,
+                  [this] { CopyBClick(); });
+    N13 = addItem(EditMenu, QStringLiteral("N13"), 53168, QKeySequence(Qt::CTRL | Qt::Key_V), nullptr,
+                  [this] { PstBClick(); });
+    EditMenu->addSeparator();
+    N29 = addItem(EditMenu, QStringLiteral("N29"), 53172, {}, PgB1, [this] { PgB1Click(); });
+    N15 = addItem(EditMenu, QStringLiteral("N15"), 53192, {}, PgB4, [this] { PgB4Click(); });
+    N30 = addItem(EditMenu, QStringLiteral("N30"), 53173, {}, PgB2, [this] { PgB2Click(); });
+    EditMenu->addSeparator();
     N28 = addItem(EditMenu, QStringLiteral("N28"), 53170, QKeySequence(Qt::CTRL | Qt::Key_A), SelAllB, [this] {
         controller_->SelectAll();
         SelectionChanged();
@@ -398,6 +452,12 @@ void TfrDesignerForm::FormCreate()
                   [this] { HelpBtnClick(); });
 
     // The buttons' commands.
+    FileBtn1->OnClick = [this] { FileBtn1Click(); };
+    FileBtn2->OnClick = [this] { FileBtn2Click(); };
+    PgB1->OnClick = [this] { PgB1Click(); };
+    PgB2->OnClick = [this] { PgB2Click(); };
+    PgB3->OnClick = [this] { PgB3Click(); };
+    PgB4->OnClick = [this] { PgB4Click(); };
     FileBtn3->OnClick = [this] { FileBtn3Click(); };
     FileBtn4->OnClick = [this] { FileBtn4Click(); };
     SelAllB->OnClick = [this] { N28->trigger(); };
@@ -412,9 +472,6 @@ void TfrDesignerForm::FormCreate()
         Settings.GridAlign = GB2->Down();
         controller_->Options().GridAlign = Settings.GridAlign;
     };
-    // Commands that come with the file, page and editing windows.
-    for (TfrSpeedButton *b : {FileBtn1, FileBtn2, PgB1, PgB2, PgB3, PgB4})
-        b->setEnabled(false);
 
     StatusBar1->OnPaintBox = [this](QPainter &p) { PaintReadout(p); };
     StatusBar1->OnMouseDown = [this](QPoint at) { unitsClick_ = at.x() < kPanelWidths[0]; };
@@ -495,13 +552,28 @@ void TfrDesignerForm::SetAvailability()
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
     apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
     apply(ObjectTools[4], nullptr, CommandAvailable(DesignerCommand::SubReportTool, t, r));
-    // New, open, the page commands, the dictionary and the report options
-    // come with their windows; until then they are off.
-    apply(FileBtn1, nullptr, false);
-    apply(FileBtn2, nullptr, false);
-    for (QWidget *b : {static_cast<QWidget *>(PgB1), static_cast<QWidget *>(PgB2), static_cast<QWidget *>(PgB3),
-                       static_cast<QWidget *>(PgB4)})
-        apply(b, nullptr, false);
+    apply(FileBtn1, N23, CommandAvailable(DesignerCommand::NewReport, t, r));
+    apply(FileBtn2, N19, CommandAvailable(DesignerCommand::OpenReport, t, r));
+    apply(PgB1, N29, CommandAvailable(DesignerCommand::AddPage, t, r));
+    N15->setEnabled(N29->isEnabled());
+    apply(PgB4, nullptr, N29->isEnabled());
+    apply(PgB2, N30, CommandAvailable(DesignerCommand::DeletePage, t, r) && report_.Pages.size() > 1);
+    apply(PgB3, N25, CommandAvailable(DesignerCommand::PageOptions, t, r));
+    SetUndoAvailability();
+}
+
+void TfrDesignerForm::SetUndoAvailability()
+{
+    if (!N46)
+        return;
+    N46->setEnabled(History.CanUndo());
+    N48->setEnabled(History.CanRedo());
+    const bool any = controller_->SelectedCount() > 0;
+    N11->setEnabled(any && CommandAvailable(DesignerCommand::DeleteObject, DesigningTemplate(),
+                                            controller_->Restrictions()));
+    N12->setEnabled(any);
+    N13->setEnabled(DesignerClipboard::Instance().CanPaste() &&
+                    CommandAvailable(DesignerCommand::CreateObject, DesigningTemplate(), controller_->Restrictions()));
 }
 
 void TfrDesignerForm::RegisterHooks()
@@ -549,6 +621,16 @@ void TfrDesignerForm::FormShow()
 
     DocName = DesigningTemplate() ? report_.FileName : GetResourceText(55209);
     setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
+    Files->DocName = DocName;
+    Files->WrittenAsFr3 = false;
+    History.Clear();
+    if (TfrDesigner *component = TfrDesigner::Active()) {
+        Files->Events.OpenDir = component->OpenDir;
+        Files->Events.SaveDir = component->SaveDir;
+        Files->Events.TemplateDir = component->TemplateDir;
+        Files->Events.OnLoadReport = component->OnLoadReport;
+        Files->Events.OnSaveReport = component->OnSaveReport;
+    }
 
     controller_->UnselectAll();
     ChooseTool(ToolSelect, NoModifier);
@@ -599,12 +681,17 @@ int TfrDesignerForm::ShowModal()
 void TfrDesignerForm::FillTabs()
 {
     const QSignalBlocker block(Tab1);
+    const QStringList texts = PageTabTexts(report_);
+    if (Tab1->count() == texts.size()) {
+        for (int i = 0; i < texts.size(); ++i)
+            if (Tab1->tabText(i) != texts[i])
+                Tab1->setTabText(i, texts[i]);
+        return;
+    }
     while (Tab1->count() > 0)
         Tab1->removeTab(0);
-    for (size_t i = 0; i < report_.Pages.size(); ++i) {
-        const QString name = report_.Pages[i]->Name;
-        Tab1->addTab(name.isEmpty() ? QStringLiteral("Page%1").arg(i + 1) : name);
-    }
+    for (const QString &text : texts)
+        Tab1->addTab(text);
 }
 
 void TfrDesignerForm::ShowPage(int index)
@@ -642,6 +729,22 @@ void TfrDesignerForm::SetModified(bool modified)
 
 void TfrDesignerForm::BeforeChange()
 {
+    if (TfrPage *page = controller_->ShownPage())
+        History.RecordSelection(UndoKind::Changed, *page, controller_->ShownPageIndex());
+    SetModified(true);
+}
+
+void TfrDesignerForm::RecordChange(const std::vector<TfrView *> &objects)
+{
+    if (TfrPage *page = controller_->ShownPage())
+        History.Record(UndoKind::Changed, *page, controller_->ShownPageIndex(), objects);
+    SetModified(true);
+}
+
+void TfrDesignerForm::RecordInsertion(const std::vector<TfrView *> &objects)
+{
+    if (TfrPage *page = controller_->ShownPage())
+        History.Record(UndoKind::Inserted, *page, controller_->ShownPageIndex(), objects);
     SetModified(true);
 }
 
@@ -711,6 +814,7 @@ void TfrDesignerForm::OverlayChanged()
 
 void TfrDesignerForm::SelectionChanged()
 {
+    SetUndoAvailability();
     StatusChanged();
 }
 
@@ -822,51 +926,190 @@ void TfrDesignerForm::PaintReadout(QPainter &p)
 
 bool TfrDesignerForm::N20Click()
 {
-    lastCommandDone_ = false;
-    QString name = report_.FileName;
-    bool saved = false;
-    if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnSaveReport) {
-        component->OnSaveReport(report_, name, true, saved);
-    } else {
-        platform::FileDialogRequest request;
-        request.kind = platform::FileDialogRequest::Save;
-        request.defaultExt = QStringLiteral("frf");
-        request.filter = QStringLiteral("Отчет (*.frf)|*.frf");
-        if (TfrDesigner *component = TfrDesigner::Active())
-            request.initialDir = component->SaveDir;
-        request.fileName = DesigningTemplate() ? QFileInfo(DocName).fileName() : QString();
-        const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-        if (!answer.accepted || answer.files.isEmpty())
-            return false;
-        name = answer.files.first();
-        saved = report_.SaveToFile(name);
-    }
-    if (!saved)
-        return false;
-    DocName = name;
-    report_.FileName = name;
-    setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
-    SetModified(false);
-    lastCommandDone_ = true;
-    return true;
+    Files->DocName = DocName;
+    const bool done = Files->SaveAs();
+    lastCommandDone_ = Files->LastCommandDone;
+    if (done && DesigningTemplate() && !Files->WrittenAsFr3)
+        report_.FileName = DocName;
+    return done;
 }
 
 bool TfrDesignerForm::FileBtn3Click()
 {
-    lastCommandDone_ = false;
-    if (!DesigningTemplate() || DocName.isEmpty() || DocName == GetResourceText(55209))
-        return N20Click();
-    QString name = DocName;
-    bool saved = false;
-    if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnSaveReport)
-        component->OnSaveReport(report_, name, false, saved);
+    // A prepared page edited from the preview has no file of its own.
+    if (!DesigningTemplate())
+        Files->DocName = DocumentFiles::Untitled();
     else
-        saved = report_.SaveToFile(name);
-    if (!saved)
+        Files->DocName = DocName;
+    const bool done = Files->Save();
+    lastCommandDone_ = Files->LastCommandDone;
+    return done;
+}
+
+void TfrDesignerForm::ReportReplaced()
+{
+    FillTabs();
+    ShowPage(0);
+    SetAvailability();
+}
+
+void TfrDesignerForm::FileBtn1Click()
+{
+    Files->DocName = DocName;
+    controller_->UnselectAll();
+    Files->NewReport();
+}
+
+void TfrDesignerForm::N23Click()
+{
+    Files->DocName = DocName;
+    controller_->UnselectAll();
+    Files->NewFromTemplate();
+}
+
+bool TfrDesignerForm::FileBtn2Click()
+{
+    Files->DocName = DocName;
+    controller_->UnselectAll();
+    return Files->Open();
+}
+
+// ---- Edit history and clipboard
+
+void TfrDesignerForm::UndoBClick()
+{
+    TfrPage *page = controller_->ShownPage();
+    if (!page || !History.Undo(*page, controller_->ShownPageIndex()))
+        return;
+    controller_->UnselectAll();
+    SetModified(true);
+    AfterChange();
+}
+
+void TfrDesignerForm::RedoBClick()
+{
+    TfrPage *page = controller_->ShownPage();
+    if (!page || !History.Redo(*page, controller_->ShownPageIndex()))
+        return;
+    controller_->UnselectAll();
+    SetModified(true);
+    AfterChange();
+}
+
+void TfrDesignerForm::CutBClick()
+{
+    if (!CommandAvailable(DesignerCommand::DeleteObject, DesigningTemplate(), controller_->Restrictions()))
+        return;
+    CutSelection(*controller_, History);
+    SetModified(true);
+    AfterChange();
+}
+
+void TfrDesignerForm::CopyBClick()
+{
+    CopySelection(*controller_);
+    SetUndoAvailability();
+}
+
+void TfrDesignerForm::PstBClick()
+{
+    const QPoint origin = DesignSurface ? DesignSurface->pos() : QPoint();
+    if (PasteClipboard(*controller_, History, origin).empty())
+        return;
+    SetModified(true);
+    AfterChange();
+}
+
+// ---- Pages
+
+bool TfrDesignerForm::PgB3Click()
+{
+    Files->LastCommandDone = false;
+    lastCommandDone_ = false;
+    TfrPage *page = controller_->ShownPage();
+    if (!page)
         return false;
-    SetModified(false);
-    lastCommandDone_ = true;
+    reports::Printer &printer = reports::ReportPrinter(library_);
+    TfrPgoptForm dialog(printer, this);
+    dialog.SetFields(FillPageOptions(*page, printer, Settings.UnlimitedHeight));
+    if (platform::answers().runModal(dialog) != platform::mrOk ||
+        (controller_->Restrictions() & drDontEditPage))
+        return false;
+    // Every field is read before anything changes: a column count that is
+    // no number leaves the page as it was.
+    const std::optional<PageOptionsResult> result = ReadPageOptions(dialog.Fields(), *page, printer);
+    if (!result) {
+        ShowError(GetResourceText(55206),
+                  QStringLiteral("\"%1\" не является целым числом").arg(dialog.Edit1->text()));
+        return false;
+    }
+    SetModified(true);
+    Files->LastCommandDone = lastCommandDone_ = true;
+    Settings.UnlimitedHeight = result->UnlimitedHeight;
+    controller_->Options().UnlimitedHeight = result->UnlimitedHeight;
+    ApplyPageOptions(*page, *result);
+    ShowPage(controller_->ShownPageIndex());
     return true;
+}
+
+void TfrDesignerForm::PgB1Click()
+{
+    controller_->UnselectAll();
+    const int previous = controller_->ShownPageIndex();
+    reports::AddTemplatePage(report_);
+    const int added = static_cast<int>(report_.Pages.size()) - 1;
+    controller_->ShowPage(added);
+    library_.State.DesignerPage = controller_->ShownPage();
+    if (PgB3Click()) {
+        SetModified(true);
+        FillTabs();
+        ShowPage(added);
+    } else {
+        report_.DeletePage(added);
+        ShowPage(previous);
+    }
+    SetAvailability();
+}
+
+void TfrDesignerForm::PgB4Click()
+{
+    controller_->UnselectAll();
+    reports::Page *page = reports::AddTemplatePage(report_);
+    page->PageType = 1;
+    SetModified(true);
+    FillTabs();
+    ShowPage(static_cast<int>(report_.Pages.size()) - 1);
+    SetAvailability();
+}
+
+void TfrDesignerForm::PgB2Click()
+{
+    if (report_.Pages.size() <= 1)
+        return;
+    if (platform::answers().messageDlg(GetResourceText(55005), platform::MsgType::Confirmation,
+                                       platform::mbYes | platform::mbNo, GetResourceText(55006)) != platform::mrYes)
+        return;
+    SetModified(true);
+    controller_->UnselectAll();
+    DeleteReportPage(report_, controller_->ShownPageIndex());
+    FillTabs();
+    ShowPage(0);
+    History.Clear();
+    SetAvailability();
+}
+
+void TfrDesignerForm::MovePage(int from, int to)
+{
+    // The tab bar has moved the tab already; the page and the subreport
+    // targets follow, and the page shown is the moved one at its new place.
+    MoveReportPage(report_, from, to);
+    History.Clear();
+    SetModified(true);
+    {
+        const QSignalBlocker block(Tab1);
+        FillTabs();
+    }
+    ShowPage(to);
 }
 
 void TfrDesignerForm::FileBtn4Click()
@@ -874,6 +1117,9 @@ void TfrDesignerForm::FileBtn4Click()
     // The build saves the template and loads it back: no object of the page
     // is held across it.
     controller_->UnselectAll();
+    // The build reloads the template with new objects and IDs: no step of
+    // the history would find its objects again.
+    History.Clear();
     report_.ShowReport();
     library_.State.DocumentMode = 0;
     controller_->PageReloaded();

@@ -5,6 +5,7 @@
 #include "reports/model/ReportFiles.h"
 #include "reports/model/ReportViews.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -245,6 +246,20 @@ bool DocumentFiles::SaveAs()
         setModified(false);
     }
     return done;
+}
+
+} // namespace reportdesigner
+
+namespace reportdesigner {
+
+QStringList TemplateFiles(const QString &folder)
+{
+    const QDir dir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder);
+    QStringList files;
+    for (const QFileInfo &info :
+         dir.entryInfoList({QStringLiteral("*.frt")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+        files << info.absoluteFilePath();
+    return files;
 }
 
 } // namespace reportdesigner

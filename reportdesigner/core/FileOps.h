@@ -85,3 +85,11 @@ private:
 };
 
 } // namespace reportdesigner
+
+namespace reportdesigner {
+
+// The templates of a folder: the ".frt" files that are no folders, by name,
+// as full paths. An empty folder means the program's folder.
+QStringList TemplateFiles(const QString &folder);
+
+} // namespace reportdesigner
