@@ -1,6 +1,6 @@
 #include "reportdesigner/core/PageOps.h"
 
-#include "platform/NumberFormat.h"
+#include "platform/Environment.h"
 #include "reports/language/ReportUtils.h"
 #include "reports/language/ResourceTexts.h"
 
@@ -27,6 +27,18 @@ std::optional<double> millimetres(const QString &text)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+// Millimetres as the dialog shows them: up to two decimals, no trailing
+// zeros, the user's decimal separator.
+QString shortNumber(double v)
+{
+    QString text = QString::number(v, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text.replace(u'.', platform::decimalSeparator());
 }
 
 int roundHalfEven(double v)
@@ -100,7 +112,7 @@ QStringList PageTabTexts(const TfrReport &report)
 
 QString PageMillimetres(int units)
 {
-    return platform::floatToStrF(units * 5.0 / 18.0, platform::FloatForm::General, 4, 2);
+    return shortNumber(units * 5.0 / 18.0);
 }
 
 PageOptionsFields FillPageOptions(const TfrPage &page, const reports::Printer &printer, bool unlimitedHeight)
@@ -112,8 +124,8 @@ PageOptionsFields FillPageOptions(const TfrPage &page, const reports::Printer &p
     f.Landscape = page.pgOr != 0;
     f.PaperIndex = printer.PaperSizeIndex(page.pgSize);
     if (page.pgSize == 256) {
-        f.Width = platform::floatToStrF(page.pgWidth / 10.0, platform::FloatForm::General, 4, 2);
-        f.Height = platform::floatToStrF(page.pgHeight / 10.0, platform::FloatForm::General, 4, 2);
+        f.Width = shortNumber(page.pgWidth / 10.0);
+        f.Height = shortNumber(page.pgHeight / 10.0);
     }
     f.BinIndex = printer.BinIndex(page.pgBin);
     f.Margins[0] = PageMillimetres(page.MarginLeft);

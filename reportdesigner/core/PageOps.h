@@ -46,8 +46,8 @@ struct PageOptionsFields {
     QString Columns;
 };
 
-// Millimetres of design units as the dialog shows them (general form, 4
-// digits): 36 gives "10".
+// Millimetres of design units as the dialog shows them (at most two
+// decimals): 36 gives "10", 45 "12,5".
 QString PageMillimetres(int units);
 PageOptionsFields FillPageOptions(const TfrPage &page, const reports::Printer &printer, bool unlimitedHeight);
 
