@@ -16,11 +16,13 @@
 #include "reports/model/ReportFiles.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/DockWidgets.h"
+#include "reports/ui/ReportDialogForms.h"
 #include "reports/ui/SpeedButton.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -396,6 +398,7 @@ void TfrDesignerForm::FormCreate()
                   [this] { FileBtn3Click(); });
     N17 = addItem(FileMenu, QStringLiteral("N17"), 53188, {}, nullptr, [this] { N20Click(); });
     FileMenu->addSeparator();
+    N8 = addItem(FileMenu, QStringLiteral("N8"), 53159, {}, nullptr, [this] { N8Click(); });
     N25 = addItem(FileMenu, QStringLiteral("N25"), 53160, {}, PgB3, [this] { PgB3Click(); });
     FileMenu->addSeparator();
     N39 = addItem(FileMenu, QStringLiteral("N39"), 53161, QKeySequence(Qt::CTRL | Qt::Key_P), FileBtn4,
@@ -436,6 +439,7 @@ void TfrDesignerForm::FormCreate()
         connect(a, &QAction::triggered, this, [bar](bool on) { bar->SetBarVisible(on); });
         return a;
     };
+    N14 = addItem(ToolMenu, QStringLiteral("N14"), 53179, {}, nullptr, [this] { N14Click(); });
     Pan2 = toolbarItem(QStringLiteral("Pan2"), 53181, Panel2);
     Pan4 = toolbarItem(QStringLiteral("Pan4"), 53183, Panel4);
     Pan6 = toolbarItem(QStringLiteral("Pan6"), 53186, Panel6);
@@ -559,6 +563,7 @@ void TfrDesignerForm::SetAvailability()
     apply(PgB4, nullptr, N29->isEnabled());
     apply(PgB2, N30, CommandAvailable(DesignerCommand::DeletePage, t, r) && report_.Pages.size() > 1);
     apply(PgB3, N25, CommandAvailable(DesignerCommand::PageOptions, t, r));
+    N8->setEnabled(CommandAvailable(DesignerCommand::ReportOptions, t, r));
     SetUndoAvailability();
 }
 
@@ -624,6 +629,7 @@ void TfrDesignerForm::FormShow()
     Files->DocName = DocName;
     Files->WrittenAsFr3 = false;
     History.Clear();
+    History.Disabled = Settings.DisableUndo;
     if (TfrDesigner *component = TfrDesigner::Active()) {
         Files->Events.OpenDir = component->OpenDir;
         Files->Events.SaveDir = component->SaveDir;
@@ -1050,6 +1056,53 @@ bool TfrDesignerForm::PgB3Click()
     ApplyPageOptions(*page, *result);
     ShowPage(controller_->ShownPageIndex());
     return true;
+}
+
+void TfrDesignerForm::N8Click()
+{
+    reports::Printer &printer = reports::ReportPrinter(library_);
+    TfrDocOptForm dialog(printer.Printers, this);
+    dialog.SetFields(FillReportOptions(report_, printer.PrinterIndex()));
+    if (platform::answers().runModal(dialog) == platform::mrOk) {
+        const ReportOptionsFields fields = dialog.Fields();
+        report_.ChangePrinter(printer.PrinterIndex(), fields.PrinterIndex);
+        SetModified(true);
+        ApplyReportOptions(report_, fields, [this](bool confirmation) -> std::optional<QString> {
+            reports::PasswordForm prompt(this);
+            if (confirmation)
+                prompt.L1->setText(prompt.L2->text());
+            if (platform::answers().runModal(prompt) != platform::mrOk)
+                return std::nullopt;
+            return prompt.E1->text();
+        });
+    }
+    ShowPage(controller_->ShownPageIndex());
+}
+
+void TfrDesignerForm::N14Click()
+{
+    TfrDesOptionsForm dialog(library_, this);
+    dialog.SetSettings(Settings);
+    if (platform::answers().runModal(dialog) != platform::mrOk)
+        return;
+    Settings = dialog.Settings(Settings);
+    SurfaceOptions &o = controller_->Options();
+    o.GridSize = Settings.GridSize;
+    o.GridShow = Settings.GridShow;
+    o.GridAlign = Settings.GridAlign;
+    o.Selection = Settings.Selection;
+    o.EditAfterInsert = Settings.EditAfterInsert;
+    o.PagePosition = Settings.PagePosition;
+    library_.ShowBandTitles = Settings.BandTitles;
+    GB1->SetDown(Settings.GridShow);
+    GB2->SetDown(Settings.GridAlign);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (auto *b = dynamic_cast<TfrSpeedButton *>(w))
+            b->SetGrayedInactive(Settings.GrayButtons);
+    // Undo switched off forgets the history: later edits go unrecorded.
+    History.SetDisabled(Settings.DisableUndo);
+    SetUnits(Settings.Units);
+    ShowPage(controller_->ShownPageIndex());
 }
 
 void TfrDesignerForm::PgB1Click()

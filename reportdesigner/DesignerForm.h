@@ -125,6 +125,9 @@ public:
     void PgB4Click();
     void PgB2Click();
     bool PgB3Click();
+    // Report options (password asked twice) and designer options.
+    void N8Click();
+    void N14Click();
     void MovePage(int from, int to);
     // Save (the file name of the report; "save as" without one); true when
     // it completed.
@@ -149,7 +152,7 @@ public:
     QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *HelpMenu = nullptr;
     QMenu *N37 = nullptr;
     QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N23 = nullptr,
-            *N19 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
+            *N19 = nullptr, *N8 = nullptr, *N14 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
             *N35 = nullptr;
     QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;

@@ -1,6 +1,9 @@
 #include "reportdesigner/OptionsDialogs.h"
 
+#include "platform/Registry.h"
 #include "platform/ui/FormClass.h"
+#include "reports/model/ReportLibrary.h"
+#include "reports/output/Docking.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/ui/ReportControls.h"
 
@@ -8,10 +11,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -199,6 +205,375 @@ PageOptionsFields TfrPgoptForm::Fields() const
     f.Gap = E7->text();
     f.Columns = Edit1->text();
     return f;
+}
+
+// ---------------------------------------------------------------------------
+// Report options
+
+namespace {
+
+QGroupBox *group(QWidget *parent, int textId)
+{
+    return new QGroupBox(GetResourceText(textId), parent);
+}
+
+QCheckBox *check(QWidget *parent, const char *name, int textId)
+{
+    auto *c = new QCheckBox(GetResourceText(textId), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QRadioButton *radio(QWidget *parent, const char *name, int textId)
+{
+    auto *r = new QRadioButton(GetResourceText(textId), parent);
+    r->setObjectName(QString::fromLatin1(name));
+    return r;
+}
+
+QDialogButtonBox *okCancel(QDialog *dialog)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(GetResourceText(55000), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("Button1"));
+    buttons->addButton(GetResourceText(55001), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("Button2"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace
+
+TfrDocOptForm::TfrDocOptForm(const QStringList &printers, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frDocOptForm"));
+    platform::setFormClass(this, "TfrDocOptForm");
+    setWindowTitle(GetResourceText(53370));
+    auto *layout = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+
+    auto *general = new QWidget;
+    auto *generalLayout = new QVBoxLayout(general);
+    auto *printer = group(general, 53371);
+    auto *printerLayout = new QVBoxLayout(printer);
+    CB1 = check(printer, "CB1", 53372);
+    LB1 = new QListWidget(printer);
+    LB1->setObjectName(QStringLiteral("LB1"));
+    LB1->addItems(printers);
+    printerLayout->addWidget(CB1);
+    printerLayout->addWidget(LB1);
+    generalLayout->addWidget(printer);
+    auto *other = group(general, 53373);
+    auto *otherLayout = new QVBoxLayout(other);
+    CB2 = check(other, "CB2", 53374);
+    CB3 = check(other, "CB3", 55657);
+    otherLayout->addWidget(CB2);
+    otherLayout->addWidget(CB3);
+    generalLayout->addWidget(other);
+    tabs->addTab(general, GetResourceText(55656));
+
+    auto *document = new QWidget;
+    auto *documentLayout = new QVBoxLayout(document);
+    auto *attributes = group(document, 55659);
+    auto *attributesLayout = new QFormLayout(attributes);
+    E1 = edit(attributes, "E1");
+    E2 = edit(attributes, "E2");
+    attributesLayout->addRow(GetResourceText(55660), E1);
+    attributesLayout->addRow(GetResourceText(55661), E2);
+    documentLayout->addWidget(attributes);
+    auto *version = group(document, 55662);
+    auto *versionLayout = new QFormLayout(version);
+    E3 = edit(version, "E3");
+    E4 = edit(version, "E4");
+    E5 = edit(version, "E5");
+    E6 = edit(version, "E6");
+    versionLayout->addRow(GetResourceText(55663), E3);
+    versionLayout->addRow(GetResourceText(55664), E4);
+    versionLayout->addRow(GetResourceText(55665), E5);
+    versionLayout->addRow(GetResourceText(55666), E6);
+    documentLayout->addWidget(version);
+    auto *description = group(document, 55667);
+    auto *descriptionLayout = new QFormLayout(description);
+    M1 = new QPlainTextEdit(description);
+    M1->setObjectName(QStringLiteral("M1"));
+    LM1 = new QLabel(description);
+    LM1->setObjectName(QStringLiteral("LM1"));
+    LM2 = new QLabel(description);
+    LM2->setObjectName(QStringLiteral("LM2"));
+    descriptionLayout->addRow(GetResourceText(55668), M1);
+    descriptionLayout->addRow(GetResourceText(55670), LM1);
+    descriptionLayout->addRow(GetResourceText(55669), LM2);
+    documentLayout->addWidget(description);
+    tabs->addTab(document, GetResourceText(55658));
+    layout->addWidget(okCancel(this));
+}
+
+void TfrDocOptForm::SetFields(const ReportOptionsFields &f)
+{
+    CB1->setChecked(f.ChoosePrinter);
+    CB2->setChecked(f.DoublePass);
+    CB3->setChecked(f.Password);
+    LB1->setCurrentRow(f.PrinterIndex);
+    E1->setText(f.Name);
+    E2->setText(f.Author);
+    E3->setText(f.Major);
+    E4->setText(f.Minor);
+    E5->setText(f.Release);
+    E6->setText(f.Build);
+    M1->setPlainText(f.Comment);
+    LM1->setText(f.Created);
+    LM2->setText(f.Changed);
+}
+
+ReportOptionsFields TfrDocOptForm::Fields() const
+{
+    ReportOptionsFields f;
+    f.ChoosePrinter = CB1->isChecked();
+    f.DoublePass = CB2->isChecked();
+    f.Password = CB3->isChecked();
+    f.PrinterIndex = LB1->currentRow();
+    f.Name = E1->text();
+    f.Author = E2->text();
+    f.Major = E3->text();
+    f.Minor = E4->text();
+    f.Release = E5->text();
+    f.Build = E6->text();
+    f.Comment = M1->toPlainText();
+    f.Created = LM1->text();
+    f.Changed = LM2->text();
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Designer options
+
+namespace {
+
+QString fontsKey(const reports::ReportLibrary &library)
+{
+    return reports::docking::RegistryRoot(library) + u'\\' + DesignerSection();
+}
+
+QString readText(const reports::ReportLibrary &library, const QString &name, const QString &fallback)
+{
+    try {
+        const std::optional<QString> text =
+            platform::Registry::instance().readString(platform::RegRoot::CurrentUser, fontsKey(library), name);
+        return text ? *text : fallback;
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+EditorFonts ReadEditorFonts(const reports::ReportLibrary &library)
+{
+    EditorFonts f;
+    f.TextFontName = readText(library, QStringLiteral("TextFontName"), f.TextFontName);
+    f.TextFontSize = readText(library, QStringLiteral("TextFontSize"), f.TextFontSize);
+    f.ScriptFontName = readText(library, QStringLiteral("ScriptFontName"), f.ScriptFontName);
+    f.ScriptFontSize = readText(library, QStringLiteral("ScriptFontSize"), f.ScriptFontSize);
+    f.UseDefaultFont = reports::docking::ReadBoolSetting(library, DesignerSection(), QStringLiteral("UseDefaultFont"),
+                                                         f.UseDefaultFont);
+    return f;
+}
+
+void WriteEditorFonts(const reports::ReportLibrary &library, const EditorFonts &f)
+{
+    platform::Registry &registry = platform::Registry::instance();
+    const QString key = fontsKey(library);
+    registry.writeString(platform::RegRoot::CurrentUser, key, QStringLiteral("TextFontName"), f.TextFontName);
+    registry.writeString(platform::RegRoot::CurrentUser, key, QStringLiteral("TextFontSize"), f.TextFontSize);
+    registry.writeString(platform::RegRoot::CurrentUser, key, QStringLiteral("ScriptFontName"), f.ScriptFontName);
+    registry.writeString(platform::RegRoot::CurrentUser, key, QStringLiteral("ScriptFontSize"), f.ScriptFontSize);
+    reports::docking::WriteIntSetting(library, DesignerSection(), QStringLiteral("UseDefaultFont"),
+                                      f.UseDefaultFont ? 1 : 0);
+}
+
+TfrDesOptionsForm::TfrDesOptionsForm(const reports::ReportLibrary &library, QWidget *parent)
+    : QDialog(parent), library_(library)
+{
+    setObjectName(QStringLiteral("frDesOptionsForm"));
+    platform::setFormClass(this, "TfrDesOptionsForm");
+    setWindowTitle(GetResourceText(53280));
+    auto *layout = new QVBoxLayout(this);
+    auto *tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+
+    auto *designer = new QWidget;
+    auto *designerLayout = new QGridLayout(designer);
+    auto *grid = group(designer, 53282);
+    auto *gridLayout = new QVBoxLayout(grid);
+    CB1 = check(grid, "CB1", 53286);
+    CB2 = check(grid, "CB2", 53287);
+    gridLayout->addWidget(CB1);
+    gridLayout->addWidget(CB2);
+    designerLayout->addWidget(grid, 0, 0);
+    auto *drawing = group(designer, 53283);
+    auto *drawingLayout = new QVBoxLayout(drawing);
+    CB6 = check(drawing, "CB6", 53293);
+    drawingLayout->addWidget(CB6);
+    designerLayout->addWidget(drawing, 0, 1);
+    auto *units = group(designer, 53284);
+    auto *unitsLayout = new QVBoxLayout(units);
+    RB6 = radio(units, "RB6", 53294);
+    RB7 = radio(units, "RB7", 53295);
+    RB8 = radio(units, "RB8", 53296);
+    for (QRadioButton *r : {RB6, RB7, RB8})
+        unitsLayout->addWidget(r);
+    designerLayout->addWidget(units, 1, 0);
+    auto *step = group(designer, 53285);
+    auto *stepLayout = new QVBoxLayout(step);
+    RB1 = radio(step, "RB1", 53289);
+    RB2 = radio(step, "RB2", 53290);
+    RB3 = radio(step, "RB3", 53291);
+    for (QRadioButton *r : {RB1, RB2, RB3})
+        stepLayout->addWidget(r);
+    designerLayout->addWidget(step, 1, 1);
+    auto *misc = group(designer, 53297);
+    auto *miscLayout = new QVBoxLayout(misc);
+    CB3 = check(misc, "CB3", 53288);
+    CB4 = check(misc, "CB4", 53298);
+    CB5 = check(misc, "CB5", 53299);
+    CB7 = check(misc, "CB7", 53311);
+    CB8 = check(misc, "CB8", 55652);
+    for (QCheckBox *c : {CB3, CB4, CB5, CB7, CB8})
+        miscLayout->addWidget(c);
+    designerLayout->addWidget(misc, 2, 0);
+    auto *position = group(designer, 53300);
+    auto *positionLayout = new QVBoxLayout(position);
+    RB9 = radio(position, "RB9", 53301);
+    RB10 = radio(position, "RB10", 53302);
+    RB11 = radio(position, "RB11", 53303);
+    for (QRadioButton *r : {RB9, RB10, RB11})
+        positionLayout->addWidget(r);
+    designerLayout->addWidget(position, 2, 1);
+    tabs->addTab(designer, GetResourceText(53281));
+
+    auto *editor = new QWidget;
+    auto *editorLayout = new QVBoxLayout(editor);
+    const QStringList sizes{"8", "9", "10", "11", "12", "14"};
+    const auto fontBoxes = [&](QGroupBox *box, QComboBox *&name, QComboBox *&size, QLabel *&sample,
+                               QLabel **nameLabel, QLabel **sizeLabel) {
+        auto *boxLayout = new QFormLayout(box);
+        name = new QComboBox(box);
+        name->setEditable(true);
+        size = new QComboBox(box);
+        size->setEditable(true);
+        size->addItems(sizes);
+        sample = new QLabel(QStringLiteral("AaBbCcDdEe"), box);
+        sample->setFrameShape(QFrame::Panel);
+        auto *l1 = new QLabel(GetResourceText(53308), box);
+        auto *l2 = new QLabel(GetResourceText(53309), box);
+        boxLayout->addRow(l1, name);
+        boxLayout->addRow(l2, size);
+        boxLayout->addRow(sample);
+        if (nameLabel)
+            *nameLabel = l1;
+        if (sizeLabel)
+            *sizeLabel = l2;
+    };
+    auto *text = group(editor, 53305);
+    ERB1 = radio(text, "ERB1", 53306);
+    ERB2 = radio(text, "ERB2", 53307);
+    auto *textOuter = new QVBoxLayout;
+    textOuter->addWidget(ERB1);
+    textOuter->addWidget(ERB2);
+    auto *textFonts = new QGroupBox(text);
+    fontBoxes(textFonts, TextFontNameCB, TextFontSizeCB, SampleTextPanel, &TextFontNameLabel, &TextFontSizeLabel);
+    textOuter->addWidget(textFonts);
+    text->setLayout(textOuter);
+    editorLayout->addWidget(text);
+    auto *script = group(editor, 53310);
+    fontBoxes(script, ScriptFontNameCB, ScriptFontSizeCB, SampleScriptPanel, nullptr, nullptr);
+    editorLayout->addWidget(script);
+    auto *highlight = group(editor, 55650);
+    auto *highlightLayout = new QVBoxLayout(highlight);
+    CB9 = check(highlight, "CB9", 55651);
+    highlightLayout->addWidget(CB9);
+    editorLayout->addWidget(highlight);
+    tabs->addTab(editor, GetResourceText(53304));
+    TextFontNameCB->setObjectName(QStringLiteral("TextFontNameCB"));
+    TextFontSizeCB->setObjectName(QStringLiteral("TextFontSizeCB"));
+    ScriptFontNameCB->setObjectName(QStringLiteral("ScriptFontNameCB"));
+    ScriptFontSizeCB->setObjectName(QStringLiteral("ScriptFontSizeCB"));
+    layout->addWidget(okCancel(this));
+
+    const EditorFonts fonts = ReadEditorFonts(library);
+    TextFontNameCB->setCurrentText(fonts.TextFontName);
+    TextFontSizeCB->setCurrentText(fonts.TextFontSize);
+    ScriptFontNameCB->setCurrentText(fonts.ScriptFontName);
+    ScriptFontSizeCB->setCurrentText(fonts.ScriptFontSize);
+    (fonts.UseDefaultFont ? ERB1 : ERB2)->setChecked(true);
+    for (QComboBox *c : {TextFontNameCB, TextFontSizeCB, ScriptFontNameCB, ScriptFontSizeCB})
+        connect(c, &QComboBox::currentTextChanged, this, [this] { UpdateControls(); });
+    connect(ERB2, &QRadioButton::toggled, this, [this] { UpdateControls(); });
+    UpdateControls();
+}
+
+void TfrDesOptionsForm::UpdateControls()
+{
+    reports::EnableControls({TextFontNameCB, TextFontSizeCB, TextFontNameLabel, TextFontSizeLabel},
+                            ERB2->isChecked());
+    // A size that is no number leaves the sample as it was.
+    const auto sample = [](QLabel *panel, const QString &name, const QString &size) {
+        bool ok = false;
+        const int points = size.trimmed().toInt(&ok);
+        QFont font(name);
+        if (ok && points > 0)
+            font.setPointSize(points);
+        panel->setFont(font);
+    };
+    sample(SampleTextPanel, TextFontNameCB->currentText(), TextFontSizeCB->currentText());
+    sample(SampleScriptPanel, ScriptFontNameCB->currentText(), ScriptFontSizeCB->currentText());
+}
+
+void TfrDesOptionsForm::SetSettings(const DesignerSettings &s)
+{
+    CB1->setChecked(s.GridShow);
+    CB2->setChecked(s.GridAlign);
+    CB6->setChecked(s.Selection == 1);
+    (s.Units == 1 ? RB7 : s.Units == 2 ? RB8 : RB6)->setChecked(true);
+    (s.GridSize == 4 ? RB1 : s.GridSize == 8 ? RB2 : RB3)->setChecked(true);
+    CB3->setChecked(!s.GrayButtons);
+    CB4->setChecked(s.EditAfterInsert);
+    CB5->setChecked(s.BandTitles);
+    CB7->setChecked(s.LocalizedPropNames);
+    CB8->setChecked(s.DisableUndo);
+    (s.PagePosition == 3 ? RB10 : s.PagePosition == 4 ? RB11 : RB9)->setChecked(true);
+    CB9->setChecked(s.SyntaxHighlight);
+}
+
+DesignerSettings TfrDesOptionsForm::Settings(DesignerSettings s) const
+{
+    s.GridShow = CB1->isChecked();
+    s.GridAlign = CB2->isChecked();
+    s.Selection = CB6->isChecked() ? 1 : 0;
+    s.Units = RB7->isChecked() ? 1 : RB8->isChecked() ? 2 : 0;
+    s.GridSize = RB1->isChecked() ? 4 : RB2->isChecked() ? 8 : 18;
+    s.GrayButtons = !CB3->isChecked();
+    s.EditAfterInsert = CB4->isChecked();
+    s.BandTitles = CB5->isChecked();
+    s.LocalizedPropNames = CB7->isChecked();
+    s.DisableUndo = CB8->isChecked();
+    s.PagePosition = RB10->isChecked() ? 3 : RB11->isChecked() ? 4 : 5;
+    s.SyntaxHighlight = CB9->isChecked();
+    return s;
+}
+
+void TfrDesOptionsForm::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        EditorFonts f;
+        f.TextFontName = TextFontNameCB->currentText();
+        f.TextFontSize = TextFontSizeCB->currentText();
+        f.ScriptFontName = ScriptFontNameCB->currentText();
+        f.ScriptFontSize = ScriptFontSizeCB->currentText();
+        f.UseDefaultFont = ERB1->isChecked();
+        WriteEditorFonts(library_, f);
+    }
+    QDialog::done(result);
 }
 
 } // namespace reportdesigner

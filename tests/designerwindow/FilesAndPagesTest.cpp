@@ -30,6 +30,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QRadioButton>
 #include <QTabBar>
 
@@ -436,3 +438,93 @@ TEST_F(FilesAndPages, TheTemplateChooserListsTemplateFiles)
 }
 
 } // namespace
+
+namespace {
+
+using namespace reportdesigner;
+
+TEST(OptionDialogs, PageOptionsEnableTheCustomSizeAndKeepColumnsAtOrAboveZero)
+{
+    reports::Printer printer;
+    printer.PaperSizesCount = 2;
+    printer.PaperSizes[0] = 9;
+    printer.PaperSizes[1] = 256;
+    printer.PaperNames = QStringList{"A4", "Другой"};
+    TfrPgoptForm dialog(printer);
+    PageOptionsFields f;
+    f.PaperIndex = 0;
+    f.Columns = "0";
+    dialog.SetFields(f);
+    EXPECT_FALSE(dialog.E1->isEnabled());
+    dialog.ComB1->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.E1->isEnabled());
+    EXPECT_TRUE(dialog.E2->isEnabled());
+    dialog.SB2Click();
+    EXPECT_EQ(dialog.Edit1->text(), "0");
+    dialog.SB1Click();
+    EXPECT_EQ(dialog.Edit1->text(), "1");
+}
+
+TEST(OptionDialogs, DesignerOptionsKeepTheEditorFontsOnOkOnly)
+{
+    reports::ReportLibrary lib;
+    reports::docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\OptionDialogsTest"));
+    WriteEditorFonts(lib, EditorFonts{});
+    {
+        TfrDesOptionsForm dialog(lib);
+        EXPECT_TRUE(dialog.ERB1->isChecked());
+        EXPECT_FALSE(dialog.TextFontNameCB->isEnabled());
+        EXPECT_FALSE(dialog.TextFontSizeCB->isEnabled());
+        EXPECT_TRUE(dialog.ScriptFontNameCB->isEnabled());
+        dialog.ERB2->setChecked(true);
+        EXPECT_TRUE(dialog.TextFontNameCB->isEnabled());
+        dialog.TextFontSizeCB->setCurrentText("14");
+        dialog.reject();
+    }
+    EXPECT_EQ(ReadEditorFonts(lib).TextFontSize, "10");
+    EXPECT_TRUE(ReadEditorFonts(lib).UseDefaultFont);
+    {
+        TfrDesOptionsForm dialog(lib);
+        dialog.ERB2->setChecked(true);
+        dialog.TextFontNameCB->setCurrentText("Times New Roman");
+        dialog.TextFontSizeCB->setCurrentText("14");
+        dialog.ScriptFontSizeCB->setCurrentText("12");
+        dialog.accept();
+    }
+    const EditorFonts fonts = ReadEditorFonts(lib);
+    EXPECT_EQ(fonts.TextFontName, "Times New Roman");
+    EXPECT_EQ(fonts.TextFontSize, "14");
+    EXPECT_EQ(fonts.ScriptFontName, "Courier New");
+    EXPECT_EQ(fonts.ScriptFontSize, "12");
+    EXPECT_FALSE(fonts.UseDefaultFont);
+    WriteEditorFonts(lib, EditorFonts{});
+}
+
+} // namespace
+
+// Undo switched off in the designer options forgets the history.
+TEST_F(FilesAndPages, SwitchingUndoOffClearsTheHistory)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.Controller().SelectAll();
+            w.BeforeChange();
+            EXPECT_TRUE(w.N46->isEnabled());
+            w.N14Click();
+            EXPECT_FALSE(w.N46->isEnabled());
+            w.BeforeChange();
+            EXPECT_FALSE(w.N46->isEnabled()) << "nothing recorded while off";
+            w.Settings.DisableUndo = false;
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers, [&] {
+            answers.dialog([](QDialog &d) {
+                dynamic_cast<TfrDesOptionsForm &>(d).CB8->setChecked(true);
+                return platform::mrOk;
+            });
+        });
+    EXPECT_TRUE(answers.exhausted());
+}

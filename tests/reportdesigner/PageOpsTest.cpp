@@ -4,6 +4,7 @@
 #include "DesignFixture.h"
 
 #include "platform/Environment.h"
+#include "reportdesigner/core/DocumentOptions.h"
 #include "reportdesigner/core/PageOps.h"
 #include "reports/language/ResourceTexts.h"
 
@@ -154,6 +155,57 @@ TEST_F(Pages, TabsNameTheSubreportOfTheirPage)
     EXPECT_EQ(PageTabTexts(report), (QStringList{reports::GetResourceText(55004) + "1",
                                                  reports::GetResourceText(55004) + "2", "Детали",
                                                  reports::GetResourceText(55004) + "4"}));
+}
+
+} // namespace
+
+namespace {
+
+// The password is set only when typed twice alike; the box then stays on.
+TEST(ReportOptions, ThePasswordIsAskedTwice)
+{
+    struct Case {
+        const char *name;
+        bool hadPassword;
+        bool box;
+        std::vector<std::optional<QString>> answers;
+        bool flag;
+        QString password;
+        size_t asked;
+    };
+    const Case cases[] = {
+        {"typed twice alike", false, true, {"тайна", "тайна"}, true, "тайна", 2},
+        {"second differs", false, true, {"тайна", "тайно"}, false, "", 2},
+        {"second cancelled", false, true, {"тайна", std::nullopt}, false, "", 2},
+        {"first cancelled", false, true, {std::nullopt}, false, "", 1},
+        {"kept when it was set", true, true, {}, true, "old", 0},
+        {"box off clears it", true, false, {}, false, "", 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        reports::ReportLibrary lib;
+        TfrReport report(lib);
+        if (k.hadPassword) {
+            report.ReportPasswordFlag = 1;
+            report.ReportPassword = "old";
+        }
+        ReportOptionsFields f = FillReportOptions(report, 0);
+        EXPECT_EQ(f.Password, k.hadPassword);
+        f.Password = k.box;
+        f.Name = "Акт";
+        std::vector<bool> confirmations;
+        const bool flag = ApplyReportOptions(report, f, [&](bool confirmation) {
+            confirmations.push_back(confirmation);
+            return k.answers.at(confirmations.size() - 1);
+        });
+        EXPECT_EQ(flag, k.flag);
+        EXPECT_EQ(report.ReportPasswordFlag != 0, k.flag);
+        EXPECT_EQ(report.ReportPassword, k.password);
+        EXPECT_EQ(confirmations.size(), k.asked);
+        if (k.asked == 2)
+            EXPECT_EQ(confirmations, (std::vector<bool>{false, true}));
+        EXPECT_EQ(report.ReportName, "Акт");
+    }
 }
 
 } // namespace
