@@ -290,6 +290,18 @@ void TfrDesignerForm::FormCreate()
     FileBtn4 = barButton(Panel2, QStringLiteral("FileBtn4"), GetResourceText(53090), 0,
                          reports::StandardGlyph(QStyle::SP_FileDialogContentsView));
     separator(Panel2, QStringLiteral("frTBSeparator1"));
+    CutB = barButton(Panel2, QStringLiteral("CutB"), GetResourceText(53091), 0,
+                     reports::StandardGlyph(QStyle::SP_DialogDiscardButton));
+    CopyB = barButton(Panel2, QStringLiteral("CopyB"), GetResourceText(53092), 0,
+                      reports::StandardGlyph(QStyle::SP_FileLinkIcon));
+    PstB = barButton(Panel2, QStringLiteral("PstB"), GetResourceText(53093), 0,
+                     reports::StandardGlyph(QStyle::SP_DialogYesButton));
+    separator(Panel2, QStringLiteral("frTBSeparator5"));
+    UndoB = barButton(Panel2, QStringLiteral("UndoB"), GetResourceText(53094), 0,
+                      reports::StandardGlyph(QStyle::SP_ArrowBack));
+    RedoB = barButton(Panel2, QStringLiteral("RedoB"), GetResourceText(53095), 0,
+                      reports::StandardGlyph(QStyle::SP_ArrowForward));
+    separator(Panel2, QStringLiteral("frTBSeparator6"));
     SelAllB = barButton(Panel2, QStringLiteral("SelAllB"), GetResourceText(53098), 0,
                         reports::StandardGlyph(QStyle::SP_FileDialogListView));
     separator(Panel2, QStringLiteral("frTBSeparator2"));
@@ -407,16 +419,16 @@ void TfrDesignerForm::FormCreate()
     N10 = addItem(FileMenu, QStringLiteral("N10"), 53162, {}, nullptr, [this] { ExitBClick(); });
     EditMenu = MainMenu1->addMenu(GetResourceText(53163));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    N46 = addItem(EditMenu, QStringLiteral("N46"), 53164, QKeySequence(Qt::CTRL | Qt::Key_Z), nullptr,
+    N46 = addItem(EditMenu, QStringLiteral("N46"), 53164, QKeySequence(Qt::CTRL | Qt::Key_Z), UndoB,
                   [this] { UndoBClick(); });
-    N48 = addItem(EditMenu, QStringLiteral("N48"), 53165, QKeySequence(Qt::CTRL | Qt::Key_Y), nullptr,
+    N48 = addItem(EditMenu, QStringLiteral("N48"), 53165, QKeySequence(Qt::CTRL | Qt::Key_Y), RedoB,
                   [this] { RedoBClick(); });
     EditMenu->addSeparator();
-    N11 = addItem(EditMenu, QStringLiteral("N11"), 53166, QKeySequence(Qt::CTRL | Qt::Key_X), nullptr,
+    N11 = addItem(EditMenu, QStringLiteral("N11"), 53166, QKeySequence(Qt::CTRL | Qt::Key_X), CutB,
                   [this] { CutBClick(); });
-    N12 = addItem(EditMenu, QStringLiteral("N12"), 53167, QKeySequence(Qt::CTRL | Qt::Key_C), nullptr,
+    N12 = addItem(EditMenu, QStringLiteral("N12"), 53167, QKeySequence(Qt::CTRL | Qt::Key_C), CopyB,
                   [this] { CopyBClick(); });
-    N13 = addItem(EditMenu, QStringLiteral("N13"), 53168, QKeySequence(Qt::CTRL | Qt::Key_V), nullptr,
+    N13 = addItem(EditMenu, QStringLiteral("N13"), 53168, QKeySequence(Qt::CTRL | Qt::Key_V), PstB,
                   [this] { PstBClick(); });
     EditMenu->addSeparator();
     N29 = addItem(EditMenu, QStringLiteral("N29"), 53172, {}, PgB1, [this] { PgB1Click(); });
@@ -457,6 +469,11 @@ void TfrDesignerForm::FormCreate()
 
     // The buttons' commands.
     FileBtn1->OnClick = [this] { FileBtn1Click(); };
+    CutB->OnClick = [this] { CutBClick(); };
+    CopyB->OnClick = [this] { CopyBClick(); };
+    PstB->OnClick = [this] { PstBClick(); };
+    UndoB->OnClick = [this] { UndoBClick(); };
+    RedoB->OnClick = [this] { RedoBClick(); };
     FileBtn2->OnClick = [this] { FileBtn2Click(); };
     PgB1->OnClick = [this] { PgB1Click(); };
     PgB2->OnClick = [this] { PgB2Click(); };
@@ -571,14 +588,18 @@ void TfrDesignerForm::SetUndoAvailability()
 {
     if (!N46)
         return;
-    N46->setEnabled(History.CanUndo());
-    N48->setEnabled(History.CanRedo());
+    const auto set = [](TfrSpeedButton *button, QAction *item, bool on) {
+        button->setEnabled(on);
+        item->setEnabled(on);
+    };
+    const unsigned r = controller_->Restrictions();
     const bool any = controller_->SelectedCount() > 0;
-    N11->setEnabled(any && CommandAvailable(DesignerCommand::DeleteObject, DesigningTemplate(),
-                                            controller_->Restrictions()));
-    N12->setEnabled(any);
-    N13->setEnabled(DesignerClipboard::Instance().CanPaste() &&
-                    CommandAvailable(DesignerCommand::CreateObject, DesigningTemplate(), controller_->Restrictions()));
+    set(UndoB, N46, History.CanUndo());
+    set(RedoB, N48, History.CanRedo());
+    set(CutB, N11, any && CommandAvailable(DesignerCommand::DeleteObject, DesigningTemplate(), r));
+    set(CopyB, N12, any);
+    set(PstB, N13,
+        DesignerClipboard::Instance().CanPaste() && CommandAvailable(DesignerCommand::CreateObject, DesigningTemplate(), r));
 }
 
 void TfrDesignerForm::RegisterHooks()
@@ -602,21 +623,7 @@ void TfrDesignerForm::FormShow()
     SetModified(false);
     library_.State.DocumentMode = 0;
     Settings = ReadDesignerSettings(library_);
-    SurfaceOptions &o = controller_->Options();
-    o.GridSize = Settings.GridSize;
-    o.GridShow = Settings.GridShow;
-    o.GridAlign = Settings.GridAlign;
-    o.Selection = Settings.Selection;
-    o.EditAfterInsert = Settings.EditAfterInsert;
-    o.PagePosition = Settings.PagePosition;
-    o.UnlimitedHeight = Settings.UnlimitedHeight;
-    o.Units = static_cast<ShownUnits>(Settings.Units);
-    library_.ShowBandTitles = Settings.BandTitles;
-    GB1->SetDown(Settings.GridShow);
-    GB2->SetDown(Settings.GridAlign);
-    for (QWidget *w : findChildren<QWidget *>())
-        if (auto *b = dynamic_cast<TfrSpeedButton *>(w))
-            b->SetGrayedInactive(Settings.GrayButtons);
+    ApplySettings();
 
     // The engine's designer page follows the page shown.
     previousDesigner_ = library_.State.CurrentDesigner;
@@ -650,6 +657,25 @@ void TfrDesignerForm::FormShow()
     RegisterHooks();
     if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnShow)
         component->OnShow(*this);
+}
+
+void TfrDesignerForm::ApplySettings()
+{
+    SurfaceOptions &o = controller_->Options();
+    o.GridSize = Settings.GridSize;
+    o.GridShow = Settings.GridShow;
+    o.GridAlign = Settings.GridAlign;
+    o.Selection = Settings.Selection;
+    o.EditAfterInsert = Settings.EditAfterInsert;
+    o.PagePosition = Settings.PagePosition;
+    o.UnlimitedHeight = Settings.UnlimitedHeight;
+    o.Units = static_cast<ShownUnits>(Settings.Units);
+    library_.ShowBandTitles = Settings.BandTitles;
+    GB1->SetDown(Settings.GridShow);
+    GB2->SetDown(Settings.GridAlign);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (auto *b = dynamic_cast<TfrSpeedButton *>(w))
+            b->SetGrayedInactive(Settings.GrayButtons);
 }
 
 void TfrDesignerForm::FormDestroy()
@@ -985,18 +1011,19 @@ bool TfrDesignerForm::FileBtn2Click()
 void TfrDesignerForm::UndoBClick()
 {
     TfrPage *page = controller_->ShownPage();
-    if (!page || !History.Undo(*page, controller_->ShownPageIndex()))
-        return;
-    controller_->UnselectAll();
-    SetModified(true);
-    AfterChange();
+    if (page && History.Undo(*page, controller_->ShownPageIndex()))
+        HistoryApplied();
 }
 
 void TfrDesignerForm::RedoBClick()
 {
     TfrPage *page = controller_->ShownPage();
-    if (!page || !History.Redo(*page, controller_->ShownPageIndex()))
-        return;
+    if (page && History.Redo(*page, controller_->ShownPageIndex()))
+        HistoryApplied();
+}
+
+void TfrDesignerForm::HistoryApplied()
+{
     controller_->UnselectAll();
     SetModified(true);
     AfterChange();
@@ -1086,19 +1113,7 @@ void TfrDesignerForm::N14Click()
     if (platform::answers().runModal(dialog) != platform::mrOk)
         return;
     Settings = dialog.Settings(Settings);
-    SurfaceOptions &o = controller_->Options();
-    o.GridSize = Settings.GridSize;
-    o.GridShow = Settings.GridShow;
-    o.GridAlign = Settings.GridAlign;
-    o.Selection = Settings.Selection;
-    o.EditAfterInsert = Settings.EditAfterInsert;
-    o.PagePosition = Settings.PagePosition;
-    library_.ShowBandTitles = Settings.BandTitles;
-    GB1->SetDown(Settings.GridShow);
-    GB2->SetDown(Settings.GridAlign);
-    for (QWidget *w : findChildren<QWidget *>())
-        if (auto *b = dynamic_cast<TfrSpeedButton *>(w))
-            b->SetGrayedInactive(Settings.GrayButtons);
+    ApplySettings();
     // Undo switched off forgets the history: later edits go unrecorded.
     History.SetDisabled(Settings.DisableUndo);
     SetUnits(Settings.Units);

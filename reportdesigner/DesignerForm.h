@@ -161,7 +161,8 @@ public:
     reports::TfrSpeedButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr,
                             *SelAllB = nullptr, *PgB1 = nullptr, *PgB2 = nullptr, *PgB3 = nullptr,
                             *PgB4 = nullptr, *GB1 = nullptr, *GB2 = nullptr, *HelpBtn = nullptr,
-                            *ExitB = nullptr;
+                            *ExitB = nullptr, *CutB = nullptr, *CopyB = nullptr, *PstB = nullptr,
+                            *UndoB = nullptr, *RedoB = nullptr;
     // The object tools: select, text, picture, band, subreport, line; the
     // add-ins after them (tag 10 + index).
     std::vector<reports::TfrSpeedButton *> ObjectTools;
@@ -181,6 +182,10 @@ private:
     void RegisterHooks();
     void FillTabs();
     void SetUndoAvailability();
+    // The settings to the surface, the grid buttons and the button look.
+    void ApplySettings();
+    // A step was undone or redone: nothing selected, the page redrawn.
+    void HistoryApplied();
     // The window follows the report the file commands replaced.
     void ReportReplaced();
     void LayOutClient();

@@ -403,52 +403,42 @@ TfrDesOptionsForm::TfrDesOptionsForm(const reports::ReportLibrary &library, QWid
 
     auto *designer = new QWidget;
     auto *designerLayout = new QGridLayout(designer);
-    auto *grid = group(designer, 53282);
-    auto *gridLayout = new QVBoxLayout(grid);
-    CB1 = check(grid, "CB1", 53286);
-    CB2 = check(grid, "CB2", 53287);
-    gridLayout->addWidget(CB1);
-    gridLayout->addWidget(CB2);
-    designerLayout->addWidget(grid, 0, 0);
-    auto *drawing = group(designer, 53283);
-    auto *drawingLayout = new QVBoxLayout(drawing);
-    CB6 = check(drawing, "CB6", 53293);
-    drawingLayout->addWidget(CB6);
-    designerLayout->addWidget(drawing, 0, 1);
-    auto *units = group(designer, 53284);
-    auto *unitsLayout = new QVBoxLayout(units);
-    RB6 = radio(units, "RB6", 53294);
-    RB7 = radio(units, "RB7", 53295);
-    RB8 = radio(units, "RB8", 53296);
-    for (QRadioButton *r : {RB6, RB7, RB8})
-        unitsLayout->addWidget(r);
-    designerLayout->addWidget(units, 1, 0);
-    auto *step = group(designer, 53285);
-    auto *stepLayout = new QVBoxLayout(step);
-    RB1 = radio(step, "RB1", 53289);
-    RB2 = radio(step, "RB2", 53290);
-    RB3 = radio(step, "RB3", 53291);
-    for (QRadioButton *r : {RB1, RB2, RB3})
-        stepLayout->addWidget(r);
-    designerLayout->addWidget(step, 1, 1);
-    auto *misc = group(designer, 53297);
-    auto *miscLayout = new QVBoxLayout(misc);
-    CB3 = check(misc, "CB3", 53288);
-    CB4 = check(misc, "CB4", 53298);
-    CB5 = check(misc, "CB5", 53299);
-    CB7 = check(misc, "CB7", 53311);
-    CB8 = check(misc, "CB8", 55652);
-    for (QCheckBox *c : {CB3, CB4, CB5, CB7, CB8})
-        miscLayout->addWidget(c);
-    designerLayout->addWidget(misc, 2, 0);
-    auto *position = group(designer, 53300);
-    auto *positionLayout = new QVBoxLayout(position);
-    RB9 = radio(position, "RB9", 53301);
-    RB10 = radio(position, "RB10", 53302);
-    RB11 = radio(position, "RB11", 53303);
-    for (QRadioButton *r : {RB9, RB10, RB11})
-        positionLayout->addWidget(r);
-    designerLayout->addWidget(position, 2, 1);
+    // A group of buttons, one under another, in a cell of the page.
+    const auto stack = [&](int row, int column, int groupId, auto make,
+                           std::initializer_list<std::pair<const char *, int>> items) {
+        auto *box = group(designer, groupId);
+        auto *boxLayout = new QVBoxLayout(box);
+        std::vector<decltype(make(box, "", 0))> made;
+        for (const auto &[name, textId] : items) {
+            made.push_back(make(box, name, textId));
+            boxLayout->addWidget(made.back());
+        }
+        designerLayout->addWidget(box, row, column);
+        return made;
+    };
+    const auto grid = stack(0, 0, 53282, check, {{"CB1", 53286}, {"CB2", 53287}});
+    CB1 = grid[0];
+    CB2 = grid[1];
+    CB6 = stack(0, 1, 53283, check, {{"CB6", 53293}})[0];
+    const auto units = stack(1, 0, 53284, radio, {{"RB6", 53294}, {"RB7", 53295}, {"RB8", 53296}});
+    RB6 = units[0];
+    RB7 = units[1];
+    RB8 = units[2];
+    const auto step = stack(1, 1, 53285, radio, {{"RB1", 53289}, {"RB2", 53290}, {"RB3", 53291}});
+    RB1 = step[0];
+    RB2 = step[1];
+    RB3 = step[2];
+    const auto misc =
+        stack(2, 0, 53297, check, {{"CB3", 53288}, {"CB4", 53298}, {"CB5", 53299}, {"CB7", 53311}, {"CB8", 55652}});
+    CB3 = misc[0];
+    CB4 = misc[1];
+    CB5 = misc[2];
+    CB7 = misc[3];
+    CB8 = misc[4];
+    const auto position = stack(2, 1, 53300, radio, {{"RB9", 53301}, {"RB10", 53302}, {"RB11", 53303}});
+    RB9 = position[0];
+    RB10 = position[1];
+    RB11 = position[2];
     tabs->addTab(designer, GetResourceText(53281));
 
     auto *editor = new QWidget;

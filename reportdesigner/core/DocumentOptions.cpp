@@ -1,5 +1,7 @@
 #include "reportdesigner/core/DocumentOptions.h"
 
+#include "platform/Environment.h"
+
 #include <QDateTime>
 
 namespace reportdesigner {
@@ -8,9 +10,7 @@ namespace {
 
 QString dateText(double days)
 {
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return days == 0 ? QString()
-                     : epoch.addMSecs(static_cast<qint64>(days * 86400000.0)).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return days == 0 ? QString() : platform::daysToDateTime(days).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 
 } // namespace

@@ -103,6 +103,26 @@ QStringList builtPage(reports::TfrReport &report)
     return out;
 }
 
+// The coordinate list's template copied into the folder; empty when it
+// could not be copied.
+QString copySheet(const testsupport::TempFolder &folder)
+{
+    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
+    return QFile::copy(QDir(testsupport::programFolder())
+                           .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
+                       sheet)
+               ? sheet
+               : QString();
+}
+
+// The list's figures as the report's variables.
+void setListVariables(reports::FrameReportEngine &engine, const reports::CoordinateList &list)
+{
+    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
+                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
+        engine.SetReportVariable(QString::fromLatin1(name), value);
+}
+
 TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
 {
     reports::ReportLibrary library;
@@ -110,10 +130,8 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
-    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
-    ASSERT_TRUE(QFile::copy(QDir(testsupport::programFolder())
-                                .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-                            sheet));
+    const QString sheet = copySheet(folder);
+    ASSERT_FALSE(sheet.isEmpty());
     reports::FrameReportEngine engine(library);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
     reports::TfrReport &report = engine.Report();
@@ -192,9 +210,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
     reports::FrameReportEngine again(library);
     ASSERT_TRUE(again.LoadFromFile(sheet));
-    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
-                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
-        again.SetReportVariable(QString::fromLatin1(name), value);
+    setListVariables(again, list);
     ASSERT_GE(again.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
     ASSERT_TRUE(again.Report().PrepareReport());
     const QStringList page = builtPage(again.Report());
@@ -232,10 +248,8 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
     const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
-    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
-    ASSERT_TRUE(QFile::copy(QDir(testsupport::programFolder())
-                                .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-                            sheet));
+    const QString sheet = copySheet(folder);
+    ASSERT_FALSE(sheet.isEmpty());
     reports::FrameReportEngine engine(library);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
     reports::TfrReport &report = engine.Report();
@@ -275,9 +289,7 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
     reports::FrameReportEngine again(library);
     ASSERT_TRUE(again.LoadFromFile(saved));
-    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
-                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
-        again.SetReportVariable(QString::fromLatin1(name), value);
+    setListVariables(again, list);
     ASSERT_GE(again.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
     ASSERT_TRUE(again.Report().PrepareReport());
     again.Report().EMFPages->ObjectsToPage(0);

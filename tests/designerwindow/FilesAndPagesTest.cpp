@@ -528,3 +528,35 @@ TEST_F(FilesAndPages, SwitchingUndoOffClearsTheHistory)
         });
     EXPECT_TRUE(answers.exhausted());
 }
+
+// New report: the save question first (Cancel stops, No goes on); then one
+// named page, "Untitled", unmodified, no history.
+TEST_F(FilesAndPages, NewReportAsksToSaveThenStartsEmpty)
+{
+    addPage();
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.Controller().SelectAll();
+            w.BeforeChange();
+            w.FileBtn1Click();
+            EXPECT_EQ(report_.Pages.size(), 2u) << "cancelled";
+            w.FileBtn1Click();
+            EXPECT_EQ(report_.Pages.size(), 1u);
+            EXPECT_TRUE(report_.Pages[0]->Objects.empty());
+            EXPECT_FALSE(report_.Pages[0]->Name.isEmpty());
+            EXPECT_EQ(w.DocName, GetResourceText(55209));
+            EXPECT_FALSE(w.GetModified());
+            EXPECT_FALSE(w.N46->isEnabled());
+            EXPECT_EQ(w.Tab1->count(), 1);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers, [&] {
+            answers.reply(platform::mrCancel);
+            answers.reply(platform::mrNo);
+        });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 2u);
+    EXPECT_EQ(answers.messages()[0].text, GetResourceText(55306) + " " + GetResourceText(55336) + " plan.frf?");
+}
