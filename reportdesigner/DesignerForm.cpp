@@ -4,6 +4,10 @@
 #include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
 #include "reportdesigner/BandDialogs.h"
+#include "reportdesigner/OptionsDialogs.h"
+#include "reportdesigner/TemplateDialogs.h"
+#include "reportdesigner/core/Clipboard.h"
+#include "reportdesigner/core/PageOps.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/FormattingBars.h"
@@ -12,16 +16,21 @@
 #include "reportdesigner/ObjectInspector.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
+#include "reports/model/ReportFiles.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/DockWidgets.h"
+#include "reports/ui/ReportDialogForms.h"
 #include "reports/ui/SpeedButton.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -195,7 +204,29 @@ TfrDesignerForm::TfrDesignerForm(bool firstInstance, reports::ReportLibrary &lib
 {
     FirstInstance = firstInstance;
     controller_ = std::make_unique<DesignController>(report_, *this, firstInstance);
+    Files = std::make_unique<DocumentFiles>(report_, History);
     FormCreate();
+    History.OnChanged = [this] { SetUndoAvailability(); };
+    Files->SetModified = [this](bool modified) { SetModified(modified); };
+    Files->NameChanged = [this] {
+        DocName = Files->DocName;
+        setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
+    };
+    Files->ReportReplaced = [this] { ReportReplaced(); };
+    Files->ChooseTemplate = [this](const QString &folder) -> std::optional<QString> {
+        TfrTemplForm dialog(report_, folder, this);
+        if (platform::answers().runModal(dialog) != platform::mrOk || dialog.TemplName().isEmpty())
+            return std::nullopt;
+        return dialog.TemplName();
+    };
+    Files->DescribeTemplate = [this](QStringList &comment, reports::ReportPicture &picture) {
+        TfrTemplNewForm dialog(this);
+        if (platform::answers().runModal(dialog) != platform::mrOk)
+            return false;
+        comment = dialog.Memo1->toPlainText().split(u'\n');
+        picture = dialog.Picture;
+        return true;
+    };
 }
 
 TfrDesignerForm::~TfrDesignerForm()
@@ -262,6 +293,18 @@ void TfrDesignerForm::FormCreate()
     FileBtn4 = barButton(Panel2, QStringLiteral("FileBtn4"), GetResourceText(53090), 0,
                          reports::StandardGlyph(QStyle::SP_FileDialogContentsView));
     separator(Panel2, QStringLiteral("frTBSeparator1"));
+    CutB = barButton(Panel2, QStringLiteral("CutB"), GetResourceText(53091), 0,
+                     reports::StandardGlyph(QStyle::SP_DialogDiscardButton));
+    CopyB = barButton(Panel2, QStringLiteral("CopyB"), GetResourceText(53092), 0,
+                      reports::StandardGlyph(QStyle::SP_FileLinkIcon));
+    PstB = barButton(Panel2, QStringLiteral("PstB"), GetResourceText(53093), 0,
+                     reports::StandardGlyph(QStyle::SP_DialogYesButton));
+    separator(Panel2, QStringLiteral("frTBSeparator5"));
+    UndoB = barButton(Panel2, QStringLiteral("UndoB"), GetResourceText(53094), 0,
+                      reports::StandardGlyph(QStyle::SP_ArrowBack));
+    RedoB = barButton(Panel2, QStringLiteral("RedoB"), GetResourceText(53095), 0,
+                      reports::StandardGlyph(QStyle::SP_ArrowForward));
+    separator(Panel2, QStringLiteral("frTBSeparator6"));
     SelAllB = barButton(Panel2, QStringLiteral("SelAllB"), GetResourceText(53098), 0,
                         reports::StandardGlyph(QStyle::SP_FileDialogListView));
     separator(Panel2, QStringLiteral("frTBSeparator2"));
@@ -355,13 +398,23 @@ void TfrDesignerForm::FormCreate()
         if (index >= 0 && index != controller_->ShownPageIndex())
             ShowPage(index);
     });
+    // A tab dragged onto another moves its page there.
+    Tab1->setMovable(true);
+    connect(Tab1, &QTabBar::tabMoved, this, [this](int from, int to) { MovePage(from, to); });
 
     // Menus.
     FileMenu = MainMenu1->addMenu(GetResourceText(53154));
     FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    N23 = addItem(FileMenu, QStringLiteral("N23"), 53155, QKeySequence(Qt::CTRL | Qt::Key_N), FileBtn1,
+                  [this] { N23Click(); });
+    N19 = addItem(FileMenu, QStringLiteral("N19"), 53156, QKeySequence(Qt::CTRL | Qt::Key_O), FileBtn2,
+                  [this] { FileBtn2Click(); });
     N20 = addItem(FileMenu, QStringLiteral("N20"), 53157, QKeySequence(Qt::CTRL | Qt::Key_S), FileBtn3,
                   [this] { FileBtn3Click(); });
     N17 = addItem(FileMenu, QStringLiteral("N17"), 53188, {}, nullptr, [this] { N20Click(); });
+    FileMenu->addSeparator();
+    N8 = addItem(FileMenu, QStringLiteral("N8"), 53159, {}, nullptr, [this] { N8Click(); });
+    N25 = addItem(FileMenu, QStringLiteral("N25"), 53160, {}, PgB3, [this] { PgB3Click(); });
     FileMenu->addSeparator();
     N39 = addItem(FileMenu, QStringLiteral("N39"), 53161, QKeySequence(Qt::CTRL | Qt::Key_P), FileBtn4,
                   [this] { FileBtn4Click(); });
@@ -369,6 +422,22 @@ void TfrDesignerForm::FormCreate()
     N10 = addItem(FileMenu, QStringLiteral("N10"), 53162, {}, nullptr, [this] { ExitBClick(); });
     EditMenu = MainMenu1->addMenu(GetResourceText(53163));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    N46 = addItem(EditMenu, QStringLiteral("N46"), 53164, QKeySequence(Qt::CTRL | Qt::Key_Z), UndoB,
+                  [this] { UndoBClick(); });
+    N48 = addItem(EditMenu, QStringLiteral("N48"), 53165, QKeySequence(Qt::CTRL | Qt::Key_Y), RedoB,
+                  [this] { RedoBClick(); });
+    EditMenu->addSeparator();
+    N11 = addItem(EditMenu, QStringLiteral("N11"), 53166, QKeySequence(Qt::CTRL | Qt::Key_X), CutB,
+                  [this] { CutBClick(); });
+    N12 = addItem(EditMenu, QStringLiteral("N12"), 53167, QKeySequence(Qt::CTRL | Qt::Key_C), CopyB,
+                  [this] { CopyBClick(); });
+    N13 = addItem(EditMenu, QStringLiteral("N13"), 53168, QKeySequence(Qt::CTRL | Qt::Key_V), PstB,
+                  [this] { PstBClick(); });
+    EditMenu->addSeparator();
+    N29 = addItem(EditMenu, QStringLiteral("N29"), 53172, {}, PgB1, [this] { PgB1Click(); });
+    N15 = addItem(EditMenu, QStringLiteral("N15"), 53192, {}, PgB4, [this] { PgB4Click(); });
+    N30 = addItem(EditMenu, QStringLiteral("N30"), 53173, {}, PgB2, [this] { PgB2Click(); });
+    EditMenu->addSeparator();
     N28 = addItem(EditMenu, QStringLiteral("N28"), 53170, QKeySequence(Qt::CTRL | Qt::Key_A), SelAllB, [this] {
         controller_->SelectAll();
         SelectionChanged();
@@ -385,6 +454,7 @@ void TfrDesignerForm::FormCreate()
         connect(a, &QAction::triggered, this, [bar](bool on) { bar->SetBarVisible(on); });
         return a;
     };
+    N14 = addItem(ToolMenu, QStringLiteral("N14"), 53179, {}, nullptr, [this] { N14Click(); });
     Pan2 = toolbarItem(QStringLiteral("Pan2"), 53181, Panel2);
     Pan4 = toolbarItem(QStringLiteral("Pan4"), 53183, Panel4);
     Pan6 = toolbarItem(QStringLiteral("Pan6"), 53186, Panel6);
@@ -421,6 +491,17 @@ void TfrDesignerForm::FormCreate()
                   [this] { HelpBtnClick(); });
 
     // The buttons' commands.
+    FileBtn1->OnClick = [this] { FileBtn1Click(); };
+    CutB->OnClick = [this] { CutBClick(); };
+    CopyB->OnClick = [this] { CopyBClick(); };
+    PstB->OnClick = [this] { PstBClick(); };
+    UndoB->OnClick = [this] { UndoBClick(); };
+    RedoB->OnClick = [this] { RedoBClick(); };
+    FileBtn2->OnClick = [this] { FileBtn2Click(); };
+    PgB1->OnClick = [this] { PgB1Click(); };
+    PgB2->OnClick = [this] { PgB2Click(); };
+    PgB3->OnClick = [this] { PgB3Click(); };
+    PgB4->OnClick = [this] { PgB4Click(); };
     FileBtn3->OnClick = [this] { FileBtn3Click(); };
     FileBtn4->OnClick = [this] { FileBtn4Click(); };
     SelAllB->OnClick = [this] { N28->trigger(); };
@@ -435,11 +516,13 @@ void TfrDesignerForm::FormCreate()
         Settings.GridAlign = GB2->Down();
         controller_->Options().GridAlign = Settings.GridAlign;
     };
-    // Commands that come with the file, page and editing windows.
-    for (TfrSpeedButton *b : {FileBtn1, FileBtn2, PgB1, PgB2, PgB3, PgB4})
-        b->setEnabled(false);
 
     Bars = std::make_unique<TfrFormattingBars>(*this);
+    Bars->OnCut = [this] { CutBClick(); };
+    Bars->OnCopy = [this] { CopyBClick(); };
+    Bars->OnPaste = [this] { PstBClick(); };
+    Bars->ClipboardHasObjects = [] { return DesignerClipboard::Instance().CanPaste(); };
+    Bars->OnShowInspector = [this] { InspectorKey->trigger(); };
 
     StatusBar1->OnPaintBox = [this](QPainter &p) { PaintReadout(p); };
     StatusBar1->OnMouseDown = [this](QPoint at) { unitsClick_ = at.x() < kPanelWidths[0]; };
@@ -520,13 +603,33 @@ void TfrDesignerForm::SetAvailability()
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
     apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
     apply(ObjectTools[4], nullptr, CommandAvailable(DesignerCommand::SubReportTool, t, r));
-    // New, open, the page commands, the dictionary and the report options
-    // come with their windows; until then they are off.
-    apply(FileBtn1, nullptr, false);
-    apply(FileBtn2, nullptr, false);
-    for (QWidget *b : {static_cast<QWidget *>(PgB1), static_cast<QWidget *>(PgB2), static_cast<QWidget *>(PgB3),
-                       static_cast<QWidget *>(PgB4)})
-        apply(b, nullptr, false);
+    apply(FileBtn1, N23, CommandAvailable(DesignerCommand::NewReport, t, r));
+    apply(FileBtn2, N19, CommandAvailable(DesignerCommand::OpenReport, t, r));
+    apply(PgB1, N29, CommandAvailable(DesignerCommand::AddPage, t, r));
+    N15->setEnabled(N29->isEnabled());
+    apply(PgB4, nullptr, N29->isEnabled());
+    apply(PgB2, N30, CommandAvailable(DesignerCommand::DeletePage, t, r) && report_.Pages.size() > 1);
+    apply(PgB3, N25, CommandAvailable(DesignerCommand::PageOptions, t, r));
+    N8->setEnabled(CommandAvailable(DesignerCommand::ReportOptions, t, r));
+    SetUndoAvailability();
+}
+
+void TfrDesignerForm::SetUndoAvailability()
+{
+    if (!N46)
+        return;
+    const auto set = [](TfrSpeedButton *button, QAction *item, bool on) {
+        button->setEnabled(on);
+        item->setEnabled(on);
+    };
+    const unsigned r = controller_->Restrictions();
+    const bool any = controller_->SelectedCount() > 0;
+    set(UndoB, N46, History.CanUndo());
+    set(RedoB, N48, History.CanRedo());
+    set(CutB, N11, any && CommandAvailable(DesignerCommand::DeleteObject, DesigningTemplate(), r));
+    set(CopyB, N12, any);
+    set(PstB, N13,
+        DesignerClipboard::Instance().CanPaste() && CommandAvailable(DesignerCommand::CreateObject, DesigningTemplate(), r));
 }
 
 void TfrDesignerForm::RegisterHooks()
@@ -551,6 +654,45 @@ void TfrDesignerForm::FormShow()
     SetModified(false);
     library_.State.DocumentMode = 0;
     Settings = ReadDesignerSettings(library_);
+    ApplySettings();
+
+    // The engine's designer page follows the page shown.
+    previousDesigner_ = library_.State.CurrentDesigner;
+    previousPage_ = library_.State.DesignerPage;
+    FillTabs();
+    ShowPage(0);
+
+    DocName = DesigningTemplate() ? report_.FileName : GetResourceText(55209);
+    setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
+    Files->DocName = DocName;
+    Files->WrittenAsFr3 = false;
+    History.Clear();
+    History.Disabled = Settings.DisableUndo;
+    if (TfrDesigner *component = TfrDesigner::Active()) {
+        Files->Events.OpenDir = component->OpenDir;
+        Files->Events.SaveDir = component->SaveDir;
+        Files->Events.TemplateDir = component->TemplateDir;
+        Files->Events.OnLoadReport = component->OnLoadReport;
+        Files->Events.OnSaveReport = component->OnSaveReport;
+    }
+
+    controller_->UnselectAll();
+    ChooseTool(ToolSelect, NoModifier);
+    editors_->CreateInspector(Settings.InspectorVisible, Settings.SplitPos, Settings.LocalizedPropNames);
+    SetUnits(Settings.Units);
+    for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
+        reports::RestoreToolbarSettings(library_, bar);
+    if (DesigningTemplate())
+        reports::RestoreToolbarSettings(library_, Panel6);
+    Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
+    LayOutClient();
+    RegisterHooks();
+    if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnShow)
+        component->OnShow(*this);
+}
+
+void TfrDesignerForm::ApplySettings()
+{
     SurfaceOptions &o = controller_->Options();
     o.GridSize = Settings.GridSize;
     o.GridShow = Settings.GridShow;
@@ -566,29 +708,6 @@ void TfrDesignerForm::FormShow()
     for (QWidget *w : findChildren<QWidget *>())
         if (auto *b = dynamic_cast<TfrSpeedButton *>(w))
             b->SetGrayedInactive(Settings.GrayButtons);
-
-    // The engine's designer page follows the page shown.
-    previousDesigner_ = library_.State.CurrentDesigner;
-    previousPage_ = library_.State.DesignerPage;
-    FillTabs();
-    ShowPage(0);
-
-    DocName = DesigningTemplate() ? report_.FileName : GetResourceText(55209);
-    setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
-
-    controller_->UnselectAll();
-    ChooseTool(ToolSelect, NoModifier);
-    editors_->CreateInspector(Settings.InspectorVisible, Settings.SplitPos, Settings.LocalizedPropNames);
-    SetUnits(Settings.Units);
-    for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
-        reports::RestoreToolbarSettings(library_, bar);
-    if (DesigningTemplate())
-        reports::RestoreToolbarSettings(library_, Panel6);
-    Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
-    LayOutClient();
-    RegisterHooks();
-    if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnShow)
-        component->OnShow(*this);
 }
 
 void TfrDesignerForm::FormDestroy()
@@ -632,12 +751,17 @@ int TfrDesignerForm::ShowModal()
 void TfrDesignerForm::FillTabs()
 {
     const QSignalBlocker block(Tab1);
+    const QStringList texts = PageTabTexts(report_);
+    if (Tab1->count() == texts.size()) {
+        for (int i = 0; i < texts.size(); ++i)
+            if (Tab1->tabText(i) != texts[i])
+                Tab1->setTabText(i, texts[i]);
+        return;
+    }
     while (Tab1->count() > 0)
         Tab1->removeTab(0);
-    for (size_t i = 0; i < report_.Pages.size(); ++i) {
-        const QString name = report_.Pages[i]->Name;
-        Tab1->addTab(name.isEmpty() ? QStringLiteral("Page%1").arg(i + 1) : name);
-    }
+    for (const QString &text : texts)
+        Tab1->addTab(text);
 }
 
 void TfrDesignerForm::ShowPage(int index)
@@ -675,7 +799,42 @@ void TfrDesignerForm::SetModified(bool modified)
 
 void TfrDesignerForm::BeforeChange()
 {
+    if (TfrPage *page = controller_->ShownPage())
+        History.RecordSelection(UndoKind::Changed, *page, controller_->ShownPageIndex());
     SetModified(true);
+}
+
+void TfrDesignerForm::RecordChange(const std::vector<TfrView *> &objects)
+{
+    if (TfrPage *page = controller_->ShownPage())
+        History.Record(UndoKind::Changed, *page, controller_->ShownPageIndex(), objects);
+    SetModified(true);
+}
+
+void TfrDesignerForm::RecordInsertion(const std::vector<TfrView *> &objects)
+{
+    if (TfrPage *page = controller_->ShownPage())
+        History.Record(UndoKind::Inserted, *page, controller_->ShownPageIndex(), objects);
+    SetModified(true);
+}
+
+void TfrDesignerForm::RecordDeletion(const std::vector<TfrView *> &objects)
+{
+    if (TfrPage *page = controller_->ShownPage())
+        History.Record(UndoKind::Deleted, *page, controller_->ShownPageIndex(), objects);
+    SetModified(true);
+}
+
+void TfrDesignerForm::RecordOrderChange()
+{
+    if (TfrPage *page = controller_->ShownPage())
+        History.Record(UndoKind::Reordered, *page, controller_->ShownPageIndex(), {});
+    SetModified(true);
+}
+
+void TfrDesignerForm::ClearUndo()
+{
+    History.Clear();
 }
 
 void TfrDesignerForm::AfterChange()
@@ -746,6 +905,7 @@ void TfrDesignerForm::SelectionChanged()
 {
     if (Bars)
         Bars->Mirror();
+    SetUndoAvailability();
     StatusChanged();
     if (editors_)
         editors_->FillInspector();
@@ -874,51 +1034,226 @@ void TfrDesignerForm::PaintReadout(QPainter &p)
 
 bool TfrDesignerForm::N20Click()
 {
-    lastCommandDone_ = false;
-    QString name = report_.FileName;
-    bool saved = false;
-    if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnSaveReport) {
-        component->OnSaveReport(report_, name, true, saved);
-    } else {
-        platform::FileDialogRequest request;
-        request.kind = platform::FileDialogRequest::Save;
-        request.defaultExt = QStringLiteral("frf");
-        request.filter = QStringLiteral("Отчет (*.frf)|*.frf");
-        if (TfrDesigner *component = TfrDesigner::Active())
-            request.initialDir = component->SaveDir;
-        request.fileName = DesigningTemplate() ? QFileInfo(DocName).fileName() : QString();
-        const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-        if (!answer.accepted || answer.files.isEmpty())
-            return false;
-        name = answer.files.first();
-        saved = report_.SaveToFile(name);
-    }
-    if (!saved)
-        return false;
-    DocName = name;
-    report_.FileName = name;
-    setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
-    SetModified(false);
-    lastCommandDone_ = true;
-    return true;
+    Files->DocName = DocName;
+    const bool done = Files->SaveAs();
+    lastCommandDone_ = Files->LastCommandDone;
+    if (done && DesigningTemplate() && !Files->WrittenAsFr3)
+        report_.FileName = DocName;
+    return done;
 }
 
 bool TfrDesignerForm::FileBtn3Click()
 {
-    lastCommandDone_ = false;
-    if (!DesigningTemplate() || DocName.isEmpty() || DocName == GetResourceText(55209))
-        return N20Click();
-    QString name = DocName;
-    bool saved = false;
-    if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnSaveReport)
-        component->OnSaveReport(report_, name, false, saved);
+    // A prepared page edited from the preview has no file of its own.
+    if (!DesigningTemplate())
+        Files->DocName = DocumentFiles::Untitled();
     else
-        saved = report_.SaveToFile(name);
-    if (!saved)
+        Files->DocName = DocName;
+    const bool done = Files->Save();
+    lastCommandDone_ = Files->LastCommandDone;
+    return done;
+}
+
+void TfrDesignerForm::ReportReplaced()
+{
+    FillTabs();
+    ShowPage(0);
+    SetAvailability();
+}
+
+void TfrDesignerForm::FileBtn1Click()
+{
+    Files->DocName = DocName;
+    controller_->UnselectAll();
+    Files->NewReport();
+}
+
+void TfrDesignerForm::N23Click()
+{
+    Files->DocName = DocName;
+    controller_->UnselectAll();
+    Files->NewFromTemplate();
+}
+
+bool TfrDesignerForm::FileBtn2Click()
+{
+    Files->DocName = DocName;
+    controller_->UnselectAll();
+    return Files->Open();
+}
+
+// ---- Edit history and clipboard
+
+void TfrDesignerForm::UndoBClick()
+{
+    TfrPage *page = controller_->ShownPage();
+    if (page && History.Undo(*page, controller_->ShownPageIndex()))
+        HistoryApplied();
+}
+
+void TfrDesignerForm::RedoBClick()
+{
+    TfrPage *page = controller_->ShownPage();
+    if (page && History.Redo(*page, controller_->ShownPageIndex()))
+        HistoryApplied();
+}
+
+void TfrDesignerForm::HistoryApplied()
+{
+    controller_->UnselectAll();
+    SetModified(true);
+    AfterChange();
+}
+
+void TfrDesignerForm::CutBClick()
+{
+    if (!CommandAvailable(DesignerCommand::DeleteObject, DesigningTemplate(), controller_->Restrictions()))
+        return;
+    CutSelection(*controller_);
+    SetModified(true);
+    AfterChange();
+}
+
+void TfrDesignerForm::CopyBClick()
+{
+    CopySelection(*controller_);
+    SetUndoAvailability();
+}
+
+void TfrDesignerForm::PstBClick()
+{
+    const QPoint origin = DesignSurface ? DesignSurface->pos() : QPoint();
+    if (PasteClipboard(*controller_, History, origin).empty())
+        return;
+    SetModified(true);
+    AfterChange();
+}
+
+// ---- Pages
+
+bool TfrDesignerForm::PgB3Click()
+{
+    Files->LastCommandDone = false;
+    lastCommandDone_ = false;
+    TfrPage *page = controller_->ShownPage();
+    if (!page)
         return false;
-    SetModified(false);
-    lastCommandDone_ = true;
+    reports::Printer &printer = reports::ReportPrinter(library_);
+    TfrPgoptForm dialog(printer, this);
+    dialog.SetFields(FillPageOptions(*page, printer, Settings.UnlimitedHeight));
+    if (platform::answers().runModal(dialog) != platform::mrOk ||
+        (controller_->Restrictions() & drDontEditPage))
+        return false;
+    // Every field is read before anything changes: a column count that is
+    // no number leaves the page as it was.
+    const std::optional<PageOptionsResult> result = ReadPageOptions(dialog.Fields(), *page, printer);
+    if (!result) {
+        ShowError(GetResourceText(55206),
+                  QStringLiteral("\"%1\" не является целым числом").arg(dialog.Edit1->text()));
+        return false;
+    }
+    SetModified(true);
+    Files->LastCommandDone = lastCommandDone_ = true;
+    Settings.UnlimitedHeight = result->UnlimitedHeight;
+    controller_->Options().UnlimitedHeight = result->UnlimitedHeight;
+    ApplyPageOptions(*page, *result);
+    ShowPage(controller_->ShownPageIndex());
     return true;
+}
+
+void TfrDesignerForm::N8Click()
+{
+    reports::Printer &printer = reports::ReportPrinter(library_);
+    TfrDocOptForm dialog(printer.Printers, this);
+    dialog.SetFields(FillReportOptions(report_, printer.PrinterIndex()));
+    if (platform::answers().runModal(dialog) == platform::mrOk) {
+        const ReportOptionsFields fields = dialog.Fields();
+        report_.ChangePrinter(printer.PrinterIndex(), fields.PrinterIndex);
+        SetModified(true);
+        ApplyReportOptions(report_, fields, [this](bool confirmation) -> std::optional<QString> {
+            reports::PasswordForm prompt(this);
+            if (confirmation)
+                prompt.L1->setText(prompt.L2->text());
+            if (platform::answers().runModal(prompt) != platform::mrOk)
+                return std::nullopt;
+            return prompt.E1->text();
+        });
+    }
+    ShowPage(controller_->ShownPageIndex());
+}
+
+void TfrDesignerForm::N14Click()
+{
+    TfrDesOptionsForm dialog(library_, this);
+    dialog.SetSettings(Settings);
+    if (platform::answers().runModal(dialog) != platform::mrOk)
+        return;
+    Settings = dialog.Settings(Settings);
+    ApplySettings();
+    // Undo switched off forgets the history: later edits go unrecorded.
+    History.SetDisabled(Settings.DisableUndo);
+    SetUnits(Settings.Units);
+    ShowPage(controller_->ShownPageIndex());
+}
+
+void TfrDesignerForm::PgB1Click()
+{
+    controller_->UnselectAll();
+    const int previous = controller_->ShownPageIndex();
+    reports::AddTemplatePage(report_);
+    const int added = static_cast<int>(report_.Pages.size()) - 1;
+    controller_->ShowPage(added);
+    library_.State.DesignerPage = controller_->ShownPage();
+    if (PgB3Click()) {
+        SetModified(true);
+        FillTabs();
+        ShowPage(added);
+    } else {
+        report_.DeletePage(added);
+        ShowPage(previous);
+    }
+    SetAvailability();
+}
+
+void TfrDesignerForm::PgB4Click()
+{
+    controller_->UnselectAll();
+    reports::Page *page = reports::AddTemplatePage(report_);
+    page->PageType = 1;
+    SetModified(true);
+    FillTabs();
+    ShowPage(static_cast<int>(report_.Pages.size()) - 1);
+    SetAvailability();
+}
+
+void TfrDesignerForm::PgB2Click()
+{
+    if (report_.Pages.size() <= 1)
+        return;
+    if (platform::answers().messageDlg(GetResourceText(55005), platform::MsgType::Confirmation,
+                                       platform::mbYes | platform::mbNo, GetResourceText(55006)) != platform::mrYes)
+        return;
+    SetModified(true);
+    controller_->UnselectAll();
+    DeleteReportPage(report_, controller_->ShownPageIndex());
+    FillTabs();
+    ShowPage(0);
+    History.Clear();
+    SetAvailability();
+}
+
+void TfrDesignerForm::MovePage(int from, int to)
+{
+    // The tab bar has moved the tab already; the page and the subreport
+    // targets follow, and the page shown is the moved one at its new place.
+    MoveReportPage(report_, from, to);
+    History.Clear();
+    SetModified(true);
+    {
+        const QSignalBlocker block(Tab1);
+        FillTabs();
+    }
+    ShowPage(to);
 }
 
 void TfrDesignerForm::FileBtn4Click()
@@ -928,6 +1263,9 @@ void TfrDesignerForm::FileBtn4Click()
     controller_->UnselectAll();
     if (TfrInspForm *inspector = editors_->Inspector())
         inspector->SetRowsHidden(true);
+    // The build reloads the template with new objects and IDs: no step of
+    // the history would find its objects again.
+    History.Clear();
     report_.ShowReport();
     if (TfrInspForm *inspector = editors_->Inspector())
         inspector->SetRowsHidden(false);

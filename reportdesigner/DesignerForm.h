@@ -14,6 +14,8 @@
 #include "reportdesigner/DesignerComponent.h"
 #include "reportdesigner/DesignerSettings.h"
 #include "reportdesigner/core/DesignController.h"
+#include "reportdesigner/core/FileOps.h"
+#include "reportdesigner/core/Undo.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -93,6 +95,12 @@ public:
     void ToolChanged(int tool) override;
     void ShowError(const QString &caption, const QString &text) override;
     void ScrollTo(const QPoint &point) override;
+    void RecordChange(const std::vector<TfrView *> &objects) override;
+    void RecordInsertion(const std::vector<TfrView *> &objects) override;
+    void RecordDeletion(const std::vector<TfrView *> &objects) override;
+    void RecordOrderChange() override;
+    void ClearUndo() override;
+    void EditPageOptions() override { PgB3Click(); }
 
     bool DesigningTemplate() const { return FirstInstance; }
     reports::TfrReport &Report() const { return report_; }
@@ -106,6 +114,29 @@ public:
 
     // ---- Commands.
     void ShowPage(int index);
+    // The edit history and the clipboard.
+    UndoHistory History;
+    void UndoBClick();
+    void RedoBClick();
+    void CutBClick();
+    void CopyBClick();
+    void PstBClick();
+    // The file commands.
+    std::unique_ptr<DocumentFiles> Files;
+    void FileBtn1Click();
+    void N23Click();
+    bool FileBtn2Click();
+    // The pages: add (with its options; cancelled, it goes again), add a
+    // dialog form, delete the shown one (asked), its options (true when
+    // applied), and a tab dragged from one place to another.
+    void PgB1Click();
+    void PgB4Click();
+    void PgB2Click();
+    bool PgB3Click();
+    // Report options (password asked twice) and designer options.
+    void N8Click();
+    void N14Click();
+    void MovePage(int from, int to);
     // Save (the file name of the report; "save as" without one); true when
     // it completed.
     bool FileBtn3Click();
@@ -128,6 +159,8 @@ public:
     QMenuBar *MainMenu1 = nullptr;
     QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *HelpMenu = nullptr;
     QMenu *N37 = nullptr;
+    QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N23 = nullptr,
+            *N19 = nullptr, *N8 = nullptr, *N14 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
             *N35 = nullptr;
     QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;
@@ -138,7 +171,8 @@ public:
     reports::TfrSpeedButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr,
                             *SelAllB = nullptr, *PgB1 = nullptr, *PgB2 = nullptr, *PgB3 = nullptr,
                             *PgB4 = nullptr, *GB1 = nullptr, *GB2 = nullptr, *HelpBtn = nullptr,
-                            *ExitB = nullptr;
+                            *ExitB = nullptr, *CutB = nullptr, *CopyB = nullptr, *PstB = nullptr,
+                            *UndoB = nullptr, *RedoB = nullptr;
     // The object tools: select, text, picture, band, subreport, line; the
     // add-ins after them (tag 10 + index).
     std::vector<reports::TfrSpeedButton *> ObjectTools;
@@ -159,6 +193,13 @@ private:
     void SetAvailability();
     void RegisterHooks();
     void FillTabs();
+    void SetUndoAvailability();
+    // The settings to the surface, the grid buttons and the button look.
+    void ApplySettings();
+    // A step was undone or redone: nothing selected, the page redrawn.
+    void HistoryApplied();
+    // The window follows the report the file commands replaced.
+    void ReportReplaced();
     void LayOutClient();
     void PaintReadout(QPainter &painter);
     void ChooseTool(int tool, unsigned modifiers);

@@ -1,5 +1,7 @@
 #include "reportdesigner/ObjectEditors.h"
 
+#include "reportdesigner/FormattingBars.h"
+
 #include "platform/UserAnswers.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
@@ -28,8 +30,8 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
         a->setObjectName(name);
         return a;
     };
-    // Cut, copy, paste and delete are the editing commands' own; until the
-    // window has them their items are off.
+    // Cut, copy, paste and delete run the window's own commands and are on
+    // when they are.
     CutItem = item(QStringLiteral("N2"), 53148);
     CopyItem = item(QStringLiteral("N1"), 53149);
     PasteItem = item(QStringLiteral("N3"), 53150);
@@ -37,8 +39,13 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
     SelectAllItem = item(QStringLiteral("N16"), 53152);
     Popup1->addSeparator();
     EditItem = item(QStringLiteral("N6"), 53153);
-    for (QAction *a : {CutItem, CopyItem, PasteItem, DeleteItem})
-        a->setEnabled(false);
+    QObject::connect(CutItem, &QAction::triggered, &form, [this] { form_.CutBClick(); });
+    QObject::connect(CopyItem, &QAction::triggered, &form, [this] { form_.CopyBClick(); });
+    QObject::connect(PasteItem, &QAction::triggered, &form, [this] { form_.PstBClick(); });
+    QObject::connect(DeleteItem, &QAction::triggered, &form, [this] {
+        if (form_.Bars)
+            form_.Bars->N27->trigger();
+    });
     if (form.SelAllB)
         SelectAllItem->setIcon(QIcon(form.SelAllB->Glyph()));
     // A dialog control may not take the name of a component of the engine's
@@ -258,6 +265,10 @@ void TfrObjectEditors::Popup1Popup()
     }
     const std::vector<TfrView *> selected = form_.Controller().SelectedObjects();
     EditItem->setEnabled(!selected.empty());
+    CutItem->setEnabled(form_.CutB->isEnabled());
+    CopyItem->setEnabled(form_.CopyB->isEnabled());
+    PasteItem->setEnabled(form_.PstB->isEnabled());
+    DeleteItem->setEnabled(form_.Bars && form_.Bars->N27->isEnabled());
     for (reports::PopupItem &item : ObjectPopupItems(form_.Controller())) {
         if (item.Caption.isEmpty()) {
             Popup1->addSeparator();

@@ -281,6 +281,23 @@ void DesignController::UnselectAll()
     RecomputeFrame();
 }
 
+void DesignController::AdoptSelection()
+{
+    selectedCount_ = 0;
+    singleSelected_ = nullptr;
+    if (TfrPage *page = ShownPage())
+        for (auto &o : page->Objects)
+            if (o->Selected) {
+                ++selectedCount_;
+                singleSelected_ = o.get();
+            }
+    if (selectedCount_ != 1)
+        singleSelected_ = nullptr;
+    RecomputeFrame();
+    host_.OverlayChanged();
+    host_.SelectionChanged();
+}
+
 void DesignController::SelectOnly(int index)
 {
     UnselectAll();

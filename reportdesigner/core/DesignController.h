@@ -175,6 +175,9 @@ public:
     bool SelectObject(const QString &name);
     // The frame of the selection again (after a change made elsewhere).
     void RecomputeFrame();
+    // The selection as the objects' own marks now say (after objects were
+    // pasted, put back or deleted elsewhere).
+    void AdoptSelection();
 
     // ---- Object tools.
     int Tool() const { return tool_; }

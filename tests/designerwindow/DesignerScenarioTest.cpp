@@ -113,6 +113,26 @@ QStringList builtPage(reports::TfrReport &report, std::map<QString, QStringList>
     return out;
 }
 
+// The coordinate list's template copied into the folder; empty when it
+// could not be copied.
+QString copySheet(const testsupport::TempFolder &folder)
+{
+    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
+    return QFile::copy(QDir(testsupport::programFolder())
+                           .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
+                       sheet)
+               ? sheet
+               : QString();
+}
+
+// The list's figures as the report's variables.
+void setListVariables(reports::FrameReportEngine &engine, const reports::CoordinateList &list)
+{
+    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
+                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
+        engine.SetReportVariable(QString::fromLatin1(name), value);
+}
+
 TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
 {
     reports::ReportLibrary library;
@@ -120,10 +140,8 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
-    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
-    ASSERT_TRUE(QFile::copy(QDir(testsupport::programFolder())
-                                .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-                            sheet));
+    const QString sheet = copySheet(folder);
+    ASSERT_FALSE(sheet.isEmpty());
     reports::FrameReportEngine engine(library);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
     reports::TfrReport &report = engine.Report();
@@ -217,9 +235,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
     reports::FrameReportEngine again(library);
     ASSERT_TRUE(again.LoadFromFile(sheet));
-    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
-                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
-        again.SetReportVariable(QString::fromLatin1(name), value);
+    setListVariables(again, list);
     ASSERT_GE(again.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
     ASSERT_TRUE(again.Report().PrepareReport());
     std::map<QString, QStringList> texts;
@@ -242,6 +258,75 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     ASSERT_FALSE(builtLine.isEmpty()) << page.join(u'\n').toStdString();
     EXPECT_EQ(builtLine[3].toInt(), line.width);
     EXPECT_GT(builtLine[2].toInt(), again.Report().Pages.front()->PaperHeightUnits() / 2);
+}
+
+} // namespace
+
+namespace {
+
+// The coordinate list's title changed in the designer, undone and redone
+// from the edit menu, the title copied and pasted once more, the template
+// saved as a new ".frf" through the file dialog; the engine builds the new
+// file and the built page shows the new caption and the pasted copy.
+TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
+{
+    reports::ReportLibrary library;
+    InitDesignerUnit(library);
+    const QString previousRoot = reports::docking::RegistryRoot(library);
+    reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
+    testsupport::TempFolder folder;
+    const QString sheet = copySheet(folder);
+    ASSERT_FALSE(sheet.isEmpty());
+    reports::FrameReportEngine engine(library);
+    ASSERT_TRUE(engine.LoadFromFile(sheet));
+    reports::TfrReport &report = engine.Report();
+    const QString caption = QStringLiteral("Ведомость координат участка");
+    const QString saved = folder.file(QStringLiteral("Новая.frf"));
+    QStringList original;
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([&](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        reports::View *title = report.FindObject(QStringLiteral("Memo1"));
+        original = title->Memo;
+        w.SelectObject(QStringLiteral("Memo1"));
+        w.BeforeChange();
+        title->Memo = QStringList{caption};
+        w.AfterChange();
+        w.N46->trigger();
+        EXPECT_EQ(report.FindObject(QStringLiteral("Memo1"))->Memo, original);
+        w.N48->trigger();
+        EXPECT_EQ(report.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{caption});
+        w.SelectObject(QStringLiteral("Memo1"));
+        w.N12->trigger();
+        w.N13->trigger();
+        EXPECT_TRUE(w.N20Click());
+        EXPECT_EQ(w.DocName, saved);
+        w.ExitBClick();
+        return w.result();
+    });
+    answers.chooseFile(folder.file(QStringLiteral("Новая")), 1);
+    EXPECT_EQ(report.DesignReport(), platform::mrOk);
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_TRUE(answers.messages().empty());
+    reports::docking::SetRegistryRoot(library, previousRoot);
+
+    const TShpObject parcel = firstPolygon(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
+    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
+    reports::FrameReportEngine again(library);
+    ASSERT_TRUE(again.LoadFromFile(saved));
+    setListVariables(again, list);
+    ASSERT_GE(again.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
+    ASSERT_TRUE(again.Report().PrepareReport());
+    again.Report().EMFPages->ObjectsToPage(0);
+    QStringList captions;
+    for (const auto &o : (*again.Report().EMFPages)[0].Page->Objects)
+        if (o->Memo == QStringList{caption})
+            captions << o->Name;
+    (*again.Report().EMFPages)[0].Page.reset();
+    EXPECT_EQ(captions.size(), 2) << captions.join(u' ').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Memo1")));
 }
 
 } // namespace

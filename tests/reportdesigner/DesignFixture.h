@@ -30,6 +30,8 @@ struct RecordingHost : DesignerHost {
     int pageOptions = 0;
     // Paints what the window would repaint, when a test sets it.
     std::function<void(int, const QRegion &)> onRepaint;
+    // Takes the objects about to be deleted, as the window's history would.
+    std::function<void(const std::vector<TfrView *> &)> onDeletion;
 
     std::optional<int> ChooseBandType(const BandTypeChoice &choice) override
     {
@@ -46,6 +48,11 @@ struct RecordingHost : DesignerHost {
     void SetModified(bool m) override { modified = m; }
     void RecordChange(const std::vector<TfrView *> &) override { ++changesRecorded; }
     void RecordInsertion(const std::vector<TfrView *> &) override { ++insertionsRecorded; }
+    void RecordDeletion(const std::vector<TfrView *> &objects) override
+    {
+        if (onDeletion)
+            onDeletion(objects);
+    }
     void EditObject(TfrView &v, bool) override { edited.push_back(&v); }
     void ShowPopup(const QPoint &) override { ++popups; }
     void EditPageOptions() override { ++pageOptions; }

@@ -1,0 +1,562 @@
+// The designer's file and page commands in the window: save as each format
+// through the file dialog, save counted as done only when written, opening
+// a missing file or a dictionary, deleting and dragging pages with their
+// subreports, adding a page whose options are cancelled, undo and paste from
+// the menus, and the template dialogs.
+
+#include "reportdesigner/DesignerComponent.h"
+#include "reportdesigner/DesignerForm.h"
+#include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/OptionsDialogs.h"
+#include "reportdesigner/TemplateDialogs.h"
+#include "reportdesigner/core/Clipboard.h"
+#include "reports/language/ResourceTexts.h"
+#include "reports/model/DataDictionary.h"
+#include "reports/model/Fr3Writer.h"
+#include "reports/model/ReportComponent.h"
+#include "reports/model/ReportFiles.h"
+#include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportViews.h"
+#include "reports/output/Docking.h"
+
+#include "platform/gdi/Clipboard.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace reportdesigner;
+using reports::GetResourceText;
+
+class FilesAndPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousRoot_ = reports::docking::RegistryRoot(library_);
+        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\FilesAndPagesTest"));
+        InitDesignerUnit(library_);
+        addPage();
+        auto memo = std::make_unique<reports::MemoView>();
+        memo->Name = QStringLiteral("Memo1");
+        memo->SetBounds(40, 88, 36, 20);
+        memo->Memo << QStringLiteral("Участок");
+        report_.Pages[0]->Add(std::move(memo));
+        file_ = folder_.file(QStringLiteral("plan.frf"));
+        ASSERT_TRUE(report_.SaveToFile(file_));
+        report_.FileName = file_;
+        DesignerClipboard::Instance().Clear();
+    }
+    void TearDown() override
+    {
+        reports::docking::SetRegistryRoot(library_, previousRoot_);
+        DesignerClipboard::Instance().Clear();
+    }
+    reports::Page *addPage()
+    {
+        report_.Pages.push_back(std::make_unique<reports::Page>(library_));
+        report_.Pages.back()->Name = QStringLiteral("Page%1").arg(report_.Pages.size());
+        return report_.Pages.back().get();
+    }
+    reports::SubReportView *addSubreport(int page, int target, const QString &name)
+    {
+        auto s = std::make_unique<reports::SubReportView>(&library_);
+        s->Name = name;
+        s->PageIndex = target;
+        return static_cast<reports::SubReportView *>(report_.Pages[page]->Add(std::move(s)));
+    }
+    // Opens the designer as the engine does; `script` then adds the answers
+    // to the questions asked inside it.
+    int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers,
+               const std::function<void()> &script = {})
+    {
+        answers.dialog([work](QDialog &d) { return work(dynamic_cast<TfrDesignerForm &>(d)); });
+        if (script)
+            script();
+        return report_.DesignReport();
+    }
+    // The bytes of a template file without the last-change time the engine
+    // stamps at its end.
+    static QByteArray withoutStamp(const QByteArray &bytes) { return bytes.left(bytes.size() - 8); }
+
+    reports::ReportLibrary library_;
+    reports::TfrReport report_{library_};
+    testsupport::TempFolder folder_;
+    QString file_;
+    QString previousRoot_;
+};
+
+// Save as ".frf": reloads and saves again to the same bytes. Save as
+// ".fr3": what the XML writer gives for this report, the caption names it,
+// and Save writes the XML form again.
+TEST_F(FilesAndPages, SaveAsTemplateAndXmlThroughTheFileDialog)
+{
+    testsupport::ScriptedAnswers answers;
+    const QString frf = folder_.file(QStringLiteral("copy.frf"));
+    const QString fr3 = folder_.file(QStringLiteral("copy.fr3"));
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.N20Click());
+            EXPECT_EQ(w.DocName, frf);
+            EXPECT_TRUE(w.N20Click());
+            EXPECT_EQ(w.DocName, fr3);
+            EXPECT_EQ(w.windowTitle(), GetResourceText(53080) + QStringLiteral(" - copy.fr3"));
+            QByteArray expected;
+            QBuffer out(&expected);
+            out.open(QIODevice::WriteOnly);
+            reports::SaveToFR3Stream(report_, out);
+            EXPECT_EQ(folder_.read(QStringLiteral("copy.fr3")), expected);
+            // Save after the XML form: the XML form again, never the binary
+            // template under that name.
+            w.SetModified(true);
+            QFile::remove(fr3);
+            EXPECT_TRUE(w.FileBtn3Click());
+            EXPECT_EQ(folder_.read(QStringLiteral("copy.fr3")), expected);
+            EXPECT_FALSE(w.GetModified());
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.chooseFile(folder_.file(QStringLiteral("copy")), 1);
+            answers.chooseFile(folder_.file(QStringLiteral("copy.frf")), 2);
+        });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.fileRequests().size(), 2u);
+    EXPECT_EQ(answers.fileRequests()[0].filter, GetResourceText(55213) + " (*.frf)|*.frf|" + GetResourceText(55481) +
+                                                    " (*.fr3)|*.fr3|" + GetResourceText(55214) + " (*.frt)|*.frt|" +
+                                                    GetResourceText(55215) + " (*.frd)|*.frd");
+    EXPECT_EQ(answers.fileRequests()[0].fileName, file_);
+
+    // The ".frf" loads and saves back to its own bytes.
+    const QByteArray saved = folder_.read(QStringLiteral("copy.frf"));
+    reports::TfrReport again(library_);
+    ASSERT_TRUE(again.LoadFromFile(frf));
+    ASSERT_TRUE(again.SaveToFile(folder_.file(QStringLiteral("again.frf"))));
+    EXPECT_EQ(withoutStamp(folder_.read(QStringLiteral("again.frf"))), withoutStamp(saved));
+    library_.State.CurrentReport = nullptr;
+}
+
+// Save as template: into the component's template folder whatever folder
+// the dialog chose, with the description asked; the document name stays.
+// Save as dictionary: written, not counted as done.
+TEST_F(FilesAndPages, SaveAsTemplateGoesToTheTemplateFolderAndDictionaryIsNotDone)
+{
+    TfrDesigner component;
+    testsupport::TempFolder templates;
+    component.TemplateDir = templates.path();
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.N20Click());
+            EXPECT_EQ(w.DocName, file_);
+            EXPECT_FALSE(w.N20Click());
+            EXPECT_EQ(w.DocName, file_);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.chooseFile(folder_.file(QStringLiteral("mine.frf")), 3);
+            answers.dialog([](QDialog &d) {
+                dynamic_cast<TfrTemplNewForm &>(d).Memo1->setPlainText(QStringLiteral("Первая\nВторая"));
+                return platform::mrOk;
+            });
+            answers.chooseFile(folder_.file(QStringLiteral("words")), 4);
+        });
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_FALSE(QFile::exists(folder_.file(QStringLiteral("mine.frt"))));
+    QStringList description;
+    reports::TfrReport reader(library_);
+    ASSERT_TRUE(reader.LoadTemplate(templates.file(QStringLiteral("mine.frt")), &description, nullptr, false));
+    EXPECT_EQ(description, (QStringList{QStringLiteral("Первая"), QStringLiteral("Вторая")}));
+    EXPECT_TRUE(QFile::exists(folder_.file(QStringLiteral("words.frd"))));
+    library_.State.CurrentReport = nullptr;
+}
+
+// A host that answers "not saved" leaves the save not done: the close
+// question keeps the window open instead of dropping the changes.
+TEST_F(FilesAndPages, SaveRefusedByTheHostIsNotDone)
+{
+    TfrDesigner component;
+    int calls = 0;
+    component.OnSaveReport = [&](reports::TfrReport &, QString &, bool saveAs, bool &saved) {
+        ++calls;
+        EXPECT_FALSE(saveAs);
+        saved = false;
+    };
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.SetModified(true);
+            EXPECT_FALSE(w.FileBtn3Click());
+            EXPECT_TRUE(w.GetModified());
+            w.ExitBClick();
+            EXPECT_TRUE(w.isVisible() || w.result() == 0) << "the window stays";
+            component.OnSaveReport = nullptr;
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.reply(platform::mrYes); // save the changes?
+        });
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(answers.exhausted());
+}
+
+// Opening a file that is not there changes nothing and says so; opening a
+// dictionary loads it alone.
+TEST_F(FilesAndPages, OpeningAMissingFileOrADictionary)
+{
+    reports::DataDictionary words(library_);
+    words.Variables.SetVariable(QStringLiteral(" Участок"), platform::Variant());
+    words.Variables.SetVariable(QStringLiteral("Площадь"), platform::Variant(QStringLiteral("100")));
+    const QString frd = folder_.file(QStringLiteral("words.frd"));
+    ASSERT_TRUE(words.SaveToFile(frd));
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_FALSE(w.FileBtn2Click());
+            EXPECT_EQ(w.DocName, file_);
+            EXPECT_EQ(report_.Pages[0]->Objects.size(), 1u);
+            EXPECT_FALSE(w.FileBtn2Click());
+            EXPECT_EQ(w.DocName, file_);
+            EXPECT_FALSE(w.GetModified());
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.openFile(folder_.file(QStringLiteral("gone.frf")));
+            answers.reply(platform::mrOk); // the error
+            answers.chooseFile(frd, 2);
+        });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("gone.frf")));
+    const reports::DataDictionary *dictionary = reports::FileDictionary(report_);
+    ASSERT_NE(dictionary, nullptr);
+    ASSERT_TRUE(dictionary->SaveToFile(folder_.file(QStringLiteral("back.frd"))));
+    EXPECT_EQ(folder_.read(QStringLiteral("back.frd")), folder_.read(QStringLiteral("words.frd")));
+}
+
+// Deleting page 1 of three: a subreport pointing at page 2 points at 1, one
+// pointing at the deleted page goes, the history is cleared.
+TEST_F(FilesAndPages, DeletingAPageRenumbersSubreports)
+{
+    addPage();
+    addPage();
+    reports::SubReportView *toTwo = addSubreport(0, 2, QStringLiteral("SubToTwo"));
+    addSubreport(0, 1, QStringLiteral("SubToOne"));
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.ShowPage(1);
+            w.History.Record(UndoKind::Reordered, *report_.Pages[1], 1, {});
+            w.PgB2Click();
+            EXPECT_EQ(report_.Pages.size(), 2u);
+            EXPECT_EQ(toTwo->PageIndex, 1);
+            EXPECT_EQ(report_.FindObject(QStringLiteral("SubToOne")), nullptr);
+            EXPECT_EQ(w.Controller().ShownPageIndex(), 0);
+            EXPECT_FALSE(w.N46->isEnabled());
+            EXPECT_EQ(w.Tab1->tabText(1), QStringLiteral("SubToTwo"));
+            EXPECT_EQ(w.Tab1->tabText(0), GetResourceText(55004) + QStringLiteral("1"));
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.reply(platform::mrYes); // delete the page?
+        });
+    EXPECT_TRUE(answers.exhausted());
+}
+
+// Dragging the tab of page 2 before page 0: the subreport targets follow
+// their pages and the page shown is the moved one at its new place.
+TEST_F(FilesAndPages, DraggingATabMovesThePageAndItsTargets)
+{
+    reports::Page *third = (addPage(), addPage());
+    auto *a = addSubreport(1, 0, QStringLiteral("A"));
+    auto *b = addSubreport(1, 1, QStringLiteral("B"));
+    auto *c = addSubreport(1, 2, QStringLiteral("C"));
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.ShowPage(2);
+            w.Tab1->moveTab(2, 0);
+            EXPECT_EQ(a->PageIndex, 1);
+            EXPECT_EQ(b->PageIndex, 2);
+            EXPECT_EQ(c->PageIndex, 0);
+            EXPECT_EQ(report_.Pages[0].get(), third);
+            EXPECT_EQ(w.Controller().ShownPageIndex(), 0);
+            EXPECT_EQ(w.Controller().ShownPage(), third);
+            EXPECT_TRUE(w.GetModified());
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+}
+
+// A page added and its options cancelled goes again; the page shown before
+// is shown.
+TEST_F(FilesAndPages, AddingAPageAndCancellingItsOptions)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.PgB1Click();
+            EXPECT_EQ(report_.Pages.size(), 1u);
+            EXPECT_EQ(w.Controller().ShownPageIndex(), 0);
+            EXPECT_FALSE(w.GetModified());
+            w.PgB1Click();
+            EXPECT_EQ(report_.Pages.size(), 2u);
+            EXPECT_EQ(report_.Pages[1]->ColCount, 2);
+            EXPECT_EQ(w.Controller().ShownPageIndex(), 1);
+            EXPECT_EQ(w.Tab1->count(), 2);
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.dialog([](QDialog &) { return platform::mrCancel; });
+            answers.dialog([](QDialog &d) {
+                auto &options = dynamic_cast<TfrPgoptForm &>(d);
+                options.Edit1->setText(QStringLiteral("2"));
+                return platform::mrOk;
+            });
+        });
+    EXPECT_TRUE(answers.exhausted());
+}
+
+// A column count that is no number changes nothing of the page.
+TEST_F(FilesAndPages, PageOptionsWithABadColumnCountChangeNothing)
+{
+    testsupport::ScriptedAnswers answers;
+    const int left = report_.Pages[0]->MarginLeft, orientation = report_.Pages[0]->pgOr;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_FALSE(w.PgB3Click());
+            EXPECT_FALSE(w.GetModified());
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.dialog([](QDialog &d) {
+                auto &options = dynamic_cast<TfrPgoptForm &>(d);
+                options.E3->setText(QStringLiteral("20"));
+                options.RB2->setChecked(true);
+                options.Edit1->setText(QStringLiteral("два"));
+                return platform::mrOk;
+            });
+            answers.reply(platform::mrOk); // the error
+        });
+    EXPECT_EQ(report_.Pages[0]->MarginLeft, left);
+    EXPECT_EQ(report_.Pages[0]->pgOr, orientation);
+    EXPECT_TRUE(answers.exhausted());
+}
+
+// Copy in one designer, close it, paste in the next; undo from the menu
+// takes the paste back.
+TEST_F(FilesAndPages, CopyClosePasteInTheNextDesignerAndUndo)
+{
+    platform::MemoryClipboard system;
+    platform::ScopedService<platform::TextClipboard> clip(system);
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.Controller().SelectAll();
+            w.N12->trigger();
+            EXPECT_TRUE(w.N13->isEnabled());
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.N13->isEnabled());
+            EXPECT_FALSE(w.N46->isEnabled());
+            w.N13->trigger();
+            EXPECT_EQ(report_.Pages[0]->Objects.size(), 2u);
+            EXPECT_NE(report_.Pages[0]->Objects[1]->Name, QStringLiteral("Memo1"));
+            EXPECT_TRUE(w.N46->isEnabled());
+            w.N46->trigger();
+            EXPECT_EQ(report_.Pages[0]->Objects.size(), 1u);
+            EXPECT_TRUE(w.N48->isEnabled());
+            w.N48->trigger();
+            EXPECT_EQ(report_.Pages[0]->Objects.size(), 2u);
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+}
+
+// The template chooser lists the ".frt" files of its folder (not a folder
+// so named), shows a template's description, and gives its file.
+TEST_F(FilesAndPages, TheTemplateChooserListsTemplateFiles)
+{
+    testsupport::TempFolder templates;
+    QDir(templates.path()).mkdir(QStringLiteral("x.frt"));
+    {
+        reports::TfrReport empty(library_);
+        testsupport::ScriptedAnswers none;
+        TfrTemplForm dialog(empty, templates.path());
+        EXPECT_EQ(dialog.LB1->count(), 0);
+        EXPECT_FALSE(dialog.Button1->isEnabled());
+    }
+    ASSERT_TRUE(report_.SaveTemplate(templates.file(QStringLiteral("Акт.frt")),
+                                     {QStringLiteral("Акт обследования"), QStringLiteral("участка")}, nullptr));
+    TfrTemplForm dialog(report_, templates.path());
+    ASSERT_EQ(dialog.LB1->count(), 1);
+    EXPECT_EQ(dialog.LB1->item(0)->text(), QStringLiteral("Акт"));
+    dialog.LB1->setCurrentRow(0);
+    EXPECT_TRUE(dialog.Button1->isEnabled());
+    EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("Акт обследования\nучастка"));
+    EXPECT_EQ(dialog.TemplName(), templates.file(QStringLiteral("Акт.frt")));
+    library_.State.CurrentReport = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+using namespace reportdesigner;
+
+TEST(OptionDialogs, PageOptionsEnableTheCustomSizeAndKeepColumnsAtOrAboveZero)
+{
+    reports::Printer printer;
+    printer.PaperSizesCount = 2;
+    printer.PaperSizes[0] = 9;
+    printer.PaperSizes[1] = 256;
+    printer.PaperNames = QStringList{"A4", "Другой"};
+    TfrPgoptForm dialog(printer);
+    PageOptionsFields f;
+    f.PaperIndex = 0;
+    f.Columns = "0";
+    dialog.SetFields(f);
+    EXPECT_FALSE(dialog.E1->isEnabled());
+    dialog.ComB1->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.E1->isEnabled());
+    EXPECT_TRUE(dialog.E2->isEnabled());
+    dialog.SB2Click();
+    EXPECT_EQ(dialog.Edit1->text(), "0");
+    dialog.SB1Click();
+    EXPECT_EQ(dialog.Edit1->text(), "1");
+}
+
+TEST(OptionDialogs, DesignerOptionsKeepTheEditorFontsOnOkOnly)
+{
+    reports::ReportLibrary lib;
+    reports::docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\OptionDialogsTest"));
+    WriteEditorFonts(lib, EditorFonts{});
+    {
+        TfrDesOptionsForm dialog(lib);
+        EXPECT_TRUE(dialog.ERB1->isChecked());
+        EXPECT_FALSE(dialog.TextFontNameCB->isEnabled());
+        EXPECT_FALSE(dialog.TextFontSizeCB->isEnabled());
+        EXPECT_TRUE(dialog.ScriptFontNameCB->isEnabled());
+        dialog.ERB2->setChecked(true);
+        EXPECT_TRUE(dialog.TextFontNameCB->isEnabled());
+        dialog.TextFontSizeCB->setCurrentText("14");
+        dialog.reject();
+    }
+    EXPECT_EQ(ReadEditorFonts(lib).TextFontSize, "10");
+    EXPECT_TRUE(ReadEditorFonts(lib).UseDefaultFont);
+    {
+        TfrDesOptionsForm dialog(lib);
+        dialog.ERB2->setChecked(true);
+        dialog.TextFontNameCB->setCurrentText("Times New Roman");
+        dialog.TextFontSizeCB->setCurrentText("14");
+        dialog.ScriptFontSizeCB->setCurrentText("12");
+        dialog.accept();
+    }
+    const EditorFonts fonts = ReadEditorFonts(lib);
+    EXPECT_EQ(fonts.TextFontName, "Times New Roman");
+    EXPECT_EQ(fonts.TextFontSize, "14");
+    EXPECT_EQ(fonts.ScriptFontName, "Courier New");
+    EXPECT_EQ(fonts.ScriptFontSize, "12");
+    EXPECT_FALSE(fonts.UseDefaultFont);
+    WriteEditorFonts(lib, EditorFonts{});
+}
+
+} // namespace
+
+// Undo switched off in the designer options forgets the history.
+TEST_F(FilesAndPages, SwitchingUndoOffClearsTheHistory)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.Controller().SelectAll();
+            w.BeforeChange();
+            EXPECT_TRUE(w.N46->isEnabled());
+            w.N14Click();
+            EXPECT_FALSE(w.N46->isEnabled());
+            w.BeforeChange();
+            EXPECT_FALSE(w.N46->isEnabled()) << "nothing recorded while off";
+            w.Settings.DisableUndo = false;
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers, [&] {
+            answers.dialog([](QDialog &d) {
+                dynamic_cast<TfrDesOptionsForm &>(d).CB8->setChecked(true);
+                return platform::mrOk;
+            });
+        });
+    EXPECT_TRUE(answers.exhausted());
+}
+
+// New report: the save question first (Cancel stops, No goes on); then one
+// named page, "Untitled", unmodified, no history.
+TEST_F(FilesAndPages, NewReportAsksToSaveThenStartsEmpty)
+{
+    addPage();
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.Controller().SelectAll();
+            w.BeforeChange();
+            w.FileBtn1Click();
+            EXPECT_EQ(report_.Pages.size(), 2u) << "cancelled";
+            w.FileBtn1Click();
+            EXPECT_EQ(report_.Pages.size(), 1u);
+            EXPECT_TRUE(report_.Pages[0]->Objects.empty());
+            EXPECT_FALSE(report_.Pages[0]->Name.isEmpty());
+            EXPECT_EQ(w.DocName, GetResourceText(55209));
+            EXPECT_FALSE(w.GetModified());
+            EXPECT_FALSE(w.N46->isEnabled());
+            EXPECT_EQ(w.Tab1->count(), 1);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers, [&] {
+            answers.reply(platform::mrCancel);
+            answers.reply(platform::mrNo);
+        });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 2u);
+    EXPECT_EQ(answers.messages()[0].text, GetResourceText(55306) + " " + GetResourceText(55336) + " plan.frf?");
+}
