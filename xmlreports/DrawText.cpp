@@ -662,7 +662,10 @@ void TfrxDrawText::DrawText(gdi::Canvas &canvas, TfrxHAlign hAlign, TfrxVAlign v
         const int indent = (line.flags & 1) && (hAlign == haLeft || hAlign == haBlock)
             ? roundToInt(paragraphGap_ * scaleX_)
             : 0;
-        drawLine(canvas, line, x + indent, y, lineWidth - indent, align, printer, dpiX);
+        // The indent runs along the base line, so a turned paragraph keeps
+        // its first line on its own line.
+        drawLine(canvas, line, x + roundToInt(indent * cosine), y - roundToInt(indent * sine), lineWidth - indent,
+                 align, printer, dpiX);
         if (i + 1 < n) {
             const int step = steps[static_cast<size_t>(i)];
             y += roundToInt(step * cosine);

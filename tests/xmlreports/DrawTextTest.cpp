@@ -4,7 +4,9 @@
 
 #include "platform/Hyphenation.h"
 #include "platform/gdi/MetaRecord.h"
+#include "platform/gdi/PainterCanvas.h"
 #include "platform/gdi/RecordingCanvas.h"
+#include "support/TestFiles.h"
 #include "xmlreports/DrawText.h"
 
 #include <gtest/gtest.h>
@@ -393,4 +395,64 @@ TEST(DrawTextLock, ASecondUserIsRefusedInsteadOfWaitingForever)
     drawer.Unlock();
     EXPECT_TRUE(drawer.Lock());
     drawer.Unlock();
+}
+
+// A tagged text block drawn justified upright and turned by 90 degrees,
+// and left-aligned turned by 30 degrees, with real fonts on an image (docs/XmlTextBlock.png is this
+// picture): each block stays inside its rectangle, and the red word is red.
+TEST(DrawTextPicture, TaggedJustifiedAndRotatedBlocks)
+{
+    QImage image(640, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QStringList text{
+        QStringLiteral("Ведомость участков: <b>площадь</b> и <i>кадастровый номер</i> каждого "
+                       "<font color=red>участка</font>, H<sub>2</sub>O и м<sup>2</sup>, "
+                       "<u>подчёркнуто</u> и <strike>зачёркнуто</strike>; текст переносится по слогам."),
+        QStringLiteral("Последняя строка абзаца остаётся влево.")};
+    const gdi::Rect rects[] = {{10, 10, 200, 250}, {220, 10, 400, 250}, {420, 10, 630, 250}};
+    const int rotations[] = {0, 90, 30};
+    {
+        gdi::PainterCanvas canvas(image);
+        platform::classlib::TFont font;
+        font.SetName(QStringLiteral("Arial"));
+        font.SetSize(10);
+        font.SetColor(platform::classlib::clBlack);
+        TfrxDrawText drawer;
+        for (int k = 0; k < 3; ++k) {
+            const gdi::Rect &r = rects[k];
+            canvas.setPen(gdi::Pen{gdi::PS_SOLID, 1, gdi::rgb(160, 160, 160)});
+            canvas.setBrush(gdi::Brush{gdi::BS_NULL, 0, 0});
+            canvas.rectangle(gdi::Rect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
+            drawer.SetFont(font);
+            drawer.SetOptions(true, true, false, true, true, rotations[k]);
+            drawer.SetGaps(8, 0, 1);
+            drawer.SetDimensions(1, 1, QRectF(0, 0, r.width(), r.height()), r);
+            drawer.SetText(text);
+            drawer.DrawText(canvas, k == 2 ? haLeft : haBlock, k == 1 ? vaCenter : vaTop);
+        }
+    }
+    image.save(testsupport::artefactFolder(QStringLiteral("xmlreports")) + QStringLiteral("/XmlTextBlock.png"));
+    for (int k = 0; k < 3; ++k) {
+        const gdi::Rect &r = rects[k];
+        int inside = 0, red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c == Qt::white || (c.red() == 160 && c.green() == 160 && c.blue() == 160))
+                    continue;
+                const bool within = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                const bool nearby = x >= r.left - 2 && x < r.right + 2;
+                if (!nearby)
+                    continue;
+                EXPECT_TRUE(within) << k << ": " << x << "," << y;
+                if (!within)
+                    return;
+                ++inside;
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80)
+                    ++red;
+            }
+        }
+        EXPECT_GT(inside, 1000) << k;
+        EXPECT_GT(red, 20) << k;
+    }
 }
