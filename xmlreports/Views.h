@@ -1,0 +1,147 @@
+#pragma once
+// The printable objects of a report page: the view base (fill, frame, data
+// binding, bracket expansion of the tag and link texts, the compact
+// attribute text of the prepared pages), the stretch contract the engine
+// splits objects by, and the simple views: shapes, lines, pictures and
+// subreports.
+//
+// Geometry is in report units (pixels of a 96 dpi device); drawing maps it
+// to device pixels with the caller's scales and offsets (BeginDraw) and
+// draws on the graphics layer's canvas, so the same calls serve the screen,
+// the printer, recorded pictures and the recording canvas of the tests.
+
+#include "platform/classlib/Graphics.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/classlib/Reflection.h"
+#include "xmlreports/Component.h"
+#include "xmlreports/DataSets.h"
+
+#include <memory>
+
+namespace platform::gdi {
+class Canvas;
+}
+
+namespace xmlreports {
+
+class TfrxReportPage;
+
+using platform::classlib::TBrushStyle;
+using platform::classlib::TPicture;
+
+// No colour: the fill or frame is not drawn.
+inline constexpr int clTransparent = 0x1FFFFFFF;
+
+enum TfrxShiftMode { smDontShift, smAlways, smWhenOverlapped };
+enum TfrxStretchMode { smDontStretch, smActualHeight, smMaxHeight };
+enum TfrxShapeKind { skRectangle, skRoundRectangle, skEllipse, skTriangle, skDiamond, skDiagonal1, skDiagonal2 };
+
+// The drawing state BeginDraw sets: the pixel rectangle and frame width.
+struct ViewRect {
+    int x = 0, y = 0, x1 = 0, y1 = 0, dx = 0, dy = 0, fw = 0;
+};
+
+class TfrxView : public TfrxReportComponent {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxView(TComponent *owner = nullptr);
+    ~TfrxView() override;
+
+    // Published by the view (and its descendants).
+    TfrxAlign Align = baNone;
+    bool Printable = true;
+    TfrxShiftMode ShiftMode = smAlways;
+    int GroupIndex = 0;
+    QString OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick;
+    // Published only by some descendants.
+    TBrushStyle BrushStyle = platform::classlib::bsSolid;
+    int Color = clTransparent;
+    int Cursor = 0;
+    QString DataField;
+    QString TagStr;
+    QString URL;
+    TfrxFrame *Frame() const { return frame_.get(); }
+    void SetFrame(TfrxFrame *frame) { frame_->Assign(frame); }
+    int RestrictionsValue() const { return Restrictions(); }
+    void SetRestrictionsValue(int value) { SetRestrictions(value); }
+
+    // The data source: setting the set copies its user name, setting the
+    // name looks the set up in the report; a freed set unlinks itself.
+    TfrxDataSet *DataSet() const { return dataSet_; }
+    virtual void SetDataSet(TfrxDataSet *dataSet);
+    QString DataSetName() const;
+    virtual void SetDataSetName(const QString &name);
+    bool IsDataField() const;
+
+    int AlignValue() const override { return Align; }
+    // Whether the prepared pages store this object whole through the
+    // serializer (true) or through DifferenceText (false).
+    virtual bool StoredWhole() const { return true; }
+
+    void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    virtual void BeginDraw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
+                           double offsetY);
+    virtual void DrawBackground();
+    virtual void DrawFrame();
+    // A line w pixels thick as w parallel one-pixel lines with the canvas's
+    // pen, offset from -(w div 2) to w - 1 - (w div 2) across the line.
+    void DrawLine(int x, int y, int x1, int y1, int w);
+    // The state of the last BeginDraw.
+    const ViewRect &DrawRect() const { return r_; }
+
+    void PrePrint() override;
+    // Expands bracketed expressions in TagStr and URL through the report.
+    void FetchData() override;
+    void PostPrint() override;
+    QString DifferenceText(const TfrxComponent *reference) const override;
+    void Notification(TComponent *component, platform::classlib::Operation operation) override;
+
+protected:
+    // The report's value of each "[...]" of the text, put in its place.
+    QString ExpandBrackets(const QString &text) const;
+    // The view's own attribute pairs, after the component base's.
+    QString ViewDifferenceText(const TfrxView &reference) const;
+
+    platform::gdi::Canvas *canvas_ = nullptr;
+    ViewRect r_;
+    double scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
+
+private:
+    std::unique_ptr<TfrxFrame> frame_;
+    TfrxDataSet *dataSet_ = nullptr;
+    QString dataSetName_;
+    QString savedTagStr_, savedURL_;
+};
+
+// An object that can grow to its content and be split across pages.
+class TfrxStretcheable : public TfrxView {
+    TOLVANE_CLASSINFO
+public:
+    using TfrxView::TfrxView;
+    TfrxStretchMode StretchMode = smDontStretch;
+    // The height the content needs; the base keeps the current Height.
+    virtual double CalcHeight() { return Height(); }
+    // Called once before the object is split across pages.
+    virtual void StartSplit() {}
+    // With Height set to the room left: keeps the part that fits, remembers
+    // the rest; the unused height at the bottom of that room (all of it
+    // when nothing fits).
+    virtual double SplitPart() { return 0; }
+};
+
+// The published types the views share, for the tables of the view classes.
+inline constexpr platform::classlib::TypeInfo tiFrame{"TfrxFrame", platform::classlib::Kind::Class, {}, nullptr,
+                                                      &TfrxFrame::staticClassInfo};
+inline constexpr platform::classlib::TypeInfo tiViewDataSet{"TfrxDataSet", platform::classlib::Kind::Class, {},
+                                                            nullptr, &TfrxDataSet::staticClassInfo};
+inline constexpr platform::classlib::TypeInfo tiFrxFont{"TFont", platform::classlib::Kind::Class, {}, nullptr,
+                                                        &TFont::staticClassInfo};
+
+// The brush of the class library's canvas on the graphics layer's canvas:
+// a solid brush paints the gaps of dashes and hatches in its colour, any
+// other style leaves them alone. Colours as stored (system colours too).
+void SetViewBrush(platform::gdi::Canvas &canvas, int brushStyle, int color);
+void SetViewPen(platform::gdi::Canvas &canvas, int penStyle, int width, int color);
+platform::gdi::Color ViewColor(int stored);
+
+} // namespace xmlreports
