@@ -56,6 +56,8 @@ public:
     virtual bool Eof() const;
     virtual int FieldsCount() const { return 0; }
     virtual bool IsBlobField(const QString &) const { return false; }
+    // The bytes of a large binary field (a picture's file form); none here.
+    virtual QByteArray BlobData(const QString &) const { return {}; }
     virtual int RecordCount() const;
     virtual void GetFieldList(QStringList &list) const { list.clear(); }
     bool HasField(const QString &name) const;

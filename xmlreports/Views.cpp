@@ -2,15 +2,22 @@
 
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
+#include "platform/classlib/Canvas.h"
+#include "platform/classlib/Filer.h"
 #include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
 #include "platform/classlib/Types.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/SystemColors.h"
 #include "xmlreports/DataSets.h"
+#include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/ReportImages.h"
 #include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
 #include "xmlreports/XmlDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -315,6 +322,313 @@ QString TfrxView::DifferenceText(const TfrxComponent *reference) const
     return s;
 }
 
+// ---------------------------------------------------------------- shape
+
+TfrxShapeView::TfrxShapeView(TComponent *owner) : TfrxView(owner) {}
+
+TfrxShapeView::TfrxShapeView(TComponent *owner, int shape) : TfrxView(owner)
+{
+    Shape = static_cast<TfrxShapeKind>(shape);
+}
+
+void TfrxShapeView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    const int x = r_.x, y = r_.y, x1 = r_.x1, y1 = r_.y1, dx = r_.dx, dy = r_.dy, fw = r_.fw;
+    gdi::Canvas &c = canvas;
+    const TfrxFrame &f = *Frame();
+    // The frame style's number is the pen style's (a double frame's is the
+    // clear pen's).
+    setPen(c, f.Style, fw, f.Color);
+    auto figure = [&] {
+        switch (Shape) {
+        case skRectangle:
+            c.rectangle({x, y, x1 + 1, y1 + 1});
+            break;
+        case skRoundRectangle: {
+            const int corner = Curve != 0 ? roundInt(Curve * scaleX * 10) : std::min(dx, dy) / 4;
+            c.polygon(roundedOutline(x, y, x1, y1, corner, corner));
+            break;
+        }
+        case skEllipse:
+            c.ellipse({x, y, x1 + 1, y1 + 1});
+            break;
+        case skTriangle:
+            c.polygon({{x1, y1}, {x, y1}, {x + dx / 2, y}, {x1, y1}});
+            break;
+        case skDiamond:
+            c.polygon({{x + dx / 2, y}, {x1, y + dy / 2}, {x + dx / 2, y1}, {x, y + dy / 2}, {x + dx / 2, y}});
+            break;
+        case skDiagonal1:
+            DrawLine(x, y1, x1, y, fw);
+            break;
+        case skDiagonal2:
+            DrawLine(x, y, x1, y1, fw);
+            break;
+        }
+    };
+    if (BrushStyle != bsSolid) {
+        if (Color != clTransparent) {
+            setBrush(c, bsSolid, Color);
+            figure();
+        }
+        setBrush(c, BrushStyle, f.Color);
+        figure();
+    } else {
+        if (Color == clTransparent)
+            setBrush(c, bsClear, 0);
+        else
+            setBrush(c, bsSolid, Color);
+        figure();
+    }
+}
+
+QString TfrxShapeView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxView::DifferenceText(reference);
+    if (auto *r = dynamic_cast<const TfrxShapeView *>(reference); r && r->Shape != Shape)
+        s += pair(QStringLiteral("Shape"), QString::number(int(Shape)));
+    return s;
+}
+
+// ---------------------------------------------------------------- line
+
+TfrxCustomLineView::TfrxCustomLineView(TComponent *owner) : TfrxStretcheable(owner) {}
+
+TfrxCustomLineView::TfrxCustomLineView(TComponent *owner, int flags) : TfrxStretcheable(owner)
+{
+    Diagonal = flags != 0;
+}
+
+void TfrxCustomLineView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxFrame &f = *Frame();
+    if (!Diagonal) {
+        if (Width() <= Height()) {
+            SetWidth(0);
+            f.Typ = ftLeft;
+        } else {
+            SetHeight(0);
+            f.Typ = ftTop;
+        }
+    }
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    if (!Diagonal) {
+        DrawFrame();
+        return;
+    }
+    if (f.Color == clTransparent || f.Width == 0)
+        return;
+    setPen(canvas, f.Style == fsDouble ? gdi::PS_SOLID : f.Style, 1, f.Color);
+    if (Color == clTransparent)
+        setBrush(canvas, bsClear, 0);
+    else
+        setBrush(canvas, bsSolid, Color);
+    DrawLine(r_.x, r_.y, r_.x1, r_.y1, r_.fw);
+}
+
+// ---------------------------------------------------------------- picture
+
+QImage EmptyPictureMark()
+{
+    // A small framed picture with a hill and a sun: where a picture goes.
+    static const QImage mark = [] {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(0xFFFFFF);
+        for (int i = 0; i < 16; ++i) {
+            image.setPixel(i, 0, 0x808080);
+            image.setPixel(i, 15, 0x808080);
+            image.setPixel(0, i, 0x808080);
+            image.setPixel(15, i, 0x808080);
+        }
+        for (int x = 1; x < 15; ++x)
+            for (int y = 15 - std::min(x, 15 - x) / 2 - 2; y < 15; ++y)
+                image.setPixel(x, y, 0x008000);
+        for (int x = 9; x < 13; ++x)
+            for (int y = 3; y < 7; ++y)
+                image.setPixel(x, y, 0xFFC000);
+        return image;
+    }();
+    return mark;
+}
+
+TfrxPictureView::TfrxPictureView(TComponent *owner) : TfrxView(owner), picture_(std::make_unique<TPicture>())
+{
+    picture_->OnChange = [this](TObject *) { pictureChanged(); };
+    Color = 0xFFFFFF;
+}
+
+TfrxPictureView::~TfrxPictureView()
+{
+    picture_->OnChange = nullptr;
+}
+
+void TfrxPictureView::pictureChanged()
+{
+    SetAutoSize(autoSize_);
+    pictureChanged_ = true;
+}
+
+void TfrxPictureView::SetAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (on && picture_->Graphic()) {
+        SetWidth(picture_->Width());
+        SetHeight(picture_->Height());
+    }
+}
+
+gdi::Rect TfrxPictureView::PictureRect() const
+{
+    const TGraphic *g = picture_->Graphic();
+    if (!g || g->Empty())
+        return {};
+    const int pw = picture_->Width(), ph = picture_->Height();
+    gdi::Rect rc{r_.x, r_.y, r_.x1, r_.y1};
+    auto shift = [&rc](int ox, int oy) {
+        rc.left += ox;
+        rc.right += ox;
+        rc.top += oy;
+        rc.bottom += oy;
+    };
+    if (Stretched) {
+        if (KeepAspectRatio && pw > 0 && ph > 0) {
+            const double kx = double(r_.dx) / pw, ky = double(r_.dy) / ph;
+            if (ky > kx)
+                rc.bottom = r_.y + roundInt(ph * kx);
+            else
+                rc.right = r_.x + roundInt(pw * ky);
+            if (Center)
+                shift((r_.dx - rc.width()) / 2, (r_.dy - rc.height()) / 2);
+        }
+    } else {
+        const int w = roundInt(scaleX_ * pw), h = roundInt(scaleY_ * ph);
+        if (Center)
+            shift((r_.dx - w) / 2, (r_.dy - h) / 2);
+        rc.right = rc.left + w;
+        rc.bottom = rc.top + h;
+    }
+    return rc;
+}
+
+void TfrxPictureView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    DrawBackground();
+    const TGraphic *g = picture_->Graphic();
+    if (g && !g->Empty()) {
+        const gdi::Rect rc = PictureRect();
+        DrawGraphic(canvas, QRect(rc.left, rc.top, rc.width(), rc.height()), g);
+    } else if (IsDesigning()) {
+        canvas.saveDC();
+        gdi::LogFont font;
+        font.faceName = QStringLiteral("Tahoma");
+        font.height = -((8 * canvas.logPixelsY() + 36) / 72);
+        canvas.setFont(font);
+        canvas.setTextColor(0);
+        canvas.setBkMode(gdi::TRANSPARENT);
+        canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
+        canvas.intersectClipRect({r_.x, r_.y, r_.x1, r_.y1});
+        canvas.textOut(r_.x + 20, r_.y + 3, GetReportResources().Get(QStringLiteral("obPicture")));
+        const QImage empty = EmptyPictureMark();
+        canvas.bitBlt(r_.x + 1, r_.y + 2, empty.width(), empty.height(), empty, 0, 0);
+        canvas.restoreDC(-1);
+    }
+    DrawFrame();
+}
+
+void TfrxPictureView::LoadPictureFromBlob(TPicture &picture, const QByteArray &blob)
+{
+    const auto size = blob.size();
+    auto word = [&blob](qsizetype at) {
+        return quint16(quint8(blob[at])) | quint16(quint8(blob[at + 1])) << 8;
+    };
+    auto dword = [&](qsizetype at) { return quint32(word(at)) | quint32(word(at + 2)) << 16; };
+    qsizetype start = 0;
+    // An 8-byte wrapper of some databases: words 1 and 256, then the size
+    // of what follows.
+    if (size >= 8 && word(0) == 1 && word(2) == 256 && qint64(dword(4)) == qint64(size) - 8)
+        start = 8;
+    const QByteArray body = blob.mid(start);
+    const auto n = body.size();
+    const ClassInfo *kind = nullptr;
+    auto at = [&body](qsizetype i) { return quint8(body[i]); };
+    auto bodyDword = [&](qsizetype i) {
+        return quint32(at(i)) | quint32(at(i + 1)) << 8 | quint32(at(i + 2)) << 16 | quint32(at(i + 3)) << 24;
+    };
+    if (n >= 2 && at(0) == 'B' && at(1) == 'M')
+        kind = &TBitmap::staticClassInfo();
+    else if (n >= 2 && at(0) == 0xFF && at(1) == 0xD8)
+        kind = &TJPEGImage::staticClassInfo();
+    else if (n >= 4 && bodyDword(0) == 0x9AC6CDD7u)
+        kind = &TMetafile::staticClassInfo();
+    else if (n >= 100 && bodyDword(40) == 0x464D4520u)
+        kind = &TMetafile::staticClassInfo();
+    else if (n >= 6 && (quint16(at(2)) | quint16(at(3)) << 8) < 2)
+        kind = &TIcon::staticClassInfo();
+    if (!kind) {
+        picture.SetGraphic(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic> graphic(static_cast<TGraphic *>(kind->create()(nullptr)));
+    graphic->LoadFromBytes(body);
+    picture.SetGraphic(graphic.get());
+}
+
+void TfrxPictureView::FetchData()
+{
+    TfrxView::FetchData();
+    if (IsDataField() && DataSet()->IsBlobField(DataField))
+        LoadPictureFromBlob(*picture_, DataSet()->BlobData(DataField));
+}
+
+QString TfrxPictureView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s;
+    if (pictureChanged_) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        picture_->DefineProperties(writer);
+        s = QStringLiteral("Picture.PropData=\"") + QString::fromLatin1(StreamToHex(stream)) + u'"';
+    }
+    return s + u' ' + TfrxView::DifferenceText(reference);
+}
+
+// ---------------------------------------------------------------- subreport
+
+TfrxSubreport::TfrxSubreport(TComponent *owner) : TfrxView(owner)
+{
+    Frame()->Typ = ftLeft | ftRight | ftTop | ftBottom;
+    Font()->SetName(QStringLiteral("Tahoma"));
+    Font()->SetSize(8);
+    Color = 12632256;
+}
+
+TfrxSubreport::~TfrxSubreport()
+{
+    if (page_)
+        page_->SetSubReport(nullptr);
+}
+
+void TfrxSubreport::SetLinkedPage(TfrxReportPage *page)
+{
+    if (page_ && page_ != page && page_->SubReport() == this)
+        page_->SetSubReport(nullptr);
+    page_ = page;
+    if (page_)
+        page_->SetSubReport(this);
+}
+
+void TfrxSubreport::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxView::Draw(canvas, scaleX, scaleY, offsetX, offsetY);
+    canvas.setFont(Font()->toLogFont(canvas.logPixelsY()));
+    canvas.setTextColor(ViewColor(Font()->Color()));
+    canvas.setBkMode(gdi::TRANSPARENT);
+    canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
+    canvas.textOut(r_.x + 2, r_.y + 2, Name());
+}
+
 // ---------------------------------------------------------------- tables
 
 namespace {
@@ -329,6 +643,11 @@ const char *const kRestrictionNames[] = {"rfDontModify", "rfDontSize", "rfDontMo
 constexpr TypeInfo tiRestriction{"TfrxRestriction", Kind::Enum, kRestrictionNames};
 constexpr TypeInfo tiRestrictions{"TfrxRestrictions", Kind::Set, {}, &tiRestriction};
 constexpr TypeInfo tiNotifyName{"TfrxNotifyEvent", Kind::String};
+const char *const kShapeKindNames[] = {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
+                                       "skDiamond",   "skDiagonal1",      "skDiagonal2"};
+constexpr TypeInfo tiShapeKind{"TfrxShapeKind", Kind::Enum, kShapeKindNames};
+constexpr TypeInfo tiPicture{"TPicture", Kind::Class, {}, nullptr, &TPicture::staticClassInfo};
+constexpr TypeInfo tiReportPageRef{"TfrxReportPage", Kind::Class, {}, nullptr, &TfrxReportPage::staticClassInfo};
 
 } // namespace
 
@@ -354,6 +673,68 @@ const ClassInfo &TfrxView::staticClassInfo()
         field<&TfrxView::OnPreviewClick>("OnPreviewClick", tiNotifyName),
     };
     static const ClassInfo info = makeClassInfo<TfrxView, TfrxReportComponent>("TfrxView", props);
+    return info;
+}
+
+const ClassInfo &TfrxShapeView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxView::BrushStyle>("BrushStyle", tiBrushStyle).defaultsTo(bsSolid),
+        field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent),
+        field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
+        field<&TfrxShapeView::Curve>("Curve", tiInteger).defaultsTo(0),
+        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        field<&TfrxShapeView::Shape>("Shape", tiShapeKind).defaultsTo(skRectangle),
+        field<&TfrxView::TagStr>("TagStr", tiString),
+        field<&TfrxView::URL>("URL", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxShapeView, TfrxView>("TfrxShapeView", props);
+    return info;
+}
+
+const ClassInfo &TfrxCustomLineView::staticClassInfo()
+{
+    static const ClassInfo info = makeClassInfo<TfrxCustomLineView, TfrxStretcheable>("TfrxCustomLineView", {});
+    return info;
+}
+
+const ClassInfo &TfrxLineView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        field<&TfrxCustomLineView::Diagonal>("Diagonal", tiBoolean).defaultsTo(0),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxLineView, TfrxCustomLineView>("TfrxLineView", props);
+    return info;
+}
+
+const ClassInfo &TfrxPictureView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
+        property<&TfrxPictureView::AutoSize, &TfrxPictureView::SetAutoSize>("AutoSize", tiBoolean).defaultsTo(0),
+        field<&TfrxPictureView::Center>("Center", tiBoolean).defaultsTo(0),
+        field<&TfrxView::DataField>("DataField", tiString),
+        property<&TfrxView::DataSet, &TfrxView::SetDataSet>("DataSet", tiViewDataSet),
+        property<&TfrxView::DataSetName, &TfrxView::SetDataSetName>("DataSetName", tiString),
+        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        field<&TfrxPictureView::KeepAspectRatio>("KeepAspectRatio", tiBoolean).defaultsTo(1),
+        property<&TfrxPictureView::Picture, &TfrxPictureView::SetPicture>("Picture", tiPicture),
+        field<&TfrxPictureView::Stretched>("Stretched", tiBoolean).defaultsTo(1),
+        field<&TfrxView::TagStr>("TagStr", tiString),
+        field<&TfrxView::URL>("URL", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxPictureView, TfrxView>("TfrxPictureView", props);
+    return info;
+}
+
+const ClassInfo &TfrxSubreport::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxSubreport::LinkedPage, &TfrxSubreport::SetLinkedPage>("Page", tiReportPageRef),
+        field<&TfrxSubreport::PrintOnParent>("PrintOnParent", tiBoolean).defaultsTo(0),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxSubreport, TfrxView>("TfrxSubreport", props);
     return info;
 }
 

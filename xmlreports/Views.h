@@ -16,6 +16,8 @@
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
 
+#include <QImage>
+
 #include <memory>
 
 namespace platform::gdi {
@@ -127,6 +129,108 @@ public:
     // the rest; the unused height at the bottom of that room (all of it
     // when nothing fits).
     virtual double SplitPart() { return 0; }
+};
+
+// A filled figure: rectangle, rounded rectangle, ellipse, triangle,
+// diamond or either diagonal. Draws no separate background or frame.
+class TfrxShapeView : public TfrxView {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxShapeView(TComponent *owner = nullptr);
+    // The designer's second constructor: the shape kind.
+    TfrxShapeView(TComponent *owner, int shape);
+    int Curve = 0;
+    TfrxShapeKind Shape = skRectangle;
+    bool StoredWhole() const override { return false; }
+    void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    QString DifferenceText(const TfrxComponent *reference) const override;
+};
+
+// A line drawn by its frame: straight lines become vertical or horizontal
+// (by the longer side) before drawing; a diagonal runs corner to corner.
+class TfrxCustomLineView : public TfrxStretcheable {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxCustomLineView(TComponent *owner = nullptr);
+    // The designer's second constructor: any flag but 0 makes a diagonal.
+    TfrxCustomLineView(TComponent *owner, int flags);
+    bool Diagonal = false;
+    bool StoredWhole() const override { return false; }
+    void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+};
+
+class TfrxLineView : public TfrxCustomLineView {
+    TOLVANE_CLASSINFO
+public:
+    using TfrxCustomLineView::TfrxCustomLineView;
+};
+
+// A picture stretched into the view (keeping its aspect ratio and centred
+// on request) or drawn at its own size; from a data field it is detected
+// by its first bytes.
+class TfrxPictureView : public TfrxView {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxPictureView(TComponent *owner = nullptr);
+    ~TfrxPictureView() override;
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool on);
+    bool Center = false;
+    bool KeepAspectRatio = true;
+    bool Stretched = true;
+    TPicture *Picture() const { return picture_.get(); }
+    void SetPicture(TPicture *picture) { picture_->Assign(picture); }
+    // Whether the picture changed since the view was made (the prepared
+    // pages then store it).
+    bool PictureChanged() const { return pictureChanged_; }
+
+    bool StoredWhole() const override { return false; }
+    void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    // The rectangle the graphic is stretched into, from the drawing state
+    // (empty without a graphic).
+    platform::gdi::Rect PictureRect() const;
+    void FetchData() override;
+    QString DifferenceText(const TfrxComponent *reference) const override;
+    // A picture of a database field by its first bytes (an 8-byte wrapper
+    // whose size field matches is skipped): bitmap, JPEG, placeable or
+    // enhanced metafile, icon; anything else clears the picture. A known
+    // format that does not load raises the graphic's error.
+    static void LoadPictureFromBlob(TPicture &picture, const QByteArray &blob);
+
+private:
+    void pictureChanged();
+    std::unique_ptr<TPicture> picture_;
+    bool autoSize_ = false;
+    bool pictureChanged_ = false;
+};
+
+// The placeholder a picture view shows in the designer without a picture.
+QImage EmptyPictureMark();
+
+// A place on a page where another report page is printed; it draws its
+// name.
+class TfrxSubreport : public TfrxView {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxSubreport(TComponent *owner = nullptr);
+    ~TfrxSubreport() override;
+    // The page printed here (published as "Page"; Page() is the page
+    // this object lies on).
+    TfrxReportPage *LinkedPage() const { return page_; }
+    // Also points the page back at this subreport.
+    void SetLinkedPage(TfrxReportPage *page);
+    bool PrintOnParent = false;
+    void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    // The page went: the link goes.
+    void PageGone(const TfrxReportPage *page)
+    {
+        if (page_ == page)
+            page_ = nullptr;
+    }
+
+private:
+    TfrxReportPage *page_ = nullptr;
 };
 
 // The published types the views share, for the tables of the view classes.

@@ -6,6 +6,8 @@
 #include "platform/Service.h"
 #include "platform/gdi/RecordingCanvas.h"
 #include "xmlreports/Report.h"
+#include "platform/classlib/Streams.h"
+#include "xmlreports/Pages.h"
 #include "xmlreports/Views.h"
 
 #include <gtest/gtest.h>
@@ -243,4 +245,296 @@ TEST_F(Views, DifferenceTextWritesWhatDiffers)
                                              "TagStr=\"a&#60;&#34;b&#34;&#62;\"")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u"Align"));
+}
+
+TEST_F(Views, ShapesAndTheirCorners)
+{
+    const struct {
+        TfrxShapeKind shape;
+        int curve;
+        QString figure;
+    } cases[] = {
+        {skRectangle, 0, "Rectangle (0,0)-(101,41)"},
+        {skEllipse, 0, "Ellipse (0,0)-(101,41)"},
+        {skTriangle, 0, "Polygon (100,40) (0,40) (50,0) (100,40)"},
+        {skDiamond, 0, "Polygon (50,0) (100,20) (50,40) (0,20) (50,0)"},
+        {skDiagonal1, 0, "MoveTo 0,40"},
+        {skDiagonal2, 0, "MoveTo 0,0"},
+    };
+    for (const auto &c : cases) {
+        RecordingCanvas canvas;
+        TfrxShapeView shape(nullptr, c.shape);
+        shape.SetBounds(0, 0, 100, 40);
+        shape.Draw(canvas, 1, 1, 0, 0);
+        const QStringList drawn = figures(canvas);
+        ASSERT_FALSE(drawn.isEmpty()) << c.shape;
+        EXPECT_EQ(drawn.first(), c.figure) << c.shape;
+    }
+    // Rounded corners: a quarter of the shorter side without a curve (40 div
+    // 4 = 10), else the curve times ten at the scale. The outline's first
+    // point lies on the right side, half a corner below the top.
+    const struct {
+        int curve;
+        double scale;
+        QString first;
+    } corners[] = {{0, 1, "(100,5)"}, {1, 1, "(100,5)"}, {2, 1, "(100,10)"}, {1, 2, "(200,10)"}};
+    for (const auto &c : corners) {
+        RecordingCanvas canvas;
+        TfrxShapeView shape(nullptr, skRoundRectangle);
+        shape.Curve = c.curve;
+        shape.SetBounds(0, 0, 100, 40);
+        shape.Draw(canvas, c.scale, c.scale, 0, 0);
+        const QStringList drawn = calls(canvas, u"Polygon");
+        ASSERT_EQ(drawn.size(), 1);
+        EXPECT_TRUE(drawn.first().startsWith(QStringLiteral("Polygon ") + c.first)) << drawn.first().toStdString();
+    }
+}
+
+TEST_F(Views, HatchedShapesDrawTwice)
+{
+    RecordingCanvas canvas;
+    TfrxShapeView shape;
+    shape.SetBounds(0, 0, 20, 20);
+    shape.Color = 0xFFFFFF;
+    shape.BrushStyle = platform::classlib::bsBDiagonal;
+    shape.Frame()->Color = 0xFF;
+    shape.Draw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(figures(canvas), (QStringList{"Rectangle (0,0)-(21,21)", "Rectangle (0,0)-(21,21)"}));
+    EXPECT_EQ(calls(canvas, u"Brush"),
+              (QStringList{"Brush style=0 color=0xffffff hatch=0", "Brush style=2 color=0x0000ff hatch=3"}));
+}
+
+TEST_F(Views, StraightLinesTurnByTheirLongerSide)
+{
+    const struct {
+        double w, h;
+        int typ;
+        double width, height;
+    } cases[] = {
+        {50, 50, ftLeft, 0, 50}, // as tall as wide: vertical
+        {10, 50, ftLeft, 0, 50},
+        {50, 10, ftTop, 50, 0},
+    };
+    for (const auto &c : cases) {
+        RecordingCanvas canvas;
+        TfrxLineView line;
+        line.SetBounds(5, 5, c.w, c.h);
+        line.Draw(canvas, 1, 1, 0, 0);
+        EXPECT_EQ(line.Frame()->Typ, c.typ);
+        EXPECT_EQ(line.Width(), c.width);
+        EXPECT_EQ(line.Height(), c.height);
+    }
+    {
+        // A diagonal keeps its box and runs corner to corner with a
+        // one-pixel pen, fw copies.
+        RecordingCanvas canvas;
+        TfrxLineView line(nullptr, 1);
+        EXPECT_TRUE(line.Diagonal);
+        line.SetBounds(0, 0, 100, 20);
+        line.Frame()->Width = 2;
+        line.Frame()->Style = fsDouble;
+        line.Draw(canvas, 1, 1, 0, 0);
+        EXPECT_EQ(figures(canvas), (QStringList{"MoveTo 0,-1", "LineTo 100,19", "MoveTo 0,0", "LineTo 100,20"}));
+        EXPECT_EQ(calls(canvas, u"Pen"), QStringList{"Pen style=0 width=1 color=0x000000"});
+        EXPECT_EQ(line.Height(), 20);
+    }
+}
+
+namespace {
+
+// A 4 × 2 bitmap as a BMP file.
+QByteArray smallBitmap(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    platform::classlib::TBitmap bitmap;
+    bitmap.SetImage(image);
+    return bitmap.Bytes();
+}
+
+} // namespace
+
+TEST_F(Views, PictureRectanglesKeepAspectAndCentre)
+{
+    const struct {
+        bool stretched, keep, center;
+        double scale;
+        platform::gdi::Rect expected;
+    } cases[] = {
+        // 200 × 50 box, 40 × 20 picture: kx 5, ky 2.5; the height rules.
+        {true, true, false, 1, {0, 0, 100, 50}},
+        {true, true, true, 1, {50, 0, 150, 50}},
+        {true, false, false, 1, {0, 0, 200, 50}},
+        {false, false, false, 1, {0, 0, 40, 20}},
+        {false, false, true, 1, {80, 15, 120, 35}},
+        {false, true, true, 2, {160, 30, 240, 70}}, // 400 × 100 pixels, 80 × 40 picture
+    };
+    platform::classlib::TBitmap bitmap;
+    bitmap.LoadFromBytes(smallBitmap(40, 20));
+    for (const auto &c : cases) {
+        RecordingCanvas canvas;
+        TfrxPictureView view;
+        view.Picture()->SetGraphic(&bitmap);
+        view.SetBounds(0, 0, 200, 50);
+        view.Stretched = c.stretched;
+        view.KeepAspectRatio = c.keep;
+        view.Center = c.center;
+        view.BeginDraw(canvas, c.scale, c.scale, 0, 0);
+        EXPECT_EQ(view.PictureRect(), c.expected) << c.stretched << c.keep << c.center << c.scale;
+    }
+    // A tall box: the width rules.
+    RecordingCanvas canvas;
+    TfrxPictureView view;
+    view.Picture()->SetGraphic(&bitmap);
+    view.SetBounds(0, 0, 40, 100);
+    view.Center = true;
+    view.BeginDraw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(view.PictureRect(), (platform::gdi::Rect{0, 40, 40, 60}));
+}
+
+TEST_F(Views, DatabasePicturesByTheirFirstBytes)
+{
+    using namespace platform::classlib;
+    const QByteArray bmp = smallBitmap(3, 2);
+    auto wrapped = [](const QByteArray &body, quint32 size) {
+        QByteArray b("\x01\x00\x00\x01", 4);
+        for (int i = 0; i < 4; ++i)
+            b += char((size >> (8 * i)) & 0xFF);
+        return b + body;
+    };
+    QByteArray emfHeader(100, '\0');
+    emfHeader[0] = 1;
+    emfHeader.replace(40, 4, " EMF");
+    QByteArray shortEmf = emfHeader.left(99);
+    const struct {
+        const char *what;
+        QByteArray blob;
+        const char *kind; // null: cleared, "!" an error of the graphic
+    } cases[] = {
+        {"bitmap", bmp, "TBitmap"},
+        {"bitmap in a wrapper whose size matches", wrapped(bmp, quint32(bmp.size())), "TBitmap"},
+        // Read from 0, its word at 2 (256) names no icon either.
+        {"a wrapper with another size is read from 0", wrapped(bmp, 7), nullptr},
+        {"JPEG signature", QByteArray("\xFF\xD8\xFF\xE0", 4), "TJPEGImage!"},
+        {"placeable metafile key", QByteArray("\xD7\xCD\xC6\x9A\0\0\0\0", 8), "TMetafile!"},
+        {"enhanced metafile signature at 40", emfHeader, "TMetafile!"},
+        {"99 bytes are too few for it", shortEmf, "TIcon!"},
+        {"unknown", QByteArray("\x05\x06\x07\x08\x09\x0A\x0B", 7), nullptr},
+        {"too short for an icon", QByteArray("\x00\x00\x01\x00\x01", 5), nullptr},
+    };
+    for (const auto &c : cases) {
+        TPicture picture;
+        picture.LoadFromBytes(bmp);
+        const QString kind = c.kind ? QString::fromLatin1(c.kind) : QString();
+        if (kind.endsWith(u'!')) {
+            // A known format that does not load raises the graphic's error
+            // and leaves the picture as it was.
+            EXPECT_THROW(TfrxPictureView::LoadPictureFromBlob(picture, c.blob), ClassError) << c.what;
+            continue;
+        }
+        TfrxPictureView::LoadPictureFromBlob(picture, c.blob);
+        if (!c.kind)
+            EXPECT_EQ(picture.Graphic(), nullptr) << c.what;
+        else
+            EXPECT_EQ(picture.Graphic()->className(), kind) << c.what;
+    }
+}
+
+TEST_F(Views, PictureDifferenceTextCarriesAChangedPicture)
+{
+    TfrxPictureView view, reference;
+    EXPECT_EQ(view.DifferenceText(&reference), QStringLiteral(" "));
+    view.Picture()->LoadFromBytes(smallBitmap(2, 2));
+    const QString text = view.DifferenceText(&reference);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Picture.PropData=\"04446174610A"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\" ")));
+}
+
+TEST_F(Views, SubreportLinksItsPageBothWays)
+{
+    TfrxReport report;
+    auto *page = new TfrxReportPage(&report);
+    auto *sub = new TfrxReportPage(&report);
+    auto *view = new TfrxSubreport(page);
+    view->SetLinkedPage(sub);
+    EXPECT_EQ(sub->SubReport(), view);
+    delete view;
+    EXPECT_EQ(sub->SubReport(), nullptr);
+    auto *again = new TfrxSubreport(page);
+    again->SetLinkedPage(sub);
+    delete sub;
+    EXPECT_EQ(again->LinkedPage(), nullptr);
+}
+
+TEST_F(Views, ViewsGoThroughTheTemplateForm)
+{
+    TfrxReport report;
+    auto *page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto *band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 20, 700, 40);
+    auto *shape = new TfrxShapeView(band);
+    shape->SetName(QStringLiteral("Shape1"));
+    shape->Shape = skDiamond;
+    shape->Curve = 3;
+    shape->BrushStyle = platform::classlib::bsCross;
+    shape->Frame()->Typ = ftLeft | ftBottom;
+    shape->Frame()->Style = fsDouble;
+    shape->TagStr = QStringLiteral("<[1]>");
+    auto *line = new TfrxLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    line->Diagonal = true;
+    line->Align = baRight;
+    line->StretchMode = smMaxHeight;
+    auto *picture = new TfrxPictureView(band);
+    picture->SetName(QStringLiteral("Picture1"));
+    picture->Picture()->LoadFromBytes(smallBitmap(3, 3));
+    picture->KeepAspectRatio = false;
+    picture->Center = true;
+    picture->SetBounds(1, 2, 30, 40);
+    auto *second = new TfrxReportPage(&report);
+    second->SetName(QStringLiteral("Page2"));
+    auto *sub = new TfrxSubreport(band);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetLinkedPage(second);
+    sub->PrintOnParent = true;
+
+    platform::classlib::TMemoryStream stream;
+    report.SaveToStream(stream);
+    const QByteArray text = stream.Memory();
+    EXPECT_TRUE(text.contains("<TfrxShapeView Name=\"Shape1\"")) << text.constData();
+    EXPECT_TRUE(text.contains("Page=\"Page2\"")) << text.constData();
+
+    TfrxReport copy;
+    stream.SetPosition(0);
+    copy.LoadFromStream(stream);
+    EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
+    auto *s = dynamic_cast<TfrxShapeView *>(copy.FindObject(QStringLiteral("Shape1")));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Shape, skDiamond);
+    EXPECT_EQ(s->Curve, 3);
+    EXPECT_EQ(s->BrushStyle, platform::classlib::bsCross);
+    EXPECT_EQ(s->Frame()->Typ, ftLeft | ftBottom);
+    EXPECT_EQ(s->Frame()->Style, fsDouble);
+    EXPECT_EQ(s->TagStr, QStringLiteral("<[1]>"));
+    auto *l = dynamic_cast<TfrxLineView *>(copy.FindObject(QStringLiteral("Line1")));
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->Diagonal);
+    EXPECT_EQ(l->Align, baRight);
+    EXPECT_EQ(l->StretchMode, smMaxHeight);
+    auto *p = dynamic_cast<TfrxPictureView *>(copy.FindObject(QStringLiteral("Picture1")));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(p->Picture()->Width(), 3);
+    EXPECT_FALSE(p->KeepAspectRatio);
+    EXPECT_TRUE(p->Center);
+    EXPECT_EQ(p->Left(), 1);
+    EXPECT_EQ(p->Height(), 40);
+    auto *sr = dynamic_cast<TfrxSubreport *>(copy.FindObject(QStringLiteral("Subreport1")));
+    ASSERT_NE(sr, nullptr);
+    ASSERT_NE(sr->LinkedPage(), nullptr);
+    EXPECT_EQ(sr->LinkedPage()->Name(), QStringLiteral("Page2"));
+    EXPECT_EQ(sr->LinkedPage()->SubReport(), sr);
+    EXPECT_TRUE(sr->PrintOnParent);
 }
