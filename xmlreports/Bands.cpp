@@ -103,42 +103,12 @@ TfrxDataBand::TfrxDataBand(TComponent *owner)
     virtualDataSet_->RangeEnd = reCount;
 }
 
-TfrxDataBand::~TfrxDataBand()
-{
-    if (dataSet_)
-        RemoveFreeNotification(dataSet_);
-}
+TfrxDataBand::~TfrxDataBand() = default;
 
 void TfrxDataBand::SetRowCount(int count)
 {
     rowCount_ = count;
     virtualDataSet_->RangeEndCount = count;
-}
-
-void TfrxDataBand::SetDataSet(TfrxDataSet *dataSet)
-{
-    if (dataSet_ && dataSet_ != dataSet)
-        RemoveFreeNotification(dataSet_);
-    dataSet_ = dataSet;
-    dataSetName_ = dataSet ? dataSet->UserName() : QString();
-    if (dataSet_)
-        FreeNotification(dataSet_);
-}
-
-QString TfrxDataBand::DataSetName() const
-{
-    return dataSet_ ? dataSet_->UserName() : dataSetName_;
-}
-
-void TfrxDataBand::SetDataSetName(const QString &name)
-{
-    TfrxDataSet *old = dataSet_;
-    dataSetName_ = name;
-    dataSet_ = FindDataSet(dataSet_, name, Report());
-    if (old && old != dataSet_)
-        RemoveFreeNotification(old);
-    if (dataSet_)
-        FreeNotification(dataSet_);
 }
 
 void TfrxDataBand::SetCurColumn(int column)
@@ -154,8 +124,8 @@ void TfrxDataBand::SetCurColumn(int column)
 void TfrxDataBand::Notification(TComponent *component, Operation operation)
 {
     TfrxBand::Notification(component, operation);
-    if (operation == Operation::Remove && static_cast<TComponent *>(dataSet_) == component)
-        dataSet_ = nullptr;
+    if (operation == Operation::Remove)
+        dataSet_.Forget(component);
 }
 
 // ---------------------------------------------------------------- tables

@@ -146,10 +146,10 @@ public:
     void SetRowCount(int count);
     TfrxUserDataSet *VirtualDataSet() const { return virtualDataSet_.get(); }
 
-    TfrxDataSet *DataSet() const { return dataSet_; }
-    void SetDataSet(TfrxDataSet *dataSet);
-    QString DataSetName() const;
-    void SetDataSetName(const QString &name);
+    TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    QString DataSetName() const { return dataSet_.DataSetName(); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
 
     // The current column (1-based) of a band with columns: past the last
     // it starts again at 1, which also resets the row's bottom; Left moves
@@ -160,8 +160,7 @@ public:
 
 private:
     std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
-    TfrxDataSet *dataSet_ = nullptr;
-    QString dataSetName_;
+    DataSetLink dataSet_{*this};
     int rowCount_ = 0;
     int curColumn_ = 1;
 };

@@ -27,8 +27,6 @@ TfrxReportPage::~TfrxReportPage()
 {
     if (subReport_)
         subReport_->PageGone(this);
-    if (dataSet_)
-        RemoveFreeNotification(dataSet_);
 }
 
 void TfrxReportPage::UpdateDimensions()
@@ -108,37 +106,11 @@ void TfrxReportPage::SetColumns(int count)
         columnPositions_->Add(platform::floatToStr(i * ColumnWidth));
 }
 
-void TfrxReportPage::SetDataSet(TfrxDataSet *dataSet)
-{
-    if (dataSet_ && dataSet_ != dataSet)
-        RemoveFreeNotification(dataSet_);
-    dataSet_ = dataSet;
-    dataSetName_ = dataSet ? dataSet->UserName() : QString();
-    if (dataSet_)
-        FreeNotification(dataSet_);
-}
-
-QString TfrxReportPage::DataSetName() const
-{
-    return dataSet_ ? dataSet_->UserName() : dataSetName_;
-}
-
-void TfrxReportPage::SetDataSetName(const QString &name)
-{
-    TfrxDataSet *old = dataSet_;
-    dataSetName_ = name;
-    dataSet_ = FindDataSet(dataSet_, name, Report());
-    if (old && old != dataSet_)
-        RemoveFreeNotification(old);
-    if (dataSet_)
-        FreeNotification(dataSet_);
-}
-
 void TfrxReportPage::Notification(TComponent *component, Operation operation)
 {
     TfrxPage::Notification(component, operation);
-    if (operation == Operation::Remove && static_cast<TComponent *>(dataSet_) == component)
-        dataSet_ = nullptr;
+    if (operation == Operation::Remove)
+        dataSet_.Forget(component);
 }
 
 void TfrxReportPage::ArrangeAlignedChildren()

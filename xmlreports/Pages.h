@@ -80,10 +80,10 @@ public:
     TfrxFrame *Frame() const { return background_->Frame(); }
     void SetFrame(TfrxFrame *frame) { background_->SetFrame(frame); }
 
-    TfrxDataSet *DataSet() const { return dataSet_; }
-    void SetDataSet(TfrxDataSet *dataSet);
-    QString DataSetName() const;
-    void SetDataSetName(const QString &name);
+    TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    QString DataSetName() const { return dataSet_.DataSetName(); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
 
     // The subreport that shows this page (then it prints only there).
     TfrxSubreport *SubReport() const { return subReport_; }
@@ -119,8 +119,7 @@ private:
     double paperWidth_ = 210, paperHeight_ = 297;
     int paperSize_ = kA4Paper;
     int columns_ = 0;
-    TfrxDataSet *dataSet_ = nullptr;
-    QString dataSetName_;
+    DataSetLink dataSet_{*this};
     TfrxSubreport *subReport_ = nullptr;
 };
 

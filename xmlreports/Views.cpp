@@ -84,48 +84,18 @@ void setBrush(gdi::Canvas &canvas, int styleNumber, int color)
 
 TfrxView::TfrxView(TComponent *owner) : TfrxReportComponent(owner), frame_(std::make_unique<TfrxFrame>()) {}
 
-TfrxView::~TfrxView()
-{
-    if (dataSet_)
-        RemoveFreeNotification(dataSet_);
-}
-
-void TfrxView::SetDataSet(TfrxDataSet *dataSet)
-{
-    if (dataSet_ && dataSet_ != dataSet)
-        RemoveFreeNotification(dataSet_);
-    dataSet_ = dataSet;
-    dataSetName_ = dataSet ? dataSet->UserName() : QString();
-    if (dataSet_)
-        FreeNotification(dataSet_);
-}
-
-QString TfrxView::DataSetName() const
-{
-    return dataSet_ ? dataSet_->UserName() : dataSetName_;
-}
-
-void TfrxView::SetDataSetName(const QString &name)
-{
-    TfrxDataSet *old = dataSet_;
-    dataSetName_ = name;
-    dataSet_ = FindDataSet(dataSet_, name, Report());
-    if (old && old != dataSet_)
-        RemoveFreeNotification(old);
-    if (dataSet_)
-        FreeNotification(dataSet_);
-}
+TfrxView::~TfrxView() = default;
 
 bool TfrxView::IsDataField() const
 {
-    return dataSet_ && !DataField.isEmpty();
+    return DataSet() && !DataField.isEmpty();
 }
 
 void TfrxView::Notification(TComponent *component, Operation operation)
 {
     TfrxReportComponent::Notification(component, operation);
-    if (operation == Operation::Remove && static_cast<TComponent *>(dataSet_) == component)
-        dataSet_ = nullptr;
+    if (operation == Operation::Remove)
+        dataSet_.Forget(component);
 }
 
 void TfrxView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)

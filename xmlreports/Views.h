@@ -69,10 +69,10 @@ public:
 
     // The data source: setting the set copies its user name, setting the
     // name looks the set up in the report; a freed set unlinks itself.
-    TfrxDataSet *DataSet() const { return dataSet_; }
-    virtual void SetDataSet(TfrxDataSet *dataSet);
-    QString DataSetName() const;
-    virtual void SetDataSetName(const QString &name);
+    TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    QString DataSetName() const { return dataSet_.DataSetName(); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
     bool IsDataField() const;
 
     int AlignValue() const override { return Align; }
@@ -110,8 +110,7 @@ protected:
 
 private:
     std::unique_ptr<TfrxFrame> frame_;
-    TfrxDataSet *dataSet_ = nullptr;
-    QString dataSetName_;
+    DataSetLink dataSet_{*this};
     QString savedTagStr_, savedURL_;
 };
 

@@ -186,11 +186,8 @@ TEST_F(Pages, BandsAndPagesGoThroughTheTemplateForm)
     footer->SetName(QStringLiteral("PageFooter1"));
     footer->PrintOnLastPage = false;
 
-    platform::classlib::TMemoryStream stream;
-    report.SaveToStream(stream);
     TfrxReport copy;
-    stream.SetPosition(0);
-    copy.LoadFromStream(stream);
+    reloadReport(report, copy);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
 
     auto *p = dynamic_cast<TfrxReportPage *>(copy.FindObject(QStringLiteral("Page1")));
@@ -375,11 +372,8 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     command->SetName(QStringLiteral("Command1"));
     command->Command = QStringLiteral("#27#64");
 
-    platform::classlib::TMemoryStream stream;
-    report.SaveToStream(stream);
     TfrxReport copy;
-    stream.SetPosition(0);
-    copy.LoadFromStream(stream);
+    reloadReport(report, copy);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
     auto *p = dynamic_cast<TfrxDMPPage *>(copy.FindObject(QStringLiteral("Page1")));
     ASSERT_NE(p, nullptr);

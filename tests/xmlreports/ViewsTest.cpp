@@ -500,15 +500,10 @@ TEST_F(Views, ViewsGoThroughTheTemplateForm)
     sub->SetLinkedPage(second);
     sub->PrintOnParent = true;
 
-    platform::classlib::TMemoryStream stream;
-    report.SaveToStream(stream);
-    const QByteArray text = stream.Memory();
+    TfrxReport copy;
+    const QByteArray text = reloadReport(report, copy);
     EXPECT_TRUE(text.contains("<TfrxShapeView Name=\"Shape1\"")) << text.constData();
     EXPECT_TRUE(text.contains("Page=\"Page2\"")) << text.constData();
-
-    TfrxReport copy;
-    stream.SetPosition(0);
-    copy.LoadFromStream(stream);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
     auto *s = dynamic_cast<TfrxShapeView *>(copy.FindObject(QStringLiteral("Shape1")));
     ASSERT_NE(s, nullptr);
