@@ -16,6 +16,7 @@
 #include "tools/ToolUsage.h"
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
+#include "xmlreports/DotMatrix.h"
 #include "xmlreports/Options.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
@@ -125,6 +126,7 @@ int page(const QString &fileName, const QString &out, int number, double scale)
 {
     using namespace xmlreports;
     InitReportUnit();
+    RegisterDotMatrixClasses();
     TfrxReport report;
     report.EngineOptions()->NewSilentMode = simSilent;
     try {

@@ -1,6 +1,7 @@
 #include "xmlreports/Views.h"
 
 #include "platform/NumberFormat.h"
+#include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Canvas.h"
 #include "platform/classlib/Filer.h"
@@ -28,10 +29,16 @@ namespace gdi = platform::gdi;
 
 namespace {
 
+// Halves to even, as the system rounds; held within a range no device
+// reaches, so a template's absurd size cannot overflow the pixel sums.
 int roundInt(double v)
 {
-    return static_cast<int>(std::lround(v));
+    constexpr std::int64_t limit = 1 << 28;
+    return static_cast<int>(std::clamp<std::int64_t>(platform::roundHalfEven(v), -limit, limit));
 }
+
+// More one-pixel copies than this cover any page at any resolution.
+constexpr int kMaxLineCopies = 32767;
 
 QString pair(const QString &key, const QString &value)
 {
@@ -145,6 +152,7 @@ void TfrxView::DrawLine(int x, int y, int x1, int y1, int w)
     gdi::Canvas &c = *canvas_;
     if (w == 0)
         w = 1;
+    w = std::min(w, kMaxLineCopies);
     const bool across = std::abs(y1 - y) < std::abs(x1 - x);
     for (int i = -(w / 2); i <= w - 1 - w / 2; ++i) {
         if (across) {

@@ -194,6 +194,33 @@ TEST_F(Views, BeginDrawScalesAndShiftsToPixels)
     EXPECT_EQ(r.dx, 200);
     EXPECT_EQ(r.dy, 60);
     EXPECT_EQ(r.fw, 3);
+
+    // Halves go to the even neighbour, as the system rounds.
+    view.SetBounds(0.5, 1.5, 2, 1);
+    view.Frame()->Width = 2.5;
+    view.BeginDraw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(view.DrawRect().x, 0);
+    EXPECT_EQ(view.DrawRect().y, 2);
+    EXPECT_EQ(view.DrawRect().x1, 2);
+    EXPECT_EQ(view.DrawRect().fw, 2);
+}
+
+// A template's frame and shadow widths are not checked when read: absurd
+// ones still draw in bounded time, without overflowing the pixel sums.
+TEST_F(Views, AbsurdWidthsDrawBoundedLines)
+{
+    RecordingCanvas canvas;
+    TfrxView view;
+    view.SetBounds(1e15, -1e15, 1e300, 40);
+    view.Frame()->Typ = ftLeft | ftTop;
+    view.Frame()->Style = fsDash;
+    view.Frame()->Width = 1e12;
+    view.Frame()->DropShadow = true;
+    view.Frame()->ShadowWidth = 1e12;
+    view.Draw(canvas, 1, 1, 0, 0);
+    const QStringList lines = calls(canvas, u"LineTo");
+    EXPECT_GT(lines.size(), 0);
+    EXPECT_LE(lines.size(), 4 * 32767);
 }
 
 TEST_F(Views, TagAndLinkExpandOverAPrintAndComeBack)
