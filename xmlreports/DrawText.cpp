@@ -675,6 +675,20 @@ void TfrxDrawText::DrawText(gdi::Canvas &canvas, TfrxHAlign hAlign, TfrxVAlign v
     canvas.restoreDC(-1);
 }
 
+TfrxDrawTextUse::TfrxDrawTextUse(TfrxDrawText &shared) : drawer_(&shared)
+{
+    if (!shared.Lock()) {
+        own_ = std::make_unique<TfrxDrawText>();
+        drawer_ = own_.get();
+        drawer_->Lock();
+    }
+}
+
+TfrxDrawTextUse::~TfrxDrawTextUse()
+{
+    drawer_->Unlock();
+}
+
 TfrxDrawText &frxDrawText()
 {
     static TfrxDrawText drawer;

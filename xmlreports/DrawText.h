@@ -157,6 +157,22 @@ private:
     bool locked_ = false;
 };
 
+// One piece of work's drawer, locked until the end of the scope: the given
+// one, or a drawer of its own when that one is busy.
+class TfrxDrawTextUse {
+public:
+    explicit TfrxDrawTextUse(TfrxDrawText &shared);
+    ~TfrxDrawTextUse();
+    TfrxDrawTextUse(const TfrxDrawTextUse &) = delete;
+    TfrxDrawTextUse &operator=(const TfrxDrawTextUse &) = delete;
+    TfrxDrawText &operator*() const { return *drawer_; }
+    TfrxDrawText *operator->() const { return drawer_; }
+
+private:
+    std::unique_ptr<TfrxDrawText> own_;
+    TfrxDrawText *drawer_;
+};
+
 // The drawer of the program (a report has one of its own).
 TfrxDrawText &frxDrawText();
 

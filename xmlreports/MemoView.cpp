@@ -182,14 +182,9 @@ void TfrxCustomMemoView::BeginDraw(gdi::Canvas &canvas, double scaleX, double sc
     textRect_.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
 }
 
-TfrxDrawText &TfrxCustomMemoView::lockDrawer(std::unique_ptr<TfrxDrawText> &own)
+TfrxDrawText &TfrxCustomMemoView::sharedDrawer()
 {
-    TfrxDrawText &shared = testDrawer ? *testDrawer : frxDrawText();
-    if (shared.Lock())
-        return shared;
-    own = std::make_unique<TfrxDrawText>();
-    own->Lock();
-    return *own;
+    return testDrawer ? *testDrawer : frxDrawText();
 }
 
 void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)
@@ -268,8 +263,8 @@ void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
             memo_->SetText(text);
     }
     const int savedColor = Color;
-    std::unique_ptr<TfrxDrawText> own;
-    TfrxDrawText &drawer = lockDrawer(own);
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
     try {
         setDrawParams(drawer, canvas, scaleX, scaleY, offsetX, offsetY);
         DrawBackground();
@@ -289,12 +284,10 @@ void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
         }
         drawer.DrawText(canvas, HAlign, VAlign);
     } catch (...) {
-        drawer.Unlock();
         Color = savedColor;
         memo_->SetText(saved);
         throw;
     }
-    drawer.Unlock();
     Color = savedColor;
     if (memo_->Text() != saved)
         memo_->SetText(saved);
@@ -302,8 +295,8 @@ void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
 
 double TfrxCustomMemoView::CalcHeight()
 {
-    std::unique_ptr<TfrxDrawText> own;
-    TfrxDrawText &drawer = lockDrawer(own);
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
     setFontAndOptions(drawer);
     if (AutoWidth) {
         drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
@@ -313,19 +306,17 @@ double TfrxCustomMemoView::CalcHeight()
     }
     drawer.SetText(splitLines(memo_->Text()));
     const double height = drawer.CalcHeight() + VerticalGaps();
-    drawer.Unlock();
     return roundToInt(height);
 }
 
 double TfrxCustomMemoView::CalcWidth()
 {
-    std::unique_ptr<TfrxDrawText> own;
-    TfrxDrawText &drawer = lockDrawer(own);
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
     setFontAndOptions(drawer);
     drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
     drawer.SetText(splitLines(memo_->Text()));
     const double width = drawer.CalcWidth() + HorizontalGaps();
-    drawer.Unlock();
     return roundToInt(width);
 }
 
@@ -337,8 +328,8 @@ void TfrxCustomMemoView::StartSplit()
 double TfrxCustomMemoView::SplitPart()
 {
     const int savedColor = Color;
-    std::unique_ptr<TfrxDrawText> own;
-    TfrxDrawText &drawer = lockDrawer(own);
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
     memo_->SetText(partToPrint_);
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
@@ -347,7 +338,6 @@ double TfrxCustomMemoView::SplitPart()
     partToPrint_ = drawer.GetRemainder();
     memo_->SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
-    drawer.Unlock();
     Color = savedColor;
     // Nothing fits: the whole room is left over and the text waits.
     return unused == 0 ? Height() : unused;
@@ -355,14 +345,13 @@ double TfrxCustomMemoView::SplitPart()
 
 QString TfrxCustomMemoView::WrapText(bool wrapped)
 {
-    std::unique_ptr<TfrxDrawText> own;
-    TfrxDrawText &drawer = lockDrawer(own);
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     drawer.SetText(splitLines(memo_->Text()));
     const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
-    drawer.Unlock();
     return text;
 }
 

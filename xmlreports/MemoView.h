@@ -126,7 +126,7 @@ public:
     static void SetDrawerForTests(TfrxDrawText *drawer);
 
 private:
-    TfrxDrawText &lockDrawer(std::unique_ptr<TfrxDrawText> &own);
+    static TfrxDrawText &sharedDrawer();
     void setDrawParams(TfrxDrawText &drawer, platform::gdi::Canvas &canvas, double scaleX, double scaleY,
                        double offsetX, double offsetY);
     void setFontAndOptions(TfrxDrawText &drawer);
