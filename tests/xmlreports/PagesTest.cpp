@@ -399,3 +399,30 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     EXPECT_TRUE(lineFound);
     EXPECT_TRUE(commandFound);
 }
+
+TEST_F(Pages, EveryBandKindReloadsAsItsOwnClass)
+{
+    TfrxReport report;
+    auto *page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    std::vector<const platform::classlib::ClassInfo *> kinds;
+    for (int i = 0; i < TfrxBand::kBandKinds; ++i)
+        kinds.push_back(&TfrxBand::BandKind(i));
+    kinds.push_back(&TfrxNullBand::staticClassInfo());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        auto *band = static_cast<TfrxBand *>(kinds[i]->create()(page));
+        band->SetName(QStringLiteral("Band%1").arg(i));
+        band->SetBounds(0, 30.0 * double(i), 500, 25.5);
+    }
+    TfrxReport copy;
+    reloadReport(report, copy);
+    EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        auto *band = dynamic_cast<TfrxBand *>(copy.FindObject(QStringLiteral("Band%1").arg(i)));
+        ASSERT_NE(band, nullptr) << i;
+        EXPECT_EQ(band->className(), kinds[i]->className());
+        EXPECT_EQ(band->BandNumber(), i < size_t(TfrxBand::kBandKinds) ? int(i) : -1);
+        EXPECT_EQ(band->Top(), 30.0 * double(i));
+        EXPECT_EQ(band->Height(), 25.5);
+    }
+}
