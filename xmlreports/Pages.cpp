@@ -3,9 +3,12 @@
 #include "platform/NumberFormat.h"
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
+#include "platform/Rounding.h"
 #include "xmlreports/DataSets.h"
+#include "xmlreports/Report.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace xmlreports {
 
@@ -152,6 +155,163 @@ void TfrxReportPage::DrawPageBackground(platform::gdi::Canvas &canvas, double sc
                       offsetY + TopMargin * fr01cm * scaleY);
 }
 
+// ---------------------------------------------------------------- dialog page
+
+namespace {
+
+DialogPageWindows *gDialogPageWindows = nullptr;
+
+platform::Variant arguments(std::initializer_list<platform::Variant> values)
+{
+    const platform::VarBound bound{0, static_cast<int>(values.size()) - 1};
+    platform::Variant args = platform::Variant::array(std::span<const platform::VarBound>(&bound, 1));
+    int i = 0;
+    for (const platform::Variant &v : values) {
+        const int index[1] = {i++};
+        args.arrayPut(index, v);
+    }
+    return args;
+}
+
+platform::Variant argument(const platform::Variant &args, int i)
+{
+    const int index[1] = {i};
+    return args.arrayGet(index);
+}
+
+} // namespace
+
+void SetDialogPageWindows(DialogPageWindows *windows)
+{
+    gDialogPageWindows = windows;
+}
+
+DialogPageWindows *GetDialogPageWindows()
+{
+    return gDialogPageWindows;
+}
+
+TfrxDialogPage::TfrxDialogPage(TComponent *owner) : TfrxPage(owner)
+{
+    Font()->SetName(QStringLiteral("Tahoma"));
+    Font()->SetSize(8);
+    if (gDialogPageWindows)
+        form_ = gDialogPageWindows->MakeForm(*this);
+}
+
+TfrxDialogPage::~TfrxDialogPage()
+{
+    std::lock_guard lock(GlobalLock());
+    Clear();
+    form_.reset();
+}
+
+void TfrxDialogPage::boundsToForm()
+{
+    if (form_)
+        form_->SetBounds(int(platform::roundHalfEven(Left())), int(platform::roundHalfEven(Top())),
+                         int(platform::roundHalfEven(Width())), int(platform::roundHalfEven(Height())));
+}
+
+void TfrxDialogPage::SetLeft(double value)
+{
+    TfrxPage::SetLeft(value);
+    boundsToForm();
+}
+
+void TfrxDialogPage::SetTop(double value)
+{
+    TfrxPage::SetTop(value);
+    boundsToForm();
+}
+
+void TfrxDialogPage::SetWidth(double value)
+{
+    TfrxPage::SetWidth(value);
+    boundsToForm();
+}
+
+void TfrxDialogPage::SetHeight(double value)
+{
+    TfrxPage::SetHeight(value);
+    boundsToForm();
+}
+
+void TfrxDialogPage::SetCaption(const QString &caption)
+{
+    caption_ = caption;
+    if (form_)
+        form_->SetCaption(caption);
+}
+
+void TfrxDialogPage::SetColor(int color)
+{
+    color_ = color;
+    if (form_)
+        form_->SetColor(color);
+}
+
+void TfrxDialogPage::FontChangeNotify()
+{
+    TfrxPage::FontChangeNotify();
+    if (form_)
+        form_->SetFont(*Font());
+}
+
+int TfrxDialogPage::ShowModal()
+{
+    return form_ ? form_->ShowModal(BorderStyle, Position, WindowState) : 0;
+}
+
+int TfrxDialogPage::ModalResult() const
+{
+    return form_ ? form_->ModalResult() : 0;
+}
+
+void TfrxDialogPage::SetModalResult(int value)
+{
+    if (form_)
+        form_->SetModalResult(value);
+}
+
+void TfrxDialogPage::RunFormEvent(const QString &procedure)
+{
+    if (auto *report = dynamic_cast<TfrxReport *>(Report()))
+        report->RunScriptHandler(this, procedure, true);
+}
+
+void TfrxDialogPage::CloseQuery(bool &canClose)
+{
+    auto *report = dynamic_cast<TfrxReport *>(Report());
+    if (!report || OnCloseQuery.isEmpty())
+        return;
+    platform::Variant args = arguments({platform::Variant(qint64(handle())), platform::Variant(canClose)});
+    report->RunScriptHandlerWithParams(OnCloseQuery, args, true);
+    canClose = argument(args, 1).toBool();
+}
+
+void TfrxDialogPage::keyEvent(const QString &procedure, int &key, int shift)
+{
+    auto *report = dynamic_cast<TfrxReport *>(Report());
+    if (!report || procedure.isEmpty())
+        return;
+    platform::Variant args = arguments({platform::Variant(qint64(handle())), platform::Variant(key & 0xFFFF),
+                                        platform::Variant(shift & 0xFF)});
+    report->RunScriptHandlerWithParams(procedure, args, true);
+    key = static_cast<int>(argument(args, 1).toInt64() & 0xFFFF);
+}
+
+void TfrxDialogPage::KeyPress(QChar &key)
+{
+    auto *report = dynamic_cast<TfrxReport *>(Report());
+    if (!report || OnKeyPress.isEmpty())
+        return;
+    platform::Variant args = arguments({platform::Variant(qint64(handle())), platform::Variant(QString(key))});
+    report->RunScriptHandlerWithParams(OnKeyPress, args, true);
+    const QString text = argument(args, 1).toString();
+    key = text.isEmpty() ? QChar() : text.front();
+}
+
 // ---------------------------------------------------------------- tables
 
 namespace {
@@ -161,6 +321,15 @@ constexpr TypeInfo tiDuplex{"TfrxDuplexMode", Kind::Enum, kDuplexNames};
 constexpr TypeInfo tiStrings{"TStrings", Kind::Class, {}, nullptr, &TStringList::staticClassInfo};
 constexpr TypeInfo tiPicture{"TPicture", Kind::Class, {}, nullptr, &TPicture::staticClassInfo};
 constexpr TypeInfo tiNotifyName{"TfrxNotifyEvent", Kind::String};
+const char *const kBorderStyleNames[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+                                         "bsSizeToolWin"};
+constexpr TypeInfo tiFormBorderStyle{"TFormBorderStyle", Kind::Enum, kBorderStyleNames};
+const char *const kPositionNames[] = {"poDesigned",      "poDefault",        "poDefaultPosOnly",
+                                      "poDefaultSizeOnly", "poScreenCenter",   "poDesktopCenter",
+                                      "poMainFormCenter",  "poOwnerFormCenter"};
+constexpr TypeInfo tiPosition{"TPosition", Kind::Enum, kPositionNames};
+const char *const kWindowStateNames[] = {"wsNormal", "wsMinimized", "wsMaximized"};
+constexpr TypeInfo tiWindowState{"TWindowState", Kind::Enum, kWindowStateNames};
 
 } // namespace
 
@@ -212,6 +381,34 @@ const ClassInfo &TfrxReportPage::staticClassInfo()
         field<&TfrxReportPage::OnManualBuild>("OnManualBuild", tiNotifyName),
     };
     static const ClassInfo info = makeClassInfo<TfrxReportPage, TfrxPage>("TfrxReportPage", props);
+    return info;
+}
+
+const ClassInfo &TfrxDialogPage::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxDialogPage::BorderStyle>("BorderStyle", tiFormBorderStyle).defaultsTo(bsSizeable),
+        property<&TfrxDialogPage::Caption, &TfrxDialogPage::SetCaption>("Caption", tiString),
+        property<&TfrxDialogPage::Color, &TfrxDialogPage::SetColor>("Color", tiColor)
+            .defaultsTo(static_cast<int>(0xFF00000Fu)),
+        property<&TfrxComponent::Height, &TfrxComponent::SetHeight>("Height", tiExtended),
+        property<&TfrxComponent::Left, &TfrxComponent::SetLeft>("Left", tiExtended),
+        field<&TfrxDialogPage::Position>("Position", tiPosition).defaultsTo(poScreenCenter),
+        property<&TfrxComponent::Top, &TfrxComponent::SetTop>("Top", tiExtended),
+        property<&TfrxComponent::Width, &TfrxComponent::SetWidth>("Width", tiExtended),
+        field<&TfrxDialogPage::WindowState>("WindowState", tiWindowState).defaultsTo(wsNormal),
+        field<&TfrxDialogPage::OnActivate>("OnActivate", tiNotifyName),
+        field<&TfrxDialogPage::OnClick>("OnClick", tiNotifyName),
+        field<&TfrxDialogPage::OnCloseQuery>("OnCloseQuery", tiNotifyName),
+        field<&TfrxDialogPage::OnDeactivate>("OnDeactivate", tiNotifyName),
+        field<&TfrxDialogPage::OnHide>("OnHide", tiNotifyName),
+        field<&TfrxDialogPage::OnKeyDown>("OnKeyDown", tiNotifyName),
+        field<&TfrxDialogPage::OnKeyPress>("OnKeyPress", tiNotifyName),
+        field<&TfrxDialogPage::OnKeyUp>("OnKeyUp", tiNotifyName),
+        field<&TfrxDialogPage::OnShow>("OnShow", tiNotifyName),
+        field<&TfrxDialogPage::OnResize>("OnResize", tiNotifyName),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxDialogPage, TfrxPage>("TfrxDialogPage", props);
     return info;
 }
 

@@ -123,4 +123,93 @@ private:
     TfrxSubreport *subReport_ = nullptr;
 };
 
+class TfrxDialogPage;
+
+// The window of a dialog page; the widgets layer makes it (none: the page
+// keeps its values and shows nothing).
+class DialogPageForm {
+public:
+    virtual ~DialogPageForm() = default;
+    // The form: the window parent of the page's controls.
+    virtual TComponent *Control() const = 0;
+    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    virtual void SetCaption(const QString &caption) = 0;
+    virtual void SetColor(int color) = 0;
+    virtual void SetFont(const TFont &font) = 0;
+    // Hides a visible form, takes the page's position and window state,
+    // connects the form's events to the page's, then shows it modally with
+    // the border style; stays on top afterwards (also on error). The modal
+    // result.
+    virtual int ShowModal(int borderStyle, int position, int windowState) = 0;
+    virtual int ModalResult() const = 0;
+    virtual void SetModalResult(int value) = 0;
+};
+
+class DialogPageWindows {
+public:
+    virtual ~DialogPageWindows() = default;
+    virtual std::unique_ptr<DialogPageForm> MakeForm(TfrxDialogPage &page) = 0;
+};
+// Installs the window side (none: headless again). The caller keeps it.
+void SetDialogPageWindows(DialogPageWindows *windows);
+DialogPageWindows *GetDialogPageWindows();
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// A window shown to the user before the report is built; its controls are
+// its children and its events run the report's script procedures.
+class TfrxDialogPage : public TfrxPage {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxDialogPage(TComponent *owner = nullptr);
+    // The component part first, then the form, inside the library's lock.
+    ~TfrxDialogPage() override;
+    bool IsDialogPage() const override { return true; }
+    TComponent *WindowControl() const override { return form_ ? form_->Control() : nullptr; }
+    DialogPageForm *Form() const { return form_.get(); }
+
+    TFormBorderStyle BorderStyle = bsSizeable;
+    const QString &Caption() const { return caption_; }
+    void SetCaption(const QString &caption);
+    int Color() const { return color_; }
+    void SetColor(int color);
+    TPosition Position = poScreenCenter;
+    TWindowState WindowState = wsNormal;
+    QString OnActivate, OnClick, OnCloseQuery, OnDeactivate, OnHide, OnKeyDown, OnKeyPress, OnKeyUp, OnShow,
+        OnResize;
+
+    // The geometry also goes to the form (whole pixels).
+    void SetLeft(double value) override;
+    void SetTop(double value) override;
+    void SetWidth(double value) override;
+    void SetHeight(double value) override;
+    void FontChangeNotify() override;
+
+    // 2 is cancel; 0 without a form.
+    int ShowModal();
+    int ModalResult() const;
+    void SetModalResult(int value);
+
+    // The form's events, passed to the named script procedures (the page
+    // as the sender): the plain ones by procedure, the others by kind.
+    void RunFormEvent(const QString &procedure);
+    void CloseQuery(bool &canClose);
+    void KeyDown(int &key, int shift) { keyEvent(OnKeyDown, key, shift); }
+    void KeyUp(int &key, int shift) { keyEvent(OnKeyUp, key, shift); }
+    // The first character of the text the procedure leaves, 0 for none.
+    void KeyPress(QChar &key);
+
+private:
+    void keyEvent(const QString &procedure, int &key, int shift);
+    void boundsToForm();
+    std::unique_ptr<DialogPageForm> form_;
+    QString caption_;
+    int color_ = static_cast<int>(0xFF00000Fu);
+};
+
 } // namespace xmlreports

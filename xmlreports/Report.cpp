@@ -820,7 +820,7 @@ const UnitClass kUnitClasses[] = {
     {"TfrxDataBand4", &TfrxDataBand4::staticClassInfo},
     {"TfrxDataBand5", &TfrxDataBand5::staticClassInfo},
     {"TfrxDataBand6", &TfrxDataBand6::staticClassInfo},
-    {"TfrxDialogPage", nullptr},
+    {"TfrxDialogPage", &TfrxDialogPage::staticClassInfo},
     {"TfrxFooter", &TfrxFooter::staticClassInfo},
     {"TfrxFrame", &TfrxFrame::staticClassInfo},
     {"TfrxGroupFooter", &TfrxGroupFooter::staticClassInfo},

@@ -11,6 +11,13 @@
 #include "xmlreports/DesignRegistries.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/ui/PagesDialogForms.h"
+#include "platform/forms/Controls.h"
+#include "support/ScriptedAnswers.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -398,4 +405,102 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     }
     EXPECT_TRUE(lineFound);
     EXPECT_TRUE(commandFound);
+}
+
+TEST_F(Pages, EveryBandKindReloadsAsItsOwnClass)
+{
+    TfrxReport report;
+    auto *page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    std::vector<const platform::classlib::ClassInfo *> kinds;
+    for (int i = 0; i < TfrxBand::kBandKinds; ++i)
+        kinds.push_back(&TfrxBand::BandKind(i));
+    kinds.push_back(&TfrxNullBand::staticClassInfo());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        auto *band = static_cast<TfrxBand *>(kinds[i]->create()(page));
+        band->SetName(QStringLiteral("Band%1").arg(i));
+        band->SetBounds(0, 30.0 * double(i), 500, 25.5);
+    }
+    TfrxReport copy;
+    reloadReport(report, copy);
+    EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        auto *band = dynamic_cast<TfrxBand *>(copy.FindObject(QStringLiteral("Band%1").arg(i)));
+        ASSERT_NE(band, nullptr) << i;
+        EXPECT_EQ(band->className(), kinds[i]->className());
+        EXPECT_EQ(band->BandNumber(), i < size_t(TfrxBand::kBandKinds) ? int(i) : -1);
+        EXPECT_EQ(band->Top(), 30.0 * double(i));
+        EXPECT_EQ(band->Height(), 25.5);
+    }
+}
+
+TEST_F(Pages, DialogPageRunsItsFormAndScriptEvents)
+{
+    xmlreports::ui::InstallDialogPageForms();
+    TfrxReport report;
+    report.ScriptText()->SetText(u"var Pressed: Integer;\r\n"
+                                 u"procedure DialogPage1OnKeyPress(Sender: TObject; var Key: String);\r\n"
+                                 u"begin\r\n"
+                                 u"  Pressed := Pressed + 1;\r\n"
+                                 u"  if Key = 'x' then Key := '';\r\n"
+                                 u"  if Key = 'a' then Key := 'b';\r\n"
+                                 u"end;\r\n"
+                                 u"begin\r\nend.");
+    auto *page = new TfrxDialogPage(&report);
+    page->SetName(QStringLiteral("DialogPage1"));
+    page->OnKeyPress = QStringLiteral("DialogPage1OnKeyPress");
+    page->SetBounds(10.5, 20, 300.4, 200);
+    page->SetCaption(QStringLiteral("Вибір"));
+    ASSERT_TRUE(report.SetUpScript()) << report.Errors().join(u'\n').toStdString();
+
+    auto *form = dynamic_cast<platform::forms::TCustomForm *>(page->WindowControl());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Left(), 10); // halves to even
+    EXPECT_EQ(form->Width(), 300);
+    EXPECT_EQ(form->Caption(), QStringLiteral("Вибір"));
+    EXPECT_EQ(form->Font()->Name(), QStringLiteral("Tahoma"));
+
+    // The key the procedure empties is swallowed; one it changes is retyped.
+    QChar key = u'x';
+    page->KeyPress(key);
+    EXPECT_TRUE(key.isNull());
+    key = u'a';
+    page->KeyPress(key);
+    EXPECT_EQ(key, QChar(u'b'));
+    key = u'q';
+    page->KeyPress(key);
+    EXPECT_EQ(key, QChar(u'q'));
+
+    // Shown modally (the answers stand in for the user, who types into it).
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([](QDialog &dialog) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(&dialog, &typed);
+        return 1;
+    });
+    EXPECT_EQ(page->ShowModal(), 1);
+    EXPECT_EQ(report.Calc(QStringLiteral("Pressed")).toInt(), 4);
+    EXPECT_TRUE(form->widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(Pages, DialogPageGoesThroughTheTemplateForm)
+{
+    TfrxReport report;
+    auto *page = new TfrxDialogPage(&report);
+    page->SetName(QStringLiteral("DialogPage1"));
+    page->BorderStyle = bsDialog;
+    page->Position = poDesigned;
+    page->SetCaption(QStringLiteral("Period"));
+    page->SetBounds(1, 2, 300, 200);
+    page->OnCloseQuery = QStringLiteral("CheckDates");
+    TfrxReport copy;
+    reloadReport(report, copy);
+    auto *p = dynamic_cast<TfrxDialogPage *>(copy.FindObject(QStringLiteral("DialogPage1")));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->BorderStyle, bsDialog);
+    EXPECT_EQ(p->Position, poDesigned);
+    EXPECT_EQ(p->Caption(), QStringLiteral("Period"));
+    EXPECT_EQ(p->Width(), 300);
+    EXPECT_EQ(p->OnCloseQuery, QStringLiteral("CheckDates"));
+    EXPECT_EQ(p->Color(), static_cast<int>(0xFF00000Fu));
 }

@@ -31,13 +31,12 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
         EXPECT_NE(s.FindClass(name), nullptr) << name;
 
     // The report unit's classes that exist resolve by name: all but the
-    // memo views and the dialog page until they land.
+    // memo views until they land.
     QStringList missing;
     for (const QString &name : ReportUnitClassNames())
         if (!platform::classlib::findClass(name))
             missing << name;
-    const QStringList notYet{"TfrxCustomMemoView", "TfrxDialogPage", "TfrxHighlight", "TfrxMemoView",
-                             "TfrxSysMemoView"};
+    const QStringList notYet{"TfrxCustomMemoView", "TfrxHighlight", "TfrxMemoView", "TfrxSysMemoView"};
     for (const QString &name : missing)
         EXPECT_TRUE(notYet.contains(name)) << name.toStdString();
     EXPECT_NE(platform::classlib::findClass(u"TfrxReport"), nullptr);

@@ -10,6 +10,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/ui/FormsDialogControls.h"
+#include "xmlreports/ui/PagesDialogForms.h"
 #include "xmlreports/ui/ReportForms.h"
 
 #include <QBitmap>
@@ -87,6 +88,7 @@ void StartReportLibraries()
     LoadExportTexts();
     // The window side of the library.
     InstallDialogControlWindows();
+    InstallDialogPageForms();
     InstallReportForms();
 }
 
