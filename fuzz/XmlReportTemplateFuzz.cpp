@@ -4,6 +4,7 @@
 // back and read again.
 
 #include "platform/classlib/Streams.h"
+#include "xmlreports/DotMatrix.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/XmlDocument.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const bool started = [] {
         LoadReportTexts();
         InitReportUnit();
+        RegisterDotMatrixClasses();
         return true;
     }();
     (void)started;

@@ -1,7 +1,8 @@
 // tolvane-fr3: reads a report template (".fr3") with the XML report
-// library and prints what it loaded.
+// library and prints what it loaded, or draws one of its pages.
 //
 //   tolvane-fr3 dump FILE.fr3
+//   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -15,11 +16,16 @@
 #include "tools/ToolUsage.h"
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
+#include "xmlreports/DotMatrix.h"
 #include "xmlreports/Options.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "platform/gdi/PainterCanvas.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFile>
 #include <QStringList>
 
@@ -30,12 +36,17 @@ namespace {
 
 const char kUsage[] =
     "usage: tolvane-fr3 dump FILE.fr3\n"
-    "Reads a report template with the XML report library and prints the objects it loaded, one a\n"
-    "line indented by level: class, name and position (left, top, width, height), the lines of text\n"
-    "objects below them; then \"Errors:\" and the reading's error lines, if any. An element of a class\n"
-    "the library does not register gives one error line and its objects are skipped.\n"
-    "Exit status: 0 read (errors or not), 1 the file cannot be read or is no template, 2 wrong\n"
-    "arguments.\n";
+    "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
+    "dump: reads a report template with the XML report library's base classes and prints the objects\n"
+    "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
+    "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
+    "element of a class it does not know gives one error line and its objects are skipped.\n"
+    "page: reads the template with all the report classes and draws report page N (from 1, default 1)\n"
+    "as the template holds it (no data, no script) into a PNG file at S pixels per report unit\n"
+    "(default 1: 96 dpi): the page background, then the bands' objects in their order. No display is\n"
+    "needed.\n"
+    "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or has no\n"
+    "such page, or the PNG cannot be written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -99,17 +110,94 @@ int dump(const QString &fileName)
     return 0;
 }
 
+void drawObjects(const xmlreports::TfrxComponent &parent, platform::gdi::Canvas &canvas, double scale,
+                 double offsetX, double offsetY)
+{
+    for (xmlreports::TfrxComponent *child : parent.Objects()) {
+        auto *object = dynamic_cast<xmlreports::TfrxReportComponent *>(child);
+        if (!object || !object->Visible())
+            continue;
+        object->Draw(canvas, scale, scale, offsetX, offsetY);
+        drawObjects(*object, canvas, scale, offsetX, offsetY);
+    }
+}
+
+int page(const QString &fileName, const QString &out, int number, double scale)
+{
+    using namespace xmlreports;
+    InitReportUnit();
+    RegisterDotMatrixClasses();
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    try {
+        if (!report.LoadFromFile(fileName, true))
+            return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), e.what());
+        return 1;
+    }
+    for (const QString &line : report.Errors())
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    int seen = 0;
+    TfrxReportPage *found = nullptr;
+    for (int i = 0; i < report.PageCount() && !found; ++i)
+        if (auto *p = dynamic_cast<TfrxReportPage *>(report.Pages(i)); p && ++seen == number)
+            found = p;
+    if (!found) {
+        std::fprintf(stderr, "tolvane-fr3: %s: no report page %d\n", qPrintable(fileName), number);
+        return 1;
+    }
+    QImage image(qMax(1, qRound(found->Width() * scale)), qMax(1, qRound(found->Height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        platform::gdi::PainterCanvas canvas(image);
+        found->DrawPageBackground(canvas, scale, scale, 0, 0);
+        drawObjects(*found, canvas, scale, found->LeftMargin * fr01cm * scale, found->TopMargin * fr01cm * scale);
+    }
+    if (!image.save(out, "PNG")) {
+        std::fprintf(stderr, "tolvane-fr3: %s: cannot write the picture\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (tools::asksForHelp(argc, argv))
         return tools::showUsage(kUsage);
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2 || args[0] != QLatin1String("dump"))
-        return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3", kUsage);
+    // Pages are drawn with fonts but never shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
     xmlreports::LoadReportTexts();
+    if (!args.isEmpty() && args[0] == QLatin1String("page")) {
+        int number = 1;
+        double scale = 1;
+        for (int i = 1; i + 1 < args.size();) {
+            bool ok = true;
+            if (args[i] == QLatin1String("--page"))
+                number = args[i + 1].toInt(&ok);
+            else if (args[i] == QLatin1String("--scale"))
+                scale = args[i + 1].toDouble(&ok);
+            else {
+                ++i;
+                continue;
+            }
+            if (!ok || number < 1 || !(scale > 0 && scale <= 20))
+                return tools::wrongArguments("tolvane-fr3", "a page from 1 and a scale above 0 up to 20 expected",
+                                             kUsage);
+            args.remove(i, 2);
+        }
+        if (args.size() != 3)
+            return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
+        return page(args[1], args[2], number, scale);
+    }
+    if (args.size() != 2 || args[0] != QLatin1String("dump"))
+        return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3 or page FILE.fr3 OUT.png", kUsage);
     xmlreports::RegisterComponentClasses();
     xmlreports::RegisterDataSetClasses();
     xmlreports::RegisterOptionClasses();

@@ -348,4 +348,38 @@ void RegisterDataSetClasses()
     registerClass(TfrxVariable::staticClassInfo());
 }
 
+// ---------------------------------------------------------------- link
+
+DataSetLink::~DataSetLink()
+{
+    if (dataSet_)
+        holder_.RemoveFreeNotification(dataSet_);
+}
+
+void DataSetLink::link(TfrxDataSet *dataSet)
+{
+    if (dataSet_ && dataSet_ != dataSet)
+        holder_.RemoveFreeNotification(dataSet_);
+    dataSet_ = dataSet;
+    if (dataSet_)
+        holder_.FreeNotification(dataSet_);
+}
+
+void DataSetLink::SetDataSet(TfrxDataSet *dataSet)
+{
+    link(dataSet);
+    name_ = dataSet ? dataSet->UserName() : QString();
+}
+
+QString DataSetLink::DataSetName() const
+{
+    return dataSet_ ? dataSet_->UserName() : name_;
+}
+
+void DataSetLink::SetDataSetName(const QString &name, TfrxComponent *report)
+{
+    name_ = name;
+    link(FindDataSet(dataSet_, name, report));
+}
+
 } // namespace xmlreports

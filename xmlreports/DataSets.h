@@ -56,6 +56,8 @@ public:
     virtual bool Eof() const;
     virtual int FieldsCount() const { return 0; }
     virtual bool IsBlobField(const QString &) const { return false; }
+    // The bytes of a large binary field (a picture's file form); none here.
+    virtual QByteArray BlobData(const QString &) const { return {}; }
     virtual int RecordCount() const;
     virtual void GetFieldList(QStringList &list) const { list.clear(); }
     bool HasField(const QString &name) const;
@@ -120,6 +122,35 @@ private:
 // global list; a report does not see another report's data sets. Without
 // a name none, without a report or a match the current one.
 TfrxDataSet *FindDataSet(TfrxDataSet *current, const QString &userName, TfrxComponent *report);
+
+// The data set an object reads, by reference and by user name: setting the
+// set copies its user name, setting the name looks the set up in the
+// object's report; the name reads as the set's while one is linked. The
+// holder passes its removal notifications on (Forget), so a freed set
+// unlinks itself.
+class DataSetLink {
+public:
+    explicit DataSetLink(TComponent &holder) : holder_(holder) {}
+    ~DataSetLink();
+    DataSetLink(const DataSetLink &) = delete;
+    DataSetLink &operator=(const DataSetLink &) = delete;
+    TfrxDataSet *DataSet() const { return dataSet_; }
+    void SetDataSet(TfrxDataSet *dataSet);
+    QString DataSetName() const;
+    void SetDataSetName(const QString &name, TfrxComponent *report);
+    // The component was freed: the link goes when it was the set.
+    void Forget(const TComponent *component)
+    {
+        if (component == dataSet_)
+            dataSet_ = nullptr;
+    }
+
+private:
+    void link(TfrxDataSet *dataSet);
+    TComponent &holder_;
+    TfrxDataSet *dataSet_ = nullptr;
+    QString name_;
+};
 
 class TfrxVariable : public TCollectionItem {
     TOLVANE_CLASSINFO

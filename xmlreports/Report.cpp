@@ -8,8 +8,11 @@
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/Types.h"
 #include "script/Script.h"
+#include "xmlreports/Bands.h"
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 
@@ -807,19 +810,39 @@ struct UnitClass {
 // The order of registration; the bands, pages and views take their places
 // as they land.
 const UnitClass kUnitClasses[] = {
-    {"TfrxChild", nullptr},           {"TfrxColumnFooter", nullptr},   {"TfrxColumnHeader", nullptr},
-    {"TfrxCustomMemoView", nullptr},  {"TfrxMasterData", nullptr},     {"TfrxDetailData", nullptr},
-    {"TfrxSubdetailData", nullptr},   {"TfrxDataBand4", nullptr},      {"TfrxDataBand5", nullptr},
-    {"TfrxDataBand6", nullptr},       {"TfrxDialogPage", nullptr},     {"TfrxFooter", nullptr},
-    {"TfrxFrame", &TfrxFrame::staticClassInfo},                        {"TfrxGroupFooter", nullptr},
-    {"TfrxGroupHeader", nullptr},     {"TfrxHeader", nullptr},         {"TfrxHighlight", nullptr},
-    {"TfrxLineView", nullptr},        {"TfrxMemoView", nullptr},       {"TfrxOverlay", nullptr},
-    {"TfrxPageFooter", nullptr},      {"TfrxPageHeader", nullptr},     {"TfrxPictureView", nullptr},
-    {"TfrxReport", &TfrxReport::staticClassInfo},                      {"TfrxReportPage", nullptr},
-    {"TfrxReportSummary", nullptr},   {"TfrxReportTitle", nullptr},    {"TfrxShapeView", nullptr},
-    {"TfrxSubreport", nullptr},       {"TfrxSysMemoView", nullptr},
-    {"TfrxStyleItem", &TfrxStyleItem::staticClassInfo},                {"TfrxNullBand", nullptr},
-    {"TfrxCustomLineView", nullptr},
+    {"TfrxChild", &TfrxChild::staticClassInfo},
+    {"TfrxColumnFooter", &TfrxColumnFooter::staticClassInfo},
+    {"TfrxColumnHeader", &TfrxColumnHeader::staticClassInfo},
+    {"TfrxCustomMemoView", &TfrxCustomMemoView::staticClassInfo},
+    {"TfrxMasterData", &TfrxMasterData::staticClassInfo},
+    {"TfrxDetailData", &TfrxDetailData::staticClassInfo},
+    {"TfrxSubdetailData", &TfrxSubdetailData::staticClassInfo},
+    {"TfrxDataBand4", &TfrxDataBand4::staticClassInfo},
+    {"TfrxDataBand5", &TfrxDataBand5::staticClassInfo},
+    {"TfrxDataBand6", &TfrxDataBand6::staticClassInfo},
+    {"TfrxDialogPage", &TfrxDialogPage::staticClassInfo},
+    {"TfrxFooter", &TfrxFooter::staticClassInfo},
+    {"TfrxFrame", &TfrxFrame::staticClassInfo},
+    {"TfrxGroupFooter", &TfrxGroupFooter::staticClassInfo},
+    {"TfrxGroupHeader", &TfrxGroupHeader::staticClassInfo},
+    {"TfrxHeader", &TfrxHeader::staticClassInfo},
+    {"TfrxHighlight", &TfrxHighlight::staticClassInfo},
+    {"TfrxLineView", &TfrxLineView::staticClassInfo},
+    {"TfrxMemoView", &TfrxMemoView::staticClassInfo},
+    {"TfrxOverlay", &TfrxOverlay::staticClassInfo},
+    {"TfrxPageFooter", &TfrxPageFooter::staticClassInfo},
+    {"TfrxPageHeader", &TfrxPageHeader::staticClassInfo},
+    {"TfrxPictureView", &TfrxPictureView::staticClassInfo},
+    {"TfrxReport", &TfrxReport::staticClassInfo},
+    {"TfrxReportPage", &TfrxReportPage::staticClassInfo},
+    {"TfrxReportSummary", &TfrxReportSummary::staticClassInfo},
+    {"TfrxReportTitle", &TfrxReportTitle::staticClassInfo},
+    {"TfrxShapeView", &TfrxShapeView::staticClassInfo},
+    {"TfrxSubreport", &TfrxSubreport::staticClassInfo},
+    {"TfrxSysMemoView", &TfrxSysMemoView::staticClassInfo},
+    {"TfrxStyleItem", &TfrxStyleItem::staticClassInfo},
+    {"TfrxNullBand", &TfrxNullBand::staticClassInfo},
+    {"TfrxCustomLineView", &TfrxCustomLineView::staticClassInfo},
 };
 
 } // namespace

@@ -17,7 +17,14 @@ gdi::Color colorOf(int value)
     return gdi::resolveColor(static_cast<std::uint32_t>(value));
 }
 
-// The outline of a rectangle with corners of quarter ellipses (w × h).
+const QImage *imageOf(const TGraphic *graphic)
+{
+    const auto *raster = dynamic_cast<const TRasterGraphic *>(graphic);
+    return raster && !raster->Image().isNull() ? &raster->Image() : nullptr;
+}
+
+} // namespace
+
 std::vector<QPoint> roundedOutline(int x1, int y1, int x2, int y2, int w, int h)
 {
     const double rx = std::min(std::abs(w), std::abs(x2 - x1)) / 2.0;
@@ -35,14 +42,6 @@ std::vector<QPoint> roundedOutline(int x1, int y1, int x2, int y2, int w, int h)
         }
     return points;
 }
-
-const QImage *imageOf(const TGraphic *graphic)
-{
-    const auto *raster = dynamic_cast<const TRasterGraphic *>(graphic);
-    return raster && !raster->Image().isNull() ? &raster->Image() : nullptr;
-}
-
-} // namespace
 
 const ClassInfo &TCanvas::staticClassInfo()
 {

@@ -12,8 +12,13 @@
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 namespace platform::classlib {
+
+// The outline of a rectangle (far edges x2, y2 included) with corners of
+// quarter ellipses w wide and h high, as RoundRect draws it.
+std::vector<QPoint> roundedOutline(int x1, int y1, int x2, int y2, int w, int h);
 
 // A canvas; one made on its own (TCanvas.Create) has nothing to draw on and
 // refuses drawing with "Холст не допускает рисования".

@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
 #include "platform/classlib/Types.h"
 #include "script/Languages.h"
 #include "script/Script.h"
@@ -122,6 +123,15 @@ void registerTestClasses()
         return true;
     }();
     (void)done;
+}
+
+QByteArray reloadReport(TfrxComponent &report, TfrxComponent &copy)
+{
+    platform::classlib::TMemoryStream stream;
+    report.SaveToStream(stream);
+    stream.SetPosition(0);
+    copy.LoadFromStream(stream);
+    return stream.Memory();
 }
 
 void startReportLibrary()

@@ -67,4 +67,8 @@ void registerTestClasses();
 // unit, as a report's tests need them (once).
 void startReportLibrary();
 
+// The report written in the template form and read into the copy; the
+// text written.
+QByteArray reloadReport(TfrxComponent &report, TfrxComponent &copy);
+
 } // namespace xmltest

@@ -30,11 +30,15 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
     for (const char *name : {"TObject", "TComponent", "TOpenDialog", "TFont", "TButton", "TForm"})
         EXPECT_NE(s.FindClass(name), nullptr) << name;
 
-    // The report unit's classes that exist resolve by name.
-    int registered = 0;
+    // The report unit's classes that exist resolve by name: all but the
+    // memo views until they land.
+    QStringList missing;
     for (const QString &name : ReportUnitClassNames())
-        registered += platform::classlib::findClass(name) != nullptr;
-    EXPECT_EQ(registered, 3); // TfrxFrame, TfrxReport, TfrxStyleItem until the bands, pages and views land
+        if (!platform::classlib::findClass(name))
+            missing << name;
+    const QStringList notYet{"TfrxCustomMemoView", "TfrxHighlight", "TfrxMemoView", "TfrxSysMemoView"};
+    for (const QString &name : missing)
+        EXPECT_TRUE(notYet.contains(name)) << name.toStdString();
     EXPECT_NE(platform::classlib::findClass(u"TfrxReport"), nullptr);
 
     // The engine's messages are the library's; the export texts came after.

@@ -5,10 +5,12 @@
 #include "script/Script.h"
 #include "script/ui/FormsModules.h"
 #include "xmlreports/DesignRegistries.h"
+#include "xmlreports/DotMatrix.h"
 #include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/ui/FormsDialogControls.h"
+#include "xmlreports/ui/PagesDialogForms.h"
 #include "xmlreports/ui/ReportForms.h"
 
 #include <QBitmap>
@@ -73,9 +75,9 @@ void StartReportLibraries()
     // The system library (the language list is the registry the grammars
     // fill below).
     script::RegisterCoreModules();
-    // The design-time registries (the dot-matrix objects take their place
-    // after them as their unit lands).
+    // The design-time registries, then the dot-matrix objects in them.
     InitDesignRegistries();
+    RegisterDotMatrixClasses();
     // The base classes, common dialogs, graphics, controls and forms.
     script::ui::RegisterFormsModules();
     // JScript, ZoridEdodud, D++Eviviz and PascalScript.
@@ -86,6 +88,7 @@ void StartReportLibraries()
     LoadExportTexts();
     // The window side of the library.
     InstallDialogControlWindows();
+    InstallDialogPageForms();
     InstallReportForms();
 }
 

@@ -1,0 +1,259 @@
+#include "xmlreports/DotMatrix.h"
+
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Types.h"
+#include "xmlreports/DesignRegistries.h"
+#include "xmlreports/XmlDocument.h"
+#include "platform/TextCodec.h"
+
+#include <cmath>
+
+namespace xmlreports {
+
+using namespace platform::classlib;
+
+namespace dmp {
+
+double Round(double value, double cell)
+{
+    return std::nearbyint(value / cell) * cell;
+}
+
+// A quotient a rounding error short of a whole number counts as that
+// number, so a stored position reads back where it was.
+double Trunc(double value, double cell)
+{
+    const double q = value / cell;
+    return std::trunc(q + std::copysign(1e-9, q)) * cell;
+}
+
+double MemoLeft(double value, TfrxAlign align)
+{
+    return align == baRight ? Trunc(value, fr1CharX) : Round(value, fr1CharX);
+}
+
+double LineLeft(double value, TfrxAlign align)
+{
+    if (value < 0)
+        return Trunc(value, fr1CharX) - fr1CharX / 2;
+    if (align == baRight)
+        return Round(value, fr1CharX) - fr1CharX / 2;
+    return Trunc(value, fr1CharX) + fr1CharX / 2;
+}
+
+double LineTop(double value)
+{
+    return Trunc(value, fr1CharY) + fr1CharY / 2;
+}
+
+double LineWidth(double value, TfrxAlign align)
+{
+    return align == baWidth ? Trunc(value, fr1CharX) : Round(value, fr1CharX);
+}
+
+void ResetFont(TFont &font, TfrxDMPFontStyles styles)
+{
+    auto notify = std::move(font.OnChange);
+    font.OnChange = nullptr;
+    font.SetName(QStringLiteral("Courier New"));
+    font.SetSize(12);
+    int style = 0;
+    if (styles & (1 << fsxBold))
+        style |= 1 << fsBold;
+    if (styles & (1 << fsxItalic))
+        style |= 1 << fsItalic;
+    if (styles & (1 << fsxUnderline))
+        style |= 1 << fsUnderline;
+    font.SetStyle(style);
+    font.OnChange = std::move(notify);
+}
+
+} // namespace dmp
+
+namespace {
+
+QString styleDifference(TfrxDMPFontStyles styles, TfrxDMPFontStyles reference)
+{
+    if (styles == reference)
+        return {};
+    return QStringLiteral(" FontStyle=\"") + QString::number(styles & 0x1FF) + u'"';
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- page
+
+TfrxDMPPage::TfrxDMPPage(TComponent *owner) : TfrxReportPage(owner)
+{
+    dmp::ResetFont(*Font(), fontStyle_);
+    // The base made A4 before this page's own paper rule could apply.
+    ApplyPaperSize(PaperSize());
+}
+
+void TfrxDMPPage::snapPaper(bool cut)
+{
+    auto snap = [cut](double mm, double cell) {
+        const double units = mm * fr01cm;
+        return (cut ? dmp::Trunc(units, cell) : dmp::Round(units, cell)) / fr01cm;
+    };
+    StorePaper(snap(PaperWidth(), fr1CharX), snap(PaperHeight(), fr1CharY));
+}
+
+void TfrxDMPPage::ApplyPaperWidth(double value)
+{
+    TfrxReportPage::ApplyPaperWidth(value);
+    StorePaper(dmp::Round(PaperWidth() * fr01cm, fr1CharX) / fr01cm, PaperHeight());
+    UpdateDimensions();
+}
+
+void TfrxDMPPage::ApplyPaperHeight(double value)
+{
+    TfrxReportPage::ApplyPaperHeight(value);
+    StorePaper(PaperWidth(), dmp::Round(PaperHeight() * fr01cm, fr1CharY) / fr01cm);
+    UpdateDimensions();
+}
+
+void TfrxDMPPage::ApplyPaperSize(int value)
+{
+    TfrxReportPage::ApplyPaperSize(value);
+    snapPaper(false);
+    UpdateDimensions();
+}
+
+void TfrxDMPPage::SetDefaults()
+{
+    TfrxReportPage::SetDefaults();
+    LeftMargin = RightMargin = fr1CharX / fr01cm;
+    TopMargin = BottomMargin = fr1CharY / fr01cm;
+    snapPaper(true);
+    UpdateDimensions();
+}
+
+void TfrxDMPPage::SetFontStyle(TfrxDMPFontStyles styles)
+{
+    fontStyle_ = styles;
+    dmp::ResetFont(*Font(), styles);
+    for (TfrxComponent *c : AllObjects())
+        if (c->ParentFont())
+            c->SetParentFont(true);
+}
+
+// ---------------------------------------------------------------- line
+
+void TfrxDMPLineView::SetFontStyle(TfrxDMPFontStyles styles)
+{
+    fontStyle_ = styles;
+    TfrxCustomLineView::SetParentFont(false);
+}
+
+void TfrxDMPLineView::SetLeft(double value)
+{
+    TfrxCustomLineView::SetLeft(dmp::LineLeft(value, Align));
+}
+
+void TfrxDMPLineView::SetTop(double value)
+{
+    TfrxCustomLineView::SetTop(dmp::LineTop(value));
+}
+
+void TfrxDMPLineView::SetWidth(double value)
+{
+    TfrxCustomLineView::SetWidth(dmp::LineWidth(value, Align));
+}
+
+void TfrxDMPLineView::SetParentFont(bool on)
+{
+    TfrxCustomLineView::SetParentFont(on);
+    if (on)
+        if (auto *page = dynamic_cast<TfrxDMPPage *>(Page()))
+            fontStyle_ = page->FontStyle();
+}
+
+QString TfrxDMPLineView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxCustomLineView::DifferenceText(reference);
+    if (auto *r = dynamic_cast<const TfrxDMPLineView *>(reference))
+        s += styleDifference(fontStyle_, r->fontStyle_);
+    return s;
+}
+
+// ---------------------------------------------------------------- command
+
+void TfrxDMPCommand::SetLeft(double value)
+{
+    TfrxView::SetLeft(dmp::Round(value, fr1CharX));
+}
+
+void TfrxDMPCommand::SetTop(double value)
+{
+    TfrxView::SetTop(dmp::Round(value, fr1CharY));
+}
+
+QString TfrxDMPCommand::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxView::DifferenceText(reference);
+    if (auto *r = dynamic_cast<const TfrxDMPCommand *>(reference); r && r->Command != Command)
+        s += QStringLiteral(" Command=\"") + platform::fromCp1251(EscapeXMLText(platform::toCp1251(Command))) + u'"';
+    return s;
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+const char *const kDMPFontStyleNames[] = {"fsxBold",       "fsxItalic",    "fsxUnderline",
+                                          "fsxSuperScript", "fsxSubScript", "fsxCondensed",
+                                          "fsxWide",       "fsx12cpi",     "fsx15cpi"};
+constexpr TypeInfo tiDMPFontStyle{"TfrxDMPFontStyle", Kind::Enum, kDMPFontStyleNames};
+constexpr TypeInfo tiDMPFontStyles{"TfrxDMPFontStyles", Kind::Set, {}, &tiDMPFontStyle};
+
+bool lineStyleStored(const TObject &o)
+{
+    return !static_cast<const TfrxComponent &>(o).ParentFont();
+}
+
+} // namespace
+
+const ClassInfo &TfrxDMPPage::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxDMPPage::FontStyle, &TfrxDMPPage::SetFontStyle>("FontStyle", tiDMPFontStyles).defaultsTo(0),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxDMPPage, TfrxReportPage>("TfrxDMPPage", props);
+    return info;
+}
+
+const ClassInfo &TfrxDMPLineView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxDMPLineView::FontStyle, &TfrxDMPLineView::SetFontStyle>("FontStyle", tiDMPFontStyles)
+            .storedIf(lineStyleStored),
+        property<&TfrxComponent::ParentFont, &TfrxComponent::SetParentFont>("ParentFont", tiBoolean),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxDMPLineView, TfrxCustomLineView>("TfrxDMPLineView", props);
+    return info;
+}
+
+const ClassInfo &TfrxDMPCommand::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxDMPCommand::Command>("Command", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxDMPCommand, TfrxView>("TfrxDMPCommand", props);
+    return info;
+}
+
+void RegisterDotMatrixClasses()
+{
+    static const bool done = [] {
+        registerClass(TfrxDMPPage::staticClassInfo());
+        TfrxObjectCollection &objects = ObjectRegistry();
+        // The text object joins when the memo view lands; its index is 2.
+        objects.Register(&TfrxDMPLineView::staticClassInfo(), nullptr, {}, {}, 0, 5);
+        objects.Register(&TfrxDMPCommand::staticClassInfo(), nullptr, {}, {}, 0, 53);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace xmlreports

@@ -1,0 +1,728 @@
+#include "xmlreports/Views.h"
+
+#include "platform/NumberFormat.h"
+#include "platform/Rounding.h"
+#include "platform/TextCodec.h"
+#include "platform/classlib/Canvas.h"
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/Types.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/SystemColors.h"
+#include "xmlreports/DataSets.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportImages.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/XmlDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace xmlreports {
+
+using namespace platform::classlib;
+namespace gdi = platform::gdi;
+
+namespace {
+
+// Halves to even, as the system rounds; held within a range no device
+// reaches, so a template's absurd size cannot overflow the pixel sums.
+int roundInt(double v)
+{
+    constexpr std::int64_t limit = 1 << 28;
+    return static_cast<int>(std::clamp<std::int64_t>(platform::roundHalfEven(v), -limit, limit));
+}
+
+// More one-pixel copies than this cover any page at any resolution.
+constexpr int kMaxLineCopies = 32767;
+
+QString pair(const QString &key, const QString &value)
+{
+    return u' ' + key + QStringLiteral("=\"") + value + u'"';
+}
+
+QString escaped(const QString &text)
+{
+    return platform::fromCp1251(EscapeXMLText(platform::toCp1251(text)));
+}
+
+} // namespace
+
+gdi::Color ViewColor(int stored)
+{
+    return gdi::resolveColor(static_cast<std::uint32_t>(stored));
+}
+
+void SetViewPen(gdi::Canvas &canvas, int style, int width, int color)
+{
+    canvas.setPen(gdi::Pen{style, width, ViewColor(color)});
+}
+
+void SetViewBrush(gdi::Canvas &canvas, int styleNumber, int color)
+{
+    canvas.setBrush(gdi::brushFromStyleNumber(styleNumber, ViewColor(color)));
+    if (styleNumber == bsSolid) {
+        canvas.setBkColor(ViewColor(color));
+        canvas.setBkMode(gdi::OPAQUE);
+    } else {
+        canvas.setBkMode(gdi::TRANSPARENT);
+    }
+}
+
+namespace {
+
+void setPen(gdi::Canvas &canvas, int style, int width, int color)
+{
+    SetViewPen(canvas, style, width, color);
+}
+
+void setBrush(gdi::Canvas &canvas, int styleNumber, int color)
+{
+    SetViewBrush(canvas, styleNumber, color);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- view
+
+TfrxView::TfrxView(TComponent *owner) : TfrxReportComponent(owner), frame_(std::make_unique<TfrxFrame>()) {}
+
+TfrxView::~TfrxView() = default;
+
+bool TfrxView::IsDataField() const
+{
+    return DataSet() && !DataField.isEmpty();
+}
+
+void TfrxView::Notification(TComponent *component, Operation operation)
+{
+    TfrxReportComponent::Notification(component, operation);
+    if (operation == Operation::Remove)
+        dataSet_.Forget(component);
+}
+
+void TfrxView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    DrawBackground();
+    DrawFrame();
+}
+
+void TfrxView::BeginDraw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    canvas_ = &canvas;
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+    offsetX_ = offsetX;
+    offsetY_ = offsetY;
+    r_.x = roundInt(offsetX + scaleX * AbsLeft());
+    r_.y = roundInt(offsetY + scaleY * AbsTop());
+    r_.x1 = roundInt(offsetX + scaleX * (AbsLeft() + Width()));
+    r_.y1 = roundInt(offsetY + scaleY * (AbsTop() + Height()));
+    // The shadow is drawn inside the object's bounds.
+    if (frame_->DropShadow) {
+        r_.x1 -= roundInt(scaleX * frame_->ShadowWidth);
+        r_.y1 -= roundInt(scaleY * frame_->ShadowWidth);
+    }
+    r_.dx = r_.x1 - r_.x;
+    r_.dy = r_.y1 - r_.y;
+    r_.fw = roundInt(scaleX * frame_->Width);
+}
+
+void TfrxView::DrawBackground()
+{
+    gdi::Canvas &c = *canvas_;
+    if (Color != clTransparent) {
+        setBrush(c, bsSolid, Color);
+        c.patBlt(r_.x, r_.y, r_.dx, r_.dy, gdi::PATCOPY);
+    }
+    // A clear brush has no hatch to draw (its number less two is no hatch).
+    if (BrushStyle != bsSolid && BrushStyle != bsClear) {
+        setBrush(c, BrushStyle, frame_->Color);
+        c.rectangle({r_.x, r_.y, r_.x1 + 1, r_.y1 + 1});
+    }
+}
+
+void TfrxView::DrawLine(int x, int y, int x1, int y1, int w)
+{
+    gdi::Canvas &c = *canvas_;
+    if (w == 0)
+        w = 1;
+    w = std::min(w, kMaxLineCopies);
+    const bool across = std::abs(y1 - y) < std::abs(x1 - x);
+    for (int i = -(w / 2); i <= w - 1 - w / 2; ++i) {
+        if (across) {
+            c.moveTo(x, y + i);
+            c.lineTo(x1, y1 + i);
+        } else {
+            c.moveTo(x + i, y);
+            c.lineTo(x1 + i, y1);
+        }
+    }
+}
+
+void TfrxView::DrawFrame()
+{
+    gdi::Canvas &c = *canvas_;
+    const TfrxFrame &f = *frame_;
+    const int x = r_.x, y = r_.y, x1 = r_.x1, y1 = r_.y1, fw = r_.fw;
+    if (f.DropShadow) {
+        setPen(c, gdi::PS_SOLID, 1, f.ShadowColor);
+        const int a = roundInt(f.ShadowWidth * scaleX_);
+        DrawLine(x1 + a / 2, y + a, x1 + a / 2, y1, a);
+        const int b = roundInt(f.ShadowWidth * scaleY_);
+        DrawLine(x + b, y1 + b / 2, x1 + b, y1 + b / 2, b);
+    }
+    if (f.Typ == 0 || f.Color == clTransparent || f.Width == 0)
+        return;
+
+    const bool dashed = f.Style >= fsDash && f.Style <= fsDashDotDot;
+    if (dashed)
+        setPen(c, f.Style, 1, f.Color);
+    else
+        setPen(c, gdi::PS_SOLID, fw, f.Color);
+    if (f.Style != fsSolid)
+        setBrush(c, Color == clTransparent ? bsClear : bsSolid, Color == clTransparent ? 0 : Color);
+    else
+        setBrush(c, bsSolid, c.brush().color);
+
+    auto segment = [&](int ax, int ay, int bx, int by) {
+        c.moveTo(ax, ay);
+        c.lineTo(bx, by);
+    };
+    // One side from (ax, ay) to (bx, by); `outward` is the unit step away
+    // from the object, `before`/`after` whether the sides meeting it at
+    // its start and end are framed too.
+    auto side = [&](int ax, int ay, int bx, int by, int ox, int oy, bool before, bool after) {
+        if (f.Style == fsSolid) {
+            segment(ax, ay, bx, by);
+        } else if (dashed) {
+            DrawLine(ax, ay, bx, by, fw);
+        } else {
+            // Along the side: the unit step from start to end.
+            const int ux = ox == 0 ? 1 : 0, uy = oy == 0 ? 1 : 0;
+            const int s0 = before ? fw : 0, s1 = after ? fw : 0;
+            segment(ax + ox * fw - ux * s0, ay + oy * fw - uy * s0, bx + ox * fw + ux * s1, by + oy * fw + uy * s1);
+            segment(ax - ox * fw + ux * s0, ay - oy * fw + uy * s0, bx - ox * fw - ux * s1, by - oy * fw - uy * s1);
+            if (Color != clTransparent) {
+                setPen(c, gdi::PS_SOLID, fw, Color);
+                segment(ax, ay, bx, by);
+                setPen(c, gdi::PS_SOLID, fw, f.Color);
+            }
+        }
+    };
+    const bool l = f.Typ & ftLeft, r = f.Typ & ftRight, t = f.Typ & ftTop, b = f.Typ & ftBottom;
+    if (l)
+        side(x, y, x, y1, -1, 0, t, b);
+    if (r)
+        side(x1, y, x1, y1, 1, 0, t, b);
+    if (t)
+        side(x, y, x1, y, 0, -1, l, r);
+    if (b)
+        side(x, y1, x1 + (fw == 1 ? 1 : 0), y1, 0, 1, l, r);
+}
+
+QString TfrxView::ExpandBrackets(const QString &source) const
+{
+    auto *report = dynamic_cast<TfrxReport *>(Report());
+    if (!report)
+        return source;
+    QString text = source;
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i] != u'[') {
+            ++i;
+            continue;
+        }
+        int start = i, end = i;
+        const QString inside = ExtractBracketed(text, QStringLiteral("["), QStringLiteral("]"), start, end);
+        if (end == start)
+            break; // unterminated: the rest stays as it is
+        const QString value = report->Calc(inside).toString();
+        text.replace(start, end - start + 1, value);
+        i = start + value.size();
+    }
+    return text;
+}
+
+void TfrxView::PrePrint()
+{
+    TfrxReportComponent::PrePrint();
+    savedTagStr_ = TagStr;
+    savedURL_ = URL;
+}
+
+void TfrxView::FetchData()
+{
+    if (TagStr.contains(u'['))
+        TagStr = ExpandBrackets(TagStr);
+    if (URL.contains(u'['))
+        URL = ExpandBrackets(URL);
+}
+
+void TfrxView::PostPrint()
+{
+    TfrxReportComponent::PostPrint();
+    TagStr = savedTagStr_;
+    URL = savedURL_;
+}
+
+QString TfrxView::ViewDifferenceText(const TfrxView &r) const
+{
+    QString s;
+    if (BrushStyle != r.BrushStyle)
+        s += pair(QStringLiteral("BrushStyle"), QString::number(int(BrushStyle)));
+    if (Align != r.Align)
+        s += pair(QStringLiteral("Align"), QString::number(int(Align)));
+    if (Color != r.Color)
+        s += pair(QStringLiteral("Color"), QString::number(Color));
+    s += frame_->FrameDifferenceText(*r.frame_);
+    if (Cursor != r.Cursor)
+        s += pair(QStringLiteral("Cursor"), QString::number(Cursor));
+    if (Printable != r.Printable)
+        s += pair(QStringLiteral("Printable"), Printable ? QStringLiteral("1") : QStringLiteral("0"));
+    if (TagStr != r.TagStr)
+        s += pair(QStringLiteral("TagStr"), escaped(TagStr));
+    if (URL != r.URL)
+        s += pair(QStringLiteral("URL"), escaped(URL));
+    return s;
+}
+
+QString TfrxView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxReportComponent::DifferenceText(reference);
+    if (auto *r = dynamic_cast<const TfrxView *>(reference))
+        s += ViewDifferenceText(*r);
+    return s;
+}
+
+// ---------------------------------------------------------------- shape
+
+TfrxShapeView::TfrxShapeView(TComponent *owner) : TfrxView(owner) {}
+
+TfrxShapeView::TfrxShapeView(TComponent *owner, int shape) : TfrxView(owner)
+{
+    Shape = static_cast<TfrxShapeKind>(shape);
+}
+
+void TfrxShapeView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    const int x = r_.x, y = r_.y, x1 = r_.x1, y1 = r_.y1, dx = r_.dx, dy = r_.dy, fw = r_.fw;
+    gdi::Canvas &c = canvas;
+    const TfrxFrame &f = *Frame();
+    // The frame style's number is the pen style's (a double frame's is the
+    // clear pen's).
+    setPen(c, f.Style, fw, f.Color);
+    auto figure = [&] {
+        switch (Shape) {
+        case skRectangle:
+            c.rectangle({x, y, x1 + 1, y1 + 1});
+            break;
+        case skRoundRectangle: {
+            const int corner = Curve != 0 ? roundInt(Curve * scaleX * 10) : std::min(dx, dy) / 4;
+            c.polygon(roundedOutline(x, y, x1, y1, corner, corner));
+            break;
+        }
+        case skEllipse:
+            c.ellipse({x, y, x1 + 1, y1 + 1});
+            break;
+        case skTriangle:
+            c.polygon({{x1, y1}, {x, y1}, {x + dx / 2, y}, {x1, y1}});
+            break;
+        case skDiamond:
+            c.polygon({{x + dx / 2, y}, {x1, y + dy / 2}, {x + dx / 2, y1}, {x, y + dy / 2}, {x + dx / 2, y}});
+            break;
+        case skDiagonal1:
+            DrawLine(x, y1, x1, y, fw);
+            break;
+        case skDiagonal2:
+            DrawLine(x, y, x1, y1, fw);
+            break;
+        }
+    };
+    if (BrushStyle != bsSolid) {
+        if (Color != clTransparent) {
+            setBrush(c, bsSolid, Color);
+            figure();
+        }
+        setBrush(c, BrushStyle, f.Color);
+        figure();
+    } else {
+        if (Color == clTransparent)
+            setBrush(c, bsClear, 0);
+        else
+            setBrush(c, bsSolid, Color);
+        figure();
+    }
+}
+
+QString TfrxShapeView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxView::DifferenceText(reference);
+    if (auto *r = dynamic_cast<const TfrxShapeView *>(reference); r && r->Shape != Shape)
+        s += pair(QStringLiteral("Shape"), QString::number(int(Shape)));
+    return s;
+}
+
+// ---------------------------------------------------------------- line
+
+TfrxCustomLineView::TfrxCustomLineView(TComponent *owner) : TfrxStretcheable(owner) {}
+
+TfrxCustomLineView::TfrxCustomLineView(TComponent *owner, int flags) : TfrxStretcheable(owner)
+{
+    Diagonal = flags != 0;
+}
+
+void TfrxCustomLineView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxFrame &f = *Frame();
+    if (!Diagonal) {
+        if (Width() <= Height()) {
+            SetWidth(0);
+            f.Typ = ftLeft;
+        } else {
+            SetHeight(0);
+            f.Typ = ftTop;
+        }
+    }
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    if (!Diagonal) {
+        DrawFrame();
+        return;
+    }
+    if (f.Color == clTransparent || f.Width == 0)
+        return;
+    setPen(canvas, f.Style == fsDouble ? gdi::PS_SOLID : f.Style, 1, f.Color);
+    if (Color == clTransparent)
+        setBrush(canvas, bsClear, 0);
+    else
+        setBrush(canvas, bsSolid, Color);
+    DrawLine(r_.x, r_.y, r_.x1, r_.y1, r_.fw);
+}
+
+// ---------------------------------------------------------------- picture
+
+QImage EmptyPictureMark()
+{
+    // A small framed picture with a hill and a sun: where a picture goes.
+    static const QImage mark = [] {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(0xFFFFFF);
+        for (int i = 0; i < 16; ++i) {
+            image.setPixel(i, 0, 0x808080);
+            image.setPixel(i, 15, 0x808080);
+            image.setPixel(0, i, 0x808080);
+            image.setPixel(15, i, 0x808080);
+        }
+        for (int x = 1; x < 15; ++x)
+            for (int y = 15 - std::min(x, 15 - x) / 2 - 2; y < 15; ++y)
+                image.setPixel(x, y, 0x008000);
+        for (int x = 9; x < 13; ++x)
+            for (int y = 3; y < 7; ++y)
+                image.setPixel(x, y, 0xFFC000);
+        return image;
+    }();
+    return mark;
+}
+
+TfrxPictureView::TfrxPictureView(TComponent *owner) : TfrxView(owner), picture_(std::make_unique<TPicture>())
+{
+    picture_->OnChange = [this](TObject *) { pictureChanged(); };
+    Color = 0xFFFFFF;
+}
+
+TfrxPictureView::~TfrxPictureView()
+{
+    picture_->OnChange = nullptr;
+}
+
+void TfrxPictureView::pictureChanged()
+{
+    SetAutoSize(autoSize_);
+    pictureChanged_ = true;
+}
+
+void TfrxPictureView::SetAutoSize(bool on)
+{
+    autoSize_ = on;
+    if (on && picture_->Graphic()) {
+        SetWidth(picture_->Width());
+        SetHeight(picture_->Height());
+    }
+}
+
+gdi::Rect TfrxPictureView::PictureRect() const
+{
+    const TGraphic *g = picture_->Graphic();
+    if (!g || g->Empty())
+        return {};
+    const int pw = picture_->Width(), ph = picture_->Height();
+    gdi::Rect rc{r_.x, r_.y, r_.x1, r_.y1};
+    auto shift = [&rc](int ox, int oy) {
+        rc.left += ox;
+        rc.right += ox;
+        rc.top += oy;
+        rc.bottom += oy;
+    };
+    if (Stretched) {
+        if (KeepAspectRatio && pw > 0 && ph > 0) {
+            const double kx = double(r_.dx) / pw, ky = double(r_.dy) / ph;
+            if (ky > kx)
+                rc.bottom = r_.y + roundInt(ph * kx);
+            else
+                rc.right = r_.x + roundInt(pw * ky);
+            if (Center)
+                shift((r_.dx - rc.width()) / 2, (r_.dy - rc.height()) / 2);
+        }
+    } else {
+        const int w = roundInt(scaleX_ * pw), h = roundInt(scaleY_ * ph);
+        if (Center)
+            shift((r_.dx - w) / 2, (r_.dy - h) / 2);
+        rc.right = rc.left + w;
+        rc.bottom = rc.top + h;
+    }
+    return rc;
+}
+
+void TfrxPictureView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    DrawBackground();
+    const TGraphic *g = picture_->Graphic();
+    if (g && !g->Empty()) {
+        const gdi::Rect rc = PictureRect();
+        DrawGraphic(canvas, QRect(rc.left, rc.top, rc.width(), rc.height()), g);
+    } else if (IsDesigning()) {
+        canvas.saveDC();
+        gdi::LogFont font;
+        font.faceName = QStringLiteral("Tahoma");
+        font.height = -((8 * canvas.logPixelsY() + 36) / 72);
+        canvas.setFont(font);
+        canvas.setTextColor(0);
+        canvas.setBkMode(gdi::TRANSPARENT);
+        canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
+        canvas.intersectClipRect({r_.x, r_.y, r_.x1, r_.y1});
+        canvas.textOut(r_.x + 20, r_.y + 3, GetReportResources().Get(QStringLiteral("obPicture")));
+        const QImage empty = EmptyPictureMark();
+        canvas.bitBlt(r_.x + 1, r_.y + 2, empty.width(), empty.height(), empty, 0, 0);
+        canvas.restoreDC(-1);
+    }
+    DrawFrame();
+}
+
+void TfrxPictureView::LoadPictureFromBlob(TPicture &picture, const QByteArray &blob)
+{
+    const auto size = blob.size();
+    auto word = [&blob](qsizetype at) {
+        return quint16(quint8(blob[at])) | quint16(quint8(blob[at + 1])) << 8;
+    };
+    auto dword = [&](qsizetype at) { return quint32(word(at)) | quint32(word(at + 2)) << 16; };
+    qsizetype start = 0;
+    // An 8-byte wrapper of some databases: words 1 and 256, then the size
+    // of what follows.
+    if (size >= 8 && word(0) == 1 && word(2) == 256 && qint64(dword(4)) == qint64(size) - 8)
+        start = 8;
+    const QByteArray body = blob.mid(start);
+    const auto n = body.size();
+    const ClassInfo *kind = nullptr;
+    auto at = [&body](qsizetype i) { return quint8(body[i]); };
+    auto bodyDword = [&](qsizetype i) {
+        return quint32(at(i)) | quint32(at(i + 1)) << 8 | quint32(at(i + 2)) << 16 | quint32(at(i + 3)) << 24;
+    };
+    if (n >= 2 && at(0) == 'B' && at(1) == 'M')
+        kind = &TBitmap::staticClassInfo();
+    else if (n >= 2 && at(0) == 0xFF && at(1) == 0xD8)
+        kind = &TJPEGImage::staticClassInfo();
+    else if (n >= 4 && bodyDword(0) == 0x9AC6CDD7u)
+        kind = &TMetafile::staticClassInfo();
+    else if (n >= 100 && bodyDword(40) == 0x464D4520u)
+        kind = &TMetafile::staticClassInfo();
+    else if (n >= 6 && (quint16(at(2)) | quint16(at(3)) << 8) < 2)
+        kind = &TIcon::staticClassInfo();
+    if (!kind) {
+        picture.SetGraphic(nullptr);
+        return;
+    }
+    std::unique_ptr<TGraphic> graphic(static_cast<TGraphic *>(kind->create()(nullptr)));
+    graphic->LoadFromBytes(body);
+    picture.SetGraphic(graphic.get());
+}
+
+void TfrxPictureView::FetchData()
+{
+    TfrxView::FetchData();
+    if (IsDataField() && DataSet()->IsBlobField(DataField))
+        LoadPictureFromBlob(*picture_, DataSet()->BlobData(DataField));
+}
+
+QString TfrxPictureView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s;
+    if (pictureChanged_) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        picture_->DefineProperties(writer);
+        s = QStringLiteral("Picture.PropData=\"") + QString::fromLatin1(StreamToHex(stream)) + u'"';
+    }
+    return s + u' ' + TfrxView::DifferenceText(reference);
+}
+
+// ---------------------------------------------------------------- subreport
+
+TfrxSubreport::TfrxSubreport(TComponent *owner) : TfrxView(owner)
+{
+    Frame()->Typ = ftLeft | ftRight | ftTop | ftBottom;
+    Font()->SetName(QStringLiteral("Tahoma"));
+    Font()->SetSize(8);
+    Color = 12632256;
+}
+
+TfrxSubreport::~TfrxSubreport()
+{
+    if (page_)
+        page_->SetSubReport(nullptr);
+}
+
+void TfrxSubreport::SetLinkedPage(TfrxReportPage *page)
+{
+    if (page_ && page_ != page && page_->SubReport() == this)
+        page_->SetSubReport(nullptr);
+    page_ = page;
+    if (page_)
+        page_->SetSubReport(this);
+}
+
+void TfrxSubreport::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxView::Draw(canvas, scaleX, scaleY, offsetX, offsetY);
+    canvas.setFont(Font()->toLogFont(canvas.logPixelsY()));
+    canvas.setTextColor(ViewColor(Font()->Color()));
+    canvas.setBkMode(gdi::TRANSPARENT);
+    canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
+    canvas.textOut(r_.x + 2, r_.y + 2, Name());
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+const char *const kAlignNames[] = {"baNone", "baLeft", "baRight", "baCenter", "baWidth", "baBottom", "baClient"};
+constexpr TypeInfo tiAlign{"TfrxAlign", Kind::Enum, kAlignNames};
+const char *const kShiftModeNames[] = {"smDontShift", "smAlways", "smWhenOverlapped"};
+constexpr TypeInfo tiShiftMode{"TfrxShiftMode", Kind::Enum, kShiftModeNames};
+const char *const kStretchModeNames[] = {"smDontStretch", "smActualHeight", "smMaxHeight"};
+constexpr TypeInfo tiStretchMode{"TfrxStretchMode", Kind::Enum, kStretchModeNames};
+const char *const kRestrictionNames[] = {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete"};
+constexpr TypeInfo tiRestriction{"TfrxRestriction", Kind::Enum, kRestrictionNames};
+constexpr TypeInfo tiRestrictions{"TfrxRestrictions", Kind::Set, {}, &tiRestriction};
+constexpr TypeInfo tiNotifyName{"TfrxNotifyEvent", Kind::String};
+const char *const kShapeKindNames[] = {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
+                                       "skDiamond",   "skDiagonal1",      "skDiagonal2"};
+constexpr TypeInfo tiShapeKind{"TfrxShapeKind", Kind::Enum, kShapeKindNames};
+constexpr TypeInfo tiPicture{"TPicture", Kind::Class, {}, nullptr, &TPicture::staticClassInfo};
+constexpr TypeInfo tiReportPageRef{"TfrxReportPage", Kind::Class, {}, nullptr, &TfrxReportPage::staticClassInfo};
+
+} // namespace
+
+// Views publish no property of their own beyond these; the descendants add
+// theirs (the view tables in the view units).
+const ClassInfo &TfrxView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxView::Align>("Align", tiAlign).defaultsTo(baNone),
+        field<&TfrxView::Printable>("Printable", tiBoolean).defaultsTo(1),
+        field<&TfrxView::ShiftMode>("ShiftMode", tiShiftMode).defaultsTo(smAlways),
+        property<&TfrxComponent::Left, &TfrxComponent::SetLeft>("Left", tiExtended),
+        property<&TfrxComponent::Top, &TfrxComponent::SetTop>("Top", tiExtended),
+        property<&TfrxComponent::Width, &TfrxComponent::SetWidth>("Width", tiExtended),
+        property<&TfrxComponent::Height, &TfrxComponent::SetHeight>("Height", tiExtended),
+        field<&TfrxView::GroupIndex>("GroupIndex", tiInteger).defaultsTo(0),
+        property<&TfrxView::RestrictionsValue, &TfrxView::SetRestrictionsValue>("Restrictions", tiRestrictions)
+            .defaultsTo(0),
+        property<&TfrxComponent::Visible, &TfrxComponent::SetVisible>("Visible", tiBoolean).defaultsTo(1),
+        field<&TfrxView::OnAfterData>("OnAfterData", tiNotifyName),
+        field<&TfrxView::OnAfterPrint>("OnAfterPrint", tiNotifyName),
+        field<&TfrxView::OnBeforePrint>("OnBeforePrint", tiNotifyName),
+        field<&TfrxView::OnPreviewClick>("OnPreviewClick", tiNotifyName),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxView, TfrxReportComponent>("TfrxView", props);
+    return info;
+}
+
+const ClassInfo &TfrxShapeView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxView::BrushStyle>("BrushStyle", tiBrushStyle).defaultsTo(bsSolid),
+        field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent),
+        field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
+        field<&TfrxShapeView::Curve>("Curve", tiInteger).defaultsTo(0),
+        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        field<&TfrxShapeView::Shape>("Shape", tiShapeKind).defaultsTo(skRectangle),
+        field<&TfrxView::TagStr>("TagStr", tiString),
+        field<&TfrxView::URL>("URL", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxShapeView, TfrxView>("TfrxShapeView", props);
+    return info;
+}
+
+const ClassInfo &TfrxCustomLineView::staticClassInfo()
+{
+    static const ClassInfo info = makeClassInfo<TfrxCustomLineView, TfrxStretcheable>("TfrxCustomLineView", {});
+    return info;
+}
+
+const ClassInfo &TfrxLineView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        field<&TfrxCustomLineView::Diagonal>("Diagonal", tiBoolean).defaultsTo(0),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxLineView, TfrxCustomLineView>("TfrxLineView", props);
+    return info;
+}
+
+const ClassInfo &TfrxPictureView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
+        property<&TfrxPictureView::AutoSize, &TfrxPictureView::SetAutoSize>("AutoSize", tiBoolean).defaultsTo(0),
+        field<&TfrxPictureView::Center>("Center", tiBoolean).defaultsTo(0),
+        field<&TfrxView::DataField>("DataField", tiString),
+        property<&TfrxView::DataSet, &TfrxView::SetDataSet>("DataSet", tiViewDataSet),
+        property<&TfrxView::DataSetName, &TfrxView::SetDataSetName>("DataSetName", tiString),
+        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        field<&TfrxPictureView::KeepAspectRatio>("KeepAspectRatio", tiBoolean).defaultsTo(1),
+        property<&TfrxPictureView::Picture, &TfrxPictureView::SetPicture>("Picture", tiPicture),
+        field<&TfrxPictureView::Stretched>("Stretched", tiBoolean).defaultsTo(1),
+        field<&TfrxView::TagStr>("TagStr", tiString),
+        field<&TfrxView::URL>("URL", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxPictureView, TfrxView>("TfrxPictureView", props);
+    return info;
+}
+
+const ClassInfo &TfrxSubreport::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        property<&TfrxSubreport::LinkedPage, &TfrxSubreport::SetLinkedPage>("Page", tiReportPageRef),
+        field<&TfrxSubreport::PrintOnParent>("PrintOnParent", tiBoolean).defaultsTo(0),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxSubreport, TfrxView>("TfrxSubreport", props);
+    return info;
+}
+
+const ClassInfo &TfrxStretcheable::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxStretcheable::StretchMode>("StretchMode", tiStretchMode).defaultsTo(smDontStretch),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxStretcheable, TfrxView>("TfrxStretcheable", props);
+    return info;
+}
+
+} // namespace xmlreports
