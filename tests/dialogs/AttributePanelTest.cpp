@@ -97,7 +97,7 @@ protected:
             e.Index = index;
             host_.core.Selection().Entries.push_back(e);
         }
-        panel_ = EditInfo();
+        panel_ = EditInfo(host_);
         panel_->ShowLayerInfo();
     }
     void TearDown() override { FreeEditInfo(); }

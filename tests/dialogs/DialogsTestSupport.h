@@ -40,8 +40,6 @@ namespace dialogtest {
 
 class FakeMapWindow : public dialogs::MapWindowHost {
 public:
-    FakeMapWindow() : guard_(*this) {}
-
     MapControlCore *mapControl() override { return &core; }
     int activeLayer() const override { return active; }
     std::vector<int> layerListOrder() const override { return order; }
@@ -91,9 +89,6 @@ public:
     std::vector<TMapExtent> fitted;
     int redraws = 0;
     QString status;
-
-private:
-    platform::ScopedService<dialogs::MapWindowHost> guard_;
 };
 
 // A window's picture as a person sees it, laid out first.
