@@ -127,6 +127,30 @@ TEST_F(SearchWindowTest, FieldFormSelectsAndCentres)
     EXPECT_EQ(host_.status, u8("Объекты не найдены !"));
 }
 
+// The search window is made once and kept; it works for the map window that
+// asked for it last and lets go of one that has gone.
+TEST_F(SearchWindowTest, WorksForTheMapWindowGivenLastAndNoneThatHasGone)
+{
+    const QString request = u8("layer=parcels,field=NAME,value=\"ліс\"");
+    {
+        FakeMapWindow other;
+        other.core.Store().SetWorkDir(work_);
+        other.addLayer(QStringLiteral("parcels.shp"), u8("Ділянки"), QStringLiteral("NAME"), QString(), QString());
+        ASSERT_EQ(FindTolvane(other), find_);
+        EXPECT_FALSE(find_->HandleRequestText(request).refused);
+        EXPECT_EQ(other.located.size(), 1u);
+        EXPECT_TRUE(host_.located.empty());
+    }
+    const dialogs::RequestReply none = find_->HandleRequestText(request);
+    EXPECT_TRUE(none.refused);
+    EXPECT_EQ(none.text, u8("Карта не открыта !"));
+    EXPECT_TRUE(host_.located.empty());
+
+    FindTolvane(host_);
+    EXPECT_FALSE(find_->HandleRequestText(request).refused);
+    EXPECT_EQ(selection(), Sel({{parcels_, 2}}));
+}
+
 TEST_F(SearchWindowTest, SqlFormSelectsEveryRowAndFits)
 {
     find_->HandleRequestText(u8("select * from \"PARCELS.DBF\"\nwhere STREET like \"%шевченка%\""));
