@@ -49,6 +49,7 @@ public:
     void drawSelectionOverlay(int entry) override { w_.MapImage->DrawSelectionOverlay(entry); }
     void RefreshLayerRow(int layer) override { w_.RefreshLayerRow(layer); }
     QIcon bitmapIcon(int index) const override { return w_.BitmapList(index); }
+    bool openUrl(const QUrl &url) override { return w_.Services().openUrl(url); }
     void popupStyleMenu(StylePopup popup, const QString &target, const QWidget *under) override
     {
         QMenu *menus[] = {w_.PMenuSize, w_.PMenuZoom, w_.PMenuWidth, w_.pMenuPenMode, w_.PMenuStylePlan};

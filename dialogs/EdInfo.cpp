@@ -13,7 +13,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/FormClass.h"
-#include "platform/ui/UrlOpener.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using platform::db::DbError;
@@ -516,7 +516,7 @@ void TEditInfo::InfoListEditDblClick(int row)
         return;
     const QString value = item->text().trimmed();
     const QString path = QDir::isAbsolutePath(value) ? value : platform::joinPath(map()->Store().WorkDir(), value);
-    platform::openUrl(QUrl::fromLocalFile(platform::normalizePath(path)));
+    mapWindow().openUrl(QUrl::fromLocalFile(platform::normalizePath(path)));
 }
 
 void TEditInfo::sbOpenDocumentClick()

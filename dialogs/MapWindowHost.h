@@ -9,6 +9,7 @@
 
 #include "dialogs/DialogSeams.h"
 #include "mapengine/MapControlCore.h"
+#include "platform/ui/UrlOpener.h"
 #include "reports/output/ReportEngine.h"
 
 #include <QIcon>
@@ -48,6 +49,9 @@ public:
     virtual void RefreshLayerRow(int) {}
     // Image `index` of the map window's bitmap list; null when none.
     virtual QIcon bitmapIcon(int) const { return {}; }
+    // Opens a file or an address as the program opens them (the attribute
+    // panel's attached files); false when nothing could start.
+    virtual bool openUrl(const QUrl &url) { return platform::openUrl(url); }
 
     // The map window's shared style popups, opened under a dialog's control
     // with the style target set ("Layer", "LayerScaleMin", "Label",

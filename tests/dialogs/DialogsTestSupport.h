@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLayout>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -61,6 +63,8 @@ public:
     void RedrawMap() override { ++redraws; }
     void setSearchStatus(const QString &text) override { status = text; }
     bool infoToolDown() const override { return false; }
+    // Files and addresses go to `opener`; none are opened without one.
+    bool openUrl(const QUrl &url) override { return opener && opener(url); }
 
     // A layer of the work folder.
     int addLayer(const QString &fileName, const QString &name, const QString &object, const QString &street,
@@ -89,6 +93,7 @@ public:
     std::vector<TMapExtent> fitted;
     int redraws = 0;
     QString status;
+    std::function<bool(const QUrl &)> opener;
 };
 
 // A window's picture as a person sees it, laid out first.
