@@ -8,7 +8,6 @@
 #include "mapdata/VykFunctions.h"
 #include "platform/ui/FormClass.h"
 #include "platform/Paths.h"
-#include "platform/Service.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -150,9 +150,9 @@ TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
     ControlBar->setFixedHeight(82);
     // 13. The search window, made with the map window and kept for the run
     // (the layer-properties dialog comes with its subsystem).
-    InstallMapHost();
+    MakeMapHost();
     InstallMapPictures();
-    FindTolvane();
+    FindTolvane(MapHost());
     // 14.
     MapFunctions::TranslateForm(objectName());
 
@@ -167,7 +167,8 @@ TTolvane::~TTolvane()
     // The library goes before the control does.
     MapImage->Store().setProjectionLibrary(nullptr);
     RemoveMapPictures();
-    RemoveMapHost();
+    // The kept windows of dialogs/ find no map window from here on.
+    FMapHost.reset();
 }
 
 TFirstOpen *TTolvane::FirstOpenWindow()

@@ -513,12 +513,12 @@ public:
     void N35Click();
     void N57Click();
     void N121Click();
-    // What the search window and the attribute dialogs reach of this window,
-    // installed while it lives.
+    // What the windows of dialogs/ this window opens reach of it (the search
+    // window, the attribute panel, the layer and label dialogs ...): handed
+    // to them and to the dialog seams it calls; made with the window.
+    dialogs::MapWindowHost &MapHost() const { return *FMapHost; }
     std::unique_ptr<dialogs::MapWindowHost> FMapHost;
-    dialogs::MapWindowHost *FPreviousMapHost = nullptr;
-    void InstallMapHost();
-    void RemoveMapHost();
+    void MakeMapHost();
     // What the report functions DrawMap and DrawGreed reach of this window,
     // handed to the map function library while the window lives
     // (FTolvaneReports.cpp).

@@ -124,7 +124,7 @@ void TTolvane::nViewPointClick()
 void TTolvane::nAppendLabelClick()
 {
     dialogs::NewLabelAnswer a;
-    if (!Services().dialogSeams().AskNewLabel(a))
+    if (!Services().dialogSeams().AskNewLabel(MapHost(), a))
         return;
     app::runCommand([&] {
         TMapFontValues v;

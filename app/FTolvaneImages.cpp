@@ -9,12 +9,12 @@
 
 void TTolvane::tbOpenImageClick()
 {
-    app::runCommand([&] { dialogs::OpenImages(*MapImage); });
+    app::runCommand([&] { dialogs::OpenImages(MapHost()); });
 }
 
 void TTolvane::aListImageExecute()
 {
     if (!ValidLayer(ShownLayerIndex()))
         return;
-    app::runCommand([&] { ListImages()->Execute(); });
+    app::runCommand([&] { ListImages(MapHost())->Execute(); });
 }

@@ -302,7 +302,7 @@ void infoDown(TTolvane &w, TShiftState shift)
         return;
     w.FSnapHit = w.SnapToLayers(0, m.Drag().PressMapX, m.Drag().PressMapY);
     if (!m.Selection().Entries.empty())
-        w.Services().dialogSeams().ShowEditInfo();
+        w.Services().dialogSeams().ShowEditInfo(w.MapHost());
     m.DrawSelectionOverlay(-1);
 }
 
@@ -636,7 +636,7 @@ void pickDblClick(TTolvane &w)
     if (L.ObjType != otImages)
         return;
     TMapExtent box;
-    if (!w.Services().dialogSeams().RegisterImage(layer, entries.front().Index, box.X1, box.Y1, box.X2, box.Y2))
+    if (!w.Services().dialogSeams().RegisterImage(w.MapHost(), layer, entries.front().Index, box.X1, box.Y1, box.X2, box.Y2))
         return;
     L.Edited = true;
     w.ZoomToExtent(box.X1, box.Y1, box.X2, box.Y2);

@@ -172,7 +172,7 @@ void TTolvane::nEditInfoClick()
 {
     const bool picking = PBPick->isChecked() || pbSelect->isChecked();
     if ((picking || PBZoom->isChecked()) && !MapImage->Selection().Entries.empty()) {
-        Services().dialogSeams().ShowEditInfo();
+        Services().dialogSeams().ShowEditInfo(MapHost());
         return;
     }
     platform::showMessage(picking ? QStringLiteral("Нет выбранных объектов")
@@ -182,17 +182,17 @@ void TTolvane::nEditInfoClick()
 void TTolvane::aEditInfoExecute()
 {
     if ((PBPick->isChecked() || pbSelect->isChecked()) && !MapImage->Selection().Entries.empty())
-        Services().dialogSeams().ShowEditInfo();
+        Services().dialogSeams().ShowEditInfo(MapHost());
 }
 
 void TTolvane::nObjectNewClick()
 {
-    Services().dialogSeams().ShowCoordinateList(QStringLiteral("New"));
+    Services().dialogSeams().ShowCoordinateList(MapHost(), QStringLiteral("New"));
 }
 
 void TTolvane::nObjectEditClick()
 {
-    Services().dialogSeams().ShowCoordinateList(QStringLiteral("Edit"));
+    Services().dialogSeams().ShowCoordinateList(MapHost(), QStringLiteral("Edit"));
 }
 
 void TTolvane::nVYKEditClick()
@@ -203,7 +203,7 @@ void TTolvane::nVYKEditClick()
     if (first && isHostEditedKind(first->MapType))
         EditCadastralObject();
     else
-        Services().dialogSeams().ShowCoordinateList(QStringLiteral("Edit"));
+        Services().dialogSeams().ShowCoordinateList(MapHost(), QStringLiteral("Edit"));
 }
 
 // ---------------------------------------------------------------------------
@@ -261,7 +261,7 @@ void TTolvane::aProLayerExecute()
 {
     const int layer = ShownLayerIndex();
     if (ValidLayer(layer))
-        Services().dialogSeams().ShowLayerProperties(layer);
+        Services().dialogSeams().ShowLayerProperties(MapHost(), layer);
 }
 
 QString TTolvane::CurrentLayerTable() const
@@ -294,7 +294,7 @@ void TTolvane::aProViewExecute()
 {
     const int layer = ShownLayerIndex();
     if (ValidLayer(layer))
-        Services().dialogSeams().ShowLegendEditor(layer);
+        Services().dialogSeams().ShowLegendEditor(MapHost(), layer);
 }
 
 // ---------------------------------------------------------------------------

@@ -20,9 +20,9 @@
 
 namespace {
 
-class MapHost : public dialogs::MapWindowHost {
+class WindowHost : public dialogs::MapWindowHost {
 public:
-    explicit MapHost(TTolvane &w) : w_(w) {}
+    explicit WindowHost(TTolvane &w) : w_(w) {}
     MapControlCore *mapControl() override { return w_.MapImage; }
     int activeLayer() const override { return w_.ShownLayerIndex(); }
     std::vector<int> layerListOrder() const override
@@ -49,6 +49,7 @@ public:
     void drawSelectionOverlay(int entry) override { w_.MapImage->DrawSelectionOverlay(entry); }
     void RefreshLayerRow(int layer) override { w_.RefreshLayerRow(layer); }
     QIcon bitmapIcon(int index) const override { return w_.BitmapList(index); }
+    bool openUrl(const QUrl &url) override { return w_.Services().openUrl(url); }
     void popupStyleMenu(StylePopup popup, const QString &target, const QWidget *under) override
     {
         QMenu *menus[] = {w_.PMenuSize, w_.PMenuZoom, w_.PMenuWidth, w_.pMenuPenMode, w_.PMenuStylePlan};
@@ -71,17 +72,9 @@ private:
 
 } // namespace
 
-void TTolvane::InstallMapHost()
+void TTolvane::MakeMapHost()
 {
-    FMapHost = std::make_unique<MapHost>(*this);
-    FPreviousMapHost = platform::Service<dialogs::MapWindowHost>::install(FMapHost.get());
-}
-
-void TTolvane::RemoveMapHost()
-{
-    if (FMapHost && &dialogs::mapWindow() == FMapHost.get())
-        platform::Service<dialogs::MapWindowHost>::install(FPreviousMapHost);
-    FMapHost.reset();
+    FMapHost = std::make_unique<WindowHost>(*this);
 }
 
 void TTolvane::N35Click()
@@ -93,17 +86,17 @@ void TTolvane::N35Click()
         return;
     const int kind = MapImage->Store().Project().Layers[static_cast<size_t>(layer)].MapType;
     if (kind == 0 || kind == 1 || kind == 8)
-        platform::execModal(*FindTolvane());
+        platform::execModal(*FindTolvane(MapHost()));
 }
 
 void TTolvane::N57Click()
 {
-    FindTolvane()->BtnNext->click();
+    FindTolvane(MapHost())->BtnNext->click();
 }
 
 void TTolvane::N121Click()
 {
-    platform::execModal(*FirstFind());
+    platform::execModal(*FirstFind(MapHost()));
 }
 
 void TTolvane::CloseAttributeQueries()

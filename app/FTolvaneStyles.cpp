@@ -601,7 +601,7 @@ void TTolvane::SpeedButton3Click()
 
 void TTolvane::SpeedButton7Click()
 {
-    const int n = Services().dialogSeams().SelectPointStyle();
+    const int n = Services().dialogSeams().SelectPointStyle(MapHost());
     if (n < 0)
         return;
     MapImage->Store().Template().PointStyle = n;
@@ -621,7 +621,7 @@ void TTolvane::SpeedButton4Click()
 
 void TTolvane::SpeedButton5Click()
 {
-    const int n = Services().dialogSeams().SelectLineStyle();
+    const int n = Services().dialogSeams().SelectLineStyle(MapHost());
     if (n < 0)
         return;
     MapImage->Store().Template().PenStyle = n;
@@ -651,7 +651,7 @@ void TTolvane::SBBgColorShowClick()
 
 void TTolvane::SpeedButton10Click()
 {
-    const int n = Services().dialogSeams().SelectFillStyle();
+    const int n = Services().dialogSeams().SelectFillStyle(MapHost());
     if (n < 0)
         return;
     MapImage->Store().Template().BrushStyle = n;

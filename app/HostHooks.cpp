@@ -120,7 +120,7 @@ void DrawFillSample(TTolvane &window, int width, int height)
 
 void ShowObjectView(TTolvane &window)
 {
-    window.Services().dialogSeams().ShowObjectView();
+    window.Services().dialogSeams().ShowObjectView(window.MapHost());
 }
 
 // ---- report hooks ----

@@ -56,7 +56,8 @@ public:
     reports::ReportEngine *Reports = nullptr;
     MapPrinter *Printer = nullptr;
     dialogs::DialogSeams *Dialogs = nullptr;
-    // Opens addresses (the about window's links); empty: the system's handler.
+    // Opens addresses and files (the about window's links, the attribute
+    // panel's attached files); empty: the system's handler.
     platform::UrlOpener OpenUrl;
 
     // The fill, point and line libraries: the frame loads them from the

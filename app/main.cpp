@@ -69,9 +69,9 @@ int main(int argc, char **argv)
     // Closing the frame ends the program, even while a window of its own (the
     // welcome window) is still open.
     QObject::connect(frame, &QObject::destroyed, &app, &QApplication::quit);
-    frame->EnsureMapWindow();
+    TTolvane *mapWindow = frame->EnsureMapWindow();
     // Search requests of the user's other programs reach the search window.
-    if (!FindTolvane()->StartRequestServer())
+    if (!FindTolvane(mapWindow->MapHost())->StartRequestServer())
         std::fprintf(stderr, "tolvane: another map editor of this user receives the search requests.\n");
     frame->showMaximized();
     // Ask for the focus: the map window opens the last project when it is

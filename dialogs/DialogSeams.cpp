@@ -16,34 +16,35 @@
 namespace dialogs {
 
 // The label dialogs and the pickers are shown in StyleSeams.cpp.
-bool DialogSeams::ShowLayerProperties(int layer)
+bool DialogSeams::ShowLayerProperties(MapWindowHost &map, int layer)
 {
-    return ProLayer()->Execute(layer);
+    return ProLayer(map)->Execute(layer);
 }
 bool DialogSeams::ShowTableEditor(const QString &tablePath)
 {
     return EditTable()->Execute(tablePath);
 }
-bool DialogSeams::ShowLegendEditor(int layer)
+bool DialogSeams::ShowLegendEditor(MapWindowHost &map, int layer)
 {
-    return ProLegend()->Execute(layer);
+    return ProLegend(map)->Execute(layer);
 }
-bool DialogSeams::ShowCoordinateList(const QString &mode)
+bool DialogSeams::ShowCoordinateList(MapWindowHost &map, const QString &mode)
 {
-    return NewMapPoint()->Execute(mode);
+    return NewMapPoint(map)->Execute(mode);
 }
-bool DialogSeams::ShowEditInfo()
+bool DialogSeams::ShowEditInfo(MapWindowHost &map)
 {
-    TEditInfo *panel = EditInfo();
+    TEditInfo *panel = EditInfo(map);
     panel->show();
     panel->raise();
     panel->activateWindow();
     panel->ShowLayerInfo();
     return true;
 }
-bool DialogSeams::RegisterImage(int layer, int index, double &xMin, double &yMin, double &xMax, double &yMax)
+bool DialogSeams::RegisterImage(MapWindowHost &window, int layer, int index, double &xMin, double &yMin,
+                                double &xMax, double &yMax)
 {
-    MapControlCore *map = mapWindow().mapControl();
+    MapControlCore *map = window.mapControl();
     TRasterObject record;
     if (!map || !map->ReadRasterObject(layer, index, record))
         return false;
@@ -73,9 +74,9 @@ StyleDialog *DialogSeams::styleDialog(StyleDialogKind kind)
     }
     return dialog && dialog->isVisible() ? receiver : nullptr;
 }
-bool DialogSeams::ShowObjectView()
+bool DialogSeams::ShowObjectView(MapWindowHost &map)
 {
-    TMapView *view = MapView();
+    TMapView *view = MapView(map);
     view->Hint = QStringLiteral("Tolvane");
     view->FormActivate();
     platform::execModal(*view);

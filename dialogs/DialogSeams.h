@@ -15,7 +15,8 @@
 // This library's default shows them (the label dialogs and the pickers in
 // StyleSeams.cpp, the transformations in Transformations.cpp). The program's
 // services hold the ones in use, and the map window hands them to the dialogs
-// (MapWindowHost::dialogSeams()); tests give their own.
+// (MapWindowHost::dialogSeams()); tests give their own. A call that shows a
+// window working on the map names the map window it works for.
 
 #include "mapdata/MapTypes.h"
 
@@ -24,6 +25,8 @@
 class MapControlCore;
 
 namespace dialogs {
+
+class MapWindowHost;
 
 // What the add-labels dialog gives back, by the names of its controls.
 struct NewLabelAnswer {
@@ -74,33 +77,35 @@ class DialogSeams {
 public:
     virtual ~DialogSeams() = default;
     // Each "Show" answers whether a dialog was shown.
-    virtual bool ShowLayerProperties(int layer);
+    virtual bool ShowLayerProperties(MapWindowHost &map, int layer);
     virtual bool ShowTableEditor(const QString &tablePath);
-    virtual bool ShowLegendEditor(int layer);
+    virtual bool ShowLegendEditor(MapWindowHost &map, int layer);
     // The dialog transforms the map's current layer (or its selection)
     // itself; mode is "shp". True when it answered "Ok".
     virtual bool ShowTransformation(LayerTransformation kind, const QString &mode, MapControlCore &map);
     // mode "New" or "Edit".
-    virtual bool ShowCoordinateList(const QString &mode);
+    virtual bool ShowCoordinateList(MapWindowHost &map, const QString &mode);
     // Modeless, over the map control's selection.
-    virtual bool ShowEditInfo();
+    virtual bool ShowEditInfo(MapWindowHost &map);
     // The image registration window on a raster object (layer, object index)
     // with the work folder; on OK the object is stored with its image size
     // and its box fitted to the control points, and the box comes back.
-    virtual bool RegisterImage(int layer, int index, double &xMin, double &yMin, double &xMax, double &yMax);
+    virtual bool RegisterImage(MapWindowHost &map, int layer, int index, double &xMin, double &yMin, double &xMax,
+                               double &yMax);
     // The view centre's X (northing) and Y (easting) as texts in, the typed
     // ones out; true for the OK result.
     virtual bool AskPoint(QString &x, QString &y);
     // True when the dialog's Hint came back "Ok".
-    virtual bool AskNewLabel(NewLabelAnswer &answer);
+    virtual bool AskNewLabel(MapWindowHost &map, NewLabelAnswer &answer);
     // The label-entry dialog (TProLabel) on label entry `entry` of a layer,
     // mode "New" or "Edit"; true when "Сохранить" wrote the entry (the caller's
     // list then shows the entry's Visible tick and FieldName).
-    virtual bool ShowLabelEntry(int layer, int entry, const QString &mode);
-    // The chosen pattern number; negative when nothing was chosen.
-    virtual int SelectPointStyle();
-    virtual int SelectLineStyle();
-    virtual int SelectFillStyle();
+    virtual bool ShowLabelEntry(MapWindowHost &map, int layer, int entry, const QString &mode);
+    // The pattern number chosen from the map window's style libraries;
+    // negative when nothing was chosen.
+    virtual int SelectPointStyle(MapWindowHost &map);
+    virtual int SelectLineStyle(MapWindowHost &map);
+    virtual int SelectFillStyle(MapWindowHost &map);
     // The font name in (its MemoFont), the chosen font and character out;
     // true when the Hint came back "Ok".
     virtual bool SelectSymbol(QString &fontName, QChar &symbol);
@@ -108,7 +113,7 @@ public:
     // while none is shown.
     virtual StyleDialog *styleDialog(StyleDialogKind kind);
     // The object view over the map control's selection, modally.
-    virtual bool ShowObjectView();
+    virtual bool ShowObjectView(MapWindowHost &map);
 };
 
 } // namespace dialogs

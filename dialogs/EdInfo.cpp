@@ -13,7 +13,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/ui/FormClass.h"
-#include "platform/ui/UrlOpener.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using platform::db::DbError;
@@ -34,11 +34,6 @@ TEditInfo *Instance = nullptr;
 constexpr int PickListRole = Qt::UserRole + 1;
 // A value's text as it was loaded, to tell what the user changed.
 constexpr int LoadedTextRole = Qt::UserRole + 2;
-
-MapControlCore *map()
-{
-    return dialogs::mapWindow().mapControl();
-}
 
 // Values are edited in a drop-down of the field's values when it has them.
 class ValueDelegate : public QStyledItemDelegate {
@@ -101,12 +96,13 @@ bool layerHasTable(int mapType)
 
 } // namespace
 
-TEditInfo *EditInfo()
+TEditInfo *EditInfo(dialogs::MapWindowHost &map)
 {
     if (!Instance) {
         Instance = new TEditInfo(nullptr);
         MapFunctions::TranslateForm(Instance->objectName());
     }
+    Instance->setMapWindow(map);
     return Instance;
 }
 
@@ -458,8 +454,8 @@ void TEditInfo::InfoListClick(int row)
     LoadAttributes();
     MapControlCore *m = map();
     const int entry = selectionEntryOf(row);
-    if (m && dialogs::mapWindow().infoToolDown() && entry >= 0)
-        dialogs::mapWindow().drawSelectionOverlay(entry);
+    if (m && mapWindow().infoToolDown() && entry >= 0)
+        mapWindow().drawSelectionOverlay(entry);
 }
 
 void TEditInfo::sbPriorClick()
@@ -481,7 +477,7 @@ void TEditInfo::InfoListDblClick(int row)
     if (!m || entry < 0)
         return;
     m->ShowSelectedObject(entry, true);
-    dialogs::mapWindow().RedrawMap();
+    mapWindow().RedrawMap();
 }
 
 void TEditInfo::InfoListEditClick(int row)
@@ -520,7 +516,7 @@ void TEditInfo::InfoListEditDblClick(int row)
         return;
     const QString value = item->text().trimmed();
     const QString path = QDir::isAbsolutePath(value) ? value : platform::joinPath(map()->Store().WorkDir(), value);
-    platform::openUrl(QUrl::fromLocalFile(platform::normalizePath(path)));
+    mapWindow().openUrl(QUrl::fromLocalFile(platform::normalizePath(path)));
 }
 
 void TEditInfo::sbOpenDocumentClick()
@@ -565,7 +561,7 @@ void TEditInfo::sbEditTableClick()
     }
     Query->close();
     Table->close();
-    dialogs::mapWindow().dialogSeams().ShowTableEditor(table);
+    mapWindow().dialogSeams().ShowTableEditor(table);
     LoadAttributes();
 }
 
@@ -591,6 +587,6 @@ void TEditInfo::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     MapControlCore *m = map();
-    if (m && dialogs::mapWindow().infoToolDown() && !m->Selection().Entries.empty())
-        dialogs::mapWindow().drawSelectionOverlay(-1);
+    if (m && mapWindow().infoToolDown() && !m->Selection().Entries.empty())
+        mapWindow().drawSelectionOverlay(-1);
 }

@@ -7,6 +7,8 @@
 // name an attached file, which a double click opens; the table editor opens
 // from here. Modeless, made on first use and kept.
 
+#include "dialogs/MapWindowHost.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -23,7 +25,7 @@ class Query;
 class Table;
 }
 
-class TEditInfo : public QDialog {
+class TEditInfo : public QDialog, public dialogs::MapWindowLink {
 public:
     explicit TEditInfo(QWidget *parent = nullptr);
     ~TEditInfo() override;
@@ -86,14 +88,16 @@ private:
     // The selection entry that is the listed object now (-1: none).
     int selectionEntryOf(int row) const;
     void updateMoveButtons();
+    MapControlCore *map() const { return mapWindow().mapControl(); }
 
     std::vector<ListedObject> listed_;
     // The object whose values the field list shows (layer -1: none).
     ListedObject shown_;
 };
 
-// The panel of the run: made on first use, kept.
-TEditInfo *EditInfo();
+// The panel of the run: made on first use, kept; it works for the map window
+// that asked for it last.
+TEditInfo *EditInfo(dialogs::MapWindowHost &map);
 void FreeEditInfo();
 // Closes the panel's table and query when the panel exists.
 void CloseEditInfoTables();

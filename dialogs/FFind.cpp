@@ -68,26 +68,24 @@ void guarded(F f)
     }
 }
 
-MapControlCore *map()
-{
-    return mapWindow().mapControl();
-}
-
 } // namespace
 
-TFindTolvane *FindTolvane()
+TFindTolvane *FindTolvane(MapWindowHost &map)
 {
     if (!FindInstance) {
         FindInstance = new TFindTolvane(nullptr);
         MapFunctions::TranslateForm(FindInstance->objectName());
     }
+    FindInstance->setMapWindow(map);
     return FindInstance;
 }
 
-TFirstFind *FirstFind()
+TFirstFind *FirstFind(MapWindowHost &map)
 {
+    // The box hands its requests to the search window, which works for `map`.
+    TFindTolvane *finder = FindTolvane(map);
     if (!FirstInstance) {
-        FirstInstance = new TFirstFind(FindTolvane(), nullptr);
+        FirstInstance = new TFirstFind(finder, nullptr);
         MapFunctions::TranslateForm(FirstInstance->objectName());
     }
     return FirstInstance;
@@ -452,7 +450,7 @@ void TFindTolvane::nInfoClick()
         map()->RecalcSelectionExtent();
     });
     if (!map()->Selection().Entries.empty())
-        dialogs::mapWindow().dialogSeams().ShowEditInfo();
+        mapWindow().dialogSeams().ShowEditInfo(mapWindow());
 }
 
 void TFindTolvane::N2Click()
@@ -510,7 +508,7 @@ RequestReply TFindTolvane::HandleRequestText(const QString &text)
 
     FLayerIndex = mapWindow().activeLayer();
     Memo->setPlainText(request);
-    TFirstFind *quick = FirstFind();
+    TFirstFind *quick = FirstFind(mapWindow());
     quick->resize(quick->width(), 48);
     quick->lvSeek->clear();
     FSeekResults.clear();
@@ -671,7 +669,7 @@ int TFindTolvane::requestAddresses(const QStringList &lines, search::FoundExtent
 {
     MapControlCore *m = map();
     int listed = 0;
-    TFirstFind *quick = FirstFind();
+    TFirstFind *quick = FirstFind(mapWindow());
     for (const search::AddressItem &item : search::addressItems(lines)) {
         cbNameStreet->setEditText(item.street);
         cbNameHouse->setEditText(item.house);

@@ -5,8 +5,10 @@
 // grid and selects and shows their objects; it also serves search requests
 // (an SQL statement, "layer=,field=,value=" lines or addresses) from the
 // quick-search box and from other programs (SearchServer), without being shown.
-// The map window makes it once, with itself, and keeps it for the run.
+// Made once and kept for the run; it works for the map window that asked for
+// it last (the map window asks for it when it is made).
 
+#include "dialogs/MapWindowHost.h"
 #include "dialogs/SearchRequests.h"
 #include "dialogs/SearchServer.h"
 #include "mapdata/MapTypes.h"
@@ -35,7 +37,7 @@ class DataSetModel;
 
 class TFirstFind;
 
-class TFindTolvane : public QDialog {
+class TFindTolvane : public QDialog, public dialogs::MapWindowLink {
 public:
     explicit TFindTolvane(QWidget *parent = nullptr);
     ~TFindTolvane() override;
@@ -116,6 +118,7 @@ private:
     void requestFields(const QStringList &lines, dialogs::search::FoundExtent &extent);
     int requestAddresses(const QStringList &lines, dialogs::search::FoundExtent &extent);
     void comboChanged();
+    MapControlCore *map() const { return mapWindow().mapControl(); }
 
     bool quiet_ = false;
     std::unique_ptr<dialogs::SearchServer> server_;
@@ -140,9 +143,9 @@ private:
 };
 
 // The windows of the run: made on first use (the map window makes the search
-// window when it is made), kept.
-TFindTolvane *FindTolvane();
-TFirstFind *FirstFind();
+// window when it is made), kept; they work for the map window given last.
+TFindTolvane *FindTolvane(dialogs::MapWindowHost &map);
+TFirstFind *FirstFind(dialogs::MapWindowHost &map);
 // Deletes both (the map window's end).
 void FreeFindWindows();
 // Closes the search window's query when the window exists.

@@ -24,10 +24,11 @@ namespace {
 TListImages *Instance = nullptr;
 }
 
-TListImages *ListImages()
+TListImages *ListImages(dialogs::MapWindowHost &map)
 {
     if (!Instance)
         Instance = new TListImages(nullptr);
+    Instance->setMapWindow(map);
     return Instance;
 }
 
@@ -88,7 +89,7 @@ TListImages::TListImages(QWidget *parent) : QDialog(parent)
 
 MapControlCore *TListImages::map() const
 {
-    return dialogs::mapWindow().mapControl();
+    return mapWindow().mapControl();
 }
 
 int TListImages::currentRow() const
@@ -101,7 +102,7 @@ void TListImages::FormShow()
     filling_ = true;
     CheckListBox->clear();
     MapControlCore *m = map();
-    layer_ = dialogs::mapWindow().activeLayer();
+    layer_ = mapWindow().activeLayer();
     TMapLayer *L = m ? mapengine::edit::layerAt(*m, layer_) : nullptr;
     wasEditable_ = L && L->Edited;
     if (L) {
@@ -149,7 +150,7 @@ void TListImages::store(int row, const TRasterObject &record)
     if (TMapLayer *L = mapengine::edit::layerAt(m, layer_))
         L->Edited = true;
     m.WriteRasterObject(layer_, row, record);
-    dialogs::mapWindow().RedrawMap();
+    mapWindow().RedrawMap();
 }
 
 void TListImages::ChangePicture(int row)
@@ -187,7 +188,7 @@ void TListImages::DeleteObject(int row)
     obj->Deleted = true;
     mapengine::edit::journal(m, layer_, row);
     CheckListBox->item(row)->setFlags(CheckListBox->item(row)->flags() & ~Qt::ItemIsEnabled);
-    dialogs::mapWindow().RedrawMap();
+    mapWindow().RedrawMap();
 }
 
 void TListImages::RegisterObject(int row)
@@ -203,7 +204,7 @@ void TListImages::RegisterObject(int row)
         return;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (storeRegisteredImage(m, layer_, row, record, x1, y1, x2, y2))
-        dialogs::mapWindow().RedrawMap();
+        mapWindow().RedrawMap();
 }
 
 void TListImages::SelectObject(int row)
@@ -212,7 +213,7 @@ void TListImages::SelectObject(int row)
         return;
     TRasterObject record;
     if (map()->ReadRasterObject(layer_, row, record))
-        dialogs::mapWindow().ZoomToExtent(record.XMin, record.YMin, record.XMax, record.YMax);
+        mapWindow().ZoomToExtent(record.XMin, record.YMin, record.XMax, record.YMax);
 }
 
 void TListImages::SetShown(int row, bool shown)

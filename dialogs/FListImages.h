@@ -5,16 +5,17 @@
 // and shows or hides it. The layer's editable flag is back as it was when
 // the list closes.
 
+#include "dialogs/MapWindowHost.h"
+
 #include <QDialog>
 
-class MapControlCore;
 class QAction;
 class QListWidget;
 class QListWidgetItem;
 class QToolButton;
 struct TRasterObject;
 
-class TListImages : public QDialog {
+class TListImages : public QDialog, public dialogs::MapWindowLink {
 public:
     explicit TListImages(QWidget *parent = nullptr);
 
@@ -49,8 +50,9 @@ private:
     bool filling_ = false;
 };
 
-// The list of the run: made on first use, kept.
-TListImages *ListImages();
+// The list of the run: made on first use, kept; it works for the map window
+// given last.
+TListImages *ListImages(dialogs::MapWindowHost &map);
 
 // Stores a record the registration window gave back: measured again, fitted
 // to its points, written into the editable layer; its box comes back. False,

@@ -210,7 +210,7 @@ TMapView::TMapView()
 
 MapControlCore *TMapView::map() const
 {
-    return Map ? Map : dialogs::mapWindow().mapControl();
+    return Map ? Map : mapWindow().mapControl();
 }
 
 QString TMapView::pictureFile() const
@@ -468,7 +468,7 @@ void TMapView::wheel(QWheelEvent *e)
 
 void TMapView::PrintReport(int mode)
 {
-    reports::ReportEngine &engine = dialogs::mapWindow().reportEngine();
+    reports::ReportEngine &engine = mapWindow().reportEngine();
     engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
     engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
     if (mode == 2) {
@@ -493,7 +493,7 @@ void TMapView::PrintReport(int mode)
 
 void TMapView::PrintBlankSheet()
 {
-    reports::ReportEngine &engine = dialogs::mapWindow().reportEngine();
+    reports::ReportEngine &engine = mapWindow().reportEngine();
     engine.SetReportVariable(QStringLiteral("WmfWidth"), nint(View.Width));
     engine.SetReportVariable(QStringLiteral("WmfHeight"), nint(View.Height));
     const MapControlCore *m = map();
@@ -504,10 +504,11 @@ void TMapView::PrintBlankSheet()
         engine.ShowReport();
 }
 
-TMapView *MapView()
+TMapView *MapView(dialogs::MapWindowHost &map)
 {
     static TMapView *instance = nullptr;
     if (!instance)
         instance = new TMapView;
+    instance->setMapWindow(map);
     return instance;
 }

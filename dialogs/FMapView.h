@@ -6,6 +6,7 @@
 // and a print menu that hands the picture ("map.wmf" in the program folder)
 // to the report engine.
 
+#include "dialogs/MapWindowHost.h"
 #include "dialogs/ObjectSketch.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 };
 
-class TMapView : public QDialog {
+class TMapView : public QDialog, public dialogs::MapWindowLink {
 public:
     TMapView();
 
@@ -93,5 +94,6 @@ private:
     Qt::MouseButton button_ = Qt::NoButton;
 };
 
-// The window of the run, made on first use.
-TMapView *MapView();
+// The window of the run, made on first use; it works for the map window given
+// last.
+TMapView *MapView(dialogs::MapWindowHost &map);

@@ -32,10 +32,11 @@ QString cell(const QTableWidget *grid, int row, int column)
 
 } // namespace
 
-TNewMapPoint *NewMapPoint()
+TNewMapPoint *NewMapPoint(dialogs::MapWindowHost &map)
 {
     if (!Instance)
         Instance = new TNewMapPoint(nullptr);
+    Instance->setMapWindow(map);
     return Instance;
 }
 
@@ -133,7 +134,7 @@ void TNewMapPoint::FormShow()
     Clear();
     if (Hint != QLatin1String("Edit"))
         return;
-    MapControlCore *map = dialogs::mapWindow().mapControl();
+    MapControlCore *map = mapWindow().mapControl();
     if (!map || map->Selection().Entries.size() != 1)
         return;
     const TSelObject &e = map->Selection().Entries.front();
@@ -179,7 +180,7 @@ void TNewMapPoint::Paste()
 
 void TNewMapPoint::MarkRow(int row)
 {
-    MapControlCore *map = dialogs::mapWindow().mapControl();
+    MapControlCore *map = mapWindow().mapControl();
     if (!map || row < 0)
         return;
     const std::vector<georef::ListVertex> list = Vertices();
@@ -204,10 +205,10 @@ void TNewMapPoint::done(int result)
 
 void TNewMapPoint::WriteBack()
 {
-    MapControlCore *map = dialogs::mapWindow().mapControl();
+    MapControlCore *map = mapWindow().mapControl();
     if (!map)
         return;
-    const int active = dialogs::mapWindow().activeLayer();
+    const int active = mapWindow().activeLayer();
     TMapLayer *current = mapengine::edit::layerAt(*map, active);
     const std::vector<georef::ListVertex> list = Vertices();
     // The current layer's edit switch is on, and there is a line at least.

@@ -5,6 +5,7 @@
 // the list becomes a new object of the current layer ("New") or the new
 // geometry of the selected object ("Edit"), after a question.
 
+#include "dialogs/MapWindowHost.h"
 #include "geodesy/VertexList.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@
 class QAction;
 class QTableWidget;
 
-class TNewMapPoint : public QDialog {
+class TNewMapPoint : public QDialog, public dialogs::MapWindowLink {
 public:
     explicit TNewMapPoint(QWidget *parent = nullptr);
 
@@ -53,5 +54,6 @@ private:
     void EnsureRows(int vertexRows);
 };
 
-// The list of the run: made on first use, kept.
-TNewMapPoint *NewMapPoint();
+// The list of the run: made on first use, kept; it works for the map window
+// given last.
+TNewMapPoint *NewMapPoint(dialogs::MapWindowHost &map);

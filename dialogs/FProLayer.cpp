@@ -10,7 +10,6 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "platform/Service.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/Query.h"
@@ -346,14 +345,14 @@ TProLayer::TProLayer()
         {SBMaxSize, Popup::Scale, "LayerScaleMax"},
         {sbPenMode, Popup::PenMode, "Layer"}};
     for (const auto &[button, menu, target] : popups)
-        connect(button, &QToolButton::clicked, this, [button, menu, target] {
-            dialogs::mapWindow().popupStyleMenu(menu, QLatin1String(target), button);
+        connect(button, &QToolButton::clicked, this, [this, button, menu, target] {
+            mapWindow().popupStyleMenu(menu, QLatin1String(target), button);
         });
     connect(SpeedButton16, &QToolButton::clicked, this, [this] {
-        dialogs::mapWindow().stepTextRotation(QStringLiteral("Layer"), 1, number(EditFontRotate->text(), 0));
+        mapWindow().stepTextRotation(QStringLiteral("Layer"), 1, number(EditFontRotate->text(), 0));
     });
     connect(SpeedButton17, &QToolButton::clicked, this, [this] {
-        dialogs::mapWindow().stepTextRotation(QStringLiteral("Layer"), 2, number(EditFontRotate->text(), 0));
+        mapWindow().stepTextRotation(QStringLiteral("Layer"), 2, number(EditFontRotate->text(), 0));
     });
     for (QLineEdit *e : {EditPenColor, EditBrushColor})
         connect(e, &QLineEdit::textChanged, this, [this, e] { showColour(e); });
@@ -381,7 +380,7 @@ TProLayer::TProLayer()
 
 MapControlCore *TProLayer::map() const
 {
-    return Map ? Map : dialogs::mapWindow().mapControl();
+    return Map ? Map : mapWindow().mapControl();
 }
 
 TMapLayer *TProLayer::layer()
@@ -555,10 +554,10 @@ void TProLayer::Save()
     if (!L)
         return;
     const layerform::Saved saved = layerform::Save(shown_, values(), *L, catalogue_, catalogueNames_);
-    dialogs::mapWindow().RefreshLayerRow(LayerDialogIndex);
+    mapWindow().RefreshLayerRow(LayerDialogIndex);
     if (saved.projectionChanged)
         map()->Store().RecalcLayerExtents(LayerDialogIndex);
-    dialogs::mapWindow().RedrawMap();
+    mapWindow().RedrawMap();
     accept();
 }
 
@@ -616,7 +615,7 @@ void TProLayer::EditLabel()
 // The label dialog writes the entry itself; its item then shows the entry.
 void TProLayer::showLabelEntry(int entry, const QString &mode)
 {
-    if (!dialogs::mapWindow().dialogSeams().ShowLabelEntry(LayerDialogIndex, entry, mode))
+    if (!mapWindow().dialogSeams().ShowLabelEntry(mapWindow(), LayerDialogIndex, entry, mode))
         return;
     const TMapLayer *L = layer();
     QListWidgetItem *item = clbViewFieldName->item(entry);
@@ -642,7 +641,7 @@ void TProLayer::DeleteLabel()
 
 void TProLayer::pickLineStyle()
 {
-    const int choice = dialogs::mapWindow().dialogSeams().SelectLineStyle();
+    const int choice = mapWindow().dialogSeams().SelectLineStyle(mapWindow());
     if (TMapLayer *L = layer(); L && choice >= 0) {
         L->PenStyle = choice;
         DrawLineSample();
@@ -651,7 +650,7 @@ void TProLayer::pickLineStyle()
 
 void TProLayer::pickFillStyle()
 {
-    const int choice = dialogs::mapWindow().dialogSeams().SelectFillStyle();
+    const int choice = mapWindow().dialogSeams().SelectFillStyle(mapWindow());
     if (TMapLayer *L = layer(); L && choice >= 0) {
         L->BrushType = choice;
         DrawFillSample();
@@ -660,7 +659,7 @@ void TProLayer::pickFillStyle()
 
 void TProLayer::pickPointStyle()
 {
-    const int choice = dialogs::mapWindow().dialogSeams().SelectPointStyle();
+    const int choice = mapWindow().dialogSeams().SelectPointStyle(mapWindow());
     if (TMapLayer *L = layer(); L && choice >= 0) {
         L->PointStyle = choice;
         cbViewPoints->setChecked(L->PointStyle > 0);
@@ -672,7 +671,7 @@ void TProLayer::pickSymbol()
 {
     QString fontName = EditFontName->text();
     QChar symbol;
-    if (dialogs::mapWindow().dialogSeams().SelectSymbol(fontName, symbol) && !fontName.isEmpty() && !symbol.isNull()) {
+    if (mapWindow().dialogSeams().SelectSymbol(fontName, symbol) && !fontName.isEmpty() && !symbol.isNull()) {
         EditFontName->setText(fontName);
         EditSymbol->setText(QString(symbol));
     }
@@ -722,7 +721,7 @@ void TProLayer::ShowPenModeCaption(int code)
 void TProLayer::DrawFillSample()
 {
     const TMapLayer *L = layer();
-    mapengine::StyleServices &styles = dialogs::mapWindow().styles();
+    mapengine::StyleServices &styles = mapWindow().styles();
     const int w = ImageBrush->width(), h = ImageBrush->height();
     Bitmap picture(w, h);
     if (L) {
@@ -749,7 +748,7 @@ void TProLayer::DrawFillSample()
 void TProLayer::DrawLineSample()
 {
     const TMapLayer *L = layer();
-    mapengine::StyleServices &styles = dialogs::mapWindow().styles();
+    mapengine::StyleServices &styles = mapWindow().styles();
     const int w = ImageLine->width(), h = ImageLine->height();
     Bitmap picture(w, h);
     if (L) {
@@ -773,7 +772,7 @@ void TProLayer::DrawLineSample()
 void TProLayer::DrawPointSample()
 {
     const TMapLayer *L = layer();
-    mapengine::StyleServices &styles = dialogs::mapWindow().styles();
+    mapengine::StyleServices &styles = mapWindow().styles();
     const int w = imgTypePoint->width(), h = imgTypePoint->height();
     Bitmap picture(w, h);
     if (L && L->PointStyle > 0) {
@@ -790,10 +789,11 @@ namespace {
 TProLayer *ProLayerInstance = nullptr;
 }
 
-TProLayer *ProLayer()
+TProLayer *ProLayer(dialogs::MapWindowHost &map)
 {
     if (!ProLayerInstance)
         ProLayerInstance = new TProLayer;
+    ProLayerInstance->setMapWindow(map);
     return ProLayerInstance;
 }
 

@@ -9,6 +9,7 @@
 
 #include "dialogs/DialogSeams.h"
 #include "dialogs/LayerForm.h"
+#include "dialogs/MapWindowHost.h"
 
 #include <QDialog>
 
@@ -24,7 +25,7 @@ class QSlider;
 class QToolButton;
 class MapControlCore;
 
-class TProLayer : public QDialog, public dialogs::StyleDialog {
+class TProLayer : public QDialog, public dialogs::StyleDialog, public dialogs::MapWindowLink {
 public:
     TProLayer();
 
@@ -97,6 +98,7 @@ private:
     QStringList catalogueNames_;
 };
 
-TProLayer *ProLayer();
+// Made on first use, kept; it works for the map window given last.
+TProLayer *ProLayer(dialogs::MapWindowHost &map);
 // The dialog when it has been made (the style popups' receiver); null before.
 TProLayer *ExistingProLayer();

@@ -70,7 +70,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing, false);
         const int kind = editor_.cbListTypes->currentIndex();
         if (kind == legend::Unique) {
-            const QIcon icon = dialogs::mapWindow().bitmapIcon(number);
+            const QIcon icon = editor_.mapWindow().bitmapIcon(number);
             if (!icon.isNull())
                 icon.paint(p, r);
             else
@@ -236,7 +236,7 @@ MapControlCore *TProLegend::mapControl() const
 
 MapControlCore *TProLegend::map() const
 {
-    return Map ? Map : dialogs::mapWindow().mapControl();
+    return Map ? Map : mapWindow().mapControl();
 }
 
 TMapLayer *TProLegend::layerRecord()
@@ -302,7 +302,7 @@ void TProLegend::FormShow()
     setGridRows(legend::RowsOfEntries(L->Legend));
     UpdateLegendControls();
     if (legend::PrepareLayerForLegend(*L))
-        dialogs::mapWindow().RedrawMap();
+        mapWindow().RedrawMap();
     filling_ = false;
     StringGrid->viewport()->update();
 }
@@ -472,14 +472,15 @@ void TProLegend::Save()
     if (!L)
         return;
     legend::SaveLegend(*L, cbListTypes->currentIndex(), cbListFields->currentText(), gridRows());
-    dialogs::mapWindow().RedrawMap();
+    mapWindow().RedrawMap();
     accept();
 }
 
-TProLegend *ProLegend()
+TProLegend *ProLegend(dialogs::MapWindowHost &map)
 {
     static TProLegend *instance = nullptr;
     if (!instance)
         instance = new TProLegend;
+    instance->setMapWindow(map);
     return instance;
 }

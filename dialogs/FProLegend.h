@@ -5,6 +5,7 @@
 // sample and saves the classes as the layer's legend.
 
 #include "dialogs/LegendClasses.h"
+#include "dialogs/MapWindowHost.h"
 #include "platform/db/Query.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class QTableWidget;
 class QToolButton;
 class MapControlCore;
 
-class TProLegend : public QDialog {
+class TProLegend : public QDialog, public dialogs::MapWindowLink {
 public:
     TProLegend();
 
@@ -57,4 +58,5 @@ private:
     bool filling_ = false;
 };
 
-TProLegend *ProLegend();
+// Made on first use, kept; it works for the map window given last.
+TProLegend *ProLegend(dialogs::MapWindowHost &map);

@@ -70,11 +70,6 @@ double rotationOf(const QLineEdit *e)
     }
 }
 
-MapControlCore *mapControl()
-{
-    return dialogs::mapWindow().mapControl();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -372,23 +367,23 @@ void TLabelForm::BrushColorClick()
 void TLabelForm::SizeClick(const QWidget *)
 {
     // The size popup opens under the size button whichever button asked.
-    dialogs::mapWindow().popupStyleMenu(MapWindowHost::StylePopup::Size, target_, SBSize);
+    mapWindow().popupStyleMenu(MapWindowHost::StylePopup::Size, target_, SBSize);
 }
 
 void TLabelForm::ScaleClick()
 {
-    dialogs::mapWindow().popupStyleMenu(MapWindowHost::StylePopup::Scale, target_ + QStringLiteral("TextScale"),
+    mapWindow().popupStyleMenu(MapWindowHost::StylePopup::Scale, target_ + QStringLiteral("TextScale"),
                                         SBScale2);
 }
 
 void TLabelForm::BackgroundStyleClick()
 {
-    dialogs::mapWindow().popupStyleMenu(MapWindowHost::StylePopup::Fill, target_, SpeedButton11);
+    mapWindow().popupStyleMenu(MapWindowHost::StylePopup::Fill, target_, SpeedButton11);
 }
 
 void TLabelForm::RotateClick(int step)
 {
-    dialogs::mapWindow().stepTextRotation(target_, step, rotationOf(EditFontRotate));
+    mapWindow().stepTextRotation(target_, step, rotationOf(EditFontRotate));
 }
 
 // ---------------------------------------------------------------------------
@@ -475,7 +470,7 @@ void TNewLabel::PrepareToShow()
     cbFieldName->clear();
     SetSettings(s);
     cbRound->setCurrentText(s.rounding);
-    NewLabelLayerIndex = dialogs::mapWindow().activeLayer();
+    NewLabelLayerIndex = mapWindow().activeLayer();
     QStringList tableFields;
     if (map)
         tableFields = dialogs::labels::layerTableFields(*map,
@@ -540,21 +535,23 @@ bool TNewLabel::Execute(dialogs::NewLabelAnswer &answer)
 
 // ---------------------------------------------------------------------------
 
-TProLabel *ProLabel()
+TProLabel *ProLabel(dialogs::MapWindowHost &map)
 {
     if (!ProLabelInstance) {
         ProLabelInstance = new TProLabel;
         MapFunctions::TranslateForm(ProLabelInstance->objectName());
     }
+    ProLabelInstance->setMapWindow(map);
     return ProLabelInstance;
 }
 
-TNewLabel *NewLabel()
+TNewLabel *NewLabel(dialogs::MapWindowHost &map)
 {
     if (!NewLabelInstance) {
         NewLabelInstance = new TNewLabel;
         MapFunctions::TranslateForm(NewLabelInstance->objectName());
     }
+    NewLabelInstance->setMapWindow(map);
     return NewLabelInstance;
 }
 

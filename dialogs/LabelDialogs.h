@@ -7,6 +7,7 @@
 
 #include "dialogs/DialogSeams.h"
 #include "dialogs/LabelSettings.h"
+#include "dialogs/MapWindowHost.h"
 
 #include <QDialog>
 #include <QString>
@@ -22,7 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
-class TLabelForm : public QDialog, public dialogs::StyleDialog {
+class TLabelForm : public QDialog, public dialogs::StyleDialog, public dialogs::MapWindowLink {
 public:
     QComboBox *cbFieldName = nullptr, *cbFormat = nullptr;
     QLineEdit *EditFontName = nullptr, *EditFontSize = nullptr, *EditFontColor = nullptr, *EditFontScale = nullptr,
@@ -74,6 +75,7 @@ protected:
     TLabelForm(const char *name, const char *formClass, const QString &caption, const QString &target);
     // The extra control of each dialog goes beside the field name.
     void addBesideField(QWidget *control);
+    MapControlCore *mapControl() const { return mapWindow().mapControl(); }
 
 private:
     QString target_;
@@ -119,7 +121,8 @@ public:
     bool Execute(dialogs::NewLabelAnswer &answer);
 };
 
-TProLabel *ProLabel();
-TNewLabel *NewLabel();
+// Made on first use, kept; each works for the map window given last.
+TProLabel *ProLabel(dialogs::MapWindowHost &map);
+TNewLabel *NewLabel(dialogs::MapWindowHost &map);
 // The dialog of that kind when it exists (the style popups' receivers).
 TLabelForm *ExistingLabelForm(dialogs::StyleDialogKind kind);

@@ -3,16 +3,18 @@
 // the map window, which lies above them: its map control, its layer rows,
 // locating and showing objects, the status text and the information tool;
 // and the style popups the layer and label dialogs open.
-// The map window installs itself (platform::Service); without one there is
-// no map and the windows find nothing.
+// The map window hands its host to the windows it opens (their factories
+// take it) and to the dialog seams it calls; without one there is no map and
+// the windows find nothing.
 
 #include "dialogs/DialogSeams.h"
 #include "mapengine/MapControlCore.h"
-#include "platform/Service.h"
+#include "platform/ui/UrlOpener.h"
 #include "reports/output/ReportEngine.h"
 
 #include <QIcon>
 
+#include <memory>
 #include <vector>
 
 class QWidget;
@@ -21,6 +23,9 @@ namespace dialogs {
 
 class MapWindowHost {
 public:
+    MapWindowHost() : alive_(this, [](MapWindowHost *) {}) {}
+    MapWindowHost(const MapWindowHost &) = delete;
+    MapWindowHost &operator=(const MapWindowHost &) = delete;
     virtual ~MapWindowHost() = default;
     // The map control; null without a map window.
     virtual MapControlCore *mapControl() { return nullptr; }
@@ -44,6 +49,9 @@ public:
     virtual void RefreshLayerRow(int) {}
     // Image `index` of the map window's bitmap list; null when none.
     virtual QIcon bitmapIcon(int) const { return {}; }
+    // Opens a file or an address as the program opens them (the attribute
+    // panel's attached files); false when nothing could start.
+    virtual bool openUrl(const QUrl &url) { return platform::openUrl(url); }
 
     // The map window's shared style popups, opened under a dialog's control
     // with the style target set ("Layer", "LayerScaleMin", "Label",
@@ -69,13 +77,37 @@ public:
     virtual reports::ReportEngine &reportEngine() { return defaultReports_; }
 
 private:
+    friend class MapWindowLink;
     DialogSeams defaultDialogs_;
     reports::ReportEngine defaultReports_;
+    // Owns nothing; it ends with the host, so the windows that keep a link
+    // to it see it go.
+    std::shared_ptr<MapWindowHost> alive_;
 };
 
-inline MapWindowHost &mapWindow()
+// No map window: what a window finds before a map window opened it and after
+// the one that did has gone.
+inline MapWindowHost &noMapWindow()
 {
-    return platform::Service<MapWindowHost>::get();
+    static MapWindowHost none;
+    return none;
 }
+
+// What a window made once per process keeps of the map window that opened it
+// last (its factory takes the map window). Such a window outlives map windows
+// (the frame closes before the windows are freed; tests make one map window
+// after another), so it must not reach one that has gone: then it has none.
+class MapWindowLink {
+public:
+    MapWindowHost &mapWindow() const
+    {
+        const std::shared_ptr<MapWindowHost> host = host_.lock();
+        return host ? *host : noMapWindow();
+    }
+    void setMapWindow(MapWindowHost &host) { host_ = host.alive_; }
+
+private:
+    std::weak_ptr<MapWindowHost> host_;
+};
 
 } // namespace dialogs

@@ -201,22 +201,28 @@ QString openImageFilter()
         "*.bmpw;*.jpgw;*.jpegw;*.tfw;*.tifw;*.tiffw;*.sdw;*.gfw;*.jgw");
 }
 
-void OpenImages(MapControlCore &map)
+void OpenImages(MapWindowHost &window)
 {
+    MapControlCore *map = window.mapControl();
+    if (!map)
+        return;
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::OpenMultiple;
     request.title = QStringLiteral("Открыть изображение");
     request.filter = openImageFilter();
-    request.initialDir = map.Store().WorkDir();
+    request.initialDir = map->Store().WorkDir();
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted)
         return;
-    OpenImageFiles(map, answer.files);
+    OpenImageFiles(window, answer.files);
 }
 
-void OpenImageFiles(MapControlCore &map, const QStringList &files)
+void OpenImageFiles(MapWindowHost &window, const QStringList &files)
 {
-    OpenRun run{map, std::nullopt, false, TMapExtent{}, {}};
+    MapControlCore *map = window.mapControl();
+    if (!map)
+        return;
+    OpenRun run{*map, std::nullopt, false, TMapExtent{}, {}};
     for (const QString &file : files) {
         run.placed = false;
         TRasterObject record;
@@ -228,9 +234,9 @@ void OpenImageFiles(MapControlCore &map, const QStringList &files)
             run.picture(file, record);
     }
     if (run.placed)
-        mapWindow().ZoomToExtent(run.extent.X1, run.extent.Y1, run.extent.X2, run.extent.Y2);
+        window.ZoomToExtent(run.extent.X1, run.extent.Y1, run.extent.X2, run.extent.Y2);
     else
-        mapWindow().RedrawMap();
+        window.RedrawMap();
 }
 
 } // namespace dialogs

@@ -10,14 +10,15 @@
 
 #include <QStringList>
 
-class MapControlCore;
-
 namespace dialogs {
 
-// Asks for the files (several at once) and places them.
-void OpenImages(MapControlCore &map);
-// Places the files in turn.
-void OpenImageFiles(MapControlCore &map, const QStringList &files);
+class MapWindowHost;
+
+// Asks for the files (several at once) and places them on the map window's
+// map; nothing without a map.
+void OpenImages(MapWindowHost &window);
+// Places the files in turn, then zooms or redraws the map window.
+void OpenImageFiles(MapWindowHost &window, const QStringList &files);
 
 // The open dialog's filter, which the image list's picture change uses too.
 QString openImageFilter();

@@ -9,29 +9,29 @@
 
 namespace dialogs {
 
-bool DialogSeams::AskNewLabel(NewLabelAnswer &answer)
+bool DialogSeams::AskNewLabel(MapWindowHost &map, NewLabelAnswer &answer)
 {
-    return NewLabel()->Execute(answer);
+    return NewLabel(map)->Execute(answer);
 }
 
-bool DialogSeams::ShowLabelEntry(int layer, int entry, const QString &mode)
+bool DialogSeams::ShowLabelEntry(MapWindowHost &map, int layer, int entry, const QString &mode)
 {
-    return ProLabel()->Execute(layer, entry, mode);
+    return ProLabel(map)->Execute(layer, entry, mode);
 }
 
-int DialogSeams::SelectPointStyle()
+int DialogSeams::SelectPointStyle(MapWindowHost &map)
 {
-    return SelectPoints()->Execute(mapWindow().styles());
+    return SelectPoints()->Execute(map.styles());
 }
 
-int DialogSeams::SelectLineStyle()
+int DialogSeams::SelectLineStyle(MapWindowHost &map)
 {
-    return SelectLines()->Execute(mapWindow().styles());
+    return SelectLines()->Execute(map.styles());
 }
 
-int DialogSeams::SelectFillStyle()
+int DialogSeams::SelectFillStyle(MapWindowHost &map)
 {
-    return SelectSymbols()->Execute(mapWindow().styles());
+    return SelectSymbols()->Execute(map.styles());
 }
 
 bool DialogSeams::SelectSymbol(QString &fontName, QChar &symbol)

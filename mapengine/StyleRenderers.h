@@ -17,7 +17,6 @@
 // canvas.
 
 #include "mapengine/VykTypes.h"
-#include "platform/Service.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Metafile.h"
 

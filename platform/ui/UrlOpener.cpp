@@ -4,19 +4,8 @@
 
 namespace platform {
 
-namespace {
-UrlOpener urlOpener;
-}
-
-void setUrlOpener(UrlOpener opener)
-{
-    urlOpener = std::move(opener);
-}
-
 bool openUrl(const QUrl &url)
 {
-    if (urlOpener)
-        return urlOpener(url);
     return QDesktopServices::openUrl(url);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Opening an address or a file with the program the system associates with
-// it (the shell's "open"). Tests install their own opener.
+// it (the shell's "open"). Whoever opens one on the user's behalf is handed
+// the opener to use (the program's services, the map window's host), so that
+// tests give their own.
 
 #include <QUrl>
 
@@ -8,10 +10,9 @@
 
 namespace platform {
 
-// Opens an address with the system's handler; false when none could start.
+// Opens an address; false when none could start.
 using UrlOpener = std::function<bool(const QUrl &)>;
-// Installs an opener (an empty one: the system's again).
-void setUrlOpener(UrlOpener opener);
+// The system's handler.
 bool openUrl(const QUrl &url);
 
 } // namespace platform

@@ -351,7 +351,7 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
 {
     class Labels : public dialogs::DialogSeams {
     public:
-        bool AskNewLabel(dialogs::NewLabelAnswer &a) override
+        bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
         {
             a.EditFontName = QStringLiteral("Arial");
             a.EditFontSize = QStringLiteral("12");

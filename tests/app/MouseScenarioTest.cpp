@@ -592,12 +592,13 @@ TEST_F(MouseScenarioTest, ZoomRectangleStepsAndPanning)
 // gives a box.
 class ToolDialogs : public dialogs::DialogSeams {
 public:
-    bool ShowEditInfo() override
+    bool ShowEditInfo(dialogs::MapWindowHost &) override
     {
         ++infoShown;
         return true;
     }
-    bool RegisterImage(int layer, int index, double &x1, double &y1, double &x2, double &y2) override
+    bool RegisterImage(dialogs::MapWindowHost &, int layer, int index, double &x1, double &y1, double &x2,
+                       double &y2) override
     {
         registered.emplace_back(layer, index);
         x1 = 1100;

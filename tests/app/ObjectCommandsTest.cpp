@@ -28,12 +28,12 @@ public:
         tables.push_back(tablePath);
         return true;
     }
-    bool ShowEditInfo() override
+    bool ShowEditInfo(dialogs::MapWindowHost &) override
     {
         ++infoShown;
         return true;
     }
-    bool ShowCoordinateList(const QString &mode) override
+    bool ShowCoordinateList(dialogs::MapWindowHost &, const QString &mode) override
     {
         lists.push_back(mode);
         return true;

@@ -46,7 +46,7 @@ TEST_F(SearchCommands, FindOpensForItsLayerKindsAndRequestsSelect)
 
     forgetViews();
     const dialogs::RequestReply reply =
-        FindTolvane()->HandleRequestText(QStringLiteral("layer=lines,field=NAME,value=SECOND"));
+        FindTolvane(w().MapHost())->HandleRequestText(QStringLiteral("layer=lines,field=NAME,value=SECOND"));
     EXPECT_FALSE(reply.refused) << reply.text.toStdString();
     ASSERT_EQ(map().Selection().Entries.size(), 1u);
     EXPECT_EQ(map().Selection().Entries[0].Layer, lines);
@@ -57,9 +57,9 @@ TEST_F(SearchCommands, FindOpensForItsLayerKindsAndRequestsSelect)
     EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->text(), QString::fromUtf8("Найдено объектов - 1"));
 
     // The map window closes the search's query before it touches a layer.
-    EXPECT_TRUE(FindTolvane()->MapQuery->active());
+    EXPECT_TRUE(FindTolvane(w().MapHost())->MapQuery->active());
     w().CloseAttributeQueries();
-    EXPECT_FALSE(FindTolvane()->MapQuery->active());
+    EXPECT_FALSE(FindTolvane(w().MapHost())->MapQuery->active());
 }
 
 TEST_F(SearchCommands, QuickSearchOpensModally)

@@ -408,9 +408,9 @@ TEST_F(StyleToolBars, PickersSetThePatternsAndTheSymbol)
 {
     class Pickers : public dialogs::DialogSeams {
     public:
-        int SelectPointStyle() override { return point; }
-        int SelectLineStyle() override { return 4; }
-        int SelectFillStyle() override { return -1; }
+        int SelectPointStyle(dialogs::MapWindowHost &) override { return point; }
+        int SelectLineStyle(dialogs::MapWindowHost &) override { return 4; }
+        int SelectFillStyle(dialogs::MapWindowHost &) override { return -1; }
         bool SelectSymbol(QString &fontName, QChar &symbol) override
         {
             asked = fontName;
@@ -453,11 +453,11 @@ TEST_F(StyleToolBars, DialogButtonsOpenTheMapWindowsPopups)
 {
     texts();
     // The popups reach a dialog while it is shown.
-    TProLayer *layerDialog = ProLayer();
+    TProLayer *layerDialog = ProLayer(w().MapHost());
     layerDialog->LayerDialogIndex = 0;
     layerDialog->FormShow();
-    TNewLabel *add = NewLabel();
-    TProLabel *entry = ProLabel();
+    TNewLabel *add = NewLabel(w().MapHost());
+    TProLabel *entry = ProLabel(w().MapHost());
     for (QDialog *d : std::initializer_list<QDialog *>{layerDialog, add, entry})
         d->show();
     struct Case {

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(StylingCommandsTest, APurposeLegendInTheRedRampIsKeptByTheProject)
 {
-    TProLegend *d = ProLegend();
+    TProLegend *d = ProLegend(w().MapHost());
     {
         testsupport::ScriptedAnswers answers;
         dialog(answers, [&](QDialog &) {
@@ -92,7 +92,7 @@ TEST_F(StylingCommandsTest, TheLayerPropertiesSavedUntouchedLeaveTheProjectFileA
     const int active = map().Store().Project().ActiveLayer;
     for (int i = 0; i < static_cast<int>(map().Store().Project().Layers.size()); ++i) {
         w().ShowActiveLayerRow(i);
-        TProLayer *d = ProLayer();
+        TProLayer *d = ProLayer(w().MapHost());
         testsupport::ScriptedAnswers answers;
         dialog(answers, [&](QDialog &) {
             if (i == parcels) {
@@ -117,7 +117,7 @@ TEST_F(StylingCommandsTest, TheObjectViewSketchesTheSelectedParcel)
     map().ClearSelection();
     for (int i = 0; i < 3; ++i)
         map().AppendSelectionEntry(parcels, i, TMapExtent{});
-    TMapView *v = MapView();
+    TMapView *v = MapView(w().MapHost());
     testsupport::ScriptedAnswers answers;
     dialog(answers, [&](QDialog &) {
         v->nPerimeter->setChecked(true);

@@ -6,7 +6,6 @@
 #include "dialogs/EdInfo.h"
 #include "platform/Environment.h"
 #include "platform/db/Table.h"
-#include "platform/ui/UrlOpener.h"
 
 #include "DialogsTestSupport.h"
 #include "support/ScriptedAnswers.h"
@@ -97,7 +96,7 @@ protected:
             e.Index = index;
             host_.core.Selection().Entries.push_back(e);
         }
-        panel_ = EditInfo();
+        panel_ = EditInfo(host_);
         panel_->ShowLayerInfo();
     }
     void TearDown() override { FreeEditInfo(); }
@@ -358,13 +357,13 @@ TEST_F(AttributePanelTest, AttachedFiles)
     EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("NAME")), 1)->text(), u8("план.pdf"));
 
     std::vector<QUrl> opened;
-    platform::setUrlOpener([&](const QUrl &url) {
+    host_.opener = [&](const QUrl &url) {
         opened.push_back(url);
         return true;
-    });
+    };
     panel_->InfoListEditDblClick(fieldRow(u8("NAME")));
     panel_->InfoListEditDblClick(fieldRow(u8("CNT"))); // "1": no file
-    platform::setUrlOpener({});
+    host_.opener = {};
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toLocalFile(), doc);
 }

@@ -23,13 +23,12 @@ namespace {
 
 class Host : public dialogs::MapWindowHost {
 public:
-    explicit Host(MapControlCore &map) : map_(map), guard_(*this) {}
+    explicit Host(MapControlCore &map) : map_(map) {}
     MapControlCore *mapControl() override { return &map_; }
     int activeLayer() const override { return map_.Store().Project().ActiveLayer; }
 
 private:
     MapControlCore &map_;
-    platform::ScopedService<dialogs::MapWindowHost> guard_;
 };
 
 struct ListProject : maptest::EngineProject {
@@ -65,6 +64,7 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     ListProject p;
     p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
     TNewMapPoint list;
+    list.setMapWindow(p.host);
     list.Hint = QStringLiteral("Edit");
     list.FormShow();
     // X is the northing.
@@ -118,6 +118,7 @@ TEST(CoordinateList, NewObjectsOfRingsAndTooFewVertices)
 {
     ListProject p;
     TNewMapPoint list;
+    list.setMapWindow(p.host);
     {
         // Two vertices: the question, "Ok", no object.
         list.Hint = QStringLiteral("New");
@@ -155,6 +156,7 @@ TEST(CoordinateList, CopyAndPasteAsText)
     ListProject p;
     platform::ScopedService<platform::DecimalSeparator> comma(u',');
     TNewMapPoint list;
+    list.setMapWindow(p.host);
     list.Hint = QStringLiteral("New");
     list.FormShow();
     list.SetVertex(0, QStringLiteral("5500000"), QStringLiteral("6500000,5"));
@@ -182,6 +184,7 @@ TEST(CoordinateList, Screenshot)
     ListProject p;
     p.map.AppendSelectionEntry(p.parcels, 0, TMapExtent{1000, 2000, 1010, 2010});
     TNewMapPoint list;
+    list.setMapWindow(p.host);
     list.Hint = QStringLiteral("Edit");
     list.FormShow();
     list.show();

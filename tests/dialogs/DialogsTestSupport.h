@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QImage>
 #include <QLayout>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -40,8 +42,6 @@ namespace dialogtest {
 
 class FakeMapWindow : public dialogs::MapWindowHost {
 public:
-    FakeMapWindow() : guard_(*this) {}
-
     MapControlCore *mapControl() override { return &core; }
     int activeLayer() const override { return active; }
     std::vector<int> layerListOrder() const override { return order; }
@@ -63,6 +63,8 @@ public:
     void RedrawMap() override { ++redraws; }
     void setSearchStatus(const QString &text) override { status = text; }
     bool infoToolDown() const override { return false; }
+    // Files and addresses go to `opener`; none are opened without one.
+    bool openUrl(const QUrl &url) override { return opener && opener(url); }
 
     // A layer of the work folder.
     int addLayer(const QString &fileName, const QString &name, const QString &object, const QString &street,
@@ -91,9 +93,7 @@ public:
     std::vector<TMapExtent> fitted;
     int redraws = 0;
     QString status;
-
-private:
-    platform::ScopedService<dialogs::MapWindowHost> guard_;
+    std::function<bool(const QUrl &)> opener;
 };
 
 // A window's picture as a person sees it, laid out first.

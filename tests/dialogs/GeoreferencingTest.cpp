@@ -60,7 +60,7 @@ ScriptedAnswers::DialogHandler press(int number)
 // layer, and what it was asked to show.
 class Host : public dialogs::MapWindowHost {
 public:
-    explicit Host(MapControlCore &map) : map_(map), guard_(*this) {}
+    explicit Host(MapControlCore &map) : map_(map) {}
     MapControlCore *mapControl() override { return &map_; }
     int activeLayer() const override { return map_.Store().Project().ActiveLayer; }
     void ZoomToExtent(double x1, double y1, double x2, double y2) override { zooms.push_back({x1, y1, x2, y2}); }
@@ -70,7 +70,6 @@ public:
 
 private:
     MapControlCore &map_;
-    platform::ScopedService<dialogs::MapWindowHost> guard_;
 };
 
 // Imaging routines that know every existing picture as 100 × 50, except
@@ -203,7 +202,7 @@ TEST(OpenImage, WorldFilesPlaceTheirPicturesWhateverTheCaseOfTheName)
     p.dir.write(QStringLiteral("y.TIF"), "I");
     const QString x = p.dir.write(QStringLiteral("x.tfw"), "0.5\r\n0\r\n0\r\n-0.5\r\n6500000.75\r\n5399999.75\r\n");
     const QString y = p.dir.write(QStringLiteral("y.tfw"), "2\n0\n0\n-2\n1001\n1999\n");
-    dialogs::OpenImageFiles(p.map, {x, y});
+    dialogs::OpenImageFiles(p.host, {x, y});
 
     ASSERT_EQ(p.layer(layer).Objects.size(), 2u);
     const TRasterObject first = p.object(layer, 0), second = p.object(layer, 1);
@@ -231,8 +230,8 @@ TEST(OpenImage, APictureWithAWorldFileBesideItIsPlacedByIt)
     const QString world = p.dir.write(QStringLiteral("S.TFW"), "0.25\n0\n0\n-0.25\n5400140.125\n1299979.875\n");
     {
         ScriptedAnswers answers;
-        dialogs::OpenImageFiles(p.map, {tif});
-        dialogs::OpenImageFiles(p.map, {world, tif});
+        dialogs::OpenImageFiles(p.host, {tif});
+        dialogs::OpenImageFiles(p.host, {world, tif});
         EXPECT_TRUE(answers.messages().empty());
     }
     ASSERT_EQ(p.layer(layer).Objects.size(), 2u);
@@ -253,7 +252,7 @@ TEST(OpenImage, APictureWithAWorldFileBesideItIsPlacedByIt)
         d.reject();
         return d.result();
     });
-    dialogs::OpenImageFiles(p.map, {tif});
+    dialogs::OpenImageFiles(p.host, {tif});
     EXPECT_TRUE(answers.exhausted());
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный формат файла ") + world);
@@ -279,7 +278,7 @@ TEST(OpenImage, RegistrationFilesOfValuesThatAreNoNumbersPlaceNothing)
         if (file.endsWith(QLatin1String(".tab")))
             dialog(answers, press(1));
         reply(answers, platform::mrOk);
-        dialogs::OpenImageFiles(p.map, {file});
+        dialogs::OpenImageFiles(p.host, {file});
         EXPECT_TRUE(answers.exhausted());
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный формат файла ") + file);
@@ -305,7 +304,7 @@ TEST(OpenImage, TabFilesAskTheAxesOnceAndUnreadablePicturesAreSaid)
     {
         ScriptedAnswers answers;
         dialog(answers, press(2)); // (X, Y) = (Y, X), asked once for both
-        dialogs::OpenImageFiles(p.map, {p.dir.file(QStringLiteral("a.tab")), p.dir.file(QStringLiteral("b.tab"))});
+        dialogs::OpenImageFiles(p.host, {p.dir.file(QStringLiteral("a.tab")), p.dir.file(QStringLiteral("b.tab"))});
         EXPECT_TRUE(answers.exhausted());
     }
     ASSERT_EQ(p.layer(layer).Objects.size(), 2u);
@@ -315,7 +314,7 @@ TEST(OpenImage, TabFilesAskTheAxesOnceAndUnreadablePicturesAreSaid)
 
     ScriptedAnswers answers;
     reply(answers, platform::mrOk);
-    dialogs::OpenImageFiles(p.map, {p.dir.file(QStringLiteral("bad.jpg"))});
+    dialogs::OpenImageFiles(p.host, {p.dir.file(QStringLiteral("bad.jpg"))});
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный формат файла bad.jpg"));
     EXPECT_EQ(p.layer(layer).Objects.size(), 2u);
@@ -337,7 +336,7 @@ TEST(OpenImage, PlainPicturesFittedPlacedAtAScaleOrCancelled)
             QTest::keyClick(box.Edit, Qt::Key_Return);
             return d.result();
         });
-        dialogs::OpenImageFiles(p.map, {bmp});
+        dialogs::OpenImageFiles(p.host, {bmp});
     }
     ASSERT_EQ(p.layer(layer).Objects.size(), 1u);
     // 100 pixels at 1:500 with a divisor of 1: 50000 map units.
@@ -349,7 +348,7 @@ TEST(OpenImage, PlainPicturesFittedPlacedAtAScaleOrCancelled)
             d.reject();
             return d.result();
         });
-        dialogs::OpenImageFiles(p.map, {bmp});
+        dialogs::OpenImageFiles(p.host, {bmp});
     }
     EXPECT_EQ(p.layer(layer).Objects.size(), 1u);
     EXPECT_EQ(p.host.redraws, 1);
@@ -373,7 +372,7 @@ TEST(OpenImage, PlainPicturesFittedPlacedAtAScaleOrCancelled)
             form.aApply->trigger();
             return d.result();
         });
-        dialogs::OpenImageFiles(p.map, {jpg});
+        dialogs::OpenImageFiles(p.host, {jpg});
     }
     ASSERT_EQ(p.layer(layer).Objects.size(), 2u);
     const TRasterObject byHand = p.object(layer, 1);
@@ -434,7 +433,7 @@ TEST(RegForm, ThreePointsRegisteredWriteAFileThatReopensToTheSamePlace)
     ASSERT_TRUE(raster::fitRasterToControlPoints(fitted));
     ScriptedAnswers again;
     dialog(again, press(1));
-    dialogs::OpenImageFiles(p.map, {p.dir.file(QStringLiteral("scan.tab"))});
+    dialogs::OpenImageFiles(p.host, {p.dir.file(QStringLiteral("scan.tab"))});
     const TRasterObject reopened = p.object(layer, 0);
     EXPECT_EQ(reopened.Points, record.Points);
     EXPECT_EQ(reopened.XMin, fitted.XMin);
@@ -639,10 +638,10 @@ TEST(RegForm, DoubleClickRegistrationStoresTheObject)
     });
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     // No points cannot place the picture: the user hears it, nothing is stored.
-    EXPECT_FALSE(dialogs::mapWindow().dialogSeams().RegisterImage(layer, 0, x1, y1, x2, y2));
+    EXPECT_FALSE(p.host.dialogSeams().RegisterImage(p.host, layer, 0, x1, y1, x2, y2));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(p.object(layer, 0).XMax, 100);
-    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().RegisterImage(layer, 0, x1, y1, x2, y2));
+    EXPECT_TRUE(p.host.dialogSeams().RegisterImage(p.host, layer, 0, x1, y1, x2, y2));
     EXPECT_EQ(x1, 1000);
     EXPECT_EQ(x2, 1200);
     EXPECT_EQ(y1, 1900);
@@ -666,6 +665,7 @@ TEST(ImageList, HiddenUntickedDeletedDisabledAndTheEditSwitchComesBack)
         ASSERT_TRUE(p.map.AppendRasterObject(r));
     }
     TListImages list;
+    list.setMapWindow(p.host);
     list.FormShow();
     list.DeleteObject(2);
     p.layer(layer).Edited = false;
@@ -772,6 +772,7 @@ TEST(GeoreferencingWindows, Screenshots)
     choice.prepareToShow();
     shoot(choice, "TSelExport.png");
     TListImages list;
+    list.setMapWindow(p.host);
     list.FormShow();
     shoot(list, "TListImages.png");
     TFindPoint point;

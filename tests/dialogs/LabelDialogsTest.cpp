@@ -80,7 +80,7 @@ void dialog(ScriptedAnswers &answers, const ScriptedAnswers::DialogHandler &hand
 TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
 {
     LabelProject p;
-    TNewLabel *d = NewLabel();
+    TNewLabel *d = NewLabel(p.window);
     dialogs::NewLabelAnswer answer;
     {
         // First showing on a new installation; cancelled: nothing written.
@@ -110,7 +110,7 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->BitBtn2->click();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
+        EXPECT_FALSE(p.window.dialogSeams().AskNewLabel(p.window, answer));
         EXPECT_EQ(d->NewLabelLayerIndex, 0);
     }
     EXPECT_FALSE(QFile::exists(p.dir.file(QStringLiteral("VYK.INI"))));
@@ -127,7 +127,7 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->BitBtn1->click();
             return d->result();
         });
-        ASSERT_TRUE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
+        ASSERT_TRUE(p.window.dialogSeams().AskNewLabel(p.window, answer));
     }
     EXPECT_TRUE(answer.sbTop);
     EXPECT_FALSE(answer.sbBottom || answer.sbTopLeft);
@@ -156,7 +156,7 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->reject();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
+        EXPECT_FALSE(p.window.dialogSeams().AskNewLabel(p.window, answer));
     }
 }
 
@@ -164,7 +164,7 @@ TEST(LabelDialogs, NewLabelReportsAnIniItCannotWrite)
 {
     LabelProject p;
     ASSERT_TRUE(QDir(p.dir.path()).mkdir(QStringLiteral("VYK.INI")));
-    TNewLabel *d = NewLabel();
+    TNewLabel *d = NewLabel(p.window);
     dialogs::NewLabelAnswer answer;
     ScriptedAnswers answers;
     dialog(answers, [&](QDialog &) {
@@ -173,7 +173,7 @@ TEST(LabelDialogs, NewLabelReportsAnIniItCannotWrite)
     });
     answers.reply(platform::mrOk);
     // The labels are still made; the user learns the settings were not kept.
-    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().AskNewLabel(answer));
+    EXPECT_TRUE(p.window.dialogSeams().AskNewLabel(p.window, answer));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Невозможно записать файл ")));
 }
@@ -184,7 +184,7 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
     TMapLabel entry = purposeLabel(false, 6, 1);
     entry.Font.Position = 2;
     p.layer(0).Labels = {entry, entry};
-    TProLabel *d = ProLabel();
+    TProLabel *d = ProLabel(p.window);
     {
         // Cancelled: the entry stays as it was.
         ScriptedAnswers answers;
@@ -195,7 +195,7 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->BitBtn2->click();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(0, 1, QStringLiteral("Edit")));
+        EXPECT_FALSE(p.window.dialogSeams().ShowLabelEntry(p.window, 0, 1, QStringLiteral("Edit")));
         EXPECT_EQ(p.layer(0).Labels[1].Font.Size, 10);
     }
     {
@@ -220,7 +220,7 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->BitBtn1->click();
             return d->result();
         });
-        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(0, 1, QStringLiteral("Edit")));
+        EXPECT_TRUE(p.window.dialogSeams().ShowLabelEntry(p.window, 0, 1, QStringLiteral("Edit")));
     }
     const TMapLabel &saved = p.layer(0).Labels[1];
     EXPECT_TRUE(saved.Visible);
@@ -235,8 +235,8 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
     EXPECT_EQ(d->LabelEntryIndex, 1);
     // The other entry is untouched; an entry that does not exist shows nothing.
     EXPECT_EQ(p.layer(0).Labels[0].Font.Size, 10);
-    EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(0, 2, QStringLiteral("New")));
-    EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(5, 0, QStringLiteral("New")));
+    EXPECT_FALSE(p.window.dialogSeams().ShowLabelEntry(p.window, 0, 2, QStringLiteral("New")));
+    EXPECT_FALSE(p.window.dialogSeams().ShowLabelEntry(p.window, 5, 0, QStringLiteral("New")));
     // An image layer offers "Имя файла" after its fields (it has none).
     p.layer(1).Labels = {entry};
     {
@@ -246,16 +246,16 @@ TEST(LabelDialogs, LabelEntryShowsAndSavesTheEntry)
             d->reject();
             return d->result();
         });
-        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().ShowLabelEntry(1, 0, QStringLiteral("New")));
+        EXPECT_FALSE(p.window.dialogSeams().ShowLabelEntry(p.window, 1, 0, QStringLiteral("New")));
     }
 }
 
 TEST(LabelDialogs, StylePopupsReachTheDialogs)
 {
     LabelProject p;
-    auto &seams = dialogs::mapWindow().dialogSeams();
-    TProLabel *entry = ProLabel();
-    TNewLabel *add = NewLabel();
+    auto &seams = p.window.dialogSeams();
+    TProLabel *entry = ProLabel(p.window);
+    TNewLabel *add = NewLabel(p.window);
     // Only a shown dialog receives the popups' choices.
     entry->hide();
     add->hide();
@@ -303,12 +303,12 @@ TEST(LabelDialogs, Screenshots)
     entry.Font.BrushColor = 0x80FFFF;
     p.layer(0).Labels = {entry};
     const QString folder = testsupport::artefactFolder(QStringLiteral("dialogs"));
-    TProLabel *d = ProLabel();
+    TProLabel *d = ProLabel(p.window);
     ASSERT_TRUE(d->PrepareToShow(0, 0));
     d->show();
     EXPECT_TRUE(d->grab().save(folder + QStringLiteral("/ProLabel.png")));
     d->hide();
-    TNewLabel *n = NewLabel();
+    TNewLabel *n = NewLabel(p.window);
     n->PrepareToShow();
     n->show();
     EXPECT_TRUE(n->grab().save(folder + QStringLiteral("/NewLabel.png")));

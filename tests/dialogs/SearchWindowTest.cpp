@@ -50,7 +50,7 @@ protected:
             host_.boxes[{parcels_, i}] = {100.0 + 10 * i, 200.0 + 10 * i, 105.0 + 10 * i, 205.0 + 10 * i};
         host_.boxes[{houses_, 0}] = {500, 600, 510, 610};
         host_.boxes[{houses_, 1}] = {700, 800, 710, 810};
-        find_ = FindTolvane();
+        find_ = FindTolvane(host_);
     }
     void TearDown() override { FreeFindWindows(); }
 
@@ -127,6 +127,30 @@ TEST_F(SearchWindowTest, FieldFormSelectsAndCentres)
     EXPECT_EQ(host_.status, u8("Объекты не найдены !"));
 }
 
+// The search window is made once and kept; it works for the map window that
+// asked for it last and lets go of one that has gone.
+TEST_F(SearchWindowTest, WorksForTheMapWindowGivenLastAndNoneThatHasGone)
+{
+    const QString request = u8("layer=parcels,field=NAME,value=\"ліс\"");
+    {
+        FakeMapWindow other;
+        other.core.Store().SetWorkDir(work_);
+        other.addLayer(QStringLiteral("parcels.shp"), u8("Ділянки"), QStringLiteral("NAME"), QString(), QString());
+        ASSERT_EQ(FindTolvane(other), find_);
+        EXPECT_FALSE(find_->HandleRequestText(request).refused);
+        EXPECT_EQ(other.located.size(), 1u);
+        EXPECT_TRUE(host_.located.empty());
+    }
+    const dialogs::RequestReply none = find_->HandleRequestText(request);
+    EXPECT_TRUE(none.refused);
+    EXPECT_EQ(none.text, u8("Карта не открыта !"));
+    EXPECT_TRUE(host_.located.empty());
+
+    FindTolvane(host_);
+    EXPECT_FALSE(find_->HandleRequestText(request).refused);
+    EXPECT_EQ(selection(), Sel({{parcels_, 2}}));
+}
+
 TEST_F(SearchWindowTest, SqlFormSelectsEveryRowAndFits)
 {
     find_->HandleRequestText(u8("select * from \"PARCELS.DBF\"\nwhere STREET like \"%шевченка%\""));
@@ -148,7 +172,7 @@ TEST_F(SearchWindowTest, AddressFormListsHits)
 {
     const dialogs::RequestReply reply = find_->HandleRequestText(u8(" ШЕВЧЕНКА, 14, кв. 2 ## Садова "));
     EXPECT_FALSE(reply.refused);
-    QTreeWidget *list = FirstFind()->lvSeek;
+    QTreeWidget *list = FirstFind(host_)->lvSeek;
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(0)->text(0), u8("Ділянки"));
     EXPECT_EQ(list->topLevelItem(0)->text(1), u8("ШЕВЧЕНКА, 14"));
@@ -162,7 +186,7 @@ TEST_F(SearchWindowTest, AddressFormListsHits)
     EXPECT_EQ(find_->FSeekResults[1].MatchKind, 3);
     EXPECT_EQ(find_->cbNameStreet->currentText(), u8("Садова"));
     EXPECT_EQ(host_.status, u8("Найдено объектов - 3"));
-    EXPECT_EQ(FirstFind()->height(), 210);
+    EXPECT_EQ(FirstFind(host_)->height(), 210);
     // One object shown per item: two boxes fit the view.
     EXPECT_EQ(selection().size(), 2u);
     EXPECT_EQ(host_.fitted.size(), 1u);
@@ -170,7 +194,7 @@ TEST_F(SearchWindowTest, AddressFormListsHits)
     // Double click on a row shows its object.
     list->setCurrentItem(list->topLevelItem(1));
     host_.located.clear();
-    FirstFind()->lvSeekDblClick();
+    FirstFind(host_)->lvSeekDblClick();
     ASSERT_FALSE(host_.located.empty());
     EXPECT_EQ(host_.located.back(), std::make_pair(houses_, 0));
 
@@ -180,7 +204,7 @@ TEST_F(SearchWindowTest, AddressFormListsHits)
     EXPECT_TRUE(find_->FSeekResults.empty());
     EXPECT_TRUE(selection().empty());
     EXPECT_EQ(host_.status, u8("Объекты не найдены !"));
-    EXPECT_EQ(FirstFind()->height(), 48);
+    EXPECT_EQ(FirstFind(host_)->height(), 48);
 }
 
 // The object shown for an item: the hits are walked from the last while no
@@ -362,7 +386,7 @@ TEST_F(SearchWindowTest, Pictures)
               0)
         << "no rows below the third";
 
-    TFirstFind &quick = *FirstFind();
+    TFirstFind &quick = *FirstFind(host_);
     quick.EditFind->setText(u8("Шевченка#Садова,14"));
     const QImage box = dialogtest::picture(quick);
     EXPECT_TRUE(box.save(folder + QStringLiteral("/quick-search.png")));

@@ -90,7 +90,6 @@ TEST(StylePickers, LibraryPickersChooseByDoubleClick)
         explicit StylesWindow(mapengine::StyleServices &s) : styles_(s) {}
         mapengine::StyleServices &styles() override { return styles_; }
         mapengine::StyleServices &styles_;
-        platform::ScopedService<dialogs::MapWindowHost> guard{*this};
     } window(styles);
 
     struct Case {
@@ -101,13 +100,13 @@ TEST(StylePickers, LibraryPickersChooseByDoubleClick)
         QString kind;
         bool answersOk;
     };
-    auto &seams = dialogs::mapWindow().dialogSeams();
+    auto &seams = window.dialogSeams();
     const Case cases[] = {
-        {SelectLines(), [&] { return seams.SelectLineStyle(); }, QStringLiteral("Графические примитивы линий"), 1,
+        {SelectLines(), [&] { return seams.SelectLineStyle(window); }, QStringLiteral("Графические примитивы линий"), 1,
          QStringLiteral("линия"), true},
-        {SelectSymbols(), [&] { return seams.SelectFillStyle(); }, QStringLiteral("Графические примитивы"), 3,
+        {SelectSymbols(), [&] { return seams.SelectFillStyle(window); }, QStringLiteral("Графические примитивы"), 3,
          QStringLiteral("фон"), true},
-        {SelectPoints(), [&] { return seams.SelectPointStyle(); }, QStringLiteral("Графические примитивы точек"), 2,
+        {SelectPoints(), [&] { return seams.SelectPointStyle(window); }, QStringLiteral("Графические примитивы точек"), 2,
          QStringLiteral("символ"), false},
     };
     for (const Case &c : cases) {
@@ -210,7 +209,7 @@ TEST(StylePickers, SymbolPickerFontsAndCharacters)
             p->SpeedButton7->click();
             return p->result();
         });
-        EXPECT_FALSE(dialogs::mapWindow().dialogSeams().SelectSymbol(font, symbol));
+        EXPECT_FALSE(dialogs::DialogSeams().SelectSymbol(font, symbol));
     }
     {
         // A font differing in case is found; a character clicked is chosen
@@ -227,7 +226,7 @@ TEST(StylePickers, SymbolPickerFontsAndCharacters)
             return p->result();
         });
         font = QStringLiteral("liberation sans");
-        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().SelectSymbol(font, symbol));
+        EXPECT_TRUE(dialogs::DialogSeams().SelectSymbol(font, symbol));
         EXPECT_EQ(font, QStringLiteral("Liberation Sans"));
         EXPECT_EQ(symbol, QChar(0x0410));
     }

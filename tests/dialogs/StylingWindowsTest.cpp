@@ -55,7 +55,6 @@ const char *const Purposes[] = {"Сад", "Город", "Ліс", "Поле", "�
 struct Parcels : EngineProject, dialogs::MapWindowHost {
     int layer;
     int redraws = 0;
-    platform::ScopedService<dialogs::MapWindowHost> host{*this};
     platform::ScopedService<platform::DecimalSeparator> point{u'.'};
 
     Parcels()
@@ -99,7 +98,7 @@ QString artefact(const QString &name)
 TEST(StylingWindows, APurposeLegendInTheRedRampColoursTheParcels)
 {
     Parcels p;
-    TProLegend *d = ProLegend();
+    TProLegend *d = ProLegend(p);
     ScriptedAnswers answers;
     answers.dialog([&](QDialog &shown) {
         EXPECT_EQ(&shown, d);
@@ -119,7 +118,7 @@ TEST(StylingWindows, APurposeLegendInTheRedRampColoursTheParcels)
         d->bSave->click();
         return d->result();
     });
-    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLegendEditor(p.layer));
+    EXPECT_TRUE(p.dialogSeams().ShowLegendEditor(p, p.layer));
     const TMapLayer &L = p.L();
     ASSERT_EQ(L.Legend.size(), 7u);
     EXPECT_EQ(L.TypeLegend, legend::Palette);
@@ -163,7 +162,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
     L.Labels.push_back(label);
     const QStringList before = block(L);
     const TMapLayer copy = L;
-    TProLayer *d = ProLayer();
+    TProLayer *d = ProLayer(p);
     {
         ScriptedAnswers answers;
         answers.dialog([&](QDialog &shown) {
@@ -175,7 +174,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
             d->bSave->click();
             return d->result();
         });
-        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
+        EXPECT_TRUE(p.dialogSeams().ShowLayerProperties(p, p.layer));
     }
     EXPECT_EQ(block(L), before);
     EXPECT_EQ(L.Font.Rotate, copy.Font.Rotate);
@@ -195,7 +194,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
             d->bSave->click();
             return d->result();
         });
-        EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
+        EXPECT_TRUE(p.dialogSeams().ShowLayerProperties(p, p.layer));
     }
     EXPECT_EQ(L.Projection, QStringLiteral("tmerc"));
     EXPECT_TRUE(L.Transform);
@@ -207,7 +206,7 @@ TEST(StylingWindows, TheObjectViewOfASquareParcelShowsItsAreaAndWritesItsPicture
     Parcels p;
     p.map.ClearSelection();
     p.map.AppendSelectionEntry(p.layer, 0, TMapExtent{1000, 1000, 1010, 1010});
-    TMapView *v = MapView();
+    TMapView *v = MapView(p);
     ScriptedAnswers answers;
     answers.dialog([&](QDialog &shown) {
         EXPECT_EQ(&shown, v);
@@ -217,7 +216,7 @@ TEST(StylingWindows, TheObjectViewOfASquareParcelShowsItsAreaAndWritesItsPicture
         v->Image->grab().save(artefact(QStringLiteral("object-view.png")));
         return platform::mrCancel;
     });
-    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowObjectView());
+    EXPECT_TRUE(p.dialogSeams().ShowObjectView(p));
     ASSERT_EQ(v->Objects.Parts.size(), 1u);
     const sketch::Part &part = v->Objects.Parts[0];
     EXPECT_DOUBLE_EQ(part.Area, 100);
@@ -244,7 +243,7 @@ TEST(StylingWindows, TheObjectViewZoomsToAFramePansAndTakesEveryFourthWheelNotch
     Parcels p;
     p.map.ClearSelection();
     p.map.AppendSelectionEntry(p.layer, 0, TMapExtent{1000, 1000, 1010, 1010});
-    TMapView *v = MapView();
+    TMapView *v = MapView(p);
     v->Hint = QStringLiteral("Tolvane");
     v->FormActivate();
     const sketch::View fitted = v->View;
@@ -300,7 +299,7 @@ TEST(StylingWindows, TheLayerDialogsSamplesAreDrawnByTheStyleLibraries)
     L.PenColor = 0xFF0000; // blue
     L.BrushType = 0;
     L.BrushColor = 0x00FF00; // green
-    TProLayer *d = ProLayer();
+    TProLayer *d = ProLayer(p);
     auto count = [](const QLabel *sample, auto test) {
         const QImage image = sample->pixmap().toImage();
         int n = 0;
@@ -319,7 +318,7 @@ TEST(StylingWindows, TheLayerDialogsSamplesAreDrawnByTheStyleLibraries)
         d->bCancel->click();
         return d->result();
     });
-    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
+    EXPECT_TRUE(p.dialogSeams().ShowLayerProperties(p, p.layer));
 }
 
 // The label entries of the layer dialog open the label entry dialog through
@@ -328,8 +327,8 @@ TEST(StylingWindows, TheLayerDialogsSamplesAreDrawnByTheStyleLibraries)
 TEST(StylingWindows, TheLayerDialogsLabelEntriesOpenTheLabelDialog)
 {
     Parcels p;
-    TProLayer *d = ProLayer();
-    TProLabel *entry = ProLabel();
+    TProLayer *d = ProLayer(p);
+    TProLabel *entry = ProLabel(p);
     ScriptedAnswers answers;
     const auto saveEntry = [&](bool visible, const QString &field) {
         answers.dialog([&, visible, field](QDialog &shown) {
@@ -363,7 +362,7 @@ TEST(StylingWindows, TheLayerDialogsLabelEntriesOpenTheLabelDialog)
         d->bSave->click();
         return d->result();
     });
-    EXPECT_TRUE(dialogs::mapWindow().dialogSeams().ShowLayerProperties(p.layer));
+    EXPECT_TRUE(p.dialogSeams().ShowLayerProperties(p, p.layer));
     const TMapLayer &L = p.L();
     ASSERT_EQ(L.Labels.size(), 2u);
     EXPECT_EQ(L.Labels[0].FieldName, QStringLiteral("ID"));

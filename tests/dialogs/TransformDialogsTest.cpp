@@ -4,7 +4,6 @@
 // catalogue and editors, the one-projection dialog and the angle calculator.
 
 #include "dialogs/DialogSeams.h"
-#include "dialogs/MapWindowHost.h"
 #include "dialogs/FCalcProj.h"
 #include "dialogs/FCalcProjection.h"
 #include "dialogs/FCalcRotate.h"
@@ -72,7 +71,7 @@ struct DialogProject : EngineProject {
         map.ReadObject(layer, index, s);
         return {s.Parts[0].Points[0].X, s.Parts[0].Points[0].Y};
     }
-    bool show(LayerTransformation kind) { return dialogs::mapWindow().dialogSeams().ShowTransformation(kind, "shp", map); }
+    bool show(LayerTransformation kind) { return dialogs::DialogSeams().ShowTransformation(kind, "shp", map); }
 };
 
 } // namespace
