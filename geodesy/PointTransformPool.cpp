@@ -185,9 +185,13 @@ void PointTransformPool::finish()
 
 int PointTransformPool::threadsFor(std::size_t points)
 {
-    if (points < parallelPoints)
+    if (points < parallelPoints || platform::allowedProcessors() < 2)
         return 1;
-    return std::clamp(platform::freeProcessors(), 1, 4);
+    // One thread besides the caller even when other work keeps every
+    // processor busy: the caller reads and lays out the batches while it
+    // converts, so the two halves of the run overlap, and costs no more
+    // processor time, as the blocks go to whichever thread comes free.
+    return std::clamp(platform::freeProcessors(), 2, 4);
 }
 
 } // namespace geodesy

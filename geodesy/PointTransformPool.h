@@ -47,9 +47,10 @@ public:
     void finish();
 
     // The threads a run of that many points takes: one below a size the
-    // others would not repay, else one per processor that other work leaves
-    // free (platform::freeProcessors), at most four: a thread more than the
-    // free processors only waits for one and holds up the batch.
+    // others would not repay (or on one processor), else one per processor
+    // that other work leaves free (platform::freeProcessors), at least two
+    // (the caller reads and lays out while the other converts) and at most
+    // four: a further thread only waits for a processor.
     static int threadsFor(std::size_t points);
 
 private:

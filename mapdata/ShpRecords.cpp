@@ -67,7 +67,10 @@ bool decodeFileHeader(const char *d, qsizetype size, FileHeader &out)
 
 std::int32_t wordsForBytes(qint64 bytes)
 {
-    return static_cast<std::int32_t>(platform::roundHalfEven(static_cast<long double>(bytes) / 2));
+    // Half the bytes, a half rounded to even, in integers (every journal
+    // record is sized so).
+    const qint64 half = bytes >> 1; // the floor, also below zero
+    return static_cast<std::int32_t>((bytes & 1) && (half & 1) ? half + 1 : half);
 }
 
 std::array<char, FileHeaderSize> encodeFileHeader(const FileHeader &h, qint64 fileSizeBytes)

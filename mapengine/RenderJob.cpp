@@ -16,10 +16,12 @@
 #include "raster/SheetFaults.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
+#include "platform/gdi/PicturePlayer.h"
 
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 using namespace platform::gdi;
@@ -187,6 +189,10 @@ RenderedMap RenderJob::Run()
 
     MetafileCanvas picture(map);
     MetafileCanvas over(overlay);
+    if (inputs_.player) {
+        inputs_.player->start(map);
+        picture.streamTo(inputs_.player);
+    }
     setRedrawDefaults(picture);
     setRedrawDefaults(over);
 
@@ -337,6 +343,19 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
     // The last picture goes first, so the new one takes the memory it held
     // (a picture of fill patterns holds millions of records).
     FMapPicture.clear();
+    // Where a second processor may play it, the picture is played while it
+    // is recorded, onto a copy of the control's pixels that takes their place
+    // once the redraw went through (after an error the control keeps what it
+    // showed). A control of another size plays the finished picture.
+    const QSize client(view_.ClientWidth, view_.ClientHeight);
+    QImage played;
+    std::optional<platform::gdi::PicturePlayer> player;
+    if (!view_.PictureMode && client.width() > 0 && client.height() > 0 && bitmap_.width() == client.width() &&
+        bitmap_.height() == client.height() && platform::gdi::PicturePlayer::pays()) {
+        played = bitmap_.image().copy();
+        player.emplace(played, Rect{0, 0, client.width(), client.height()});
+        own.player = &*player;
+    }
     mapengine::RenderedMap rendered = mapengine::renderMap(view_, Store(), own);
     mapengine::applyShown(Store(), rendered);
     FMapPicture = std::move(rendered.picture);
@@ -347,9 +366,14 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
     // picture is the caller's to keep.
     const QSize size = rendered.pixels;
     if (!view_.PictureMode && size.width() > 0 && size.height() > 0) {
-        if (bitmap_.width() != size.width() || bitmap_.height() != size.height())
-            bitmap_.setSize(size.width(), size.height());
-        bitmap_.playMetafile(FMapPicture, Rect{0, 0, size.width(), size.height()});
+        if (player) {
+            player->rethrow();
+            bitmap_.takePixels(std::move(played));
+        } else {
+            if (bitmap_.width() != size.width() || bitmap_.height() != size.height())
+                bitmap_.setSize(size.width(), size.height());
+            bitmap_.playMetafile(FMapPicture, Rect{0, 0, size.width(), size.height()});
+        }
     }
     // The sheets that could not be drawn, told once the picture stands.
     for (const QString &text : FRasterFaults.take())

@@ -34,6 +34,10 @@
 
 class QObject;
 
+namespace platform::gdi {
+class PicturePlayer;
+}
+
 namespace raster {
 class ImagingRoutines;
 class SheetFaults;
@@ -104,6 +108,9 @@ struct RenderInputs {
     const TSelObjects *selection = nullptr;
     // The window the imaging routines' hidden controls belong to.
     QObject *imagingParent = nullptr;
+    // Plays the map picture while it is recorded (the map control's bitmap);
+    // null: none.
+    platform::gdi::PicturePlayer *player = nullptr;
 };
 
 // A raster sheet a redraw met: drawn, or failed with the reader's message.

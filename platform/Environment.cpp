@@ -64,12 +64,18 @@ int freeProcessors(int allowed, double busy)
     return std::max(1, static_cast<int>(std::floor(allowed - std::max(0.0, busy))));
 }
 
-int freeProcessors()
+int allowedProcessors()
 {
     int allowed = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         allowed = std::max(1, CPU_COUNT(&set));
+    return allowed;
+}
+
+int freeProcessors()
+{
+    const int allowed = allowedProcessors();
     // "/proc/loadavg" ends in "running/total": the threads runnable now, this
     // one among them.
     QFile f(QStringLiteral("/proc/loadavg"));

@@ -24,6 +24,8 @@ int randomInt(int n);
 // The decimal separator of the regional settings.
 QChar decimalSeparator();
 
+// The processors this process may run on (its affinity), at least one.
+int allowedProcessors();
 // The processors this process may run on that other work is not keeping busy:
 // those it is allowed (its affinity) less the threads runnable at the moment
 // besides the calling one (the last minute's load average where the system

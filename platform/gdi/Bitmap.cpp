@@ -45,6 +45,16 @@ void Bitmap::playMetafile(const Metafile &metafile, const Rect &rect)
     PainterCanvas::playInBands(image_, metafile, rect);
 }
 
+void Bitmap::takePixels(QImage &&pixels)
+{
+    if (pixels.size() != image_.size())
+        return;
+    releaseCanvas();
+    image_ = std::move(pixels);
+    if (image_.format() != QImage::Format_RGB32)
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+}
+
 const QImage &Bitmap::image()
 {
     releaseCanvas();

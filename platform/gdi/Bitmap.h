@@ -36,6 +36,9 @@ public:
     // Plays a metafile into a rectangle (pixels) of the bitmap, in bands drawn
     // at the same time (PainterCanvas::playInBands).
     void playMetafile(const Metafile &metafile, const Rect &rect);
+    // Takes pixels drawn elsewhere of the bitmap's size (a picture played
+    // onto a copy while it was recorded); another size changes nothing.
+    void takePixels(QImage &&pixels);
     // Copies a rectangle of another bitmap into this one at (x, y).
     void blockCopy(int x, int y, Bitmap &source, const QRect &sourceRect);
     bool save(const QString &fileName, const char *format = nullptr, int quality = -1);

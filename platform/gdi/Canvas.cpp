@@ -574,6 +574,14 @@ void Canvas::patternState(const RecordView &r, const PatternStroke *before, cons
 
 void Canvas::drawMetafile(const Metafile &metafile, const Rect &logical)
 {
+    if (const std::optional<std::size_t> depth = beginPicture(metafile, logical)) {
+        playRecords(metafile.records());
+        endPicture(*depth);
+    }
+}
+
+std::optional<std::size_t> Canvas::beginPicture(const Metafile &metafile, const Rect &logical)
+{
     const DeviceMetrics ref = metafile.reference();
     // In reals: a frame and device read from a file may overflow an int.
     const double fl = double(metafile.frame().left) * ref.horzRes / (ref.horzSize * 100.0);
@@ -581,7 +589,7 @@ void Canvas::drawMetafile(const Metafile &metafile, const Rect &logical)
     const double fw = double(metafile.frame().width()) * ref.horzRes / (ref.horzSize * 100.0);
     const double fh = double(metafile.frame().height()) * ref.vertRes / (ref.vertSize * 100.0);
     if (fw <= 0 || fh <= 0 || logical.width() == 0 || logical.height() == 0)
-        return;
+        return std::nullopt;
     // Its device -> our logical rectangle -> our device.
     const QTransform toLogical = QTransform::fromTranslate(-fl, -ft)
                                  * QTransform::fromScale(logical.width() / fw, logical.height() / fh)
@@ -600,11 +608,19 @@ void Canvas::drawMetafile(const Metafile &metafile, const Rect &logical)
     state_.clip.reset();
     resetToDefaults();
     perform(rec(EMR_HEADER)); // a play begins: targets that keep state start afresh
-    const size_t depth = saved_.size();
-    for (const RecordView &r : metafile.records()) {
+    return saved_.size();
+}
+
+void Canvas::playRecords(const RecordList &records)
+{
+    for (const RecordView &r : records) {
         beforeRecord(r);
         apply(r);
     }
+}
+
+void Canvas::endPicture(std::size_t depth)
+{
     beforeRecord(rec(EMR_EOF));
     // Unbalanced saves of the picture do not outlive it.
     while (saved_.size() > depth) {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,6 +30,7 @@
 namespace platform::gdi {
 
 class Metafile;
+class RecordList;
 struct PatternCell;
 struct PatternStroke;
 
@@ -173,6 +175,13 @@ public:
     void patternFill(const PatternCell &cell, std::span<const QPoint> origins, std::span<const int> strokes = {});
     // Plays a recorded picture stretched into a logical rectangle.
     void drawMetafile(const Metafile &metafile, const Rect &logical);
+    // The same in steps, for a picture whose records come in pieces while it
+    // is recorded: begin with its frame and reference device (nothing is
+    // played when it has no size: null), play the pieces in order, and end
+    // with what the begin gave. The pixels are those of drawMetafile.
+    std::optional<std::size_t> beginPicture(const Metafile &metafile, const Rect &logical);
+    void playRecords(const RecordList &records);
+    void endPicture(std::size_t depth);
     // Executes one record as the canvas would execute the call.
     void apply(const RecordView &record);
     void apply(const MetaRecord &record) { apply(record.view()); }

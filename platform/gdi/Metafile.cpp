@@ -170,6 +170,15 @@ void MetafileCanvas::finish()
     writeHeldFill();
     finished_ = true;
     const DeviceMetrics &ref = target_->reference();
+    if (sink_) {
+        if (!records_.empty())
+            handOn();
+        sink_->drain();
+        // The pieces, no longer read, become the picture's one list.
+        for (const std::shared_ptr<RecordList> &piece : pieces_)
+            records_.append(std::move(*piece));
+        pieces_.clear();
+    }
     target_->records() = std::move(records_);
     target_->setBounds(bounds_);
     if (target_->frame().width() <= 0 || target_->frame().height() <= 0) {
@@ -180,6 +189,13 @@ void MetafileCanvas::finish()
                                    roundInt(bounds_.right * kx), roundInt(bounds_.bottom * ky)});
         }
     }
+}
+
+void MetafileCanvas::handOn()
+{
+    pieces_.push_back(std::make_shared<RecordList>(std::move(records_)));
+    records_ = RecordList();
+    sink_->take(pieces_.back());
 }
 
 void MetafileCanvas::addBounds(const QRectF &d)

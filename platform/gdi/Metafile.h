@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -69,6 +71,17 @@ private:
     RecordList records_;
 };
 
+// Where a picture being recorded hands its records on in pieces, so that
+// they can be played while the recording goes on (PicturePlayer).
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // The next piece, whole: no record is added to it afterwards.
+    virtual void take(std::shared_ptr<const RecordList> piece) = 0;
+    // The last piece was handed on: returns when no piece is read any more.
+    virtual void drain() = 0;
+};
+
 // Records what is drawn on it into a metafile; the metafile takes the records
 // when the canvas finishes (or is destroyed). A metafile without a set size
 // gets the frame of what was drawn.
@@ -77,6 +90,13 @@ public:
     explicit MetafileCanvas(Metafile &target);
     ~MetafileCanvas() override;
     void finish();
+    // Hands the records on to a sink in pieces while they are recorded (from
+    // the start, before anything is drawn); the metafile still takes them
+    // all at the finish, after the sink drained. The sink outlives the
+    // canvas's finish.
+    void streamTo(RecordSink *sink) { sink_ = sink; }
+    // Records in a piece handed on.
+    static constexpr std::size_t kPieceRecords = 16384;
 
 protected:
     void perform(const RecordView &record) override;
@@ -92,7 +112,13 @@ private:
     void recordPattern(const RecordView &record);
     void flatten(const RecordView &record);
     void emitState();
-    void push(const RecordView &record) { records_.append(record); }
+    void push(const RecordView &record)
+    {
+        records_.append(record);
+        if (sink_ && records_.size() >= kPieceRecords)
+            handOn();
+    }
+    void handOn();
     bool repeatsState(const RecordView &record);
     // The pen, the brush and the text background of the drawing itself are
     // written only when a record that uses them comes, and only where they
@@ -111,6 +137,8 @@ private:
 
     Metafile *target_;
     RecordList records_;
+    RecordSink *sink_ = nullptr;
+    std::vector<std::shared_ptr<RecordList>> pieces_; // handed on so far
     Rect bounds_{0, 0, -1, -1};
     Rect lastBounds_;
     bool finished_ = false;

@@ -331,6 +331,29 @@ void RecordList::append(const RecordList &records)
         append(r);
 }
 
+void RecordList::append(RecordList &&records)
+{
+    if (&records == this) {
+        append(static_cast<const RecordList &>(records));
+        return;
+    }
+    auto take = [](auto &to, auto &from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        from.clear();
+    };
+    words_.splice(std::move(records.words_));
+    points_.splice(std::move(records.points_));
+    take(fonts_, records.fonts_);
+    take(texts_, records.texts_);
+    take(images_, records.images_);
+    take(transforms_, records.transforms_);
+    take(regions_, records.regions_);
+    take(cells_, records.cells_);
+    take(others_, records.others_);
+    count_ += records.count_;
+    records.count_ = 0;
+}
+
 std::size_t RecordList::memoryUsage() const
 {
     std::size_t n = sizeof(*this) + words_.capacity() * sizeof(std::int32_t) + points_.capacity() * sizeof(QPoint)

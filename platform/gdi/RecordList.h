@@ -70,6 +70,15 @@ public:
     }
     const T *at(const Cursor &c) const { return blocks_[c.block].data() + c.offset; }
     void clear() { blocks_.clear(); }
+    // Takes the blocks of another array after its own, without copying: a
+    // run of the other still starts a block of its own or follows another in
+    // the same block, so the runs read back as they were added.
+    void splice(BlockArray &&other)
+    {
+        blocks_.insert(blocks_.end(), std::make_move_iterator(other.blocks_.begin()),
+                       std::make_move_iterator(other.blocks_.end()));
+        other.blocks_.clear();
+    }
     std::size_t capacity() const
     {
         std::size_t n = 0;
@@ -137,6 +146,9 @@ public:
     void append(const RecordView &record);
     void append(const MetaRecord &record) { append(record.view()); }
     void append(const RecordList &records);
+    // Takes the records of another list after its own by moving its storage
+    // (the other is left empty): a picture recorded in pieces becomes one.
+    void append(RecordList &&records);
 
     // The bytes the list holds (its arrays' capacity and the memory of the
     // objects it keeps).

@@ -93,7 +93,8 @@ TEST(PointTransformPool, ARefusedDefinitionIsSaid)
 }
 
 // A run takes no more threads than other work leaves processors free (a
-// thread more only waits for one and holds up its batch), at least one.
+// thread more only waits for one), at least one, and a long run two where
+// the process may use two processors.
 TEST(PointTransformPool, ThreadsAreTheFreeProcessors)
 {
     struct Case {
@@ -108,7 +109,8 @@ TEST(PointTransformPool, ThreadsAreTheFreeProcessors)
     for (const Case &c : cases)
         EXPECT_EQ(platform::freeProcessors(c.allowed, c.busy), c.free) << c.allowed << " " << c.busy;
     const int threads = PointTransformPool::threadsFor(1000000);
-    EXPECT_GE(threads, 1);
+    // A long run overlaps reading with converting wherever it may.
+    EXPECT_GE(threads, std::min(2, platform::allowedProcessors()));
     EXPECT_LE(threads, 4);
     EXPECT_EQ(PointTransformPool::threadsFor(100), 1);
 }

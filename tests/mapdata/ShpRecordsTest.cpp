@@ -45,6 +45,15 @@ TEST(ShpRecords, FileHeaderKeepsUnusedBytesAndSetsOwnLength)
     EXPECT_FALSE(shp::decodeFileHeader(bytes.constData(), 99, h));
 }
 
+TEST(ShpRecords, WordsForBytesRoundHalvesToEven)
+{
+    struct Case { qint64 bytes; std::int32_t words; };
+    const Case cases[] = {{0, 0},   {1, 0},   {2, 1},   {3, 2},   {5, 2},          {7, 4},
+                          {-1, 0},  {-3, -2}, {-5, -2}, {-2, -1}, {2147483646, 1073741823}, {2147483647, 1073741824}};
+    for (const Case &c : cases)
+        EXPECT_EQ(shp::wordsForBytes(c.bytes), c.words) << c.bytes;
+}
+
 TEST(ShpRecords, IndexEntryCountRoundsHalvesToEven)
 {
     struct Case { qint64 size; qint64 entries; };
