@@ -7,6 +7,7 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/TextEditors.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/output/PreviewWindows.h"
@@ -517,6 +518,18 @@ void TfrDesignerForm::RegisterHooks()
     };
     hooks.CrossDataSource = hooks.DataSource;
     hooks.Group = hooks.DataSource;
+    hooks.Memo = [self, viewOf](reports::ReportObject *o) {
+        if (self && viewOf(o) && self->ShowTextEditor(*viewOf(o)) == platform::mrOk)
+            self->AfterChange();
+    };
+    if (!hooksTaken_) {
+        previousScriptEditor_ = library_.ScriptEditor;
+        hooksTaken_ = true;
+    }
+    library_.ScriptEditor = [self](reports::ReportDesigner *, reports::Control &script) {
+        if (self)
+            self->ShowTextEditor(script);
+    };
 }
 
 void TfrDesignerForm::FormShow()
@@ -584,6 +597,8 @@ void TfrDesignerForm::FormDestroy()
     // The hooks point at this window no longer.
     if (previousHooks_)
         library_.Editors = *previousHooks_;
+    if (hooksTaken_)
+        library_.ScriptEditor = previousScriptEditor_;
     if (library_.State.DesignerPage == controller_->ShownPage())
         library_.State.DesignerPage = previousPage_;
 }
@@ -730,7 +745,9 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
     auto *dictionary = dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get());
     const auto changed = [this] { BeforeChange(); };
     int result = platform::mrCancel;
-    if (band && !textEditor) {
+    if (textEditor) {
+        result = ShowTextEditor(object);
+    } else if (band) {
         const int type = band->GetBandType();
         if (type == reports::btMasterData || type == reports::btDetailData || type == reports::btSubDetailData) {
             TfrBandEditorForm editor(dictionary, this);
@@ -746,11 +763,30 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
             result = editor.ShowEditor(band);
         }
     } else {
-        // The objects' own editors (the text editor comes with its window).
+        // The objects' own editors; a text object's is the text editor,
+        // reached through the memo hook.
         object.ShowEditor();
     }
     if (result == platform::mrOk)
         AfterChange();
+}
+
+void TfrDesignerForm::EditPageScript()
+{
+    if (TfrPage *page = controller_->ShownPage())
+        page->EditScript();
+}
+
+int TfrDesignerForm::ShowTextEditor(TfrView &object)
+{
+    const ScriptPane kind = Settings.SyntaxHighlight ? ScriptPane::Highlighting : ScriptPane::Plain;
+    if (!textEditor_ || textEditor_->Pane() != kind) {
+        if (kind == ScriptPane::Highlighting)
+            textEditor_ = std::make_unique<TfrEditorForm>(library_, this, this);
+        else
+            textEditor_ = std::make_unique<TfrEditorForm1>(library_, this, this);
+    }
+    return textEditor_->ShowEditor(&object);
 }
 
 void TfrDesignerForm::ToolChanged(int tool)

@@ -40,6 +40,7 @@ namespace reportdesigner {
 
 class TfrDesignerPage;
 class TfrDesignerForm;
+class TfrEditorWindow;
 
 // A status bar of three panels (75, 230 and 50 pixels) and the paint box of
 // the readout laid over its second panel.
@@ -86,6 +87,7 @@ public:
     void SelectionChanged() override;
     void StatusChanged() override;
     void EditObject(TfrView &object, bool textEditor) override;
+    void EditPageScript() override;
     void PagesChanged() override;
     void ToolChanged(int tool) override;
     void ShowError(const QString &caption, const QString &text) override;
@@ -101,6 +103,11 @@ public:
 
     // ---- Commands.
     void ShowPage(int index);
+    // The text editor on an object (its script alone for bands and dialog
+    // controls): the kind "SyntaxHighlight" chooses, made on first use and
+    // kept; the modal result.
+    int ShowTextEditor(TfrView &object);
+    TfrEditorWindow *TextEditor() const { return textEditor_.get(); }
     // Save (the file name of the report; "save as" without one); true when
     // it completed.
     bool FileBtn3Click();
@@ -170,6 +177,9 @@ private:
     reports::ReportDesigner *previousDesigner_ = nullptr;
     reports::Page *previousPage_ = nullptr;
     std::unique_ptr<reports::EditorHooks> previousHooks_;
+    std::function<void(reports::ReportDesigner *, reports::Control &)> previousScriptEditor_;
+    bool hooksTaken_ = false;
+    std::unique_ptr<TfrEditorWindow> textEditor_;
 };
 
 } // namespace reportdesigner
