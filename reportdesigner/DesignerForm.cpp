@@ -7,6 +7,7 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/FieldsWindow.h"
 #include "reportdesigner/TextEditors.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
@@ -386,10 +387,20 @@ void TfrDesignerForm::FormCreate()
     Pan2 = toolbarItem(QStringLiteral("Pan2"), 53181, Panel2);
     Pan4 = toolbarItem(QStringLiteral("Pan4"), 53183, Panel4);
     Pan6 = toolbarItem(QStringLiteral("Pan6"), 53186, Panel6);
+    Pan8 = N37->addAction(GetResourceText(53450));
+    Pan8->setObjectName(QStringLiteral("Pan8"));
+    Pan8->setCheckable(true);
+    connect(Pan8, &QAction::triggered, this, [this](bool on) {
+        if (on)
+            OpenFieldsWindow();
+        else
+            CloseFieldsWindow();
+    });
     connect(N37, &QMenu::aboutToShow, this, [this] {
         Pan2->setChecked(Panel2->GetBarVisible());
         Pan4->setChecked(Panel4->GetBarVisible());
         Pan6->setChecked(Panel6->GetBarVisible());
+        Pan8->setChecked(fieldsWindow_ != nullptr);
     });
     HelpMenu = MainMenu1->addMenu(QStringLiteral("?"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
@@ -573,8 +584,34 @@ void TfrDesignerForm::FormShow()
     Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
     LayOutClient();
     RegisterHooks();
+    if (DesigningTemplate() && Settings.FieldsVisible)
+        OpenFieldsWindow();
     if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnShow)
         component->OnShow(*this);
+}
+
+void TfrDesignerForm::OpenFieldsWindow()
+{
+    if (fieldsWindow_) {
+        fieldsWindow_->Unroll();
+    } else {
+        fieldsWindow_ = new TfrInsFieldsForm(
+            library_, DictionarySource(dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get()), false),
+            this);
+        fieldsWindow_->show();
+    }
+    fieldsWindow_->activateWindow();
+}
+
+TfrInsFieldsForm *TfrDesignerForm::FieldsWindow() const
+{
+    return fieldsWindow_;
+}
+
+void TfrDesignerForm::CloseFieldsWindow()
+{
+    if (fieldsWindow_)
+        fieldsWindow_->close();
 }
 
 void TfrDesignerForm::FormDestroy()
@@ -585,7 +622,11 @@ void TfrDesignerForm::FormDestroy()
         QApplication::restoreOverrideCursor();
     }
     Settings.BandTitles = library_.ShowBandTitles;
+    if (DesigningTemplate())
+        Settings.FieldsVisible = fieldsWindow_ != nullptr;
     WriteDesignerSettings(library_, Settings);
+    if (DesigningTemplate())
+        CloseFieldsWindow();
     reports::SaveToolbarSettings(library_, Panel2);
     reports::SaveToolbarSettings(library_, Panel4);
     if (DesigningTemplate())

@@ -41,6 +41,7 @@ namespace reportdesigner {
 class TfrDesignerPage;
 class TfrDesignerForm;
 class TfrEditorWindow;
+class TfrInsFieldsForm;
 
 // A status bar of three panels (75, 230 and 50 pixels) and the paint box of
 // the readout laid over its second panel.
@@ -108,6 +109,11 @@ public:
     // kept; the modal result.
     int ShowTextEditor(TfrView &object);
     TfrEditorWindow *TextEditor() const { return textEditor_.get(); }
+    // The database fields window: opened (or unrolled when open) and
+    // focused; closed (it frees itself).
+    void OpenFieldsWindow();
+    void CloseFieldsWindow();
+    TfrInsFieldsForm *FieldsWindow() const;
     // Save (the file name of the report; "save as" without one); true when
     // it completed.
     bool FileBtn3Click();
@@ -132,7 +138,7 @@ public:
     QMenu *N37 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
             *N35 = nullptr;
-    QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;
+    QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr, *Pan8 = nullptr;
     reports::TfrDock *frDock1 = nullptr, *frDock2 = nullptr, *frDock3 = nullptr, *frDock4 = nullptr;
     reports::TfrToolBar *Panel2 = nullptr, *Panel4 = nullptr, *Panel6 = nullptr;
     reports::TfrSpeedButton *FileBtn1 = nullptr, *FileBtn2 = nullptr, *FileBtn3 = nullptr, *FileBtn4 = nullptr,
@@ -180,6 +186,7 @@ private:
     std::function<void(reports::ReportDesigner *, reports::Control &)> previousScriptEditor_;
     bool hooksTaken_ = false;
     std::unique_ptr<TfrEditorWindow> textEditor_;
+    QPointer<TfrInsFieldsForm> fieldsWindow_;
 };
 
 } // namespace reportdesigner
