@@ -68,7 +68,7 @@ void TfrSyntaxMemo::layOut()
         return; // still being made
     const int barWidth = scrollBar_->sizeHint().width();
     scrollBar_->setGeometry(width() - barWidth, 0, barWidth, std::max(0, height() - footer_));
-    const int clientWidth = scrollBar_->isVisible() ? width() - barWidth : width();
+    const int clientWidth = !scrollBar_->isHidden() ? width() - barWidth : width();
     model_.SetWindowSize((clientWidth - gutter_) / charWidth_, (height() - footer_) / charHeight_);
     refreshScrollBar();
 }
@@ -83,7 +83,7 @@ void TfrSyntaxMemo::refreshScrollBar()
     scrollBar_->setSingleStep(1);
     scrollBar_->setValue(model_.Offset().y());
     updatingScrollBar_ = false;
-    if (needed != scrollBar_->isVisible()) {
+    if (needed != !scrollBar_->isHidden()) {
         scrollBar_->setVisible(needed);
         layOut();
     }
@@ -190,7 +190,7 @@ void TfrSyntaxMemo::paintEvent(QPaintEvent *)
     const QColor face = pal.color(QPalette::Button);
     const QColor background = pal.color(QPalette::Base);
     const QColor block = BlockColor.isValid() ? BlockColor : pal.color(QPalette::Highlight);
-    const int w = scrollBar_->isVisible() ? scrollBar_->x() : width();
+    const int w = !scrollBar_->isHidden() ? scrollBar_->x() : width();
     const int h = height();
     p.fillRect(QRect(0, 0, w, h), background);
     if (gutter_ > 0)
@@ -395,7 +395,7 @@ void TfrSyntaxMemo::mouseDoubleClickEvent(QMouseEvent *event)
 void TfrSyntaxMemo::wheelEvent(QWheelEvent *event)
 {
     const int notches = event->angleDelta().y() / 120;
-    if (notches != 0 && scrollBar_->isVisible())
+    if (notches != 0 && !scrollBar_->isHidden())
         scrollBar_->setValue(scrollBar_->value() - notches * scrollBar_->singleStep());
     event->accept();
 }
