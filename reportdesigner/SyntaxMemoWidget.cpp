@@ -55,10 +55,9 @@ void TfrSyntaxMemo::measure()
     const QFontMetrics fm(bold);
     charWidth_ = std::max(1, fm.horizontalAdvance(u'W'));
     charHeight_ = std::max(1, fm.height());
-    // Runs are drawn in one piece only where every character takes one
-    // cell; otherwise character by character on the grid.
-    monospaced_ = font().family().toUpper().contains(QStringLiteral("COURIER NEW")) &&
-                  QFontInfo(font()).fixedPitch();
+    // Runs of a fixed-pitch face are drawn in one piece, spaced to the
+    // grid; a proportional face character by character on the grid.
+    monospaced_ = QFontInfo(font()).fixedPitch();
     layOut();
 }
 
@@ -176,6 +175,11 @@ void TfrSyntaxMemo::applyStyle(QPainter &p, int style) const
     QFont f = font();
     f.setBold(a.Bold);
     f.setItalic(a.Italic);
+    if (monospaced_) {
+        // Every character takes one cell of the grid, whatever the face's
+        // own advance in this style is.
+        f.setLetterSpacing(QFont::AbsoluteSpacing, charWidth_ - QFontMetricsF(f).horizontalAdvance(u'W'));
+    }
     p.setFont(f);
     QColor color = a.Color.isValid() ? a.Color : palette().color(QPalette::WindowText);
     if (style & msSelected)

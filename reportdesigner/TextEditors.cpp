@@ -192,6 +192,11 @@ int TfrEditorWindow::ShowEditor(reports::View *view)
     if (!view)
         return platform::mrCancel;
     view_ = view;
+    // Over the designer at first; the saved place wins.
+    if (!placed_ && parentWidget()) {
+        move(parentWidget()->window()->geometry().center() - rect().center());
+        placed_ = true;
+    }
     reports::RestoreFormSettings(library_, this);
     const QString section = DesignerSection();
     memoPane_ = isMemoPaneObject(view);

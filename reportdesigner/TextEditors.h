@@ -96,6 +96,7 @@ private:
     int splitterPos_ = 100;
     int scriptHeight_ = 100;
     bool splitterDown_ = false;
+    bool placed_ = false;
     int lastY_ = 0;
     QWidget *lastFocus_ = nullptr;
 };
