@@ -328,11 +328,17 @@ QPoint MemoModel::SelectionEnd() const
     return before(selEnd_, selStart_) ? selStart_ : selEnd_;
 }
 
+QPoint MemoModel::clamped(const QPoint &p) const
+{
+    return QPoint(std::clamp(p.x(), 1, MaxLineLength), std::clamp(p.y(), 1, LineCount()));
+}
+
 void MemoModel::SetSelection(const QPoint &from, const QPoint &to)
 {
-    selStart_ = from;
-    selEnd_ = to;
-    if (from == to)
+    // An end can be left from before lines went (the anchor of a drag).
+    selStart_ = clamped(from);
+    selEnd_ = clamped(to);
+    if (selStart_ == selEnd_)
         ClearSelection();
 }
 
@@ -479,21 +485,31 @@ void MemoModel::SplitLine()
         indent = firstNonBlank;
     else
         indent = caret_.x() - 1;
+    // No deeper than the caret can go: a line indented past column 1024
+    // would otherwise give each new line more blanks than the last.
+    indent = std::min(indent, MaxLineLength - 1);
     retokenize();
     MoveCaret(1, y + 1);
     // The snapshot comes with the indentation, after the split.
     ReplaceSelection(QString(indent, u' '));
 }
 
-void MemoModel::SmartBackspace()
+bool MemoModel::startDeletion()
 {
     if (ReadOnly)
-        return;
+        return false;
     message_.clear();
     if (HasSelection()) {
         ReplaceSelection(QString());
-        return;
+        return false;
     }
+    return true;
+}
+
+void MemoModel::SmartBackspace()
+{
+    if (!startDeletion())
+        return;
     const int x = caret_.x(), y = caret_.y();
     if (x == 1) {
         if (y == 1)
@@ -564,13 +580,8 @@ void MemoModel::SmartTab()
 
 void MemoModel::DeleteChar()
 {
-    if (ReadOnly)
+    if (!startDeletion())
         return;
-    message_.clear();
-    if (HasSelection()) {
-        ReplaceSelection(QString());
-        return;
-    }
     const int x = caret_.x(), y = caret_.y();
     const int tl = trimmedLength(y);
     if (x > tl) {

@@ -137,11 +137,15 @@ private:
         QStringList lines;
     };
     void retokenize();
+    QPoint clamped(const QPoint &p) const;
     void pushUndo();
     void shiftBookmarks(int afterLine, int delta);
     int trimmedLength(int line) const;
     void replaceRange(QPoint from, QPoint to, const QString &text);
     void deleteSelectionOrNothing();
+    // The start of Backspace and Delete: nothing while read-only; the
+    // message goes; a selection is deleted instead. True: the key goes on.
+    bool startDeletion();
 
     QStringList lines_;
     std::vector<QByteArray> styles_;

@@ -55,6 +55,14 @@ void press(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, con
     QApplication::sendEvent(w, &down);
 }
 
+// The window with the memo (kind 0) or with the plain edit box (kind 1).
+std::unique_ptr<TfrEditorWindow> makeEditor(int kind, reports::ReportLibrary &library, FakeDesigner &designer)
+{
+    if (kind == 0)
+        return std::make_unique<TfrEditorForm>(library, &designer);
+    return std::make_unique<TfrEditorForm1>(library, &designer);
+}
+
 // A script whose third line does not compile.
 const QStringList kBrokenScript{QStringLiteral("begin"), QStringLiteral("  x := 1;"),
                                 QStringLiteral("  if then x := 2;"), QStringLiteral("end")};
@@ -90,11 +98,7 @@ protected:
 TEST_F(TextEditors, ABandGetsItsScriptAloneAndTheScriptButtonCannotHideIt)
 {
     for (int kind = 0; kind < 2; ++kind) {
-        std::unique_ptr<TfrEditorWindow> editor;
-        if (kind == 0)
-            editor = std::make_unique<TfrEditorForm>(library, &designer);
-        else
-            editor = std::make_unique<TfrEditorForm1>(library, &designer);
+        std::unique_ptr<TfrEditorWindow> editor = makeEditor(kind, library, designer);
         testsupport::ScriptedAnswers answers;
         answers.dialog([&](QDialog &) {
             showActive(editor.get());
@@ -166,11 +170,7 @@ TEST_F(TextEditors, ABrokenScriptKeepsTheWindowOpenWithTheCaretOnTheError)
     EXPECT_EQ(place.Line, 3);
     memo.Script = kBrokenScript;
     for (int kind = 0; kind < 2; ++kind) {
-        std::unique_ptr<TfrEditorWindow> editor;
-        if (kind == 0)
-            editor = std::make_unique<TfrEditorForm>(library, &designer);
-        else
-            editor = std::make_unique<TfrEditorForm1>(library, &designer);
+        std::unique_ptr<TfrEditorWindow> editor = makeEditor(kind, library, designer);
         testsupport::ScriptedAnswers answers;
         answers.dialog([&](QDialog &) {
             showActive(editor.get());

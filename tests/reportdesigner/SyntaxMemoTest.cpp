@@ -112,6 +112,8 @@ TEST_F(Memo, SplitLineIndentsAndMovesTheWholeRest)
         {"caret in the indentation", QStringLiteral("    x"), 3, {QString(), QStringLiteral("      x")}, {5, 2}},
         {"a rest longer than 1024 characters", u'a' + QString(2000, u'b'), 2,
          {QStringLiteral("a"), QString(2000, u'b')}, {1, 2}},
+        {"indented past column 1024: no deeper than the caret goes", QString(1500, u' ') + u'x', 1024,
+         {QString(), QString(1023 + 477, u' ') + u'x'}, {1024, 2}},
     };
     for (const Case &c : cases) {
         memo.SetLines({c.line});
