@@ -1,7 +1,11 @@
 #include "reportdesigner/DesignSurface.h"
 
 #include "platform/gdi/PainterCanvas.h"
+#include "reportdesigner/FieldsWindow.h"
 #include "reportdesigner/core/PagePainter.h"
+
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -52,6 +56,7 @@ TfrDesignerPage::TfrDesignerPage(DesignController &controller, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
 }
 
 void TfrDesignerPage::Resize()
@@ -187,6 +192,33 @@ void TfrDesignerPage::keyPressEvent(QKeyEvent *event)
 {
     controller_.KeyPress(event->key(), controllerModifiers(event->modifiers()));
     QWidget::keyPressEvent(event);
+}
+
+void TfrDesignerPage::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(FieldDragMime()) && controller_.FieldDragOver(event->position().toPoint()))
+        event->acceptProposedAction();
+}
+
+void TfrDesignerPage::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(FieldDragMime()) && controller_.FieldDragOver(event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TfrDesignerPage::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    controller_.PointerLeave();
+    QWidget::dragLeaveEvent(event);
+}
+
+void TfrDesignerPage::dropEvent(QDropEvent *event)
+{
+    const QString field = QString::fromUtf8(event->mimeData()->data(FieldDragMime()));
+    if (!field.isEmpty() && controller_.FieldDrop(field))
+        event->acceptProposedAction();
 }
 
 } // namespace reportdesigner

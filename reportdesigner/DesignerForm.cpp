@@ -14,6 +14,8 @@
 #include "reportdesigner/DesignerUnit.h"
 #include "reportdesigner/ObjectEditors.h"
 #include "reportdesigner/ObjectInspector.h"
+#include "reportdesigner/FieldsWindow.h"
+#include "reportdesigner/TextEditors.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/model/ReportFiles.h"
@@ -477,11 +479,21 @@ void TfrDesignerForm::FormCreate()
         if (TfrInspForm *inspector = editors_->Inspector())
             inspector->ShowUnrolled();
     });
+    Pan8 = N37->addAction(GetResourceText(53450));
+    Pan8->setObjectName(QStringLiteral("Pan8"));
+    Pan8->setCheckable(true);
+    connect(Pan8, &QAction::triggered, this, [this](bool on) {
+        if (on)
+            OpenFieldsWindow();
+        else
+            CloseFieldsWindow();
+    });
     connect(N37, &QMenu::aboutToShow, this, [this] {
         Pan2->setChecked(Panel2->GetBarVisible());
         Pan4->setChecked(Panel4->GetBarVisible());
         Pan6->setChecked(Panel6->GetBarVisible());
         Pan5->setChecked(editors_->Inspector() && editors_->Inspector()->isVisible());
+        Pan8->setChecked(fieldsWindow_ != nullptr);
     });
     HelpMenu = MainMenu1->addMenu(QStringLiteral("?"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
@@ -646,6 +658,16 @@ void TfrDesignerForm::RegisterHooks()
     hooks.CrossDataSource = hooks.DataSource;
     hooks.Group = hooks.DataSource;
     editors_->RegisterHooks(hooks);
+    // The text editor is the window's own (its kind chosen by the settings).
+    editors_->TextEditor = [self](TfrView &v) { return self && self->ShowTextEditor(v) == platform::mrOk; };
+    if (!hooksTaken_) {
+        previousScriptEditor_ = library_.ScriptEditor;
+        hooksTaken_ = true;
+    }
+    library_.ScriptEditor = [self](reports::ReportDesigner *, reports::Control &script) {
+        if (self)
+            self->ShowTextEditor(script);
+    };
 }
 
 void TfrDesignerForm::FormShow()
@@ -687,6 +709,8 @@ void TfrDesignerForm::FormShow()
     Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
     LayOutClient();
     RegisterHooks();
+    if (DesigningTemplate() && Settings.FieldsVisible)
+        OpenFieldsWindow();
     if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnShow)
         component->OnShow(*this);
 }
@@ -710,6 +734,30 @@ void TfrDesignerForm::ApplySettings()
             b->SetGrayedInactive(Settings.GrayButtons);
 }
 
+void TfrDesignerForm::OpenFieldsWindow()
+{
+    if (fieldsWindow_) {
+        fieldsWindow_->Unroll();
+    } else {
+        fieldsWindow_ = new TfrInsFieldsForm(
+            library_, DictionarySource(dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get()), false),
+            this);
+        fieldsWindow_->show();
+    }
+    fieldsWindow_->activateWindow();
+}
+
+TfrInsFieldsForm *TfrDesignerForm::FieldsWindow() const
+{
+    return fieldsWindow_;
+}
+
+void TfrDesignerForm::CloseFieldsWindow()
+{
+    if (fieldsWindow_)
+        fieldsWindow_->close();
+}
+
 void TfrDesignerForm::FormDestroy()
 {
     destroying_ = true;
@@ -722,7 +770,11 @@ void TfrDesignerForm::FormDestroy()
         Settings.InspectorVisible = inspector->isVisible();
         Settings.SplitPos = inspector->SplitPos();
     }
+    if (DesigningTemplate())
+        Settings.FieldsVisible = fieldsWindow_ != nullptr;
     WriteDesignerSettings(library_, Settings);
+    if (DesigningTemplate())
+        CloseFieldsWindow();
     if (TfrInspForm *inspector = editors_->Inspector())
         reports::SaveFormSettings(library_, inspector);
     for (reports::TfrToolBar *bar : {Bars->Panel1, Panel2, Bars->Panel3, Panel4, Bars->Panel5})
@@ -736,6 +788,8 @@ void TfrDesignerForm::FormDestroy()
     // The hooks point at this window no longer.
     if (previousHooks_)
         library_.Editors = *previousHooks_;
+    if (hooksTaken_)
+        library_.ScriptEditor = previousScriptEditor_;
     if (library_.State.DesignerPage == controller_->ShownPage())
         library_.State.DesignerPage = previousPage_;
 }
@@ -935,7 +989,7 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
     auto *dictionary = dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get());
     const auto changed = [this] { BeforeChange(); };
     int result = platform::mrCancel;
-    if (band && !textEditor) {
+    if (band) {
         const int type = band->GetBandType();
         if (type == reports::btMasterData || type == reports::btDetailData || type == reports::btSubDetailData) {
             TfrBandEditorForm editor(dictionary, this);
@@ -951,7 +1005,8 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
             result = editor.ShowEditor(band);
         }
     } else {
-        // The objects' own editors (the text editor comes with its window).
+        // The objects' own editors; a text object's is the text editor,
+        // reached through the memo hook.
         object.ShowEditor();
     }
     if (result == platform::mrOk)
@@ -961,6 +1016,24 @@ void TfrDesignerForm::EditObject(TfrView &object, bool textEditor)
 void TfrDesignerForm::ShowPopup(const QPoint &at)
 {
     editors_->ShowPopup(DesignSurface->mapToGlobal(at));
+}
+
+void TfrDesignerForm::EditPageScript()
+{
+    if (TfrPage *page = controller_->ShownPage())
+        page->EditScript();
+}
+
+int TfrDesignerForm::ShowTextEditor(TfrView &object)
+{
+    const ScriptPane kind = Settings.SyntaxHighlight ? ScriptPane::Highlighting : ScriptPane::Plain;
+    if (!textEditor_ || textEditor_->Pane() != kind) {
+        if (kind == ScriptPane::Highlighting)
+            textEditor_ = std::make_unique<TfrEditorForm>(library_, this, this);
+        else
+            textEditor_ = std::make_unique<TfrEditorForm1>(library_, this, this);
+    }
+    return textEditor_->ShowEditor(&object);
 }
 
 void TfrDesignerForm::ToolChanged(int tool)

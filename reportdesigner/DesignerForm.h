@@ -44,6 +44,8 @@ class TfrDesignerPage;
 class TfrDesignerForm;
 class TfrFormattingBars;
 class TfrObjectEditors;
+class TfrEditorWindow;
+class TfrInsFieldsForm;
 
 // A status bar of three panels (75, 230 and 50 pixels) and the paint box of
 // the readout laid over its second panel.
@@ -91,6 +93,7 @@ public:
     void StatusChanged() override;
     void EditObject(TfrView &object, bool textEditor) override;
     void ShowPopup(const QPoint &at) override;
+    void EditPageScript() override;
     void PagesChanged() override;
     void ToolChanged(int tool) override;
     void ShowError(const QString &caption, const QString &text) override;
@@ -137,6 +140,16 @@ public:
     void N8Click();
     void N14Click();
     void MovePage(int from, int to);
+    // The text editor on an object (its script alone for bands and dialog
+    // controls): the kind "SyntaxHighlight" chooses, made on first use and
+    // kept; the modal result.
+    int ShowTextEditor(TfrView &object);
+    TfrEditorWindow *TextEditor() const { return textEditor_.get(); }
+    // The database fields window: opened (or unrolled when open) and
+    // focused; closed (it frees itself).
+    void OpenFieldsWindow();
+    void CloseFieldsWindow();
+    TfrInsFieldsForm *FieldsWindow() const;
     // Save (the file name of the report; "save as" without one); true when
     // it completed.
     bool FileBtn3Click();
@@ -163,7 +176,7 @@ public:
             *N19 = nullptr, *N8 = nullptr, *N14 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
             *N35 = nullptr;
-    QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;
+    QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr, *Pan8 = nullptr;
     // The inspector shown or hidden; F11 shows it unrolled.
     QAction *Pan5 = nullptr, *InspectorKey = nullptr;
     reports::TfrDock *frDock1 = nullptr, *frDock2 = nullptr, *frDock3 = nullptr, *frDock4 = nullptr;
@@ -221,6 +234,10 @@ private:
     reports::ReportDesigner *previousDesigner_ = nullptr;
     reports::Page *previousPage_ = nullptr;
     std::unique_ptr<reports::EditorHooks> previousHooks_;
+    std::function<void(reports::ReportDesigner *, reports::Control &)> previousScriptEditor_;
+    bool hooksTaken_ = false;
+    std::unique_ptr<TfrEditorWindow> textEditor_;
+    QPointer<TfrInsFieldsForm> fieldsWindow_;
 };
 
 } // namespace reportdesigner
