@@ -9,6 +9,9 @@
 #include "reportdesigner/DesignerUnit.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
+#include "reportdesigner/DictionaryEditor.h"
+#include "reportdesigner/ExpressionBuilder.h"
+#include "reportdesigner/ObjectDialogs.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/DockWidgets.h"
 #include "reports/ui/SpeedButton.h"
@@ -363,6 +366,7 @@ void TfrDesignerForm::FormCreate()
     N39 = addItem(FileMenu, QStringLiteral("N39"), 53161, QKeySequence(Qt::CTRL | Qt::Key_P), FileBtn4,
                   [this] { FileBtn4Click(); });
     FileMenu->addSeparator();
+    N42 = addItem(FileMenu, QStringLiteral("N42"), 53158, {}, nullptr, [this] { N42Click(); });
     N10 = addItem(FileMenu, QStringLiteral("N10"), 53162, {}, nullptr, [this] { ExitBClick(); });
     EditMenu = MainMenu1->addMenu(GetResourceText(53163));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -493,6 +497,7 @@ void TfrDesignerForm::SetAvailability()
     apply(FileBtn3, N20, CommandAvailable(DesignerCommand::SaveReport, t, r));
     N17->setEnabled(N20->isEnabled());
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
+    apply(nullptr, N42, CommandAvailable(DesignerCommand::DataDictionary, t, r));
     apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
     apply(ObjectTools[4], nullptr, CommandAvailable(DesignerCommand::SubReportTool, t, r));
     // New, open, the page commands, the dictionary and the report options
@@ -517,6 +522,40 @@ void TfrDesignerForm::RegisterHooks()
     };
     hooks.CrossDataSource = hooks.DataSource;
     hooks.Group = hooks.DataSource;
+    hooks.Picture = [self](reports::ReportObject *o) {
+        auto *picture = dynamic_cast<reports::PictureView *>(o);
+        if (!self || !picture)
+            return;
+        TfrGEditorForm editor(self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        if (editor.ShowEditor(*picture) == platform::mrOk)
+            self->AfterChange();
+    };
+    hooks.Tag = [self, viewOf](reports::ReportObject *o) {
+        if (!self || !viewOf(o))
+            return;
+        TfrAttrEditorForm editor(self->library_, self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        if (editor.ShowEditor(*viewOf(o)) == platform::mrOk)
+            self->AfterChange();
+    };
+    hooks.Restrictions = [self, viewOf](reports::ReportObject *o) {
+        if (!self || !viewOf(o))
+            return;
+        TfrRestrictionsForm editor(self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        if (editor.ShowEditor(*viewOf(o)) == platform::mrOk)
+            self->AfterChange();
+    };
+    hooks.Highlight = [self](reports::ReportObject *o) {
+        auto *memo = dynamic_cast<reports::MemoView *>(o);
+        if (!self || !memo)
+            return;
+        TfrHilightForm editor(self->library_, self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        if (editor.ShowEditor(*memo) == platform::mrOk)
+            self->AfterChange();
+    };
 }
 
 void TfrDesignerForm::FormShow()
@@ -670,18 +709,28 @@ void TfrDesignerForm::SelectObject(const QString &name)
 
 QString TfrDesignerForm::InsertDBField()
 {
-    QString field;
-    if (!platform::answers().inputQuery(GetResourceText(53062), GetResourceText(53062), field) || field.isEmpty())
+    TfrFieldsForm picker(library_, this);
+    if (picker.Execute() != platform::mrOk || picker.Result.isEmpty())
         return {};
-    return u'[' + field + u']';
+    return u'[' + picker.Result + u']';
 }
 
 QString TfrDesignerForm::InsertExpression()
 {
     QString expression;
-    if (!platform::answers().inputQuery(GetResourceText(53061), GetResourceText(53061), expression))
+    if (!EditExpression(library_, this, expression))
         return {};
     return bracketExpression(expression);
+}
+
+void TfrDesignerForm::N42Click()
+{
+    auto *dictionary = dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get());
+    if (!dictionary || !CommandAvailable(DesignerCommand::DataDictionary, DesigningTemplate(), controller_->Restrictions()))
+        return;
+    TfrDictForm editor(library_, *dictionary, this);
+    if (editor.Execute() == platform::mrOk)
+        SetModified(true);
 }
 
 // ---- The controller's host

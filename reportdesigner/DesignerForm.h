@@ -107,6 +107,8 @@ public:
     bool N20Click();
     // Preview: builds the report and shows it, then finds its page again.
     void FileBtn4Click();
+    // The data dictionary editor; on OK the report is modified.
+    void N42Click();
     void ExitBClick();
     // The units of the status bar, cycled by a double click on its first
     // panel.
@@ -124,7 +126,7 @@ public:
     QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *HelpMenu = nullptr;
     QMenu *N37 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
-            *N35 = nullptr;
+            *N35 = nullptr, *N42 = nullptr;
     QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr;
     reports::TfrDock *frDock1 = nullptr, *frDock2 = nullptr, *frDock3 = nullptr, *frDock4 = nullptr;
     reports::TfrToolBar *Panel2 = nullptr, *Panel4 = nullptr, *Panel6 = nullptr;
