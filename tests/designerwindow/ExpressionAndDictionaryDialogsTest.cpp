@@ -2,6 +2,8 @@
 // object dialogs as windows on the offscreen platform, answered by the
 // scripted answer service.
 
+#include "reportdesigner/DesignerForm.h"
+#include "reportdesigner/DesignerUnit.h"
 #include "reportdesigner/DictionaryEditor.h"
 #include "reportdesigner/ExpressionBuilder.h"
 #include "reportdesigner/ObjectDialogs.h"
@@ -12,11 +14,13 @@
 #include "reports/model/ReportFiles.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportObjects.h"
+#include "reports/output/Docking.h"
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QComboBox>
@@ -308,6 +312,63 @@ TEST_F(BuilderDialogsTest, ObjectDialogsWriteTheirObjectOnlyOnOk)
     cancelled.ShowEditor(picture);
     EXPECT_FALSE(picture.Picture.isEmpty());
     EXPECT_TRUE(answers.exhausted());
+}
+
+// From the designer window: a text object gets its field through the
+// builder, the dictionary command edits the report's dictionary, and the
+// picture object's editor is the picture editor.
+TEST_F(BuilderDialogsTest, TheDesignerReachesTheBuilderTheDictionaryAndThePictureEditor)
+{
+    const QString previousRoot = reports::docking::RegistryRoot(lib);
+    reports::docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\BuilderDialogsTest"));
+    InitDesignerUnit(lib);
+    auto page = std::make_unique<reports::Page>(lib);
+    auto memo = std::make_unique<reports::MemoView>();
+    memo->Name = QStringLiteral("Memo1");
+    memo->SetBounds(40, 88, 36, 20);
+    auto *text = static_cast<reports::MemoView *>(page->Add(std::move(memo)));
+    auto picture = std::make_unique<reports::PictureView>();
+    picture->Name = QStringLiteral("Picture1");
+    picture->SetBounds(40, 120, 36, 20);
+    auto *pic = static_cast<reports::PictureView *>(page->Add(std::move(picture)));
+    report.Pages.push_back(std::move(page));
+    testsupport::TempFolder dir;
+    const QString bmp = dir.file(QStringLiteral("p.bmp"));
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([&](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        text->Memo = QStringList{w.InsertExpression()};
+        EXPECT_TRUE(w.N42->isEnabled());
+        w.N42->trigger();
+        EXPECT_TRUE(w.GetModified());
+        w.EditObject(*pic, false);
+        w.SetModified(false);
+        return static_cast<int>(platform::mrCancel);
+    });
+    answers.dialog([](QDialog &d) {
+        dynamic_cast<TfrExprForm &>(d).InsDBBtn->click();
+        return static_cast<int>(platform::mrOk);
+    });
+    answers.dialog(pickField(QStringLiteral("Table1"), QStringLiteral("Name")));
+    answers.dialog([](QDialog &d) {
+        auto &f = dynamic_cast<TfrDictForm &>(d);
+        f.NewCategory();
+        return static_cast<int>(platform::mrOk);
+    });
+    answers.dialog([&bmp](QDialog &d) {
+        EXPECT_TRUE(dynamic_cast<TfrGEditorForm &>(d).LoadFile(bmp));
+        return static_cast<int>(platform::mrOk);
+    });
+    report.DesignReport();
+    reports::docking::SetRegistryRoot(lib, previousRoot);
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_EQ(text->Memo, QStringList{QStringLiteral("[Table1.\"Name\"]")});
+    EXPECT_EQ(dict().GetCategoryList(), QStringList{QStringLiteral("Category1")});
+    EXPECT_EQ(pic->Picture.width(), 8);
 }
 
 } // namespace
