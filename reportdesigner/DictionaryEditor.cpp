@@ -95,8 +95,10 @@ TfrDictForm::TfrDictForm(reports::ReportLibrary &library, reports::DataDictionar
     auto *varPage = new QWidget(Pages);
     auto *varLayout = new QHBoxLayout(varPage);
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(GetResourceText(53344), varPage));
+    auto *varLabel = new QLabel(GetResourceText(53344), varPage);
+    left->addWidget(varLabel);
     VarTree = new QTreeWidget(varPage);
+    varLabel->setBuddy(VarTree);
     VarTree->setObjectName(QStringLiteral("VarTree"));
     VarTree->setHeaderHidden(true);
     VarTree->installEventFilter(this);
@@ -113,8 +115,11 @@ TfrDictForm::TfrDictForm(reports::ReportLibrary &library, reports::DataDictionar
     left->addLayout(buttons);
     varLayout->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(GetResourceText(53345), varPage));
+    auto *valLabel = new QLabel(GetResourceText(53345), varPage);
+    right->addWidget(valLabel);
     ValCombo = new QComboBox(varPage);
+    ValCombo->setMinimumWidth(200);
+    valLabel->setBuddy(ValCombo);
     ValCombo->setObjectName(QStringLiteral("ValCombo"));
     right->addWidget(ValCombo);
     ValList = new QListWidget(varPage);
@@ -142,8 +147,10 @@ TfrDictForm::TfrDictForm(reports::ReportLibrary &library, reports::DataDictionar
         auto *page = new QWidget(Pages);
         auto *pageLayout = new QHBoxLayout(page);
         auto *l = new QVBoxLayout;
-        l->addWidget(new QLabel(GetResourceText(aliasPages[p].listLabel), page));
+        auto *listLabel = new QLabel(GetResourceText(aliasPages[p].listLabel), page);
+        l->addWidget(listLabel);
         auto *lb = new QListWidget(page);
+        listLabel->setBuddy(lb);
         lb->setObjectName(QString::fromLatin1(aliasPages[p].listName));
         lb->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->addWidget(lb);
@@ -174,8 +181,10 @@ TfrDictForm::TfrDictForm(reports::ReportLibrary &library, reports::DataDictionar
         r->addWidget(tree);
         auto *options = new QGroupBox(GetResourceText(53354), page);
         auto *optLayout = new QVBoxLayout(options);
-        optLayout->addWidget(new QLabel(GetResourceText(53355), options));
+        auto *aliasLabel = new QLabel(GetResourceText(53355), options);
+        optLayout->addWidget(aliasLabel);
         auto *edit = new QLineEdit(options);
+        aliasLabel->setBuddy(edit);
         edit->setObjectName(QString::fromLatin1(aliasPages[p].editName));
         optLayout->addWidget(edit);
         if (p == 0) {
@@ -698,8 +707,10 @@ TfrVaredForm::TfrVaredForm(DictionaryEditorModel &model, QWidget *parent) : QDia
     setObjectName(QStringLiteral("frVaredForm"));
     setWindowTitle(GetResourceText(53360));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(GetResourceText(53361), this));
+    auto *label = new QLabel(GetResourceText(53361), this);
+    layout->addWidget(label);
     Memo1 = new QPlainTextEdit(this);
+    label->setBuddy(Memo1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setPlainText(model.VariablesText());
     layout->addWidget(Memo1);

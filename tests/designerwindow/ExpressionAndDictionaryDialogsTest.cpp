@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QImage>
@@ -186,6 +187,9 @@ TEST_F(BuilderDialogsTest, CancelledDictionaryEditorLeavesTheDictionaryAndOkTake
         f.VarTree->setCurrentItem(f.VarTree->topLevelItem(0)->child(0));
         EXPECT_EQ(f.ValCombo->currentText(), QStringLiteral("Table1"));
         EXPECT_EQ(f.ValList->currentItem()->text(), QStringLiteral("Name"));
+        // The window as the user sees it, kept among the test artefacts.
+        f.grab().save(QDir(testsupport::artefactFolder(QStringLiteral("designerwindow")))
+                          .filePath(QStringLiteral("dictionary.png")));
         f.NewCategory();
         f.NewVariable();
         f.DeleteNode();
