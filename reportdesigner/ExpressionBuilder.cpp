@@ -10,7 +10,8 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/ui/SpeedButton.h"
 
-#include <QDialogButtonBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -412,6 +414,81 @@ int TfrFuncArgForm::Execute()
         values[i] = Args[i]->isEnabled() ? Args[i]->currentText() : QString();
     Result = BuildFunctionCall(name_, values);
     return result;
+}
+
+// ---------------------------------------------------------------------------
+
+TfrInsertFieldsForm::TfrInsertFieldsForm(reports::ReportLibrary &library, QWidget *parent)
+    : QDialog(parent), library_(library), dictionary_(CurrentDictionary(library))
+{
+    setObjectName(QStringLiteral("frInsertFieldsForm"));
+    setWindowTitle(GetResourceText(53630));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(GetResourceText(53631), this);
+    layout->addWidget(label);
+    DatasetCB = new QComboBox(this);
+    DatasetCB->setObjectName(QStringLiteral("DatasetCB"));
+    label->setBuddy(DatasetCB);
+    layout->addWidget(DatasetCB);
+    FieldsL = new QListWidget(this);
+    FieldsL->setObjectName(QStringLiteral("FieldsL"));
+    FieldsL->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(FieldsL);
+    auto *placement = new QGroupBox(GetResourceText(53632), this);
+    auto *pl = new QVBoxLayout(placement);
+    HorzRB = new QRadioButton(GetResourceText(53633), placement);
+    HorzRB->setObjectName(QStringLiteral("HorzRB"));
+    HorzRB->setChecked(true);
+    VertRB = new QRadioButton(GetResourceText(53634), placement);
+    VertRB->setObjectName(QStringLiteral("VertRB"));
+    pl->addWidget(HorzRB);
+    pl->addWidget(VertRB);
+    layout->addWidget(placement);
+    HeaderCB = new QCheckBox(GetResourceText(53635), this);
+    HeaderCB->setObjectName(QStringLiteral("HeaderCB"));
+    HeaderCB->setChecked(true);
+    BandCB = new QCheckBox(GetResourceText(53636), this);
+    BandCB->setObjectName(QStringLiteral("BandCB"));
+    BandCB->setChecked(true);
+    layout->addWidget(HeaderCB);
+    layout->addWidget(BandCB);
+    addOkCancel(*this, *layout);
+    if (dictionary_) {
+        QStringList datasets = dictionary_->GetDatasetList();
+        datasets.sort(Qt::CaseInsensitive);
+        DatasetCB->addItems(datasets);
+    }
+    connect(DatasetCB, &QComboBox::currentIndexChanged, this, [this] { DatasetChosen(); });
+    if (DatasetCB->count() > 0) {
+        DatasetCB->setCurrentIndex(0);
+        DatasetChosen();
+    }
+    resize(260, 380);
+}
+
+void TfrInsertFieldsForm::DatasetChosen()
+{
+    FieldsL->clear();
+    DataSet = nullptr;
+    const QString shown = DatasetCB->currentText();
+    if (shown.isEmpty() || !dictionary_)
+        return;
+    DataSet = reports::FindReportComponent(library_, dictionary_->NameOfAlias(shown));
+    FieldsL->addItems(dictionary_->GetFieldList(shown));
+}
+
+QStringList TfrInsertFieldsForm::SelectedFields() const
+{
+    QStringList fields;
+    for (int i = 0; i < FieldsL->count(); ++i)
+        if (FieldsL->item(i)->isSelected())
+            fields << FieldsL->item(i)->text();
+    return fields;
+}
+
+int TfrInsertFieldsForm::Execute()
+{
+    return platform::answers().runModal(*this);
 }
 
 } // namespace reportdesigner

@@ -10,13 +10,17 @@
 
 #include <array>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QRadioButton;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
 namespace reports {
+class Component;
 class DataDictionary;
 class ReportLibrary;
 class TfrComboEdit;
@@ -108,6 +112,26 @@ public:
 
 private:
     QString name_;
+};
+
+// The fields of one data set for the designer to place as objects.
+class TfrInsertFieldsForm : public QDialog {
+public:
+    explicit TfrInsertFieldsForm(reports::ReportLibrary &library, QWidget *parent = nullptr);
+    int Execute();
+    // The chosen data set: its component is found by its real name (none
+    // when it cannot be found) and its fields are listed.
+    void DatasetChosen();
+    QStringList SelectedFields() const;
+    QComboBox *DatasetCB = nullptr;
+    QListWidget *FieldsL = nullptr;
+    QRadioButton *HorzRB = nullptr, *VertRB = nullptr;
+    QCheckBox *HeaderCB = nullptr, *BandCB = nullptr;
+    reports::Component *DataSet = nullptr;
+
+private:
+    reports::ReportLibrary &library_;
+    reports::DataDictionary *dictionary_;
 };
 
 } // namespace reportdesigner

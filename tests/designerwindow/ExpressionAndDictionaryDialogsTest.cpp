@@ -318,6 +318,30 @@ TEST_F(BuilderDialogsTest, ObjectDialogsWriteTheirObjectOnlyOnOk)
     EXPECT_TRUE(answers.exhausted());
 }
 
+TEST_F(BuilderDialogsTest, FieldsDialogResolvesTheDatasetBehindItsAlias)
+{
+    dict().FieldAliases.SetVariable(QStringLiteral("Table1"), QStringLiteral("Клиенты"));
+    dict().FieldAliases.SetVariable(QStringLiteral("Table1.Sum"), QString());
+    TfrInsertFieldsForm f(lib);
+    EXPECT_TRUE(f.HorzRB->isChecked());
+    EXPECT_TRUE(f.HeaderCB->isChecked());
+    EXPECT_TRUE(f.BandCB->isChecked());
+    ASSERT_EQ(f.DatasetCB->count(), 1);
+    EXPECT_EQ(f.DatasetCB->currentText(), QStringLiteral("Клиенты"));
+    ASSERT_NE(f.DataSet, nullptr);
+    EXPECT_EQ(f.DataSet->DataSet, table.get());
+    // The excluded field is not offered.
+    ASSERT_EQ(f.FieldsL->count(), 1);
+    f.FieldsL->item(0)->setSelected(true);
+    EXPECT_EQ(f.SelectedFields(), QStringList{QStringLiteral("Name")});
+
+    // A data set that cannot be found leaves no component.
+    f.DatasetCB->addItem(QStringLiteral("Gone"));
+    f.DatasetCB->setCurrentIndex(1);
+    EXPECT_EQ(f.DataSet, nullptr);
+    EXPECT_EQ(f.FieldsL->count(), 0);
+}
+
 // From the designer window: a text object gets its field through the
 // builder, the dictionary command edits the report's dictionary, and the
 // picture object's editor is the picture editor.
