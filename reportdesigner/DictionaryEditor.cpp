@@ -4,7 +4,6 @@
 #include "platform/UserAnswers.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
-#include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/ui/ReportControls.h"
 #include "reports/ui/SpeedButton.h"
@@ -205,6 +204,9 @@ TfrDictForm::TfrDictForm(reports::ReportLibrary &library, reports::DataDictionar
         connect(edit, &QLineEdit::editingFinished, this, [this, p] { StoreAlias(p); });
         connect(lb, &QListWidget::itemDoubleClicked, this, [this, p] { MoveRight(p); });
     }
+    for (QObject *o : {static_cast<QObject *>(FieldAliasesTree), static_cast<QObject *>(BandDSTree),
+                       static_cast<QObject *>(Edit1), static_cast<QObject *>(Edit2)})
+        o->installEventFilter(this);
     connect(FieldAliasesTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { ExpandDataset(item); });
     connect(CB1, &QCheckBox::clicked, this, [this](bool on) { ToggleExcluded(on); });
 
@@ -541,9 +543,7 @@ void TfrDictForm::ExpandDataset(QTreeWidgetItem *item)
     filling_ = true;
     delete item->child(0);
     const QString ds = item->data(0, Qt::UserRole + 1).toString();
-    QStringList fields;
-    if (reports::Component *c = reports::FindReportComponent(library_, ds); c && c->DataSet)
-        reports::GetDataSetFieldNames(c->DataSet, fields);
+    QStringList fields = reports::DatasetFieldNames(library_, ds);
     fields.sort(Qt::CaseInsensitive);
     for (const QString &f : fields) {
         const reports::Variant *alias = model_->FieldAliases.Find(ds + u'.' + f);
@@ -693,6 +693,28 @@ bool TfrDictForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         default:
             break;
+        }
+    }
+    // The alias pages: Enter moves between the tree and the alias field,
+    // Space in the field tree toggles the exclusion.
+    for (int page = 0; page < 2; ++page) {
+        if (event->type() != QEvent::KeyPress)
+            break;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == tree(page) && enter) {
+            aliasEdit(page)->setFocus();
+            return true;
+        }
+        if (watched == aliasEdit(page) && enter) {
+            StoreAlias(page);
+            tree(page)->setFocus();
+            return true;
+        }
+        if (page == 0 && watched == FieldAliasesTree && key == Qt::Key_Space && CB1->isEnabled()) {
+            CB1->setChecked(!CB1->isChecked());
+            ToggleExcluded(CB1->isChecked());
+            return true;
         }
     }
     if (watched == ExprEdit && event->type() == QEvent::FocusOut)

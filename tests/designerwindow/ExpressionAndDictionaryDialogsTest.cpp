@@ -220,6 +220,51 @@ TEST_F(BuilderDialogsTest, CancelledDictionaryEditorLeavesTheDictionaryAndOkTake
     EXPECT_EQ(dict().FieldAliases.GetName(0), QStringLiteral("Table1"));
 }
 
+TEST_F(BuilderDialogsTest, AliasPagesExcludeFieldsAndMoveDatasets)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([](QDialog &d) {
+        auto &f = dynamic_cast<TfrDictForm &>(d);
+        EXPECT_EQ(f.AllTablesLB->count(), 2);
+        // ">>" then "<<" gives the lists back as they were.
+        f.MoveAllRight(0);
+        EXPECT_EQ(f.AllTablesLB->count(), 0);
+        EXPECT_EQ(f.FieldAliasesTree->topLevelItem(0)->childCount(), 2);
+        f.MoveAllLeft(0);
+        EXPECT_EQ(f.AllTablesLB->count(), 2);
+        EXPECT_EQ(f.FieldAliasesTree->topLevelItem(0)->childCount(), 0);
+
+        // Table1 into the tree, its alias typed, its field Sum excluded and
+        // included again, its field Name excluded.
+        f.AllTablesLB->setCurrentRow(0);
+        f.MoveRight(0);
+        QTreeWidgetItem *ds = f.FieldAliasesTree->topLevelItem(0)->child(0);
+        ds->setExpanded(true);
+        EXPECT_EQ(ds->childCount(), 2);
+        f.FieldAliasesTree->setCurrentItem(ds);
+        f.Edit1->setText(QStringLiteral("Клиенты"));
+        f.Edit1->setModified(true);
+        f.FieldAliasesTree->setCurrentItem(ds->child(1));
+        EXPECT_EQ(ds->text(0), QStringLiteral("Table1 {Клиенты}"));
+        EXPECT_EQ(ds->child(1)->text(0), QStringLiteral("Sum"));
+        f.CB1->click();
+        f.CB1->click();
+        f.FieldAliasesTree->setCurrentItem(ds->child(0));
+        f.CB1->click();
+        // Band page: a data source with an alias.
+        return static_cast<int>(platform::mrOk);
+    });
+    TfrDictForm editor(lib, dict());
+    editor.Execute();
+    EXPECT_EQ(dict().FieldAliases.Count(), 2);
+    EXPECT_EQ(dict().FieldAliases.GetVariable(QStringLiteral("Table1")).toString(), QStringLiteral("Клиенты"));
+    EXPECT_EQ(dict().FieldAliases.IndexOf(QStringLiteral("Table1.Sum")), -1);
+    const reports::Variant *name = dict().FieldAliases.Find(QStringLiteral("Table1.Name"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->toString().isEmpty());
+    EXPECT_EQ(dict().GetDatasetList(), QStringList{QStringLiteral("Клиенты")});
+}
+
 TEST_F(BuilderDialogsTest, EmptyDictionaryShowsThePlaceholder)
 {
     testsupport::ScriptedAnswers answers;
