@@ -51,21 +51,6 @@ QTreeWidgetItem *node(QTreeWidget *tree, const QString &text, NodeKind kind)
     return item;
 }
 
-void addOkCancel(QDialog &dialog, QBoxLayout &layout)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("ОК"), &dialog);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout.addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrCancel); });
-}
-
 QPushButton *toolButton(QWidget *parent, const QString &name, const QString &text, int hintId = 0)
 {
     auto *b = new QPushButton(text, parent);

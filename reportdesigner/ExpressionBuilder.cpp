@@ -30,23 +30,6 @@ using reports::GetResourceText;
 
 namespace {
 
-// "ОК" and "Отмена" under the window's content.
-void addOkCancel(QDialog &dialog, QBoxLayout &layout)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("ОК"), &dialog);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout.addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrCancel); });
-}
-
 // A double click on a list entry is OK.
 void okOnDoubleClick(QDialog &dialog, QListWidget *list)
 {
@@ -69,6 +52,22 @@ void selectText(QListWidget *list, const QString &text)
 }
 
 } // namespace
+
+void addOkCancel(QDialog &dialog, QBoxLayout &layout)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("ОК"), &dialog);
+    ok->setObjectName(QStringLiteral("OkBtn"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout.addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrOk); });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrCancel); });
+}
 
 reports::DataDictionary *CurrentDictionary(reports::ReportLibrary &library)
 {

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,6 +28,11 @@ class TfrComboEdit;
 } // namespace reports
 
 namespace reportdesigner {
+
+// "ОК" and "Отмена" in a row under a dialog's content; they end the dialog
+// with its modal result. The dictionary editor and the object dialogs use it
+// too.
+void addOkCancel(QDialog &dialog, QBoxLayout &layout);
 
 // The dictionary of the library's current report; none without one.
 reports::DataDictionary *CurrentDictionary(reports::ReportLibrary &library);

@@ -27,21 +27,6 @@ using reports::GetResourceText;
 
 namespace {
 
-void addOkCancel(QDialog &dialog, QBoxLayout &layout)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("ОК"), &dialog);
-    ok->setObjectName(QStringLiteral("OkBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("Отмена"), &dialog);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout.addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrCancel); });
-}
-
 // The picture box: the picture stretched to the box when larger, centred
 // when smaller, "[Нет]" when there is none.
 class PictureBox : public QWidget {
