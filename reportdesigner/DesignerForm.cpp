@@ -19,6 +19,9 @@
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/model/ReportFiles.h"
+#include "reportdesigner/DictionaryEditor.h"
+#include "reportdesigner/ExpressionBuilder.h"
+#include "reportdesigner/ObjectDialogs.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/DockWidgets.h"
 #include "reports/ui/ReportDialogForms.h"
@@ -421,6 +424,7 @@ void TfrDesignerForm::FormCreate()
     N39 = addItem(FileMenu, QStringLiteral("N39"), 53161, QKeySequence(Qt::CTRL | Qt::Key_P), FileBtn4,
                   [this] { FileBtn4Click(); });
     FileMenu->addSeparator();
+    N42 = addItem(FileMenu, QStringLiteral("N42"), 53158, {}, nullptr, [this] { N42Click(); });
     N10 = addItem(FileMenu, QStringLiteral("N10"), 53162, {}, nullptr, [this] { ExitBClick(); });
     EditMenu = MainMenu1->addMenu(GetResourceText(53163));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
@@ -613,6 +617,7 @@ void TfrDesignerForm::SetAvailability()
     apply(FileBtn3, N20, CommandAvailable(DesignerCommand::SaveReport, t, r));
     N17->setEnabled(N20->isEnabled());
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
+    apply(nullptr, N42, CommandAvailable(DesignerCommand::DataDictionary, t, r));
     apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
     apply(ObjectTools[4], nullptr, CommandAvailable(DesignerCommand::SubReportTool, t, r));
     apply(FileBtn1, N23, CommandAvailable(DesignerCommand::NewReport, t, r));
@@ -660,6 +665,36 @@ void TfrDesignerForm::RegisterHooks()
     editors_->RegisterHooks(hooks);
     // The text editor is the window's own (its kind chosen by the settings).
     editors_->TextEditor = [self](TfrView &v) { return self && self->ShowTextEditor(v) == platform::mrOk; };
+    // The object dialogs behind the editors' seams.
+    editors_->PictureEditor = [self](TfrView &v) {
+        auto *picture = dynamic_cast<reports::PictureView *>(&v);
+        if (!self || !picture)
+            return false;
+        TfrGEditorForm editor(self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        return editor.ShowEditor(*picture) == platform::mrOk;
+    };
+    editors_->TagEditor = [self](TfrView &v) {
+        if (!self)
+            return false;
+        TfrAttrEditorForm editor(self->library_, self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        return editor.ShowEditor(v) == platform::mrOk;
+    };
+    editors_->RestrictionsDialog = [self](quint16 current) -> std::optional<quint16> {
+        if (!self)
+            return std::nullopt;
+        TfrRestrictionsForm editor(self);
+        return editor.Choose(current);
+    };
+    editors_->HighlightEditor = [self](TfrView &v) {
+        auto *memo = dynamic_cast<reports::MemoView *>(&v);
+        if (!self || !memo)
+            return false;
+        TfrHilightForm editor(self->library_, self);
+        editor.BeforeChange = [self] { self->BeforeChange(); };
+        return editor.ShowEditor(*memo) == platform::mrOk;
+    };
     if (!hooksTaken_) {
         previousScriptEditor_ = library_.ScriptEditor;
         hooksTaken_ = true;
@@ -916,18 +951,28 @@ void TfrDesignerForm::SelectObject(const QString &name)
 
 QString TfrDesignerForm::InsertDBField()
 {
-    QString field;
-    if (!platform::answers().inputQuery(GetResourceText(53062), GetResourceText(53062), field) || field.isEmpty())
+    TfrFieldsForm picker(library_, this);
+    if (picker.Execute() != platform::mrOk || picker.Result.isEmpty())
         return {};
-    return u'[' + field + u']';
+    return u'[' + picker.Result + u']';
 }
 
 QString TfrDesignerForm::InsertExpression()
 {
     QString expression;
-    if (!platform::answers().inputQuery(GetResourceText(53061), GetResourceText(53061), expression))
+    if (!EditExpression(library_, this, expression))
         return {};
     return bracketExpression(expression);
+}
+
+void TfrDesignerForm::N42Click()
+{
+    auto *dictionary = dynamic_cast<reports::DataDictionary *>(report_.Dictionary.get());
+    if (!dictionary || !CommandAvailable(DesignerCommand::DataDictionary, DesigningTemplate(), controller_->Restrictions()))
+        return;
+    TfrDictForm editor(library_, *dictionary, this);
+    if (editor.Execute() == platform::mrOk)
+        SetModified(true);
 }
 
 // ---- The controller's host

@@ -156,6 +156,8 @@ public:
     bool N20Click();
     // Preview: builds the report and shows it, then finds its page again.
     void FileBtn4Click();
+    // The data dictionary editor; on OK the report is modified.
+    void N42Click();
     void ExitBClick();
     // The units of the status bar, cycled by a double click on its first
     // panel.
@@ -175,7 +177,7 @@ public:
     QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N23 = nullptr,
             *N19 = nullptr, *N8 = nullptr, *N14 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
-            *N35 = nullptr;
+            *N35 = nullptr, *N42 = nullptr;
     QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr, *Pan8 = nullptr;
     // The inspector shown or hidden; F11 shows it unrolled.
     QAction *Pan5 = nullptr, *InspectorKey = nullptr;

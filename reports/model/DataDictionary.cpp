@@ -425,6 +425,11 @@ QStringList DataDictionary::GetVariablesInCategory(const QString &category) cons
     return list;
 }
 
+QStringList DatasetFieldNames(const ReportLibrary &library, const QString &name)
+{
+    return fieldNamesOf(dataSetOf(FindReportComponent(library, name)));
+}
+
 const Component *ReportOwner(const ReportLibrary &library)
 {
     auto *report = dynamic_cast<TfrReport *>(library.State.CurrentReport);

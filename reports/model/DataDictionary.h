@@ -105,6 +105,10 @@ Component *FindReportComponent(const ReportLibrary &library, const QString &name
 // such field.
 void ParseFieldReference(const ReportLibrary &library, const QString &text, platform::db::DataSet *&dataSet,
                          QString &field);
+// The field names of the data set the component of that name holds (a
+// closed one is opened for the look and closed again); none when there is
+// no such data set or it cannot tell.
+QStringList DatasetFieldNames(const ReportLibrary &library, const QString &name);
 // The name when the data set has such a field, else empty.
 QString ValidateFieldName(platform::db::DataSet *dataSet, const QString &name);
 // The field's value; null becomes "" for text fields, false for yes/no
