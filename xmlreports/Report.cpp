@@ -11,6 +11,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
@@ -812,7 +813,7 @@ const UnitClass kUnitClasses[] = {
     {"TfrxChild", &TfrxChild::staticClassInfo},
     {"TfrxColumnFooter", &TfrxColumnFooter::staticClassInfo},
     {"TfrxColumnHeader", &TfrxColumnHeader::staticClassInfo},
-    {"TfrxCustomMemoView", nullptr},
+    {"TfrxCustomMemoView", &TfrxCustomMemoView::staticClassInfo},
     {"TfrxMasterData", &TfrxMasterData::staticClassInfo},
     {"TfrxDetailData", &TfrxDetailData::staticClassInfo},
     {"TfrxSubdetailData", &TfrxSubdetailData::staticClassInfo},
@@ -825,9 +826,9 @@ const UnitClass kUnitClasses[] = {
     {"TfrxGroupFooter", &TfrxGroupFooter::staticClassInfo},
     {"TfrxGroupHeader", &TfrxGroupHeader::staticClassInfo},
     {"TfrxHeader", &TfrxHeader::staticClassInfo},
-    {"TfrxHighlight", nullptr},
+    {"TfrxHighlight", &TfrxHighlight::staticClassInfo},
     {"TfrxLineView", &TfrxLineView::staticClassInfo},
-    {"TfrxMemoView", nullptr},
+    {"TfrxMemoView", &TfrxMemoView::staticClassInfo},
     {"TfrxOverlay", &TfrxOverlay::staticClassInfo},
     {"TfrxPageFooter", &TfrxPageFooter::staticClassInfo},
     {"TfrxPageHeader", &TfrxPageHeader::staticClassInfo},
@@ -838,7 +839,7 @@ const UnitClass kUnitClasses[] = {
     {"TfrxReportTitle", &TfrxReportTitle::staticClassInfo},
     {"TfrxShapeView", &TfrxShapeView::staticClassInfo},
     {"TfrxSubreport", &TfrxSubreport::staticClassInfo},
-    {"TfrxSysMemoView", nullptr},
+    {"TfrxSysMemoView", &TfrxSysMemoView::staticClassInfo},
     {"TfrxStyleItem", &TfrxStyleItem::staticClassInfo},
     {"TfrxNullBand", &TfrxNullBand::staticClassInfo},
     {"TfrxCustomLineView", &TfrxCustomLineView::staticClassInfo},

@@ -21,18 +21,6 @@ namespace reports {
 
 using platform::roundToInt;
 
-TextMeasuring::TextMeasuring() = default;
-TextMeasuring::~TextMeasuring() = default;
-
-std::unique_ptr<TextMeasurer> TextMeasuring::measurer(const gdi::LogFont &font, int charSpacing)
-{
-    if (!bitmap_)
-        bitmap_ = std::make_unique<gdi::Bitmap>(8, 8);
-    gdi::Canvas &canvas = bitmap_->canvas();
-    canvas.setFont(font);
-    return std::make_unique<CanvasMeasurer>(canvas, charSpacing);
-}
-
 namespace {
 
 bool isBlank(QChar c)

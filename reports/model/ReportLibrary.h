@@ -34,6 +34,7 @@
 
 namespace platform::gdi {
 class Bitmap;
+class TextMeasuring;
 }
 namespace platform::richtext {
 class RichDocument;
@@ -97,6 +98,7 @@ private:
     T *previous_;
 };
 
+using platform::gdi::TextMeasuring;
 class ReportDialogs;
 class PreviewWindows;
 class PageSetupDialog;
@@ -104,7 +106,6 @@ class ContextHelp;
 class ExportDialogs;
 class ExcelExportDialogs;
 class SpreadsheetServers;
-class TextMeasuring;
 struct PrinterGlobals;
 namespace preview {
 struct ZoomMemory;

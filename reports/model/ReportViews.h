@@ -21,15 +21,7 @@ namespace reports {
 // How the text object measures text while it wraps: by default with the
 // canvas of a measuring bitmap of its own (8 x 8, as the library's); tests
 // install a fixed-width one.
-class TextMeasuring {
-public:
-    TextMeasuring();
-    virtual ~TextMeasuring();
-    virtual std::unique_ptr<TextMeasurer> measurer(const gdi::LogFont &font, int charSpacing);
-
-private:
-    std::unique_ptr<gdi::Bitmap> bitmap_;
-};
+using platform::gdi::TextMeasuring;
 
 // Text object flag bits.
 enum MemoFlag : quint16 {

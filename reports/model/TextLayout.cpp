@@ -1,29 +1,8 @@
 #include "reports/model/TextLayout.h"
 
-#include "platform/TextCodec.h"
-#include "platform/gdi/Canvas.h"
-
 namespace reports {
 
-int CanvasMeasurer::width(const QString &text) const
-{
-    if (text.isEmpty())
-        return 0;
-    return canvas_.textExtent(text).cx + spacing_ * static_cast<int>(text.size());
-}
-
 namespace {
-
-bool isVowel(QChar c)
-{
-    static const QString vowels = QStringLiteral("ЁАЕИОУЫЭЮЯ");
-    return vowels.contains(c);
-}
-
-bool isSign(QChar c)
-{
-    return c == u'Ъ' || c == u'Ь';
-}
 
 bool isLineEnd(QChar c)
 {
@@ -36,22 +15,6 @@ bool endsWord(QChar c)
 }
 
 } // namespace
-
-QList<int> HyphenationPoints(const QString &word)
-{
-    QList<int> points;
-    const QString w = platform::ansiUpperCase(word);
-    const int n = static_cast<int>(w.size());
-    if (n <= 3)
-        return points;
-    // 1-based positions i = 2 .. n - 2: a break may follow character i.
-    for (int i = 2; i <= n - 2; ++i) {
-        const QChar c = w[i - 1], c1 = w[i], c2 = w[i + 1];
-        if (isVowel(c) ? (isVowel(c1) || isVowel(c2)) : (!isVowel(c1) && !isSign(c1) && isVowel(c2)))
-            points << i;
-    }
-    return points;
-}
 
 void WrapLine(const QString &line, int width, bool wordBreak, const TextMeasurer &measurer, QStringList &out)
 {

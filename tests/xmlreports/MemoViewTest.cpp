@@ -1,0 +1,265 @@
+// The memo view: expressions and formats while pages are built (on a report
+// made in code), gaps, automatic width, splitting and flowing. Layout goes
+// through a drawer with a fixed width per character.
+
+#include "ReportTestClasses.h"
+
+#include "platform/Environment.h"
+#include "platform/Service.h"
+#include "platform/TextCodec.h"
+#include "platform/gdi/RecordingCanvas.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Report.h"
+
+#include <gtest/gtest.h>
+
+using namespace xmltest;
+using namespace xmlreports;
+using platform::Variant;
+namespace gdi = platform::gdi;
+
+namespace {
+
+// 60 units at 600 dpi: 9.6 report units a character.
+class FixedMeasuring : public gdi::TextMeasuring {
+public:
+    std::unique_ptr<gdi::TextMeasurer> measurer(const gdi::LogFont &, int spacing) override
+    {
+        return std::make_unique<gdi::FixedWidthMeasurer>(60, spacing);
+    }
+};
+
+class Memos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startReportLibrary();
+        TfrxCustomMemoView::SetDrawerForTests(&drawer);
+        reportHolder = std::make_unique<TfrxReport>();
+        report().Variables().SetVariable(QStringLiteral("Price"), Variant(3.5));
+        report().Variables().SetVariable(QStringLiteral("Flag"), Variant(true));
+    }
+    TfrxReport &report() { return *reportHolder; }
+    // Made once the library has started.
+    std::unique_ptr<TfrxReport> reportHolder;
+    void TearDown() override { TfrxCustomMemoView::SetDrawerForTests(nullptr); }
+
+    TfrxMemoView *memo(const QString &text)
+    {
+        auto *m = new TfrxMemoView(&report());
+        m->SetBounds(0, 0, 200, 40);
+        m->Font()->SetSize(12); // 16 units a line
+        m->SetText(text);
+        return m;
+    }
+    QString fetched(TfrxMemoView &m)
+    {
+        m.PrePrint();
+        m.FetchData();
+        QString text = m.Text();
+        text.chop(2); // the line break after the last line
+        return text;
+    }
+
+    platform::ScopedService<platform::DecimalSeparator> point{u'.'};
+    FixedMeasuring measuring;
+    TfrxDrawText drawer{&measuring};
+};
+
+} // namespace
+
+TEST_F(Memos, FetchDataEvaluatesAndFormats)
+{
+    struct Case {
+        const char *text;
+        const char *shown;
+        bool hideZeros;
+        const char *delimiters;
+    } cases[] = {
+        {"Sum: [5+5]", "Sum: 10", false, "[,]"},
+        {"<%5+5%> and [5+5]", "10 and [5+5]", false, "<%,%>"},
+        {"[Price #n%2,2f]", "3,50", false, "[,]"},
+        {"[Price #n%2.3f]", "3.500", false, "[,]"},
+        {"[Flag #BNo,Yes]", "Yes", false, "[,]"},
+        {"[1 > 2 #BNo,Yes]", "No", false, "[,]"},
+        // A ")" after " #" belongs to the expression.
+        {"['a #b)']", "a #b)", false, "[,]"},
+        // The page count stays marked until drawing.
+        {"of [TotalPages#]", "of [TotalPages#]", false, "[,]"},
+        {"[0]|[0.0]|['0']", "||0", true, "[,]"},
+        {"[0]", "0", false, "[,]"},
+        // An opening delimiter without its closing one leaves the rest.
+        {"[1+1] and [2", "2 and [2", false, "[,]"},
+        // A template's format text is never a C format: "%s" and "%n" are
+        // refused and the plain value shown.
+        {"[Price #n%s%n%s]", "3.5", false, "[,]"},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *m = memo(QString::fromUtf8(c.text));
+        m->HideZeros = c.hideZeros;
+        m->ExpressionDelimiters = QString::fromUtf8(c.delimiters);
+        EXPECT_EQ(fetched(*m), QString::fromUtf8(c.shown)) << c.text;
+        m->PostPrint();
+        EXPECT_EQ(m->Text(), QString::fromUtf8(c.text) + QStringLiteral("\r\n")) << c.text;
+    }
+    report().Variables().SetVariable(QStringLiteral("Flag"), Variant(false));
+    EXPECT_EQ(fetched(*memo(QStringLiteral("[Flag #BNo,Yes]"))), QStringLiteral("No"));
+    // Without expressions the text stays.
+    TfrxMemoView *plain = memo(QStringLiteral("[5+5]"));
+    plain->AllowExpressions = false;
+    EXPECT_EQ(fetched(*plain), QStringLiteral("[5+5]"));
+}
+
+TEST_F(Memos, FormatDataByKind)
+{
+    struct Case {
+        TfrxFormatKind kind;
+        const char *format;
+        const char *separator;
+        Variant value;
+        const char *shown;
+    } cases[] = {
+        {fkText, "", "", Variant(2.5), "2.5"},
+        {fkNumeric, "%2.2f", ",", Variant(2.5), "2,50"},
+        {fkNumeric, "#,##0.0", "", Variant(1234.5), "1,234.5"},
+        {fkBoolean, "no,yes", "", Variant(true), "yes"},
+        {fkBoolean, "no,yes", "", Variant(false), "no"},
+        {fkDateTime, "dd.mm.yyyy", "", Variant::date(45000), "15.03.2023"},
+        {fkNumeric, "%d", "", Variant(2.5), "2.5"}, // incompatible: the plain value
+        {fkNumeric, "%2.2f", "", Variant::null(), ""},
+    };
+    for (const Case &c : cases) {
+        TfrxFormat f;
+        f.Kind = c.kind;
+        f.FormatStr = QString::fromUtf8(c.format);
+        f.DecimalSeparator = QString::fromUtf8(c.separator);
+        EXPECT_EQ(TfrxCustomMemoView::FormatData(c.value, f), QString::fromUtf8(c.shown))
+            << c.format;
+    }
+}
+
+TEST_F(Memos, SuppressRepeatedShowsEachRunOfValuesOnce)
+{
+    TfrxMemoView *m = memo(QStringLiteral("[X]"));
+    m->SuppressRepeated = true;
+    QStringList shown;
+    for (const char *value : {"A", "A", "B", "B", "A"}) {
+        report().Variables().SetVariable(QStringLiteral("X"), Variant(u'\'' + QString::fromLatin1(value) + u'\''));
+        m->PrePrint();
+        m->FetchData();
+        shown << m->Text().remove(QStringLiteral("\r\n"));
+        m->PostPrint();
+    }
+    EXPECT_EQ(shown, (QStringList{"A", "", "B", "", "A"}));
+}
+
+TEST_F(Memos, RotationIsKeptModulo360)
+{
+    TfrxMemoView *m = memo(QString());
+    m->SetRotation(450);
+    EXPECT_EQ(m->Rotation(), 90);
+    m->SetRotation(360);
+    EXPECT_EQ(m->Rotation(), 0);
+}
+
+TEST_F(Memos, GapsCountFrameSidesAndShadow)
+{
+    TfrxMemoView *m = memo(QString());
+    EXPECT_DOUBLE_EQ(m->HorizontalGaps(), 4);
+    EXPECT_DOUBLE_EQ(m->VerticalGaps(), 2);
+    m->Frame()->Width = 3;
+    m->Frame()->Typ = ftLeft | ftRight | ftBottom;
+    m->Frame()->DropShadow = true;
+    m->Frame()->ShadowWidth = 4;
+    EXPECT_DOUBLE_EQ(m->HorizontalGaps(), 4 + 1 + 1.5 + 4);
+    EXPECT_DOUBLE_EQ(m->VerticalGaps(), 2 + 1.5 + 4);
+}
+
+TEST_F(Memos, AutoWidthKeepsTheRightEdgeOrTheCentre)
+{
+    struct Case {
+        TfrxHAlign align;
+        double left;
+    } cases[] = {
+        // 10 characters: 96 units + 4 of gaps = 100 wide, from 200; the
+        // right edge stays at 300, the centre at 200.
+        {haLeft, 100},
+        {haRight, 200},
+        {haCenter, 150},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *m = memo(QStringLiteral("0123456789"));
+        m->SetBounds(100, 0, 200, 20);
+        m->AutoWidth = true;
+        m->HAlign = c.align;
+        gdi::RecordingCanvas canvas{gdi::DeviceMetrics{}};
+        m->Draw(canvas, 1, 1, 0, 0);
+        EXPECT_DOUBLE_EQ(m->Width(), 100) << c.align;
+        EXPECT_DOUBLE_EQ(m->Left(), c.left) << c.align;
+        EXPECT_DOUBLE_EQ(m->CalcWidth(), 100);
+    }
+}
+
+TEST_F(Memos, SplitKeepsWhatFitsAndFlowsTheRest)
+{
+    // Lower than one line: the whole height is left over and the text waits.
+    TfrxMemoView *low = memo(QStringLiteral("one\r\ntwo"));
+    low->SetHeight(10);
+    low->StartSplit();
+    EXPECT_DOUBLE_EQ(low->SplitPart(), 10);
+    EXPECT_EQ(low->Text(), QString());
+    low->SetHeight(100);
+    EXPECT_GT(low->SplitPart(), 0);
+    EXPECT_EQ(low->Text(), QStringLiteral("one\r\ntwo\r\n"));
+
+    // Two of four lines fit (18 units a line with the spacing, 40 high less
+    // the gaps); the rest goes to the target, which then evaluates nothing.
+    TfrxMemoView *source = memo(QStringLiteral("a [1+1]\r\nb\r\nc\r\nd"));
+    TfrxMemoView *target = memo(QString());
+    source->FlowTo = target;
+    source->PrePrint();
+    source->FetchData();
+    EXPECT_EQ(source->Text(), QStringLiteral("a 2\r\nb\r\n"));
+    EXPECT_EQ(target->Text(), QStringLiteral("c\r\nd\r\n"));
+    EXPECT_FALSE(target->AllowExpressions);
+    EXPECT_DOUBLE_EQ(source->CalcHeight(), 2 * 18 + 2);
+}
+
+TEST_F(Memos, DrawReplacesThePageCountAndRulesLines)
+{
+    TfrxMemoView *m = memo(QStringLiteral("of [TotalPages#]"));
+    m->TotalPages = 7;
+    m->Underlines = true;
+    gdi::RecordingCanvas canvas{gdi::DeviceMetrics{}};
+    m->Draw(canvas, 1, 1, 0, 0);
+    QString drawn;
+    int rules = 0;
+    for (const gdi::MetaRecord &r : canvas.calls()) {
+        if (r.type == gdi::EMR_EXTTEXTOUTW)
+            drawn += r.text;
+        if (r.type == gdi::EMR_LINETO)
+            ++rules;
+    }
+    EXPECT_EQ(drawn, QStringLiteral("of7"));
+    EXPECT_EQ(rules, 2); // at 18 and 36 of 40
+    EXPECT_EQ(m->Text(), QStringLiteral("of [TotalPages#]\r\n"));
+}
+
+TEST_F(Memos, DifferenceTextAlwaysCarriesTheText)
+{
+    TfrxMemoView reference(&report());
+    TfrxMemoView *m = memo(QStringLiteral("Итого\r\nвсего"));
+    m->HAlign = haRight;
+    m->SetRotation(90);
+    const QString text = m->DifferenceText(&reference);
+    EXPECT_TRUE(text.contains(QStringLiteral(" HAlign=\"1\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" Rotation=\"90\""))) << text.toStdString();
+    const qsizetype u = text.indexOf(QStringLiteral(" u=\""));
+    ASSERT_GE(u, 0);
+    EXPECT_LT(text.indexOf(QStringLiteral("HAlign")), u);
+    EXPECT_GT(text.indexOf(QStringLiteral("Rotation")), u);
+    // UTF-8 bytes, the two lines joined by CR LF without a final one,
+    // escaped as attribute text.
+    const QByteArray utf8 = QString::fromUtf8("Итого&#13;&#10;всего").toUtf8();
+    EXPECT_EQ(platform::toCp1251(text.mid(u + 4, text.indexOf(u'"', u + 4) - u - 4)), utf8) << text.toStdString();
+}

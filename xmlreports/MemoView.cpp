@@ -1,0 +1,709 @@
+#include "xmlreports/MemoView.h"
+
+#include "platform/DateTimeFormat.h"
+#include "platform/Environment.h"
+#include "platform/NumberFormat.h"
+#include "platform/Rounding.h"
+#include "platform/TextCodec.h"
+#include "platform/TextFormat.h"
+#include "platform/classlib/Properties.h"
+#include "platform/gdi/Canvas.h"
+#include "platform/gdi/RecordingCanvas.h"
+#include "xmlreports/Options.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/XmlDocument.h"
+
+#include <cmath>
+
+namespace xmlreports {
+
+namespace gdi = platform::gdi;
+using namespace platform::classlib;
+using platform::roundToInt;
+using platform::Variant;
+
+namespace {
+
+TfrxDrawText *testDrawer = nullptr;
+
+// A rectangle of 10,000 x 10,000 units at scale 1: the layout of a memo
+// whose width follows its text.
+constexpr double kFreeLayout = 10000;
+
+QString pair(const QString &key, const QString &value)
+{
+    return u' ' + key + QStringLiteral("=\"") + value + u'"';
+}
+
+QString number(double value)
+{
+    return platform::floatToStr(value);
+}
+
+QString bit(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The first occurrence of a mark (any letter case) replaced by the count.
+void replaceFirst(QString &text, const QString &mark, int count)
+{
+    const qsizetype at = text.indexOf(mark, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.replace(at, mark.size(), QString::number(count));
+}
+
+bool isZero(const Variant &value)
+{
+    if (value.isNull() || value.isEmpty() || value.isString())
+        return false;
+    try {
+        return value.isNumeric() && value.toDouble() == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- format, highlight
+
+void TfrxFormat::Assign(const TPersistent *source)
+{
+    if (auto *f = dynamic_cast<const TfrxFormat *>(source)) {
+        DecimalSeparator = f->DecimalSeparator;
+        FormatStr = f->FormatStr;
+        Kind = f->Kind;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+TfrxHighlight::TfrxHighlight() : font_(std::make_unique<TFont>())
+{
+    font_->SetName(QStringLiteral("Arial"));
+    font_->SetSize(10);
+    font_->SetColor(0x0000FF);
+}
+
+TfrxHighlight::~TfrxHighlight() = default;
+
+void TfrxHighlight::Assign(const TPersistent *source)
+{
+    if (auto *h = dynamic_cast<const TfrxHighlight *>(source)) {
+        font_->Assign(h->font_.get());
+        Color = h->Color;
+        Condition = h->Condition;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+// ---------------------------------------------------------------- memo
+
+TfrxCustomMemoView::TfrxCustomMemoView(TComponent *owner)
+    : TfrxStretcheable(owner), memo_(std::make_unique<TWideStrings>()),
+      displayFormat_(std::make_unique<TfrxFormat>()), highlight_(std::make_unique<TfrxHighlight>())
+{
+    SetParentFont(true);
+}
+
+TfrxCustomMemoView::~TfrxCustomMemoView() = default;
+
+void TfrxCustomMemoView::SetDrawerForTests(TfrxDrawText *drawer)
+{
+    testDrawer = drawer;
+}
+
+void TfrxCustomMemoView::SetRotation(int degrees)
+{
+    rotation_ = degrees % 360;
+}
+
+void TfrxCustomMemoView::SetStyle(const QString &name)
+{
+    style_ = name;
+    if (auto *report = dynamic_cast<TfrxReport *>(Report()))
+        ApplyStyle(report->Styles().Find(name));
+}
+
+void TfrxCustomMemoView::ApplyStyle(const TfrxStyleItem *style)
+{
+    if (!style)
+        return;
+    Color = style->Color;
+    SetFont(style->Font());
+    Frame()->Assign(style->Frame());
+}
+
+void TfrxCustomMemoView::Notification(TComponent *component, Operation operation)
+{
+    TfrxStretcheable::Notification(component, operation);
+    if (operation == Operation::Remove && component == FlowTo)
+        FlowTo = nullptr;
+}
+
+double TfrxCustomMemoView::HorizontalGaps() const
+{
+    const TfrxFrame &f = *Frame();
+    double g = 2 * GapX;
+    if (f.Typ & ftLeft)
+        g += (f.Width - 1) / 2;
+    if (f.Typ & ftRight)
+        g += f.Width / 2;
+    if (f.DropShadow)
+        g += f.ShadowWidth;
+    return g;
+}
+
+double TfrxCustomMemoView::VerticalGaps() const
+{
+    const TfrxFrame &f = *Frame();
+    double g = 2 * GapY;
+    if (f.Typ & ftTop)
+        g += (f.Width - 1) / 2;
+    if (f.Typ & ftBottom)
+        g += f.Width / 2;
+    if (f.DropShadow)
+        g += f.ShadowWidth;
+    return g;
+}
+
+void TfrxCustomMemoView::BeginDraw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxStretcheable::BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    const TfrxFrame &f = *Frame();
+    const int gx = roundToInt(scaleX * GapX), gy = roundToInt(scaleY * GapY);
+    const ViewRect &r = DrawRect();
+    textRect_.left = r.x + (f.Typ & ftLeft ? roundToInt((scaleX * f.Width - 1) / 2) : 0) + gx;
+    textRect_.top = r.y + (f.Typ & ftTop ? roundToInt((scaleY * f.Width - 1) / 2) : 0) + gy;
+    textRect_.right = r.x1 - (f.Typ & ftRight ? roundToInt(scaleX * f.Width / 2) : 0) - gx + 1;
+    textRect_.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
+}
+
+TfrxDrawText &TfrxCustomMemoView::sharedDrawer()
+{
+    return testDrawer ? *testDrawer : frxDrawText();
+}
+
+void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)
+{
+    drawer.SetFont(highlight_->Active ? *highlight_->Font() : *Font());
+    drawer.SetOptions(WordWrap, AllowHTMLTags, RTLReading, WordBreak, Clipped, rotation_);
+    drawer.SetGaps(ParagraphGap, CharSpacing, LineSpacing);
+}
+
+void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas, double scaleX, double scaleY,
+                                       double offsetX, double offsetY)
+{
+    if (highlight_->Active)
+        Color = highlight_->Color;
+    setFontAndOptions(drawer);
+    if (AutoWidth && !IsDesigning()) {
+        drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
+        drawer.SetText(memo_->Text().isEmpty() ? QStringList() : QStringList(splitLines(memo_->Text())));
+        const double oldWidth = Width();
+        const double newWidth = drawer.CalcWidth() + HorizontalGaps();
+        SetWidth(newWidth);
+        // The right edge or the centre stays where it was.
+        if (HAlign == haRight)
+            SetLeft(Left() + oldWidth - newWidth);
+        else if (HAlign == haCenter)
+            SetLeft(Left() + (oldWidth - newWidth) / 2);
+        if (Parent())
+            Parent()->ArrangeAlignedChildren();
+    }
+    const gdi::Rect unscaled = unscaledTextRect();
+    BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    const gdi::Rect display = textRect_;
+    drawer.SetDimensions(scaleX, scaleY,
+                         QRectF(unscaled.left, unscaled.top, unscaled.right - unscaled.left,
+                                unscaled.bottom - unscaled.top),
+                         display);
+    drawer.SetText(splitLines(memo_->Text()));
+}
+
+QStringList TfrxCustomMemoView::splitLines(const QString &text)
+{
+    TWideStrings lines;
+    lines.SetText(text);
+    QStringList out;
+    for (int i = 0; i < lines.Count(); ++i)
+        out << lines.Strings(i);
+    return out;
+}
+
+gdi::Rect TfrxCustomMemoView::unscaledTextRect()
+{
+    // BeginDraw only works the rectangles out; the canvas takes nothing.
+    static gdi::RecordingCanvas scratch(gdi::DeviceMetrics{});
+    gdi::Canvas *previous = canvas_;
+    const double sx = scaleX_, sy = scaleY_, ox = offsetX_, oy = offsetY_;
+    const gdi::Rect drawn = textRect_;
+    BeginDraw(scratch, 1, 1, 0, 0);
+    const gdi::Rect r = textRect_;
+    if (previous)
+        BeginDraw(*previous, sx, sy, ox, oy);
+    else
+        textRect_ = drawn;
+    scratch.clear();
+    return r;
+}
+
+void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    const QString saved = memo_->Text();
+    if (IsDesigning() && IsDataField()) {
+        memo_->SetText(u'[' + DataSet()->UserName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]"));
+    } else if (AllowExpressions) {
+        QString text = memo_->Text();
+        replaceFirst(text, QStringLiteral("[TOTALPAGES#]"), TotalPages);
+        if (text != saved)
+            memo_->SetText(text);
+    }
+    const int savedColor = Color;
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
+    try {
+        setDrawParams(drawer, canvas, scaleX, scaleY, offsetX, offsetY);
+        DrawBackground();
+        DrawFrame();
+        const ViewRect &r = DrawRect();
+        if (Underlines && rotation_ == 0) {
+            SetViewPen(canvas, psSolid, std::max(1, r.fw), Frame()->Color);
+            canvas.setRop2(gdi::R2_COPYPEN);
+            const double step = drawer.LineHeight() * scaleY;
+            for (int k = 1;; ++k) {
+                const int y = roundToInt(r.y + k * step);
+                if (y >= r.y1 || step <= 0)
+                    break;
+                canvas.moveTo(r.x, y);
+                canvas.lineTo(r.x1, y);
+            }
+        }
+        drawer.DrawText(canvas, HAlign, VAlign);
+    } catch (...) {
+        Color = savedColor;
+        memo_->SetText(saved);
+        throw;
+    }
+    Color = savedColor;
+    if (memo_->Text() != saved)
+        memo_->SetText(saved);
+}
+
+double TfrxCustomMemoView::CalcHeight()
+{
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
+    setFontAndOptions(drawer);
+    if (AutoWidth) {
+        drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
+    } else {
+        const gdi::Rect r = unscaledTextRect();
+        drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
+    }
+    drawer.SetText(splitLines(memo_->Text()));
+    const double height = drawer.CalcHeight() + VerticalGaps();
+    return roundToInt(height);
+}
+
+double TfrxCustomMemoView::CalcWidth()
+{
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
+    setFontAndOptions(drawer);
+    drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
+    drawer.SetText(splitLines(memo_->Text()));
+    const double width = drawer.CalcWidth() + HorizontalGaps();
+    return roundToInt(width);
+}
+
+void TfrxCustomMemoView::StartSplit()
+{
+    partToPrint_ = memo_->Text();
+}
+
+double TfrxCustomMemoView::SplitPart()
+{
+    const int savedColor = Color;
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
+    memo_->SetText(partToPrint_);
+    setFontAndOptions(drawer);
+    const gdi::Rect r = unscaledTextRect();
+    drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
+    drawer.SetText(splitLines(memo_->Text()));
+    partToPrint_ = drawer.GetRemainder();
+    memo_->SetText(drawer.GetFittingText());
+    const double unused = drawer.UnusedSpace();
+    Color = savedColor;
+    // Nothing fits: the whole room is left over and the text waits.
+    return unused == 0 ? Height() : unused;
+}
+
+QString TfrxCustomMemoView::WrapText(bool wrapped)
+{
+    const TfrxDrawTextUse use(sharedDrawer());
+    TfrxDrawText &drawer = *use;
+    setFontAndOptions(drawer);
+    const gdi::Rect r = unscaledTextRect();
+    drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
+    drawer.SetText(splitLines(memo_->Text()));
+    const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
+    return text;
+}
+
+void TfrxCustomMemoView::PrePrint()
+{
+    TfrxStretcheable::PrePrint();
+    if (!IsDataField())
+        savedText_ = memo_->Text();
+}
+
+void TfrxCustomMemoView::PostPrint()
+{
+    if (!IsDataField())
+        memo_->SetText(savedText_);
+    TfrxStretcheable::PostPrint();
+}
+
+void TfrxCustomMemoView::FetchData()
+{
+    TfrxStretcheable::FetchData();
+    auto *report = dynamic_cast<TfrxReport *>(Report());
+    if (IsDataField()) {
+        if (DataSet()->IsBlobField(DataField)) {
+            TMemoryStream stream(DataSet()->BlobData(DataField));
+            memo_->LoadFromStream(stream);
+        } else {
+            value_ = DataSet()->Value(DataField);
+            QString text = displayFormat_->Kind != fkText ? FormatData(value_, *displayFormat_)
+                                                          : DataSet()->DisplayText(DataField);
+            if (HideZeros && isZero(value_))
+                text.clear();
+            memo_->SetText(text);
+        }
+    } else if (AllowExpressions) {
+        const qsizetype comma = ExpressionDelimiters.indexOf(u',');
+        const QString open = comma < 0 ? ExpressionDelimiters : ExpressionDelimiters.left(comma);
+        const QString close = comma < 0 ? QString() : ExpressionDelimiters.mid(comma + 1);
+        QString text = memo_->Text();
+        if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
+            qsizetype from = 0;
+            while (true) {
+                const qsizetype at = text.indexOf(open, from);
+                if (at < 0)
+                    break;
+                int start = static_cast<int>(at), end = static_cast<int>(at);
+                const QString inside = ExtractBracketed(text, open, close, start, end);
+                if (end == start)
+                    break; // no closing delimiter: the rest stays as it is
+                const QString value = CalcAndFormat(inside);
+                text.replace(start, end - start + 1, value);
+                from = start + value.size();
+            }
+            memo_->SetText(text);
+        }
+    }
+    if (report)
+        report->SetScriptValue(value_);
+    highlight_->Active = false;
+    if (report && !highlight_->Condition.trimmed().isEmpty())
+        highlight_->Active = report->Calc(highlight_->Condition).toBool();
+    if (SuppressRepeated) {
+        const QString text = memo_->Text();
+        if (lastShown_.isNull() || text != lastShown_.toString())
+            lastShown_ = Variant(text);
+        else
+            memo_->Clear();
+    }
+    if (FlowTo) {
+        StartSplit();
+        SplitPart();
+        FlowTo->SetText(partToPrint_);
+        FlowTo->AllowExpressions = false;
+    }
+}
+
+QString TfrxCustomMemoView::CalcAndFormat(const QString &source)
+{
+    TfrxFormat format;
+    bool ownFormat = false;
+    QString expression = source;
+    const qsizetype at = source.indexOf(QStringLiteral(" #"));
+    if (at >= 0) {
+        QString suffix = source.mid(at + 2);
+        // A ")" after " #" belongs to the expression: no format applies.
+        if (!suffix.contains(u')')) {
+            ownFormat = true;
+            expression = source.left(at);
+            const QChar kind = suffix.isEmpty() ? QChar() : suffix[0].toUpper();
+            if (kind == u'B') {
+                format.Kind = fkBoolean;
+            } else if (kind == u'D' || kind == u'T') {
+                format.Kind = fkDateTime;
+            } else if (kind == u'N') {
+                format.Kind = fkNumeric;
+                for (QChar &c : suffix) {
+                    if (c == u',' || c == u'-') {
+                        format.DecimalSeparator = c;
+                        c = u'.';
+                    }
+                }
+            }
+            format.FormatStr = suffix.mid(1).left(255);
+        }
+    }
+    if (expression.compare(QStringLiteral("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("[TotalPages#]");
+    auto *report = dynamic_cast<TfrxReport *>(Report());
+    value_ = report ? report->Calc(expression) : Variant::null();
+    if (HideZeros && isZero(value_))
+        return {};
+    return FormatData(value_, ownFormat ? format : *displayFormat_);
+}
+
+QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &format)
+{
+    if (value.isNull() || value.isEmpty())
+        return {};
+    try {
+        switch (format.Kind) {
+        case fkText:
+            return value.toString();
+        case fkNumeric: {
+            const double number = value.toDouble();
+            // The format text goes to the platform's own routines only.
+            QString text = format.FormatStr.startsWith(u'#')
+                ? platform::formatNumber(format.FormatStr, number)
+                : platform::format(format.FormatStr, {platform::FormatArg(number)});
+            const QChar system = platform::decimalSeparator();
+            if (format.DecimalSeparator.size() == 1 && format.DecimalSeparator[0] != system)
+                text.replace(system, format.DecimalSeparator[0]);
+            return text;
+        }
+        case fkDateTime:
+            return platform::formatDateTime(format.FormatStr, value.toDouble());
+        case fkBoolean: {
+            const qsizetype comma = format.FormatStr.indexOf(u',');
+            if (value.toBool())
+                return comma < 0 ? QString() : format.FormatStr.mid(comma + 1).left(255);
+            return comma < 0 ? format.FormatStr : format.FormatStr.left(comma);
+        }
+        }
+    } catch (...) {
+        // A format that cannot be applied: the plain value.
+    }
+    try {
+        return value.toString();
+    } catch (...) {
+        return {};
+    }
+}
+
+QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxStretcheable::DifferenceText(reference);
+    auto *r = dynamic_cast<const TfrxCustomMemoView *>(reference);
+    if (!r)
+        return s;
+    if (AutoWidth != r->AutoWidth)
+        s += pair(QStringLiteral("AutoWidth"), bit(AutoWidth));
+    if (CharSpacing != r->CharSpacing)
+        s += pair(QStringLiteral("CharSpacing"), number(CharSpacing));
+    if (GapX != r->GapX)
+        s += pair(QStringLiteral("GapX"), number(GapX));
+    if (GapY != r->GapY)
+        s += pair(QStringLiteral("GapY"), number(GapY));
+    if (HAlign != r->HAlign)
+        s += pair(QStringLiteral("HAlign"), QString::number(int(HAlign)));
+    if (highlight_->Active != r->highlight_->Active)
+        s += pair(QStringLiteral("Highlight.Active"), bit(highlight_->Active));
+    if (LineSpacing != r->LineSpacing)
+        s += pair(QStringLiteral("LineSpacing"), number(LineSpacing));
+    // Always the text, as UTF-8, without the last line break.
+    QString text;
+    if (memo_->Count() == 1)
+        text = memo_->Strings(0);
+    else if (memo_->Count() > 1)
+        text = memo_->Text().chopped(2);
+    s += pair(QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
+    if (ParagraphGap != r->ParagraphGap)
+        s += pair(QStringLiteral("ParagraphGap"), number(ParagraphGap));
+    if (rotation_ != r->rotation_)
+        s += pair(QStringLiteral("Rotation"), QString::number(rotation_));
+    if (RTLReading != r->RTLReading)
+        s += pair(QStringLiteral("RTLReading"), bit(RTLReading));
+    if (Underlines != r->Underlines)
+        s += pair(QStringLiteral("Underlines"), bit(Underlines));
+    if (VAlign != r->VAlign)
+        s += pair(QStringLiteral("VAlign"), QString::number(int(VAlign)));
+    if (WordWrap != r->WordWrap)
+        s += pair(QStringLiteral("WordWrap"), bit(WordWrap));
+    return s;
+}
+
+// ---------------------------------------------------------------- published tables
+
+namespace {
+
+constexpr const char *kHAlignNames[] = {"haLeft", "haRight", "haCenter", "haBlock"};
+constexpr TypeInfo tiHAlign{"TfrxHAlign", Kind::Enum, kHAlignNames};
+constexpr const char *kVAlignNames[] = {"vaTop", "vaBottom", "vaCenter"};
+constexpr TypeInfo tiVAlign{"TfrxVAlign", Kind::Enum, kVAlignNames};
+constexpr const char *kFormatKindNames[] = {"fkText", "fkNumeric", "fkDateTime", "fkBoolean"};
+constexpr TypeInfo tiFormatKind{"TfrxFormatKind", Kind::Enum, kFormatKindNames};
+constexpr TypeInfo tiFormat{"TfrxFormat", Kind::Class, {}, nullptr, &TfrxFormat::staticClassInfo};
+constexpr TypeInfo tiHighlight{"TfrxHighlight", Kind::Class, {}, nullptr, &TfrxHighlight::staticClassInfo};
+constexpr TypeInfo tiMemoLines{"TWideStrings", Kind::Class, {}, nullptr, &TWideStrings::staticClassInfo};
+constexpr TypeInfo tiMemoRef{"TfrxCustomMemoView", Kind::Class, {}, nullptr, &TfrxCustomMemoView::staticClassInfo};
+constexpr TypeInfo tiHighlightFont{"TFont", Kind::Class, {}, nullptr, &TFont::staticClassInfo};
+
+using Memo = TfrxCustomMemoView;
+
+const Memo &memo(const TObject &o)
+{
+    return static_cast<const Memo &>(o);
+}
+
+PropInfo autoWidth() { return field<&Memo::AutoWidth>("AutoWidth", tiBoolean).defaultsTo(0); }
+PropInfo brushStyle() { return field<&TfrxView::BrushStyle>("BrushStyle", tiBrushStyle).defaultsTo(bsSolid); }
+PropInfo charSpacing()
+{
+    return field<&Memo::CharSpacing>("CharSpacing", tiExtended).storedIf([](const TObject &o) {
+        return memo(o).CharSpacing != 0;
+    });
+}
+PropInfo color() { return field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent); }
+PropInfo displayFormat() { return property<&Memo::DisplayFormat, &Memo::SetDisplayFormat>("DisplayFormat", tiFormat); }
+PropInfo font()
+{
+    return property<&TfrxComponent::Font, &TfrxComponent::SetFont>("Font", tiFrxFont).storedIf([](const TObject &o) {
+        return !memo(o).ParentFont();
+    });
+}
+PropInfo frame() { return property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame); }
+PropInfo gapX()
+{
+    return field<&Memo::GapX>("GapX", tiExtended).storedIf([](const TObject &o) { return memo(o).GapX != 2; });
+}
+PropInfo gapY()
+{
+    return field<&Memo::GapY>("GapY", tiExtended).storedIf([](const TObject &o) { return memo(o).GapY != 1; });
+}
+PropInfo hAlign() { return field<&Memo::HAlign>("HAlign", tiHAlign).defaultsTo(haLeft); }
+PropInfo hideZeros() { return field<&Memo::HideZeros>("HideZeros", tiBoolean).defaultsTo(0); }
+PropInfo highlight()
+{
+    return property<&Memo::Highlight, &Memo::SetHighlight>("Highlight", tiHighlight).storedIf([](const TObject &o) {
+        return !memo(o).Highlight()->Condition.trimmed().isEmpty();
+    });
+}
+PropInfo memoLines() { return property<&Memo::Memo, &Memo::SetMemo>("Memo", tiMemoLines); }
+PropInfo parentFont()
+{
+    return property<&TfrxComponent::ParentFont, &TfrxComponent::SetParentFont>("ParentFont", tiBoolean).defaultsTo(1);
+}
+PropInfo rotation() { return property<&Memo::Rotation, &Memo::SetRotation>("Rotation", tiInteger).defaultsTo(0); }
+PropInfo rtlReading() { return field<&Memo::RTLReading>("RTLReading", tiBoolean).defaultsTo(0); }
+PropInfo style() { return property<&Memo::Style, &Memo::SetStyle>("Style", tiString); }
+PropInfo suppressRepeated() { return field<&Memo::SuppressRepeated>("SuppressRepeated", tiBoolean).defaultsTo(0); }
+PropInfo vAlign() { return field<&Memo::VAlign>("VAlign", tiVAlign).defaultsTo(vaTop); }
+
+} // namespace
+
+const ClassInfo &TfrxFormat::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxFormat::DecimalSeparator>("DecimalSeparator", tiString),
+        field<&TfrxFormat::FormatStr>("FormatStr", tiString),
+        field<&TfrxFormat::Kind>("Kind", tiFormatKind).defaultsTo(fkText),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxFormat, TPersistent>("TfrxFormat", props);
+    return info;
+}
+
+const ClassInfo &TfrxHighlight::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxHighlight::Active>("Active", tiBoolean).defaultsTo(0),
+        property<&TfrxHighlight::Font, &TfrxHighlight::SetFont>("Font", tiHighlightFont),
+        field<&TfrxHighlight::Color>("Color", tiColor).defaultsTo(clTransparent),
+        field<&TfrxHighlight::Condition>("Condition", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxHighlight, TPersistent>("TfrxHighlight", props);
+    return info;
+}
+
+const ClassInfo &TfrxCustomMemoView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
+        field<&TfrxView::TagStr>("TagStr", tiString),
+        field<&TfrxView::URL>("URL", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxCustomMemoView, TfrxStretcheable>("TfrxCustomMemoView", props);
+    return info;
+}
+
+const ClassInfo &TfrxMemoView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&Memo::AllowExpressions>("AllowExpressions", tiBoolean).defaultsTo(1),
+        field<&Memo::AllowHTMLTags>("AllowHTMLTags", tiBoolean).defaultsTo(0),
+        autoWidth(),
+        brushStyle(),
+        charSpacing(),
+        field<&Memo::Clipped>("Clipped", tiBoolean).defaultsTo(1),
+        color(),
+        field<&TfrxView::DataField>("DataField", tiString),
+        property<&TfrxView::DataSet, &TfrxView::SetDataSet>("DataSet", tiViewDataSet),
+        property<&TfrxView::DataSetName, &TfrxView::SetDataSetName>("DataSetName", tiString),
+        displayFormat(),
+        field<&Memo::ExpressionDelimiters>("ExpressionDelimiters", tiString).storedIf([](const TObject &o) {
+            return memo(o).ExpressionDelimiters != QStringLiteral("[,]");
+        }),
+        property<&Memo::FlowToValue, &Memo::SetFlowTo>("FlowTo", tiMemoRef),
+        font(),
+        frame(),
+        gapX(),
+        gapY(),
+        hAlign(),
+        hideZeros(),
+        highlight(),
+        field<&Memo::LineSpacing>("LineSpacing", tiExtended).storedIf([](const TObject &o) {
+            return memo(o).LineSpacing != 2;
+        }),
+        memoLines(),
+        field<&Memo::ParagraphGap>("ParagraphGap", tiExtended).storedIf([](const TObject &o) {
+            return memo(o).ParagraphGap != 0;
+        }),
+        parentFont(),
+        rotation(),
+        rtlReading(),
+        style(),
+        suppressRepeated(),
+        field<&Memo::Underlines>("Underlines", tiBoolean).defaultsTo(0),
+        field<&Memo::WordBreak>("WordBreak", tiBoolean).defaultsTo(0),
+        field<&Memo::WordWrap>("WordWrap", tiBoolean).defaultsTo(1),
+        vAlign(),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxMemoView, TfrxCustomMemoView>("TfrxMemoView", props);
+    return info;
+}
+
+const ClassInfo &TfrxSysMemoView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        autoWidth(),   brushStyle(), charSpacing(), color(),      displayFormat(),    font(),
+        frame(),       gapX(),       gapY(),        hAlign(),     hideZeros(),        highlight(),
+        memoLines(),   parentFont(), rotation(),    rtlReading(), style(),            suppressRepeated(),
+        vAlign(),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxSysMemoView, TfrxCustomMemoView>("TfrxSysMemoView", props);
+    return info;
+}
+
+} // namespace xmlreports

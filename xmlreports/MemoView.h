@@ -1,0 +1,162 @@
+#pragma once
+// The text object of report templates: lines of text whose bracketed
+// expressions are evaluated while pages are built, with display formats
+// (numbers, dates, Booleans through the platform's format routines, never
+// the C library's), a conditional highlight, suppression of zeros and of
+// repeated values, automatic width, and splitting across pages or flowing
+// the overflow into another memo. Layout and drawing go through the text
+// drawer (DrawText.h).
+
+#include "platform/Variant.h"
+#include "xmlreports/DrawText.h"
+#include "xmlreports/Views.h"
+
+#include <memory>
+
+namespace xmlreports {
+
+class TfrxStyleItem;
+
+enum TfrxFormatKind { fkText, fkNumeric, fkDateTime, fkBoolean };
+
+class TfrxFormat : public TPersistent {
+    TOLVANE_CLASSINFO
+public:
+    QString DecimalSeparator;
+    QString FormatStr;
+    TfrxFormatKind Kind = fkText;
+    void Assign(const TPersistent *source) override;
+};
+
+class TfrxHighlight : public TPersistent {
+    TOLVANE_CLASSINFO
+public:
+    TfrxHighlight();
+    ~TfrxHighlight() override;
+    bool Active = false;
+    int Color = clTransparent;
+    QString Condition;
+    TFont *Font() const { return font_.get(); }
+    void SetFont(TFont *font) { font_->Assign(font); }
+    // Font, colour and condition; not Active.
+    void Assign(const TPersistent *source) override;
+
+private:
+    std::unique_ptr<TFont> font_;
+};
+
+class TfrxCustomMemoView : public TfrxStretcheable {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxCustomMemoView(TComponent *owner = nullptr);
+    ~TfrxCustomMemoView() override;
+
+    bool AllowExpressions = true;
+    bool AllowHTMLTags = false;
+    bool AutoWidth = false;
+    double CharSpacing = 0;
+    bool Clipped = true;
+    QString ExpressionDelimiters = QStringLiteral("[,]");
+    TfrxCustomMemoView *FlowTo = nullptr;
+    double GapX = 2;
+    double GapY = 1;
+    TfrxHAlign HAlign = haLeft;
+    bool HideZeros = false;
+    double LineSpacing = 2;
+    double ParagraphGap = 0;
+    bool RTLReading = false;
+    bool SuppressRepeated = false;
+    bool Underlines = false;
+    bool WordBreak = false;
+    bool WordWrap = true;
+    TfrxVAlign VAlign = vaTop;
+
+    TWideStrings *Memo() const { return memo_.get(); }
+    void SetMemo(TWideStrings *memo) { memo_->Assign(memo); }
+    TWideStrings *TextLines() const override { return memo_.get(); }
+    TfrxFormat *DisplayFormat() const { return displayFormat_.get(); }
+    void SetDisplayFormat(TfrxFormat *format) { displayFormat_->Assign(format); }
+    TfrxHighlight *Highlight() const { return highlight_.get(); }
+    void SetHighlight(TfrxHighlight *highlight) { highlight_->Assign(highlight); }
+    int Rotation() const { return rotation_; }
+    // Stored modulo 360.
+    void SetRotation(int degrees);
+    const QString &Style() const { return style_; }
+    // Applies the report's style of that name when the memo has a report.
+    void SetStyle(const QString &name);
+    void ApplyStyle(const TfrxStyleItem *style);
+    TfrxCustomMemoView *FlowToValue() const { return FlowTo; }
+    void SetFlowTo(TfrxCustomMemoView *memo) { FlowTo = memo; }
+
+    QString Text() const { return memo_->Text(); }
+    void SetText(const QString &text) { memo_->SetText(text); }
+    // The last value of the expressions or the data field (Null at first).
+    const platform::Variant &Value() const { return value_; }
+    // The page count "[TOTALPAGES#]" turns into when drawn.
+    int TotalPages = 0;
+    // The value last shown, for SuppressRepeated (the engine resets it).
+    void ResetSuppress() { lastShown_ = platform::Variant::null(); }
+
+    double HorizontalGaps() const;
+    double VerticalGaps() const;
+    void BeginDraw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
+                   double offsetY) override;
+    // The text rectangle of the last BeginDraw.
+    const platform::gdi::Rect &TextRect() const { return textRect_; }
+    void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    double CalcHeight() override;
+    virtual double CalcWidth();
+    void StartSplit() override;
+    double SplitPart() override;
+    // The wrapped lines joined by line breaks, or the text without tags.
+    QString WrapText(bool wrapped);
+
+    void PrePrint() override;
+    void FetchData() override;
+    void PostPrint() override;
+    QString DifferenceText(const TfrxComponent *reference) const override;
+    void Notification(TComponent *component, platform::classlib::Operation operation) override;
+
+    // The text of one delimited expression with its " #" format suffix.
+    QString CalcAndFormat(const QString &expression);
+    static QString FormatData(const platform::Variant &value, const TfrxFormat &format);
+
+    // The drawer in use: the program's; a second user while it is busy
+    // (from inside the first one's work) gets one of its own.
+    static void SetDrawerForTests(TfrxDrawText *drawer);
+
+private:
+    static TfrxDrawText &sharedDrawer();
+    void setDrawParams(TfrxDrawText &drawer, platform::gdi::Canvas &canvas, double scaleX, double scaleY,
+                       double offsetX, double offsetY);
+    void setFontAndOptions(TfrxDrawText &drawer);
+    // The text rectangle at scale 1 and offset 0.
+    platform::gdi::Rect unscaledTextRect();
+    static QStringList splitLines(const QString &text);
+
+    std::unique_ptr<TWideStrings> memo_;
+    std::unique_ptr<TfrxFormat> displayFormat_;
+    std::unique_ptr<TfrxHighlight> highlight_;
+    int rotation_ = 0;
+    QString style_;
+    platform::Variant value_ = platform::Variant::null();
+    platform::Variant lastShown_ = platform::Variant::null();
+    QString savedText_;
+    QString partToPrint_;
+    platform::gdi::Rect textRect_;
+};
+
+class TfrxMemoView : public TfrxCustomMemoView {
+    TOLVANE_CLASSINFO
+public:
+    using TfrxCustomMemoView::TfrxCustomMemoView;
+};
+
+// The memo publishing fewer properties ("obSysText").
+class TfrxSysMemoView : public TfrxCustomMemoView {
+    TOLVANE_CLASSINFO
+public:
+    using TfrxCustomMemoView::TfrxCustomMemoView;
+};
+
+} // namespace xmlreports
