@@ -448,7 +448,7 @@ void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
             serializer.Owner = object->Report();
             into->Text = serializer.ObjectToAttributes(object).trimmed();
         }
-        allocated_ += static_cast<int>(into->Name.size() + into->Text.size() + sizeof(TfrxXMLItem) + 16);
+        allocated_ += static_cast<std::int64_t>(into->Name.size() + into->Text.size() + sizeof(TfrxXMLItem) + 16);
     }
     for (TfrxComponent *child : object->Objects())
         writeObject(child, into);

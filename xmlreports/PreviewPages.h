@@ -16,6 +16,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -134,8 +135,9 @@ public:
     TfrxXMLDocument &Document() { return doc_; }
     int SourcePageCount() const { return static_cast<int>(sourcePages_.size()); }
     TfrxReportPage *SourcePages(int index) const;
-    // The bytes counted since the last swap.
-    int AllocatedSize() const { return allocated_; }
+    // The bytes counted since the last swap (wide: without the file cache
+    // it is never reset while a report is built).
+    std::int64_t AllocatedSize() const { return allocated_; }
     // The cached page indexes, most recent first.
     std::vector<int> CachedIndexes() const;
 
@@ -156,7 +158,7 @@ private:
     std::vector<std::pair<int, std::unique_ptr<TfrxReportPage>>> cache_;
     int firstPassPage_ = -1;
     int firstPassObjects_ = 0;
-    int allocated_ = 0;
+    std::int64_t allocated_ = 0;
 };
 
 // The page cache's size.

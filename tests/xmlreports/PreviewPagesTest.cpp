@@ -622,3 +622,22 @@ TEST_F(PreviewPages, FilesAreReplacedWhole)
     EXPECT_EQ(static_cast<TfrxMemoView *>(copy.GetPage(0)->FindObject(QStringLiteral("Memo1")))->Text(),
               QStringLiteral("saved\r\n"));
 }
+
+TEST_F(PreviewPages, ABandPrintedTwiceOnAPageIsBuiltTwice)
+{
+    Template t;
+    t.pages->AddSourcePage(t.page);
+    t.addPage(20, QStringLiteral("first"));
+    t.band->SetTop(60);
+    t.memo1->SetText(QStringLiteral("second"));
+    t.pages->AddObject(t.band);
+    t.pages->Finish();
+    TfrxReportPage *page = t.pages->GetPage(0);
+    std::vector<QString> texts;
+    for (TfrxComponent *band : page->Objects()) {
+        EXPECT_EQ(band->Name(), QStringLiteral("MasterData1"));
+        texts.push_back(static_cast<TfrxMemoView *>(band->Objects()[0])->Text());
+    }
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("first\r\n"), QStringLiteral("second\r\n")}));
+    EXPECT_EQ(page->Objects()[1]->Top(), 60);
+}
