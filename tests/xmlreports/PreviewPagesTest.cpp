@@ -641,3 +641,57 @@ TEST_F(PreviewPages, ABandPrintedTwiceOnAPageIsBuiltTwice)
     EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("first\r\n"), QStringLiteral("second\r\n")}));
     EXPECT_EQ(page->Objects()[1]->Top(), 60);
 }
+
+TEST_F(PreviewPages, ObjectsMadeWhileBuildingJoinTheSourcePage)
+{
+    Template t;
+    t.pages->AddSourcePage(t.page);
+    t.pages->AddPage(t.page);
+    // Made by the engine, not by the template: registered, it is kept as
+    // a difference like the others; not registered, it is kept whole.
+    TfrxMemoView made(t.band);
+    made.SetBounds(300, 0, 50, 20);
+    made.SetText(QStringLiteral("made"));
+    t.pages->AddToSourcePage(&made);
+    EXPECT_EQ(made.Alias(), QStringLiteral("m3"));
+    EXPECT_EQ(t.pages->AliasDictionary().GetSourceName(QStringLiteral("m3")), QStringLiteral("Page0.Memo3"));
+    auto *loose = new TfrxShapeView(t.band);
+    loose->SetBounds(1, 2, 3, 4);
+    t.pages->AddObject(t.band);
+    delete loose;
+    TfrxXMLItem *band = t.pages->CurrentPageItem()->Items(0);
+    ASSERT_EQ(band->Count(), 6);
+    EXPECT_EQ(band->Items(4)->Name, "m3");
+    EXPECT_EQ(band->Items(5)->Name, "TfrxShapeView");
+    t.pages->Finish();
+    TfrxReportPage *page = t.pages->GetPage(0);
+    auto *memo = dynamic_cast<TfrxMemoView *>(page->FindObject(QStringLiteral("Memo3")));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Left(), 300);
+    EXPECT_EQ(memo->Text(), QStringLiteral("made\r\n"));
+    auto *shape = dynamic_cast<TfrxShapeView *>(page->Objects()[0]->Objects()[5]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Height(), 4);
+}
+
+TEST_F(PreviewPages, DotMatrixSourcePagesStayDotMatrix)
+{
+    TfrxReport report;
+    auto *page = new TfrxDMPPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto *band = new TfrxMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetHeight(17);
+    TfrxPreviewPages pages(&report);
+    pages.AddSourcePage(page);
+    pages.AddPage(page);
+    pages.AddObject(band);
+    pages.Finish();
+    EXPECT_NE(dynamic_cast<TfrxDMPPage *>(pages.GetPage(0)), nullptr);
+    const QByteArray text = saved(pages);
+    EXPECT_TRUE(text.contains("<sourcepages><TfrxDMPPage Name=\"Page1\"")) << text.constData();
+    TfrxPreviewPages copy(&report);
+    load(copy, text);
+    EXPECT_NE(dynamic_cast<TfrxDMPPage *>(copy.SourcePages(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TfrxDMPPage *>(copy.GetPage(0)), nullptr);
+}
