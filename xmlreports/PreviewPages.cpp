@@ -812,6 +812,7 @@ void TfrxPreviewPages::SaveToFile(const QString &fileName)
 
 void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
 {
+    PointSeparator point;
     Clear();
     // Read lazily from a copy in either case: read whole, the elements
     // would lose their unloadable mark and the file would not be written
