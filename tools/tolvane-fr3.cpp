@@ -1,8 +1,10 @@
 // tolvane-fr3: reads a report template (".fr3") with the XML report
-// library and prints what it loaded, or draws one of its pages.
+// library and prints what it loaded, or draws one of its pages; prints the
+// pages of a prepared report (".fp3").
 //
 //   tolvane-fr3 dump FILE.fr3
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
+//   tolvane-fr3 pages FILE.fp3
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -19,6 +21,7 @@
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/Options.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "xmlreports/Resources.h"
@@ -37,6 +40,7 @@ namespace {
 const char kUsage[] =
     "usage: tolvane-fr3 dump FILE.fr3\n"
     "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
+    "       tolvane-fr3 pages FILE.fp3\n"
     "dump: reads a report template with the XML report library's base classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
@@ -45,8 +49,11 @@ const char kUsage[] =
     "as the template holds it (no data, no script) into a PNG file at S pixels per report unit\n"
     "(default 1: 96 dpi): the page background, then the bands' objects in their order. No display is\n"
     "needed.\n"
-    "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or has no\n"
-    "such page, or the PNG cannot be written, 2 wrong arguments.\n";
+    "pages: reads a prepared report and prints each band of each page, one a line: the page number\n"
+    "(from 1), the band's class and top, and the lines of the band's text objects, separated by \" / \"\n"
+    "(the lines of one text object joined by \" | \").\n"
+    "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or\n"
+    "prepared report or has no such page, or the PNG cannot be written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -162,6 +169,49 @@ int page(const QString &fileName, const QString &out, int number, double scale)
     return 0;
 }
 
+void textsOf(const xmlreports::TfrxComponent &object, QStringList &texts)
+{
+    for (const xmlreports::TfrxComponent *child : object.Objects()) {
+        if (const platform::classlib::TWideStrings *lines = child->TextLines()) {
+            QStringList text;
+            for (int i = 0; i < lines->Count(); ++i)
+                text << lines->Strings(i);
+            texts << text.join(QStringLiteral(" | "));
+        }
+        textsOf(*child, texts);
+    }
+}
+
+int pages(const QString &fileName)
+{
+    using namespace xmlreports;
+    InitReportUnit();
+    RegisterDotMatrixClasses();
+    TfrxReport report;
+    TfrxPreviewPages prepared(&report);
+    try {
+        prepared.LoadFromFile(fileName, true);
+        for (int i = 0; i < prepared.PageCount(); ++i) {
+            TfrxReportPage *page = prepared.GetPage(i);
+            for (const TfrxComponent *band : page->Objects()) {
+                QStringList line{QString::number(i + 1), band->className(), number(band->Top())};
+                // An object straight on a page written whole counts as a band of its own.
+                if (const platform::classlib::TWideStrings *lines = band->TextLines())
+                    line << lines->Text().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral(" | "));
+                textsOf(*band, line);
+                print(line.join(QStringLiteral(" / ")) + u'\n');
+            }
+        }
+    } catch (const XmlFormatError &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -196,6 +246,8 @@ int main(int argc, char **argv)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
         return page(args[1], args[2], number, scale);
     }
+    if (args.size() == 2 && args[0] == QLatin1String("pages"))
+        return pages(args[1]);
     if (args.size() != 2 || args[0] != QLatin1String("dump"))
         return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3 or page FILE.fr3 OUT.png", kUsage);
     xmlreports::RegisterComponentClasses();

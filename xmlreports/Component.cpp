@@ -71,10 +71,26 @@ TfrxComponent::TfrxComponent(TComponent *owner) : TComponent(ownerFor(owner)), f
 
 TfrxComponent::~TfrxComponent()
 {
+    UnlinkSource();
     SetParent(nullptr);
     Clear();
     font_->OnChange = nullptr;
     delete font_;
+}
+
+void TfrxComponent::LinkSource(TfrxComponent *object, TfrxComponent *copy)
+{
+    object->UnlinkSource();
+    copy->UnlinkSource();
+    object->sourceLink_ = copy;
+    copy->sourceLink_ = object;
+}
+
+void TfrxComponent::UnlinkSource()
+{
+    if (sourceLink_ && sourceLink_->sourceLink_ == this)
+        sourceLink_->sourceLink_ = nullptr;
+    sourceLink_ = nullptr;
 }
 
 void TfrxComponent::SetParent(TfrxComponent *parent)

@@ -129,6 +129,18 @@ public:
     TfrxXMLSerializer *CurrentSerializer() const { return serializer_; }
     void SetCurrentSerializer(TfrxXMLSerializer *s) { serializer_ = s; }
 
+    // The prepared pages' bookkeeping: the object's alias there; its
+    // counterpart (a report object's copy among the source pages, the copy's
+    // report object), always linked both ways so that either one going
+    // unlinks the other; a copy's text the prepared objects are made from.
+    const QString &Alias() const { return alias_; }
+    void SetAlias(const QString &alias) { alias_ = alias; }
+    TfrxComponent *SourceLink() const { return sourceLink_; }
+    static void LinkSource(TfrxComponent *object, TfrxComponent *copy);
+    void UnlinkSource();
+    const QByteArray &SourceText() const { return sourceText_; }
+    void SetSourceText(const QByteArray &text) { sourceText_ = text; }
+
     virtual void ArrangeAlignedChildren();
     virtual void BeforeRun() {}
     virtual void FontChangeNotify();
@@ -167,6 +179,9 @@ private:
     QString description_;
     QStringList errors_;
     TfrxXMLSerializer *serializer_ = nullptr;
+    QString alias_;
+    TfrxComponent *sourceLink_ = nullptr;
+    QByteArray sourceText_;
 };
 
 // Printable and dialog objects: a description and the bounds kept over a

@@ -6,14 +6,20 @@
 
 #include "platform/Variant.h"
 #include "platform/classlib/Classes.h"
+#include "platform/classlib/Streams.h"
 
 #include <QString>
 
 #include <vector>
 
+namespace platform::gdi {
+class Canvas;
+}
+
 namespace xmlreports {
 
 using platform::Variant;
+using platform::classlib::TStream;
 using platform::classlib::TObject;
 using platform::classlib::TPersistent;
 
@@ -61,28 +67,93 @@ private:
     TfrxReport *report_;
 };
 
+class TfrxXMLItem;
+
+// The report's outline: a tree of entries, each pointing at a page and a
+// position on it, walked from a current entry.
 class TfrxCustomOutline : public TPersistent {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxCustomOutline(TfrxCustomPreviewPages *pages) : pages_(pages) {}
     TfrxCustomPreviewPages *PreviewPages() const { return pages_; }
 
+    // Children of the current entry.
+    virtual int ItemCount() = 0;
+    // A new last child of the current entry at the top of the current page;
+    // it becomes current.
+    virtual void AddItem(const QString &text, int top) = 0;
+    virtual void LevelDown(int index) = 0;
+    virtual void LevelRoot() = 0;
+    virtual void LevelUp() = 0;
+    // page and top keep their values when the entry has none.
+    virtual void GetItem(int index, QString &text, int &page, int &top) = 0;
+    // The entry after position and its subtree move to the next page, the
+    // first of them to top.
+    virtual void ShiftItem(TfrxXMLItem *position, int top) = 0;
+    // The last child of the current entry, or the current entry.
+    virtual TfrxXMLItem *CurrentOutlinePosition() = 0;
+
 private:
     TfrxCustomPreviewPages *pages_;
 };
 
+class TfrxReportPage;
+
+// How AddPage treats an index where a page already is.
+enum TfrxAddPageMode { apReuseExisting, apAppendNew };
+
+// The prepared pages: what the engine writes, the preview shows and the
+// report prints, exports, saves and loads.
 class TfrxCustomPreviewPages : public TObject {
 public:
     explicit TfrxCustomPreviewPages(TfrxReport *report) : report_(report) {}
+    // Frees the outline.
+    ~TfrxCustomPreviewPages() override;
     TfrxReport *Report() const { return report_; }
     TfrxCustomEngine *Engine = nullptr;
+    // Made by the concrete pages, freed here.
     TfrxCustomOutline *Outline = nullptr;
-    // The page being made and the first page of the current report part.
-    int CurPage = 0;
+    TfrxAddPageMode AddPageMode = apReuseExisting;
+    // The page being written (-1: none yet), the page the preview shows
+    // (from 1) and the first page of the current report part.
+    int CurrentPageIndex = -1;
+    int ShownPageNumber = 0;
     int FirstPage = 0;
 
+    virtual int PageCount() = 0;
+    // Built or taken from the page cache, which keeps it; none without pages.
+    virtual TfrxReportPage *GetPage(int index) = 0;
+    // Width and height in whole report units; (0, 0) outside the pages.
+    virtual void GetPageSize(int index, int &width, int &height) = 0;
     virtual void Clear() = 0;
-    virtual int Count() const = 0;
+    virtual void Initialize() = 0;
+    virtual void AddObject(TfrxComponent *object) = 0;
+    virtual void AddPage(TfrxReportPage *page) = 0;
+    virtual void AddSourcePage(TfrxReportPage *page) = 0;
+    virtual void AddToSourcePage(TfrxComponent *object) = 0;
+    virtual void BeginPass() = 0;
+    virtual void RollBackPass() = 0;
+    virtual void CutObjects(int position) = 0;
+    virtual void Finish() = 0;
+    virtual void PasteObjects(double x, double y) = 0;
+    virtual bool BandExists(TfrxComponent *band) = 0;
+    virtual int CurrentPosition() = 0;
+    virtual double LowestBandBottom() = 0;
+    virtual void InsertEmptyPage(int index) = 0;
+    virtual void DeletePage(int index) = 0;
+    virtual void ReplacePage(int index, TfrxReportPage *page) = 0;
+    virtual void DrawPage(int index, platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
+                          double offsetY) = 0;
+    // Whether an object is under the point; cursor in and out.
+    virtual bool PointerOverObject(int index, int x, int y, int button, int shift, double scale, double offsetX,
+                                   double offsetY, bool click, int &cursor) = 0;
+    virtual void AppendReport(TfrxReport *report) = 0;
+    // Lazy: pages marked unloadable stay unread until they are needed.
+    virtual void LoadFromStream(TStream &stream, bool lazy = false) = 0;
+    virtual void SaveToStream(TStream &stream) = 0;
+    // Whether the file is there; a missing one raises when asked to.
+    virtual bool LoadFromFile(const QString &fileName, bool exceptionIfNotFound = false) = 0;
+    virtual void SaveToFile(const QString &fileName) = 0;
     // Prints the pages (the printer and the page choice are the pages' own);
     // false when printing did not take place.
     virtual bool Print() = 0;

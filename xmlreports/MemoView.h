@@ -115,6 +115,8 @@ public:
     void FetchData() override;
     void PostPrint() override;
     QString DifferenceText(const TfrxComponent *reference) const override;
+    // Prepared pages keep a memo by its differences.
+    bool StoredWhole() const override { return false; }
     void Notification(TComponent *component, platform::classlib::Operation operation) override;
 
     // The text of one delimited expression with its " #" format suffix.

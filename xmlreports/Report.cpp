@@ -528,7 +528,7 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
     }
     if (engine_) {
         const int first = previewPages_ ? previewPages_->FirstPage : 0;
-        const int current = previewPages_ ? previewPages_->CurPage : 0;
+        const int current = previewPages_ ? previewPages_->CurrentPageIndex : 0;
         if (name == QLatin1String("Date")) {
             value = Variant::date(engine_->StartDate);
             return true;
@@ -765,6 +765,11 @@ const ClassInfo &TfrxCustomEngine::staticClassInfo()
     };
     static const ClassInfo info = makeClassInfo<TfrxCustomEngine, TPersistent>("TfrxCustomEngine", props);
     return info;
+}
+
+TfrxCustomPreviewPages::~TfrxCustomPreviewPages()
+{
+    delete Outline;
 }
 
 const ClassInfo &TfrxCustomOutline::staticClassInfo()

@@ -524,6 +524,19 @@ void TfrxXMLDocument::LoadItem(TfrxXMLItem *item)
     item->loaded_ = true;
 }
 
+void TfrxXMLDocument::LoadAllItems()
+{
+    std::vector<TfrxXMLItem *> pending{&root_};
+    while (!pending.empty()) {
+        TfrxXMLItem *item = pending.back();
+        pending.pop_back();
+        LoadItem(item);
+        for (TfrxXMLItem *child : item->children_)
+            pending.push_back(child);
+    }
+    dropStore();
+}
+
 void TfrxXMLDocument::UnloadItem(TfrxXMLItem *item)
 {
     if (!item || !item->loaded_ || !item->unloadable_)

@@ -134,6 +134,10 @@ public:
     void SaveToFile(const QString &fileName);
     // Reads an unloaded element's children back from the store.
     void LoadItem(TfrxXMLItem *item);
+    // Reads every unloaded element back and lets the store go: the whole
+    // document is in memory and the marked elements keep their mark, so
+    // that it is written again as it was read.
+    void LoadAllItems();
     // Moves a loaded unloadable element's subtree to the end of the
     // temporary file. Nothing on a document read lazily: its unread
     // elements live in the source stream, which is not written to.

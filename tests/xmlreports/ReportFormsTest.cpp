@@ -8,6 +8,7 @@
 #include "script/Languages.h"
 #include "support/ScriptedAnswers.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/ui/ReportForms.h"
@@ -39,12 +40,11 @@ struct FakeEngine : TfrxCustomEngine {
     }
 };
 
-struct FakePages : TfrxCustomPreviewPages {
-    using TfrxCustomPreviewPages::TfrxCustomPreviewPages;
+struct FakePages : TfrxPreviewPages {
+    using TfrxPreviewPages::TfrxPreviewPages;
     int cleared = 0, printed = 0;
     TfrxCustomExportFilter *exported = nullptr;
     void Clear() override { ++cleared; }
-    int Count() const override { return 0; }
     bool Print() override { return ++printed > 0; }
     bool Export(TfrxCustomExportFilter *filter) override
     {

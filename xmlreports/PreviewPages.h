@@ -1,0 +1,167 @@
+#pragma once
+// The prepared pages of a report and their file (".fp3"). The whole
+// prepared report is one XML document, root "preparedreport": a copy of
+// every report page with its objects lives beside it (the source pages),
+// each copied object has a short alias ("m1", "b3"), and a prepared object
+// is an element named by its alias whose attributes hold only what differs
+// from its source. Page elements from the third on can be swapped out to a
+// temporary file while the report is built; a cache keeps the 50 pages
+// built last. The document also keeps the outline and the anchors.
+//
+// Floats of the document are written with "." whatever the regional
+// setting, and read with either "." or ",".
+
+#include "xmlreports/Engine.h"
+#include "xmlreports/XmlDocument.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace xmlreports {
+
+class TfrxReportPage;
+class TfrxPreviewPages;
+
+// Aliases to source names ("Page0.Memo1") and source objects.
+class TfrxDictionary {
+public:
+    void Clear();
+    // An alias already there keeps its entry.
+    void DictionaryAdd(const QString &alias, const QString &sourceName, TfrxComponent *object);
+    // The alias made by CreateUniqueAlias.
+    QString DictionaryAddUnique(const QString &prefix, const QString &sourceName, TfrxComponent *object);
+    // Probes prefix + 10000, 5000, 2500 ... 2 (halving) down to the first
+    // alias taken, then counts up from there to the first free one: gaps
+    // below the largest taken probe are not reused.
+    QString CreateUniqueAlias(const QString &prefix) const;
+    // None, or empty, for an alias not in the dictionary (letter case ignored).
+    TfrxComponent *GetObject(const QString &alias) const;
+    QString GetSourceName(const QString &alias) const;
+    bool Contains(const QString &alias) const;
+    int Count() const { return static_cast<int>(aliases_.size()); }
+    // The aliases in their sorted order, with their source names.
+    std::vector<std::pair<QString, QString>> Entries() const;
+
+private:
+    struct Entry {
+        QString alias;
+        int source;
+    };
+    std::map<QString, Entry> aliases_; // by the lower-cased alias
+    std::vector<std::pair<QString, TfrxComponent *>> sources_;
+};
+
+class TfrxOutline : public TfrxCustomOutline {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxOutline(TfrxPreviewPages *pages);
+    int ItemCount() override;
+    void AddItem(const QString &text, int top) override;
+    void LevelDown(int index) override;
+    void LevelRoot() override;
+    void LevelUp() override;
+    void GetItem(int index, QString &text, int &page, int &top) override;
+    void ShiftItem(TfrxXMLItem *position, int top) override;
+    TfrxXMLItem *CurrentOutlinePosition() override;
+    // The current entry is gone (the document was cleared or rolled back).
+    void Reset() { current_ = nullptr; }
+
+private:
+    TfrxXMLItem *current();
+    TfrxPreviewPages *store_;
+    TfrxXMLItem *current_ = nullptr;
+};
+
+class TfrxPreviewPages : public TfrxCustomPreviewPages {
+public:
+    explicit TfrxPreviewPages(TfrxReport *report);
+    ~TfrxPreviewPages() override;
+
+    int PageCount() override;
+    TfrxReportPage *GetPage(int index) override;
+    void GetPageSize(int index, int &width, int &height) override;
+    void Clear() override;
+    void Initialize() override;
+    void AddObject(TfrxComponent *object) override;
+    void AddPage(TfrxReportPage *page) override;
+    void AddSourcePage(TfrxReportPage *page) override;
+    void AddToSourcePage(TfrxComponent *object) override;
+    void BeginPass() override;
+    void RollBackPass() override;
+    void CutObjects(int position) override;
+    void Finish() override;
+    // An absent l or t of the cut elements counts as 0, also for the first.
+    void PasteObjects(double x, double y) override;
+    bool BandExists(TfrxComponent *band) override;
+    int CurrentPosition() override;
+    double LowestBandBottom() override;
+    void InsertEmptyPage(int index) override;
+    void DeletePage(int index) override;
+    void ReplacePage(int index, TfrxReportPage *page) override;
+    // Drawing, the pointer, printing and export of the pages land with the
+    // preview: until then they draw, find, print and export nothing.
+    void DrawPage(int index, platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
+                  double offsetY) override;
+    bool PointerOverObject(int index, int x, int y, int button, int shift, double scale, double offsetX,
+                           double offsetY, bool click, int &cursor) override;
+    void AppendReport(TfrxReport *report) override;
+    // Raises XmlFormatError ("Invalid file format") on a broken document;
+    // what was read stays.
+    void LoadFromStream(TStream &stream, bool lazy = false) override;
+    void SaveToStream(TStream &stream) override;
+    bool LoadFromFile(const QString &fileName, bool exceptionIfNotFound = false) override;
+    // Written whole in memory first: a failed save leaves the old file.
+    void SaveToFile(const QString &fileName) override;
+    bool Print() override;
+    bool Export(TfrxCustomExportFilter *filter) override;
+
+    // Anchors: named page positions.
+    void AddAnchor(const QString &text);
+    // The last anchor of that text, letter case ignored; none.
+    TfrxXMLItem *FindAnchor(const QString &text);
+    // Its page from 1; 1 when there is none.
+    int GetAnchorPage(const QString &text);
+    TfrxComponent *GetSourceObject(const QString &alias) const { return dictionary_.GetObject(alias); }
+    void ClearCache();
+    void ClearSourcePages();
+    TfrxXMLItem *CurrentPageItem();
+
+    TfrxDictionary &AliasDictionary() { return dictionary_; }
+    TfrxXMLDocument &Document() { return doc_; }
+    int SourcePageCount() const { return static_cast<int>(sourcePages_.size()); }
+    TfrxReportPage *SourcePages(int index) const;
+    // The bytes counted since the last swap (wide: without the file cache
+    // it is never reset while a report is built).
+    std::int64_t AllocatedSize() const { return allocated_; }
+    // The cached page indexes, most recent first.
+    std::vector<int> CachedIndexes() const;
+
+private:
+    TfrxXMLItem *pagesItem();
+    TfrxXMLItem *rootItem(const char *name) { return doc_.Root()->FindItem(name); }
+    void writeObject(TfrxComponent *object, TfrxXMLItem *parent);
+    void registerCopy(TfrxComponent *object, TfrxComponent *copy, int sourceIndex);
+    void copyTree(TfrxComponent *from, TfrxComponent *to, int sourceIndex);
+    void rebuildObjects(TfrxXMLItem *element, TfrxComponent *parent, class TfrxXMLSerializer &serializer);
+    std::unique_ptr<TfrxReportPage> buildPage(int index);
+    void writePageWhole(TfrxXMLItem *element, TfrxReportPage *page);
+    bool useFileCache() const;
+
+    TfrxDictionary dictionary_;
+    TfrxXMLDocument doc_;
+    std::vector<std::unique_ptr<TfrxReportPage>> sourcePages_;
+    std::vector<std::pair<int, std::unique_ptr<TfrxReportPage>>> cache_;
+    int firstPassPage_ = -1;
+    int firstPassObjects_ = 0;
+    std::int64_t allocated_ = 0;
+};
+
+// The page cache's size.
+inline constexpr int kPageCacheSize = 50;
+
+} // namespace xmlreports
