@@ -7,6 +7,7 @@
 #include "reportdesigner/OptionsDialogs.h"
 #include "reportdesigner/TemplateDialogs.h"
 #include "reportdesigner/core/Clipboard.h"
+#include "reportdesigner/core/FieldWizard.h"
 #include "reportdesigner/core/PageOps.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerRules.h"
@@ -28,6 +29,9 @@
 #include "reports/ui/SpeedButton.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -43,6 +47,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace reportdesigner {
@@ -171,6 +176,21 @@ QPixmap toolGlyph(int tool)
     }
     p.end();
     image.setPixel(0, 15, qRgb(255, 255, 255));
+    return QPixmap::fromImage(image);
+}
+
+// The field wizard's picture: a table of fields, a header row over two.
+QPixmap fieldWizardGlyph()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(1, 2, 14, 4, QColor(0, 0, 128));
+    p.setPen(Qt::black);
+    p.drawRect(1, 2, 13, 11);
+    p.drawLine(1, 9, 14, 9);
+    p.drawLine(7, 2, 7, 13);
+    p.end();
     return QPixmap::fromImage(image);
 }
 
@@ -453,6 +473,10 @@ void TfrDesignerForm::FormCreate()
     ToolMenu->setObjectName(QStringLiteral("ToolMenu"));
     N37 = ToolMenu->addMenu(GetResourceText(53177));
     N37->setObjectName(QStringLiteral("N37"));
+    // The wizards' menu: off until a wizard is added.
+    MastMenu = ToolMenu->addMenu(GetResourceText(53178));
+    MastMenu->setObjectName(QStringLiteral("MastMenu"));
+    MastMenu->setEnabled(false);
     const auto toolbarItem = [this](const QString &name, int textId, reports::TfrToolBar *bar) {
         QAction *a = N37->addAction(GetResourceText(textId));
         a->setObjectName(name);
@@ -506,6 +530,16 @@ void TfrDesignerForm::FormCreate()
     N35 = addItem(HelpMenu, QStringLiteral("N35"), 53190, QKeySequence(Qt::SHIFT | Qt::Key_F1), HelpBtn,
                   [this] { HelpBtnClick(); });
 
+    // The wizards, while a template is designed: the field wizard, then the
+    // engine's list.
+    if (DesigningTemplate()) {
+        AddWizard(QString::number(55305), fieldWizardGlyph(), [this] { InsertFieldsClick(); });
+        for (const auto &wizard : library_.DesignerWizards) {
+            const QPixmap picture = wizard.Picture.isEmpty() ? QPixmap() : QPixmap(wizard.Picture);
+            AddWizard(wizard.Caption, picture.isNull() ? toolGlyph(ToolAddIn) : picture, wizard.Run);
+        }
+    }
+
     // The buttons' commands.
     FileBtn1->OnClick = [this] { FileBtn1Click(); };
     CutB->OnClick = [this] { CutBClick(); };
@@ -546,6 +580,39 @@ void TfrDesignerForm::FormCreate()
         if (unitsClick_)
             SetUnits((Settings.Units + 1) % 3);
     };
+}
+
+void TfrDesignerForm::AddWizard(const QString &caption, const QPixmap &picture, const std::function<void()> &handler)
+{
+    bool numeric = false;
+    const int id = caption.toInt(&numeric);
+    const QString text = numeric ? GetResourceText(id) : caption;
+    QAction *item = MastMenu->addAction(QIcon(picture), text);
+    item->setObjectName(QStringLiteral("Wizard%1").arg(MastMenu->actions().size()));
+    if (handler)
+        connect(item, &QAction::triggered, this, handler);
+    MastMenu->setEnabled(true);
+    Panel6->resize(std::max(Panel6->width(), 26), std::max(Panel6->height(), 26));
+    TfrSpeedButton *b = barButton(Panel6, item->objectName() + QStringLiteral("B"), text, 36, picture);
+    b->OnClick = handler;
+    Panel6->AdjustBounds();
+}
+
+void TfrDesignerForm::InsertFieldsClick()
+{
+    RunFieldWizard(*controller_, CurrentDictionary(library_), [this]() -> std::optional<FieldWizardChoice> {
+        TfrInsertFieldsForm dialog(library_, this);
+        if (dialog.Execute() != platform::mrOk)
+            return std::nullopt;
+        FieldWizardChoice choice;
+        choice.DataSet = dialog.DatasetCB->currentText();
+        choice.Component = dialog.DataSet;
+        choice.Fields = dialog.SelectedFields();
+        choice.Horizontal = dialog.HorzRB->isChecked();
+        choice.Headers = dialog.HeaderCB->isChecked();
+        choice.Bands = dialog.BandCB->isChecked();
+        return choice;
+    });
 }
 
 void TfrDesignerForm::LayOutClient()

@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPixmap;
 class QScrollArea;
 class QTabBar;
 
@@ -158,6 +159,11 @@ public:
     void FileBtn4Click();
     // The data dictionary editor; on OK the report is modified.
     void N42Click();
+    // The wizards: each an item of the wizards menu and a button of the
+    // wizards toolbar (a numeric caption is a text id); the field wizard
+    // places the chosen fields of a data set on the shown page.
+    void AddWizard(const QString &caption, const QPixmap &picture, const std::function<void()> &handler);
+    void InsertFieldsClick();
     void ExitBClick();
     // The units of the status bar, cycled by a double click on its first
     // panel.
@@ -173,7 +179,7 @@ public:
     // Controls.
     QMenuBar *MainMenu1 = nullptr;
     QMenu *FileMenu = nullptr, *EditMenu = nullptr, *ToolMenu = nullptr, *HelpMenu = nullptr;
-    QMenu *N37 = nullptr;
+    QMenu *N37 = nullptr, *MastMenu = nullptr;
     QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N23 = nullptr,
             *N19 = nullptr, *N8 = nullptr, *N14 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,

@@ -13,13 +13,16 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/ui/DockWidgets.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -305,6 +308,60 @@ TEST_F(DesignerWindowTest, TheBandEditorThroughTheHook)
     });
     report_.DesignReport();
     EXPECT_EQ(band_->DisplayFormatText, QStringLiteral("12"));
+}
+
+} // namespace
+
+namespace {
+
+// The wizards menu and toolbar: the field wizard first, then the engine's
+// wizards (a numeric caption is a text id), each item and button running
+// its wizard; a page edited from the preview offers none.
+TEST_F(DesignerWindowTest, TheWizardsAreTheFieldWizardThenTheEnginesOnes)
+{
+    int runs = 0;
+    library_.AddDesignerWizard(QStringLiteral("53450"), QString(), [&runs] { ++runs; });
+    library_.AddDesignerWizard(QStringLiteral("Ведомость"), QString(), [&runs] { runs += 10; });
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.MastMenu->isEnabled());
+            QStringList items;
+            for (const QAction *a : w.MastMenu->actions())
+                items << a->text();
+            const QStringList captions{GetResourceText(55305), GetResourceText(53450), QStringLiteral("Ведомость")};
+            EXPECT_EQ(items, captions);
+            // The wizards' buttons are those of tag 36 (the toolbar has its own).
+            QStringList hints;
+            QList<reports::TfrSpeedButton *> buttons;
+            for (reports::TfrSpeedButton *b : w.Panel6->findChildren<reports::TfrSpeedButton *>())
+                if (b->property("tag").toInt() == 36) {
+                    buttons << b;
+                    hints << b->toolTip();
+                }
+            EXPECT_EQ(hints, captions);
+            EXPECT_GE(w.Panel6->width(), 26);
+            w.MastMenu->actions().value(1)->trigger();
+            EXPECT_EQ(runs, 1);
+            if (buttons.size() == 3)
+                buttons[2]->OnClick();
+            EXPECT_EQ(runs, 11);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+    EXPECT_TRUE(answers.messages().empty());
+
+    auto *previous = library_.State.CurrentReport;
+    library_.State.CurrentReport = &report_;
+    {
+        TfrDesignerForm preview(false, library_);
+        EXPECT_FALSE(preview.MastMenu->isEnabled());
+        EXPECT_TRUE(preview.MastMenu->actions().isEmpty());
+        for (const reports::TfrSpeedButton *b : preview.Panel6->findChildren<reports::TfrSpeedButton *>())
+            EXPECT_NE(b->property("tag").toInt(), 36);
+    }
+    library_.State.CurrentReport = previous;
 }
 
 } // namespace
