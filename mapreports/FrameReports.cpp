@@ -1,6 +1,7 @@
 #include "mapreports/FrameReports.h"
 
 #include "platform/Paths.h"
+#include "reports/model/Components.h"
 #include "reports/model/ReportLibrary.h"
 
 namespace reports {
@@ -13,9 +14,17 @@ FrameReportEngine::FrameReportEngine(ReportLibrary &library) : report_(library)
     // its table, and the coordinate list replaces "points.db" on every run.
     frQuerySQL_.CloseDataSource = true;
     report_.Components.push_back(&frQuerySQL_);
+    // The frame's query and its data source, as the designer's lists and
+    // wizards find data sets: among the components of the frame window.
+    Component *frame = library.Components.AddContainer(QStringLiteral("Start"));
+    frame->Add(QStringLiteral("QuerySQL"))->DataSet = &query_;
+    frame->Add(QStringLiteral("frQuerySQL"))->ReportDataset = &frQuerySQL_;
 }
 
-FrameReportEngine::~FrameReportEngine() = default;
+FrameReportEngine::~FrameReportEngine()
+{
+    report_.Library().Components.RemoveContainer(QStringLiteral("Start"));
+}
 
 bool FrameReportEngine::LoadFromFile(const QString &fileName)
 {

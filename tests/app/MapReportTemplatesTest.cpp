@@ -12,6 +12,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "mapreports/FrameReports.h"
 #include "reports/build/FunctionLibraries.h"
+#include "reports/model/Components.h"
 #include "reports/model/PreparedPages.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/TextLayout.h"
@@ -304,4 +305,24 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
             EXPECT_NEAR(magentaSpan(sheet), 1000, 15);
         }
     }
+}
+
+// The designer's data-set lists and field wizard find the frame's query and
+// its report data source among the frame window's components, for as long as
+// the frame's report engine lives.
+TEST(FrameReportComponents, TheFramesQueryIsListedWhileItsEngineLives)
+{
+    reports::ReportLibrary library;
+    const auto names = [&library](reports::ComponentClass kind) {
+        QStringList out;
+        for (const reports::ListedComponent &c : reports::FillComponentList(library.Components, nullptr, kind))
+            out << c.Name;
+        return out;
+    };
+    {
+        reports::FrameReportEngine engine(library);
+        EXPECT_EQ(names(reports::ComponentClass::AnyDataSet), QStringList{QStringLiteral("Start.QuerySQL")});
+        EXPECT_EQ(names(reports::ComponentClass::DBDataSet), QStringList{QStringLiteral("Start.frQuerySQL")});
+    }
+    EXPECT_TRUE(names(reports::ComponentClass::AnyDataSet).isEmpty());
 }
