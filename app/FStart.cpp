@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -60,6 +61,8 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
     // FormCreate
     FVersion = QStringLiteral("2.2.0.2");
     setWindowTitle(QStringLiteral("Tolvane v.") + FVersion);
+    // The report designer's about box names the version the program has.
+    QCoreApplication::setApplicationVersion(FVersion);
     FProgramDir = app::resolveProgramDir(
         VykFunctions::ReadRegString(platform::RegRoot::LocalMachine, QStringLiteral("\\SOFTWARE\\Tolvane 2"),
                                     QStringLiteral("ProgramDirectory"), QString()),

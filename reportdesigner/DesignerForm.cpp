@@ -15,6 +15,8 @@
 #include "reportdesigner/DesignerUnit.h"
 #include "reportdesigner/ObjectEditors.h"
 #include "reportdesigner/ObjectInspector.h"
+#include "reportdesigner/PageForm.h"
+#include "reportdesigner/AboutForm.h"
 #include "reportdesigner/FieldsWindow.h"
 #include "reportdesigner/TextEditors.h"
 #include "reports/language/ResourceTexts.h"
@@ -529,6 +531,8 @@ void TfrDesignerForm::FormCreate()
                   [this] { library_.Help.get().ShowContext(QStringLiteral("FRuser.hlp"), 0); });
     N35 = addItem(HelpMenu, QStringLiteral("N35"), 53190, QKeySequence(Qt::SHIFT | Qt::Key_F1), HelpBtn,
                   [this] { HelpBtnClick(); });
+    HelpMenu->addSeparator();
+    N34 = addItem(HelpMenu, QStringLiteral("N34"), 53187, {}, nullptr, [this] { N34Click(); });
 
     // The wizards, while a template is designed: the field wizard, then the
     // engine's list.
@@ -894,6 +898,7 @@ void TfrDesignerForm::FormDestroy()
         library_.ScriptEditor = previousScriptEditor_;
     if (library_.State.DesignerPage == controller_->ShownPage())
         library_.State.DesignerPage = previousPage_;
+    FreeDialogPageWindow();
 }
 
 int TfrDesignerForm::ShowModal()
@@ -924,12 +929,84 @@ void TfrDesignerForm::ShowPage(int index)
 {
     controller_->ShowPage(index);
     library_.State.DesignerPage = controller_->ShownPage();
+    PlaceDialogPageWindow();
     {
         const QSignalBlocker block(Tab1);
         Tab1->setCurrentIndex(controller_->ShownPageIndex());
     }
     DesignSurface->Resize();
     SelectionChanged();
+}
+
+void TfrDesignerForm::PlaceDialogPageWindow()
+{
+    TfrPage *page = controller_->ShownPage();
+    const bool dialog = page && page->PageType == 1;
+    if (dialog && !DialogPageWindow) {
+        // The report tools give way to those of a dialog page (hidden
+        // add-ins such as dialog controls).
+        if (!ObjectTools[1]->isHidden())
+            ToggleObjectTools();
+        DialogPageWindow = new TfrPageForm(this);
+        DialogPageWindow->OnResize = [this] { DialogPageResized(); };
+        DialogPageWindow->OnKeyDown = [this](QKeyEvent *event) { return Bars && Bars->KeyDown(event); };
+        DialogPageWindow->OnSelectAll = [this] { N28->trigger(); };
+        DialogPageWindow->TakePage(*page);
+        DialogPageWindow->HoldSurface(ScrollBox1->takeWidget());
+        DialogPageWindow->setWindowIcon(windowIcon());
+        DialogPageWindow->show();
+    } else if (!dialog && DialogPageWindow) {
+        if (ObjectTools[1]->isHidden())
+            ToggleObjectTools();
+        FreeDialogPageWindow();
+    }
+    if (DialogPageWindow && page)
+        DialogPageWindow->TakePage(*page);
+}
+
+void TfrDesignerForm::FreeDialogPageWindow()
+{
+    if (!DialogPageWindow)
+        return;
+    // The surface goes back into the scroll box before the window goes.
+    DialogPageWindow->OnResize = nullptr;
+    if (QWidget *surface = DialogPageWindow->ReleaseSurface())
+        ScrollBox1->setWidget(surface);
+    DialogPageWindow->hide();
+    delete DialogPageWindow;
+    DialogPageWindow = nullptr;
+}
+
+void TfrDesignerForm::ToggleObjectTools()
+{
+    for (size_t i = 1; i < ObjectTools.size(); ++i)
+        ObjectTools[i]->setVisible(ObjectTools[i]->isHidden());
+    Panel4->AdjustBounds();
+    if (Panel4->IsFloat() && Panel4->GetFloatWindow())
+        Panel4->GetFloatWindow()->SetClientSize(Panel4->size());
+}
+
+void TfrDesignerForm::DialogPageResized()
+{
+    TfrPage *page = controller_->ShownPage();
+    if (!DialogPageWindow || DialogPageWindow->Placing() || !page || page->PageType != 1)
+        return;
+    // Placing the window from the page changes nothing of the page.
+    const QRect r = DialogPageWindow->PageGeometry();
+    if (r == QRect(page->WindowLeft, page->WindowTop, page->WindowWidth, page->WindowHeight))
+        return;
+    page->WindowLeft = r.x();
+    page->WindowTop = r.y();
+    page->WindowWidth = r.width();
+    page->WindowHeight = r.height();
+    SetModified(true);
+    DesignSurface->Resize();
+}
+
+void TfrDesignerForm::N34Click()
+{
+    TfrAboutForm about(this);
+    platform::answers().runModal(about);
 }
 
 void TfrDesignerForm::PagesChanged()

@@ -47,6 +47,7 @@ class TfrFormattingBars;
 class TfrObjectEditors;
 class TfrEditorWindow;
 class TfrInsFieldsForm;
+class TfrPageForm;
 
 // A status bar of three panels (75, 230 and 50 pixels) and the paint box of
 // the readout laid over its second panel.
@@ -170,6 +171,8 @@ public:
     void SetUnits(int units);
     // The help tool: the next press on a control opens its help topic.
     void HelpBtnClick();
+    // The about box, modal.
+    void N34Click();
     // The dialog ends only when the close question lets it.
     void done(int result) override;
     bool FormCloseQuery();
@@ -183,7 +186,7 @@ public:
     QAction *N46 = nullptr, *N48 = nullptr, *N11 = nullptr, *N12 = nullptr, *N13 = nullptr, *N23 = nullptr,
             *N19 = nullptr, *N8 = nullptr, *N14 = nullptr, *N25 = nullptr, *N29 = nullptr, *N15 = nullptr, *N30 = nullptr;
     QAction *N20 = nullptr, *N17 = nullptr, *N39 = nullptr, *N10 = nullptr, *N28 = nullptr, *N22 = nullptr,
-            *N35 = nullptr, *N42 = nullptr;
+            *N35 = nullptr, *N42 = nullptr, *N34 = nullptr;
     QAction *Pan2 = nullptr, *Pan4 = nullptr, *Pan6 = nullptr, *Pan8 = nullptr;
     // The inspector shown or hidden; F11 shows it unrolled.
     QAction *Pan5 = nullptr, *InspectorKey = nullptr;
@@ -199,6 +202,9 @@ public:
     std::vector<reports::TfrSpeedButton *> ObjectTools;
     QTabBar *Tab1 = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
+    // The window standing for the dialog page shown, holding the surface;
+    // none while a report page is shown.
+    TfrPageForm *DialogPageWindow = nullptr;
     TfrStatusBar *StatusBar1 = nullptr;
     // The frame, text and alignment toolbars with the window's keys.
     std::unique_ptr<TfrFormattingBars> Bars;
@@ -222,6 +228,13 @@ private:
     // The window follows the report the file commands replaced.
     void ReportReplaced();
     void LayOutClient();
+    // The dialog page's window made, placed or freed for the page shown,
+    // the surface moved into it or back, the object tools switched.
+    void PlaceDialogPageWindow();
+    void FreeDialogPageWindow();
+    void ToggleObjectTools();
+    // The dialog page's window was resized or moved: the page takes its place.
+    void DialogPageResized();
     void PaintReadout(QPainter &painter);
     void ChooseTool(int tool, unsigned modifiers);
     QAction *addItem(QMenu *menu, const QString &name, int textId, const QKeySequence &shortcut,

@@ -89,6 +89,7 @@ TEST_F(FrameTest, CreationReadsTheProgramFolderAndSetsTitleAndHelp)
         EXPECT_EQ(start.FVersion, QStringLiteral("2.2.0.2"));
         EXPECT_EQ(start.windowTitle(), QStringLiteral("Tolvane v.2.2.0.2"));
         EXPECT_EQ(app::applicationTitle(), QStringLiteral("Tolvane v.2.2.0.2"));
+        EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral("2.2.0.2"));
         EXPECT_EQ(start.FProgramDir, c.programDir) << c.setting;
         EXPECT_EQ(app::applicationHelpFile(), app::helpFilePath(c.programDir));
         EXPECT_TRUE(services_.reportEngine().FunctionLibraries.contains(QStringLiteral("TfrVykLib")));
