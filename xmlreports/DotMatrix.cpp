@@ -1,5 +1,6 @@
 #include "xmlreports/DotMatrix.h"
 
+#include "platform/Rounding.h"
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "xmlreports/DesignRegistries.h"
@@ -138,6 +139,92 @@ void TfrxDMPPage::SetFontStyle(TfrxDMPFontStyles styles)
             c->SetParentFont(true);
 }
 
+// ---------------------------------------------------------------- text
+
+TfrxDMPMemoView::TfrxDMPMemoView(TComponent *owner) : TfrxCustomMemoView(owner)
+{
+    resetFont();
+    // Made on its parent (as a template loads it), the text on the page's
+    // font takes that font and the page's style, not the reset one: the
+    // attribute is not stored when on, so nothing sets it again.
+    if (ParentFont() && Parent())
+        SetParentFont(true);
+}
+
+void TfrxDMPMemoView::resetFont()
+{
+    dmp::ResetFont(*Font(), fontStyle_);
+    CharSpacing = 0;
+    LineSpacing = 1;
+    GapX = 0;
+    GapY = 0;
+}
+
+void TfrxDMPMemoView::SetFontStyle(TfrxDMPFontStyles styles)
+{
+    fontStyle_ = styles;
+    TfrxCustomMemoView::SetParentFont(false);
+    resetFont();
+}
+
+void TfrxDMPMemoView::SetLeft(double value)
+{
+    TfrxCustomMemoView::SetLeft(dmp::MemoLeft(value, Align));
+}
+
+void TfrxDMPMemoView::SetTop(double value)
+{
+    TfrxCustomMemoView::SetTop(dmp::Round(value, fr1CharY));
+}
+
+void TfrxDMPMemoView::SetWidth(double value)
+{
+    TfrxCustomMemoView::SetWidth(dmp::Round(value, fr1CharX));
+}
+
+void TfrxDMPMemoView::SetHeight(double value)
+{
+    TfrxCustomMemoView::SetHeight(dmp::Round(value, fr1CharY));
+}
+
+void TfrxDMPMemoView::SetParentFont(bool on)
+{
+    TfrxCustomMemoView::SetParentFont(on);
+    if (on)
+        if (auto *page = dynamic_cast<TfrxDMPPage *>(Page()))
+            fontStyle_ = page->FontStyle();
+}
+
+QString TfrxDMPMemoView::DifferenceText(const TfrxComponent *reference) const
+{
+    QString s = TfrxCustomMemoView::DifferenceText(reference);
+    if (auto *r = dynamic_cast<const TfrxDMPMemoView *>(reference))
+        s += styleDifference(fontStyle_, r->fontStyle_);
+    return s;
+}
+
+void TfrxDMPMemoView::DrawFrame()
+{
+    using platform::roundToInt;
+    r_.x = roundToInt((AbsLeft() - fr1CharX / 2) * scaleX_ + offsetX_);
+    r_.y = roundToInt((AbsTop() - fr1CharY / 2) * scaleY_ + offsetY_);
+    r_.x1 = roundToInt((AbsLeft() + Width() + fr1CharX / 2) * scaleX_ + offsetX_);
+    r_.y1 = roundToInt((AbsTop() + Height() + fr1CharY / 2) * scaleY_ + offsetY_);
+    r_.dx = r_.x1 - r_.x;
+    r_.dy = r_.y1 - r_.y;
+    TfrxCustomMemoView::DrawFrame();
+}
+
+double TfrxDMPMemoView::CalcHeight()
+{
+    return dmp::Round(TfrxCustomMemoView::CalcHeight(), fr1CharY);
+}
+
+double TfrxDMPMemoView::CalcWidth()
+{
+    return dmp::Round(TfrxCustomMemoView::CalcWidth(), fr1CharX);
+}
+
 // ---------------------------------------------------------------- line
 
 void TfrxDMPLineView::SetFontStyle(TfrxDMPFontStyles styles)
@@ -207,9 +294,19 @@ const char *const kDMPFontStyleNames[] = {"fsxBold",       "fsxItalic",    "fsxU
 constexpr TypeInfo tiDMPFontStyle{"TfrxDMPFontStyle", Kind::Enum, kDMPFontStyleNames};
 constexpr TypeInfo tiDMPFontStyles{"TfrxDMPFontStyles", Kind::Set, {}, &tiDMPFontStyle};
 
-bool lineStyleStored(const TObject &o)
+bool styleStored(const TObject &o)
 {
     return !static_cast<const TfrxComponent &>(o).ParentFont();
+}
+
+// The text object publishes these of the memo's properties, as the memo
+// declares them.
+PropInfo memoProperty(const char *name)
+{
+    const PropInfo *p = TfrxMemoView::staticClassInfo().find(QString::fromLatin1(name));
+    if (!p)
+        qFatal("TfrxMemoView publishes no %s", name);
+    return *p;
 }
 
 } // namespace
@@ -223,11 +320,38 @@ const ClassInfo &TfrxDMPPage::staticClassInfo()
     return info;
 }
 
+const ClassInfo &TfrxDMPMemoView::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        memoProperty("AutoWidth"),
+        memoProperty("AllowExpressions"),
+        memoProperty("DataField"),
+        memoProperty("DataSet"),
+        memoProperty("DataSetName"),
+        memoProperty("DisplayFormat"),
+        memoProperty("ExpressionDelimiters"),
+        memoProperty("FlowTo"),
+        property<&TfrxDMPMemoView::FontStyle, &TfrxDMPMemoView::SetFontStyle>("FontStyle", tiDMPFontStyles)
+            .storedIf(styleStored),
+        memoProperty("Frame"),
+        memoProperty("HAlign"),
+        memoProperty("HideZeros"),
+        memoProperty("Memo"),
+        memoProperty("ParentFont"),
+        memoProperty("RTLReading"),
+        memoProperty("SuppressRepeated"),
+        memoProperty("WordWrap"),
+        memoProperty("VAlign"),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxDMPMemoView, TfrxCustomMemoView>("TfrxDMPMemoView", props);
+    return info;
+}
+
 const ClassInfo &TfrxDMPLineView::staticClassInfo()
 {
     static const PropInfo props[] = {
         property<&TfrxDMPLineView::FontStyle, &TfrxDMPLineView::SetFontStyle>("FontStyle", tiDMPFontStyles)
-            .storedIf(lineStyleStored),
+            .storedIf(styleStored),
         property<&TfrxComponent::ParentFont, &TfrxComponent::SetParentFont>("ParentFont", tiBoolean),
     };
     static const ClassInfo info = makeClassInfo<TfrxDMPLineView, TfrxCustomLineView>("TfrxDMPLineView", props);
@@ -248,7 +372,7 @@ void RegisterDotMatrixClasses()
     static const bool done = [] {
         registerClass(TfrxDMPPage::staticClassInfo());
         TfrxObjectCollection &objects = ObjectRegistry();
-        // The text object joins when the memo view lands; its index is 2.
+        objects.Register(&TfrxDMPMemoView::staticClassInfo(), nullptr, {}, {}, 0, 2);
         objects.Register(&TfrxDMPLineView::staticClassInfo(), nullptr, {}, {}, 0, 5);
         objects.Register(&TfrxDMPCommand::staticClassInfo(), nullptr, {}, {}, 0, 53);
         return true;

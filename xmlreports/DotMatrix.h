@@ -6,6 +6,7 @@
 // dot-matrix printer driver: these objects load, save, draw and compare
 // like any other.
 
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 
 namespace xmlreports {
@@ -51,6 +52,34 @@ private:
     TfrxDMPFontStyles fontStyle_ = 0;
 };
 
+// Text in the page's fixed-pitch font, one character a cell: no font,
+// colour, gaps, spacing or rotation of its own.
+class TfrxDMPMemoView : public TfrxCustomMemoView {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxDMPMemoView(TComponent *owner = nullptr);
+    TfrxDMPFontStyles FontStyle() const { return fontStyle_; }
+    // Turns ParentFont off and resets the font to the styles.
+    void SetFontStyle(TfrxDMPFontStyles styles);
+    void SetLeft(double value) override;
+    void SetTop(double value) override;
+    void SetWidth(double value) override;
+    void SetHeight(double value) override;
+    // On a dot-matrix page the page's font style comes along.
+    void SetParentFont(bool on) override;
+    QString DifferenceText(const TfrxComponent *reference) const override;
+    // Half a cell wider on each side: the frame surrounds the characters
+    // rather than cutting through them.
+    void DrawFrame() override;
+    // Whole lines and whole characters.
+    double CalcHeight() override;
+    double CalcWidth() override;
+
+private:
+    void resetFont();
+    TfrxDMPFontStyles fontStyle_ = 0;
+};
+
 class TfrxDMPLineView : public TfrxCustomLineView {
     TOLVANE_CLASSINFO
 public:
@@ -80,7 +109,8 @@ public:
 };
 
 // The start of the dot-matrix unit: the page class by name, the objects in
-// the object registry (image indexes 2, 5 and 53); once.
+// the object registry (text, line and command: image indexes 2, 5 and 53);
+// once.
 void RegisterDotMatrixClasses();
 
 } // namespace xmlreports

@@ -8,6 +8,7 @@
 #include "platform/Service.h"
 #include "platform/TextCodec.h"
 #include "platform/gdi/RecordingCanvas.h"
+#include "xmlreports/DotMatrix.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Report.h"
 
@@ -262,4 +263,50 @@ TEST_F(Memos, DifferenceTextAlwaysCarriesTheText)
     // escaped as attribute text.
     const QByteArray utf8 = QString::fromUtf8("Итого&#13;&#10;всего").toUtf8();
     EXPECT_EQ(platform::toCp1251(text.mid(u + 4, text.indexOf(u'"', u + 4) - u - 4)), utf8) << text.toStdString();
+}
+
+// ---------------------------------------------------------------- dot matrix
+
+TEST_F(Memos, DotMatrixTextFrameSurroundsTheCells)
+{
+    const struct {
+        double scale, offset;
+        QStringList expected;
+    } cases[] = {
+        // 19.2, 34, 96 x 17 widened by 4.8 and 8.5: 14.4, 25.5 .. 120, 59.5,
+        // halves to even; width 1 lengthens the bottom side by one pixel.
+        {1, 0, {"MoveTo 14,26", "LineTo 14,60", "MoveTo 120,26", "LineTo 120,60", "MoveTo 14,26", "LineTo 120,26",
+                "MoveTo 14,60", "LineTo 121,60"}},
+        // Scaled, then shifted: 38.8, 61 .. 250, 129.
+        {2, 10, {"MoveTo 39,61", "LineTo 39,129", "MoveTo 250,61", "LineTo 250,129", "MoveTo 39,61", "LineTo 250,61",
+                 "MoveTo 39,129", "LineTo 250,129"}},
+    };
+    for (const auto &c : cases) {
+        TfrxDMPMemoView m(&report());
+        m.SetBounds(19.2, 34, 96, 17);
+        m.Frame()->Typ = ftLeft | ftRight | ftTop | ftBottom;
+        m.Frame()->Width = 1;
+        gdi::RecordingCanvas canvas{gdi::DeviceMetrics{}};
+        m.Draw(canvas, c.scale, c.scale, c.offset, c.offset);
+        QStringList figures;
+        for (const QString &line : canvas.log())
+            if (line.startsWith(u"MoveTo") || line.startsWith(u"LineTo"))
+                figures << line;
+        EXPECT_EQ(figures, c.expected) << c.scale;
+    }
+}
+
+TEST_F(Memos, DotMatrixTextMeasuresWholeLinesAndCharacters)
+{
+    TfrxDMPMemoView m; // its own font: Courier New 12
+    m.SetBounds(0, 0, 192, 68);
+    m.SetText(QStringLiteral("0123456789\r\nabc"));
+    // A frame of width 2 adds 1.5 to each measure: 96 + 1.5 and two lines of
+    // 16 + 1 (no gaps, line spacing 1) + 1.5 round to whole units first.
+    m.Frame()->Typ = ftLeft | ftRight | ftTop | ftBottom;
+    m.Frame()->Width = 2;
+    EXPECT_DOUBLE_EQ(m.TfrxCustomMemoView::CalcWidth(), 98);
+    EXPECT_NEAR(m.CalcWidth(), 96, 1e-9);
+    EXPECT_DOUBLE_EQ(m.TfrxCustomMemoView::CalcHeight(), 36);
+    EXPECT_NEAR(m.CalcHeight(), 34, 1e-9);
 }

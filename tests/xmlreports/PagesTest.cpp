@@ -296,6 +296,18 @@ TEST_F(Pages, DotMatrixGridSnapping)
     line->SetTop(20);
     EXPECT_NEAR(line->Left(), 24, 1e-9);
     EXPECT_NEAR(line->Top(), 25.5, 1e-9);
+    auto *text = new TfrxDMPMemoView(band);
+    text->SetBounds(20, 40, 20, 30);
+    EXPECT_NEAR(text->Left(), 19.2, 1e-9);
+    EXPECT_NEAR(text->Top(), 34, 1e-9);
+    EXPECT_NEAR(text->Width(), 19.2, 1e-9);
+    EXPECT_NEAR(text->Height(), 34, 1e-9);
+    // Right-aligned text is cut to its cell: 28 gives 19.2, not 28.8.
+    text->Align = baRight;
+    text->SetLeft(28);
+    EXPECT_NEAR(text->Left(), 19.2, 1e-9);
+    text->SetLeft(20);
+    EXPECT_NEAR(text->Left(), 19.2, 1e-9);
     auto *command = new TfrxDMPCommand(band);
     command->SetLeft(20);
     command->SetTop(40);
@@ -342,8 +354,20 @@ TEST_F(Pages, DotMatrixFontStylesFollowThePage)
     own->SetFontStyle(1 << fsxItalic);
     EXPECT_FALSE(own->ParentFont());
 
+    auto *text = new TfrxDMPMemoView(band);
+    auto *ownText = new TfrxDMPMemoView(band);
+    ownText->SetFontStyle((1 << fsxItalic) | (1 << fsxUnderline) | (1 << fsx12cpi));
+    EXPECT_FALSE(ownText->ParentFont());
+    EXPECT_EQ(ownText->Font()->Style(), (1 << platform::classlib::fsItalic) | (1 << platform::classlib::fsUnderline));
+
     page.SetFontStyle(1 << fsxBold);
     EXPECT_EQ(page.Font()->Style(), 1 << platform::classlib::fsBold);
+    EXPECT_TRUE(text->ParentFont());
+    EXPECT_EQ(text->FontStyle(), 1 << fsxBold);
+    EXPECT_EQ(text->Font()->Style(), 1 << platform::classlib::fsBold);
+    EXPECT_EQ(text->Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(ownText->FontStyle(), (1 << fsxItalic) | (1 << fsxUnderline) | (1 << fsx12cpi));
+    EXPECT_EQ(ownText->Font()->Style(), (1 << platform::classlib::fsItalic) | (1 << platform::classlib::fsUnderline));
     EXPECT_EQ(band->Font()->Style(), 1 << platform::classlib::fsBold);
     EXPECT_EQ(line->Font()->Style(), 1 << platform::classlib::fsBold);
     EXPECT_EQ(line->FontStyle(), 1 << fsxBold);
@@ -352,6 +376,28 @@ TEST_F(Pages, DotMatrixFontStylesFollowThePage)
     // Styles the screen font has no face for keep it regular.
     page.SetFontStyle(1 << fsxWide);
     EXPECT_EQ(page.Font()->Style(), 0);
+
+    // The text object's own font: Courier New 12, no spacing, no gaps;
+    // a wide style keeps the regular face.
+    TfrxDMPMemoView wide;
+    EXPECT_EQ(wide.Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(wide.Font()->Size(), 12);
+    EXPECT_EQ(wide.CharSpacing, 0);
+    EXPECT_EQ(wide.LineSpacing, 1);
+    EXPECT_EQ(wide.GapX, 0);
+    EXPECT_EQ(wide.GapY, 0);
+    wide.Font()->SetStyle(1 << platform::classlib::fsBold);
+    wide.SetFontStyle(1 << fsxWide);
+    EXPECT_EQ(wide.Font()->Style(), 0);
+    EXPECT_EQ(wide.Font()->Size(), 12);
+    EXPECT_FALSE(wide.ParentFont());
+
+    TfrxDMPMemoView plainText, boldText;
+    boldText.SetFontStyle(1 << fsxBold);
+    const QString difference = boldText.DifferenceText(&plainText);
+    EXPECT_TRUE(difference.contains(QStringLiteral(" u=\"")));
+    EXPECT_TRUE(difference.endsWith(QStringLiteral(" FontStyle=\"1\""))) << difference.toStdString();
+    EXPECT_FALSE(plainText.DifferenceText(&plainText).contains(QStringLiteral("FontStyle")));
 
     TfrxDMPLineView reference;
     TfrxDMPLineView bold;
@@ -378,9 +424,18 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     auto *command = new TfrxDMPCommand(band);
     command->SetName(QStringLiteral("Command1"));
     command->Command = QStringLiteral("#27#64");
+    auto *text = new TfrxDMPMemoView(band);
+    text->SetName(QStringLiteral("Text1"));
+    text->SetBounds(96, 0, 192, 17);
+    text->SetFontStyle((1 << fsxItalic) | (1 << fsxCondensed));
+    text->HAlign = haRight;
+    text->SetText(QStringLiteral("Итого [Sum]"));
+    auto *inherits = new TfrxDMPMemoView(band);
+    inherits->SetName(QStringLiteral("Text2"));
+    inherits->SetParentFont(true);
 
     TfrxReport copy;
-    reloadReport(report, copy);
+    const QByteArray xml = reloadReport(report, copy);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
     auto *p = dynamic_cast<TfrxDMPPage *>(copy.FindObject(QStringLiteral("Page1")));
     ASSERT_NE(p, nullptr);
@@ -393,16 +448,43 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     auto *c = dynamic_cast<TfrxDMPCommand *>(copy.FindObject(QStringLiteral("Command1")));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Command, QStringLiteral("#27#64"));
+    auto *t = dynamic_cast<TfrxDMPMemoView *>(copy.FindObject(QStringLiteral("Text1")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->FontStyle(), (1 << fsxItalic) | (1 << fsxCondensed));
+    EXPECT_FALSE(t->ParentFont());
+    EXPECT_EQ(t->Font()->Style(), 1 << platform::classlib::fsItalic);
+    EXPECT_EQ(t->HAlign, haRight);
+    EXPECT_EQ(t->Text(), QStringLiteral("Итого [Sum]\r\n"));
+    EXPECT_NEAR(t->Left(), 96, 1e-9);
+    EXPECT_NEAR(t->Width(), 192, 1e-9);
+    // The text on the page's font stores no style and takes the page's.
+    auto *t2 = dynamic_cast<TfrxDMPMemoView *>(copy.FindObject(QStringLiteral("Text2")));
+    ASSERT_NE(t2, nullptr);
+    EXPECT_TRUE(t2->ParentFont());
+    EXPECT_EQ(t2->FontStyle(), (1 << fsxBold) | (1 << fsx15cpi));
+    EXPECT_EQ(t2->Font()->Style(), 1 << platform::classlib::fsBold);
+    // Only the properties the text object publishes are written: no font,
+    // gaps or spacing of its own.
+    EXPECT_EQ(xml.count("FontStyle="), 3) << xml.toStdString();
+    const qsizetype at = xml.indexOf("<TfrxDMPMemoView Name=\"Text1\"");
+    ASSERT_GE(at, 0);
+    const QByteArray element = xml.mid(at, xml.indexOf('>', at) - at);
+    for (const char *absent : {"GapX=", "GapY=", "CharSpacing=", "LineSpacing=", "Font.", "Rotation=", "Color="})
+        EXPECT_FALSE(element.contains(absent)) << absent << ": " << element.toStdString();
 
-    // The objects are in the designer's registry with their image indexes.
-    bool lineFound = false, commandFound = false;
+    // The objects are in the designer's registry with their image indexes,
+    // the text before the line.
+    bool textFound = false, lineFound = false, commandFound = false;
     for (int i = 0; i < ObjectRegistry().Count(); ++i) {
         const TfrxObjectItem *item = ObjectRegistry().Items(i);
+        if (item->ClassRef == &TfrxDMPMemoView::staticClassInfo())
+            textFound = item->ButtonImageIndex == 2 && !lineFound;
         if (item->ClassRef == &TfrxDMPLineView::staticClassInfo())
             lineFound = item->ButtonImageIndex == 5;
         if (item->ClassRef == &TfrxDMPCommand::staticClassInfo())
             commandFound = item->ButtonImageIndex == 53;
     }
+    EXPECT_TRUE(textFound);
     EXPECT_TRUE(lineFound);
     EXPECT_TRUE(commandFound);
 }
