@@ -30,15 +30,13 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
     for (const char *name : {"TObject", "TComponent", "TOpenDialog", "TFont", "TButton", "TForm"})
         EXPECT_NE(s.FindClass(name), nullptr) << name;
 
-    // The report unit's classes that exist resolve by name: all but the
-    // memo views until they land.
+    // Every class of the report unit resolves by name.
     QStringList missing;
     for (const QString &name : ReportUnitClassNames())
         if (!platform::classlib::findClass(name))
             missing << name;
-    const QStringList notYet{"TfrxCustomMemoView", "TfrxHighlight", "TfrxMemoView", "TfrxSysMemoView"};
-    for (const QString &name : missing)
-        EXPECT_TRUE(notYet.contains(name)) << name.toStdString();
+    EXPECT_EQ(ReportUnitClassNames().size(), 33);
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
     EXPECT_NE(platform::classlib::findClass(u"TfrxReport"), nullptr);
 
     // The engine's messages are the library's; the export texts came after.
