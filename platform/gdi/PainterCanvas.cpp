@@ -847,17 +847,27 @@ void PainterCanvas::beforeRecord(const RecordView &r)
     }
 }
 
+int PainterCanvas::bandCount(int height, int processors)
+{
+    return std::clamp(std::min(height / 128, processors), 1, 4);
+}
+
+void PainterCanvas::clipToBand(int band, int bands)
+{
+    if (bands <= 1 || !image_)
+        return;
+    const int height = image_->height();
+    const int top = height * band / bands, bottom = height * (band + 1) / bands;
+    selectClipRegion(QRegion(0, top, image_->width(), bottom - top));
+}
+
 void PainterCanvas::playInBands(QImage &image, const Metafile &metafile, const Rect &logical,
                                 const DeviceMetrics &metrics)
 {
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_RGB32);
     const int height = image.height();
-    // Bands of at least 128 rows, at most one per processor that other work
-    // leaves free and four: a band more than the free processors waits for
-    // one and holds up the picture.
-    const int processors = platform::freeProcessors();
-    const int bands = std::clamp(std::min(height / 128, processors), 1, 4);
+    const int bands = bandCount(height, platform::freeProcessors());
     uchar *bits = image.bits();
     std::vector<std::exception_ptr> errors(static_cast<size_t>(bands));
     auto playBand = [&](int band) noexcept {
@@ -865,9 +875,7 @@ void PainterCanvas::playInBands(QImage &image, const Metafile &metafile, const R
             // A view of the same pixels, so that no band copies the image.
             QImage view(bits, image.width(), height, image.bytesPerLine(), image.format());
             PainterCanvas canvas(view, metrics);
-            const int top = height * band / bands, bottom = height * (band + 1) / bands;
-            if (bands > 1)
-                canvas.selectClipRegion(QRegion(0, top, image.width(), bottom - top));
+            canvas.clipToBand(band, bands);
             canvas.drawMetafile(metafile, logical);
         } catch (...) {
             errors[static_cast<size_t>(band)] = std::current_exception();

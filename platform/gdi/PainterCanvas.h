@@ -46,6 +46,14 @@ public:
     // the pixels are those of one canvas drawing the whole picture.
     static void playInBands(QImage &image, const Metafile &metafile, const Rect &logical,
                             const DeviceMetrics &metrics = screenMetrics());
+    // How many bands an image of that height is played in with that many
+    // processors: bands of at least 128 rows, at most one a processor, one
+    // to four (a band more than the free processors waits for one and holds
+    // up the picture).
+    static int bandCount(int height, int processors);
+    // Drawing on this canvas limited to band `band` of `bands` equal bands
+    // of the image's rows (nothing to limit for a single band).
+    void clipToBand(int band, int bands);
 
 protected:
     void perform(const RecordView &record) override;

@@ -31,9 +31,8 @@ void PicturePlayer::start(const Metafile &picture)
     header_ = Metafile(picture.reference());
     header_.setFrame(picture.frame());
     // The recording keeps one processor busy: the bands take those left
-    // free besides it, at least one and at most four, of at least 128 rows.
-    const int free = platform::freeProcessors() - 1;
-    const int bands = std::clamp(std::min(image_.height() / 128, free), 1, 4);
+    // free besides it.
+    const int bands = PainterCanvas::bandCount(image_.height(), platform::freeProcessors() - 1);
     errors_.assign(static_cast<size_t>(bands), nullptr);
     bits_ = image_.bits(); // detached here, before the bands share the pixels
     threads_.reserve(static_cast<size_t>(bands));
@@ -78,9 +77,7 @@ void PicturePlayer::playBand(int band, int bands) noexcept
         // A view of the same pixels, so that no band copies the image.
         QImage view(bits_, image_.width(), height, image_.bytesPerLine(), image_.format());
         PainterCanvas canvas(view, metrics_);
-        const int top = height * band / bands, bottom = height * (band + 1) / bands;
-        if (bands > 1)
-            canvas.selectClipRegion(QRegion(0, top, image_.width(), bottom - top));
+        canvas.clipToBand(band, bands);
         const std::optional<std::size_t> depth = canvas.beginPicture(header_, logical_);
         for (std::size_t next = 0;; ++next) {
             std::shared_ptr<const RecordList> piece;
