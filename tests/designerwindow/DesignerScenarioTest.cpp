@@ -137,7 +137,6 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
 {
     reports::ReportLibrary library;
     InitDesignerUnit(library);
-    const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
     const QString sheet = copySheet(folder);
@@ -216,7 +215,6 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     EXPECT_EQ(report.DesignReport(), platform::mrOk);
     EXPECT_TRUE(answers.exhausted());
     EXPECT_TRUE(answers.messages().empty());
-    reports::docking::SetRegistryRoot(library, previousRoot);
 
     EXPECT_EQ(moved.left, title.left + 12);
     EXPECT_EQ(moved.top, title.top + 8);
@@ -272,7 +270,6 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
 {
     reports::ReportLibrary library;
     InitDesignerUnit(library);
-    const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
     const QString sheet = copySheet(folder);
@@ -308,7 +305,6 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
     EXPECT_EQ(report.DesignReport(), platform::mrOk);
     EXPECT_TRUE(answers.exhausted());
     EXPECT_TRUE(answers.messages().empty());
-    reports::docking::SetRegistryRoot(library, previousRoot);
 
     const TShpObject parcel = firstPolygon(
         QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));

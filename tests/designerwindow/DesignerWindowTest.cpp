@@ -52,7 +52,6 @@ class DesignerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library_);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest"));
         InitDesignerUnit(library_);
         auto page = std::make_unique<reports::Page>(library_);
@@ -71,7 +70,6 @@ protected:
         ASSERT_TRUE(report_.SaveToFile(file_));
         report_.FileName = file_;
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(library_, previousRoot_); }
 
     // Opens the designer as the engine does; the handler works in the window.
     int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
@@ -86,7 +84,6 @@ protected:
     reports::MemoView *memo_ = nullptr;
     testsupport::TempFolder folder_;
     QString file_;
-    QString previousRoot_;
 };
 
 // While it is open the window is the engine's designer on the page it shows,

@@ -62,7 +62,6 @@ class EditingSequenceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library_);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\EditingSequenceTest"));
         InitDesignerUnit(library_);
         auto page = std::make_unique<reports::Page>(library_);
@@ -75,11 +74,9 @@ protected:
         page->Add(std::move(band));
         report_.Pages.push_back(std::move(page));
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(library_, previousRoot_); }
 
     reports::ReportLibrary library_;
     reports::TfrReport report_{library_};
-    QString previousRoot_;
 };
 
 TEST_F(EditingSequenceTest, EachStepUndoneAndRedoneGivesThePageOfThatStep)

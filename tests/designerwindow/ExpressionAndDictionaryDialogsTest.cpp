@@ -392,7 +392,6 @@ TEST_F(BuilderDialogsTest, FieldsDialogResolvesTheDatasetBehindItsAlias)
 // picture object's editor is the picture editor.
 TEST_F(BuilderDialogsTest, TheDesignerReachesTheBuilderTheDictionaryAndThePictureEditor)
 {
-    const QString previousRoot = reports::docking::RegistryRoot(lib);
     reports::docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\BuilderDialogsTest"));
     InitDesignerUnit(lib);
     auto page = std::make_unique<reports::Page>(lib);
@@ -437,7 +436,6 @@ TEST_F(BuilderDialogsTest, TheDesignerReachesTheBuilderTheDictionaryAndThePictur
         return static_cast<int>(platform::mrOk);
     });
     report.DesignReport();
-    reports::docking::SetRegistryRoot(lib, previousRoot);
     EXPECT_TRUE(answers.exhausted());
     EXPECT_EQ(text->Memo, QStringList{QStringLiteral("[Table1.\"Name\"]")});
     EXPECT_EQ(dict().GetCategoryList(), QStringList{QStringLiteral("Category1")});

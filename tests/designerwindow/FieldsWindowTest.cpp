@@ -56,11 +56,9 @@ class FieldsWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library);
         reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\FieldsWindowTest"));
         TfrInsFieldsForm::LastDataset().clear();
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(library, previousRoot_); }
     QPointer<TfrInsFieldsForm> open()
     {
         QPointer<TfrInsFieldsForm> w = new TfrInsFieldsForm(library, demoSource(), nullptr);
@@ -69,7 +67,6 @@ protected:
     }
 
     reports::ReportLibrary library;
-    QString previousRoot_;
 };
 
 TEST_F(FieldsWindow, TheSplitterAndTheRolledUpStateAreKept)

@@ -48,7 +48,6 @@ class FilesAndPages : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library_);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\FilesAndPagesTest"));
         InitDesignerUnit(library_);
         addPage();
@@ -64,7 +63,6 @@ protected:
     }
     void TearDown() override
     {
-        reports::docking::SetRegistryRoot(library_, previousRoot_);
         DesignerClipboard::Instance().Clear();
     }
     reports::Page *addPage()
@@ -98,7 +96,6 @@ protected:
     reports::TfrReport report_{library_};
     testsupport::TempFolder folder_;
     QString file_;
-    QString previousRoot_;
 };
 
 // Save as ".frf": reloads and saves again to the same bytes. Save as

@@ -54,7 +54,6 @@ class FormattingBarsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library_);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\FormattingBarsTest"));
         InitDesignerUnit(library_);
         auto page = std::make_unique<reports::Page>(library_);
@@ -70,7 +69,6 @@ protected:
         memo_ = static_cast<reports::MemoView *>(page->Add(std::move(memo)));
         report_.Pages.push_back(std::move(page));
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(library_, previousRoot_); }
 
     int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
     {
@@ -84,7 +82,6 @@ protected:
     reports::TfrReport report_{library_};
     reports::BandView *band_ = nullptr;
     reports::MemoView *memo_ = nullptr;
-    QString previousRoot_;
 };
 
 // Bold on an italic object, its colour, frames, stacking, grid, delete: each

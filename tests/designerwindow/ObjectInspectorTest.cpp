@@ -179,7 +179,6 @@ class InspectorInDesigner : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library_);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\InspectorInDesigner"));
         InitDesignerUnit(library_);
         auto page = std::make_unique<reports::Page>(library_);
@@ -197,7 +196,6 @@ protected:
         report_.Pages.push_back(std::move(page));
         report_.FileName = folder_.file(QStringLiteral("plan.frf"));
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(library_, previousRoot_); }
     int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
     {
         answers.dialog([work](QDialog &d) { return work(dynamic_cast<TfrDesignerForm &>(d)); });
@@ -211,7 +209,6 @@ protected:
     reports::ReportLibrary library_;
     reports::TfrReport report_{library_};
     testsupport::TempFolder folder_;
-    QString previousRoot_;
 };
 
 TEST_F(InspectorInDesigner, FilledForTheSelectionAndTypedValuesApplied)

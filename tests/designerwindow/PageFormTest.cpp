@@ -39,7 +39,6 @@ class PageFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library_);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\PageFormTest"));
         InitDesignerUnit(library_);
         report_.Pages.push_back(std::make_unique<reports::Page>(library_));
@@ -64,7 +63,6 @@ protected:
     }
     void TearDown() override
     {
-        reports::docking::SetRegistryRoot(library_, previousRoot_);
         DesignerClipboard::Instance().Clear();
     }
     void design(const std::function<void(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
@@ -94,7 +92,6 @@ protected:
     reports::ReportLibrary library_;
     reports::TfrReport report_{library_};
     reports::Page *dialog_ = nullptr;
-    QString previousRoot_;
 };
 
 // The dialog page's window holds the surface, placed, named and sized as

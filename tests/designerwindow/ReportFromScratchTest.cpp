@@ -58,7 +58,6 @@ TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)
     InitDesignerUnit(library);
     SevenUnits measuring;
     reports::ScopedLibraryService<platform::gdi::TextMeasuring> measuringScope(library.Measuring, measuring);
-    const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\ReportFromScratch"));
 
     // The streets of the demo project as the data set Table1 of the form
@@ -174,7 +173,6 @@ TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)
     EXPECT_EQ(report.DesignReport(), platform::mrOk);
     EXPECT_TRUE(answers.exhausted());
     EXPECT_TRUE(answers.messages().empty());
-    reports::docking::SetRegistryRoot(library, previousRoot);
 
     ASSERT_TRUE(master && header);
     // The text the builder gave.

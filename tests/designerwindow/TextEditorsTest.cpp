@@ -71,13 +71,11 @@ class TextEditors : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousRoot_ = reports::docking::RegistryRoot(library);
         reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\TextEditorsTest"));
         memo.Name = QStringLiteral("Memo1");
         memo.Memo << QStringLiteral("Участок");
         band.SetBandType(reports::btMasterData);
     }
-    void TearDown() override { reports::docking::SetRegistryRoot(library, previousRoot_); }
 
     // The place the interpreter reports for the broken script.
     ScriptErrorPlace brokenPlace()
@@ -92,7 +90,6 @@ protected:
     FakeDesigner designer;
     reports::MemoView memo{&library};
     reports::BandView band{&library};
-    QString previousRoot_;
 };
 
 TEST_F(TextEditors, ABandGetsItsScriptAloneAndTheScriptButtonCannotHideIt)
@@ -232,7 +229,6 @@ TEST_F(TextEditors, InsertPutsTheDesignersFieldIntoThePaneThatHadTheFocus)
 TEST(DesignerTextEditor, TheHooksOpenTheEditorOfTheSyntaxHighlightSetting)
 {
     reports::ReportLibrary library;
-    const QString previousRoot = reports::docking::RegistryRoot(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerTextEditor"));
     InitDesignerUnit(library);
     reports::TfrReport report(library);
@@ -285,7 +281,6 @@ TEST(DesignerTextEditor, TheHooksOpenTheEditorOfTheSyntaxHighlightSetting)
     EXPECT_FALSE(library.Editors.Memo);
     report.Pages.front()->EditScript();
     EXPECT_TRUE(outsideHook) << "the hook found is given back";
-    reports::docking::SetRegistryRoot(library, previousRoot);
 }
 
 } // namespace
