@@ -143,23 +143,17 @@ void TfrxReport::AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::uni
 
 void TfrxReport::SetDataSet(TfrxDataSet *dataSet)
 {
-    dataSet_ = dataSet;
-    dataSetName_ = dataSet ? dataSet->UserName() : QString();
-    if (dataSet)
-        FreeNotification(dataSet);
+    dataSet_.SetDataSet(dataSet);
 }
 
 QString TfrxReport::DataSetName() const
 {
-    return dataSet_ ? dataSet_->UserName() : dataSetName_;
+    return dataSet_.DataSetName();
 }
 
 void TfrxReport::SetDataSetName(const QString &name)
 {
-    dataSetName_ = name;
-    dataSet_ = FindDataSet(dataSet_, name, this);
-    if (dataSet_)
-        FreeNotification(dataSet_);
+    dataSet_.SetDataSetName(name, this);
 }
 
 TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
@@ -180,8 +174,7 @@ void TfrxReport::Clear()
     printOptions_->Clear();
     reportOptions_->Clear();
     styles_.Clear();
-    dataSet_ = nullptr;
-    dataSetName_.clear();
+    dataSet_.SetDataSet(nullptr);
     DotMatrixReport = false;
     ScriptLanguage = QStringLiteral("PascalScript");
     scriptText_->Clear();
@@ -475,8 +468,7 @@ void TfrxReport::Notification(TComponent *component, Operation operation)
     for (int i = dataSets_.Count(); i-- > 0;)
         if (static_cast<TComponent *>(dataSets_.Items(i)->DataSet()) == component)
             dataSets_.Delete(i);
-    if (static_cast<TComponent *>(dataSet_) == component)
-        dataSet_ = nullptr;
+    dataSet_.Forget(component);
 }
 
 void TfrxReport::DefineProperties(TFiler &filer)

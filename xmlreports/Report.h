@@ -94,7 +94,7 @@ public:
     // Published.
     QString Version() const { return QStringLiteral("3.20"); }
     void SetVersion(const QString &) {}
-    TfrxDataSet *DataSet() const { return dataSet_; }
+    TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
     void SetDataSet(TfrxDataSet *dataSet);
     QString DataSetName() const;
     void SetDataSetName(const QString &name);
@@ -206,8 +206,7 @@ private:
     // Builds the report when it first ticks after the preview opened; it
     // goes with the report.
     std::unique_ptr<QTimer> timer_;
-    TfrxDataSet *dataSet_ = nullptr;
-    QString dataSetName_;
+    DataSetLink dataSet_{*this};
     QString fileName_;
     script::TfsCustomVariable *valueVariable_ = nullptr;
     // Report variables being evaluated now: one named again is a cycle.
