@@ -518,6 +518,11 @@ TEST(PagesOutput, DrawPageMirrorsMarginsOnOddIndexes)
     p.pages->DrawPage(1, canvas, 2, 1, 0, 0);
     // Left margin × 3.77953 × ScaleX, top margin × 3.77953.
     EXPECT_EQ(log, QStringList({"A 75.6 18.9", "A 226.8 18.9"}));
+    // Pages that are not there draw nothing.
+    log.clear();
+    p.pages->DrawPage(2, canvas, 1, 1, 0, 0);
+    p.pages->DrawPage(-1, canvas, 1, 1, 0, 0);
+    EXPECT_TRUE(log.isEmpty());
     auto *page = p.pages->GetPage(1);
     EXPECT_EQ(page->LeftMargin, 10);
     EXPECT_EQ(page->RightMargin, 30);
