@@ -299,8 +299,8 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     auto *title = dynamic_cast<TfrxBand *>(page->FindBand(TfrxReportTitle::staticClassInfo()));
     auto *header = dynamic_cast<TfrxBand *>(page->FindBand(TfrxPageHeader::staticClassInfo()));
     headerList_.Clear();
-    for (TfrxBand *band : page->TitleBeforeHeader ? std::initializer_list<TfrxBand *>{title, header}
-                                                  : std::initializer_list<TfrxBand *>{header, title})
+    TfrxBand *const order[2] = {page->TitleBeforeHeader ? title : header, page->TitleBeforeHeader ? header : title};
+    for (TfrxBand *band : order)
         if (band)
             headerList_.Add(band, false, 0);
 

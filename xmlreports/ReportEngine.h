@@ -153,6 +153,8 @@ private:
     // Tells the notify list about a printed record.
     void notifyObjects(TfrxBand *band);
     void processMessages();
+    // The subreports of a band printed with its top at bandTop.
+    void showSubreportsAt(TfrxBand *band, double bandTop);
     // The template's text of an error key.
     static QString errorText(const char *key);
 
@@ -212,6 +214,8 @@ private:
         double unprinted = 0;
     };
     std::unordered_map<const TfrxComponent *, ShiftNode> shiftNodes_;
+    // The horizontal band each cross object came from.
+    std::unordered_map<const TfrxComponent *, TfrxBand *> crossHome_;
 };
 
 } // namespace xmlreports
