@@ -11,6 +11,7 @@
 #include "platform/Variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -90,7 +91,8 @@ public:
     // a band running down, the vertical record number for one running across.
     void AddValue(TfrxBand *dataBand, int column = 0);
     // The total that the print band shows for the call (name, expression
-    // text, band or none, flags); 0 when no item matches or it has no value.
+    // text, band or none, flags); Null when no item matches, 0 when the
+    // matching one has no value yet.
     Variant GetValue(TfrxBand *printBand, int column, const QString &name, const QString &expression,
                      TfrxComponent *band, int flags);
     // Resets the totals the band prints (after it printed).
@@ -102,14 +104,21 @@ public:
     void ClearValues();
 
 private:
-    void addItem(const QString &callText, const QStringList &args, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
-    void scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand);
-    void scanExpression(const QString &text, TfrxBand *defaultBand, TfrxCustomMemoView &memo, int depth);
-    void scanBand(TfrxBand *band, TfrxBand *defaultBand);
     void collectDataBand(TfrxBand *dataBand);
+    void scanBand(TfrxBand *band, TfrxBand *defaultBand);
+    void scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand);
+    // A whole delimited expression: a report variable's value is scanned in
+    // its place, a data field is passed over, anything else is scanned.
+    void scanWhole(const QString &expression, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+    void scanText(const QString &text, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+    // Whether the name is a report variable (its value then scanned).
+    bool expandVariable(const QString &name, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+    void addItem(const QString &callText, const QStringList &args, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
 
     TfrxReport *report_;
     std::vector<std::unique_ptr<TfrxAggregateItem>> items_;
+    // The variables whose values are being scanned, to stop at a cycle.
+    QStringList expanding_;
 };
 
 } // namespace xmlreports
