@@ -209,6 +209,27 @@ const Scenario kScenarios[] = {
      "1 TfrxGroupFooter 0,120 end 3\n"
      "1 TfrxGroupFooter 0,130 end y\n"},
 
+    {"group footers total their group, the summary the whole band",
+     [](Fixture &f) {
+         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+         group->Condition = QStringLiteral("Items.\"A\"");
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "x", "y", "y"}, {1, 2, 3, 4, 5})));
+         f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10,
+                                 QStringLiteral("[SUM(<Items.\"N\">)] of [COUNT(Data)]"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
+     },
+     "1 TfrxGroupHeader 0,0 x\n"
+     "1 TfrxMasterData 0,10 1\n"
+     "1 TfrxMasterData 0,20 2\n"
+     "1 TfrxMasterData 0,30 3\n"
+     "1 TfrxGroupFooter 0,40 6 of 3\n"
+     "1 TfrxGroupHeader 0,50 y\n"
+     "1 TfrxMasterData 0,60 4\n"
+     "1 TfrxMasterData 0,70 5\n"
+     "1 TfrxGroupFooter 0,80 9 of 2\n"
+     "1 TfrxReportSummary 0,90 15\n"},
+
     {"a master whose details are empty is left out",
      [](Fixture &f) { masterWithOneDetail(f, false); },
      "1 TfrxMasterData 0,0 M2\n"
@@ -283,18 +304,20 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,0 4\n"
      "2 TfrxPageFooter 0,90 Page 2 of 2\n"},
 
-    {"a page footer not printed on the first page, nor a page header",
+    {"a page footer not printed on the first page, nor a page header; the footer's total takes in page 1",
      [](Fixture &f) {
          f.band<TfrxPageHeader>(QStringLiteral("Header"), 0, 10, QStringLiteral("Header"))->PrintOnFirstPage = false;
-         f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 40, QStringLiteral("[Line]"))->SetRowCount(3);
-         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("[Page#]"))->PrintOnFirstPage =
-             false;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 40, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 3));
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10,
+                                QStringLiteral("[Page#]: [SUM(<Items.\"N\">)]"))
+             ->PrintOnFirstPage = false;
      },
      "1 TfrxMasterData 0,0 1\n"
      "1 TfrxMasterData 0,40 2\n"
      "2 TfrxPageHeader 0,0 Header\n"
      "2 TfrxMasterData 0,10 3\n"
-     "2 TfrxPageFooter 0,90 2\n"},
+     "2 TfrxPageFooter 0,90 2: 6\n"},
 
     {"a header reprinted on every page its band continues on, not after the last record",
      [](Fixture &f) {
