@@ -485,16 +485,33 @@ void TfrxEngine::SplitBand(TfrxBand *band)
 void TfrxEngine::MoveCrossObjects(TfrxBand *band, const std::vector<TfrxBand *> &verticalBands)
 {
     const std::vector<TfrxComponent *> objects = band->Objects();
-    for (TfrxComponent *object : objects)
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TfrxComponent *object = objects[i];
         for (TfrxBand *vertical : verticalBands)
             if (object->Left() >= vertical->Left() - 0.0001 &&
                 object->Left() + object->Width() <= vertical->Left() + vertical->Width() + 0.0001) {
                 object->SetParent(vertical);
                 object->SetLeft(object->Left() - vertical->Left());
-                crossHome_[object] = band;
+                crossHome_[object] = {band, i};
                 band->HasVBands = true;
                 break;
             }
+    }
+}
+
+void TfrxEngine::RestoreCrossObjects()
+{
+    // Back in the order they left, so that each takes its old place.
+    std::vector<std::pair<TfrxComponent *, CrossHome>> moved(crossHome_.begin(), crossHome_.end());
+    crossHome_.clear();
+    std::sort(moved.begin(), moved.end(), [](const auto &a, const auto &b) { return a.second.index < b.second.index; });
+    for (const auto &[object, home] : moved) {
+        if (TfrxComponent *vertical = object->Parent())
+            object->SetLeft(object->Left() + vertical->Left());
+        object->SetParent(home.band);
+        home.band->MoveChild(object, home.index);
+        home.band->HasVBands = false;
+    }
 }
 
 void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
@@ -609,7 +626,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
         for (TfrxComponent *object : objects) {
             const auto from = crossHome_.find(object);
             auto *view = dynamic_cast<TfrxReportComponent *>(object);
-            if (from == crossHome_.end() || from->second != home || !view)
+            if (from == crossHome_.end() || from->second.band != home || !view)
                 continue;
             view->PrePrint();
             report->CurObject = view->Name();

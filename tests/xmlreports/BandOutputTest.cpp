@@ -51,6 +51,9 @@ protected:
         startReportLibrary();
         TfrxCustomMemoView::SetDrawerForTests(&drawer);
         report = std::make_unique<TfrxReport>();
+        // The template stays the same objects after a build: the tests
+        // look at them afterwards.
+        report->EngineOptions()->FreeDialogForms = false;
         page = addPage(QStringLiteral("Page1"));
     }
     void TearDown() override
@@ -342,6 +345,60 @@ TEST_F(BandOutput, SubreportsSideBySideContinueBelowTheLongerOne)
                                      "TfrxMasterData 70 20\n  0 20 l4\n"
                                      "TfrxMasterData 90 20\n  0 20 l5\n"
                                      "TfrxFooter 110 20\n  0 20 below"));
+}
+
+TEST_F(BandOutput, SubreportOnItsParentFlattensIntoTheBand)
+{
+    auto *holder = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 30, 1);
+    holder->Stretched = true;
+    memo(holder, QStringLiteral("Top"), 0, 0, 100, 10, QStringLiteral("holder"));
+    auto *sub = new TfrxSubreport(holder);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetBounds(0, 10, 300, 20);
+    sub->PrintOnParent = true;
+    auto *after = band<TfrxMasterData>(page, QStringLiteral("MasterData9"), 100, 20, 1);
+    memo(after, QStringLiteral("Next"), 0, 0, 100, 20, QStringLiteral("next"));
+    TfrxReportPage *two = addPage(QStringLiteral("Page2"));
+    auto *rows = band<TfrxMasterData>(two, QStringLiteral("MasterData2"), 20, 20, 3);
+    memo(rows, QStringLiteral("S"), 0, 0, 100, 20, QStringLiteral("s[Line#]"));
+    sub->SetLinkedPage(two);
+
+    ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+    // The subreport's rows become the band's own objects below the memo;
+    // the band grows over them and the next band follows.
+    EXPECT_EQ(dump(), std::string("page 1\n"
+                                  "TfrxMasterData 0 70\n  0 10 holder\n  10 20 s1\n  30 20 s2\n  50 20 s3\n"
+                                  "TfrxMasterData 70 20\n  0 20 next"));
+    // The copies went with the print: the template holds what it held.
+    EXPECT_EQ(holder->Objects().size(), 2U);
+}
+
+TEST_F(BandOutput, BandRunningAcrossRepeatsItsCrossObjectsInPageParts)
+{
+    // A horizontal band of two rows; the band running across, 300 wide,
+    // holds the row's memo for three records: two fit the page's 793.7
+    // units side by side, the third goes to the part on the next page.
+    auto *rows = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 20, 2);
+    memo(rows, QStringLiteral("Cell"), 10, 0, 80, 20, QStringLiteral("[Line#]"));
+    auto *across = band<TfrxMasterData>(page, QStringLiteral("MasterData2"), 0, 0, 3);
+    across->Vertical = true;
+    across->SetBounds(0, 0, 300, 0);
+
+    ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+    EXPECT_EQ(dump(), std::string("page 1\n"
+                                  "TfrxMasterData 0 20\n  0 20 1\n  0 20 2\n"
+                                  "TfrxMasterData 20 20\n  0 20 1\n  0 20 2\n"
+                                  "page 2\n"
+                                  "TfrxMasterData 0 20\n  0 20 3\n"
+                                  "TfrxMasterData 20 20\n  0 20 3"));
+    // The memo went back to its band and place, and a second build gives
+    // the same pages.
+    ASSERT_EQ(rows->Objects().size(), 1U);
+    EXPECT_DOUBLE_EQ(rows->Objects()[0]->Left(), 10);
+    EXPECT_TRUE(across->Objects().empty());
+    const std::string first = dump();
+    ASSERT_TRUE(build());
+    EXPECT_EQ(dump(), first);
 }
 
 // ---------------------------------------------------------------- the shift tree
