@@ -347,6 +347,46 @@ TEST_F(BandOutput, SubreportsSideBySideContinueBelowTheLongerOne)
                                      "TfrxFooter 110 20\n  0 20 below"));
 }
 
+TEST_F(BandOutput, SubreportRunningOntoTheNextPageIsTheFurthest)
+{
+    // The left subreport's 20 rows run onto page 2, the right one's 5 stay
+    // on page 1: the footer follows the left one on page 2.
+    auto *holder = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 30, 1);
+    memo(holder, QStringLiteral("Top"), 0, 0, 100, 10, QStringLiteral("holder"));
+    auto *left = new TfrxSubreport(holder);
+    left->SetName(QStringLiteral("Subreport1"));
+    left->SetBounds(0, 10, 300, 20);
+    auto *right = new TfrxSubreport(holder);
+    right->SetName(QStringLiteral("Subreport2"));
+    right->SetBounds(350, 10, 300, 20);
+    auto *footer = band<TfrxFooter>(page, QStringLiteral("Footer1"), 100, 20);
+    memo(footer, QStringLiteral("Foot"), 0, 0, 100, 20, QStringLiteral("below"));
+    auto *pf = band<TfrxPageFooter>(page, QStringLiteral("PageFooter1"), 300, 20);
+    memo(pf, QStringLiteral("PF"), 0, 0, 100, 20, QStringLiteral("pf [Page#]"));
+    TfrxReportPage *two = addPage(QStringLiteral("Page2"));
+    auto *shortRows = band<TfrxMasterData>(two, QStringLiteral("MasterData2"), 20, 20, 20);
+    memo(shortRows, QStringLiteral("S"), 0, 0, 100, 20, QStringLiteral("s[Line#]"));
+    left->SetLinkedPage(two);
+    TfrxReportPage *three = addPage(QStringLiteral("Page3"));
+    auto *longRows = band<TfrxMasterData>(three, QStringLiteral("MasterData3"), 20, 20, 5);
+    memo(longRows, QStringLiteral("L"), 0, 0, 100, 20, QStringLiteral("l[Line#]"));
+    right->SetLinkedPage(three);
+    ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+    std::string rows;
+    for (int i = 1; i <= 17; ++i)
+        rows += "TfrxMasterData " + std::to_string(10 + 20 * (i - 1)) + " 20\n  0 20 s" + std::to_string(i) + "\n";
+    EXPECT_EQ(dump(), "page 1\nTfrxMasterData 0 30\n  0 10 holder\n" + rows +
+                          "TfrxPageFooter 357.953 20\n  0 20 pf 1\n"
+                          "TfrxMasterData 10 20\n  0 20 l1\nTfrxMasterData 30 20\n  0 20 l2\n"
+                          "TfrxMasterData 50 20\n  0 20 l3\nTfrxMasterData 70 20\n  0 20 l4\n"
+                          "TfrxMasterData 90 20\n  0 20 l5\n"
+                          "page 2\n"
+                          "TfrxMasterData 0 20\n  0 20 s18\nTfrxMasterData 20 20\n  0 20 s19\n"
+                          "TfrxMasterData 40 20\n  0 20 s20\n"
+                          "TfrxFooter 60 20\n  0 20 below\n"
+                          "TfrxPageFooter 357.953 20\n  0 20 pf 2");
+}
+
 TEST_F(BandOutput, SubreportOnItsParentFlattensIntoTheBand)
 {
     auto *holder = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 30, 1);
