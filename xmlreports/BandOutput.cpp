@@ -669,7 +669,10 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
                                                     all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
             PreviewPages->AddObject(band);
             if (k + 2 == pageParts.size()) {
-                FinishPage();
+                // The pages the parts opened are finished here; a band in
+                // one part opened none, and its page goes on.
+                if (pageParts.size() > 2)
+                    FinishPage();
             } else {
                 printingCrossParts_ = true;
                 try {

@@ -439,6 +439,18 @@ TEST_F(BandOutput, BandRunningAcrossRepeatsItsCrossObjectsInPageParts)
     const std::string first = dump();
     ASSERT_TRUE(build());
     EXPECT_EQ(dump(), first);
+
+    // Two records fit one part: the page is not finished under each row,
+    // its footer comes once, at the bottom.
+    across->SetRowCount(2);
+    // Beside the band running across: the footer's memo stays its own.
+    auto *footer = band<TfrxPageFooter>(page, QStringLiteral("PageFooter1"), 300, 20);
+    memo(footer, QStringLiteral("Foot"), 400, 0, 100, 20, QStringLiteral("foot"));
+    ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+    EXPECT_EQ(dump(), std::string("page 1\n"
+                                  "TfrxMasterData 0 20\n  0 20 1\n  0 20 2\n"
+                                  "TfrxMasterData 20 20\n  0 20 1\n  0 20 2\n"
+                                  "TfrxPageFooter 357.953 20\n  0 20 foot"));
 }
 
 // ---------------------------------------------------------------- the shift tree
