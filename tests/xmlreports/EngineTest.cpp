@@ -25,10 +25,14 @@ namespace {
 // Rows in memory: a count and a value per field and record (from 0).
 using Values = std::function<Variant(const QString &field, int record)>;
 
-struct Fixture {
+// The library starts before the first report is made.
+struct Started {
+    Started() { startReportLibrary(); }
+};
+
+struct Fixture : Started {
     Fixture()
     {
-        startReportLibrary();
         report.EngineOptions()->NewSilentMode = simSilent;
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
@@ -532,6 +536,25 @@ TEST(Engine, TerminatedStopsTheLoopsAndTheRunStillFinishes)
                         "1 TfrxMasterData 0,20 3\n"
                         "1 TfrxReportSummary 0,30 End\n");
     EXPECT_FALSE(engine->Running);
+}
+
+TEST(Engine, FailingExpressionNamesItsObjectAndTheRunStillCloses)
+{
+    Fixture f;
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+    f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("[1 +]"));
+    f.report.ScriptText()->SetText(u"var Stopped: Integer;\r\n"
+                                   u"procedure AtStop(Sender: TObject);\r\n"
+                                   u"begin\r\n"
+                                   u"  Stopped := 1;\r\n"
+                                   u"end;\r\n"
+                                   u"begin\r\nend.");
+    f.report.OnStopReport = QStringLiteral("AtStop");
+    EXPECT_FALSE(f.build());
+    ASSERT_FALSE(f.report.Errors().isEmpty());
+    EXPECT_TRUE(f.report.Errors()[0].startsWith(QLatin1String("SummaryMemo: "))) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.report.Calc(QStringLiteral("Stopped")), Variant(1));
+    EXPECT_FALSE(f.report.Engine()->Running);
 }
 
 // A dialog form that answers with a modal result of its own.
