@@ -159,11 +159,13 @@ bool TfrxEngine::Run()
             report->RunScriptHandler(report, report->OnStopReport);
         }
     } catch (...) {
+        RestoreCrossObjects();
         report->DataSets().Finalize();
         PreviewPages->Finish();
         Running = false;
         throw;
     }
+    RestoreCrossObjects();
     report->DataSets().Finalize();
     PreviewPages->Finish();
     Running = false;
