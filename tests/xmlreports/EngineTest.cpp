@@ -120,31 +120,18 @@ Values table(std::vector<const char *> texts, std::vector<int> numbers)
     };
 }
 
-// A master of three records whose detail has rows for the second only.
-void masterWithOneDetail(Fixture &f, bool printIfDetailEmpty)
+// A master "M" whose records have the given numbers of detail rows "D",
+// ten units each.
+TfrxMasterData *masterWithDetails(Fixture &f, std::vector<int> details)
 {
     auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
-    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 3);
+    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), static_cast<int>(details.size()));
     master->SetDataSet(items);
-    master->PrintIfDetailEmpty = printIfDetailEmpty;
     auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
     TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
-    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 1 ? 2 : 0; };
+    subs->OnFirst = [subs, items, details](TObject *) { subs->RangeEndCount = details[items->RecNo]; };
     detail->SetDataSet(subs);
-}
-
-// A master whose records have 2 and 7 detail rows of 10 units on a page
-// of 100, keeping each record with its details together or not.
-void masterKeptWithDetails(Fixture &f, bool keep)
-{
-    auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
-    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 2);
-    master->SetDataSet(items);
-    master->KeepTogether = keep;
-    auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
-    TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
-    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
-    detail->SetDataSet(subs);
+    return master;
 }
 
 struct Scenario {
@@ -236,13 +223,13 @@ const Scenario kScenarios[] = {
      "1 TfrxReportSummary 0,90 15\n"},
 
     {"a master whose details are empty is left out",
-     [](Fixture &f) { masterWithOneDetail(f, false); },
+     [](Fixture &f) { masterWithDetails(f, {0, 2, 0}); },
      "1 TfrxMasterData 0,0 M2\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"},
 
     {"PrintIfDetailEmpty prints the masters without details",
-     [](Fixture &f) { masterWithOneDetail(f, true); },
+     [](Fixture &f) { masterWithDetails(f, {0, 2, 0})->PrintIfDetailEmpty = true; },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxMasterData 0,10 M2\n"
      "1 TfrxDetailData 0,20 D1\n"
@@ -385,7 +372,7 @@ const Scenario kScenarios[] = {
      "1 TfrxReportSummary 0,30 End\n"},
 
     {"without KeepTogether a record's details run on to the next page",
-     [](Fixture &f) { masterKeptWithDetails(f, false); },
+     [](Fixture &f) { masterWithDetails(f, {2, 7}); },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"
@@ -399,7 +386,7 @@ const Scenario kScenarios[] = {
      "2 TfrxDetailData 0,0 D7\n"},
 
     {"KeepTogether moves the record with its details to the next page whole",
-     [](Fixture &f) { masterKeptWithDetails(f, true); },
+     [](Fixture &f) { masterWithDetails(f, {2, 7})->KeepTogether = true; },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"
