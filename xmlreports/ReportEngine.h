@@ -141,6 +141,10 @@ private:
     // opens them again.
     void checkGroups(TfrxDataBand *band, int rowStart, double rowTop);
     void advanceColumn(TfrxDataBand *band, int rowStart, double rowTop);
+    // Prepares the band, writes it at (left, CurY) when visible (unless
+    // asked to and the page has it already) and moves CurY below it;
+    // finishes it whatever happens.
+    void placeBand(TfrxBand *band, double left, bool unlessThere);
     // A footer at the current position: prepared, added when visible and not
     // there yet, finished, its totals reset.
     void showAsFooter(TfrxBand *band, bool resetTotals = true);

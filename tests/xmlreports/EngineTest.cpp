@@ -25,10 +25,14 @@ namespace {
 // Rows in memory: a count and a value per field and record (from 0).
 using Values = std::function<Variant(const QString &field, int record)>;
 
-struct Fixture {
+// The library starts before the first report is made.
+struct Started {
+    Started() { startReportLibrary(); }
+};
+
+struct Fixture : Started {
     Fixture()
     {
-        startReportLibrary();
         report.EngineOptions()->NewSilentMode = simSilent;
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
@@ -116,31 +120,18 @@ Values table(std::vector<const char *> texts, std::vector<int> numbers)
     };
 }
 
-// A master of three records whose detail has rows for the second only.
-void masterWithOneDetail(Fixture &f, bool printIfDetailEmpty)
+// A master "M" whose records have the given numbers of detail rows "D",
+// ten units each.
+TfrxMasterData *masterWithDetails(Fixture &f, std::vector<int> details)
 {
     auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
-    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 3);
+    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), static_cast<int>(details.size()));
     master->SetDataSet(items);
-    master->PrintIfDetailEmpty = printIfDetailEmpty;
     auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
     TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
-    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 1 ? 2 : 0; };
+    subs->OnFirst = [subs, items, details](TObject *) { subs->RangeEndCount = details[items->RecNo]; };
     detail->SetDataSet(subs);
-}
-
-// A master whose records have 2 and 7 detail rows of 10 units on a page
-// of 100, keeping each record with its details together or not.
-void masterKeptWithDetails(Fixture &f, bool keep)
-{
-    auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
-    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 2);
-    master->SetDataSet(items);
-    master->KeepTogether = keep;
-    auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
-    TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
-    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
-    detail->SetDataSet(subs);
+    return master;
 }
 
 struct Scenario {
@@ -232,13 +223,13 @@ const Scenario kScenarios[] = {
      "1 TfrxReportSummary 0,90 15\n"},
 
     {"a master whose details are empty is left out",
-     [](Fixture &f) { masterWithOneDetail(f, false); },
+     [](Fixture &f) { masterWithDetails(f, {0, 2, 0}); },
      "1 TfrxMasterData 0,0 M2\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"},
 
     {"PrintIfDetailEmpty prints the masters without details",
-     [](Fixture &f) { masterWithOneDetail(f, true); },
+     [](Fixture &f) { masterWithDetails(f, {0, 2, 0})->PrintIfDetailEmpty = true; },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxMasterData 0,10 M2\n"
      "1 TfrxDetailData 0,20 D1\n"
@@ -381,7 +372,7 @@ const Scenario kScenarios[] = {
      "1 TfrxReportSummary 0,30 End\n"},
 
     {"without KeepTogether a record's details run on to the next page",
-     [](Fixture &f) { masterKeptWithDetails(f, false); },
+     [](Fixture &f) { masterWithDetails(f, {2, 7}); },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"
@@ -395,7 +386,7 @@ const Scenario kScenarios[] = {
      "2 TfrxDetailData 0,0 D7\n"},
 
     {"KeepTogether moves the record with its details to the next page whole",
-     [](Fixture &f) { masterKeptWithDetails(f, true); },
+     [](Fixture &f) { masterWithDetails(f, {2, 7})->KeepTogether = true; },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"
@@ -532,6 +523,25 @@ TEST(Engine, TerminatedStopsTheLoopsAndTheRunStillFinishes)
                         "1 TfrxMasterData 0,20 3\n"
                         "1 TfrxReportSummary 0,30 End\n");
     EXPECT_FALSE(engine->Running);
+}
+
+TEST(Engine, FailingExpressionNamesItsObjectAndTheRunStillCloses)
+{
+    Fixture f;
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+    f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("[1 +]"));
+    f.report.ScriptText()->SetText(u"var Stopped: Integer;\r\n"
+                                   u"procedure AtStop(Sender: TObject);\r\n"
+                                   u"begin\r\n"
+                                   u"  Stopped := 1;\r\n"
+                                   u"end;\r\n"
+                                   u"begin\r\nend.");
+    f.report.OnStopReport = QStringLiteral("AtStop");
+    EXPECT_FALSE(f.build());
+    ASSERT_FALSE(f.report.Errors().isEmpty());
+    EXPECT_TRUE(f.report.Errors()[0].startsWith(QLatin1String("SummaryMemo: "))) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.report.Calc(QStringLiteral("Stopped")), Variant(1));
+    EXPECT_FALSE(f.report.Engine()->Running);
 }
 
 // A dialog form that answers with a modal result of its own.
