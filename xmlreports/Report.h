@@ -132,6 +132,8 @@ public:
     std::function<void(TfrxReport *report)> OnPrintReport, OnAfterPrintReport;
     // The preview showing the prepared pages; the preview sets and clears it.
     ReportPreview *Preview = nullptr;
+    // Builds a report page's content instead of the engine's data loops.
+    std::function<void(TfrxComponent *page)> OnManualBuild;
 
     // Run-time parts.
     TfrxReportDataSets &DataSets() { return dataSets_; }
@@ -188,6 +190,10 @@ public:
     // A click on a view of the preview: its preview-click procedure, then
     // OnClickObject; either may say the page changed.
     void HandlePreviewClick(TfrxComponent *view, int button, int shift, bool &modified);
+    // The host's OnBeforePrint (OnAfterPrint), then the object's own
+    // procedure of that name (views, bands and pages have one).
+    void HandleBeforePrint(TfrxComponent *object);
+    void HandleAfterPrint(TfrxComponent *object);
 
     // Progress of a run (0), an export (1), printing (2).
     virtual void StartProgress(int kind);
