@@ -469,7 +469,6 @@ Variant TfrxReport::RunScriptHandlerWithParams(const QString &procedure, Variant
     return script_->CallFunctionVarArgs(platform::toCp1251(procedure), params);
 }
 
-<<<<<<< HEAD
 void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, bool &modified)
 {
     modified = false;
@@ -487,7 +486,8 @@ void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, 
     }
     if (OnClickObject)
         OnClickObject(view, button, shift, modified);
-=======
+}
+
 namespace {
 
 // The object's own before- or after-print procedure.
@@ -522,7 +522,6 @@ void TfrxReport::HandleAfterPrint(TfrxComponent *object)
     if (OnAfterPrint)
         OnAfterPrint(object);
     RunScriptHandler(object, printProcedure(object, false));
->>>>>>> i51-bands
 }
 
 void TfrxReport::SetScriptValue(const Variant &value)
