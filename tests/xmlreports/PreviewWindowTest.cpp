@@ -276,4 +276,30 @@ TEST_F(PreviewWindow, LoadingAMissingFileLeavesThePreviewEmpty)
     EXPECT_TRUE(answers.messages().empty());
 }
 
+TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)
+{
+    xmltest::startReportLibrary();
+    TfrxPreviewForm form;
+    int started = 0;
+    {
+        TfrxReport report;
+        report.AttachEngine(std::make_unique<StubEngine>(&report), std::make_unique<TextPages>(&report));
+        report.OnProgressStart = [&](TfrxReport *, int, int) { ++started; };
+        form.Preview->SetReport(&report);
+        form.ApplyPreviewOptions();
+        form.FollowReportProgress();
+        report.StartProgress(0); // the host's handler, then the preview's
+        EXPECT_EQ(started, 1);
+        EXPECT_TRUE(form.Preview->Running());
+        report.StopProgress(0);
+        form.show();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(form.Preview->Report(), nullptr);
+    EXPECT_EQ(form.Preview->PageCount(), 0);
+    form.Preview->Workspace->viewport()->repaint();
+    form.Preview->GoToLastPage();
+    EXPECT_EQ(form.Preview->PageNo(), 1);
+}
+
 } // namespace

@@ -365,13 +365,52 @@ TfrxPreview::TfrxPreview(QWidget *parent) : QWidget(parent)
     SetTool(0);
 }
 
-TfrxPreview::~TfrxPreview() = default;
+// Told when the shown report is freed.
+class TfrxPreview::ReportLink : public platform::classlib::TComponent {
+public:
+    explicit ReportLink(TfrxPreview &preview) : preview_(preview) {}
+    void Notification(TComponent *component, platform::classlib::Operation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == platform::classlib::Operation::Remove && component == preview_.report_)
+            preview_.reportFreed();
+    }
+
+private:
+    TfrxPreview &preview_;
+};
+
+TfrxPreview::~TfrxPreview()
+{
+    if (report_)
+        link_->RemoveFreeNotification(report_);
+}
 
 void TfrxPreview::SetReport(TfrxReport *report)
 {
+    if (!link_)
+        link_ = std::make_unique<ReportLink>(*this);
+    if (report_)
+        link_->RemoveFreeNotification(report_);
     report_ = report;
+    if (report_)
+        link_->FreeNotification(report_);
     PreviewSearch().Reset();
     Workspace->SearchCache.Drop();
+    RebuildPageList();
+}
+
+void TfrxPreview::reportFreed()
+{
+    // The report's pages are gone already: only the links and the layout go.
+    report_ = nullptr;
+    running_ = false;
+    OutlineTree->clear();
+    Workspace->SearchCache.Drop();
+    Workspace->PageList.Clear();
+    pageNo_ = 1;
+    Workspace->UpdateScrollRanges();
+    Workspace->viewport()->update();
 }
 
 TfrxCustomPreviewPages *TfrxPreview::PreviewPages() const
@@ -1005,7 +1044,43 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
 
 TfrxPreviewForm::~TfrxPreviewForm()
 {
+    if (following_)
+        if (TfrxReport *report = Preview->Report()) {
+            report->OnProgressStart = savedStart_;
+            report->OnProgress = savedStep_;
+            report->OnProgressStop = savedStop_;
+        }
     Preview->Window = nullptr;
+}
+
+void TfrxPreviewForm::FollowReportProgress()
+{
+    TfrxReport *report = Preview->Report();
+    if (!report || following_)
+        return;
+    following_ = true;
+    savedStart_ = report->OnProgressStart;
+    savedStep_ = report->OnProgress;
+    savedStop_ = report->OnProgressStop;
+    QPointer<TfrxPreviewForm> self(this);
+    report->OnProgressStart = [self, host = savedStart_](TfrxReport *r, int kind, int value) {
+        if (host)
+            host(r, kind, value);
+        if (self)
+            self->Preview->ProgressStarted(kind, value);
+    };
+    report->OnProgress = [self, host = savedStep_](TfrxReport *r, int kind, int value) {
+        if (host)
+            host(r, kind, value);
+        if (self)
+            self->Preview->ProgressStep(kind, value);
+    };
+    report->OnProgressStop = [self, host = savedStop_](TfrxReport *r, int kind, int value) {
+        if (host)
+            host(r, kind, value);
+        if (self)
+            self->Preview->ProgressStopped(kind, value);
+    };
 }
 
 bool TfrxPreviewForm::ControlVisible(int id) const
@@ -1272,6 +1347,7 @@ void ShowPreviewWindow(TfrxReport &report)
     auto *form = new TfrxPreviewForm;
     form->Preview->SetReport(&report);
     form->ApplyPreviewOptions();
+    form->FollowReportProgress();
     // Modal: the other windows wait for it; either way it goes when closed.
     if (report.PreviewOptions()->Modal)
         form->setWindowModality(Qt::ApplicationModal);

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -97,7 +98,8 @@ public:
     explicit TfrxPreview(QWidget *parent = nullptr);
     ~TfrxPreview() override;
 
-    // The report whose prepared pages are shown (nullptr detaches).
+    // The report whose prepared pages are shown (nullptr detaches). A
+    // report freed while shown detaches itself.
     void SetReport(TfrxReport *report);
     TfrxReport *Report() const { return report_; }
     TfrxCustomPreviewPages *PreviewPages() const;
@@ -173,6 +175,9 @@ protected:
 
 private:
     friend class TfrxPreviewWorkspace;
+    class ReportLink;
+    std::unique_ptr<ReportLink> link_;
+    void reportFreed();
     void pageChanged();
     void addOutline(QTreeWidgetItem *parent);
     void runSearch();
@@ -226,6 +231,10 @@ public:
     void CancelBClick();
     // Visible toolbar entries, by PreviewControlId.
     bool ControlVisible(int id) const;
+    // Until the report tells its preview of a build itself: the report's
+    // progress events also go to the preview (after the host's), and are
+    // put back when the window goes.
+    void FollowReportProgress();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -237,6 +246,8 @@ private:
     void click(int id);
     void buildRightMenu();
     bool fullScreen_ = false;
+    bool following_ = false;
+    std::function<void(TfrxReport *, int, int)> savedStart_, savedStep_, savedStop_;
     Qt::WindowStates savedState_;
     Qt::WindowFlags savedFlags_;
 };
