@@ -20,6 +20,7 @@ using platform::classlib::TStream;
 
 class TfrxReportComponent;
 class TfrxComponent;
+class TfrxReport;
 
 class TfrxCustomExportFilter : public TComponent {
     TOLVANE_CLASSINFO
@@ -48,6 +49,12 @@ public:
     TStream *Stream = nullptr;
     // Run by another filter (which shows the dialog and progress itself).
     bool Slave = false;
+    // The report whose pages go out (set by the export itself).
+    TfrxReport *Report = nullptr;
+    // The pages to export: the one the preview shows, or those of the page
+    // list ("1,3,5-12"; empty: all).
+    bool CurPage = false;
+    QString PageNumbers;
     bool MadeByRegistry() const { return noRegister_; }
 
     // The menu text of the filter.
@@ -85,5 +92,9 @@ public:
 
 // The registry, from the library's start to the program's end.
 TfrxExportFilterCollection &ExportFilters();
+
+// The filter a dot-matrix report prints through instead of the printer
+// (none: dot-matrix reports print as the others do). Not owned.
+TfrxCustomExportFilter *&DotMatrixExportFilter();
 
 } // namespace xmlreports
