@@ -375,12 +375,12 @@ std::vector<PreviewMenuItem> RightMenuItems(const std::vector<bool> &visible,
                 continue;
             if (++separators == 2)
                 break;
-            menu.push_back({QStringLiteral("-")});
+            menu.push_back({QStringLiteral("-"), -1, 0, {}});
             continue;
         }
         if (info.Kind != PreviewControlKind::Button || info.Hint.isEmpty() || !visible[static_cast<size_t>(id)])
             continue;
-        PreviewMenuItem item{info.Hint, id};
+        PreviewMenuItem item{info.Hint, id, 0, {}};
         if (id == ExportB)
             item.Items = exportItems;
         menu.push_back(std::move(item));

@@ -5,6 +5,7 @@
 
 #include "ReportTestClasses.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/Service.h"
 #include "platform/gdi/Canvas.h"
 #include "support/FakePrinter.h"
@@ -75,9 +76,12 @@ struct TextPages : TfrxPreviewPages {
         exported = filter;
         return true;
     }
+    bool corrupt = false;
     bool LoadFromFile(const QString &, bool) override
     {
         texts.clear();
+        if (corrupt)
+            throw std::runtime_error("no prepared report");
         return false;
     }
 };
@@ -274,6 +278,31 @@ TEST_F(PreviewWindow, LoadingAMissingFileLeavesThePreviewEmpty)
     EXPECT_EQ(form.Preview->PageNo(), 1);
     EXPECT_FALSE(form.Preview->Locked());
     EXPECT_TRUE(answers.messages().empty());
+}
+
+struct Errors : platform::ErrorReport {
+    QStringList seen;
+    void report(const QString &message) override { seen << message; }
+};
+
+TEST_F(PreviewWindow, AFileThatCannotBeReadIsReportedAndThePreviewStaysUsable)
+{
+    Errors errors;
+    platform::ScopedService<platform::ErrorReport> installed(errors);
+    pages->corrupt = true;
+    answers.openFile(QStringLiteral("broken.fp3"));
+    form.Controls[OpenB]->trigger();
+    EXPECT_EQ(errors.seen, QStringList{QStringLiteral("no prepared report")});
+    EXPECT_FALSE(form.Preview->Locked());
+    EXPECT_TRUE(form.Preview->MessagePanel->isHidden());
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 0);
+
+    // A zoom that is no number: the conversion error, the zoom kept.
+    const double zoom = form.Preview->Zoom();
+    form.ZoomCB->setEditText(QStringLiteral("abc"));
+    QTest::keyClick(form.ZoomCB->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(errors.seen.size(), 2) << errors.seen.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(form.Preview->Zoom(), zoom);
 }
 
 TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)

@@ -1,5 +1,6 @@
 #include "xmlreports/ui/Preview.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/UserAnswers.h"
 #include "platform/forms/ScreenCursors.h"
 #include "platform/gdi/PainterCanvas.h"
@@ -312,7 +313,9 @@ void TfrxPreviewWorkspace::mouseDoubleClickEvent(QMouseEvent *)
 
 void TfrxPreviewWorkspace::keyPressEvent(QKeyEvent *event)
 {
-    if (!preview_.HandleKey(event->key(), event->modifiers()))
+    bool handled = true;
+    platform::guarded([&] { handled = preview_.HandleKey(event->key(), event->modifiers()); });
+    if (!handled)
         QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -382,19 +385,23 @@ private:
 
 TfrxPreview::~TfrxPreview()
 {
-    if (report_)
-        link_->RemoveFreeNotification(report_);
+    SetReport(nullptr);
 }
 
 void TfrxPreview::SetReport(TfrxReport *report)
 {
     if (!link_)
         link_ = std::make_unique<ReportLink>(*this);
-    if (report_)
+    if (report_) {
         link_->RemoveFreeNotification(report_);
+        if (report_->Preview == this)
+            report_->Preview = nullptr;
+    }
     report_ = report;
-    if (report_)
+    if (report_) {
         link_->FreeNotification(report_);
+        report_->Preview = this;
+    }
     PreviewSearch().Reset();
     Workspace->SearchCache.Drop();
     RebuildPageList();
@@ -466,6 +473,17 @@ void TfrxPreview::Unlock()
     pageNo_ = 1;
     RecalcZoom();
     Workspace->viewport()->update();
+}
+
+void TfrxPreview::Refresh()
+{
+    Workspace->viewport()->update();
+}
+
+void TfrxPreview::SetStatusText(const QString &message)
+{
+    if (Window)
+        Window->SetStatusText(message);
 }
 
 void TfrxPreview::pageChanged()
@@ -703,19 +721,23 @@ void TfrxPreview::LoadPreparedReport(const QString &fileName)
     if (running_ || !pages)
         return;
     Lock();
-    struct After {
-        TfrxPreview *p;
-        ~After()
-        {
-            p->RebuildOutline();
-            p->RebuildPageList();
-            p->Unlock();
-            p->SetPageNo(1);
-        }
-    } after{this};
-    ShowBusyMessage(text("clLoading"));
-    pages->LoadFromFile(fileName, false);
-    SetOutlineVisible(report_->PreviewOptions()->OutlineVisible);
+    // Whatever the file held, the preview shows it afterwards and is
+    // unlocked; a reading error goes on to the caller.
+    auto finish = [this] {
+        RebuildOutline();
+        RebuildPageList();
+        Unlock();
+        SetPageNo(1);
+    };
+    try {
+        ShowBusyMessage(text("clLoading"));
+        pages->LoadFromFile(fileName, false);
+        SetOutlineVisible(report_->PreviewOptions()->OutlineVisible);
+    } catch (...) {
+        platform::guarded(finish);
+        throw;
+    }
+    finish();
 }
 
 void TfrxPreview::ExportTo(TfrxCustomExportFilter *filter)
@@ -949,7 +971,9 @@ void TfrxPreview::resizeEvent(QResizeEvent *event)
 
 void TfrxPreview::keyPressEvent(QKeyEvent *event)
 {
-    if (!HandleKey(event->key(), event->modifiers()))
+    bool handled = true;
+    platform::guarded([&] { handled = HandleKey(event->key(), event->modifiers()); });
+    if (!handled)
         QWidget::keyPressEvent(event);
 }
 
@@ -970,6 +994,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
 
     ZoomCB = new QComboBox(this);
     ZoomCB->setEditable(true);
+    ZoomCB->setInsertPolicy(QComboBox::NoInsert);
     ZoomCB->addItems(ZoomBoxItems());
     ZoomCB->setToolTip(QStringLiteral("Масштаб"));
     ZoomCB->view()->setMinimumWidth(100);
@@ -1007,7 +1032,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
             action = ToolBar->addAction(buttonIcon(info.Image), info.Caption.isEmpty() ? info.Hint : info.Caption);
             action->setToolTip(info.Hint);
             action->setCheckable(info.Kind == PreviewControlKind::Check);
-            QObject::connect(action, &QAction::triggered, this, [this, id] { click(id); });
+            QObject::connect(action, &QAction::triggered, this, [this, id] { platform::guarded([&] { click(id); }); });
             break;
         }
         action->setObjectName(QString::fromLatin1(info.Name));
@@ -1035,10 +1060,21 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(Preview);
     Preview->Workspace->setFocus();
 
-    QObject::connect(CancelB, &QToolButton::clicked, this, [this] { CancelBClick(); });
-    QObject::connect(ZoomCB, &QComboBox::activated, this, [this] { ZoomCBClick(); });
-    QObject::connect(ZoomCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { ZoomCBClick(); });
-    QObject::connect(PageE, &QLineEdit::returnPressed, this, [this] { PageEClick(); });
+    // A handler's error (a zoom that is no number, a file that cannot be
+    // read) goes to the error service, not through the event loop.
+    QObject::connect(CancelB, &QToolButton::clicked, this, [this] { platform::guarded([&] { CancelBClick(); }); });
+    // A choice from the list, or Enter on typed text; one Enter can come as
+    // both, and is applied once.
+    auto zoomBox = [this] {
+        if (zoomBoxBusy_)
+            return;
+        zoomBoxBusy_ = true;
+        QMetaObject::invokeMethod(this, [this] { zoomBoxBusy_ = false; }, Qt::QueuedConnection);
+        platform::guarded([&] { ZoomCBClick(); });
+    };
+    QObject::connect(ZoomCB, &QComboBox::activated, this, zoomBox);
+    QObject::connect(ZoomCB->lineEdit(), &QLineEdit::returnPressed, this, zoomBox);
+    QObject::connect(PageE, &QLineEdit::returnPressed, this, [this] { platform::guarded([&] { PageEClick(); }); });
     QObject::connect(showTemplate, &QAction::triggered, this, [] {});
 }
 
@@ -1117,7 +1153,8 @@ void TfrxPreviewForm::ApplyPreviewOptions()
             continue;
         QAction *item = ExportPopup->addAction(filter->Description() + QStringLiteral("..."));
         item->setData(i);
-        QObject::connect(item, &QAction::triggered, this, [this, i] { ExportMenuClick(i); });
+        QObject::connect(item, &QAction::triggered, this,
+                         [this, i] { platform::guarded([&] { ExportMenuClick(i); }); });
         if (filter->className() == QLatin1String("TfrxPDFExport"))
             PdfFilter = filter;
         else if (filter->className() == QLatin1String("TfrxMailExport"))
@@ -1159,13 +1196,13 @@ void TfrxPreviewForm::buildRightMenu()
             for (const PreviewMenuItem &e : item.Items) {
                 const int tag = e.Tag;
                 QObject::connect(sub->addAction(e.Caption), &QAction::triggered, this,
-                                 [this, tag] { ExportMenuClick(tag); });
+                                 [this, tag] { platform::guarded([&] { ExportMenuClick(tag); }); });
             }
             continue;
         }
         const int id = item.Control;
         QObject::connect(RightMenu->addAction(Controls[id]->icon(), item.Caption), &QAction::triggered, this,
-                         [this, id] { click(id); });
+                         [this, id] { platform::guarded([&] { click(id); }); });
     }
 }
 
@@ -1308,13 +1345,18 @@ void TfrxPreviewForm::click(int id)
 
 void TfrxPreviewForm::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape)
-        CancelBClick();
-    else if (event->key() == Qt::Key_F11)
-        ToggleFullScreen();
-    else if (event->key() == Qt::Key_F1)
-        OpenHelpTopic(QStringLiteral("TfrxPreviewForm"));
-    else if (!Preview->HandleKey(event->key(), event->modifiers()))
+    bool handled = true;
+    platform::guarded([&] {
+        if (event->key() == Qt::Key_Escape)
+            CancelBClick();
+        else if (event->key() == Qt::Key_F11)
+            ToggleFullScreen();
+        else if (event->key() == Qt::Key_F1)
+            OpenHelpTopic(QStringLiteral("TfrxPreviewForm"));
+        else
+            handled = Preview->HandleKey(event->key(), event->modifiers());
+    });
+    if (!handled)
         QMainWindow::keyPressEvent(event);
 }
 

@@ -12,6 +12,7 @@
 // service and the page settings change nothing.
 
 #include "xmlreports/PreviewLayout.h"
+#include "xmlreports/ReportPreview.h"
 
 #include <QAbstractScrollArea>
 #include <QMainWindow>
@@ -93,7 +94,8 @@ private:
     bool scrollingSelf_ = false;
 };
 
-class TfrxPreview : public QWidget {
+// The report's preview while it is set on one (Report::Preview).
+class TfrxPreview : public QWidget, public ReportPreview {
 public:
     explicit TfrxPreview(QWidget *parent = nullptr);
     ~TfrxPreview() override;
@@ -107,8 +109,10 @@ public:
     TfrxPreviewForm *Window = nullptr;
 
     void InitFromReport();
-    void Lock();
-    void Unlock();
+    void Lock() override;
+    void Unlock() override;
+    void Refresh() override;
+    void SetStatusText(const QString &text) override;
     // From the report while it builds: kind 0 (running) only.
     void ProgressStarted(int kind, int value);
     void ProgressStep(int kind, int value);
@@ -117,12 +121,12 @@ public:
     void ApplyZoom(double zoom);
     void SetZoomMode(TfrxZoomMode mode);
     void SetTool(int tool);
-    void SetPageNo(int number);
+    void SetPageNo(int number) override;
     void GoToFirstPage();
     void GoToPriorPage();
     void GoToNextPage();
     void GoToLastPage();
-    void GoToPosition(int pageNumber, int top);
+    void GoToPosition(int pageNumber, int top) override;
     void PrintPages();
     void SaveWithDialog();
     void SavePreparedReport(const QString &fileName);
@@ -139,7 +143,7 @@ public:
     void RecalcZoom();
     void RebuildOutline();
     void ShowBusyMessage(const QString &text);
-    void HideBusyMessage();
+    void HideBusyMessage() override;
     void CancelRun();
     void WheelScroll(int delta, bool horizontal, bool zoom);
     // The key table; true when the key did something.
@@ -247,6 +251,7 @@ private:
     void buildRightMenu();
     bool fullScreen_ = false;
     bool following_ = false;
+    bool zoomBoxBusy_ = false;
     std::function<void(TfrxReport *, int, int)> savedStart_, savedStep_, savedStop_;
     Qt::WindowStates savedState_;
     Qt::WindowFlags savedFlags_;
