@@ -217,10 +217,36 @@ std::vector<TextRun> TextRunsOf(const gdi::Metafile &picture)
 {
     std::vector<TextRun> runs;
     int index = 0;
+    bool joinable = false;
     for (const gdi::RecordView &record : picture.records()) {
-        if (record.type == gdi::EMR_EXTTEXTOUTW || record.type == gdi::EMR_EXTTEXTOUTA)
-            runs.push_back({record.text(), record.bounds, index});
-        ++index;
+        const int i = index++;
+        if (record.type != gdi::EMR_EXTTEXTOUTW && record.type != gdi::EMR_EXTTEXTOUTA) {
+            // A font or colour between two pieces of a line keeps the line.
+            if (record.type != gdi::EMR_EXTCREATEFONTINDIRECTW && record.type != gdi::EMR_SELECTOBJECT &&
+                record.type != gdi::EMR_DELETEOBJECT && record.type != gdi::EMR_SETTEXTCOLOR &&
+                record.type != gdi::EMR_SETBKMODE && record.type != gdi::EMR_SETTEXTALIGN)
+                joinable = false;
+            continue;
+        }
+        const gdi::Rect &b = record.bounds;
+        // Text laid out a piece (or a character) at a time: a piece on the
+        // same line just right of the one before goes on that run, a gap
+        // wider than an eighth of the line's height read as a space.
+        if (joinable && !runs.empty()) {
+            TextRun &last = runs.back();
+            const int height = std::max(1, last.Bounds.height());
+            const int gap = b.left - last.Bounds.right;
+            if (std::abs(b.top - last.Bounds.top) <= 1 && std::abs(b.bottom - last.Bounds.bottom) <= 1 &&
+                b.left >= last.Bounds.left && gap <= height) {
+                if (gap * 8 > height)
+                    last.Text += u' ';
+                last.Text += record.text();
+                last.Bounds.right = std::max(last.Bounds.right, b.right);
+                continue;
+            }
+        }
+        runs.push_back({record.text(), b, i});
+        joinable = true;
     }
     return runs;
 }

@@ -113,11 +113,13 @@ struct OutlineTarget {
 
 // ---------------------------------------------------------------- search
 
-// A text record of a page: its characters and its bounds at zoom 1.
+// A line of text a page draws: the characters of one text record, or of
+// several that follow each other on one line (text laid out a character at
+// a time), and their bounds at zoom 1.
 struct TextRun {
     QString Text;
     platform::gdi::Rect Bounds;
-    // Its position among all the page's records.
+    // The position of its first record among all the page's records.
     int Record = 0;
 };
 
@@ -134,7 +136,7 @@ struct PreviewSearchState {
 };
 PreviewSearchState &PreviewSearch();
 
-// The text records of a recorded page, in record order.
+// The text runs of a recorded page, in record order.
 std::vector<TextRun> TextRunsOf(const platform::gdi::Metafile &picture);
 
 // The text records of one page, kept for the last page asked.

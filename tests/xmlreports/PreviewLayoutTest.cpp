@@ -154,6 +154,8 @@ public:
     explicit RecordedPages(TfrxReport *report) : TfrxPreviewPages(report) {}
     std::vector<QStringList> Texts;
     int Draws = 0;
+    // Each character a record of its own, as laid-out text is drawn.
+    bool PerCharacter = false;
     int PageCount() override { return static_cast<int>(Texts.size()); }
     void GetPageSize(int, int &width, int &height) override
     {
@@ -165,8 +167,18 @@ public:
         ++Draws;
         const QStringList &lines = Texts[static_cast<size_t>(index)];
         canvas.setPen(gdi::Pen{}); // a pen record before the texts: records count, not texts
-        for (int i = 0; i < lines.size(); ++i)
-            canvas.textOut(50, 100 + i * 300, lines[i]);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!PerCharacter) {
+                canvas.textOut(50, 100 + i * 300, lines[i]);
+                continue;
+            }
+            int x = 50;
+            for (const QChar c : lines[i]) {
+                if (c != u' ')
+                    canvas.textOut(x, 100 + i * 300, QString(c));
+                x += canvas.textExtent(QString(c)).cx;
+            }
+        }
     }
 };
 
@@ -226,6 +238,21 @@ TEST_F(SearchFixture, CaseSensitiveAndEmptySearch)
     state.Reset();
     state.Text = QStringLiteral("РЯДОК"); // Cyrillic upper-cased as the code page does
     EXPECT_TRUE(FindNextText(pages, cache, state));
+}
+
+TEST_F(SearchFixture, TextDrawnACharacterAtATimeIsFoundAsALine)
+{
+    pages.PerCharacter = true;
+    state.Text = QStringLiteral("total: 10"); // the space not drawn, read from the gap
+    ASSERT_TRUE(FindNextText(pages, cache, state));
+    EXPECT_EQ(state.Page, 0);
+    EXPECT_EQ(state.Bounds.left, 50);
+    EXPECT_GT(state.Bounds.width(), 40);
+    state.Text = QStringLiteral("Total");
+    ASSERT_TRUE(FindNextText(pages, cache, state)); // "TOTAL 20", further down
+    EXPECT_GE(state.Bounds.bottom, 1000);
+    ASSERT_TRUE(FindNextText(pages, cache, state));
+    EXPECT_EQ(state.Page, 2);
 }
 
 TEST(PreviewSearch, FoundBoundsScrollIntoView)
