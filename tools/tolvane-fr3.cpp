@@ -5,6 +5,7 @@
 //   tolvane-fr3 dump FILE.fr3
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //   tolvane-fr3 pages FILE.fp3
+//   tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -27,12 +28,21 @@
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 
+#include "xmlreports/ui/Preview.h"
+#include "xmlreports/ui/Startup.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QImage>
 #include <QFile>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -41,6 +51,7 @@ const char kUsage[] =
     "usage: tolvane-fr3 dump FILE.fr3\n"
     "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
     "       tolvane-fr3 pages FILE.fp3\n"
+    "       tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR\n"
     "dump: reads a report template with the XML report library's base classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
@@ -52,6 +63,12 @@ const char kUsage[] =
     "pages: reads a prepared report and prints each band of each page, one a line: the page number\n"
     "(from 1), the band's class and top, and the lines of the band's text objects, separated by \" / \"\n"
     "(the lines of one text object joined by \" | \").\n"
+    "preview: opens a prepared report in the preview window (offscreen, 1000 x 800), runs the actions\n"
+    "of LIST (separated by commas) in order and after each writes DIR/NN-ACTION.png, a picture of the\n"
+    "window; the first picture (00-open.png) shows the window as it opened. Actions: wholepage,\n"
+    "pagewidth, twopages, 100, zoom=TEXT (typed into the zoom box, e.g. 150%), page=N, next, prior,\n"
+    "first, last, find=TEXT (from the first page, case ignored), f3, print, pagesettings, outline,\n"
+    "fullscreen. Messages the window shows go to standard error.\n"
     "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, or the PNG cannot be written, 2 wrong arguments.\n";
 
@@ -212,12 +229,154 @@ int pages(const QString &fileName)
     return 0;
 }
 
+
+// ---------------------------------------------------------------- preview
+
+// Prepared pages read from a file need no engine of their own to be shown.
+struct ShowOnlyEngine : xmlreports::TfrxCustomEngine {
+    using TfrxCustomEngine::TfrxCustomEngine;
+    bool Run() override { return false; }
+    platform::Variant GetAggregateValue(const QString &, const QString &, xmlreports::TfrxComponent *, int) override
+    {
+        return {};
+    }
+};
+
+// The search window's answer: the action's text, from the first page.
+struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
+    QString text;
+    bool AskSearch(QString &typed, bool &fromTop, bool &caseSensitive) override
+    {
+        typed = text;
+        fromTop = true;
+        caseSensitive = false;
+        return true;
+    }
+};
+
+int previewCommand(int argc, char **argv)
+{
+    using namespace xmlreports;
+    using namespace xmlreports::ui;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(2);
+    QString file, actions, shots;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--actions") && i + 1 < args.size())
+            actions = args[++i];
+        else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
+            shots = args[++i];
+        else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--")))
+            file = args[i];
+        else
+            return tools::wrongArguments("tolvane-fr3", "expected: preview FILE.fp3 --actions LIST --shots DIR",
+                                         kUsage);
+    }
+    if (file.isEmpty() || shots.isEmpty())
+        return tools::wrongArguments("tolvane-fr3", "expected: preview FILE.fp3 --actions LIST --shots DIR",
+                                     kUsage);
+    StartReportLibraries();
+    RegisterDotMatrixClasses();
+    if (!QDir().mkpath(shots)) {
+        std::fprintf(stderr, "tolvane-fr3: cannot make the folder %s\n", qPrintable(shots));
+        return 1;
+    }
+    TfrxReport report;
+    auto pages = std::make_unique<TfrxPreviewPages>(&report);
+    TfrxPreviewPages *prepared = pages.get();
+    report.AttachEngine(std::make_unique<ShowOnlyEngine>(&report), std::move(pages));
+    try {
+        prepared->LoadFromFile(file, true);
+    } catch (const XmlFormatError &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(file), qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(file), e.what());
+        return 1;
+    }
+    ScriptedSearch search;
+    SetPreviewDialogs(&search);
+    report.PreviewOptions()->Maximized = false;
+    TfrxPreviewForm form;
+    form.resize(1000, 800);
+    form.Preview->SetReport(&report);
+    form.ApplyPreviewOptions();
+    form.show();
+    int shot = 0;
+    auto grab = [&](const QString &name) {
+        QApplication::processEvents();
+        QString safe = name;
+        safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+        const QString out = QStringLiteral("%1/%2-%3.png").arg(shots).arg(shot++, 2, 10, QLatin1Char('0')).arg(safe);
+        if (!form.grab().save(out)) {
+            std::fprintf(stderr, "tolvane-fr3: cannot write %s\n", qPrintable(out));
+            return false;
+        }
+        print(out + u'\n');
+        return true;
+    };
+    if (!grab(QStringLiteral("open")))
+        return 1;
+    TfrxPreview &preview = *form.Preview;
+    for (const QString &action : actions.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = action.section(u'=', 0, 0).trimmed().toLower();
+        const QString value = action.section(u'=', 1);
+        if (name == QLatin1String("wholepage"))
+            form.Controls[ZoomWholePageB]->trigger();
+        else if (name == QLatin1String("pagewidth"))
+            form.Controls[ZoomPageWidthB]->trigger();
+        else if (name == QLatin1String("twopages"))
+            form.Controls[Zoom50B]->trigger();
+        else if (name == QLatin1String("100"))
+            form.Controls[Zoom100B]->trigger();
+        else if (name == QLatin1String("zoom")) {
+            form.ZoomCB->setEditText(value);
+            form.ZoomCBClick();
+        } else if (name == QLatin1String("page")) {
+            form.PageE->setText(value);
+            form.PageEClick();
+        } else if (name == QLatin1String("next"))
+            preview.GoToNextPage();
+        else if (name == QLatin1String("prior"))
+            preview.GoToPriorPage();
+        else if (name == QLatin1String("first"))
+            preview.GoToFirstPage();
+        else if (name == QLatin1String("last"))
+            preview.GoToLastPage();
+        else if (name == QLatin1String("find")) {
+            search.text = value;
+            form.Controls[FindB]->trigger();
+        } else if (name == QLatin1String("f3"))
+            preview.HandleKey(Qt::Key_F3, Qt::NoModifier);
+        else if (name == QLatin1String("print"))
+            form.PrintBClick();
+        else if (name == QLatin1String("pagesettings"))
+            form.Controls[PageSettingsB]->trigger();
+        else if (name == QLatin1String("outline"))
+            form.Controls[OutlineB]->trigger();
+        else if (name == QLatin1String("fullscreen"))
+            form.ToggleFullScreen();
+        else {
+            std::fprintf(stderr, "tolvane-fr3: unknown action \"%s\"\n%s", qPrintable(action), kUsage);
+            return 2;
+        }
+        if (!grab(action))
+            return 1;
+    }
+    SetPreviewDialogs(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (tools::asksForHelp(argc, argv))
         return tools::showUsage(kUsage);
+    if (argc > 1 && std::strcmp(argv[1], "preview") == 0)
+        return previewCommand(argc, argv);
     // Pages are drawn with fonts but never shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

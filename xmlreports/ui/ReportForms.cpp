@@ -2,6 +2,7 @@
 
 #include "platform/UserAnswers.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/ui/Preview.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -198,7 +199,10 @@ std::unique_ptr<ProgressWindow> ReportForms::MakeProgress()
     return std::make_unique<TfrxProgress>();
 }
 
-void ReportForms::ShowPreview(TfrxReport &) {}
+void ReportForms::ShowPreview(TfrxReport &report)
+{
+    ShowPreviewWindow(report);
+}
 
 void ReportForms::ProcessMessages()
 {

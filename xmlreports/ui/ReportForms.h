@@ -82,8 +82,8 @@ protected:
     bool handleEvent(QEvent *event) override;
 };
 
-// The report's windows over these: progress, the preview (none yet: its
-// window arrives with the preview), the event loop.
+// The report's windows over these: progress, the preview window, the event
+// loop.
 class ReportForms : public ReportWindows {
 public:
     std::unique_ptr<ProgressWindow> MakeProgress() override;

@@ -1,0 +1,334 @@
+// The preview control and window on the offscreen platform: zoom box and
+// page edit, search with F3 and the inverted found text, the outline, the
+// print button without printers, the export menu, building (close refused,
+// Esc cancels), commands refused while running.
+
+#include "ReportTestClasses.h"
+
+#include "platform/ErrorReport.h"
+#include "platform/Service.h"
+#include "platform/gdi/Canvas.h"
+#include "support/FakePrinter.h"
+#include "support/ScriptedAnswers.h"
+#include "xmlreports/ExportFilter.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/Printers.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/ui/Preview.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+using namespace xmlreports::ui;
+namespace gdi = platform::gdi;
+
+namespace {
+
+struct StubEngine : TfrxCustomEngine {
+    using TfrxCustomEngine::TfrxCustomEngine;
+    bool Run() override { return true; }
+    Variant GetAggregateValue(const QString &, const QString &, TfrxComponent *, int) override { return {}; }
+};
+
+// Three A4 pages that draw their texts one a line, at the scale and offset
+// asked; printing and exporting are counted.
+struct TextPages : TfrxPreviewPages {
+    explicit TextPages(TfrxReport *report) : TfrxPreviewPages(report)
+    {
+        sheet.TopMargin = 10;
+    }
+    std::vector<QStringList> texts{{QStringLiteral("Рахунок"), QStringLiteral("Total: 10"), QStringLiteral("TOTAL 20")},
+                                   {QStringLiteral("нічого")},
+                                   {QStringLiteral("Grand total")}};
+    TfrxReportPage sheet{nullptr};
+    int printed = 0;
+    TfrxCustomExportFilter *exported = nullptr;
+    int PageCount() override { return static_cast<int>(texts.size()); }
+    TfrxReportPage *GetPage(int) override { return &sheet; }
+    void GetPageSize(int, int &width, int &height) override
+    {
+        width = 794;
+        height = 1123;
+    }
+    void Clear() override { texts.clear(); }
+    void DrawPage(int index, gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
+                  double offsetY) override
+    {
+        const QStringList &lines = texts[static_cast<size_t>(index)];
+        for (int i = 0; i < lines.size(); ++i)
+            canvas.textOut(int(offsetX + 50 * scaleX), int(offsetY + (100 + i * 300) * scaleY), lines[i]);
+    }
+    bool Print() override { return ++printed > 0; }
+    bool Export(TfrxCustomExportFilter *filter) override
+    {
+        exported = filter;
+        return true;
+    }
+    bool corrupt = false;
+    bool LoadFromFile(const QString &, bool) override
+    {
+        texts.clear();
+        if (corrupt)
+            throw std::runtime_error("no prepared report");
+        return false;
+    }
+};
+
+struct NamedFilter : TfrxCustomExportFilter {
+    QString Description() const override { return QStringLiteral("Документ Word (табличний)"); }
+    void ExportObject(TfrxComponent *) override {}
+};
+
+struct PreviewWindow : ::testing::Test {
+    void SetUp() override
+    {
+        xmltest::startReportLibrary();
+        auto owned = std::make_unique<TextPages>(&report);
+        pages = owned.get();
+        auto engine = std::make_unique<StubEngine>(&report);
+        engine->FinalPass = true;
+        report.AttachEngine(std::move(engine), std::move(owned));
+        report.PreviewOptions()->Maximized = false;
+        form.resize(1000, 800);
+        form.Preview->SetReport(&report);
+        form.ApplyPreviewOptions();
+        form.show();
+        QApplication::processEvents();
+    }
+    TfrxReport report;
+    TextPages *pages = nullptr;
+    TfrxPreviewForm form;
+    testsupport::ScriptedAnswers answers;
+};
+
+TEST_F(PreviewWindow, ZoomBoxPageEditAndStatus)
+{
+    EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("Сторінка 1 з 3"));
+    form.ZoomCB->setEditText(QStringLiteral("150%"));
+    form.ZoomCBClick();
+    EXPECT_DOUBLE_EQ(form.Preview->Zoom(), 1.5);
+    QApplication::processEvents(); // the queued redisplay
+    EXPECT_EQ(form.ZoomCB->currentText(), QStringLiteral("150%"));
+
+    form.ZoomCB->setEditText(form.ZoomCB->itemText(kZoomItemWholePage));
+    form.ZoomCBClick();
+    EXPECT_EQ(form.Preview->ZoomMode(), zmWholePage);
+    const int client = form.Preview->Workspace->viewport()->height();
+    EXPECT_NEAR(form.Preview->Zoom(), (client - 20) / 1123.0, 1e-9);
+
+    form.PageE->setText(QStringLiteral("3"));
+    form.PageEClick();
+    EXPECT_EQ(form.Preview->PageNo(), 3);
+    EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("Сторінка 3 з 3"));
+    form.PageE->setText(QStringLiteral("99"));
+    form.PageEClick();
+    EXPECT_EQ(form.Preview->PageNo(), 3);
+
+    // Two pages a row, then a zoom switches back to one column.
+    form.Controls[Zoom50B]->trigger();
+    EXPECT_EQ(form.Preview->Workspace->PageList.ColumnCount, 2);
+    form.Preview->ApplyZoom(0.1);
+    EXPECT_DOUBLE_EQ(form.Preview->Zoom(), 0.25);
+    EXPECT_EQ(form.Preview->ZoomMode(), zmDefault);
+    EXPECT_EQ(form.Preview->Workspace->PageList.ColumnCount, 1);
+}
+
+int darkPixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+TEST_F(PreviewWindow, FindThenF3InvertsEachFoundText)
+{
+    form.Preview->ApplyZoom(1);
+    QTest::keyClick(form.Preview->Workspace, Qt::Key_F3); // before any search: nothing
+    EXPECT_FALSE(form.Preview->FindActive());
+
+    answers.input(QStringLiteral("total"));
+    form.Controls[FindB]->trigger();
+    ASSERT_TRUE(PreviewSearch().Found);
+    EXPECT_EQ(PreviewSearch().Page, 0);
+    const int firstTop = PreviewSearch().Bounds.top;
+
+    auto foundArea = [&] {
+        TfrxPreviewWorkspace &w = *form.Preview->Workspace;
+        const gdi::Rect page = w.PageList.GetPageBounds(PreviewSearch().Page, w.viewport()->width(), 1);
+        const gdi::Rect &b = PreviewSearch().Bounds;
+        return QRect(page.left + b.left - w.HorzPosition(), page.top + b.top - w.VertPosition(), b.right - b.left,
+                     b.bottom - b.top);
+    };
+    QImage image(form.Preview->Workspace->viewport()->size(), QImage::Format_RGB32);
+    form.Preview->Workspace->PaintTo(image);
+    const QRect area = foundArea().intersected(image.rect());
+    ASSERT_FALSE(area.isEmpty());
+    // Black text on white turned over: most of the found box is dark.
+    EXPECT_GT(darkPixels(image, area), area.width() * area.height() / 2);
+
+    QTest::keyClick(form.Preview->Workspace, Qt::Key_F3);
+    EXPECT_EQ(PreviewSearch().Page, 0);
+    EXPECT_GT(PreviewSearch().Bounds.top, firstTop);
+    QTest::keyClick(form.Preview->Workspace, Qt::Key_F3);
+    EXPECT_EQ(PreviewSearch().Page, 2);
+    // The found text scrolled into view.
+    form.Preview->Workspace->PaintTo(image);
+    const QRect third = foundArea();
+    EXPECT_TRUE(image.rect().contains(third)) << third.top();
+}
+
+TEST_F(PreviewWindow, OutlineNodeGoesToItsPageAndTop)
+{
+    pages->CurrentPageIndex = 2;
+    pages->Outline->LevelRoot();
+    // A top past 8,192 pixels stays whole.
+    pages->Outline->AddItem(QStringLiteral("Підсумок"), 9000);
+    form.Preview->RebuildOutline();
+    ASSERT_EQ(form.Preview->OutlineTree->topLevelItemCount(), 1);
+    QTreeWidgetItem *node = form.Preview->OutlineTree->topLevelItem(0);
+    emit form.Preview->OutlineTree->itemClicked(node, 0);
+    TfrxPreviewWorkspace &w = *form.Preview->Workspace;
+    const int expected = PositionOfPage(w.PageList, 3, 9000, 10, w.viewport()->width(), form.Preview->Zoom());
+    EXPECT_EQ(w.VertPosition(), std::min(expected, w.verticalScrollBar()->maximum()));
+    EXPECT_EQ(form.Preview->PageNo(), 3);
+}
+
+TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
+{
+    FakePrinterBackend none;
+    platform::ScopedService<platform::PrinterBackend> installed(none);
+    FreeSharedPrinters();
+    answers.reply(platform::mrOk);
+    form.Controls[PrintB]->trigger();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, GetReportResources().Get(QStringLiteral("clNoPrinters")));
+    EXPECT_EQ(pages->printed, 0);
+
+    FreeSharedPrinters();
+
+    form.Preview->GoToLastPage();
+    form.Preview->PrintPages();
+    EXPECT_EQ(pages->printed, 1);
+    EXPECT_EQ(pages->ShownPageNumber, 3);
+    EXPECT_EQ(form.Preview->PageNo(), 1); // unlocked afterwards
+    FreeSharedPrinters();
+}
+
+TEST_F(PreviewWindow, ExportMenuFollowsTheRegistry)
+{
+    EXPECT_FALSE(form.ControlVisible(ExportB)); // no filter registered
+    NamedFilter filter; // registers itself
+    form.ApplyPreviewOptions();
+    EXPECT_TRUE(form.ControlVisible(ExportB));
+    ASSERT_EQ(form.ExportPopup->actions().size(), 1);
+    EXPECT_EQ(form.ExportPopup->actions()[0]->text(), QStringLiteral("Документ Word (табличний)..."));
+    const QList<QAction *> right = form.RightMenu->actions();
+    ASSERT_GE(right.size(), 4);
+    EXPECT_EQ(right[3]->text(), QStringLiteral("Експорт"));
+    ASSERT_TRUE(right[3]->menu());
+    right[3]->menu()->actions()[0]->trigger();
+    EXPECT_EQ(pages->exported, &filter);
+}
+
+TEST_F(PreviewWindow, WhileBuildingCloseIsRefusedEscCancelsAndCommandsWait)
+{
+    form.Preview->ProgressStarted(0, 0);
+    EXPECT_TRUE(form.Preview->Running());
+    EXPECT_FALSE(form.Controls[PrintB]->isEnabled());
+    pages->texts = {{QStringLiteral("a")}, {QStringLiteral("b")}};
+    form.Preview->ProgressStep(0, 0);
+    form.Preview->ProgressStep(0, 1);
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 2);
+
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+    form.Preview->RemovePage();
+    EXPECT_EQ(pages->PageCount(), 2);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(report.Terminated());
+    EXPECT_TRUE(form.isVisible());
+
+    form.Preview->ProgressStopped(0, 0);
+    EXPECT_FALSE(form.Preview->Running());
+    EXPECT_EQ(form.CancelB->text(), GetReportResources().Get(QStringLiteral("clClose")));
+    EXPECT_TRUE(form.Controls[PrintB]->isEnabled());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(PreviewWindow, LoadingAMissingFileLeavesThePreviewEmpty)
+{
+    answers.openFile(QStringLiteral("/nonexistent/report.fp3"));
+    form.Controls[OpenB]->trigger();
+    EXPECT_EQ(form.Preview->PageCount(), 0);
+    EXPECT_EQ(form.Preview->PageNo(), 1);
+    EXPECT_FALSE(form.Preview->Locked());
+    EXPECT_TRUE(answers.messages().empty());
+}
+
+struct Errors : platform::ErrorReport {
+    QStringList seen;
+    void report(const QString &message) override { seen << message; }
+};
+
+TEST_F(PreviewWindow, AFileThatCannotBeReadIsReportedAndThePreviewStaysUsable)
+{
+    Errors errors;
+    platform::ScopedService<platform::ErrorReport> installed(errors);
+    pages->corrupt = true;
+    answers.openFile(QStringLiteral("broken.fp3"));
+    form.Controls[OpenB]->trigger();
+    EXPECT_EQ(errors.seen, QStringList{QStringLiteral("no prepared report")});
+    EXPECT_FALSE(form.Preview->Locked());
+    EXPECT_TRUE(form.Preview->MessagePanel->isHidden());
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 0);
+
+    // A zoom that is no number: the conversion error, the zoom kept.
+    const double zoom = form.Preview->Zoom();
+    form.ZoomCB->setEditText(QStringLiteral("abc"));
+    QTest::keyClick(form.ZoomCB->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(errors.seen.size(), 2) << errors.seen.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(form.Preview->Zoom(), zoom);
+}
+
+TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)
+{
+    xmltest::startReportLibrary();
+    TfrxPreviewForm form;
+    int started = 0;
+    {
+        TfrxReport report;
+        report.AttachEngine(std::make_unique<StubEngine>(&report), std::make_unique<TextPages>(&report));
+        report.OnProgressStart = [&](TfrxReport *, int, int) { ++started; };
+        form.Preview->SetReport(&report);
+        form.ApplyPreviewOptions();
+        form.FollowReportProgress();
+        report.StartProgress(0); // the host's handler, then the preview's
+        EXPECT_EQ(started, 1);
+        EXPECT_TRUE(form.Preview->Running());
+        report.StopProgress(0);
+        form.show();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(form.Preview->Report(), nullptr);
+    EXPECT_EQ(form.Preview->PageCount(), 0);
+    form.Preview->Workspace->viewport()->repaint();
+    form.Preview->GoToLastPage();
+    EXPECT_EQ(form.Preview->PageNo(), 1);
+}
+
+} // namespace

@@ -1,0 +1,475 @@
+#include "xmlreports/PreviewLayout.h"
+
+#include "platform/TextCodec.h"
+#include "platform/gdi/Metafile.h"
+#include "xmlreports/Engine.h"
+#include "xmlreports/ReportImages.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace xmlreports {
+
+namespace gdi = platform::gdi;
+
+namespace {
+
+int roundi(double value)
+{
+    return static_cast<int>(std::lround(value));
+}
+
+QString text(const char *key)
+{
+    return GetReportResources().Get(QString::fromLatin1(key));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- page list
+
+void TfrxPageList::Clear()
+{
+    items_.clear();
+    maxWidth_ = 0;
+}
+
+void TfrxPageList::AddPage(int width, int height)
+{
+    TfrxPageItem item;
+    item.Width = width;
+    item.Height = height;
+    if (items_.empty()) {
+        item.Top = kPreviewGap;
+    } else {
+        const TfrxPageItem &last = items_.back();
+        if (last.Column < ColumnCount - 1) {
+            item.Column = last.Column + 1;
+            item.Top = last.Top;
+        } else {
+            int tallest = 0;
+            for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+                tallest = std::max(tallest, it->Height);
+                if (it->Column == 0)
+                    break;
+            }
+            item.Top = last.Top + tallest + kPreviewGap;
+        }
+    }
+    items_.push_back(item);
+    int rowWidth = 0;
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        rowWidth += it->Width + kPreviewGap;
+        if (it->Column == 0)
+            break;
+    }
+    maxWidth_ = std::max(maxWidth_, rowWidth);
+}
+
+gdi::Rect TfrxPageList::GetPageBounds(int index, int clientWidth, double zoom) const
+{
+    auto leftFor = [&](double width) { return clientWidth >= width ? roundi((clientWidth - width) / 2) : kPreviewGap; };
+    if (index < 0 || index >= Count()) {
+        const double w = kA4Width * zoom;
+        const int left = leftFor(w);
+        const int top = roundi(kPreviewGap * zoom);
+        return {left, top, left + roundi(w), top + roundi(kA4Height * zoom)};
+    }
+    const TfrxPageItem &item = Item(index);
+    int offset = 0;
+    int rowWidth = item.Width;
+    if (ColumnCount > 1) {
+        const int first = index - item.Column;
+        for (int i = first; i < index; ++i)
+            offset += Item(i).Width + kPreviewGap;
+        rowWidth = 0;
+        for (int i = first; i < Count() && (i == first || Item(i).Column != 0); ++i)
+            rowWidth += (i == first ? 0 : kPreviewGap) + Item(i).Width;
+    }
+    const int left = leftFor(rowWidth * zoom) + roundi(offset * zoom);
+    const int top = roundi(item.Top * zoom);
+    return {left, top, left + roundi(item.Width * zoom), top + roundi(item.Height * zoom)};
+}
+
+int TfrxPageList::FindPage(int offset, bool exact, double zoom) const
+{
+    int low = 0, high = Count() - 1, found = -1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const TfrxPageItem &item = Item(mid);
+        const int slack = exact ? 0 : roundi(item.Height * zoom / 5);
+        if (roundi(item.Top * zoom) <= offset + slack) {
+            found = mid;
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return found;
+}
+
+void TfrxPageList::GetMaxBounds(double zoom, int clientWidth, int &width, int &height) const
+{
+    width = height = 0;
+    if (items_.empty())
+        return;
+    width = roundi(maxWidth_ * zoom);
+    height = GetPageBounds(Count() - 1, clientWidth, zoom).bottom;
+}
+
+// ---------------------------------------------------------------- zoom
+
+double ZoomForMode(TfrxZoomMode mode, double current, int clientWidth, int clientHeight, int workspaceWidth,
+                   int pageWidth, int pageHeight)
+{
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return current;
+    switch (mode) {
+    case zmWholePage: return double(clientHeight - 20) / pageHeight;
+    case zmPageWidth: return double(workspaceWidth - 52) / pageWidth;
+    case zmManyPages: return double(clientWidth - 32) / (2.0 * pageWidth);
+    case zmDefault: break;
+    }
+    return current;
+}
+
+double ClampZoom(double zoom)
+{
+    return zoom < kMinZoom ? kMinZoom : zoom;
+}
+
+double WheelZoom(double zoom, int delta)
+{
+    const double next = zoom + (delta > 0 ? 0.1 : delta < 0 ? -0.1 : 0);
+    return next < kMinWheelZoom ? kMinWheelZoom : next;
+}
+
+int ClampPageNo(int number, int count)
+{
+    if (number > count)
+        number = count;
+    return number < 1 ? 1 : number;
+}
+
+int PositionOfPage(const TfrxPageList &list, int number, int top, double topMarginMm, int clientWidth,
+                   double zoom)
+{
+    number = std::min(number, list.Count());
+    const int index = number > 0 ? number - 1 : 0;
+    const int extra = top != 0 ? roundi((top + topMarginMm * 3.77953) * zoom) : 0;
+    return list.GetPageBounds(index, clientWidth, zoom).top + extra - kPreviewGap;
+}
+
+// ---------------------------------------------------------------- building
+
+RefreshPacer::RefreshPacer(Clock clock) : clock_(std::move(clock))
+{
+    if (!clock_)
+        clock_ = [] {
+            static QElapsedTimer timer;
+            if (!timer.isValid())
+                timer.start();
+            return timer.elapsed();
+        };
+}
+
+int RefreshPacer::IntervalFor(std::int64_t elapsedMs)
+{
+    if (elapsedMs <= 4)
+        return 50;
+    return elapsedMs > 9 ? 5 : 20;
+}
+
+bool RefreshPacer::Step(int index)
+{
+    if (index == 0) {
+        start_ = clock_();
+        return true;
+    }
+    if (index == 1) {
+        interval_ = IntervalFor(clock_() - start_);
+        return true;
+    }
+    return interval_ > 0 && index % interval_ == 0;
+}
+
+// ---------------------------------------------------------------- search
+
+void PreviewSearchState::Reset()
+{
+    Found = false;
+    Page = 0;
+    LastFoundRecord = -1;
+    Bounds = {};
+}
+
+PreviewSearchState &PreviewSearch()
+{
+    static PreviewSearchState state;
+    return state;
+}
+
+std::vector<TextRun> TextRunsOf(const gdi::Metafile &picture)
+{
+    std::vector<TextRun> runs;
+    int index = 0;
+    bool joinable = false;
+    for (const gdi::RecordView &record : picture.records()) {
+        const int i = index++;
+        if (record.type != gdi::EMR_EXTTEXTOUTW && record.type != gdi::EMR_EXTTEXTOUTA) {
+            // A font or colour between two pieces of a line keeps the line.
+            if (record.type != gdi::EMR_EXTCREATEFONTINDIRECTW && record.type != gdi::EMR_SELECTOBJECT &&
+                record.type != gdi::EMR_DELETEOBJECT && record.type != gdi::EMR_SETTEXTCOLOR &&
+                record.type != gdi::EMR_SETBKMODE && record.type != gdi::EMR_SETTEXTALIGN)
+                joinable = false;
+            continue;
+        }
+        const gdi::Rect &b = record.bounds;
+        // Text laid out a piece (or a character) at a time: a piece on the
+        // same line just right of the one before goes on that run, a gap
+        // wider than an eighth of the line's height read as a space.
+        if (joinable && !runs.empty()) {
+            TextRun &last = runs.back();
+            const int height = std::max(1, last.Bounds.height());
+            const int gap = b.left - last.Bounds.right;
+            if (std::abs(b.top - last.Bounds.top) <= 1 && std::abs(b.bottom - last.Bounds.bottom) <= 1 &&
+                b.left >= last.Bounds.left && gap <= height) {
+                if (gap * 8 > height)
+                    last.Text += u' ';
+                last.Text += record.text();
+                last.Bounds.right = std::max(last.Bounds.right, b.right);
+                continue;
+            }
+        }
+        runs.push_back({record.text(), b, i});
+        joinable = true;
+    }
+    return runs;
+}
+
+const std::vector<TextRun> &PageTextCache::Runs(TfrxCustomPreviewPages &pages, int index)
+{
+    if (page_ == index)
+        return runs_;
+    int w = 0, h = 0;
+    pages.GetPageSize(index, w, h);
+    w = std::max(1, w);
+    h = std::max(1, h);
+    // One report unit a pixel, so that the records' bounds are pixels at zoom 1.
+    gdi::DeviceMetrics unit;
+    unit.horzRes = w;
+    unit.vertRes = h;
+    unit.horzSize = std::max(1, w * 254 / 960);
+    unit.vertSize = std::max(1, h * 254 / 960);
+    gdi::Metafile picture(unit);
+    picture.setSizeInPixels(w, h);
+    {
+        gdi::MetafileCanvas canvas(picture);
+        pages.DrawPage(index, canvas, 1, 1, 0, 0);
+    }
+    runs_ = TextRunsOf(picture);
+    page_ = index;
+    return runs_;
+}
+
+bool FindNextText(TfrxCustomPreviewPages &pages, PageTextCache &cache, PreviewSearchState &state)
+{
+    state.Found = false;
+    if (state.Text.isEmpty())
+        return false;
+    // Compared as the 8-bit code page holds them: a character it lacks
+    // matches only another it lacks.
+    auto fold = [&](const QString &s) {
+        const QString ansi = platform::fromCp1251(platform::toCp1251(s));
+        return state.CaseSensitive ? ansi : platform::ansiUpperCase(ansi);
+    };
+    const QString wanted = fold(state.Text);
+    int last = state.LastFoundRecord;
+    for (int p = std::max(0, state.Page); p < pages.PageCount(); ++p) {
+        for (const TextRun &run : cache.Runs(pages, p)) {
+            if (run.Record > last && fold(run.Text).contains(wanted)) {
+                state.Found = true;
+                state.Page = p;
+                state.LastFoundRecord = run.Record;
+                state.Bounds = run.Bounds;
+                return true;
+            }
+        }
+        last = -1;
+    }
+    return false;
+}
+
+void ScrollToFound(const gdi::Rect &found, int viewWidth, int viewHeight, int &horzPosition, int &vertPosition)
+{
+    if (found.top < vertPosition || found.bottom > vertPosition + viewHeight)
+        vertPosition = found.bottom - viewHeight + 20;
+    if (found.left < horzPosition || found.right > horzPosition + viewWidth)
+        horzPosition = found.right - viewWidth + 20;
+}
+
+// ---------------------------------------------------------------- buttons
+
+const PreviewControlInfo &PreviewControl(int id)
+{
+    using K = PreviewControlKind;
+    static const PreviewControlInfo table[PreviewControlCount] = {
+        {"PrintB", K::Button, QStringLiteral("Друк"), QStringLiteral("Друк"), piPrint},
+        {"OpenB", K::Button, QStringLiteral("Відкрити"), QStringLiteral("Відкрити"), piOpen},
+        {"SaveB", K::Button, QStringLiteral("Зберегти"), QStringLiteral("Зберегти"), piSave},
+        {"ExportB", K::Button, QStringLiteral("Експорт"), QStringLiteral("Експорт"), piExport},
+        {"PdfB", K::Button, QString(), QStringLiteral("Export to PDF"), piPdf},
+        {"EmailB", K::Button, QString(), QStringLiteral("Send by E-mail"), piEmail},
+        {"FindB", K::Button, QStringLiteral("Знайти"), QStringLiteral("Знайти"), piFind},
+        {"Sep1", K::Separator, {}, {}, -1},
+        {"ZoomWholePageB", K::Button, QStringLiteral("Цілком"), QStringLiteral("Сторінка цілком"), piZoomWholePage},
+        {"ZoomPageWidthB", K::Button, QStringLiteral("По ширині"), QStringLiteral("По ширині"), piZoomPageWidth},
+        {"Zoom100B", K::Button, QStringLiteral("100%"), QStringLiteral("100%"), piZoom100},
+        {"Zoom50B", K::Button, QStringLiteral("Дві сторінки"), QStringLiteral("Дві сторінки"), piZoomManyPages},
+        {"Sep3", K::Panel, {}, QStringLiteral("Масштаб"), -1},
+        {"FullScreenBtn", K::Button, QString(), QStringLiteral("Full Screen"), piFullScreen},
+        {"Sep2", K::Separator, {}, {}, -1},
+        {"PageSettingsB", K::Button, QStringLiteral("Поля"), QStringLiteral("Властивості сторінки"), piPageSettings},
+        {"OutlineB", K::Check, QStringLiteral("Дерево"), QStringLiteral("Дерево звіту"), piOutline},
+        {"Sep5", K::Separator, {}, {}, -1},
+        {"HandToolB", K::Check, QStringLiteral("Рука"), QStringLiteral("Рука"), piHandTool},
+        {"ZoomToolB", K::Check, QStringLiteral("Лупа"), QStringLiteral("Лупа"), piZoomTool},
+        {"Sep7", K::Separator, {}, {}, -1},
+        {"NewPageB", K::Button, QStringLiteral("Додати"), QStringLiteral("Додати сторінку"), piNewPage},
+        {"DelPageB", K::Button, QStringLiteral("Видалити"), QStringLiteral("Видалити сторінку"), piDeletePage},
+        {"DesignerB", K::Button, QStringLiteral("Виправлення"), QStringLiteral("Редагувати сторінку"), piDesigner},
+        {"Sep6", K::Separator, {}, {}, -1},
+        {"FirstB", K::Button, QStringLiteral("Перша"), QStringLiteral("На першу сторінку"), piFirst},
+        {"PriorB", K::Button, QStringLiteral("Попередня"), QStringLiteral("На попередню сторінку"), piPrior},
+        {"Sep4", K::Panel, {}, QStringLiteral("Номер сторінки"), -1},
+        {"NextB", K::Button, QStringLiteral("Наступна"), QStringLiteral("На наступну сторінку"), piNext},
+        {"LastB", K::Button, QStringLiteral("Остання"), QStringLiteral("На останню сторінку"), piLast},
+        {"frTBPanel1", K::Panel, {}, {}, -1},
+        {"CancelB", K::Panel, QStringLiteral("Відмова"), {}, piCancel},
+    };
+    return table[std::clamp(id, 0, PreviewControlCount - 1)];
+}
+
+std::vector<bool> VisiblePreviewControls(int buttons, bool designerRegistered)
+{
+    std::vector<bool> shown(PreviewControlCount, true);
+    auto has = [&](TfrxPreviewButton b) { return (buttons & (1 << b)) != 0; };
+    auto set = [&](std::initializer_list<int> ids, bool on) {
+        for (int id : ids)
+            shown[static_cast<size_t>(id)] = on;
+    };
+    set({PrintB}, has(pbPrint));
+    set({OpenB}, has(pbLoad));
+    set({SaveB}, has(pbSave));
+    set({ExportB}, has(pbExport));
+    set({FindB}, has(pbFind));
+    set({ZoomWholePageB, ZoomPageWidthB, Zoom100B, Zoom50B, Sep3, FullScreenBtn}, has(pbZoom));
+    if (!has(pbZoom))
+        set({Sep1}, false);
+    set({OutlineB}, has(pbOutline));
+    set({PageSettingsB}, has(pbPageSetup));
+    if (!has(pbOutline) && !has(pbPageSetup))
+        set({Sep2}, false);
+    set({HandToolB, ZoomToolB}, has(pbTools));
+    if (!has(pbTools))
+        set({Sep5}, false);
+    set({NewPageB, DelPageB}, has(pbEdit));
+    set({DesignerB}, has(pbEdit) && designerRegistered);
+    if (!has(pbEdit))
+        set({Sep7}, false);
+    set({FirstB, PriorB, NextB, LastB, Sep4}, has(pbNavigator));
+    if (!has(pbNavigator))
+        set({Sep6}, false);
+    // The quick export buttons show only for their filters.
+    set({PdfB, EmailB}, false);
+    return shown;
+}
+
+std::vector<PreviewMenuItem> RightMenuItems(const std::vector<bool> &visible,
+                                            const std::vector<PreviewMenuItem> &exportItems)
+{
+    std::vector<PreviewMenuItem> menu;
+    int separators = 0;
+    for (int id = 0; id < PreviewControlCount; ++id) {
+        const PreviewControlInfo &info = PreviewControl(id);
+        if (info.Kind == PreviewControlKind::Separator) {
+            if (!visible[static_cast<size_t>(id)])
+                continue;
+            if (++separators == 2)
+                break;
+            menu.push_back({QStringLiteral("-"), -1, 0, {}});
+            continue;
+        }
+        if (info.Kind != PreviewControlKind::Button || info.Hint.isEmpty() || !visible[static_cast<size_t>(id)])
+            continue;
+        PreviewMenuItem item{info.Hint, id, 0, {}};
+        if (id == ExportB)
+            item.Items = exportItems;
+        menu.push_back(std::move(item));
+    }
+    return menu;
+}
+
+QStringList ZoomBoxItems()
+{
+    return {QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+            QStringLiteral("150%"), QStringLiteral("200%"), text("zmPageWidth"), text("zmWholePage")};
+}
+
+std::optional<double> ParseZoomText(const QString &typed)
+{
+    QString rest = typed;
+    rest.replace(u'%', u' ');
+    rest.remove(u' ');
+    if (rest.isEmpty())
+        return std::nullopt;
+    return ParseReportFloat(rest) / 100;
+}
+
+QString ZoomText(double zoom)
+{
+    return QString::number(roundi(zoom * 100)) + u'%';
+}
+
+QString PageStatusText(bool firstPass, int number, int count)
+{
+    if (firstPass)
+        return text("clFirstPass") + u' ' + QString::number(count);
+    QString pattern = text("clPageOf");
+    // "%d" twice: the number, then the count.
+    const int first = pattern.indexOf(QLatin1String("%d"));
+    if (first >= 0)
+        pattern.replace(first, 2, QString::number(number));
+    const int second = pattern.indexOf(QLatin1String("%d"));
+    if (second >= 0)
+        pattern.replace(second, 2, QString::number(count));
+    return pattern;
+}
+
+// ---------------------------------------------------------------- keys
+
+PreviewKey PreviewKeyAction(int key, bool ctrl, int buttons, bool findActive)
+{
+    auto allowed = [&](TfrxPreviewButton b) { return (buttons & (1 << b)) != 0; };
+    switch (key) {
+    case Qt::Key_PageUp: return ctrl ? PreviewKey::PriorPage : PreviewKey::ScrollUpPage;
+    case Qt::Key_PageDown: return ctrl ? PreviewKey::NextPage : PreviewKey::ScrollDownPage;
+    case Qt::Key_Home: return PreviewKey::FirstPage;
+    case Qt::Key_End: return PreviewKey::LastPage;
+    case Qt::Key_Left: return PreviewKey::ScrollLeft;
+    case Qt::Key_Right: return PreviewKey::ScrollRight;
+    case Qt::Key_Up: return PreviewKey::ScrollUp;
+    case Qt::Key_Down: return PreviewKey::ScrollDown;
+    case Qt::Key_F3: return allowed(pbFind) && findActive ? PreviewKey::FindNext : PreviewKey::None;
+    case Qt::Key_P: return ctrl && allowed(pbPrint) ? PreviewKey::Print : PreviewKey::None;
+    case Qt::Key_S: return ctrl && allowed(pbSave) ? PreviewKey::Save : PreviewKey::None;
+    case Qt::Key_F: return ctrl && allowed(pbFind) ? PreviewKey::Find : PreviewKey::None;
+    default: return PreviewKey::None;
+    }
+}
+
+} // namespace xmlreports
