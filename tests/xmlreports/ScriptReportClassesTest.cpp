@@ -1,0 +1,214 @@
+// What a report script sees of the report's classes: the constants and
+// enumerations (with the values of the library's own types), the members
+// bound by hand, the date parts, and IIF and the totals reaching the
+// report's own versions rather than the declarations of the module.
+
+#include "ReportTestClasses.h"
+
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/WideStrings.h"
+#include "script/Script.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ScriptReportClasses.h"
+#include "xmlreports/Views.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+using platform::Variant;
+using platform::VarType;
+
+namespace {
+
+class ScriptReportClasses : public ::testing::Test {
+protected:
+    // Before any report of the suite makes its script.
+    static void SetUpTestSuite() { xmltest::startReportLibrary(); }
+
+    void SetUp() override
+    {
+        report = std::make_unique<TfrxReport>();
+        report->EngineOptions()->NewSilentMode = simSilent;
+        page = new TfrxReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        band = new TfrxMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        memo = new TfrxMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetText(QStringLiteral("first"));
+        shape = new TfrxShapeView(band);
+        shape->SetName(QStringLiteral("Shape1"));
+    }
+
+    // Compiles and runs the script text; the errors when it did not compile.
+    void run(const QString &text)
+    {
+        report->ScriptText()->SetText(text);
+        ASSERT_TRUE(report->SetUpScript()) << report->Errors().join(u'\n').toStdString();
+        report->Script().Execute();
+    }
+
+    Variant global(const char *name)
+    {
+        script::TfsCustomVariable *v = report->Script().FindLocal(name);
+        return v ? v->GetValue() : Variant::null();
+    }
+
+    std::unique_ptr<TfrxReport> report;
+    TfrxReportPage *page = nullptr;
+    TfrxMasterData *band = nullptr;
+    TfrxMemoView *memo = nullptr;
+    TfrxShapeView *shape = nullptr;
+};
+
+TEST_F(ScriptReportClasses, ConstantsAndEnumerations)
+{
+    ASSERT_TRUE(report->SetUpScript());
+    struct Case {
+        const char *name;
+        VarType type;
+        double value;
+    };
+    const Case cases[] = {
+        {"fr01cm", VarType::Double, 3.77953},
+        {"fr1cm", VarType::Currency, 37.7953},
+        {"fr01in", VarType::Currency, 9.6},
+        {"fr1in", VarType::Integer, 96},
+        {"fr1CharX", VarType::Currency, 9.6},
+        {"fr1CharY", VarType::Integer, 17},
+        {"clTransparent", VarType::Integer, 536870911},
+        {"crHand", VarType::Integer, 150},
+        {"crFormat", VarType::Integer, 152},
+        // The library's own orders: a diamond before the diagonals, a
+        // client alignment after the bottom one.
+        {"skTriangle", VarType::Int64, 3},
+        {"skDiamond", VarType::Int64, 4},
+        {"skDiagonal1", VarType::Int64, 5},
+        {"skDiagonal2", VarType::Int64, 6},
+        {"baBottom", VarType::Int64, 5},
+        {"baClient", VarType::Int64, 6},
+        {"smWhenOverlapped", VarType::Int64, 2},
+        {"smMaxHeight", VarType::Int64, 2},
+        {"dmSimplex", VarType::Int64, 3},
+        {"fsDouble", VarType::Int64, 5},
+        {"haBlock", VarType::Int64, 3},
+        {"vaCenter", VarType::Int64, 2},
+        {"zmManyPages", VarType::Int64, 3},
+        {"ppEven", VarType::Int64, 2},
+        {"rbCurrent", VarType::Int64, 1},
+        {"reCount", VarType::Int64, 2},
+        {"fftBoolean", VarType::Int64, 2},
+        {"fkBoolean", VarType::Int64, 3},
+        // Sets: a bit each.
+        {"ftBottom", VarType::Int64, 8},
+        {"rfDontDelete", VarType::Int64, 8},
+        {"fsx15cpi", VarType::Int64, 256},
+        {"pbPrint", VarType::Int64, 1},
+        {"pbOutline", VarType::Int64, 64},
+        {"pbTree", VarType::Int64, 64},
+        {"pbPageSetup", VarType::Int64, 128},
+        {"pbExportQuick", VarType::Int64, 2048},
+        {"pbRefresh", VarType::Int64, 4096},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        script::TfsCustomVariable *v = report->Script().Find(c.name);
+        ASSERT_NE(v, nullptr);
+        const Variant value = v->GetValue();
+        if (c.type != VarType::Int64)
+            EXPECT_EQ(value.type(), c.type);
+        EXPECT_DOUBLE_EQ(value.toDouble(), c.value);
+        EXPECT_TRUE(v->IsReadOnly);
+    }
+}
+
+TEST_F(ScriptReportClasses, MembersBoundByHand)
+{
+    report->Variables().SetVariable(QStringLiteral("Total"), Variant(1));
+    run(QStringLiteral("var kind, year, month, day, choice, calc, lines, parentName, children, found: Variant;\r\n"
+                       "begin\r\n"
+                       "  Memo1.Lines.Add('x');\r\n"
+                       "  lines := Memo1.Lines.Count;\r\n"
+                       "  Memo1.TagStr := 'tag';\r\n"
+                       "  Report.Variables['Total'] := 5;\r\n"
+                       "  Shape1.Shape := skDiagonal1;\r\n"
+                       "  year := YearOf(EncodeDate(2005, 3, 15));\r\n"
+                       "  month := MonthOf(EncodeDate(2005, 3, 15));\r\n"
+                       "  day := DayOf(EncodeDate(2005, 3, 15));\r\n"
+                       "  choice := IIF(2 > 1, 'x', 'y');\r\n"
+                       "  calc := Report.Calc('<Total> * 2');\r\n"
+                       "  parentName := Memo1.Parent.Name;\r\n"
+                       "  children := MasterData1.Objects.Count;\r\n"
+                       "  found := Page1.FindObject('Shape1') = Shape1;\r\n"
+                       "  MasterData1.SetBounds(1, 2, 300, 40);\r\n"
+                       "end."));
+    EXPECT_EQ(memo->Text(), QStringLiteral("first\r\nx\r\n"));
+    EXPECT_EQ(global("lines").toInt(), 2);
+    EXPECT_EQ(memo->TagStr, QStringLiteral("tag"));
+    EXPECT_EQ(report->Variables().Variables(QStringLiteral("Total")).toInt(), 5);
+    EXPECT_EQ(shape->Shape, skDiagonal1) << "the script's value is the library's";
+    EXPECT_EQ(global("year").toInt(), 2005);
+    EXPECT_EQ(global("month").toInt(), 3);
+    EXPECT_EQ(global("day").toInt(), 15);
+    EXPECT_EQ(global("choice").toString(), QStringLiteral("x")) << "the report's IIF, not the declaration";
+    EXPECT_EQ(global("calc").toInt(), 10);
+    EXPECT_EQ(global("parentName").toString(), QStringLiteral("MasterData1"));
+    EXPECT_EQ(global("children").toInt(), 2);
+    EXPECT_TRUE(global("found").toBool());
+    EXPECT_DOUBLE_EQ(band->Top(), 2);
+    EXPECT_DOUBLE_EQ(band->Height(), 40);
+}
+
+TEST_F(ScriptReportClasses, MemoTextAndLinesAndTerminated)
+{
+    auto *other = new TfrxMemoView(band);
+    other->SetName(QStringLiteral("Memo2"));
+    other->SetText(QStringLiteral("a\r\nb"));
+    run(QStringLiteral("begin\r\n"
+                       "  Memo1.Text := 'Итого';\r\n"
+                       "  Shape1.TagStr := Memo1.Text;\r\n"
+                       "  Memo1.Lines := Memo2.Lines;\r\n"
+                       "  Report.Terminated := True;\r\n"
+                       "  Memo1.TagStr := 'not reached';\r\n"
+                       "end."));
+    EXPECT_EQ(shape->TagStr, QStringLiteral("Итого\r\n"));
+    EXPECT_EQ(memo->Text(), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_TRUE(report->Terminated());
+    EXPECT_TRUE(memo->TagStr.isEmpty()) << "the run stops where the script asked";
+}
+
+TEST_F(ScriptReportClasses, LoadingAMissingFileIsNoError)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.fr3"));
+    run(QStringLiteral("var ok: Variant;\r\nbegin\r\n  ok := Report.LoadFromFile('%1');\r\nend.").arg(missing));
+    EXPECT_FALSE(global("ok").toBool());
+    EXPECT_TRUE(global("ok").type() == VarType::Boolean);
+}
+
+TEST_F(ScriptReportClasses, WideStringsList)
+{
+    memo->SetText(QStringLiteral("one\r\ntwo"));
+    run(QStringLiteral("var a, b, c, d: Variant;\r\n"
+                       "begin\r\n"
+                       "  Memo1.Lines.Insert(1, 'between');\r\n"
+                       "  Memo1.Lines.Insert(3, 'last');\r\n"
+                       "  Memo1.Lines[0] := 'ONE';\r\n"
+                       "  a := Memo1.Lines[1];\r\n"
+                       "  b := Memo1.Lines.IndexOf('two');\r\n"
+                       "  Memo1.Lines.Delete(2);\r\n"
+                       "  c := Memo1.Lines.Count;\r\n"
+                       "  d := Memo1.Lines.Text;\r\n"
+                       "end."));
+    EXPECT_EQ(global("a").toString(), QStringLiteral("between"));
+    EXPECT_EQ(global("b").toInt(), 2);
+    EXPECT_EQ(global("c").toInt(), 3);
+    EXPECT_EQ(global("d").toString(), QStringLiteral("ONE\r\nbetween\r\nlast\r\n"));
+}
+
+} // namespace
