@@ -18,6 +18,7 @@
 #include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/ReportEngine.h"
 #include "xmlreports/Views.h"
 
 namespace xmlreports {
@@ -311,6 +312,14 @@ Variant engineCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
         return Variant(pages ? pages->GetAnchorPage(m.GetParam(0).toString()) : 1);
     } else if (name == "STOPREPORT") {
         engine.StopReport();
+    } else if (name == "NEWPAGE") {
+        engine.NewPage();
+    } else if (name == "NEWCOLUMN") {
+        engine.NewColumn();
+    } else if (name == "SHOWBAND") {
+        engine.ShowBand(&requiredArg<TfrxBand>(m.GetParam(0)));
+    } else if (name == "FREESPACE") {
+        return Variant(engine.FreeSpace());
     }
     return Variant::null();
 }
@@ -509,7 +518,12 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
         ->AddMethod("procedure LoadFromFile(filename: String)", callMethod);
     addClass(s, TfrxSubreport::staticClassInfo(), "TfrxView");
 
-    addClass(s, TfrxBand::staticClassInfo(), "TfrxReportComponent");
+    // No step of the engine marks a band as running over: it reads false.
+    addClass(s, TfrxBand::staticClassInfo(), "TfrxReportComponent")
+        ->AddProperty("Overflow", "Boolean", [](TObject *o, const ClassInfo *, const QByteArray &) {
+            self<TfrxBand>(o);
+            return Variant(false);
+        });
     for (const ClassInfo *band : {&TfrxDataBand::staticClassInfo(), &TfrxHeader::staticClassInfo(),
                                   &TfrxFooter::staticClassInfo()})
         addClass(s, *band, "TfrxBand");
@@ -550,9 +564,12 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     c->AddProperty("Variables", "TfrxVariables", getProp);
 
     c = addClass(s, TfrxCustomEngine::staticClassInfo(), "TPersistent");
-    for (const char *syntax : {"procedure AddAnchor(const Text: String)", "procedure StopReport",
-                               "function GetAnchorPage(const Text: String): Integer"})
+    for (const char *syntax :
+         {"procedure AddAnchor(const Text: String)", "procedure NewPage", "procedure NewColumn",
+          "procedure ShowBand(Band: TfrxBand)", "procedure StopReport", "function FreeSpace: Extended",
+          "function GetAnchorPage(const Text: String): Integer"})
         c->AddMethod(syntax, callMethod);
+    addClass(s, TfrxEngine::staticClassInfo(), "TfrxCustomEngine");
 
     c = addClass(s, TfrxCustomOutline::staticClassInfo(), "TPersistent");
     for (const char *syntax : {"procedure AddItem(const Text: String)", "procedure LevelRoot", "procedure LevelUp"})

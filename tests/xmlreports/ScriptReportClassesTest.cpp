@@ -11,6 +11,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/Views.h"
@@ -209,6 +210,97 @@ TEST_F(ScriptReportClasses, WideStringsList)
     EXPECT_EQ(global("b").toInt(), 2);
     EXPECT_EQ(global("c").toInt(), 3);
     EXPECT_EQ(global("d").toString(), QStringLiteral("ONE\r\nbetween\r\nlast\r\n"));
+}
+
+// A page built by its script: rows shown by hand with an anchor and an
+// outline entry each, a page break, a band that shows a date part, the
+// report's IIF and an anchor's page, and a stop after the fourth row.
+TEST_F(ScriptReportClasses, ScriptBuildsThePagesByHand)
+{
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+    page->SetPaperWidth(100 / fr01cm);
+    page->SetPaperHeight(100 / fr01cm);
+    band->SetBounds(0, 0, 100, 30);
+    memo->SetBounds(0, 0, 50, 10);
+    shape->SetBounds(60, 0, 10, 10);
+    auto *extra = new TfrxChild(page);
+    extra->SetName(QStringLiteral("Extra"));
+    extra->SetBounds(0, 50, 100, 10);
+    auto *extraMemo = new TfrxMemoView(extra);
+    extraMemo->SetName(QStringLiteral("ExtraMemo"));
+    extraMemo->SetBounds(0, 0, 100, 10);
+    page->OnManualBuild = QStringLiteral("Page1OnManualBuild");
+    report->ScriptText()->SetText(
+        u"procedure Page1OnManualBuild(Sender: TfrxComponent);\r\n"
+        u"var i: Integer;\r\n"
+        u"begin\r\n"
+        u"  i := 0;\r\n"
+        u"  while not Report.Terminated do\r\n"
+        u"  begin\r\n"
+        u"    i := i + 1;\r\n"
+        u"    Engine.AddAnchor('row' + IntToStr(i));\r\n"
+        u"    Outline.AddItem('Row ' + IntToStr(i));\r\n"
+        u"    Outline.LevelUp;\r\n"
+        u"    Memo1.Text := 'Row ' + IntToStr(i);\r\n"
+        u"    Engine.ShowBand(MasterData1);\r\n"
+        u"    if i = 2 then Engine.NewPage;\r\n"
+        u"    if i = 3 then\r\n"
+        u"    begin\r\n"
+        u"      ExtraMemo.Text := IntToStr(YearOf(EncodeDate(2005, 3, 15))) + ' ' +\r\n"
+        u"        IIF(Engine.GetAnchorPage('ROW3') = 2, 'row3 on page 2', 'row3 elsewhere');\r\n"
+        u"      Engine.ShowBand(Extra);\r\n"
+        u"    end;\r\n"
+        u"    if i = 4 then Report.Terminated := True;\r\n"
+        u"  end;\r\n"
+        u"end;\r\n"
+        u"\r\n"
+        u"begin\r\n"
+        u"end.");
+    report->BuildReport();
+    ASSERT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(report->Terminated());
+
+    // The prepared pages, written as the ".fp3" file and read back.
+    platform::classlib::TMemoryStream fp3;
+    report->PreviewPages()->SaveToStream(fp3);
+    fp3.SetPosition(0);
+    TfrxReport viewer;
+    TfrxCustomPreviewPages *pages = viewer.PreviewPages();
+    pages->LoadFromStream(fp3);
+    QStringList bands;
+    for (int i = 0; i < pages->PageCount(); ++i)
+        for (TfrxComponent *b : pages->GetPage(i)->Objects()) {
+            QStringList texts;
+            for (TfrxComponent *o : b->Objects())
+                if (auto *m = dynamic_cast<TfrxCustomMemoView *>(o))
+                    texts << m->Text().trimmed();
+            bands << QStringLiteral("%1 %2 %3 %4").arg(i + 1).arg(b->className()).arg(b->Top()).arg(texts.join(u'|'));
+        }
+    EXPECT_EQ(bands, (QStringList{QStringLiteral("1 TfrxMasterData 0 Row 1"), QStringLiteral("1 TfrxMasterData 30 Row 2"),
+                                  QStringLiteral("2 TfrxMasterData 0 Row 3"),
+                                  QStringLiteral("2 TfrxChild 30 2005 row3 on page 2"),
+                                  QStringLiteral("2 TfrxMasterData 40 Row 4")}));
+
+    // Four entries side by side, each where its row went.
+    TfrxCustomOutline *outline = pages->Outline;
+    outline->LevelRoot();
+    ASSERT_EQ(outline->ItemCount(), 4);
+    const struct {
+        const char *text;
+        int page, top;
+    } entries[] = {{"Row 1", 0, 0}, {"Row 2", 0, 30}, {"Row 3", 1, 0}, {"Row 4", 1, 40}};
+    for (int i = 0; i < 4; ++i) {
+        QString text;
+        int pageIndex = -1, top = -1;
+        outline->GetItem(i, text, pageIndex, top);
+        EXPECT_EQ(text, QString::fromLatin1(entries[i].text));
+        EXPECT_EQ(pageIndex, entries[i].page) << entries[i].text;
+        EXPECT_EQ(top, entries[i].top) << entries[i].text;
+    }
+    auto *prepared = dynamic_cast<TfrxPreviewPages *>(pages);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->GetAnchorPage(QStringLiteral("row4")), 2);
+    EXPECT_EQ(prepared->GetAnchorPage(QStringLiteral("row1")), 1);
 }
 
 } // namespace
