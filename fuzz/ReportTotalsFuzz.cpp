@@ -33,14 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     report.Variables().SetVariable(QStringLiteral("V"), platform::Variant(value));
     report.Variables().SetVariable(QStringLiteral("W"), platform::Variant(QStringLiteral("V + W")));
     auto *page = new TfrxReportPage(&report);
-    auto *data = new TfrxMasterData(page);
-    data->SetName(QStringLiteral("MasterData1"));
+    auto *master = new TfrxMasterData(page);
+    master->SetName(QStringLiteral("MasterData1"));
     auto *footer = new TfrxFooter(page);
-    data->FooterBand = footer;
-    page->HorizontalBands = {data};
+    master->FooterBand = footer;
+    page->HorizontalBands = {master};
+    QString shown; // the memo's text as its lines give it back
     for (int delimiters = 0; delimiters < 2; ++delimiters) {
         auto *memo = new TfrxMemoView(footer);
         memo->SetText(text);
+        shown = memo->Text();
         if (delimiters && text.size() >= 2)
             memo->ExpressionDelimiters = text.left(1) + u',' + text.mid(1, 1);
     }
@@ -48,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     list.AddAggregates(page);
     for (int i = 0; i < list.Count(); ++i) {
         const QString &call = list.Items(i)->AggregateText;
-        if (!text.contains(call) && !value.contains(call) && !QStringLiteral("V + W").contains(call))
+        if (!shown.contains(call) && !value.contains(call) && !QStringLiteral("V + W").contains(call))
             std::abort();
     }
     return 0;
