@@ -232,6 +232,20 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Items(0)->PrintBand, across);
 
+    // A memo of the summary lying inside the band running across totals
+    // its column there and prints with the summary.
+    auto *summary = new TfrxReportSummary(page);
+    TfrxMemoView *cross = memo(across, QStringLiteral("Memo2"), QStringLiteral("[MAX(<Price>)]"));
+    TfrxMemoView *plain = memo(across, QStringLiteral("Memo3"), QStringLiteral("[MIN(<Price>)]"));
+    list.Clear();
+    list.AddAggregates(page, [&](const TfrxComponent *o) -> TfrxBand * {
+        return o == cross ? static_cast<TfrxBand *>(summary) : o == plain ? data : nullptr;
+    });
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items(0)->PrintBand, across);
+    EXPECT_EQ(list.Items(1)->PrintBand, summary);
+    EXPECT_EQ(list.Items(2)->PrintBand, across) << "a data band is no place of totals";
+
     record(Variant(5), across, 1);
     record(Variant(7), across, 1);
     record(Variant(9), across, 1000);
@@ -246,6 +260,7 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     EXPECT_EQ(column(5000), 13);
     EXPECT_EQ(column(2), 0);
     EXPECT_EQ(column(7000), 0) << "beyond every column asked so far";
+    EXPECT_EQ(list.GetValue(summary, 1, QStringLiteral("MAX"), QStringLiteral("<Price>"), nullptr, 0).toInt(), 7);
     list.Reset(across);
     EXPECT_EQ(column(5000), 0);
 }
