@@ -192,6 +192,49 @@ TEST_F(ScriptReportClasses, LoadingAMissingFileIsNoError)
     EXPECT_TRUE(global("ok").type() == VarType::Boolean);
 }
 
+TEST_F(ScriptReportClasses, DataSetMembers)
+{
+    auto *rows = new TfrxUserDataSet(report.get());
+    rows->SetName(QStringLiteral("Rows"));
+    rows->Fields()->Add(QStringLiteral("N"));
+    rows->Fields()->Add(QStringLiteral("Title"));
+    rows->RangeEnd = reCount;
+    rows->RangeEndCount = 3;
+    rows->OnGetValue = [rows](const QString &field, Variant &value) {
+        value = field == QLatin1String("N") ? Variant(rows->RecNo * 10)
+                                            : Variant(QStringLiteral("т%1").arg(rows->RecNo));
+    };
+    report->DataSets().Add()->SetDataSet(rows);
+    run(QStringLiteral("var ds: TfrxDataSet; fields: TStringList;\r\n"
+                       "  records, fieldValue, text, recNo, ended, has, kind: Variant;\r\n"
+                       "begin\r\n"
+                       "  ds := Report.GetDataset('Rows');\r\n"
+                       "  records := ds.RecordCount;\r\n"
+                       "  ds.First;\r\n"
+                       "  ds.Next;\r\n"
+                       "  recNo := ds.RecNo;\r\n"
+                       "  fieldValue := ds.Value['N'];\r\n"
+                       "  text := ds.DisplayText['Title'];\r\n"
+                       "  kind := ds.FieldType['N'] = fftNumeric;\r\n"
+                       "  ds.Next;\r\n"
+                       "  ds.Next;\r\n"
+                       "  ended := ds.Eof;\r\n"
+                       "  has := ds.HasField('Title') and not ds.HasField('Nothing');\r\n"
+                       "  fields := TStringList.Create;\r\n"
+                       "  ds.GetFieldList(fields);\r\n"
+                       "  Memo1.Text := fields.Text;\r\n"
+                       "  fields.Free;\r\n"
+                       "end."));
+    EXPECT_EQ(global("records").toInt(), 3);
+    EXPECT_EQ(global("recNo").toInt(), 1);
+    EXPECT_EQ(global("fieldValue").toInt(), 10);
+    EXPECT_EQ(global("text").toString(), QStringLiteral("т1"));
+    EXPECT_TRUE(global("kind").toBool());
+    EXPECT_TRUE(global("ended").toBool());
+    EXPECT_TRUE(global("has").toBool());
+    EXPECT_EQ(memo->Text(), QStringLiteral("N\r\nTitle\r\n"));
+}
+
 TEST_F(ScriptReportClasses, WideStringsList)
 {
     memo->SetText(QStringLiteral("one\r\ntwo"));
