@@ -498,7 +498,8 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     addClass(s, TfrxFrame::staticClassInfo(), "TPersistent");
     addClass(s, TfrxView::staticClassInfo(), "TfrxReportComponent")->AddProperty("TagStr", "String", getProp, setProp);
     addClass(s, TfrxShapeView::staticClassInfo(), "TfrxView");
-    addClass(s, TfrxStretcheable::staticClassInfo(), "TfrxView")->AddMethod("function CalcHeight: Extended", callMethod);
+    addClass(s, TfrxStretcheable::staticClassInfo(), "TfrxView")
+        ->AddMethod("function CalcHeight: Extended", callMethod);
     addClass(s, TfrxHighlight::staticClassInfo(), "TPersistent");
     addClass(s, TfrxFormat::staticClassInfo(), "TPersistent");
 

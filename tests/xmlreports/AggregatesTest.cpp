@@ -306,7 +306,8 @@ TEST(AggregatesBuilt, PageFooterTotalFollowsTheKeptRecords)
     TfrxUserDataSet *subs = rows(QStringLiteral("Subs"), {0});
     subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
     detail->SetDataSet(subs);
-    band(new TfrxPageFooter(page), QStringLiteral("Footer"), 80, QStringLiteral("[Page#]: [SUM(<Items.\"N\">, Master)]"));
+    band(new TfrxPageFooter(page), QStringLiteral("Footer"), 80,
+         QStringLiteral("[Page#]: [SUM(<Items.\"N\">, Master)]"));
 
     ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
     QStringList footers;

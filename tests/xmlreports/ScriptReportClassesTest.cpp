@@ -319,7 +319,8 @@ TEST_F(ScriptReportClasses, ScriptBuildsThePagesByHand)
                     texts << m->Text().trimmed();
             bands << QStringLiteral("%1 %2 %3 %4").arg(i + 1).arg(b->className()).arg(b->Top()).arg(texts.join(u'|'));
         }
-    EXPECT_EQ(bands, (QStringList{QStringLiteral("1 TfrxMasterData 0 Row 1"), QStringLiteral("1 TfrxMasterData 30 Row 2"),
+    EXPECT_EQ(bands, (QStringList{QStringLiteral("1 TfrxMasterData 0 Row 1"),
+                                  QStringLiteral("1 TfrxMasterData 30 Row 2"),
                                   QStringLiteral("2 TfrxMasterData 0 Row 3"),
                                   QStringLiteral("2 TfrxChild 30 2005 row3 on page 2"),
                                   QStringLiteral("2 TfrxMasterData 40 Row 4")}));
