@@ -190,23 +190,9 @@ Variant wideStringsCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
         list.Delete(m.GetParam(0).toInt());
     else if (name == "INDEXOF")
         return Variant(list.IndexOf(text(0)));
-    else if (name == "INSERT") {
-        // A list of lines: the line goes in before the index (Count appends).
-        const int index = m.GetParam(0).toInt();
-        if (index < 0 || index > list.Count())
-            throw ClassError(QStringLiteral("Wide String Out of Bounds"));
-        QStringList lines;
-        for (int i = 0; i < list.Count(); ++i)
-            lines.push_back(list.Strings(i));
-        std::vector<TObject *> objects;
-        for (int i = 0; i < list.Count(); ++i)
-            objects.push_back(list.Objects(i));
-        lines.insert(index, text(1));
-        objects.insert(objects.begin() + index, nullptr);
-        list.Clear();
-        for (int i = 0; i < lines.size(); ++i)
-            list.AddObject(lines[i], objects[size_t(i)]);
-    } else if (name == "LOADFROMFILE")
+    else if (name == "INSERT")
+        list.Insert(m.GetParam(0).toInt(), text(1));
+    else if (name == "LOADFROMFILE")
         list.LoadFromFile(text(0));
     else if (name == "LOADFROMSTREAM")
         list.LoadFromStream(requiredArg<TStream>(m.GetParam(0)));
