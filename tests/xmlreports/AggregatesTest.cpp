@@ -173,6 +173,20 @@ TEST_F(Aggregates, WhatIsNotCollected)
     EXPECT_TRUE(list.Items(0)->IsPageFooter);
 }
 
+TEST_F(Aggregates, FailingExpressionNamesItsMemo)
+{
+    memo(footer, QStringLiteral("TotalMemo"), QStringLiteral("[SUM(1 div <Price>)]"));
+    list.AddAggregates(page);
+    record(Variant(1));
+    try {
+        record(Variant(0));
+        ADD_FAILURE() << "a division by zero";
+    } catch (const ReportException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TotalMemo: "))) << e.message().toStdString();
+    }
+    EXPECT_EQ(report.Errors().size(), 1);
+}
+
 TEST_F(Aggregates, DetailsAndOwnDelimiters)
 {
     auto *detail = new TfrxDetailData(page);
