@@ -175,12 +175,11 @@ TEST_F(Aggregates, WhatIsNotCollected)
 
 TEST_F(Aggregates, FailingExpressionNamesItsMemo)
 {
-    memo(footer, QStringLiteral("TotalMemo"), QStringLiteral("[SUM(1 div <Price>)]"));
+    memo(footer, QStringLiteral("TotalMemo"), QStringLiteral("[SUM(<Price> +)]"));
     list.AddAggregates(page);
-    record(Variant(1));
     try {
-        record(Variant(0));
-        ADD_FAILURE() << "a division by zero";
+        record(Variant(1));
+        ADD_FAILURE() << "an expression that does not compile";
     } catch (const ReportException &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("TotalMemo: "))) << e.message().toStdString();
     }
