@@ -749,6 +749,8 @@ bool TfrxReport::SetUpScript()
     script_->AddObject("Report", this);
     script_->AddObject("Engine", engine_.get());
     script_->AddObject("Outline", previewPages_ ? previewPages_->Outline : nullptr);
+    // Report scripts read and set report variables as Variables['Name'].
+    script_->AddObject("Variables", &variables_);
     script_->AddVariable("Value", "Variant", Variant::null());
     using Args = std::vector<Variant>;
     auto get = [this](TObject *, const ClassInfo *, const QByteArray &, Args &args) -> Variant {

@@ -136,7 +136,7 @@ TEST_F(ScriptReportClasses, MembersBoundByHand)
                        "  Memo1.Lines.Add('x');\r\n"
                        "  lines := Memo1.Lines.Count;\r\n"
                        "  Memo1.TagStr := 'tag';\r\n"
-                       "  Report.Variables['Total'] := 5;\r\n"
+                       "  Variables['Total'] := 5;\r\n"
                        "  Shape1.Shape := skDiagonal1;\r\n"
                        "  year := YearOf(EncodeDate(2005, 3, 15));\r\n"
                        "  month := MonthOf(EncodeDate(2005, 3, 15));\r\n"
