@@ -19,6 +19,7 @@ using platform::classlib::TComponent;
 using platform::classlib::TStream;
 
 class TfrxReportComponent;
+class TfrxReport;
 class TfrxComponent;
 
 class TfrxCustomExportFilter : public TComponent {
@@ -48,6 +49,15 @@ public:
     TStream *Stream = nullptr;
     // Run by another filter (which shows the dialog and progress itself).
     bool Slave = false;
+    // The report being exported (the prepared pages' Export sets it).
+    TfrxReport *Report = nullptr;
+    // The page range chosen: the current page only, or page numbers
+    // ("1,3-5"; empty: all).
+    bool CurPage = false;
+    QString PageNumbers;
+    // The save dialog's filter text and default extension (with the dot).
+    QString FilterDesc;
+    QString DefaultExt;
     bool MadeByRegistry() const { return noRegister_; }
 
     // The menu text of the filter.

@@ -1,0 +1,698 @@
+#include "xmlreports/RtfExport.h"
+
+#include "platform/Environment.h"
+#include "platform/Rounding.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+#include "platform/UserAnswers.h"
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Types.h"
+#include "platform/gdi/CodecSupport.h"
+#include "platform/gdi/SystemColors.h"
+#include "xmlreports/ExportMatrix.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace xmlreports {
+
+using namespace platform::classlib;
+
+namespace {
+
+TfrxRTFExport::OptionsWindow &optionsWindow()
+{
+    static TfrxRTFExport::OptionsWindow window;
+    return window;
+}
+
+TfrxRTFExport::FileOpener &fileOpener()
+{
+    static TfrxRTFExport::FileOpener opener;
+    return opener;
+}
+
+QString text(const char *key) { return GetReportResources().Get(QString::fromLatin1(key)); }
+
+// Rounded to the nearest whole number, halves to even, as decimal text.
+QString R(double value) { return QString::number(platform::roundHalfEven(value)); }
+
+QByteArray bytes(const QString &s) { return platform::toCp1251(s); }
+
+// A line: the text and CR LF; nothing at all for an empty text.
+void writeLine(QByteArray &out, const QString &s)
+{
+    if (s.isEmpty())
+        return;
+    out += bytes(s);
+    out += "\r\n";
+}
+
+// The extension replaced (or added): the part after the name's last dot.
+QString changeFileExt(const QString &path, const QString &ext)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return (dot > slash ? path.left(dot) : path) + ext;
+}
+
+// Little-endian hexadecimal of a number: lower case for the fixed parts of
+// the picture record, upper case for the computed ones.
+QByteArray hexLE(std::uint32_t value, int size, bool upper)
+{
+    QByteArray out;
+    for (int i = 0; i < size; ++i) {
+        const QByteArray pair = QByteArray::number((value >> (8 * i)) & 0xFF, 16).rightJustified(2, '0');
+        out += upper ? pair.toUpper() : pair;
+    }
+    return out;
+}
+
+bool isBlank(const QString &s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+} // namespace
+
+namespace rtf {
+
+QString ColorText(int color)
+{
+    // A system colour is shown as the colour it stands for, not as its
+    // index in the low byte.
+    const platform::gdi::Color c = platform::gdi::resolveColor(static_cast<std::uint32_t>(color));
+    return QStringLiteral("\\red%1\\green%2\\blue%3;")
+        .arg(platform::gdi::redOf(c))
+        .arg(platform::gdi::greenOf(c))
+        .arg(platform::gdi::blueOf(c));
+}
+
+QString EscapeRTF(const QString &s)
+{
+    QString out = s;
+    out.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    out.replace(QStringLiteral("{"), QStringLiteral("\\{"));
+    out.replace(QStringLiteral("}"), QStringLiteral("\\}"));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\\line\r\n"));
+    return out;
+}
+
+QString AlignControl(int hAlign)
+{
+    switch (hAlign) {
+    case haRight:
+        return QStringLiteral("\\qr");
+    case haCenter:
+        return QStringLiteral("\\qc");
+    default:
+        return QStringLiteral("\\ql");
+    }
+}
+
+QString VAlignControl(int vAlign)
+{
+    switch (vAlign) {
+    case vaBottom:
+        return QStringLiteral("\\clvertalb");
+    case vaCenter:
+        return QStringLiteral("\\clvertalc");
+    default:
+        return QStringLiteral("\\clvertalt");
+    }
+}
+
+QString FontStyleControls(int fontStyle)
+{
+    QString out;
+    if (fontStyle & (1 << fsItalic))
+        out += QStringLiteral("\\i");
+    if (fontStyle & (1 << fsBold))
+        out += QStringLiteral("\\b");
+    if (fontStyle & (1 << fsUnderline))
+        out += QStringLiteral("\\ul");
+    return out;
+}
+
+bool PageNumberKeyAllowed(QChar key)
+{
+    return key == QChar(8) || key == u',' || key == u'-' || (key >= u'0' && key <= u'9');
+}
+
+void ApplyRangeChoice(const RtfExportChoices &choices, bool &currentPage, QString &pageNumbers)
+{
+    pageNumbers.clear();
+    currentPage = false;
+    if (choices.range == 1)
+        currentPage = true;
+    else if (choices.range == 2)
+        pageNumbers = choices.pageNumbers;
+}
+
+} // namespace rtf
+
+TfrxRTFExport::TfrxRTFExport(TComponent *owner) : TfrxCustomExportFilter(owner)
+{
+    ShowDialog = true;
+    Creator = QStringLiteral("Tolvane");
+    FilterDesc = text("8504");
+    DefaultExt = text("8505");
+}
+
+TfrxRTFExport::~TfrxRTFExport() = default;
+
+void TfrxRTFExport::SetOptionsWindow(OptionsWindow window) { optionsWindow() = std::move(window); }
+
+void TfrxRTFExport::SetFileOpener(FileOpener opener) { fileOpener() = std::move(opener); }
+
+QString TfrxRTFExport::Description() const { return text("RTFexport"); }
+
+int TfrxRTFExport::ShowModal()
+{
+    constexpr int mrOk = 1, mrCancel = 2;
+    if (Stream)
+        return mrOk;
+    RtfExportChoices choices;
+    choices.openOffered = !Slave;
+    if (Slave)
+        OpenAfterExport = false;
+    QString saveName = FileName;
+    if (FileName.isEmpty() && !Slave && Report)
+        saveName = changeFileExt(QFileInfo(Report->FileName()).fileName(), DefaultExt);
+    choices.pictures = ExportPictures;
+    choices.pageBreaks = ExportPageBreaks;
+    choices.wysiwyg = Wysiwyg;
+    choices.openAfter = OpenAfterExport;
+    if (!PageNumbers.isEmpty()) {
+        choices.pageNumbers = PageNumbers;
+        choices.range = 2;
+    }
+    if (optionsWindow() && !optionsWindow()(choices))
+        return mrCancel;
+    rtf::ApplyRangeChoice(choices, CurPage, PageNumbers);
+    ExportPictures = choices.pictures;
+    ExportPageBreaks = choices.pageBreaks;
+    Wysiwyg = choices.wysiwyg;
+    OpenAfterExport = choices.openAfter && choices.openOffered;
+    if (Slave) {
+        FileName = changeFileExt(MakeTempFileName(), DefaultExt);
+        return mrOk;
+    }
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogRequest::Save;
+    request.filter = FilterDesc;
+    request.defaultExt = DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt;
+    request.fileName = saveName;
+    if (!DefaultPath.isEmpty())
+        request.initialDir = DefaultPath;
+    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
+    if (!answer.accepted || answer.files.isEmpty())
+        return mrCancel;
+    FileName = answer.files.first();
+    return mrOk;
+}
+
+bool TfrxRTFExport::Start()
+{
+    if (FileName.isEmpty() && !Stream)
+        return false;
+    if (!FileName.isEmpty() && !FileName.contains(u'/') && !DefaultPath.isEmpty())
+        FileName = DefaultPath + u'/' + FileName;
+    freeWorkingState();
+    matrix_ = std::make_unique<TfrxIEMatrix>();
+    matrix_->ShowProgress = ShowProgress;
+    matrix_->Tolerance = Wysiwyg ? 0.5 : 10;
+    matrix_->RotatedAsPicture = true;
+    matrix_->KeepRichText = true;
+    matrix_->RichAsPlainMemo = false;
+    matrix_->AddBackground = true;
+    matrix_->CropBackground = true;
+    matrix_->StripTags = true;
+    matrix_->BackgroundAsPicture = false;
+    matrix_->KeepPageBackground = false;
+    matrix_->BackgroundGate = ExportNotPrintable;
+    pagesStarted_ = 0;
+    return true;
+}
+
+void TfrxRTFExport::ExportObject(TfrxComponent *object)
+{
+    auto *view = dynamic_cast<TfrxView *>(object);
+    if (!matrix_ || !view)
+        return;
+    if (dynamic_cast<TfrxCustomMemoView *>(view) || ExportPictures)
+        matrix_->AddView(view);
+}
+
+void TfrxRTFExport::StartPage(TfrxComponent *, int) { ++pagesStarted_; }
+
+void TfrxRTFExport::FinishPage(TfrxComponent *page, int)
+{
+    auto *p = dynamic_cast<TfrxReportPage *>(page);
+    if (!matrix_ || !p)
+        return;
+    matrix_->AddPageInfo(p->Orientation(), p->Width(), p->Height(), p->LeftMargin, p->TopMargin, p->RightMargin,
+                         p->BottomMargin);
+}
+
+void TfrxRTFExport::freeWorkingState()
+{
+    if (matrix_)
+        matrix_->ClearMatrix();
+    matrix_.reset();
+    fontNames_.clear();
+    fontCharsets_.clear();
+    colors_.clear();
+    progress_.reset();
+}
+
+void TfrxRTFExport::Finish()
+{
+    // Nothing started (Start failed or never ran): nothing to write.
+    if (!matrix_)
+        return;
+    struct Cleanup {
+        TfrxRTFExport *self;
+        ~Cleanup() { self->freeWorkingState(); }
+    } cleanup{this};
+    matrix_->BuildGrid();
+    if (ShowProgress)
+        if (ReportWindows *windows = GetReportWindows())
+            progress_ = windows->MakeProgress();
+    try {
+        QByteArray document;
+        writeDocument(document);
+        if (Stream) {
+            Stream->WriteBytes(document);
+        } else {
+            // Written whole or not at all: a failed save keeps the old file.
+            if (!platform::writeFileAtomically(FileName, document))
+                throw ReportException(QStringLiteral("Не удаётся записать файл «%1»").arg(FileName));
+            if (OpenAfterExport && !Slave) {
+                if (fileOpener())
+                    fileOpener()(FileName);
+                else
+                    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+            }
+        }
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        const TfrxSilentMode mode = Report ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;
+        if (mode == simReThrow)
+            throw;
+        if (mode == simSilent) {
+            if (Report)
+                Report->AddError(message);
+        } else {
+            ErrorMessageBox(message);
+        }
+    }
+}
+
+QString TfrxRTFExport::colorIndex(int color)
+{
+    const QString entry = rtf::ColorText(color);
+    qsizetype i = colors_.indexOf(entry);
+    if (i < 0) {
+        colors_.append(entry);
+        i = colors_.size() - 1;
+    }
+    return QString::number(i + 1);
+}
+
+QString TfrxRTFExport::fontIndex(const QString &name, int charset)
+{
+    qsizetype i = fontNames_.indexOf(name);
+    if (i < 0) {
+        fontNames_.append(name);
+        fontCharsets_.append(QString::number(charset));
+        i = fontNames_.size() - 1;
+    }
+    return QString::number(i);
+}
+
+QString TfrxRTFExport::borderControls(const TfrxIEMStyle &style)
+{
+    QString side = QStringLiteral("\\brdrs\\brdrw") + R(static_cast<double>(style.FrameWidth) * 20) +
+                   QStringLiteral("\\brdrcf") + colorIndex(style.FrameColor);
+    if (style.FrameStyle == fsDouble)
+        side += QStringLiteral("\\brdrdashdd");
+    else if (style.FrameStyle != fsSolid)
+        side += QStringLiteral("\\brdrdashsm");
+    QString out;
+    if (style.FrameTyp & ftTop)
+        out += QStringLiteral("\\clbrdrt") + side;
+    if (style.FrameTyp & ftLeft)
+        out += QStringLiteral("\\clbrdrl") + side;
+    if (style.FrameTyp & ftBottom)
+        out += QStringLiteral("\\clbrdrb") + side;
+    if (style.FrameTyp & ftRight)
+        out += QStringLiteral("\\clbrdrr") + side;
+    return out;
+}
+
+bool TfrxRTFExport::isBackground(const TfrxIEMObject *object) const
+{
+    const TfrxIEMObject *background = matrix_->PlacementCount() > 0 ? matrix_->GetObject(0) : nullptr;
+    for (const TfrxIEMObject *o = object; o; o = o->Parent)
+        if (o == background)
+            return true;
+    return false;
+}
+
+void TfrxRTFExport::firstPass()
+{
+    TfrxIEMatrix &m = *matrix_;
+    for (int r = 0; r < m.RowCount(); ++r) {
+        for (int c = 0; c < m.ColumnCount(); ++c) {
+            TfrxIEMObject *obj = m.GetCellObject(c, r);
+            if (!obj || obj->RowMark == -1)
+                continue;
+            obj->RowMark = -1;
+            const TfrxIEMStyle &style = *obj->Style;
+            colorIndex(style.Color);
+            colorIndex(style.FrameColor);
+            if (obj->IsRich) {
+                rewriteRich(*obj);
+            } else if (obj->IsText) {
+                colorIndex(style.Font()->Color());
+                fontIndex(style.Font()->Name(), style.Charset);
+            }
+        }
+    }
+}
+
+void TfrxRTFExport::writeSection(QByteArray &out, int page)
+{
+    const TfrxIEMatrix &m = *matrix_;
+    writeLine(out, QStringLiteral("\\pgwsxn") + R(m.PageWidth(page) * 15.02) + QStringLiteral("\\pghsxn") +
+                       R(m.PageHeight(page) * 15.02) + QStringLiteral("\\marglsxn") + R(m.PageLMargin(page) * 56.48) +
+                       QStringLiteral("\\margrsxn") + R(m.PageRMargin(page) * 56.48) + QStringLiteral("\\margtsxn") +
+                       R(m.PageTMargin(page) * 56.48) + QStringLiteral("\\margbsxn") +
+                       R(m.PageBMargin(page) * 56.48));
+    if (m.PageOrientation(page) == poLandscape)
+        writeLine(out, QStringLiteral("\\lndscpsxn"));
+}
+
+void TfrxRTFExport::writeDocument(QByteArray &out)
+{
+    firstPass();
+    writeLine(out, QStringLiteral("{\\rtf1\\ansi"));
+    QString line = QStringLiteral("{\\fonttbl");
+    for (int i = 0; i < fontNames_.size(); ++i) {
+        const QString entry = QStringLiteral("{\\f%1\\fcharset%2 %3}").arg(i).arg(fontCharsets_[i], fontNames_[i]);
+        if (line.size() + entry.size() > 254) {
+            writeLine(out, line);
+            line = entry;
+        } else {
+            line += entry;
+        }
+    }
+    writeLine(out, line + u'}');
+    line = QStringLiteral("{\\colortbl;");
+    for (const QString &entry : std::as_const(colors_)) {
+        if (line.size() + entry.size() > 254) {
+            writeLine(out, line);
+            line = entry;
+        } else {
+            line += entry;
+        }
+    }
+    writeLine(out, line + u'}');
+    const QDateTime now = platform::currentDateTime();
+    const QString title = Report ? Report->ReportOptions()->Name : QString();
+    writeLine(out, QStringLiteral("{\\info{\\title ") + title + QStringLiteral("}{\\author ") + Creator +
+                       QStringLiteral("}{\\creatim\\yr") + now.toString(QStringLiteral("yyyy")) +
+                       QStringLiteral("\\mo") + now.toString(QStringLiteral("MM")) + QStringLiteral("\\dy") +
+                       now.toString(QStringLiteral("dd")) + QStringLiteral("\\hr") +
+                       now.toString(QStringLiteral("hh")) + QStringLiteral("\\min") +
+                       now.toString(QStringLiteral("mm")) + QStringLiteral("}}"));
+    if (progress_)
+        progress_->Execute(matrix_->RowCount() - 1, text("ProgressWait"), true, true);
+    writeSection(out, 0);
+    writeRows(out);
+    writeLine(out, QStringLiteral("}"));
+}
+
+void TfrxRTFExport::writeRows(QByteArray &out)
+{
+    TfrxIEMatrix &m = *matrix_;
+    // The first column is the strip left of the content, unless content
+    // begins at the left edge itself (no margin): then it is written too.
+    int firstColumn = 1;
+    for (int r = 0; r < m.RowCount() && firstColumn == 1; ++r) {
+        const TfrxIEMObject *obj = m.GetCellObject(0, r);
+        if (obj && !isBackground(obj))
+            firstColumn = 0;
+    }
+    // Whether an object other than the background begins in the row.
+    auto contentBegins = [&](int r) {
+        for (int c = 0; c < m.ColumnCount(); ++c) {
+            const int index = m.CellPlacementAt(c, r);
+            int column = 0, row = 0, columnSpan = 0, rowSpan = 0;
+            if (index < 0 || isBackground(m.GetObject(index)))
+                continue;
+            if (m.GetObjectPlace(index, column, row, columnSpan, rowSpan) && row == r)
+                return true;
+        }
+        return false;
+    };
+    int page = 0;
+    int position = 0;
+    for (int r = 0; r + 1 < m.RowCount(); ++r) {
+        if (progress_) {
+            progress_->SetPosition(++position);
+            if (progress_->Terminated())
+                break;
+        }
+        if (ExportPageBreaks && page < m.PageRecordCount() && m.PageBottom(page) <= m.RowTop(r)) {
+            writeLine(out, QStringLiteral("\\pagebb\\sect"));
+            ++page;
+            if (page < m.PageRecordCount())
+                writeSection(out, page);
+            // The row is the gap above the next page's content, unless that
+            // content starts right at the page's top.
+            if (!contentBegins(r))
+                continue;
+        }
+        const qint64 h = platform::roundHalfEven((m.RowTop(r + 1) - m.RowTop(r)) * 14.1);
+        const QString emptySize = QString::number(std::min<qint64>(h / 15, 20));
+        QString rowDef = QStringLiteral("\\trrh%1\\trgaph15").arg(h);
+        QByteArray cells;
+        const double x0 = static_cast<double>(platform::roundHalfEven(m.ColumnLeft(firstColumn)));
+        for (int c = firstColumn; c + 1 < m.ColumnCount(); ++c) {
+            const int index = m.CellPlacementAt(c, r);
+            TfrxIEMObject *obj = m.GetObject(index);
+            if (!obj)
+                continue;
+            int column = 0, row = 0, columnSpan = 1, rowSpan = 1;
+            m.GetObjectPlace(index, column, row, columnSpan, rowSpan);
+            const TfrxIEMStyle &style = *obj->Style;
+            const QString cellx = QStringLiteral("\\cellx") + R((obj->Left + obj->Width - x0) * 15.05);
+            if (obj->RowMark == -1) {
+                if (rowSpan > 1)
+                    rowDef += QStringLiteral("\\clvmgf");
+                if ((platform::gdi::resolveColor(static_cast<std::uint32_t>(style.Color)) & 0xFFFFFF) != 0xFFFFFF)
+                    rowDef += QStringLiteral("\\clcbpat") + colorIndex(style.Color);
+                rowDef += rtf::VAlignControl(style.VAlign) + borderControls(style) + QStringLiteral("\\cltxlrtb") +
+                          cellx;
+                if (obj->IsText) {
+                    const TFont &font = *style.Font();
+                    QString body;
+                    if (obj->IsRich) {
+                        body = obj->Lines.join(QStringLiteral("\r\n"));
+                    } else {
+                        body = obj->Lines.join(QStringLiteral("\r\n"));
+                        body.remove(QChar(1));
+                        body = rtf::EscapeRTF(body);
+                    }
+                    QString part = QStringLiteral("\\f") + fontIndex(font.Name(), style.Charset) +
+                                   QStringLiteral("\\fs") +
+                                   (obj->Lines.isEmpty() ? emptySize : QString::number(font.Size() * 2)) +
+                                   rtf::FontStyleControls(font.Style()) + QStringLiteral("\\cf") +
+                                   colorIndex(font.Color());
+                    if (!isBlank(body)) {
+                        const qint64 e = platform::roundHalfEven(style.CharSpacing * 15);
+                        part += QStringLiteral("\\sb") + R(style.GapY * 14.1) + QStringLiteral("\\li") +
+                                R(style.GapX / 2 * 15.05) + QStringLiteral("\\fi") + R(style.ParagraphGap * 15.05) +
+                                QStringLiteral("\\expnd") + QString::number(e / 5) + QStringLiteral("\\expndtw") +
+                                QString::number(e) + QStringLiteral("\\sl") +
+                                R((font.Size() + style.LineSpacing - 2) * 14.1) + QStringLiteral("\\slmult0");
+                        if (style.WordBreak)
+                            part += QStringLiteral("\\hyphauto1\\hyphcaps1");
+                    }
+                    cells += bytes(rtf::AlignControl(style.HAlign) + u'{' + part + u' ' + body +
+                                   QStringLiteral("\\cell}"));
+                } else if (ExportPictures && obj->GetImage() && !obj->GetImage()->Image().isNull()) {
+                    cells += pictureCell(*obj);
+                }
+                obj->RowMark = r + 1;
+            } else if (rowSpan > 1 && obj->RowMark != r + 1) {
+                rowDef += QStringLiteral("\\clvmrg") + borderControls(style) + QStringLiteral("\\cltxlrtb") + cellx;
+                cells += bytes(QStringLiteral("{\\fs") + emptySize + QStringLiteral("\\cell}"));
+                obj->RowMark = r + 1;
+            }
+        }
+        if (!cells.isEmpty()) {
+            writeLine(out, QStringLiteral("\\trowd") + rowDef + QStringLiteral("\\pard\\intbl"));
+            out += cells;
+            writeLine(out, QStringLiteral("\\pard\\intbl{\\trowd") + rowDef + QStringLiteral("\\row}"));
+        }
+    }
+}
+
+QByteArray TfrxRTFExport::pictureCell(const TfrxIEMObject &object)
+{
+    const QImage &image = object.GetImage()->Image();
+    const std::uint32_t w = static_cast<std::uint32_t>(image.width());
+    const std::uint32_t h = static_cast<std::uint32_t>(image.height());
+    // The bitmap file: a 14-byte file header before the bitmap information
+    // and the bottom-up rows.
+    const platform::gdi::codec::Dib dib = platform::gdi::codec::encodeDib(image);
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(14 + dib.header.size() + dib.bits.size());
+    const std::uint32_t s = fileSize / 2 + 7;
+    QByteArray out;
+    out += "{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8\\picw" + R(platform::roundHalfEven(object.Width) * 25.3).toLatin1() +
+           "\\pich" + R(platform::roundHalfEven(object.Height) * 25.3).toLatin1() + "\\picbmp\\picbpp4\r\n";
+    // The metafile around the bitmap: header, window origin and extent,
+    // text and background colours, stretch mode, and the bitmap record.
+    out += "010009000003" + hexLE(s + 36, 4, true) + "0000" + hexLE(s, 4, true) + "0000";
+    out += "050000000b0200000000";
+    out += "050000000c02" + hexLE(h, 2, true) + hexLE(w, 2, true);
+    out += "05000000090200000000";
+    out += "050000000102ffffff00";
+    out += "0400000007010300";
+    out += hexLE(s, 4, true) + "430f" + "2000cc00" + "0000" + hexLE(h, 2, true) + hexLE(w, 2, true) + "00000000" +
+           hexLE(h, 2, true) + hexLE(w, 2, true) + "00000000\r\n";
+    const QByteArray dibBytes = dib.header + dib.bits;
+    for (qsizetype i = 0; i < dibBytes.size(); i += 64) {
+        out += dibBytes.mid(i, 64).toHex().toUpper();
+        out += "\r\n";
+    }
+    out += "030000000000}\\cell}\r\n";
+    return out;
+}
+
+void TfrxRTFExport::rewriteRich(TfrxIEMObject &object)
+{
+    QString s = object.Lines.join(QStringLiteral("\r\n"));
+    const int charset = object.Style->Charset;
+    // Replaces each control of the table in the body (after `bodyStart`)
+    // by the document's number, every body position once.
+    auto renumber = [&](qsizetype bodyStart, const std::vector<std::pair<QString, QString>> &controls) {
+        QString body = s.mid(bodyStart);
+        std::vector<bool> done(static_cast<size_t>(body.size()) + 1, false);
+        for (const auto &[from, to] : controls) {
+            QString result;
+            std::vector<bool> resultDone;
+            qsizetype i = 0;
+            while (i < body.size()) {
+                const bool fits = !done[static_cast<size_t>(i)] && body.mid(i, from.size()) == from &&
+                                  !(i + from.size() < body.size() && body[i + from.size()].isDigit());
+                if (fits) {
+                    result += to;
+                    resultDone.insert(resultDone.end(), static_cast<size_t>(to.size()), true);
+                    i += from.size();
+                } else {
+                    result += body[i];
+                    resultDone.push_back(done[static_cast<size_t>(i)]);
+                    ++i;
+                }
+            }
+            resultDone.push_back(false);
+            body = result;
+            done = resultDone;
+        }
+        s = s.left(bodyStart) + body;
+    };
+    const qsizetype fonts = s.indexOf(QStringLiteral("{\\fonttbl"));
+    if (fonts >= 0) {
+        s = s.mid(fonts + 8);
+        const qsizetype end = s.indexOf(QStringLiteral("}}"));
+        if (end >= 0) {
+            std::vector<std::pair<QString, QString>> controls;
+            qsizetype i = 0;
+            while (true) {
+                const qsizetype open = s.indexOf(u'{', i);
+                if (open < 0 || open > end)
+                    break;
+                const qsizetype close = s.indexOf(u'}', open);
+                const QString entry = s.mid(open + 1, close - open - 2);
+                const qsizetype blank = entry.indexOf(u' ');
+                const QString name = blank >= 0 ? entry.mid(blank + 1) : QString();
+                const qsizetype f = entry.indexOf(QStringLiteral("\\f"));
+                if (f >= 0) {
+                    qsizetype stop = f + 2;
+                    while (stop < entry.size() && entry[stop] != u'\\' && entry[stop] != u' ')
+                        ++stop;
+                    controls.emplace_back(entry.mid(f, stop - f), QStringLiteral("\\f") + fontIndex(name, charset));
+                }
+                i = close + 1;
+            }
+            renumber(end + 2, controls);
+            s = s.mid(end + 2);
+        }
+    }
+    const qsizetype table = s.indexOf(QStringLiteral("{\\colortbl"));
+    if (table >= 0) {
+        s = s.mid(table + 11);
+        const qsizetype end = s.indexOf(QStringLiteral(";}"));
+        if (end >= 0) {
+            std::vector<std::pair<QString, QString>> controls;
+            qsizetype i = 0;
+            int k = 1;
+            while (true) {
+                const qsizetype from = s.indexOf(u'\\', i);
+                if (from < 0 || from > end)
+                    break;
+                const qsizetype semi = s.indexOf(u';', from);
+                const QString entry = s.mid(from, semi - from + 1);
+                qsizetype at = colors_.indexOf(entry);
+                if (at < 0) {
+                    colors_.append(entry);
+                    at = colors_.size() - 1;
+                }
+                controls.emplace_back(QStringLiteral("\\cf%1").arg(k++),
+                                      QStringLiteral("\\cf") + QString::number(at + 1));
+                i = semi + 1;
+            }
+            renumber(end + 2, controls);
+            s = s.mid(end + 2);
+        }
+    }
+    const qsizetype sheet = s.indexOf(QStringLiteral("{\\stylesheet"));
+    if (sheet >= 0) {
+        s = s.mid(sheet + 12);
+        const qsizetype end = s.indexOf(QStringLiteral("}}"));
+        if (end >= 0)
+            s = s.mid(end + 2);
+    }
+    s.remove(QStringLiteral("\\pard"));
+    if (s.size() >= 4)
+        s.remove(s.size() - 4, 3);
+    object.Lines = s.split(QStringLiteral("\r\n"));
+}
+
+const ClassInfo &TfrxRTFExport::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxRTFExport::ExportPageBreaks>("ExportPageBreaks", tiBoolean).defaultsTo(1),
+        field<&TfrxRTFExport::ExportPictures>("ExportPictures", tiBoolean).defaultsTo(1),
+        field<&TfrxRTFExport::OpenAfterExport>("OpenAfterExport", tiBoolean).defaultsTo(0),
+        field<&TfrxRTFExport::Wysiwyg>("Wysiwyg", tiBoolean),
+        field<&TfrxRTFExport::Creator>("Creator", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxRTFExport, TfrxCustomExportFilter>("TfrxRTFExport", props);
+    return info;
+}
+
+} // namespace xmlreports
