@@ -5,6 +5,7 @@
 //   tolvane-fr3 dump FILE.fr3
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //   tolvane-fr3 pages FILE.fp3
+//   tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -25,15 +26,21 @@
 #include "xmlreports/Report.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/RtfExport.h"
+#include "xmlreports/Views.h"
+#include "platform/Environment.h"
+#include "platform/Service.h"
 #include "xmlreports/Serializer.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -41,6 +48,7 @@ const char kUsage[] =
     "usage: tolvane-fr3 dump FILE.fr3\n"
     "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
     "       tolvane-fr3 pages FILE.fp3\n"
+    "       tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]\n"
     "dump: reads a report template with the XML report library's base classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
@@ -52,8 +60,11 @@ const char kUsage[] =
     "pages: reads a prepared report and prints each band of each page, one a line: the page number\n"
     "(from 1), the band's class and top, and the lines of the band's text objects, separated by \" / \"\n"
     "(the lines of one text object joined by \" | \").\n"
+    "rtf: exports a prepared report to an RTF document as the RTF export of the library writes it\n"
+    "(one table, page breaks and pictures on); --clock gives the creation time it records\n"
+    "(\"2026-01-31T12:30\"; default now). The file is written whole or not at all.\n"
     "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or\n"
-    "prepared report or has no such page, or the PNG cannot be written, 2 wrong arguments.\n";
+    "prepared report or has no such page, or the PNG or RTF cannot be written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -212,6 +223,76 @@ int pages(const QString &fileName)
     return 0;
 }
 
+// The prepared pages through an export filter: Start, then per page the
+// page background and every object between StartPage and FinishPage, and
+// Finish. False when the filter did not start.
+bool exportPages(xmlreports::TfrxPreviewPages &pages, xmlreports::TfrxCustomExportFilter &filter)
+{
+    using namespace xmlreports;
+    constexpr double mm = 3.77953;
+    if (!filter.Start())
+        return false;
+    for (int i = 0; i < pages.PageCount(); ++i) {
+        TfrxReportPage *page = pages.GetPage(i);
+        if (!page)
+            continue;
+        filter.StartPage(page, i);
+        page->SetLeft(page->LeftMargin * mm);
+        page->SetTop(page->TopMargin * mm);
+        {
+            TfrxPictureView background;
+            background.SetName(QStringLiteral("_pagebackground"));
+            background.Color = page->Color();
+            background.SetFrame(page->Frame());
+            background.SetPicture(page->BackPicture());
+            background.Stretched = true;
+            background.KeepAspectRatio = false;
+            background.SetBounds(page->Left(), page->Top(), page->Width() - (page->LeftMargin + page->RightMargin) * mm,
+                                 page->Height() - (page->TopMargin + page->BottomMargin) * mm);
+            filter.ExportObject(&background);
+        }
+        for (TfrxComponent *object : page->AllObjects())
+            filter.ExportObject(object);
+        filter.FinishPage(page, i);
+        pages.ClearCache();
+    }
+    filter.Finish();
+    return true;
+}
+
+int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
+{
+    using namespace xmlreports;
+    InitReportUnit();
+    RegisterDotMatrixClasses();
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    TfrxPreviewPages prepared(&report);
+    std::optional<platform::ScopedService<platform::Clock>> pinned;
+    if (clock.isValid())
+        pinned.emplace(platform::Clock(clock));
+    try {
+        prepared.LoadFromFile(fileName, true);
+        TfrxRTFExport filter;
+        filter.Report = &report;
+        filter.ShowDialog = false;
+        filter.ShowProgress = false;
+        filter.FileName = out;
+        exportPages(prepared, filter);
+    } catch (const XmlFormatError &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), e.what());
+        return 1;
+    }
+    if (!report.Errors().isEmpty()) {
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(report.Errors().join(u'\n')));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -245,6 +326,27 @@ int main(int argc, char **argv)
         if (args.size() != 3)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
         return page(args[1], args[2], number, scale);
+    }
+    if (!args.isEmpty() && args[0] == QLatin1String("rtf")) {
+        QString out;
+        QDateTime clock;
+        for (int i = 1; i + 1 < args.size();) {
+            if (args[i] == QLatin1String("-o")) {
+                out = args[i + 1];
+            } else if (args[i] == QLatin1String("--clock")) {
+                clock = QDateTime::fromString(args[i + 1], Qt::ISODate);
+                if (!clock.isValid())
+                    return tools::wrongArguments("tolvane-fr3", "an ISO time (2026-01-31T12:30) expected after --clock",
+                                                 kUsage);
+            } else {
+                ++i;
+                continue;
+            }
+            args.remove(i, 2);
+        }
+        if (args.size() != 2 || out.isEmpty())
+            return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
+        return rtf(args[1], out, clock);
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
         return pages(args[1]);

@@ -12,6 +12,7 @@
 #include "xmlreports/ui/FormsDialogControls.h"
 #include "xmlreports/ui/PagesDialogForms.h"
 #include "xmlreports/ui/ReportForms.h"
+#include "xmlreports/ui/RtfExportDialog.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -89,6 +90,7 @@ void StartReportLibraries()
     // The window side of the library.
     InstallDialogControlWindows();
     InstallDialogPageForms();
+    InstallRtfExportDialog();
     InstallReportForms();
 }
 
