@@ -238,7 +238,7 @@ private:
     void measureRect(int column, int row, int index, int &columnSpan, int &rowSpan) const;
     void splitObject(int index, int column, int row, int columnSpan, int rowSpan);
     void replaceInRect(int oldIndex, int newIndex, int column, int row, int columnSpan, int rowSpan);
-    void trimFragmentFrame(const TfrxIEMObject &cut, TfrxIEMObject &fragment);
+    void trimFragmentFrame(const TfrxIEMObjectList &cutPlace, TfrxIEMObjectList &fragPlace);
     void mergeFrames();
     void removeMatrixRow(int row);
     int &cell(int column, int row) { return cells_[static_cast<size_t>(row) * columnCount_ + column]; }
