@@ -70,7 +70,7 @@ TEST(RtfExportDialog, ChoicesGoInAndComeBack)
         EXPECT_EQ(numbers, c.range == 2 ? QStringLiteral("2-3") : QString());
     }
     testsupport::ScriptedAnswers cancel;
-    cancel.reply(2);
+    cancel.dialog([](QDialog &) { return 2; });
     RtfExportChoices in;
     EXPECT_FALSE(ui::RunRtfExportDialog(in));
 }

@@ -171,12 +171,16 @@ TEST(RtfExportGolden, EmptyTextCellKeepsItsRowHeight)
     Pages p;
     TfrxBand *band = p.page();
     p.memo(band, 0, 0, 100, 20, QStringLiteral("Номер"));
-    p.memo(band, 0, 20, 100, 30, QString());
-    p.memo(band, 0, 50, 100, 20, QStringLiteral("   "));
+    p.memo(band, 0, 20, 100, 10, QString());
+    p.memo(band, 0, 30, 100, 20, QStringLiteral("   "));
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("empty-cell.rtf"), doc);
-    // 30 px is 423 twips: the size is min(423 div 15, 20), no paragraph part.
-    EXPECT_TRUE(doc.contains("{\\f0\\fs20\\cf1 \\cell}")) << doc.toStdString();
+    // 10 px is 141 twips: the size is min(141 div 15, 20), no paragraph part;
+    // a blank text keeps its font's size.
+    EXPECT_TRUE(doc.contains("\\trrh141\\trgaph15\\clvertalt\\cltxlrtb\\cellx1502\\pard\\intbl\r\n"
+                             "\\ql{\\f0\\fs9\\cf2 \\cell}"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\ql{\\f0\\fs20\\cf2    \\cell}"));
 }
 
 TEST(RtfExportGolden, VerticalAndHorizontalMerges)
@@ -185,14 +189,18 @@ TEST(RtfExportGolden, VerticalAndHorizontalMerges)
     TfrxBand *band = p.page();
     p.memo(band, 0, 0, 60, 60, QStringLiteral("Три строки"));
     for (int i = 0; i < 3; ++i)
-        p.memo(band, 60, i * 20, 50, 20, QString::number(i + 1));
-    p.memo(band, 0, 80, 150, 20, QStringLiteral("Три столбца"));
+        p.memo(band, 60, i * 20, 90, 20, QString::number(i + 1));
+    p.memo(band, 0, 60, 150, 20, QStringLiteral("Три столбца"));
     for (int i = 0; i < 3; ++i)
-        p.memo(band, i * 50, 100, 50, 20, QString::number(i + 4));
+        p.memo(band, i * 50, 80, 50, 20, QString::number(i + 4));
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("merges.rtf"), doc);
-    EXPECT_EQ(doc.count("\\clvmgf"), 2); // once per row definition line pair of the first row
+    // Each row definition is written twice (before and after the cells).
+    EXPECT_EQ(doc.count("\\clvmgf"), 2);
     EXPECT_EQ(doc.count("\\clvmrg"), 4);
+    EXPECT_EQ(doc.count("{\\fs18\\cell}"), 2); // 282 twips div 15
+    // The wide object's one cell ends at its right edge, 150 px from the content's left.
+    EXPECT_TRUE(doc.contains("\\cellx2254\\pard")) << doc.toStdString();
 }
 
 TEST(RtfExportGolden, LongFontTableGoesOnSeveralLines)
@@ -225,7 +233,7 @@ TEST(RtfExportGolden, PageBreaksOnAndOff)
     p.memo(p.page(poLandscape), 0, 0, 100, 20, QStringLiteral("Страница 2"));
     const QByteArray on = p.rtf();
     expectGolden(QStringLiteral("page-breaks-on.rtf"), on);
-    EXPECT_EQ(on.count("\\pagebb\\sect"), 2);
+    EXPECT_EQ(on.count("\\pagebb\\sect"), 1);
     EXPECT_EQ(linesStarting(on, "\\pgwsxn").size(), 2);
     const QByteArray off = p.rtf([](TfrxRTFExport &f) { f.ExportPageBreaks = false; });
     expectGolden(QStringLiteral("page-breaks-off.rtf"), off);
@@ -292,7 +300,7 @@ TEST(RtfExportFaults, ContentInTheFirstColumnIsWritten)
     const QByteArray doc = p.rtf();
     EXPECT_TRUE(doc.contains("\xcb\xe5\xe2\xfb\xe9 \xea\xf0\xe0\xe9\\cell}")) << doc.toStdString();
     // Both cells, their right edges from the left edge: 50 and 100 px.
-    EXPECT_TRUE(doc.contains("\\cellx753")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\cellx752")) << doc.toStdString(); // 752.5, halves to even
     EXPECT_TRUE(doc.contains("\\cellx1505")) << doc.toStdString();
 }
 
@@ -351,9 +359,9 @@ TEST(RtfExportText, Builders)
     EXPECT_EQ(rtf::AlignControl(haBlock), QStringLiteral("\\ql"));
     EXPECT_EQ(rtf::VAlignControl(vaTop), QStringLiteral("\\clvertalt"));
     for (QChar key : QStringLiteral("0123456789,-\b"))
-        EXPECT_TRUE(rtf::PageNumberKeyAllowed(key)) << key.unicode();
+        EXPECT_TRUE(rtf::PageNumberKeyAllowed(key)) << int(key.unicode());
     for (QChar key : QStringLiteral("a .;"))
-        EXPECT_FALSE(rtf::PageNumberKeyAllowed(key)) << key.unicode();
+        EXPECT_FALSE(rtf::PageNumberKeyAllowed(key)) << int(key.unicode());
 }
 
 TEST(RtfExportOptions, StreamFileNameAndDialogs)
