@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -451,4 +452,50 @@ TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
     p.drive(filter);
     EXPECT_FALSE(dir.read(QStringLiteral("again.rtf")).isEmpty());
     TfrxRTFExport::SetFileOpener({});
+}
+
+// The report tool exports a prepared report file: two pages, a whole one
+// and one of aliases, with the clock it is given.
+TEST(RtfExportTool, ExportsAPreparedReportFile)
+{
+    testsupport::TempFolder dir;
+    const QString fp3 = dir.write(
+        QStringLiteral("in.fp3"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport>"
+        "<previewpages>"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"100\" PaperHeight=\"50\" LeftMargin=\"10\" TopMargin=\"10\">"
+        "<TfrxMemoView Name=\"Free\" Left=\"1\" Top=\"2\" Width=\"30\" Height=\"10\" Text=\"whole {1}\"/>"
+        "</TfrxReportPage>"
+        "<page0><b1 t=\"5\"><m1 l=\"7,5\" x=\"\xcf\xf0\xe8\xe2\xe5\xf2\"/></b1></page0>"
+        "</previewpages>"
+        "<sourcepages><TfrxReportPage Name=\"Page1\" PaperWidth=\"100\" PaperHeight=\"50\" LeftMargin=\"10\" "
+        "TopMargin=\"10\"><TfrxMasterData Name=\"MasterData1\" Height=\"30\">"
+        "<TfrxMemoView Name=\"Memo1\" Width=\"50\" Height=\"10\"/></TfrxMasterData></TfrxReportPage></sourcepages>"
+        "<dictionary><b1 name=\"Page0.MasterData1\"/><m1 name=\"Page0.Memo1\"/></dictionary>"
+        "</preparedreport>");
+    const QString out = dir.file(QStringLiteral("out.rtf"));
+    auto run = [](const QStringList &args) {
+        QProcess tool;
+        tool.start(QStringLiteral(TOLVANE_FR3_TOOL), args);
+        tool.waitForFinished(60000);
+        return tool.exitCode();
+    };
+    ASSERT_EQ(run({QStringLiteral("rtf"), fp3, QStringLiteral("-o"), out, QStringLiteral("--clock"),
+                   QStringLiteral("2026-03-09T14:05")}),
+              0);
+    const QByteArray doc = dir.read(QStringLiteral("out.rtf"));
+    EXPECT_TRUE(doc.startsWith("{\\rtf1\\ansi\r\n")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("{\\creatim\\yr2026\\mo03\\dy09\\hr14\\min05}}\r\n"));
+    EXPECT_TRUE(doc.contains(" whole \\{1\\}\\cell}"));
+    EXPECT_TRUE(doc.contains(" \xcf\xf0\xe8\xe2\xe5\xf2\\cell}"));
+    EXPECT_EQ(doc.count("\\pagebb\\sect"), 1);
+    EXPECT_TRUE(doc.endsWith("}\r\n"));
+    // Arguments missing or wrong, and a file that is no prepared report.
+    EXPECT_EQ(run({QStringLiteral("rtf"), fp3}), 2);
+    EXPECT_EQ(run({QStringLiteral("rtf"), fp3, QStringLiteral("-o"), out, QStringLiteral("--clock"),
+                   QStringLiteral("noon")}),
+              2);
+    const QString broken = dir.write(QStringLiteral("broken.fp3"), "<preparedreport><previewpages>");
+    EXPECT_EQ(run({QStringLiteral("rtf"), broken, QStringLiteral("-o"), dir.file(QStringLiteral("b.rtf"))}), 1);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("b.rtf"))));
 }
