@@ -82,4 +82,10 @@ const ClassInfo &TfrxExportFilterCollection::staticClassInfo()
     return info;
 }
 
+TfrxCustomExportFilter *&DotMatrixExportFilter()
+{
+    static TfrxCustomExportFilter *filter = nullptr;
+    return filter;
+}
+
 } // namespace xmlreports

@@ -19,8 +19,8 @@ using platform::classlib::TComponent;
 using platform::classlib::TStream;
 
 class TfrxReportComponent;
-class TfrxReport;
 class TfrxComponent;
+class TfrxReport;
 
 class TfrxCustomExportFilter : public TComponent {
     TOLVANE_CLASSINFO
@@ -49,10 +49,10 @@ public:
     TStream *Stream = nullptr;
     // Run by another filter (which shows the dialog and progress itself).
     bool Slave = false;
-    // The report being exported (the prepared pages' Export sets it).
+    // The report whose pages go out (set by the export itself).
     TfrxReport *Report = nullptr;
-    // The page range chosen: the current page only, or page numbers
-    // ("1,3-5"; empty: all).
+    // The pages to export: the one the preview shows, or those of the page
+    // list ("1,3,5-12"; empty: all).
     bool CurPage = false;
     QString PageNumbers;
     // The save dialog's filter text and default extension (with the dot).
@@ -95,5 +95,9 @@ public:
 
 // The registry, from the library's start to the program's end.
 TfrxExportFilterCollection &ExportFilters();
+
+// The filter a dot-matrix report prints through instead of the printer
+// (none: dot-matrix reports print as the others do). Not owned.
+TfrxCustomExportFilter *&DotMatrixExportFilter();
 
 } // namespace xmlreports

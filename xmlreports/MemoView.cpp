@@ -282,7 +282,7 @@ void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
                 canvas.lineTo(r.x1, y);
             }
         }
-        drawer.DrawText(canvas, HAlign, VAlign);
+        drawer.DrawText(canvas, HAlign, VAlign, IsPrinting);
     } catch (...) {
         Color = savedColor;
         memo_->SetText(saved);

@@ -729,17 +729,6 @@ void TfrxPreviewPages::AppendReport(TfrxReport *report)
     ClearCache();
 }
 
-void TfrxPreviewPages::DrawPage(int, platform::gdi::Canvas &, double, double, double, double) {}
-
-bool TfrxPreviewPages::PointerOverObject(int, int, int, int, int, double, double, double, bool, int &)
-{
-    return false;
-}
-
-bool TfrxPreviewPages::Print() { return false; }
-
-bool TfrxPreviewPages::Export(TfrxCustomExportFilter *) { return false; }
-
 // ---------------------------------------------------------------- anchors
 
 void TfrxPreviewPages::AddAnchor(const QString &text)

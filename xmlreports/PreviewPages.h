@@ -103,8 +103,10 @@ public:
     void InsertEmptyPage(int index) override;
     void DeletePage(int index) override;
     void ReplacePage(int index, TfrxReportPage *page) override;
-    // Drawing, the pointer, printing and export of the pages land with the
-    // preview: until then they draw, find, print and export nothing.
+    // Drawing, the pointer, printing and export (PreviewPagesOutput.cpp).
+    // A view is drawn when it comes within 20 pixels of the canvas's visible
+    // region (on a recorded picture always); a printer's canvas gets only
+    // the printable views.
     void DrawPage(int index, platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
                   double offsetY) override;
     bool PointerOverObject(int index, int x, int y, int button, int shift, double scale, double offsetX,
@@ -117,7 +119,11 @@ public:
     bool LoadFromFile(const QString &fileName, bool exceptionIfNotFound = false) override;
     // Written whole in memory first: a failed save leaves the old file.
     void SaveToFile(const QString &fileName) override;
+    // By the report's print options, or the print dialog when they say so;
+    // false when the dialog was cancelled. The page cache is emptied after
+    // every printed page.
     bool Print() override;
+    // False also when the filter could not start (it is then not finished).
     bool Export(TfrxCustomExportFilter *filter) override;
 
     // Anchors: named page positions.

@@ -120,18 +120,50 @@ bool PaperDimensions(int paper, double &width, double &height)
     return true;
 }
 
+namespace {
+
+std::vector<const platform::gdi::Canvas *> &printerCanvases()
+{
+    static std::vector<const platform::gdi::Canvas *> list;
+    return list;
+}
+
+} // namespace
+
+bool IsPrinterCanvas(const platform::gdi::Canvas &canvas)
+{
+    const auto &list = printerCanvases();
+    return std::find(list.begin(), list.end(), &canvas) != list.end();
+}
+
+PrinterCanvasMark::PrinterCanvasMark(const platform::gdi::Canvas &canvas) : canvas_(&canvas)
+{
+    printerCanvases().push_back(canvas_);
+}
+
+PrinterCanvasMark::~PrinterCanvasMark()
+{
+    auto &list = printerCanvases();
+    const auto at = std::find(list.begin(), list.end(), canvas_);
+    if (at != list.end())
+        list.erase(at);
+}
+
 TfrxPrinterCanvas::TfrxPrinterCanvas(TfrxCustomPrinter &printer) : printer_(printer) {}
 
 TfrxPrinterCanvas::~TfrxPrinterCanvas() = default;
 
 void TfrxPrinterCanvas::Open(QPaintDevice &device)
 {
+    painterMark_.reset();
     painter_.reset();
     painter_ = std::make_unique<platform::gdi::PainterCanvas>(device, platform::gdi::PainterCanvas::metricsOf(device));
+    painterMark_ = std::make_unique<PrinterCanvasMark>(*painter_);
 }
 
 void TfrxPrinterCanvas::Close()
 {
+    painterMark_.reset();
     painter_.reset();
 }
 
@@ -142,8 +174,11 @@ platform::gdi::Canvas *TfrxPrinterCanvas::target()
     platform::gdi::DeviceMetrics metrics;
     metrics.logPixelsX = printer_.DPIX > 0 ? printer_.DPIX : metrics.logPixelsX;
     metrics.logPixelsY = printer_.DPIY > 0 ? printer_.DPIY : metrics.logPixelsY;
-    if (!info_ || info_->deviceMetrics() != metrics)
+    if (!info_ || info_->deviceMetrics() != metrics) {
+        infoMark_.reset();
         info_ = std::make_unique<platform::gdi::PainterCanvas>(infoPixels_, metrics);
+        infoMark_ = std::make_unique<PrinterCanvasMark>(*info_);
+    }
     return info_.get();
 }
 

@@ -62,6 +62,22 @@ struct TfrxPrinterChoice {
 
 class TfrxCustomPrinter;
 
+// Whether drawing on the canvas prints: a printer's sheets and information
+// context are marked so (only printable objects go there, and text takes
+// the device's resolution).
+bool IsPrinterCanvas(const platform::gdi::Canvas &canvas);
+// Marks a canvas as a printer's while the mark lives.
+class PrinterCanvasMark {
+public:
+    explicit PrinterCanvasMark(const platform::gdi::Canvas &canvas);
+    ~PrinterCanvasMark();
+    PrinterCanvasMark(const PrinterCanvasMark &) = delete;
+    PrinterCanvasMark &operator=(const PrinterCanvasMark &) = delete;
+
+private:
+    const platform::gdi::Canvas *canvas_;
+};
+
 // The canvas a printer's pages are drawn on: the sheet of the open document
 // (from its first BeginPage to EndDoc); otherwise an information context at
 // the printer's resolution, which measures text and draws nowhere. The
@@ -78,6 +94,8 @@ public:
     // Ends the drawing: on a printer, that hands the job's pages over.
     void Close();
     bool IsOpen() const { return painter_ != nullptr; }
+    // The graphics layer's canvas the pages are drawn on now.
+    platform::gdi::Canvas &Surface() { return *target(); }
 
 protected:
     platform::gdi::Canvas *target() override;
@@ -85,8 +103,10 @@ protected:
 private:
     TfrxCustomPrinter &printer_;
     std::unique_ptr<platform::gdi::PainterCanvas> painter_;
+    std::unique_ptr<PrinterCanvasMark> painterMark_;
     QImage infoPixels_{1, 1, QImage::Format_RGB32};
     std::unique_ptr<platform::gdi::PainterCanvas> info_;
+    std::unique_ptr<PrinterCanvasMark> infoMark_;
 };
 
 class TfrxCustomPrinter {

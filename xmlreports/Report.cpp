@@ -429,6 +429,22 @@ void TfrxReport::StopProgress(int kind)
         w->ProcessMessages();
 }
 
+void TfrxReport::SetProgressText(const QString &value)
+{
+    if (OldStyleProgress && ShowProgress && engine_ && engine_->Running && progress_)
+        progress_->SetMessage(value);
+    if (Preview)
+        Preview->SetStatusText(value);
+}
+
+void TfrxReport::SelectConfiguredPrinter()
+{
+    TfrxPrinters &printers = SharedPrinters();
+    const int index = printers.IndexOf(printOptions_->Printer);
+    if (index >= 0)
+        printers.SetPrinterIndex(index);
+}
+
 // ---------------------------------------------------------------- scripts
 
 void TfrxReport::RunScriptHandler(TfrxComponent *object, const QString &procedure, bool forced)
@@ -447,6 +463,25 @@ Variant TfrxReport::RunScriptHandlerWithParams(const QString &procedure, Variant
     if (procedure.isEmpty() || !(forced || (engine_ && engine_->Running)))
         return Variant::null();
     return script_->CallFunctionVarArgs(platform::toCp1251(procedure), params);
+}
+
+void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, bool &modified)
+{
+    modified = false;
+    if (auto *v = dynamic_cast<TfrxView *>(view); v && !v->OnPreviewClick.isEmpty()) {
+        const platform::VarBound bound{0, 3};
+        Variant args = Variant::array(std::span<const platform::VarBound>(&bound, 1));
+        const Variant values[] = {Variant(view->handle()), Variant(button), Variant(shift), Variant(modified)};
+        for (int i = 0; i < 4; ++i) {
+            const int index[1] = {i};
+            args.arrayPut(index, values[i]);
+        }
+        RunScriptHandlerWithParams(v->OnPreviewClick, args, true);
+        const int last[1] = {3};
+        modified = args.arrayGet(last).toBool();
+    }
+    if (OnClickObject)
+        OnClickObject(view, button, shift, modified);
 }
 
 void TfrxReport::SetScriptValue(const Variant &value)

@@ -25,6 +25,7 @@
 #include "xmlreports/Engine.h"
 #include "xmlreports/ExpressionCache.h"
 #include "xmlreports/Options.h"
+#include "xmlreports/ReportPreview.h"
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     virtual void ShowPreview(TfrxReport &report) = 0;
     // Lets pending window events run.
     virtual void ProcessMessages() = 0;
+    // The print dialog over the choice: false when it was not confirmed.
+    // Where the windows offer no dialog the pages print as chosen.
+    virtual bool ShowPrintDialog(TfrxReport & /*report*/, PrintChoice & /*choice*/) { return true; }
 };
 void SetReportWindows(ReportWindows *windows);
 ReportWindows *GetReportWindows();
@@ -123,6 +127,11 @@ public:
     std::function<void(const QString &name, Variant &value)> OnGetValue;
     std::function<void(TfrxReport *report, int kind, int value)> OnProgressStart, OnProgress, OnProgressStop;
     std::function<void(TfrxComponent *object, int button, int shift, bool &modified)> OnClickObject;
+    std::function<void(TfrxComponent *view)> OnMouseOverObject;
+    // Around printing the prepared pages (the second also after a failure).
+    std::function<void(TfrxReport *report)> OnPrintReport, OnAfterPrintReport;
+    // The preview showing the prepared pages; the preview sets and clears it.
+    ReportPreview *Preview = nullptr;
 
     // Run-time parts.
     TfrxReportDataSets &DataSets() { return dataSets_; }
@@ -162,6 +171,8 @@ public:
     bool Export(TfrxCustomExportFilter *filter);
     bool Terminated() const { return terminated_; }
     void SetTerminated(bool on);
+    // Makes the printer PrintOptions names current when the list has it.
+    void SelectConfiguredPrinter();
 
     // Expressions.
     bool LookupValue(const QString &name, Variant &value);
@@ -174,11 +185,17 @@ public:
     // Script event procedures.
     void RunScriptHandler(TfrxComponent *object, const QString &procedure, bool forced = false);
     Variant RunScriptHandlerWithParams(const QString &procedure, Variant &params, bool forced = false);
+    // A click on a view of the preview: its preview-click procedure, then
+    // OnClickObject; either may say the page changed.
+    void HandlePreviewClick(TfrxComponent *view, int button, int shift, bool &modified);
 
     // Progress of a run (0), an export (1), printing (2).
     virtual void StartProgress(int kind);
     virtual void ReportProgress(int kind, int value);
     virtual void StopProgress(int kind);
+    // A status text: in the progress window while an old-style build runs,
+    // and in the preview.
+    void SetProgressText(const QString &text);
 
     QString DescriptionText() const;
     void Notification(TComponent *component, platform::classlib::Operation operation) override;

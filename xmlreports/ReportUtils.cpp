@@ -6,10 +6,13 @@
 #include "platform/classlib/Streams.h"
 #include "xmlreports/Resources.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cstdio>
+#include <utility>
 
 namespace xmlreports {
 
@@ -192,6 +195,28 @@ QString MakeTempFileNameIn(const QString &folder)
 QString MakeTempFileName()
 {
     return MakeTempFileNameIn(QString());
+}
+
+namespace {
+
+ShellOpener &shellOpener()
+{
+    static ShellOpener opener;
+    return opener;
+}
+
+} // namespace
+
+ShellOpener SetShellOpener(ShellOpener opener)
+{
+    return std::exchange(shellOpener(), std::move(opener));
+}
+
+bool ShellOpen(const QString &target)
+{
+    if (const ShellOpener &opener = shellOpener())
+        return opener(target);
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target));
 }
 
 } // namespace xmlreports

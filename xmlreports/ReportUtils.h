@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace platform::classlib {
@@ -66,5 +67,13 @@ void ErrorMessageBox(const QString &text);
 // when empty); its name.
 QString MakeTempFileNameIn(const QString &folder);
 QString MakeTempFileName();
+
+// Opens an address or a file with the program the system associates with
+// it (the shell's "open"); false when nothing could start.
+bool ShellOpen(const QString &target);
+// What ShellOpen uses from now on (empty: the system's handler); the one
+// it replaces. Tests give their own.
+using ShellOpener = std::function<bool(const QString &target)>;
+ShellOpener SetShellOpener(ShellOpener opener);
 
 } // namespace xmlreports

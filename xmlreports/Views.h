@@ -75,6 +75,10 @@ public:
     void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
     bool IsDataField() const;
 
+    // Set while the view draws on a printer's sheet: text is laid out at the
+    // device's resolution there.
+    bool IsPrinting = false;
+
     int AlignValue() const override { return Align; }
     // Whether the prepared pages store this object whole through the
     // serializer (true) or through DifferenceText (false).
