@@ -27,7 +27,6 @@
 #include "platform/gdi/PainterCanvas.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/RtfExport.h"
-#include "xmlreports/Views.h"
 #include "platform/Environment.h"
 #include "platform/Service.h"
 #include "xmlreports/Serializer.h"
@@ -223,43 +222,6 @@ int pages(const QString &fileName)
     return 0;
 }
 
-// The prepared pages through an export filter: Start, then per page the
-// page background and every object between StartPage and FinishPage, and
-// Finish. False when the filter did not start.
-bool exportPages(xmlreports::TfrxPreviewPages &pages, xmlreports::TfrxCustomExportFilter &filter)
-{
-    using namespace xmlreports;
-    constexpr double mm = 3.77953;
-    if (!filter.Start())
-        return false;
-    for (int i = 0; i < pages.PageCount(); ++i) {
-        TfrxReportPage *page = pages.GetPage(i);
-        if (!page)
-            continue;
-        filter.StartPage(page, i);
-        page->SetLeft(page->LeftMargin * mm);
-        page->SetTop(page->TopMargin * mm);
-        {
-            TfrxPictureView background;
-            background.SetName(QStringLiteral("_pagebackground"));
-            background.Color = page->Color();
-            background.SetFrame(page->Frame());
-            background.SetPicture(page->BackPicture());
-            background.Stretched = true;
-            background.KeepAspectRatio = false;
-            background.SetBounds(page->Left(), page->Top(), page->Width() - (page->LeftMargin + page->RightMargin) * mm,
-                                 page->Height() - (page->TopMargin + page->BottomMargin) * mm);
-            filter.ExportObject(&background);
-        }
-        for (TfrxComponent *object : page->AllObjects())
-            filter.ExportObject(object);
-        filter.FinishPage(page, i);
-        pages.ClearCache();
-    }
-    filter.Finish();
-    return true;
-}
-
 int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
 {
     using namespace xmlreports;
@@ -274,11 +236,10 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
     try {
         prepared.LoadFromFile(fileName, true);
         TfrxRTFExport filter;
-        filter.Report = &report;
         filter.ShowDialog = false;
         filter.ShowProgress = false;
         filter.FileName = out;
-        exportPages(prepared, filter);
+        prepared.Export(&filter);
     } catch (const XmlFormatError &e) {
         std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
         return 1;

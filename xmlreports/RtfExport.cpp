@@ -2,7 +2,6 @@
 
 #include "platform/Environment.h"
 #include "platform/Rounding.h"
-#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserAnswers.h"
 #include "platform/classlib/Properties.h"
@@ -19,6 +18,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -28,6 +28,9 @@ namespace xmlreports {
 using namespace platform::classlib;
 
 namespace {
+
+// The document is handed out in pieces of about this size.
+constexpr qsizetype kFlushSize = 1 << 16;
 
 TfrxRTFExport::OptionsWindow &optionsWindow()
 {
@@ -46,6 +49,8 @@ QString text(const char *key) { return GetReportResources().Get(QString::fromLat
 // Rounded to the nearest whole number, halves to even, as decimal text.
 QString R(double value) { return QString::number(platform::roundHalfEven(value)); }
 
+QByteArray RB(double value) { return QByteArray::number(platform::roundHalfEven(value)); }
+
 QByteArray bytes(const QString &s) { return platform::toCp1251(s); }
 
 // A line: the text and CR LF; nothing at all for an empty text.
@@ -54,6 +59,14 @@ void writeLine(QByteArray &out, const QString &s)
     if (s.isEmpty())
         return;
     out += bytes(s);
+    out += "\r\n";
+}
+
+void writeLine(QByteArray &out, const QByteArray &s)
+{
+    if (s.isEmpty())
+        return;
+    out += s;
     out += "\r\n";
 }
 
@@ -272,6 +285,8 @@ void TfrxRTFExport::freeWorkingState()
     fontNames_.clear();
     fontCharsets_.clear();
     colors_.clear();
+    colorNumbers_.clear();
+    styleTexts_.clear();
     progress_.reset();
 }
 
@@ -289,14 +304,32 @@ void TfrxRTFExport::Finish()
         if (ReportWindows *windows = GetReportWindows())
             progress_ = windows->MakeProgress();
     try {
-        QByteArray document;
-        writeDocument(document);
+        // The document goes out in pieces as it is written: a whole one
+        // in memory would cost more than writing it. A file is replaced
+        // only when written whole; a failed save keeps the old one.
+        std::unique_ptr<QSaveFile> file;
+        const auto cannotWrite = [this] {
+            return ReportException(QStringLiteral("Не удаётся записать файл «%1»").arg(FileName));
+        };
         if (Stream) {
-            Stream->WriteBytes(document);
+            flush_ = [this](const QByteArray &bytes) { Stream->WriteBytes(bytes); };
         } else {
-            // Written whole or not at all: a failed save keeps the old file.
-            if (!platform::writeFileAtomically(FileName, document))
-                throw ReportException(QStringLiteral("Не удаётся записать файл «%1»").arg(FileName));
+            file = std::make_unique<QSaveFile>(FileName);
+            if (!file->open(QIODevice::WriteOnly))
+                throw cannotWrite();
+            flush_ = [&](const QByteArray &bytes) {
+                if (file->write(bytes) != bytes.size())
+                    throw cannotWrite();
+            };
+        }
+        QByteArray document;
+        document.reserve(kFlushSize * 2);
+        writeDocument(document);
+        flush_(document);
+        flush_ = nullptr;
+        if (file) {
+            if (!file->commit())
+                throw cannotWrite();
             if (OpenAfterExport && !Slave) {
                 if (fileOpener())
                     fileOpener()(FileName);
@@ -305,6 +338,7 @@ void TfrxRTFExport::Finish()
             }
         }
     } catch (const std::exception &e) {
+        flush_ = nullptr;
         const QString message = QString::fromUtf8(e.what());
         const TfrxSilentMode mode = Report ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;
         if (mode == simReThrow)
@@ -320,13 +354,26 @@ void TfrxRTFExport::Finish()
 
 QString TfrxRTFExport::colorIndex(int color)
 {
+    // Each colour value is formatted and looked up once; the list only
+    // grows, so a number once given stays right.
+    if (const auto it = colorNumbers_.constFind(color); it != colorNumbers_.cend())
+        return QString::fromLatin1(it.value());
     const QString entry = rtf::ColorText(color);
     qsizetype i = colors_.indexOf(entry);
     if (i < 0) {
         colors_.append(entry);
         i = colors_.size() - 1;
     }
-    return QString::number(i + 1);
+    const QByteArray number = QByteArray::number(i + 1);
+    colorNumbers_.insert(color, number);
+    return QString::fromLatin1(number);
+}
+
+QByteArray TfrxRTFExport::colorNumber(int color)
+{
+    if (const auto it = colorNumbers_.constFind(color); it != colorNumbers_.cend())
+        return it.value();
+    return colorIndex(color).toLatin1();
 }
 
 QString TfrxRTFExport::fontIndex(const QString &name, int charset)
@@ -340,24 +387,53 @@ QString TfrxRTFExport::fontIndex(const QString &name, int charset)
     return QString::number(i);
 }
 
-QString TfrxRTFExport::borderControls(const TfrxIEMStyle &style)
+const TfrxRTFExport::StyleText &TfrxRTFExport::styleText(const TfrxIEMStyle &style)
 {
-    QString side = QStringLiteral("\\brdrs\\brdrw") + R(static_cast<double>(style.FrameWidth) * 20) +
-                   QStringLiteral("\\brdrcf") + colorIndex(style.FrameColor);
+    // Every cell of a style writes the same controls: made once a style.
+    auto it = styleTexts_.find(&style);
+    if (it != styleTexts_.end())
+        return it->second;
+    StyleText t;
+    QByteArray side = "\\brdrs\\brdrw" + RB(static_cast<double>(style.FrameWidth) * 20) + "\\brdrcf" +
+                      colorNumber(style.FrameColor);
     if (style.FrameStyle == fsDouble)
-        side += QStringLiteral("\\brdrdashdd");
+        side += "\\brdrdashdd";
     else if (style.FrameStyle != fsSolid)
-        side += QStringLiteral("\\brdrdashsm");
-    QString out;
+        side += "\\brdrdashsm";
     if (style.FrameTyp & ftTop)
-        out += QStringLiteral("\\clbrdrt") + side;
+        t.borders += "\\clbrdrt" + side;
     if (style.FrameTyp & ftLeft)
-        out += QStringLiteral("\\clbrdrl") + side;
+        t.borders += "\\clbrdrl" + side;
     if (style.FrameTyp & ftBottom)
-        out += QStringLiteral("\\clbrdrb") + side;
+        t.borders += "\\clbrdrb" + side;
     if (style.FrameTyp & ftRight)
-        out += QStringLiteral("\\clbrdrr") + side;
-    return out;
+        t.borders += "\\clbrdrr" + side;
+    if ((platform::gdi::resolveColor(static_cast<std::uint32_t>(style.Color)) & 0xFFFFFF) != 0xFFFFFF)
+        t.shading = "\\clcbpat" + colorNumber(style.Color);
+    t.vAlign = rtf::VAlignControl(style.VAlign).toLatin1();
+    return styleTexts_.emplace(&style, std::move(t)).first->second;
+}
+
+const TfrxRTFExport::StyleText &TfrxRTFExport::textStyleText(const TfrxIEMStyle &style)
+{
+    // The font and paragraph parts only for styles of text cells, whose
+    // fonts the first pass listed.
+    StyleText &t = const_cast<StyleText &>(styleText(style));
+    if (t.textReady)
+        return t;
+    t.textReady = true;
+    t.align = rtf::AlignControl(style.HAlign).toLatin1();
+    const TFont &font = *style.Font();
+    t.font = "\\f" + fontIndex(font.Name(), style.Charset).toLatin1() + "\\fs";
+    t.fontSize = QByteArray::number(font.Size() * 2);
+    t.fontRest = rtf::FontStyleControls(font.Style()).toLatin1() + "\\cf" + colorNumber(font.Color());
+    const qint64 e = platform::roundHalfEven(style.CharSpacing * 15);
+    t.paragraph = "\\sb" + RB(style.GapY * 14.1) + "\\li" + RB(style.GapX / 2 * 15.05) + "\\fi" +
+                  RB(style.ParagraphGap * 15.05) + "\\expnd" + QByteArray::number(e / 5) + "\\expndtw" +
+                  QByteArray::number(e) + "\\sl" + RB((font.Size() + style.LineSpacing - 2) * 14.1) + "\\slmult0";
+    if (style.WordBreak)
+        t.paragraph += "\\hyphauto1\\hyphcaps1";
+    return t;
 }
 
 bool TfrxRTFExport::isBackground(const TfrxIEMObject *object) const
@@ -475,7 +551,7 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                 break;
         }
         if (ExportPageBreaks && page < m.PageRecordCount() && m.PageBottom(page) <= m.RowTop(r)) {
-            writeLine(out, QStringLiteral("\\pagebb\\sect"));
+            writeLine(out, QByteArray("\\pagebb\\sect"));
             ++page;
             if (page < m.PageRecordCount())
                 writeSection(out, page);
@@ -485,8 +561,8 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                 continue;
         }
         const qint64 h = platform::roundHalfEven((m.RowTop(r + 1) - m.RowTop(r)) * 14.1);
-        const QString emptySize = QString::number(std::min<qint64>(h / 15, 20));
-        QString rowDef = QStringLiteral("\\trrh%1\\trgaph15").arg(h);
+        const QByteArray emptySize = QByteArray::number(std::min<qint64>(h / 15, 20));
+        QByteArray rowDef = "\\trrh" + QByteArray::number(h) + "\\trgaph15";
         QByteArray cells;
         const double x0 = static_cast<double>(platform::roundHalfEven(m.ColumnLeft(firstColumn)));
         for (int c = firstColumn; c + 1 < m.ColumnCount(); ++c) {
@@ -496,56 +572,42 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                 continue;
             int column = 0, row = 0, columnSpan = 1, rowSpan = 1;
             m.GetObjectPlace(index, column, row, columnSpan, rowSpan);
-            const TfrxIEMStyle &style = *obj->Style;
-            const QString cellx = QStringLiteral("\\cellx") + R((obj->Left + obj->Width - x0) * 15.05);
+            const StyleText &style = styleText(*obj->Style);
+            const QByteArray cellx = "\\cltxlrtb\\cellx" + RB((obj->Left + obj->Width - x0) * 15.05);
             if (obj->RowMark == -1) {
                 if (rowSpan > 1)
-                    rowDef += QStringLiteral("\\clvmgf");
-                if ((platform::gdi::resolveColor(static_cast<std::uint32_t>(style.Color)) & 0xFFFFFF) != 0xFFFFFF)
-                    rowDef += QStringLiteral("\\clcbpat") + colorIndex(style.Color);
-                rowDef += rtf::VAlignControl(style.VAlign) + borderControls(style) + QStringLiteral("\\cltxlrtb") +
-                          cellx;
+                    rowDef += "\\clvmgf";
+                rowDef += style.shading + style.vAlign + style.borders + cellx;
                 if (obj->IsText) {
-                    const TFont &font = *style.Font();
-                    QString body;
-                    if (obj->IsRich) {
-                        body = obj->Lines.join(QStringLiteral("\r\n"));
-                    } else {
-                        body = obj->Lines.join(QStringLiteral("\r\n"));
+                    const StyleText &text = textStyleText(*obj->Style);
+                    QString body = obj->Lines.join(QStringLiteral("\r\n"));
+                    if (!obj->IsRich) {
                         body.remove(QChar(1));
                         body = rtf::EscapeRTF(body);
                     }
-                    QString part = QStringLiteral("\\f") + fontIndex(font.Name(), style.Charset) +
-                                   QStringLiteral("\\fs") +
-                                   (obj->Lines.isEmpty() ? emptySize : QString::number(font.Size() * 2)) +
-                                   rtf::FontStyleControls(font.Style()) + QStringLiteral("\\cf") +
-                                   colorIndex(font.Color());
-                    if (!isBlank(body)) {
-                        const qint64 e = platform::roundHalfEven(style.CharSpacing * 15);
-                        part += QStringLiteral("\\sb") + R(style.GapY * 14.1) + QStringLiteral("\\li") +
-                                R(style.GapX / 2 * 15.05) + QStringLiteral("\\fi") + R(style.ParagraphGap * 15.05) +
-                                QStringLiteral("\\expnd") + QString::number(e / 5) + QStringLiteral("\\expndtw") +
-                                QString::number(e) + QStringLiteral("\\sl") +
-                                R((font.Size() + style.LineSpacing - 2) * 14.1) + QStringLiteral("\\slmult0");
-                        if (style.WordBreak)
-                            part += QStringLiteral("\\hyphauto1\\hyphcaps1");
-                    }
-                    cells += bytes(rtf::AlignControl(style.HAlign) + u'{' + part + u' ' + body +
-                                   QStringLiteral("\\cell}"));
+                    cells += text.align + '{' + text.font + (obj->Lines.isEmpty() ? emptySize : text.fontSize) +
+                             text.fontRest;
+                    if (!isBlank(body))
+                        cells += text.paragraph;
+                    cells += ' ' + bytes(body) + "\\cell}";
                 } else if (ExportPictures && obj->GetImage() && !obj->GetImage()->Image().isNull()) {
                     cells += pictureCell(*obj);
                 }
                 obj->RowMark = r + 1;
             } else if (rowSpan > 1 && obj->RowMark != r + 1) {
-                rowDef += QStringLiteral("\\clvmrg") + borderControls(style) + QStringLiteral("\\cltxlrtb") + cellx;
-                cells += bytes(QStringLiteral("{\\fs") + emptySize + QStringLiteral("\\cell}"));
+                rowDef += "\\clvmrg" + style.borders + cellx;
+                cells += "{\\fs" + emptySize + "\\cell}";
                 obj->RowMark = r + 1;
             }
         }
         if (!cells.isEmpty()) {
-            writeLine(out, QStringLiteral("\\trowd") + rowDef + QStringLiteral("\\pard\\intbl"));
+            writeLine(out, "\\trowd" + rowDef + "\\pard\\intbl");
             out += cells;
-            writeLine(out, QStringLiteral("\\pard\\intbl{\\trowd") + rowDef + QStringLiteral("\\row}"));
+            writeLine(out, "\\pard\\intbl{\\trowd" + rowDef + "\\row}");
+        }
+        if (flush_ && out.size() >= kFlushSize) {
+            flush_(out);
+            out.resize(0);
         }
     }
 }

@@ -14,11 +14,13 @@
 #include "xmlreports/ExportFilter.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace xmlreports {
 
@@ -82,14 +84,27 @@ private:
     QByteArray pictureCell(const TfrxIEMObject &object);
     QString colorIndex(int color);
     QString fontIndex(const QString &name, int charset);
-    QString borderControls(const TfrxIEMStyle &style);
+    QByteArray colorNumber(int color);
+    // The controls a style's cells write: shading, alignments, borders and
+    // the font and paragraph parts of its text.
+    struct StyleText {
+        QByteArray shading, vAlign, borders;
+        bool textReady = false;
+        QByteArray align, font, fontSize, fontRest, paragraph;
+    };
+    const StyleText &styleText(const TfrxIEMStyle &style);
+    const StyleText &textStyleText(const TfrxIEMStyle &style);
     void rewriteRich(TfrxIEMObject &object);
     bool isBackground(const TfrxIEMObject *object) const;
     void freeWorkingState();
 
     std::unique_ptr<TfrxIEMatrix> matrix_;
     QStringList fontNames_, fontCharsets_, colors_;
+    QHash<int, QByteArray> colorNumbers_;
+    std::unordered_map<const TfrxIEMStyle *, StyleText> styleTexts_;
     std::unique_ptr<ProgressWindow> progress_;
+    // Takes the document's bytes written so far while Finish writes.
+    std::function<void(const QByteArray &)> flush_;
     int pagesStarted_ = 0;
 };
 

@@ -3,7 +3,8 @@
 // with a heading, 16 rows of number, name and area on every page and a
 // page number at the foot. The banded engine builds its report from the
 // exports' test data; the library's prepared pages are made directly, page
-// by page, as its engine would lay them out.
+// by page, as its engine would lay them out, and exported by the prepared
+// pages.
 //
 //   bench_xmlrtf xml|banded [PAGES]
 //
@@ -17,6 +18,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/RtfExport.h"
@@ -31,8 +33,6 @@
 
 namespace {
 
-constexpr double kMm = 3.77953;
-
 int xmlExport(int pageCount, const QString &file)
 {
     using namespace xmlreports;
@@ -40,8 +40,12 @@ int xmlExport(int pageCount, const QString &file)
     LoadReportTexts();
     TfrxReport report;
     report.ReportOptions()->Name = QStringLiteral("Ведомость земельных участков");
-    std::vector<TfrxReportPage *> pages;
-    int number = 1;
+    // One page template whose texts change from page to page, prepared as
+    // the engine adds its pages: the page, then its bands.
+    auto *page = new TfrxReportPage(&report);
+    page->SetPaperWidth(210);
+    page->SetPaperHeight(297);
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
     auto memo = [](TfrxComponent *band, double x, double y, double w, double h, const QString &text) {
         auto *m = new TfrxMemoView(band);
         m->SetBounds(x, y, w, h);
@@ -51,52 +55,46 @@ int xmlExport(int pageCount, const QString &file)
         m->Frame()->Typ = ftLeft | ftRight | ftTop | ftBottom;
         return m;
     };
+    auto *head = new TfrxPageHeader(page);
+    head->SetBounds(0, 0, 718, 40);
+    memo(head, 0, 0, 400, 20, QStringLiteral("Ведомость земельных участков"))->Font()->SetStyle(1);
+    memo(head, 0, 20, 60, 20, QStringLiteral("№"));
+    memo(head, 60, 20, 400, 20, QStringLiteral("Участок"));
+    memo(head, 460, 20, 100, 20, QStringLiteral("Площадь"))->HAlign = haRight;
+    auto *band = new TfrxMasterData(page);
+    band->SetBounds(0, 40, 718, 18);
+    TfrxMemoView *num = memo(band, 0, 0, 60, 18, QString());
+    num->HAlign = haRight;
+    TfrxMemoView *name = memo(band, 60, 0, 400, 18, QString());
+    TfrxMemoView *area = memo(band, 460, 0, 100, 18, QString());
+    area->HAlign = haRight;
+    auto *foot = new TfrxPageFooter(page);
+    foot->SetBounds(0, 1000, 718, 20);
+    TfrxMemoView *sheet = memo(foot, 600, 0, 100, 20, QString());
+    TfrxPreviewPages prepared(&report);
+    prepared.AddSourcePage(page);
+    int number = 1;
     for (int p = 0; p < pageCount; ++p) {
-        auto *page = new TfrxReportPage(&report);
-        page->SetPaperWidth(210);
-        page->SetPaperHeight(297);
-        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
-        auto *head = new TfrxPageHeader(page);
-        head->SetBounds(0, 0, 718, 40);
-        if (p == 0)
-            memo(head, 0, 0, 400, 20, QStringLiteral("Ведомость земельных участков"))->Font()->SetStyle(1);
-        memo(head, 0, 20, 60, 20, QStringLiteral("№"));
-        memo(head, 60, 20, 400, 20, QStringLiteral("Участок"));
-        memo(head, 460, 20, 100, 20, QStringLiteral("Площадь"))->HAlign = haRight;
+        prepared.AddPage(page);
+        prepared.AddObject(head);
         for (int r = 0; r < 16; ++r, ++number) {
-            auto *band = new TfrxMasterData(page);
-            band->SetBounds(0, 40 + r * 18, 718, 18);
-            memo(band, 0, 0, 60, 18, QString::number(number))->HAlign = haRight;
-            memo(band, 60, 0, 400, 18, QStringLiteral("Участок {%1}, Луговой").arg(number));
-            memo(band, 460, 0, 100, 18, QString::number(number * 1.25, 'f', 2))->HAlign = haRight;
+            band->SetTop(40 + r * 18);
+            num->SetText(QString::number(number));
+            name->SetText(QStringLiteral("Участок {%1}, Луговой").arg(number));
+            area->SetText(QString::number(number * 1.25, 'f', 2));
+            prepared.AddObject(band);
         }
-        auto *foot = new TfrxPageFooter(page);
-        foot->SetBounds(0, 1000, 718, 20);
-        memo(foot, 600, 0, 100, 20, QStringLiteral("Лист %1").arg(p + 1));
-        pages.push_back(page);
+        sheet->SetText(QStringLiteral("Лист %1").arg(p + 1));
+        prepared.AddObject(foot);
     }
     QElapsedTimer timer;
     timer.start();
     TfrxRTFExport filter;
-    filter.Report = &report;
+    filter.ShowDialog = false;
     filter.ShowProgress = false;
     filter.FileName = file;
-    if (!filter.Start())
+    if (!prepared.Export(&filter))
         return 1;
-    for (int i = 0; i < pageCount; ++i) {
-        TfrxReportPage *page = pages[static_cast<size_t>(i)];
-        filter.StartPage(page, i);
-        page->SetLeft(page->LeftMargin * kMm);
-        page->SetTop(page->TopMargin * kMm);
-        TfrxPictureView background;
-        background.SetName(QStringLiteral("_pagebackground"));
-        background.SetBounds(page->Left(), page->Top(), page->Width() - 20 * kMm, page->Height() - 20 * kMm);
-        filter.ExportObject(&background);
-        for (TfrxComponent *object : page->AllObjects())
-            filter.ExportObject(object);
-        filter.FinishPage(page, i);
-    }
-    filter.Finish();
     std::printf("xml export ms: %lld bytes: %lld\n", static_cast<long long>(timer.elapsed()),
                 static_cast<long long>(QFileInfo(file).size()));
     return 0;

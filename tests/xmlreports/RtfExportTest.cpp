@@ -14,6 +14,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
@@ -65,29 +66,19 @@ struct Pages {
         return m;
     }
 
-    // The driving order of an export: Start, then per page StartPage, the
-    // page background, every object, FinishPage; Finish at the end.
-    void drive(TfrxCustomExportFilter &filter)
+    // The pages prepared (each page with its bands, as the engine adds
+    // them) and exported by the prepared pages.
+    bool drive(TfrxCustomExportFilter &filter)
     {
-        filter.Report = &report;
-        if (!filter.Start())
-            return;
-        for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
-            TfrxReportPage *p = pages[static_cast<size_t>(i)];
-            filter.StartPage(p, i);
-            p->SetLeft(p->LeftMargin * kMm);
-            p->SetTop(p->TopMargin * kMm);
-            TfrxPictureView background;
-            background.SetName(QStringLiteral("_pagebackground"));
-            background.Color = p->Color();
-            background.SetBounds(p->Left(), p->Top(), p->Width() - (p->LeftMargin + p->RightMargin) * kMm,
-                                 p->Height() - (p->TopMargin + p->BottomMargin) * kMm);
-            filter.ExportObject(&background);
-            for (TfrxComponent *object : p->AllObjects())
-                filter.ExportObject(object);
-            filter.FinishPage(p, i);
+        TfrxPreviewPages prepared(&report);
+        for (TfrxReportPage *p : pages) {
+            prepared.AddSourcePage(p);
+            prepared.AddPage(p);
+            for (TfrxComponent *band : p->Objects())
+                prepared.AddObject(band);
         }
-        filter.Finish();
+        filter.ShowDialog = false;
+        return prepared.Export(&filter);
     }
 
     // The document written to a stream with the clock pinned.
