@@ -16,10 +16,8 @@
 #include "xmlreports/Resources.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -36,12 +34,6 @@ TfrxRTFExport::OptionsWindow &optionsWindow()
 {
     static TfrxRTFExport::OptionsWindow window;
     return window;
-}
-
-TfrxRTFExport::FileOpener &fileOpener()
-{
-    static TfrxRTFExport::FileOpener opener;
-    return opener;
 }
 
 QString text(const char *key) { return GetReportResources().Get(QString::fromLatin1(key)); }
@@ -184,8 +176,6 @@ TfrxRTFExport::TfrxRTFExport(TComponent *owner) : TfrxCustomExportFilter(owner)
 TfrxRTFExport::~TfrxRTFExport() = default;
 
 void TfrxRTFExport::SetOptionsWindow(OptionsWindow window) { optionsWindow() = std::move(window); }
-
-void TfrxRTFExport::SetFileOpener(FileOpener opener) { fileOpener() = std::move(opener); }
 
 QString TfrxRTFExport::Description() const { return text("RTFexport"); }
 
@@ -330,12 +320,8 @@ void TfrxRTFExport::Finish()
         if (file) {
             if (!file->commit())
                 throw cannotWrite();
-            if (OpenAfterExport && !Slave) {
-                if (fileOpener())
-                    fileOpener()(FileName);
-                else
-                    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
-            }
+            if (OpenAfterExport && !Slave)
+                ShellOpen(QFileInfo(FileName).absoluteFilePath());
         }
     } catch (const std::exception &e) {
         flush_ = nullptr;

@@ -7,9 +7,11 @@
 // format's readers of this library expect), lines ended by CR LF.
 //
 // What the export reaches outside itself is replaceable: the clock of
-// "\creatim" (platform::Clock), the shell that opens the written file, the
-// options window and the save dialog (platform::UserAnswers). With an
-// output stream set nothing is asked and no file is opened.
+// "\creatim" (platform::Clock), the shell that opens the written file
+// (ShellOpen), the options window and the save dialog
+// (platform::UserAnswers). With an output stream set nothing is asked and
+// no file is opened. The document is written in pieces: to the stream, or
+// to a save file that replaces the named file only when written whole.
 
 #include "xmlreports/ExportFilter.h"
 
@@ -72,9 +74,6 @@ public:
     // widgets layer; without one the choices stand as given (OK).
     using OptionsWindow = std::function<bool(RtfExportChoices &choices)>;
     static void SetOptionsWindow(OptionsWindow window);
-    // Opens the written file with its program; empty: the desktop's handler.
-    using FileOpener = std::function<bool(const QString &fileName)>;
-    static void SetFileOpener(FileOpener opener);
 
 private:
     void writeDocument(QByteArray &out);

@@ -417,7 +417,7 @@ TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
     p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Текст"));
     testsupport::TempFolder dir;
     QStringList opened;
-    TfrxRTFExport::SetFileOpener([&](const QString &file) {
+    const ShellOpener previous = SetShellOpener([&](const QString &file) {
         opened << file;
         return true;
     });
@@ -442,7 +442,7 @@ TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
     filter.FileName = dir.file(QStringLiteral("again.rtf"));
     p.drive(filter);
     EXPECT_FALSE(dir.read(QStringLiteral("again.rtf")).isEmpty());
-    TfrxRTFExport::SetFileOpener({});
+    SetShellOpener(previous);
 }
 
 // The report tool exports a prepared report file: two pages, a whole one
