@@ -891,3 +891,88 @@ TEST_F(ExportMatrix, BuildingShowsElevenSteps)
     EXPECT_EQ(windows.log, (QStringList{"open 11 " + GetReportResources().Get(QStringLiteral("ProgressWait")), "1",
                                         "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "closed"}));
 }
+
+// The cases the banded engine's matrix is tried on, through this library's
+// views: the grid row by row ("/" between rows), each cell the first letter
+// of its object's text, "#" for an object without text, "." for none.
+TEST_F(ExportMatrix, CasesSharedWithTheBandedEnginesMatrix)
+{
+    struct Obj {
+        char kind; // 'T' text, 'L' line
+        double x, y, w, h;
+        QString text = {};
+    };
+    auto grid = [](const TfrxIEMatrix &m) {
+        QStringList rows;
+        for (int r = 0; r < m.RowCount(); ++r) {
+            QString row;
+            for (int c = 0; c < m.ColumnCount(); ++c) {
+                const TfrxIEMObject *o = m.GetCellObject(c, r);
+                row += !o ? u'.' : (o->Lines.isEmpty() || o->Lines[0].isEmpty() ? u'#' : o->Lines[0][0]);
+            }
+            rows << row;
+        }
+        return rows.join(u'/');
+    };
+    auto positions = [](const TfrxIEMatrix &m, bool y) {
+        QStringList out;
+        for (int i = 0; i < (y ? m.YPositionCount() : m.XPositionCount()); ++i)
+            out << num(y ? m.RowTop(i) : m.ColumnLeft(i));
+        return out.join(u' ');
+    };
+    const struct {
+        const char *name;
+        std::vector<Obj> objects;
+        double tolerance, maxCellHeight;
+        QString columns, rows, grid;
+    } cases[] = {
+        {"boundaries closer than the tolerance keep the larger",
+         {{'T', 0, 0, 100, 20, "a"}, {'T', 101, 0, 50, 20, "b"}},
+         2, 0, "0 101 151", "0 20", "ab./..."},
+        {"rows are split by the largest cell height",
+         {{'T', 0, 0, 10, 10, "a"}, {'T', 0, 1210, 10, 10, "b"}},
+         0, 539.88, "0 10", "0 10 549.88 1089.76 1210 1220", "a./../../../b./.."},
+        {"a width of 0 covers no column",
+         {{'T', 0, 0, 50, 10, "a"}, {'T', 20, 0, 0, 10, "z"}},
+         0, 0, "0 20 50", "0 10", "aa./..."},
+        {"a later object over the lower right quarter cuts the earlier one",
+         {{'T', 0, 0, 100, 100, "a"}, {'T', 50, 50, 50, 50, "b"}},
+         0, 0, "0 50 100", "0 50 100", "aa./#b./..."},
+        {"a vertical line is one thin column",
+         {{'L', 30, 0, 0, 40}, {'T', 0, 0, 30, 40, "a"}},
+         0, 0, "0 30 31", "0 40", "a#./..."},
+        {"a slanting line is a picture",
+         {{'L', 0, 0, 20, 20}},
+         0, 0, "0 20", "0 20", "#./.."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = matrix();
+        m->Tolerance = c.tolerance;
+        m->MaxCellHeight = c.maxCellHeight;
+        for (const Obj &o : c.objects) {
+            if (o.kind == 'T')
+                m->AddView(memo(o.x, o.y, o.w, o.h, o.text));
+            else
+                m->AddView(line(o.x, o.y, o.w, o.h));
+        }
+        m->BuildGrid();
+        EXPECT_EQ(positions(*m, false), c.columns);
+        EXPECT_EQ(positions(*m, true), c.rows);
+        EXPECT_EQ(grid(*m), c.grid);
+    }
+
+    // The pieces of a cut framed text keep the sides on its edges (this
+    // matrix's bits: left 1, right 2, top 4, bottom 8).
+    auto m = matrix();
+    auto *a = memo(0, 0, 100, 100, QStringLiteral("a"));
+    a->Frame()->Typ = 15;
+    m->AddView(a);
+    m->AddView(memo(50, 50, 50, 50, QStringLiteral("b")));
+    m->BuildGrid();
+    ASSERT_EQ(grid(*m), "aa./#b./...");
+    EXPECT_EQ(m->GetCellObject(0, 0)->Style->FrameTyp, ftTop | ftLeft | ftRight);
+    EXPECT_EQ(m->GetCellObject(0, 1)->Style->FrameTyp, ftLeft | ftBottom);
+    EXPECT_EQ(m->GetCellObject(0, 0)->Parent, m->GetObject(0));
+    EXPECT_TRUE(m->GetObject(0)->Lines.isEmpty());
+}
