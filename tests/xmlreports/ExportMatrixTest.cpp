@@ -772,18 +772,24 @@ TEST_F(ExportMatrix, PicturesAreDrawnWithoutTheirFrameAndAtLeastOnePixel)
     EXPECT_EQ((std::vector<double>{o->Left, o->Top, o->Width, o->Height}), (std::vector<double>{20, 10, 30, 20}));
     EXPECT_EQ(o->GetImage()->Image().pixelColor(15, 10), QColor(Qt::blue));
 
+    // A size no bitmap can have: an empty object, no picture.
+    m->AddView(shape(0, 0, 1e12, 20, skEllipse));
+    EXPECT_TRUE(m->GetObject(3)->IsText);
+    EXPECT_EQ(m->GetObject(3)->GetImage(), nullptr);
+    EXPECT_EQ(m->GetObject(3)->Width, 1e12);
+
     // A rotated text with RotatedAsPicture on is a picture.
     auto *turned = memo(0, 0, 20, 40, QStringLiteral("up"));
     turned->SetRotation(90);
     m->RotatedAsPicture = true;
     m->AddView(turned);
-    EXPECT_FALSE(m->GetObject(3)->IsText);
-    EXPECT_TRUE(m->GetObject(3)->Lines.isEmpty());
+    EXPECT_FALSE(m->GetObject(4)->IsText);
+    EXPECT_TRUE(m->GetObject(4)->Lines.isEmpty());
     // Not drawing pictures: an empty text object.
     m->DrawPictures = false;
     m->AddView(shape(0, 0, 10, 10, skEllipse));
-    EXPECT_TRUE(m->GetObject(4)->IsText);
-    EXPECT_EQ(m->GetObject(4)->GetImage(), nullptr);
+    EXPECT_TRUE(m->GetObject(5)->IsText);
+    EXPECT_EQ(m->GetObject(5)->GetImage(), nullptr);
 }
 
 TEST_F(ExportMatrix, AnchorLinksBecomePageLinks)
