@@ -20,6 +20,7 @@ namespace {
 constexpr int progressSteps = 11;
 constexpr int positionLookBack = 100;
 constexpr int clWhiteValue = 16777215;
+constexpr double maxPictureSide = 1 << 20;
 
 QStringList linesOf(const TWideStrings &strings)
 {
@@ -373,17 +374,24 @@ void TfrxIEMatrix::addViewObject(TfrxView *view)
             originY -= obj->Height;
             obj->Height = -obj->Height;
         }
-        const int pw = static_cast<int>(platform::roundHalfEven(obj->Width)) + 1;
-        const int ph = static_cast<int>(platform::roundHalfEven(obj->Height)) + 1;
-        QImage image(pw, ph, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            platform::gdi::PainterCanvas canvas(image);
-            view->Draw(canvas, 1, 1, originX, originY);
+        // A size no bitmap can have (a damaged file's) leaves the object
+        // an empty text rather than a picture without pixels.
+        QImage image;
+        if (obj->Width < maxPictureSide && obj->Height < maxPictureSide)
+            image = QImage(static_cast<int>(platform::roundHalfEven(obj->Width)) + 1,
+                           static_cast<int>(platform::roundHalfEven(obj->Height)) + 1, QImage::Format_RGB32);
+        if (image.isNull()) {
+            obj->IsText = true;
+        } else {
+            image.fill(Qt::white);
+            {
+                platform::gdi::PainterCanvas canvas(image);
+                view->Draw(canvas, 1, 1, originX, originY);
+            }
+            auto bitmap = std::make_unique<TBitmap>();
+            bitmap->SetImage(image.convertToFormat(QImage::Format_RGB888));
+            obj->SetImage(std::move(bitmap));
         }
-        auto bitmap = std::make_unique<TBitmap>();
-        bitmap->SetImage(image.convertToFormat(QImage::Format_RGB888));
-        obj->SetImage(std::move(bitmap));
     }
 
     maxBottom_ = std::max(maxBottom_, obj->Top + obj->Height);
