@@ -848,4 +848,15 @@ TEST(PagesOutput, PreparedFilePrintsToPdf)
         EXPECT_FALSE(dark(150, 45)); // right of the box
         EXPECT_FALSE(dark(60, 80));  // below it
     }
+    // Each sheet has its own page's text.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return;
+    QProcess text;
+    text.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages[0].trimmed(), QStringLiteral("Page 1"));
+    EXPECT_EQ(pages[1].trimmed(), QStringLiteral("Page 2"));
 }
