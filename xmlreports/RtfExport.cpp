@@ -82,6 +82,19 @@ QByteArray hexLE(std::uint32_t value, int size, bool upper)
     return out;
 }
 
+// The lines as one text, each line ended by CR LF, and back.
+QString linesText(const QStringList &lines)
+{
+    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QStringList textLines(QString text)
+{
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+}
+
 bool isBlank(const QString &s)
 {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 32; });
@@ -566,7 +579,9 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                 rowDef += style.shading + style.vAlign + style.borders + cellx;
                 if (obj->IsText) {
                     const StyleText &text = textStyleText(*obj->Style);
-                    QString body = obj->Lines.join(QStringLiteral("\r\n"));
+                    // Rich text goes in as its lines hold it; a plain
+                    // text without its last line end.
+                    QString body = obj->IsRich ? linesText(obj->Lines) : obj->Lines.join(QStringLiteral("\r\n"));
                     if (!obj->IsRich) {
                         body.remove(QChar(1));
                         body = rtf::EscapeRTF(body);
@@ -632,7 +647,7 @@ QByteArray TfrxRTFExport::pictureCell(const TfrxIEMObject &object)
 
 void TfrxRTFExport::rewriteRich(TfrxIEMObject &object)
 {
-    QString s = object.Lines.join(QStringLiteral("\r\n"));
+    QString s = linesText(object.Lines);
     const int charset = object.Style->Charset;
     // Replaces each control of the table in the body (after `bodyStart`)
     // by the document's number, every body position once.
@@ -727,7 +742,7 @@ void TfrxRTFExport::rewriteRich(TfrxIEMObject &object)
     s.remove(QStringLiteral("\\pard"));
     if (s.size() >= 4)
         s.remove(s.size() - 4, 3);
-    object.Lines = s.split(QStringLiteral("\r\n"));
+    object.Lines = textLines(s);
 }
 
 const ClassInfo &TfrxRTFExport::staticClassInfo()

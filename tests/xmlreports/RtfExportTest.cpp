@@ -8,6 +8,8 @@
 
 #include "platform/Environment.h"
 #include "platform/Service.h"
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Reflection.h"
 #include "platform/classlib/Streams.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -126,6 +128,28 @@ QList<QByteArray> linesStarting(const QByteArray &doc, const QByteArray &prefix)
         if (line.startsWith(prefix))
             out << line.chopped(line.endsWith('\r') ? 1 : 0);
     return out;
+}
+
+// A stand-in for a rich-text view: the matrix knows one by its class name
+// and takes its RTF source as it is.
+class TfrxRichView : public TfrxView {
+    TOLVANE_CLASSINFO
+public:
+    using TfrxView::TfrxView;
+    QString ComponentText() const override
+    {
+        return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}{\\f1\\fnil Courier New;}}\r\n"
+                              "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                              "\\viewkind4\\uc1\\pard\\f0\\fs20 A \\cf1\\f1 B\\par\r\n"
+                              "}\r\n");
+    }
+};
+
+const platform::classlib::ClassInfo &TfrxRichView::staticClassInfo()
+{
+    static const platform::classlib::ClassInfo info =
+        platform::classlib::makeClassInfo<TfrxRichView, TfrxView>("TfrxRichView", {});
+    return info;
 }
 
 } // namespace
@@ -489,4 +513,25 @@ TEST(RtfExportTool, ExportsAPreparedReportFile)
     const QString broken = dir.write(QStringLiteral("broken.fp3"), "<preparedreport><previewpages>");
     EXPECT_EQ(run({QStringLiteral("rtf"), broken, QStringLiteral("-o"), dir.file(QStringLiteral("b.rtf"))}), 1);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("b.rtf"))));
+}
+
+// Rich text goes into its cell with its fonts and colours renumbered into
+// the document's tables, its own tables, paragraph resets and closing brace
+// taken out.
+TEST(RtfExportRich, FontsAndColoursJoinTheDocumentsTables)
+{
+    Pages p;
+    // Registered for the prepared pages, which make their objects by class.
+    platform::classlib::registerClass(TfrxRichView::staticClassInfo());
+    TfrxBand *band = p.page();
+    auto *rich = new TfrxRichView(band);
+    rich->SetBounds(0, 0, 100, 20);
+    rich->Font()->SetName(QStringLiteral("Arial"));
+    const QByteArray doc = p.rtf();
+    EXPECT_TRUE(doc.contains("{\\f1\\fcharset")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(" Courier New}}\r\n")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\r\n"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(" \r\n\\viewkind4\\uc1\\f0\\fs20 A \\cf3\\f1 B\\par\r\n\\cell}")) << doc.toStdString();
+    platform::classlib::unregisterClass(TfrxRichView::staticClassInfo());
 }
