@@ -57,6 +57,11 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
             [this](QMdiSubWindow *w) { MergeMenus(w && w == FMapWindow); });
     buildMenu();
     frDesigner1 = std::make_unique<reportdesigner::TfrDesigner>();
+    frxRTFExport1 = std::make_unique<xmlreports::TfrxRTFExport>();
+    frxRTFExport1->UseFileCache = true;
+    frxRTFExport1->ShowProgress = true;
+    frxRTFExport1->Wysiwyg = true;
+    frxRTFExport1->Creator = QStringLiteral("Tolvane 2");
 
     // FormCreate
     FVersion = QStringLiteral("2.2.0.2");

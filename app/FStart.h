@@ -7,6 +7,7 @@
 #include "app/ProgramServices.h"
 #include "platform/UserAnswers.h"
 #include "reportdesigner/DesignerComponent.h"
+#include "xmlreports/RtfExport.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -40,6 +41,9 @@ public:
     QMenu *N1 = nullptr, *N8 = nullptr, *N5 = nullptr;
     // The designer component of the report runner (the designer's defaults).
     std::unique_ptr<reportdesigner::TfrDesigner> frDesigner1;
+    // The XML report library's RTF export: listed among that library's
+    // export filters while the frame lives.
+    std::unique_ptr<xmlreports::TfrxRTFExport> frxRTFExport1;
     QAction *nFileNew = nullptr, *nFileOpen = nullptr, *N19 = nullptr, *N27 = nullptr;
     QAction *N3 = nullptr, *N7 = nullptr, *N4 = nullptr;
     QAction *N2 = nullptr, *N6 = nullptr;

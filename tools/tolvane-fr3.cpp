@@ -6,6 +6,7 @@
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //   tolvane-fr3 pages FILE.fp3
 //   tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR
+//   tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -26,6 +27,9 @@
 #include "xmlreports/Report.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/RtfExport.h"
+#include "platform/Environment.h"
+#include "platform/Service.h"
 #include "xmlreports/Serializer.h"
 
 #include "xmlreports/ui/Preview.h"
@@ -38,12 +42,14 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QImage>
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,6 +58,7 @@ const char kUsage[] =
     "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
     "       tolvane-fr3 pages FILE.fp3\n"
     "       tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR\n"
+    "       tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]\n"
     "dump: reads a report template with the XML report library's base classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
@@ -69,8 +76,11 @@ const char kUsage[] =
     "pagewidth, twopages, 100, zoom=TEXT (typed into the zoom box, e.g. 150%), page=N, next, prior,\n"
     "first, last, find=TEXT (from the first page, case ignored), f3, print, pagesettings, outline,\n"
     "fullscreen. Messages the window shows go to standard error.\n"
+    "rtf: exports a prepared report to an RTF document as the RTF export of the library writes it\n"
+    "(one table, page breaks and pictures on); --clock gives the creation time it records\n"
+    "(\"2026-01-31T12:30\"; default now). The file is written whole or not at all.\n"
     "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or\n"
-    "prepared report or has no such page, or the PNG cannot be written, 2 wrong arguments.\n";
+    "prepared report or has no such page, or the PNG or RTF cannot be written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -369,6 +379,38 @@ int previewCommand(int argc, char **argv)
     return 0;
 }
 
+int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
+{
+    using namespace xmlreports;
+    InitReportUnit();
+    RegisterDotMatrixClasses();
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    TfrxPreviewPages prepared(&report);
+    std::optional<platform::ScopedService<platform::Clock>> pinned;
+    if (clock.isValid())
+        pinned.emplace(platform::Clock(clock));
+    try {
+        prepared.LoadFromFile(fileName, true);
+        TfrxRTFExport filter;
+        filter.ShowDialog = false;
+        filter.ShowProgress = false;
+        filter.FileName = out;
+        prepared.Export(&filter);
+    } catch (const XmlFormatError &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), e.what());
+        return 1;
+    }
+    if (!report.Errors().isEmpty()) {
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(report.Errors().join(u'\n')));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -404,6 +446,27 @@ int main(int argc, char **argv)
         if (args.size() != 3)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
         return page(args[1], args[2], number, scale);
+    }
+    if (!args.isEmpty() && args[0] == QLatin1String("rtf")) {
+        QString out;
+        QDateTime clock;
+        for (int i = 1; i + 1 < args.size();) {
+            if (args[i] == QLatin1String("-o")) {
+                out = args[i + 1];
+            } else if (args[i] == QLatin1String("--clock")) {
+                clock = QDateTime::fromString(args[i + 1], Qt::ISODate);
+                if (!clock.isValid())
+                    return tools::wrongArguments("tolvane-fr3", "an ISO time (2026-01-31T12:30) expected after --clock",
+                                                 kUsage);
+            } else {
+                ++i;
+                continue;
+            }
+            args.remove(i, 2);
+        }
+        if (args.size() != 2 || out.isEmpty())
+            return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
+        return rtf(args[1], out, clock);
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
         return pages(args[1]);

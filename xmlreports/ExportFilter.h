@@ -55,6 +55,9 @@ public:
     // list ("1,3,5-12"; empty: all).
     bool CurPage = false;
     QString PageNumbers;
+    // The save dialog's filter text and default extension (with the dot).
+    QString FilterDesc;
+    QString DefaultExt;
     bool MadeByRegistry() const { return noRegister_; }
 
     // The menu text of the filter.

@@ -13,6 +13,7 @@
 #include "xmlreports/ui/FormsDialogControls.h"
 #include "xmlreports/ui/PagesDialogForms.h"
 #include "xmlreports/ui/ReportForms.h"
+#include "xmlreports/ui/RtfExportDialog.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -91,6 +92,7 @@ void StartReportLibraries()
     // The window side of the library.
     InstallDialogControlWindows();
     InstallDialogPageForms();
+    InstallRtfExportDialog();
     InstallReportForms();
 }
 

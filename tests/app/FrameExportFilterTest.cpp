@@ -1,0 +1,38 @@
+// The frame window's export of the XML report library: its RTF filter is
+// that library's one listed export while the frame lives.
+
+#include "AppTestSupport.h"
+
+#include "app/FStart.h"
+#include "xmlreports/ExportFilter.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/RtfExport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameExportFilterTest : public apptest::WindowTest {};
+
+TEST_F(FrameExportFilterTest, TheFramesRtfExportIsListedWhileTheFrameLives)
+{
+    // The program loads the library's texts before it makes the frame.
+    xmlreports::LoadReportTexts();
+    xmlreports::TfrxExportFilterCollection &registry = xmlreports::ExportFilters();
+    ASSERT_EQ(registry.Count(), 0);
+    {
+        TStart start(services_);
+        ASSERT_EQ(registry.Count(), 1);
+        EXPECT_EQ(registry.GetItem(0)->Filter, start.frxRTFExport1.get());
+        const xmlreports::TfrxRTFExport &rtf = *start.frxRTFExport1;
+        EXPECT_TRUE(rtf.UseFileCache);
+        EXPECT_TRUE(rtf.ShowProgress);
+        EXPECT_TRUE(rtf.Wysiwyg);
+        EXPECT_TRUE(rtf.ShowDialog);
+        EXPECT_FALSE(rtf.Creator.isEmpty());
+        EXPECT_EQ(rtf.DefaultExt, QStringLiteral(".rtf"));
+    }
+    EXPECT_EQ(registry.Count(), 0);
+}
+
+} // namespace

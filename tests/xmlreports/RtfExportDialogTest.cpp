@@ -1,0 +1,76 @@
+// The RTF export's options window on the offscreen platform: its captions,
+// the page-number field's keys, and the choices it hands back.
+
+#include "ReportTestClasses.h"
+
+#include "support/ScriptedAnswers.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/ui/RtfExportDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+using xmlreports::ui::TfrxRTFExportDialog;
+
+TEST(RtfExportDialog, CaptionsAndThePageNumberField)
+{
+    xmltest::startReportLibrary();
+    LoadReportTexts();
+    TfrxRTFExportDialog d;
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Експорт в RTF (табличний)"));
+    EXPECT_EQ(d.PicturesCB->text(), GetResourceTextById(8501));
+    EXPECT_EQ(d.WCB->text(), GetResourceTextById(8502));
+    EXPECT_EQ(d.OpenCB->text(), GetResourceTextById(8503));
+    EXPECT_TRUE(d.AllRB->isChecked());
+    // Only digits, "," and "-" are typed; typing chooses the page numbers.
+    QTest::keyClicks(d.PageNumbersE, QStringLiteral("1a,3-x5 "));
+    EXPECT_EQ(d.PageNumbersE->text(), QStringLiteral("1,3-5"));
+    EXPECT_TRUE(d.PageNumbersRB->isChecked());
+    QTest::keyClick(d.PageNumbersE, Qt::Key_Backspace);
+    EXPECT_EQ(d.PageNumbersE->text(), QStringLiteral("1,3-"));
+}
+
+TEST(RtfExportDialog, ChoicesGoInAndComeBack)
+{
+    xmltest::startReportLibrary();
+    LoadReportTexts();
+    struct Case {
+        int range;
+        bool openOffered;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        RtfExportChoices in;
+        in.range = c.range;
+        in.pageNumbers = c.range == 2 ? QStringLiteral("2-3") : QString();
+        in.pictures = false;
+        in.openOffered = c.openOffered;
+        testsupport::ScriptedAnswers answers;
+        RtfExportChoices shown;
+        answers.dialog([&](QDialog &dialog) {
+            auto &d = static_cast<TfrxRTFExportDialog &>(dialog);
+            shown = d.Choices();
+            d.WCB->setChecked(false);
+            return 1;
+        });
+        ASSERT_TRUE(ui::RunRtfExportDialog(in));
+        EXPECT_EQ(shown.range, c.range);
+        EXPECT_EQ(shown.openOffered, c.openOffered);
+        EXPECT_FALSE(shown.pictures);
+        EXPECT_FALSE(in.wysiwyg);
+        bool current = true;
+        QString numbers = QStringLiteral("x");
+        rtf::ApplyRangeChoice(in, current, numbers);
+        EXPECT_EQ(current, c.range == 1);
+        EXPECT_EQ(numbers, c.range == 2 ? QStringLiteral("2-3") : QString());
+    }
+    testsupport::ScriptedAnswers cancel;
+    cancel.dialog([](QDialog &) { return 2; });
+    RtfExportChoices in;
+    EXPECT_FALSE(ui::RunRtfExportDialog(in));
+}

@@ -1,0 +1,537 @@
+// The RTF export of prepared pages: golden documents of small pages built
+// in code (tests/xmlreports/rtf, written anew with TOLVANE_WRITE_GOLDEN set),
+// the three faults of the table walk (content in the first column, content
+// right at a page's top, system colours), the text builders, the options
+// and the errors of writing.
+
+#include "ReportTestClasses.h"
+
+#include "platform/Environment.h"
+#include "platform/Service.h"
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Reflection.h"
+#include "platform/classlib/Streams.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
+#include "xmlreports/RtfExport.h"
+#include "xmlreports/Views.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+
+namespace {
+
+constexpr double kMm = 3.77953;
+
+// A report of pages built in code; the pages are the report's children.
+struct Pages {
+    Pages()
+    {
+        xmltest::startReportLibrary();
+        LoadReportTexts();
+        report.ReportOptions()->Name = QStringLiteral("Ведомость");
+        report.EngineOptions()->NewSilentMode = simSilent;
+    }
+    // An A4 page with margins of 10 mm and one band across it.
+    TfrxBand *page(TPrinterOrientation orientation = poPortrait, double margin = 10)
+    {
+        auto *p = new TfrxReportPage(&report);
+        p->SetPaperWidth(210);
+        p->SetPaperHeight(297);
+        if (orientation == poLandscape)
+            p->SetOrientation(poLandscape);
+        p->LeftMargin = p->RightMargin = p->TopMargin = p->BottomMargin = margin;
+        pages.push_back(p);
+        auto *band = new TfrxMasterData(p);
+        band->SetBounds(0, 0, p->Width() - 2 * margin * kMm, 400);
+        return band;
+    }
+    TfrxMemoView *memo(TfrxComponent *band, double x, double y, double w, double h, const QString &text)
+    {
+        auto *m = new TfrxMemoView(band);
+        m->SetBounds(x, y, w, h);
+        m->SetText(text);
+        m->Font()->SetName(QStringLiteral("Arial"));
+        m->Font()->SetSize(10);
+        return m;
+    }
+
+    // The pages prepared (each page with its bands, as the engine adds
+    // them) and exported by the prepared pages.
+    bool drive(TfrxCustomExportFilter &filter)
+    {
+        TfrxPreviewPages prepared(&report);
+        for (TfrxReportPage *p : pages) {
+            prepared.AddSourcePage(p);
+            prepared.AddPage(p);
+            for (TfrxComponent *band : p->Objects())
+                prepared.AddObject(band);
+        }
+        filter.ShowDialog = false;
+        return prepared.Export(&filter);
+    }
+
+    // The document written to a stream with the clock pinned.
+    QByteArray rtf(const std::function<void(TfrxRTFExport &)> &setUp = {})
+    {
+        platform::ScopedService<platform::Clock> clock{platform::Clock(QDateTime(QDate(2026, 3, 9), QTime(14, 5)))};
+        TfrxRTFExport filter;
+        filter.ShowProgress = false;
+        filter.Creator = QStringLiteral("Tolvane test");
+        platform::classlib::TMemoryStream out;
+        filter.Stream = &out;
+        if (setUp)
+            setUp(filter);
+        drive(filter);
+        return out.Memory();
+    }
+
+    TfrxReport report;
+    std::vector<TfrxReportPage *> pages;
+};
+
+QString goldenPath(const QString &name)
+{
+    return QStringLiteral(TOLVANE_SOURCE_DIR "/tests/xmlreports/rtf/") + name;
+}
+
+void expectGolden(const QString &name, const QByteArray &bytes)
+{
+    const QString path = goldenPath(name);
+    if (qEnvironmentVariableIsSet("TOLVANE_WRITE_GOLDEN")) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+        out.write(bytes);
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << "missing golden file " << path.toStdString();
+    EXPECT_EQ(bytes.toStdString(), in.readAll().toStdString()) << name.toStdString();
+}
+
+// The lines of a document that start with the prefix.
+QList<QByteArray> linesStarting(const QByteArray &doc, const QByteArray &prefix)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : doc.split('\n'))
+        if (line.startsWith(prefix))
+            out << line.chopped(line.endsWith('\r') ? 1 : 0);
+    return out;
+}
+
+// A stand-in for a rich-text view: the matrix knows one by its class name
+// and takes its RTF source as it is.
+class TfrxRichView : public TfrxView {
+    TOLVANE_CLASSINFO
+public:
+    using TfrxView::TfrxView;
+    QString ComponentText() const override
+    {
+        return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}{\\f1\\fnil Courier New;}}\r\n"
+                              "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+                              "\\viewkind4\\uc1\\pard\\f0\\fs20 A \\cf1\\f1 B\\par\r\n"
+                              "}\r\n");
+    }
+};
+
+const platform::classlib::ClassInfo &TfrxRichView::staticClassInfo()
+{
+    static const platform::classlib::ClassInfo info =
+        platform::classlib::makeClassInfo<TfrxRichView, TfrxView>("TfrxRichView", {});
+    return info;
+}
+
+} // namespace
+
+TEST(RtfExportGolden, AllTextGridWithFillFramesAndStyles)
+{
+    Pages p;
+    TfrxBand *band = p.page();
+    TfrxMemoView *a = p.memo(band, 0, 0, 100, 20, QStringLiteral("Кадастровый номер"));
+    a->Color = 0x00CCFFFF;
+    a->Frame()->Typ = ftLeft | ftTop | ftRight | ftBottom;
+    a->Font()->SetStyle(1 << platform::classlib::fsBold);
+    TfrxMemoView *b = p.memo(band, 100, 0, 80, 20, QStringLiteral("Площадь"));
+    b->HAlign = haRight;
+    b->VAlign = vaCenter;
+    b->Frame()->Typ = ftBottom;
+    b->Frame()->Style = fsDash;
+    b->Frame()->Width = 2;
+    b->Frame()->Color = 0x000000FF;
+    TfrxMemoView *c = p.memo(band, 0, 20, 100, 20, QStringLiteral("50:12:0101"));
+    c->Font()->SetStyle((1 << platform::classlib::fsItalic) | (1 << platform::classlib::fsUnderline));
+    c->Font()->SetColor(0x00008000);
+    TfrxMemoView *d = p.memo(band, 100, 20, 80, 20, QStringLiteral("1234,5"));
+    d->HAlign = haCenter;
+    d->VAlign = vaBottom;
+    d->WordBreak = true;
+    d->CharSpacing = 1;
+    d->Frame()->Typ = ftLeft;
+    d->Frame()->Style = fsDouble;
+    expectGolden(QStringLiteral("all-text.rtf"), p.rtf());
+}
+
+TEST(RtfExportGolden, EmptyTextCellKeepsItsRowHeight)
+{
+    Pages p;
+    TfrxBand *band = p.page();
+    p.memo(band, 0, 0, 100, 20, QStringLiteral("Номер"));
+    p.memo(band, 0, 20, 100, 10, QString());
+    p.memo(band, 0, 30, 100, 20, QStringLiteral("   "));
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("empty-cell.rtf"), doc);
+    // 10 px is 141 twips: the size is min(141 div 15, 20), no paragraph part;
+    // a blank text keeps its font's size.
+    EXPECT_TRUE(doc.contains("\\trrh141\\trgaph15\\clvertalt\\cltxlrtb\\cellx1502\\pard\\intbl\r\n"
+                             "\\ql{\\f0\\fs9\\cf2 \\cell}"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\ql{\\f0\\fs20\\cf2    \\cell}"));
+}
+
+TEST(RtfExportGolden, VerticalAndHorizontalMerges)
+{
+    Pages p;
+    TfrxBand *band = p.page();
+    p.memo(band, 0, 0, 60, 60, QStringLiteral("Три строки"));
+    for (int i = 0; i < 3; ++i)
+        p.memo(band, 60, i * 20, 90, 20, QString::number(i + 1));
+    p.memo(band, 0, 60, 150, 20, QStringLiteral("Три столбца"));
+    for (int i = 0; i < 3; ++i)
+        p.memo(band, i * 50, 80, 50, 20, QString::number(i + 4));
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("merges.rtf"), doc);
+    // Each row definition is written twice (before and after the cells).
+    EXPECT_EQ(doc.count("\\clvmgf"), 2);
+    EXPECT_EQ(doc.count("\\clvmrg"), 4);
+    EXPECT_EQ(doc.count("{\\fs18\\cell}"), 2); // 282 twips div 15
+    // The wide object's one cell ends at its right edge, 150 px from the content's left.
+    EXPECT_TRUE(doc.contains("\\cellx2254\\pard")) << doc.toStdString();
+}
+
+TEST(RtfExportGolden, LongFontTableGoesOnSeveralLines)
+{
+    Pages p;
+    TfrxBand *band = p.page();
+    for (int i = 0; i < 8; ++i) {
+        TfrxMemoView *m = p.memo(band, 0, i * 20, 200, 20, QStringLiteral("Шрифт %1").arg(i));
+        m->Font()->SetName(QStringLiteral("Очень длинное имя шрифта номер %1").arg(i));
+        m->Font()->SetCharset(204);
+    }
+    // The same name with another character set keeps the first one.
+    TfrxMemoView *again = p.memo(band, 0, 160, 200, 20, QStringLiteral("Снова"));
+    again->Font()->SetName(QStringLiteral("Очень длинное имя шрифта номер 0"));
+    again->Font()->SetCharset(0);
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("long-font-table.rtf"), doc);
+    const QList<QByteArray> lines = doc.split('\n');
+    ASSERT_GT(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("{\\fonttbl"));
+    EXPECT_LE(lines[1].size(), 255);
+    EXPECT_FALSE(lines[2].startsWith("{\\colortbl")); // the table goes on
+    EXPECT_FALSE(doc.contains("\\fcharset0 "));
+}
+
+TEST(RtfExportGolden, PageBreaksOnAndOff)
+{
+    Pages p;
+    p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Страница 1"));
+    p.memo(p.page(poLandscape), 0, 0, 100, 20, QStringLiteral("Страница 2"));
+    const QByteArray on = p.rtf();
+    expectGolden(QStringLiteral("page-breaks-on.rtf"), on);
+    EXPECT_EQ(on.count("\\pagebb\\sect"), 1);
+    EXPECT_EQ(linesStarting(on, "\\pgwsxn").size(), 2);
+    const QByteArray off = p.rtf([](TfrxRTFExport &f) { f.ExportPageBreaks = false; });
+    expectGolden(QStringLiteral("page-breaks-off.rtf"), off);
+    EXPECT_FALSE(off.contains("\\pagebb\\sect"));
+    EXPECT_EQ(linesStarting(off, "\\pgwsxn").size(), 1);
+}
+
+TEST(RtfExportGolden, LandscapePage)
+{
+    Pages p;
+    p.memo(p.page(poLandscape, 15), 0, 0, 300, 20, QStringLiteral("Альбомная"));
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("landscape.rtf"), doc);
+    // 297 × 210 mm pages, margins of 15 mm.
+    EXPECT_EQ(linesStarting(doc, "\\pgwsxn"),
+              QList<QByteArray>{"\\pgwsxn16867\\pghsxn11926\\marglsxn847\\margrsxn847\\margtsxn847\\margbsxn847"});
+    EXPECT_EQ(linesStarting(doc, "\\lndscpsxn").size(), 1);
+}
+
+TEST(RtfExportGolden, PictureCellIsABitmapInAMetafile)
+{
+    Pages p;
+    TfrxBand *band = p.page();
+    p.memo(band, 0, 0, 40, 20, QStringLiteral("Знак"));
+    auto *picture = new TfrxPictureView(band);
+    picture->SetBounds(40, 0, 2, 2);
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    platform::classlib::TBitmap bitmap;
+    bitmap.SetImage(red);
+    platform::classlib::TPicture graphic;
+    graphic.SetGraphic(&bitmap);
+    picture->SetPicture(&graphic);
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("picture.rtf"), doc);
+    // A 2 × 2 view: a 3 × 3 bitmap of 14 + 40 + 3 × 12 bytes, S = 45 + 7.
+    EXPECT_TRUE(doc.contains("{\\pict\\wmetafile8\\picw51\\pich51\\picbmp\\picbpp4\r\n"
+                             "01000900000358000000000034000000000005000000"))
+        << doc.toStdString();
+    // Without pictures the cell is not written at all.
+    const QByteArray off = p.rtf([](TfrxRTFExport &f) { f.ExportPictures = false; });
+    EXPECT_FALSE(off.contains("\\pict"));
+}
+
+TEST(RtfExportGolden, EscapingOfTheFormatsOwnSigns)
+{
+    Pages p;
+    TfrxBand *band = p.page();
+    p.memo(band, 0, 0, 200, 40, QStringLiteral("C:\\карты\\{часть}\r\nвторая строка\x01"));
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("escaping.rtf"), doc);
+    EXPECT_TRUE(doc.contains("C:\\\\\xea\xe0\xf0\xf2\xfb\\\\\\{\xf7\xe0\xf1\xf2\xfc\\}\\line\r\n"))
+        << doc.toStdString();
+}
+
+// Content at the very left edge (no left margin) lies in the grid's first
+// column, which the walk took for the empty strip left of the content.
+TEST(RtfExportFaults, ContentInTheFirstColumnIsWritten)
+{
+    Pages p;
+    TfrxBand *band = p.page(poPortrait, 0);
+    p.memo(band, 0, 0, 50, 20, QStringLiteral("Левый край"));
+    p.memo(band, 50, 0, 50, 20, QStringLiteral("Рядом"));
+    const QByteArray doc = p.rtf();
+    EXPECT_TRUE(doc.contains("\xcb\xe5\xe2\xfb\xe9 \xea\xf0\xe0\xe9\\cell}")) << doc.toStdString();
+    // Both cells, their right edges from the left edge: 50 and 100 px.
+    EXPECT_TRUE(doc.contains("\\cellx752")) << doc.toStdString(); // 752.5, halves to even
+    EXPECT_TRUE(doc.contains("\\cellx1505")) << doc.toStdString();
+}
+
+// With no top margin the second page's content starts right at the first
+// page's bottom: that row is content, not the gap between the pages.
+TEST(RtfExportFaults, ContentRightAtAPagesTopIsWritten)
+{
+    Pages p;
+    for (int i = 0; i < 2; ++i) {
+        TfrxBand *band = p.page(poPortrait, 0);
+        band->SetHeight(20);
+        p.memo(band, 10, 0, 50, 20, QStringLiteral("Страница %1").arg(i + 1));
+    }
+    const QByteArray doc = p.rtf();
+    EXPECT_TRUE(doc.contains("\xd1\xf2\xf0\xe0\xed\xe8\xf6\xe0 1")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\xd1\xf2\xf0\xe0\xed\xe8\xf6\xe0 2")) << doc.toStdString();
+    // The break comes before the second page's row.
+    EXPECT_LT(doc.indexOf("\\pagebb\\sect"), doc.indexOf("\xd1\xf2\xf0\xe0\xed\xe8\xf6\xe0 2"));
+}
+
+// A system colour (the button face) is written as the colour it stands
+// for, and shades its cell.
+TEST(RtfExportFaults, SystemColoursAreResolved)
+{
+    Pages p;
+    TfrxMemoView *m = p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Кнопка"));
+    m->Color = static_cast<int>(0xFF00000Fu);
+    const QByteArray doc = p.rtf();
+    const QByteArray face = rtf::ColorText(static_cast<int>(0xFF00000Fu)).toLatin1();
+    EXPECT_NE(face, "\\red15\\green0\\blue0;");
+    EXPECT_TRUE(doc.contains(face)) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\clcbpat")) << doc.toStdString();
+    EXPECT_FALSE(doc.contains("\\red15\\green0\\blue0;"));
+}
+
+TEST(RtfExportText, Builders)
+{
+    struct Case {
+        QString in, out;
+    };
+    const Case escapes[] = {
+        {QStringLiteral("a\\b"), QStringLiteral("a\\\\b")},
+        {QStringLiteral("{x}"), QStringLiteral("\\{x\\}")},
+        {QStringLiteral("1\r\n2"), QStringLiteral("1\\line\r\n2")},
+        {QStringLiteral("1\n2"), QStringLiteral("1\n2")},
+    };
+    for (const Case &c : escapes)
+        EXPECT_EQ(rtf::EscapeRTF(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(rtf::ColorText(0x00336699), QStringLiteral("\\red153\\green102\\blue51;"));
+    EXPECT_EQ(rtf::ColorText(clTransparent), QStringLiteral("\\red255\\green255\\blue255;"));
+    using platform::classlib::fsBold;
+    using platform::classlib::fsItalic;
+    using platform::classlib::fsUnderline;
+    EXPECT_EQ(rtf::FontStyleControls((1 << fsBold) | (1 << fsItalic) | (1 << fsUnderline)),
+              QStringLiteral("\\i\\b\\ul"));
+    EXPECT_EQ(rtf::AlignControl(haBlock), QStringLiteral("\\ql"));
+    EXPECT_EQ(rtf::VAlignControl(vaTop), QStringLiteral("\\clvertalt"));
+    for (QChar key : QStringLiteral("0123456789,-\b"))
+        EXPECT_TRUE(rtf::PageNumberKeyAllowed(key)) << int(key.unicode());
+    for (QChar key : QStringLiteral("a .;"))
+        EXPECT_FALSE(rtf::PageNumberKeyAllowed(key)) << int(key.unicode());
+}
+
+TEST(RtfExportOptions, StreamFileNameAndDialogs)
+{
+    Pages p;
+    TfrxRTFExport filter;
+    filter.Report = &p.report;
+    // Neither a file nor a stream: nothing to export to.
+    EXPECT_FALSE(filter.Start());
+    filter.Finish(); // nothing started, nothing happens
+    // With a stream nothing is asked.
+    platform::classlib::TMemoryStream out;
+    filter.Stream = &out;
+    testsupport::ScriptedAnswers none;
+    EXPECT_EQ(filter.ShowModal(), 1);
+    EXPECT_TRUE(filter.Start());
+    EXPECT_TRUE(none.fileRequests().empty());
+    filter.Stream = nullptr;
+    // The options window's choices, then the save dialog in the default path.
+    filter.DefaultPath = QStringLiteral("/srv/out");
+    RtfExportChoices seen;
+    TfrxRTFExport::SetOptionsWindow([&](RtfExportChoices &c) {
+        seen = c;
+        c.range = 2;
+        c.pageNumbers = QStringLiteral("1,3-4");
+        c.pictures = false;
+        c.openAfter = true;
+        return true;
+    });
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.openFile(QStringLiteral("/srv/out/report.rtf"));
+        EXPECT_EQ(filter.ShowModal(), 1);
+        ASSERT_EQ(answers.fileRequests().size(), 1u);
+        EXPECT_EQ(answers.fileRequests()[0].initialDir, QStringLiteral("/srv/out"));
+        EXPECT_EQ(answers.fileRequests()[0].defaultExt, QStringLiteral("rtf"));
+    }
+    EXPECT_TRUE(seen.pictures && seen.pageBreaks && seen.wysiwyg && seen.openOffered);
+    EXPECT_EQ(filter.FileName, QStringLiteral("/srv/out/report.rtf"));
+    EXPECT_EQ(filter.PageNumbers, QStringLiteral("1,3-4"));
+    EXPECT_FALSE(filter.CurPage);
+    EXPECT_FALSE(filter.ExportPictures);
+    EXPECT_TRUE(filter.OpenAfterExport);
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.cancelFile();
+        EXPECT_EQ(filter.ShowModal(), 2);
+    }
+    TfrxRTFExport::SetOptionsWindow([](RtfExportChoices &) { return false; });
+    EXPECT_EQ(filter.ShowModal(), 2);
+    TfrxRTFExport::SetOptionsWindow({});
+    // A bare file name goes into the default path.
+    filter.FileName = QStringLiteral("a.rtf");
+    EXPECT_TRUE(filter.Start());
+    EXPECT_EQ(filter.FileName, QStringLiteral("/srv/out/a.rtf"));
+}
+
+TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
+{
+    Pages p;
+    p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Текст"));
+    testsupport::TempFolder dir;
+    QStringList opened;
+    const ShellOpener previous = SetShellOpener([&](const QString &file) {
+        opened << file;
+        return true;
+    });
+    TfrxRTFExport filter;
+    filter.ShowProgress = false;
+    filter.FileName = dir.file(QStringLiteral("out.rtf"));
+    filter.OpenAfterExport = true;
+    p.drive(filter);
+    EXPECT_EQ(opened, QStringList{dir.file(QStringLiteral("out.rtf"))});
+    EXPECT_TRUE(dir.read(QStringLiteral("out.rtf")).startsWith("{\\rtf1\\ansi\r\n"));
+    // A folder in the way: the error goes to the report's list, nothing opens.
+    opened.clear();
+    QDir(dir.path()).mkdir(QStringLiteral("taken.rtf"));
+    filter.FileName = dir.file(QStringLiteral("taken.rtf"));
+    p.drive(filter);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(p.report.Errors().size(), 1);
+    EXPECT_TRUE(p.report.Errors()[0].contains(QStringLiteral("taken.rtf")));
+    // Re-raised when the report asks for it; the filter can export again.
+    p.report.EngineOptions()->NewSilentMode = simReThrow;
+    EXPECT_THROW(p.drive(filter), ReportException);
+    filter.FileName = dir.file(QStringLiteral("again.rtf"));
+    p.drive(filter);
+    EXPECT_FALSE(dir.read(QStringLiteral("again.rtf")).isEmpty());
+    SetShellOpener(previous);
+}
+
+// The report tool exports a prepared report file: two pages, a whole one
+// and one of aliases, with the clock it is given.
+TEST(RtfExportTool, ExportsAPreparedReportFile)
+{
+    testsupport::TempFolder dir;
+    const QString fp3 = dir.write(
+        QStringLiteral("in.fp3"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport>"
+        "<previewpages>"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"100\" PaperHeight=\"50\" LeftMargin=\"10\" TopMargin=\"10\">"
+        "<TfrxMemoView Name=\"Free\" Left=\"1\" Top=\"2\" Width=\"30\" Height=\"10\" Text=\"whole {1}\"/>"
+        "</TfrxReportPage>"
+        "<page0><b1 t=\"5\"><m1 l=\"7,5\" x=\"\xcf\xf0\xe8\xe2\xe5\xf2\"/></b1></page0>"
+        "</previewpages>"
+        "<sourcepages><TfrxReportPage Name=\"Page1\" PaperWidth=\"100\" PaperHeight=\"50\" LeftMargin=\"10\" "
+        "TopMargin=\"10\"><TfrxMasterData Name=\"MasterData1\" Height=\"30\">"
+        "<TfrxMemoView Name=\"Memo1\" Width=\"50\" Height=\"10\"/></TfrxMasterData></TfrxReportPage></sourcepages>"
+        "<dictionary><b1 name=\"Page0.MasterData1\"/><m1 name=\"Page0.Memo1\"/></dictionary>"
+        "</preparedreport>");
+    const QString out = dir.file(QStringLiteral("out.rtf"));
+    auto run = [](const QStringList &args) {
+        QProcess tool;
+        tool.start(QStringLiteral(TOLVANE_FR3_TOOL), args);
+        tool.waitForFinished(60000);
+        return tool.exitCode();
+    };
+    ASSERT_EQ(run({QStringLiteral("rtf"), fp3, QStringLiteral("-o"), out, QStringLiteral("--clock"),
+                   QStringLiteral("2026-03-09T14:05")}),
+              0);
+    const QByteArray doc = dir.read(QStringLiteral("out.rtf"));
+    EXPECT_TRUE(doc.startsWith("{\\rtf1\\ansi\r\n")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("{\\creatim\\yr2026\\mo03\\dy09\\hr14\\min05}}\r\n"));
+    EXPECT_TRUE(doc.contains(" whole \\{1\\}\\cell}"));
+    EXPECT_TRUE(doc.contains(" \xcf\xf0\xe8\xe2\xe5\xf2\\cell}"));
+    EXPECT_EQ(doc.count("\\pagebb\\sect"), 1);
+    EXPECT_TRUE(doc.endsWith("}\r\n"));
+    // Arguments missing or wrong, and a file that is no prepared report.
+    EXPECT_EQ(run({QStringLiteral("rtf"), fp3}), 2);
+    EXPECT_EQ(run({QStringLiteral("rtf"), fp3, QStringLiteral("-o"), out, QStringLiteral("--clock"),
+                   QStringLiteral("noon")}),
+              2);
+    const QString broken = dir.write(QStringLiteral("broken.fp3"), "<preparedreport><previewpages>");
+    EXPECT_EQ(run({QStringLiteral("rtf"), broken, QStringLiteral("-o"), dir.file(QStringLiteral("b.rtf"))}), 1);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("b.rtf"))));
+}
+
+// Rich text goes into its cell with its fonts and colours renumbered into
+// the document's tables, its own tables, paragraph resets and closing brace
+// taken out.
+TEST(RtfExportRich, FontsAndColoursJoinTheDocumentsTables)
+{
+    Pages p;
+    // Registered for the prepared pages, which make their objects by class.
+    platform::classlib::registerClass(TfrxRichView::staticClassInfo());
+    TfrxBand *band = p.page();
+    auto *rich = new TfrxRichView(band);
+    rich->SetBounds(0, 0, 100, 20);
+    rich->Font()->SetName(QStringLiteral("Arial"));
+    const QByteArray doc = p.rtf();
+    EXPECT_TRUE(doc.contains("{\\f1\\fcharset")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(" Courier New}}\r\n")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\r\n"))
+        << doc.toStdString();
+    EXPECT_TRUE(doc.contains(" \r\n\\viewkind4\\uc1\\f0\\fs20 A \\cf3\\f1 B\\par\r\n\\cell}")) << doc.toStdString();
+    platform::classlib::unregisterClass(TfrxRichView::staticClassInfo());
+}

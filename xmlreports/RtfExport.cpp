@@ -1,0 +1,761 @@
+#include "xmlreports/RtfExport.h"
+
+#include "platform/Environment.h"
+#include "platform/Rounding.h"
+#include "platform/TextCodec.h"
+#include "platform/UserAnswers.h"
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Types.h"
+#include "platform/gdi/CodecSupport.h"
+#include "platform/gdi/SystemColors.h"
+#include "xmlreports/ExportMatrix.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace xmlreports {
+
+using namespace platform::classlib;
+
+namespace {
+
+// The document is handed out in pieces of about this size.
+constexpr qsizetype kFlushSize = 1 << 16;
+
+TfrxRTFExport::OptionsWindow &optionsWindow()
+{
+    static TfrxRTFExport::OptionsWindow window;
+    return window;
+}
+
+QString text(const char *key) { return GetReportResources().Get(QString::fromLatin1(key)); }
+
+// Rounded to the nearest whole number, halves to even, as decimal text.
+QString R(double value) { return QString::number(platform::roundHalfEven(value)); }
+
+QByteArray RB(double value) { return QByteArray::number(platform::roundHalfEven(value)); }
+
+QByteArray bytes(const QString &s) { return platform::toCp1251(s); }
+
+// A line: the text and CR LF; nothing at all for an empty text.
+void writeLine(QByteArray &out, const QString &s)
+{
+    if (s.isEmpty())
+        return;
+    out += bytes(s);
+    out += "\r\n";
+}
+
+void writeLine(QByteArray &out, const QByteArray &s)
+{
+    if (s.isEmpty())
+        return;
+    out += s;
+    out += "\r\n";
+}
+
+// The extension replaced (or added): the part after the name's last dot.
+QString changeFileExt(const QString &path, const QString &ext)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return (dot > slash ? path.left(dot) : path) + ext;
+}
+
+// Little-endian hexadecimal of a number: lower case for the fixed parts of
+// the picture record, upper case for the computed ones.
+QByteArray hexLE(std::uint32_t value, int size, bool upper)
+{
+    QByteArray out;
+    for (int i = 0; i < size; ++i) {
+        const QByteArray pair = QByteArray::number((value >> (8 * i)) & 0xFF, 16).rightJustified(2, '0');
+        out += upper ? pair.toUpper() : pair;
+    }
+    return out;
+}
+
+// The lines as one text, each line ended by CR LF, and back.
+QString linesText(const QStringList &lines)
+{
+    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QStringList textLines(QString text)
+{
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
+}
+
+bool isBlank(const QString &s)
+{
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 32; });
+}
+
+} // namespace
+
+namespace rtf {
+
+QString ColorText(int color)
+{
+    // A system colour is shown as the colour it stands for, not as its
+    // index in the low byte.
+    const platform::gdi::Color c = platform::gdi::resolveColor(static_cast<std::uint32_t>(color));
+    return QStringLiteral("\\red%1\\green%2\\blue%3;")
+        .arg(platform::gdi::redOf(c))
+        .arg(platform::gdi::greenOf(c))
+        .arg(platform::gdi::blueOf(c));
+}
+
+QString EscapeRTF(const QString &s)
+{
+    QString out = s;
+    out.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    out.replace(QStringLiteral("{"), QStringLiteral("\\{"));
+    out.replace(QStringLiteral("}"), QStringLiteral("\\}"));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\\line\r\n"));
+    return out;
+}
+
+QString AlignControl(int hAlign)
+{
+    switch (hAlign) {
+    case haRight:
+        return QStringLiteral("\\qr");
+    case haCenter:
+        return QStringLiteral("\\qc");
+    default:
+        return QStringLiteral("\\ql");
+    }
+}
+
+QString VAlignControl(int vAlign)
+{
+    switch (vAlign) {
+    case vaBottom:
+        return QStringLiteral("\\clvertalb");
+    case vaCenter:
+        return QStringLiteral("\\clvertalc");
+    default:
+        return QStringLiteral("\\clvertalt");
+    }
+}
+
+QString FontStyleControls(int fontStyle)
+{
+    QString out;
+    if (fontStyle & (1 << fsItalic))
+        out += QStringLiteral("\\i");
+    if (fontStyle & (1 << fsBold))
+        out += QStringLiteral("\\b");
+    if (fontStyle & (1 << fsUnderline))
+        out += QStringLiteral("\\ul");
+    return out;
+}
+
+bool PageNumberKeyAllowed(QChar key)
+{
+    return key == QChar(8) || key == u',' || key == u'-' || (key >= u'0' && key <= u'9');
+}
+
+void ApplyRangeChoice(const RtfExportChoices &choices, bool &currentPage, QString &pageNumbers)
+{
+    pageNumbers.clear();
+    currentPage = false;
+    if (choices.range == 1)
+        currentPage = true;
+    else if (choices.range == 2)
+        pageNumbers = choices.pageNumbers;
+}
+
+} // namespace rtf
+
+TfrxRTFExport::TfrxRTFExport(TComponent *owner) : TfrxCustomExportFilter(owner)
+{
+    ShowDialog = true;
+    Creator = QStringLiteral("Tolvane");
+    FilterDesc = text("8504");
+    DefaultExt = text("8505");
+}
+
+TfrxRTFExport::~TfrxRTFExport() = default;
+
+void TfrxRTFExport::SetOptionsWindow(OptionsWindow window) { optionsWindow() = std::move(window); }
+
+QString TfrxRTFExport::Description() const { return text("RTFexport"); }
+
+int TfrxRTFExport::ShowModal()
+{
+    constexpr int mrOk = 1, mrCancel = 2;
+    if (Stream)
+        return mrOk;
+    RtfExportChoices choices;
+    choices.openOffered = !Slave;
+    if (Slave)
+        OpenAfterExport = false;
+    QString saveName = FileName;
+    if (FileName.isEmpty() && !Slave && Report)
+        saveName = changeFileExt(QFileInfo(Report->FileName()).fileName(), DefaultExt);
+    choices.pictures = ExportPictures;
+    choices.pageBreaks = ExportPageBreaks;
+    choices.wysiwyg = Wysiwyg;
+    choices.openAfter = OpenAfterExport;
+    if (!PageNumbers.isEmpty()) {
+        choices.pageNumbers = PageNumbers;
+        choices.range = 2;
+    }
+    if (optionsWindow() && !optionsWindow()(choices))
+        return mrCancel;
+    rtf::ApplyRangeChoice(choices, CurPage, PageNumbers);
+    ExportPictures = choices.pictures;
+    ExportPageBreaks = choices.pageBreaks;
+    Wysiwyg = choices.wysiwyg;
+    OpenAfterExport = choices.openAfter && choices.openOffered;
+    if (Slave) {
+        FileName = changeFileExt(MakeTempFileName(), DefaultExt);
+        return mrOk;
+    }
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogRequest::Save;
+    request.filter = FilterDesc;
+    request.defaultExt = DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt;
+    request.fileName = saveName;
+    if (!DefaultPath.isEmpty())
+        request.initialDir = DefaultPath;
+    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
+    if (!answer.accepted || answer.files.isEmpty())
+        return mrCancel;
+    FileName = answer.files.first();
+    return mrOk;
+}
+
+bool TfrxRTFExport::Start()
+{
+    if (FileName.isEmpty() && !Stream)
+        return false;
+    if (!FileName.isEmpty() && !FileName.contains(u'/') && !DefaultPath.isEmpty())
+        FileName = DefaultPath + u'/' + FileName;
+    freeWorkingState();
+    matrix_ = std::make_unique<TfrxIEMatrix>();
+    matrix_->ShowProgress = ShowProgress;
+    matrix_->Tolerance = Wysiwyg ? 0.5 : 10;
+    matrix_->RotatedAsPicture = true;
+    matrix_->KeepRichText = true;
+    matrix_->RichAsPlainMemo = false;
+    matrix_->AddBackground = true;
+    matrix_->CropBackground = true;
+    matrix_->StripTags = true;
+    matrix_->BackgroundAsPicture = false;
+    matrix_->KeepPageBackground = false;
+    matrix_->BackgroundGate = ExportNotPrintable;
+    pagesStarted_ = 0;
+    return true;
+}
+
+void TfrxRTFExport::ExportObject(TfrxComponent *object)
+{
+    auto *view = dynamic_cast<TfrxView *>(object);
+    if (!matrix_ || !view)
+        return;
+    if (dynamic_cast<TfrxCustomMemoView *>(view) || ExportPictures)
+        matrix_->AddView(view);
+}
+
+void TfrxRTFExport::StartPage(TfrxComponent *, int) { ++pagesStarted_; }
+
+void TfrxRTFExport::FinishPage(TfrxComponent *page, int)
+{
+    auto *p = dynamic_cast<TfrxReportPage *>(page);
+    if (!matrix_ || !p)
+        return;
+    matrix_->AddPageInfo(p->Orientation(), p->Width(), p->Height(), p->LeftMargin, p->TopMargin, p->RightMargin,
+                         p->BottomMargin);
+}
+
+void TfrxRTFExport::freeWorkingState()
+{
+    if (matrix_)
+        matrix_->ClearMatrix();
+    matrix_.reset();
+    fontNames_.clear();
+    fontCharsets_.clear();
+    colors_.clear();
+    colorNumbers_.clear();
+    styleTexts_.clear();
+    progress_.reset();
+}
+
+void TfrxRTFExport::Finish()
+{
+    // Nothing started (Start failed or never ran): nothing to write.
+    if (!matrix_)
+        return;
+    struct Cleanup {
+        TfrxRTFExport *self;
+        ~Cleanup() { self->freeWorkingState(); }
+    } cleanup{this};
+    matrix_->BuildGrid();
+    if (ShowProgress)
+        if (ReportWindows *windows = GetReportWindows())
+            progress_ = windows->MakeProgress();
+    try {
+        // The document goes out in pieces as it is written: a whole one
+        // in memory would cost more than writing it. A file is replaced
+        // only when written whole; a failed save keeps the old one.
+        std::unique_ptr<QSaveFile> file;
+        const auto cannotWrite = [this] {
+            return ReportException(QStringLiteral("Не удаётся записать файл «%1»").arg(FileName));
+        };
+        if (Stream) {
+            flush_ = [this](const QByteArray &bytes) { Stream->WriteBytes(bytes); };
+        } else {
+            file = std::make_unique<QSaveFile>(FileName);
+            if (!file->open(QIODevice::WriteOnly))
+                throw cannotWrite();
+            flush_ = [&](const QByteArray &bytes) {
+                if (file->write(bytes) != bytes.size())
+                    throw cannotWrite();
+            };
+        }
+        QByteArray document;
+        document.reserve(kFlushSize * 2);
+        writeDocument(document);
+        flush_(document);
+        flush_ = nullptr;
+        if (file) {
+            if (!file->commit())
+                throw cannotWrite();
+            if (OpenAfterExport && !Slave)
+                ShellOpen(QFileInfo(FileName).absoluteFilePath());
+        }
+    } catch (const std::exception &e) {
+        flush_ = nullptr;
+        const QString message = QString::fromUtf8(e.what());
+        const TfrxSilentMode mode = Report ? Report->EngineOptions()->NewSilentMode : simMessageBoxes;
+        if (mode == simReThrow)
+            throw;
+        if (mode == simSilent) {
+            if (Report)
+                Report->AddError(message);
+        } else {
+            ErrorMessageBox(message);
+        }
+    }
+}
+
+QString TfrxRTFExport::colorIndex(int color)
+{
+    // Each colour value is formatted and looked up once; the list only
+    // grows, so a number once given stays right.
+    if (const auto it = colorNumbers_.constFind(color); it != colorNumbers_.cend())
+        return QString::fromLatin1(it.value());
+    const QString entry = rtf::ColorText(color);
+    qsizetype i = colors_.indexOf(entry);
+    if (i < 0) {
+        colors_.append(entry);
+        i = colors_.size() - 1;
+    }
+    const QByteArray number = QByteArray::number(i + 1);
+    colorNumbers_.insert(color, number);
+    return QString::fromLatin1(number);
+}
+
+QByteArray TfrxRTFExport::colorNumber(int color)
+{
+    if (const auto it = colorNumbers_.constFind(color); it != colorNumbers_.cend())
+        return it.value();
+    return colorIndex(color).toLatin1();
+}
+
+QString TfrxRTFExport::fontIndex(const QString &name, int charset)
+{
+    qsizetype i = fontNames_.indexOf(name);
+    if (i < 0) {
+        fontNames_.append(name);
+        fontCharsets_.append(QString::number(charset));
+        i = fontNames_.size() - 1;
+    }
+    return QString::number(i);
+}
+
+const TfrxRTFExport::StyleText &TfrxRTFExport::styleText(const TfrxIEMStyle &style)
+{
+    // Every cell of a style writes the same controls: made once a style.
+    auto it = styleTexts_.find(&style);
+    if (it != styleTexts_.end())
+        return it->second;
+    StyleText t;
+    QByteArray side = "\\brdrs\\brdrw" + RB(static_cast<double>(style.FrameWidth) * 20) + "\\brdrcf" +
+                      colorNumber(style.FrameColor);
+    if (style.FrameStyle == fsDouble)
+        side += "\\brdrdashdd";
+    else if (style.FrameStyle != fsSolid)
+        side += "\\brdrdashsm";
+    if (style.FrameTyp & ftTop)
+        t.borders += "\\clbrdrt" + side;
+    if (style.FrameTyp & ftLeft)
+        t.borders += "\\clbrdrl" + side;
+    if (style.FrameTyp & ftBottom)
+        t.borders += "\\clbrdrb" + side;
+    if (style.FrameTyp & ftRight)
+        t.borders += "\\clbrdrr" + side;
+    if ((platform::gdi::resolveColor(static_cast<std::uint32_t>(style.Color)) & 0xFFFFFF) != 0xFFFFFF)
+        t.shading = "\\clcbpat" + colorNumber(style.Color);
+    t.vAlign = rtf::VAlignControl(style.VAlign).toLatin1();
+    return styleTexts_.emplace(&style, std::move(t)).first->second;
+}
+
+const TfrxRTFExport::StyleText &TfrxRTFExport::textStyleText(const TfrxIEMStyle &style)
+{
+    // The font and paragraph parts only for styles of text cells, whose
+    // fonts the first pass listed.
+    StyleText &t = const_cast<StyleText &>(styleText(style));
+    if (t.textReady)
+        return t;
+    t.textReady = true;
+    t.align = rtf::AlignControl(style.HAlign).toLatin1();
+    const TFont &font = *style.Font();
+    t.font = "\\f" + fontIndex(font.Name(), style.Charset).toLatin1() + "\\fs";
+    t.fontSize = QByteArray::number(font.Size() * 2);
+    t.fontRest = rtf::FontStyleControls(font.Style()).toLatin1() + "\\cf" + colorNumber(font.Color());
+    const qint64 e = platform::roundHalfEven(style.CharSpacing * 15);
+    t.paragraph = "\\sb" + RB(style.GapY * 14.1) + "\\li" + RB(style.GapX / 2 * 15.05) + "\\fi" +
+                  RB(style.ParagraphGap * 15.05) + "\\expnd" + QByteArray::number(e / 5) + "\\expndtw" +
+                  QByteArray::number(e) + "\\sl" + RB((font.Size() + style.LineSpacing - 2) * 14.1) + "\\slmult0";
+    if (style.WordBreak)
+        t.paragraph += "\\hyphauto1\\hyphcaps1";
+    return t;
+}
+
+bool TfrxRTFExport::isBackground(const TfrxIEMObject *object) const
+{
+    const TfrxIEMObject *background = matrix_->PlacementCount() > 0 ? matrix_->GetObject(0) : nullptr;
+    for (const TfrxIEMObject *o = object; o; o = o->Parent)
+        if (o == background)
+            return true;
+    return false;
+}
+
+void TfrxRTFExport::firstPass()
+{
+    TfrxIEMatrix &m = *matrix_;
+    for (int r = 0; r < m.RowCount(); ++r) {
+        for (int c = 0; c < m.ColumnCount(); ++c) {
+            TfrxIEMObject *obj = m.GetCellObject(c, r);
+            if (!obj || obj->RowMark == -1)
+                continue;
+            obj->RowMark = -1;
+            const TfrxIEMStyle &style = *obj->Style;
+            colorIndex(style.Color);
+            colorIndex(style.FrameColor);
+            if (obj->IsRich) {
+                rewriteRich(*obj);
+            } else if (obj->IsText) {
+                colorIndex(style.Font()->Color());
+                fontIndex(style.Font()->Name(), style.Charset);
+            }
+        }
+    }
+}
+
+void TfrxRTFExport::writeSection(QByteArray &out, int page)
+{
+    const TfrxIEMatrix &m = *matrix_;
+    writeLine(out, QStringLiteral("\\pgwsxn") + R(m.PageWidth(page) * 15.02) + QStringLiteral("\\pghsxn") +
+                       R(m.PageHeight(page) * 15.02) + QStringLiteral("\\marglsxn") + R(m.PageLMargin(page) * 56.48) +
+                       QStringLiteral("\\margrsxn") + R(m.PageRMargin(page) * 56.48) + QStringLiteral("\\margtsxn") +
+                       R(m.PageTMargin(page) * 56.48) + QStringLiteral("\\margbsxn") +
+                       R(m.PageBMargin(page) * 56.48));
+    if (m.PageOrientation(page) == poLandscape)
+        writeLine(out, QStringLiteral("\\lndscpsxn"));
+}
+
+void TfrxRTFExport::writeDocument(QByteArray &out)
+{
+    firstPass();
+    writeLine(out, QStringLiteral("{\\rtf1\\ansi"));
+    QString line = QStringLiteral("{\\fonttbl");
+    for (int i = 0; i < fontNames_.size(); ++i) {
+        const QString entry = QStringLiteral("{\\f%1\\fcharset%2 %3}").arg(i).arg(fontCharsets_[i], fontNames_[i]);
+        if (line.size() + entry.size() > 254) {
+            writeLine(out, line);
+            line = entry;
+        } else {
+            line += entry;
+        }
+    }
+    writeLine(out, line + u'}');
+    line = QStringLiteral("{\\colortbl;");
+    for (const QString &entry : std::as_const(colors_)) {
+        if (line.size() + entry.size() > 254) {
+            writeLine(out, line);
+            line = entry;
+        } else {
+            line += entry;
+        }
+    }
+    writeLine(out, line + u'}');
+    const QDateTime now = platform::currentDateTime();
+    const QString title = Report ? Report->ReportOptions()->Name : QString();
+    writeLine(out, QStringLiteral("{\\info{\\title ") + title + QStringLiteral("}{\\author ") + Creator +
+                       QStringLiteral("}{\\creatim\\yr") + now.toString(QStringLiteral("yyyy")) +
+                       QStringLiteral("\\mo") + now.toString(QStringLiteral("MM")) + QStringLiteral("\\dy") +
+                       now.toString(QStringLiteral("dd")) + QStringLiteral("\\hr") +
+                       now.toString(QStringLiteral("hh")) + QStringLiteral("\\min") +
+                       now.toString(QStringLiteral("mm")) + QStringLiteral("}}"));
+    if (progress_)
+        progress_->Execute(matrix_->RowCount() - 1, text("ProgressWait"), true, true);
+    writeSection(out, 0);
+    writeRows(out);
+    writeLine(out, QStringLiteral("}"));
+}
+
+void TfrxRTFExport::writeRows(QByteArray &out)
+{
+    TfrxIEMatrix &m = *matrix_;
+    // The first column is the strip left of the content, unless content
+    // begins at the left edge itself (no margin): then it is written too.
+    int firstColumn = 1;
+    for (int r = 0; r < m.RowCount() && firstColumn == 1; ++r) {
+        const TfrxIEMObject *obj = m.GetCellObject(0, r);
+        if (obj && !isBackground(obj))
+            firstColumn = 0;
+    }
+    // Whether an object other than the background begins in the row.
+    auto contentBegins = [&](int r) {
+        for (int c = 0; c < m.ColumnCount(); ++c) {
+            const int index = m.CellPlacementAt(c, r);
+            int column = 0, row = 0, columnSpan = 0, rowSpan = 0;
+            if (index < 0 || isBackground(m.GetObject(index)))
+                continue;
+            if (m.GetObjectPlace(index, column, row, columnSpan, rowSpan) && row == r)
+                return true;
+        }
+        return false;
+    };
+    int page = 0;
+    int position = 0;
+    for (int r = 0; r + 1 < m.RowCount(); ++r) {
+        if (progress_) {
+            progress_->SetPosition(++position);
+            if (progress_->Terminated())
+                break;
+        }
+        if (ExportPageBreaks && page < m.PageRecordCount() && m.PageBottom(page) <= m.RowTop(r)) {
+            writeLine(out, QByteArray("\\pagebb\\sect"));
+            ++page;
+            if (page < m.PageRecordCount())
+                writeSection(out, page);
+            // The row is the gap above the next page's content, unless that
+            // content starts right at the page's top.
+            if (!contentBegins(r))
+                continue;
+        }
+        const qint64 h = platform::roundHalfEven((m.RowTop(r + 1) - m.RowTop(r)) * 14.1);
+        const QByteArray emptySize = QByteArray::number(std::min<qint64>(h / 15, 20));
+        QByteArray rowDef = "\\trrh" + QByteArray::number(h) + "\\trgaph15";
+        QByteArray cells;
+        const double x0 = static_cast<double>(platform::roundHalfEven(m.ColumnLeft(firstColumn)));
+        for (int c = firstColumn; c + 1 < m.ColumnCount(); ++c) {
+            const int index = m.CellPlacementAt(c, r);
+            TfrxIEMObject *obj = m.GetObject(index);
+            if (!obj)
+                continue;
+            int column = 0, row = 0, columnSpan = 1, rowSpan = 1;
+            m.GetObjectPlace(index, column, row, columnSpan, rowSpan);
+            const StyleText &style = styleText(*obj->Style);
+            const QByteArray cellx = "\\cltxlrtb\\cellx" + RB((obj->Left + obj->Width - x0) * 15.05);
+            if (obj->RowMark == -1) {
+                if (rowSpan > 1)
+                    rowDef += "\\clvmgf";
+                rowDef += style.shading + style.vAlign + style.borders + cellx;
+                if (obj->IsText) {
+                    const StyleText &text = textStyleText(*obj->Style);
+                    // Rich text goes in as its lines hold it; a plain
+                    // text without its last line end.
+                    QString body = obj->IsRich ? linesText(obj->Lines) : obj->Lines.join(QStringLiteral("\r\n"));
+                    if (!obj->IsRich) {
+                        body.remove(QChar(1));
+                        body = rtf::EscapeRTF(body);
+                    }
+                    cells += text.align + '{' + text.font + (obj->Lines.isEmpty() ? emptySize : text.fontSize) +
+                             text.fontRest;
+                    if (!isBlank(body))
+                        cells += text.paragraph;
+                    cells += ' ' + bytes(body) + "\\cell}";
+                } else if (ExportPictures && obj->GetImage() && !obj->GetImage()->Image().isNull()) {
+                    cells += pictureCell(*obj);
+                }
+                obj->RowMark = r + 1;
+            } else if (rowSpan > 1 && obj->RowMark != r + 1) {
+                rowDef += "\\clvmrg" + style.borders + cellx;
+                cells += "{\\fs" + emptySize + "\\cell}";
+                obj->RowMark = r + 1;
+            }
+        }
+        if (!cells.isEmpty()) {
+            writeLine(out, "\\trowd" + rowDef + "\\pard\\intbl");
+            out += cells;
+            writeLine(out, "\\pard\\intbl{\\trowd" + rowDef + "\\row}");
+        }
+        if (flush_ && out.size() >= kFlushSize) {
+            flush_(out);
+            out.resize(0);
+        }
+    }
+}
+
+QByteArray TfrxRTFExport::pictureCell(const TfrxIEMObject &object)
+{
+    const QImage &image = object.GetImage()->Image();
+    const std::uint32_t w = static_cast<std::uint32_t>(image.width());
+    const std::uint32_t h = static_cast<std::uint32_t>(image.height());
+    // The bitmap file: a 14-byte file header before the bitmap information
+    // and the bottom-up rows.
+    const platform::gdi::codec::Dib dib = platform::gdi::codec::encodeDib(image);
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(14 + dib.header.size() + dib.bits.size());
+    const std::uint32_t s = fileSize / 2 + 7;
+    QByteArray out;
+    out += "{\\sb0\\li0\\sl0\\slmult0 {\\pict\\wmetafile8\\picw" + R(platform::roundHalfEven(object.Width) * 25.3).toLatin1() +
+           "\\pich" + R(platform::roundHalfEven(object.Height) * 25.3).toLatin1() + "\\picbmp\\picbpp4\r\n";
+    // The metafile around the bitmap: header, window origin and extent,
+    // text and background colours, stretch mode, and the bitmap record.
+    out += "010009000003" + hexLE(s + 36, 4, true) + "0000" + hexLE(s, 4, true) + "0000";
+    out += "050000000b0200000000";
+    out += "050000000c02" + hexLE(h, 2, true) + hexLE(w, 2, true);
+    out += "05000000090200000000";
+    out += "050000000102ffffff00";
+    out += "0400000007010300";
+    out += hexLE(s, 4, true) + "430f" + "2000cc00" + "0000" + hexLE(h, 2, true) + hexLE(w, 2, true) + "00000000" +
+           hexLE(h, 2, true) + hexLE(w, 2, true) + "00000000\r\n";
+    const QByteArray dibBytes = dib.header + dib.bits;
+    for (qsizetype i = 0; i < dibBytes.size(); i += 64) {
+        out += dibBytes.mid(i, 64).toHex().toUpper();
+        out += "\r\n";
+    }
+    out += "030000000000}\\cell}\r\n";
+    return out;
+}
+
+void TfrxRTFExport::rewriteRich(TfrxIEMObject &object)
+{
+    QString s = linesText(object.Lines);
+    const int charset = object.Style->Charset;
+    // Replaces each control of the table in the body (after `bodyStart`)
+    // by the document's number, every body position once.
+    auto renumber = [&](qsizetype bodyStart, const std::vector<std::pair<QString, QString>> &controls) {
+        QString body = s.mid(bodyStart);
+        std::vector<bool> done(static_cast<size_t>(body.size()) + 1, false);
+        for (const auto &[from, to] : controls) {
+            QString result;
+            std::vector<bool> resultDone;
+            qsizetype i = 0;
+            while (i < body.size()) {
+                const bool fits = !done[static_cast<size_t>(i)] && body.mid(i, from.size()) == from &&
+                                  !(i + from.size() < body.size() && body[i + from.size()].isDigit());
+                if (fits) {
+                    result += to;
+                    resultDone.insert(resultDone.end(), static_cast<size_t>(to.size()), true);
+                    i += from.size();
+                } else {
+                    result += body[i];
+                    resultDone.push_back(done[static_cast<size_t>(i)]);
+                    ++i;
+                }
+            }
+            resultDone.push_back(false);
+            body = result;
+            done = resultDone;
+        }
+        s = s.left(bodyStart) + body;
+    };
+    const qsizetype fonts = s.indexOf(QStringLiteral("{\\fonttbl"));
+    if (fonts >= 0) {
+        s = s.mid(fonts + 8);
+        const qsizetype end = s.indexOf(QStringLiteral("}}"));
+        if (end >= 0) {
+            std::vector<std::pair<QString, QString>> controls;
+            qsizetype i = 0;
+            while (true) {
+                const qsizetype open = s.indexOf(u'{', i);
+                if (open < 0 || open > end)
+                    break;
+                const qsizetype close = s.indexOf(u'}', open);
+                const QString entry = s.mid(open + 1, close - open - 2);
+                const qsizetype blank = entry.indexOf(u' ');
+                const QString name = blank >= 0 ? entry.mid(blank + 1) : QString();
+                const qsizetype f = entry.indexOf(QStringLiteral("\\f"));
+                if (f >= 0) {
+                    qsizetype stop = f + 2;
+                    while (stop < entry.size() && entry[stop] != u'\\' && entry[stop] != u' ')
+                        ++stop;
+                    controls.emplace_back(entry.mid(f, stop - f), QStringLiteral("\\f") + fontIndex(name, charset));
+                }
+                i = close + 1;
+            }
+            renumber(end + 2, controls);
+            s = s.mid(end + 2);
+        }
+    }
+    const qsizetype table = s.indexOf(QStringLiteral("{\\colortbl"));
+    if (table >= 0) {
+        s = s.mid(table + 11);
+        const qsizetype end = s.indexOf(QStringLiteral(";}"));
+        if (end >= 0) {
+            std::vector<std::pair<QString, QString>> controls;
+            qsizetype i = 0;
+            int k = 1;
+            while (true) {
+                const qsizetype from = s.indexOf(u'\\', i);
+                if (from < 0 || from > end)
+                    break;
+                const qsizetype semi = s.indexOf(u';', from);
+                const QString entry = s.mid(from, semi - from + 1);
+                qsizetype at = colors_.indexOf(entry);
+                if (at < 0) {
+                    colors_.append(entry);
+                    at = colors_.size() - 1;
+                }
+                controls.emplace_back(QStringLiteral("\\cf%1").arg(k++),
+                                      QStringLiteral("\\cf") + QString::number(at + 1));
+                i = semi + 1;
+            }
+            renumber(end + 2, controls);
+            s = s.mid(end + 2);
+        }
+    }
+    const qsizetype sheet = s.indexOf(QStringLiteral("{\\stylesheet"));
+    if (sheet >= 0) {
+        s = s.mid(sheet + 12);
+        const qsizetype end = s.indexOf(QStringLiteral("}}"));
+        if (end >= 0)
+            s = s.mid(end + 2);
+    }
+    s.remove(QStringLiteral("\\pard"));
+    if (s.size() >= 4)
+        s.remove(s.size() - 4, 3);
+    object.Lines = textLines(s);
+}
+
+const ClassInfo &TfrxRTFExport::staticClassInfo()
+{
+    static const PropInfo props[] = {
+        field<&TfrxRTFExport::ExportPageBreaks>("ExportPageBreaks", tiBoolean).defaultsTo(1),
+        field<&TfrxRTFExport::ExportPictures>("ExportPictures", tiBoolean).defaultsTo(1),
+        field<&TfrxRTFExport::OpenAfterExport>("OpenAfterExport", tiBoolean).defaultsTo(0),
+        field<&TfrxRTFExport::Wysiwyg>("Wysiwyg", tiBoolean),
+        field<&TfrxRTFExport::Creator>("Creator", tiString),
+    };
+    static const ClassInfo info = makeClassInfo<TfrxRTFExport, TfrxCustomExportFilter>("TfrxRTFExport", props);
+    return info;
+}
+
+} // namespace xmlreports

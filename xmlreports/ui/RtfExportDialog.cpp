@@ -1,0 +1,125 @@
+#include "xmlreports/ui/RtfExportDialog.h"
+
+#include "platform/UserAnswers.h"
+#include "xmlreports/Resources.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace xmlreports::ui {
+
+TfrxRTFExportDialog::TfrxRTFExportDialog()
+{
+    setObjectName(QStringLiteral("frxRTFExportDialog"));
+    setFixedSize(258, 314);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowTitle(GetResourceTextById(8500));
+    GroupPageRange = new QGroupBox(GetResourceTextById(7), this);
+    GroupPageRange->setGeometry(4, 4, 249, 105);
+    AllRB = new QRadioButton(GetResourceTextById(3), GroupPageRange);
+    AllRB->setGeometry(12, 20, 153, 17);
+    AllRB->setChecked(true);
+    CurPageRB = new QRadioButton(GetResourceTextById(4), GroupPageRange);
+    CurPageRB->setGeometry(12, 40, 153, 17);
+    PageNumbersRB = new QRadioButton(GetResourceTextById(5), GroupPageRange);
+    PageNumbersRB->setGeometry(12, 60, 77, 17);
+    PageNumbersE = new QLineEdit(GroupPageRange);
+    PageNumbersE->setGeometry(92, 58, 145, 21);
+    PageNumbersE->installEventFilter(this);
+    DescrL = new QLabel(GetResourceTextById(9), GroupPageRange);
+    DescrL->setGeometry(12, 82, 225, 17);
+    DescrL->setWordWrap(true);
+    GroupQuality = new QGroupBox(GetResourceTextById(8), this);
+    GroupQuality->setGeometry(4, 112, 249, 85);
+    PicturesCB = new QCheckBox(GetResourceTextById(8501), GroupQuality);
+    PicturesCB->setGeometry(12, 20, 225, 17);
+    PicturesCB->setChecked(true);
+    PageBreaksCB = new QCheckBox(GetResourceTextById(6), GroupQuality);
+    PageBreaksCB->setGeometry(12, 40, 225, 17);
+    PageBreaksCB->setChecked(true);
+    WCB = new QCheckBox(GetResourceTextById(8502), GroupQuality);
+    WCB->setGeometry(12, 60, 225, 17);
+    WCB->setChecked(true);
+    OpenCB = new QCheckBox(GetResourceTextById(8503), this);
+    OpenCB->setGeometry(16, 204, 225, 17);
+    OpenCB->setChecked(true);
+    OkB = new QPushButton(GetResourceTextById(1), this);
+    OkB->setGeometry(92, 280, 75, 25);
+    OkB->setDefault(true);
+    CancelB = new QPushButton(GetResourceTextById(2), this);
+    CancelB->setGeometry(176, 280, 75, 25);
+    connect(OkB, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelB, &QPushButton::clicked, this, [this] { done(2); });
+    // Typing page numbers chooses them.
+    connect(PageNumbersE, &QLineEdit::textChanged, this, [this] { PageNumbersRB->setChecked(true); });
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TfrxRTFExportDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only digits, "," "-" and backspace reach the page numbers.
+    if (watched == PageNumbersE && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        if (!typed.isEmpty() && !rtf::PageNumberKeyAllowed(typed[0]))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrxRTFExportDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        OpenHelpTopic(QStringLiteral("TfrxRTFExportDialog"));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrxRTFExportDialog::Show(const RtfExportChoices &choices)
+{
+    OpenCB->setVisible(choices.openOffered);
+    PicturesCB->setChecked(choices.pictures);
+    PageBreaksCB->setChecked(choices.pageBreaks);
+    WCB->setChecked(choices.wysiwyg);
+    OpenCB->setChecked(choices.openAfter);
+    if (!choices.pageNumbers.isEmpty())
+        PageNumbersE->setText(choices.pageNumbers);
+    (choices.range == 1 ? CurPageRB : choices.range == 2 ? PageNumbersRB : AllRB)->setChecked(true);
+}
+
+RtfExportChoices TfrxRTFExportDialog::Choices() const
+{
+    RtfExportChoices c;
+    c.range = CurPageRB->isChecked() ? 1 : PageNumbersRB->isChecked() ? 2 : 0;
+    c.pageNumbers = PageNumbersE->text();
+    c.pictures = PicturesCB->isChecked();
+    c.pageBreaks = PageBreaksCB->isChecked();
+    c.wysiwyg = WCB->isChecked();
+    c.openAfter = OpenCB->isChecked();
+    c.openOffered = !OpenCB->isHidden();
+    return c;
+}
+
+bool RunRtfExportDialog(RtfExportChoices &choices)
+{
+    TfrxRTFExportDialog dialog;
+    dialog.Show(choices);
+    if (platform::answers().runModal(dialog) != 1)
+        return false;
+    choices = dialog.Choices();
+    return true;
+}
+
+void InstallRtfExportDialog() { TfrxRTFExport::SetOptionsWindow(RunRtfExportDialog); }
+
+} // namespace xmlreports::ui
