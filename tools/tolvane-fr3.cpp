@@ -1,10 +1,12 @@
 // tolvane-fr3: reads a report template (".fr3") with the XML report
 // library and prints what it loaded, or draws one of its pages; prints the
-// pages of a prepared report (".fp3").
+// pages of a prepared report (".fp3"); builds a template over the tables of
+// a folder into a prepared report.
 //
 //   tolvane-fr3 dump FILE.fr3
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //   tolvane-fr3 pages FILE.fp3
+//   tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR]
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -15,6 +17,9 @@
 #include "platform/classlib/Reflection.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
+#include "script/Languages.h"
+#include "script/Script.h"
+#include "tools/ReportTables.h"
 #include "tools/ToolUsage.h"
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
@@ -30,10 +35,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -41,7 +48,8 @@ const char kUsage[] =
     "usage: tolvane-fr3 dump FILE.fr3\n"
     "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
     "       tolvane-fr3 pages FILE.fp3\n"
-    "dump: reads a report template with the XML report library's base classes and prints the objects\n"
+    "       tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR]\n"
+    "dump: reads a report template with all the report classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
     "element of a class it does not know gives one error line and its objects are skipped.\n"
@@ -52,8 +60,14 @@ const char kUsage[] =
     "pages: reads a prepared report and prints each band of each page, one a line: the page number\n"
     "(from 1), the band's class and top, and the lines of the band's text objects, separated by \" / \"\n"
     "(the lines of one text object joined by \" | \").\n"
-    "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or\n"
-    "prepared report or has no such page, or the PNG cannot be written, 2 wrong arguments.\n";
+    "build: reads the template with all the report classes, runs its script and builds it into a\n"
+    "prepared report saved as OUT.fp3 (replaced only when the build succeeded). With --data each dBase\n"
+    "table (.dbf) and work table (.db) of the folder DIR is a data set named by its file name without\n"
+    "the extension, which the template's data sets and bands find by that name. The lines of the error\n"
+    "list go to standard error.\n"
+    "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
+    "prepared report or has no such page, the build failed, or the PNG or prepared report cannot be\n"
+    "written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -212,6 +226,52 @@ int pages(const QString &fileName)
     return 0;
 }
 
+int build(const QString &fileName, const QString &out, const QString &dataFolder)
+{
+    using namespace xmlreports;
+    InitReportUnit();
+    RegisterDotMatrixClasses();
+    script::RegisterCoreModules();
+    script::RegisterBuiltInLanguages();
+    if (!dataFolder.isEmpty() && !QFileInfo(dataFolder).isDir()) {
+        std::fprintf(stderr, "tolvane-fr3: %s: no such folder\n", qPrintable(dataFolder));
+        return 1;
+    }
+    // The data sets are there before the template, whose data sets and
+    // bands look them up by name while it loads.
+    std::optional<tools::FolderDataSets> tables;
+    if (!dataFolder.isEmpty())
+        tables.emplace(dataFolder);
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    const auto fail = [&](const QString &message) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(message));
+        return 1;
+    };
+    try {
+        if (!report.LoadFromFile(fileName, true))
+            return 1;
+    } catch (const XmlFormatError &e) {
+        return fail(e.message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    for (const QString &line : report.Errors())
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    const bool built = report.BuildReport();
+    for (const QString &line : report.Errors())
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    if (!built || !report.PreviewPages())
+        return fail(QStringLiteral("the report was not built"));
+    try {
+        report.PreviewPages()->SaveToFile(out);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(out), e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -248,10 +308,28 @@ int main(int argc, char **argv)
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
         return pages(args[1]);
+    if (!args.isEmpty() && args[0] == QLatin1String("build")) {
+        QString out, data;
+        for (int i = 1; i + 1 < args.size();) {
+            if (args[i] == QLatin1String("-o"))
+                out = args[i + 1];
+            else if (args[i] == QLatin1String("--data"))
+                data = args[i + 1];
+            else {
+                ++i;
+                continue;
+            }
+            args.remove(i, 2);
+        }
+        if (args.size() != 2 || out.isEmpty())
+            return tools::wrongArguments("tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR]", kUsage);
+        return build(args[1], out, data);
+    }
     if (args.size() != 2 || args[0] != QLatin1String("dump"))
         return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3 or page FILE.fr3 OUT.png", kUsage);
-    xmlreports::RegisterComponentClasses();
-    xmlreports::RegisterDataSetClasses();
-    xmlreports::RegisterOptionClasses();
+    // All the report classes: a template that a report program wrote (the
+    // report, its pages, bands and views) loads whole.
+    xmlreports::InitReportUnit();
+    xmlreports::RegisterDotMatrixClasses();
     return dump(args[1]);
 }
