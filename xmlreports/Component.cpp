@@ -111,6 +111,15 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     }
 }
 
+void TfrxComponent::MoveChild(TfrxComponent *child, size_t index)
+{
+    const auto at = std::find(objects_.begin(), objects_.end(), child);
+    if (at == objects_.end())
+        return;
+    objects_.erase(at);
+    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(std::min(index, objects_.size())), child);
+}
+
 void TfrxComponent::SetLeft(double value)
 {
     if (!(designing_ && (restrictions_ & rfDontMove)))

@@ -52,6 +52,9 @@ public:
     TfrxComponent *Parent() const { return parent_; }
     virtual void SetParent(TfrxComponent *parent);
     const std::vector<TfrxComponent *> &Objects() const { return objects_; }
+    // Puts a child of this object at that place in the list (the last
+    // place when the index is past it).
+    void MoveChild(TfrxComponent *child, size_t index);
 
     double Left() const { return left_; }
     double Top() const { return top_; }
@@ -143,6 +146,9 @@ public:
 
     virtual void ArrangeAlignedChildren();
     virtual void BeforeRun() {}
+    // Told by the engine about every printed data record while the object
+    // is on its notify list.
+    virtual void EngineNotify(TfrxComponent *) {}
     virtual void FontChangeNotify();
     virtual QString DifferenceText(const TfrxComponent *reference) const;
     QString AttributesWithDifference(const TfrxComponent *reference) const;

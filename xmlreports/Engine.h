@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace platform::gdi {
@@ -24,6 +25,8 @@ using platform::classlib::TObject;
 using platform::classlib::TPersistent;
 
 class TfrxComponent;
+class TfrxBand;
+class TfrxDialogPage;
 class TfrxReport;
 class TfrxCustomPreviewPages;
 class TfrxCustomExportFilter;
@@ -55,11 +58,32 @@ public:
     // The report's EngineOptions.DoublePass.
     bool DoublePass() const;
 
-    // Builds the prepared pages; false when the run did not finish.
-    virtual bool Run() = 0;
+    // Shows a dialog page instead of its own modal form (the host's); the
+    // page's ModalResult tells what the user chose.
+    std::function<void(TfrxDialogPage *page)> OnShowDialogPage;
+
+    // The engine's operations, in their order (an engine that only
+    // records, as the tests' are, needs none but the last two).
+    // Ends the current page: column footer, summary on the last page, page
+    // footer, an overlay on top.
+    virtual void FinishPage() {}
+    // The next page column, or a new page after the last one.
+    virtual void NewColumn() {}
+    // Ends the page and starts the next one.
+    virtual void NewPage() {}
+    // Prints a band with its child at the current position.
+    virtual void ShowBand(TfrxBand *) {}
+    // Prints the current page's first band of that class.
+    virtual void ShowBand(const platform::classlib::ClassInfo &) {}
+    // The height of the column footer and the page footer.
+    virtual double FooterReserve() { return 0; }
+    // What is left of the page above the footers.
+    virtual double FreeSpace() { return 0; }
     // SUM, AVG, MIN, MAX and COUNT of the expression over the band's rows.
     virtual Variant GetAggregateValue(const QString &name, const QString &expression, TfrxComponent *band,
                                       int flags) = 0;
+    // Builds the prepared pages; false when the run did not finish.
+    virtual bool Run() = 0;
     // Sets the report's Terminated.
     void StopReport();
 

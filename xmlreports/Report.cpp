@@ -13,6 +13,8 @@
 #include "xmlreports/ExportFilter.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/ReportEngine.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 
@@ -120,6 +122,8 @@ TfrxReport::TfrxReport(TComponent *owner)
     script_->ExtendedChars = true;
     script_->AddRTTI();
     cache_ = std::make_unique<TfrxExpressionCache>(script_.get());
+    // The report builds with an engine of its own; tests may attach another.
+    AttachEngine(std::make_unique<TfrxEngine>(this), std::make_unique<TfrxPreviewPages>(this));
     Clear();
 }
 
@@ -447,6 +451,42 @@ Variant TfrxReport::RunScriptHandlerWithParams(const QString &procedure, Variant
     if (procedure.isEmpty() || !(forced || (engine_ && engine_->Running)))
         return Variant::null();
     return script_->CallFunctionVarArgs(platform::toCp1251(procedure), params);
+}
+
+namespace {
+
+// The object's own before- or after-print procedure.
+QString printProcedure(const TfrxComponent *object, bool before)
+{
+    if (auto *view = dynamic_cast<const TfrxView *>(object))
+        return before ? view->OnBeforePrint : view->OnAfterPrint;
+    if (auto *band = dynamic_cast<const TfrxBand *>(object))
+        return before ? band->OnBeforePrint : band->OnAfterPrint;
+    if (auto *page = dynamic_cast<const TfrxReportPage *>(object))
+        return before ? page->OnBeforePrint : page->OnAfterPrint;
+    return {};
+}
+
+} // namespace
+
+void TfrxReport::HandleBeforePrint(TfrxComponent *object)
+{
+    if (!object)
+        return;
+    CurObject = object->Name();
+    if (OnBeforePrint)
+        OnBeforePrint(object);
+    RunScriptHandler(object, printProcedure(object, true));
+}
+
+void TfrxReport::HandleAfterPrint(TfrxComponent *object)
+{
+    if (!object)
+        return;
+    CurObject = object->Name();
+    if (OnAfterPrint)
+        OnAfterPrint(object);
+    RunScriptHandler(object, printProcedure(object, false));
 }
 
 void TfrxReport::SetScriptValue(const Variant &value)

@@ -123,6 +123,8 @@ public:
     std::function<void(const QString &name, Variant &value)> OnGetValue;
     std::function<void(TfrxReport *report, int kind, int value)> OnProgressStart, OnProgress, OnProgressStop;
     std::function<void(TfrxComponent *object, int button, int shift, bool &modified)> OnClickObject;
+    // Builds a report page's content instead of the engine's data loops.
+    std::function<void(TfrxComponent *page)> OnManualBuild;
 
     // Run-time parts.
     TfrxReportDataSets &DataSets() { return dataSets_; }
@@ -174,6 +176,10 @@ public:
     // Script event procedures.
     void RunScriptHandler(TfrxComponent *object, const QString &procedure, bool forced = false);
     Variant RunScriptHandlerWithParams(const QString &procedure, Variant &params, bool forced = false);
+    // The host's OnBeforePrint (OnAfterPrint), then the object's own
+    // procedure of that name (views, bands and pages have one).
+    void HandleBeforePrint(TfrxComponent *object);
+    void HandleAfterPrint(TfrxComponent *object);
 
     // Progress of a run (0), an export (1), printing (2).
     virtual void StartProgress(int kind);

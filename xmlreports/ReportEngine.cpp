@@ -1,0 +1,1049 @@
+#include "xmlreports/ReportEngine.h"
+
+#include "platform/Environment.h"
+#include "platform/classlib/Properties.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
+#include "xmlreports/Resources.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace xmlreports {
+
+using namespace platform::classlib;
+
+namespace {
+
+template <class T>
+bool is(const TfrxComponent *c)
+{
+    return dynamic_cast<const T *>(c) != nullptr;
+}
+
+// The rows a data band walks: its data set, or its own count of rows.
+TfrxDataSet *dataSetOf(const TfrxBand *band)
+{
+    auto *data = dynamic_cast<const TfrxDataBand *>(band);
+    if (!data)
+        return nullptr;
+    if (TfrxDataSet *ds = data->DataSet())
+        return ds;
+    return data->RowCount() > 0 ? data->VirtualDataSet() : nullptr;
+}
+
+std::vector<TfrxReportPage *> reportPages(const TfrxReport &report)
+{
+    std::vector<TfrxReportPage *> pages;
+    for (TfrxComponent *c : report.Objects())
+        if (auto *page = dynamic_cast<TfrxReportPage *>(c))
+            pages.push_back(page);
+    return pages;
+}
+
+// Values of a group condition compared: of different kinds (or ones that
+// do not compare) they differ.
+bool sameValue(const Variant &a, const Variant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    try {
+        return a == b;
+    } catch (const std::exception &) {
+        return a.toString() == b.toString();
+    }
+}
+
+int roundTop(double y)
+{
+    return static_cast<int>(std::lround(y));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- header list
+
+void TfrxHeaderList::Remove(TfrxBand *band)
+{
+    const auto at = std::find_if(items_.begin(), items_.end(), [band](const auto &i) { return i.Band == band; });
+    if (at != items_.end())
+        items_.erase(at);
+}
+
+// ---------------------------------------------------------------- engine
+
+TfrxEngine::TfrxEngine(TfrxReport *report) : TfrxCustomEngine(report) {}
+
+TfrxEngine::~TfrxEngine() = default;
+
+QString TfrxEngine::errorText(const char *key)
+{
+    return GetReportResources().Get(QLatin1String(key));
+}
+
+void TfrxEngine::processMessages()
+{
+    if (ReportWindows *w = GetReportWindows())
+        w->ProcessMessages();
+}
+
+bool TfrxEngine::Run()
+{
+    TfrxReport *report = Report();
+    bool result = false;
+    PreviewPages->Initialize();
+    try {
+        StartDate = platform::today();
+        StartTime = platform::now() - StartDate;
+        Running = true;
+        keeping_ = false;
+        keepBand_ = nullptr;
+        CurVColumn = 0;
+        aggregatesClear();
+        const std::vector<TfrxReportPage *> pages = reportPages(*report);
+        for (TfrxReportPage *page : pages) {
+            PrepareBands(page, false);
+            PrepareBands(page, true);
+        }
+        TfrxDataSet *reportData = report->DataSet();
+        for (TfrxReportPage *page : pages) {
+            if (reportData && page->DataSet() == reportData) {
+                report->AddError(QStringLiteral("Cannot use the same dataset for Report.DataSet and Page.DataSet"));
+                break;
+            }
+            for (TfrxBand *band : page->HorizontalBands) {
+                TfrxDataSet *ds = dataSetOf(band);
+                if (reportData && ds == reportData) {
+                    report->AddError(
+                        QStringLiteral("Cannot use the same dataset for Report.DataSet and Band.DataSet"));
+                    break;
+                }
+                if (page->DataSet() && ds == page->DataSet()) {
+                    report->AddError(QStringLiteral("Cannot use the same dataset for Page.DataSet and Band.DataSet"));
+                    break;
+                }
+            }
+        }
+
+        if (report->Errors().isEmpty()) {
+            report->DataSets().Initialize();
+            try {
+                report->RunScriptHandler(report, report->OnStartReport);
+                if (runDialogs()) {
+                    for (TfrxReportPage *page : pages) {
+                        PreviewPages->AddSourcePage(page);
+                        aggregatesCollect(page);
+                    }
+                    FinalPass = !DoublePass();
+                    TotalPages = 0;
+                    PreviewPages->BeginPass();
+                    runReportPages();
+                    if (DoublePass()) {
+                        TotalPages = PreviewPages->PageCount();
+                        PreviewPages->RollBackPass();
+                        aggregatesClearValues();
+                        FinalPass = true;
+                        runReportPages();
+                    }
+                    result = true;
+                }
+            } catch (...) {
+                report->RunScriptHandler(report, report->OnStopReport);
+                throw;
+            }
+            report->RunScriptHandler(report, report->OnStopReport);
+        }
+    } catch (...) {
+        report->DataSets().Finalize();
+        PreviewPages->Finish();
+        Running = false;
+        throw;
+    }
+    report->DataSets().Finalize();
+    PreviewPages->Finish();
+    Running = false;
+    return result;
+}
+
+bool TfrxEngine::runDialogs()
+{
+    TfrxReport *report = Report();
+    const QString procedure = report->OnRunDialogs.trimmed();
+    if (!procedure.isEmpty()) {
+        const platform::VarBound bound{0, 0};
+        Variant params = Variant::array(std::span<const platform::VarBound>(&bound, 1));
+        const int index[1] = {0};
+        params.arrayPut(index, Variant(true));
+        report->RunScriptHandlerWithParams(procedure, params);
+        return params.arrayGet(index).toBool();
+    }
+    for (TfrxComponent *c : report->Objects()) {
+        auto *dialog = dynamic_cast<TfrxDialogPage *>(c);
+        if (!dialog || !dialog->Visible() || !dialog->Form() || dialog->Objects().empty())
+            continue;
+        if (OnShowDialogPage)
+            OnShowDialogPage(dialog);
+        else
+            dialog->ShowModal();
+        if (dialog->ModalResult() == 2)
+            return false;
+    }
+    return true;
+}
+
+void TfrxEngine::runReportPages()
+{
+    TfrxReport *report = Report();
+    firstReportPage_ = true;
+    if (TfrxDataSet *ds = report->DataSet()) {
+        ds->First();
+        while (!ds->Eof() && !report->Terminated()) {
+            runReportPagesOnce();
+            ds->Next();
+        }
+    } else {
+        runReportPagesOnce();
+    }
+}
+
+void TfrxEngine::runReportPagesOnce()
+{
+    TfrxReport *report = Report();
+    for (TfrxReportPage *page : reportPages(*report)) {
+        if (page->SubReport() || !page->Visible())
+            continue;
+        RunPage(page);
+        if (report->Terminated())
+            break;
+        firstReportPage_ = false;
+    }
+}
+
+void TfrxEngine::RunPage(TfrxReportPage *page)
+{
+    TfrxReport *report = Report();
+    if (page->SubReport()) {
+        RunDataBands(page->HorizontalBands);
+        return;
+    }
+    firstRecordPending_ = true;
+    report->CurObject = page->Name();
+    report->RunScriptHandler(page, page->OnBeforePrint);
+    if (TfrxDataSet *ds = page->DataSet()) {
+        ds->First();
+        while (!ds->Eof() && !report->Terminated()) {
+            BuildPage(page);
+            ds->Next();
+        }
+    } else {
+        BuildPage(page);
+    }
+    report->CurObject = page->Name();
+    report->RunScriptHandler(page, page->OnAfterPrint);
+}
+
+void TfrxEngine::BuildPage(TfrxReportPage *page)
+{
+    TfrxReport *report = Report();
+    if (!HasDetailData(page, report->EngineOptions()->PrintIfEmpty))
+        return;
+    PreparePage(page);
+
+    // The page's own views print once, behind the bands, on a band of the
+    // page's size; they go back to their places in the page afterwards.
+    std::vector<std::pair<TfrxComponent *, size_t>> views;
+    for (size_t i = 0; i < page->Objects().size(); ++i)
+        if (is<TfrxView>(page->Objects()[i]))
+            views.emplace_back(page->Objects()[i], i);
+    if (!views.empty()) {
+        TfrxNullBand band;
+        band.SetFont(page->Font());
+        band.SetBounds(0, 0, PageWidth, PageHeight);
+        auto putBack = [&] {
+            for (auto &[view, index] : views) {
+                view->SetParent(page);
+                page->MoveChild(view, index);
+            }
+        };
+        for (auto &v : views)
+            v.first->SetParent(&band);
+        const double y = CurY;
+        try {
+            ShowBand(&band);
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        CurY = y;
+        putBack();
+    }
+
+    if (report->OnManualBuild) {
+        report->OnManualBuild(page);
+    } else if (!page->OnManualBuild.trimmed().isEmpty()) {
+        report->CurObject = page->Name();
+        report->RunScriptHandler(page, page->OnManualBuild);
+    } else {
+        RunDataBands(page->HorizontalBands);
+    }
+    isLastPage_ = true;
+    FinishPage();
+    isLastPage_ = false;
+}
+
+void TfrxEngine::PreparePage(TfrxReportPage *page)
+{
+    page_ = page;
+    auto *title = dynamic_cast<TfrxBand *>(page->FindBand(TfrxReportTitle::staticClassInfo()));
+    auto *header = dynamic_cast<TfrxBand *>(page->FindBand(TfrxPageHeader::staticClassInfo()));
+    headerList_.Clear();
+    for (TfrxBand *band : page->TitleBeforeHeader ? std::initializer_list<TfrxBand *>{title, header}
+                                                  : std::initializer_list<TfrxBand *>{header, title})
+        if (band)
+            headerList_.Add(band, false, 0);
+
+    PageHeight = (page->PaperHeight() - page->TopMargin - page->BottomMargin) * fr01cm;
+    PageWidth = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
+    CurX = CurY = 0;
+    CurColumn = 1;
+    pageOriginX_ = 0;
+    crossBand_ = nullptr;
+    isFirstPage_ = true;
+    isLastPage_ = false;
+
+    if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
+        PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;
+        CurY = PreviewPages->LowestBandBottom();
+        headerList_.Remove(title);
+        ShowBand(title);
+    } else {
+        AddNewPage();
+    }
+    if (firstReportPage_)
+        PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
+
+    headerHeight_ = CurY;
+    auto *columnHeader = dynamic_cast<TfrxBand *>(page->FindBand(TfrxColumnHeader::staticClassInfo()));
+    ShowBand(columnHeader);
+    if (columnHeader)
+        headerList_.Add(columnHeader, false, 0);
+    headerList_.Remove(title);
+    addPageOutline();
+}
+
+void TfrxEngine::addPageOutline()
+{
+    TfrxCustomOutline *outline = PreviewPages->Outline;
+    outline->LevelRoot();
+    if (page_ && !page_->OutlineText.isEmpty()) {
+        TfrxReport *report = Report();
+        report->CurObject = page_->Name();
+        outline->AddItem(report->Calc(page_->OutlineText).toString(), 0);
+    }
+}
+
+void TfrxEngine::AddNewPage()
+{
+    PreviewPages->AddPage(page_);
+    CurY = 0;
+    auto *overlay = dynamic_cast<TfrxOverlay *>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    if (overlay && !overlay->PrintOnTop)
+        ShowBand(overlay);
+    CurY = 0;
+    headerHeight_ = 0;
+    const double savedX = CurX;
+
+    for (int i = 0; i < headerList_.Count(); ++i) {
+        TfrxHeaderListItem &item = headerList_.Items(i);
+        TfrxBand *band = item.Band;
+        if (!band || band == pageBreakBand_)
+            continue;
+        if (auto *header = dynamic_cast<TfrxPageHeader *>(band); header && isFirstPage_ && !header->PrintOnFirstPage)
+            continue;
+        if (item.IsInKeepList && keeping_)
+            continue;
+        if (printingCrossParts_ && is<TfrxHeader>(band))
+            continue;
+        CurX = item.Left;
+        const int line = CurLine, lineThrough = CurLineThrough;
+        band->IsReprinting = true;
+        CurLine = band->LineN;
+        CurLineThrough = band->LineThrough;
+        reprintingHeaders_ = true;
+        if (is<TfrxReportTitle>(band))
+            item.Band = nullptr;
+        if (is<TfrxPageHeader>(band))
+            headerHeight_ = band->Height();
+        try {
+            ShowBand(band);
+        } catch (...) {
+            reprintingHeaders_ = false;
+            band->IsReprinting = false;
+            CurLine = line;
+            CurLineThrough = lineThrough;
+            throw;
+        }
+        reprintingHeaders_ = false;
+        band->IsReprinting = false;
+        CurLine = line;
+        CurLineThrough = lineThrough;
+    }
+    CurX = savedX;
+}
+
+void TfrxEngine::showAsFooter(TfrxBand *band, bool resetTotals)
+{
+    if (!band)
+        return;
+    PrepareBand(band);
+    try {
+        if (band->Visible()) {
+            band->SetLeft(0);
+            band->SetTop(CurY);
+            if (!PreviewPages->BandExists(band))
+                PreviewPages->AddObject(band);
+            CurY += band->Height();
+        }
+    } catch (...) {
+        FinishBand(band);
+        throw;
+    }
+    FinishBand(band);
+    if (resetTotals)
+        aggregatesReset(band);
+}
+
+void TfrxEngine::FinishPage()
+{
+    if (!page_)
+        return;
+    auto *columnFooter = dynamic_cast<TfrxBand *>(page_->FindBand(TfrxColumnFooter::staticClassInfo()));
+    if (page_->Columns() > 1) {
+        showColumnFooter(columnFooter, CurX - pageOriginX_);
+        if (!isLastPage_) {
+            CurX = pageOriginX_;
+            CurColumn = 1;
+        }
+    }
+    showAsFooter(columnFooter);
+
+    if (isLastPage_ && !printingSummary_) {
+        printingSummary_ = true;
+        try {
+            ShowBand(dynamic_cast<TfrxBand *>(page_->FindBand(TfrxReportSummary::staticClassInfo())));
+        } catch (...) {
+            printingSummary_ = false;
+            throw;
+        }
+        printingSummary_ = false;
+    }
+
+    if (auto *footer = dynamic_cast<TfrxPageFooter *>(page_->FindBand(TfrxPageFooter::staticClassInfo()))) {
+        CurY = PageHeight - footer->Height();
+        if ((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage)) {
+            PrepareBand(footer);
+            FinishBand(footer);
+        } else {
+            showAsFooter(footer);
+        }
+    }
+
+    auto *overlay = dynamic_cast<TfrxOverlay *>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    if (overlay && overlay->PrintOnTop) {
+        CurY = 0;
+        showAsFooter(overlay);
+    }
+    isFirstPage_ = false;
+}
+
+void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
+{
+    if (!band)
+        return;
+    PrepareBand(band);
+    try {
+        if (band->Visible()) {
+            band->SetLeft(left);
+            band->SetTop(CurY);
+            PreviewPages->AddObject(band);
+        }
+    } catch (...) {
+        FinishBand(band);
+        throw;
+    }
+    FinishBand(band);
+    aggregatesReset(band);
+}
+
+void TfrxEngine::NewPage()
+{
+    if (keeping_)
+        PreviewPages->CutObjects(keepPosition_);
+    FinishPage();
+    AddNewPage();
+    if (keeping_) {
+        aggregatesEndKeep();
+        PreviewPages->PasteObjects(0, CurY);
+        PreviewPages->Outline->ShiftItem(keepOutline_, roundTop(CurY));
+        CurY = PreviewPages->LowestBandBottom();
+    }
+    keeping_ = false;
+    keepBand_ = nullptr;
+    addPageOutline();
+}
+
+void TfrxEngine::NewColumn()
+{
+    if (!page_ || CurColumn >= page_->Columns()) {
+        NewPage();
+        return;
+    }
+    showColumnFooter(dynamic_cast<TfrxBand *>(page_->FindBand(TfrxColumnFooter::staticClassInfo())),
+                     CurX - pageOriginX_);
+    StartColumn();
+}
+
+void TfrxEngine::StartColumn()
+{
+    ++CurColumn;
+    double left = 0;
+    TStringList *positions = page_->ColumnPositions();
+    if (CurColumn - 1 < positions->Count()) {
+        try {
+            left = ParseReportFloat(positions->Strings(CurColumn - 1)) * fr01cm;
+        } catch (const std::exception &) {
+            left = 0;
+        }
+    }
+    CurY = headerHeight_;
+    for (int i = 0; i < headerList_.Count(); ++i) {
+        const TfrxHeaderListItem item = headerList_.Items(i);
+        if (!item.Band || is<TfrxPageHeader>(item.Band))
+            continue;
+        CurX = item.Left + left;
+        reprintingHeaders_ = true;
+        try {
+            // The header with its chain of children.
+            for (TfrxBand *band = item.Band; band;) {
+                band->IsReprinting = true;
+                PrepareBand(band);
+                try {
+                    if (band->Visible()) {
+                        band->SetLeft(CurX);
+                        band->SetTop(CurY);
+                        PreviewPages->AddObject(band);
+                        CurY += band->Height();
+                    }
+                } catch (...) {
+                    FinishBand(band);
+                    band->IsReprinting = false;
+                    throw;
+                }
+                FinishBand(band);
+                band->IsReprinting = false;
+                band = band->Visible() || band->PrintChildIfInvisible ? band->Child() : nullptr;
+            }
+        } catch (...) {
+            reprintingHeaders_ = false;
+            throw;
+        }
+        reprintingHeaders_ = false;
+    }
+    CurX = pageOriginX_ + left;
+}
+
+double TfrxEngine::FooterReserve()
+{
+    if (!page_)
+        return 0;
+    double reserve = 0;
+    if (TfrxComponent *b = page_->FindBand(TfrxColumnFooter::staticClassInfo()))
+        reserve += b->Height();
+    if (TfrxComponent *b = page_->FindBand(TfrxPageFooter::staticClassInfo()))
+        reserve += b->Height();
+    return reserve;
+}
+
+double TfrxEngine::FreeSpace()
+{
+    return PageHeight - FooterReserve() - CurY;
+}
+
+void TfrxEngine::ShowBand(const ClassInfo &kind)
+{
+    if (page_)
+        ShowBand(dynamic_cast<TfrxBand *>(page_->FindBand(kind)));
+}
+
+Variant TfrxEngine::GetAggregateValue(const QString &name, const QString &expression, TfrxComponent *band,
+                                      int flags)
+{
+    return aggregatesGetValue(name, expression, band, flags);
+}
+
+// ---------------------------------------------------------------- band tree
+
+void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
+{
+    TfrxReport *report = Report();
+    page->ArrangeAlignedChildren();
+    std::vector<TfrxBand *> &top = vertical ? page->VerticalBands : page->HorizontalBands;
+    top.clear();
+
+    std::vector<TfrxBand *> bands, verticalBands;
+    for (TfrxComponent *c : page->Objects())
+        if (auto *band = dynamic_cast<TfrxBand *>(c)) {
+            if (band->Vertical)
+                verticalBands.push_back(band);
+            if (band->Vertical == vertical)
+                bands.push_back(band);
+        }
+    std::vector<TfrxBand *> list;
+    for (TfrxBand *band : bands) {
+        band->ShiftObjects.clear();
+        band->ShiftsBuilt = false;
+        BuildShiftTree(band);
+        band->SubBands.clear();
+        band->HeaderBand = nullptr;
+        band->FooterBand = nullptr;
+        band->GroupBand = nullptr;
+        band->GroupFooterBand = nullptr;
+        band->HasVBands = false;
+        band->IsReprinting = false;
+        if (auto *data = dynamic_cast<TfrxDataBand *>(band); data && !data->DataSet() && data->RowCount() > 0)
+            data->VirtualDataSet()->Initialize();
+        if (!vertical && !verticalBands.empty())
+            MoveCrossObjects(band, verticalBands);
+        const int kind = band->BandNumber();
+        if (kind >= 4 && kind <= 13)
+            list.push_back(band);
+    }
+    auto position = [vertical](const TfrxBand *b) {
+        return QString::asprintf("%9.2f", vertical ? b->Left() : b->Top());
+    };
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const TfrxBand *a, const TfrxBand *b) { return position(a) < position(b); });
+
+    auto remove = [&list](const std::vector<TfrxBand *> &gone) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](TfrxBand *b) { return std::find(gone.begin(), gone.end(), b) != gone.end(); }),
+                   list.end());
+    };
+    auto error = [report](const char *key, const TfrxBand *band) {
+        report->AddError(errorText(key) + u' ' + band->Name());
+    };
+
+    // Groups: a run of headers belongs to the data band after it; each
+    // footer pairs with the nearest open header above it.
+    std::vector<TfrxBand *> gone;
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto *group = dynamic_cast<TfrxGroupHeader *>(list[i]);
+        if (!group)
+            continue;
+        size_t j = i;
+        while (j < list.size() && is<TfrxGroupHeader>(list[j]))
+            group->SubBands.push_back(list[j++]);
+        auto *data = j < list.size() ? dynamic_cast<TfrxDataBand *>(list[j]) : nullptr;
+        if (!data)
+            error("enUnconnGroup", group);
+        else if (!data->GroupBand)
+            data->GroupBand = group;
+        gone.push_back(group);
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!is<TfrxGroupFooter>(list[i]))
+            continue;
+        TfrxGroupHeader *match = nullptr;
+        for (size_t k = i; k-- > 0;)
+            if (auto *group = dynamic_cast<TfrxGroupHeader *>(list[k]); group && !group->GroupFooterBand) {
+                match = group;
+                break;
+            }
+        if (match) {
+            match->GroupFooterBand = static_cast<TfrxGroupFooter *>(list[i]);
+            gone.push_back(list[i]);
+        }
+    }
+    remove(gone);
+    gone.clear();
+    for (TfrxBand *band : list)
+        if (is<TfrxGroupFooter>(band)) {
+            error("enUnconnGFooter", band);
+            gone.push_back(band);
+        }
+    remove(gone);
+    gone.clear();
+
+    // Headers go with the data band right below them, footers with the
+    // nearest data band above them that has none yet (a master's footer
+    // comes after its details' bands).
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (auto *header = dynamic_cast<TfrxHeader *>(list[i])) {
+            if (i + 1 < list.size() && is<TfrxDataBand>(list[i + 1]) && !list[i + 1]->HeaderBand) {
+                list[i + 1]->HeaderBand = header;
+                gone.push_back(header);
+            }
+        } else if (auto *footer = dynamic_cast<TfrxFooter *>(list[i])) {
+            for (size_t k = i; k-- > 0;)
+                if (is<TfrxDataBand>(list[k]) && !list[k]->FooterBand) {
+                    list[k]->FooterBand = footer;
+                    gone.push_back(footer);
+                    break;
+                }
+        }
+    }
+    remove(gone);
+    gone.clear();
+    for (TfrxBand *band : list)
+        if (is<TfrxHeader>(band) || is<TfrxFooter>(band)) {
+            error("enUnconnHeader", band);
+            gone.push_back(band);
+        }
+    remove(gone);
+    gone.clear();
+
+    // Masters and their details, level by level.
+    const int masterKind = 6, lastKind = 11;
+    auto linkDetails = [&](auto &self, size_t at, int kind) -> size_t {
+        TfrxBand *master = list[at];
+        size_t j = at + 1;
+        while (j < list.size()) {
+            const int k = list[j]->BandNumber();
+            if (k <= kind || k < masterKind || k > lastKind)
+                break;
+            if (k != kind + 1) {
+                ++j;
+                continue;
+            }
+            TfrxBand *detail = list[j];
+            gone.push_back(detail);
+            if (dataSetOf(detail))
+                master->SubBands.push_back(detail);
+            j = k < lastKind ? self(self, j, k) : j + 1;
+        }
+        return j;
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!is<TfrxMasterData>(list[i]))
+            continue;
+        gone.push_back(list[i]);
+        if (dataSetOf(list[i]))
+            top.push_back(list[i]);
+        linkDetails(linkDetails, i, masterKind);
+    }
+    remove(gone);
+    for (TfrxBand *band : list)
+        error("enBandPos", band);
+}
+
+bool TfrxEngine::HasDetailData(TfrxReportPage *page, bool printIfEmpty)
+{
+    return printIfEmpty || hasDetailData(page->HorizontalBands, true);
+}
+
+bool TfrxEngine::HasDetailData(TfrxBand *band, bool printIfDetailEmpty)
+{
+    return printIfDetailEmpty || hasDetailData(band->SubBands, false);
+}
+
+bool TfrxEngine::hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage)
+{
+    if (bands.empty())
+        return !isPage;
+    TfrxReport *report = Report();
+    for (TfrxBand *band : bands) {
+        TfrxDataSet *ds = dataSetOf(band);
+        if (!ds)
+            continue;
+        auto *data = static_cast<TfrxDataBand *>(band);
+        report->CurObject = band->Name();
+        report->RunScriptHandler(band, data->OnMasterDetail);
+        ds->First();
+        while (!ds->Eof()) {
+            if (HasDetailData(band, data->PrintIfDetailEmpty))
+                return true;
+            ds->Next();
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- data loops
+
+void TfrxEngine::resetSuppressRepeated(TfrxBand *band)
+{
+    for (TfrxComponent *c : band->Objects())
+        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(c))
+            memo->ResetSuppress();
+}
+
+void TfrxEngine::setLines(TfrxBand *band)
+{
+    CurLine = band->LineN;
+    CurLineThrough = band->LineThrough;
+}
+
+void TfrxEngine::notifyObjects(TfrxBand *band)
+{
+    for (size_t i = 0; i < NotifyList.size(); ++i)
+        NotifyList[i]->EngineNotify(band);
+}
+
+void TfrxEngine::addOutline(TfrxBand *band)
+{
+    if (band->OutlineText.isEmpty())
+        return;
+    TfrxReport *report = Report();
+    report->CurObject = band->Name();
+    const QString text = report->Calc(band->OutlineText).toString();
+    PreviewPages->Outline->AddItem(text, roundTop(CurY - band->Height()));
+}
+
+void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
+{
+    TfrxReport *report = Report();
+    processMessages();
+    // The list may change under the loop (a script builds the tree anew):
+    // walk a copy.
+    const std::vector<TfrxBand *> list = bands;
+    for (TfrxBand *band : list) {
+        if (report->Terminated())
+            break;
+        auto *data = dynamic_cast<TfrxDataBand *>(band);
+        TfrxDataSet *ds = dataSetOf(band);
+        if (!data || !ds)
+            continue;
+        ds->First();
+        data->LineN = 1;
+        data->LineThrough = 1;
+        data->SetCurColumn(1);
+        resetSuppressRepeated(data);
+
+        bool firstTime = true;
+        int footerKeepPosition = 0;
+        int rowStart = 0;
+        double rowTop = CurY;
+        while (!ds->Eof() && !report->Terminated()) {
+            if (HasDetailData(data, data->PrintIfDetailEmpty)) {
+                if (firstTime) {
+                    if (data->KeepTogether)
+                        StartKeep(data);
+                    if (data->KeepHeader && data->HeaderBand)
+                        StartKeep(data);
+                    if (auto *header = data->HeaderBand) {
+                        if (header->ReprintOnNewPage)
+                            headerList_.Add(header, keeping_, pageOriginX_);
+                        ShowBand(header);
+                    }
+                } else if (!data->GroupBand && data->KeepTogether) {
+                    StartKeep(data);
+                }
+                if (data->GroupBand) {
+                    if (firstTime)
+                        showGroupHeaders(data, 0, true);
+                    else
+                        checkGroups(data, rowStart, rowTop);
+                }
+                if (data->KeepFooter)
+                    footerKeepPosition = PreviewPages->CurrentPosition();
+                if (data->Columns > 1 && data->CurColumn() == 1) {
+                    rowStart = PreviewPages->CurrentPosition();
+                    rowTop = CurY;
+                }
+                setLines(data);
+                ShowBand(data);
+                notifyObjects(data);
+                if (firstTime && data->KeepHeader && data->HeaderBand)
+                    EndKeep(data);
+                ++data->LineN;
+                ++data->LineThrough;
+                if (data->Columns > 1)
+                    advanceColumn(data, rowStart, rowTop);
+                addOutline(data);
+                RunDataBands(data->SubBands);
+                if (!data->OutlineText.isEmpty())
+                    PreviewPages->Outline->LevelUp();
+                firstTime = false;
+            }
+            firstRecordPending_ = false;
+            if (data->FooterAfterEach)
+                ShowBand(data->FooterBand);
+            if (!data->GroupBand && data->KeepTogether)
+                EndKeep(data);
+            ds->Next();
+            if (data->RowCount() != 0 && data->LineN > data->RowCount())
+                break;
+        }
+
+        if (data->Columns > 1) {
+            data->SetCurColumn(data->Columns);
+            advanceColumn(data, rowStart, rowTop);
+        }
+        if (!firstTime) {
+            if (data->GroupBand)
+                showGroupFooters(data, 0);
+            if (!data->FooterAfterEach) {
+                if (data->KeepFooter)
+                    StartKeep(data, footerKeepPosition);
+                ShowBand(data->FooterBand);
+                if (data->KeepFooter)
+                    EndKeep(data);
+            }
+            if (data->HeaderBand)
+                headerList_.Remove(data->HeaderBand);
+            if (data->GroupBand && data->KeepTogether)
+                EndKeep(data);
+        }
+    }
+}
+
+void TfrxEngine::showGroupHeaders(TfrxDataBand *band, int from, bool firstTime)
+{
+    TfrxReport *report = Report();
+    const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
+    for (size_t i = static_cast<size_t>(from); i < groups.size(); ++i) {
+        auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
+        if (firstTime) {
+            group->LineN = 1;
+            group->LineThrough = 1;
+            resetSuppressRepeated(group);
+        } else {
+            ++group->LineN;
+            if (i + 1 < groups.size())
+                groups[i + 1]->LineN = 0;
+            ++group->LineThrough;
+        }
+        setLines(group);
+        report->CurObject = group->Name();
+        group->LastValue = report->Calc(group->Condition);
+        if (group->KeepTogether)
+            StartKeep(group);
+        ShowBand(group);
+        addOutline(group);
+        if (group->ReprintOnNewPage) {
+            if (band->Vertical)
+                vHeaderList_.push_back(group);
+            else
+                headerList_.Add(group, keeping_, pageOriginX_);
+        }
+    }
+}
+
+void TfrxEngine::showGroupFooters(TfrxDataBand *band, int downTo)
+{
+    const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
+    for (size_t i = groups.size(); i-- > static_cast<size_t>(downTo);) {
+        auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
+        ShowBand(group->GroupFooterBand);
+        if (!group->OutlineText.isEmpty())
+            PreviewPages->Outline->LevelUp();
+        if (band->Vertical) {
+            const auto at = std::find(vHeaderList_.begin(), vHeaderList_.end(), group);
+            if (at != vHeaderList_.end())
+                vHeaderList_.erase(at);
+        } else {
+            headerList_.Remove(group);
+        }
+        EndKeep(group);
+    }
+}
+
+void TfrxEngine::checkGroups(TfrxDataBand *band, int rowStart, double rowTop)
+{
+    TfrxReport *report = Report();
+    const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
+        report->CurObject = group->Name();
+        if (sameValue(report->Calc(group->Condition), group->LastValue))
+            continue;
+        if (band->Columns > 1) {
+            band->SetCurColumn(band->Columns);
+            advanceColumn(band, rowStart, rowTop);
+        }
+        TfrxDataSet *ds = dataSetOf(band);
+        bool stepped = false;
+        try {
+            ds->Prior();
+            stepped = true;
+        } catch (const std::exception &) {
+        }
+        showGroupFooters(band, static_cast<int>(i));
+        if (stepped)
+            ds->Next();
+        showGroupHeaders(band, static_cast<int>(i), false);
+        band->LineN = 1;
+        resetSuppressRepeated(band);
+        break;
+    }
+}
+
+void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
+{
+    if (CurY > band->MaxY)
+        band->MaxY = CurY;
+    if (band->CurColumn() < band->Columns) {
+        CurY = rowTop;
+    } else if (band->MaxY <= PageHeight - FooterReserve()) {
+        CurY = band->MaxY;
+    } else if (keeping_) {
+        NewColumn();
+    } else {
+        const double rowHeight = band->MaxY - rowTop;
+        PreviewPages->CutObjects(rowStart);
+        NewColumn();
+        PreviewPages->PasteObjects(CurX, CurY);
+        CurY += rowHeight;
+    }
+    if (band->Visible())
+        band->SetCurColumn(band->CurColumn() + 1);
+}
+
+// ---------------------------------------------------------------- keeping
+
+void TfrxEngine::StartKeep(TfrxBand *band, int position)
+{
+    if (keeping_ || firstRecordPending_)
+        return;
+    keeping_ = true;
+    keepBand_ = band;
+    keepPosition_ = position ? position : PreviewPages->CurrentPosition();
+    keepOutline_ = PreviewPages->Outline->CurrentOutlinePosition();
+    aggregatesStartKeep();
+}
+
+void TfrxEngine::EndKeep(TfrxBand *band)
+{
+    if (!keeping_ || keepBand_ != band)
+        return;
+    keeping_ = false;
+    keepBand_ = nullptr;
+    aggregatesEndKeep();
+}
+
+// ---------------------------------------------------------------- totals
+
+// The aggregate list lands with its own unit; until then the footers' totals
+// read 0.
+void TfrxEngine::AggregateListDeleter::operator()(TfrxAggregateList *) const {}
+void TfrxEngine::aggregatesClear() {}
+void TfrxEngine::aggregatesCollect(TfrxReportPage *) {}
+void TfrxEngine::aggregatesAddValue(TfrxBand *, int) {}
+void TfrxEngine::aggregatesReset(TfrxBand *) {}
+void TfrxEngine::aggregatesStartKeep() {}
+void TfrxEngine::aggregatesEndKeep() {}
+void TfrxEngine::aggregatesClearValues() {}
+Variant TfrxEngine::aggregatesGetValue(const QString &, const QString &, TfrxComponent *, int)
+{
+    return Variant(0);
+}
+
+const ClassInfo &TfrxEngine::staticClassInfo()
+{
+    static const ClassInfo info = makeClassInfo<TfrxEngine, TfrxCustomEngine>("TfrxEngine", {});
+    return info;
+}
+
+} // namespace xmlreports

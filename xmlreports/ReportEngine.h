@@ -1,0 +1,217 @@
+#pragma once
+// The report engine: turns a template's pages, bands and views with their
+// data sets into prepared pages. A run checks the template and links the
+// bands of each page into a tree (masters with their details, headers,
+// footers and groups), shows the dialog pages, then walks the data: the
+// report pages once per record of the report's data set, each page once
+// per record of its own, the data bands once per record. Printed bands go
+// down the page into the prepared pages; when room runs out the engine
+// starts the next column or page, reprinting the headers that ask for it
+// and moving a block kept together whole. With the double pass the report
+// is built twice so that the page count is known in the pass that stays.
+//
+// How one band is prepared and written (stretching, shifting, splitting,
+// bands running across, subreports) is the band output's
+// (BandOutput.cpp); the totals of footers are the aggregate list's.
+
+#include "xmlreports/Engine.h"
+#include "xmlreports/Pages.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace xmlreports {
+
+class TfrxAggregateList;
+class TfrxXMLItem;
+
+// A band printed at the top of every new page and column.
+struct TfrxHeaderListItem {
+    TfrxBand *Band = nullptr;
+    double Left = 0;
+    // Added while a keep was active: not reprinted until the keep ends.
+    bool IsInKeepList = false;
+};
+
+// The bands printed at the top of every new page and column: on the first
+// page the title, the page header and the column header; later the headers
+// of the open data bands and groups that reprint on new pages.
+class TfrxHeaderList {
+public:
+    void Clear() { items_.clear(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    TfrxHeaderListItem &Items(int index) { return items_[static_cast<size_t>(index)]; }
+    const TfrxHeaderListItem &Items(int index) const { return items_[static_cast<size_t>(index)]; }
+    void Add(TfrxBand *band, bool keeping, double left) { items_.push_back({band, left, keeping}); }
+    // The first item of that band goes.
+    void Remove(TfrxBand *band);
+
+private:
+    std::vector<TfrxHeaderListItem> items_;
+};
+
+class TfrxEngine : public TfrxCustomEngine {
+    TOLVANE_CLASSINFO
+public:
+    explicit TfrxEngine(TfrxReport *report);
+    ~TfrxEngine() override;
+
+    void FinishPage() override;
+    void NewColumn() override;
+    void NewPage() override;
+    // With KeepChild the band and its child are kept together; a data
+    // band's totals take the record.
+    void ShowBand(TfrxBand *band) override;
+    void ShowBand(const platform::classlib::ClassInfo &kind) override;
+    double FooterReserve() override;
+    double FreeSpace() override;
+    Variant GetAggregateValue(const QString &name, const QString &expression, TfrxComponent *band,
+                              int flags) override;
+    // False when the template has errors (they are in the report's error
+    // list) or a dialog was cancelled. The prepared pages are finished and
+    // the data sets closed whatever happens; a failing expression raises.
+    bool Run() override;
+
+    // Keeping together: what is printed from the start position on moves
+    // whole to the next page when the page breaks (0: the current
+    // position). Only the band that started a keep ends it.
+    void StartKeep(TfrxBand *band, int position = 0);
+    void EndKeep(TfrxBand *band);
+
+    TfrxHeaderList &HeaderList() { return headerList_; }
+    TfrxAggregateList *Aggregates() const { return aggregates_.get(); }
+    // The page being built, and the X its columns start at.
+    TfrxReportPage *Page() const { return page_; }
+    double PageOriginX() const { return pageOriginX_; }
+    double HeaderHeight() const { return headerHeight_; }
+    bool Keeping() const { return keeping_; }
+
+    // ---- the steps of a run
+    // The band tree of a page for bands running down (or across); errors go
+    // to the report's error list.
+    void PrepareBands(TfrxReportPage *page, bool vertical);
+    // Whether anything of the page (or under the band) has data to print.
+    bool HasDetailData(TfrxReportPage *page, bool printIfEmpty);
+    bool HasDetailData(TfrxBand *band, bool printIfDetailEmpty);
+    void RunPage(TfrxReportPage *page);
+    void BuildPage(TfrxReportPage *page);
+    void PreparePage(TfrxReportPage *page);
+    void AddNewPage();
+    void StartColumn();
+    // The data bands of a list (a page's top-level bands or a master's
+    // details), each once per record.
+    void RunDataBands(const std::vector<TfrxBand *> &bands);
+
+    // ---- the band output (BandOutput.cpp)
+    void DoShowBand(TfrxBand *band);
+    // PrePrint, before-print, data, stretching and shifting: the band as it
+    // will print.
+    void PrepareBand(TfrxBand *band);
+    // After-print and PostPrint: the band and its objects back as in the
+    // template; the engine's temporary objects freed.
+    void FinishBand(TfrxBand *band);
+    // Every object of the band hangs from the object nearest above it.
+    void BuildShiftTree(TfrxBand *band);
+    // Moves what hangs from the parent after it grew by delta.
+    void ShiftObjects(TfrxComponent *parent, double delta);
+    // Prints a band that does not fit in parts, page after page.
+    void SplitBand(TfrxBand *band);
+    void PrepareVerticalBands(TfrxBand *band);
+    void RunVerticalDataBands(const std::vector<TfrxBand *> &bands);
+    void ShowVerticalBand(TfrxBand *band);
+    void ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts);
+    void ShowSubreports(TfrxBand *band);
+    void ShowSubreportsOnParent(TfrxBand *band);
+    // The objects of a horizontal band that lie across inside one of the
+    // page's bands running across move into that band (cross objects).
+    void MoveCrossObjects(TfrxBand *band, const std::vector<TfrxBand *> &verticalBands);
+
+private:
+    bool runDialogs();
+    void runReportPages();
+    void runReportPagesOnce();
+    bool hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage);
+    void showGroupHeaders(TfrxDataBand *band, int from, bool firstTime);
+    void showGroupFooters(TfrxDataBand *band, int downTo);
+    // Closes the row of columns, the groups whose condition changed and
+    // opens them again.
+    void checkGroups(TfrxDataBand *band, int rowStart, double rowTop);
+    void advanceColumn(TfrxDataBand *band, int rowStart, double rowTop);
+    // A footer at the current position: prepared, added when visible and not
+    // there yet, finished, its totals reset.
+    void showAsFooter(TfrxBand *band, bool resetTotals = true);
+    // The column footer at the left edge and the current Y, totals reset.
+    void showColumnFooter(TfrxBand *band, double left);
+    // The band's OutlineText as an entry under the current one.
+    void addOutline(TfrxBand *band);
+    void addPageOutline();
+    // The band's "Line" and "Line#" shown, its memos' repeated values
+    // forgotten.
+    void resetSuppressRepeated(TfrxBand *band);
+    void setLines(TfrxBand *band);
+    // Tells the notify list about a printed record.
+    void notifyObjects(TfrxBand *band);
+    void processMessages();
+    // The template's text of an error key.
+    static QString errorText(const char *key);
+
+    // The aggregate list's calls, in one place.
+    void aggregatesClear();
+    void aggregatesCollect(TfrxReportPage *page);
+    void aggregatesAddValue(TfrxBand *band, int column);
+    void aggregatesReset(TfrxBand *band);
+    void aggregatesStartKeep();
+    void aggregatesEndKeep();
+    void aggregatesClearValues();
+    Variant aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band, int flags);
+
+    // Freed where the list's class is known.
+    struct AggregateListDeleter {
+        void operator()(TfrxAggregateList *list) const;
+    };
+    std::unique_ptr<TfrxAggregateList, AggregateListDeleter> aggregates_;
+    TfrxHeaderList headerList_;
+    std::vector<TfrxBand *> vHeaderList_;
+
+    bool reprintingHeaders_ = false;
+    bool printingCrossParts_ = false;
+    bool firstReportPage_ = false;
+    // The page run's first record is not done yet: no keep starts before.
+    bool firstRecordPending_ = false;
+    bool isFirstPage_ = false;
+    bool isLastPage_ = false;
+    bool printingSummary_ = false;
+
+    bool keeping_ = false;
+    TfrxBand *keepBand_ = nullptr;
+    int keepPosition_ = 0;
+    TfrxXMLItem *keepOutline_ = nullptr;
+
+    TfrxReportPage *page_ = nullptr;
+    double pageOriginX_ = 0;
+    double headerHeight_ = 0;
+    // The band that caused the page break; it is not reprinted above.
+    TfrxBand *pageBreakBand_ = nullptr;
+    // The band whose totals the aggregate functions read.
+    TfrxBand *totalsBand_ = nullptr;
+
+    // Bands running across: the horizontal band printed with them, the
+    // object indexes where it breaks into page parts.
+    TfrxBand *crossBand_ = nullptr;
+    std::vector<int> pageParts_;
+    // Collects the bands of subreports printed on their parent.
+    std::unique_ptr<TfrxNullBand> subreportCollector_;
+
+    // The shift tree of the objects of the bands (the bands' own lists are
+    // in the bands): what hangs from each object, how much it grew in this
+    // print, and, while its band is split, the height still to print.
+    struct ShiftNode {
+        std::vector<TfrxComponent *> children;
+        double growth = 0;
+        double unprinted = 0;
+    };
+    std::unordered_map<const TfrxComponent *, ShiftNode> shiftNodes_;
+};
+
+} // namespace xmlreports
