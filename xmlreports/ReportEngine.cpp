@@ -74,7 +74,10 @@ void TfrxHeaderList::Remove(TfrxBand *band)
 
 // ---------------------------------------------------------------- engine
 
-TfrxEngine::TfrxEngine(TfrxReport *report) : TfrxCustomEngine(report) {}
+TfrxEngine::TfrxEngine(TfrxReport *report)
+    : TfrxCustomEngine(report), aggregates_(std::make_unique<TfrxAggregateList>(report))
+{
+}
 
 TfrxEngine::~TfrxEngine() = default;
 
@@ -299,8 +302,8 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     auto *title = dynamic_cast<TfrxBand *>(page->FindBand(TfrxReportTitle::staticClassInfo()));
     auto *header = dynamic_cast<TfrxBand *>(page->FindBand(TfrxPageHeader::staticClassInfo()));
     headerList_.Clear();
-    for (TfrxBand *band : page->TitleBeforeHeader ? std::initializer_list<TfrxBand *>{title, header}
-                                                  : std::initializer_list<TfrxBand *>{header, title})
+    TfrxBand *const order[2] = {page->TitleBeforeHeader ? title : header, page->TitleBeforeHeader ? header : title};
+    for (TfrxBand *band : order)
         if (band)
             headerList_.Add(band, false, 0);
 
@@ -356,7 +359,7 @@ void TfrxEngine::AddNewPage()
     const double savedX = CurX;
 
     for (int i = 0; i < headerList_.Count(); ++i) {
-        TfrxHeaderListItem &item = headerList_.Items(i);
+        const TfrxHeaderListItem item = headerList_.Items(i);
         TfrxBand *band = item.Band;
         if (!band || band == pageBreakBand_)
             continue;
@@ -373,7 +376,7 @@ void TfrxEngine::AddNewPage()
         CurLineThrough = band->LineThrough;
         reprintingHeaders_ = true;
         if (is<TfrxReportTitle>(band))
-            item.Band = nullptr;
+            headerList_.Items(i).Band = nullptr;
         if (is<TfrxPageHeader>(band))
             headerHeight_ = band->Height();
         try {
@@ -1025,19 +1028,18 @@ void TfrxEngine::EndKeep(TfrxBand *band)
 
 // ---------------------------------------------------------------- totals
 
-// The aggregate list lands with its own unit; until then the footers' totals
-// read 0.
-void TfrxEngine::AggregateListDeleter::operator()(TfrxAggregateList *) const {}
-void TfrxEngine::aggregatesClear() {}
-void TfrxEngine::aggregatesCollect(TfrxReportPage *) {}
-void TfrxEngine::aggregatesAddValue(TfrxBand *, int) {}
-void TfrxEngine::aggregatesReset(TfrxBand *) {}
-void TfrxEngine::aggregatesStartKeep() {}
-void TfrxEngine::aggregatesEndKeep() {}
-void TfrxEngine::aggregatesClearValues() {}
-Variant TfrxEngine::aggregatesGetValue(const QString &, const QString &, TfrxComponent *, int)
+void TfrxEngine::aggregatesClear() { aggregates_->Clear(); }
+void TfrxEngine::aggregatesCollect(TfrxReportPage *page) { aggregates_->AddAggregates(page); }
+void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column) { aggregates_->AddValue(band, column); }
+void TfrxEngine::aggregatesReset(TfrxBand *band) { aggregates_->Reset(band); }
+void TfrxEngine::aggregatesStartKeep() { aggregates_->StartKeep(); }
+void TfrxEngine::aggregatesEndKeep() { aggregates_->EndKeep(); }
+void TfrxEngine::aggregatesClearValues() { aggregates_->ClearValues(); }
+
+Variant TfrxEngine::aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band,
+                                       int flags)
 {
-    return Variant(0);
+    return aggregates_->GetValue(totalsBand_, CurVColumn, name, expression, band, flags);
 }
 
 const ClassInfo &TfrxEngine::staticClassInfo()

@@ -14,6 +14,7 @@
 // bands running across, subreports) is the band output's
 // (BandOutput.cpp); the totals of footers are the aggregate list's.
 
+#include "xmlreports/Aggregates.h"
 #include "xmlreports/Engine.h"
 #include "xmlreports/Pages.h"
 
@@ -23,7 +24,6 @@
 
 namespace xmlreports {
 
-class TfrxAggregateList;
 class TfrxXMLItem;
 
 // A band printed at the top of every new page and column.
@@ -166,11 +166,7 @@ private:
     void aggregatesClearValues();
     Variant aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band, int flags);
 
-    // Freed where the list's class is known.
-    struct AggregateListDeleter {
-        void operator()(TfrxAggregateList *list) const;
-    };
-    std::unique_ptr<TfrxAggregateList, AggregateListDeleter> aggregates_;
+    std::unique_ptr<TfrxAggregateList> aggregates_;
     TfrxHeaderList headerList_;
     std::vector<TfrxBand *> vHeaderList_;
 

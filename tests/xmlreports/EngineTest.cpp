@@ -1,0 +1,430 @@
+// The report engine over small templates made in code and rows made in
+// memory: each case builds a report and pins the prepared pages as a dump of
+// page, band class, position and memo texts, or the errors that stop it.
+
+#include "ReportTestClasses.h"
+
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportEngine.h"
+#include "xmlreports/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace xmltest;
+
+namespace {
+
+// Rows in memory: a count and a value per field and record (from 0).
+using Values = std::function<Variant(const QString &field, int record)>;
+
+struct Fixture {
+    Fixture()
+    {
+        startReportLibrary();
+        report.EngineOptions()->NewSilentMode = simSilent;
+        page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+        // 100 by 100 units of printable area.
+        page->SetPaperWidth(100 / fr01cm);
+        page->SetPaperHeight(100 / fr01cm);
+    }
+
+    TfrxUserDataSet *rows(const QString &name, int count, Values values = {})
+    {
+        auto set = std::make_unique<TfrxUserDataSet>();
+        set->SetName(name);
+        set->RangeEnd = reCount;
+        set->RangeEndCount = count;
+        TfrxUserDataSet *held = set.get();
+        if (!values)
+            values = [](const QString &, int record) { return Variant(record + 1); };
+        held->OnGetValue = [held, values](const QString &field, Variant &value) { value = values(field, held->RecNo); };
+        report.DataSets().Add()->SetDataSet(held);
+        sets.push_back(std::move(set));
+        return held;
+    }
+
+    template <class T>
+    T *band(const QString &name, double top, double height, const QString &text = {}, TfrxComponent *parent = nullptr)
+    {
+        auto *b = new T(parent ? parent : page);
+        b->SetName(name);
+        b->SetBounds(0, top, 100, height);
+        if (!text.isNull())
+            memo(b, name + QStringLiteral("Memo"), text);
+        return b;
+    }
+
+    TfrxMemoView *memo(TfrxComponent *parent, const QString &name, const QString &text, double top = 0)
+    {
+        auto *m = new TfrxMemoView(parent);
+        m->SetName(name);
+        m->SetBounds(0, top, 50, 10);
+        m->SetText(text);
+        return m;
+    }
+
+    bool build() { return report.BuildReport(); }
+
+    // "page class left,top text" per band of the prepared pages, the texts
+    // of the band's memos joined by "|".
+    std::string dump()
+    {
+        QString out;
+        TfrxCustomPreviewPages *pages = report.PreviewPages();
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            TfrxReportPage *p = pages->GetPage(i);
+            for (TfrxComponent *c : p->Objects()) {
+                QStringList texts;
+                for (TfrxComponent *o : c->Objects())
+                    if (auto *m = dynamic_cast<TfrxCustomMemoView *>(o))
+                        texts << m->Text().trimmed();
+                out += QStringLiteral("%1 %2 %3,%4 %5\n")
+                           .arg(i + 1)
+                           .arg(c->className())
+                           .arg(c->Left())
+                           .arg(c->Top())
+                           .arg(texts.join(u'|'));
+            }
+        }
+        return out.toStdString();
+    }
+
+    std::vector<std::unique_ptr<TfrxUserDataSet>> sets;
+    TfrxReport report;
+    TfrxReportPage *page;
+};
+
+// Rows whose fields are taken from lists by record: field "A" from texts,
+// any other from numbers. Past the end the last record stays, as a
+// database cursor does.
+Values table(std::vector<const char *> texts, std::vector<int> numbers)
+{
+    return [texts, numbers](const QString &field, int record) -> Variant {
+        if (field == QLatin1String("A"))
+            return Variant(QString::fromLatin1(texts[std::min<size_t>(record, texts.size() - 1)]));
+        return Variant(numbers[std::min<size_t>(record, numbers.size() - 1)]);
+    };
+}
+
+// A master of three records whose detail has rows for the second only.
+void masterWithOneDetail(Fixture &f, bool printIfDetailEmpty)
+{
+    auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
+    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 3);
+    master->SetDataSet(items);
+    master->PrintIfDetailEmpty = printIfDetailEmpty;
+    auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
+    TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
+    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 1 ? 2 : 0; };
+    detail->SetDataSet(subs);
+}
+
+// A master whose records have 2 and 7 detail rows of 10 units on a page
+// of 100, keeping each record with its details together or not.
+void masterKeptWithDetails(Fixture &f, bool keep)
+{
+    auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
+    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 2);
+    master->SetDataSet(items);
+    master->KeepTogether = keep;
+    auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
+    TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
+    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
+    detail->SetDataSet(subs);
+}
+
+struct Scenario {
+    const char *name;
+    std::function<void(Fixture &)> make;
+    const char *dump;
+};
+
+const Scenario kScenarios[] = {
+    {"title, page header, data over two pages, summary, page footer with the page number",
+     [](Fixture &f) {
+         f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
+         f.band<TfrxPageHeader>(QStringLiteral("Header"), 20, 10, QStringLiteral("Header"));
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 20, QStringLiteral("[Items.\"N\"]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 5));
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("[Page#]"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 70, 10, QStringLiteral("End"));
+     },
+     "1 TfrxReportTitle 0,0 Title\n"
+     "1 TfrxPageHeader 0,10 Header\n"
+     "1 TfrxMasterData 0,20 1\n"
+     "1 TfrxMasterData 0,40 2\n"
+     "1 TfrxMasterData 0,60 3\n"
+     "1 TfrxPageFooter 0,90 1\n"
+     "2 TfrxPageHeader 0,0 Header\n"
+     "2 TfrxMasterData 0,10 4\n"
+     "2 TfrxMasterData 0,30 5\n"
+     "2 TfrxReportSummary 0,50 End\n"
+     "2 TfrxPageFooter 0,90 2\n"},
+
+    {"header before and footer after the data band; the header was placed below it",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 2));
+         f.band<TfrxFooter>(QStringLiteral("Foot"), 30, 10, QStringLiteral("Foot"));
+         f.band<TfrxHeader>(QStringLiteral("Head"), 5, 5, QStringLiteral("Head"));
+     },
+     "1 TfrxHeader 0,0 Head\n"
+     "1 TfrxMasterData 0,5 1\n"
+     "1 TfrxMasterData 0,15 2\n"
+     "1 TfrxFooter 0,25 Foot\n"},
+
+    {"nested groups: the inner footer pairs with the inner header, footers show the group's last record",
+     [](Fixture &f) {
+         f.page->SetPaperHeight(200 / fr01cm);
+         auto *g1 = f.band<TfrxGroupHeader>(QStringLiteral("G1"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+         g1->Condition = QStringLiteral("Items.\"A\"");
+         auto *g2 = f.band<TfrxGroupHeader>(QStringLiteral("G2"), 10, 10, QStringLiteral("[Items.\"B\"]"));
+         g2->Condition = QStringLiteral("Items.\"B\"");
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("[Line]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 4, table({"x", "x", "x", "y"}, {1, 1, 2, 3})));
+         f.band<TfrxGroupFooter>(QStringLiteral("F2"), 30, 10, QStringLiteral("end [Items.\"B\"]"));
+         f.band<TfrxGroupFooter>(QStringLiteral("F1"), 40, 10, QStringLiteral("end [Items.\"A\"]"));
+     },
+     "1 TfrxGroupHeader 0,0 x\n"
+     "1 TfrxGroupHeader 0,10 1\n"
+     "1 TfrxMasterData 0,20 1\n"
+     "1 TfrxMasterData 0,30 2\n"
+     "1 TfrxGroupFooter 0,40 end 1\n"
+     "1 TfrxGroupHeader 0,50 2\n"
+     "1 TfrxMasterData 0,60 1\n"
+     "1 TfrxGroupFooter 0,70 end 2\n"
+     "1 TfrxGroupFooter 0,80 end x\n"
+     "1 TfrxGroupHeader 0,90 y\n"
+     "1 TfrxGroupHeader 0,100 3\n"
+     "1 TfrxMasterData 0,110 1\n"
+     "1 TfrxGroupFooter 0,120 end 3\n"
+     "1 TfrxGroupFooter 0,130 end y\n"},
+
+    {"group footers total their group, the summary the whole band",
+     [](Fixture &f) {
+         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+         group->Condition = QStringLiteral("Items.\"A\"");
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "x", "y", "y"}, {1, 2, 3, 4, 5})));
+         f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10,
+                                 QStringLiteral("[SUM(<Items.\"N\">)] of [COUNT(Data)]"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
+     },
+     "1 TfrxGroupHeader 0,0 x\n"
+     "1 TfrxMasterData 0,10 1\n"
+     "1 TfrxMasterData 0,20 2\n"
+     "1 TfrxMasterData 0,30 3\n"
+     "1 TfrxGroupFooter 0,40 6 of 3\n"
+     "1 TfrxGroupHeader 0,50 y\n"
+     "1 TfrxMasterData 0,60 4\n"
+     "1 TfrxMasterData 0,70 5\n"
+     "1 TfrxGroupFooter 0,80 9 of 2\n"
+     "1 TfrxReportSummary 0,90 15\n"},
+
+    {"a master whose details are empty is left out",
+     [](Fixture &f) { masterWithOneDetail(f, false); },
+     "1 TfrxMasterData 0,0 M2\n"
+     "1 TfrxDetailData 0,10 D1\n"
+     "1 TfrxDetailData 0,20 D2\n"},
+
+    {"PrintIfDetailEmpty prints the masters without details",
+     [](Fixture &f) { masterWithOneDetail(f, true); },
+     "1 TfrxMasterData 0,0 M1\n"
+     "1 TfrxMasterData 0,10 M2\n"
+     "1 TfrxDetailData 0,20 D1\n"
+     "1 TfrxDetailData 0,30 D2\n"
+     "1 TfrxMasterData 0,40 M3\n"},
+
+    {"a page whose data bands have no rows is left out without PrintIfEmpty",
+     [](Fixture &f) {
+         f.report.EngineOptions()->PrintIfEmpty = false;
+         f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("x"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 0));
+     },
+     ""},
+
+    {"with PrintIfEmpty the page prints without rows",
+     [](Fixture &f) {
+         f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("x"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 0));
+     },
+     "1 TfrxReportTitle 0,0 Title\n"},
+
+    {"RowCount 3 over ten rows prints three",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Items.\"N\"]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 10));
+         data->SetRowCount(3);
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,10 2\n"
+     "1 TfrxMasterData 0,20 3\n"},
+
+    {"RowCount 5 without a data set prints five",
+     [](Fixture &f) { f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(5); },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,10 2\n"
+     "1 TfrxMasterData 0,20 3\n"
+     "1 TfrxMasterData 0,30 4\n"
+     "1 TfrxMasterData 0,40 5\n"},
+
+    {"one pass: the page count is not known",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 30, QStringLiteral("[Line]"))->SetRowCount(4);
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("Page [Page#] of [TotalPages]"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,30 2\n"
+     "1 TfrxMasterData 0,60 3\n"
+     "1 TfrxPageFooter 0,90 Page 1 of 0\n"
+     "2 TfrxMasterData 0,0 4\n"
+     "2 TfrxPageFooter 0,90 Page 2 of 0\n"},
+
+    {"two passes: the final pass knows the page count, the first pass's pages are gone",
+     [](Fixture &f) {
+         f.report.EngineOptions()->DoublePass = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 30, QStringLiteral("[Line]"))->SetRowCount(4);
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("Page [Page#] of [TotalPages]"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,30 2\n"
+     "1 TfrxMasterData 0,60 3\n"
+     "1 TfrxPageFooter 0,90 Page 1 of 2\n"
+     "2 TfrxMasterData 0,0 4\n"
+     "2 TfrxPageFooter 0,90 Page 2 of 2\n"},
+
+    {"a page footer not printed on the first page, nor a page header; the footer's total takes in page 1",
+     [](Fixture &f) {
+         f.band<TfrxPageHeader>(QStringLiteral("Header"), 0, 10, QStringLiteral("Header"))->PrintOnFirstPage = false;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 40, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 3));
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10,
+                                QStringLiteral("[Page#]: [SUM(<Items.\"N\">)]"))
+             ->PrintOnFirstPage = false;
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,40 2\n"
+     "2 TfrxPageHeader 0,0 Header\n"
+     "2 TfrxMasterData 0,10 3\n"
+     "2 TfrxPageFooter 0,90 2: 6\n"},
+
+    {"a header reprinted on every page its band continues on, not after the last record",
+     [](Fixture &f) {
+         f.band<TfrxHeader>(QStringLiteral("Head"), 0, 10, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 20, QStringLiteral("[Line]"))->SetRowCount(6);
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 50, 80, QStringLiteral("End"));
+     },
+     "1 TfrxHeader 0,0 Head\n"
+     "1 TfrxMasterData 0,10 1\n"
+     "1 TfrxMasterData 0,30 2\n"
+     "1 TfrxMasterData 0,50 3\n"
+     "1 TfrxMasterData 0,70 4\n"
+     "2 TfrxHeader 0,0 Head\n"
+     "2 TfrxMasterData 0,10 5\n"
+     "2 TfrxMasterData 0,30 6\n"
+     "3 TfrxReportSummary 0,0 End\n"},
+
+    {"page columns: the header reprints at the top of the next column",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 0, 10, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 30, QStringLiteral("[Line]"))->SetRowCount(5);
+     },
+     "1 TfrxHeader 0,0 Head\n"
+     "1 TfrxMasterData 0,10 1\n"
+     "1 TfrxMasterData 0,40 2\n"
+     "1 TfrxMasterData 0,70 3\n"
+     "1 TfrxHeader 50,0 Head\n"
+     "1 TfrxMasterData 50,10 4\n"
+     "1 TfrxMasterData 50,40 5\n"},
+
+    {"a new column after the third starts a new page",
+     [](Fixture &f) {
+         f.page->SetColumns(3);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 50, QStringLiteral("[Line]"))->SetRowCount(7);
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,50 2\n"
+     "1 TfrxMasterData 33.3333,0 3\n"
+     "1 TfrxMasterData 33.3333,50 4\n"
+     "1 TfrxMasterData 66.6667,0 5\n"
+     "1 TfrxMasterData 66.6667,50 6\n"
+     "2 TfrxMasterData 0,0 7\n"},
+
+    {"a data band in three columns fills rows across",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+         data->Columns = 3;
+         data->ColumnWidth = 30;
+         data->SetRowCount(7);
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 50, 10, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 30,0 2\n"
+     "1 TfrxMasterData 60,0 3\n"
+     "1 TfrxMasterData 0,10 4\n"
+     "1 TfrxMasterData 30,10 5\n"
+     "1 TfrxMasterData 60,10 6\n"
+     "1 TfrxMasterData 0,20 7\n"
+     "1 TfrxReportSummary 0,30 End\n"},
+
+    {"without KeepTogether a record's details run on to the next page",
+     [](Fixture &f) { masterKeptWithDetails(f, false); },
+     "1 TfrxMasterData 0,0 M1\n"
+     "1 TfrxDetailData 0,10 D1\n"
+     "1 TfrxDetailData 0,20 D2\n"
+     "1 TfrxMasterData 0,30 M2\n"
+     "1 TfrxDetailData 0,40 D1\n"
+     "1 TfrxDetailData 0,50 D2\n"
+     "1 TfrxDetailData 0,60 D3\n"
+     "1 TfrxDetailData 0,70 D4\n"
+     "1 TfrxDetailData 0,80 D5\n"
+     "1 TfrxDetailData 0,90 D6\n"
+     "2 TfrxDetailData 0,0 D7\n"},
+
+    {"KeepTogether moves the record with its details to the next page whole",
+     [](Fixture &f) { masterKeptWithDetails(f, true); },
+     "1 TfrxMasterData 0,0 M1\n"
+     "1 TfrxDetailData 0,10 D1\n"
+     "1 TfrxDetailData 0,20 D2\n"
+     "2 TfrxMasterData 0,0 M2\n"
+     "2 TfrxDetailData 0,10 D1\n"
+     "2 TfrxDetailData 0,20 D2\n"
+     "2 TfrxDetailData 0,30 D3\n"
+     "2 TfrxDetailData 0,40 D4\n"
+     "2 TfrxDetailData 0,50 D5\n"
+     "2 TfrxDetailData 0,60 D6\n"
+     "2 TfrxDetailData 0,70 D7\n"},
+
+    {"the page's own objects print once, behind the bands",
+     [](Fixture &f) {
+         f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Stamp"), 50);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+     },
+     "1 TfrxNullBand 0,0 Stamp\n"
+     "1 TfrxMasterData 0,0 1\n"},
+};
+
+TEST(Engine, Scenarios)
+{
+    for (const Scenario &s : kScenarios) {
+        SCOPED_TRACE(s.name);
+        Fixture f;
+        s.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), s.dump);
+    }
+}
+
+} // namespace

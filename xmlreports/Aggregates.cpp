@@ -1,0 +1,491 @@
+#include "xmlreports/Aggregates.h"
+
+#include "platform/NumberFormat.h"
+#include "platform/TextCodec.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
+
+#include <algorithm>
+
+namespace xmlreports {
+
+namespace {
+
+// Characters passed over between words, and those that end a word. Codes
+// from 128 on belong to neither: Cyrillic letters are letters.
+bool inSkipSet(char16_t c)
+{
+    if (c >= 1 && c <= 32)
+        return true;
+    if (c >= u'0' && c <= u'9')
+        return true;
+    switch (c) {
+    case u'!': case u'#': case u'$': case u'%': case u'&': case u'*': case u'+': case u',': case u'-':
+    case u'.': case u'/': case u'=': case u'[': case u']': case u'^': case u'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool inStopSet(char16_t c)
+{
+    if (c >= 1 && c <= 32)
+        return true;
+    switch (c) {
+    case u'!': case u'#': case u'$': case u'%': case u'&': case u'(': case u'*': case u'+': case u',':
+    case u'-': case u'.': case u'/': case u'=': case u'[': case u']': case u'^': case u'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAggregateWord(const QString &word)
+{
+    const QString upper = word.toUpper();
+    return upper == QLatin1String("SUM") || upper == QLatin1String("MIN") || upper == QLatin1String("MAX") ||
+           upper == QLatin1String("AVG") || upper == QLatin1String("COUNT");
+}
+
+TfrxAggregateFunction kindOf(const QString &name)
+{
+    const QString upper = name.trimmed().toUpper();
+    if (upper == QLatin1String("SUM"))
+        return agSum;
+    if (upper == QLatin1String("AVG"))
+        return agAvg;
+    if (upper == QLatin1String("MIN"))
+        return agMin;
+    if (upper == QLatin1String("MAX"))
+        return agMax;
+    return agCount;
+}
+
+// The position after the quoted string that starts at i (the end when the
+// closing mark is missing).
+qsizetype skipString(const QString &text, qsizetype i)
+{
+    const QChar mark = text[i];
+    const qsizetype close = text.indexOf(mark, i + 1);
+    return close < 0 ? text.size() : close + 1;
+}
+
+// The position of the bracket that closes the one at i (nesting counted,
+// quoted strings passed over), or the end.
+qsizetype matchingClose(const QString &text, qsizetype i, QChar open, QChar close)
+{
+    int depth = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == u'"' || c == u'\'') {
+            i = skipString(text, i);
+            continue;
+        }
+        if (c == open)
+            ++depth;
+        else if (c == close && --depth == 0)
+            return i;
+        ++i;
+    }
+    return text.size();
+}
+
+// The first three arguments of the call whose "(" is at open; end becomes
+// the position of the closing ")" (or the end of the text). Single-quoted
+// strings hide parentheses and commas.
+QStringList readArguments(const QString &text, qsizetype open, qsizetype &end)
+{
+    QStringList args;
+    QString current;
+    int depth = 1;
+    bool quoted = false;
+    qsizetype i = open + 1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted) {
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                if (--depth == 0)
+                    break;
+            } else if (c == u',' && depth == 1) {
+                args.push_back(current);
+                current.clear();
+                continue;
+            }
+        }
+        current += c;
+    }
+    args.push_back(current);
+    end = i;
+    while (args.size() > 3)
+        args.pop_back();
+    while (args.size() < 3)
+        args.push_back(QString());
+    return args;
+}
+
+void combine(TfrxAggregateFunction kind, Variant &value, const Variant &v)
+{
+    switch (kind) {
+    case agSum:
+    case agAvg:
+        value = value + v;
+        break;
+    case agMin:
+        if (v < value)
+            value = v;
+        break;
+    case agMax:
+        if (v > value)
+            value = v;
+        break;
+    case agCount:
+        break;
+    }
+}
+
+// One record into a value and a count.
+void accumulate(TfrxAggregateFunction kind, Variant &value, int &count, const Variant &v)
+{
+    if (!(kind == agAvg && v.isNull()))
+        ++count;
+    if (value.isNull())
+        value = v;
+    else if (!v.isNull())
+        combine(kind, value, v);
+}
+
+Variant answer(TfrxAggregateFunction kind, const Variant &value, int count)
+{
+    Variant result;
+    switch (kind) {
+    case agAvg:
+        result = count == 0 || value.isNull() ? Variant::null() : value / Variant(count);
+        break;
+    case agCount:
+        result = Variant(count);
+        break;
+    default:
+        result = value;
+        break;
+    }
+    return result.isNull() ? Variant(0) : result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- item
+
+void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
+{
+    if (!DataBand || !(DataBand->Visible() || CountInvisible))
+        return;
+    report.CurObject = MemoName;
+    Variant v = FuncKind == agCount ? Variant::null() : report.Calc(Expression);
+    if (v.type() == platform::VarType::Boolean)
+        v = Variant(v.toBool() ? 1 : 0);
+    if (column >= 1) {
+        // The columns of a band running across have no upper bound: the
+        // arrays grow to the column asked for.
+        const size_t need = std::max<size_t>(static_cast<size_t>(column) + 1, 1001);
+        if (VValues.size() < need) {
+            VValues.resize(need, Variant::null());
+            VCounts.resize(need, 0);
+        }
+        accumulate(FuncKind, VValues[static_cast<size_t>(column)], VCounts[static_cast<size_t>(column)], v);
+    } else if (Keeping) {
+        accumulate(FuncKind, KeepValue, KeepCount, v);
+    } else {
+        accumulate(FuncKind, Value, Count, v);
+    }
+}
+
+void TfrxAggregateItem::Reset()
+{
+    if (DontReset && Count != 0)
+        return;
+    Count = 0;
+    Value = Variant::null();
+    VValues.clear();
+    VCounts.clear();
+}
+
+void TfrxAggregateItem::StartKeep()
+{
+    if (Keeping)
+        return;
+    Keeping = true;
+    KeepCount = 0;
+    KeepValue = Variant::null();
+}
+
+void TfrxAggregateItem::EndKeep()
+{
+    if (!Keeping)
+        return;
+    Keeping = false;
+    Count += KeepCount;
+    // A total reset by its footer is Null: the kept records are then all
+    // there is, as AddValue takes a first value.
+    if (KeepValue.isNull())
+        return;
+    if (Value.isNull()) {
+        Value = KeepValue;
+        return;
+    }
+    combine(FuncKind, Value, KeepValue);
+}
+
+Variant TfrxAggregateItem::GetValue() const
+{
+    if (VValues.empty())
+        return answer(FuncKind, Value, Count);
+    if (VColumn < 0 || static_cast<size_t>(VColumn) >= VValues.size())
+        return Variant(0);
+    const auto at = static_cast<size_t>(VColumn);
+    return answer(FuncKind, VValues[at], VCounts[at]);
+}
+
+// ---------------------------------------------------------------- list
+
+TfrxAggregateList::TfrxAggregateList(TfrxReport *report) : report_(report) {}
+
+TfrxAggregateList::~TfrxAggregateList() = default;
+
+void TfrxAggregateList::Clear()
+{
+    items_.clear();
+}
+
+void TfrxAggregateList::AddAggregates(TfrxReportPage *page)
+{
+    if (!page)
+        return;
+    for (TfrxBand *band : page->HorizontalBands)
+        collectDataBand(band);
+    for (TfrxBand *band : page->VerticalBands)
+        collectDataBand(band);
+    if (page->HorizontalBands.empty())
+        return;
+    TfrxBand *first = page->HorizontalBands.front();
+    for (const auto *kind : {&TfrxPageFooter::staticClassInfo(), &TfrxColumnFooter::staticClassInfo(),
+                             &TfrxReportSummary::staticClassInfo()})
+        scanBand(dynamic_cast<TfrxBand *>(page->FindBand(*kind)), first);
+}
+
+void TfrxAggregateList::collectDataBand(TfrxBand *dataBand)
+{
+    if (!dataBand)
+        return;
+    scanBand(dataBand->FooterBand, dataBand);
+    if (dataBand->GroupBand)
+        for (TfrxBand *header : dataBand->GroupBand->SubBands)
+            scanBand(header->GroupFooterBand, dataBand);
+    if (dataBand->Vertical)
+        scanBand(dataBand, dataBand);
+    for (TfrxBand *detail : dataBand->SubBands)
+        collectDataBand(detail);
+}
+
+void TfrxAggregateList::scanBand(TfrxBand *band, TfrxBand *defaultBand)
+{
+    if (!band)
+        return;
+    for (TfrxComponent *object : band->Objects())
+        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object))
+            scanMemo(*memo, defaultBand);
+}
+
+void TfrxAggregateList::scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand)
+{
+    if (!memo.AllowExpressions)
+        return;
+    const QString &delimiters = memo.ExpressionDelimiters;
+    const qsizetype comma = delimiters.indexOf(u',');
+    const QString open = comma < 0 ? delimiters : delimiters.left(comma);
+    const QString close = comma < 0 ? QString() : delimiters.mid(comma + 1);
+    if (open.isEmpty() || close.isEmpty())
+        return;
+    const QString text = memo.Text();
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(open, from);
+        if (at < 0)
+            break;
+        int start = static_cast<int>(at), end = static_cast<int>(at);
+        const QString inside = ExtractBracketed(text, open, close, start, end);
+        if (end == start)
+            break;
+        expanding_.clear();
+        scanWhole(inside, defaultBand, memo);
+        from = end + 1;
+    }
+}
+
+bool TfrxAggregateList::expandVariable(const QString &name, TfrxBand *defaultBand, TfrxCustomMemoView &memo)
+{
+    if (!report_)
+        return false;
+    const QString trimmed = name.trimmed();
+    const int index = report_->Variables().IndexOf(trimmed);
+    if (index < 0)
+        return false;
+    // A variable met again on the way to itself adds nothing more.
+    const bool cycle = std::any_of(expanding_.begin(), expanding_.end(),
+                                   [&](const QString &v) { return platform::ansiSameText(v, trimmed); });
+    if (!cycle) {
+        expanding_.push_back(trimmed);
+        scanWhole(report_->Variables().Items(index)->Value.toString(), defaultBand, memo);
+        expanding_.pop_back();
+    }
+    return true;
+}
+
+void TfrxAggregateList::scanWhole(const QString &expression, TfrxBand *defaultBand, TfrxCustomMemoView &memo)
+{
+    if (expandVariable(expression, defaultBand, memo))
+        return;
+    // DataSet."Field" holds no call.
+    const QString trimmed = expression.trimmed();
+    const qsizetype dot = trimmed.endsWith(u'"') ? trimmed.indexOf(QLatin1String(".\"")) : -1;
+    if (dot > 0 && report_ && report_->GetDataset(QStringView(trimmed).left(dot)))
+        return;
+    scanText(expression, defaultBand, memo);
+}
+
+void TfrxAggregateList::scanText(const QString &text, TfrxBand *defaultBand, TfrxCustomMemoView &memo)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (inSkipSet(u)) {
+            ++i;
+        } else if (c == u'"' || c == u'\'') {
+            i = skipString(text, i);
+        } else if (c == u'(' || c == u'<') {
+            const QChar close = c == u'(' ? QChar(u')') : QChar(u'>');
+            const qsizetype end = matchingClose(text, i, c, close);
+            scanText(text.mid(i + 1, end - i - 1), defaultBand, memo);
+            i = end + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && !inStopSet(text[i].unicode()))
+                ++i;
+            const QString word = text.mid(start, i - start);
+            if (isAggregateWord(word)) {
+                if (i < n && text[i] == u'(') {
+                    qsizetype end = i;
+                    const QStringList args = readArguments(text, i, end);
+                    addItem(text.mid(start, end - start + 1), args, defaultBand, memo);
+                    i = end + 1;
+                }
+            } else {
+                expandVariable(word, defaultBand, memo);
+            }
+        }
+    }
+}
+
+void TfrxAggregateList::addItem(const QString &callText, const QStringList &args, TfrxBand *defaultBand,
+                                TfrxCustomMemoView &memo)
+{
+    auto item = std::make_unique<TfrxAggregateItem>();
+    item->FuncKind = kindOf(callText.left(callText.indexOf(u'(')));
+    const bool count = item->FuncKind == agCount;
+    const QString bandName = (count ? args[0] : args[1]).trimmed();
+    const QString flagsText = (count ? args[1] : args[2]).trimmed();
+    if (!count)
+        item->Expression = args[0].trimmed();
+    TfrxBand *band = nullptr;
+    if (!bandName.isEmpty() && report_)
+        band = dynamic_cast<TfrxBand *>(report_->FindObject(bandName));
+    item->DataBand = band ? band : defaultBand;
+    int flags = 0;
+    if (!flagsText.isEmpty()) {
+        try {
+            flags = platform::strToInt(flagsText);
+        } catch (const std::exception &) {
+            flags = 0;
+        }
+    }
+    item->CountInvisible = (flags & 1) != 0;
+    item->DontReset = (flags & 2) != 0;
+    item->PrintBand = dynamic_cast<TfrxBand *>(memo.Parent());
+    item->IsPageFooter = dynamic_cast<TfrxPageFooter *>(item->PrintBand) != nullptr;
+    item->AggregateText = callText;
+    item->MemoName = memo.Name();
+    item->Reset();
+    items_.push_back(std::move(item));
+}
+
+void TfrxAggregateList::AddValue(TfrxBand *dataBand, int column)
+{
+    if (!report_)
+        return;
+    for (auto &item : items_)
+        if (item->DataBand == dataBand)
+            item->AddValue(*report_, column);
+}
+
+Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int column, const QString &name, const QString &expression,
+                                    TfrxComponent *band, int flags)
+{
+    const TfrxAggregateFunction kind = kindOf(name);
+    const QString trimmed = expression.trimmed();
+    const bool countInvisible = (flags & 1) != 0, dontReset = (flags & 2) != 0;
+    for (auto &item : items_) {
+        if (item->PrintBand != printBand || item->FuncKind != kind)
+            continue;
+        if (!platform::ansiSameText(item->Expression, trimmed))
+            continue;
+        if (band && band != item->DataBand)
+            continue;
+        if (item->CountInvisible != countInvisible || item->DontReset != dontReset)
+            continue;
+        item->VColumn = column;
+        return item->GetValue();
+    }
+    return Variant::null();
+}
+
+void TfrxAggregateList::Reset(TfrxBand *printBand)
+{
+    for (auto &item : items_)
+        if (item->PrintBand == printBand)
+            item->Reset();
+}
+
+void TfrxAggregateList::StartKeep()
+{
+    for (auto &item : items_)
+        if (item->IsPageFooter)
+            item->StartKeep();
+}
+
+void TfrxAggregateList::EndKeep()
+{
+    for (auto &item : items_)
+        if (item->IsPageFooter)
+            item->EndKeep();
+}
+
+void TfrxAggregateList::ClearValues()
+{
+    for (auto &item : items_) {
+        const bool running = item->DontReset;
+        item->DontReset = false;
+        item->Reset();
+        item->DontReset = running;
+    }
+}
+
+} // namespace xmlreports

@@ -1,0 +1,124 @@
+#pragma once
+// The totals of a report: SUM, AVG, MIN, MAX and COUNT calls in the texts of
+// footers summarise records printed before them, so they cannot be worked
+// out when the footer's text is evaluated. Before the first pass the list
+// finds every such call in the memos of the footers (one item each); the
+// engine feeds each item the records of its data band while they print,
+// asks for the value when the footer prints and resets the item after it.
+// Page-footer totals keep what the records of a kept block added apart, so
+// that records a page break moves to the next page count there.
+
+#include "platform/Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace xmlreports {
+
+using platform::Variant;
+
+class TfrxBand;
+class TfrxComponent;
+class TfrxCustomMemoView;
+class TfrxReport;
+class TfrxReportPage;
+
+// The kinds of total, in the order of their numbers.
+enum TfrxAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
+
+// One total call found in a memo.
+class TfrxAggregateItem {
+public:
+    TfrxAggregateFunction FuncKind = agSum;
+    // The band whose records feed the total.
+    TfrxBand *DataBand = nullptr;
+    // Flag 1: the band's records count while it is invisible too.
+    bool CountInvisible = false;
+    // Flag 2: a running total, which its footer does not reset.
+    bool DontReset = false;
+    // Trimmed; empty for COUNT.
+    QString Expression;
+    // The band that prints the call, and whether it is a page footer.
+    TfrxBand *PrintBand = nullptr;
+    bool IsPageFooter = false;
+    Variant Value = Variant::null();
+    int Count = 0;
+    // Per column of a band running across the page (from 1); empty until the
+    // first record of a column arrives. They grow with the column number.
+    std::vector<Variant> VValues;
+    std::vector<int> VCounts;
+    // The column the current question is about.
+    int VColumn = 0;
+    // While a keep lasts (page-footer totals only).
+    bool Keeping = false;
+    Variant KeepValue = Variant::null();
+    int KeepCount = 0;
+    // The whole call, and the memo that holds it (for error texts).
+    QString AggregateText;
+    QString MemoName;
+
+    // Takes the current record of the data band (column 0: a horizontal band).
+    void AddValue(TfrxReport &report, int column);
+    // Back to nothing, unless a running total that has counted something.
+    void Reset();
+    void StartKeep();
+    // What the keep gathered joins the total; a total with nothing yet
+    // takes the kept one.
+    void EndKeep();
+    // The answer for VColumn: AVG is value / count, COUNT the count, Null 0.
+    Variant GetValue() const;
+};
+
+class TfrxAggregateList {
+public:
+    explicit TfrxAggregateList(TfrxReport *report);
+    ~TfrxAggregateList();
+    TfrxAggregateList(const TfrxAggregateList &) = delete;
+    TfrxAggregateList &operator=(const TfrxAggregateList &) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TfrxAggregateItem *Items(int index) const { return items_[static_cast<size_t>(index)].get(); }
+
+    void Clear();
+    // The totals in the memos of the page's footers (and, with a data band
+    // running down, of its page footer, column footer and summary). Called
+    // for every report page before the first pass.
+    void AddAggregates(TfrxReportPage *page);
+    // The current record of the band for every total it feeds; column 0 for
+    // a band running down, the vertical record number for one running across.
+    void AddValue(TfrxBand *dataBand, int column = 0);
+    // The total that the print band shows for the call (name, expression
+    // text, band or none, flags); Null when no item matches, 0 when the
+    // matching one has no value yet.
+    Variant GetValue(TfrxBand *printBand, int column, const QString &name, const QString &expression,
+                     TfrxComponent *band, int flags);
+    // Resets the totals the band prints (after it printed).
+    void Reset(TfrxBand *printBand);
+    // Page-footer totals start or end keeping.
+    void StartKeep();
+    void EndKeep();
+    // Every total back to nothing, running totals too (before the final pass).
+    void ClearValues();
+
+private:
+    void collectDataBand(TfrxBand *dataBand);
+    void scanBand(TfrxBand *band, TfrxBand *defaultBand);
+    void scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand);
+    // A whole delimited expression: a report variable's value is scanned in
+    // its place, a data field is passed over, anything else is scanned.
+    void scanWhole(const QString &expression, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+    void scanText(const QString &text, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+    // Whether the name is a report variable (its value then scanned).
+    bool expandVariable(const QString &name, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+    void addItem(const QString &callText, const QStringList &args, TfrxBand *defaultBand, TfrxCustomMemoView &memo);
+
+    TfrxReport *report_;
+    std::vector<std::unique_ptr<TfrxAggregateItem>> items_;
+    // The variables whose values are being scanned, to stop at a cycle.
+    QStringList expanding_;
+};
+
+} // namespace xmlreports
