@@ -62,9 +62,9 @@ const char kUsage[] =
     "(the lines of one text object joined by \" | \").\n"
     "build: reads the template with all the report classes, runs its script and builds it into a\n"
     "prepared report saved as OUT.fp3 (replaced only when the build succeeded). With --data each dBase\n"
-    "table (.dbf) and work table (.db) of the folder DIR is a data set named by its file name without\n"
-    "the extension, which the template's data sets and bands find by that name. The lines of the error\n"
-    "list go to standard error.\n"
+    "table (.dbf) and work table (.db) of the folder DIR is a data set of the report named by its file\n"
+    "name without the extension, which the template's bands and expressions find by that name. The\n"
+    "lines of the error list go to standard error.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG or prepared report cannot be\n"
     "written, 2 wrong arguments.\n";
@@ -258,6 +258,12 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
     }
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    // Every table of the folder is the report's: its bands and expressions
+    // reach it by name.
+    if (tables)
+        for (const auto &dataSet : tables->DataSets())
+            if (!report.DataSets().Find(dataSet.get()))
+                report.DataSets().Add()->SetDataSet(dataSet.get());
     const bool built = report.BuildReport();
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));

@@ -4,24 +4,32 @@
 // engine's units), the Cyrillic texts, the data set the frame registers, the
 // variables and the script; written back by this library and read again, the
 // same objects. One template is written by the designer's "save as". The
-// tool's dump of such a file lists the same objects.
+// tool's dump of such a file lists the same objects. The coordinate list
+// built by both engines over a parcel of the demo project shows the same
+// objects and texts.
 
 #include "ReportTestClasses.h"
 
+#include "mapreports/CoordinateList.h"
 #include "mapreports/FrameReports.h"
+#include "platform/db/Table.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
 #include "reportdesigner/core/FileOps.h"
 #include "reports/model/DataDictionary.h"
+#include "reports/model/PreparedPages.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportFiles.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
+#include "tools/ReportTables.h"
 
+#include "support/DemoParcel.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -31,6 +39,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace xmlreports;
 
@@ -243,6 +253,175 @@ TEST_F(MapTemplates, SavedByTheDesigner)
         for (const QString &line : view->Memo)
             EXPECT_TRUE(dump.contains(QStringLiteral("| ") + line + u'\n')) << line.toStdString();
     }
+}
+
+// The built pages of both engines as "page name | text @ left top width
+// height" lines, sorted; positions in the banded engine's units on the
+// paper (this library places its objects from the page's margins, at the
+// numbers the template gave them).
+QStringList bandedBuilt(reports::TfrReport &report)
+{
+    QStringList out;
+    reports::TfrEMFPages &pages = *report.EMFPages;
+    for (int i = 0; i < pages.Count(); ++i) {
+        pages.ObjectsToPage(i);
+        for (const auto &o : pages[i].Page->Objects)
+            if (!dynamic_cast<reports::BandView *>(o.get()))
+                out << QStringLiteral("%1 %2 | %3 @ %4 %5 %6 %7")
+                           .arg(i + 1)
+                           .arg(o->Name, o->Memo.join(u'/'))
+                           .arg(o->Left)
+                           .arg(o->Top)
+                           .arg(o->Width)
+                           .arg(o->Height);
+        pages[i].Page.reset();
+    }
+    out.sort();
+    return out;
+}
+
+void builtObjects(const TfrxComponent &parent, int page, double left, double top, QStringList &out)
+{
+    for (const TfrxComponent *o : parent.Objects()) {
+        if (!dynamic_cast<const TfrxBand *>(o))
+            out << QStringLiteral("%1 %2 | %3 @ %4 %5 %6 %7")
+                       .arg(page)
+                       .arg(o->Name(), linesOf(*o).join(u'/'))
+                       .arg(left + o->Left())
+                       .arg(top + o->Top())
+                       .arg(o->Width())
+                       .arg(o->Height());
+        builtObjects(*o, page, left + o->Left(), top + o->Top(), out);
+    }
+}
+
+// The margins are the banded page's, in its units.
+QStringList xmlBuilt(TfrxReport &report, const reports::Page &template_)
+{
+    QStringList out;
+    TfrxCustomPreviewPages *pages = report.PreviewPages();
+    for (int i = 0; pages && i < pages->PageCount(); ++i)
+        builtObjects(*pages->GetPage(i), i + 1, template_.LeftMargin(), template_.TopMargin(), out);
+    out.sort();
+    return out;
+}
+
+// The banded engine's template keeps its objects beside the bands, and its
+// engine prints an object with the band whose area holds the object's top;
+// this library prints an object on the page once, before the bands. The
+// host moves them into their bands, as the banded engine reads them.
+void nestInBands(TfrxComponent &page)
+{
+    std::vector<TfrxBand *> bands;
+    std::vector<TfrxComponent *> views;
+    for (TfrxComponent *o : page.Objects()) {
+        if (auto *band = dynamic_cast<TfrxBand *>(o))
+            bands.push_back(band);
+        else
+            views.push_back(o);
+    }
+    for (TfrxComponent *view : views)
+        for (TfrxBand *band : bands)
+            if (view->Top() >= band->Top() && view->Top() < band->Top() + band->Height()) {
+                view->SetParent(band);
+                view->SetTop(view->Top() - band->Top());
+                break;
+            }
+}
+
+// The banded engine's expressions name a variable or a field inside an
+// expression in brackets too ("[FORMATFLOAT('0.00', [Area])]"), where this
+// library's expressions take it in angle brackets ("<Area>"); quoted text
+// within an expression stays.
+QString toAngleReferences(const QString &text)
+{
+    QString out;
+    int depth = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (quoted) {
+            quoted = c != u'\'';
+            out += c;
+        } else if (c == u'[') {
+            out += depth++ ? u'<' : u'[';
+        } else if (c == u']' && depth > 0) {
+            out += --depth ? u'>' : u']';
+        } else {
+            quoted = depth > 0 && c == u'\'';
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The coordinate list of the demo project's first parcel: the banded engine
+// builds its template over the frame's query, this library the ".fr3" the
+// banded engine writes for it, over the same work table through the tool's
+// data set, with the same variables. What the banded engine's form leaves to
+// its own engine the host gives this library: the objects in their bands,
+// the data set under the name the memos use, the references within
+// expressions in angle brackets.
+TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
+{
+    testsupport::TempFolder folder;
+    const TShpObject parcel = testsupport::firstPolygon(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
+    ASSERT_FALSE(parcel.Parts.empty());
+    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    ASSERT_GE(list.Rows.size(), 4u);
+    reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
+    const std::pair<const char *, double> figures[] = {{"XMin", list.XMin}, {"YMin", list.YMin},
+                                                       {"XMax", list.XMax}, {"YMax", list.YMax},
+                                                       {"Area", list.Area}, {"Perimetr", list.Perimeter}};
+
+    ASSERT_TRUE(engine.LoadFromFile(
+        QDir(reportsFolder()).filePath(QStringLiteral("Ведомость координат объектов.frf"))));
+    for (const auto &[name, value] : figures)
+        engine.SetReportVariable(QString::fromLatin1(name), value);
+    ASSERT_GE(engine.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
+    const QByteArray fr3 = fr3Of(engine.Report());
+    ASSERT_TRUE(engine.Report().PrepareReport());
+    const QStringList banded = bandedBuilt(engine.Report());
+    ASSERT_FALSE(banded.isEmpty());
+
+    platform::db::Table points;
+    points.setDatabaseName(folder.path());
+    points.setTableName(QStringLiteral("points.db"));
+    tools::TableDataSet query(points);
+    query.SetUserName(QStringLiteral("frQuerySQL"));
+    // The host gives the report its data set by the name the memos use, as
+    // the frame gives the banded report its query, and the list's figures.
+    const auto hostUp = [&](TfrxReport &report) {
+        nestInBands(*report.Pages(0));
+        report.DataSets().Clear();
+        report.DataSets().Add()->SetDataSet(&query);
+        auto *master = dynamic_cast<TfrxDataBand *>(report.FindObject(QStringLiteral("MasterData1")));
+        ASSERT_TRUE(master);
+        master->SetDataSet(&query);
+        for (const auto &[name, value] : figures)
+            report.Variables().SetVariable(QString::fromLatin1(name), platform::Variant(value));
+    };
+    // As written, the first reference in brackets within an expression
+    // stops the build with the script's error.
+    std::unique_ptr<TfrxReport> asWritten = loadXml(fr3);
+    hostUp(*asWritten);
+    EXPECT_FALSE(asWritten->BuildReport());
+    ASSERT_EQ(asWritten->Errors().size(), 1);
+    EXPECT_TRUE(asWritten->Errors()[0].startsWith(QStringLiteral("Cell2: "))) << asWritten->Errors()[0].toStdString();
+    EXPECT_FALSE(points.active());
+
+    std::unique_ptr<TfrxReport> xml = loadXml(fr3);
+    ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
+    hostUp(*xml);
+    for (TfrxComponent *o : xml->AllObjects())
+        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(o))
+            memo->Memo()->SetText(toAngleReferences(memo->Memo()->Text()));
+    ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
+    EXPECT_FALSE(points.active()) << "the table is closed after the build";
+
+    const QStringList built = xmlBuilt(*xml, *engine.Report().Pages.front());
+    EXPECT_EQ(built, banded) << built.join(u'\n').toStdString() << "\n----\n" << banded.join(u'\n').toStdString();
 }
 
 } // namespace
