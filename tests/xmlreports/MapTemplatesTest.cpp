@@ -8,6 +8,7 @@
 // built by both engines over a parcel of the demo project shows the same
 // objects and texts.
 
+#include "BandedForm.h"
 #include "ReportTestClasses.h"
 
 #include "mapreports/CoordinateList.h"
@@ -24,7 +25,6 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "xmlreports/Bands.h"
-#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
 #include "tools/ReportTables.h"
@@ -306,54 +306,6 @@ QStringList xmlBuilt(TfrxReport &report, const reports::Page &template_)
     return out;
 }
 
-// The banded engine's template keeps its objects beside the bands, and its
-// engine prints an object with the band whose area holds the object's top;
-// this library prints an object on the page once, before the bands. The
-// host moves them into their bands, as the banded engine reads them.
-void nestInBands(TfrxComponent &page)
-{
-    std::vector<TfrxBand *> bands;
-    std::vector<TfrxComponent *> views;
-    for (TfrxComponent *o : page.Objects()) {
-        if (auto *band = dynamic_cast<TfrxBand *>(o))
-            bands.push_back(band);
-        else
-            views.push_back(o);
-    }
-    for (TfrxComponent *view : views)
-        for (TfrxBand *band : bands)
-            if (view->Top() >= band->Top() && view->Top() < band->Top() + band->Height()) {
-                view->SetParent(band);
-                view->SetTop(view->Top() - band->Top());
-                break;
-            }
-}
-
-// The banded engine's expressions name a variable or a field inside an
-// expression in brackets too ("[FORMATFLOAT('0.00', [Area])]"), where this
-// library's expressions take it in angle brackets ("<Area>"); quoted text
-// within an expression stays.
-QString toAngleReferences(const QString &text)
-{
-    QString out;
-    int depth = 0;
-    bool quoted = false;
-    for (const QChar c : text) {
-        if (quoted) {
-            quoted = c != u'\'';
-            out += c;
-        } else if (c == u'[') {
-            out += depth++ ? u'<' : u'[';
-        } else if (c == u']' && depth > 0) {
-            out += --depth ? u'>' : u']';
-        } else {
-            quoted = depth > 0 && c == u'\'';
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The coordinate list of the demo project's first parcel: the banded engine
 // builds its template over the frame's query, this library the ".fr3" the
 // banded engine writes for it, over the same work table through the tool's
@@ -392,7 +344,6 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     // The host gives the report its data set by the name the memos use, as
     // the frame gives the banded report its query, and the list's figures.
     const auto hostUp = [&](TfrxReport &report) {
-        nestInBands(*report.Pages(0));
         report.DataSets().Clear();
         report.DataSets().Add()->SetDataSet(&query);
         auto *master = dynamic_cast<TfrxDataBand *>(report.FindObject(QStringLiteral("MasterData1")));
@@ -404,6 +355,7 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     // As written, the first reference in brackets within an expression
     // stops the build with the script's error.
     std::unique_ptr<TfrxReport> asWritten = loadXml(fr3);
+    xmltest::nestInBands(*asWritten->Pages(0));
     hostUp(*asWritten);
     EXPECT_FALSE(asWritten->BuildReport());
     ASSERT_EQ(asWritten->Errors().size(), 1);
@@ -412,10 +364,8 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
 
     std::unique_ptr<TfrxReport> xml = loadXml(fr3);
     ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
+    xmltest::adoptBandedForm(*xml);
     hostUp(*xml);
-    for (TfrxComponent *o : xml->AllObjects())
-        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(o))
-            memo->Memo()->SetText(toAngleReferences(memo->Memo()->Text()));
     ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
     EXPECT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
     EXPECT_FALSE(points.active()) << "the table is closed after the build";
