@@ -1,97 +1,786 @@
-// How the engine prints one band. For now the plain path only: the band is
-// prepared, moves to the next column or page when it does not fit, and is
-// written whole at the current position; stretching, splitting, bands
-// running across and subreports follow.
+// How the engine prints one band: its objects take their data, stretchable
+// objects grow and push the objects hanging below them, the band's height
+// follows, and the band goes into the prepared pages at the print position
+// - or to the next column or page when it does not fit, or in parts across
+// pages when it may split. Bands running across the page print the objects
+// they share with a horizontal band once per record, side by side, in page
+// parts; subreports print beside the band on the pages of their own page,
+// or flattened into the band.
 
+#include "xmlreports/Bands.h"
+#include "xmlreports/DotMatrix.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportEngine.h"
+#include "xmlreports/ReportUtils.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace xmlreports {
 
+namespace {
+
+template <class T>
+bool is(const TfrxComponent *c)
+{
+    return dynamic_cast<const T *>(c) != nullptr;
+}
+
+// The rows a band running across walks: its data set, or its own count.
+TfrxDataSet *rowsOf(TfrxDataBand *band)
+{
+    if (TfrxDataSet *ds = band->DataSet())
+        return ds;
+    return band->RowCount() > 0 ? band->VirtualDataSet() : nullptr;
+}
+
+// A dot-matrix memo framed at the bottom takes one character row more.
+double bottomFrameRow(const TfrxComponent *c)
+{
+    auto *memo = dynamic_cast<const TfrxDMPMemoView *>(c);
+    return memo && (memo->Frame()->Typ & ftBottom) ? fr1CharY : 0;
+}
+
+// The lowest bottom of the objects (never above 0), the dot-matrix frame
+// row included.
+double lowestBottom(const std::vector<TfrxComponent *> &objects)
+{
+    double bottom = 0;
+    for (TfrxComponent *c : objects)
+        bottom = std::max(bottom, c->Top() + c->Height() + bottomFrameRow(c));
+    return bottom;
+}
+
+bool overlapsAcross(const TfrxComponent *a, const TfrxComponent *b)
+{
+    return !(a->Left() >= b->Left() + b->Width() - 0.0001) && !(a->Left() + a->Width() - 0.0001 <= b->Left());
+}
+
+// The left edge of a page column (from 1), in report units.
+double columnLeft(const TfrxReportPage *page, int column)
+{
+    const TStringList *positions = page ? page->ColumnPositions() : nullptr;
+    if (column <= 1 || !positions || column > positions->Count())
+        return 0;
+    return ParseReportFloat(positions->Strings(column - 1)) * fr01cm;
+}
+
+// The band's objects shown in the prepared pages only while they are in
+// the given set: the writer leaves invisible objects out. Their own
+// visibility comes back when this goes.
+class ShownObjects {
+public:
+    explicit ShownObjects(TfrxBand *band) : band_(band)
+    {
+        for (TfrxComponent *c : band->Objects())
+            saved_.push_back({c, c->Visible()});
+    }
+    ~ShownObjects()
+    {
+        for (const auto &[object, visible] : saved_)
+            object->SetVisible(visible);
+    }
+    ShownObjects(const ShownObjects &) = delete;
+    ShownObjects &operator=(const ShownObjects &) = delete;
+    // Only the objects in the list (that were visible) show.
+    void Show(const std::vector<TfrxComponent *> &shown)
+    {
+        for (const auto &[object, visible] : saved_)
+            object->SetVisible(visible && std::find(shown.begin(), shown.end(), object) != shown.end());
+    }
+
+private:
+    TfrxBand *band_;
+    std::vector<std::pair<TfrxComponent *, bool>> saved_;
+};
+
+// A copy of the band's objects in a band of the collection, at the band's
+// place: the subreport printed on its parent hands them over later.
+void collectBand(TfrxNullBand &collector, TfrxBand *band)
+{
+    auto *copy = new TfrxBand(&collector);
+    copy->SetBounds(band->Left(), band->Top(), band->Width(), band->Height());
+    for (TfrxComponent *object : band->Objects()) {
+        const platform::classlib::ClassInfo::Constructor create = object->classInfo().create();
+        if (!create)
+            continue;
+        auto *made = static_cast<TfrxComponent *>(create(copy));
+        made->AssignWithChildren(object);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- one band
 void TfrxEngine::ShowBand(TfrxBand *band)
 {
     if (!band)
         return;
+    if (band->KeepChild)
+        StartKeep(band);
     DoShowBand(band);
     if (TfrxChild *child = band->Child(); child && (band->Visible() || band->PrintChildIfInvisible))
         ShowBand(child);
-    if (dynamic_cast<TfrxDataBand *>(band))
+    if (band->KeepChild)
+        EndKeep(band);
+    if (is<TfrxDataBand>(band))
         aggregatesAddValue(band, 0);
 }
 
 void TfrxEngine::DoShowBand(TfrxBand *band)
 {
-    const bool isData = dynamic_cast<TfrxDataBand *>(band) || dynamic_cast<TfrxGroupHeader *>(band);
-    if (!reprintingHeaders_ && band->Visible() && band->StartNewPage && (!isData || band->LineThrough != 1)) {
+    TfrxReport *report = Report();
+    std::vector<int> pageParts;
+    const double savedX = CurX;
+    if (band->HasVBands) {
+        report->CurObject = band->Name();
+        band->PrePrint();
+        report->HandleBeforePrint(band);
+        PrepareVerticalBands(band);
+        CurX = 0;
+        PreviewPages->AddPageMode = apAppendNew;
+        pageParts = pageParts_;
+    }
+    if (band->Vertical) {
+        ShowVerticalBand(band);
+        return;
+    }
+    auto *data = dynamic_cast<TfrxDataBand *>(band);
+    const bool multiColumn = data && data->Columns > 1;
+
+    if (!reprintingHeaders_ && band->Visible() && band->StartNewPage && !subreportCollector_ &&
+        (!(data || is<TfrxGroupHeader>(band)) || band->LineThrough != 1)) {
         pageBreakBand_ = band;
         NewPage();
         pageBreakBand_ = nullptr;
     }
+
     PrepareBand(band);
+    double shownTop = CurY;
     try {
         if (band->Visible()) {
-            const bool isNull = dynamic_cast<TfrxNullBand *>(band) != nullptr;
-            if (!isNull && !dynamic_cast<TfrxOverlay *>(band) && FreeSpace() < band->Height())
-                NewColumn();
-            if (!isNull) {
-                band->SetLeft(CurX);
-                band->SetTop(CurY);
+            const bool isNull = is<TfrxNullBand>(band);
+            bool split = false;
+            if (!multiColumn && !is<TfrxOverlay>(band) && !isNull && !subreportCollector_ &&
+                FreeSpace() < band->Height()) {
+                // A band printed with bands running across is written in page
+                // parts of its own: it never splits.
+                if (band->AllowSplit && !band->HasVBands) {
+                    SplitBand(band);
+                    split = true;
+                } else {
+                    NewColumn();
+                }
             }
-            if (!reprintingHeaders_ || !PreviewPages->BandExists(band))
-                PreviewPages->AddObject(band);
-            CurY += band->Height();
+            if (!split) {
+                if (!isNull) {
+                    band->SetLeft(multiColumn ? band->Left() + CurX : CurX);
+                    band->SetTop(CurY);
+                }
+                shownTop = CurY;
+                if (subreportCollector_) {
+                    collectBand(*subreportCollector_, band);
+                } else if (band->HasVBands) {
+                    ShowCrossBand(band, pageParts);
+                    CurX = savedX;
+                } else if (!reprintingHeaders_ || !PreviewPages->BandExists(band)) {
+                    PreviewPages->AddObject(band);
+                }
+                CurY += band->Height();
+            }
         }
     } catch (...) {
+        if (band->HasVBands) {
+            crossBand_ = nullptr;
+            CurX = savedX;
+        }
         FinishBand(band);
         throw;
     }
+    if (band->HasVBands) {
+        crossBand_ = nullptr;
+        CurX = savedX;
+    }
     FinishBand(band);
-    if (dynamic_cast<TfrxFooter *>(band) || dynamic_cast<TfrxGroupFooter *>(band) ||
-        dynamic_cast<TfrxPageFooter *>(band) || dynamic_cast<TfrxReportSummary *>(band))
+    if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
+        is<TfrxReportSummary>(band))
         aggregatesReset(band);
+    if (band->Visible())
+        showSubreportsAt(band, shownTop);
 }
 
 void TfrxEngine::PrepareBand(TfrxBand *band)
 {
-    totalsBand_ = band;
     TfrxReport *report = Report();
-    band->PrePrint();
-    report->HandleBeforePrint(band);
-    for (TfrxComponent *object : band->Objects()) {
+    totalsBand_ = band;
+    if (!band->ShiftsBuilt)
+        BuildShiftTree(band);
+    const bool cross = band == crossBand_;
+    if (!cross) {
+        report->CurObject = band->Name();
+        band->PrePrint();
+        report->HandleBeforePrint(band);
+    }
+
+    bool onParent = false;
+    bool grew = false;
+    // The list may grow under the loop (a script adds an object): walk a copy.
+    const std::vector<TfrxComponent *> objects = band->Objects();
+    for (TfrxComponent *object : objects) {
+        shiftNodes_[object].growth = 0;
         auto *view = dynamic_cast<TfrxReportComponent *>(object);
         if (!view)
             continue;
-        view->PrePrint();
-        if (band->Visible()) {
-            report->HandleBeforePrint(view);
-            if (view->Visible())
-                view->FetchData();
+        if (auto *sub = dynamic_cast<TfrxSubreport *>(view); sub && sub->PrintOnParent)
+            onParent = true;
+        if (!cross) {
+            view->PrePrint();
+            if (band->Visible()) {
+                report->CurObject = view->Name();
+                report->HandleBeforePrint(view);
+                if (view->Visible()) {
+                    report->CurObject = view->Name();
+                    view->FetchData();
+                    if (auto *v = dynamic_cast<TfrxView *>(view))
+                        report->RunScriptHandler(v, v->OnAfterData);
+                }
+            }
+        }
+        auto *stretch = dynamic_cast<TfrxStretcheable *>(view);
+        if (band->Visible() && stretch && stretch->Visible() && stretch->StretchMode != smDontStretch) {
+            const double h = stretch->CalcHeight();
+            if (h > stretch->Height()) {
+                shiftNodes_[object].growth = h - stretch->Height();
+                stretch->SetHeight(h);
+                grew = true;
+            }
         }
     }
+    if (!band->Visible())
+        return;
+    if (grew)
+        ShiftObjects(band, 0);
+    if (onParent)
+        ShowSubreportsOnParent(band);
+
+    const double bottom = lowestBottom(band->Objects());
+    if (band->Stretched)
+        band->SetHeight(bottom);
+    report->CurObject = band->Name();
+    report->RunScriptHandler(band, band->OnAfterCalcHeight);
+    for (TfrxComponent *object : band->Objects())
+        if (auto *stretch = dynamic_cast<TfrxStretcheable *>(object); stretch && stretch->StretchMode == smMaxHeight)
+            stretch->SetHeight(bottom - stretch->Top() - bottomFrameRow(stretch));
 }
 
 void TfrxEngine::FinishBand(TfrxBand *band)
 {
     TfrxReport *report = Report();
-    for (TfrxComponent *object : band->Objects())
-        if (auto *view = dynamic_cast<TfrxReportComponent *>(object)) {
-            if (band->Visible())
-                report->HandleAfterPrint(view);
-            view->PostPrint();
+    const std::vector<TfrxComponent *> objects = band->Objects();
+    if (band->Visible())
+        for (TfrxComponent *object : objects) {
+            report->CurObject = object->Name();
+            report->HandleAfterPrint(object);
         }
+    for (TfrxComponent *object : objects)
+        if (auto *view = dynamic_cast<TfrxReportComponent *>(object))
+            view->PostPrint();
+    report->CurObject = band->Name();
     report->HandleAfterPrint(band);
     band->PostPrint();
+    if (band->OriginalObjectsCount != -1) {
+        const auto keep = static_cast<size_t>(std::max(band->OriginalObjectsCount, 0));
+        while (band->Objects().size() > keep) {
+            TfrxComponent *temporary = band->Objects().back();
+            shiftNodes_.erase(temporary);
+            crossHome_.erase(temporary);
+            delete temporary;
+        }
+        band->OriginalObjectsCount = -1;
+    }
 }
 
-void TfrxEngine::BuildShiftTree(TfrxBand *) {}
-void TfrxEngine::ShiftObjects(TfrxComponent *, double) {}
-void TfrxEngine::SplitBand(TfrxBand *) {}
-void TfrxEngine::PrepareVerticalBands(TfrxBand *) {}
-void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &) {}
-void TfrxEngine::ShowVerticalBand(TfrxBand *) {}
-void TfrxEngine::ShowCrossBand(TfrxBand *, const std::vector<int> &) {}
-void TfrxEngine::ShowSubreports(TfrxBand *) {}
-void TfrxEngine::ShowSubreportsOnParent(TfrxBand *) {}
-void TfrxEngine::MoveCrossObjects(TfrxBand *, const std::vector<TfrxBand *> &) {}
+// ---------------------------------------------------------------- shifting
+void TfrxEngine::BuildShiftTree(TfrxBand *band)
+{
+    const std::vector<TfrxComponent *> &objects = band->Objects();
+    for (TfrxComponent *object : objects)
+        shiftNodes_[object].children.clear();
+    band->ShiftObjects.clear();
+    for (TfrxComponent *object : objects) {
+        TfrxComponent *nearest = nullptr;
+        double distance = 1e10;
+        for (TfrxComponent *above : objects) {
+            if (above == object)
+                continue;
+            const double d = object->Top() - (above->Top() + above->Height());
+            if (d > -0.0001 && overlapsAcross(above, object) && d < distance) {
+                nearest = above;
+                distance = d;
+            }
+        }
+        if (nearest)
+            shiftNodes_[nearest].children.push_back(object);
+        else
+            band->ShiftObjects.push_back(object);
+    }
+    band->ShiftsBuilt = true;
+}
+
+void TfrxEngine::ShiftObjects(TfrxComponent *parent, double delta)
+{
+    auto *band = dynamic_cast<TfrxBand *>(parent);
+    // The list is copied: the map may grow while the children are walked.
+    const std::vector<TfrxComponent *> children = band ? band->ShiftObjects : shiftNodes_[parent].children;
+    for (TfrxComponent *child : children) {
+        auto *view = dynamic_cast<TfrxView *>(child);
+        const TfrxShiftMode mode = view ? view->ShiftMode : smAlways;
+        const double growth = shiftNodes_[child].growth;
+        if (mode == smAlways) {
+            child->SetTop(child->Top() + delta);
+            ShiftObjects(child, delta + growth);
+        } else if (mode == smWhenOverlapped && !band && child->Top() < parent->Top() + parent->Height()) {
+            const double moved = parent->Top() + parent->Height() - child->Top();
+            child->SetTop(parent->Top() + parent->Height());
+            ShiftObjects(child, moved);
+        } else {
+            ShiftObjects(child, delta + growth);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- splitting
+void TfrxEngine::SplitBand(TfrxBand *band)
+{
+    std::vector<TfrxComponent *> remaining;
+    for (TfrxComponent *c : band->Objects())
+        if (!is<TfrxSubreport>(c))
+            remaining.push_back(c);
+    for (TfrxComponent *c : remaining)
+        if (auto *stretch = dynamic_cast<TfrxStretcheable *>(c)) {
+            stretch->StartSplit();
+            shiftNodes_[c].unprinted = c->Height();
+        }
+    // Objects leave the band's output while they wait for a later part.
+    ShownObjects shown(band);
+    std::vector<TfrxComponent *> placed;
+    shown.Show(placed);
+
+    auto moveBelow = [&remaining](TfrxComponent *object, double bottom, double by,
+                                  std::vector<TfrxComponent *> &shifted) {
+        for (TfrxComponent *c : remaining)
+            if (c != object && c->Top() >= bottom - 0.0001 && overlapsAcross(c, object) &&
+                std::find(shifted.begin(), shifted.end(), c) == shifted.end()) {
+                c->SetTop(c->Top() + by);
+                shifted.push_back(c);
+            }
+    };
+
+    double room = FreeSpace();
+    // Whether this part starts a column or page of its own.
+    bool fresh = false;
+    while (!remaining.empty()) {
+        struct Saved {
+            TfrxComponent *object;
+            double top, height;
+        };
+        std::vector<Saved> before;
+        for (TfrxComponent *c : remaining)
+            before.push_back({c, c->Top(), c->Height()});
+
+        std::vector<TfrxComponent *> shifted;
+        for (size_t i = 0; i < remaining.size();) {
+            TfrxComponent *object = remaining[i];
+            auto *stretch = dynamic_cast<TfrxStretcheable *>(object);
+            if (object->Top() + object->Height() <= room) {
+                placed.push_back(object);
+                remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                if (stretch)
+                    stretch->SplitPart();
+                continue;
+            }
+            if (stretch && object->Top() < room) {
+                const double bottom = object->Top() + object->Height();
+                object->SetHeight(room - object->Top());
+                const double unused = stretch->SplitPart();
+                moveBelow(object, bottom, unused, shifted);
+                if (std::abs(unused - object->Height()) < 0.0001) {
+                    object->SetTop(room);
+                    object->SetHeight(shiftNodes_[object].unprinted);
+                } else {
+                    placed.push_back(object);
+                    shiftNodes_[object].unprinted -= object->Height() - unused;
+                }
+            } else if (object->Top() < room) {
+                moveBelow(object, object->Top() + object->Height(), room - object->Top(), shifted);
+                object->SetTop(room);
+            }
+            ++i;
+        }
+
+        if (fresh && placed.empty()) {
+            // Nothing fits even a column of its own: waiting for the next
+            // one would make pages without end. The topmost objects print
+            // here whole, and the page cuts them, as a band taller than a
+            // page prints.
+            for (const Saved &s : before)
+                s.object->SetBounds(s.object->Left(), s.top, s.object->Width(), s.height);
+            double top = 1e10;
+            for (TfrxComponent *c : remaining)
+                top = std::min(top, c->Top());
+            for (size_t i = 0; i < remaining.size();) {
+                TfrxComponent *object = remaining[i];
+                if (object->Top() > top + 0.0001) {
+                    ++i;
+                    continue;
+                }
+                if (auto *stretch = dynamic_cast<TfrxStretcheable *>(object)) {
+                    object->SetHeight(shiftNodes_[object].unprinted);
+                    stretch->SplitPart();
+                }
+                placed.push_back(object);
+                remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+
+        band->SetHeight(lowestBottom(placed));
+        if (remaining.empty())
+            for (TfrxComponent *c : placed) {
+                if (c->AlignValue() == baBottom)
+                    c->SetTop(band->Height() - c->Height());
+                if (auto *stretch = dynamic_cast<TfrxStretcheable *>(c); stretch && stretch->StretchMode == smMaxHeight)
+                    c->SetHeight(band->Height() - c->Top());
+            }
+        band->SetLeft(CurX);
+        band->SetTop(CurY);
+        shown.Show(placed);
+        PreviewPages->AddObject(band);
+        if (!remaining.empty()) {
+            NewColumn();
+            fresh = true;
+        } else {
+            CurY += band->Height();
+        }
+        placed.clear();
+        shown.Show(placed);
+        // A part that started below the page's room printed nothing: the
+        // objects keep their places for the next one.
+        const double used = std::max(room, 0.0);
+        for (TfrxComponent *c : remaining) {
+            auto *stretch = dynamic_cast<TfrxStretcheable *>(c);
+            double top = c->Top() - used;
+            if (stretch && top < 0)
+                top = 0;
+            c->SetTop(top);
+            if (stretch)
+                c->SetHeight(shiftNodes_[c].unprinted);
+        }
+        room = FreeSpace();
+    }
+}
+
+// ---------------------------------------------------------------- bands running across
+void TfrxEngine::MoveCrossObjects(TfrxBand *band, const std::vector<TfrxBand *> &verticalBands)
+{
+    const std::vector<TfrxComponent *> objects = band->Objects();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TfrxComponent *object = objects[i];
+        for (TfrxBand *vertical : verticalBands)
+            if (object->Left() >= vertical->Left() - 0.0001 &&
+                object->Left() + object->Width() <= vertical->Left() + vertical->Width() + 0.0001) {
+                object->SetParent(vertical);
+                object->SetLeft(object->Left() - vertical->Left());
+                crossHome_[object] = {band, i};
+                band->HasVBands = true;
+                break;
+            }
+    }
+}
+
+void TfrxEngine::RestoreCrossObjects()
+{
+    // Back in the order they left, so that each takes its old place.
+    std::vector<std::pair<TfrxComponent *, CrossHome>> moved(crossHome_.begin(), crossHome_.end());
+    crossHome_.clear();
+    std::sort(moved.begin(), moved.end(), [](const auto &a, const auto &b) { return a.second.index < b.second.index; });
+    for (const auto &[object, home] : moved) {
+        if (TfrxComponent *vertical = object->Parent())
+            object->SetLeft(object->Left() + vertical->Left());
+        object->SetParent(home.band);
+        home.band->MoveChild(object, home.index);
+        home.band->HasVBands = false;
+    }
+}
+
+void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
+{
+    TfrxReport *report = Report();
+    crossBand_ = band;
+    // The objects that stay in the band take their data and keep their
+    // template state here: the band's own preparing skips them.
+    for (TfrxComponent *object : band->Objects())
+        if (auto *view = dynamic_cast<TfrxReportComponent *>(object)) {
+            view->PrePrint();
+            if (!band->Visible())
+                continue;
+            report->CurObject = view->Name();
+            report->HandleBeforePrint(view);
+            if (view->Visible()) {
+                report->CurObject = view->Name();
+                view->FetchData();
+                if (auto *v = dynamic_cast<TfrxView *>(view))
+                    report->RunScriptHandler(v, v->OnAfterData);
+            }
+        }
+    band->OriginalObjectsCount = static_cast<int>(band->Objects().size());
+    vHeaderList_.clear();
+    pageParts_ = {0};
+    CurVColumn = 0;
+    if (page_)
+        RunVerticalDataBands(page_->VerticalBands);
+    pageParts_.push_back(static_cast<int>(band->Objects().size()));
+}
+
+void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
+{
+    TfrxReport *report = Report();
+    const std::vector<TfrxBand *> list = bands;
+    for (TfrxBand *b : list) {
+        if (report->Terminated())
+            break;
+        auto *data = dynamic_cast<TfrxDataBand *>(b);
+        TfrxDataSet *ds = data ? rowsOf(data) : nullptr;
+        if (!ds)
+            continue;
+        ds->First();
+        data->LineN = 1;
+        data->LineThrough = 1;
+        data->SetCurColumn(1);
+        resetSuppressRepeated(data);
+        bool firstTime = true;
+        while (!ds->Eof() && !report->Terminated()) {
+            if (firstTime) {
+                if (auto *header = data->HeaderBand) {
+                    if (header->ReprintOnNewPage)
+                        vHeaderList_.push_back(header);
+                    ShowBand(header);
+                }
+            }
+            if (data->GroupBand) {
+                if (firstTime)
+                    showGroupHeaders(data, 0, true);
+                else
+                    checkGroups(data, 0, CurY);
+            }
+            setLines(data);
+            ShowBand(data);
+            notifyObjects(data);
+            ++data->LineN;
+            ++data->LineThrough;
+            RunVerticalDataBands(data->SubBands);
+            firstTime = false;
+            if (data->FooterAfterEach)
+                ShowBand(data->FooterBand);
+            ds->Next();
+            if (data->RowCount() != 0 && data->LineN > data->RowCount())
+                break;
+        }
+        if (data->GroupBand)
+            showGroupFooters(data, 0);
+        if (!firstTime) {
+            if (data->HeaderBand) {
+                const auto at = std::find(vHeaderList_.begin(), vHeaderList_.end(), data->HeaderBand);
+                if (at != vHeaderList_.end())
+                    vHeaderList_.erase(at);
+            }
+            if (!data->FooterAfterEach)
+                ShowBand(data->FooterBand);
+        }
+    }
+}
+
+void TfrxEngine::ShowVerticalBand(TfrxBand *band)
+{
+    TfrxReport *report = Report();
+    TfrxBand *home = crossBand_;
+    const bool isData = is<TfrxDataBand>(band);
+    if (isData)
+        ++CurVColumn;
+    totalsBand_ = (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band)) ? band : home;
+    report->CurObject = band->Name();
+    band->PrePrint();
+    report->HandleBeforePrint(band);
+    if (band->Visible() && home) {
+        // A band wider than the page starts a part of its own only once:
+        // at the left edge it prints there, cut by the page.
+        if (CurX > 0 && CurX + band->Width() > PageWidth) {
+            CurX = 0;
+            pageParts_.push_back(static_cast<int>(home->Objects().size()));
+            const std::vector<TfrxBand *> headers = vHeaderList_;
+            for (TfrxBand *header : headers)
+                ShowBand(header);
+        }
+        const std::vector<TfrxComponent *> objects = band->Objects();
+        for (TfrxComponent *object : objects) {
+            const auto from = crossHome_.find(object);
+            auto *view = dynamic_cast<TfrxReportComponent *>(object);
+            if (from == crossHome_.end() || from->second.band != home || !view)
+                continue;
+            view->PrePrint();
+            report->CurObject = view->Name();
+            report->HandleBeforePrint(view);
+            report->CurObject = view->Name();
+            view->FetchData();
+            if (auto *v = dynamic_cast<TfrxView *>(view))
+                report->RunScriptHandler(v, v->OnAfterData);
+            const platform::classlib::ClassInfo::Constructor create = view->classInfo().create();
+            if (create) {
+                auto *copy = static_cast<TfrxComponent *>(create(home));
+                copy->Assign(view);
+                copy->SetLeft(view->Left() + CurX);
+            }
+            view->PostPrint();
+        }
+        CurX += band->Width();
+    }
+    report->CurObject = band->Name();
+    report->HandleAfterPrint(band);
+    band->PostPrint();
+    if (isData && home)
+        aggregatesAddValue(home, CurVColumn);
+    if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band))
+        aggregatesReset(band);
+}
+
+void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts)
+{
+    const int savedPage = PreviewPages->CurrentPageIndex;
+    const double savedY = CurY;
+    PreviewPages->AddPageMode = apReuseExisting;
+    const std::vector<TfrxComponent *> all = band->Objects();
+    {
+        ShownObjects shown(band);
+        for (size_t k = 0; k + 1 < pageParts.size(); ++k) {
+            const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
+            const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
+            shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                                    all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
+            PreviewPages->AddObject(band);
+            if (k + 2 == pageParts.size()) {
+                FinishPage();
+            } else {
+                printingCrossParts_ = true;
+                try {
+                    NewPage();
+                } catch (...) {
+                    printingCrossParts_ = false;
+                    throw;
+                }
+                printingCrossParts_ = false;
+            }
+        }
+    }
+    PreviewPages->CurrentPageIndex = savedPage;
+    CurY = savedY;
+    PreviewPages->AddPageMode = apAppendNew;
+}
+
+// ---------------------------------------------------------------- subreports
+void TfrxEngine::ShowSubreports(TfrxBand *band)
+{
+    showSubreportsAt(band, CurY - band->Height());
+}
+
+void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
+{
+    std::vector<TfrxSubreport *> subreports;
+    for (TfrxComponent *c : band->Objects())
+        if (auto *sub = dynamic_cast<TfrxSubreport *>(c);
+            sub && sub->Visible() && !sub->PrintOnParent && sub->LinkedPage())
+            subreports.push_back(sub);
+    if (subreports.empty())
+        return;
+
+    const int page = PreviewPages->CurrentPageIndex;
+    const int column = CurColumn;
+    const double originX = pageOriginX_;
+    const double x = CurX;
+    int furthestPage = page;
+    int furthestColumn = column;
+    double furthestY = CurY;
+    for (TfrxSubreport *sub : subreports) {
+        PreviewPages->CurrentPageIndex = page;
+        CurColumn = column;
+        pageOriginX_ = originX + sub->Left();
+        CurX = x + sub->Left();
+        CurY = bandTop + sub->Top();
+        RunPage(sub->LinkedPage());
+        const int reachedPage = PreviewPages->CurrentPageIndex;
+        if (reachedPage > furthestPage || (reachedPage == furthestPage && CurColumn > furthestColumn) ||
+            (reachedPage == furthestPage && CurColumn == furthestColumn && CurY > furthestY)) {
+            furthestPage = reachedPage;
+            furthestColumn = CurColumn;
+            furthestY = CurY;
+        }
+    }
+    PreviewPages->CurrentPageIndex = furthestPage;
+    CurColumn = furthestColumn;
+    CurX = originX + columnLeft(page_, furthestColumn);
+    CurY = furthestY;
+    pageOriginX_ = originX;
+}
+
+void TfrxEngine::ShowSubreportsOnParent(TfrxBand *band)
+{
+    // A collection already running (a subreport inside a subreport printed
+    // on its parent) takes these bands too.
+    if (subreportCollector_)
+        return;
+    band->OriginalObjectsCount = static_cast<int>(band->Objects().size());
+    subreportCollector_ = std::make_unique<TfrxNullBand>();
+    struct Collecting {
+        std::unique_ptr<TfrxNullBand> &collector;
+        ~Collecting() { collector.reset(); }
+    } collecting{subreportCollector_};
+
+    const std::vector<TfrxComponent *> objects = band->Objects();
+    for (TfrxComponent *c : objects) {
+        auto *sub = dynamic_cast<TfrxSubreport *>(c);
+        if (!sub || !sub->Visible() || !sub->PrintOnParent || !sub->LinkedPage())
+            continue;
+        const double x = CurX, y = CurY, originX = pageOriginX_;
+        pageOriginX_ += sub->Left();
+        CurX += sub->Left();
+        CurY = sub->Top();
+        try {
+            RunPage(sub->LinkedPage());
+        } catch (...) {
+            CurX = x;
+            CurY = y;
+            pageOriginX_ = originX;
+            throw;
+        }
+        CurX = x;
+        CurY = y;
+        pageOriginX_ = originX;
+    }
+
+    std::vector<TfrxComponent *> views;
+    for (TfrxComponent *collected : subreportCollector_->Objects())
+        for (TfrxComponent *view : collected->Objects())
+            if (!is<TfrxSubreport>(view))
+                views.push_back(view);
+    for (TfrxComponent *view : views) {
+        const double left = view->AbsLeft();
+        const double top = view->AbsTop();
+        view->SetParent(band);
+        view->SetLeft(left);
+        view->SetTop(top);
+        if (auto *stretch = dynamic_cast<TfrxStretcheable *>(view))
+            stretch->StretchMode = smDontStretch;
+    }
+}
 
 } // namespace xmlreports

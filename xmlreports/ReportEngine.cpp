@@ -159,11 +159,13 @@ bool TfrxEngine::Run()
             report->RunScriptHandler(report, report->OnStopReport);
         }
     } catch (...) {
+        RestoreCrossObjects();
         report->DataSets().Finalize();
         PreviewPages->Finish();
         Running = false;
         throw;
     }
+    RestoreCrossObjects();
     report->DataSets().Finalize();
     PreviewPages->Finish();
     Running = false;
@@ -396,16 +398,14 @@ void TfrxEngine::AddNewPage()
     CurX = savedX;
 }
 
-void TfrxEngine::showAsFooter(TfrxBand *band, bool resetTotals)
+void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
 {
-    if (!band)
-        return;
     PrepareBand(band);
     try {
         if (band->Visible()) {
-            band->SetLeft(0);
+            band->SetLeft(left);
             band->SetTop(CurY);
-            if (!PreviewPages->BandExists(band))
+            if (!unlessThere || !PreviewPages->BandExists(band))
                 PreviewPages->AddObject(band);
             CurY += band->Height();
         }
@@ -414,6 +414,13 @@ void TfrxEngine::showAsFooter(TfrxBand *band, bool resetTotals)
         throw;
     }
     FinishBand(band);
+}
+
+void TfrxEngine::showAsFooter(TfrxBand *band, bool resetTotals)
+{
+    if (!band)
+        return;
+    placeBand(band, 0, true);
     if (resetTotals)
         aggregatesReset(band);
 }
@@ -465,18 +472,7 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
 {
     if (!band)
         return;
-    PrepareBand(band);
-    try {
-        if (band->Visible()) {
-            band->SetLeft(left);
-            band->SetTop(CurY);
-            PreviewPages->AddObject(band);
-        }
-    } catch (...) {
-        FinishBand(band);
-        throw;
-    }
-    FinishBand(band);
+    placeBand(band, left, false);
     aggregatesReset(band);
 }
 
@@ -531,20 +527,12 @@ void TfrxEngine::StartColumn()
             // The header with its chain of children.
             for (TfrxBand *band = item.Band; band;) {
                 band->IsReprinting = true;
-                PrepareBand(band);
                 try {
-                    if (band->Visible()) {
-                        band->SetLeft(CurX);
-                        band->SetTop(CurY);
-                        PreviewPages->AddObject(band);
-                        CurY += band->Height();
-                    }
+                    placeBand(band, CurX, false);
                 } catch (...) {
-                    FinishBand(band);
                     band->IsReprinting = false;
                     throw;
                 }
-                FinishBand(band);
                 band->IsReprinting = false;
                 band = band->Visible() || band->PrintChildIfInvisible ? band->Child() : nullptr;
             }

@@ -126,6 +126,9 @@ public:
     // The objects of a horizontal band that lie across inside one of the
     // page's bands running across move into that band (cross objects).
     void MoveCrossObjects(TfrxBand *band, const std::vector<TfrxBand *> &verticalBands);
+    // Puts the cross objects back into their bands, where the template has
+    // them (at the end of a run).
+    void RestoreCrossObjects();
 
 private:
     bool runDialogs();
@@ -138,6 +141,10 @@ private:
     // opens them again.
     void checkGroups(TfrxDataBand *band, int rowStart, double rowTop);
     void advanceColumn(TfrxDataBand *band, int rowStart, double rowTop);
+    // Prepares the band, writes it at (left, CurY) when visible (unless
+    // asked to and the page has it already) and moves CurY below it;
+    // finishes it whatever happens.
+    void placeBand(TfrxBand *band, double left, bool unlessThere);
     // A footer at the current position: prepared, added when visible and not
     // there yet, finished, its totals reset.
     void showAsFooter(TfrxBand *band, bool resetTotals = true);
@@ -153,6 +160,8 @@ private:
     // Tells the notify list about a printed record.
     void notifyObjects(TfrxBand *band);
     void processMessages();
+    // The subreports of a band printed with its top at bandTop.
+    void showSubreportsAt(TfrxBand *band, double bandTop);
     // The template's text of an error key.
     static QString errorText(const char *key);
 
@@ -208,6 +217,12 @@ private:
         double unprinted = 0;
     };
     std::unordered_map<const TfrxComponent *, ShiftNode> shiftNodes_;
+    // The horizontal band each cross object came from, and its place there.
+    struct CrossHome {
+        TfrxBand *band = nullptr;
+        size_t index = 0;
+    };
+    std::unordered_map<TfrxComponent *, CrossHome> crossHome_;
 };
 
 } // namespace xmlreports

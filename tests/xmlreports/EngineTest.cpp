@@ -4,6 +4,7 @@
 
 #include "ReportTestClasses.h"
 
+#include "xmlreports/DialogControl.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
@@ -24,10 +25,14 @@ namespace {
 // Rows in memory: a count and a value per field and record (from 0).
 using Values = std::function<Variant(const QString &field, int record)>;
 
-struct Fixture {
+// The library starts before the first report is made.
+struct Started {
+    Started() { startReportLibrary(); }
+};
+
+struct Fixture : Started {
     Fixture()
     {
-        startReportLibrary();
         report.EngineOptions()->NewSilentMode = simSilent;
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
@@ -115,31 +120,18 @@ Values table(std::vector<const char *> texts, std::vector<int> numbers)
     };
 }
 
-// A master of three records whose detail has rows for the second only.
-void masterWithOneDetail(Fixture &f, bool printIfDetailEmpty)
+// A master "M" whose records have the given numbers of detail rows "D",
+// ten units each.
+TfrxMasterData *masterWithDetails(Fixture &f, std::vector<int> details)
 {
     auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
-    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 3);
+    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), static_cast<int>(details.size()));
     master->SetDataSet(items);
-    master->PrintIfDetailEmpty = printIfDetailEmpty;
     auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
     TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
-    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 1 ? 2 : 0; };
+    subs->OnFirst = [subs, items, details](TObject *) { subs->RangeEndCount = details[items->RecNo]; };
     detail->SetDataSet(subs);
-}
-
-// A master whose records have 2 and 7 detail rows of 10 units on a page
-// of 100, keeping each record with its details together or not.
-void masterKeptWithDetails(Fixture &f, bool keep)
-{
-    auto *master = f.band<TfrxMasterData>(QStringLiteral("Master"), 0, 10, QStringLiteral("M[Items.\"N\"]"));
-    TfrxUserDataSet *items = f.rows(QStringLiteral("Items"), 2);
-    master->SetDataSet(items);
-    master->KeepTogether = keep;
-    auto *detail = f.band<TfrxDetailData>(QStringLiteral("Detail"), 20, 10, QStringLiteral("D[Subs.\"N\"]"));
-    TfrxUserDataSet *subs = f.rows(QStringLiteral("Subs"), 0);
-    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
-    detail->SetDataSet(subs);
+    return master;
 }
 
 struct Scenario {
@@ -231,13 +223,13 @@ const Scenario kScenarios[] = {
      "1 TfrxReportSummary 0,90 15\n"},
 
     {"a master whose details are empty is left out",
-     [](Fixture &f) { masterWithOneDetail(f, false); },
+     [](Fixture &f) { masterWithDetails(f, {0, 2, 0}); },
      "1 TfrxMasterData 0,0 M2\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"},
 
     {"PrintIfDetailEmpty prints the masters without details",
-     [](Fixture &f) { masterWithOneDetail(f, true); },
+     [](Fixture &f) { masterWithDetails(f, {0, 2, 0})->PrintIfDetailEmpty = true; },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxMasterData 0,10 M2\n"
      "1 TfrxDetailData 0,20 D1\n"
@@ -380,7 +372,7 @@ const Scenario kScenarios[] = {
      "1 TfrxReportSummary 0,30 End\n"},
 
     {"without KeepTogether a record's details run on to the next page",
-     [](Fixture &f) { masterKeptWithDetails(f, false); },
+     [](Fixture &f) { masterWithDetails(f, {2, 7}); },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"
@@ -394,7 +386,7 @@ const Scenario kScenarios[] = {
      "2 TfrxDetailData 0,0 D7\n"},
 
     {"KeepTogether moves the record with its details to the next page whole",
-     [](Fixture &f) { masterKeptWithDetails(f, true); },
+     [](Fixture &f) { masterWithDetails(f, {2, 7})->KeepTogether = true; },
      "1 TfrxMasterData 0,0 M1\n"
      "1 TfrxDetailData 0,10 D1\n"
      "1 TfrxDetailData 0,20 D2\n"
@@ -425,6 +417,284 @@ TEST(Engine, Scenarios)
         EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.dump(), s.dump);
     }
+}
+
+// ---------------------------------------------------------------- errors
+
+struct ErrorCase {
+    const char *name;
+    std::function<void(Fixture &)> make;
+    // The error line: the key's text and the band's name, or the literal
+    // text without a key.
+    const char *key;
+    const char *text;
+};
+
+const ErrorCase kErrors[] = {
+    {"the report's and the page's data set are the same",
+     [](Fixture &f) {
+         TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
+         f.report.SetDataSet(rows);
+         f.page->SetDataSet(rows);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))
+             ->SetDataSet(f.rows(QStringLiteral("Other"), 2));
+     },
+     nullptr, "Cannot use the same dataset for Report.DataSet and Page.DataSet"},
+    {"the report's and a band's data set are the same",
+     [](Fixture &f) {
+         TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
+         f.report.SetDataSet(rows);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetDataSet(rows);
+     },
+     nullptr, "Cannot use the same dataset for Report.DataSet and Band.DataSet"},
+    {"the page's and a band's data set are the same",
+     [](Fixture &f) {
+         TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
+         f.page->SetDataSet(rows);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetDataSet(rows);
+     },
+     nullptr, "Cannot use the same dataset for Page.DataSet and Band.DataSet"},
+    {"a detail band under a header with no master",
+     [](Fixture &f) {
+         f.band<TfrxHeader>(QStringLiteral("Head"), 0, 10, QStringLiteral("Head"));
+         f.band<TfrxDetailData>(QStringLiteral("Detail"), 10, 10, QStringLiteral("x"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 2));
+     },
+     "enBandPos", "Detail"},
+    {"a group header with no data band after it",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetRowCount(1);
+         f.band<TfrxGroupHeader>(QStringLiteral("Group"), 20, 10, QStringLiteral("G"));
+     },
+     "enUnconnGroup", "Group"},
+    {"a group footer with no group header above it",
+     [](Fixture &f) {
+         f.band<TfrxGroupFooter>(QStringLiteral("GroupEnd"), 0, 10, QStringLiteral("G"));
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("x"))->SetRowCount(1);
+     },
+     "enUnconnGFooter", "GroupEnd"},
+    {"a footer with no data band",
+     [](Fixture &f) { f.band<TfrxFooter>(QStringLiteral("Foot"), 0, 10, QStringLiteral("F")); },
+     "enUnconnHeader", "Foot"},
+};
+
+TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
+{
+    for (const ErrorCase &c : kErrors) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        EXPECT_FALSE(f.build());
+        const QString expected = c.key ? GetReportResources().Get(QLatin1String(c.key)) + u' ' +
+                                             QLatin1String(c.text)
+                                       : QLatin1String(c.text);
+        EXPECT_TRUE(f.report.Errors().contains(expected)) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+TEST(Engine, UnknownDataSetOfTheReportStopsTheBuild)
+{
+    Fixture f;
+    f.report.DataSets().Add()->SetDataSetName(QStringLiteral("Nowhere"));
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetRowCount(1);
+    EXPECT_FALSE(f.build());
+    ASSERT_EQ(f.report.Errors().size(), 1);
+    EXPECT_TRUE(f.report.Errors()[0].contains(QLatin1String("Nowhere")));
+    EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+}
+
+// ---------------------------------------------------------------- the run
+
+TEST(Engine, TerminatedStopsTheLoopsAndTheRunStillFinishes)
+{
+    Fixture f;
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(10);
+    f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("End"));
+    TfrxCustomEngine *engine = f.report.Engine();
+    f.report.OnBeforePrint = [&](TfrxComponent *object) {
+        if (object->Name() == QLatin1String("Data") && engine->CurLine == 3)
+            f.report.SetTerminated(true);
+    };
+    EXPECT_TRUE(f.build());
+    EXPECT_EQ(f.dump(), "1 TfrxMasterData 0,0 1\n"
+                        "1 TfrxMasterData 0,10 2\n"
+                        "1 TfrxMasterData 0,20 3\n"
+                        "1 TfrxReportSummary 0,30 End\n");
+    EXPECT_FALSE(engine->Running);
+}
+
+TEST(Engine, FailingExpressionNamesItsObjectAndTheRunStillCloses)
+{
+    Fixture f;
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+    f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("[1 +]"));
+    f.report.ScriptText()->SetText(u"var Stopped: Integer;\r\n"
+                                   u"procedure AtStop(Sender: TObject);\r\n"
+                                   u"begin\r\n"
+                                   u"  Stopped := 1;\r\n"
+                                   u"end;\r\n"
+                                   u"begin\r\nend.");
+    f.report.OnStopReport = QStringLiteral("AtStop");
+    EXPECT_FALSE(f.build());
+    ASSERT_FALSE(f.report.Errors().isEmpty());
+    EXPECT_TRUE(f.report.Errors()[0].startsWith(QLatin1String("SummaryMemo: "))) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.report.Calc(QStringLiteral("Stopped")), Variant(1));
+    EXPECT_FALSE(f.report.Engine()->Running);
+}
+
+// A dialog form that answers with a modal result of its own.
+struct AnsweringForm : DialogPageForm {
+    explicit AnsweringForm(int answer, int &shown) : answer(answer), shown(shown) {}
+    TComponent *Control() const override { return nullptr; }
+    void SetBounds(int, int, int, int) override {}
+    void SetCaption(const QString &) override {}
+    void SetColor(int) override {}
+    void SetFont(const TFont &) override {}
+    int ShowModal(int, int, int) override
+    {
+        ++shown;
+        result = answer;
+        return result;
+    }
+    int ModalResult() const override { return result; }
+    void SetModalResult(int value) override { result = value; }
+    int answer, result = 0;
+    int &shown;
+};
+
+struct AnsweringWindows : DialogPageWindows {
+    std::unique_ptr<DialogPageForm> MakeForm(TfrxDialogPage &) override
+    {
+        return std::make_unique<AnsweringForm>(answer, shown);
+    }
+    int answer = 1;
+    int shown = 0;
+};
+
+// A report with a dialog page holding one control before its report page.
+struct DialogFixture : Fixture {
+    explicit DialogFixture(int answer)
+    {
+        windows.answer = answer;
+        SetDialogPageWindows(&windows);
+        dialog = new TfrxDialogPage(&report);
+        SetDialogPageWindows(nullptr);
+        dialog->SetName(QStringLiteral("Dialog1"));
+        new TfrxDialogControl(dialog);
+        band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+    }
+    AnsweringWindows windows;
+    TfrxDialogPage *dialog;
+};
+
+TEST(Engine, DialogPagesDecideWhetherTheReportIsBuilt)
+{
+    {
+        SCOPED_TRACE("cancel");
+        DialogFixture f(2);
+        EXPECT_FALSE(f.build());
+        EXPECT_EQ(f.windows.shown, 1);
+        EXPECT_TRUE(f.report.Errors().isEmpty());
+        EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+    }
+    {
+        SCOPED_TRACE("OK");
+        DialogFixture f(1);
+        EXPECT_TRUE(f.build());
+        EXPECT_EQ(f.windows.shown, 1);
+        EXPECT_EQ(f.dump(), "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n");
+    }
+    {
+        SCOPED_TRACE("the host shows the page instead and cancels");
+        DialogFixture f(1);
+        TfrxDialogPage *seen = nullptr;
+        f.report.Engine()->OnShowDialogPage = [&](TfrxDialogPage *page) {
+            seen = page;
+            page->SetModalResult(2);
+        };
+        EXPECT_FALSE(f.build());
+        EXPECT_EQ(seen, f.dialog);
+        EXPECT_EQ(f.windows.shown, 0);
+        EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+    }
+    {
+        SCOPED_TRACE("the report's own procedure answers");
+        DialogFixture f(1);
+        f.report.ScriptText()->SetText(
+            QStringLiteral("procedure Dialogs(var Go: Boolean);\nbegin\n  Go := False;\nend;\n\nbegin\nend."));
+        f.report.OnRunDialogs = QStringLiteral(" Dialogs ");
+        EXPECT_FALSE(f.build());
+        EXPECT_TRUE(f.report.Errors().isEmpty()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.windows.shown, 0);
+        EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+    }
+}
+
+TEST(Engine, ManualBuildShowsTheBandsItAsksFor)
+{
+    Fixture f;
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+    auto *child = f.band<TfrxChild>(QStringLiteral("Part"), 20, 10, QStringLiteral("Part"));
+    f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("End"));
+    TfrxCustomEngine *engine = f.report.Engine();
+    TfrxComponent *built = nullptr;
+    f.report.OnManualBuild = [&](TfrxComponent *page) {
+        built = page;
+        engine->ShowBand(child);
+        engine->ShowBand(child);
+        engine->NewPage();
+        engine->ShowBand(TfrxChild::staticClassInfo());
+    };
+    EXPECT_TRUE(f.build());
+    EXPECT_EQ(built, f.page);
+    EXPECT_EQ(f.dump(), "1 TfrxChild 0,0 Part\n"
+                        "1 TfrxChild 0,10 Part\n"
+                        "2 TfrxChild 0,0 Part\n"
+                        "2 TfrxReportSummary 0,10 End\n");
+}
+
+TEST(Engine, OutlineHoldsThePageAndItsRecords)
+{
+    Fixture f;
+    f.page->OutlineText = QStringLiteral("'Contents'");
+    auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 40, QStringLiteral("[Line]"));
+    data->SetRowCount(3);
+    data->OutlineText = QStringLiteral("'Row ' + IntToStr(<Line>)");
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
+    outline->LevelRoot();
+    ASSERT_EQ(outline->ItemCount(), 2);
+    QStringList items;
+    for (int level = 0; level < 2; ++level) {
+        outline->LevelRoot();
+        outline->LevelDown(level);
+        for (int i = 0; i < outline->ItemCount(); ++i) {
+            QString text;
+            int page = -1, top = -1;
+            outline->GetItem(i, text, page, top);
+            items << QStringLiteral("%1 %2 %3").arg(text).arg(page).arg(top);
+        }
+    }
+    // The page's entry again on the page a break started.
+    EXPECT_EQ(items.join(u'/'), QStringLiteral("Row 1 0 0/Row 2 0 40/Row 3 1 0"));
+}
+
+TEST(Engine, PrintOnPreviousPageGoesOnBelowTheLastBand)
+{
+    Fixture f;
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+    auto *second = new TfrxReportPage(&f.report);
+    second->SetName(QStringLiteral("Page2"));
+    second->PrintOnPreviousPage = true;
+    f.band<TfrxReportTitle>(QStringLiteral("Title2"), 0, 10, QStringLiteral("Second"), second);
+    f.band<TfrxMasterData>(QStringLiteral("Data2"), 20, 10, QStringLiteral("[Line]"), second)->SetRowCount(1);
+    EXPECT_TRUE(f.build());
+    EXPECT_EQ(f.dump(), "1 TfrxMasterData 0,0 1\n"
+                        "1 TfrxMasterData 0,10 2\n"
+                        "1 TfrxReportTitle 0,20 Second\n"
+                        "1 TfrxMasterData 0,30 1\n");
 }
 
 } // namespace
