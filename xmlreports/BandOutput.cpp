@@ -43,8 +43,8 @@ double bottomFrameRow(const TfrxComponent *c)
     return memo && (memo->Frame()->Typ & ftBottom) ? fr1CharY : 0;
 }
 
-// The lowest bottom of the objects (never above 0), the dot-matrix frame
-// row included.
+// The lowest bottom of the objects (0 at least), the dot-matrix frame row
+// included.
 double lowestBottom(const std::vector<TfrxComponent *> &objects)
 {
     double bottom = 0;
@@ -72,7 +72,7 @@ double columnLeft(const TfrxReportPage *page, int column)
 // visibility comes back when this goes.
 class ShownObjects {
 public:
-    explicit ShownObjects(TfrxBand *band) : band_(band)
+    explicit ShownObjects(TfrxBand *band)
     {
         for (TfrxComponent *c : band->Objects())
             saved_.push_back({c, c->Visible()});
@@ -92,7 +92,6 @@ public:
     }
 
 private:
-    TfrxBand *band_;
     std::vector<std::pair<TfrxComponent *, bool>> saved_;
 };
 
@@ -134,32 +133,47 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
     TfrxReport *report = Report();
     std::vector<int> pageParts;
     const double savedX = CurX;
-    if (band->HasVBands) {
-        report->CurObject = band->Name();
-        band->PrePrint();
-        report->HandleBeforePrint(band);
-        PrepareVerticalBands(band);
-        CurX = 0;
-        PreviewPages->AddPageMode = apAppendNew;
-        pageParts = pageParts_;
-    }
-    if (band->Vertical) {
-        ShowVerticalBand(band);
-        return;
-    }
-    auto *data = dynamic_cast<TfrxDataBand *>(band);
-    const bool multiColumn = data && data->Columns > 1;
-
-    if (!reprintingHeaders_ && band->Visible() && band->StartNewPage && !subreportCollector_ &&
-        (!(data || is<TfrxGroupHeader>(band)) || band->LineThrough != 1)) {
-        pageBreakBand_ = band;
-        NewPage();
-        pageBreakBand_ = nullptr;
-    }
-
-    PrepareBand(band);
+    // Once the band and its objects saved their template state, finishing
+    // puts it back whatever fails after.
+    bool prepared = false;
+    auto leaveCross = [&] {
+        if (band->HasVBands) {
+            crossBand_ = nullptr;
+            CurX = savedX;
+        }
+    };
     double shownTop = CurY;
     try {
+        if (band->HasVBands) {
+            band->PrePrint();
+            for (TfrxComponent *object : band->Objects())
+                if (auto *view = dynamic_cast<TfrxReportComponent *>(object))
+                    view->PrePrint();
+            prepared = true;
+            report->CurObject = band->Name();
+            report->HandleBeforePrint(band);
+            PrepareVerticalBands(band);
+            CurX = 0;
+            PreviewPages->AddPageMode = apAppendNew;
+            pageParts = pageParts_;
+        }
+        if (band->Vertical) {
+            ShowVerticalBand(band);
+            return;
+        }
+        auto *data = dynamic_cast<TfrxDataBand *>(band);
+        const bool multiColumn = data && data->Columns > 1;
+
+        if (!reprintingHeaders_ && band->Visible() && band->StartNewPage && !subreportCollector_ &&
+            (!(data || is<TfrxGroupHeader>(band)) || band->LineThrough != 1)) {
+            pageBreakBand_ = band;
+            NewPage();
+            pageBreakBand_ = nullptr;
+        }
+
+        prepared = true;
+        PrepareBand(band);
+        shownTop = CurY;
         if (band->Visible()) {
             const bool isNull = is<TfrxNullBand>(band);
             bool split = false;
@@ -192,17 +206,13 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             }
         }
     } catch (...) {
-        if (band->HasVBands) {
-            crossBand_ = nullptr;
-            CurX = savedX;
-        }
-        FinishBand(band);
+        pageBreakBand_ = nullptr;
+        leaveCross();
+        if (prepared)
+            FinishBand(band);
         throw;
     }
-    if (band->HasVBands) {
-        crossBand_ = nullptr;
-        CurX = savedX;
-    }
+    leaveCross();
     FinishBand(band);
     if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
         is<TfrxReportSummary>(band))
@@ -218,16 +228,22 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     if (!band->ShiftsBuilt)
         BuildShiftTree(band);
     const bool cross = band == crossBand_;
+    // The list may grow under the loop (a script adds an object): walk a copy.
+    const std::vector<TfrxComponent *> objects = band->Objects();
     if (!cross) {
-        report->CurObject = band->Name();
+        // Every object saves its template state before any handler runs: a
+        // handler that changes another object, or fails, leaves the template
+        // as it was once the band is finished.
         band->PrePrint();
+        for (TfrxComponent *object : objects)
+            if (auto *view = dynamic_cast<TfrxReportComponent *>(object))
+                view->PrePrint();
+        report->CurObject = band->Name();
         report->HandleBeforePrint(band);
     }
 
     bool onParent = false;
     bool grew = false;
-    // The list may grow under the loop (a script adds an object): walk a copy.
-    const std::vector<TfrxComponent *> objects = band->Objects();
     for (TfrxComponent *object : objects) {
         shiftNodes_[object].growth = 0;
         auto *view = dynamic_cast<TfrxReportComponent *>(object);
@@ -236,7 +252,6 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
         if (auto *sub = dynamic_cast<TfrxSubreport *>(view); sub && sub->PrintOnParent)
             onParent = true;
         if (!cross) {
-            view->PrePrint();
             if (band->Visible()) {
                 report->CurObject = view->Name();
                 report->HandleBeforePrint(view);
@@ -518,11 +533,10 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
     TfrxReport *report = Report();
     crossBand_ = band;
-    // The objects that stay in the band take their data and keep their
-    // template state here: the band's own preparing skips them.
+    // The objects that stay in the band (their template state saved before)
+    // take their data here: the band's own preparing skips them.
     for (TfrxComponent *object : band->Objects())
         if (auto *view = dynamic_cast<TfrxReportComponent *>(object)) {
-            view->PrePrint();
             if (!band->Visible())
                 continue;
             report->CurObject = view->Name();
@@ -669,7 +683,10 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
                                                     all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
             PreviewPages->AddObject(band);
             if (k + 2 == pageParts.size()) {
-                FinishPage();
+                // The pages the parts opened are finished here; a band in
+                // one part opened none, and its page goes on.
+                if (pageParts.size() > 2)
+                    FinishPage();
             } else {
                 printingCrossParts_ = true;
                 try {

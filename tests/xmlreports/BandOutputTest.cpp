@@ -54,6 +54,7 @@ protected:
         // The template stays the same objects after a build: the tests
         // look at them afterwards.
         report->EngineOptions()->FreeDialogForms = false;
+        report->EngineOptions()->NewSilentMode = simSilent;
         page = addPage(QStringLiteral("Page1"));
     }
     void TearDown() override
@@ -184,6 +185,25 @@ TEST_F(BandOutput, StretchedBandGrowsToItsLowestObjectAndMaxHeightReachesIt)
                                      "  0 38 L1|L2\n"
                                      "TfrxSubdetailData 76 20\n"
                                      "  0 10 E"));
+}
+
+TEST_F(BandOutput, FailingExpressionLeavesTheTemplateAsItWas)
+{
+    auto *data = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 20, 1);
+    data->Stretched = true;
+    auto *grow = memo(data, QStringLiteral("Grow"), 0, 0, 200, 20, lines(1, 3) + QStringLiteral("\n[Line#]"));
+    grow->StretchMode = smActualHeight;
+    memo(data, QStringLiteral("Bad"), 0, 30, 100, 20, QStringLiteral("[1 +]"));
+    const QString text = grow->Text();
+
+    EXPECT_FALSE(build());
+    EXPECT_FALSE(report->Errors().isEmpty());
+    // The memo that grew and took its value before the failing one is back
+    // as the template has it, and so is the band.
+    EXPECT_DOUBLE_EQ(grow->Height(), 20);
+    EXPECT_EQ(grow->Text(), text);
+    EXPECT_DOUBLE_EQ(data->Height(), 20);
+    EXPECT_DOUBLE_EQ(data->Top(), 20);
 }
 
 // ---------------------------------------------------------------- moving and splitting
@@ -439,6 +459,18 @@ TEST_F(BandOutput, BandRunningAcrossRepeatsItsCrossObjectsInPageParts)
     const std::string first = dump();
     ASSERT_TRUE(build());
     EXPECT_EQ(dump(), first);
+
+    // Two records fit one part: the page is not finished under each row,
+    // its footer comes once, at the bottom.
+    across->SetRowCount(2);
+    // Beside the band running across: the footer's memo stays its own.
+    auto *footer = band<TfrxPageFooter>(page, QStringLiteral("PageFooter1"), 300, 20);
+    memo(footer, QStringLiteral("Foot"), 400, 0, 100, 20, QStringLiteral("foot"));
+    ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+    EXPECT_EQ(dump(), std::string("page 1\n"
+                                  "TfrxMasterData 0 20\n  0 20 1\n  0 20 2\n"
+                                  "TfrxMasterData 20 20\n  0 20 1\n  0 20 2\n"
+                                  "TfrxPageFooter 357.953 20\n  0 20 foot"));
 }
 
 // ---------------------------------------------------------------- the shift tree
