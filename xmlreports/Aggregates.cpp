@@ -264,10 +264,15 @@ void TfrxAggregateList::Clear()
     items_.clear();
 }
 
-void TfrxAggregateList::AddAggregates(TfrxReportPage *page)
+void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin)
 {
     if (!page)
         return;
+    crossOrigin_ = crossOrigin;
+    struct Forget {
+        CrossOrigin &origin;
+        ~Forget() { origin = nullptr; }
+    } forget{crossOrigin_};
     for (TfrxBand *band : page->HorizontalBands)
         collectDataBand(band);
     for (TfrxBand *band : page->VerticalBands)
@@ -420,6 +425,11 @@ void TfrxAggregateList::addItem(const QString &callText, const QStringList &args
     item->CountInvisible = (flags & 1) != 0;
     item->DontReset = (flags & 2) != 0;
     item->PrintBand = dynamic_cast<TfrxBand *>(memo.Parent());
+    if (item->PrintBand && item->PrintBand->Vertical && crossOrigin_)
+        if (TfrxBand *origin = crossOrigin_(&memo))
+            if (dynamic_cast<TfrxReportSummary *>(origin) || dynamic_cast<TfrxPageFooter *>(origin) ||
+                dynamic_cast<TfrxFooter *>(origin) || dynamic_cast<TfrxGroupFooter *>(origin))
+                item->PrintBand = origin;
     item->IsPageFooter = dynamic_cast<TfrxPageFooter *>(item->PrintBand) != nullptr;
     item->AggregateText = callText;
     item->MemoName = memo.Name();

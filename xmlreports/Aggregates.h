@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,10 +84,14 @@ public:
     TfrxAggregateItem *Items(int index) const { return items_[static_cast<size_t>(index)].get(); }
 
     void Clear();
+    // The horizontal band an object lying inside a band running across came
+    // from (a cross object), or none.
+    using CrossOrigin = std::function<TfrxBand *(const TfrxComponent *object)>;
     // The totals in the memos of the page's footers (and, with a data band
     // running down, of its page footer, column footer and summary). Called
-    // for every report page before the first pass.
-    void AddAggregates(TfrxReportPage *page);
+    // for every report page before the first pass. A cross object's total
+    // prints with the footer or summary it came from.
+    void AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin = {});
     // The current record of the band for every total it feeds; column 0 for
     // a band running down, the vertical record number for one running across.
     void AddValue(TfrxBand *dataBand, int column = 0);
@@ -119,6 +124,7 @@ private:
     std::vector<std::unique_ptr<TfrxAggregateItem>> items_;
     // The variables whose values are being scanned, to stop at a cycle.
     QStringList expanding_;
+    CrossOrigin crossOrigin_;
 };
 
 } // namespace xmlreports

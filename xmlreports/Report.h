@@ -221,6 +221,12 @@ private:
     bool reloading_ = false;
 };
 
+// The screen cursors the report unit installs at its start: the hand, the
+// zoom and the format painter.
+inline constexpr int crHand = 150;
+inline constexpr int crZoom = 151;
+inline constexpr int crFormat = 152;
+
 // The report unit's start: the global lock and data set list, the screen
 // cursors (through the hook the widgets layer gives), the 33 classes by
 // name in their order (those that exist; the others as their units land),

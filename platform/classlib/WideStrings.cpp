@@ -53,6 +53,13 @@ void TWideStrings::AddStrings(const TWideStrings &other)
     items_.insert(items_.end(), copy.begin(), copy.end());
 }
 
+void TWideStrings::Insert(int index, const QString &text)
+{
+    if (index < 0 || index > Count())
+        listIndexError(index);
+    items_.insert(items_.begin() + index, Item{text, nullptr});
+}
+
 void TWideStrings::Delete(int index)
 {
     if (index < 0 || index >= Count())

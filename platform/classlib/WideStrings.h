@@ -23,6 +23,9 @@ public:
     int Add(const QString &text) { return AddObject(text, nullptr); }
     int AddObject(const QString &text, TObject *object);
     void AddStrings(const TWideStrings &other);
+    // Before the line at the index (Count appends); the class library's list
+    // error for an index outside 0..Count.
+    void Insert(int index, const QString &text);
     // The class library's list error for a bad index.
     void Delete(int index);
     // The first line equal to the text (exact comparison), -1 when none.

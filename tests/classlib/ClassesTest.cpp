@@ -285,6 +285,12 @@ TEST(WideStrings, SetTextTableAndBounds)
     EXPECT_EQ(list.Count(), 2) << "the list is left";
     EXPECT_EQ(list.IndexOf(QStringLiteral("TWO")), -1) << "exact comparison";
     EXPECT_EQ(list.IndexOf(QStringLiteral("two")), 1);
+    list.Insert(0, QStringLiteral("zero"));
+    list.Insert(3, QStringLiteral("three"));
+    EXPECT_EQ(list.Text(), QStringLiteral("zero\r\none\r\ntwo\r\nthree\r\n")) << "before the index; Count appends";
+    EXPECT_THROW(list.Insert(5, QStringLiteral("five")), ClassError);
+    EXPECT_THROW(list.Insert(-1, QStringLiteral("none")), ClassError);
+    EXPECT_EQ(list.Count(), 4) << "the list is left";
 }
 
 TEST(WideStrings, FilesKeepTheirText)

@@ -9,6 +9,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,20 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Items(0)->PrintBand, across);
 
+    // A memo of the summary lying inside the band running across totals
+    // its column there and prints with the summary.
+    auto *summary = new TfrxReportSummary(page);
+    TfrxMemoView *cross = memo(across, QStringLiteral("Memo2"), QStringLiteral("[MAX(<Price>)]"));
+    TfrxMemoView *plain = memo(across, QStringLiteral("Memo3"), QStringLiteral("[MIN(<Price>)]"));
+    list.Clear();
+    list.AddAggregates(page, [&](const TfrxComponent *o) -> TfrxBand * {
+        return o == cross ? static_cast<TfrxBand *>(summary) : o == plain ? data : nullptr;
+    });
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items(0)->PrintBand, across);
+    EXPECT_EQ(list.Items(1)->PrintBand, summary);
+    EXPECT_EQ(list.Items(2)->PrintBand, across) << "a data band is no place of totals";
+
     record(Variant(5), across, 1);
     record(Variant(7), across, 1);
     record(Variant(9), across, 1000);
@@ -245,8 +260,63 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     EXPECT_EQ(column(5000), 13);
     EXPECT_EQ(column(2), 0);
     EXPECT_EQ(column(7000), 0) << "beyond every column asked so far";
+    EXPECT_EQ(list.GetValue(summary, 1, QStringLiteral("MAX"), QStringLiteral("<Price>"), nullptr, 0).toInt(), 7);
     list.Reset(across);
     EXPECT_EQ(column(5000), 0);
+}
+
+// The same through the engine: a master record kept with its seven details
+// moves to page 2, and its total goes with it.
+TEST(AggregatesBuilt, PageFooterTotalFollowsTheKeptRecords)
+{
+    xmltest::startReportLibrary();
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    auto *page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+    page->SetPaperWidth(100 / fr01cm);
+    page->SetPaperHeight(100 / fr01cm);
+    auto rows = [&](const QString &name, std::vector<int> values) {
+        auto *set = new TfrxUserDataSet(&report);
+        set->SetName(name);
+        set->RangeEnd = reCount;
+        set->RangeEndCount = int(values.size());
+        set->OnGetValue = [set, values](const QString &, Variant &value) {
+            value = Variant(values[std::min<size_t>(size_t(set->RecNo), values.size() - 1)]);
+        };
+        report.DataSets().Add()->SetDataSet(set);
+        return set;
+    };
+    auto band = [&](TfrxBand *b, const QString &name, double top, const QString &text) {
+        b->SetName(name);
+        b->SetBounds(0, top, 100, 10);
+        auto *m = new TfrxMemoView(b);
+        m->SetName(name + QStringLiteral("Memo"));
+        m->SetBounds(0, 0, 50, 10);
+        m->SetText(text);
+    };
+    auto *master = new TfrxMasterData(page);
+    band(master, QStringLiteral("Master"), 0, QStringLiteral("M[Items.\"N\"]"));
+    TfrxUserDataSet *items = rows(QStringLiteral("Items"), {5, 7});
+    master->SetDataSet(items);
+    master->KeepTogether = true;
+    auto *detail = new TfrxDetailData(page);
+    band(detail, QStringLiteral("Detail"), 20, QStringLiteral("D"));
+    TfrxUserDataSet *subs = rows(QStringLiteral("Subs"), {0});
+    subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
+    detail->SetDataSet(subs);
+    band(new TfrxPageFooter(page), QStringLiteral("Footer"), 80,
+         QStringLiteral("[Page#]: [SUM(<Items.\"N\">, Master)]"));
+
+    ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
+    QStringList footers;
+    TfrxCustomPreviewPages *pages = report.PreviewPages();
+    for (int i = 0; i < pages->PageCount(); ++i)
+        for (TfrxComponent *b : pages->GetPage(i)->Objects())
+            if (dynamic_cast<TfrxPageFooter *>(b))
+                footers << static_cast<TfrxMemoView *>(b->Objects().front())->Text().trimmed();
+    EXPECT_EQ(footers, (QStringList{QStringLiteral("1: 5"), QStringLiteral("2: 7")}));
 }
 
 struct ScanCase {

@@ -8,6 +8,7 @@
 #include "script/Script.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/Serializer.h"
 
 namespace xmltest {
@@ -140,6 +141,7 @@ void startReportLibrary()
         registerTestClasses();
         script::RegisterBuiltInLanguages();
         script::RegisterCoreModules();
+        RegisterReportClassesModule();
         InitReportUnit();
         return true;
     }();

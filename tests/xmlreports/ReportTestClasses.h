@@ -63,8 +63,9 @@ private:
 
 // Registers the classes above with the library's own (once).
 void registerTestClasses();
-// The classes above, the script languages and core modules, and the report
-// unit, as a report's tests need them (once).
+// The classes above, the script languages, the core modules and the report
+// classes for scripts, and the report unit, as a report's tests need them
+// (once).
 void startReportLibrary();
 
 // The report written in the template form and read into the copy; the

@@ -9,6 +9,7 @@
 #include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/ui/FormsDialogControls.h"
 #include "xmlreports/ui/PagesDialogForms.h"
 #include "xmlreports/ui/ReportForms.h"
@@ -82,7 +83,8 @@ void StartReportLibraries()
     script::ui::RegisterFormsModules();
     // JScript, ZoridEdodud, D++Eviviz and PascalScript.
     script::RegisterBuiltInLanguages();
-    // The report classes for scripts take their place here as they land.
+    // The report classes for scripts.
+    RegisterReportClassesModule();
     LoadLibraryTexts();
     InitReportUnit(InstallReportCursors);
     LoadExportTexts();

@@ -4,14 +4,17 @@
 // grammars, the library's texts around its report unit, the library's
 // cursors and windows.
 
+#include "xmlreports/Report.h"
+
 namespace xmlreports::ui {
 
 // In this order: the system library; the base classes, dialogs, graphics,
 // controls and forms modules; the grammars of JScript, ZoridEdodud,
-// D++Eviviz and PascalScript; the library's text table; the report unit
-// (its classes, the screen cursors 150-152, the engine's messages from the
-// library's texts); the export text table; then the windows of dialog
-// controls, progress and password. Each step may run again without harm.
+// D++Eviviz and PascalScript; the report classes for scripts; the library's
+// text table; the report unit (its classes, the screen cursors 150-152, the
+// engine's messages from the library's texts); the export text table; then
+// the windows of dialog controls, progress and password. Each step may run
+// again without harm.
 void StartReportLibraries();
 // At the program's end, before its print system goes: the shared printer
 // list and the design-time registries.
@@ -20,8 +23,8 @@ void StopReportLibraries();
 // The library's screen cursors: the hand (150), the zoom (151) and the
 // format painter (152).
 void InstallReportCursors();
-inline constexpr int crHand = 150;
-inline constexpr int crZoom = 151;
-inline constexpr int crFormat = 152;
+using xmlreports::crFormat;
+using xmlreports::crHand;
+using xmlreports::crZoom;
 
 } // namespace xmlreports::ui
