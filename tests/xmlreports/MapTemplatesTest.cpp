@@ -27,6 +27,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/Views.h"
 #include "tools/ReportTables.h"
 
 #include "support/DemoParcel.h"
@@ -258,7 +259,9 @@ TEST_F(MapTemplates, SavedByTheDesigner)
 // The built pages of both engines as "page name | text @ left top width
 // height" lines, sorted; positions in the banded engine's units on the
 // paper (this library places its objects from the page's margins, at the
-// numbers the template gave them).
+// numbers the template gave them). A stretched text object grows with its
+// text in the banded engine and is written to reach the band's lowest
+// object here: its height is "stretched" on both sides.
 QStringList bandedBuilt(reports::TfrReport &report)
 {
     QStringList out;
@@ -273,7 +276,9 @@ QStringList bandedBuilt(reports::TfrReport &report)
                            .arg(o->Left)
                            .arg(o->Top)
                            .arg(o->Width)
-                           .arg(o->Height);
+                           .arg(dynamic_cast<reports::MemoView *>(o.get()) && (o->Flags & reports::flStretched)
+                                    ? QStringLiteral("stretched")
+                                    : QString::number(o->Height));
         pages[i].Page.reset();
     }
     out.sort();
@@ -290,7 +295,10 @@ void builtObjects(const TfrxComponent &parent, int page, double left, double top
                        .arg(left + o->Left())
                        .arg(top + o->Top())
                        .arg(o->Width())
-                       .arg(o->Height());
+                       .arg(dynamic_cast<const TfrxStretcheable *>(o) &&
+                                    static_cast<const TfrxStretcheable *>(o)->StretchMode == smMaxHeight
+                                ? QStringLiteral("stretched")
+                                : QString::number(o->Height()));
         builtObjects(*o, page, left + o->Left(), top + o->Top(), out);
     }
 }
