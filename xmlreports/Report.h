@@ -13,11 +13,10 @@
 // each once) and reported by the silent mode: a message box, nothing, or a
 // ReportException.
 //
-// What is not here yet plugs in through seams: the engine and the prepared
-// pages (TfrxCustomEngine and TfrxCustomPreviewPages, attached by
-// whoever makes them), the preview, progress and password windows
-// (ReportWindows, installed by the widgets layer), the printer the prepared
-// pages print on.
+// The report makes its own engine and prepared pages (others can be
+// attached in their place). What is not here plugs in through seams: the
+// preview, progress and password windows (ReportWindows, installed by the
+// widgets layer), the printer the prepared pages print on.
 
 #include "platform/Variant.h"
 #include "xmlreports/Component.h"
@@ -133,7 +132,7 @@ public:
     script::TfsScript &Script() { return *script_; }
     TfrxExpressionCache &ExpressionCache() { return *cache_; }
     // The engine and its prepared pages, linked both ways; the report owns
-    // them. Until they are attached a build runs the script only.
+    // them. Without them (both none) a build runs the script only.
     void AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::unique_ptr<TfrxCustomPreviewPages> pages);
     TfrxCustomEngine *Engine() const { return engine_.get(); }
     TfrxCustomPreviewPages *PreviewPages() const { return previewPages_.get(); }

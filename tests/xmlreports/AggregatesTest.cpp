@@ -173,6 +173,19 @@ TEST_F(Aggregates, WhatIsNotCollected)
     EXPECT_TRUE(list.Items(0)->IsPageFooter);
 }
 
+TEST_F(Aggregates, FailingExpressionNamesItsMemo)
+{
+    memo(footer, QStringLiteral("TotalMemo"), QStringLiteral("[SUM(<Price> +)]"));
+    list.AddAggregates(page);
+    try {
+        record(Variant(1));
+        ADD_FAILURE() << "an expression that does not compile";
+    } catch (const ReportException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("TotalMemo: "))) << e.message().toStdString();
+    }
+    EXPECT_EQ(report.Errors().size(), 1);
+}
+
 TEST_F(Aggregates, DetailsAndOwnDelimiters)
 {
     auto *detail = new TfrxDetailData(page);

@@ -416,6 +416,9 @@ TEST(Engine, Scenarios)
         s.make(f);
         EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.dump(), s.dump);
+        // Nothing of a run stays for the next.
+        EXPECT_TRUE(f.build());
+        EXPECT_EQ(f.dump(), s.dump);
     }
 }
 
