@@ -255,9 +255,10 @@ TEST_F(ScriptReportClasses, WideStringsList)
     EXPECT_EQ(global("d").toString(), QStringLiteral("ONE\r\nbetween\r\nlast\r\n"));
 }
 
-// A page built by its script: rows shown by hand with an anchor and an
-// outline entry each, a page break, a band that shows a date part, the
-// report's IIF and an anchor's page, and a stop after the fourth row.
+// A page built by its script: rows shown by hand with an anchor, an outline
+// entry and a report variable each, a page break, a band that shows a date
+// part, the report's IIF and an anchor's page, a line added to the last row
+// and a stop after it.
 TEST_F(ScriptReportClasses, ScriptBuildsThePagesByHand)
 {
     page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
@@ -284,7 +285,9 @@ TEST_F(ScriptReportClasses, ScriptBuildsThePagesByHand)
         u"    Engine.AddAnchor('row' + IntToStr(i));\r\n"
         u"    Outline.AddItem('Row ' + IntToStr(i));\r\n"
         u"    Outline.LevelUp;\r\n"
-        u"    Memo1.Text := 'Row ' + IntToStr(i);\r\n"
+        u"    Report.Variables['Shown'] := i;\r\n"
+        u"    Memo1.Text := 'Row ' + VarToStr(Report.Variables['Shown']);\r\n"
+        u"    if i = 4 then Memo1.Lines.Add('last');\r\n"
         u"    Engine.ShowBand(MasterData1);\r\n"
         u"    if i = 2 then Engine.NewPage;\r\n"
         u"    if i = 3 then\r\n"
@@ -316,14 +319,14 @@ TEST_F(ScriptReportClasses, ScriptBuildsThePagesByHand)
             QStringList texts;
             for (TfrxComponent *o : b->Objects())
                 if (auto *m = dynamic_cast<TfrxCustomMemoView *>(o))
-                    texts << m->Text().trimmed();
+                    texts << m->Text().trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("/"));
             bands << QStringLiteral("%1 %2 %3 %4").arg(i + 1).arg(b->className()).arg(b->Top()).arg(texts.join(u'|'));
         }
     EXPECT_EQ(bands, (QStringList{QStringLiteral("1 TfrxMasterData 0 Row 1"),
                                   QStringLiteral("1 TfrxMasterData 30 Row 2"),
                                   QStringLiteral("2 TfrxMasterData 0 Row 3"),
                                   QStringLiteral("2 TfrxChild 30 2005 row3 on page 2"),
-                                  QStringLiteral("2 TfrxMasterData 40 Row 4")}));
+                                  QStringLiteral("2 TfrxMasterData 40 Row 4/last")}));
 
     // Four entries side by side, each where its row went.
     TfrxCustomOutline *outline = pages->Outline;
