@@ -1,12 +1,14 @@
 // tolvane-fr3: reads a report template (".fr3") with the XML report
 // library and prints what it loaded, or draws one of its pages; prints the
-// pages of a prepared report (".fp3").
+// pages of a prepared report (".fp3"); builds a template over the tables of
+// a folder into a prepared report.
 //
 //   tolvane-fr3 dump FILE.fr3
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //   tolvane-fr3 pages FILE.fp3
 //   tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR
 //   tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]
+//   tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR]
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -31,6 +33,9 @@
 #include "platform/Environment.h"
 #include "platform/Service.h"
 #include "xmlreports/Serializer.h"
+#include "script/Languages.h"
+#include "script/Script.h"
+#include "tools/ReportTables.h"
 
 #include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/Startup.h"
@@ -44,6 +49,7 @@
 #include <QImage>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -59,7 +65,8 @@ const char kUsage[] =
     "       tolvane-fr3 pages FILE.fp3\n"
     "       tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR\n"
     "       tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]\n"
-    "dump: reads a report template with the XML report library's base classes and prints the objects\n"
+    "       tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR]\n"
+    "dump: reads a report template with all the report classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
     "element of a class it does not know gives one error line and its objects are skipped.\n"
@@ -79,8 +86,14 @@ const char kUsage[] =
     "rtf: exports a prepared report to an RTF document as the RTF export of the library writes it\n"
     "(one table, page breaks and pictures on); --clock gives the creation time it records\n"
     "(\"2026-01-31T12:30\"; default now). The file is written whole or not at all.\n"
-    "Exit status: 0 read (errors or not) or drawn, 1 the file cannot be read, is no template or\n"
-    "prepared report or has no such page, or the PNG or RTF cannot be written, 2 wrong arguments.\n";
+    "build: reads the template with all the report classes, runs its script and builds it into a\n"
+    "prepared report saved as OUT.fp3 (replaced only when the build succeeded). With --data each dBase\n"
+    "table (.dbf) and work table (.db) of the folder DIR is a data set of the report named by its file\n"
+    "name without the extension, which the template's bands and expressions find by that name. The\n"
+    "lines of the error list go to standard error.\n"
+    "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
+    "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
+    "cannot be written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -411,6 +424,58 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
     return 0;
 }
 
+int build(const QString &fileName, const QString &out, const QString &dataFolder)
+{
+    using namespace xmlreports;
+    InitReportUnit();
+    RegisterDotMatrixClasses();
+    script::RegisterCoreModules();
+    script::RegisterBuiltInLanguages();
+    if (!dataFolder.isEmpty() && !QFileInfo(dataFolder).isDir()) {
+        std::fprintf(stderr, "tolvane-fr3: %s: no such folder\n", qPrintable(dataFolder));
+        return 1;
+    }
+    // The data sets are there before the template, whose data sets and
+    // bands look them up by name while it loads.
+    std::optional<tools::FolderDataSets> tables;
+    if (!dataFolder.isEmpty())
+        tables.emplace(dataFolder);
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    const auto fail = [&](const QString &message) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(message));
+        return 1;
+    };
+    try {
+        if (!report.LoadFromFile(fileName, true))
+            return 1;
+    } catch (const XmlFormatError &e) {
+        return fail(e.message());
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+    for (const QString &line : report.Errors())
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    // Every table of the folder is the report's: its bands and expressions
+    // reach it by name.
+    if (tables)
+        for (const auto &dataSet : tables->DataSets())
+            if (!report.DataSets().Find(dataSet.get()))
+                report.DataSets().Add()->SetDataSet(dataSet.get());
+    const bool built = report.BuildReport();
+    for (const QString &line : report.Errors())
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    if (!built || !report.PreviewPages())
+        return fail(QStringLiteral("the report was not built"));
+    try {
+        report.PreviewPages()->SaveToFile(out);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(out), e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -468,12 +533,30 @@ int main(int argc, char **argv)
             return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
         return rtf(args[1], out, clock);
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("build")) {
+        QString out, data;
+        for (int i = 1; i + 1 < args.size();) {
+            if (args[i] == QLatin1String("-o"))
+                out = args[i + 1];
+            else if (args[i] == QLatin1String("--data"))
+                data = args[i + 1];
+            else {
+                ++i;
+                continue;
+            }
+            args.remove(i, 2);
+        }
+        if (args.size() != 2 || out.isEmpty())
+            return tools::wrongArguments("tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR]", kUsage);
+        return build(args[1], out, data);
+    }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
         return pages(args[1]);
     if (args.size() != 2 || args[0] != QLatin1String("dump"))
         return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3 or page FILE.fr3 OUT.png", kUsage);
-    xmlreports::RegisterComponentClasses();
-    xmlreports::RegisterDataSetClasses();
-    xmlreports::RegisterOptionClasses();
+    // All the report classes: a template that a report program wrote (the
+    // report, its pages, bands and views) loads whole.
+    xmlreports::InitReportUnit();
+    xmlreports::RegisterDotMatrixClasses();
     return dump(args[1]);
 }

@@ -19,6 +19,7 @@
 #include "reports/output/Docking.h"
 #include "reports/ui/SpeedButton.h"
 
+#include "support/DemoParcel.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -38,38 +38,6 @@
 namespace {
 
 using namespace reportdesigner;
-
-// The first shape of a polygon shapefile, read by its record layout: the
-// record content after the 100-byte file header and the 8-byte record
-// header; shape type, box, part and point counts, part starts, points.
-TShpObject firstPolygon(const QString &shp)
-{
-    QFile f(shp);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    const char *r = bytes.constData() + 108;
-    const auto i32 = [](const char *p) { return qFromLittleEndian<qint32>(p); };
-    const auto f64 = [](const char *p) { return qFromLittleEndian<double>(p); };
-    TShpObject o;
-    o.ShapeType = i32(r);
-    const int parts = i32(r + 36), points = i32(r + 40);
-    if (bytes.size() < 108 + 44 + 4 * parts + 16 * points)
-        return {};
-    for (int p = 0; p < parts; ++p) {
-        const int from = i32(r + 44 + 4 * p);
-        const int to = p + 1 < parts ? i32(r + 44 + 4 * (p + 1)) : points;
-        TShpParts part;
-        for (int k = from; k < to; ++k) {
-            TShpPoint v;
-            v.X = f64(r + 44 + 4 * parts + 16 * k);
-            v.Y = f64(r + 44 + 4 * parts + 16 * k + 8);
-            part.Points.push_back(v);
-        }
-        o.Parts.push_back(part);
-    }
-    return o;
-}
 
 void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {})
 {
@@ -226,7 +194,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     EXPECT_EQ(line.height, 0);
 
     // The saved template over the first parcel of the demo project.
-    const TShpObject parcel = firstPolygon(
+    const TShpObject parcel = testsupport::firstPolygon(
         QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
     ASSERT_FALSE(parcel.Parts.empty());
     const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
@@ -306,7 +274,7 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
     EXPECT_TRUE(answers.exhausted());
     EXPECT_TRUE(answers.messages().empty());
 
-    const TShpObject parcel = firstPolygon(
+    const TShpObject parcel = testsupport::firstPolygon(
         QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
     const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);

@@ -1,0 +1,385 @@
+// The map reports' templates of the program folder ("Reports"), as the
+// banded engine writes them in the XML template form, read by this library:
+// the pages' paper, the objects' names and positions as written (the banded
+// engine's units), the Cyrillic texts, the data set the frame registers, the
+// variables and the script; written back by this library and read again, the
+// same objects. One template is written by the designer's "save as". The
+// tool's dump of such a file lists the same objects. The coordinate list
+// built by both engines over a parcel of the demo project shows the same
+// objects and texts.
+
+#include "BandedForm.h"
+#include "ReportTestClasses.h"
+
+#include "mapreports/CoordinateList.h"
+#include "mapreports/FrameReports.h"
+#include "platform/db/Table.h"
+#include "platform/classlib/Streams.h"
+#include "platform/classlib/WideStrings.h"
+#include "reportdesigner/core/FileOps.h"
+#include "reports/model/DataDictionary.h"
+#include "reports/model/PreparedPages.h"
+#include "reports/model/Fr3Writer.h"
+#include "reports/model/ReportComponent.h"
+#include "reports/model/ReportFiles.h"
+#include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportViews.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/Views.h"
+#include "tools/ReportTables.h"
+
+#include "support/DemoParcel.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace xmlreports;
+
+namespace {
+
+QString reportsFolder()
+{
+    return QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports"));
+}
+
+QByteArray fr3Of(reports::TfrReport &report)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    reports::SaveToFR3Stream(report, out);
+    return out.data();
+}
+
+std::unique_ptr<TfrxReport> loadXml(const QByteArray &bytes)
+{
+    auto report = std::make_unique<TfrxReport>();
+    report->EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream(bytes);
+    report->LoadFromStream(stream);
+    return report;
+}
+
+QByteArray saveXml(TfrxReport &report)
+{
+    platform::classlib::TMemoryStream stream;
+    report.SaveToStream(stream);
+    return stream.Memory();
+}
+
+QStringList linesOf(const TfrxComponent &object)
+{
+    QStringList lines;
+    if (const platform::classlib::TWideStrings *text = object.TextLines())
+        for (int i = 0; i < text->Count(); ++i)
+            lines << text->Strings(i);
+    return lines;
+}
+
+// The tree as "class name left top width height | lines", one object a line.
+QStringList tree(const TfrxComponent &root)
+{
+    QStringList out;
+    for (const TfrxComponent *o : root.AllObjects())
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 | %7")
+                   .arg(o->className(), o->Name())
+                   .arg(o->Left())
+                   .arg(o->Top())
+                   .arg(o->Width())
+                   .arg(o->Height())
+                   .arg(linesOf(*o).join(u'/'));
+    return out;
+}
+
+// The element the XML form gives a band of the templates.
+QString bandClass(int type)
+{
+    switch (type) {
+    case reports::btReportTitle: return QStringLiteral("TfrxReportTitle");
+    case reports::btReportSummary: return QStringLiteral("TfrxReportSummary");
+    case reports::btPageHeader: return QStringLiteral("TfrxPageHeader");
+    case reports::btMasterData: return QStringLiteral("TfrxMasterData");
+    case reports::btOverlay: return QStringLiteral("TfrxOverlay");
+    default: return QString();
+    }
+}
+
+// What the library read against the banded template it came from.
+void expectSameTemplate(reports::TfrReport &banded, TfrxReport &xml, const QString &what)
+{
+    SCOPED_TRACE(what.toStdString());
+    // No error line: the templates have no dialog controls.
+    EXPECT_TRUE(xml.Errors().isEmpty()) << xml.Errors().join(u'\n').toStdString();
+
+    ASSERT_EQ(xml.PageCount(), static_cast<int>(banded.Pages.size()));
+    for (size_t i = 0; i < banded.Pages.size(); ++i) {
+        const reports::Page &page = *banded.Pages[i];
+        auto *xmlPage = dynamic_cast<TfrxReportPage *>(xml.Pages(static_cast<int>(i)));
+        ASSERT_TRUE(xmlPage);
+        EXPECT_EQ(xmlPage->Name(), QStringLiteral("Page%1").arg(i + 1));
+        // A4 of the templates, across for the landscape ones, in whole
+        // millimetres.
+        const bool landscape = page.pgOr == 1;
+        EXPECT_EQ(xmlPage->Orientation(), landscape ? poLandscape : poPortrait);
+        EXPECT_EQ(xmlPage->PaperWidth(), landscape ? 297 : 210);
+        EXPECT_EQ(xmlPage->PaperHeight(), landscape ? 210 : 297);
+        EXPECT_EQ(xmlPage->PaperSize(), 9);
+        // The printer's unprintable margins, which the templates' pages take.
+        const double unitsPerMm = page.PaperWidthUnits() / (landscape ? 297.0 : 210.0);
+        EXPECT_EQ(xmlPage->LeftMargin, qRound(page.LeftMargin() / unitsPerMm));
+        EXPECT_EQ(xmlPage->TopMargin, qRound(page.TopMargin() / unitsPerMm));
+
+        const QString script = xml.ScriptText()->Text();
+        for (const auto &view : page.Objects) {
+            SCOPED_TRACE(view->Name.toStdString());
+            TfrxComponent *object = xml.FindObject(view->Name);
+            ASSERT_TRUE(object);
+            EXPECT_EQ(object->Parent(), xmlPage);
+            EXPECT_DOUBLE_EQ(object->Top(), view->Top);
+            EXPECT_DOUBLE_EQ(object->Height(), view->Height);
+            if (auto *band = dynamic_cast<reports::BandView *>(view.get())) {
+                EXPECT_EQ(object->className(), bandClass(band->GetBandType()));
+            } else {
+                // Positions as written: the banded engine's units, less the
+                // page's left margin.
+                EXPECT_DOUBLE_EQ(object->Left(), view->Left - page.LeftMargin());
+                EXPECT_DOUBLE_EQ(object->Width(), view->Width);
+                if (dynamic_cast<reports::MemoView *>(view.get())) {
+                    EXPECT_EQ(object->className(), QStringLiteral("TfrxMemoView"));
+                    EXPECT_EQ(linesOf(*object), view->Memo);
+                } else if (dynamic_cast<reports::PictureView *>(view.get())) {
+                    EXPECT_EQ(object->className(), QStringLiteral("TfrxPictureView"));
+                }
+            }
+            // An object's script is a procedure of the report's script.
+            for (const QString &statement : view->Script)
+                EXPECT_TRUE(script.contains(statement.trimmed())) << statement.toStdString();
+        }
+    }
+    // The frame's query is the one data set of every template, named as the
+    // banded engine lists it: its container, then its own name.
+    ASSERT_EQ(xml.DataSets().Count(), 1);
+    EXPECT_EQ(xml.DataSets().Items(0)->DataSetName(), QStringLiteral("Start.frQuerySQL"));
+    EXPECT_TRUE(xml.ScriptText()->Text().contains(QStringLiteral("begin")));
+}
+
+// Written back by this library and read again: the same objects, and the
+// same bytes when written once more.
+void expectRoundTrip(TfrxReport &xml, const QString &what)
+{
+    SCOPED_TRACE(what.toStdString());
+    const QByteArray written = saveXml(xml);
+    std::unique_ptr<TfrxReport> again = loadXml(written);
+    EXPECT_TRUE(again->Errors().isEmpty()) << again->Errors().join(u'\n').toStdString();
+    EXPECT_EQ(tree(*again), tree(xml));
+    EXPECT_EQ(again->ScriptText()->Text(), xml.ScriptText()->Text());
+    ASSERT_EQ(again->DataSets().Count(), xml.DataSets().Count());
+    ASSERT_EQ(again->Variables().Count(), xml.Variables().Count());
+    for (int i = 0; i < xml.Variables().Count(); ++i) {
+        EXPECT_EQ(again->Variables().Items(i)->Name, xml.Variables().Items(i)->Name);
+        EXPECT_EQ(again->Variables().Items(i)->Value.toString(), xml.Variables().Items(i)->Value.toString());
+    }
+    EXPECT_EQ(saveXml(*again), written);
+}
+
+class MapTemplates : public ::testing::Test {
+protected:
+    void SetUp() override { xmltest::startReportLibrary(); }
+    reports::ReportLibrary lib;
+    // The frame's report with its query's data set "frQuerySQL".
+    reports::FrameReportEngine engine{lib};
+};
+
+TEST_F(MapTemplates, LoadAsWrittenAndWriteBack)
+{
+    const char *const templates[] = {"План.frf", "Чертёж.frf", "Планшет.frf", "Ведомость координат объектов.frf"};
+    for (const char *name : templates) {
+        const QString file = QString::fromUtf8(name);
+        ASSERT_TRUE(engine.LoadFromFile(QDir(reportsFolder()).filePath(file))) << name;
+        std::unique_ptr<TfrxReport> xml = loadXml(fr3Of(engine.Report()));
+        expectSameTemplate(engine.Report(), *xml, file);
+        expectRoundTrip(*xml, file);
+    }
+}
+
+TEST_F(MapTemplates, SavedByTheDesigner)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(engine.LoadFromFile(
+        QDir(reportsFolder()).filePath(QStringLiteral("Ведомость координат объектов.frf"))));
+    reports::TfrReport &banded = engine.Report();
+    // The dictionary's variables travel in the template: a value and a
+    // field of the frame's query.
+    reports::DataDictionary *dictionary = reports::FileDictionary(banded);
+    ASSERT_TRUE(dictionary);
+    dictionary->Variables.SetVariable(QStringLiteral("Исполнитель"), reports::Variant(QStringLiteral("'Іваненко'")));
+    dictionary->Variables.SetVariable(QStringLiteral("Площадь"), reports::Variant(QStringLiteral("Area")));
+
+    reportdesigner::UndoHistory history;
+    reportdesigner::DocumentFiles files(banded, history);
+    testsupport::ScriptedAnswers answers;
+    const QString saved = folder.file(QStringLiteral("Ведомость.fr3"));
+    answers.chooseFile(folder.file(QStringLiteral("Ведомость")), 2);
+    ASSERT_TRUE(files.SaveAs());
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(files.DocName, saved);
+
+    TfrxReport xml;
+    xml.EngineOptions()->NewSilentMode = simSilent;
+    ASSERT_TRUE(xml.LoadFromFile(saved));
+    expectSameTemplate(banded, xml, saved);
+    ASSERT_EQ(xml.Variables().Count(), 2);
+    EXPECT_EQ(xml.Variables().Variables(QStringLiteral("исполнитель")).toString(), QStringLiteral("'Іваненко'"));
+    EXPECT_EQ(xml.Variables().Variables(QStringLiteral("ПЛОЩАДЬ")).toString(), QStringLiteral("Area"));
+    expectRoundTrip(xml, saved);
+
+    // The tool lists the same objects and their texts, and no error line.
+    QProcess tool;
+    tool.start(QStringLiteral(TOLVANE_FR3_TOOL), {QStringLiteral("dump"), saved});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString dump = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_FALSE(dump.contains(QStringLiteral("Errors:"))) << dump.toStdString();
+    for (const auto &view : banded.Pages.front()->Objects) {
+        EXPECT_TRUE(dump.contains(u' ' + view->Name + u' ')) << view->Name.toStdString();
+        for (const QString &line : view->Memo)
+            EXPECT_TRUE(dump.contains(QStringLiteral("| ") + line + u'\n')) << line.toStdString();
+    }
+}
+
+// The built pages of both engines as "page name | text @ left top width
+// height" lines, sorted; positions in the banded engine's units on the
+// paper (this library places its objects from the page's margins, at the
+// numbers the template gave them). A stretched text object grows with its
+// text in the banded engine and is written to reach the band's lowest
+// object here: its height is "stretched" on both sides.
+QStringList bandedBuilt(reports::TfrReport &report)
+{
+    QStringList out;
+    reports::TfrEMFPages &pages = *report.EMFPages;
+    for (int i = 0; i < pages.Count(); ++i) {
+        pages.ObjectsToPage(i);
+        for (const auto &o : pages[i].Page->Objects)
+            if (!dynamic_cast<reports::BandView *>(o.get()))
+                out << QStringLiteral("%1 %2 | %3 @ %4 %5 %6 %7")
+                           .arg(i + 1)
+                           .arg(o->Name, o->Memo.join(u'/'))
+                           .arg(o->Left)
+                           .arg(o->Top)
+                           .arg(o->Width)
+                           .arg(dynamic_cast<reports::MemoView *>(o.get()) && (o->Flags & reports::flStretched)
+                                    ? QStringLiteral("stretched")
+                                    : QString::number(o->Height));
+        pages[i].Page.reset();
+    }
+    out.sort();
+    return out;
+}
+
+void builtObjects(const TfrxComponent &parent, int page, double left, double top, QStringList &out)
+{
+    for (const TfrxComponent *o : parent.Objects()) {
+        if (!dynamic_cast<const TfrxBand *>(o))
+            out << QStringLiteral("%1 %2 | %3 @ %4 %5 %6 %7")
+                       .arg(page)
+                       .arg(o->Name(), linesOf(*o).join(u'/'))
+                       .arg(left + o->Left())
+                       .arg(top + o->Top())
+                       .arg(o->Width())
+                       .arg(dynamic_cast<const TfrxStretcheable *>(o) &&
+                                    static_cast<const TfrxStretcheable *>(o)->StretchMode == smMaxHeight
+                                ? QStringLiteral("stretched")
+                                : QString::number(o->Height()));
+        builtObjects(*o, page, left + o->Left(), top + o->Top(), out);
+    }
+}
+
+// The margins are the banded page's, in its units.
+QStringList xmlBuilt(TfrxReport &report, const reports::Page &template_)
+{
+    QStringList out;
+    TfrxCustomPreviewPages *pages = report.PreviewPages();
+    for (int i = 0; pages && i < pages->PageCount(); ++i)
+        builtObjects(*pages->GetPage(i), i + 1, template_.LeftMargin(), template_.TopMargin(), out);
+    out.sort();
+    return out;
+}
+
+// The coordinate list of the demo project's first parcel: the banded engine
+// builds its template over the frame's query, this library the ".fr3" the
+// banded engine writes for it, over the same work table through the tool's
+// data set, with the same variables. What the banded engine's form leaves to
+// its own engine the host gives this library: the objects in their bands,
+// the data set under the name the memos use, the references within
+// expressions in angle brackets.
+TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
+{
+    testsupport::TempFolder folder;
+    const TShpObject parcel = testsupport::firstPolygon(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
+    ASSERT_FALSE(parcel.Parts.empty());
+    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    ASSERT_GE(list.Rows.size(), 4u);
+    reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
+    const std::pair<const char *, double> figures[] = {{"XMin", list.XMin}, {"YMin", list.YMin},
+                                                       {"XMax", list.XMax}, {"YMax", list.YMax},
+                                                       {"Area", list.Area}, {"Perimetr", list.Perimeter}};
+
+    ASSERT_TRUE(engine.LoadFromFile(
+        QDir(reportsFolder()).filePath(QStringLiteral("Ведомость координат объектов.frf"))));
+    for (const auto &[name, value] : figures)
+        engine.SetReportVariable(QString::fromLatin1(name), value);
+    ASSERT_GE(engine.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
+    const QByteArray fr3 = fr3Of(engine.Report());
+    ASSERT_TRUE(engine.Report().PrepareReport());
+    const QStringList banded = bandedBuilt(engine.Report());
+    ASSERT_FALSE(banded.isEmpty());
+
+    platform::db::Table points;
+    points.setDatabaseName(folder.path());
+    points.setTableName(QStringLiteral("points.db"));
+    tools::TableDataSet query(points);
+    query.SetUserName(QStringLiteral("frQuerySQL"));
+    // The host gives the report its data set by the name the memos use, as
+    // the frame gives the banded report its query, and the list's figures.
+    const auto hostUp = [&](TfrxReport &report) {
+        report.DataSets().Clear();
+        report.DataSets().Add()->SetDataSet(&query);
+        auto *master = dynamic_cast<TfrxDataBand *>(report.FindObject(QStringLiteral("MasterData1")));
+        ASSERT_TRUE(master);
+        master->SetDataSet(&query);
+        for (const auto &[name, value] : figures)
+            report.Variables().SetVariable(QString::fromLatin1(name), platform::Variant(value));
+    };
+    // As written, the first reference in brackets within an expression
+    // stops the build with the script's error.
+    std::unique_ptr<TfrxReport> asWritten = loadXml(fr3);
+    xmltest::nestInBands(*asWritten->Pages(0));
+    hostUp(*asWritten);
+    EXPECT_FALSE(asWritten->BuildReport());
+    ASSERT_EQ(asWritten->Errors().size(), 1);
+    EXPECT_TRUE(asWritten->Errors()[0].startsWith(QStringLiteral("Cell2: "))) << asWritten->Errors()[0].toStdString();
+    EXPECT_FALSE(points.active());
+
+    std::unique_ptr<TfrxReport> xml = loadXml(fr3);
+    ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
+    xmltest::adoptBandedForm(*xml);
+    hostUp(*xml);
+    ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
+    EXPECT_FALSE(points.active()) << "the table is closed after the build";
+
+    const QStringList built = xmlBuilt(*xml, *engine.Report().Pages.front());
+    EXPECT_EQ(built, banded) << built.join(u'\n').toStdString() << "\n----\n" << banded.join(u'\n').toStdString();
+}
+
+} // namespace

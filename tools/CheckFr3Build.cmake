@@ -1,0 +1,32 @@
+# tolvane-fr3 build makes a prepared report of the fixture over the tables of
+# a folder, whose pages are as expected; a file that is no template and a
+# missing folder fail and leave the prepared report that was there as it was.
+#   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DWORK=<dir>
+#         -P CheckFr3Build.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} build ${FIXTURE} -o ${WORK}/out.fp3 --data ${DATA}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/out.fp3)
+  message(FATAL_ERROR "tolvane-fr3 build: status ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${TOOL} pages ${WORK}/out.fp3 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ ${EXPECTED} expected)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "tolvane-fr3 pages of the built report: status ${rc}: ${err}\n${out}\nexpected:\n${expected}")
+endif()
+file(READ ${WORK}/out.fp3 before HEX)
+execute_process(COMMAND ${TOOL} build ${EXPECTED} -o ${WORK}/out.fp3 --data ${DATA}
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Invalid file format")
+  message(FATAL_ERROR "tolvane-fr3 build of a text file: status ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${TOOL} build ${FIXTURE} -o ${WORK}/out.fp3 --data ${WORK}/none
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "no such folder")
+  message(FATAL_ERROR "tolvane-fr3 build --data of a missing folder: status ${rc}: ${err}")
+endif()
+file(READ ${WORK}/out.fp3 after HEX)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "tolvane-fr3 build changed the prepared report on a failure")
+endif()
