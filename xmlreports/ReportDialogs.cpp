@@ -28,18 +28,27 @@ TfrxSettingsFile::~TfrxSettingsFile() = default;
 TfrxSettingsFile::TfrxSettingsFile(TfrxSettingsFile &&) noexcept = default;
 TfrxSettingsFile &TfrxSettingsFile::operator=(TfrxSettingsFile &&) noexcept = default;
 
+namespace {
+
+std::optional<platform::Registry::Value> registryValue(const QString &key, const QString &section,
+                                                       const QString &name)
+{
+    return platform::Registry::instance().value(platform::RegRoot::CurrentUser, key + u'\\' + section, name);
+}
+
+} // namespace
+
 QString TfrxSettingsFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
     if (ini_)
         return ini_->readString(section, key, def);
-    const auto value = platform::Registry::instance().value(platform::RegRoot::CurrentUser,
-                                                            key_ + u'\\' + section, key);
-    if (!value)
-        return def;
-    if (const QString *text = std::get_if<QString>(&*value))
-        return *text;
-    if (const quint32 *number = std::get_if<quint32>(&*value))
-        return QString::number(static_cast<qint32>(*number));
+    const auto value = registryValue(key_, section, key);
+    if (value) {
+        if (const QString *text = std::get_if<QString>(&*value))
+            return *text;
+        if (const quint32 *number = std::get_if<quint32>(&*value))
+            return QString::number(static_cast<qint32>(*number));
+    }
     return def;
 }
 
@@ -47,17 +56,15 @@ int TfrxSettingsFile::ReadInteger(const QString &section, const QString &key, in
 {
     if (ini_)
         return ini_->readInteger(section, key, def);
-    const auto value = platform::Registry::instance().value(platform::RegRoot::CurrentUser,
-                                                            key_ + u'\\' + section, key);
-    if (!value)
-        return def;
-    if (const quint32 *number = std::get_if<quint32>(&*value))
-        return static_cast<qint32>(*number);
-    if (const QString *text = std::get_if<QString>(&*value)) {
-        try {
-            return platform::strToInt(*text);
-        } catch (const platform::ConvertError &) {
-            return def;
+    const auto value = registryValue(key_, section, key);
+    if (value) {
+        if (const quint32 *number = std::get_if<quint32>(&*value))
+            return static_cast<qint32>(*number);
+        if (const QString *text = std::get_if<QString>(&*value)) {
+            try {
+                return platform::strToInt(*text);
+            } catch (const platform::ConvertError &) {
+            }
         }
     }
     return def;

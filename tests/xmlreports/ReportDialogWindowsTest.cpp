@@ -451,3 +451,18 @@ TEST_F(ReportDialogWindows, PageSettingsKeepSizesThatAreNoNumbers)
     EXPECT_DOUBLE_EQ(page.LeftMargin, left);
     FreeSharedPrinters();
 }
+
+TEST_F(ReportDialogWindows, F1OpensTheHelpOfEachWindow)
+{
+    QStringList topics;
+    SetHelpHook([&](const QString &topic) { topics << topic; });
+    TfrxPrintDialog print;
+    TfrxSearchDialog search;
+    TfrxPageSettingsForm settings;
+    for (QDialog *d : std::initializer_list<QDialog *>{&print, &search, &settings})
+        QTest::keyClick(d, Qt::Key_F1);
+    SetHelpHook({});
+    EXPECT_EQ(topics, (QStringList{HelpTopicText(QStringLiteral("TfrxPrintDialog")),
+                                   HelpTopicText(QStringLiteral("TfrxSearchDialog")),
+                                   HelpTopicText(QStringLiteral("TfrxPageSettingsForm"))}));
+}

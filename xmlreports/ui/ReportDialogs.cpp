@@ -155,9 +155,13 @@ public:
     }
 };
 
-bool isHelpKey(QKeyEvent *event)
+// F1: the library's help for the window (named as its class).
+bool openedHelp(const QWidget &window, QKeyEvent *event)
 {
-    return event->key() == Qt::Key_F1;
+    if (event->key() != Qt::Key_F1)
+        return false;
+    OpenHelpTopic(window.objectName());
+    return true;
 }
 
 } // namespace
@@ -373,9 +377,7 @@ bool TfrxPrintDialog::Execute(PrintChoice &choice)
 
 void TfrxPrintDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (isHelpKey(event))
-        OpenHelpTopic(objectName());
-    else
+    if (!openedHelp(*this, event))
         QDialog::keyPressEvent(event);
 }
 
@@ -431,9 +433,7 @@ bool TfrxSearchDialog::Execute(TfrxSearchOptions &options)
 
 void TfrxSearchDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (isHelpKey(event))
-        OpenHelpTopic(objectName());
-    else
+    if (!openedHelp(*this, event))
         QDialog::keyPressEvent(event);
 }
 
@@ -625,9 +625,7 @@ bool TfrxPageSettingsForm::Execute()
 
 void TfrxPageSettingsForm::keyPressEvent(QKeyEvent *event)
 {
-    if (isHelpKey(event))
-        OpenHelpTopic(objectName());
-    else
+    if (!openedHelp(*this, event))
         QDialog::keyPressEvent(event);
 }
 
