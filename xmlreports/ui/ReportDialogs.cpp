@@ -198,14 +198,14 @@ TfrxPrintDialog::TfrxPrintDialog() : QDialog(nullptr, Qt::Dialog | Qt::MSWindows
     setFixedSize(420, 330);
 
     Label12 = group(this, {8, 6, 404, 110}, "Label12", id(201));
-    PrintersCB = placed<QComboBox>(Label12, {12, 22, 280, 22}, "PrintersCB");
+    PrintersCB = placed<QComboBox>(Label12, {12, 22, 270, 22}, "PrintersCB");
     PrintersCB->setItemDelegate(new PrinterItemDelegate(PrintersCB));
-    PropButton = placed<QPushButton>(Label12, {300, 21, 94, 24}, "PropButton", id(209));
+    PropButton = placed<QPushButton>(Label12, {288, 21, 108, 24}, "PropButton", id(209));
     TypeL = label(Label12, {12, 52, 40, 16}, "TypeL", id(207));
     TypeL1 = label(Label12, {56, 52, 236, 16}, "TypeL1");
     WhereL = label(Label12, {12, 70, 40, 16}, "WhereL", id(208));
     WhereL1 = label(Label12, {56, 70, 236, 16}, "WhereL1");
-    FileCB = placed<QCheckBox>(Label12, {300, 52, 100, 18}, "FileCB", id(210));
+    FileCB = placed<QCheckBox>(Label12, {288, 52, 108, 18}, "FileCB", id(210));
     ReverseCB = placed<QCheckBox>(Label12, {12, 88, 280, 18}, "ReverseCB", id(211));
 
     Label1 = group(this, {8, 122, 200, 164}, "Label1", id(202));
@@ -387,7 +387,7 @@ TfrxSearchDialog::TfrxSearchDialog() : QDialog(nullptr, Qt::Dialog | Qt::MSWindo
 {
     setObjectName(QStringLiteral("TfrxSearchDialog"));
     setWindowTitle(id(300));
-    setFixedSize(300, 150);
+    setFixedSize(300, 124);
     Panel2 = placed<QWidget>(this, {0, 0, 300, 40}, "Panel2");
     TextL = label(Panel2, {8, 12, 60, 16}, "TextL", id(301));
     TextE = placed<QLineEdit>(Panel2, {72, 10, 218, 20}, "TextE");
@@ -395,12 +395,12 @@ TfrxSearchDialog::TfrxSearchDialog() : QDialog(nullptr, Qt::Dialog | Qt::MSWindo
     ReplaceL = label(ReplacePanel, {8, 12, 60, 16}, "ReplaceL", id(303));
     ReplaceE = placed<QLineEdit>(ReplacePanel, {72, 10, 218, 20}, "ReplaceE");
     ReplacePanel->hide();
-    Panel3 = placed<QWidget>(this, {0, 40, 300, 110}, "Panel3");
-    SearchL = group(Panel3, {8, 0, 196, 64}, "SearchL", id(302));
-    TopCB = placed<QCheckBox>(SearchL, {10, 20, 180, 18}, "TopCB", id(304));
-    CaseCB = placed<QCheckBox>(SearchL, {10, 40, 180, 18}, "CaseCB", id(305));
-    OkB = placed<QPushButton>(Panel3, {214, 6, 75, 25}, "OkB", id(1));
-    CancelB = placed<QPushButton>(Panel3, {214, 38, 75, 25}, "CancelB", id(2));
+    Panel3 = placed<QWidget>(this, {0, 40, 300, 84}, "Panel3");
+    SearchL = group(Panel3, {8, 4, 196, 70}, "SearchL", id(302));
+    TopCB = placed<QCheckBox>(SearchL, {10, 24, 180, 18}, "TopCB", id(304));
+    CaseCB = placed<QCheckBox>(SearchL, {10, 44, 180, 18}, "CaseCB", id(305));
+    OkB = placed<QPushButton>(Panel3, {214, 10, 75, 25}, "OkB", id(1));
+    CancelB = placed<QPushButton>(Panel3, {214, 42, 75, 25}, "CancelB", id(2));
     okCancel(*this, OkB, CancelB);
     centre(*this);
 }
