@@ -123,6 +123,10 @@ struct PageList {
 void TfrxPreviewPages::DrawPage(int index, gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
                                 double offsetY)
 {
+    // A page that is gone (deleted while the preview still shows it) draws
+    // nothing.
+    if (index < 0 || index >= PageCount())
+        return;
     TfrxReportPage *page = GetPage(index);
     if (!page)
         return;

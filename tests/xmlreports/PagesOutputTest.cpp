@@ -518,6 +518,11 @@ TEST(PagesOutput, DrawPageMirrorsMarginsOnOddIndexes)
     p.pages->DrawPage(1, canvas, 2, 1, 0, 0);
     // Left margin × 3.77953 × ScaleX, top margin × 3.77953.
     EXPECT_EQ(log, QStringList({"A 75.6 18.9", "A 226.8 18.9"}));
+    // Pages that are not there draw nothing.
+    log.clear();
+    p.pages->DrawPage(2, canvas, 1, 1, 0, 0);
+    p.pages->DrawPage(-1, canvas, 1, 1, 0, 0);
+    EXPECT_TRUE(log.isEmpty());
     auto *page = p.pages->GetPage(1);
     EXPECT_EQ(page->LeftMargin, 10);
     EXPECT_EQ(page->RightMargin, 30);
@@ -848,4 +853,15 @@ TEST(PagesOutput, PreparedFilePrintsToPdf)
         EXPECT_FALSE(dark(150, 45)); // right of the box
         EXPECT_FALSE(dark(60, 80));  // below it
     }
+    // Each sheet has its own page's text.
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return;
+    QProcess text;
+    text.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages[0].trimmed(), QStringLiteral("Page 1"));
+    EXPECT_EQ(pages[1].trimmed(), QStringLiteral("Page 2"));
 }
