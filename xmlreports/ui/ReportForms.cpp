@@ -3,6 +3,7 @@
 #include "platform/UserAnswers.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/ui/Preview.h"
+#include "xmlreports/ui/ReportDialogs.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -209,11 +210,17 @@ void ReportForms::ProcessMessages()
     QCoreApplication::processEvents();
 }
 
+bool ReportForms::ShowPrintDialog(TfrxReport &report, PrintChoice &choice)
+{
+    return AskPrint(report, choice);
+}
+
 void InstallReportForms()
 {
     static ReportForms forms;
     SetReportWindows(&forms);
     TfrxReportOptions::SetPasswordPrompt(AskPassword);
+    InstallReportDialogs();
 }
 
 } // namespace xmlreports::ui

@@ -89,9 +89,11 @@ public:
     std::unique_ptr<ProgressWindow> MakeProgress() override;
     void ShowPreview(TfrxReport &report) override;
     void ProcessMessages() override;
+    bool ShowPrintDialog(TfrxReport &report, PrintChoice &choice) override;
 };
 
-// Installs the windows above and the password window for the run.
+// Installs the windows above, the password window and the preview's
+// search and page-settings windows for the run.
 void InstallReportForms();
 
 } // namespace xmlreports::ui

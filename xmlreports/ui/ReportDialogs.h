@@ -1,0 +1,206 @@
+#pragma once
+// The print, search and page-settings windows of the report library. Each is
+// made for one use and shown through the answer service by its Execute,
+// which fills it, runs it and hands back what was chosen; the values and
+// rules behind them live in xmlreports/ReportDialogs.h. F1 opens the
+// library's help for the window.
+//
+// The preview reaches the search and page-settings windows through
+// PreviewDialogs (InstallReportDialogs); the prepared pages' printing
+// reaches the print window through the report's windows (AskPrint).
+
+#include "xmlreports/ReportDialogs.h"
+#include "xmlreports/ReportPreview.h"
+#include "xmlreports/ui/Preview.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace xmlreports::ui {
+
+// Up and down arrows that step the number of an edit (at least the minimum,
+// no wrap).
+class TfrxUpDown : public QWidget {
+public:
+    TfrxUpDown(QLineEdit *associate, QWidget *parent);
+    int Min = 1;
+    void Step(int by);
+    QToolButton *UpB;
+    QToolButton *DownB;
+
+private:
+    QLineEdit *associate_;
+};
+
+class TfrxPrintDialog : public QDialog {
+public:
+    TfrxPrintDialog();
+    ~TfrxPrintDialog() override;
+
+    // Filled from the choice, shown, read back on OK; false on anything
+    // else (the printer of the opening is current again) and when the
+    // print-to-file dialog was cancelled.
+    bool Execute(PrintChoice &choice);
+
+    // The steps of the window, in the order it takes them.
+    void FormShow();
+    // The result after the choices are taken (OK may become Cancel).
+    int FormHide(int result);
+    void PrintersCBClick();
+    void PropButtonClick();
+    void CollateLClick();
+    void Fill(const PrintChoice &choice);
+    // platform::ConvertError for copies or pages that are no numbers.
+    PrintChoice Read() const;
+
+    void done(int result) override;
+
+    QLabel *PrintL;
+    QComboBox *PrintPagesCB;
+    QPushButton *OkB;
+    QPushButton *CancelB;
+    QGroupBox *Label12;
+    QLabel *TypeL;
+    QLabel *WhereL;
+    QLabel *TypeL1;
+    QLabel *WhereL1;
+    QComboBox *PrintersCB;
+    QPushButton *PropButton;
+    QCheckBox *FileCB;
+    QCheckBox *ReverseCB;
+    QGroupBox *Label1;
+    QLabel *DescrL;
+    QRadioButton *AllRB;
+    QRadioButton *CurPageRB;
+    QRadioButton *PageNumbersRB;
+    QLineEdit *PageNumbersE;
+    QGroupBox *Label2;
+    QLabel *CopiesL;
+    QLabel *CollateL;
+    QWidget *CopiesPB;
+    QLineEdit *CopiesE;
+    QCheckBox *CollateCB;
+    TfrxUpDown *UpDown1;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<TfrxPrintTarget> target_;
+};
+
+class TfrxSearchDialog : public QDialog {
+public:
+    TfrxSearchDialog();
+
+    // Shown with the text searched last; on OK that text is the one typed.
+    bool Execute(TfrxSearchOptions &options);
+    void FormShow();
+    void FormHide(int result);
+
+    QWidget *Panel2;
+    QLabel *TextL;
+    QLineEdit *TextE;
+    // Never shown: this system searches and replaces nothing.
+    QWidget *ReplacePanel;
+    QLabel *ReplaceL;
+    QLineEdit *ReplaceE;
+    QWidget *Panel3;
+    QPushButton *OkB;
+    QPushButton *CancelB;
+    QGroupBox *SearchL;
+    QCheckBox *TopCB;
+    QCheckBox *CaseCB;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class TfrxPageSettingsForm : public QDialog {
+public:
+    TfrxPageSettingsForm();
+    ~TfrxPageSettingsForm() override;
+
+    // Set before showing.
+    TfrxReportPage *Page = nullptr;
+    TfrxReport *Report = nullptr;
+    // Shown over the page; on OK the page takes the values. False on
+    // anything else (the page unchanged).
+    bool Execute();
+    bool ApplyToAll() const;
+
+    void FormShow();
+    void FormHide(int result);
+    void PortraitRBClick();
+    void SizeCBClick();
+    void WidthEChange();
+    // The values behind the controls (made at FormShow).
+    TfrxPageSettings *Settings() const { return settings_.get(); }
+
+    void done(int result) override;
+
+    QPushButton *OKB;
+    QPushButton *CancelB;
+    QGroupBox *SizeL;
+    QLabel *WidthL;
+    QLabel *HeightL;
+    QLabel *UnitL1;
+    QLabel *UnitL2;
+    QLineEdit *WidthE;
+    QLineEdit *HeightE;
+    QComboBox *SizeCB;
+    QGroupBox *OrientationL;
+    QLabel *PortraitImg;
+    QLabel *LandscapeImg;
+    QRadioButton *PortraitRB;
+    QRadioButton *LandscapeRB;
+    QGroupBox *MarginsL;
+    QLabel *LeftL;
+    QLabel *TopL;
+    QLabel *RightL;
+    QLabel *BottomL;
+    QLabel *UnitL3;
+    QLabel *UnitL4;
+    QLabel *UnitL5;
+    QLabel *UnitL6;
+    QLineEdit *MarginLeftE;
+    QLineEdit *MarginTopE;
+    QLineEdit *MarginRightE;
+    QLineEdit *MarginBottomE;
+    QGroupBox *OtherL;
+    QRadioButton *ApplyToCurRB;
+    QRadioButton *ApplyToAllRB;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void toControls();
+    void fromControls();
+    std::unique_ptr<TfrxPageSettings> settings_;
+};
+
+// The print window over the choice (the report's windows call it).
+bool AskPrint(TfrxReport &report, PrintChoice &choice);
+
+// The search and page-settings windows for the preview.
+class ReportDialogs : public PreviewDialogs {
+public:
+    bool AskSearch(QString &text, bool &fromTop, bool &caseSensitive) override;
+    bool AskPageSettings(TfrxReportPage &page, TfrxReport &report, bool &applyToAll) override;
+};
+// Makes them the preview's for the run.
+void InstallReportDialogs();
+
+} // namespace xmlreports::ui
