@@ -1017,7 +1017,14 @@ void TfrxEngine::EndKeep(TfrxBand *band)
 // ---------------------------------------------------------------- totals
 
 void TfrxEngine::aggregatesClear() { aggregates_->Clear(); }
-void TfrxEngine::aggregatesCollect(TfrxReportPage *page) { aggregates_->AddAggregates(page); }
+void TfrxEngine::aggregatesCollect(TfrxReportPage *page)
+{
+    // A cross object's totals print with the band it was borrowed from.
+    aggregates_->AddAggregates(page, [this](const TfrxComponent *object) -> TfrxBand * {
+        const auto home = crossHome_.find(const_cast<TfrxComponent *>(object));
+        return home == crossHome_.end() ? nullptr : home->second.band;
+    });
+}
 void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column) { aggregates_->AddValue(band, column); }
 void TfrxEngine::aggregatesReset(TfrxBand *band) { aggregates_->Reset(band); }
 void TfrxEngine::aggregatesStartKeep() { aggregates_->StartKeep(); }
