@@ -1,7 +1,9 @@
 # tolvane-fr3 build makes a prepared report of the fixture over the tables of
 # a folder, whose pages are as expected; a file that is no template and a
 # missing folder fail and leave the prepared report that was there as it was.
-#   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DWORK=<dir>
+# A template whose script asks for its title in a window of its own builds
+# with no display, the window answered as cancelled.
+#   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DFORM=<file.fr3> -DWORK=<dir>
 #         -P CheckFr3Build.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -29,4 +31,10 @@ endif()
 file(READ ${WORK}/out.fp3 after HEX)
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "tolvane-fr3 build changed the prepared report on a failure")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                        ${TOOL} build ${FORM} -o ${WORK}/form.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND ${TOOL} pages ${WORK}/form.fp3 OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "1 / TfrxPageHeader / 0 / none\n")
+  message(FATAL_ERROR "tolvane-fr3 build of a template whose script makes a window: status ${rc}: ${err}\n${out}")
 endif()

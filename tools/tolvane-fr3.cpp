@@ -32,6 +32,7 @@
 #include "xmlreports/RtfExport.h"
 #include "platform/Environment.h"
 #include "platform/Service.h"
+#include "platform/ui/QtUserAnswers.h"
 #include "xmlreports/Serializer.h"
 #include "script/Languages.h"
 #include "script/Script.h"
@@ -90,7 +91,8 @@ const char kUsage[] =
     "prepared report saved as OUT.fp3 (replaced only when the build succeeded). With --data each dBase\n"
     "table (.dbf) and work table (.db) of the folder DIR is a data set of the report named by its file\n"
     "name without the extension, which the template's bands and expressions find by that name. The\n"
-    "lines of the error list go to standard error.\n"
+    "lines of the error list go to standard error. The report's dialog pages and the windows its script\n"
+    "makes ask the user on the display when there is one; with none they are answered as cancelled.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
     "cannot be written, 2 wrong arguments.\n";
@@ -427,10 +429,15 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
 int build(const QString &fileName, const QString &out, const QString &dataFolder)
 {
     using namespace xmlreports;
-    InitReportUnit();
-    RegisterDotMatrixClasses();
-    script::RegisterCoreModules();
-    script::RegisterBuiltInLanguages();
+    // The whole start of the program's report libraries: the script may make
+    // windows and the report's dialog pages are shown.
+    ui::StartReportLibraries();
+    // On a display its windows ask the user; offscreen they are answered as
+    // cancelled.
+    platform::QtUserAnswers asking;
+    std::optional<platform::ScopedService<platform::UserAnswers>> answers;
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        answers.emplace(asking);
     if (!dataFolder.isEmpty() && !QFileInfo(dataFolder).isDir()) {
         std::fprintf(stderr, "tolvane-fr3: %s: no such folder\n", qPrintable(dataFolder));
         return 1;
@@ -484,11 +491,18 @@ int main(int argc, char **argv)
         return tools::showUsage(kUsage);
     if (argc > 1 && std::strcmp(argv[1], "preview") == 0)
         return previewCommand(argc, argv);
-    // Pages are drawn with fonts but never shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Pages are drawn with fonts but never shown; a build shows its dialog
+    // pages and the windows its script makes, on the display when there is one.
+    const bool building = argc > 1 && std::strcmp(argv[1], "build") == 0;
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (!building || noDisplay))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    std::unique_ptr<QGuiApplication> app;
+    if (building)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     xmlreports::LoadReportTexts();
     if (!args.isEmpty() && args[0] == QLatin1String("page")) {
         int number = 1;
