@@ -7,6 +7,7 @@
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "platform/gdi/CodecSupport.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/gdi/SystemColors.h"
 #include "xmlreports/ExportMatrix.h"
 #include "xmlreports/MemoView.h"
@@ -377,6 +378,10 @@ QByteArray TfrxRTFExport::colorNumber(int color)
 
 QString TfrxRTFExport::fontIndex(const QString &name, int charset)
 {
+    // The text goes out in Windows-1251: a font of the default character set
+    // is declared Cyrillic, so that no reader guesses its own default.
+    if (charset == platform::gdi::DEFAULT_CHARSET)
+        charset = platform::gdi::RUSSIAN_CHARSET;
     qsizetype i = fontNames_.indexOf(name);
     if (i < 0) {
         fontNames_.append(name);

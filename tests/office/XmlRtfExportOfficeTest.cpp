@@ -25,6 +25,8 @@ QString pdfText(const QString &pdftotext, const QString &pdf)
 
 } // namespace
 
+using namespace Qt::StringLiterals;
+
 TEST(OfficeXmlRtfExport, EveryGoldenConvertsWithItsPagesAndTexts)
 {
     const QString office = testsupport::officeProgram();
@@ -37,7 +39,8 @@ TEST(OfficeXmlRtfExport, EveryGoldenConvertsWithItsPagesAndTexts)
         QStringList texts;
     };
     const Case cases[] = {
-        {"all-text.rtf", 1, {QStringLiteral("50:12:0101"), QStringLiteral("1234,5")}},
+        // Cyrillic text comes through: the fonts are declared Cyrillic.
+        {"all-text.rtf", 1, {QStringLiteral("50:12:0101"), QStringLiteral("1234,5"), u"Кадастровый"_s, u"Площадь"_s}},
         {"empty-cell.rtf", 1, {}},
         {"merges.rtf", 1, {QStringLiteral("1"), QStringLiteral("6")}},
         {"long-font-table.rtf", 1, {}},
@@ -45,7 +48,7 @@ TEST(OfficeXmlRtfExport, EveryGoldenConvertsWithItsPagesAndTexts)
         {"page-breaks-off.rtf", 1, {QStringLiteral("1"), QStringLiteral("2")}},
         {"landscape.rtf", 1, {}},
         {"picture.rtf", 1, {}},
-        {"escaping.rtf", 1, {QStringLiteral("C:\\"), QStringLiteral("{")}},
+        {"escaping.rtf", 1, {u"C:\\карты\\{часть}"_s, u"вторая строка"_s}},
     };
     testsupport::TempFolder dir;
     for (const Case &c : cases) {
