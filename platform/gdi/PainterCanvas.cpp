@@ -499,12 +499,13 @@ void PainterCanvas::drawText(const RecordView &r)
         x += k < l.advances.size() ? l.advances[k++] : 0.0;
     }
     if (font.underline() || font.strikeOut()) {
+        // Where and how thick the painter draws them under its own text.
         const QFontMetricsF fm(plain);
-        const double thickness = std::max(1.0, fm.lineWidth());
+        p.setPen(QPen(ink, std::max(1.0, fm.lineWidth())));
         if (font.underline())
-            p.fillRect(QRectF(0, fm.underlinePos(), l.width, thickness), ink);
+            p.drawLine(QLineF(0, fm.underlinePos() + 1, l.width, fm.underlinePos() + 1));
         if (font.strikeOut())
-            p.fillRect(QRectF(0, -fm.strikeOutPos() - thickness / 2, l.width, thickness), ink);
+            p.drawLine(QLineF(0, -fm.ascent() / 3, l.width, -fm.ascent() / 3));
     }
     p.restore();
 }
