@@ -567,27 +567,36 @@ void TfrxDrawText::drawLine(gdi::Canvas &canvas, const Line &line, int x, int y,
     if (spread)
         SpreadUnits(device, 0, static_cast<int>(device.size()) - 1, m - g);
 
-    // Each character at its place along the base line, in its run's font.
+    // The line in runs of characters of one look, each drawn at once with
+    // its characters' device widths, cut to the display rectangle when the
+    // text is clipped.
+    const unsigned options = clipped_ ? gdi::ETO_CLIPPED : 0;
+    const qsizetype count = std::min<qsizetype>(line.text.size(), static_cast<qsizetype>(line.tags.size()));
     int along = 0;
-    const TfrxHTMLTag *look = nullptr;
-    for (qsizetype i = 0; i < line.text.size(); ++i) {
-        const TfrxHTMLTag &tag = line.tags[static_cast<size_t>(i)];
-        if (!look || !sameLook(*look, tag)) {
+    for (qsizetype start = 0, end = 0; start < count; start = end) {
+        const TfrxHTMLTag &tag = line.tags[static_cast<size_t>(start)];
+        bool blank = true;
+        int runWidth = 0;
+        for (end = start; end < count && (end == start || sameLook(tag, line.tags[static_cast<size_t>(end)])); ++end) {
+            blank = blank && isSpace(line.text[end]);
+            runWidth += device[static_cast<size_t>(end)];
+        }
+        // Spaces alone show nothing unless they are underlined or struck out.
+        if (!blank || (tag.Style & (kUnderline | kStrikeOut))) {
             const int height = printer ? -roundToInt(tag.Size * double(dpiX) / 72)
                                        : -roundToInt(tag.Size * scaleY_ * ScreenDpi / 72);
             gdi::LogFont font = fontFor(&tag, height);
             font.escapement = font.orientation = rotation_ * 10;
             canvas.setFont(font);
             canvas.setTextColor(gdi::resolveColor(static_cast<std::uint32_t>(tag.Color)));
-            look = &tag;
-        }
-        const QChar c = line.text[i];
-        if (!isSpace(c) || (tag.Style & (kUnderline | kStrikeOut))) {
             const int shift = roundToInt(tag.AddY * tag.Size * scaleY_);
-            canvas.textOut(x + roundToInt(along * cosine) + roundToInt(shift * sine),
-                           y - roundToInt(along * sine) + roundToInt(shift * cosine), QString(c));
+            canvas.extTextOut(x + roundToInt(along * cosine) + roundToInt(shift * sine),
+                              y - roundToInt(along * sine) + roundToInt(shift * cosine), options, display_,
+                              line.text.mid(start, end - start),
+                              std::span<const int>(device).subspan(static_cast<size_t>(start),
+                                                                    static_cast<size_t>(end - start)));
         }
-        along += device[static_cast<size_t>(i)];
+        along += runWidth;
     }
 }
 
@@ -650,8 +659,6 @@ void TfrxDrawText::DrawText(gdi::Canvas &canvas, TfrxHAlign hAlign, TfrxVAlign v
     }
 
     canvas.saveDC();
-    if (clipped_)
-        canvas.intersectClipRect(display_);
     canvas.setBkMode(gdi::TRANSPARENT);
     canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
     for (int i = 0; i < n; ++i) {

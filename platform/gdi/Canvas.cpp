@@ -377,6 +377,23 @@ void Canvas::textOut(int x, int y, const QString &text)
     apply(r);
 }
 
+void Canvas::extTextOut(int x, int y, unsigned options, const std::optional<Rect> &rect, const QString &text,
+                        std::span<const int> advances)
+{
+    RecordView r = rec(EMR_EXTTEXTOUTW);
+    r.point = QPoint(x, y);
+    r.textData = &text;
+    if (rect) {
+        r.rect = *rect;
+        r.value = options & (ETO_OPAQUE | ETO_CLIPPED);
+    }
+    if (!text.isEmpty() && advances.size() >= static_cast<std::size_t>(text.size())) {
+        r.counts = advances.first(static_cast<std::size_t>(text.size()));
+        r.value |= kTextGivenAdvances;
+    }
+    apply(r);
+}
+
 void Canvas::stretchDIBits(int x, int y, int width, int height, const QImage &source, const QRect &sourceRect,
                            std::uint32_t rop)
 {
@@ -505,6 +522,30 @@ Canvas::TextLayout Canvas::layoutText(const QString &text) const
             x += a;
         }
         ++i;
+    }
+    l.width = x;
+    return l;
+}
+
+Canvas::TextLayout Canvas::layoutText(const RecordView &r) const
+{
+    TextLayout l = layoutText(r.text());
+    const QString &text = r.text();
+    if (!(r.value & kTextGivenAdvances) || !l.visible || r.counts.size() < static_cast<std::size_t>(text.size()))
+        return l;
+    // One advance per character as layoutText gives them: a surrogate pair
+    // takes the advances of both its units.
+    const double sx = deviceScaleX();
+    l.advances.clear();
+    double x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        double a = r.counts[static_cast<std::size_t>(i)] * sx;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            a += r.counts[static_cast<std::size_t>(i)] * sx;
+        }
+        l.advances.push_back(a);
+        x += a;
     }
     l.width = x;
     return l;

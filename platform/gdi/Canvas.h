@@ -157,6 +157,14 @@ public:
     void ellipse(const Rect &box);
     void rectangle(const Rect &box);
     void textOut(int x, int y, const QString &text);
+    // Text with options (ETO_CLIPPED: clipped to the rectangle; ETO_OPAQUE:
+    // the rectangle filled with the background colour first; both need the
+    // rectangle, in logical units) and with the advance of each character
+    // (logical units, one per UTF-16 unit, each from the start of its
+    // character to the next along the base line). Advances that do not cover
+    // the text are not used: the font's own are.
+    void extTextOut(int x, int y, unsigned options, const std::optional<Rect> &rect, const QString &text,
+                    std::span<const int> advances = {});
     // Block transfers: the source rectangle of an image stretched into a logical
     // rectangle (left, top, width, height) with a raster operation.
     void stretchDIBits(int x, int y, int width, int height, const QImage &source, const QRect &sourceRect,
@@ -216,6 +224,9 @@ public:
         bool visible = true;
     };
     TextLayout layoutText(const QString &text) const;
+    // The layout of a text record: its given advances (kTextGivenAdvances)
+    // in place of the font's.
+    TextLayout layoutText(const RecordView &record) const;
     // Where a text goes on the device: the left end of its base line, its
     // direction (degrees, counter-clockwise on the device) and its cell.
     struct TextPlacement {

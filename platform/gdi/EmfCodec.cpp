@@ -565,8 +565,10 @@ private:
             const int n = static_cast<int>(text.size());
             w_.u32(static_cast<std::uint32_t>(n));          // 44
             w_.u32(76);                                     // 48 string offset
-            w_.u32(0);                                      // 52 options
-            rectl(w_, Rect{0, 0, -1, -1});                  // 56
+            // The rectangle as the call gave it, where the options use it.
+            const std::int64_t options = r.value & (ETO_OPAQUE | ETO_CLIPPED);
+            w_.u32(static_cast<std::uint32_t>(options));    // 52 options
+            rectl(w_, options ? r.rect : Rect{0, 0, -1, -1}); // 56
             const std::uint32_t dxAt = 76 + ((2 * n + 3) & ~3);
             w_.u32(dxAt);                                   // 72
             for (QChar c : text)                            // 76
@@ -1160,6 +1162,11 @@ private:
             m.type = EMR_EXTTEXTOUTW;
             m.bounds = Rect{r.i32(8), r.i32(12), clampedInt(r.i32(16) + 1.0), clampedInt(r.i32(20) + 1.0)};
             m.point = QPoint(r.i32(36), r.i32(40));
+            if (r.has(56, 16)) {
+                m.value = r.u32(52) & (ETO_OPAQUE | ETO_CLIPPED);
+                if (m.value)
+                    m.rect = Rect{r.i32(56), r.i32(60), r.i32(64), r.i32(68)};
+            }
             const std::uint32_t n = r.u32(44);
             const qsizetype at = r.u32(48);
             const qsizetype bytes = static_cast<qsizetype>(n) * (type == EMR_EXTTEXTOUTW ? 2 : 1);

@@ -69,6 +69,16 @@ enum RecordType : int {
 struct MetaRecord;
 struct PatternCell;
 
+// The options of a text record (its value), as the enhanced metafile keeps
+// them: ETO_OPAQUE fills the record's rectangle with the background colour
+// first, ETO_CLIPPED clips the text to it. kTextGivenAdvances, never written
+// to a file, marks a text whose advances the caller gave (extTextOut): it is
+// drawn by them. A text without it keeps the font's own advances for the
+// file only and is drawn as the font sets it.
+constexpr std::int64_t ETO_OPAQUE = 0x0002;
+constexpr std::int64_t ETO_CLIPPED = 0x0004;
+constexpr std::int64_t kTextGivenAdvances = std::int64_t(1) << 32;
+
 // One record as a canvas hands it on: the arguments of a call, borrowed from
 // the caller or from a metafile's storage while the call lasts, so that a call
 // or a played record costs no copy. The fields are those of MetaRecord; the
@@ -117,7 +127,8 @@ struct PatternCellRef {
 //   IntersectClipRect: rect; clip selection: value, region, nullRegion;
 //   Polyline, Polygon: points, bounds; PolyPolygon: points, counts, bounds;
 //   Ellipse, Rectangle: rect, bounds;
-//   text: point, text, counts (advances), bounds;
+//   text: point, text, counts (advances in logical units, one per UTF-16
+//   unit), value (options), rect (the options' rectangle), bounds;
 //   block transfers: rect, image, source, rop, bounds;
 //   pattern fill: the cell, value (what it sets first), points (the copies'
 //   origins), counts (their strokes, or none for all of the first), bounds.

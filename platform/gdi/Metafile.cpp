@@ -353,8 +353,16 @@ void MetafileCanvas::perform(const RecordView &r)
             box = shapeBox(t, r.rect);
             break;
         case EMR_EXTTEXTOUTW: {
-            const TextLayout l = layoutText(r.text());
+            const TextLayout l = layoutText(r);
             box = placeText(r.point, l).box.boundingRect();
+            // The options' rectangle: filled, or what the text is cut to.
+            if (r.value & (ETO_OPAQUE | ETO_CLIPPED)) {
+                const QRectF area = shapeBox(t, r.rect);
+                if (r.value & ETO_CLIPPED)
+                    box &= area;
+                if (r.value & ETO_OPAQUE)
+                    box |= area;
+            }
             break;
         }
         default: break;
@@ -369,7 +377,7 @@ void MetafileCanvas::perform(const RecordView &r)
             RecordView c = r;
             c.bounds = lastBounds_;
             std::vector<int> dx;
-            if (r.type == EMR_EXTTEXTOUTW) {
+            if (r.type == EMR_EXTTEXTOUTW && !(r.value & kTextGivenAdvances)) {
                 dx = advances(r.text());
                 c.counts = dx;
             }
@@ -622,10 +630,28 @@ void MetafileCanvas::flatten(const RecordView &r)
     }
     case EMR_EXTTEXTOUTW: {
         out.point = map(r.point);
-        dx = advances(r.text());
-        for (int &a : dx)
-            a = roundInt(a * std::hypot(toOurs.m11(), toOurs.m12()));
+        const double scale = std::hypot(toOurs.m11(), toOurs.m12());
+        if (r.value & kTextGivenAdvances) {
+            // Summed before rounding, so that the characters keep their places.
+            double at = 0;
+            int done = 0;
+            for (const int a : r.counts) {
+                at += a;
+                const int next = roundInt(at * scale);
+                dx.push_back(next - done);
+                done = next;
+            }
+        } else {
+            dx = advances(r.text());
+            for (int &a : dx)
+                a = roundInt(a * scale);
+        }
         out.counts = dx;
+        if (r.value & (ETO_OPAQUE | ETO_CLIPPED)) {
+            const QPoint a = map(QPoint(r.rect.left, r.rect.top));
+            const QPoint b = map(QPoint(r.rect.right, r.rect.bottom));
+            out.rect = Rect{a.x(), a.y(), b.x(), b.y()};
+        }
         break;
     }
     default: break;

@@ -7,6 +7,7 @@
 #include "platform/gdi/RasterOps.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -411,17 +412,32 @@ void PainterCanvas::putPixels(const QRect &area, const QImage &pixels)
 
 void PainterCanvas::drawText(const RecordView &r)
 {
-    if (r.text().isEmpty())
+    const std::int64_t options = r.value;
+    if (r.text().isEmpty() && !(options & ETO_OPAQUE))
         return;
-    const TextLayout l = layoutText(r.text());
-    if (!l.visible)
-        return;
-    const TextPlacement pl = placeText(r.point, l);
+    const TextLayout l = layoutText(r);
     QPainter &p = *painter_;
     p.save();
     applyClip(p);
     // Text is not subject to the pen mode.
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (options & (ETO_OPAQUE | ETO_CLIPPED)) {
+        // The options' rectangle: filled with the background, and what the
+        // text is cut to.
+        const QRectF rect(QPointF(r.rect.left, r.rect.top), QPointF(r.rect.right, r.rect.bottom));
+        QPainterPath area;
+        area.addPolygon(logicalToDevice().map(QPolygonF(rect.normalized())));
+        area.closeSubpath();
+        if (options & ETO_OPAQUE)
+            p.fillPath(area, opaque(state_.bkColor));
+        if (options & ETO_CLIPPED)
+            p.setClipPath(area, Qt::IntersectClip);
+    }
+    if (r.text().isEmpty() || !l.visible) {
+        p.restore();
+        return;
+    }
+    const TextPlacement pl = placeText(r.point, l);
     p.translate(pl.origin);
     p.rotate(-pl.angle);
     if (state_.bkMode == OPAQUE)
@@ -440,14 +456,56 @@ void PainterCanvas::drawText(const RecordView &r)
     // A stretch narrows or widens the glyphs; they stay as high as the font.
     const double glyphSize = fontPixels * std::max(font.stretch() / 100.0, 1.0) *
                              (std::isfinite(deviceScale) ? std::max(deviceScale, 1.0) : kFar * 2);
-    if (glyphSize <= kLargestCachedGlyph) {
-        p.setFont(font);
-        p.setPen(opaque(state_.textColor));
-        p.drawText(QPointF(0, 0), l.shown);
-    } else if (glyphSize <= kFar) {
-        QPainterPath outline;
-        outline.addText(QPointF(0, 0), font, l.shown);
-        p.fillPath(outline, opaque(state_.textColor));
+    const QColor ink = opaque(state_.textColor);
+    if (!(options & kTextGivenAdvances)) {
+        if (glyphSize <= kLargestCachedGlyph) {
+            p.setFont(font);
+            p.setPen(ink);
+            p.drawText(QPointF(0, 0), l.shown);
+        } else if (glyphSize <= kFar) {
+            QPainterPath outline;
+            outline.addText(QPointF(0, 0), font, l.shown);
+            p.fillPath(outline, ink);
+        }
+        p.restore();
+        return;
+    }
+    if (glyphSize > kFar) {
+        p.restore();
+        return;
+    }
+    // Each character at its given advance; the underline and the strike-out
+    // run on under the whole text, as the font would draw them.
+    QFont plain = font;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    p.setFont(plain);
+    p.setPen(ink);
+    double x = 0;
+    std::size_t k = 0;
+    for (qsizetype i = 0; i < l.shown.size(); ++i) {
+        const qsizetype n = l.shown.at(i).isHighSurrogate() && i + 1 < l.shown.size() ? 2 : 1;
+        const QString c = l.shown.mid(i, n);
+        i += n - 1;
+        if (c != QStringLiteral(" ")) {
+            if (glyphSize <= kLargestCachedGlyph) {
+                p.drawText(QPointF(x, 0), c);
+            } else {
+                QPainterPath outline;
+                outline.addText(QPointF(x, 0), plain, c);
+                p.fillPath(outline, ink);
+            }
+        }
+        x += k < l.advances.size() ? l.advances[k++] : 0.0;
+    }
+    if (font.underline() || font.strikeOut()) {
+        // Where and how thick the painter draws them under its own text.
+        const QFontMetricsF fm(plain);
+        p.setPen(QPen(ink, std::max(1.0, fm.lineWidth())));
+        if (font.underline())
+            p.drawLine(QLineF(0, fm.underlinePos() + 1, l.width, fm.underlinePos() + 1));
+        if (font.strikeOut())
+            p.drawLine(QLineF(0, -fm.ascent() / 3, l.width, -fm.ascent() / 3));
     }
     p.restore();
 }

@@ -99,7 +99,8 @@ namespace {
 //   Modify: mode (two words)           Rect: left, top, right, bottom
 //   Clip: mode (two words), null       Poly: bounds, point count
 //   PolyPoly: bounds, point count, polygon count, the counts
-//   Shape: rect, bounds                Text: x, y, bounds, advance count, advances
+//   Shape: rect, bounds
+//   Text: x, y, bounds, advance count, advances, options (two words), rect
 //   Bits: rect, bounds, source (left, top, right, bottom), raster operation
 //   Pattern: value (two words), bounds, point count, stroke count, strokes
 // Font, transform, Modify, Clip, Text, Bits and Pattern records also take the
@@ -159,7 +160,7 @@ std::size_t RecordList::wordsOf(int type, std::size_t counts)
     case Form::Poly: return 6;
     case Form::PolyPoly: return 7 + counts;
     case Form::Shape: return 9;
-    case Form::Text: return 8 + counts;
+    case Form::Text: return 14 + counts;
     case Form::Bits: return 14;
     case Form::Pattern: return 9 + counts;
     }
@@ -280,6 +281,8 @@ void RecordList::append(const RecordView &r)
         rect(r.bounds);
         word(static_cast<std::int32_t>(r.counts.size()));
         words_.add(r.counts.data(), r.counts.size());
+        word64(r.value);
+        rect(r.rect);
         texts_.push_back(r.text());
         break;
     case Form::Bits:
@@ -404,7 +407,14 @@ void RecordList::const_iterator::decode()
     case Form::Poly: v.bounds = Rect{}; v.points = {}; break;
     case Form::PolyPoly: v.bounds = Rect{}; v.points = {}; v.counts = {}; break;
     case Form::Shape: v.rect = Rect{}; v.bounds = Rect{}; break;
-    case Form::Text: v.point = QPoint(); v.bounds = Rect{}; v.counts = {}; v.textData = nullptr; break;
+    case Form::Text:
+        v.point = QPoint();
+        v.bounds = Rect{};
+        v.counts = {};
+        v.value = 0;
+        v.rect = Rect{};
+        v.textData = nullptr;
+        break;
     case Form::Bits:
         v.rect = Rect{};
         v.bounds = Rect{};
@@ -489,8 +499,10 @@ void RecordList::const_iterator::decode()
         v.bounds = rectAt(w + 3);
         const auto m = static_cast<std::size_t>(w[7]);
         v.counts = std::span<const int>(w + 8, m);
+        v.value = join64(w[8 + m], w[9 + m]);
+        v.rect = rectAt(w + 10 + m);
         v.textData = &list_->texts_[text_++];
-        used = 8 + m;
+        used = 14 + m;
         break;
     }
     case Form::Bits:

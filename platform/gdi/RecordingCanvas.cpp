@@ -67,7 +67,20 @@ QString describe(const MetaRecord &r)
     case EMR_POLYPOLYGON: return QStringLiteral("PolyPolygon %1").arg(pts(r.points));
     case EMR_ELLIPSE: return QStringLiteral("Ellipse %1").arg(rect(r.rect));
     case EMR_RECTANGLE: return QStringLiteral("Rectangle %1").arg(rect(r.rect));
-    case EMR_EXTTEXTOUTW: return QStringLiteral("TextOut %1,%2 \"%3\"").arg(r.point.x()).arg(r.point.y()).arg(r.text);
+    case EMR_EXTTEXTOUTW: {
+        QString line = QStringLiteral("TextOut %1,%2 \"%3\"").arg(r.point.x()).arg(r.point.y()).arg(r.text);
+        if (r.value & kTextGivenAdvances) {
+            QStringList dx;
+            for (int a : r.counts)
+                dx << QString::number(a);
+            line += QStringLiteral(" dx=") + dx.join(QLatin1Char(','));
+        }
+        if (r.value & ETO_CLIPPED)
+            line += QStringLiteral(" clip=") + rect(r.rect);
+        if (r.value & ETO_OPAQUE)
+            line += QStringLiteral(" opaque=") + rect(r.rect);
+        return line;
+    }
     case EMR_STRETCHDIBITS:
         return QStringLiteral("StretchBlt %1 rop=%2").arg(rect(r.rect)).arg(hex(r.rop));
     default: return QStringLiteral("Record %1").arg(r.type);

@@ -462,7 +462,14 @@ private:
             w.i16(p.y());
             w.i16(p.x());
             w.i16(static_cast<int>(s.size()));
-            w.u16(0); // options
+            const int options = static_cast<int>(r.value & (ETO_OPAQUE | ETO_CLIPPED));
+            w.u16(static_cast<std::uint16_t>(options));
+            if (options) {
+                w.i16(clamp16(r.rect.left));
+                w.i16(clamp16(r.rect.top));
+                w.i16(clamp16(r.rect.right));
+                w.i16(clamp16(r.rect.bottom));
+            }
             w.raw(s);
             w.pad2();
             if (static_cast<qsizetype>(r.counts.size()) == text.size())
@@ -722,6 +729,10 @@ std::optional<Metafile> readWmf(const QByteArray &d, QString *error)
             const QByteArray s = r.bytes(p, n);
             x.text = charSet == SYMBOL_CHARSET ? QString::fromLatin1(s) : platform::fromCp1251(s);
             x.point = QPoint(r.i16(2), r.i16(0));
+            if (options & 0x0006) {
+                x.value = options & (ETO_OPAQUE | ETO_CLIPPED);
+                x.rect = Rect{r.i16(8), r.i16(10), r.i16(12), r.i16(14)};
+            }
             const qsizetype dx = p + ((n + 1) & ~1);
             if (r.has(dx, 2LL * n))
                 for (int i = 0; i < n; ++i)

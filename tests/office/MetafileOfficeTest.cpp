@@ -299,3 +299,61 @@ TEST(OfficeRendering, PdfPagesShowWhatTheCanvasDrew)
     EXPECT_GT(sq.red(), 200);
     EXPECT_LT(sq.green(), 60);
 }
+
+// Text with its advances and a clip rectangle: LibreOffice places the
+// characters by the advances and cuts the clipped text at the rectangle.
+TEST(OfficeRendering, TextAdvancesAndClipRectangleAreHonoured)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the metafiles are not checked by another program";
+    testsupport::TempFolder dir;
+    // 40 × 30 mm: a blue line across the width; "ШШ" at 5 mm with the
+    // second letter 25 mm after the first; five "Ш" 6 mm apart from 5 mm,
+    // cut at 15 mm.
+    Metafile m(DeviceMetrics{1000, 800, 250, 200, 96, 96});
+    m.setMmSize(4000, 3000);
+    {
+        MetafileCanvas c(m);
+        c.setMapMode(MM_HIMETRIC);
+        c.setPen(Pen{PS_SOLID, 25, rgb(0, 0, 255)});
+        c.moveTo(0, -2900);
+        c.lineTo(4000, -2900);
+        LogFont f;
+        f.height = -500;
+        f.charSet = RUSSIAN_CHARSET;
+        c.setFont(f);
+        c.setBkMode(TRANSPARENT);
+        c.setTextAlign(TA_LEFT | TA_TOP);
+        const int apart[] = {2500, 500};
+        c.extTextOut(500, -500, 0, std::nullopt, QStringLiteral("ШШ"), apart);
+        const int six[] = {600, 600, 600, 600, 600};
+        c.extTextOut(500, -1500, ETO_CLIPPED, Rect{0, -1400, 1500, -2300}, QStringLiteral("ШШШШШ"), six);
+    }
+    ASSERT_TRUE(m.saveEmf(dir.file(QStringLiteral("text.emf"))));
+    const QImage img = convert(office, dir.file(QStringLiteral("text.emf")), dir.path());
+    ASSERT_FALSE(img.isNull()) << "LibreOffice made no picture of text.emf";
+    keep(img, QStringLiteral("office-text-advances"));
+    const Found all = scan(img);
+    ASSERT_FALSE(all.blue.isNull());
+    const double mm = all.blue.width() / 40.0;
+    const int top = all.blue.top() - static_cast<int>(29 * mm);
+    // The dark pixels of a band of rows (millimetres from the top).
+    auto band = [&](double from, double to) {
+        const QRect rows(all.blue.left(), top + static_cast<int>(from * mm), all.blue.width(),
+                         static_cast<int>((to - from) * mm));
+        return scan(img.copy(rows)).dark;
+    };
+    const QRect first = band(4, 11);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_NEAR(first.left() / mm, 5.0, 1.0);
+    EXPECT_NEAR(first.right() / mm, 34.5, 1.5);
+    // Nothing between the two letters.
+    EXPECT_TRUE(scan(img.copy(QRect(all.blue.left() + static_cast<int>(11 * mm), top + static_cast<int>(4 * mm),
+                                    static_cast<int>(18 * mm), static_cast<int>(7 * mm))))
+                    .dark.isNull());
+    const QRect cut = band(14, 21);
+    ASSERT_FALSE(cut.isNull());
+    EXPECT_NEAR(cut.left() / mm, 5.0, 1.0);
+    EXPECT_LE(cut.right() / mm, 15.5);
+}

@@ -233,3 +233,68 @@ TEST(Text, NoTextForAFontBelowOnePixel)
     }
     EXPECT_TRUE(inkBox(img).isNull());
 }
+
+TEST(Text, GivenAdvancesPlaceEachCharacterAndTheRectangleClipsOrFills)
+{
+    // "II" with the second "I" 60 pixels after the first (the font's own
+    // advance is 8): ink at both places and none between them.
+    const int dx[] = {60, 10};
+    struct Case {
+        const char *name;
+        unsigned options;
+        std::optional<Rect> rect;
+        bool secondShows;
+    } cases[] = {
+        {"no rectangle", ETO_CLIPPED, std::nullopt, true},
+        {"clipped before the second", ETO_CLIPPED, Rect{0, 0, 40, 60}, false},
+        {"filled, not clipped", ETO_OPAQUE, Rect{100, 0, 150, 20}, true},
+    };
+    for (const Case &cs : cases) {
+        QImage img = whiteImage(200, 60);
+        PainterCanvas c(img, pinnedMetrics());
+        c.setFont(font(-30));
+        c.setBkMode(TRANSPARENT);
+        c.setBkColor(rgb(255, 255, 0));
+        c.setTextColor(0);
+        c.extTextOut(10, 10, cs.options, cs.rect, QStringLiteral("II"), dx);
+        c.painter().end();
+        keepArtefact(img, QStringLiteral("text-advances"));
+        EXPECT_GT(inkCount(img, QRect(10, 10, 20, 40)), 0) << cs.name;
+        EXPECT_EQ(inkCount(img, QRect(25, 0, 40, 60)), 0) << cs.name;
+        EXPECT_EQ(inkCount(img, QRect(70, 10, 20, 40)) > 0, cs.secondShows) << cs.name;
+        if (cs.options & ETO_OPAQUE) {
+            EXPECT_EQ(at(img, 120, 5), rgb(255, 255, 0)) << cs.name;
+            EXPECT_EQ(at(img, 120, 25), rgb(255, 255, 255)) << cs.name;
+        }
+    }
+    // Advances that do not cover the text are not used: the font's own are.
+    QImage img = whiteImage(200, 60);
+    PainterCanvas c(img, pinnedMetrics());
+    c.setFont(font(-30));
+    c.setBkMode(TRANSPARENT);
+    c.extTextOut(10, 10, 0, std::nullopt, QStringLiteral("II"), std::span<const int>(dx, 1));
+    c.painter().end();
+    EXPECT_EQ(inkCount(img, QRect(40, 0, 160, 60)), 0);
+}
+
+TEST(Text, AdvancesFollowTheEscapementAndAnUnderlineRunsUnderTheWholeText)
+{
+    // Turned a quarter counter-clockwise, the characters go up the device.
+    QImage img = whiteImage(80, 200);
+    PainterCanvas c(img, pinnedMetrics());
+    LogFont f = font(-30, QStringLiteral("Arial"), 900);
+    f.underline = true;
+    c.setFont(f);
+    c.setBkMode(TRANSPARENT);
+    c.setTextAlign(TA_LEFT | TA_BASELINE);
+    const int dx[] = {60, 10};
+    c.extTextOut(40, 180, 0, std::nullopt, QStringLiteral("II"), dx);
+    c.painter().end();
+    keepArtefact(img, QStringLiteral("text-advances-turned"));
+    // The underline, just right of the base line, joins the two characters.
+    const QRect box = inkBox(img);
+    EXPECT_GE(box.bottom(), 170);
+    EXPECT_LE(box.top(), 112);
+    for (int y = 115; y < 170; y += 5)
+        EXPECT_GT(inkCount(img, QRect(40, y, 8, 1)), 0) << y;
+}

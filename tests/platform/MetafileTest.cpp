@@ -1145,3 +1145,109 @@ TEST(EmfFile, TextOfAFontFarLargerThanThePictureFillsWhatShowsOfIt)
             EXPECT_EQ(at(img, p.x(), p.y()), ink) << p.x() << ',' << p.y();
     }
 }
+
+namespace {
+
+// "Ab" at 10,20 with advances 7 and 9, cut to 5,6-50,40, in a picture of
+// 200 × 60 pixels.
+Metafile advancedText()
+{
+    Metafile m(pinnedMetrics());
+    m.setSizeInPixels(200, 60);
+    MetafileCanvas c(m);
+    LogFont f;
+    f.faceName = QStringLiteral("Arial");
+    f.height = -20;
+    c.setFont(f);
+    c.setBkMode(TRANSPARENT);
+    const int dx[] = {7, 9};
+    c.extTextOut(10, 20, ETO_CLIPPED, Rect{5, 6, 50, 40}, QStringLiteral("Ab"), dx);
+    c.finish();
+    return m;
+}
+
+} // namespace
+
+TEST(EmfFile, TextWithAdvancesAndAClipRectangleIsWrittenAndReadAsTheLayoutHasIt)
+{
+    // Written: the options, the rectangle and the advances where the text
+    // record keeps them.
+    const QByteArray b = advancedText().toEmf();
+    auto u32 = [&](qsizetype o) {
+        return static_cast<std::int32_t>(static_cast<std::uint8_t>(b[o]) | static_cast<std::uint8_t>(b[o + 1]) << 8
+                                         | static_cast<std::uint8_t>(b[o + 2]) << 16
+                                         | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[o + 3])) << 24);
+    };
+    qsizetype text = -1;
+    for (qsizetype off = u32(4); off + 8 <= b.size() && u32(off + 4) >= 8; off += u32(off + 4))
+        if (u32(off) == EMR_EXTTEXTOUTW)
+            text = off;
+    ASSERT_GE(text, 0);
+    EXPECT_EQ(u32(text + 4), 88);                 // 76 + two characters + two advances
+    EXPECT_GE(u32(text + 8), 5);                  // bounds inside the clip rectangle
+    EXPECT_LE(u32(text + 16), 49);
+    EXPECT_EQ(u32(text + 36), 10);                // reference point
+    EXPECT_EQ(u32(text + 40), 20);
+    EXPECT_EQ(u32(text + 44), 2);                 // characters
+    EXPECT_EQ(u32(text + 48), 76);                // string offset
+    EXPECT_EQ(u32(text + 52), ETO_CLIPPED);       // options
+    EXPECT_EQ(u32(text + 56), 5);                 // rectangle
+    EXPECT_EQ(u32(text + 60), 6);
+    EXPECT_EQ(u32(text + 64), 50);
+    EXPECT_EQ(u32(text + 68), 40);
+    EXPECT_EQ(u32(text + 72), 80);                // advances offset
+    EXPECT_EQ(u32(text + 76), 0x00620041);        // "Ab"
+    EXPECT_EQ(u32(text + 80), 7);
+    EXPECT_EQ(u32(text + 84), 9);
+
+    // Read: a record built by hand, opaque and clipped.
+    const QByteArray file = emfFile({}, emfRecord(EMR_EXTTEXTOUTW, {0, 0, 99, 99, 1, 0, 0, 10, 20, 2, 76, 6, 5, 6, 50,
+                                                                    40, 80, 0x00620041, 7, 9}));
+    QString error;
+    const auto m = Metafile::fromBytes(file, &error);
+    ASSERT_TRUE(m.has_value()) << error.toStdString();
+    std::vector<MetaRecord> texts;
+    for (const RecordView &r : m->records())
+        if (r.type == EMR_EXTTEXTOUTW)
+            texts.emplace_back(r);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, QStringLiteral("Ab"));
+    EXPECT_EQ(texts[0].point, QPoint(10, 20));
+    EXPECT_EQ(texts[0].value, ETO_OPAQUE | ETO_CLIPPED);
+    EXPECT_EQ(texts[0].rect, (Rect{5, 6, 50, 40}));
+    EXPECT_EQ(texts[0].counts, (std::vector<int>{7, 9}));
+
+    // Both files give back what was recorded (the placeable file in its
+    // units of 0.01 mm, 25 to a pixel of the reference device).
+    for (const auto &[bytes, k] : {std::pair{advancedText().toEmf(), 1}, std::pair{advancedText().toWmf(), 25}}) {
+        const auto back = Metafile::fromBytes(bytes, &error);
+        ASSERT_TRUE(back.has_value()) << error.toStdString();
+        bool found = false;
+        for (const RecordView &r : back->records())
+            if (r.type == EMR_EXTTEXTOUTW) {
+                found = true;
+                EXPECT_EQ(r.value, ETO_CLIPPED);
+                EXPECT_EQ(r.rect, (Rect{5 * k, 6 * k, 50 * k, 40 * k}));
+                EXPECT_EQ(std::vector<int>(r.counts.begin(), r.counts.end()), (std::vector<int>{7 * k, 9 * k}));
+            }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(Metafile, TextWithAdvancesPlaysAsItWasDrawn)
+{
+    const QImage played = render(advancedText(), 200, 60, Rect{0, 0, 200, 60});
+    QImage straight = whiteImage(200, 60);
+    {
+        PainterCanvas c(straight, pinnedMetrics());
+        LogFont f;
+        f.faceName = QStringLiteral("Arial");
+        f.height = -20;
+        c.setFont(f);
+        c.setBkMode(TRANSPARENT);
+        const int dx[] = {7, 9};
+        c.extTextOut(10, 20, ETO_CLIPPED, Rect{5, 6, 50, 40}, QStringLiteral("Ab"), dx);
+    }
+    EXPECT_GT(inkCount(straight, straight.rect()), 0);
+    EXPECT_EQ(differing(played, straight), 0);
+}

@@ -50,8 +50,9 @@ struct Layout {
     }
 };
 
-// The text drawn: "x,y text" per character, with the font height and colour
-// in force.
+// The characters drawn (spaces show nothing and are left out): each at its
+// run's place moved along by the advances before it, with the font height
+// and colour in force.
 struct DrawnChar {
     int x, y;
     QChar c;
@@ -72,8 +73,12 @@ std::vector<DrawnChar> drawnChars(const gdi::RecordingCanvas &canvas)
         } else if (r.type == gdi::EMR_SETTEXTCOLOR) {
             color = static_cast<gdi::Color>(r.value);
         } else if (r.type == gdi::EMR_EXTTEXTOUTW) {
-            for (QChar c : r.text)
-                out.push_back({r.point.x(), r.point.y(), c, height, color, weight});
+            int along = 0;
+            for (qsizetype i = 0; i < r.text.size(); ++i) {
+                if (r.text[i] != u' ')
+                    out.push_back({r.point.x() + along, r.point.y(), r.text[i], height, color, weight});
+                along += static_cast<size_t>(i) < r.counts.size() ? r.counts[static_cast<size_t>(i)] : 0;
+            }
         }
     }
     return out;
@@ -147,6 +152,43 @@ TEST(DrawTextTags, TakeNoWidthAndSwitchTheStylePerCharacter)
     }
     EXPECT_EQ(l.drawer.RemoveTags(QStringLiteral("<b>H</b><sub>2</sub>O <font color=red>x</font>")),
               QStringLiteral("H2O x"));
+}
+
+TEST(DrawTextRuns, ALineOfTwoStylesIsTwoTextRecordsWithTheirWidths)
+{
+    Layout l;
+    l.wrap(QStringLiteral("<b>Bold</b> plain"), 20);
+    const gdi::Rect display{10, 20, 210, 52};
+    l.drawer.SetDimensions(1, 1, QRectF(0, 0, 200, 32), display);
+    for (const bool clipped : {true, false}) {
+        l.drawer.SetOptions(true, true, false, false, clipped, 0);
+        gdi::RecordingCanvas canvas;
+        l.drawer.DrawText(canvas, haLeft, vaTop);
+        std::vector<gdi::MetaRecord> runs;
+        for (const gdi::MetaRecord &r : canvas.calls())
+            if (r.type == gdi::EMR_EXTTEXTOUTW)
+                runs.push_back(r);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].text, QStringLiteral("Bold"));
+        EXPECT_EQ(runs[1].text, QStringLiteral(" plain"));
+        int along = 0;
+        for (const gdi::MetaRecord &run : runs) {
+            ASSERT_EQ(run.counts.size(), static_cast<size_t>(run.text.size()));
+            EXPECT_TRUE(run.value & gdi::kTextGivenAdvances);
+            EXPECT_EQ((run.value & gdi::ETO_CLIPPED) != 0, clipped);
+            if (clipped)
+                EXPECT_EQ(run.rect, display);
+            // Each run starts where the widths of the one before end.
+            EXPECT_EQ(run.point, QPoint(display.left + along, display.top));
+            for (int w : run.counts) {
+                EXPECT_GT(w, 0);
+                along += w;
+            }
+        }
+        // Ten characters of 60 units at 600 dpi: the line is 96 pixels wide
+        // on the screen whatever the font's own widths.
+        EXPECT_EQ(along, 96);
+    }
 }
 
 TEST(DrawTextTags, SmallCharactersMeasureTwoThirdsAndSubscriptIsLowered)

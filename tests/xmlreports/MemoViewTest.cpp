@@ -241,7 +241,7 @@ TEST_F(Memos, DrawReplacesThePageCountAndRulesLines)
         if (r.type == gdi::EMR_LINETO)
             ++rules;
     }
-    EXPECT_EQ(drawn, QStringLiteral("of7"));
+    EXPECT_EQ(drawn, QStringLiteral("of 7"));
     EXPECT_EQ(rules, 2); // at 18 and 36 of 40
     EXPECT_EQ(m->Text(), QStringLiteral("of [TotalPages#]\r\n"));
 }

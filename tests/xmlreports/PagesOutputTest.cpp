@@ -538,12 +538,12 @@ TEST(PagesOutput, DrawPageTellsMemosThePageCount)
     });
     gdi::RecordingCanvas canvas(gdi::DeviceMetrics{});
     p.pages->DrawPage(2, canvas, 1, 1, 0, 0);
-    // The characters of the second memo's line, drawn one by one.
+    // The text of the second memo's line.
     QString drawn;
     for (const QString &line : canvas.log())
         if (line.startsWith(QLatin1String("TextOut")) && line.contains(QLatin1String(",31 ")))
             drawn += line.section(u'"', 1, 1);
-    EXPECT_EQ(drawn, QStringLiteral("из3"));
+    EXPECT_EQ(drawn, QStringLiteral("из 3"));
     // The page keeps its text for the next drawing.
     EXPECT_EQ(static_cast<TfrxMemoView *>(p.object(2, QStringLiteral("Total")))->Text().trimmed(),
               QStringLiteral("из [TOTALPAGES#]"));

@@ -6,6 +6,8 @@
 
 #include "platform/NumberFormat.h"
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/Metafile.h"
+#include "xmlreports/DrawText.h"
 #include "xmlreports/PreviewLayout.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
@@ -154,8 +156,10 @@ public:
     explicit RecordedPages(TfrxReport *report) : TfrxPreviewPages(report) {}
     std::vector<QStringList> Texts;
     int Draws = 0;
-    // Each character a record of its own, as laid-out text is drawn.
+    // Each character a record of its own.
     bool PerCharacter = false;
+    // Each line laid out with its tags and drawn as a memo draws it.
+    bool LaidOut = false;
     int PageCount() override { return static_cast<int>(Texts.size()); }
     void GetPageSize(int, int &width, int &height) override
     {
@@ -168,6 +172,21 @@ public:
         const QStringList &lines = Texts[static_cast<size_t>(index)];
         canvas.setPen(gdi::Pen{}); // a pen record before the texts: records count, not texts
         for (int i = 0; i < lines.size(); ++i) {
+            if (LaidOut) {
+                TfrxDrawText drawer;
+                drawer.Lock();
+                platform::classlib::TFont font;
+                font.SetName(QStringLiteral("Arial"));
+                font.SetSize(10);
+                drawer.SetFont(font);
+                drawer.SetOptions(false, true, false, false, true, 0);
+                drawer.SetGaps(0, 0, 0);
+                drawer.SetDimensions(1, 1, QRectF(0, 0, 700, 20), gdi::Rect{50, 90 + i * 300, 750, 110 + i * 300});
+                drawer.SetText({lines[i]});
+                drawer.DrawText(canvas, haLeft, vaTop);
+                drawer.Unlock();
+                continue;
+            }
             if (!PerCharacter) {
                 canvas.textOut(50, 100 + i * 300, lines[i]);
                 continue;
@@ -253,6 +272,32 @@ TEST_F(SearchFixture, TextDrawnACharacterAtATimeIsFoundAsALine)
     EXPECT_GE(state.Bounds.bottom, 1000);
     ASSERT_TRUE(FindNextText(pages, cache, state));
     EXPECT_EQ(state.Page, 2);
+}
+
+TEST_F(SearchFixture, LaidOutTextIsFoundInItsRuns)
+{
+    pages.LaidOut = true;
+    pages.Texts[2] = {QStringLiteral("<b>Grand</b> total")};
+    // A line of one look is one record.
+    gdi::Metafile picture;
+    {
+        gdi::MetafileCanvas canvas(picture);
+        pages.DrawPage(0, canvas, 1, 1, 0, 0);
+    }
+    int texts = 0;
+    for (const gdi::RecordView &r : picture.records())
+        texts += r.type == gdi::EMR_EXTTEXTOUTW;
+    EXPECT_EQ(texts, 4);
+    state.Text = QStringLiteral("total: 10");
+    ASSERT_TRUE(FindNextText(pages, cache, state));
+    EXPECT_EQ(state.Page, 0);
+    EXPECT_EQ(state.Bounds.left, 50);
+    // Two looks on a line: two records, found as the line they make.
+    state.Reset();
+    state.Text = QStringLiteral("grand total");
+    ASSERT_TRUE(FindNextText(pages, cache, state));
+    EXPECT_EQ(state.Page, 2);
+    EXPECT_EQ(state.Bounds.left, 50);
 }
 
 TEST(PreviewSearch, FoundBoundsScrollIntoView)
