@@ -584,17 +584,30 @@ TfrxSubreport::TfrxSubreport(TComponent *owner) : TfrxView(owner)
 
 TfrxSubreport::~TfrxSubreport()
 {
-    if (page_)
-        page_->SetSubReport(nullptr);
+    SetLinkedPage(nullptr);
 }
 
 void TfrxSubreport::SetLinkedPage(TfrxReportPage *page)
 {
-    if (page_ && page_ != page && page_->SubReport() == this)
-        page_->SetSubReport(nullptr);
+    // Several subreports may name one page (a damaged or hand-made file):
+    // each hears of the page's end, and only the page's own one unlinks it.
+    if (page_ && page_ != page) {
+        if (page_->SubReport() == this)
+            page_->SetSubReport(nullptr);
+        page_->RemoveFreeNotification(this);
+    }
     page_ = page;
-    if (page_)
+    if (page_) {
         page_->SetSubReport(this);
+        page_->FreeNotification(this);
+    }
+}
+
+void TfrxSubreport::Notification(TComponent *component, Operation operation)
+{
+    TfrxView::Notification(component, operation);
+    if (operation == Operation::Remove && component == page_)
+        page_ = nullptr;
 }
 
 void TfrxSubreport::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)

@@ -225,6 +225,7 @@ public:
     void SetLinkedPage(TfrxReportPage *page);
     bool PrintOnParent = false;
     void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    void Notification(TComponent *component, platform::classlib::Operation operation) override;
     // The page went: the link goes.
     void PageGone(const TfrxReportPage *page)
     {

@@ -46,6 +46,7 @@ QString lines(int from, int to)
 
 class BandOutput : public ::testing::Test {
 protected:
+    void sideBySideSubreports(int leftRows, int rightRows, bool pageFooter);
     void SetUp() override
     {
         startReportLibrary();
@@ -330,7 +331,10 @@ TEST_F(BandOutput, KeepChildMovesTheBandWithItsChild)
 
 // ---------------------------------------------------------------- subreports
 
-TEST_F(BandOutput, SubreportsSideBySideContinueBelowTheLongerOne)
+// A master row holding two subreports side by side (rows "s1".. of the
+// left one's page, "l1".. of the right one's), a footer "below" under them
+// and, when asked, a page footer.
+void BandOutput::sideBySideSubreports(int leftRows, int rightRows, bool pageFooter)
 {
     auto *holder = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 30, 1);
     memo(holder, QStringLiteral("Top"), 0, 0, 100, 10, QStringLiteral("holder"));
@@ -342,15 +346,23 @@ TEST_F(BandOutput, SubreportsSideBySideContinueBelowTheLongerOne)
     right->SetBounds(350, 10, 300, 20);
     auto *footer = band<TfrxFooter>(page, QStringLiteral("Footer1"), 100, 20);
     memo(footer, QStringLiteral("Foot"), 0, 0, 100, 20, QStringLiteral("below"));
-
+    if (pageFooter) {
+        auto *pf = band<TfrxPageFooter>(page, QStringLiteral("PageFooter1"), 300, 20);
+        memo(pf, QStringLiteral("PF"), 0, 0, 100, 20, QStringLiteral("pf [Page#]"));
+    }
     TfrxReportPage *two = addPage(QStringLiteral("Page2"));
-    auto *shortRows = band<TfrxMasterData>(two, QStringLiteral("MasterData2"), 20, 20, 2);
-    memo(shortRows, QStringLiteral("S"), 0, 0, 100, 20, QStringLiteral("s[Line#]"));
+    auto *leftBand = band<TfrxMasterData>(two, QStringLiteral("MasterData2"), 20, 20, leftRows);
+    memo(leftBand, QStringLiteral("S"), 0, 0, 100, 20, QStringLiteral("s[Line#]"));
     left->SetLinkedPage(two);
     TfrxReportPage *three = addPage(QStringLiteral("Page3"));
-    auto *longRows = band<TfrxMasterData>(three, QStringLiteral("MasterData3"), 20, 20, 5);
-    memo(longRows, QStringLiteral("L"), 0, 0, 100, 20, QStringLiteral("l[Line#]"));
+    auto *rightBand = band<TfrxMasterData>(three, QStringLiteral("MasterData3"), 20, 20, rightRows);
+    memo(rightBand, QStringLiteral("L"), 0, 0, 100, 20, QStringLiteral("l[Line#]"));
     right->SetLinkedPage(three);
+}
+
+TEST_F(BandOutput, SubreportsSideBySideContinueBelowTheLongerOne)
+{
+    sideBySideSubreports(2, 5, false);
 
     ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
     // The subreports start under the holder's memo (10), the footer under
@@ -371,26 +383,7 @@ TEST_F(BandOutput, SubreportRunningOntoTheNextPageIsTheFurthest)
 {
     // The left subreport's 20 rows run onto page 2, the right one's 5 stay
     // on page 1: the footer follows the left one on page 2.
-    auto *holder = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 30, 1);
-    memo(holder, QStringLiteral("Top"), 0, 0, 100, 10, QStringLiteral("holder"));
-    auto *left = new TfrxSubreport(holder);
-    left->SetName(QStringLiteral("Subreport1"));
-    left->SetBounds(0, 10, 300, 20);
-    auto *right = new TfrxSubreport(holder);
-    right->SetName(QStringLiteral("Subreport2"));
-    right->SetBounds(350, 10, 300, 20);
-    auto *footer = band<TfrxFooter>(page, QStringLiteral("Footer1"), 100, 20);
-    memo(footer, QStringLiteral("Foot"), 0, 0, 100, 20, QStringLiteral("below"));
-    auto *pf = band<TfrxPageFooter>(page, QStringLiteral("PageFooter1"), 300, 20);
-    memo(pf, QStringLiteral("PF"), 0, 0, 100, 20, QStringLiteral("pf [Page#]"));
-    TfrxReportPage *two = addPage(QStringLiteral("Page2"));
-    auto *shortRows = band<TfrxMasterData>(two, QStringLiteral("MasterData2"), 20, 20, 20);
-    memo(shortRows, QStringLiteral("S"), 0, 0, 100, 20, QStringLiteral("s[Line#]"));
-    left->SetLinkedPage(two);
-    TfrxReportPage *three = addPage(QStringLiteral("Page3"));
-    auto *longRows = band<TfrxMasterData>(three, QStringLiteral("MasterData3"), 20, 20, 5);
-    memo(longRows, QStringLiteral("L"), 0, 0, 100, 20, QStringLiteral("l[Line#]"));
-    right->SetLinkedPage(three);
+    sideBySideSubreports(20, 5, true);
     ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
     std::string rows;
     for (int i = 1; i <= 17; ++i)

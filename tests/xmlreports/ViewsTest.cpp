@@ -489,8 +489,14 @@ TEST_F(Views, SubreportLinksItsPageBothWays)
     EXPECT_EQ(sub->SubReport(), nullptr);
     auto *again = new TfrxSubreport(page);
     again->SetLinkedPage(sub);
+    // A second subreport naming the same page (a damaged file): the page is
+    // the newer one's, and both forget it when it goes.
+    auto *second = new TfrxSubreport(page);
+    second->SetLinkedPage(sub);
+    EXPECT_EQ(sub->SubReport(), second);
     delete sub;
     EXPECT_EQ(again->LinkedPage(), nullptr);
+    EXPECT_EQ(second->LinkedPage(), nullptr);
 }
 
 TEST_F(Views, ViewsGoThroughTheTemplateForm)
