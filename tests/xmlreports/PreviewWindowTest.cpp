@@ -207,6 +207,21 @@ TEST_F(PreviewWindow, OutlineNodeGoesToItsPageAndTop)
     EXPECT_EQ(form.Preview->PageNo(), 3);
 }
 
+// Zooming out shrinks the scroll range under the position: the position
+// comes back inside it and the page number follows what is shown.
+TEST_F(PreviewWindow, ZoomingOutPullsThePositionBackIntoTheRange)
+{
+    TfrxPreviewWorkspace &w = *form.Preview->Workspace;
+    form.Preview->ApplyZoom(3);
+    form.Preview->GoToLastPage();
+    ASSERT_GT(w.VertPosition(), 5000);
+    form.Preview->ApplyZoom(0.25);
+    const int last = std::max(0, w.Vert().Range - w.Vert().Page);
+    EXPECT_EQ(w.VertPosition(), last);
+    EXPECT_EQ(w.verticalScrollBar()->value(), last);
+    EXPECT_EQ(form.Preview->PageNo(), w.PageList.FindPage(last, false, 0.25) + 1);
+}
+
 TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
 {
     FakePrinterBackend none;
