@@ -1,6 +1,7 @@
 # tolvane-fr3 preview opens a prepared report in the preview window, writes
-# a 1000 x 800 picture as it opened and one after each action, shows the
-# no-printers message for print, and refuses an unknown action.
+# a 1000 x 800 picture as it opened and one after each action, pictures the
+# page-settings window, shows the no-printers message for print, and refuses
+# an unknown action.
 #   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fp3> -DWORK=<dir> -P CheckFr3Preview.cmake
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${TOOL} preview ${FIXTURE} --shots ${WORK}
@@ -11,8 +12,13 @@ if(NOT rc EQUAL 0)
 endif()
 file(GLOB shots ${WORK}/*.png)
 list(LENGTH shots count)
-if(NOT count EQUAL 10 OR NOT EXISTS ${WORK}/00-open.png OR NOT EXISTS ${WORK}/08-print.png)
+if(NOT count EQUAL 11 OR NOT EXISTS ${WORK}/00-open.png OR NOT EXISTS ${WORK}/08-print.png
+   OR NOT EXISTS ${WORK}/09-pagesettings-window.png OR NOT EXISTS ${WORK}/10-pagesettings.png)
   message(FATAL_ERROR "tolvane-fr3 preview: ${count} pictures:\n${out}")
+endif()
+file(READ ${WORK}/09-pagesettings-window.png header LIMIT 8 HEX)
+if(NOT header STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "tolvane-fr3 preview: the page-settings picture is no PNG: ${header}")
 endif()
 file(READ ${WORK}/04-zoom_150_.png header LIMIT 24 HEX)
 string(SUBSTRING "${header}" 32 16 size)

@@ -39,6 +39,7 @@
 #include "tools/ReportTables.h"
 
 #include "xmlreports/ui/Preview.h"
+#include "xmlreports/ui/ReportDialogs.h"
 #include "xmlreports/ui/Startup.h"
 
 #include <QApplication>
@@ -52,9 +53,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,7 +86,8 @@ const char kUsage[] =
     "window; the first picture (00-open.png) shows the window as it opened. Actions: wholepage,\n"
     "pagewidth, twopages, 100, zoom=TEXT (typed into the zoom box, e.g. 150%), page=N, next, prior,\n"
     "first, last, find=TEXT (from the first page, case ignored), f3, print, pagesettings, outline,\n"
-    "fullscreen. Messages the window shows go to standard error.\n"
+    "fullscreen. pagesettings also writes a picture of the page-settings window (sizes in inches)\n"
+    "before it closes unchanged. Messages the window shows go to standard error.\n"
     "rtf: exports a prepared report to an RTF document as the RTF export of the library writes it\n"
     "(one table, page breaks and pictures on); --clock gives the creation time it records\n"
     "(\"2026-01-31T12:30\"; default now). The file is written whole or not at all.\n"
@@ -267,15 +271,29 @@ struct ShowOnlyEngine : xmlreports::TfrxCustomEngine {
     }
 };
 
-// The search window's answer: the action's text, from the first page.
+// The search window's answer: the action's text, from the first page. The
+// page-settings window is filled, pictured and closed unchanged.
 struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
     QString text;
+    std::function<bool(QWidget &, const QString &)> grab;
     bool AskSearch(QString &typed, bool &fromTop, bool &caseSensitive) override
     {
         typed = text;
         fromTop = true;
         caseSensitive = false;
         return true;
+    }
+    bool AskPageSettings(xmlreports::TfrxReportPage &page, xmlreports::TfrxReport &report, bool &) override
+    {
+        xmlreports::ui::TfrxPageSettingsForm form;
+        form.Page = &page;
+        form.Report = &report;
+        form.FormShow();
+        form.show();
+        if (grab)
+            grab(form, QStringLiteral("pagesettings-window"));
+        form.hide();
+        return false;
     }
 };
 
@@ -309,6 +327,22 @@ int previewCommand(int argc, char **argv)
         return 1;
     }
     TfrxReport report;
+    // The page-settings window shows sizes in the designer's unit, read from
+    // the report's settings: inches, from a file of our own rather than the
+    // user's settings.
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid()) {
+        std::fprintf(stderr, "tolvane-fr3: cannot make a temporary folder\n");
+        return 1;
+    }
+    report.IniFile = settingsDir.filePath(QStringLiteral("preview.ini"));
+    {
+        QFile ini(report.IniFile);
+        if (!ini.open(QIODevice::WriteOnly) || ini.write("[Form.TfrxDesignerForm]\r\nUnits=1\r\n") < 0) {
+            std::fprintf(stderr, "tolvane-fr3: cannot write %s\n", qPrintable(report.IniFile));
+            return 1;
+        }
+    }
     auto pages = std::make_unique<TfrxPreviewPages>(&report);
     TfrxPreviewPages *prepared = pages.get();
     report.AttachEngine(std::make_unique<ShowOnlyEngine>(&report), std::move(pages));
@@ -330,18 +364,20 @@ int previewCommand(int argc, char **argv)
     form.ApplyPreviewOptions();
     form.show();
     int shot = 0;
-    auto grab = [&](const QString &name) {
+    auto grabWidget = [&](QWidget &widget, const QString &name) {
         QApplication::processEvents();
         QString safe = name;
         safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
         const QString out = QStringLiteral("%1/%2-%3.png").arg(shots).arg(shot++, 2, 10, QLatin1Char('0')).arg(safe);
-        if (!form.grab().save(out)) {
+        if (!widget.grab().save(out)) {
             std::fprintf(stderr, "tolvane-fr3: cannot write %s\n", qPrintable(out));
             return false;
         }
         print(out + u'\n');
         return true;
     };
+    auto grab = [&](const QString &name) { return grabWidget(form, name); };
+    search.grab = grabWidget;
     if (!grab(QStringLiteral("open")))
         return 1;
     TfrxPreview &preview = *form.Preview;

@@ -397,6 +397,8 @@ void TfrxReport::StartProgress(int kind)
 {
     if (OnProgressStart)
         OnProgressStart(this, kind, 0);
+    if (kind == 0 && Preview)
+        Preview->ProgressStarted(kind, 0);
     if (ShowProgress && (OldStyleProgress || kind != 0))
         if (ReportWindows *w = windows()) {
             progress_ = w->MakeProgress();
@@ -411,6 +413,9 @@ void TfrxReport::ReportProgress(int kind, int value)
 {
     if (OnProgress)
         OnProgress(this, kind, value);
+    // The value counts pages from 1; the preview takes the page's index.
+    if (kind == 0 && Preview)
+        Preview->ProgressStep(kind, value - 1);
     if (progress_) {
         const char *key = kind == 1   ? "prExporting"
                           : kind == 2 ? "prPrinting"
@@ -428,6 +433,8 @@ void TfrxReport::StopProgress(int kind)
 {
     if (OnProgressStop)
         OnProgressStop(this, kind, 0);
+    if (kind == 0 && Preview)
+        Preview->ProgressStopped(kind, 0);
     progress_.reset();
     if (ReportWindows *w = windows())
         w->ProcessMessages();

@@ -2,7 +2,7 @@
 // What printing and export of the prepared pages ask of the windows around
 // them, through small interfaces the widgets layer implements: the preview
 // a report shows its pages in (locked while the pages print or export,
-// moved to a page a hyperlink names) and the print dialog's answer. Without
+// moved to a page a hyperlink names, told of a build's start, pages and end) and the print dialog's answer. Without
 // them the pages print and export headless.
 
 #include <QString>
@@ -25,6 +25,12 @@ public:
     virtual void HideBusyMessage() = 0;
     // The status text (the address under the pointer, for one).
     virtual void SetStatusText(const QString &text) = 0;
+    // The report being built: started, the page of this index begun,
+    // finished (kind 0, running, only). A preview that only shows pages
+    // built before needs none of them.
+    virtual void ProgressStarted(int /*kind*/, int /*value*/) {}
+    virtual void ProgressStep(int /*kind*/, int /*index*/) {}
+    virtual void ProgressStopped(int /*kind*/, int /*value*/) {}
 };
 
 // What to print, as the print dialog shows it and as the user leaves it.

@@ -207,6 +207,21 @@ TEST_F(PreviewWindow, OutlineNodeGoesToItsPageAndTop)
     EXPECT_EQ(form.Preview->PageNo(), 3);
 }
 
+// Zooming out shrinks the scroll range under the position: the position
+// comes back inside it and the page number follows what is shown.
+TEST_F(PreviewWindow, ZoomingOutPullsThePositionBackIntoTheRange)
+{
+    TfrxPreviewWorkspace &w = *form.Preview->Workspace;
+    form.Preview->ApplyZoom(3);
+    form.Preview->GoToLastPage();
+    ASSERT_GT(w.VertPosition(), 5000);
+    form.Preview->ApplyZoom(0.25);
+    const int last = std::max(0, w.Vert().Range - w.Vert().Page);
+    EXPECT_EQ(w.VertPosition(), last);
+    EXPECT_EQ(w.verticalScrollBar()->value(), last);
+    EXPECT_EQ(form.Preview->PageNo(), w.PageList.FindPage(last, false, 0.25) + 1);
+}
+
 TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
 {
     FakePrinterBackend none;
@@ -217,6 +232,9 @@ TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, GetReportResources().Get(QStringLiteral("clNoPrinters")));
     EXPECT_EQ(pages->printed, 0);
+    // The virtual printer stays for the page settings and the layout.
+    ASSERT_NE(SharedPrinters().CurrentPrinter(), nullptr);
+    EXPECT_EQ(SharedPrinters().CurrentPrinter()->Name(), GetReportResources().Get(QStringLiteral("prVirtual")));
 
     FreeSharedPrinters();
 
@@ -225,6 +243,20 @@ TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
     EXPECT_EQ(pages->printed, 1);
     EXPECT_EQ(pages->ShownPageNumber, 3);
     EXPECT_EQ(form.Preview->PageNo(), 1); // unlocked afterwards
+    FreeSharedPrinters();
+}
+
+TEST_F(PreviewWindow, PrintKeepsThePrinterChosen)
+{
+    FakePrinterBackend two;
+    two.names = {QStringLiteral("Перший"), QStringLiteral("Другий")};
+    two.printerCaps = {4960, 3508, 100, 50, 600, 600, 4760, 3358};
+    platform::ScopedService<platform::PrinterBackend> installed(two);
+    FreeSharedPrinters();
+    SharedPrinters().SetPrinterIndex(1);
+    form.Controls[PrintB]->trigger();
+    EXPECT_EQ(pages->printed, 1);
+    EXPECT_EQ(SharedPrinters().PrinterIndex(), 1);
     FreeSharedPrinters();
 }
 
@@ -242,6 +274,35 @@ TEST_F(PreviewWindow, ExportMenuFollowsTheRegistry)
     ASSERT_TRUE(right[3]->menu());
     right[3]->menu()->actions()[0]->trigger();
     EXPECT_EQ(pages->exported, &filter);
+}
+
+// The report counts pages from 1 as it builds; its preview is told the
+// index of the page begun, so the first page starts the run's cancel button
+// and clock.
+TEST_F(PreviewWindow, TheReportTellsItsPreviewOfEachPageItBuilds)
+{
+    const QString cancel = GetReportResources().Get(QStringLiteral("clCancel"));
+    const QString close = GetReportResources().Get(QStringLiteral("clClose"));
+    form.CancelB->setText(close);
+    int hostSteps = 0;
+    report.OnProgress = [&](TfrxReport *, int, int) { ++hostSteps; };
+    report.StartProgress(0);
+    EXPECT_TRUE(form.Preview->Running());
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 0);
+    pages->texts = {{QStringLiteral("a")}, {QStringLiteral("b")}};
+    report.ReportProgress(0, 1);
+    EXPECT_EQ(form.CancelB->text(), cancel);
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 1);
+    report.ReportProgress(0, 2);
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 2);
+    // Printing's progress is not the build's.
+    report.ReportProgress(2, 1);
+    EXPECT_EQ(form.Preview->Workspace->PageList.Count(), 2);
+    EXPECT_EQ(hostSteps, 3);
+    report.StopProgress(0);
+    EXPECT_FALSE(form.Preview->Running());
+    EXPECT_EQ(form.CancelB->text(), close);
+    EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("Сторінка 1 з 2"));
 }
 
 TEST_F(PreviewWindow, WhileBuildingCloseIsRefusedEscCancelsAndCommandsWait)
@@ -316,7 +377,6 @@ TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)
         report.OnProgressStart = [&](TfrxReport *, int, int) { ++started; };
         form.Preview->SetReport(&report);
         form.ApplyPreviewOptions();
-        form.FollowReportProgress();
         report.StartProgress(0); // the host's handler, then the preview's
         EXPECT_EQ(started, 1);
         EXPECT_TRUE(form.Preview->Running());

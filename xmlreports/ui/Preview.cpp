@@ -114,57 +114,41 @@ PreviewDialogs &GetPreviewDialogs()
 
 TfrxPreviewWorkspace::TfrxPreviewWorkspace(TfrxPreview &preview) : preview_(preview)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    horizontalScrollBar()->setSingleStep(kSmallStep);
-    verticalScrollBar()->setSingleStep(kSmallStep);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    SmallStep = kSmallStep;
+    LargeStep = kLargeStep;
     DefaultCursor = crHand;
     viewport()->setCursor(platform::forms::ScreenCursor(crHand));
-}
-
-int TfrxPreviewWorkspace::HorzPosition() const
-{
-    return horizontalScrollBar()->value();
-}
-
-int TfrxPreviewWorkspace::VertPosition() const
-{
-    return verticalScrollBar()->value();
-}
-
-void TfrxPreviewWorkspace::SetHorzPosition(int value)
-{
-    horizontalScrollBar()->setValue(value);
-}
-
-void TfrxPreviewWorkspace::SetVertPosition(int value)
-{
-    verticalScrollBar()->setValue(value);
 }
 
 void TfrxPreviewWorkspace::UpdateScrollRanges()
 {
     int w = 0, h = 0;
     PageList.GetMaxBounds(preview_.zoom_, viewport()->width(), w, h);
-    const int cw = viewport()->width(), ch = viewport()->height();
-    // The range counts the whole size plus 10; the scroll bar's maximum is
-    // that less the page.
-    horizontalScrollBar()->setPageStep(cw);
-    verticalScrollBar()->setPageStep(ch);
-    horizontalScrollBar()->setRange(0, std::max(0, w + 10 - cw));
-    verticalScrollBar()->setRange(0, std::max(0, h + 10 - ch));
+    SetHorzPage(viewport()->width());
+    SetVertPage(viewport()->height());
+    SetHorizontalExtent(w + 10);
+    SetVerticalExtent(h + 10);
+    // A smaller range (a lower zoom, fewer pages) brings the positions back
+    // inside it, so the picture and the page number follow.
+    SetHorzPosition(HorzPosition());
+    SetVertPosition(VertPosition());
 }
 
 void TfrxPreviewWorkspace::resizeEvent(QResizeEvent *event)
 {
-    QAbstractScrollArea::resizeEvent(event);
+    TfrxScrollWin::resizeEvent(event);
     UpdateScrollRanges();
 }
 
-void TfrxPreviewWorkspace::scrollContentsBy(int, int dy)
+void TfrxPreviewWorkspace::HorzPositionChanged()
 {
     viewport()->update();
-    if (dy != 0 && !scrollingSelf_ && !preview_.locked_ && PageList.Count() > 0) {
+}
+
+void TfrxPreviewWorkspace::VertPositionChanged()
+{
+    viewport()->update();
+    if (!scrollingSelf_ && !preview_.locked_ && PageList.Count() > 0) {
         const int page = PageList.FindPage(VertPosition(), false, preview_.zoom_) + 1;
         scrollingSelf_ = true;
         preview_.SetPageNo(page);
@@ -316,7 +300,7 @@ void TfrxPreviewWorkspace::keyPressEvent(QKeyEvent *event)
     bool handled = true;
     platform::guarded([&] { handled = preview_.HandleKey(event->key(), event->modifiers()); });
     if (!handled)
-        QAbstractScrollArea::keyPressEvent(event);
+        TfrxScrollWin::keyPressEvent(event);
 }
 
 void TfrxPreviewWorkspace::wheelEvent(QWheelEvent *event)
@@ -502,7 +486,7 @@ void TfrxPreview::ProgressStarted(int kind, int)
         Window->UpdateControlStates();
 }
 
-void TfrxPreview::ProgressStep(int kind, int value)
+void TfrxPreview::ProgressStep(int kind, int index)
 {
     if (kind != 0)
         return;
@@ -510,17 +494,17 @@ void TfrxPreview::ProgressStep(int kind, int value)
     TfrxCustomEngine *engine = report_ ? report_->Engine() : nullptr;
     if (pages && (!engine || engine->FinalPass)) {
         int w = 0, h = 0;
-        pages->GetPageSize(value, w, h);
+        pages->GetPageSize(index, w, h);
         Workspace->PageList.AddPage(w, h);
     }
-    const bool refresh = pacer_.Step(value);
-    if (value == 0) {
+    const bool refresh = pacer_.Step(index);
+    if (index == 0) {
         OutlineTree->clear();
         SetPageNo(1);
         RecalcZoom();
         if (Window)
             Window->CancelB->setText(text("clCancel"));
-    } else if (value == 1) {
+    } else if (index == 1) {
         SetPageNo(1);
         RecalcZoom();
     } else if (refresh) {
@@ -867,8 +851,10 @@ void TfrxPreview::ClearPages()
     }
     RebuildOutline();
     SetPageNo(0);
-    Workspace->horizontalScrollBar()->setRange(0, 0);
-    Workspace->verticalScrollBar()->setRange(0, 0);
+    Workspace->SetHorizontalExtent(0);
+    Workspace->SetVerticalExtent(0);
+    Workspace->SetHorzPosition(0);
+    Workspace->SetVertPosition(0);
 }
 
 void TfrxPreview::addOutline(QTreeWidgetItem *parent)
@@ -992,12 +978,10 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
     QAction *showTemplate = HiddenMenu->addAction(QStringLiteral("Showtemplate1"));
     showTemplate->setObjectName(QStringLiteral("Showtemplate1"));
 
-    ZoomCB = new QComboBox(this);
-    ZoomCB->setEditable(true);
-    ZoomCB->setInsertPolicy(QComboBox::NoInsert);
+    ZoomCB = new TfrxComboBox(this);
     ZoomCB->addItems(ZoomBoxItems());
     ZoomCB->setToolTip(QStringLiteral("Масштаб"));
-    ZoomCB->view()->setMinimumWidth(100);
+    ZoomCB->ListWidth = 100;
     ZoomCB->setMinimumWidth(80);
     PageE = new QLineEdit(this);
     PageE->setValidator(new QIntValidator(0, INT_MAX, PageE));
@@ -1015,11 +999,15 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
         switch (info.Kind) {
         case PreviewControlKind::Separator: action = ToolBar->addSeparator(); break;
         case PreviewControlKind::Panel:
-            if (id == Sep3)
-                action = ToolBar->addWidget(ZoomCB);
-            else if (id == Sep4)
-                action = ToolBar->addWidget(PageE);
-            else if (id == xmlreports::CancelB) {
+            if (id == Sep3 || id == Sep4) {
+                // The zoom box and the page edit sit on toolbar panels.
+                auto *panel = new TfrxTBPanel(this);
+                auto *box = new QHBoxLayout(panel);
+                box->setContentsMargins(0, 0, 0, 0);
+                box->addWidget(id == Sep3 ? static_cast<QWidget *>(ZoomCB) : PageE);
+                action = ToolBar->addWidget(panel);
+                panel->SetParent(ToolBar);
+            } else if (id == xmlreports::CancelB) {
                 action = ToolBar->addWidget(this->CancelB);
             } else {
                 auto *spacer = new QWidget(this);
@@ -1080,43 +1068,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
 
 TfrxPreviewForm::~TfrxPreviewForm()
 {
-    if (following_)
-        if (TfrxReport *report = Preview->Report()) {
-            report->OnProgressStart = savedStart_;
-            report->OnProgress = savedStep_;
-            report->OnProgressStop = savedStop_;
-        }
     Preview->Window = nullptr;
-}
-
-void TfrxPreviewForm::FollowReportProgress()
-{
-    TfrxReport *report = Preview->Report();
-    if (!report || following_)
-        return;
-    following_ = true;
-    savedStart_ = report->OnProgressStart;
-    savedStep_ = report->OnProgress;
-    savedStop_ = report->OnProgressStop;
-    QPointer<TfrxPreviewForm> self(this);
-    report->OnProgressStart = [self, host = savedStart_](TfrxReport *r, int kind, int value) {
-        if (host)
-            host(r, kind, value);
-        if (self)
-            self->Preview->ProgressStarted(kind, value);
-    };
-    report->OnProgress = [self, host = savedStep_](TfrxReport *r, int kind, int value) {
-        if (host)
-            host(r, kind, value);
-        if (self)
-            self->Preview->ProgressStep(kind, value);
-    };
-    report->OnProgressStop = [self, host = savedStop_](TfrxReport *r, int kind, int value) {
-        if (host)
-            host(r, kind, value);
-        if (self)
-            self->Preview->ProgressStopped(kind, value);
-    };
 }
 
 bool TfrxPreviewForm::ControlVisible(int id) const
@@ -1256,7 +1208,8 @@ void TfrxPreviewForm::PageEClick()
 
 void TfrxPreviewForm::PrintBClick()
 {
-    SharedPrinters().FillPrinters();
+    // The list as it was made: refilling it would drop the printer chosen
+    // (and the virtual printer the page layout stands on).
     if (SharedPrinters().PrintersPresent())
         Preview->PrintPages();
     else
@@ -1389,7 +1342,6 @@ void ShowPreviewWindow(TfrxReport &report)
     auto *form = new TfrxPreviewForm;
     form->Preview->SetReport(&report);
     form->ApplyPreviewOptions();
-    form->FollowReportProgress();
     // Modal: the other windows wait for it; either way it goes when closed.
     if (report.PreviewOptions()->Modal)
         form->setWindowModality(Qt::ApplicationModal);

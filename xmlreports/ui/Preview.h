@@ -13,8 +13,8 @@
 
 #include "xmlreports/PreviewLayout.h"
 #include "xmlreports/ReportPreview.h"
+#include "xmlreports/ui/ReportControls.h"
 
-#include <QAbstractScrollArea>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -58,16 +58,14 @@ public:
 void SetPreviewDialogs(PreviewDialogs *dialogs);
 PreviewDialogs &GetPreviewDialogs();
 
-class TfrxPreviewWorkspace : public QAbstractScrollArea {
+class TfrxPreviewWorkspace : public TfrxScrollWin {
 public:
     explicit TfrxPreviewWorkspace(TfrxPreview &preview);
     TfrxPageList PageList;
     PageTextCache SearchCache;
     int DefaultCursor = 0;
-    void SetHorzPosition(int value);
-    void SetVertPosition(int value);
-    int HorzPosition() const;
-    int VertPosition() const;
+    int HorzPosition() const { return Horz().Position; }
+    int VertPosition() const { return Vert().Position; }
     // Scroll ranges from the page list: whole size + 10.
     void UpdateScrollRanges();
     // Draws the visible pages into the image (the viewport's size).
@@ -76,7 +74,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void HorzPositionChanged() override;
+    void VertPositionChanged() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -113,10 +112,11 @@ public:
     void Unlock() override;
     void Refresh() override;
     void SetStatusText(const QString &text) override;
-    // From the report while it builds: kind 0 (running) only.
-    void ProgressStarted(int kind, int value);
-    void ProgressStep(int kind, int value);
-    void ProgressStopped(int kind, int value);
+    // From the report while it builds: kind 0 (running) only; a step's
+    // value is the index of the page begun.
+    void ProgressStarted(int kind, int value) override;
+    void ProgressStep(int kind, int index) override;
+    void ProgressStopped(int kind, int value) override;
 
     void ApplyZoom(double zoom);
     void SetZoomMode(TfrxZoomMode mode);
@@ -206,7 +206,7 @@ public:
     QToolBar *ToolBar;
     // The toolbar's entries by PreviewControlId (Sep3 holds ZoomCB, Sep4 PageE).
     QAction *Controls[PreviewControlCount] = {};
-    QComboBox *ZoomCB;
+    TfrxComboBox *ZoomCB;
     QLineEdit *PageE;
     QToolButton *CancelB;
     QLabel *StatusPanels[2];
@@ -235,10 +235,6 @@ public:
     void CancelBClick();
     // Visible toolbar entries, by PreviewControlId.
     bool ControlVisible(int id) const;
-    // Until the report tells its preview of a build itself: the report's
-    // progress events also go to the preview (after the host's), and are
-    // put back when the window goes.
-    void FollowReportProgress();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -250,9 +246,7 @@ private:
     void click(int id);
     void buildRightMenu();
     bool fullScreen_ = false;
-    bool following_ = false;
     bool zoomBoxBusy_ = false;
-    std::function<void(TfrxReport *, int, int)> savedStart_, savedStep_, savedStop_;
     Qt::WindowStates savedState_;
     Qt::WindowFlags savedFlags_;
 };
