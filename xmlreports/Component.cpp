@@ -520,6 +520,9 @@ void TfrxComponent::ArrangeAlignedChildren()
 QString TfrxComponent::DifferenceText(const TfrxComponent *reference) const
 {
     QString s;
+    // Room for the usual attributes of a view: the text otherwise grows
+    // by reallocation, attribute after attribute, for every printed object.
+    s.reserve(160);
     if (differs(left_, reference->left_) && AlignValue() == baNone)
         AppendXMLAttribute(s, QStringLiteral("l"), platform::floatToStr(left_));
     if (differs(top_, reference->top_) || IsBand())

@@ -489,6 +489,7 @@ Canvas::DeviceFontCache &Canvas::cachedDeviceFont() const
         c->logPixelsY = metrics_.logPixelsY;
         c->qfont = deviceFont(state_.font);
         c->em = deviceEm(state_.font);
+        c->symbol = isSymbolFace(state_.font.faceName);
         c->metrics.emplace(c->qfont);
     }
     return *c;
@@ -499,7 +500,7 @@ Canvas::TextLayout Canvas::layoutText(const QString &text) const
     TextLayout l;
     DeviceFontCache &cached = cachedDeviceFont();
     l.font = cached.qfont;
-    l.shown = isSymbolFace(state_.font.faceName) ? symbolFontText(text) : text;
+    l.shown = cached.symbol ? symbolFontText(text) : text;
     // A font below one pixel shows nothing and measures nothing.
     l.visible = roundInt(cached.em) >= 1;
     if (!l.visible)

@@ -296,6 +296,7 @@ private:
         int logPixelsY = 0;
         QFont qfont;
         double em = 0;
+        bool symbol = false;
         std::optional<QFontMetricsF> metrics;
         // Each character's advance once asked for: the font system looks
         // the glyph up anew on every call.
