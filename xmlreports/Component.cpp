@@ -33,11 +33,6 @@ bool differs(double a, double b)
     return std::fabs(a - b) > 0.0001;
 }
 
-QString pair(const QString &key, const QString &value)
-{
-    return u' ' + key + QStringLiteral("=\"") + value + u'"';
-}
-
 bool asciiSameText(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
@@ -525,22 +520,25 @@ void TfrxComponent::ArrangeAlignedChildren()
 QString TfrxComponent::DifferenceText(const TfrxComponent *reference) const
 {
     QString s;
+    // Room for the usual attributes of a view: the text otherwise grows
+    // by reallocation, attribute after attribute, for every printed object.
+    s.reserve(160);
     if (differs(left_, reference->left_) && AlignValue() == baNone)
-        s += pair(QStringLiteral("l"), platform::floatToStr(left_));
+        AppendXMLAttribute(s, QStringLiteral("l"), platform::floatToStr(left_));
     if (differs(top_, reference->top_) || IsBand())
-        s += pair(QStringLiteral("t"), platform::floatToStr(top_));
+        AppendXMLAttribute(s, QStringLiteral("t"), platform::floatToStr(top_));
     if (differs(width_, reference->width_) && !AutoWidthOn())
-        s += pair(QStringLiteral("w"), platform::floatToStr(width_));
+        AppendXMLAttribute(s, QStringLiteral("w"), platform::floatToStr(width_));
     if (differs(height_, reference->height_))
-        s += pair(QStringLiteral("h"), platform::floatToStr(height_));
+        AppendXMLAttribute(s, QStringLiteral("h"), platform::floatToStr(height_));
     if (visible_ != reference->visible_)
-        s += pair(QStringLiteral("Visible"), visible_ ? QStringLiteral("1") : QStringLiteral("0"));
+        AppendXMLAttribute(s, QStringLiteral("Visible"), visible_ ? QStringLiteral("1") : QStringLiteral("0"));
     if (!parentFont_)
         s += FontDifferenceText(*font_, *reference->font_, QStringLiteral(" "));
     if (parentFont_ != reference->parentFont_)
-        s += pair(QStringLiteral("ParentFont"), parentFont_ ? QStringLiteral("1") : QStringLiteral("0"));
+        AppendXMLAttribute(s, QStringLiteral("ParentFont"), parentFont_ ? QStringLiteral("1") : QStringLiteral("0"));
     if (Tag != reference->Tag)
-        s += pair(QStringLiteral("Tag"), QString::number(Tag));
+        AppendXMLAttribute(s, QStringLiteral("Tag"), QString::number(Tag));
     return s;
 }
 
@@ -627,19 +625,19 @@ QString TfrxFrame::FrameDifferenceText(const TfrxFrame &r) const
 {
     QString s;
     if (Color != r.Color)
-        s += pair(QStringLiteral("Frame.Color"), QString::number(Color));
+        AppendXMLAttribute(s, QStringLiteral("Frame.Color"), QString::number(Color));
     if (DropShadow != r.DropShadow)
-        s += pair(QStringLiteral("Frame.DropShadow"), DropShadow ? QStringLiteral("1") : QStringLiteral("0"));
+        AppendXMLAttribute(s, QStringLiteral("Frame.DropShadow"), DropShadow ? QStringLiteral("1") : QStringLiteral("0"));
     if (ShadowColor != r.ShadowColor)
-        s += pair(QStringLiteral("Frame.ShadowColor"), QString::number(ShadowColor));
+        AppendXMLAttribute(s, QStringLiteral("Frame.ShadowColor"), QString::number(ShadowColor));
     if (differs(ShadowWidth, r.ShadowWidth))
-        s += pair(QStringLiteral("Frame.ShadowWidth"), platform::floatToStr(ShadowWidth));
+        AppendXMLAttribute(s, QStringLiteral("Frame.ShadowWidth"), platform::floatToStr(ShadowWidth));
     if (Style != r.Style)
-        s += pair(QStringLiteral("Frame.Style"), QString::number(int(Style)));
+        AppendXMLAttribute(s, QStringLiteral("Frame.Style"), QString::number(int(Style)));
     if (Typ != r.Typ)
-        s += pair(QStringLiteral("Frame.Typ"), QString::number(Typ));
+        AppendXMLAttribute(s, QStringLiteral("Frame.Typ"), QString::number(Typ));
     if (differs(Width, r.Width))
-        s += pair(QStringLiteral("Frame.Width"), platform::floatToStr(Width));
+        AppendXMLAttribute(s, QStringLiteral("Frame.Width"), platform::floatToStr(Width));
     return s;
 }
 

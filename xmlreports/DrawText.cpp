@@ -143,16 +143,19 @@ TfrxHTMLTags TfrxHTMLTagsList::ExpandHTMLTags(QString &line)
     tags.reserve(static_cast<size_t>(line.size()));
     QString text;
     text.reserve(line.size());
-    for (qsizetype i = 0; i < line.size();) {
-        if (AllowTags && line[i] == u'<') {
-            if (const int length = parseTag(line, i)) {
+    // Read through a constant view: indexing the line itself copies it
+    // whenever it shares its characters with the caller's text.
+    const QString &source = line;
+    for (qsizetype i = 0; i < source.size();) {
+        if (AllowTags && source[i] == u'<') {
+            if (const int length = parseTag(source, i)) {
                 position_ += length;
                 i += length;
                 continue;
             }
         }
         addTag(tags);
-        text += line[i];
+        text += source[i];
         ++position_;
         ++i;
     }

@@ -31,11 +31,6 @@ TfrxDrawText *testDrawer = nullptr;
 // whose width follows its text.
 constexpr double kFreeLayout = 10000;
 
-QString pair(const QString &key, const QString &value)
-{
-    return u' ' + key + QStringLiteral("=\"") + value + u'"';
-}
-
 QString number(double value)
 {
     return platform::floatToStr(value);
@@ -510,38 +505,38 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
     if (!r)
         return s;
     if (AutoWidth != r->AutoWidth)
-        s += pair(QStringLiteral("AutoWidth"), bit(AutoWidth));
+        AppendXMLAttribute(s, QStringLiteral("AutoWidth"), bit(AutoWidth));
     if (CharSpacing != r->CharSpacing)
-        s += pair(QStringLiteral("CharSpacing"), number(CharSpacing));
+        AppendXMLAttribute(s, QStringLiteral("CharSpacing"), number(CharSpacing));
     if (GapX != r->GapX)
-        s += pair(QStringLiteral("GapX"), number(GapX));
+        AppendXMLAttribute(s, QStringLiteral("GapX"), number(GapX));
     if (GapY != r->GapY)
-        s += pair(QStringLiteral("GapY"), number(GapY));
+        AppendXMLAttribute(s, QStringLiteral("GapY"), number(GapY));
     if (HAlign != r->HAlign)
-        s += pair(QStringLiteral("HAlign"), QString::number(int(HAlign)));
+        AppendXMLAttribute(s, QStringLiteral("HAlign"), QString::number(int(HAlign)));
     if (highlight_->Active != r->highlight_->Active)
-        s += pair(QStringLiteral("Highlight.Active"), bit(highlight_->Active));
+        AppendXMLAttribute(s, QStringLiteral("Highlight.Active"), bit(highlight_->Active));
     if (LineSpacing != r->LineSpacing)
-        s += pair(QStringLiteral("LineSpacing"), number(LineSpacing));
+        AppendXMLAttribute(s, QStringLiteral("LineSpacing"), number(LineSpacing));
     // Always the text, as UTF-8, without the last line break.
     QString text;
     if (memo_->Count() == 1)
         text = memo_->Strings(0);
     else if (memo_->Count() > 1)
         text = memo_->Text().chopped(2);
-    s += pair(QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
+    AppendXMLAttribute(s, QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
     if (ParagraphGap != r->ParagraphGap)
-        s += pair(QStringLiteral("ParagraphGap"), number(ParagraphGap));
+        AppendXMLAttribute(s, QStringLiteral("ParagraphGap"), number(ParagraphGap));
     if (rotation_ != r->rotation_)
-        s += pair(QStringLiteral("Rotation"), QString::number(rotation_));
+        AppendXMLAttribute(s, QStringLiteral("Rotation"), QString::number(rotation_));
     if (RTLReading != r->RTLReading)
-        s += pair(QStringLiteral("RTLReading"), bit(RTLReading));
+        AppendXMLAttribute(s, QStringLiteral("RTLReading"), bit(RTLReading));
     if (Underlines != r->Underlines)
-        s += pair(QStringLiteral("Underlines"), bit(Underlines));
+        AppendXMLAttribute(s, QStringLiteral("Underlines"), bit(Underlines));
     if (VAlign != r->VAlign)
-        s += pair(QStringLiteral("VAlign"), QString::number(int(VAlign)));
+        AppendXMLAttribute(s, QStringLiteral("VAlign"), QString::number(int(VAlign)));
     if (WordWrap != r->WordWrap)
-        s += pair(QStringLiteral("WordWrap"), bit(WordWrap));
+        AppendXMLAttribute(s, QStringLiteral("WordWrap"), bit(WordWrap));
     return s;
 }
 

@@ -125,6 +125,17 @@ int pageNumber(const QString &text)
 
 } // namespace
 
+void AppendXMLAttribute(QString &text, QStringView key, QStringView value)
+{
+    // Appended in place: building the pair first cost an allocation per
+    // piece, for every object of every printed band.
+    text += u' ';
+    text += key;
+    text += u"=\"";
+    text += value;
+    text += u'"';
+}
+
 QStringList ParsePageList(const QString &text, int pageCount)
 {
     QStringList list;

@@ -52,6 +52,10 @@ QStringList SplitText(const QString &text, QChar delimiter);
 // and end equals start.
 QString ExtractBracketed(const QString &text, const QString &open, const QString &close, int &start, int &end);
 
+// ' key="value"' at the end of the text, as the difference texts of the
+// prepared pages' objects are written (the value as it stands).
+void AppendXMLAttribute(QString &text, QStringView key, QStringView value);
+
 // "1,3,5-12" as page numbers in the order written; spaces are ignored, a
 // range ending in "-" runs to the last page and every range is cut at the
 // page count. A part that is no number raises platform::ConvertError.

@@ -40,11 +40,6 @@ int roundInt(double v)
 // More one-pixel copies than this cover any page at any resolution.
 constexpr int kMaxLineCopies = 32767;
 
-QString pair(const QString &key, const QString &value)
-{
-    return u' ' + key + QStringLiteral("=\"") + value + u'"';
-}
-
 QString escaped(const QString &text)
 {
     return platform::fromCp1251(EscapeXMLText(platform::toCp1251(text)));
@@ -275,20 +270,20 @@ QString TfrxView::ViewDifferenceText(const TfrxView &r) const
 {
     QString s;
     if (BrushStyle != r.BrushStyle)
-        s += pair(QStringLiteral("BrushStyle"), QString::number(int(BrushStyle)));
+        AppendXMLAttribute(s, QStringLiteral("BrushStyle"), QString::number(int(BrushStyle)));
     if (Align != r.Align)
-        s += pair(QStringLiteral("Align"), QString::number(int(Align)));
+        AppendXMLAttribute(s, QStringLiteral("Align"), QString::number(int(Align)));
     if (Color != r.Color)
-        s += pair(QStringLiteral("Color"), QString::number(Color));
+        AppendXMLAttribute(s, QStringLiteral("Color"), QString::number(Color));
     s += frame_->FrameDifferenceText(*r.frame_);
     if (Cursor != r.Cursor)
-        s += pair(QStringLiteral("Cursor"), QString::number(Cursor));
+        AppendXMLAttribute(s, QStringLiteral("Cursor"), QString::number(Cursor));
     if (Printable != r.Printable)
-        s += pair(QStringLiteral("Printable"), Printable ? QStringLiteral("1") : QStringLiteral("0"));
+        AppendXMLAttribute(s, QStringLiteral("Printable"), Printable ? QStringLiteral("1") : QStringLiteral("0"));
     if (TagStr != r.TagStr)
-        s += pair(QStringLiteral("TagStr"), escaped(TagStr));
+        AppendXMLAttribute(s, QStringLiteral("TagStr"), escaped(TagStr));
     if (URL != r.URL)
-        s += pair(QStringLiteral("URL"), escaped(URL));
+        AppendXMLAttribute(s, QStringLiteral("URL"), escaped(URL));
     return s;
 }
 
@@ -365,7 +360,7 @@ QString TfrxShapeView::DifferenceText(const TfrxComponent *reference) const
 {
     QString s = TfrxView::DifferenceText(reference);
     if (auto *r = dynamic_cast<const TfrxShapeView *>(reference); r && r->Shape != Shape)
-        s += pair(QStringLiteral("Shape"), QString::number(int(Shape)));
+        AppendXMLAttribute(s, QStringLiteral("Shape"), QString::number(int(Shape)));
     return s;
 }
 

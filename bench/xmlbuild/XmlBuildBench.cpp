@@ -11,7 +11,11 @@
 //
 // Each prints the number of pages it built. A second argument sets another
 // number of master rows (pages), to see the peak memory stay bounded by the
-// swap as the report grows.
+// swap as the report grows. A third saves the XML side's prepared pages to
+// that ".fp3" file, so that a change meant only to speed the build up can be
+// shown to build the same bytes (cmp the files of a build before and after):
+//
+//   build/bench/bench_xmlbuild xml 20 /tmp/after.fp3
 
 #include "BandedForm.h"
 
@@ -114,7 +118,7 @@ int buildBanded(reports::TfrReport &report)
     return report.EMFPages->Count();
 }
 
-int buildXml(reports::TfrReport &banded)
+int buildXml(reports::TfrReport &banded, const char *saveTo)
 {
     using namespace xmlreports;
     QBuffer fr3;
@@ -153,6 +157,8 @@ int buildXml(reports::TfrReport &banded)
             std::fprintf(stderr, "%s\n", qPrintable(line));
         return -1;
     }
+    if (saveTo)
+        report.PreviewPages()->SaveToFile(QString::fromLocal8Bit(saveTo));
     return report.PreviewPages()->PageCount();
 }
 
@@ -161,10 +167,12 @@ int buildXml(reports::TfrReport &banded)
 int main(int argc, char **argv)
 {
     const bool xml = argc >= 2 && std::strcmp(argv[1], "xml") == 0;
-    if (argc == 3)
+    if (argc >= 3)
         kMasters = std::atoi(argv[2]);
-    if (!(xml || (argc >= 2 && std::strcmp(argv[1], "banded") == 0)) || argc > 3 || kMasters < 1) {
-        std::fputs("usage: bench_xmlbuild xml|banded [masters]\n", stderr);
+    const char *saveTo = argc == 4 ? argv[3] : nullptr;
+    if (!(xml || (argc >= 2 && std::strcmp(argv[1], "banded") == 0)) || argc > 4 || (saveTo && !xml) ||
+        kMasters < 1) {
+        std::fputs("usage: bench_xmlbuild xml|banded [masters] | xml masters file.fp3\n", stderr);
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -178,7 +186,7 @@ int main(int argc, char **argv)
         script::RegisterBuiltInLanguages();
         xmlreports::LoadReportTexts();
         xmlreports::InitReportUnit();
-        pages = buildXml(banded);
+        pages = buildXml(banded, saveTo);
     } else {
         pages = buildBanded(banded);
     }

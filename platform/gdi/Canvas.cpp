@@ -493,16 +493,36 @@ QFont Canvas::deviceFont(const LogFont &lf) const
     return f;
 }
 
+Canvas::DeviceFontCache &Canvas::cachedDeviceFont() const
+{
+    const double sx = deviceScaleX(), sy = deviceScaleY();
+    DeviceFontCache *c = fontCache_ ? &*fontCache_ : nullptr;
+    if (!c || c->scaleX != sx || c->scaleY != sy || c->logPixelsY != metrics_.logPixelsY ||
+        !(c->font == state_.font)) {
+        c = &fontCache_.emplace();
+        c->font = state_.font;
+        c->scaleX = sx;
+        c->scaleY = sy;
+        c->logPixelsY = metrics_.logPixelsY;
+        c->qfont = deviceFont(state_.font);
+        c->em = deviceEm(state_.font);
+        c->symbol = isSymbolFace(state_.font.faceName);
+        c->metrics.emplace(c->qfont);
+    }
+    return *c;
+}
+
 Canvas::TextLayout Canvas::layoutText(const QString &text) const
 {
     TextLayout l;
-    l.font = deviceFont(state_.font);
-    l.shown = isSymbolFace(state_.font.faceName) ? symbolFontText(text) : text;
+    DeviceFontCache &cached = cachedDeviceFont();
+    l.font = cached.qfont;
+    l.shown = cached.symbol ? symbolFontText(text) : text;
     // A font below one pixel shows nothing and measures nothing.
-    l.visible = roundInt(deviceEm(state_.font)) >= 1;
+    l.visible = roundInt(cached.em) >= 1;
     if (!l.visible)
         return l;
-    const QFontMetricsF fm(l.font);
+    const QFontMetricsF &fm = *cached.metrics;
     l.ascent = fm.ascent();
     l.descent = fm.descent();
     double x = 0;
@@ -517,7 +537,10 @@ Canvas::TextLayout Canvas::layoutText(const QString &text) const
             x += a;
             ++k;
         } else {
-            const double a = fm.horizontalAdvance(c);
+            auto known = cached.advances.constFind(c.unicode());
+            if (known == cached.advances.cend())
+                known = cached.advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            const double a = *known;
             l.advances.push_back(a);
             x += a;
         }

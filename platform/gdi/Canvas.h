@@ -15,6 +15,8 @@
 #include "platform/gdi/MetaRecord.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QPolygonF>
@@ -296,7 +298,25 @@ private:
         clipChanged();
     }
 
+    // The device font of the last font measured: building a QFont afresh
+    // for every text makes the font system look its face up again each time.
+    struct DeviceFontCache {
+        LogFont font;
+        double scaleX = 0;
+        double scaleY = 0;
+        int logPixelsY = 0;
+        QFont qfont;
+        double em = 0;
+        bool symbol = false;
+        std::optional<QFontMetricsF> metrics;
+        // Each character's advance once asked for: the font system looks
+        // the glyph up anew on every call.
+        QHash<char16_t, double> advances;
+    };
+    DeviceFontCache &cachedDeviceFont() const;
+
     std::vector<DcState> saved_;
+    mutable std::optional<DeviceFontCache> fontCache_;
     mutable QTransform mapping_;
     mutable double scaleX_ = 1;
     mutable double scaleY_ = 1;
