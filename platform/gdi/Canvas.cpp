@@ -493,6 +493,8 @@ QFont Canvas::deviceFont(const LogFont &lf) const
     return f;
 }
 
+Canvas::DeviceFontCache::DeviceFontCache() = default;
+
 Canvas::DeviceFontCache &Canvas::cachedDeviceFont() const
 {
     const double sx = deviceScaleX(), sy = deviceScaleY();

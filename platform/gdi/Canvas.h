@@ -301,6 +301,9 @@ private:
     // The device font of the last font measured: building a QFont afresh
     // for every text makes the font system look its face up again each time.
     struct DeviceFontCache {
+        // Defined out of line: one compiler cannot make the default one
+        // while the canvas class is still open.
+        DeviceFontCache();
         LogFont font;
         double scaleX = 0;
         double scaleY = 0;
