@@ -40,6 +40,16 @@
 
 namespace xmlreports::ui {
 
+namespace {
+
+// Unlocks the preview when the scope ends, also on an exception.
+struct UnlockAtEnd {
+    TfrxPreview *preview;
+    ~UnlockAtEnd() { preview->Unlock(); }
+};
+
+} // namespace
+
 namespace gdi = platform::gdi;
 
 namespace {
@@ -649,10 +659,7 @@ void TfrxPreview::PrintPages()
     if (running_ || !pages)
         return;
     pages->ShownPageNumber = pageNo_;
-    struct Unlocker {
-        TfrxPreview *p;
-        ~Unlocker() { p->Unlock(); }
-    } unlock{this};
+    const UnlockAtEnd unlock{this};
     report_->Print();
 }
 
@@ -679,10 +686,7 @@ void TfrxPreview::SavePreparedReport(const QString &fileName)
     if (running_ || !pages)
         return;
     Lock();
-    struct Unlocker {
-        TfrxPreview *p;
-        ~Unlocker() { p->Unlock(); }
-    } unlock{this};
+    const UnlockAtEnd unlock{this};
     ShowBusyMessage(text("clSaving"));
     pages->SaveToFile(fileName);
 }
@@ -730,10 +734,7 @@ void TfrxPreview::ExportTo(TfrxCustomExportFilter *filter)
     if (running_ || !pages || !filter)
         return;
     pages->ShownPageNumber = pageNo_;
-    struct Unlocker {
-        TfrxPreview *p;
-        ~Unlocker() { p->Unlock(); }
-    } unlock{this};
+    const UnlockAtEnd unlock{this};
     report_->Export(filter);
 }
 
@@ -842,10 +843,7 @@ void TfrxPreview::ClearPages()
         return;
     Lock();
     {
-        struct Unlocker {
-            TfrxPreview *p;
-            ~Unlocker() { p->Unlock(); }
-        } unlock{this};
+        const UnlockAtEnd unlock{this};
         pages->Clear();
         RebuildPageList();
     }
