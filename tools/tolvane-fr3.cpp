@@ -519,6 +519,22 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
     return 0;
 }
 
+// Takes every "NAME VALUE" pair after the subcommand out of the arguments;
+// the last value given, or none.
+std::optional<QString> takeOption(QStringList &args, QLatin1String name)
+{
+    std::optional<QString> value;
+    for (int i = 1; i + 1 < args.size();) {
+        if (args[i] != name) {
+            ++i;
+            continue;
+        }
+        value = args[i + 1];
+        args.remove(i, 2);
+    }
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -541,61 +557,32 @@ int main(int argc, char **argv)
     QStringList args = app->arguments().mid(1);
     xmlreports::LoadReportTexts();
     if (!args.isEmpty() && args[0] == QLatin1String("page")) {
-        int number = 1;
-        double scale = 1;
-        for (int i = 1; i + 1 < args.size();) {
-            bool ok = true;
-            if (args[i] == QLatin1String("--page"))
-                number = args[i + 1].toInt(&ok);
-            else if (args[i] == QLatin1String("--scale"))
-                scale = args[i + 1].toDouble(&ok);
-            else {
-                ++i;
-                continue;
-            }
-            if (!ok || number < 1 || !(scale > 0 && scale <= 20))
-                return tools::wrongArguments("tolvane-fr3", "a page from 1 and a scale above 0 up to 20 expected",
-                                             kUsage);
-            args.remove(i, 2);
-        }
+        bool ok = true;
+        const int number = takeOption(args, QLatin1String("--page")).value_or(QStringLiteral("1")).toInt(&ok);
+        bool scaleOk = true;
+        const double scale = takeOption(args, QLatin1String("--scale")).value_or(QStringLiteral("1")).toDouble(&scaleOk);
+        if (!ok || !scaleOk || number < 1 || !(scale > 0 && scale <= 20))
+            return tools::wrongArguments("tolvane-fr3", "a page from 1 and a scale above 0 up to 20 expected", kUsage);
         if (args.size() != 3)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
         return page(args[1], args[2], number, scale);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("rtf")) {
-        QString out;
+        const QString out = takeOption(args, QLatin1String("-o")).value_or(QString());
         QDateTime clock;
-        for (int i = 1; i + 1 < args.size();) {
-            if (args[i] == QLatin1String("-o")) {
-                out = args[i + 1];
-            } else if (args[i] == QLatin1String("--clock")) {
-                clock = QDateTime::fromString(args[i + 1], Qt::ISODate);
-                if (!clock.isValid())
-                    return tools::wrongArguments("tolvane-fr3", "an ISO time (2026-01-31T12:30) expected after --clock",
-                                                 kUsage);
-            } else {
-                ++i;
-                continue;
-            }
-            args.remove(i, 2);
+        if (const auto time = takeOption(args, QLatin1String("--clock"))) {
+            clock = QDateTime::fromString(*time, Qt::ISODate);
+            if (!clock.isValid())
+                return tools::wrongArguments("tolvane-fr3", "an ISO time (2026-01-31T12:30) expected after --clock",
+                                             kUsage);
         }
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
         return rtf(args[1], out, clock);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("build")) {
-        QString out, data;
-        for (int i = 1; i + 1 < args.size();) {
-            if (args[i] == QLatin1String("-o"))
-                out = args[i + 1];
-            else if (args[i] == QLatin1String("--data"))
-                data = args[i + 1];
-            else {
-                ++i;
-                continue;
-            }
-            args.remove(i, 2);
-        }
+        const QString out = takeOption(args, QLatin1String("-o")).value_or(QString());
+        const QString data = takeOption(args, QLatin1String("--data")).value_or(QString());
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments("tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR]", kUsage);
         return build(args[1], out, data);
