@@ -312,10 +312,7 @@ void TfrxAggregateList::scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand
 {
     if (!memo.AllowExpressions)
         return;
-    const QString &delimiters = memo.ExpressionDelimiters;
-    const qsizetype comma = delimiters.indexOf(u',');
-    const QString open = comma < 0 ? delimiters : delimiters.left(comma);
-    const QString close = comma < 0 ? QString() : delimiters.mid(comma + 1);
+    const auto [open, close] = memo.ExpressionBrackets();
     if (open.isEmpty() || close.isEmpty())
         return;
     const QString text = memo.Text();

@@ -364,6 +364,14 @@ void TfrxCustomMemoView::PostPrint()
     TfrxStretcheable::PostPrint();
 }
 
+std::pair<QString, QString> TfrxCustomMemoView::ExpressionBrackets() const
+{
+    const qsizetype comma = ExpressionDelimiters.indexOf(u',');
+    if (comma < 0)
+        return {ExpressionDelimiters, QString()};
+    return {ExpressionDelimiters.left(comma), ExpressionDelimiters.mid(comma + 1)};
+}
+
 void TfrxCustomMemoView::FetchData()
 {
     TfrxStretcheable::FetchData();
@@ -381,9 +389,7 @@ void TfrxCustomMemoView::FetchData()
             memo_->SetText(text);
         }
     } else if (AllowExpressions) {
-        const qsizetype comma = ExpressionDelimiters.indexOf(u',');
-        const QString open = comma < 0 ? ExpressionDelimiters : ExpressionDelimiters.left(comma);
-        const QString close = comma < 0 ? QString() : ExpressionDelimiters.mid(comma + 1);
+        const auto [open, close] = ExpressionBrackets();
         QString text = memo_->Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             qsizetype from = 0;

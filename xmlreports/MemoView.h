@@ -57,6 +57,8 @@ public:
     double CharSpacing = 0;
     bool Clipped = true;
     QString ExpressionDelimiters = QStringLiteral("[,]");
+    // The opening and closing delimiters of ExpressionDelimiters ("open,close").
+    std::pair<QString, QString> ExpressionBrackets() const;
     TfrxCustomMemoView *FlowTo = nullptr;
     double GapX = 2;
     double GapY = 1;
