@@ -1,6 +1,7 @@
 #include "platform/TextCodec.h"
 
 #include <array>
+#include <cstdint>
 
 namespace platform {
 
@@ -25,6 +26,18 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,};
 
+// The byte of each character below U+0460 the upper half holds (0: none):
+// the Cyrillic block and the Latin-1 signs, most of the half; the dashes,
+// quotes and signs above are looked for one by one.
+constexpr std::size_t kLowReverseSize = 0x0460;
+constexpr auto kLowReverse = [] {
+    std::array<std::uint8_t, kLowReverseSize> table{};
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
+        if (kHighHalf[i] < kLowReverseSize && table[kHighHalf[i]] == 0)
+            table[kHighHalf[i]] = static_cast<std::uint8_t>(0x80 + i);
+    return table;
+}();
+
 } // namespace
 
 QString fromCp1251(QByteArrayView bytes)
@@ -43,9 +56,8 @@ int cp1251Byte(QChar c)
     const char16_t u = c.unicode();
     if (u < 0x80)
         return u;
-    // Cyrillic capitals and small letters are contiguous: the common case first.
-    if (u >= 0x0410 && u <= 0x044F)
-        return 0xC0 + (u - 0x0410);
+    if (u < kLowReverseSize)
+        return kLowReverse[u] ? kLowReverse[u] : -1;
     for (int i = 0; i < 128; ++i)
         if (kHighHalf[i] == u)
             return 0x80 + i;
@@ -55,9 +67,10 @@ int cp1251Byte(QChar c)
 QByteArray toCp1251(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int b = cp1251Byte(text[i]);
-        out[i] = static_cast<char>(b < 0 ? '?' : b);
+        dst[i] = static_cast<char>(b < 0 ? '?' : b);
     }
     return out;
 }

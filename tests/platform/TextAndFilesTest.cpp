@@ -25,6 +25,8 @@ TEST(TextCodec, DecodesAndEncodesTheCodePage)
         all.append(static_cast<char>(b));
     EXPECT_EQ(toCp1251(fromCp1251(all)), all);
     EXPECT_EQ(toCp1251(QString::fromUtf8("a中b")), QByteArray("a?b"));
+    // Characters near those of the code page but outside it: ¡, Ā, ѐ (U+0450), Ѡ (U+0460), ‐ (U+2010).
+    EXPECT_EQ(toCp1251(QString::fromUtf8("¡Āѐ") + QChar(0x0460) + QChar(0x2010)), QByteArray("?????"));
 }
 
 TEST(TextCodec, CaseFoldsCyrillicLikeWindows)
