@@ -108,10 +108,22 @@ void TfrxXMLItem::InsertItem(int index, TfrxXMLItem *item)
 
 int TfrxXMLItem::Find(QByteArrayView name) const
 {
-    const QString wanted = platform::fromCp1251(name);
-    for (int i = 0; i < Count(); ++i)
-        if (platform::ansiSameText(platform::fromCp1251(children_[size_t(i)]->Name), wanted))
+    // Each byte is one letter either way, so names of another length never
+    // match and equal bytes always do: only the rest are compared as text.
+    // The prepared pages look their parts up by name for every object
+    // printed.
+    QString wanted;
+    for (int i = 0; i < Count(); ++i) {
+        const QByteArray &candidate = children_[size_t(i)]->Name;
+        if (candidate.size() != name.size())
+            continue;
+        if (candidate == name)
             return i;
+        if (wanted.isNull())
+            wanted = platform::fromCp1251(name);
+        if (platform::ansiSameText(platform::fromCp1251(candidate), wanted))
+            return i;
+    }
     return -1;
 }
 
@@ -384,26 +396,37 @@ public:
             item.takeChildren(copy);
             readBack = true;
         }
-        QByteArray tag;
-        if (!item.Text.isEmpty() || item.unloadable_) {
-            tag = item.Text;
-            if (!tag.startsWith(' '))
-                tag.prepend(' ');
-            if (item.unloadable_)
-                tag += "ld=\"0\"";
-        }
+        // Written piece by piece into the buffer: the tag is not built
+        // apart first, for every element of every page swapped out.
+        const bool hasTag = !item.Text.isEmpty() || item.unloadable_;
         const bool children = item.Count() > 0;
-        // The reader drops one trailing space of a tag before it looks for
-        // the "/" of a leaf: an opening tag whose text ends in a space gets
-        // one more, or text such as "x /  " would close the element at once
-        // and leave its end tag unmatched.
-        if (children && tag.endsWith(' '))
-            tag += ' ';
-        line(indent, '<' + item.Name + tag + (children ? ">" : "/>"));
+        startLine(indent);
+        out_ += '<';
+        out_ += item.Name;
+        if (hasTag) {
+            if (!item.Text.startsWith(' '))
+                out_ += ' ';
+            out_ += item.Text;
+            if (item.unloadable_)
+                out_ += "ld=\"0\"";
+            // The reader drops one trailing space of a tag before it looks
+            // for the "/" of a leaf: an opening tag whose text ends in a
+            // space gets one more, or text such as "x /  " would close the
+            // element at once and leave its end tag unmatched.
+            else if (children && out_.endsWith(' '))
+                out_ += ' ';
+        }
+        out_ += children ? ">" : "/>";
+        endLine();
         for (TfrxXMLItem *child : item.children_)
             WriteItem(*child, autoIndent_ ? indent + 2 : 0);
-        if (children)
-            line(indent, "</" + item.Name + '>');
+        if (children) {
+            startLine(indent);
+            out_ += "</";
+            out_ += item.Name;
+            out_ += '>';
+            endLine();
+        }
         if (readBack) {
             item.Clear();
             item.loaded_ = false;
@@ -418,11 +441,13 @@ public:
     }
 
 private:
-    void line(int indent, const QByteArray &text)
+    void startLine(int indent)
     {
         if (autoIndent_)
-            out_ += QByteArray(indent, ' ');
-        out_ += text;
+            out_.append(indent, ' ');
+    }
+    void endLine()
+    {
         if (autoIndent_)
             out_ += "\r\n";
         if (out_.size() > 4096)

@@ -87,6 +87,28 @@ TEST(ReportXmlDocument, StructureTable)
     EXPECT_EQ(doc.Root()->Find("C"), 2);
 }
 
+// Children are found by name with letter case ignored, Cyrillic too (the
+// names are Windows-1251 bytes); the first of equal names wins.
+TEST(ReportXmlDocument, FindIgnoresLetterCase)
+{
+    TfrxXMLDocument doc;
+    // "page", "pages", "Лист" (as Windows-1251 bytes), "PAGES".
+    for (const QByteArray &name : {QByteArray("page"), QByteArray("pages"), QByteArray("\xCB\xE8\xF1\xF2"),
+                                   QByteArray("PAGES")})
+        doc.Root()->Add()->Name = name;
+    const struct {
+        QByteArray name;
+        int index;
+    } cases[] = {
+        {"page", 0}, {"PAGE", 0}, {"pages", 1}, {"Pages", 1}, {"pag", -1}, {"pagess", -1}, {"", -1},
+        {"\xCB\xE8\xF1\xF2", 2}, {"\xEB\xE8\xF1\xF2", 2}, {"\xCB\xC8\xD1\xD2", 2}, {"\xCB\xE8\xF1", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toHex().constData());
+        EXPECT_EQ(doc.Root()->Find(c.name), c.index);
+    }
+}
+
 TEST(ReportXmlDocument, WriterBytes)
 {
     TfrxXMLDocument doc;
