@@ -25,7 +25,7 @@ namespace {
 template <class T>
 bool is(const TfrxComponent *c)
 {
-    return dynamic_cast<const T *>(c) != nullptr;
+    return ObjectAs<T>(c) != nullptr;
 }
 
 // The rows a band running across walks: its data set, or its own count.
@@ -39,7 +39,7 @@ TfrxDataSet *rowsOf(TfrxDataBand *band)
 // A dot-matrix memo framed at the bottom takes one character row more.
 double bottomFrameRow(const TfrxComponent *c)
 {
-    auto *memo = dynamic_cast<const TfrxDMPMemoView *>(c);
+    auto *memo = ObjectAs<TfrxDMPMemoView>(c);
     return memo && (memo->Frame()->Typ & ftBottom) ? fr1CharY : 0;
 }
 
@@ -147,7 +147,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         if (band->HasVBands) {
             band->PrePrint();
             for (TfrxComponent *object : band->Objects())
-                if (auto *view = dynamic_cast<TfrxReportComponent *>(object))
+                if (auto *view = ObjectAs<TfrxReportComponent>(object))
                     view->PrePrint();
             prepared = true;
             report->CurObject = band->Name();
@@ -161,7 +161,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             ShowVerticalBand(band);
             return;
         }
-        auto *data = dynamic_cast<TfrxDataBand *>(band);
+        auto *data = ObjectAs<TfrxDataBand>(band);
         const bool multiColumn = data && data->Columns > 1;
 
         if (!reprintingHeaders_ && band->Visible() && band->StartNewPage && !subreportCollector_ &&
@@ -236,7 +236,7 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
         // as it was once the band is finished.
         band->PrePrint();
         for (TfrxComponent *object : objects)
-            if (auto *view = dynamic_cast<TfrxReportComponent *>(object))
+            if (auto *view = ObjectAs<TfrxReportComponent>(object))
                 view->PrePrint();
         report->CurObject = band->Name();
         report->HandleBeforePrint(band);
@@ -246,10 +246,10 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     bool grew = false;
     for (TfrxComponent *object : objects) {
         shiftNodes_[object].growth = 0;
-        auto *view = dynamic_cast<TfrxReportComponent *>(object);
+        auto *view = ObjectAs<TfrxReportComponent>(object);
         if (!view)
             continue;
-        if (auto *sub = dynamic_cast<TfrxSubreport *>(view); sub && sub->PrintOnParent)
+        if (auto *sub = ObjectAs<TfrxSubreport>(view); sub && sub->PrintOnParent)
             onParent = true;
         if (!cross) {
             if (band->Visible()) {
@@ -258,12 +258,12 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
                 if (view->Visible()) {
                     report->CurObject = view->Name();
                     view->FetchData();
-                    if (auto *v = dynamic_cast<TfrxView *>(view))
+                    if (auto *v = ObjectAs<TfrxView>(view))
                         report->RunScriptHandler(v, v->OnAfterData);
                 }
             }
         }
-        auto *stretch = dynamic_cast<TfrxStretcheable *>(view);
+        auto *stretch = ObjectAs<TfrxStretcheable>(view);
         if (band->Visible() && stretch && stretch->Visible() && stretch->StretchMode != smDontStretch) {
             const double h = stretch->CalcHeight();
             if (h > stretch->Height()) {
@@ -286,7 +286,7 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     report->CurObject = band->Name();
     report->RunScriptHandler(band, band->OnAfterCalcHeight);
     for (TfrxComponent *object : band->Objects())
-        if (auto *stretch = dynamic_cast<TfrxStretcheable *>(object); stretch && stretch->StretchMode == smMaxHeight)
+        if (auto *stretch = ObjectAs<TfrxStretcheable>(object); stretch && stretch->StretchMode == smMaxHeight)
             stretch->SetHeight(bottom - stretch->Top() - bottomFrameRow(stretch));
 }
 
@@ -300,7 +300,7 @@ void TfrxEngine::FinishBand(TfrxBand *band)
             report->HandleAfterPrint(object);
         }
     for (TfrxComponent *object : objects)
-        if (auto *view = dynamic_cast<TfrxReportComponent *>(object))
+        if (auto *view = ObjectAs<TfrxReportComponent>(object))
             view->PostPrint();
     report->CurObject = band->Name();
     report->HandleAfterPrint(band);
@@ -346,11 +346,11 @@ void TfrxEngine::BuildShiftTree(TfrxBand *band)
 
 void TfrxEngine::ShiftObjects(TfrxComponent *parent, double delta)
 {
-    auto *band = dynamic_cast<TfrxBand *>(parent);
+    auto *band = ObjectAs<TfrxBand>(parent);
     // The list is copied: the map may grow while the children are walked.
     const std::vector<TfrxComponent *> children = band ? band->ShiftObjects : shiftNodes_[parent].children;
     for (TfrxComponent *child : children) {
-        auto *view = dynamic_cast<TfrxView *>(child);
+        auto *view = ObjectAs<TfrxView>(child);
         const TfrxShiftMode mode = view ? view->ShiftMode : smAlways;
         const double growth = shiftNodes_[child].growth;
         if (mode == smAlways) {
@@ -374,7 +374,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
         if (!is<TfrxSubreport>(c))
             remaining.push_back(c);
     for (TfrxComponent *c : remaining)
-        if (auto *stretch = dynamic_cast<TfrxStretcheable *>(c)) {
+        if (auto *stretch = ObjectAs<TfrxStretcheable>(c)) {
             stretch->StartSplit();
             shiftNodes_[c].unprinted = c->Height();
         }
@@ -408,7 +408,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
         std::vector<TfrxComponent *> shifted;
         for (size_t i = 0; i < remaining.size();) {
             TfrxComponent *object = remaining[i];
-            auto *stretch = dynamic_cast<TfrxStretcheable *>(object);
+            auto *stretch = ObjectAs<TfrxStretcheable>(object);
             if (object->Top() + object->Height() <= room) {
                 placed.push_back(object);
                 remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
@@ -451,7 +451,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
                     ++i;
                     continue;
                 }
-                if (auto *stretch = dynamic_cast<TfrxStretcheable *>(object)) {
+                if (auto *stretch = ObjectAs<TfrxStretcheable>(object)) {
                     object->SetHeight(shiftNodes_[object].unprinted);
                     stretch->SplitPart();
                 }
@@ -465,7 +465,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
             for (TfrxComponent *c : placed) {
                 if (c->AlignValue() == baBottom)
                     c->SetTop(band->Height() - c->Height());
-                if (auto *stretch = dynamic_cast<TfrxStretcheable *>(c); stretch && stretch->StretchMode == smMaxHeight)
+                if (auto *stretch = ObjectAs<TfrxStretcheable>(c); stretch && stretch->StretchMode == smMaxHeight)
                     c->SetHeight(band->Height() - c->Top());
             }
         band->SetLeft(CurX);
@@ -484,7 +484,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
         // objects keep their places for the next one.
         const double used = std::max(room, 0.0);
         for (TfrxComponent *c : remaining) {
-            auto *stretch = dynamic_cast<TfrxStretcheable *>(c);
+            auto *stretch = ObjectAs<TfrxStretcheable>(c);
             double top = c->Top() - used;
             if (stretch && top < 0)
                 top = 0;
@@ -536,7 +536,7 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     // The objects that stay in the band (their template state saved before)
     // take their data here: the band's own preparing skips them.
     for (TfrxComponent *object : band->Objects())
-        if (auto *view = dynamic_cast<TfrxReportComponent *>(object)) {
+        if (auto *view = ObjectAs<TfrxReportComponent>(object)) {
             if (!band->Visible())
                 continue;
             report->CurObject = view->Name();
@@ -544,7 +544,7 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
             if (view->Visible()) {
                 report->CurObject = view->Name();
                 view->FetchData();
-                if (auto *v = dynamic_cast<TfrxView *>(view))
+                if (auto *v = ObjectAs<TfrxView>(view))
                     report->RunScriptHandler(v, v->OnAfterData);
             }
         }
@@ -564,7 +564,7 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
     for (TfrxBand *b : list) {
         if (report->Terminated())
             break;
-        auto *data = dynamic_cast<TfrxDataBand *>(b);
+        auto *data = ObjectAs<TfrxDataBand>(b);
         TfrxDataSet *ds = data ? rowsOf(data) : nullptr;
         if (!ds)
             continue;
@@ -639,7 +639,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
         const std::vector<TfrxComponent *> objects = band->Objects();
         for (TfrxComponent *object : objects) {
             const auto from = crossHome_.find(object);
-            auto *view = dynamic_cast<TfrxReportComponent *>(object);
+            auto *view = ObjectAs<TfrxReportComponent>(object);
             if (from == crossHome_.end() || from->second.band != home || !view)
                 continue;
             view->PrePrint();
@@ -647,7 +647,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             report->HandleBeforePrint(view);
             report->CurObject = view->Name();
             view->FetchData();
-            if (auto *v = dynamic_cast<TfrxView *>(view))
+            if (auto *v = ObjectAs<TfrxView>(view))
                 report->RunScriptHandler(v, v->OnAfterData);
             const platform::classlib::ClassInfo::Constructor create = view->classInfo().create();
             if (create) {
@@ -714,7 +714,7 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
 {
     std::vector<TfrxSubreport *> subreports;
     for (TfrxComponent *c : band->Objects())
-        if (auto *sub = dynamic_cast<TfrxSubreport *>(c);
+        if (auto *sub = ObjectAs<TfrxSubreport>(c);
             sub && sub->Visible() && !sub->PrintOnParent && sub->LinkedPage())
             subreports.push_back(sub);
     if (subreports.empty())
@@ -764,7 +764,7 @@ void TfrxEngine::ShowSubreportsOnParent(TfrxBand *band)
 
     const std::vector<TfrxComponent *> objects = band->Objects();
     for (TfrxComponent *c : objects) {
-        auto *sub = dynamic_cast<TfrxSubreport *>(c);
+        auto *sub = ObjectAs<TfrxSubreport>(c);
         if (!sub || !sub->Visible() || !sub->PrintOnParent || !sub->LinkedPage())
             continue;
         const double x = CurX, y = CurY, originX = pageOriginX_;
@@ -795,7 +795,7 @@ void TfrxEngine::ShowSubreportsOnParent(TfrxBand *band)
         view->SetParent(band);
         view->SetLeft(left);
         view->SetTop(top);
-        if (auto *stretch = dynamic_cast<TfrxStretcheable *>(view))
+        if (auto *stretch = ObjectAs<TfrxStretcheable>(view))
             stretch->StretchMode = smDontStretch;
     }
 }

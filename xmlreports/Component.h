@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace platform::gdi {
@@ -189,6 +190,24 @@ private:
     TfrxComponent *sourceLink_ = nullptr;
     QByteArray sourceText_;
 };
+
+// The object as a T, or null when it is none, read from the class table the
+// object carries (each table's parent is its class's base): a few pointer
+// steps, where a dynamic_cast compares type names at every level of the
+// class tree - too slow for the engine's loops over every printed object.
+// T must have a table of its own, or its base's would be asked about.
+template <class T>
+T *ObjectAs(TfrxComponent *object)
+{
+    static_assert(std::is_same_v<decltype(&T::classInfo), const platform::classlib::ClassInfo &(T::*)() const>,
+                  "the class has no table of its own");
+    return object && object->inheritsFrom(T::staticClassInfo()) ? static_cast<T *>(object) : nullptr;
+}
+template <class T>
+const T *ObjectAs(const TfrxComponent *object)
+{
+    return ObjectAs<T>(const_cast<TfrxComponent *>(object));
+}
 
 // Printable and dialog objects: a description and the bounds kept over a
 // print.

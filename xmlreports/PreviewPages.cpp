@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace xmlreports {
 
@@ -41,8 +42,20 @@ private:
 QByteArray cp(const QString &text) { return platform::toCp1251(text); }
 QString fromCp(QByteArrayView bytes) { return platform::fromCp1251(bytes); }
 
-// An attribute text as the element keeps it: without the leading space.
-QByteArray attributes(const QString &text) { return cp(text).trimmed(); }
+// An attribute text as the element keeps it: without the leading space,
+// ASCII blanks cut off as the byte text's trimming cuts them, converted in
+// one go.
+QByteArray attributes(QStringView text)
+{
+    const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return platform::toCp1251(text.sliced(begin, end - begin));
+}
 
 // The attribute as a float, "." or "," separating the decimals; the
 // fallback when it is absent or no number.
@@ -69,8 +82,8 @@ QByteArray numberText(double value) { return cp(platform::floatToStr(value)); }
 
 bool isCrossView(const TfrxComponent *object)
 {
-    const QString name = object->className();
-    return name == QLatin1String("TfrxCrossView") || name == QLatin1String("TfrxDBCrossView");
+    const char *name = object->classInfo().name();
+    return std::strcmp(name, "TfrxCrossView") == 0 || std::strcmp(name, "TfrxDBCrossView") == 0;
 }
 
 bool isDialogObject(const TfrxComponent *object)
@@ -84,7 +97,7 @@ bool isColumnFooter(const TfrxComponent *o) { return o && o->inheritsFrom(TfrxCo
 
 bool storedWhole(const TfrxComponent *object)
 {
-    auto *view = dynamic_cast<const TfrxView *>(object);
+    auto *view = ObjectAs<TfrxView>(object);
     return view && view->StoredWhole();
 }
 
@@ -428,7 +441,7 @@ void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
     if (!object->Visible())
         return;
     TfrxXMLItem *into = parent;
-    if (!dynamic_cast<TfrxSubreport *>(object) && !isCrossView(object) && !isDialogObject(object)) {
+    if (!ObjectAs<TfrxSubreport>(object) && !isCrossView(object) && !isDialogObject(object)) {
         into = parent->Add();
         TfrxComponent *source = object->SourceLink();
         if (source) {

@@ -20,13 +20,13 @@ namespace {
 template <class T>
 bool is(const TfrxComponent *c)
 {
-    return dynamic_cast<const T *>(c) != nullptr;
+    return ObjectAs<T>(c) != nullptr;
 }
 
 // The rows a data band walks: its data set, or its own count of rows.
 TfrxDataSet *dataSetOf(const TfrxBand *band)
 {
-    auto *data = dynamic_cast<const TfrxDataBand *>(band);
+    auto *data = ObjectAs<TfrxDataBand>(band);
     if (!data)
         return nullptr;
     if (TfrxDataSet *ds = data->DataSet())
@@ -38,7 +38,7 @@ std::vector<TfrxReportPage *> reportPages(const TfrxReport &report)
 {
     std::vector<TfrxReportPage *> pages;
     for (TfrxComponent *c : report.Objects())
-        if (auto *page = dynamic_cast<TfrxReportPage *>(c))
+        if (auto *page = ObjectAs<TfrxReportPage>(c))
             pages.push_back(page);
     return pages;
 }
@@ -185,7 +185,7 @@ bool TfrxEngine::runDialogs()
         return params.arrayGet(index).toBool();
     }
     for (TfrxComponent *c : report->Objects()) {
-        auto *dialog = dynamic_cast<TfrxDialogPage *>(c);
+        auto *dialog = ObjectAs<TfrxDialogPage>(c);
         if (!dialog || !dialog->Visible() || !dialog->Form() || dialog->Objects().empty())
             continue;
         if (OnShowDialogPage)
@@ -301,8 +301,8 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
 void TfrxEngine::PreparePage(TfrxReportPage *page)
 {
     page_ = page;
-    auto *title = dynamic_cast<TfrxBand *>(page->FindBand(TfrxReportTitle::staticClassInfo()));
-    auto *header = dynamic_cast<TfrxBand *>(page->FindBand(TfrxPageHeader::staticClassInfo()));
+    auto *title = ObjectAs<TfrxBand>(page->FindBand(TfrxReportTitle::staticClassInfo()));
+    auto *header = ObjectAs<TfrxBand>(page->FindBand(TfrxPageHeader::staticClassInfo()));
     headerList_.Clear();
     TfrxBand *const order[2] = {page->TitleBeforeHeader ? title : header, page->TitleBeforeHeader ? header : title};
     for (TfrxBand *band : order)
@@ -330,7 +330,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
         PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 
     headerHeight_ = CurY;
-    auto *columnHeader = dynamic_cast<TfrxBand *>(page->FindBand(TfrxColumnHeader::staticClassInfo()));
+    auto *columnHeader = ObjectAs<TfrxBand>(page->FindBand(TfrxColumnHeader::staticClassInfo()));
     ShowBand(columnHeader);
     if (columnHeader)
         headerList_.Add(columnHeader, false, 0);
@@ -353,7 +353,7 @@ void TfrxEngine::AddNewPage()
 {
     PreviewPages->AddPage(page_);
     CurY = 0;
-    auto *overlay = dynamic_cast<TfrxOverlay *>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
     if (overlay && !overlay->PrintOnTop)
         ShowBand(overlay);
     CurY = 0;
@@ -365,7 +365,7 @@ void TfrxEngine::AddNewPage()
         TfrxBand *band = item.Band;
         if (!band || band == pageBreakBand_)
             continue;
-        if (auto *header = dynamic_cast<TfrxPageHeader *>(band); header && isFirstPage_ && !header->PrintOnFirstPage)
+        if (auto *header = ObjectAs<TfrxPageHeader>(band); header && isFirstPage_ && !header->PrintOnFirstPage)
             continue;
         if (item.IsInKeepList && keeping_)
             continue;
@@ -429,7 +429,7 @@ void TfrxEngine::FinishPage()
 {
     if (!page_)
         return;
-    auto *columnFooter = dynamic_cast<TfrxBand *>(page_->FindBand(TfrxColumnFooter::staticClassInfo()));
+    auto *columnFooter = ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo()));
     if (page_->Columns() > 1) {
         showColumnFooter(columnFooter, CurX - pageOriginX_);
         if (!isLastPage_) {
@@ -442,7 +442,7 @@ void TfrxEngine::FinishPage()
     if (isLastPage_ && !printingSummary_) {
         printingSummary_ = true;
         try {
-            ShowBand(dynamic_cast<TfrxBand *>(page_->FindBand(TfrxReportSummary::staticClassInfo())));
+            ShowBand(ObjectAs<TfrxBand>(page_->FindBand(TfrxReportSummary::staticClassInfo())));
         } catch (...) {
             printingSummary_ = false;
             throw;
@@ -450,7 +450,7 @@ void TfrxEngine::FinishPage()
         printingSummary_ = false;
     }
 
-    if (auto *footer = dynamic_cast<TfrxPageFooter *>(page_->FindBand(TfrxPageFooter::staticClassInfo()))) {
+    if (auto *footer = ObjectAs<TfrxPageFooter>(page_->FindBand(TfrxPageFooter::staticClassInfo()))) {
         CurY = PageHeight - footer->Height();
         if ((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage)) {
             PrepareBand(footer);
@@ -460,7 +460,7 @@ void TfrxEngine::FinishPage()
         }
     }
 
-    auto *overlay = dynamic_cast<TfrxOverlay *>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
     if (overlay && overlay->PrintOnTop) {
         CurY = 0;
         showAsFooter(overlay);
@@ -499,7 +499,7 @@ void TfrxEngine::NewColumn()
         NewPage();
         return;
     }
-    showColumnFooter(dynamic_cast<TfrxBand *>(page_->FindBand(TfrxColumnFooter::staticClassInfo())),
+    showColumnFooter(ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo())),
                      CurX - pageOriginX_);
     StartColumn();
 }
@@ -565,7 +565,7 @@ double TfrxEngine::FreeSpace()
 void TfrxEngine::ShowBand(const ClassInfo &kind)
 {
     if (page_)
-        ShowBand(dynamic_cast<TfrxBand *>(page_->FindBand(kind)));
+        ShowBand(ObjectAs<TfrxBand>(page_->FindBand(kind)));
 }
 
 Variant TfrxEngine::GetAggregateValue(const QString &name, const QString &expression, TfrxComponent *band,
@@ -585,7 +585,7 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
 
     std::vector<TfrxBand *> bands, verticalBands;
     for (TfrxComponent *c : page->Objects())
-        if (auto *band = dynamic_cast<TfrxBand *>(c)) {
+        if (auto *band = ObjectAs<TfrxBand>(c)) {
             if (band->Vertical)
                 verticalBands.push_back(band);
             if (band->Vertical == vertical)
@@ -603,7 +603,7 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
         band->GroupFooterBand = nullptr;
         band->HasVBands = false;
         band->IsReprinting = false;
-        if (auto *data = dynamic_cast<TfrxDataBand *>(band); data && !data->DataSet() && data->RowCount() > 0)
+        if (auto *data = ObjectAs<TfrxDataBand>(band); data && !data->DataSet() && data->RowCount() > 0)
             data->VirtualDataSet()->Initialize();
         if (!vertical && !verticalBands.empty())
             MoveCrossObjects(band, verticalBands);
@@ -630,13 +630,13 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
     // footer pairs with the nearest open header above it.
     std::vector<TfrxBand *> gone;
     for (size_t i = 0; i < list.size(); ++i) {
-        auto *group = dynamic_cast<TfrxGroupHeader *>(list[i]);
+        auto *group = ObjectAs<TfrxGroupHeader>(list[i]);
         if (!group)
             continue;
         size_t j = i;
         while (j < list.size() && is<TfrxGroupHeader>(list[j]))
             group->SubBands.push_back(list[j++]);
-        auto *data = j < list.size() ? dynamic_cast<TfrxDataBand *>(list[j]) : nullptr;
+        auto *data = j < list.size() ? ObjectAs<TfrxDataBand>(list[j]) : nullptr;
         if (!data)
             error("enUnconnGroup", group);
         else if (!data->GroupBand)
@@ -648,7 +648,7 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
             continue;
         TfrxGroupHeader *match = nullptr;
         for (size_t k = i; k-- > 0;)
-            if (auto *group = dynamic_cast<TfrxGroupHeader *>(list[k]); group && !group->GroupFooterBand) {
+            if (auto *group = ObjectAs<TfrxGroupHeader>(list[k]); group && !group->GroupFooterBand) {
                 match = group;
                 break;
             }
@@ -671,12 +671,12 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
     // nearest data band above them that has none yet (a master's footer
     // comes after its details' bands).
     for (size_t i = 0; i < list.size(); ++i) {
-        if (auto *header = dynamic_cast<TfrxHeader *>(list[i])) {
+        if (auto *header = ObjectAs<TfrxHeader>(list[i])) {
             if (i + 1 < list.size() && is<TfrxDataBand>(list[i + 1]) && !list[i + 1]->HeaderBand) {
                 list[i + 1]->HeaderBand = header;
                 gone.push_back(header);
             }
-        } else if (auto *footer = dynamic_cast<TfrxFooter *>(list[i])) {
+        } else if (auto *footer = ObjectAs<TfrxFooter>(list[i])) {
             for (size_t k = i; k-- > 0;)
                 if (is<TfrxDataBand>(list[k]) && !list[k]->FooterBand) {
                     list[k]->FooterBand = footer;
@@ -766,7 +766,7 @@ bool TfrxEngine::hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage
 void TfrxEngine::resetSuppressRepeated(TfrxBand *band)
 {
     for (TfrxComponent *c : band->Objects())
-        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(c))
+        if (auto *memo = ObjectAs<TfrxCustomMemoView>(c))
             memo->ResetSuppress();
 }
 
@@ -802,7 +802,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
     for (TfrxBand *band : list) {
         if (report->Terminated())
             break;
-        auto *data = dynamic_cast<TfrxDataBand *>(band);
+        auto *data = ObjectAs<TfrxDataBand>(band);
         TfrxDataSet *ds = dataSetOf(band);
         if (!data || !ds)
             continue;

@@ -11,6 +11,7 @@
 #include "platform/classlib/Streams.h"
 #include "platform/gdi/TextMeasure.h"
 #include "xmlreports/Bands.h"
+#include "xmlreports/DotMatrix.h"
 #include "xmlreports/DrawText.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
@@ -513,3 +514,45 @@ TEST_F(BandOutput, ShiftTreeHangsEachObjectFromTheNearestObjectAbove)
 }
 
 } // namespace
+
+namespace {
+
+template <class T>
+std::pair<const char *, bool (*)(TfrxComponent *)> kindCheck(const char *name)
+{
+    return {name, [](TfrxComponent *c) { return (ObjectAs<T>(c) != nullptr) == (dynamic_cast<T *>(c) != nullptr); }};
+}
+
+} // namespace
+
+// The engine tells objects' kinds by their class tables: for every class
+// the library knows, the table must say what the class is.
+TEST_F(BandOutput, ClassTablesTellTheKindsTheEngineAsks)
+{
+    RegisterDotMatrixClasses();
+    const std::pair<const char *, bool (*)(TfrxComponent *)> kinds[] = {
+        kindCheck<TfrxReportComponent>("TfrxReportComponent"), kindCheck<TfrxView>("TfrxView"),
+        kindCheck<TfrxStretcheable>("TfrxStretcheable"), kindCheck<TfrxCustomMemoView>("TfrxCustomMemoView"),
+        kindCheck<TfrxSubreport>("TfrxSubreport"), kindCheck<TfrxDMPMemoView>("TfrxDMPMemoView"),
+        kindCheck<TfrxBand>("TfrxBand"), kindCheck<TfrxDataBand>("TfrxDataBand"),
+        kindCheck<TfrxHeader>("TfrxHeader"), kindCheck<TfrxFooter>("TfrxFooter"),
+        kindCheck<TfrxGroupHeader>("TfrxGroupHeader"), kindCheck<TfrxGroupFooter>("TfrxGroupFooter"),
+        kindCheck<TfrxPageHeader>("TfrxPageHeader"), kindCheck<TfrxPageFooter>("TfrxPageFooter"),
+        kindCheck<TfrxColumnFooter>("TfrxColumnFooter"), kindCheck<TfrxReportSummary>("TfrxReportSummary"),
+        kindCheck<TfrxOverlay>("TfrxOverlay"), kindCheck<TfrxNullBand>("TfrxNullBand"),
+        kindCheck<TfrxReportPage>("TfrxReportPage"), kindCheck<TfrxDialogPage>("TfrxDialogPage"),
+    };
+    QStringList seen;
+    for (const platform::classlib::ClassInfo *info : platform::classlib::registeredClasses()) {
+        if (!info->create() || !info->inheritsFrom(TfrxComponent::staticClassInfo()))
+            continue;
+        std::unique_ptr<platform::classlib::TObject> object(info->create()(nullptr));
+        auto *component = dynamic_cast<TfrxComponent *>(object.get());
+        ASSERT_NE(component, nullptr) << info->name();
+        seen << QString::fromLatin1(info->name());
+        for (const auto &[kind, agrees] : kinds)
+            EXPECT_TRUE(agrees(component)) << info->name() << " as " << kind;
+    }
+    for (const char *name : {"TfrxMemoView", "TfrxDMPMemoView", "TfrxSubreport", "TfrxMasterData", "TfrxTestMemo"})
+        EXPECT_TRUE(seen.contains(QLatin1String(name))) << name;
+}
