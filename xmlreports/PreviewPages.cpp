@@ -320,6 +320,7 @@ void TfrxPreviewPages::Clear()
     doc_.Clear();
     static_cast<TfrxOutline *>(Outline)->Reset();
     dictionary_.Clear();
+    aliasBytes_.clear();
     CurrentPageIndex = -1;
     allocated_ = 0;
 }
@@ -445,7 +446,11 @@ void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
         into = parent->Add();
         TfrxComponent *source = object->SourceLink();
         if (source) {
-            into->Name = cp(object->Alias());
+            const QString &alias = object->Alias();
+            auto bytes = aliasBytes_.constFind(alias);
+            if (bytes == aliasBytes_.cend())
+                bytes = aliasBytes_.insert(alias, cp(alias));
+            into->Name = *bytes;
             QString text;
             const bool finalPass = !Engine || Engine->FinalPass;
             if (!finalPass)

@@ -14,6 +14,7 @@
 #include "xmlreports/Engine.h"
 #include "xmlreports/XmlDocument.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -165,6 +166,9 @@ private:
     int firstPassPage_ = -1;
     int firstPassObjects_ = 0;
     std::int64_t allocated_ = 0;
+    // The Windows-1251 bytes of each alias written as an element's name,
+    // shared by all its elements rather than made anew for each.
+    QHash<QString, QByteArray> aliasBytes_;
 };
 
 // The page cache's size.
