@@ -17,13 +17,21 @@ using platform::classlib::TFileStream;
 
 QByteArray EscapeXMLText(QByteArrayView text)
 {
+    const auto special = [](char c) { return c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>'; };
+    // Most texts (every printed memo's) have nothing to escape: one copy.
+    const auto first = std::find_if(text.begin(), text.end(), special);
+    if (first == text.end())
+        return text.toByteArray();
     QByteArray out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>') {
-            out += "&#";
-            out += QByteArray::number(static_cast<unsigned char>(c));
-            out += ';';
+    out.reserve(text.size() + 16);
+    out.append(text.first(first - text.begin()));
+    for (auto it = first; it != text.end(); ++it) {
+        const char c = *it;
+        if (special(c)) {
+            // All of them have two digits: "&#10;" to "&#62;".
+            const auto code = static_cast<unsigned char>(c);
+            const char escaped[] = {'&', '#', char('0' + code / 10), char('0' + code % 10), ';'};
+            out.append(escaped, sizeof escaped);
         } else {
             out += c;
         }

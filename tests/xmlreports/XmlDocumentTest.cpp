@@ -37,6 +37,9 @@ TEST(ReportXmlDocument, EscapesAndUnescapesAttributeValues)
     const QByteArray value = "a<b & \"c\"\r\n>";
     EXPECT_EQ(EscapeXMLText(value), "a&#60;b &#38; &#34;c&#34;&#13;&#10;&#62;");
     EXPECT_EQ(UnescapeXMLText(EscapeXMLText(value)), value);
+    EXPECT_EQ(EscapeXMLText("plain"), "plain");
+    EXPECT_EQ(EscapeXMLText(">\n"), "&#62;&#10;");
+    EXPECT_EQ(EscapeXMLText(""), "");
     EXPECT_EQ(UnescapeXMLText("&#65;"), "A");
     EXPECT_EQ(UnescapeXMLText("&amp;"), "&amp;");
     EXPECT_EQ(UnescapeXMLText("a&quot;b"), "a\"b");
