@@ -21,6 +21,10 @@ QString floatToStr(double value)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers of up to 15 digits are their digits: the common case of
+    // positions and sizes, without the scientific form's detour.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
 
     // 15 significant digits, correctly rounded: "-d.dddddddddddddde+XX".
     char buf[64];
