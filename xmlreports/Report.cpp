@@ -500,11 +500,12 @@ namespace {
 // The object's own before- or after-print procedure.
 QString printProcedure(const TfrxComponent *object, bool before)
 {
-    if (auto *view = dynamic_cast<const TfrxView *>(object))
+    // Asked twice for every printed object: the class table answers.
+    if (auto *view = ObjectAs<TfrxView>(object))
         return before ? view->OnBeforePrint : view->OnAfterPrint;
-    if (auto *band = dynamic_cast<const TfrxBand *>(object))
+    if (auto *band = ObjectAs<TfrxBand>(object))
         return before ? band->OnBeforePrint : band->OnAfterPrint;
-    if (auto *page = dynamic_cast<const TfrxReportPage *>(object))
+    if (auto *page = ObjectAs<TfrxReportPage>(object))
         return before ? page->OnBeforePrint : page->OnAfterPrint;
     return {};
 }
