@@ -103,6 +103,11 @@ void TfrxXMLItem::AddItem(TfrxXMLItem *item)
 {
     item->detach();
     item->parent_ = this;
+    // Room for a few at once: a printed band's element gets its objects one
+    // by one, and growing by doubling from one cost three allocations for
+    // four objects. Leaves never get a list.
+    if (children_.capacity() == 0)
+        children_.reserve(4);
     children_.push_back(item);
 }
 
