@@ -52,7 +52,9 @@ void TfrxBand::Notification(TComponent *component, Operation operation)
 
 bool TfrxBand::OnDotMatrixPage() const
 {
-    return dynamic_cast<const TfrxDMPPage *>(Parent()) != nullptr;
+    // Asked at every move of a band while it prints: the class table
+    // answers without a dynamic_cast's walk of the class tree.
+    return ObjectAs<TfrxDMPPage>(Parent()) != nullptr;
 }
 
 void TfrxBand::SetLeft(double value)

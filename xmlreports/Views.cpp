@@ -290,7 +290,7 @@ QString TfrxView::ViewDifferenceText(const TfrxView &r) const
 QString TfrxView::DifferenceText(const TfrxComponent *reference) const
 {
     QString s = TfrxReportComponent::DifferenceText(reference);
-    if (auto *r = dynamic_cast<const TfrxView *>(reference))
+    if (auto *r = ObjectAs<TfrxView>(reference))
         s += ViewDifferenceText(*r);
     return s;
 }

@@ -540,7 +540,8 @@ TEST_F(BandOutput, ClassTablesTellTheKindsTheEngineAsks)
         kindCheck<TfrxPageHeader>("TfrxPageHeader"), kindCheck<TfrxPageFooter>("TfrxPageFooter"),
         kindCheck<TfrxColumnFooter>("TfrxColumnFooter"), kindCheck<TfrxReportSummary>("TfrxReportSummary"),
         kindCheck<TfrxOverlay>("TfrxOverlay"), kindCheck<TfrxNullBand>("TfrxNullBand"),
-        kindCheck<TfrxReportPage>("TfrxReportPage"), kindCheck<TfrxDialogPage>("TfrxDialogPage"),
+        kindCheck<TfrxReportPage>("TfrxReportPage"), kindCheck<TfrxDMPPage>("TfrxDMPPage"),
+        kindCheck<TfrxDialogPage>("TfrxDialogPage"),
     };
     QStringList seen;
     for (const platform::classlib::ClassInfo *info : platform::classlib::registeredClasses()) {
