@@ -49,6 +49,14 @@ void replaceFirst(QString &text, const QString &mark, int count)
         text.replace(at, mark.size(), QString::number(count));
 }
 
+bool hasLineEnd(const QString &line)
+{
+    for (const QChar c : line)
+        if (c == u'\r' || c == u'\n' || c == QChar(0x2028))
+            return true;
+    return false;
+}
+
 bool isZero(const Variant &value)
 {
     if (value.isNull() || value.isEmpty() || value.isString())
@@ -197,7 +205,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
     setFontAndOptions(drawer);
     if (AutoWidth && !IsDesigning()) {
         drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
-        drawer.SetText(memo_->Text().isEmpty() ? QStringList() : QStringList(splitLines(memo_->Text())));
+        drawer.SetText(textLines());
         const double oldWidth = Width();
         const double newWidth = drawer.CalcWidth() + HorizontalGaps();
         SetWidth(newWidth);
@@ -216,7 +224,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
                          QRectF(unscaled.left, unscaled.top, unscaled.right - unscaled.left,
                                 unscaled.bottom - unscaled.top),
                          display);
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
 }
 
 QStringList TfrxCustomMemoView::splitLines(const QString &text)
@@ -227,6 +235,21 @@ QStringList TfrxCustomMemoView::splitLines(const QString &text)
     for (int i = 0; i < lines.Count(); ++i)
         out << lines.Strings(i);
     return out;
+}
+
+QStringList TfrxCustomMemoView::textLines() const
+{
+    // While no line holds a line end, splitting the joined text gives the
+    // lines back as they are: they go to the drawer without the round trip.
+    QStringList lines;
+    lines.reserve(memo_->Count());
+    for (int i = 0; i < memo_->Count(); ++i) {
+        QString line = memo_->Strings(i);
+        if (hasLineEnd(line))
+            return splitLines(memo_->Text());
+        lines.append(std::move(line));
+    }
+    return lines;
 }
 
 gdi::Rect TfrxCustomMemoView::unscaledTextRect()
@@ -299,7 +322,7 @@ double TfrxCustomMemoView::CalcHeight()
         const gdi::Rect r = unscaledTextRect();
         drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     }
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     const double height = drawer.CalcHeight() + VerticalGaps();
     return roundToInt(height);
 }
@@ -310,7 +333,7 @@ double TfrxCustomMemoView::CalcWidth()
     TfrxDrawText &drawer = *use;
     setFontAndOptions(drawer);
     drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     const double width = drawer.CalcWidth() + HorizontalGaps();
     return roundToInt(width);
 }
@@ -329,7 +352,7 @@ double TfrxCustomMemoView::SplitPart()
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     partToPrint_ = drawer.GetRemainder();
     memo_->SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
@@ -345,7 +368,7 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
     return text;
 }
@@ -353,23 +376,50 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
 void TfrxCustomMemoView::PrePrint()
 {
     TfrxStretcheable::PrePrint();
-    if (!IsDataField())
-        savedText_ = memo_->Text();
+    if (IsDataField())
+        return;
+    // Every memo of every printed band comes here: the lines are kept as
+    // they are, rather than joined now and split again after printing.
+    savedLines_.clear();
+    savedAsLines_ = true;
+    for (int i = 0; i < memo_->Count(); ++i) {
+        QString line = memo_->Strings(i);
+        if (hasLineEnd(line) || memo_->Objects(i)) {
+            savedLines_.clear();
+            savedAsLines_ = false;
+            savedText_ = memo_->Text();
+            return;
+        }
+        savedLines_.push_back(std::move(line));
+    }
 }
 
 void TfrxCustomMemoView::PostPrint()
 {
-    if (!IsDataField())
-        memo_->SetText(savedText_);
+    if (!IsDataField()) {
+        if (savedAsLines_) {
+            memo_->Clear();
+            for (const QString &line : savedLines_)
+                memo_->Add(line);
+        } else {
+            memo_->SetText(savedText_);
+        }
+    }
     TfrxStretcheable::PostPrint();
+}
+
+std::pair<QStringView, QStringView> TfrxCustomMemoView::bracketsOf(QStringView delimiters)
+{
+    const qsizetype comma = delimiters.indexOf(u',');
+    if (comma < 0)
+        return {delimiters, QStringView()};
+    return {delimiters.left(comma), delimiters.mid(comma + 1)};
 }
 
 std::pair<QString, QString> TfrxCustomMemoView::ExpressionBrackets() const
 {
-    const qsizetype comma = ExpressionDelimiters.indexOf(u',');
-    if (comma < 0)
-        return {ExpressionDelimiters, QString()};
-    return {ExpressionDelimiters.left(comma), ExpressionDelimiters.mid(comma + 1)};
+    const auto [open, close] = bracketsOf(ExpressionDelimiters);
+    return {open.toString(), close.toString()};
 }
 
 void TfrxCustomMemoView::FetchData()
@@ -389,7 +439,9 @@ void TfrxCustomMemoView::FetchData()
             memo_->SetText(text);
         }
     } else if (AllowExpressions) {
-        const auto [open, close] = ExpressionBrackets();
+        // Views of a copy: an expression's script may change the delimiters.
+        const QString delimiters = ExpressionDelimiters;
+        const auto [open, close] = bracketsOf(delimiters);
         QString text = memo_->Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             qsizetype from = 0;

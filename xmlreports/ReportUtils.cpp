@@ -79,7 +79,7 @@ QStringList SplitText(const QString &text, QChar delimiter)
     return list;
 }
 
-QString ExtractBracketed(const QString &text, const QString &open, const QString &close, int &start, int &end)
+QString ExtractBracketed(const QString &text, QStringView open, QStringView close, int &start, int &end)
 {
     end = start;
     if (start < 0 || open.isEmpty() || close.isEmpty() || !QStringView(text).sliced(start).startsWith(open))

@@ -77,9 +77,19 @@ int TWideStrings::IndexOf(const QString &text) const
 
 QString TWideStrings::Text() const
 {
-    QString text;
+    if (items_.empty())
+        return {};
+    // One allocation for the whole text: memos join their lines for every
+    // printed band.
+    qsizetype size = 0;
     for (const Item &i : items_)
-        text += i.text + QStringLiteral("\r\n");
+        size += i.text.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const Item &i : items_) {
+        text += i.text;
+        text += QLatin1String("\r\n");
+    }
     return text;
 }
 

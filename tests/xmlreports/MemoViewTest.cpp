@@ -154,6 +154,41 @@ TEST_F(Memos, SuppressRepeatedShowsEachRunOfValuesOnce)
     EXPECT_EQ(shown, (QStringList{"A", "", "B", "", "A"}));
 }
 
+TEST_F(Memos, PrintingLeavesTheLinesOfTheJoinedText)
+{
+    // After printing the memo holds its text of before, split at line ends
+    // as setting the text splits it: a line that holds a line end comes back
+    // as two, and no line keeps an object.
+    TfrxMemoView other(&report());
+    struct Case {
+        QStringList lines;
+        bool object;
+        QStringList after;
+    } cases[] = {
+        {{}, false, {}},
+        {{"[1+1]", "", "b"}, false, {"[1+1]", "", "b"}},
+        {{"[1+1]\r\nb"}, false, {"[1+1]", "b"}},
+        {{"a\u2028[1+1]", "c"}, false, {"a", "[1+1]", "c"}},
+        {{"[1+1]", "b"}, true, {"[1+1]", "b"}},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *m = memo(QString());
+        for (const QString &line : c.lines)
+            m->Memo()->Add(line);
+        if (c.object)
+            m->Memo()->SetObject(0, &other);
+        m->PrePrint();
+        m->FetchData();
+        m->PostPrint();
+        QStringList after;
+        for (int i = 0; i < m->Memo()->Count(); ++i) {
+            after << m->Memo()->Strings(i);
+            EXPECT_EQ(m->Memo()->Objects(i), nullptr) << c.lines.join(u'|').toStdString();
+        }
+        EXPECT_EQ(after, c.after) << c.lines.join(u'|').toStdString();
+    }
+}
+
 TEST_F(Memos, RotationIsKeptModulo360)
 {
     TfrxMemoView *m = memo(QString());
