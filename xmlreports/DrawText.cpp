@@ -144,9 +144,16 @@ TfrxHTMLTags TfrxHTMLTagsList::ExpandHTMLTags(QString &line)
     if (!AllowTags || !line.contains(u'<')) {
         // No tag can start here: every character keeps its place and the
         // line stays as it is, without being copied character by character.
-        for (qsizetype i = 0; i < line.size(); ++i) {
+        // The style does not change along the line: each character after
+        // the first looks like the one before it.
+        if (!line.isEmpty()) {
             addTag(tags);
-            ++position_;
+            TfrxHTMLTag next = tags.back();
+            next.Default = true;
+            tags.resize(static_cast<size_t>(line.size()), next);
+            for (size_t i = 1; i < tags.size(); ++i)
+                tags[i].Position = position_ + static_cast<int>(i);
+            position_ += static_cast<int>(line.size());
         }
         position_ += 2; // the line break
         return tags;
