@@ -49,7 +49,7 @@ void replaceFirst(QString &text, const QString &mark, int count)
         text.replace(at, mark.size(), QString::number(count));
 }
 
-bool hasLineEnd(const QString &line)
+bool hasLineEnd(QStringView line)
 {
     for (const QChar c : line)
         if (c == u'\r' || c == u'\n' || c == QChar(0x2028))
@@ -442,7 +442,11 @@ void TfrxCustomMemoView::FetchData()
         // Views of a copy: an expression's script may change the delimiters.
         const QString delimiters = ExpressionDelimiters;
         const auto [open, close] = bracketsOf(delimiters);
-        QString text = memo_->Text();
+        // A memo of one line is worked on as that line: the line end its
+        // joined text would end with takes no part in the expressions unless
+        // a delimiter holds one.
+        const bool oneLine = memo_->Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
+        QString text = oneLine ? memo_->Strings(0) : memo_->Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             qsizetype from = 0;
             while (true) {
@@ -457,7 +461,15 @@ void TfrxCustomMemoView::FetchData()
                 text.replace(start, end - start + 1, value);
                 from = start + value.size();
             }
-            memo_->SetText(text);
+            if (oneLine && !hasLineEnd(text)) {
+                // What setting the text with its line end would leave.
+                memo_->Clear();
+                memo_->Add(text);
+            } else {
+                if (oneLine)
+                    text += QLatin1String("\r\n");
+                memo_->SetText(text);
+            }
         }
     }
     if (report)

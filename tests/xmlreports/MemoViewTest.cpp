@@ -154,6 +154,33 @@ TEST_F(Memos, SuppressRepeatedShowsEachRunOfValuesOnce)
     EXPECT_EQ(shown, (QStringList{"A", "", "B", "", "A"}));
 }
 
+TEST_F(Memos, FetchedTextIsSplitAtTheLineEndsOfItsValues)
+{
+    report().Variables().SetVariable(QStringLiteral("Two"), Variant(QStringLiteral("a\r\nb")));
+    struct Case {
+        QStringList lines;
+        QStringList fetched;
+    } cases[] = {
+        {{"[Two]"}, {"a", "b"}},
+        {{"x[Two]y"}, {"xa", "by"}},
+        {{"['']"}, {""}},
+        {{"[1+1]", "[Two]"}, {"2", "a", "b"}},
+        // A line that holds a line end itself.
+        {{"[1+1]\n[2+2]"}, {"2", "4"}},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *m = memo(QString());
+        for (const QString &line : c.lines)
+            m->Memo()->Add(line);
+        m->PrePrint();
+        m->FetchData();
+        QStringList fetched;
+        for (int i = 0; i < m->Memo()->Count(); ++i)
+            fetched << m->Memo()->Strings(i);
+        EXPECT_EQ(fetched, c.fetched) << c.lines.join(u'|').toStdString();
+    }
+}
+
 TEST_F(Memos, PrintingLeavesTheLinesOfTheJoinedText)
 {
     // After printing the memo holds its text of before, split at line ends
