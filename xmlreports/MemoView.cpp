@@ -57,6 +57,18 @@ bool hasLineEnd(QStringView line)
     return false;
 }
 
+// ASCII without a character that XML text escapes: its own UTF-8 and
+// Windows-1251 text, escaped as it stands (numbers and codes of every band).
+bool isPlainAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\n' || u == u'\r' || u == u'"' || u == u'&' || u == u'<' || u == u'>')
+            return false;
+    }
+    return true;
+}
+
 bool isZero(const Variant &value)
 {
     if (value.isNull() || value.isEmpty() || value.isString())
@@ -594,7 +606,10 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
         text = memo_->Strings(0);
     else if (memo_->Count() > 1)
         text = memo_->Text().chopped(2);
-    AppendXMLAttribute(s, QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
+    if (isPlainAscii(text))
+        AppendXMLAttribute(s, QStringLiteral("u"), text);
+    else
+        AppendXMLAttribute(s, QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
     if (ParagraphGap != r->ParagraphGap)
         AppendXMLAttribute(s, QStringLiteral("ParagraphGap"), number(ParagraphGap));
     if (rotation_ != r->rotation_)

@@ -325,6 +325,24 @@ TEST_F(Memos, DifferenceTextAlwaysCarriesTheText)
     // escaped as attribute text.
     const QByteArray utf8 = QString::fromUtf8("Итого&#13;&#10;всего").toUtf8();
     EXPECT_EQ(platform::toCp1251(text.mid(u + 4, text.indexOf(u'"', u + 4) - u - 4)), utf8) << text.toStdString();
+
+    // The attribute's bytes, plain ASCII or not.
+    struct Case {
+        const char *text;
+        const char *bytes;
+    } cases[] = {
+        {"187.25", "187.25"},
+        {"a<b & \"c\">", "a&#60;b &#38; &#34;c&#34;&#62;"},
+        {"Участок 5-12", "Участок 5-12"},
+        {"caf\u00e9 \u20ac", "caf\u00e9 \u20ac"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *one = memo(QString::fromUtf8(c.text));
+        const QString d = one->DifferenceText(&reference);
+        const qsizetype at = d.indexOf(QStringLiteral(" u=\"")) + 4;
+        EXPECT_EQ(platform::toCp1251(d.mid(at, d.indexOf(u'"', at) - at)), QByteArray(c.bytes)) << c.text;
+    }
 }
 
 // ---------------------------------------------------------------- dot matrix
