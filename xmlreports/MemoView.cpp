@@ -273,10 +273,13 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
     const gdi::Rect drawn = textRect_;
     BeginDraw(scratch, 1, 1, 0, 0);
     const gdi::Rect r = textRect_;
-    if (previous)
-        BeginDraw(*previous, sx, sy, ox, oy);
-    else
+    // Drawn last on the scratch canvas at scale 1 (the engine measures
+    // every memo of every band so): that state is the one just set.
+    const bool same = previous == &scratch && sx == 1 && sy == 1 && ox == 0 && oy == 0;
+    if (!previous)
         textRect_ = drawn;
+    else if (!same)
+        BeginDraw(*previous, sx, sy, ox, oy);
     scratch.clear();
     return r;
 }
