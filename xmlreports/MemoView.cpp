@@ -52,7 +52,7 @@ void replaceFirst(QString &text, const QString &mark, int count)
 bool hasLineEnd(QStringView line)
 {
     for (const QChar c : line)
-        if (c == u'\r' || c == u'\n' || c == QChar(0x2028))
+        if (TWideStrings::IsLineEnd(c))
             return true;
     return false;
 }

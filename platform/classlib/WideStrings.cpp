@@ -96,12 +96,11 @@ QString TWideStrings::Text() const
 void TWideStrings::SetText(QStringView text)
 {
     Clear();
-    const auto isEnd = [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0x2028); };
     qsizetype at = 0;
     const qsizetype n = text.size();
     while (at < n) {
         qsizetype end = at;
-        while (end < n && !isEnd(text[end]))
+        while (end < n && !IsLineEnd(text[end]))
             ++end;
         Add(text.mid(at, end - at).toString());
         at = end;
