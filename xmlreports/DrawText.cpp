@@ -141,6 +141,23 @@ TfrxHTMLTags TfrxHTMLTagsList::ExpandHTMLTags(QString &line)
 {
     TfrxHTMLTags tags;
     tags.reserve(static_cast<size_t>(line.size()));
+    if (!AllowTags || !line.contains(u'<')) {
+        // No tag can start here: every character keeps its place and the
+        // line stays as it is, without being copied character by character.
+        // The style does not change along the line: each character after
+        // the first looks like the one before it.
+        if (!line.isEmpty()) {
+            addTag(tags);
+            TfrxHTMLTag next = tags.back();
+            next.Default = true;
+            tags.resize(static_cast<size_t>(line.size()), next);
+            for (size_t i = 1; i < tags.size(); ++i)
+                tags[i].Position = position_ + static_cast<int>(i);
+            position_ += static_cast<int>(line.size());
+        }
+        position_ += 2; // the line break
+        return tags;
+    }
     QString text;
     text.reserve(line.size());
     // Read through a constant view: indexing the line itself copies it
@@ -239,8 +256,16 @@ gdi::LogFont TfrxDrawText::fontFor(const TfrxHTMLTag *tag, int height) const
 std::vector<int> TfrxDrawText::widths(const QString &text, const TfrxHTMLTags &tags, int spacing, gdi::Canvas *canvas,
                                       int height) const
 {
+    std::vector<int> out;
+    widths(text, tags, spacing, canvas, height, out);
+    return out;
+}
+
+void TfrxDrawText::widths(const QString &text, const TfrxHTMLTags &tags, int spacing, gdi::Canvas *canvas, int height,
+                          std::vector<int> &out) const
+{
     // Sized per line: a data field or an unwrapped line may be of any length.
-    std::vector<int> out(static_cast<size_t>(text.size()), 0);
+    out.assign(static_cast<size_t>(text.size()), 0);
     qsizetype runStart = 0;
     while (runStart < text.size()) {
         const TfrxHTMLTag *tag = static_cast<size_t>(runStart) < tags.size() ? &tags[static_cast<size_t>(runStart)] : nullptr;
@@ -269,7 +294,6 @@ std::vector<int> TfrxDrawText::widths(const QString &text, const TfrxHTMLTags &t
         }
         runStart = runEnd;
     }
-    return out;
 }
 
 int TfrxDrawText::hyphenatedPart(const QString &text, qsizetype wordStart, const std::vector<int> &cumulative,
@@ -291,7 +315,7 @@ int TfrxDrawText::hyphenatedPart(const QString &text, qsizetype wordStart, const
 void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, int spacing)
 {
     QString text = source;
-    const TfrxHTMLTags tags = tagsList_.ExpandHTMLTags(text);
+    TfrxHTMLTags tags = tagsList_.ExpandHTMLTags(text);
     const size_t firstNew = lines_.size();
     const auto addLine = [&](qsizetype from, qsizetype to, bool hyphen) {
         Line line;
@@ -305,13 +329,18 @@ void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, in
         lines_.push_back(std::move(line));
     };
     const qsizetype n = text.size();
-    std::vector<int> cumulative;
+    std::vector<int> &cumulative = cumulative_;
+    cumulative.clear();
     if (n > 1 && wordWrap_) {
-        cumulative = widths(text, tags, spacing, nullptr, font_.height);
+        widths(text, tags, spacing, nullptr, font_.height, cumulative);
         std::partial_sum(cumulative.begin(), cumulative.end(), cumulative.begin());
     }
     if (cumulative.empty() || cumulative.back() < firstWidth) {
-        addLine(0, n, false);
+        // The whole line fits: it takes the text and the styles as they are.
+        Line line;
+        line.text = text;
+        line.tags = std::move(tags);
+        lines_.push_back(std::move(line));
     } else {
         const auto hyphenWidth = [&](qsizetype after) {
             const TfrxHTMLTags one{tags[static_cast<size_t>(after)]};
@@ -368,7 +397,8 @@ void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, in
 
 void TfrxDrawText::SetText(const QStringList &lines)
 {
-    fullText_.clear();
+    // Emptied, keeping its room: the next text is laid out into it.
+    fullText_.resize(0);
     lines_.clear();
     tagsList_.AllowTags = htmlTags_;
     int style = font_.weight >= gdi::FW_BOLD ? kBold : 0;
@@ -385,7 +415,8 @@ void TfrxDrawText::SetText(const QStringList &lines)
     const int spacing = roundToInt(PrintDpi * charSpacing_ / ScreenDpi);
     for (const QString &source : lines) {
         const QString line = source.isEmpty() ? QStringLiteral(" ") : source;
-        fullText_ += line + QStringLiteral("\r\n");
+        fullText_ += line;
+        fullText_ += QStringLiteral("\r\n");
         wrapLine(line, width, firstWidth, spacing);
     }
 }

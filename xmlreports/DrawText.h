@@ -134,6 +134,8 @@ private:
     // an output canvas, with the spacing added to each.
     std::vector<int> widths(const QString &text, const TfrxHTMLTags &tags, int spacing, platform::gdi::Canvas *canvas,
                             int height) const;
+    void widths(const QString &text, const TfrxHTMLTags &tags, int spacing, platform::gdi::Canvas *canvas, int height,
+                std::vector<int> &out) const;
     platform::gdi::LogFont fontFor(const TfrxHTMLTag *tag, int height) const;
     int hyphenatedPart(const QString &text, qsizetype wordStart, const std::vector<int> &cumulative,
                        qsizetype lineStart, int available, int hyphenWidth) const;
@@ -154,6 +156,9 @@ private:
     platform::gdi::Rect display_;
     QString fullText_;
     std::vector<Line> lines_;
+    // The running widths of the line being wrapped, kept between lines so
+    // that each one reuses its room.
+    std::vector<int> cumulative_;
     bool locked_ = false;
 };
 

@@ -49,6 +49,26 @@ void replaceFirst(QString &text, const QString &mark, int count)
         text.replace(at, mark.size(), QString::number(count));
 }
 
+bool hasLineEnd(QStringView line)
+{
+    for (const QChar c : line)
+        if (TWideStrings::IsLineEnd(c))
+            return true;
+    return false;
+}
+
+// ASCII without a character that XML text escapes: its own UTF-8 and
+// Windows-1251 text, escaped as it stands (numbers and codes of every band).
+bool isPlainAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'\n' || u == u'\r' || u == u'"' || u == u'&' || u == u'<' || u == u'>')
+            return false;
+    }
+    return true;
+}
+
 bool isZero(const Variant &value)
 {
     if (value.isNull() || value.isEmpty() || value.isString())
@@ -197,7 +217,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
     setFontAndOptions(drawer);
     if (AutoWidth && !IsDesigning()) {
         drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
-        drawer.SetText(memo_->Text().isEmpty() ? QStringList() : QStringList(splitLines(memo_->Text())));
+        drawer.SetText(textLines());
         const double oldWidth = Width();
         const double newWidth = drawer.CalcWidth() + HorizontalGaps();
         SetWidth(newWidth);
@@ -216,7 +236,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
                          QRectF(unscaled.left, unscaled.top, unscaled.right - unscaled.left,
                                 unscaled.bottom - unscaled.top),
                          display);
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
 }
 
 QStringList TfrxCustomMemoView::splitLines(const QString &text)
@@ -229,6 +249,21 @@ QStringList TfrxCustomMemoView::splitLines(const QString &text)
     return out;
 }
 
+QStringList TfrxCustomMemoView::textLines() const
+{
+    // While no line holds a line end, splitting the joined text gives the
+    // lines back as they are: they go to the drawer without the round trip.
+    QStringList lines;
+    lines.reserve(memo_->Count());
+    for (int i = 0; i < memo_->Count(); ++i) {
+        QString line = memo_->Strings(i);
+        if (hasLineEnd(line))
+            return splitLines(memo_->Text());
+        lines.append(std::move(line));
+    }
+    return lines;
+}
+
 gdi::Rect TfrxCustomMemoView::unscaledTextRect()
 {
     // BeginDraw only works the rectangles out; the canvas takes nothing.
@@ -238,10 +273,13 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
     const gdi::Rect drawn = textRect_;
     BeginDraw(scratch, 1, 1, 0, 0);
     const gdi::Rect r = textRect_;
-    if (previous)
-        BeginDraw(*previous, sx, sy, ox, oy);
-    else
+    // Drawn last on the scratch canvas at scale 1 (the engine measures
+    // every memo of every band so): that state is the one just set.
+    const bool same = previous == &scratch && sx == 1 && sy == 1 && ox == 0 && oy == 0;
+    if (!previous)
         textRect_ = drawn;
+    else if (!same)
+        BeginDraw(*previous, sx, sy, ox, oy);
     scratch.clear();
     return r;
 }
@@ -299,7 +337,7 @@ double TfrxCustomMemoView::CalcHeight()
         const gdi::Rect r = unscaledTextRect();
         drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     }
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     const double height = drawer.CalcHeight() + VerticalGaps();
     return roundToInt(height);
 }
@@ -310,7 +348,7 @@ double TfrxCustomMemoView::CalcWidth()
     TfrxDrawText &drawer = *use;
     setFontAndOptions(drawer);
     drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     const double width = drawer.CalcWidth() + HorizontalGaps();
     return roundToInt(width);
 }
@@ -329,7 +367,7 @@ double TfrxCustomMemoView::SplitPart()
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     partToPrint_ = drawer.GetRemainder();
     memo_->SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
@@ -345,7 +383,7 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
-    drawer.SetText(splitLines(memo_->Text()));
+    drawer.SetText(textLines());
     const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
     return text;
 }
@@ -353,23 +391,50 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
 void TfrxCustomMemoView::PrePrint()
 {
     TfrxStretcheable::PrePrint();
-    if (!IsDataField())
-        savedText_ = memo_->Text();
+    if (IsDataField())
+        return;
+    // Every memo of every printed band comes here: the lines are kept as
+    // they are, rather than joined now and split again after printing.
+    savedLines_.clear();
+    savedAsLines_ = true;
+    for (int i = 0; i < memo_->Count(); ++i) {
+        QString line = memo_->Strings(i);
+        if (hasLineEnd(line) || memo_->Objects(i)) {
+            savedLines_.clear();
+            savedAsLines_ = false;
+            savedText_ = memo_->Text();
+            return;
+        }
+        savedLines_.push_back(std::move(line));
+    }
 }
 
 void TfrxCustomMemoView::PostPrint()
 {
-    if (!IsDataField())
-        memo_->SetText(savedText_);
+    if (!IsDataField()) {
+        if (savedAsLines_) {
+            memo_->Clear();
+            for (const QString &line : savedLines_)
+                memo_->Add(line);
+        } else {
+            memo_->SetText(savedText_);
+        }
+    }
     TfrxStretcheable::PostPrint();
+}
+
+std::pair<QStringView, QStringView> TfrxCustomMemoView::bracketsOf(QStringView delimiters)
+{
+    const qsizetype comma = delimiters.indexOf(u',');
+    if (comma < 0)
+        return {delimiters, QStringView()};
+    return {delimiters.left(comma), delimiters.mid(comma + 1)};
 }
 
 std::pair<QString, QString> TfrxCustomMemoView::ExpressionBrackets() const
 {
-    const qsizetype comma = ExpressionDelimiters.indexOf(u',');
-    if (comma < 0)
-        return {ExpressionDelimiters, QString()};
-    return {ExpressionDelimiters.left(comma), ExpressionDelimiters.mid(comma + 1)};
+    const auto [open, close] = bracketsOf(ExpressionDelimiters);
+    return {open.toString(), close.toString()};
 }
 
 void TfrxCustomMemoView::FetchData()
@@ -389,8 +454,14 @@ void TfrxCustomMemoView::FetchData()
             memo_->SetText(text);
         }
     } else if (AllowExpressions) {
-        const auto [open, close] = ExpressionBrackets();
-        QString text = memo_->Text();
+        // Views of a copy: an expression's script may change the delimiters.
+        const QString delimiters = ExpressionDelimiters;
+        const auto [open, close] = bracketsOf(delimiters);
+        // A memo of one line is worked on as that line: the line end its
+        // joined text would end with takes no part in the expressions unless
+        // a delimiter holds one.
+        const bool oneLine = memo_->Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
+        QString text = oneLine ? memo_->Strings(0) : memo_->Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             qsizetype from = 0;
             while (true) {
@@ -405,7 +476,15 @@ void TfrxCustomMemoView::FetchData()
                 text.replace(start, end - start + 1, value);
                 from = start + value.size();
             }
-            memo_->SetText(text);
+            if (oneLine && !hasLineEnd(text)) {
+                // What setting the text with its line end would leave.
+                memo_->Clear();
+                memo_->Add(text);
+            } else {
+                if (oneLine)
+                    text += QLatin1String("\r\n");
+                memo_->SetText(text);
+            }
         }
     }
     if (report)
@@ -530,7 +609,10 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
         text = memo_->Strings(0);
     else if (memo_->Count() > 1)
         text = memo_->Text().chopped(2);
-    AppendXMLAttribute(s, QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
+    if (isPlainAscii(text))
+        AppendXMLAttribute(s, QStringLiteral("u"), text);
+    else
+        AppendXMLAttribute(s, QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));
     if (ParagraphGap != r->ParagraphGap)
         AppendXMLAttribute(s, QStringLiteral("ParagraphGap"), number(ParagraphGap));
     if (rotation_ != r->rotation_)

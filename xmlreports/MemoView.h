@@ -137,6 +137,10 @@ private:
     // The text rectangle at scale 1 and offset 0.
     platform::gdi::Rect unscaledTextRect();
     static QStringList splitLines(const QString &text);
+    // The lines the drawer lays out: those of splitting the joined text.
+    QStringList textLines() const;
+    // The opening and closing delimiters within the delimiters' text.
+    static std::pair<QStringView, QStringView> bracketsOf(QStringView delimiters);
 
     std::unique_ptr<TWideStrings> memo_;
     std::unique_ptr<TfrxFormat> displayFormat_;
@@ -145,6 +149,11 @@ private:
     QString style_;
     platform::Variant value_ = platform::Variant::null();
     platform::Variant lastShown_ = platform::Variant::null();
+    // The text before printing, restored after it: the lines themselves
+    // while none holds a line end or an object (they are what splitting
+    // their joined text would give back), else the joined text.
+    std::vector<QString> savedLines_;
+    bool savedAsLines_ = false;
     QString savedText_;
     QString partToPrint_;
     platform::gdi::Rect textRect_;

@@ -79,7 +79,7 @@ QStringList SplitText(const QString &text, QChar delimiter)
     return list;
 }
 
-QString ExtractBracketed(const QString &text, const QString &open, const QString &close, int &start, int &end)
+QString ExtractBracketed(const QString &text, QStringView open, QStringView close, int &start, int &end)
 {
     end = start;
     if (start < 0 || open.isEmpty() || close.isEmpty() || !QStringView(text).sliced(start).startsWith(open))
@@ -93,12 +93,13 @@ QString ExtractBracketed(const QString &text, const QString &open, const QString
         } else if (c == u'\'' && !inDouble) {
             inSingle = !inSingle;
         } else if (!inDouble && !inSingle) {
-            if (QStringView(text).sliced(i).startsWith(open)) {
+            // The first character decides most places before a comparison.
+            if (c == open.front() && QStringView(text).sliced(i).startsWith(open)) {
                 ++depth;
                 i += open.size();
                 continue;
             }
-            if (QStringView(text).sliced(i).startsWith(close)) {
+            if (c == close.front() && QStringView(text).sliced(i).startsWith(close)) {
                 if (--depth == 0) {
                     end = static_cast<int>(i + close.size() - 1);
                     return text.mid(start + open.size(), i - start - open.size());

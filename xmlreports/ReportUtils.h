@@ -50,7 +50,7 @@ QStringList SplitText(const QString &text, QChar delimiter);
 // match; brackets inside quoted strings do not count. end is the last
 // character of the closing bracket; without a match the result is empty
 // and end equals start.
-QString ExtractBracketed(const QString &text, const QString &open, const QString &close, int &start, int &end);
+QString ExtractBracketed(const QString &text, QStringView open, QStringView close, int &start, int &end);
 
 // ' key="value"' at the end of the text, as the difference texts of the
 // prepared pages' objects are written (the value as it stands).

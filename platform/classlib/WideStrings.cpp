@@ -77,21 +77,30 @@ int TWideStrings::IndexOf(const QString &text) const
 
 QString TWideStrings::Text() const
 {
-    QString text;
+    if (items_.empty())
+        return {};
+    // One allocation for the whole text: memos join their lines for every
+    // printed band.
+    qsizetype size = 0;
     for (const Item &i : items_)
-        text += i.text + QStringLiteral("\r\n");
+        size += i.text.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const Item &i : items_) {
+        text += i.text;
+        text += QLatin1String("\r\n");
+    }
     return text;
 }
 
 void TWideStrings::SetText(QStringView text)
 {
     Clear();
-    const auto isEnd = [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0x2028); };
     qsizetype at = 0;
     const qsizetype n = text.size();
     while (at < n) {
         qsizetype end = at;
-        while (end < n && !isEnd(text[end]))
+        while (end < n && !IsLineEnd(text[end]))
             ++end;
         Add(text.mid(at, end - at).toString());
         at = end;

@@ -38,6 +38,8 @@ public:
     // U+2028 are skipped, in that order, when present. An end mark at the
     // end adds no empty line; an empty text adds no line.
     void SetText(QStringView text);
+    // A character at which SetText ends a line.
+    static bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0x2028); }
 
     // From a wide list: lines and objects; from an 8-bit list: its lines
     // (characters of the code page) and objects.

@@ -510,23 +510,28 @@ Canvas::DeviceFontCache &Canvas::cachedDeviceFont() const
         c->em = deviceEm(state_.font);
         c->symbol = isSymbolFace(state_.font.faceName);
         c->metrics.emplace(c->qfont);
+        if (roundInt(c->em) >= 1) {
+            c->ascent = c->metrics->ascent();
+            c->descent = c->metrics->descent();
+        }
     }
     return *c;
 }
 
 Canvas::TextLayout Canvas::layoutText(const QString &text) const
 {
-    TextLayout l;
     DeviceFontCache &cached = cachedDeviceFont();
-    l.font = cached.qfont;
+    // Made with its font: a layout's default font would be a copy of the
+    // application's, taken under its lock, for every text measured.
+    TextLayout l{cached.qfont};
     l.shown = cached.symbol ? symbolFontText(text) : text;
     // A font below one pixel shows nothing and measures nothing.
     l.visible = roundInt(cached.em) >= 1;
     if (!l.visible)
         return l;
     const QFontMetricsF &fm = *cached.metrics;
-    l.ascent = fm.ascent();
-    l.descent = fm.descent();
+    l.ascent = cached.ascent;
+    l.descent = cached.descent;
     double x = 0;
     l.advances.reserve(static_cast<size_t>(text.size()));
     // One advance per character of the original text (a symbol may take two units).

@@ -312,6 +312,10 @@ private:
         double em = 0;
         bool symbol = false;
         std::optional<QFontMetricsF> metrics;
+        // Asked of the font system once (a visible font only): each question
+        // looks the font's engine up again.
+        double ascent = 0;
+        double descent = 0;
         // Each character's advance once asked for: the font system looks
         // the glyph up anew on every call.
         QHash<char16_t, double> advances;

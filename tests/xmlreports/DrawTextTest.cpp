@@ -410,6 +410,11 @@ TEST(DrawTextSplit, RemainderKeepsTheStyleOfItsFirstCharacter)
 
     l.wrap(QStringLiteral("a\nb\n<i><u>c</u></i>"), 20);
     EXPECT_EQ(l.drawer.GetRemainder(), QStringLiteral("<font color=\"#000000\"><u><i>c</u></i>\r\n"));
+
+    // Without tags they are text: the cut counts them as characters.
+    l.wrap(QStringLiteral("<b>a\nb\n<i>c"), 20, false);
+    EXPECT_EQ(l.drawer.GetRemainder(), QStringLiteral("<i>c\r\n"));
+    EXPECT_EQ(l.drawer.GetFittingText(), QStringLiteral("<b>a\r\nb\r\n"));
 }
 
 TEST(DrawTextSplit, HeightsAndUnusedSpace)

@@ -154,6 +154,68 @@ TEST_F(Memos, SuppressRepeatedShowsEachRunOfValuesOnce)
     EXPECT_EQ(shown, (QStringList{"A", "", "B", "", "A"}));
 }
 
+TEST_F(Memos, FetchedTextIsSplitAtTheLineEndsOfItsValues)
+{
+    report().Variables().SetVariable(QStringLiteral("Two"), Variant(QStringLiteral("a\r\nb")));
+    struct Case {
+        QStringList lines;
+        QStringList fetched;
+    } cases[] = {
+        {{"[Two]"}, {"a", "b"}},
+        {{"x[Two]y"}, {"xa", "by"}},
+        {{"['']"}, {""}},
+        {{"[1+1]", "[Two]"}, {"2", "a", "b"}},
+        // A line that holds a line end itself.
+        {{"[1+1]\n[2+2]"}, {"2", "4"}},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *m = memo(QString());
+        for (const QString &line : c.lines)
+            m->Memo()->Add(line);
+        m->PrePrint();
+        m->FetchData();
+        QStringList fetched;
+        for (int i = 0; i < m->Memo()->Count(); ++i)
+            fetched << m->Memo()->Strings(i);
+        EXPECT_EQ(fetched, c.fetched) << c.lines.join(u'|').toStdString();
+    }
+}
+
+TEST_F(Memos, PrintingLeavesTheLinesOfTheJoinedText)
+{
+    // After printing the memo holds its text of before, split at line ends
+    // as setting the text splits it: a line that holds a line end comes back
+    // as two, and no line keeps an object.
+    TfrxMemoView other(&report());
+    struct Case {
+        QStringList lines;
+        bool object;
+        QStringList after;
+    } cases[] = {
+        {{}, false, {}},
+        {{"[1+1]", "", "b"}, false, {"[1+1]", "", "b"}},
+        {{"[1+1]\r\nb"}, false, {"[1+1]", "b"}},
+        {{"a\u2028[1+1]", "c"}, false, {"a", "[1+1]", "c"}},
+        {{"[1+1]", "b"}, true, {"[1+1]", "b"}},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *m = memo(QString());
+        for (const QString &line : c.lines)
+            m->Memo()->Add(line);
+        if (c.object)
+            m->Memo()->SetObject(0, &other);
+        m->PrePrint();
+        m->FetchData();
+        m->PostPrint();
+        QStringList after;
+        for (int i = 0; i < m->Memo()->Count(); ++i) {
+            after << m->Memo()->Strings(i);
+            EXPECT_EQ(m->Memo()->Objects(i), nullptr) << c.lines.join(u'|').toStdString();
+        }
+        EXPECT_EQ(after, c.after) << c.lines.join(u'|').toStdString();
+    }
+}
+
 TEST_F(Memos, RotationIsKeptModulo360)
 {
     TfrxMemoView *m = memo(QString());
@@ -263,6 +325,24 @@ TEST_F(Memos, DifferenceTextAlwaysCarriesTheText)
     // escaped as attribute text.
     const QByteArray utf8 = QString::fromUtf8("Итого&#13;&#10;всего").toUtf8();
     EXPECT_EQ(platform::toCp1251(text.mid(u + 4, text.indexOf(u'"', u + 4) - u - 4)), utf8) << text.toStdString();
+
+    // The attribute's bytes, plain ASCII or not.
+    struct Case {
+        const char *text;
+        const char *bytes;
+    } cases[] = {
+        {"187.25", "187.25"},
+        {"a<b & \"c\">", "a&#60;b &#38; &#34;c&#34;&#62;"},
+        {"Участок 5-12", "Участок 5-12"},
+        {"caf\u00e9 \u20ac", "caf\u00e9 \u20ac"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        TfrxMemoView *one = memo(QString::fromUtf8(c.text));
+        const QString d = one->DifferenceText(&reference);
+        const qsizetype at = d.indexOf(QStringLiteral(" u=\"")) + 4;
+        EXPECT_EQ(platform::toCp1251(d.mid(at, d.indexOf(u'"', at) - at)), QByteArray(c.bytes)) << c.text;
+    }
 }
 
 // ---------------------------------------------------------------- dot matrix
