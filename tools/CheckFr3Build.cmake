@@ -1,6 +1,7 @@
 # tolvane-fr3 build makes a prepared report of the fixture over the tables of
 # a folder, whose pages are as expected; a file that is no template and a
-# missing folder fail and leave the prepared report that was there as it was.
+# missing folder fail and leave the prepared report that was there as it was;
+# a folder without the template's table builds and names the band left empty.
 # A template whose script asks for its title in a window of its own builds
 # with no display, the window answered as cancelled.
 #   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DFORM=<file.fr3> -DWORK=<dir>
@@ -27,6 +28,14 @@ execute_process(COMMAND ${TOOL} build ${FIXTURE} -o ${WORK}/out.fp3 --data ${WOR
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 1 OR NOT err MATCHES "no such folder")
   message(FATAL_ERROR "tolvane-fr3 build --data of a missing folder: status ${rc}: ${err}")
+endif()
+# A folder without the template's table: the build goes on and says which
+# band has no data.
+file(MAKE_DIRECTORY ${WORK}/empty)
+execute_process(COMMAND ${TOOL} build ${FIXTURE} -o ${WORK}/empty.fp3 --data ${WORK}/empty
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err MATCHES "the data band MasterData1: no data set \"parcels\" in the template or the folder")
+  message(FATAL_ERROR "tolvane-fr3 build over a folder without its table: status ${rc}: ${err}")
 endif()
 file(READ ${WORK}/out.fp3 after HEX)
 if(NOT before STREQUAL after)

@@ -95,8 +95,10 @@ const char kUsage[] =
     "prepared report saved as OUT.fp3 (replaced only when the build succeeded). With --data each dBase\n"
     "table (.dbf) and work table (.db) of the folder DIR is a data set of the report named by its file\n"
     "name without the extension, which the template's bands and expressions find by that name. The\n"
-    "lines of the error list go to standard error. The report's dialog pages and the windows its script\n"
-    "makes ask the user on the display when there is one; with none they are answered as cancelled.\n"
+    "lines of the error list go to standard error, and so does the name of a data band whose data set\n"
+    "is in neither the template nor the folder (it prints nothing). The report's dialog pages and the\n"
+    "windows its script makes ask the user on the display when there is one; with none they are\n"
+    "answered as cancelled.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
     "cannot be written, 2 wrong arguments.\n";
@@ -505,6 +507,14 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
         for (const auto &dataSet : tables->DataSets())
             if (!report.DataSets().Find(dataSet.get()))
                 report.DataSets().Add()->SetDataSet(dataSet.get());
+    // A data band whose data set is in neither the template nor the folder
+    // prints nothing; the build goes on, but the user learns why it is empty.
+    for (TfrxComponent *object : report.AllObjects())
+        if (const auto *band = dynamic_cast<const TfrxDataBand *>(object);
+            band && !band->DataSet() && !band->DataSetName().isEmpty())
+            std::fprintf(stderr, "tolvane-fr3: %s: the data band %s: no data set \"%s\"%s\n", qPrintable(fileName),
+                         qPrintable(band->Name()), qPrintable(band->DataSetName()),
+                         tables ? " in the template or the folder" : " in the template (no --data given)");
     const bool built = report.BuildReport();
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
