@@ -117,6 +117,10 @@ void TfrxEngine::ShowBand(TfrxBand *band)
 {
     if (!band)
         return;
+    // The band that broke the page prints itself below the headers there;
+    // reprinted with them (as a header's child) it would show twice.
+    if (reprintingHeaders_ && band == pageBreakBand_)
+        return;
     if (band->KeepChild)
         StartKeep(band);
     DoShowBand(band);
@@ -126,6 +130,19 @@ void TfrxEngine::ShowBand(TfrxBand *band)
         EndKeep(band);
     if (is<TfrxDataBand>(band))
         aggregatesAddValue(band, 0);
+}
+
+void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
+{
+    TfrxBand *const saved = pageBreakBand_;
+    pageBreakBand_ = band;
+    try {
+        (this->*next)();
+    } catch (...) {
+        pageBreakBand_ = saved;
+        throw;
+    }
+    pageBreakBand_ = saved;
 }
 
 void TfrxEngine::DoShowBand(TfrxBand *band)
@@ -166,9 +183,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
 
         if (!reprintingHeaders_ && band->Visible() && band->StartNewPage && !subreportCollector_ &&
             (!(data || is<TfrxGroupHeader>(band)) || band->LineThrough != 1)) {
-            pageBreakBand_ = band;
-            NewPage();
-            pageBreakBand_ = nullptr;
+            breakPageFor(band, &TfrxEngine::NewPage);
         }
 
         prepared = true;
@@ -185,7 +200,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                     SplitBand(band);
                     split = true;
                 } else {
-                    NewColumn();
+                    breakPageFor(band, &TfrxEngine::NewColumn);
                 }
             }
             if (!split) {
@@ -206,7 +221,6 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             }
         }
     } catch (...) {
-        pageBreakBand_ = nullptr;
         leaveCross();
         if (prepared)
             FinishBand(band);
@@ -473,7 +487,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
         shown.Show(placed);
         PreviewPages->AddObject(band);
         if (!remaining.empty()) {
-            NewColumn();
+            breakPageFor(band, &TfrxEngine::NewColumn);
             fresh = true;
         } else {
             CurY += band->Height();

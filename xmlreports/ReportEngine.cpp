@@ -145,10 +145,15 @@ bool TfrxEngine::Run()
                     runReportPages();
                     if (DoublePass()) {
                         TotalPages = PreviewPages->PageCount();
+                        // The first pass's pages hold the layout only, never
+                        // kept; a run stopped in it ends without a final
+                        // pass, which would only print the pages' frames.
                         PreviewPages->RollBackPass();
-                        aggregatesClearValues();
-                        FinalPass = true;
-                        runReportPages();
+                        if (!report->Terminated()) {
+                            aggregatesClearValues();
+                            FinalPass = true;
+                            runReportPages();
+                        }
                     }
                     result = true;
                 }
@@ -519,13 +524,14 @@ void TfrxEngine::StartColumn()
     CurY = headerHeight_;
     for (int i = 0; i < headerList_.Count(); ++i) {
         const TfrxHeaderListItem item = headerList_.Items(i);
-        if (!item.Band || is<TfrxPageHeader>(item.Band))
+        if (!item.Band || item.Band == pageBreakBand_ || is<TfrxPageHeader>(item.Band))
             continue;
         CurX = item.Left + left;
         reprintingHeaders_ = true;
         try {
-            // The header with its chain of children.
-            for (TfrxBand *band = item.Band; band;) {
+            // The header with its chain of children, up to the band that
+            // broke the column: that one prints itself after the headers.
+            for (TfrxBand *band = item.Band; band && band != pageBreakBand_;) {
                 band->IsReprinting = true;
                 try {
                     placeBand(band, CurX, false);

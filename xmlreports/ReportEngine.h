@@ -160,6 +160,9 @@ private:
     // Tells the notify list about a printed record.
     void notifyObjects(TfrxBand *band);
     void processMessages();
+    // The next column or page (NewColumn or NewPage) because of the band:
+    // the headers reprinted there leave it out, it prints itself after them.
+    void breakPageFor(TfrxBand *band, void (TfrxEngine::*next)());
     // The subreports of a band printed with its top at bandTop.
     void showSubreportsAt(TfrxBand *band, double bandTop);
     // The template's text of an error key.

@@ -327,6 +327,167 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,30 6\n"
      "3 TfrxReportSummary 0,0 End\n"},
 
+    // A header that reprints on new pages is in the header list before it
+    // shows: when it is the band that does not fit, the next page or column
+    // holds it once, with the rows under it.
+    {"a reprinted header that does not fit at the bottom shows once, under the page header",
+     [](Fixture &f) {
+         f.band<TfrxPageHeader>(QStringLiteral("Page"), 0, 10, QStringLiteral("Page"));
+         f.band<TfrxMasterData>(QStringLiteral("First"), 20, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 40, 15, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 60, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+     },
+     "1 TfrxPageHeader 0,0 Page\n"
+     "1 TfrxMasterData 0,10 F1\n"
+     "1 TfrxMasterData 0,20 F2\n"
+     "1 TfrxMasterData 0,30 F3\n"
+     "1 TfrxMasterData 0,40 F4\n"
+     "1 TfrxMasterData 0,50 F5\n"
+     "1 TfrxMasterData 0,60 F6\n"
+     "1 TfrxMasterData 0,70 F7\n"
+     "1 TfrxMasterData 0,80 F8\n"
+     "2 TfrxPageHeader 0,0 Page\n"
+     "2 TfrxHeader 0,10 Head\n"
+     "2 TfrxMasterData 0,25 1\n"
+     "2 TfrxMasterData 0,35 2\n"},
+
+    {"a header whose first record does not fit under it reprints once on the next page",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 20, 10, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 20, QStringLiteral("[Line]"))->SetRowCount(2);
+     },
+     "1 TfrxMasterData 0,0 F1\n"
+     "1 TfrxMasterData 0,10 F2\n"
+     "1 TfrxMasterData 0,20 F3\n"
+     "1 TfrxMasterData 0,30 F4\n"
+     "1 TfrxMasterData 0,40 F5\n"
+     "1 TfrxMasterData 0,50 F6\n"
+     "1 TfrxMasterData 0,60 F7\n"
+     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxHeader 0,80 Head\n"
+     "2 TfrxHeader 0,0 Head\n"
+     "2 TfrxMasterData 0,10 1\n"
+     "2 TfrxMasterData 0,30 2\n"},
+
+    {"a reprinted header over a data band in columns that does not fit shows once",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(9);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 20, 15, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Line]"));
+         data->Columns = 2;
+         data->ColumnWidth = 50;
+         data->SetRowCount(3);
+     },
+     "1 TfrxMasterData 0,0 F1\n"
+     "1 TfrxMasterData 0,10 F2\n"
+     "1 TfrxMasterData 0,20 F3\n"
+     "1 TfrxMasterData 0,30 F4\n"
+     "1 TfrxMasterData 0,40 F5\n"
+     "1 TfrxMasterData 0,50 F6\n"
+     "1 TfrxMasterData 0,60 F7\n"
+     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxMasterData 0,80 F9\n"
+     "2 TfrxHeader 0,0 Head\n"
+     "2 TfrxMasterData 0,15 1\n"
+     "2 TfrxMasterData 50,15 2\n"
+     "2 TfrxMasterData 0,25 3\n"},
+
+    {"the child of a reprinted header that does not fit shows once, after the header",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(9);
+         auto *header = f.band<TfrxHeader>(QStringLiteral("Head"), 20, 5, QStringLiteral("Head"));
+         header->ReprintOnNewPage = true;
+         header->SetChild(f.band<TfrxChild>(QStringLiteral("Kid"), 60, 10, QStringLiteral("Kid")));
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+     },
+     "1 TfrxMasterData 0,0 F1\n"
+     "1 TfrxMasterData 0,10 F2\n"
+     "1 TfrxMasterData 0,20 F3\n"
+     "1 TfrxMasterData 0,30 F4\n"
+     "1 TfrxMasterData 0,40 F5\n"
+     "1 TfrxMasterData 0,50 F6\n"
+     "1 TfrxMasterData 0,60 F7\n"
+     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxMasterData 0,80 F9\n"
+     "1 TfrxHeader 0,90 Head\n"
+     "2 TfrxHeader 0,0 Head\n"
+     "2 TfrxChild 0,5 Kid\n"
+     "2 TfrxMasterData 0,15 1\n"
+     "2 TfrxMasterData 0,25 2\n"},
+
+    // A group header joins the header list after it shows: it never was
+    // shown twice; pinned beside the data header that was.
+    {"reprinted data and group headers at the bottom: the group header moves, each shows once",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 15, 5, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 20, 15, QStringLiteral("G[Items.\"A\"]"));
+         group->Condition = QStringLiteral("Items.\"A\"");
+         group->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 3, table({"x", "x", "y"}, {1, 2, 3})));
+         f.band<TfrxGroupFooter>(QStringLiteral("GF"), 60, 10, QStringLiteral("end"));
+     },
+     "1 TfrxMasterData 0,0 F1\n"
+     "1 TfrxMasterData 0,10 F2\n"
+     "1 TfrxMasterData 0,20 F3\n"
+     "1 TfrxMasterData 0,30 F4\n"
+     "1 TfrxMasterData 0,40 F5\n"
+     "1 TfrxMasterData 0,50 F6\n"
+     "1 TfrxMasterData 0,60 F7\n"
+     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxHeader 0,80 Head\n"
+     "1 TfrxGroupHeader 0,85 Gx\n"
+     "2 TfrxHeader 0,0 Head\n"
+     "2 TfrxGroupHeader 0,5 Gx\n"
+     "2 TfrxMasterData 0,20 1\n"
+     "2 TfrxMasterData 0,30 2\n"
+     "2 TfrxGroupFooter 0,40 end\n"
+     "2 TfrxGroupHeader 0,50 Gy\n"
+     "2 TfrxMasterData 0,65 3\n"
+     "2 TfrxGroupFooter 0,75 end\n"},
+
+    {"page columns: a reprinted header that does not fit shows once at the top of the next column",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(9);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 20, 15, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+     },
+     "1 TfrxMasterData 0,0 F1\n"
+     "1 TfrxMasterData 0,10 F2\n"
+     "1 TfrxMasterData 0,20 F3\n"
+     "1 TfrxMasterData 0,30 F4\n"
+     "1 TfrxMasterData 0,40 F5\n"
+     "1 TfrxMasterData 0,50 F6\n"
+     "1 TfrxMasterData 0,60 F7\n"
+     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxMasterData 0,80 F9\n"
+     "1 TfrxHeader 50,0 Head\n"
+     "1 TfrxMasterData 50,15 1\n"
+     "1 TfrxMasterData 50,25 2\n"},
+
+    {"page columns: a header whose first record does not fit under it reprints once in the next column",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxHeader>(QStringLiteral("Head"), 20, 10, QStringLiteral("Head"))->ReprintOnNewPage = true;
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 20, QStringLiteral("[Line]"))->SetRowCount(2);
+     },
+     "1 TfrxMasterData 0,0 F1\n"
+     "1 TfrxMasterData 0,10 F2\n"
+     "1 TfrxMasterData 0,20 F3\n"
+     "1 TfrxMasterData 0,30 F4\n"
+     "1 TfrxMasterData 0,40 F5\n"
+     "1 TfrxMasterData 0,50 F6\n"
+     "1 TfrxMasterData 0,60 F7\n"
+     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxHeader 0,80 Head\n"
+     "1 TfrxHeader 50,0 Head\n"
+     "1 TfrxMasterData 50,10 1\n"
+     "1 TfrxMasterData 50,30 2\n"},
+
     {"page columns: the header reprints at the top of the next column",
      [](Fixture &f) {
          f.page->SetColumns(2);
@@ -526,6 +687,66 @@ TEST(Engine, TerminatedStopsTheLoopsAndTheRunStillFinishes)
                         "1 TfrxMasterData 0,20 3\n"
                         "1 TfrxReportSummary 0,30 End\n");
     EXPECT_FALSE(engine->Running);
+}
+
+// Stopped in the first of two passes, the run ends there: the first pass's
+// pages (their layout only) go, and no final pass prints the pages' frames
+// without their rows. Stopped in the final pass, the rows so far stay.
+TEST(Engine, TerminatedInTheFirstOfTwoPassesEndsTheRun)
+{
+    struct Case {
+        const char *name;
+        bool byScript;
+        bool inFinalPass;
+        const char *dump;
+        int titles;
+    };
+    const Case cases[] = {
+        {"the host stops the first pass", false, false, "", 1},
+        {"the report's script stops the first pass", true, false, "", 1},
+        // The page count is the whole first pass's.
+        {"the host stops the final pass", false, true,
+         "1 TfrxReportTitle 0,0 Title\n"
+         "1 TfrxMasterData 0,10 1\n"
+         "1 TfrxMasterData 0,20 2\n"
+         "1 TfrxMasterData 0,30 3\n"
+         "1 TfrxReportSummary 0,40 End\n"
+         "1 TfrxPageFooter 0,90 Page 1 of 2\n",
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.report.EngineOptions()->DoublePass = true;
+        f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("[Line]"));
+        data->SetRowCount(10);
+        f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("End"));
+        f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("Page [Page#] of [TotalPages]"));
+        TfrxCustomEngine *engine = f.report.Engine();
+        int titles = 0;
+        f.report.OnBeforePrint = [&](TfrxComponent *object) {
+            if (object->Name() == QLatin1String("Title"))
+                ++titles;
+            if (!c.byScript && object == data && engine->CurLine == 3 && engine->FinalPass == c.inFinalPass)
+                f.report.SetTerminated(true);
+        };
+        if (c.byScript) {
+            f.report.ScriptText()->SetText(u"var Shown: Integer;\r\n"
+                                           u"procedure DataBefore(Sender: TfrxComponent);\r\n"
+                                           u"begin\r\n"
+                                           u"  Shown := Shown + 1;\r\n"
+                                           u"  if Shown = 3 then Report.Terminated := True;\r\n"
+                                           u"end;\r\n"
+                                           u"begin\r\nend.");
+            data->OnBeforePrint = QStringLiteral("DataBefore");
+        }
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(f.report.Errors().isEmpty()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), c.dump);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_FALSE(engine->Running);
+    }
 }
 
 TEST(Engine, FailingExpressionNamesItsObjectAndTheRunStillCloses)
