@@ -248,6 +248,30 @@ TEST_F(BandOutput, SplitBandContinuesALongMemoWithTheUnprintedLinesOnly)
                                   "TfrxMasterData 0 140.047\n  0 110.047 L5|L6|L7|L8|L9|L10\n  120.047 20 after"));
 }
 
+TEST_F(BandOutput, SplitHeaderThatReprintsContinuesWithoutItsFirstPartAboveIt)
+{
+    // The header is in the header list while it splits: the next page holds
+    // the rest of its memo, not the part printed already again above it.
+    auto *title = band<TfrxReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 300);
+    memo(title, QStringLiteral("Head"), 0, 0, 100, 20, QStringLiteral("title"));
+    auto *header = band<TfrxHeader>(page, QStringLiteral("Header1"), 310, 20);
+    header->ReprintOnNewPage = true;
+    header->AllowSplit = true;
+    header->Stretched = true;
+    memo(header, QStringLiteral("Long"), 0, 0, 200, 20, lines(1, 10))->StretchMode = smActualHeight;
+    auto *data = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 340, 20, 2);
+    memo(data, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("[Line#]"));
+
+    ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+    EXPECT_EQ(dump(), std::string("page 1\n"
+                                  "TfrxReportTitle 0 300\n  0 20 title\n"
+                                  "TfrxHeader 300 77.953\n  0 77.953 L1|L2|L3|L4\n"
+                                  "page 2\n"
+                                  "TfrxHeader 0 110.047\n  0 110.047 L5|L6|L7|L8|L9|L10\n"
+                                  "TfrxMasterData 110.047 20\n  0 20 1\n"
+                                  "TfrxMasterData 130.047 20\n  0 20 2"));
+}
+
 TEST_F(BandOutput, ObjectTallerThanAPagePrintsOnceCutByThePage)
 {
     // Neither a shape taller than a page nor a memo whose one line is
