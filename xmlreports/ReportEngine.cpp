@@ -145,9 +145,10 @@ bool TfrxEngine::Run()
                     runReportPages();
                     if (DoublePass()) {
                         TotalPages = PreviewPages->PageCount();
-                        // The first pass's pages hold the layout only, never
-                        // kept; a run stopped in it ends without a final
-                        // pass, which would only print the pages' frames.
+                        // The first pass's pages hold the layout only and
+                        // go. A run stopped in the first pass ends here: a
+                        // final pass would stop at its first record and
+                        // leave the pages' frames without their rows.
                         PreviewPages->RollBackPass();
                         if (!report->Terminated()) {
                             aggregatesClearValues();

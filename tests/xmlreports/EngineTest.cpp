@@ -333,19 +333,12 @@ const Scenario kScenarios[] = {
     {"a reprinted header that does not fit at the bottom shows once, under the page header",
      [](Fixture &f) {
          f.band<TfrxPageHeader>(QStringLiteral("Page"), 0, 10, QStringLiteral("Page"));
-         f.band<TfrxMasterData>(QStringLiteral("First"), 20, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 20, 80, QStringLiteral("Fill"))->SetRowCount(1);
          f.band<TfrxHeader>(QStringLiteral("Head"), 40, 15, QStringLiteral("Head"))->ReprintOnNewPage = true;
          f.band<TfrxMasterData>(QStringLiteral("Data"), 60, 10, QStringLiteral("[Line]"))->SetRowCount(2);
      },
      "1 TfrxPageHeader 0,0 Page\n"
-     "1 TfrxMasterData 0,10 F1\n"
-     "1 TfrxMasterData 0,20 F2\n"
-     "1 TfrxMasterData 0,30 F3\n"
-     "1 TfrxMasterData 0,40 F4\n"
-     "1 TfrxMasterData 0,50 F5\n"
-     "1 TfrxMasterData 0,60 F6\n"
-     "1 TfrxMasterData 0,70 F7\n"
-     "1 TfrxMasterData 0,80 F8\n"
+     "1 TfrxMasterData 0,10 Fill\n"
      "2 TfrxPageHeader 0,0 Page\n"
      "2 TfrxHeader 0,10 Head\n"
      "2 TfrxMasterData 0,25 1\n"
@@ -353,18 +346,11 @@ const Scenario kScenarios[] = {
 
     {"a header whose first record does not fit under it reprints once on the next page",
      [](Fixture &f) {
-         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 80, QStringLiteral("Fill"))->SetRowCount(1);
          f.band<TfrxHeader>(QStringLiteral("Head"), 20, 10, QStringLiteral("Head"))->ReprintOnNewPage = true;
          f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 20, QStringLiteral("[Line]"))->SetRowCount(2);
      },
-     "1 TfrxMasterData 0,0 F1\n"
-     "1 TfrxMasterData 0,10 F2\n"
-     "1 TfrxMasterData 0,20 F3\n"
-     "1 TfrxMasterData 0,30 F4\n"
-     "1 TfrxMasterData 0,40 F5\n"
-     "1 TfrxMasterData 0,50 F6\n"
-     "1 TfrxMasterData 0,60 F7\n"
-     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxMasterData 0,0 Fill\n"
      "1 TfrxHeader 0,80 Head\n"
      "2 TfrxHeader 0,0 Head\n"
      "2 TfrxMasterData 0,10 1\n"
@@ -372,22 +358,14 @@ const Scenario kScenarios[] = {
 
     {"a reprinted header over a data band in columns that does not fit shows once",
      [](Fixture &f) {
-         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(9);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 90, QStringLiteral("Fill"))->SetRowCount(1);
          f.band<TfrxHeader>(QStringLiteral("Head"), 20, 15, QStringLiteral("Head"))->ReprintOnNewPage = true;
          auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Line]"));
          data->Columns = 2;
          data->ColumnWidth = 50;
          data->SetRowCount(3);
      },
-     "1 TfrxMasterData 0,0 F1\n"
-     "1 TfrxMasterData 0,10 F2\n"
-     "1 TfrxMasterData 0,20 F3\n"
-     "1 TfrxMasterData 0,30 F4\n"
-     "1 TfrxMasterData 0,40 F5\n"
-     "1 TfrxMasterData 0,50 F6\n"
-     "1 TfrxMasterData 0,60 F7\n"
-     "1 TfrxMasterData 0,70 F8\n"
-     "1 TfrxMasterData 0,80 F9\n"
+     "1 TfrxMasterData 0,0 Fill\n"
      "2 TfrxHeader 0,0 Head\n"
      "2 TfrxMasterData 0,15 1\n"
      "2 TfrxMasterData 50,15 2\n"
@@ -395,21 +373,13 @@ const Scenario kScenarios[] = {
 
     {"the child of a reprinted header that does not fit shows once, after the header",
      [](Fixture &f) {
-         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(9);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 90, QStringLiteral("Fill"))->SetRowCount(1);
          auto *header = f.band<TfrxHeader>(QStringLiteral("Head"), 20, 5, QStringLiteral("Head"));
          header->ReprintOnNewPage = true;
          header->SetChild(f.band<TfrxChild>(QStringLiteral("Kid"), 60, 10, QStringLiteral("Kid")));
          f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Line]"))->SetRowCount(2);
      },
-     "1 TfrxMasterData 0,0 F1\n"
-     "1 TfrxMasterData 0,10 F2\n"
-     "1 TfrxMasterData 0,20 F3\n"
-     "1 TfrxMasterData 0,30 F4\n"
-     "1 TfrxMasterData 0,40 F5\n"
-     "1 TfrxMasterData 0,50 F6\n"
-     "1 TfrxMasterData 0,60 F7\n"
-     "1 TfrxMasterData 0,70 F8\n"
-     "1 TfrxMasterData 0,80 F9\n"
+     "1 TfrxMasterData 0,0 Fill\n"
      "1 TfrxHeader 0,90 Head\n"
      "2 TfrxHeader 0,0 Head\n"
      "2 TfrxChild 0,5 Kid\n"
@@ -420,7 +390,7 @@ const Scenario kScenarios[] = {
     // shown twice; pinned beside the data header that was.
     {"reprinted data and group headers at the bottom: the group header moves, each shows once",
      [](Fixture &f) {
-         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 80, QStringLiteral("Fill"))->SetRowCount(1);
          f.band<TfrxHeader>(QStringLiteral("Head"), 15, 5, QStringLiteral("Head"))->ReprintOnNewPage = true;
          auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 20, 15, QStringLiteral("G[Items.\"A\"]"));
          group->Condition = QStringLiteral("Items.\"A\"");
@@ -429,14 +399,7 @@ const Scenario kScenarios[] = {
              ->SetDataSet(f.rows(QStringLiteral("Items"), 3, table({"x", "x", "y"}, {1, 2, 3})));
          f.band<TfrxGroupFooter>(QStringLiteral("GF"), 60, 10, QStringLiteral("end"));
      },
-     "1 TfrxMasterData 0,0 F1\n"
-     "1 TfrxMasterData 0,10 F2\n"
-     "1 TfrxMasterData 0,20 F3\n"
-     "1 TfrxMasterData 0,30 F4\n"
-     "1 TfrxMasterData 0,40 F5\n"
-     "1 TfrxMasterData 0,50 F6\n"
-     "1 TfrxMasterData 0,60 F7\n"
-     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxMasterData 0,0 Fill\n"
      "1 TfrxHeader 0,80 Head\n"
      "1 TfrxGroupHeader 0,85 Gx\n"
      "2 TfrxHeader 0,0 Head\n"
@@ -451,19 +414,11 @@ const Scenario kScenarios[] = {
     {"page columns: a reprinted header that does not fit shows once at the top of the next column",
      [](Fixture &f) {
          f.page->SetColumns(2);
-         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(9);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 90, QStringLiteral("Fill"))->SetRowCount(1);
          f.band<TfrxHeader>(QStringLiteral("Head"), 20, 15, QStringLiteral("Head"))->ReprintOnNewPage = true;
          f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 10, QStringLiteral("[Line]"))->SetRowCount(2);
      },
-     "1 TfrxMasterData 0,0 F1\n"
-     "1 TfrxMasterData 0,10 F2\n"
-     "1 TfrxMasterData 0,20 F3\n"
-     "1 TfrxMasterData 0,30 F4\n"
-     "1 TfrxMasterData 0,40 F5\n"
-     "1 TfrxMasterData 0,50 F6\n"
-     "1 TfrxMasterData 0,60 F7\n"
-     "1 TfrxMasterData 0,70 F8\n"
-     "1 TfrxMasterData 0,80 F9\n"
+     "1 TfrxMasterData 0,0 Fill\n"
      "1 TfrxHeader 50,0 Head\n"
      "1 TfrxMasterData 50,15 1\n"
      "1 TfrxMasterData 50,25 2\n"},
@@ -471,18 +426,11 @@ const Scenario kScenarios[] = {
     {"page columns: a header whose first record does not fit under it reprints once in the next column",
      [](Fixture &f) {
          f.page->SetColumns(2);
-         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 10, QStringLiteral("F[Line]"))->SetRowCount(8);
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 80, QStringLiteral("Fill"))->SetRowCount(1);
          f.band<TfrxHeader>(QStringLiteral("Head"), 20, 10, QStringLiteral("Head"))->ReprintOnNewPage = true;
          f.band<TfrxMasterData>(QStringLiteral("Data"), 40, 20, QStringLiteral("[Line]"))->SetRowCount(2);
      },
-     "1 TfrxMasterData 0,0 F1\n"
-     "1 TfrxMasterData 0,10 F2\n"
-     "1 TfrxMasterData 0,20 F3\n"
-     "1 TfrxMasterData 0,30 F4\n"
-     "1 TfrxMasterData 0,40 F5\n"
-     "1 TfrxMasterData 0,50 F6\n"
-     "1 TfrxMasterData 0,60 F7\n"
-     "1 TfrxMasterData 0,70 F8\n"
+     "1 TfrxMasterData 0,0 Fill\n"
      "1 TfrxHeader 0,80 Head\n"
      "1 TfrxHeader 50,0 Head\n"
      "1 TfrxMasterData 50,10 1\n"
