@@ -113,6 +113,21 @@ void collectBand(TfrxNullBand &collector, TfrxBand *band)
 } // namespace
 
 // ---------------------------------------------------------------- one band
+// An object of a band being printed: the before-print event, then, when it
+// is visible, its data and its after-data procedure.
+void TfrxEngine::takeData(TfrxReportComponent *view)
+{
+    TfrxReport *report = Report();
+    report->CurObject = view->Name();
+    report->HandleBeforePrint(view);
+    if (!view->Visible())
+        return;
+    report->CurObject = view->Name();
+    view->FetchData();
+    if (auto *v = ObjectAs<TfrxView>(view))
+        report->RunScriptHandler(v, v->OnAfterData);
+}
+
 void TfrxEngine::ShowBand(TfrxBand *band)
 {
     if (!band)
@@ -265,18 +280,8 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
             continue;
         if (auto *sub = ObjectAs<TfrxSubreport>(view); sub && sub->PrintOnParent)
             onParent = true;
-        if (!cross) {
-            if (band->Visible()) {
-                report->CurObject = view->Name();
-                report->HandleBeforePrint(view);
-                if (view->Visible()) {
-                    report->CurObject = view->Name();
-                    view->FetchData();
-                    if (auto *v = ObjectAs<TfrxView>(view))
-                        report->RunScriptHandler(v, v->OnAfterData);
-                }
-            }
-        }
+        if (!cross && band->Visible())
+            takeData(view);
         auto *stretch = ObjectAs<TfrxStretcheable>(view);
         if (band->Visible() && stretch && stretch->Visible() && stretch->StretchMode != smDontStretch) {
             const double h = stretch->CalcHeight();
@@ -545,23 +550,13 @@ void TfrxEngine::RestoreCrossObjects()
 
 void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
-    TfrxReport *report = Report();
     crossBand_ = band;
     // The objects that stay in the band (their template state saved before)
     // take their data here: the band's own preparing skips them.
-    for (TfrxComponent *object : band->Objects())
-        if (auto *view = ObjectAs<TfrxReportComponent>(object)) {
-            if (!band->Visible())
-                continue;
-            report->CurObject = view->Name();
-            report->HandleBeforePrint(view);
-            if (view->Visible()) {
-                report->CurObject = view->Name();
-                view->FetchData();
-                if (auto *v = ObjectAs<TfrxView>(view))
-                    report->RunScriptHandler(v, v->OnAfterData);
-            }
-        }
+    if (band->Visible())
+        for (TfrxComponent *object : band->Objects())
+            if (auto *view = ObjectAs<TfrxReportComponent>(object))
+                takeData(view);
     band->OriginalObjectsCount = static_cast<int>(band->Objects().size());
     vHeaderList_.clear();
     pageParts_ = {0};

@@ -156,6 +156,7 @@ private:
     // The band's "Line" and "Line#" shown, its memos' repeated values
     // forgotten.
     void resetSuppressRepeated(TfrxBand *band);
+    void takeData(TfrxReportComponent *view);
     void setLines(TfrxBand *band);
     // Tells the notify list about a printed record.
     void notifyObjects(TfrxBand *band);
