@@ -10,6 +10,7 @@
 #include "platform/Service.h"
 #include "platform/classlib/Streams.h"
 #include "platform/gdi/TextMeasure.h"
+#include "support/FixedMeasuring.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/DrawText.h"
@@ -26,16 +27,6 @@ using namespace xmltest;
 namespace gdi = platform::gdi;
 
 namespace {
-
-// 9.6 report units a character; a 12-point line is 16 units high (18 with
-// the line spacing).
-class FixedMeasuring : public gdi::TextMeasuring {
-public:
-    std::unique_ptr<gdi::TextMeasurer> measurer(const gdi::LogFont &, int spacing) override
-    {
-        return std::make_unique<gdi::FixedWidthMeasurer>(60, spacing);
-    }
-};
 
 QString lines(int from, int to)
 {
@@ -129,7 +120,9 @@ protected:
     }
 
     platform::ScopedService<platform::DecimalSeparator> point{u'.'};
-    FixedMeasuring measuring;
+    // 60 units at 600 dpi: 9.6 report units a character; a 12-point line is
+    // 16 units high (18 with the line spacing).
+    testsupport::FixedMeasuring measuring{60};
     TfrxDrawText drawer{&measuring};
     std::unique_ptr<TfrxReport> report;
     TfrxReportPage *page = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/gdi/MetaRecord.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "platform/gdi/RecordingCanvas.h"
+#include "support/FixedMeasuring.h"
 #include "support/TestFiles.h"
 #include "xmlreports/DrawText.h"
 
@@ -21,16 +22,8 @@ namespace {
 constexpr int kCharWidth = 60;                         // at 600 dpi
 constexpr double kCharUnits = kCharWidth * 96.0 / 600; // 9.6 report units
 
-class FixedMeasuring : public gdi::TextMeasuring {
-public:
-    std::unique_ptr<gdi::TextMeasurer> measurer(const gdi::LogFont &, int spacing) override
-    {
-        return std::make_unique<gdi::FixedWidthMeasurer>(kCharWidth, spacing);
-    }
-};
-
 struct Layout {
-    FixedMeasuring measuring;
+    testsupport::FixedMeasuring measuring{kCharWidth};
     TfrxDrawText drawer{&measuring};
     platform::classlib::TFont font;
 

@@ -8,6 +8,7 @@
 #include "platform/Service.h"
 #include "platform/TextCodec.h"
 #include "platform/gdi/RecordingCanvas.h"
+#include "support/FixedMeasuring.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Report.h"
@@ -20,15 +21,6 @@ using platform::Variant;
 namespace gdi = platform::gdi;
 
 namespace {
-
-// 60 units at 600 dpi: 9.6 report units a character.
-class FixedMeasuring : public gdi::TextMeasuring {
-public:
-    std::unique_ptr<gdi::TextMeasurer> measurer(const gdi::LogFont &, int spacing) override
-    {
-        return std::make_unique<gdi::FixedWidthMeasurer>(60, spacing);
-    }
-};
 
 class Memos : public ::testing::Test {
 protected:
@@ -63,7 +55,7 @@ protected:
     }
 
     platform::ScopedService<platform::DecimalSeparator> point{u'.'};
-    FixedMeasuring measuring;
+    testsupport::FixedMeasuring measuring{60}; // 60 units at 600 dpi: 9.6 report units a character
     TfrxDrawText drawer{&measuring};
 };
 
