@@ -411,9 +411,12 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
         if (band->Visible()) {
             band->SetLeft(left);
             band->SetTop(CurY);
-            if (!unlessThere || !PreviewPages->BandExists(band))
+            // A band the page already holds (the column footer of a page
+            // with columns, shown there before) takes no room again.
+            if (!unlessThere || !PreviewPages->BandExists(band)) {
                 PreviewPages->AddObject(band);
-            CurY += band->Height();
+                CurY += band->Height();
+            }
         }
     } catch (...) {
         FinishBand(band);

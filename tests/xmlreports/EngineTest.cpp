@@ -450,6 +450,19 @@ const Scenario kScenarios[] = {
      "1 TfrxMasterData 50,10 4\n"
      "1 TfrxMasterData 50,40 5\n"},
 
+    {"page columns: the column footer on the last page takes its place once, the summary follows it",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+         f.band<TfrxColumnFooter>(QStringLiteral("ColumnFoot"), 20, 5, QStringLiteral("CF"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 30, 10, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,10 2\n"
+     "1 TfrxMasterData 0,20 3\n"
+     "1 TfrxColumnFooter 0,30 CF\n"
+     "1 TfrxReportSummary 0,35 End\n"},
+
     {"a new column after the third starts a new page",
      [](Fixture &f) {
          f.page->SetColumns(3);
