@@ -80,12 +80,8 @@ public:
     void EndKeep(TfrxBand *band);
 
     TfrxHeaderList &HeaderList() { return headerList_; }
-    TfrxAggregateList *Aggregates() const { return aggregates_.get(); }
-    // The page being built, and the X its columns start at.
+    // The page being built.
     TfrxReportPage *Page() const { return page_; }
-    double PageOriginX() const { return pageOriginX_; }
-    double HeaderHeight() const { return headerHeight_; }
-    bool Keeping() const { return keeping_; }
 
     // ---- the steps of a run
     // The band tree of a page for bands running down (or across); errors go
