@@ -391,34 +391,18 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
 void TfrxCustomMemoView::PrePrint()
 {
     TfrxStretcheable::PrePrint();
-    if (IsDataField())
-        return;
-    // Every memo of every printed band comes here: the lines are kept as
-    // they are, rather than joined now and split again after printing.
-    savedLines_.clear();
-    savedAsLines_ = true;
-    for (int i = 0; i < memo_->Count(); ++i) {
-        QString line = memo_->Strings(i);
-        if (hasLineEnd(line) || memo_->Objects(i)) {
-            savedLines_.clear();
-            savedAsLines_ = false;
-            savedText_ = memo_->Text();
-            return;
-        }
-        savedLines_.push_back(std::move(line));
-    }
+    // Every memo of every printed band comes here: its lines are kept as
+    // setting the joined text would leave them, without the join and split.
+    if (!IsDataField())
+        savedLines_ = textLines();
 }
 
 void TfrxCustomMemoView::PostPrint()
 {
     if (!IsDataField()) {
-        if (savedAsLines_) {
-            memo_->Clear();
-            for (const QString &line : savedLines_)
-                memo_->Add(line);
-        } else {
-            memo_->SetText(savedText_);
-        }
+        memo_->Clear();
+        for (const QString &line : std::as_const(savedLines_))
+            memo_->Add(line);
     }
     TfrxStretcheable::PostPrint();
 }
@@ -476,15 +460,9 @@ void TfrxCustomMemoView::FetchData()
                 text.replace(start, end - start + 1, value);
                 from = start + value.size();
             }
-            if (oneLine && !hasLineEnd(text)) {
-                // What setting the text with its line end would leave.
-                memo_->Clear();
-                memo_->Add(text);
-            } else {
-                if (oneLine)
-                    text += QLatin1String("\r\n");
-                memo_->SetText(text);
-            }
+            if (oneLine)
+                text += QLatin1String("\r\n");
+            memo_->SetText(text);
         }
     }
     if (report)

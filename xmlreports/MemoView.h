@@ -149,12 +149,9 @@ private:
     QString style_;
     platform::Variant value_ = platform::Variant::null();
     platform::Variant lastShown_ = platform::Variant::null();
-    // The text before printing, restored after it: the lines themselves
-    // while none holds a line end or an object (they are what splitting
-    // their joined text would give back), else the joined text.
-    std::vector<QString> savedLines_;
-    bool savedAsLines_ = false;
-    QString savedText_;
+    // The text before printing, restored after it, as the lines setting
+    // its joined text would give.
+    QStringList savedLines_;
     QString partToPrint_;
     platform::gdi::Rect textRect_;
 };
