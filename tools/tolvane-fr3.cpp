@@ -299,6 +299,22 @@ struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
     }
 };
 
+// Takes every "NAME VALUE" pair after the subcommand out of the arguments;
+// the last value given, or none.
+std::optional<QString> takeOption(QStringList &args, QLatin1String name)
+{
+    std::optional<QString> value;
+    for (int i = 1; i + 1 < args.size();) {
+        if (args[i] != name) {
+            ++i;
+            continue;
+        }
+        value = args[i + 1];
+        args.remove(i, 2);
+    }
+    return value;
+}
+
 int previewCommand(int argc, char **argv)
 {
     using namespace xmlreports;
@@ -306,24 +322,14 @@ int previewCommand(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(2);
-    QString file, actions, shots;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--actions") && i + 1 < args.size())
-            actions = args[++i];
-        else if (args[i] == QLatin1String("--shots") && i + 1 < args.size())
-            shots = args[++i];
-        else if (file.isEmpty() && !args[i].startsWith(QLatin1String("--")))
-            file = args[i];
-        else
-            return tools::wrongArguments("tolvane-fr3", "expected: preview FILE.fp3 --actions LIST --shots DIR",
-                                         kUsage);
-    }
-    if (file.isEmpty() || shots.isEmpty())
+    QStringList args = app.arguments().mid(1);
+    const QString actions = takeOption(args, QLatin1String("--actions")).value_or(QString());
+    const QString shots = takeOption(args, QLatin1String("--shots")).value_or(QString());
+    if (args.size() != 2 || args[1].startsWith(QLatin1String("--")) || shots.isEmpty())
         return tools::wrongArguments("tolvane-fr3", "expected: preview FILE.fp3 --actions LIST --shots DIR",
                                      kUsage);
+    const QString file = args[1];
     StartReportLibraries();
-    RegisterDotMatrixClasses();
     if (!QDir().mkpath(shots)) {
         std::fprintf(stderr, "tolvane-fr3: cannot make the folder %s\n", qPrintable(shots));
         return 1;
@@ -527,22 +533,6 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
         return 1;
     }
     return 0;
-}
-
-// Takes every "NAME VALUE" pair after the subcommand out of the arguments;
-// the last value given, or none.
-std::optional<QString> takeOption(QStringList &args, QLatin1String name)
-{
-    std::optional<QString> value;
-    for (int i = 1; i + 1 < args.size();) {
-        if (args[i] != name) {
-            ++i;
-            continue;
-        }
-        value = args[i + 1];
-        args.remove(i, 2);
-    }
-    return value;
 }
 
 } // namespace
