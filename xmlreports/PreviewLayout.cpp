@@ -1,6 +1,7 @@
 #include "xmlreports/PreviewLayout.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextFormat.h"
 #include "platform/gdi/Metafile.h"
 #include "xmlreports/Engine.h"
 #include "xmlreports/ReportImages.h"
@@ -439,15 +440,7 @@ QString PageStatusText(bool firstPass, int number, int count)
 {
     if (firstPass)
         return text("clFirstPass") + u' ' + QString::number(count);
-    QString pattern = text("clPageOf");
-    // "%d" twice: the number, then the count.
-    const int first = pattern.indexOf(QLatin1String("%d"));
-    if (first >= 0)
-        pattern.replace(first, 2, QString::number(number));
-    const int second = pattern.indexOf(QLatin1String("%d"));
-    if (second >= 0)
-        pattern.replace(second, 2, QString::number(count));
-    return pattern;
+    return platform::format(text("clPageOf"), {platform::FormatArg(number), platform::FormatArg(count)});
 }
 
 // ---------------------------------------------------------------- keys

@@ -1,6 +1,7 @@
 #include "xmlreports/ui/Preview.h"
 
 #include "platform/ErrorReport.h"
+#include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 #include "platform/forms/ScreenCursors.h"
 #include "platform/gdi/PainterCanvas.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -676,8 +676,7 @@ void TfrxPreview::SaveWithDialog()
     if (!answer.accepted || answer.files.isEmpty())
         return;
     Workspace->viewport()->update();
-    const QFileInfo chosen(answer.files.first());
-    SavePreparedReport(chosen.path() + u'/' + chosen.completeBaseName() + QStringLiteral(".fp3"));
+    SavePreparedReport(platform::changeFileExt(answer.files.first(), u".fp3"));
 }
 
 void TfrxPreview::SavePreparedReport(const QString &fileName)
