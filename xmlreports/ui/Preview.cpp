@@ -212,14 +212,8 @@ void TfrxPreviewWorkspace::PaintTo(QImage &image)
             const int t = box.top() + static_cast<int>(std::lround(search.Bounds.top * zoom));
             const int r = box.left() + static_cast<int>(std::lround(search.Bounds.right * zoom));
             const int b = box.top() + static_cast<int>(std::lround(search.Bounds.bottom * zoom));
-            canvas.saveDC();
-            canvas.setRop2(gdi::R2_XORPEN);
-            canvas.setPen(gdi::Pen{gdi::PS_SOLID, 1, gdi::rgb(255, 255, 255)});
-            for (int y = t; y < b; ++y) {
-                canvas.moveTo(l - 1, y);
-                canvas.lineTo(r + 1, y);
-            }
-            canvas.restoreDC(-1);
+            // Inverted from a pixel left of the text to its right edge.
+            canvas.patBlt(l - 1, t, r - l + 2, b - t, gdi::DSTINVERT);
         }
     }
 }
