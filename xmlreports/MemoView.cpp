@@ -63,7 +63,7 @@ bool isPlainAscii(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || u == u'\n' || u == u'\r' || u == u'"' || u == u'&' || u == u'<' || u == u'>')
+        if (u >= 0x80 || IsXMLEscaped(u))
             return false;
     }
     return true;

@@ -17,7 +17,7 @@ using platform::classlib::TFileStream;
 
 QByteArray EscapeXMLText(QByteArrayView text)
 {
-    const auto special = [](char c) { return c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>'; };
+    const auto special = [](char c) { return IsXMLEscaped(static_cast<unsigned char>(c)); };
     // Most texts (every printed memo's) have nothing to escape: one copy.
     const auto first = std::find_if(text.begin(), text.end(), special);
     if (first == text.end())

@@ -33,6 +33,11 @@ public:
 
 // Each LF, CR, '"', '&', '<' and '>' as "&#" + decimal code + ";".
 QByteArray EscapeXMLText(QByteArrayView text);
+// Whether EscapeXMLText writes the character as a character reference.
+constexpr bool IsXMLEscaped(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == u'"' || c == u'&' || c == u'<' || c == u'>';
+}
 // "&#N;" as the character N (modulo 256) and "&quot;" as '"'; every other
 // reference stays. A reference whose digits are no number raises
 // platform::ConvertError; one without ";" stays as it stands.
