@@ -569,8 +569,8 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
 void addFunctions(TfsScript &s)
 {
     const auto datePart = [](TObject *, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) {
-        const char16_t *pattern = name == "DAYOF" ? u"d" : name == "MONTHOF" ? u"m" : u"yyyy";
-        return Variant(platform::strToInt(platform::formatDateTime(pattern, m.GetParam(0).toDouble())));
+        const platform::DateTimeParts date = platform::decodeDateTime(m.GetParam(0).toDouble());
+        return Variant(name == "DAYOF" ? date.day : name == "MONTHOF" ? date.month : date.year);
     };
     s.AddMethod("function DayOf(Date: TDateTime): Integer", datePart, "ctDate");
     s.AddMethod("function MonthOf(Date: TDateTime): Integer", datePart, "ctDate");
