@@ -28,14 +28,6 @@ bool is(const TfrxComponent *c)
     return ObjectAs<T>(c) != nullptr;
 }
 
-// The rows a band running across walks: its data set, or its own count.
-TfrxDataSet *rowsOf(TfrxDataBand *band)
-{
-    if (TfrxDataSet *ds = band->DataSet())
-        return ds;
-    return band->RowCount() > 0 ? band->VirtualDataSet() : nullptr;
-}
-
 // A dot-matrix memo framed at the bottom takes one character row more.
 double bottomFrameRow(const TfrxComponent *c)
 {
@@ -574,7 +566,7 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         if (report->Terminated())
             break;
         auto *data = ObjectAs<TfrxDataBand>(b);
-        TfrxDataSet *ds = data ? rowsOf(data) : nullptr;
+        TfrxDataSet *ds = data ? dataSetOf(data) : nullptr;
         if (!ds)
             continue;
         ds->First();

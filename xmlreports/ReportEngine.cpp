@@ -23,17 +23,6 @@ bool is(const TfrxComponent *c)
     return ObjectAs<T>(c) != nullptr;
 }
 
-// The rows a data band walks: its data set, or its own count of rows.
-TfrxDataSet *dataSetOf(const TfrxBand *band)
-{
-    auto *data = ObjectAs<TfrxDataBand>(band);
-    if (!data)
-        return nullptr;
-    if (TfrxDataSet *ds = data->DataSet())
-        return ds;
-    return data->RowCount() > 0 ? data->VirtualDataSet() : nullptr;
-}
-
 std::vector<TfrxReportPage *> reportPages(const TfrxReport &report)
 {
     std::vector<TfrxReportPage *> pages;
@@ -62,6 +51,16 @@ int roundTop(double y)
 }
 
 } // namespace
+
+TfrxDataSet *TfrxEngine::dataSetOf(const TfrxBand *band)
+{
+    auto *data = ObjectAs<TfrxDataBand>(band);
+    if (!data)
+        return nullptr;
+    if (TfrxDataSet *ds = data->DataSet())
+        return ds;
+    return data->RowCount() > 0 ? data->VirtualDataSet() : nullptr;
+}
 
 // ---------------------------------------------------------------- header list
 

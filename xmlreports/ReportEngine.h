@@ -153,6 +153,8 @@ private:
     // forgotten.
     void resetSuppressRepeated(TfrxBand *band);
     void takeData(TfrxReportComponent *view);
+    // The rows a data band walks: its data set, or its own count of rows.
+    static TfrxDataSet *dataSetOf(const TfrxBand *band);
     void setLines(TfrxBand *band);
     // Tells the notify list about a printed record.
     void notifyObjects(TfrxBand *band);

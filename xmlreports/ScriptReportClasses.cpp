@@ -1,7 +1,6 @@
 #include "xmlreports/ScriptReportClasses.h"
 
 #include "platform/DateTimeFormat.h"
-#include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
