@@ -305,6 +305,12 @@ bool FindNextText(TfrxCustomPreviewPages &pages, PageTextCache &cache, PreviewSe
     return false;
 }
 
+gdi::Rect FoundBoundsOnScreen(int pageLeft, int pageTop, const gdi::Rect &bounds, double zoom)
+{
+    auto z = [zoom](int v) { return static_cast<int>(std::lround(v * zoom)); };
+    return {pageLeft + z(bounds.left), pageTop + z(bounds.top), pageLeft + z(bounds.right), pageTop + z(bounds.bottom)};
+}
+
 void ScrollToFound(const gdi::Rect &found, int viewWidth, int viewHeight, int &horzPosition, int &vertPosition)
 {
     if (found.top < vertPosition || found.bottom > vertPosition + viewHeight)

@@ -157,6 +157,10 @@ private:
 // without a match starts the next one from its first record. False (and
 // the state's page unchanged) when no page matches.
 bool FindNextText(TfrxCustomPreviewPages &pages, PageTextCache &cache, PreviewSearchState &state);
+// The found text's bounds (page units) on screen: scaled by the zoom and
+// moved to the page's left-top corner there. One rounding for the picture
+// and the scrolling, so the inverted box is where the view scrolls to.
+platform::gdi::Rect FoundBoundsOnScreen(int pageLeft, int pageTop, const platform::gdi::Rect &bounds, double zoom);
 // Scroll positions that bring the found bounds (already on screen, at the
 // zoom) into a view of the size at the positions; unchanged when inside.
 void ScrollToFound(const platform::gdi::Rect &found, int viewWidth, int viewHeight, int &horzPosition,

@@ -300,6 +300,23 @@ TEST_F(SearchFixture, LaidOutTextIsFoundInItsRuns)
     EXPECT_EQ(state.Bounds.left, 50);
 }
 
+TEST(PreviewSearch, FoundBoundsGoOnScreenAtTheZoom)
+{
+    struct Case {
+        int left, top;
+        gdi::Rect bounds;
+        double zoom;
+        gdi::Rect expected;
+    } cases[] = {
+        {0, 0, R(50, 40, 150, 60), 1.0, R(50, 40, 150, 60)},
+        {30, 25, R(50, 40, 150, 60), 2.0, R(130, 105, 330, 145)},
+        // Halves round away from zero, each edge on its own.
+        {10, 20, R(1, 3, 5, 7), 0.5, R(11, 22, 13, 24)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FoundBoundsOnScreen(c.left, c.top, c.bounds, c.zoom), c.expected) << c.zoom;
+}
+
 TEST(PreviewSearch, FoundBoundsScrollIntoView)
 {
     struct Case {

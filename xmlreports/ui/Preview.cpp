@@ -208,12 +208,9 @@ void TfrxPreviewWorkspace::PaintTo(QImage &image)
         pages->DrawPage(index, canvas, zoom, zoom, box.left(), box.top());
         canvas.restoreDC(-1);
         if (preview_.findActive_ && search.Found && search.Page == index) {
-            const int l = box.left() + static_cast<int>(std::lround(search.Bounds.left * zoom));
-            const int t = box.top() + static_cast<int>(std::lround(search.Bounds.top * zoom));
-            const int r = box.left() + static_cast<int>(std::lround(search.Bounds.right * zoom));
-            const int b = box.top() + static_cast<int>(std::lround(search.Bounds.bottom * zoom));
+            const gdi::Rect f = FoundBoundsOnScreen(box.left(), box.top(), search.Bounds, zoom);
             // Inverted from a pixel left of the text to its right edge.
-            canvas.patBlt(l - 1, t, r - l + 2, b - t, gdi::DSTINVERT);
+            canvas.patBlt(f.left - 1, f.top, f.right - f.left + 2, f.bottom - f.top, gdi::DSTINVERT);
         }
     }
 }
@@ -795,9 +792,7 @@ void TfrxPreview::runSearch()
     if (!pages || !xmlreports::FindNextText(*pages, Workspace->SearchCache, state))
         return;
     const gdi::Rect page = Workspace->PageList.GetPageBounds(state.Page, Workspace->viewport()->width(), zoom_);
-    auto z = [&](int v) { return static_cast<int>(std::lround(v * zoom_)); };
-    const gdi::Rect found{page.left + z(state.Bounds.left), page.top + z(state.Bounds.top),
-                          page.left + z(state.Bounds.right), page.top + z(state.Bounds.bottom)};
+    const gdi::Rect found = FoundBoundsOnScreen(page.left, page.top, state.Bounds, zoom_);
     int h = Workspace->HorzPosition(), v = Workspace->VertPosition();
     ScrollToFound(found, Workspace->viewport()->width(), Workspace->viewport()->height(), h, v);
     Workspace->SetHorzPosition(h);
