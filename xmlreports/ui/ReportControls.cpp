@@ -241,78 +241,71 @@ TfrxScrollWin::TfrxScrollWin(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
-        QScrollBar *bar = o == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
-        QObject::connect(bar, &QScrollBar::actionTriggered, this, [this, o](int action) { barAction(o, action); });
+        QObject::connect(bar(o), &QScrollBar::actionTriggered, this, [this, o](int action) { barAction(o, action); });
         updateBar(o);
     }
 }
 
+ScrollAxis &TfrxScrollWin::axis(Qt::Orientation orientation)
+{
+    return orientation == Qt::Horizontal ? horz_ : vert_;
+}
+
+QScrollBar *TfrxScrollWin::bar(Qt::Orientation orientation) const
+{
+    return orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+}
+
 void TfrxScrollWin::updateBar(Qt::Orientation orientation)
 {
-    const ScrollAxis &axis = orientation == Qt::Horizontal ? horz_ : vert_;
-    QScrollBar *bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
-    const QSignalBlocker quiet(bar);
-    bar->setRange(0, axis.Maximum());
-    bar->setPageStep(std::max(1, axis.Page));
-    bar->setSingleStep(SmallStep);
-    bar->setValue(axis.Position);
+    const ScrollAxis &a = axis(orientation);
+    QScrollBar *b = bar(orientation);
+    const QSignalBlocker quiet(b);
+    b->setRange(0, a.Maximum());
+    b->setPageStep(std::max(1, a.Page));
+    b->setSingleStep(SmallStep);
+    b->setValue(a.Position);
 }
 
-void TfrxScrollWin::SetHorzPage(int value)
+void TfrxScrollWin::setPage(Qt::Orientation orientation, int value)
 {
-    horz_.Page = value;
-    updateBar(Qt::Horizontal);
+    axis(orientation).Page = value;
+    updateBar(orientation);
 }
 
-void TfrxScrollWin::SetHorizontalExtent(int value)
+void TfrxScrollWin::setExtent(Qt::Orientation orientation, int value)
 {
-    horz_.Range = value;
-    updateBar(Qt::Horizontal);
+    axis(orientation).Range = value;
+    updateBar(orientation);
 }
 
-void TfrxScrollWin::SetVertPage(int value)
+void TfrxScrollWin::setPosition(Qt::Orientation orientation, int value)
 {
-    vert_.Page = value;
-    updateBar(Qt::Vertical);
-}
-
-void TfrxScrollWin::SetVerticalExtent(int value)
-{
-    vert_.Range = value;
-    updateBar(Qt::Vertical);
-}
-
-void TfrxScrollWin::SetHorzPosition(int value)
-{
-    if (!horz_.SetPosition(value))
+    if (!axis(orientation).SetPosition(value))
         return;
-    updateBar(Qt::Horizontal);
-    HorzPositionChanged();
+    updateBar(orientation);
+    if (orientation == Qt::Horizontal)
+        HorzPositionChanged();
+    else
+        VertPositionChanged();
 }
 
-void TfrxScrollWin::SetVertPosition(int value)
-{
-    if (!vert_.SetPosition(value))
-        return;
-    updateBar(Qt::Vertical);
-    VertPositionChanged();
-}
+void TfrxScrollWin::SetHorzPage(int value) { setPage(Qt::Horizontal, value); }
+void TfrxScrollWin::SetHorizontalExtent(int value) { setExtent(Qt::Horizontal, value); }
+void TfrxScrollWin::SetHorzPosition(int value) { setPosition(Qt::Horizontal, value); }
+void TfrxScrollWin::SetVertPage(int value) { setPage(Qt::Vertical, value); }
+void TfrxScrollWin::SetVerticalExtent(int value) { setExtent(Qt::Vertical, value); }
+void TfrxScrollWin::SetVertPosition(int value) { setPosition(Qt::Vertical, value); }
 
 void TfrxScrollWin::Scroll(Qt::Orientation orientation, ScrollAction action, int thumb)
 {
-    const ScrollAxis &axis = orientation == Qt::Horizontal ? horz_ : vert_;
-    const std::optional<int> target = axis.Target(action, thumb, SmallStep, LargeStep);
-    if (!target)
-        return;
-    if (orientation == Qt::Horizontal)
-        SetHorzPosition(*target);
-    else
-        SetVertPosition(*target);
+    const std::optional<int> target = axis(orientation).Target(action, thumb, SmallStep, LargeStep);
+    if (target)
+        setPosition(orientation, *target);
 }
 
 void TfrxScrollWin::barAction(Qt::Orientation orientation, int action)
 {
-    QScrollBar *bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
     ScrollAction mapped = ScrollAction::Other;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub: mapped = ScrollAction::LineUp; break;
@@ -324,9 +317,9 @@ void TfrxScrollWin::barAction(Qt::Orientation orientation, int action)
     case QAbstractSlider::SliderToMaximum: mapped = ScrollAction::Bottom; break;
     default: break;
     }
-    Scroll(orientation, mapped, bar->sliderPosition());
+    Scroll(orientation, mapped, bar(orientation)->sliderPosition());
     // The bar shows the window's position, not a step of its own.
-    bar->setSliderPosition((orientation == Qt::Horizontal ? horz_ : vert_).Position);
+    bar(orientation)->setSliderPosition(axis(orientation).Position);
 }
 
 void TfrxScrollWin::paintEvent(QPaintEvent *)

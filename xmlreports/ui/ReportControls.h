@@ -95,6 +95,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    ScrollAxis &axis(Qt::Orientation orientation);
+    QScrollBar *bar(Qt::Orientation orientation) const;
+    void setPage(Qt::Orientation orientation, int value);
+    void setExtent(Qt::Orientation orientation, int value);
+    // Clamped; the bar and the matching PositionChanged follow a move.
+    void setPosition(Qt::Orientation orientation, int value);
     void updateBar(Qt::Orientation orientation);
     void barAction(Qt::Orientation orientation, int action);
     ScrollAxis horz_;
