@@ -577,11 +577,11 @@ void TfrxPreview::RecalcZoom()
 void TfrxPreview::ApplyZoom(double zoom)
 {
     zoom_ = ClampZoom(zoom);
-    if (zoomMode_ == zmManyPages) {
-        zoomMode_ = zmDefault;
-        RebuildPageList();
-    }
+    // Two columns go back to one: the list is laid out for the new mode.
+    const bool fromManyPages = zoomMode_ == zmManyPages;
     zoomMode_ = zmDefault;
+    if (fromManyPages)
+        RebuildPageList();
     RecalcZoom();
 }
 
