@@ -388,7 +388,6 @@ void TfrxPreview::SetReport(TfrxReport *report)
         report_->Preview = this;
     }
     PreviewSearch().Reset();
-    Workspace->SearchCache.Drop();
     RebuildPageList();
 }
 
