@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -513,7 +514,7 @@ bool TfrxPageSettingsForm::ApplyToAll() const
 void TfrxPageSettingsForm::toControls()
 {
     const TfrxPageSettings &s = *settings_;
-    const bool was = std::exchange(settings_->Updating, true);
+    const QScopedValueRollback<bool> updating(settings_->Updating, true);
     if (SizeCB->count() != s.SizeNames.size()) {
         SizeCB->clear();
         SizeCB->addItems(s.SizeNames);
@@ -528,7 +529,6 @@ void TfrxPageSettingsForm::toControls()
     MarginBottomE->setText(s.MarginBottom);
     PortraitImg->setVisible(s.Portrait);
     LandscapeImg->setVisible(!s.Portrait);
-    settings_->Updating = was;
 }
 
 void TfrxPageSettingsForm::fromControls()
@@ -551,13 +551,11 @@ void TfrxPageSettingsForm::FormShow()
         return;
     const int units = Report ? DesignerUnits(*Report) : 0;
     settings_ = std::make_unique<TfrxPageSettings>(*printer, units);
-    settings_->Updating = true;
     const QString unit = UnitLabel(units);
     for (QLabel *l : {UnitL1, UnitL2, UnitL3, UnitL4, UnitL5, UnitL6})
         l->setText(unit);
     settings_->Load(*Page);
     toControls();
-    settings_->Updating = false;
 }
 
 void TfrxPageSettingsForm::PortraitRBClick()
@@ -602,11 +600,11 @@ void TfrxPageSettingsForm::done(int result)
     QDialog::done(result);
 }
 
+// Execute has read and checked the controls on OK.
 void TfrxPageSettingsForm::FormHide(int result)
 {
     if (result != platform::mrOk || !settings_ || !Page)
         return;
-    fromControls();
     settings_->Apply(*Page);
 }
 

@@ -145,8 +145,6 @@ public:
     void PortraitRBClick();
     void SizeCBClick();
     void WidthEChange();
-    // The values behind the controls (made at FormShow).
-    TfrxPageSettings *Settings() const { return settings_.get(); }
 
     void done(int result) override;
 
