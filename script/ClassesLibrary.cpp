@@ -4,6 +4,7 @@
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Streams.h"
 #include "script/ScriptStream.h"
+#include "script/ScriptTools.h"
 #include "script/XmlDocument.h"
 
 namespace script {
@@ -22,21 +23,10 @@ T &self(TObject *instance)
     return *static_cast<T *>(instance);
 }
 
-template <class T>
-T *objectArg(const Variant &value)
-{
-    return objectOf<T>(value.toInt());
-}
-
 // Stream sizes and positions.
 Variant int64Value(std::int64_t value)
 {
     return Variant(static_cast<qint64>(value));
-}
-
-Variant handleOf(const TObject *object)
-{
-    return Variant(object ? object->handle() : 0);
 }
 
 QString text(const Variant &value)
@@ -177,7 +167,7 @@ private:
 
 TfsXMLItem *movableItem(const Variant &value)
 {
-    TfsXMLItem *item = objectArg<TfsXMLItem>(value);
+    TfsXMLItem *item = ObjectArg<TfsXMLItem>(value);
     if (!item)
         throw InvalidObjectReference();
     if (item->IsDocumentRoot())
@@ -189,17 +179,6 @@ using Handler = TfsCallMethod;
 using Getter = TfsGetValue;
 using Setter = TfsSetValue;
 
-// The class's entry: a new one, or the one a host registered already
-// (members are added to it then).
-TfsClassVariable *addClass(TfsScript &s, const ClassInfo &info, const QByteArray &ancestor)
-{
-    if (TfsClassVariable *entry = s.AddClass(info, ancestor))
-        return entry;
-    if (TfsClassVariable *entry = s.FindClass(info.name()))
-        return entry;
-    throw ScriptError(QStringLiteral("Имя класса %1 уже занято").arg(info.className()));
-}
-
 // The constructor of the class named (TStringList.Create) or of the class
 // of the instance the script made with new.
 Variant construct(const ClassInfo *classRef, TComponent *owner)
@@ -207,12 +186,12 @@ Variant construct(const ClassInfo *classRef, TComponent *owner)
     if (!classRef || !classRef->create())
         throw ScriptError(QStringLiteral("Невозможно создать объект класса %1")
                               .arg(classRef ? classRef->className() : QStringLiteral("?")));
-    return handleOf(classRef->create()(owner));
+    return HandleOf(classRef->create()(owner));
 }
 
 void addObjectClass(TfsScript &s)
 {
-    TfsClassVariable *c = addClass(s, TObject::staticClassInfo(), QByteArray());
+    TfsClassVariable *c = AddOrFindClassOrThrow(s, TObject::staticClassInfo(), QByteArray());
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &) {
         return construct(cls, nullptr);
     });
@@ -226,15 +205,15 @@ void addObjectClass(TfsScript &s)
         return Variant(o ? o->className() : cls ? cls->className() : QString());
     });
 
-    addClass(s, TPersistent::staticClassInfo(), "TObject")
+    AddOrFindClassOrThrow(s, TPersistent::staticClassInfo(), "TObject")
         ->AddMethod("procedure Assign(Source: TPersistent)",
                     [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                        self<TPersistent>(o).Assign(objectArg<TPersistent>(m.GetParam(0)));
+                        self<TPersistent>(o).Assign(ObjectArg<TPersistent>(m.GetParam(0)));
                         return Variant::null();
                     });
-    addClass(s, TCollectionItem::staticClassInfo(), "TPersistent");
+    AddOrFindClassOrThrow(s, TCollectionItem::staticClassInfo(), "TPersistent");
 
-    c = addClass(s, TCollection::staticClassInfo(), "TPersistent");
+    c = AddOrFindClassOrThrow(s, TCollection::staticClassInfo(), "TPersistent");
     c->AddMethod("procedure Clear", [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
         self<TCollection>(o).Clear();
         return Variant::null();
@@ -244,7 +223,7 @@ void addObjectClass(TfsScript &s)
     });
     c->AddDefaultProperty("Items", "Integer", "TCollectionItem",
                           [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                              return handleOf(self<TCollection>(o).Items(m.GetParam(0).toInt()));
+                              return HandleOf(self<TCollection>(o).Items(m.GetParam(0).toInt()));
                           },
                           true);
 }
@@ -264,7 +243,7 @@ Variant listValue(void *item)
 
 void addListClass(TfsScript &s)
 {
-    TfsClassVariable *c = addClass(s, TList::staticClassInfo(), "TObject");
+    TfsClassVariable *c = AddOrFindClassOrThrow(s, TList::staticClassInfo(), "TObject");
     c->AddMethod("function Add(Item: TObject): Integer",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                      return Variant(self<TList>(o).Add(listItem(m.GetParam(0))));
@@ -310,14 +289,14 @@ void addListClass(TfsScript &s)
 
 void addStringsClasses(TfsScript &s)
 {
-    TfsClassVariable *c = addClass(s, TStrings::staticClassInfo(), "TPersistent");
+    TfsClassVariable *c = AddOrFindClassOrThrow(s, TStrings::staticClassInfo(), "TPersistent");
     const Handler strings = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) -> Variant {
         TStrings &list = self<TStrings>(o);
         const auto arg = [&m](int i) { return m.GetParam(i); };
         if (name == "ADD")
             return Variant(list.Add(text(arg(0))));
         if (name == "ADDOBJECT")
-            return Variant(list.AddObject(text(arg(0)), objectArg<TObject>(arg(1))));
+            return Variant(list.AddObject(text(arg(0)), ObjectArg<TObject>(arg(1))));
         if (name == "CLEAR")
             list.Clear();
         else if (name == "DELETE")
@@ -327,27 +306,27 @@ void addStringsClasses(TfsScript &s)
         else if (name == "INDEXOFNAME")
             return Variant(indexOfName(list, text(arg(0))));
         else if (name == "INDEXOFOBJECT")
-            return Variant(list.IndexOfObject(objectArg<TObject>(arg(0))));
+            return Variant(list.IndexOfObject(ObjectArg<TObject>(arg(0))));
         else if (name == "INSERT")
             list.Insert(arg(0).toInt(), text(arg(1)));
         else if (name == "INSERTOBJECT")
-            list.InsertObject(arg(0).toInt(), text(arg(1)), objectArg<TObject>(arg(2)));
+            list.InsertObject(arg(0).toInt(), text(arg(1)), ObjectArg<TObject>(arg(2)));
         else if (name == "LOADFROMFILE")
             list.LoadFromFile(text(arg(0)));
         else if (name == "LOADFROMSTREAM")
-            list.LoadFromStream(self<TStream>(objectArg<TStream>(arg(0))));
+            list.LoadFromStream(self<TStream>(ObjectArg<TStream>(arg(0))));
         else if (name == "SAVETOFILE")
             list.SaveToFile(text(arg(0)));
         else if (name == "SAVETOSTREAM")
-            list.SaveToStream(self<TStream>(objectArg<TStream>(arg(0))));
+            list.SaveToStream(self<TStream>(ObjectArg<TStream>(arg(0))));
         else if (name == "MOVE")
             moveLine(list, arg(0).toInt(), arg(1).toInt());
         else if (name == "NAMES.GET")
             return Variant(nameOf(list.Get(arg(0).toInt())));
         else if (name == "OBJECTS.GET")
-            return handleOf(list.GetObject(arg(0).toInt()));
+            return HandleOf(list.GetObject(arg(0).toInt()));
         else if (name == "OBJECTS.SET")
-            list.PutObject(arg(0).toInt(), objectArg<TObject>(arg(1)));
+            list.PutObject(arg(0).toInt(), ObjectArg<TObject>(arg(1)));
         else if (name == "VALUES.GET")
             return Variant(valueOf(list, text(arg(0))));
         else if (name == "VALUES.SET")
@@ -388,7 +367,7 @@ void addStringsClasses(TfsScript &s)
         "Text", "string", [](TObject *o, const ClassInfo *, const QByteArray &) { return Variant(self<TStrings>(o).Text()); },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TStrings>(o).SetText(text(v)); });
 
-    c = addClass(s, TStringList::staticClassInfo(), "TStrings");
+    c = AddOrFindClassOrThrow(s, TStringList::staticClassInfo(), "TStrings");
     c->AddMethod("function Find(s: String; var Index: Integer): Boolean",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                      int index = 0;
@@ -421,7 +400,7 @@ void addStringsClasses(TfsScript &s)
 
 void addStreamClasses(TfsScript &s)
 {
-    TfsClassVariable *c = addClass(s, TStream::staticClassInfo(), "TObject");
+    TfsClassVariable *c = AddOrFindClassOrThrow(s, TStream::staticClassInfo(), "TObject");
     c->AddMethod("function Read(var Buffer: string; Count: Longint): Longint",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                      const qint64 count = std::max<qint64>(0, m.GetParam(1).toInt());
@@ -447,7 +426,7 @@ void addStreamClasses(TfsScript &s)
                  });
     c->AddMethod("function CopyFrom(Source: TStream; Count: Longint): Longint",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                     TStream &source = self<TStream>(objectArg<TStream>(m.GetParam(0)));
+                     TStream &source = self<TStream>(ObjectArg<TStream>(m.GetParam(0)));
                      return int64Value(self<TStream>(o).CopyFrom(source, m.GetParam(1).toInt64()));
                  });
     c->AddProperty(
@@ -460,24 +439,24 @@ void addStreamClasses(TfsScript &s)
         return int64Value(self<TStream>(o).Size());
     });
 
-    addClass(s, TFileStream::staticClassInfo(), "TStream")
+    AddOrFindClassOrThrow(s, TFileStream::staticClassInfo(), "TStream")
         ->AddConstructor("constructor Create(Filename: String; Mode: Word)",
                          [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                             return handleOf(new TFileStream(text(m.GetParam(0)),
+                             return HandleOf(new TFileStream(text(m.GetParam(0)),
                                                              static_cast<unsigned>(m.GetParam(1).toInt())));
                          });
 
-    c = addClass(s, TMemoryStream::staticClassInfo(), "TStream");
+    c = AddOrFindClassOrThrow(s, TMemoryStream::staticClassInfo(), "TStream");
     const Handler memory = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) {
         TMemoryStream &stream = self<TMemoryStream>(o);
         if (name == "CLEAR")
             stream.Clear();
         else if (name == "LOADFROMSTREAM")
-            stream.LoadFromStream(self<TStream>(objectArg<TStream>(m.GetParam(0))));
+            stream.LoadFromStream(self<TStream>(ObjectArg<TStream>(m.GetParam(0))));
         else if (name == "LOADFROMFILE")
             stream.LoadFromFile(text(m.GetParam(0)));
         else if (name == "SAVETOSTREAM")
-            stream.SaveToStream(self<TStream>(objectArg<TStream>(m.GetParam(0))));
+            stream.SaveToStream(self<TStream>(ObjectArg<TStream>(m.GetParam(0))));
         else if (name == "SAVETOFILE")
             stream.SaveToFile(text(m.GetParam(0)));
         return Variant::null();
@@ -490,21 +469,21 @@ void addStreamClasses(TfsScript &s)
 
 void addComponentClass(TfsScript &s)
 {
-    TfsClassVariable *c = addClass(s, TComponent::staticClassInfo(), "TPersistent");
+    TfsClassVariable *c = AddOrFindClassOrThrow(s, TComponent::staticClassInfo(), "TPersistent");
     c->AddConstructor("constructor Create(AOwner: TComponent)",
                       [](TObject *, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &m) {
-                          return construct(cls, objectArg<TComponent>(m.GetParam(0)));
+                          return construct(cls, ObjectArg<TComponent>(m.GetParam(0)));
                       });
     c->AddProperty("Owner", "TComponent", [](TObject *o, const ClassInfo *, const QByteArray &) {
-        return handleOf(self<TComponent>(o).Owner());
+        return HandleOf(self<TComponent>(o).Owner());
     });
 }
 
 void addXmlClasses(TfsScript &s)
 {
-    TfsClassVariable *c = addClass(s, TfsXMLItem::staticClassInfo(), "TObject");
+    TfsClassVariable *c = AddOrFindClassOrThrow(s, TfsXMLItem::staticClassInfo(), "TObject");
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
-        return handleOf(new TfsXMLItem);
+        return HandleOf(new TfsXMLItem);
     });
     const Handler items = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) -> Variant {
         TfsXMLItem &item = self<TfsXMLItem>(o);
@@ -526,20 +505,20 @@ void addXmlClasses(TfsScript &s)
                 listIndexError(index);
             item.InsertItem(index, child);
         } else if (name == "ADD") {
-            return handleOf(item.Add());
+            return HandleOf(item.Add());
         } else if (name == "FIND") {
             return Variant(item.Find(bytes(m.GetParam(0))));
         } else if (name == "FINDITEM") {
-            return handleOf(item.FindItem(bytes(m.GetParam(0))));
+            return HandleOf(item.FindItem(bytes(m.GetParam(0))));
         } else if (name == "PROP") {
             return fromBytes(item.Prop(bytes(m.GetParam(0))));
         } else if (name == "ROOT") {
-            return handleOf(item.Root());
+            return HandleOf(item.Root());
         } else if (name == "ITEMS.GET") {
             const int index = m.GetParam(0).toInt();
             if (index < 0 || index >= item.Count())
                 listIndexError(index);
-            return handleOf(item.Items(index));
+            return HandleOf(item.Items(index));
         }
         return Variant::null();
     };
@@ -562,23 +541,23 @@ void addXmlClasses(TfsScript &s)
         "Name", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Name); },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name = bytes(v); });
     c->AddProperty("Parent", "TfsXMLItem", [](TObject *o, const ClassInfo *, const QByteArray &) {
-        return handleOf(self<TfsXMLItem>(o).Parent());
+        return HandleOf(self<TfsXMLItem>(o).Parent());
     });
     c->AddProperty(
         "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Text); },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); });
 
-    c = addClass(s, TfsXMLDocument::staticClassInfo(), "TObject");
+    c = AddOrFindClassOrThrow(s, TfsXMLDocument::staticClassInfo(), "TObject");
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
-        return handleOf(new TfsXMLDocument);
+        return HandleOf(new TfsXMLDocument);
     });
     const Handler documents = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) {
         TfsXMLDocument &doc = self<TfsXMLDocument>(o);
         if (name == "SAVETOSTREAM") {
-            ClassStream stream(self<TStream>(objectArg<TStream>(m.GetParam(0))));
+            ClassStream stream(self<TStream>(ObjectArg<TStream>(m.GetParam(0))));
             doc.SaveToStream(stream);
         } else if (name == "LOADFROMSTREAM") {
-            ClassStream stream(self<TStream>(objectArg<TStream>(m.GetParam(0))));
+            ClassStream stream(self<TStream>(ObjectArg<TStream>(m.GetParam(0))));
             doc.LoadFromStream(stream);
         } else if (name == "SAVETOFILE") {
             doc.SaveToFile(text(m.GetParam(0)));
@@ -592,7 +571,7 @@ void addXmlClasses(TfsScript &s)
                                "procedure LoadFromFile(const FileName: String)"})
         c->AddMethod(syntax, documents);
     c->AddProperty("Root", "TfsXMLItem", [](TObject *o, const ClassInfo *, const QByteArray &) {
-        return handleOf(self<TfsXMLDocument>(o).Root());
+        return HandleOf(self<TfsXMLDocument>(o).Root());
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
 #include "script/Lexer.h"
+#include "script/Script.h"
 
 namespace script {
 
@@ -178,6 +179,27 @@ std::vector<platform::FormatArg> VariantArrayToArguments(std::span<const Variant
         }
     }
     return args;
+}
+
+TfsClassVariable *AddOrFindClass(TfsScript &script, const platform::classlib::ClassInfo &info,
+                                 const QByteArray &ancestor)
+{
+    if (TfsClassVariable *entry = script.AddClass(info, ancestor))
+        return entry;
+    return script.FindClass(info.name());
+}
+
+TfsClassVariable *AddOrFindClassOrThrow(TfsScript &script, const platform::classlib::ClassInfo &info,
+                                        const QByteArray &ancestor)
+{
+    if (TfsClassVariable *entry = AddOrFindClass(script, info, ancestor))
+        return entry;
+    throw ScriptError(QStringLiteral("Имя класса %1 уже занято").arg(info.className()));
+}
+
+platform::Variant HandleOf(const platform::classlib::TObject *object)
+{
+    return platform::Variant(object ? object->handle() : 0);
 }
 
 } // namespace script

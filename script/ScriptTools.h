@@ -2,10 +2,13 @@
 // Small services of the script engine that the parser's second stage, the
 // binding modules and the script component share: literal tokens to values,
 // "line:col" texts to points, routine headings to declarations, and the
-// values of a script's Format call to the platform's format arguments.
+// values of a script's Format call to the platform's format arguments; and
+// the helpers the binding modules use to register classes and to pass
+// objects to and from a script as handles.
 
 #include "platform/TextFormat.h"
 #include "platform/Variant.h"
+#include "platform/classlib/Reflection.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -16,6 +19,9 @@
 #include <vector>
 
 namespace script {
+
+class TfsClassVariable;
+class TfsScript;
 
 // A literal token of the lexer as a value: '' text → a string (without its
 // outer quotes, inner ones kept); an integer (decimal or "$" hex) → a 32-bit
@@ -72,5 +78,27 @@ MethodDeclaration ParseMethodDeclaration(const QByteArray &text, const FindName 
 // floats, strings (8-bit and wide) whole, Booleans as Booleans, anything else
 // as the integer 0.
 std::vector<platform::FormatArg> VariantArrayToArguments(std::span<const platform::Variant> values);
+
+// The class's entry: a new one, or the one the script holds already (a host
+// or another module registered it; members are added to it then). Null when
+// the name is taken by an entry that is no class.
+TfsClassVariable *AddOrFindClass(TfsScript &script, const platform::classlib::ClassInfo &info,
+                                 const QByteArray &ancestor);
+
+// As AddOrFindClass, but a name taken by an entry that is no class raises
+// ScriptError "Имя класса … уже занято".
+TfsClassVariable *AddOrFindClassOrThrow(TfsScript &script, const platform::classlib::ClassInfo &info,
+                                        const QByteArray &ancestor);
+
+// The object a script value (a handle) names: null for nil; a handle of no
+// living object or of another class raises as objectOf does.
+template <class T>
+T *ObjectArg(const platform::Variant &value)
+{
+    return platform::classlib::objectOf<T>(value.toInt());
+}
+
+// The handle a script sees for the object: 0 (nil) for none.
+platform::Variant HandleOf(const platform::classlib::TObject *object);
 
 } // namespace script

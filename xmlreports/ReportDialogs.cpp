@@ -10,6 +10,8 @@
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 
+#include <QScopedValueRollback>
+
 #include <utility>
 
 namespace xmlreports {
@@ -141,7 +143,7 @@ TfrxPageSettings::TfrxPageSettings(TfrxCustomPrinter &printer, int units) : Unit
 
 void TfrxPageSettings::Load(const TfrxReportPage &page)
 {
-    const bool was = std::exchange(Updating, true);
+    const QScopedValueRollback<bool> updating(Updating, true);
     printer_.Init();
     SizeNames = printer_.PaperNames();
     SizeIndex = printer_.PaperIndex(page.PaperSize());
@@ -154,18 +156,13 @@ void TfrxPageSettings::Load(const TfrxReportPage &page)
     MarginTop = UnitText(page.TopMargin, Units);
     MarginRight = UnitText(page.RightMargin, Units);
     MarginBottom = UnitText(page.BottomMargin, Units);
-    Updating = was;
 }
 
 void TfrxPageSettings::SizeChanged(bool orientationTurned)
 {
     if (Updating)
         return;
-    Updating = true;
-    struct Restore {
-        bool &flag;
-        ~Restore() { flag = false; }
-    } restore{Updating};
+    const QScopedValueRollback<bool> updating(Updating, true);
     const int paper = printer_.PaperNameToNumber(SizeNames.value(SizeIndex));
     const TPrinterOrientation orientation = Portrait ? poPortrait : poLandscape;
     double width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include "platform/classlib/Reflection.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
+#include "script/ScriptTools.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/DialogControl.h"
@@ -23,6 +24,9 @@
 namespace xmlreports {
 
 using namespace platform::classlib;
+using script::AddOrFindClass;
+using script::HandleOf;
+using script::ObjectArg;
 using script::TfsClassVariable;
 using script::TfsMethodHelper;
 using script::TfsScript;
@@ -30,14 +34,6 @@ using script::TfsScript;
 namespace {
 
 // ---------------------------------------------------------------- helpers
-
-// The class's entry: a new one, or the one the script holds already.
-TfsClassVariable *addClass(TfsScript &s, const ClassInfo &info, const QByteArray &ancestor)
-{
-    if (TfsClassVariable *entry = s.AddClass(info, ancestor))
-        return entry;
-    return s.FindClass(info.name());
-}
 
 // The object a member works on: nil has none to give.
 template <class T>
@@ -50,23 +46,12 @@ T &self(TObject *instance)
 }
 
 template <class T>
-T *objectArg(const Variant &value)
-{
-    return objectOf<T>(value.toInt());
-}
-
-template <class T>
 T &requiredArg(const Variant &value)
 {
-    T *object = objectArg<T>(value);
+    T *object = ObjectArg<T>(value);
     if (!object)
         throw InvalidObjectReference();
     return *object;
-}
-
-Variant handleOf(const TObject *object)
-{
-    return Variant(object ? object->handle() : 0);
 }
 
 bool is(const ClassInfo *classRef, const ClassInfo &info)
@@ -182,7 +167,7 @@ Variant wideStringsCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
     if (name == "ADD")
         return Variant(list.Add(text(0)));
     if (name == "ADDOBJECT")
-        return Variant(list.AddObject(text(0), objectArg<TObject>(m.GetParam(1))));
+        return Variant(list.AddObject(text(0), ObjectArg<TObject>(m.GetParam(1))));
     if (name == "CLEAR")
         list.Clear();
     else if (name == "DELETE")
@@ -200,9 +185,9 @@ Variant wideStringsCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
     else if (name == "SAVETOSTREAM")
         list.SaveToStream(requiredArg<TStream>(m.GetParam(0)));
     else if (name == "OBJECTS.GET")
-        return handleOf(list.Objects(m.GetParam(0).toInt()));
+        return HandleOf(list.Objects(m.GetParam(0).toInt()));
     else if (name == "OBJECTS.SET")
-        list.SetObject(m.GetParam(0).toInt(), objectArg<TObject>(m.GetParam(1)));
+        list.SetObject(m.GetParam(0).toInt(), ObjectArg<TObject>(m.GetParam(1)));
     else if (name == "STRINGS.GET")
         return Variant(list.Strings(m.GetParam(0).toInt()));
     else if (name == "STRINGS.SET")
@@ -258,7 +243,7 @@ Variant componentCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
     if (name == "CLEAR")
         c.Clear();
     else if (name == "FINDOBJECT")
-        return handleOf(c.FindObject(m.GetParam(0).toString()));
+        return HandleOf(c.FindObject(m.GetParam(0).toString()));
     else if (name == "LOADFROMSTREAM")
         c.LoadFromStream(requiredArg<TStream>(m.GetParam(0)));
     else if (name == "SAVETOSTREAM")
@@ -276,7 +261,7 @@ Variant reportCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
     if (name == "CALC")
         return report.Calc(text);
     if (name == "GETDATASET")
-        return handleOf(report.GetDataset(text));
+        return HandleOf(report.GetDataset(text));
     if (name == "LOADFROMFILE")
         return Variant(report.LoadFromFile(text, false));
     if (name == "SAVETOFILE")
@@ -373,9 +358,9 @@ Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
     if (is(cls, TfrxComponent::staticClassInfo())) {
         TfrxComponent &c = self<TfrxComponent>(o);
         if (name == "PARENT")
-            return handleOf(c.Parent());
+            return HandleOf(c.Parent());
         if (name == "PAGE")
-            return handleOf(c.Page());
+            return HandleOf(c.Page());
         if (name == "ABSLEFT")
             return Variant(c.AbsLeft());
         if (name == "ABSTOP")
@@ -389,14 +374,14 @@ Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
         if (name == "TEXT")
             return Variant(memo.Text());
         if (name == "LINES")
-            return handleOf(memo.Memo());
+            return HandleOf(memo.Memo());
         return memo.Value();
     }
     if (is(cls, TfrxDialogPage::staticClassInfo()))
         return Variant(self<TfrxDialogPage>(o).ModalResult());
     if (is(cls, TfrxReport::staticClassInfo())) {
         TfrxReport &report = self<TfrxReport>(o);
-        return name == "TERMINATED" ? Variant(report.Terminated()) : handleOf(&report.Variables());
+        return name == "TERMINATED" ? Variant(report.Terminated()) : HandleOf(&report.Variables());
     }
     return Variant::null();
 }
@@ -407,14 +392,14 @@ void setProp(TObject *o, const ClassInfo *cls, const QByteArray &name, const Var
     if (is(cls, TWideStrings::staticClassInfo())) {
         self<TWideStrings>(o).SetText(v.toString());
     } else if (is(cls, TfrxComponent::staticClassInfo())) {
-        self<TfrxComponent>(o).SetParent(objectArg<TfrxComponent>(v));
+        self<TfrxComponent>(o).SetParent(ObjectArg<TfrxComponent>(v));
     } else if (is(cls, TfrxView::staticClassInfo())) {
         self<TfrxView>(o).TagStr = v.toString();
     } else if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
         TfrxCustomMemoView &memo = self<TfrxCustomMemoView>(o);
         if (name == "TEXT")
             memo.SetText(v.toString());
-        else if (TPersistent *lines = objectArg<TPersistent>(v))
+        else if (TPersistent *lines = ObjectArg<TPersistent>(v))
             memo.Memo()->Assign(lines);
         else
             memo.Memo()->Clear();
@@ -429,7 +414,7 @@ void setProp(TObject *o, const ClassInfo *cls, const QByteArray &name, const Var
 
 void addClasses(TfsScript &s, TfrxReportClassesModule &module)
 {
-    TfsClassVariable *c = addClass(s, TWideStrings::staticClassInfo(), "TPersistent");
+    TfsClassVariable *c = AddOrFindClass(s, TWideStrings::staticClassInfo(), "TPersistent");
     for (const char *syntax : {"function Add(const S: string): Integer",
                                "function AddObject(const S: string; AObject: TObject): Integer", "procedure Clear",
                                "procedure Delete(Index: Integer)", "function IndexOf(const S: string): Integer",
@@ -444,7 +429,7 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     c->AddDefaultProperty("Strings", "Integer", "string", callMethod);
     c->AddProperty("Text", "string", getProp, setProp);
 
-    c = addClass(s, TfrxDataSet::staticClassInfo(), "TComponent");
+    c = AddOrFindClass(s, TfrxDataSet::staticClassInfo(), "TComponent");
     for (const char *syntax :
          {"procedure Open", "procedure Close", "procedure First", "procedure Next", "procedure Prior",
           "function Eof: Boolean", "function FieldsCount: Integer", "function HasField(const fName: String): Boolean",
@@ -456,9 +441,9 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     c->AddIndexProperty("DisplayWidth", "String", "Integer", callMethod, true);
     c->AddIndexProperty("FieldType", "String", "TfrxFieldType", callMethod, true);
     c->AddIndexProperty("Value", "String", "Variant", callMethod, true);
-    addClass(s, TfrxUserDataSet::staticClassInfo(), "TfrxDataSet");
+    AddOrFindClass(s, TfrxUserDataSet::staticClassInfo(), "TfrxDataSet");
 
-    c = addClass(s, TfrxComponent::staticClassInfo(), "TComponent");
+    c = AddOrFindClass(s, TfrxComponent::staticClassInfo(), "TComponent");
     for (const char *syntax : {"procedure Clear", "function FindObject(s: String): TfrxComponent",
                                "procedure LoadFromStream(Stream: TStream)",
                                "procedure SaveToStream(Stream: TStream; SaveChildren: Boolean = True)",
@@ -467,7 +452,7 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     // The lists are the module's, so that the script frees nothing of the
     // component's.
     const auto objects = [&module](TObject *o, const ClassInfo *, const QByteArray &name) {
-        return handleOf(module.ObjectList(&self<TfrxComponent>(o), name == "ALLOBJECTS"));
+        return HandleOf(module.ObjectList(&self<TfrxComponent>(o), name == "ALLOBJECTS"));
     };
     c->AddProperty("Objects", "TList", objects);
     c->AddProperty("AllObjects", "TList", objects);
@@ -476,71 +461,71 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     c->AddProperty("AbsLeft", "Extended", getProp);
     c->AddProperty("AbsTop", "Extended", getProp);
 
-    addClass(s, TfrxReportComponent::staticClassInfo(), "TfrxComponent");
-    addClass(s, TfrxDialogComponent::staticClassInfo(), "TfrxReportComponent");
-    addClass(s, TfrxDialogControl::staticClassInfo(), "TfrxReportComponent")
+    AddOrFindClass(s, TfrxReportComponent::staticClassInfo(), "TfrxComponent");
+    AddOrFindClass(s, TfrxDialogComponent::staticClassInfo(), "TfrxReportComponent");
+    AddOrFindClass(s, TfrxDialogControl::staticClassInfo(), "TfrxReportComponent")
         ->AddMethod("procedure SetFocus", callMethod);
-    addClass(s, TfrxFrame::staticClassInfo(), "TPersistent");
-    addClass(s, TfrxView::staticClassInfo(), "TfrxReportComponent")->AddProperty("TagStr", "String", getProp, setProp);
-    addClass(s, TfrxShapeView::staticClassInfo(), "TfrxView");
-    addClass(s, TfrxStretcheable::staticClassInfo(), "TfrxView")
+    AddOrFindClass(s, TfrxFrame::staticClassInfo(), "TPersistent");
+    AddOrFindClass(s, TfrxView::staticClassInfo(), "TfrxReportComponent")->AddProperty("TagStr", "String", getProp, setProp);
+    AddOrFindClass(s, TfrxShapeView::staticClassInfo(), "TfrxView");
+    AddOrFindClass(s, TfrxStretcheable::staticClassInfo(), "TfrxView")
         ->AddMethod("function CalcHeight: Extended", callMethod);
-    addClass(s, TfrxHighlight::staticClassInfo(), "TPersistent");
-    addClass(s, TfrxFormat::staticClassInfo(), "TPersistent");
+    AddOrFindClass(s, TfrxHighlight::staticClassInfo(), "TPersistent");
+    AddOrFindClass(s, TfrxFormat::staticClassInfo(), "TPersistent");
 
-    c = addClass(s, TfrxCustomMemoView::staticClassInfo(), "TfrxStretcheable");
+    c = AddOrFindClass(s, TfrxCustomMemoView::staticClassInfo(), "TfrxStretcheable");
     c->AddMethod("function CalcWidth: Extended", callMethod);
     c->AddProperty("Text", "String", getProp, setProp);
     c->AddProperty("Lines", "TWideStrings", getProp, setProp);
     c->AddProperty("Value", "Variant", getProp);
-    addClass(s, TfrxMemoView::staticClassInfo(), "TfrxCustomMemoView");
-    addClass(s, TfrxSysMemoView::staticClassInfo(), "TfrxCustomMemoView");
-    addClass(s, TfrxDMPMemoView::staticClassInfo(), "TfrxCustomMemoView");
-    addClass(s, TfrxCustomLineView::staticClassInfo(), "TfrxStretcheable");
-    addClass(s, TfrxLineView::staticClassInfo(), "TfrxCustomLineView");
-    addClass(s, TfrxDMPLineView::staticClassInfo(), "TfrxCustomLineView");
-    addClass(s, TfrxDMPCommand::staticClassInfo(), "TfrxView");
-    addClass(s, TfrxPictureView::staticClassInfo(), "TfrxView")
+    AddOrFindClass(s, TfrxMemoView::staticClassInfo(), "TfrxCustomMemoView");
+    AddOrFindClass(s, TfrxSysMemoView::staticClassInfo(), "TfrxCustomMemoView");
+    AddOrFindClass(s, TfrxDMPMemoView::staticClassInfo(), "TfrxCustomMemoView");
+    AddOrFindClass(s, TfrxCustomLineView::staticClassInfo(), "TfrxStretcheable");
+    AddOrFindClass(s, TfrxLineView::staticClassInfo(), "TfrxCustomLineView");
+    AddOrFindClass(s, TfrxDMPLineView::staticClassInfo(), "TfrxCustomLineView");
+    AddOrFindClass(s, TfrxDMPCommand::staticClassInfo(), "TfrxView");
+    AddOrFindClass(s, TfrxPictureView::staticClassInfo(), "TfrxView")
         ->AddMethod("procedure LoadFromFile(filename: String)", callMethod);
-    addClass(s, TfrxSubreport::staticClassInfo(), "TfrxView");
+    AddOrFindClass(s, TfrxSubreport::staticClassInfo(), "TfrxView");
 
     // No step of the engine marks a band as running over: it reads false.
-    addClass(s, TfrxBand::staticClassInfo(), "TfrxReportComponent")
+    AddOrFindClass(s, TfrxBand::staticClassInfo(), "TfrxReportComponent")
         ->AddProperty("Overflow", "Boolean", [](TObject *o, const ClassInfo *, const QByteArray &) {
             self<TfrxBand>(o);
             return Variant(false);
         });
     for (const ClassInfo *band : {&TfrxDataBand::staticClassInfo(), &TfrxHeader::staticClassInfo(),
                                   &TfrxFooter::staticClassInfo()})
-        addClass(s, *band, "TfrxBand");
+        AddOrFindClass(s, *band, "TfrxBand");
     for (const ClassInfo *data :
          {&TfrxMasterData::staticClassInfo(), &TfrxDetailData::staticClassInfo(),
           &TfrxSubdetailData::staticClassInfo(), &TfrxDataBand4::staticClassInfo(),
           &TfrxDataBand5::staticClassInfo(), &TfrxDataBand6::staticClassInfo()})
-        addClass(s, *data, "TfrxDataBand");
+        AddOrFindClass(s, *data, "TfrxDataBand");
     for (const ClassInfo *band :
          {&TfrxPageHeader::staticClassInfo(), &TfrxPageFooter::staticClassInfo(),
           &TfrxColumnHeader::staticClassInfo(), &TfrxColumnFooter::staticClassInfo(),
           &TfrxGroupHeader::staticClassInfo(), &TfrxGroupFooter::staticClassInfo(),
           &TfrxReportTitle::staticClassInfo(), &TfrxReportSummary::staticClassInfo(),
           &TfrxChild::staticClassInfo(), &TfrxOverlay::staticClassInfo()})
-        addClass(s, *band, "TfrxBand");
+        AddOrFindClass(s, *band, "TfrxBand");
 
-    addClass(s, TfrxPage::staticClassInfo(), "TfrxComponent");
-    addClass(s, TfrxReportPage::staticClassInfo(), "TfrxPage");
-    c = addClass(s, TfrxDialogPage::staticClassInfo(), "TfrxPage");
+    AddOrFindClass(s, TfrxPage::staticClassInfo(), "TfrxComponent");
+    AddOrFindClass(s, TfrxReportPage::staticClassInfo(), "TfrxPage");
+    c = AddOrFindClass(s, TfrxDialogPage::staticClassInfo(), "TfrxPage");
     c->AddMethod("function ShowModal: Integer", callMethod);
     c->AddProperty("ModalResult", "Integer", getProp, setProp);
-    addClass(s, TfrxDMPPage::staticClassInfo(), "TfrxReportPage");
+    AddOrFindClass(s, TfrxDMPPage::staticClassInfo(), "TfrxReportPage");
     for (const ClassInfo *options :
          {&TfrxEngineOptions::staticClassInfo(), &TfrxPrintOptions::staticClassInfo(),
           &TfrxPreviewOptions::staticClassInfo(), &TfrxReportOptions::staticClassInfo()})
-        addClass(s, *options, "TPersistent");
-    addClass(s, TfrxVariable::staticClassInfo(), "TCollectionItem");
-    addClass(s, TfrxVariables::staticClassInfo(), "TCollection")
+        AddOrFindClass(s, *options, "TPersistent");
+    AddOrFindClass(s, TfrxVariable::staticClassInfo(), "TCollectionItem");
+    AddOrFindClass(s, TfrxVariables::staticClassInfo(), "TCollection")
         ->AddDefaultProperty("Variables", "String", "Variant", callMethod);
 
-    c = addClass(s, TfrxReport::staticClassInfo(), "TfrxComponent");
+    c = AddOrFindClass(s, TfrxReport::staticClassInfo(), "TfrxComponent");
     for (const char *syntax : {"function Calc(const Expr: String): Variant",
                                "function GetDataset(const Alias: String): TfrxDataset",
                                "function LoadFromFile(const FileName: String): Boolean",
@@ -549,18 +534,18 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     c->AddProperty("Terminated", "Boolean", getProp, setProp);
     c->AddProperty("Variables", "TfrxVariables", getProp);
 
-    c = addClass(s, TfrxCustomEngine::staticClassInfo(), "TPersistent");
+    c = AddOrFindClass(s, TfrxCustomEngine::staticClassInfo(), "TPersistent");
     for (const char *syntax :
          {"procedure AddAnchor(const Text: String)", "procedure NewPage", "procedure NewColumn",
           "procedure ShowBand(Band: TfrxBand)", "procedure StopReport", "function FreeSpace: Extended",
           "function GetAnchorPage(const Text: String): Integer"})
         c->AddMethod(syntax, callMethod);
-    addClass(s, TfrxEngine::staticClassInfo(), "TfrxCustomEngine");
+    AddOrFindClass(s, TfrxEngine::staticClassInfo(), "TfrxCustomEngine");
 
-    c = addClass(s, TfrxCustomOutline::staticClassInfo(), "TPersistent");
+    c = AddOrFindClass(s, TfrxCustomOutline::staticClassInfo(), "TPersistent");
     for (const char *syntax : {"procedure AddItem(const Text: String)", "procedure LevelRoot", "procedure LevelUp"})
         c->AddMethod(syntax, callMethod);
-    addClass(s, TfrxOutline::staticClassInfo(), "TfrxCustomOutline");
+    AddOrFindClass(s, TfrxOutline::staticClassInfo(), "TfrxCustomOutline");
 }
 
 // ---------------------------------------------------------------- functions

@@ -7,6 +7,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "script/EventAdapters.h"
+#include "script/ScriptTools.h"
 
 #include <QCoreApplication>
 
@@ -23,14 +24,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Shared helpers
 
-// The class entry of the class: a new one, or the one the script holds.
-TfsClassVariable *addClass(TfsScript &script, const ClassInfo &info, const QByteArray &ancestor)
-{
-    if (TfsClassVariable *entry = script.AddClass(info, ancestor))
-        return entry;
-    return script.FindClass(info.name());
-}
-
 // An object of the class named (TBitmap.Create makes a TBitmap), with its
 // owner when it takes one.
 Variant construct(const ClassInfo *cls, cl::TComponent *owner)
@@ -45,11 +38,6 @@ template <class T>
 T *arg(TfsMethodHelper &m, int index)
 {
     return objectOf<T>(m.GetParam(index).toInt());
-}
-
-Variant handleOf(const TObject *object)
-{
-    return Variant(object ? object->handle() : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -185,7 +173,7 @@ TfsDialogsModule::TfsDialogsModule(TfsScript *script) : TfsRTTIModule(script)
     s.AddEnum("TPrintRange", "prAllPages, prSelection, prPageNums");
     s.AddEnum("TMsgDlgType", "mtWarning, mtError, mtInformation, mtConfirmation, mtCustom");
 
-    addClass(s, fm::TCommonDialog::staticClassInfo(), "TComponent")
+    AddOrFindClass(s, fm::TCommonDialog::staticClassInfo(), "TComponent")
         ->AddMethod("function Execute: Boolean", [](TObject *o, const ClassInfo *, const QByteArray &,
                                                     TfsMethodHelper &) {
             return Variant(o && static_cast<fm::TCommonDialog *>(o)->Execute());
@@ -194,7 +182,7 @@ TfsDialogsModule::TfsDialogsModule(TfsScript *script) : TfsRTTIModule(script)
          {&fm::TOpenDialog::staticClassInfo(), &fm::TSaveDialog::staticClassInfo(),
           &fm::TColorDialog::staticClassInfo(), &fm::TFontDialog::staticClassInfo(),
           &fm::TPrintDialog::staticClassInfo(), &fm::TPrinterSetupDialog::staticClassInfo()})
-        addClass(s, *info, "TCommonDialog");
+        AddOrFindClass(s, *info, "TCommonDialog");
 
     s.AddMethod("function MessageDlg(Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; HelpCtx: Longint): "
                 "Integer",
@@ -243,9 +231,9 @@ TfsGraphicsModule::TfsGraphicsModule(TfsScript *script) : TfsRTTIModule(script)
     };
     for (const ClassInfo *info :
          {&cl::TFont::staticClassInfo(), &cl::TPen::staticClassInfo(), &cl::TBrush::staticClassInfo()})
-        addClass(s, *info, "TPersistent")->AddConstructor("constructor Create", create);
+        AddOrFindClass(s, *info, "TPersistent")->AddConstructor("constructor Create", create);
 
-    TfsClassVariable *canvas = addClass(s, cl::TCanvas::staticClassInfo(), "TPersistent");
+    TfsClassVariable *canvas = AddOrFindClass(s, cl::TCanvas::staticClassInfo(), "TPersistent");
     canvas->AddConstructor("constructor Create", create);
     const auto draw = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &m) -> Variant {
         auto *c = static_cast<cl::TCanvas *>(o);
@@ -296,7 +284,7 @@ TfsGraphicsModule::TfsGraphicsModule(TfsScript *script) : TfsRTTIModule(script)
             name == "LOADFROMFILE" ? p->LoadFromFile(file) : p->SaveToFile(file);
         return Variant(0);
     };
-    TfsClassVariable *graphic = addClass(s, cl::TGraphic::staticClassInfo(), "TPersistent");
+    TfsClassVariable *graphic = AddOrFindClass(s, cl::TGraphic::staticClassInfo(), "TPersistent");
     graphic->AddConstructor("constructor Create", create);
     graphic->AddMethod("procedure LoadFromFile(const Filename: string)", files);
     graphic->AddMethod("procedure SaveToFile(const Filename: string)", files);
@@ -311,7 +299,7 @@ TfsGraphicsModule::TfsGraphicsModule(TfsScript *script) : TfsRTTIModule(script)
     graphic->AddProperty("Height", "Integer", size, resize);
     graphic->AddProperty("Width", "Integer", size, resize);
 
-    TfsClassVariable *picture = addClass(s, cl::TPicture::staticClassInfo(), "TPersistent");
+    TfsClassVariable *picture = AddOrFindClass(s, cl::TPicture::staticClassInfo(), "TPersistent");
     picture->AddMethod("procedure LoadFromFile(const Filename: string)", files);
     picture->AddMethod("procedure SaveToFile(const Filename: string)", files);
     const auto pictureSize = [](TObject *o, const ClassInfo *, const QByteArray &name) {
@@ -321,18 +309,18 @@ TfsGraphicsModule::TfsGraphicsModule(TfsScript *script) : TfsRTTIModule(script)
     picture->AddProperty("Height", "Integer", pictureSize);
     picture->AddProperty("Width", "Integer", pictureSize);
 
-    addClass(s, cl::TMetafile::staticClassInfo(), "TGraphic");
-    addClass(s, cl::TMetafileCanvas::staticClassInfo(), "TCanvas")
+    AddOrFindClass(s, cl::TMetafile::staticClassInfo(), "TGraphic");
+    AddOrFindClass(s, cl::TMetafileCanvas::staticClassInfo(), "TCanvas")
         ->AddConstructor("constructor Create(AMetafile: TMetafile; ReferenceDevice: Integer)",
                          [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
                              // The reference device has no meaning here: the
                              // metafile records for the screen.
-                             return handleOf(new cl::TMetafileCanvas(arg<cl::TMetafile>(m, 0)));
+                             return HandleOf(new cl::TMetafileCanvas(arg<cl::TMetafile>(m, 0)));
                          });
-    addClass(s, cl::TRasterGraphic::staticClassInfo(), "TGraphic");
-    addClass(s, cl::TBitmap::staticClassInfo(), "TRasterGraphic")
+    AddOrFindClass(s, cl::TRasterGraphic::staticClassInfo(), "TGraphic");
+    AddOrFindClass(s, cl::TBitmap::staticClassInfo(), "TRasterGraphic")
         ->AddProperty("Canvas", "TCanvas", [](TObject *o, const ClassInfo *, const QByteArray &) {
-            return handleOf(o ? static_cast<cl::TBitmap *>(o)->Canvas() : nullptr);
+            return HandleOf(o ? static_cast<cl::TBitmap *>(o)->Canvas() : nullptr);
         });
 }
 
@@ -387,11 +375,11 @@ TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
                            "poDesktopCenter");
     s.AddEnum("TCloseAction", "caNone, caHide, caFree, caMinimize");
 
-    TfsClassVariable *control = addClass(s, fm::TControl::staticClassInfo(), "TComponent");
+    TfsClassVariable *control = AddOrFindClass(s, fm::TControl::staticClassInfo(), "TComponent");
     control->AddProperty(
         "Parent", "TWinControl",
         [](TObject *o, const ClassInfo *, const QByteArray &) {
-            return handleOf(o ? static_cast<fm::TControl *>(o)->Parent() : nullptr);
+            return HandleOf(o ? static_cast<fm::TControl *>(o)->Parent() : nullptr);
         },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) {
             if (o)
@@ -418,21 +406,21 @@ TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
                               "OnResize"})
         addEvent(control, event);
 
-    TfsClassVariable *win = addClass(s, fm::TWinControl::staticClassInfo(), "TControl");
+    TfsClassVariable *win = AddOrFindClass(s, fm::TWinControl::staticClassInfo(), "TControl");
     win->AddMethod("procedure SetFocus", controlCall);
     for (const char *event : {"OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp"})
         addEvent(win, event);
 
-    addClass(s, fm::TCustomControl::staticClassInfo(), "TWinControl");
-    addClass(s, fm::TGraphicControl::staticClassInfo(), "TControl");
-    addClass(s, fm::TGroupBox::staticClassInfo(), "TWinControl");
-    addClass(s, fm::TLabel::staticClassInfo(), "TGraphicControl");
-    addClass(s, fm::TEdit::staticClassInfo(), "TWinControl");
-    addClass(s, fm::TMemo::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TCustomControl::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TGraphicControl::staticClassInfo(), "TControl");
+    AddOrFindClass(s, fm::TGroupBox::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TLabel::staticClassInfo(), "TGraphicControl");
+    AddOrFindClass(s, fm::TEdit::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TMemo::staticClassInfo(), "TWinControl");
     addEvent(s.FindClass("TEdit"), "OnChange");
     addEvent(s.FindClass("TMemo"), "OnChange");
 
-    TfsClassVariable *combo = addClass(s, fm::TCustomComboBox::staticClassInfo(), "TWinControl");
+    TfsClassVariable *combo = AddOrFindClass(s, fm::TCustomComboBox::staticClassInfo(), "TWinControl");
     const auto comboGet = [](TObject *o, const ClassInfo *, const QByteArray &name) {
         const auto *c = static_cast<fm::TCustomComboBox *>(o);
         return !c ? Variant(0) : name == "DROPPEDDOWN" ? Variant(c->DroppedDown()) : Variant(c->ItemIndex());
@@ -445,12 +433,12 @@ TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
     combo->AddProperty("ItemIndex", "Integer", comboGet, comboSet);
     for (const char *event : {"OnChange", "OnDropDown", "OnCloseUp"})
         addEvent(combo, event);
-    addClass(s, fm::TComboBox::staticClassInfo(), "TCustomComboBox");
-    addClass(s, fm::TButton::staticClassInfo(), "TWinControl");
-    addClass(s, fm::TCheckBox::staticClassInfo(), "TWinControl");
-    addClass(s, fm::TRadioButton::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TComboBox::staticClassInfo(), "TCustomComboBox");
+    AddOrFindClass(s, fm::TButton::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TCheckBox::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TRadioButton::staticClassInfo(), "TWinControl");
 
-    TfsClassVariable *list = addClass(s, fm::TCustomListBox::staticClassInfo(), "TWinControl");
+    TfsClassVariable *list = AddOrFindClass(s, fm::TCustomListBox::staticClassInfo(), "TWinControl");
     list->AddProperty(
         "ItemIndex", "Integer",
         [](TObject *o, const ClassInfo *, const QByteArray &) {
@@ -474,13 +462,13 @@ TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
                                }
                                return Variant(l->Selected(m.GetParam(0).toInt()));
                            });
-    addClass(s, fm::TListBox::staticClassInfo(), "TCustomListBox");
-    addClass(s, fm::TControlScrollBar::staticClassInfo(), "TPersistent");
-    addClass(s, fm::TScrollingWinControl::staticClassInfo(), "TWinControl");
-    addClass(s, fm::TScrollBox::staticClassInfo(), "TScrollingWinControl");
-    addClass(s, fm::TPanel::staticClassInfo(), "TCustomControl");
+    AddOrFindClass(s, fm::TListBox::staticClassInfo(), "TCustomListBox");
+    AddOrFindClass(s, fm::TControlScrollBar::staticClassInfo(), "TPersistent");
+    AddOrFindClass(s, fm::TScrollingWinControl::staticClassInfo(), "TWinControl");
+    AddOrFindClass(s, fm::TScrollBox::staticClassInfo(), "TScrollingWinControl");
+    AddOrFindClass(s, fm::TPanel::staticClassInfo(), "TCustomControl");
 
-    TfsClassVariable *form = addClass(s, fm::TCustomForm::staticClassInfo(), "TScrollingWinControl");
+    TfsClassVariable *form = AddOrFindClass(s, fm::TCustomForm::staticClassInfo(), "TScrollingWinControl");
     const auto formCall = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &) {
         auto *f = static_cast<fm::TCustomForm *>(o);
         if (!f)
@@ -501,7 +489,7 @@ TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
                               "OnHide", "OnPaint", "OnShow"})
         addEvent(form, event);
     form->AddProperty("Canvas", "TCanvas", [](TObject *o, const ClassInfo *, const QByteArray &) {
-        return handleOf(o ? static_cast<fm::TCustomForm *>(o)->Canvas() : nullptr);
+        return HandleOf(o ? static_cast<fm::TCustomForm *>(o)->Canvas() : nullptr);
     });
     form->AddProperty(
         "ModalResult", "Integer",
@@ -512,10 +500,10 @@ TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
             if (o)
                 static_cast<fm::TCustomForm *>(o)->SetModalResult(v.toInt());
         });
-    addClass(s, fm::TForm::staticClassInfo(), "TCustomForm");
-    addClass(s, fm::TDataModule::staticClassInfo(), "TComponent");
+    AddOrFindClass(s, fm::TForm::staticClassInfo(), "TCustomForm");
+    AddOrFindClass(s, fm::TDataModule::staticClassInfo(), "TComponent");
 
-    TfsClassVariable *application = addClass(s, fm::TApplication::staticClassInfo(), "TComponent");
+    TfsClassVariable *application = AddOrFindClass(s, fm::TApplication::staticClassInfo(), "TComponent");
     const auto appCall = [](TObject *o, const ClassInfo *, const QByteArray &name, TfsMethodHelper &) {
         auto *a = static_cast<fm::TApplication *>(o);
         if (!a)

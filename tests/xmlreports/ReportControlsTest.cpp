@@ -3,19 +3,24 @@
 // the range with its changes announced once, the scroll actions, and the
 // toolbar panel following its toolbar (rules headless, widgets offscreen).
 
+#include "platform/gdi/GdiTypes.h"
+#include "platform/gdi/SystemColors.h"
 #include "xmlreports/ControlRules.h"
 #include "xmlreports/ui/ReportControls.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 using namespace xmlreports;
 using namespace xmlreports::ui;
+namespace gdi = platform::gdi;
 
 TEST(ControlRules, ComboListSizes)
 {
@@ -150,16 +155,33 @@ TEST(ReportControls, FlatComboBox)
     EXPECT_EQ(box.lineEdit()->geometry(), QRect(19, 3, 120 - 11 - 16 - 7, 15));
     box.SetReadOnly(true);
     EXPECT_TRUE(box.lineEdit()->isReadOnly());
-    // Hot while the edit has the focus, flat without it.
+    // Hot while the edit has the focus or the pointer is over the control,
+    // flat otherwise: the outer frame's corner is the shadow colour when
+    // hot, the button face when flat.
+    const auto colour = [](int index) { return gdi::toQColor(gdi::systemColor(index)); };
+    const auto corner = [&box] { return box.grab().toImage().pixelColor(0, 0); };
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
     box.lineEdit()->setFocus();
-    if (box.lineEdit()->hasFocus())
-        EXPECT_TRUE(box.Active());
+    ASSERT_TRUE(box.lineEdit()->hasFocus());
+    EXPECT_TRUE(box.Active());
+    EXPECT_EQ(corner(), colour(gdi::COLOR_BTNSHADOW));
     box.lineEdit()->clearFocus();
     EXPECT_FALSE(box.Active());
-    // Flat and disabled faces paint without a list.
-    EXPECT_FALSE(box.grab().isNull());
+    EXPECT_EQ(corner(), colour(gdi::COLOR_BTNFACE));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(305, 305));
+    QApplication::sendEvent(&box, &enter);
+    EXPECT_TRUE(box.Active());
+    EXPECT_EQ(corner(), colour(gdi::COLOR_BTNSHADOW));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&box, &leave);
+    EXPECT_FALSE(box.Active());
+    EXPECT_EQ(corner(), colour(gdi::COLOR_BTNFACE));
+    // Disabled: the button face with a frame of the window colour inside.
     box.setEnabled(false);
-    EXPECT_FALSE(box.grab().isNull());
+    const QImage disabled = box.grab().toImage();
+    EXPECT_EQ(disabled.pixelColor(0, 0), colour(gdi::COLOR_BTNFACE));
+    EXPECT_EQ(disabled.pixelColor(2, 2), colour(gdi::COLOR_WINDOW));
 }
 
 TEST(ReportControls, ToolbarPanelFollowsTheToolbar)

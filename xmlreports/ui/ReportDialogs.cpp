@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -155,16 +156,25 @@ public:
     }
 };
 
-// F1: the library's help for the window (named as its class).
-bool openedHelp(const QWidget &window, QKeyEvent *event)
+} // namespace
+
+// ---------------------------------------------------------------- the windows' start
+
+TfrxReportDialog::TfrxReportDialog(const char *name, int titleId, QSize size)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
-    if (event->key() != Qt::Key_F1)
-        return false;
-    OpenHelpTopic(window.objectName());
-    return true;
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(id(titleId));
+    setFixedSize(size);
 }
 
-} // namespace
+void TfrxReportDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1)
+        OpenHelpTopic(objectName());
+    else
+        QDialog::keyPressEvent(event);
+}
 
 // ---------------------------------------------------------------- up-down
 
@@ -191,12 +201,8 @@ void TfrxUpDown::Step(int by)
 
 // ---------------------------------------------------------------- print
 
-TfrxPrintDialog::TfrxPrintDialog() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TfrxPrintDialog::TfrxPrintDialog() : TfrxReportDialog("TfrxPrintDialog", 200, {420, 330})
 {
-    setObjectName(QStringLiteral("TfrxPrintDialog"));
-    setWindowTitle(id(200));
-    setFixedSize(420, 330);
-
     Label12 = group(this, {8, 6, 404, 110}, "Label12", id(201));
     PrintersCB = placed<QComboBox>(Label12, {12, 22, 270, 22}, "PrintersCB");
     PrintersCB->setItemDelegate(new PrinterItemDelegate(PrintersCB));
@@ -375,19 +381,10 @@ bool TfrxPrintDialog::Execute(PrintChoice &choice)
     return true;
 }
 
-void TfrxPrintDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (!openedHelp(*this, event))
-        QDialog::keyPressEvent(event);
-}
-
 // ---------------------------------------------------------------- search
 
-TfrxSearchDialog::TfrxSearchDialog() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TfrxSearchDialog::TfrxSearchDialog() : TfrxReportDialog("TfrxSearchDialog", 300, {300, 124})
 {
-    setObjectName(QStringLiteral("TfrxSearchDialog"));
-    setWindowTitle(id(300));
-    setFixedSize(300, 124);
     Panel2 = placed<QWidget>(this, {0, 0, 300, 40}, "Panel2");
     TextL = label(Panel2, {8, 12, 60, 16}, "TextL", id(301));
     TextE = placed<QLineEdit>(Panel2, {72, 10, 218, 20}, "TextE");
@@ -431,20 +428,10 @@ bool TfrxSearchDialog::Execute(TfrxSearchOptions &options)
     return true;
 }
 
-void TfrxSearchDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (!openedHelp(*this, event))
-        QDialog::keyPressEvent(event);
-}
-
 // ---------------------------------------------------------------- page settings
 
-TfrxPageSettingsForm::TfrxPageSettingsForm() : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TfrxPageSettingsForm::TfrxPageSettingsForm() : TfrxReportDialog("TfrxPageSettingsForm", 400, {440, 300})
 {
-    setObjectName(QStringLiteral("TfrxPageSettingsForm"));
-    setWindowTitle(id(400));
-    setFixedSize(440, 300);
-
     SizeL = group(this, {8, 6, 244, 110}, "SizeL", id(403));
     SizeCB = placed<QComboBox>(SizeL, {12, 22, 220, 22}, "SizeCB");
     WidthL = label(SizeL, {12, 54, 70, 16}, "WidthL", id(401));
@@ -513,7 +500,7 @@ bool TfrxPageSettingsForm::ApplyToAll() const
 void TfrxPageSettingsForm::toControls()
 {
     const TfrxPageSettings &s = *settings_;
-    const bool was = std::exchange(settings_->Updating, true);
+    const QScopedValueRollback<bool> updating(settings_->Updating, true);
     if (SizeCB->count() != s.SizeNames.size()) {
         SizeCB->clear();
         SizeCB->addItems(s.SizeNames);
@@ -528,7 +515,6 @@ void TfrxPageSettingsForm::toControls()
     MarginBottomE->setText(s.MarginBottom);
     PortraitImg->setVisible(s.Portrait);
     LandscapeImg->setVisible(!s.Portrait);
-    settings_->Updating = was;
 }
 
 void TfrxPageSettingsForm::fromControls()
@@ -551,13 +537,11 @@ void TfrxPageSettingsForm::FormShow()
         return;
     const int units = Report ? DesignerUnits(*Report) : 0;
     settings_ = std::make_unique<TfrxPageSettings>(*printer, units);
-    settings_->Updating = true;
     const QString unit = UnitLabel(units);
     for (QLabel *l : {UnitL1, UnitL2, UnitL3, UnitL4, UnitL5, UnitL6})
         l->setText(unit);
     settings_->Load(*Page);
     toControls();
-    settings_->Updating = false;
 }
 
 void TfrxPageSettingsForm::PortraitRBClick()
@@ -602,11 +586,11 @@ void TfrxPageSettingsForm::done(int result)
     QDialog::done(result);
 }
 
+// Execute has read and checked the controls on OK.
 void TfrxPageSettingsForm::FormHide(int result)
 {
     if (result != platform::mrOk || !settings_ || !Page)
         return;
-    fromControls();
     settings_->Apply(*Page);
 }
 
@@ -621,12 +605,6 @@ bool TfrxPageSettingsForm::Execute()
     }
     FormHide(result);
     return result == platform::mrOk && settings_;
-}
-
-void TfrxPageSettingsForm::keyPressEvent(QKeyEvent *event)
-{
-    if (!openedHelp(*this, event))
-        QDialog::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- seams

@@ -42,7 +42,15 @@ private:
     QLineEdit *associate_;
 };
 
-class TfrxPrintDialog : public QDialog {
+// The start the three windows share: a fixed-size dialog named for its help
+// topic, with its title from the library's texts; F1 opens that topic.
+class TfrxReportDialog : public QDialog {
+protected:
+    TfrxReportDialog(const char *name, int titleId, QSize size);
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+class TfrxPrintDialog : public TfrxReportDialog {
 public:
     TfrxPrintDialog();
     ~TfrxPrintDialog() override;
@@ -93,14 +101,13 @@ public:
     TfrxUpDown *UpDown1;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<TfrxPrintTarget> target_;
 };
 
-class TfrxSearchDialog : public QDialog {
+class TfrxSearchDialog : public TfrxReportDialog {
 public:
     TfrxSearchDialog();
 
@@ -122,12 +129,9 @@ public:
     QGroupBox *SearchL;
     QCheckBox *TopCB;
     QCheckBox *CaseCB;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
-class TfrxPageSettingsForm : public QDialog {
+class TfrxPageSettingsForm : public TfrxReportDialog {
 public:
     TfrxPageSettingsForm();
     ~TfrxPageSettingsForm() override;
@@ -145,8 +149,6 @@ public:
     void PortraitRBClick();
     void SizeCBClick();
     void WidthEChange();
-    // The values behind the controls (made at FormShow).
-    TfrxPageSettings *Settings() const { return settings_.get(); }
 
     void done(int result) override;
 
@@ -181,9 +183,6 @@ public:
     QGroupBox *OtherL;
     QRadioButton *ApplyToCurRB;
     QRadioButton *ApplyToAllRB;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void toControls();
