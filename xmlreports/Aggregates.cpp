@@ -315,20 +315,12 @@ void TfrxAggregateList::scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand
     const auto [open, close] = memo.ExpressionBrackets();
     if (open.isEmpty() || close.isEmpty())
         return;
-    const QString text = memo.Text();
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype at = text.indexOf(open, from);
-        if (at < 0)
-            break;
-        int start = static_cast<int>(at), end = static_cast<int>(at);
-        const QString inside = ExtractBracketed(text, open, close, start, end);
-        if (end == start)
-            break;
+    QString text = memo.Text();
+    ForEachBracketed(text, open, close, [&](const QString &inside) -> std::optional<QString> {
         expanding_.clear();
         scanWhole(inside, defaultBand, memo);
-        from = end + 1;
-    }
+        return std::nullopt;
+    });
 }
 
 bool TfrxAggregateList::expandVariable(const QString &name, TfrxBand *defaultBand, TfrxCustomMemoView &memo)

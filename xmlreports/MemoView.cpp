@@ -447,19 +447,8 @@ void TfrxCustomMemoView::FetchData()
         const bool oneLine = memo_->Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
         QString text = oneLine ? memo_->Strings(0) : memo_->Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
-            qsizetype from = 0;
-            while (true) {
-                const qsizetype at = text.indexOf(open, from);
-                if (at < 0)
-                    break;
-                int start = static_cast<int>(at), end = static_cast<int>(at);
-                const QString inside = ExtractBracketed(text, open, close, start, end);
-                if (end == start)
-                    break; // no closing delimiter: the rest stays as it is
-                const QString value = CalcAndFormat(inside);
-                text.replace(start, end - start + 1, value);
-                from = start + value.size();
-            }
+            ForEachBracketed(text, open, close,
+                             [this](const QString &inside) -> std::optional<QString> { return CalcAndFormat(inside); });
             if (oneLine)
                 text += QLatin1String("\r\n");
             memo_->SetText(text);

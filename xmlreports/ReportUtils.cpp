@@ -113,6 +113,27 @@ QString ExtractBracketed(const QString &text, QStringView open, QStringView clos
     return {};
 }
 
+void ForEachBracketed(QString &text, QStringView open, QStringView close,
+                      const std::function<std::optional<QString>(const QString &inside)> &fn)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(open, from);
+        if (at < 0)
+            break;
+        int start = static_cast<int>(at), end = static_cast<int>(at);
+        const QString inside = ExtractBracketed(text, open, close, start, end);
+        if (end == start)
+            break;
+        if (std::optional<QString> value = fn(inside)) {
+            text.replace(start, end - start + 1, *value);
+            from = start + value->size();
+        } else {
+            from = end + 1;
+        }
+    }
+}
+
 namespace {
 
 int pageNumber(const QString &text)

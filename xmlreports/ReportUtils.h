@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace platform::classlib {
@@ -51,6 +52,12 @@ QStringList SplitText(const QString &text, QChar delimiter);
 // character of the closing bracket; without a match the result is empty
 // and end equals start.
 QString ExtractBracketed(const QString &text, QStringView open, QStringView close, int &start, int &end);
+// Each bracketed expression of the text in turn, left to right, by what
+// lies between its brackets. A replacement fn gives takes the place of the
+// expression, brackets and all, and the search goes on after it; an opening
+// bracket without its match ends the walk, the rest as it stands.
+void ForEachBracketed(QString &text, QStringView open, QStringView close,
+                      const std::function<std::optional<QString>(const QString &inside)> &fn);
 
 // ' key="value"' at the end of the text, as the difference texts of the
 // prepared pages' objects are written (the value as it stands).

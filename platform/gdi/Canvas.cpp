@@ -518,9 +518,8 @@ Canvas::DeviceFontCache &Canvas::cachedDeviceFont() const
     return *c;
 }
 
-Canvas::TextLayout Canvas::layoutText(const QString &text) const
+Canvas::TextLayout Canvas::layoutFont(const QString &text, const DeviceFontCache &cached)
 {
-    DeviceFontCache &cached = cachedDeviceFont();
     // Made with its font: a layout's default font would be a copy of the
     // application's, taken under its lock, for every text measured.
     TextLayout l{cached.qfont};
@@ -529,9 +528,18 @@ Canvas::TextLayout Canvas::layoutText(const QString &text) const
     l.visible = roundInt(cached.em) >= 1;
     if (!l.visible)
         return l;
-    const QFontMetricsF &fm = *cached.metrics;
     l.ascent = cached.ascent;
     l.descent = cached.descent;
+    return l;
+}
+
+Canvas::TextLayout Canvas::layoutText(const QString &text) const
+{
+    DeviceFontCache &cached = cachedDeviceFont();
+    TextLayout l = layoutFont(text, cached);
+    if (!l.visible)
+        return l;
+    const QFontMetricsF &fm = *cached.metrics;
     double x = 0;
     l.advances.reserve(static_cast<size_t>(text.size()));
     // One advance per character of the original text (a symbol may take two units).
@@ -559,14 +567,17 @@ Canvas::TextLayout Canvas::layoutText(const QString &text) const
 
 Canvas::TextLayout Canvas::layoutText(const RecordView &r) const
 {
-    TextLayout l = layoutText(r.text());
     const QString &text = r.text();
-    if (!(r.value & kTextGivenAdvances) || !l.visible || r.counts.size() < static_cast<std::size_t>(text.size()))
+    if (!(r.value & kTextGivenAdvances) || r.counts.size() < static_cast<std::size_t>(text.size()))
+        return layoutText(text);
+    // The given advances stand for the font's: only the font part is laid out.
+    TextLayout l = layoutFont(text, cachedDeviceFont());
+    if (!l.visible)
         return l;
     // One advance per character as layoutText gives them: a surrogate pair
     // takes the advances of both its units.
     const double sx = deviceScaleX();
-    l.advances.clear();
+    l.advances.reserve(static_cast<size_t>(text.size()));
     double x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         double a = r.counts[static_cast<std::size_t>(i)] * sx;

@@ -321,6 +321,9 @@ private:
         QHash<char16_t, double> advances;
     };
     DeviceFontCache &cachedDeviceFont() const;
+    // A layout's font part (font, shown text, visibility, ascent/descent)
+    // without advances: a text with given advances needs no font measuring.
+    static TextLayout layoutFont(const QString &text, const DeviceFontCache &cached);
 
     std::vector<DcState> saved_;
     mutable std::optional<DeviceFontCache> fontCache_;

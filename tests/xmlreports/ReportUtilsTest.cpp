@@ -66,6 +66,29 @@ TEST(ReportUtils, TextScanning)
     EXPECT_EQ(end, start);
 }
 
+TEST(ReportUtils, ForEachBracketedReplacesOrVisitsAndStopsAtAnUnclosedBracket)
+{
+    // A replacement holding brackets itself is not looked into again.
+    QString text = QStringLiteral("a[x]b[[y]]c[z");
+    QStringList seen;
+    ForEachBracketed(text, u"[", u"]", [&](const QString &inside) -> std::optional<QString> {
+        seen << inside;
+        return QStringLiteral("<[%1]>").arg(inside);
+    });
+    EXPECT_EQ(seen, QStringList({QStringLiteral("x"), QStringLiteral("[y]")}));
+    EXPECT_EQ(text, QStringLiteral("a<[x]>b<[[y]]>c[z"));
+
+    // Visiting only: the text stays, the walk goes on after each expression.
+    text = QStringLiteral("<%1%> and <%'%>'%> <%2");
+    seen.clear();
+    ForEachBracketed(text, u"<%", u"%>", [&](const QString &inside) -> std::optional<QString> {
+        seen << inside;
+        return std::nullopt;
+    });
+    EXPECT_EQ(seen, QStringList({QStringLiteral("1"), QStringLiteral("'%>'")}));
+    EXPECT_EQ(text, QStringLiteral("<%1%> and <%'%>'%> <%2"));
+}
+
 TEST(ReportTexts, LookupOverridesAndMissingKeys)
 {
     LoadReportTexts();
