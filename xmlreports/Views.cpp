@@ -227,20 +227,8 @@ QString TfrxView::ExpandBrackets(const QString &source) const
     if (!report)
         return source;
     QString text = source;
-    int i = 0;
-    while (i < text.size()) {
-        if (text[i] != u'[') {
-            ++i;
-            continue;
-        }
-        int start = i, end = i;
-        const QString inside = ExtractBracketed(text, QStringLiteral("["), QStringLiteral("]"), start, end);
-        if (end == start)
-            break; // unterminated: the rest stays as it is
-        const QString value = report->Calc(inside).toString();
-        text.replace(start, end - start + 1, value);
-        i = start + value.size();
-    }
+    ForEachBracketed(text, u"[", u"]",
+                     [report](const QString &inside) { return std::optional(report->Calc(inside).toString()); });
     return text;
 }
 
