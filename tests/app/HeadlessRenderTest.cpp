@@ -4,6 +4,7 @@
 // 1920 × 958 pixels from row 101 of a 1920 × 1080 virtual display).
 
 #include "MapWindowFixture.h"
+#include "TestPaths.h"
 
 #include "mapengine/HeadlessProject.h"
 #include "mapengine/RenderJob.h"

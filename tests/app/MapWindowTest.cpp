@@ -3,6 +3,7 @@
 // translation sees them.
 
 #include "AppTestSupport.h"
+#include "TestPaths.h"
 
 #include "app/FFirstOpen.h"
 #include "app/FormControls.h"

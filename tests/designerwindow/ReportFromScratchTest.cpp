@@ -6,6 +6,7 @@
 // engine then builds the saved ".frf" and its page matches the golden dump.
 
 #include "platform/db/Table.h"
+#include "TestPaths.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
 #include "reportdesigner/ExpressionBuilder.h"

@@ -3,6 +3,7 @@
 // requests over the local socket.
 
 #include "dialogs/FFind.h"
+#include "TestPaths.h"
 #include "dialogs/SearchServer.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"

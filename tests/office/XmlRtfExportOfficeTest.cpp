@@ -4,6 +4,7 @@
 // pdftotext is not installed (label "office").
 
 #include "support/Office.h"
+#include "TestPaths.h"
 #include "support/TestFiles.h"
 
 #include <QFile>

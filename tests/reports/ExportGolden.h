@@ -2,6 +2,7 @@
 // Golden files of the exports' tests (tests/reports/exports): compared byte
 // for byte, or written anew when TOLVANE_WRITE_GOLDEN is set.
 
+#include "TestPaths.h"
 #include <QFile>
 #include <QString>
 

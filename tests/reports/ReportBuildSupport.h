@@ -4,6 +4,7 @@
 // code; data sets in memory.
 
 #include "platform/db/MemoryTable.h"
+#include "TestPaths.h"
 #include "reports/build/BandRuntime.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/ReportComponent.h"

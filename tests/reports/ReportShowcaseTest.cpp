@@ -5,6 +5,7 @@
 // of a two-pass build. Each prepared page is compared with its golden dump
 // (tests/reports/pages/showcase.txt) and drawn to PNG for a person to look at.
 #include "ReportBuildSupport.h"
+#include "TestPaths.h"
 #include "ReportTestSupport.h"
 
 #include "platform/db/Table.h"

@@ -5,6 +5,7 @@
 // buffers.
 
 #include "ReportTestSupport.h"
+#include "TestPaths.h"
 #include "reports/language/ScriptInterpreter.h"
 
 #include <QDir>

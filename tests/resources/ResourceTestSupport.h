@@ -2,6 +2,7 @@
 // Helpers of the checks of the generated program-folder files: running the
 // generators and other programs, and reading bytes at literal offsets.
 
+#include "TestPaths.h"
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>

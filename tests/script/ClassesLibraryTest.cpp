@@ -3,6 +3,7 @@
 // still names.
 
 #include "platform/TextCodec.h"
+#include "TestPaths.h"
 #include "platform/classlib/Classes.h"
 #include "script/Languages.h"
 #include "script/Script.h"

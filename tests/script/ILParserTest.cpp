@@ -4,6 +4,7 @@
 // language line, and texts nested too deeply.
 
 #include "platform/TextCodec.h"
+#include "TestPaths.h"
 #include "script/ILParser.h"
 #include "script/Languages.h"
 #include "script/ScriptError.h"

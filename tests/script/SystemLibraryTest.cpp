@@ -4,6 +4,7 @@
 // order in which binding modules register.
 
 #include "platform/Environment.h"
+#include "TestPaths.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextCodec.h"
 #include "script/Languages.h"

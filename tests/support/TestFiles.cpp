@@ -1,4 +1,5 @@
 #include "support/TestFiles.h"
+#include "TestPaths.h"
 
 #include "platform/Paths.h"
 

@@ -9,6 +9,7 @@
 // objects and texts.
 
 #include "BandedForm.h"
+#include "TestPaths.h"
 #include "ReportTestClasses.h"
 
 #include "mapreports/CoordinateList.h"

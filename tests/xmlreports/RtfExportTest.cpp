@@ -5,6 +5,7 @@
 // and the errors of writing.
 
 #include "ReportTestClasses.h"
+#include "TestPaths.h"
 
 #include "platform/Environment.h"
 #include "platform/Service.h"
