@@ -149,6 +149,23 @@ PrinterCanvasMark::~PrinterCanvasMark()
         list.erase(at);
 }
 
+// The canvas of a print job's sheets. One painter draws the whole job (a
+// painter ended on a printer ends its job), but each sheet is a device of
+// its own: a page of another paper or orientation has another size, and
+// views are culled against the sheet they are drawn on.
+class SheetCanvas : public platform::gdi::PainterCanvas {
+public:
+    explicit SheetCanvas(QPaintDevice &device) : PainterCanvas(device, metricsOf(device)), device_(device) {}
+    void NextSheet()
+    {
+        metrics_ = metricsOf(device_);
+        resetToDefaults();
+    }
+
+private:
+    QPaintDevice &device_;
+};
+
 TfrxPrinterCanvas::TfrxPrinterCanvas(TfrxCustomPrinter &printer) : printer_(printer) {}
 
 TfrxPrinterCanvas::~TfrxPrinterCanvas() = default;
@@ -157,8 +174,14 @@ void TfrxPrinterCanvas::Open(QPaintDevice &device)
 {
     painterMark_.reset();
     painter_.reset();
-    painter_ = std::make_unique<platform::gdi::PainterCanvas>(device, platform::gdi::PainterCanvas::metricsOf(device));
+    painter_ = std::make_unique<SheetCanvas>(device);
     painterMark_ = std::make_unique<PrinterCanvasMark>(*painter_);
+}
+
+void TfrxPrinterCanvas::NextSheet()
+{
+    if (painter_)
+        painter_->NextSheet();
 }
 
 void TfrxPrinterCanvas::Close()
@@ -378,10 +401,12 @@ void TfrxPrinter::BeginPage()
 {
     if (!printing_)
         return;
-    if (!docOpen_)
+    if (!docOpen_) {
         startJob();
-    else if (pageEnded_)
+    } else if (pageEnded_) {
         backend_.newPage();
+        Canvas().NextSheet();
+    }
     pageEnded_ = false;
 }
 

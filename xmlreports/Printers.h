@@ -29,6 +29,10 @@ class PainterCanvas;
 }
 
 namespace xmlreports {
+class SheetCanvas;
+}
+
+namespace xmlreports {
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 inline constexpr const char *kPrinterOrientationNames[] = {"poPortrait", "poLandscape"};
@@ -91,6 +95,10 @@ public:
     TfrxCustomPrinter &Printer() const { return printer_; }
     // Draws on the device from now on (the device's own resolution).
     void Open(QPaintDevice &device);
+    // The device went on to its next sheet: drawing goes on a canvas of that
+    // sheet (its size, which a page of another paper or orientation changes,
+    // and the state of a fresh device context).
+    void NextSheet();
     // Ends the drawing: on a printer, that hands the job's pages over.
     void Close();
     bool IsOpen() const { return painter_ != nullptr; }
@@ -102,7 +110,7 @@ protected:
 
 private:
     TfrxCustomPrinter &printer_;
-    std::unique_ptr<platform::gdi::PainterCanvas> painter_;
+    std::unique_ptr<SheetCanvas> painter_;
     std::unique_ptr<PrinterCanvasMark> painterMark_;
     QImage infoPixels_{1, 1, QImage::Format_RGB32};
     std::unique_ptr<platform::gdi::PainterCanvas> info_;

@@ -865,3 +865,90 @@ TEST(PagesOutput, PreparedFilePrintsToPdf)
     EXPECT_EQ(pages[0].trimmed(), QStringLiteral("Page 1"));
     EXPECT_EQ(pages[1].trimmed(), QStringLiteral("Page 2"));
 }
+
+// Pages of both orientations in one job: each sheet takes its page's
+// paper, and every object of a page is printed, also where it lies outside
+// the sheet of an earlier page (a landscape page's right part after a
+// portrait sheet, a portrait page's lower part after a landscape sheet).
+TEST(PagesOutput, MixedOrientationsPrintWholeToPdf)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftoppm.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftoppm or pdftotext is not installed: the printed pages are not checked";
+    startReportLibrary();
+    TfrxReport report;
+    auto owned = std::make_unique<TfrxPreviewPages>(&report);
+    TfrxPreviewPages *pages = owned.get();
+    report.AttachEngine(std::make_unique<StubEngine>(&report), std::move(owned));
+    report.EngineOptions()->NewSilentMode = simSilent;
+    report.PrintOptions()->ShowDialog = false;
+    // Memos on a grid of 100 pixels up to the page's printable size, each
+    // named by its place ("P2 X900 Y0").
+    const struct {
+        TPrinterOrientation orientation;
+        int right, bottom; // the last grid places on the page
+    } sheets[] = {{poPortrait, 600, 1000}, {poLandscape, 1000, 600}, {poPortrait, 600, 1000}};
+    std::vector<QStringList> expected;
+    pages->Initialize();
+    for (const auto &s : sheets) {
+        auto *page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page%1").arg(expected.size() + 1));
+        page->SetPaperSize(kA4Paper);
+        page->SetOrientation(s.orientation);
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+        auto *band = new TfrxReportTitle(page);
+        band->SetName(QStringLiteral("Title%1").arg(expected.size() + 1));
+        band->SetBounds(0, 0, s.right + 90, s.bottom + 30);
+        QStringList texts;
+        for (int x = 0; x <= s.right; x += 100)
+            for (int y = 0; y <= s.bottom; y += 200) {
+                auto *memo = new TfrxMemoView(band);
+                const QString text = QStringLiteral("P%1 X%2 Y%3").arg(expected.size() + 1).arg(x).arg(y);
+                memo->SetName(QStringLiteral("M%1_%2_%3").arg(expected.size() + 1).arg(x).arg(y));
+                memo->SetBounds(x, y, 90, 30);
+                memo->WordWrap = false;
+                memo->Font()->SetSize(7);
+                memo->SetText(text);
+                texts << text;
+            }
+        pages->AddSourcePage(page);
+        pages->AddPage(page);
+        pages->AddObject(band);
+        expected.push_back(texts);
+    }
+    pages->Finish();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("листы.pdf"));
+    struct PdfPrinter : platform::QtPrinterBackend {
+        QStringList printers() const override { return {QStringLiteral("PDF")}; }
+        int printerIndex() const override { return 0; }
+        void setPrinterIndex(int) override {}
+        QString deviceName() const override { return QStringLiteral("PDF"); }
+        std::optional<platform::DeviceMode> deviceMode() override { return platform::DeviceMode{}; }
+    } backend;
+    platform::ScopedService<platform::PrinterBackend> installed(backend);
+    FreeSharedPrinters();
+    ASSERT_TRUE(backend.setOutputFile(pdf));
+    EXPECT_TRUE(report.Print());
+    FreeSharedPrinters();
+
+    // Each sheet in its page's orientation (A4 at 10 dpi: 83 × 117 pixels).
+    const QList<QImage> printed = pdfSheets(pdftoppm, pdf, 10);
+    ASSERT_EQ(printed.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QSize size = sheets[i].orientation == poPortrait ? QSize(83, 117) : QSize(117, 83);
+        EXPECT_NEAR(printed[i].width(), size.width(), 2);
+        EXPECT_NEAR(printed[i].height(), size.height(), 2);
+    }
+    QProcess text;
+    text.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QStringList found = QString::fromUtf8(text.readAllStandardOutput()).split(u'\f');
+    ASSERT_GE(found.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        for (const QString &t : expected[static_cast<size_t>(i)])
+            EXPECT_TRUE(found[i].contains(t)) << t.toStdString() << " missing from sheet " << i + 1;
+}
