@@ -11,6 +11,7 @@
 #include "support/FakePrinter.h"
 #include "support/ScriptedAnswers.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Printers.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -364,6 +366,58 @@ TEST_F(PreviewWindow, AFileThatCannotBeReadIsReportedAndThePreviewStaysUsable)
     QTest::keyClick(form.ZoomCB->lineEdit(), Qt::Key_Return);
     ASSERT_EQ(errors.seen.size(), 2) << errors.seen.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(form.Preview->Zoom(), zoom);
+}
+
+// Plain moves of the pointer over the pages (no button held) reach the
+// viewport: over a view with a hyperlink the status bar shows its address,
+// the cursor is the pointing hand and the report hears of the view; off it
+// the status is cleared and the tool's cursor comes back, also over the grey
+// between the pages.
+TEST_F(PreviewWindow, PlainMovesShowLinksAndClearTheStatus)
+{
+    auto *link = new TfrxMemoView(&pages->sheet);
+    link->SetName(QStringLiteral("Link"));
+    link->SetBounds(100, 200, 150, 40);
+    link->URL = QStringLiteral("https://example.org/ділянка/17");
+    auto *plain = new TfrxMemoView(&pages->sheet);
+    plain->SetName(QStringLiteral("Plain"));
+    plain->SetBounds(100, 300, 150, 40);
+    QStringList heard;
+    report.OnMouseOverObject = [&](TfrxComponent *view) { heard << view->Name(); };
+    form.Preview->ApplyZoom(1);
+    TfrxPreviewWorkspace &w = *form.Preview->Workspace;
+    QWidget *viewport = w.viewport();
+    // A point of the first page in report pixels from its printable area's
+    // top left, on the viewport.
+    auto onPage = [&](double x, double y) {
+        const gdi::Rect r = w.PageList.GetPageBounds(0, viewport->width(), 1);
+        return QPoint(r.left - w.HorzPosition() + int(pages->sheet.LeftMargin * 3.77953 + x),
+                      r.top - w.VertPosition() + int(pages->sheet.TopMargin * 3.77953 + y));
+    };
+    auto move = [&](const QPoint &at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const Qt::CursorShape tool = viewport->cursor().shape();
+    ASSERT_NE(tool, Qt::PointingHandCursor);
+
+    move(onPage(120, 210));
+    EXPECT_EQ(form.StatusPanels[1]->text(), link->URL);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Link")});
+
+    move(onPage(120, 310));
+    EXPECT_TRUE(form.StatusPanels[1]->text().isEmpty());
+    EXPECT_EQ(viewport->cursor().shape(), tool);
+    EXPECT_EQ(heard, QStringList({QStringLiteral("Link"), QStringLiteral("Plain")}));
+
+    move(onPage(120, 210));
+    ASSERT_EQ(form.StatusPanels[1]->text(), link->URL);
+    // Left of the page, in the grey.
+    move(QPoint(2, onPage(120, 210).y()));
+    EXPECT_TRUE(form.StatusPanels[1]->text().isEmpty());
+    EXPECT_EQ(viewport->cursor().shape(), tool);
 }
 
 TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -128,6 +129,8 @@ TfrxPreviewWorkspace::TfrxPreviewWorkspace(TfrxPreview &preview) : preview_(prev
     LargeStep = kLargeStep;
     DefaultCursor = crHand;
     viewport()->setCursor(platform::forms::ScreenCursor(crHand));
+    // Moves without a button show links under the pointer.
+    viewport()->setMouseTracking(true);
 }
 
 void TfrxPreviewWorkspace::UpdateScrollRanges()
@@ -238,14 +241,22 @@ int TfrxPreviewWorkspace::pageUnder(const QPoint &point) const
 
 void TfrxPreviewWorkspace::pointerOver(const QPoint &point, bool click, int button, int shift)
 {
+    // The status text processes pending events, which may hold the next
+    // move: that one waits for the move after it.
+    if (pointerBusy_)
+        return;
+    const QScopedValueRollback busy(pointerBusy_, true);
     TfrxCustomPreviewPages *pages = preview_.PreviewPages();
     const int page = pageUnder(point);
-    if (!pages || page < 0)
-        return;
-    const gdi::Rect r = PageList.GetPageBounds(page, viewport()->width(), preview_.zoom_);
     int cursor = DefaultCursor;
-    pages->PointerOverObject(page, point.x(), point.y(), button, shift, preview_.zoom_, r.left - HorzPosition(),
-                             r.top - VertPosition(), click, cursor);
+    if (pages && page >= 0) {
+        const gdi::Rect r = PageList.GetPageBounds(page, viewport()->width(), preview_.zoom_);
+        pages->PointerOverObject(page, point.x(), point.y(), button, shift, preview_.zoom_, r.left - HorzPosition(),
+                                 r.top - VertPosition(), click, cursor);
+    } else {
+        // Off the pages no link is under the pointer.
+        preview_.SetStatusText(QString());
+    }
     viewport()->setCursor(platform::forms::ScreenCursor(cursor));
 }
 
@@ -1220,6 +1231,9 @@ void TfrxPreviewForm::CancelBClick()
 
 void TfrxPreviewForm::SetStatusText(const QString &message)
 {
+    // Every pointer move sets it: the same text again changes nothing.
+    if (StatusPanels[1]->text() == message)
+        return;
     StatusPanels[1]->setText(message);
     QCoreApplication::processEvents();
 }

@@ -88,6 +88,7 @@ private:
     void pointerOver(const QPoint &point, bool click, int button, int shift);
     TfrxPreview &preview_;
     bool dragging_ = false;
+    bool pointerBusy_ = false;
     QPoint last_;
     friend class TfrxPreview;
     bool scrollingSelf_ = false;
