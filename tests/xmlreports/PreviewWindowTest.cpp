@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -366,6 +367,38 @@ TEST_F(PreviewWindow, AFileThatCannotBeReadIsReportedAndThePreviewStaysUsable)
     QTest::keyClick(form.ZoomCB->lineEdit(), Qt::Key_Return);
     ASSERT_EQ(errors.seen.size(), 2) << errors.seen.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(form.Preview->Zoom(), zoom);
+}
+
+// Saving, printing and exporting lock the preview and unlock it after,
+// which goes back to the first page: the view goes there with the number,
+// so the page shown, the page edit and the status name the same page (a
+// page inserted then goes before the page shown).
+TEST_F(PreviewWindow, AfterACommandThePageShownAndItsNumberAgree)
+{
+    QTemporaryDir dir;
+    NamedFilter filter;
+    const struct {
+        const char *name;
+        std::function<void()> run;
+    } commands[] = {
+        {"save", [&] { form.Preview->SavePreparedReport(dir.filePath(QStringLiteral("звіт.fp3"))); }},
+        {"print", [&] { form.Preview->PrintPages(); }},
+        {"export", [&] { form.Preview->ExportTo(&filter); }},
+    };
+    TfrxPreviewWorkspace &w = *form.Preview->Workspace;
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        form.Preview->ApplyZoom(1);
+        form.Preview->SetPageNo(2);
+        ASSERT_EQ(w.PageList.FindPage(w.VertPosition(), false, 1) + 1, 2);
+        c.run();
+        EXPECT_FALSE(form.Preview->Locked());
+        const int shown = w.PageList.FindPage(w.VertPosition(), false, 1) + 1;
+        EXPECT_EQ(form.Preview->PageNo(), 1);
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(form.PageE->text(), QStringLiteral("1"));
+        EXPECT_EQ(form.StatusPanels[0]->text(), QStringLiteral("Сторінка 1 з 3"));
+    }
 }
 
 // Plain moves of the pointer over the pages (no button held) reach the

@@ -467,6 +467,9 @@ void TfrxPreview::Unlock()
     locked_ = false;
     pageNo_ = 1;
     RecalcZoom();
+    // Back on the first page, which the view shows too: a number apart from
+    // the page shown would make the page commands act on another page.
+    SetPageNo(1);
     Workspace->viewport()->update();
 }
 
