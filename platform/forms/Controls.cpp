@@ -611,49 +611,54 @@ void TWinControl::SetTabOrder(int value)
         QWidget::setTabOrder(order[i - 1]->widget(), order[i]->widget());
 }
 
+bool TWinControl::keyEvent(QKeyEvent &e, QWidget *receiver)
+{
+    if (retyping_)
+        return false;
+    const int shift = shiftStateOf(e.modifiers());
+    if (e.type() == QEvent::KeyRelease) {
+        if (!OnKeyUp)
+            return false;
+        int key = virtualKeyOf(e.key());
+        const int before = key;
+        dispatch([&] { OnKeyUp(this, key, shift); });
+        return before != 0 && key == 0;
+    }
+    if (OnKeyDown) {
+        int key = virtualKeyOf(e.key());
+        const int before = key;
+        dispatch([&] { OnKeyDown(this, key, shift); });
+        if (before != 0 && key == 0)
+            return true;
+    }
+    if (OnKeyPress && e.text().size() == 1) {
+        const QChar typed = e.text().front();
+        QChar key = typed;
+        dispatch([&] { OnKeyPress(this, key); });
+        if (key.isNull())
+            return true;
+        if (key != typed && receiver) {
+            // The widget gets the handler's character instead.
+            QKeyEvent retyped(QEvent::KeyPress, key.isLetter() ? int(key.toUpper().unicode()) : int(Qt::Key_unknown),
+                              e.modifiers(), QString(key));
+            retyping_ = true;
+            QCoreApplication::sendEvent(receiver, &retyped);
+            retyping_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TWinControl::handleEvent(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        if (retyping_)
-            return false;
-        auto *e = static_cast<QKeyEvent *>(event);
-        const int shift = shiftStateOf(e->modifiers());
-        if (OnKeyDown) {
-            int key = virtualKeyOf(e->key());
-            const int before = key;
-            dispatch([&] { OnKeyDown(this, key, shift); });
-            if (before != 0 && key == 0)
-                return true;
-        }
-        if (OnKeyPress && e->text().size() == 1) {
-            const QChar typed = e->text().front();
-            QChar key = typed;
-            dispatch([&] { OnKeyPress(this, key); });
-            if (key.isNull())
-                return true;
-            if (key != typed && widget()) {
-                // The widget gets the handler's character instead.
-                QKeyEvent retyped(QEvent::KeyPress, key.isLetter() ? int(key.toUpper().unicode()) : int(Qt::Key_unknown),
-                                  e->modifiers(), QString(key));
-                retyping_ = true;
-                QCoreApplication::sendEvent(widget(), &retyped);
-                retyping_ = false;
-                return true;
-            }
-        }
+    case QEvent::KeyPress:
+        if (keyEvent(*static_cast<QKeyEvent *>(event), widget()))
+            return true;
         return TControl::handleEvent(event);
-    }
     case QEvent::KeyRelease:
-        if (OnKeyUp) {
-            auto *e = static_cast<QKeyEvent *>(event);
-            int key = virtualKeyOf(e->key());
-            const int before = key;
-            dispatch([&] { OnKeyUp(this, key, shiftStateOf(e->modifiers())); });
-            if (before != 0 && key == 0)
-                return true;
-        }
-        return false;
+        return keyEvent(*static_cast<QKeyEvent *>(event), widget());
     case QEvent::FocusIn:
         if (OnEnter)
             dispatch([&] { OnEnter(this); });
@@ -1150,6 +1155,36 @@ const ClassInfo &TCustomForm::staticClassInfo()
     return info;
 }
 
+// A form's key preview: the key events of the form's window reach its key
+// handlers at their first receiver, the widget with the focus (or the form
+// when the focus is elsewhere), before that widget's own handling, which
+// turns Tab and the arrows into focus moves.
+class KeyPreviewFilter : public QObject {
+public:
+    explicit KeyPreviewFilter(TCustomForm &form) : form_(form) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+            return false;
+        QWidget *form = form_.widget();
+        auto *w = static_cast<QWidget *>(watched);
+        if (!form || (w != form && !form->isAncestorOf(w)))
+            return false;
+        // A key the focused control passes on comes to its parents too:
+        // only its first arrival is previewed.
+        QWidget *focus = QApplication::focusWidget();
+        const bool focusInside = focus && (focus == form || form->isAncestorOf(focus));
+        if (w != (focusInside ? focus : form))
+            return false;
+        return form_.keyEvent(*static_cast<QKeyEvent *>(event), w);
+    }
+
+private:
+    TCustomForm &form_;
+};
+
 TCustomForm::TCustomForm(TComponent *owner) : TScrollingWinControl(owner), canvas_(std::make_unique<FormCanvas>())
 {
     auto *dialog = new QDialog;
@@ -1162,6 +1197,14 @@ TCustomForm::~TCustomForm()
 {
     if (OnDestroy)
         dispatch([&] { OnDestroy(this); });
+}
+
+void TCustomForm::SetKeyPreview(bool on)
+{
+    if (on && !keyPreview_)
+        keyPreview_ = std::make_unique<KeyPreviewFilter>(*this);
+    else if (!on)
+        keyPreview_.reset();
 }
 
 QDialog *TCustomForm::dialog() const
@@ -1257,6 +1300,13 @@ int TCustomForm::ShowModal()
 bool TCustomForm::handleEvent(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // With key preview the form's handlers had the key before its
+        // controls did.
+        if (keyPreview_)
+            return event->type() == QEvent::KeyPress ? TControl::handleEvent(event) : false;
+        return TScrollingWinControl::handleEvent(event);
     case QEvent::Close: {
         if (!CloseQuery()) {
             event->ignore();

@@ -41,6 +41,7 @@
 
 class QDialog;
 class QEvent;
+class QKeyEvent;
 
 namespace platform::forms {
 
@@ -188,6 +189,9 @@ public:
 
 protected:
     bool handleEvent(QEvent *event) override;
+    // The key handlers for a key event that goes to `receiver` (which gets
+    // the character OnKeyPress changes); true when they swallowed it.
+    bool keyEvent(QKeyEvent &event, QWidget *receiver);
 
 private:
     friend class TControl;
@@ -355,6 +359,7 @@ public:
 };
 
 class FormCanvas;
+class KeyPreviewFilter;
 
 // A form: a QDialog. Close asks OnCloseQuery, then OnClose (Action caHide
 // hides, caFree frees the form once the event is over, caNone keeps it);
@@ -382,6 +387,12 @@ public:
     int ShowModal();
     // Whether the form may close: OnCloseQuery's answer.
     bool CloseQuery();
+    // With key preview the form's key handlers get every key of its
+    // controls before the control with the focus does, the arrow and Tab
+    // keys too (before they move the focus); a key they swallow goes no
+    // further.
+    bool KeyPreview() const { return keyPreview_ != nullptr; }
+    void SetKeyPreview(bool on);
 
     TNotifyEvent OnActivate;
     TCloseEvent OnClose;
@@ -402,6 +413,8 @@ private:
     int position_ = poDesigned;
     bool modal_ = false;
     std::unique_ptr<FormCanvas> canvas_;
+    friend class KeyPreviewFilter;
+    std::unique_ptr<KeyPreviewFilter> keyPreview_;
 };
 
 class TForm : public TCustomForm {

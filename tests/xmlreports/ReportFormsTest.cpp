@@ -164,6 +164,7 @@ TEST(ReportForms, DialogFormSettingsAndClosing)
     EXPECT_EQ(designed.Caption(), QStringLiteral(" "));
     EXPECT_EQ(designed.widget()->size(), QSize(115, 59));
     EXPECT_EQ(designed.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_TRUE(designed.KeyPreview());
     // Closing is refused until the user of the form says otherwise.
     EXPECT_FALSE(designed.CloseQuery());
     designed.OnCloseQuery = nullptr;
@@ -173,7 +174,75 @@ TEST(ReportForms, DialogFormSettingsAndClosing)
     EXPECT_NE(bare.Caption(), QStringLiteral(" "));
     EXPECT_NE(bare.widget()->size(), QSize(115, 59));
     EXPECT_NE(bare.Font()->Name(), QStringLiteral("Tahoma"));
+    EXPECT_FALSE(bare.KeyPreview());
     EXPECT_FALSE(bare.CloseQuery());
+}
+
+// A dialog page's form sees each key before the control that has the
+// focus, the arrow and Tab keys among them: a key it empties never reaches
+// the control (Tab then leaves the focus where it is); the others go on to
+// the control, Tab moving the focus on. Each key is seen once, also when the
+// control passes it on to the form.
+TEST(ReportForms, DialogFormSeesKeysBeforeItsControls)
+{
+    TfrxDialogForm form;
+    form.SetBounds(0, 0, 300, 200);
+    auto *edit = new platform::forms::TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 100, 24);
+    auto *button = new platform::forms::TButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 50, 100, 24);
+    QStringList seen;
+    int swallow = -1;
+    form.OnKeyDown = [&](platform::classlib::TObject *, int &key, int) {
+        seen << QStringLiteral("form %1").arg(key);
+        if (key == swallow)
+            key = 0;
+    };
+    edit->OnKeyDown = [&](platform::classlib::TObject *, int &key, int) { seen << QStringLiteral("edit %1").arg(key); };
+    QWidget *window = form.widget();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto *line = static_cast<QLineEdit *>(edit->widget());
+
+    const struct {
+        Qt::Key key;
+        int code;
+        bool swallowed;
+        QWidget *focusAfter; // the widget with the focus afterwards
+        const char *text;    // the edit's text afterwards
+    } cases[] = {
+        {Qt::Key_Tab, 9, true, line, ""},
+        {Qt::Key_Left, 37, true, line, ""},
+        {Qt::Key_Down, 40, false, line, ""},
+        {Qt::Key_A, 'A', true, line, ""},
+        {Qt::Key_A, 'A', false, line, "a"},
+        {Qt::Key_Tab, 9, false, button->widget(), "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.code).arg(c.swallowed).toStdString());
+        line->setFocus();
+        ASSERT_TRUE(line->hasFocus());
+        seen.clear();
+        swallow = c.swallowed ? c.code : -1;
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        const QStringList expected = c.swallowed ? QStringList{QStringLiteral("form %1").arg(c.code)}
+                                                 : QStringList{QStringLiteral("form %1").arg(c.code),
+                                                               QStringLiteral("edit %1").arg(c.code)};
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter);
+        EXPECT_EQ(line->text(), QString::fromLatin1(c.text));
+    }
+
+    // A key the focused button passes on reaches the form once.
+    button->widget()->setFocus();
+    seen.clear();
+    swallow = -1;
+    QTest::keyClick(button->widget(), Qt::Key_F5);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("form 116")});
+    window->hide();
 }
 
 TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)

@@ -20,6 +20,8 @@ public:
         const bool threadSafe = report && report->EngineOptions()->EnableThreadSafe;
         form_ = std::make_unique<TfrxDialogForm>(threadSafe ? TfrxDialogForm::kBareTag : 0);
         form_->ThreadSafe = threadSafe;
+        // The page's form previews keys whatever settings it was made with.
+        form_->SetKeyPreview(true);
         form_->Font()->Assign(page.Font());
         form_->SetCaption(page.Caption());
         form_->SetColor(page.Color());

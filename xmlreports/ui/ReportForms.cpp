@@ -182,6 +182,9 @@ TfrxDialogForm::TfrxDialogForm(int pageTag)
     SetColor(static_cast<int>(0xFF00000Fu));
     Font()->SetName(QStringLiteral("Tahoma"));
     Font()->SetHeight(-11);
+    // The page's key events come before its controls', arrows and Tab
+    // included.
+    SetKeyPreview(true);
 }
 
 bool TfrxDialogForm::handleEvent(QEvent *event)

@@ -68,9 +68,9 @@ public:
 bool AskPassword(QString &typed);
 
 // The form of a dialog page. A page marked 318 (a report read with the
-// thread-safe switch on) gets a form without its designed settings. It
-// refuses to close until its user replaces OnCloseQuery; OnModify follows
-// a move or a resize by the user.
+// thread-safe switch on) gets a form without its designed settings, key
+// preview among them. It refuses to close until its user replaces
+// OnCloseQuery; OnModify follows a move or a resize by the user.
 class TfrxDialogForm : public platform::forms::TForm {
 public:
     explicit TfrxDialogForm(int pageTag = 0);
