@@ -44,7 +44,27 @@ QString R(double value) { return QString::number(platform::roundHalfEven(value))
 
 QByteArray RB(double value) { return QByteArray::number(platform::roundHalfEven(value)); }
 
-QByteArray bytes(const QString &s) { return platform::toCp1251(s); }
+// Text as the document holds it: ASCII as it stands, every other character
+// as its Unicode number (\uN, the 16-bit code unit as a signed number)
+// followed by its Windows-1251 byte, which readers without Unicode show
+// instead ("?" where the code page has none).
+QByteArray bytes(const QString &s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+            continue;
+        }
+        out += "\\u";
+        out += QByteArray::number(static_cast<qint16>(u));
+        const int standIn = platform::cp1251Byte(c);
+        out += standIn >= 0 ? static_cast<char>(standIn) : '?';
+    }
+    return out;
+}
 
 // A line: the text and CR LF; nothing at all for an empty text.
 void writeLine(QByteArray &out, const QString &s)
@@ -474,7 +494,11 @@ void TfrxRTFExport::firstPass()
 void TfrxRTFExport::writeSection(QByteArray &out, int page)
 {
     const TfrxIEMatrix &m = *matrix_;
-    writeLine(out, QStringLiteral("\\pgwsxn") + R(m.PageWidth(page) * 15.02) + QStringLiteral("\\pghsxn") +
+    // A section after a break starts from the defaults, not from the
+    // settings of the section before (a portrait page after a landscape one
+    // would stay landscape).
+    writeLine(out, QString::fromLatin1(page > 0 ? "\\sectd" : "") + QStringLiteral("\\pgwsxn") +
+                       R(m.PageWidth(page) * 15.02) + QStringLiteral("\\pghsxn") +
                        R(m.PageHeight(page) * 15.02) + QStringLiteral("\\marglsxn") + R(m.PageLMargin(page) * 56.48) +
                        QStringLiteral("\\margrsxn") + R(m.PageRMargin(page) * 56.48) + QStringLiteral("\\margtsxn") +
                        R(m.PageTMargin(page) * 56.48) + QStringLiteral("\\margbsxn") +
@@ -487,27 +511,25 @@ void TfrxRTFExport::writeDocument(QByteArray &out)
 {
     firstPass();
     writeLine(out, QStringLiteral("{\\rtf1\\ansi"));
-    QString line = QStringLiteral("{\\fonttbl");
-    for (int i = 0; i < fontNames_.size(); ++i) {
-        const QString entry = QStringLiteral("{\\f%1\\fcharset%2 %3}").arg(i).arg(fontCharsets_[i], fontNames_[i]);
-        if (line.size() + entry.size() > 254) {
-            writeLine(out, line);
-            line = entry;
-        } else {
-            line += entry;
+    // The tables' lines are cut at 254 characters as written (a name
+    // outside ASCII takes more than one).
+    auto writeTable = [&](QByteArray line, const QStringList &entries) {
+        for (const QString &text : entries) {
+            const QByteArray entry = bytes(text);
+            if (line.size() + entry.size() > 254) {
+                writeLine(out, line);
+                line = entry;
+            } else {
+                line += entry;
+            }
         }
-    }
-    writeLine(out, line + u'}');
-    line = QStringLiteral("{\\colortbl;");
-    for (const QString &entry : std::as_const(colors_)) {
-        if (line.size() + entry.size() > 254) {
-            writeLine(out, line);
-            line = entry;
-        } else {
-            line += entry;
-        }
-    }
-    writeLine(out, line + u'}');
+        writeLine(out, line + '}');
+    };
+    QStringList fonts;
+    for (int i = 0; i < fontNames_.size(); ++i)
+        fonts << QStringLiteral("{\\f%1\\fcharset%2 %3}").arg(i).arg(fontCharsets_[i], fontNames_[i]);
+    writeTable("{\\fonttbl", fonts);
+    writeTable("{\\colortbl;", colors_);
     const QDateTime now = platform::currentDateTime();
     const QString title = Report ? Report->ReportOptions()->Name : QString();
     writeLine(out, QStringLiteral("{\\info{\\title ") + title + QStringLiteral("}{\\author ") + Creator +
@@ -555,10 +577,18 @@ void TfrxRTFExport::writeRows(QByteArray &out)
                 break;
         }
         if (ExportPageBreaks && page < m.PageRecordCount() && m.PageBottom(page) <= m.RowTop(r)) {
-            writeLine(out, QByteArray("\\pagebb\\sect"));
+            // The section break alone starts the new page: a paragraph
+            // breaking the page before it as well gives some readers an
+            // empty page between the two.
+            writeLine(out, QByteArray("\\sect"));
             ++page;
             if (page < m.PageRecordCount())
                 writeSection(out, page);
+            // A section whose first paragraph is in a table keeps the page
+            // settings of the section before in some readers (a landscape
+            // page comes out portrait): a paragraph 2 twips high, outside
+            // the table, opens it.
+            writeLine(out, QByteArray("{\\pard\\fs2\\sl-2\\slmult0\\par}"));
             // The row is the gap above the next page's content, unless that
             // content starts right at the page's top.
             if (!contentBegins(r))

@@ -250,11 +250,19 @@ TEST(RtfExportGolden, PageBreaksOnAndOff)
     p.memo(p.page(poLandscape), 0, 0, 100, 20, QStringLiteral("Страница 2"));
     const QByteArray on = p.rtf();
     expectGolden(QStringLiteral("page-breaks-on.rtf"), on);
-    EXPECT_EQ(on.count("\\pagebb\\sect"), 1);
-    EXPECT_EQ(linesStarting(on, "\\pgwsxn").size(), 2);
+    // The break: the section ends, the next one starts from the defaults
+    // with its own page, and a paragraph outside the table opens it (a
+    // reader that takes the page from it would keep the first page's).
+    EXPECT_EQ(on.count("\\sect\r\n\\sectd\\pgwsxn16867\\pghsxn11926"), 1) << on.toStdString();
+    EXPECT_EQ(on.count("\\lndscpsxn\r\n{\\pard\\fs2\\sl-2\\slmult0\\par}\r\n\\trowd"), 1) << on.toStdString();
+    EXPECT_FALSE(on.contains("\\pagebb"));
+    // A section line for each page: the first one's, then the second one's
+    // after the break.
+    EXPECT_EQ(linesStarting(on, "\\pgwsxn").size(), 1);
+    EXPECT_EQ(linesStarting(on, "\\sectd\\pgwsxn").size(), 1);
     const QByteArray off = p.rtf([](TfrxRTFExport &f) { f.ExportPageBreaks = false; });
     expectGolden(QStringLiteral("page-breaks-off.rtf"), off);
-    EXPECT_FALSE(off.contains("\\pagebb\\sect"));
+    EXPECT_FALSE(off.contains("\\sect"));
     EXPECT_EQ(linesStarting(off, "\\pgwsxn").size(), 1);
 }
 
@@ -302,7 +310,42 @@ TEST(RtfExportGolden, EscapingOfTheFormatsOwnSigns)
     p.memo(band, 0, 0, 200, 40, QStringLiteral("C:\\карты\\{часть}\r\nвторая строка\x01"));
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("escaping.rtf"), doc);
-    EXPECT_TRUE(doc.contains("C:\\\\\xea\xe0\xf0\xf2\xfb\\\\\\{\xf7\xe0\xf1\xf2\xfc\\}\\line\r\n"))
+    EXPECT_TRUE(doc.contains("C:\\\\\\u1082\xea\\u1072\xe0\\u1088\xf0\\u1090\xf2\\u1099\xfb\\\\\\{"
+                             "\\u1095\xf7\\u1072\xe0\\u1089\xf1\\u1090\xf2\\u1100\xfc\\}\\line\r\n"))
+        << doc.toStdString();
+}
+
+// Every character comes through: ASCII as it is, every other character as
+// its Unicode number (\uN, a signed 16-bit number) followed by its
+// Windows-1251 byte for readers without Unicode, "?" where the code page
+// has none (the superscript two, Latin accents, Greek, a character beyond
+// 16 bits as its two halves).
+TEST(RtfExportGolden, EveryCharacterComesThroughWithItsStandIn)
+{
+    const struct {
+        QString text;
+        QByteArray written;
+    } cases[] = {
+        {QStringLiteral("S = 12"), "S = 12"},
+        {QStringLiteral("м²"), "\\u1084\xec\\u178?"},
+        {QStringLiteral("№ 17"), "\\u8470\xb9 17"},
+        {QStringLiteral("café"), "caf\\u233?"},
+        {QStringLiteral("Ελλάδα"), "\\u917?\\u955?\\u955?\\u940?\\u948?\\u945?"},
+        {QStringLiteral("«Ґрунт»"), "\\u171\xab\\u1168\xa5\\u1088\xf0\\u1091\xf3\\u1085\xed\\u1090\xf2\\u187\xbb"},
+        {QString::fromUtf8("\xf0\x9d\x94\xb8"), "\\u-10187?\\u-8904?"},
+    };
+    Pages p;
+    p.report.ReportOptions()->Name = QStringLiteral("Площа, м²");
+    TfrxBand *band = p.page();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        p.memo(band, 0, 20.0 * double(i), 200, 20, cases[i].text);
+    const QByteArray doc = p.rtf();
+    expectGolden(QStringLiteral("characters.rtf"), doc);
+    for (const auto &c : cases)
+        EXPECT_TRUE(doc.contains(" " + c.written + "\\cell}")) << c.written.toStdString() << "\n" << doc.toStdString();
+    // The title too.
+    EXPECT_TRUE(doc.contains("{\\title \\u1055\xcf\\u1083\xeb\\u1086\xee\\u1097\xf9\\u1072\xe0, "
+                             "\\u1084\xec\\u178?}"))
         << doc.toStdString();
 }
 
@@ -315,7 +358,9 @@ TEST(RtfExportFaults, ContentInTheFirstColumnIsWritten)
     p.memo(band, 0, 0, 50, 20, QStringLiteral("Левый край"));
     p.memo(band, 50, 0, 50, 20, QStringLiteral("Рядом"));
     const QByteArray doc = p.rtf();
-    EXPECT_TRUE(doc.contains("\xcb\xe5\xe2\xfb\xe9 \xea\xf0\xe0\xe9\\cell}")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\u1051\xcb\\u1077\xe5\\u1074\xe2\\u1099\xfb\\u1081\xe9 "
+                             "\\u1082\xea\\u1088\xf0\\u1072\xe0\\u1081\xe9\\cell}"))
+        << doc.toStdString();
     // Both cells, their right edges from the left edge: 50 and 100 px.
     EXPECT_TRUE(doc.contains("\\cellx752")) << doc.toStdString(); // 752.5, halves to even
     EXPECT_TRUE(doc.contains("\\cellx1505")) << doc.toStdString();
@@ -332,10 +377,12 @@ TEST(RtfExportFaults, ContentRightAtAPagesTopIsWritten)
         p.memo(band, 10, 0, 50, 20, QStringLiteral("Страница %1").arg(i + 1));
     }
     const QByteArray doc = p.rtf();
-    EXPECT_TRUE(doc.contains("\xd1\xf2\xf0\xe0\xed\xe8\xf6\xe0 1")) << doc.toStdString();
-    EXPECT_TRUE(doc.contains("\xd1\xf2\xf0\xe0\xed\xe8\xf6\xe0 2")) << doc.toStdString();
+    // "Страница" as the document writes it.
+    const QByteArray page = "\\u1057\xd1\\u1090\xf2\\u1088\xf0\\u1072\xe0\\u1085\xed\\u1080\xe8\\u1094\xf6\\u1072\xe0";
+    EXPECT_TRUE(doc.contains(page + " 1")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains(page + " 2")) << doc.toStdString();
     // The break comes before the second page's row.
-    EXPECT_LT(doc.indexOf("\\pagebb\\sect"), doc.indexOf("\xd1\xf2\xf0\xe0\xed\xe8\xf6\xe0 2"));
+    EXPECT_LT(doc.indexOf("\\sect\r\n"), doc.indexOf(page + " 2"));
 }
 
 // A system colour (the button face) is written as the colour it stands
@@ -503,8 +550,8 @@ TEST(RtfExportTool, ExportsAPreparedReportFile)
     EXPECT_TRUE(doc.startsWith("{\\rtf1\\ansi\r\n")) << doc.toStdString();
     EXPECT_TRUE(doc.contains("{\\creatim\\yr2026\\mo03\\dy09\\hr14\\min05}}\r\n"));
     EXPECT_TRUE(doc.contains(" whole \\{1\\}\\cell}"));
-    EXPECT_TRUE(doc.contains(" \xcf\xf0\xe8\xe2\xe5\xf2\\cell}"));
-    EXPECT_EQ(doc.count("\\pagebb\\sect"), 1);
+    EXPECT_TRUE(doc.contains(" \\u1055\xcf\\u1088\xf0\\u1080\xe8\\u1074\xe2\\u1077\xe5\\u1090\xf2\\cell}"));
+    EXPECT_EQ(doc.count("\\sect\r\n"), 1);
     EXPECT_TRUE(doc.endsWith("}\r\n"));
     // Arguments missing or wrong, and a file that is no prepared report.
     EXPECT_EQ(run({QStringLiteral("rtf"), fp3}), 2);
