@@ -1,7 +1,7 @@
 # tolvane-fr3 preview opens a prepared report in the preview window, writes
 # a 1000 x 800 picture as it opened and one after each action, pictures the
 # page-settings window, shows the no-printers message for print, and refuses
-# an unknown action.
+# an unknown action and a pointer place that is none.
 #   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fp3> -DWORK=<dir> -P CheckFr3Preview.cmake
 file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND ${TOOL} preview ${FIXTURE} --shots ${WORK}
@@ -32,4 +32,9 @@ execute_process(COMMAND ${TOOL} preview ${FIXTURE} --shots ${WORK} --actions "sp
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "unknown action")
   message(FATAL_ERROR "tolvane-fr3 preview --actions spin: status ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${TOOL} preview ${FIXTURE} --shots ${WORK} --actions "pointer=10:x"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "X:Y")
+  message(FATAL_ERROR "tolvane-fr3 preview --actions pointer=10:x: status ${rc}: ${err}")
 endif()

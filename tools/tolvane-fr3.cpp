@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QImage>
 #include <QDateTime>
@@ -86,8 +87,10 @@ const char kUsage[] =
     "window; the first picture (00-open.png) shows the window as it opened. Actions: wholepage,\n"
     "pagewidth, twopages, 100, zoom=TEXT (typed into the zoom box, e.g. 150%), page=N, next, prior,\n"
     "first, last, find=TEXT (from the first page, case ignored), f3, print, pagesettings, outline,\n"
-    "fullscreen. pagesettings also writes a picture of the page-settings window (sizes in inches)\n"
-    "before it closes unchanged. Messages the window shows go to standard error.\n"
+    "fullscreen, pointer=X:Y (the pointer moved, no button held, to X, Y of the pages' area, so a link\n"
+    "there shows its address in the status bar). pagesettings also writes a picture of the\n"
+    "page-settings window (sizes in inches) before it closes unchanged. Messages the window shows go\n"
+    "to standard error.\n"
     "rtf: exports a prepared report to an RTF document as the RTF export of the library writes it\n"
     "(one table, page breaks and pictures on); --clock gives the creation time it records\n"
     "(\"2026-01-31T12:30\"; default now). The file is written whole or not at all.\n"
@@ -427,7 +430,21 @@ int previewCommand(int argc, char **argv)
             form.Controls[OutlineB]->trigger();
         else if (name == QLatin1String("fullscreen"))
             form.ToggleFullScreen();
-        else {
+        else if (name == QLatin1String("pointer")) {
+            // A plain move, no button held, as the pointer over the pages
+            // makes it: a link under it shows in the status bar.
+            const QStringList place = value.split(u':');
+            bool xOk = false, yOk = false;
+            const int x = place.value(0).toInt(&xOk), y = place.value(1).toInt(&yOk);
+            if (place.size() != 2 || !xOk || !yOk) {
+                std::fprintf(stderr, "tolvane-fr3: a place X:Y expected in \"%s\"\n%s", qPrintable(action), kUsage);
+                return 2;
+            }
+            QWidget *viewport = preview.Workspace->viewport();
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(viewport->mapToGlobal(QPoint(x, y))),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        } else {
             std::fprintf(stderr, "tolvane-fr3: unknown action \"%s\"\n%s", qPrintable(action), kUsage);
             return 2;
         }
