@@ -191,6 +191,27 @@ struct Prepared {
     TfrxPreviewPages *pages;
 };
 
+// The Qt backend writing PDF into a file, offered as the system's one
+// printer (a machine without printers would leave only the virtual printer,
+// which prints nothing), with the shared printer list read from it.
+struct PdfPrinter {
+    struct Backend : platform::QtPrinterBackend {
+        QStringList printers() const override { return {QStringLiteral("PDF")}; }
+        int printerIndex() const override { return 0; }
+        void setPrinterIndex(int) override {}
+        QString deviceName() const override { return QStringLiteral("PDF"); }
+        std::optional<platform::DeviceMode> deviceMode() override { return platform::DeviceMode{}; }
+    } backend;
+    platform::ScopedService<platform::PrinterBackend> installed{backend};
+    bool ready = false;
+    explicit PdfPrinter(const QString &pdf)
+    {
+        FreeSharedPrinters();
+        ready = backend.setOutputFile(pdf);
+    }
+    ~PdfPrinter() { FreeSharedPrinters(); }
+};
+
 // The printed sheets: the page numbers drawn on each, "blank" for a sheet
 // with none; the logged events other than sheets and bins after them.
 QStringList printedSheets(const QStringList &log)
@@ -815,19 +836,8 @@ TEST(PagesOutput, PreparedFilePrintsToPdf)
         p.pages->SaveToFile(fp3);
     }
     const QString pdf = dir.filePath(QStringLiteral("отчёт.pdf"));
-    // The Qt backend writing PDF, offered as the system's one printer (a
-    // machine without printers would leave only the virtual printer, which
-    // prints nothing).
-    struct PdfPrinter : platform::QtPrinterBackend {
-        QStringList printers() const override { return {QStringLiteral("PDF")}; }
-        int printerIndex() const override { return 0; }
-        void setPrinterIndex(int) override {}
-        QString deviceName() const override { return QStringLiteral("PDF"); }
-        std::optional<platform::DeviceMode> deviceMode() override { return platform::DeviceMode{}; }
-    } backend;
-    platform::ScopedService<platform::PrinterBackend> installed(backend);
-    FreeSharedPrinters();
-    ASSERT_TRUE(backend.setOutputFile(pdf));
+    PdfPrinter printer(pdf);
+    ASSERT_TRUE(printer.ready);
     {
         startReportLibrary();
         TfrxReport report;
@@ -921,16 +931,8 @@ TEST(PagesOutput, MixedOrientationsPrintWholeToPdf)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("листы.pdf"));
-    struct PdfPrinter : platform::QtPrinterBackend {
-        QStringList printers() const override { return {QStringLiteral("PDF")}; }
-        int printerIndex() const override { return 0; }
-        void setPrinterIndex(int) override {}
-        QString deviceName() const override { return QStringLiteral("PDF"); }
-        std::optional<platform::DeviceMode> deviceMode() override { return platform::DeviceMode{}; }
-    } backend;
-    platform::ScopedService<platform::PrinterBackend> installed(backend);
-    FreeSharedPrinters();
-    ASSERT_TRUE(backend.setOutputFile(pdf));
+    PdfPrinter printer(pdf);
+    ASSERT_TRUE(printer.ready);
     EXPECT_TRUE(report.Print());
     FreeSharedPrinters();
 
