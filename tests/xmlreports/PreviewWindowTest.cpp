@@ -98,6 +98,10 @@ struct PreviewWindow : ::testing::Test {
     void SetUp() override
     {
         xmltest::startReportLibrary();
+        // The search asks through the answers, whatever windows an earlier
+        // test installed.
+        dialogs = &GetPreviewDialogs();
+        SetPreviewDialogs(nullptr);
         auto owned = std::make_unique<TextPages>(&report);
         pages = owned.get();
         auto engine = std::make_unique<StubEngine>(&report);
@@ -110,6 +114,8 @@ struct PreviewWindow : ::testing::Test {
         form.show();
         QApplication::processEvents();
     }
+    void TearDown() override { SetPreviewDialogs(dialogs); }
+    PreviewDialogs *dialogs = nullptr;
     TfrxReport report;
     TextPages *pages = nullptr;
     TfrxPreviewForm form;
