@@ -29,10 +29,6 @@ class PainterCanvas;
 }
 
 namespace xmlreports {
-class SheetCanvas;
-}
-
-namespace xmlreports {
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 inline constexpr const char *kPrinterOrientationNames[] = {"poPortrait", "poLandscape"};
@@ -65,6 +61,7 @@ struct TfrxPrinterChoice {
 };
 
 class TfrxCustomPrinter;
+class SheetCanvas;
 
 // Whether drawing on the canvas prints: a printer's sheets and information
 // context are marked so (only printable objects go there, and text takes

@@ -1161,7 +1161,10 @@ const ClassInfo &TCustomForm::staticClassInfo()
 // turns Tab and the arrows into focus moves.
 class KeyPreviewFilter : public QObject {
 public:
-    explicit KeyPreviewFilter(TCustomForm &form) : form_(form) { QCoreApplication::instance()->installEventFilter(this); }
+    explicit KeyPreviewFilter(TCustomForm &form) : form_(form)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -61,7 +61,8 @@ TEST(OfficeXmlRtfExport, EveryGoldenConvertsWithItsPagesAndTexts)
     };
     const Case cases[] = {
         // Cyrillic text comes through: the fonts are declared Cyrillic.
-        {"all-text.rtf", 1, "P", {QStringLiteral("50:12:0101"), QStringLiteral("1234,5"), u"Кадастровый"_s, u"Площадь"_s}},
+        {"all-text.rtf", 1, "P",
+         {QStringLiteral("50:12:0101"), QStringLiteral("1234,5"), u"Кадастровый"_s, u"Площадь"_s}},
         {"empty-cell.rtf", 1, "P", {}},
         {"merges.rtf", 1, "P", {QStringLiteral("1"), QStringLiteral("6")}},
         {"long-font-table.rtf", 1, "P", {}},
