@@ -9,6 +9,7 @@
 #include "script/Statements.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace script {
@@ -388,6 +389,35 @@ void TfsScript::Terminate()
     for (const Entry &e : items_)
         if (auto *v = dynamic_cast<TfsCustomVariable *>(e.object); v && v->Kind == VarKind::Procedure)
             static_cast<TfsProcVariable *>(v)->Program->Terminate();
+}
+
+thread_local int stepsBeforePoll = 0;
+
+void PollHost(TfsScript *script)
+{
+    // The clock is read only every so many steps, and the host is asked only
+    // when enough time went by: the count stays cheap in a tight loop.
+    constexpr int kStepsBetweenLooks = 256;
+    constexpr auto kPollInterval = std::chrono::milliseconds(20);
+    thread_local std::chrono::steady_clock::time_point lastPoll;
+    thread_local bool polling = false;
+    stepsBeforePoll = kStepsBetweenLooks;
+    if (polling)
+        return;
+    TfsScript *host = script;
+    while (host && !host->OnPoll)
+        host = host->ParentScript;
+    if (!host)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll < kPollInterval)
+        return;
+    lastPoll = now;
+    struct Polling {
+        Polling() { polling = true; }
+        ~Polling() { polling = false; }
+    } guard;
+    host->OnPoll(script);
 }
 
 void TfsScript::RunLine(const QByteArray &unitName, const QByteArray &sourcePos)

@@ -68,6 +68,10 @@ void RegisterCoreModules();
 // Called before each executed statement: the script the statement belongs
 // to, the unit ("" for the script's own text) and "line:col".
 using TfsRunLineEvent = std::function<void(TfsScript *sender, const QByteArray &unitName, const QByteArray &sourcePos)>;
+// Called now and then while a script runs, on its thread, so that a host can
+// let its windows react and stop the run (Terminate, which the next statement
+// honours). The first script up the chain that has one is asked.
+using TfsPollEvent = std::function<void(TfsScript *sender)>;
 // Supplies the intermediate program of a unit (empty: the uses clause's own).
 using TfsGetILUnitEvent = std::function<void(TfsScript *sender, const QByteArray &unitName, QByteArray &unitText)>;
 
@@ -82,6 +86,7 @@ public:
     QString SyntaxType = QStringLiteral("PascalScript");
     TfsGetILUnitEvent OnGetILUnit;
     TfsRunLineEvent OnRunLine;
+    TfsPollEvent OnPoll;
 
     // Registry.
     void Add(const QByteArray &name, TfsObject *item);
@@ -168,6 +173,18 @@ private:
     std::vector<Entry> items_;
     TfsStatement *mainStatement_;
 };
+
+// Every statement and every pass of a loop counts one step of its thread;
+// after a few hundred steps the host's OnPoll is asked, at most every 20 ms
+// of running and never again while it answers, so that a loop, even one
+// with an empty body, can be stopped from the host's windows.
+extern thread_local int stepsBeforePoll;
+void PollHost(TfsScript *script);
+inline void CountStep(TfsScript *script)
+{
+    if (--stepsBeforePoll < 0)
+        PollHost(script);
+}
 
 // What every script needs before it compiles anything: the type names, the
 // constants True, False, nil and Null, and the shared helpers

@@ -24,7 +24,11 @@ public:
     }
     // Runs the children in order while nothing stops them.
     virtual void Execute();
-    void RunLine() { Prog->RunLine(UnitName, SourcePos); }
+    void RunLine()
+    {
+        CountStep(Prog);
+        Prog->RunLine(UnitName, SourcePos);
+    }
     TfsStatement *Child(int index) const { return static_cast<TfsStatement *>(Item(index)); }
 
     TfsScript *Prog;
