@@ -392,8 +392,11 @@ TfsClassVariable::TfsClassVariable(const ClassInfo &classRef, const QByteArray &
       Program(script)
 {
     Kind = VarKind::ClassEntry;
-    // The hidden parameter of a type cast TStrings(x).
-    Add(new TfsParamItem(QByteArray(), fvtVariant, QByteArray(), true, false));
+    // The hidden parameter of a type cast TStrings(x). Left out it holds
+    // Empty, so that a cast of Null is told from no cast at all.
+    auto *hidden = new TfsParamItem(QByteArray(), fvtVariant, QByteArray(), true, false);
+    hidden->DefValue = hidden->Value = Variant();
+    Add(hidden);
     for (const classlib::PropInfo *p : classRef.sorted()) {
         if (p->kind() == classlib::Kind::Method)
             continue;
@@ -413,10 +416,10 @@ TfsClassVariable::~TfsClassVariable() = default;
 Variant TfsClassVariable::GetValue()
 {
     TfsParamItem *hidden = Param(0);
-    if (hidden->Value.isNull())
+    if (hidden->Value.isEmpty())
         return Variant(ClassRef->handle());
     Variant cast = hidden->Value;
-    hidden->Value = Variant::null();
+    hidden->Value = Variant();
     return cast;
 }
 

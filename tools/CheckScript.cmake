@@ -42,6 +42,15 @@ execute_process(COMMAND ${TOOL} --language Cobol ${WORK}/error.pas RESULT_VARIAB
 if(NOT rc EQUAL 1 OR NOT err MATCHES "Language 'Cobol' not found")
   message(FATAL_ERROR "Cobol: status ${rc}, errors: ${err}")
 endif()
+# An error that has no position (a language line naming none) is the tool's
+# message, in both modes.
+file(WRITE ${WORK}/cobol.pas "#language Cobol\nbegin end.\n")
+foreach(mode IN ITEMS "" "--il")
+  execute_process(COMMAND ${TOOL} ${mode} ${WORK}/cobol.pas RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err STREQUAL "tolvane-script: Language 'Cobol' not found\n")
+    message(FATAL_ERROR "cobol.pas ${mode}: status ${rc}, errors: ${err}")
+  endif()
+endforeach()
 
 file(READ ${PROGRAMS}/tour.out tour)
 foreach(run IN ITEMS "PascalScript;tour.pas" "D++Eviviz;tour.cpp" "ZoridEdodud;tour.vb" "JScript;tour.js")

@@ -51,6 +51,16 @@ void printText(FILE *to, const QString &text)
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), to);
 }
 
+// "unit:line:col: message", the unit only when the error lies in one; an
+// error without a place (a language that is not registered) is the tool's.
+void printCompileError(const script::CompileTarget &target)
+{
+    QByteArray where = target.ErrorUnit;
+    if (!target.ErrorPosition.isEmpty())
+        where += (where.isEmpty() ? "" : ":") + target.ErrorPosition;
+    print(stderr, (where.isEmpty() ? QByteArray("tolvane-script") : where) + ": " + target.ErrorMessage + '\n');
+}
+
 using platform::Variant;
 using platform::classlib::ClassInfo;
 using platform::classlib::TObject;
@@ -110,9 +120,7 @@ int main(int argc, char **argv)
             script::TfsILParser parser(target);
             parser.SelectLanguage(language);
             if (!parser.SourceToIL(text)) {
-                if (!target.ErrorUnit.isEmpty())
-                    print(stderr, target.ErrorUnit + ':');
-                print(stderr, target.ErrorPosition + ": " + target.ErrorMessage + '\n');
+                printCompileError(target);
                 return 1;
             }
             print(stdout, parser.ILDocument().TagLines());
@@ -129,9 +137,7 @@ int main(int argc, char **argv)
     program.Lines.SetText(platform::fromCp1251(text));
     try {
         if (!program.Compile()) {
-            if (!program.ErrorUnit.isEmpty())
-                print(stderr, program.ErrorUnit + ':');
-            print(stderr, program.ErrorPosition + ": " + program.ErrorMessage + '\n');
+            printCompileError(program);
             return 1;
         }
     } catch (const std::exception &e) {

@@ -255,6 +255,8 @@ TEST(ClassEntries, ConstructionFreedObjectsAndCasts)
               "error: invalid object reference");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := 12345;\n  TComponent(v).Tag := 1;\nend."),
               "error: invalid object reference");
+    // A cast of Null is no object (as nil is), not a class name alone.
+    EXPECT_EQ(h.run("var v, w: Variant;\nbegin\n  w := TStringList(v);\n  Print(w = Null);\nend."), "True");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := TComponent.Create(nil);\n  TComponent(v).Tag := 3;\n"
                     "  Print(TComponent(v).Tag);\n  TComponent(v).Free;\nend."),
               "3");
