@@ -14,7 +14,9 @@
 // Choices where the functions' own definition leaves a gap: Ord('') and
 // DaysInMonth of a month outside 1 to 12 raise the conversion error; SetLength
 // pads a string with blanks; Round and Trunc of a value beyond 32 bits, Sqrt
-// of a negative number and Ln of a number not above 0 raise.
+// of a negative number and Ln of a number not above 0 raise; a date outside
+// the years 1 to 9999 given to DateToStr, DateTimeToStr, FormatDateTime,
+// DecodeDate or DayOfWeek raises the conversion error of an invalid date.
 
 #include "script/Script.h"
 
