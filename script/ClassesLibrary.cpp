@@ -577,7 +577,7 @@ void addXmlClasses(TfsScript &s)
 
 } // namespace
 
-TfsClassesModule::TfsClassesModule(TfsScript *script) : TfsRTTIModule(script)
+fs_iclassesrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     TfsScript &s = *script;
     static const struct {

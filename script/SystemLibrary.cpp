@@ -411,7 +411,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
 
 } // namespace
 
-TfsSystemModule::TfsSystemModule(TfsScript *script) : TfsRTTIModule(script)
+fs_isysrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     AddCoreItems(*script);
     for (const Declaration &d : kFunctions) {

@@ -22,9 +22,12 @@
 
 namespace script {
 
-class TfsSystemModule : public TfsRTTIModule {
+// The binding unit's module class, under the unit's name.
+namespace fs_isysrtti {
+class TFunctions : public TfsRTTIModule {
 public:
-    explicit TfsSystemModule(TfsScript *script);
+    explicit TFunctions(TfsScript *script);
 };
+} // namespace fs_isysrtti
 
 } // namespace script

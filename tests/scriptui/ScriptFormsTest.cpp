@@ -42,10 +42,10 @@ struct FormsScript : ::testing::Test {
     {
         script::ui::RegisterFormsModules();
         h.script.OwnerTag = 1;
-        h.script.Add({}, new script::TfsClassesModule(&h.script));
-        h.script.Add({}, new script::ui::TfsDialogsModule(&h.script));
-        h.script.Add({}, new script::ui::TfsGraphicsModule(&h.script));
-        h.script.Add({}, new script::ui::TfsFormsModule(&h.script));
+        h.script.Add({}, new script::fs_iclassesrtti::TFunctions(&h.script));
+        h.script.Add({}, new script::ui::fs_idialogsrtti::TFunctions(&h.script));
+        h.script.Add({}, new script::ui::fs_igraphicsrtti::TFunctions(&h.script));
+        h.script.Add({}, new script::ui::fs_iformsrtti::TFunctions(&h.script));
         h.script.OwnerTag = 0;
     }
 
