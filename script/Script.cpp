@@ -429,6 +429,32 @@ void TfsScript::RunLine(const QByteArray &unitName, const QByteArray &sourcePos)
         }
 }
 
+TfsScript *TfsScript::topScript()
+{
+    TfsScript *top = this;
+    while (top->ParentScript)
+        top = top->ParentScript;
+    return top;
+}
+
+void TfsScript::NoteMadeObject(std::int32_t handle)
+{
+    std::unordered_set<std::int32_t> &made = topScript()->made_;
+    size_t &sweepAt = topScript()->madeSweepAt_;
+    if (made.size() >= sweepAt) {
+        std::erase_if(made, [](std::int32_t h) {
+            return !platform::classlib::isObjectOf(h, TObject::staticClassInfo());
+        });
+        sweepAt = std::max<size_t>(1024, made.size() * 2);
+    }
+    made.insert(handle);
+}
+
+bool TfsScript::ForgetMadeObject(std::int32_t handle)
+{
+    return topScript()->made_.erase(handle) > 0;
+}
+
 void TfsScript::AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos)
 {
     const QByteArray key = unitName + '=';

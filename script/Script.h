@@ -27,8 +27,10 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <unordered_set>
 
 namespace script {
 
@@ -135,6 +137,14 @@ public:
     // Stops a running script, down through the local scripts of its procedures.
     void Terminate();
     void RunLine(const QByteArray &unitName, const QByteArray &sourcePos);
+    // The objects the programs of this chain of scripts made through a
+    // constructor, kept by handle on its topmost script: a script frees only
+    // those (taken out of an owner that holds one by their own destructors);
+    // what another object or the host owns is refused, so that nothing is
+    // freed twice.
+    void NoteMadeObject(std::int32_t handle);
+    // Whether the object was made so; it is forgotten (it is being freed).
+    bool ForgetMadeObject(std::int32_t handle);
     void AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos);
     // Runs the script procedure of the name (this script's own) with the
     // arguments (null, or an array: element i to parameter i); null for a
@@ -169,9 +179,14 @@ private:
     };
     size_t lowerBound(const QByteArray &name) const;
     void freeStatements();
+    TfsScript *topScript();
 
     std::vector<Entry> items_;
     TfsStatement *mainStatement_;
+    std::unordered_set<std::int32_t> made_;
+    // Handles of objects their owners freed are dropped when the set has
+    // grown to this size.
+    size_t madeSweepAt_ = 1024;
 };
 
 // Every statement and every pass of a loop counts one step of its thread;

@@ -244,8 +244,13 @@ Variant TfsMethodHelper::GetValue()
                 Param(i)->Value = args_[static_cast<size_t>(i)];
         return result;
     }
-    if (OnCall)
-        return OnCall(instance, classRef, name, *this);
+    if (OnCall) {
+        Variant result = OnCall(instance, classRef, name, *this);
+        // What a constructor made is the script's own to free.
+        if (Typ == fvtConstructor && Prog && result.isInteger() && Variant::fitsInt32(result.rawInteger()))
+            Prog->NoteMadeObject(static_cast<std::int32_t>(result.rawInteger()));
+        return result;
+    }
     return Variant(0);
 }
 
