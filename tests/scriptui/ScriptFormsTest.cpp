@@ -429,3 +429,31 @@ TEST(ScriptFree, OwnedObjectsAreRefusedAndMadeOnesFreedOnce)
         EXPECT_EQ(s.run(text), c.expected);
     }
 }
+
+// A set constructor assigned to a set property (a font's style) sets the
+// bits of its elements; the property reads back as those bits, which `in`
+// tests an element against.
+TEST(ScriptSets, FontStyleTakesASetAndInTestsIt)
+{
+    ModulesScript s;
+    EXPECT_EQ(s.run(QStringLiteral(R"(var F: TForm; S: TFontStyles;
+begin
+  F := TForm.Create(nil);
+  try
+    F.Font.Style := [fsBold, fsUnderline];
+    Print(F.Font.Style);
+    Print(fsBold in F.Font.Style);
+    Print(fsItalic in F.Font.Style);
+    S := [fsItalic];
+    F.Font.Style := S;
+    Print(F.Font.Style);
+    Print(fsItalic in F.Font.Style);
+    Print(fsBold in F.Font.Style);
+    F.Font.Style := [fsStrikeout, fsBold, fsItalic];
+    Print(F.Font.Style);
+  finally
+    F.Free;
+  end;
+end.)")),
+              QStringLiteral("5|True|False|2|True|False|11"));
+}
