@@ -17,14 +17,16 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 namespace {
 
 const char *const kUsage =
-    "usage: tolvane-script [--language NAME] [--il] SCRIPT\n"
+    "usage: tolvane-script [--language NAME] [--il] [--time-limit SECONDS] SCRIPT\n"
     "  Compiles the script file (Windows-1251 text) and runs it. A compile\n"
     "  error is reported as \"line:col: message\" with exit status 1, an\n"
     "  error while running as its message with exit status 2.\n"
@@ -37,6 +39,9 @@ const char *const kUsage =
     "                     \"#language NAME\" of the script overrides it\n"
     "    --il             prints the intermediate program, one tag a line,\n"
     "                     instead of running the script\n"
+    "    --time-limit SECONDS  stops a script still running after SECONDS\n"
+    "                     at its next statement (a loop too) and says so,\n"
+    "                     with exit status 2\n"
     "  Units named in a uses clause are read relative to the current folder.\n";
 
 void print(FILE *to, const QByteArray &cp1251)
@@ -85,6 +90,7 @@ int main(int argc, char **argv)
         return tools::showUsage(kUsage);
     QString language = QStringLiteral("PascalScript");
     bool il = false;
+    double timeLimit = 0;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--il") == 0) {
@@ -93,6 +99,12 @@ int main(int argc, char **argv)
             if (++i == argc)
                 return tools::wrongArguments("tolvane-script", "--language needs a name", kUsage);
             language = QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(argv[i], "--time-limit") == 0) {
+            char *end = nullptr;
+            timeLimit = ++i == argc ? 0 : std::strtod(argv[i], &end);
+            if (i == argc || *end != '\0' || !(timeLimit > 0 && timeLimit < 1e9))
+                return tools::wrongArguments("tolvane-script", "--time-limit needs a number of seconds above 0",
+                                             kUsage);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return tools::wrongArguments("tolvane-script", (std::string("unknown option ") + argv[i]).c_str(),
                                          kUsage);
@@ -144,11 +156,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tolvane-script: %s\n", e.what());
         return 1;
     }
+    // Past the limit the script is stopped from its poll, as a host stops it.
+    bool stopped = false;
+    if (timeLimit > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
+        program.OnPoll = [&](script::TfsScript *) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                stopped = true;
+                program.Terminate();
+            }
+        };
+    }
     try {
         program.Execute();
     } catch (const std::exception &e) {
         std::fflush(stdout);
         printText(stderr, QString::fromUtf8(e.what()) + u'\n');
+        return 2;
+    }
+    if (stopped) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tolvane-script: the script was stopped after %g s (--time-limit)\n", timeLimit);
         return 2;
     }
     return 0;
