@@ -14,6 +14,7 @@
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/ReportForms.h"
 
 #include <QApplication>
@@ -63,6 +64,18 @@ struct NullFilter : TfrxCustomExportFilter {
     void ExportObject(TfrxComponent *) override {}
 };
 
+// The library's windows while it lives; the services put back afterwards, so
+// that no later test meets the real search window.
+struct InstalledForms {
+    InstalledForms() { InstallReportForms(); }
+    ~InstalledForms()
+    {
+        SetReportWindows(nullptr);
+        TfrxReportOptions::SetPasswordPrompt(nullptr);
+        SetPreviewDialogs(nullptr);
+    }
+};
+
 TfrxProgress *openProgress()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -76,7 +89,7 @@ TfrxProgress *openProgress()
 TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
 {
     xmltest::startReportLibrary();
-    InstallReportForms();
+    const InstalledForms forms;
     QWidget owner;
     owner.show();
     owner.activateWindow();
@@ -120,8 +133,6 @@ TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
     EXPECT_EQ(p->printed, 1);
     EXPECT_EQ(p->exported, &filter);
     EXPECT_EQ(p->cleared, 1);
-    SetReportWindows(nullptr);
-    TfrxReportOptions::SetPasswordPrompt(nullptr);
 }
 
 TEST(ReportForms, ProgressBarAndLabel)
@@ -209,7 +220,7 @@ TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)
 TEST(ReportForms, WaysToStopABuildStopALoopingScript)
 {
     xmltest::startReportLibrary();
-    InstallReportForms();
+    const InstalledForms forms;
     enum Stop { CancelProgress, ReportTerminated, EngineStopReport };
     struct Case {
         const char *name;
@@ -267,5 +278,4 @@ TEST(ReportForms, WaysToStopABuildStopALoopingScript)
         EXPECT_FALSE(report.Engine()->Running);
         EXPECT_EQ(openProgress(), nullptr);
     }
-    SetReportWindows(nullptr);
 }
