@@ -43,6 +43,14 @@ DateTimeParts decodeDateTime(double value)
     return p;
 }
 
+bool isCalendarDate(double value)
+{
+    if (!std::isfinite(value) || value > kMaxDays + 1 || value < kMinDays - 1)
+        return false;
+    const qint64 days = roundHalfEven(value * static_cast<double>(kMsecsPerDay)) / kMsecsPerDay;
+    return days >= static_cast<qint64>(kMinDays) && days <= static_cast<qint64>(kMaxDays);
+}
+
 bool tryEncodeDate(int year, int month, int day, double &value)
 {
     if (year < 1 || year > 9999)

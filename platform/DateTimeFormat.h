@@ -16,6 +16,10 @@ struct DateTimeParts {
     int dayOfWeek = 7; // 1 Sunday ... 7 Saturday
 };
 DateTimeParts decodeDateTime(double value);
+// Whether the value, taken to the millisecond, falls on a day of the
+// calendar's years 1 to 9999 (decodeDateTime answers 30 December 1899 for
+// any other).
+bool isCalendarDate(double value);
 // False for a date or time that does not exist (the value is then left).
 bool tryEncodeDate(int year, int month, int day, double &value);
 bool tryEncodeTime(int hour, int minute, int second, int msec, double &value);

@@ -195,9 +195,18 @@ void addObjectClass(TfsScript &s)
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &) {
         return construct(cls, nullptr);
     });
-    c->AddMethod("procedure Free", [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {
-        if (auto *item = dynamic_cast<TfsXMLItem *>(o); item && item->IsDocumentRoot())
-            throw ScriptError(QStringLiteral("Корневой элемент документа принадлежит документу"));
+    c->AddMethod("procedure Free", [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+        if (!o)
+            return Variant::null();
+        // An element leaves its parent as it goes; the root goes with its document.
+        if (auto *item = dynamic_cast<TfsXMLItem *>(o)) {
+            if (item->IsDocumentRoot())
+                throw ScriptError(QStringLiteral("Корневой элемент документа принадлежит документу"));
+        } else if (!m.Prog || !m.Prog->ForgetMadeObject(o->handle())) {
+            // A property's object, the host's: its owner frees it.
+            throw ScriptError(
+                QStringLiteral("Объект %1 принадлежит другому объекту и освобождается им").arg(o->className()));
+        }
         delete o;
         return Variant::null();
     });
@@ -577,7 +586,7 @@ void addXmlClasses(TfsScript &s)
 
 } // namespace
 
-TfsClassesModule::TfsClassesModule(TfsScript *script) : TfsRTTIModule(script)
+fs_iclassesrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     TfsScript &s = *script;
     static const struct {

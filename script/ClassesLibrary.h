@@ -17,9 +17,12 @@
 
 namespace script {
 
-class TfsClassesModule : public TfsRTTIModule {
+// The binding unit's module class, under the unit's name.
+namespace fs_iclassesrtti {
+class TFunctions : public TfsRTTIModule {
 public:
-    explicit TfsClassesModule(TfsScript *script);
+    explicit TFunctions(TfsScript *script);
 };
+} // namespace fs_iclassesrtti
 
 } // namespace script

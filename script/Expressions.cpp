@@ -369,6 +369,10 @@ public:
         if (auto *set = dynamic_cast<TfsSetNode *>(Right))
             return set->Set->Contains(x);
         const Variant list = Right->GetValue();
+        // A set property reads as the bits of its elements (Font.Style),
+        // which are the elements' values.
+        if (list.isInteger() && x.isInteger())
+            return (x.rawInteger() & list.rawInteger()) != 0;
         if (!list.isArray() || list.arrayDimensions() != 1)
             throw platform::VariantError(QStringLiteral("Ожидается массив значений"));
         const platform::VarBound b = list.arrayBound(1);

@@ -7,9 +7,9 @@ namespace script {
 void RegisterCoreModules()
 {
     RegisterRTTIModule(TfsModuleSlot::System,
-                       [](TfsScript *s) -> TfsRTTIModule * { return new TfsSystemModule(s); });
+                       [](TfsScript *s) -> TfsRTTIModule * { return new fs_isysrtti::TFunctions(s); });
     RegisterRTTIModule(TfsModuleSlot::BaseClasses,
-                       [](TfsScript *s) -> TfsRTTIModule * { return new TfsClassesModule(s); });
+                       [](TfsScript *s) -> TfsRTTIModule * { return new fs_iclassesrtti::TFunctions(s); });
 }
 
 } // namespace script

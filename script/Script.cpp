@@ -9,6 +9,7 @@
 #include "script/Statements.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace script {
@@ -390,6 +391,35 @@ void TfsScript::Terminate()
             static_cast<TfsProcVariable *>(v)->Program->Terminate();
 }
 
+thread_local int stepsBeforePoll = 0;
+
+void PollHost(TfsScript *script)
+{
+    // The clock is read only every so many steps, and the host is asked only
+    // when enough time went by: the count stays cheap in a tight loop.
+    constexpr int kStepsBetweenLooks = 256;
+    constexpr auto kPollInterval = std::chrono::milliseconds(20);
+    thread_local std::chrono::steady_clock::time_point lastPoll;
+    thread_local bool polling = false;
+    stepsBeforePoll = kStepsBetweenLooks;
+    if (polling)
+        return;
+    TfsScript *host = script;
+    while (host && !host->OnPoll)
+        host = host->ParentScript;
+    if (!host)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll < kPollInterval)
+        return;
+    lastPoll = now;
+    struct Polling {
+        Polling() { polling = true; }
+        ~Polling() { polling = false; }
+    } guard;
+    host->OnPoll(script);
+}
+
 void TfsScript::RunLine(const QByteArray &unitName, const QByteArray &sourcePos)
 {
     for (TfsScript *s = this; s; s = s->ParentScript)
@@ -397,6 +427,32 @@ void TfsScript::RunLine(const QByteArray &unitName, const QByteArray &sourcePos)
             s->OnRunLine(this, unitName, sourcePos);
             return;
         }
+}
+
+TfsScript *TfsScript::topScript()
+{
+    TfsScript *top = this;
+    while (top->ParentScript)
+        top = top->ParentScript;
+    return top;
+}
+
+void TfsScript::NoteMadeObject(std::int32_t handle)
+{
+    std::unordered_set<std::int32_t> &made = topScript()->made_;
+    size_t &sweepAt = topScript()->madeSweepAt_;
+    if (made.size() >= sweepAt) {
+        std::erase_if(made, [](std::int32_t h) {
+            return !platform::classlib::isObjectOf(h, TObject::staticClassInfo());
+        });
+        sweepAt = std::max<size_t>(1024, made.size() * 2);
+    }
+    made.insert(handle);
+}
+
+bool TfsScript::ForgetMadeObject(std::int32_t handle)
+{
+    return topScript()->made_.erase(handle) > 0;
 }
 
 void TfsScript::AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos)

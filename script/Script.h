@@ -27,8 +27,10 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <cstdint>
 #include <functional>
 #include <span>
+#include <unordered_set>
 
 namespace script {
 
@@ -68,6 +70,10 @@ void RegisterCoreModules();
 // Called before each executed statement: the script the statement belongs
 // to, the unit ("" for the script's own text) and "line:col".
 using TfsRunLineEvent = std::function<void(TfsScript *sender, const QByteArray &unitName, const QByteArray &sourcePos)>;
+// Called now and then while a script runs, on its thread, so that a host can
+// let its windows react and stop the run (Terminate, which the next statement
+// honours). The first script up the chain that has one is asked.
+using TfsPollEvent = std::function<void(TfsScript *sender)>;
 // Supplies the intermediate program of a unit (empty: the uses clause's own).
 using TfsGetILUnitEvent = std::function<void(TfsScript *sender, const QByteArray &unitName, QByteArray &unitText)>;
 
@@ -82,6 +88,7 @@ public:
     QString SyntaxType = QStringLiteral("PascalScript");
     TfsGetILUnitEvent OnGetILUnit;
     TfsRunLineEvent OnRunLine;
+    TfsPollEvent OnPoll;
 
     // Registry.
     void Add(const QByteArray &name, TfsObject *item);
@@ -130,6 +137,14 @@ public:
     // Stops a running script, down through the local scripts of its procedures.
     void Terminate();
     void RunLine(const QByteArray &unitName, const QByteArray &sourcePos);
+    // The objects the programs of this chain of scripts made through a
+    // constructor, kept by handle on its topmost script: a script frees only
+    // those (taken out of an owner that holds one by their own destructors);
+    // what another object or the host owns is refused, so that nothing is
+    // freed twice.
+    void NoteMadeObject(std::int32_t handle);
+    // Whether the object was made so; it is forgotten (it is being freed).
+    bool ForgetMadeObject(std::int32_t handle);
     void AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos);
     // Runs the script procedure of the name (this script's own) with the
     // arguments (null, or an array: element i to parameter i); null for a
@@ -164,10 +179,27 @@ private:
     };
     size_t lowerBound(const QByteArray &name) const;
     void freeStatements();
+    TfsScript *topScript();
 
     std::vector<Entry> items_;
     TfsStatement *mainStatement_;
+    std::unordered_set<std::int32_t> made_;
+    // Handles of objects their owners freed are dropped when the set has
+    // grown to this size.
+    size_t madeSweepAt_ = 1024;
 };
+
+// Every statement and every pass of a loop counts one step of its thread;
+// after a few hundred steps the host's OnPoll is asked, at most every 20 ms
+// of running and never again while it answers, so that a loop, even one
+// with an empty body, can be stopped from the host's windows.
+extern thread_local int stepsBeforePoll;
+void PollHost(TfsScript *script);
+inline void CountStep(TfsScript *script)
+{
+    if (--stepsBeforePoll < 0)
+        PollHost(script);
+}
 
 // What every script needs before it compiles anything: the type names, the
 // constants True, False, nil and Null, and the shared helpers

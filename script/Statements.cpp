@@ -7,6 +7,8 @@ using platform::VarType;
 void TfsStatement::Execute()
 {
     TfsScript *prog = Prog;
+    // Each pass of a loop runs its body here, an empty body too.
+    CountStep(prog);
     for (TfsItemList *item : items_) {
         if (prog->Terminated)
             return;

@@ -2,7 +2,8 @@
 // Statements and procedures. A compiled script is a tree of statement
 // objects, the same whatever the source language; every statement is also a
 // compound (its children run in order). Each reports itself to the host
-// (TfsScript::RunLine) and checks its script's Terminated before its work;
+// (TfsScript::RunLine), counts a step for the host's poll (as every pass
+// of a loop does) and checks its script's Terminated before its work;
 // break, continue and exit are flags on the script that stop every
 // enclosing compound until a loop clears them (break, continue) or the
 // procedure or main program ends (exit).
@@ -24,7 +25,11 @@ public:
     }
     // Runs the children in order while nothing stops them.
     virtual void Execute();
-    void RunLine() { Prog->RunLine(UnitName, SourcePos); }
+    void RunLine()
+    {
+        CountStep(Prog);
+        Prog->RunLine(UnitName, SourcePos);
+    }
     TfsStatement *Child(int index) const { return static_cast<TfsStatement *>(Item(index)); }
 
     TfsScript *Prog;

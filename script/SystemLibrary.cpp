@@ -235,6 +235,17 @@ double datePart(double value)
     return std::trunc(value);
 }
 
+// A value that the date functions write or take apart must fall within the
+// calendar (the years 1 to 9999); another raises the conversion error of an
+// invalid date.
+double calendarDate(const Variant &value)
+{
+    const double date = value.toDouble();
+    if (!platform::isCalendarDate(date))
+        throw platform::ConvertError(QStringLiteral("'%1' is not a valid date").arg(platform::floatToStr(date)));
+    return date;
+}
+
 template <class F>
 bool accepts(F &&read)
 {
@@ -252,9 +263,9 @@ Variant call(Fn fn, TfsMethodHelper &m)
     switch (fn) {
     case Fn::IntToStr: return Variant(QString::number(arg(0).toInt64()));
     case Fn::FloatToStr: return Variant(platform::floatToStr(arg(0).toDouble()));
-    case Fn::DateToStr: return Variant(platform::dateToStr(arg(0).toDouble()));
+    case Fn::DateToStr: return Variant(platform::dateToStr(calendarDate(arg(0))));
     case Fn::TimeToStr: return Variant(platform::timeToStr(arg(0).toDouble()));
-    case Fn::DateTimeToStr: return Variant(platform::dateTimeToStr(arg(0).toDouble()));
+    case Fn::DateTimeToStr: return Variant(platform::dateTimeToStr(calendarDate(arg(0))));
     case Fn::VarToStr: return Variant(arg(0).isNull() ? QString() : arg(0).toString());
     case Fn::StrToInt: return Variant(platform::strToInt(arg(0).toString()));
     case Fn::StrToFloat: return Variant(platform::strToFloat(arg(0).toString()));
@@ -264,7 +275,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
 
     case Fn::Format: return Variant(platform::format(arg(0).toString(), formatArguments(arg(1))));
     case Fn::FormatFloat: return Variant(platform::formatNumber(arg(0).toString(), arg(1).toDouble()));
-    case Fn::FormatDateTime: return Variant(platform::formatDateTime(arg(0).toString(), arg(1).toDouble()));
+    case Fn::FormatDateTime: return Variant(platform::formatDateTime(arg(0).toString(), calendarDate(arg(1))));
     case Fn::FormatMaskText: return Variant(platform::formatMaskText(arg(0).toString(), arg(1).toString()));
 
     case Fn::EncodeDate: {
@@ -280,7 +291,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
         return Variant::date(value);
     }
     case Fn::DecodeDate: {
-        const platform::DateTimeParts p = platform::decodeDateTime(arg(0).toDouble());
+        const platform::DateTimeParts p = platform::decodeDateTime(calendarDate(arg(0)));
         m.SetParam(1, Variant::word(static_cast<std::uint16_t>(p.year)));
         m.SetParam(2, Variant::word(static_cast<std::uint16_t>(p.month)));
         m.SetParam(3, Variant::word(static_cast<std::uint16_t>(p.day)));
@@ -300,7 +311,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
         return Variant::date(now - datePart(now));
     }
     case Fn::Now: return Variant::date(platform::now());
-    case Fn::DayOfWeek: return Variant(platform::decodeDateTime(arg(0).toDouble()).dayOfWeek);
+    case Fn::DayOfWeek: return Variant(platform::decodeDateTime(calendarDate(arg(0))).dayOfWeek);
     case Fn::IsLeapYear: return Variant(isLeapYear(arg(0).toInt64()));
     case Fn::DaysInMonth: {
         const qint64 year = arg(0).toInt64();
@@ -400,7 +411,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
 
 } // namespace
 
-TfsSystemModule::TfsSystemModule(TfsScript *script) : TfsRTTIModule(script)
+fs_isysrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     AddCoreItems(*script);
     for (const Declaration &d : kFunctions) {

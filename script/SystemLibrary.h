@@ -14,15 +14,20 @@
 // Choices where the functions' own definition leaves a gap: Ord('') and
 // DaysInMonth of a month outside 1 to 12 raise the conversion error; SetLength
 // pads a string with blanks; Round and Trunc of a value beyond 32 bits, Sqrt
-// of a negative number and Ln of a number not above 0 raise.
+// of a negative number and Ln of a number not above 0 raise; a date outside
+// the years 1 to 9999 given to DateToStr, DateTimeToStr, FormatDateTime,
+// DecodeDate or DayOfWeek raises the conversion error of an invalid date.
 
 #include "script/Script.h"
 
 namespace script {
 
-class TfsSystemModule : public TfsRTTIModule {
+// The binding unit's module class, under the unit's name.
+namespace fs_isysrtti {
+class TFunctions : public TfsRTTIModule {
 public:
-    explicit TfsSystemModule(TfsScript *script);
+    explicit TFunctions(TfsScript *script);
 };
+} // namespace fs_isysrtti
 
 } // namespace script

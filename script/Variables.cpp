@@ -152,6 +152,37 @@ Variant TfsPropertyHelper::GetValue()
     return result;
 }
 
+namespace {
+
+// A set constructor's value (the elements' bit values, a range low..high as
+// low, Null, high) as the bits a set property holds: [fsBold, fsItalic] is 3.
+// Anything else is left to the property's own conversion.
+Variant setBits(const Variant &value)
+{
+    if (!value.isArray() || value.arrayDimensions() != 1)
+        return value;
+    const platform::VarBound b = value.arrayBound(1);
+    const auto at = [&value](int i) {
+        const int index[1] = {i};
+        return value.arrayGet(index);
+    };
+    qint64 bits = 0;
+    for (int i = b.low; i <= b.high; ++i) {
+        if (i + 2 <= b.high && at(i + 1).isNull()) {
+            const qint64 low = at(i).toInt64(), high = at(i + 2).toInt64();
+            for (qint64 bit = 1; bit > 0 && bit <= high; bit <<= 1)
+                if (bit >= low)
+                    bits |= bit;
+            i += 2;
+        } else {
+            bits |= at(i).toInt64();
+        }
+    }
+    return Variant(bits);
+}
+
+} // namespace
+
 void TfsPropertyHelper::SetValue(const Variant &value)
 {
     if (IsReadOnly)
@@ -162,7 +193,7 @@ void TfsPropertyHelper::SetValue(const Variant &value)
         if (!instance)
             return;
         if (const classlib::PropInfo *p = published(*instance))
-            classlib::writeProperty(*instance, *p, value);
+            classlib::writeProperty(*instance, *p, p->kind() == classlib::Kind::Set ? setBits(value) : value);
     } else if (OnSetValue) {
         OnSetValue(instance, ClassRef, UpperName(), value);
     }
@@ -244,8 +275,13 @@ Variant TfsMethodHelper::GetValue()
                 Param(i)->Value = args_[static_cast<size_t>(i)];
         return result;
     }
-    if (OnCall)
-        return OnCall(instance, classRef, name, *this);
+    if (OnCall) {
+        Variant result = OnCall(instance, classRef, name, *this);
+        // What a constructor made is the script's own to free.
+        if (Typ == fvtConstructor && Prog && result.isInteger() && Variant::fitsInt32(result.rawInteger()))
+            Prog->NoteMadeObject(static_cast<std::int32_t>(result.rawInteger()));
+        return result;
+    }
     return Variant(0);
 }
 
@@ -392,8 +428,11 @@ TfsClassVariable::TfsClassVariable(const ClassInfo &classRef, const QByteArray &
       Program(script)
 {
     Kind = VarKind::ClassEntry;
-    // The hidden parameter of a type cast TStrings(x).
-    Add(new TfsParamItem(QByteArray(), fvtVariant, QByteArray(), true, false));
+    // The hidden parameter of a type cast TStrings(x). Left out it holds
+    // Empty, so that a cast of Null is told from no cast at all.
+    auto *hidden = new TfsParamItem(QByteArray(), fvtVariant, QByteArray(), true, false);
+    hidden->DefValue = hidden->Value = Variant();
+    Add(hidden);
     for (const classlib::PropInfo *p : classRef.sorted()) {
         if (p->kind() == classlib::Kind::Method)
             continue;
@@ -413,10 +452,10 @@ TfsClassVariable::~TfsClassVariable() = default;
 Variant TfsClassVariable::GetValue()
 {
     TfsParamItem *hidden = Param(0);
-    if (hidden->Value.isNull())
+    if (hidden->Value.isEmpty())
         return Variant(ClassRef->handle());
     Variant cast = hidden->Value;
-    hidden->Value = Variant::null();
+    hidden->Value = Variant();
     return cast;
 }
 

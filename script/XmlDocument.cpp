@@ -1,6 +1,7 @@
 #include "script/XmlDocument.h"
 
 #include "platform/NumberFormat.h"
+#include "platform/SafeFile.h"
 #include "platform/classlib/Properties.h"
 #include "script/AnsiText.h"
 #include "script/ScriptError.h"
@@ -451,8 +452,10 @@ void TfsXMLDocument::LoadFromFile(const QString &fileName)
 
 void TfsXMLDocument::SaveToFile(const QString &fileName) const
 {
-    FileStream stream(fileName, FileStream::Create);
+    MemoryStream stream;
     SaveToStream(stream);
+    if (!platform::writeFileAtomically(fileName, stream.Bytes()))
+        throw FileStreamError(QStringLiteral("Невозможно создать файл ") + fileName);
 }
 
 } // namespace script

@@ -100,7 +100,9 @@ public:
     // complete.
     void LoadFromStream(ByteStream &stream);
     void SaveToStream(ByteStream &stream) const;
-    // Raise FileStreamError when the file cannot be opened or created.
+    // Raise FileStreamError when the file cannot be opened or written. A
+    // save replaces the file only once the new one is complete: when it
+    // fails (a full disk) the old file stays whole.
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName) const;
     // The document one tag a line, without indentation, each line ended by

@@ -3,9 +3,11 @@
 # missing folder fail and leave the prepared report that was there as it was;
 # a folder without the template's table builds and names the band left empty.
 # A template whose script asks for its title in a window of its own builds
-# with no display, the window answered as cancelled.
-#   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DFORM=<file.fr3> -DWORK=<dir>
-#         -P CheckFr3Build.cmake
+# with no display, the window answered as cancelled. A template whose script
+# loops for ever, in its main program and in the procedure run when the build
+# stops, is stopped at the time limit, and the prepared report stays as it was.
+#   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DFORM=<file.fr3>
+#         -DLOOP=<file.fr3> -DWORK=<dir> -P CheckFr3Build.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${TOOL} build ${FIXTURE} -o ${WORK}/out.fp3 --data ${DATA}
@@ -46,4 +48,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_
 execute_process(COMMAND ${TOOL} pages ${WORK}/form.fp3 OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "1 / TfrxPageHeader / 0 / none\n")
   message(FATAL_ERROR "tolvane-fr3 build of a template whose script makes a window: status ${rc}: ${err}\n${out}")
+endif()
+execute_process(COMMAND ${TOOL} build ${LOOP} -o ${WORK}/out.fp3 --time-limit 0.5
+                RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+file(READ ${WORK}/out.fp3 after HEX)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "the build was stopped after 0.5 s" OR NOT before STREQUAL after)
+  message(FATAL_ERROR "tolvane-fr3 build --time-limit of a looping script: status ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${TOOL} build ${LOOP} -o ${WORK}/out.fp3 --time-limit none RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "seconds above 0 expected after --time-limit")
+  message(FATAL_ERROR "tolvane-fr3 build --time-limit none: status ${rc}: ${err}")
 endif()

@@ -1,8 +1,9 @@
 # tolvane-script: the intermediate program of the worked example byte for
 # byte and of every language's golden script, an error as "line:col:
 # message" with status 1, and an unknown language refused; the same program
-# run in the four languages prints the same text, and an error while running
-# prints its message with status 2.
+# run in the four languages prints the same text, an error while running
+# prints its message with status 2, and so does a loop stopped at the time
+# limit.
 # -DTOOL=<tolvane-script> -DGOLDEN=<tests/script/golden>
 # -DPROGRAMS=<tests/script/programs> -DWORK=<scratch folder>
 function(expectIL language source golden)
@@ -42,6 +43,15 @@ execute_process(COMMAND ${TOOL} --language Cobol ${WORK}/error.pas RESULT_VARIAB
 if(NOT rc EQUAL 1 OR NOT err MATCHES "Language 'Cobol' not found")
   message(FATAL_ERROR "Cobol: status ${rc}, errors: ${err}")
 endif()
+# An error that has no position (a language line naming none) is the tool's
+# message, in both modes.
+file(WRITE ${WORK}/cobol.pas "#language Cobol\nbegin end.\n")
+foreach(mode IN ITEMS "" "--il")
+  execute_process(COMMAND ${TOOL} ${mode} ${WORK}/cobol.pas RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err STREQUAL "tolvane-script: Language 'Cobol' not found\n")
+    message(FATAL_ERROR "cobol.pas ${mode}: status ${rc}, errors: ${err}")
+  endif()
+endforeach()
 
 file(READ ${PROGRAMS}/tour.out tour)
 foreach(run IN ITEMS "PascalScript;tour.pas" "D++Eviviz;tour.cpp" "ZoridEdodud;tour.vb" "JScript;tour.js")
@@ -53,6 +63,14 @@ foreach(run IN ITEMS "PascalScript;tour.pas" "D++Eviviz;tour.cpp" "ZoridEdodud;t
     message(FATAL_ERROR "${source}: status ${rc}, errors: ${err}\n${out}")
   endif()
 endforeach()
+# A script caught in a loop is stopped at the time limit, at its next
+# statement: what follows the loop never runs.
+file(WRITE ${WORK}/loop.pas "begin\n  Print(1);\n  while True do ;\n  Print(2);\nend.\n")
+execute_process(COMMAND ${TOOL} --time-limit 0.3 ${WORK}/loop.pas RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                TIMEOUT 120)
+if(NOT rc EQUAL 2 OR NOT out STREQUAL "1\n" OR NOT err STREQUAL "tolvane-script: the script was stopped after 0.3 s (--time-limit)\n")
+  message(FATAL_ERROR "loop.pas: status ${rc}, output ${out}, errors: ${err}")
+endif()
 file(WRITE ${WORK}/fails.pas "begin\n  Print(1);\n  RaiseException('no data');\n  Print(2);\nend.\n")
 execute_process(COMMAND ${TOOL} ${WORK}/fails.pas RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT out STREQUAL "1\n" OR NOT err STREQUAL "no data\n")

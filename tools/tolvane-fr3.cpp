@@ -8,7 +8,7 @@
 //   tolvane-fr3 pages FILE.fp3
 //   tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR
 //   tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]
-//   tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR]
+//   tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR] [--time-limit SECONDS]
 //
 // The tree of objects (class, name, position, the lines of text objects),
 // then the error list of the reading. Only the classes the library
@@ -55,6 +55,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -70,7 +71,7 @@ const char kUsage[] =
     "       tolvane-fr3 pages FILE.fp3\n"
     "       tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR\n"
     "       tolvane-fr3 rtf FILE.fp3 -o OUT.rtf [--clock ISO-TIME]\n"
-    "       tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR]\n"
+    "       tolvane-fr3 build FILE.fr3 -o OUT.fp3 [--data DIR] [--time-limit SECONDS]\n"
     "dump: reads a report template with all the report classes and prints the objects\n"
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
@@ -101,7 +102,9 @@ const char kUsage[] =
     "lines of the error list go to standard error, and so does the name of a data band whose data set\n"
     "is in neither the template nor the folder (it prints nothing). The report's dialog pages and the\n"
     "windows its script makes ask the user on the display when there is one; with none they are\n"
-    "answered as cancelled.\n"
+    "answered as cancelled. With --time-limit a build still running after SECONDS is stopped as the\n"
+    "progress window's cancel stops it, a script caught in a loop at its next statement; the tool then\n"
+    "says so and fails, the prepared report left as it was.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
     "cannot be written, 2 wrong arguments.\n";
@@ -487,7 +490,7 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
     return 0;
 }
 
-int build(const QString &fileName, const QString &out, const QString &dataFolder)
+int build(const QString &fileName, const QString &out, const QString &dataFolder, double timeLimit)
 {
     using namespace xmlreports;
     // The whole start of the program's report libraries: the script may make
@@ -538,9 +541,26 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
             std::fprintf(stderr, "tolvane-fr3: %s: the data band %s: no data set \"%s\"%s\n", qPrintable(fileName),
                          qPrintable(band->Name()), qPrintable(band->DataSetName()),
                          tables ? " in the template or the folder" : " in the template (no --data given)");
+    // Past the limit the build is stopped as the cancel of its progress
+    // window stops it, and so is whatever of it still runs afterwards (the
+    // event procedures called as the pages are finished).
+    bool stopped = false;
+    QTimer limit;
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        stopped = true;
+        report.SetTerminated(true);
+        limit.setInterval(100);
+    });
+    if (timeLimit > 0) {
+        limit.setInterval(static_cast<int>(timeLimit * 1000));
+        limit.start();
+    }
     const bool built = report.BuildReport();
+    limit.stop();
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    if (stopped)
+        return fail(QStringLiteral("the build was stopped after %1 s (--time-limit)").arg(timeLimit));
     if (!built || !report.PreviewPages())
         return fail(QStringLiteral("the report was not built"));
     try {
@@ -600,9 +620,19 @@ int main(int argc, char **argv)
     if (!args.isEmpty() && args[0] == QLatin1String("build")) {
         const QString out = takeOption(args, QLatin1String("-o")).value_or(QString());
         const QString data = takeOption(args, QLatin1String("--data")).value_or(QString());
+        double timeLimit = 0;
+        if (const auto limit = takeOption(args, QLatin1String("--time-limit"))) {
+            bool ok = false;
+            timeLimit = limit->toDouble(&ok);
+            // Within what a timer counts (about 24 days).
+            if (!ok || !(timeLimit > 0 && timeLimit <= 2000000))
+                return tools::wrongArguments("tolvane-fr3", "a number of seconds above 0 expected after --time-limit",
+                                             kUsage);
+        }
         if (args.size() != 2 || out.isEmpty())
-            return tools::wrongArguments("tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR]", kUsage);
-        return build(args[1], out, data);
+            return tools::wrongArguments(
+                "tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR] [--time-limit SECONDS]", kUsage);
+        return build(args[1], out, data, timeLimit);
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
         return pages(args[1]);

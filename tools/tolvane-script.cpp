@@ -17,14 +17,16 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 namespace {
 
 const char *const kUsage =
-    "usage: tolvane-script [--language NAME] [--il] SCRIPT\n"
+    "usage: tolvane-script [--language NAME] [--il] [--time-limit SECONDS] SCRIPT\n"
     "  Compiles the script file (Windows-1251 text) and runs it. A compile\n"
     "  error is reported as \"line:col: message\" with exit status 1, an\n"
     "  error while running as its message with exit status 2.\n"
@@ -37,6 +39,9 @@ const char *const kUsage =
     "                     \"#language NAME\" of the script overrides it\n"
     "    --il             prints the intermediate program, one tag a line,\n"
     "                     instead of running the script\n"
+    "    --time-limit SECONDS  stops a script still running after SECONDS\n"
+    "                     at its next statement (a loop too) and says so,\n"
+    "                     with exit status 2\n"
     "  Units named in a uses clause are read relative to the current folder.\n";
 
 void print(FILE *to, const QByteArray &cp1251)
@@ -49,6 +54,16 @@ void printText(FILE *to, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), to);
+}
+
+// "unit:line:col: message", the unit only when the error lies in one; an
+// error without a place (a language that is not registered) is the tool's.
+void printCompileError(const script::CompileTarget &target)
+{
+    QByteArray where = target.ErrorUnit;
+    if (!target.ErrorPosition.isEmpty())
+        where += (where.isEmpty() ? "" : ":") + target.ErrorPosition;
+    print(stderr, (where.isEmpty() ? QByteArray("tolvane-script") : where) + ": " + target.ErrorMessage + '\n');
 }
 
 using platform::Variant;
@@ -75,6 +90,7 @@ int main(int argc, char **argv)
         return tools::showUsage(kUsage);
     QString language = QStringLiteral("PascalScript");
     bool il = false;
+    double timeLimit = 0;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--il") == 0) {
@@ -83,6 +99,12 @@ int main(int argc, char **argv)
             if (++i == argc)
                 return tools::wrongArguments("tolvane-script", "--language needs a name", kUsage);
             language = QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(argv[i], "--time-limit") == 0) {
+            char *end = nullptr;
+            timeLimit = ++i == argc ? 0 : std::strtod(argv[i], &end);
+            if (i == argc || *end != '\0' || !(timeLimit > 0 && timeLimit < 1e9))
+                return tools::wrongArguments("tolvane-script", "--time-limit needs a number of seconds above 0",
+                                             kUsage);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return tools::wrongArguments("tolvane-script", (std::string("unknown option ") + argv[i]).c_str(),
                                          kUsage);
@@ -110,9 +132,7 @@ int main(int argc, char **argv)
             script::TfsILParser parser(target);
             parser.SelectLanguage(language);
             if (!parser.SourceToIL(text)) {
-                if (!target.ErrorUnit.isEmpty())
-                    print(stderr, target.ErrorUnit + ':');
-                print(stderr, target.ErrorPosition + ": " + target.ErrorMessage + '\n');
+                printCompileError(target);
                 return 1;
             }
             print(stdout, parser.ILDocument().TagLines());
@@ -129,20 +149,34 @@ int main(int argc, char **argv)
     program.Lines.SetText(platform::fromCp1251(text));
     try {
         if (!program.Compile()) {
-            if (!program.ErrorUnit.isEmpty())
-                print(stderr, program.ErrorUnit + ':');
-            print(stderr, program.ErrorPosition + ": " + program.ErrorMessage + '\n');
+            printCompileError(program);
             return 1;
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tolvane-script: %s\n", e.what());
         return 1;
     }
+    // Past the limit the script is stopped from its poll, as a host stops it.
+    bool stopped = false;
+    if (timeLimit > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
+        program.OnPoll = [&](script::TfsScript *) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                stopped = true;
+                program.Terminate();
+            }
+        };
+    }
     try {
         program.Execute();
     } catch (const std::exception &e) {
         std::fflush(stdout);
         printText(stderr, QString::fromUtf8(e.what()) + u'\n');
+        return 2;
+    }
+    if (stopped) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tolvane-script: the script was stopped after %g s (--time-limit)\n", timeLimit);
         return 2;
     }
     return 0;

@@ -19,6 +19,7 @@
 #include "xmlreports/Serializer.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ TfrxReport::TfrxReport(TComponent *owner)
 {
     script_->ExtendedChars = true;
     script_->AddRTTI();
+    script_->OnPoll = [this](script::TfsScript *) { pollScript(); };
     cache_ = std::make_unique<TfrxExpressionCache>(script_.get());
     // The report builds with an engine of its own; tests may attach another.
     AttachEngine(std::make_unique<TfrxEngine>(this), std::make_unique<TfrxPreviewPages>(this));
@@ -297,12 +299,28 @@ void TfrxReport::SetTerminated(bool on)
         script_->Terminate();
 }
 
+void TfrxReport::pollScript()
+{
+    // A script that runs long in a build lets the windows react, so that the
+    // cancel of the progress window or of the preview, or a timer of the
+    // host, stops it at its next statement. A cancelled progress window
+    // stops every script still to run in the build, as each progress step
+    // does.
+    if (!building_)
+        return;
+    if (ReportWindows *w = windows())
+        w->ProcessMessages();
+    if (progress_ && progress_->Terminated())
+        SetTerminated(true);
+}
+
 bool TfrxReport::BuildReport(bool clearLastReport)
 {
     if (clearLastReport && previewPages_)
         previewPages_->Clear();
     Errors().clear();
     terminated_ = false;
+    const QScopedValueRollback building(building_, true);
     for (int i = 0; i < dataSets_.Count(); ++i) {
         TfrxDataSetItem *item = dataSets_.Items(i);
         if (!item->DataSet())

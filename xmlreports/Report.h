@@ -211,6 +211,8 @@ private:
     Variant callGet(const QString &name);
     Variant callAggregate(const QString &function, std::vector<Variant> &args);
     void reportErrors();
+    // The script's look at the report while it runs long in a build.
+    void pollScript();
 
     std::unique_ptr<TfrxEngineOptions> engineOptions_;
     std::unique_ptr<TfrxPreviewOptions> previewOptions_;
@@ -235,6 +237,7 @@ private:
     QStringList evaluating_;
     bool terminated_ = false;
     bool reloading_ = false;
+    bool building_ = false;
 };
 
 // The screen cursors the report unit installs at its start: the hand, the

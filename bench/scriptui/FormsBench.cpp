@@ -52,10 +52,10 @@ void BM_ScriptForm100(benchmark::State &state)
     scripttest::Harness h;
     script::ui::RegisterFormsModules();
     h.script.OwnerTag = 1;
-    h.script.Add({}, new script::TfsClassesModule(&h.script));
-    h.script.Add({}, new script::ui::TfsDialogsModule(&h.script));
-    h.script.Add({}, new script::ui::TfsGraphicsModule(&h.script));
-    h.script.Add({}, new script::ui::TfsFormsModule(&h.script));
+    h.script.Add({}, new script::fs_iclassesrtti::TFunctions(&h.script));
+    h.script.Add({}, new script::ui::fs_idialogsrtti::TFunctions(&h.script));
+    h.script.Add({}, new script::ui::fs_igraphicsrtti::TFunctions(&h.script));
+    h.script.Add({}, new script::ui::fs_iformsrtti::TFunctions(&h.script));
     h.script.OwnerTag = 0;
     if (!h.compile(QString::fromUtf8(kScript)).isEmpty()) {
         state.SkipWithError("the script does not compile");

@@ -151,7 +151,7 @@ std::span<const ColorConstant> colorConstants()
 // ---------------------------------------------------------------------------
 // Common dialogs
 
-TfsDialogsModule::TfsDialogsModule(TfsScript *script) : TfsRTTIModule(script)
+fs_idialogsrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     TfsScript &s = *script;
     s.AddEnumSet("TOpenOptions",
@@ -213,7 +213,7 @@ TfsDialogsModule::TfsDialogsModule(TfsScript *script) : TfsRTTIModule(script)
 // ---------------------------------------------------------------------------
 // Graphics
 
-TfsGraphicsModule::TfsGraphicsModule(TfsScript *script) : TfsRTTIModule(script)
+fs_igraphicsrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     TfsScript &s = *script;
     for (const ColorConstant &c : colorConstants())
@@ -327,7 +327,7 @@ TfsGraphicsModule::TfsGraphicsModule(TfsScript *script) : TfsRTTIModule(script)
 // ---------------------------------------------------------------------------
 // Controls and forms
 
-TfsFormsModule::TfsFormsModule(TfsScript *script) : TfsRTTIModule(script)
+fs_iformsrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
 {
     TfsScript &s = *script;
     addConstants(s, platform::modalResultNames());
@@ -529,11 +529,11 @@ void RegisterFormsModules()
     static const bool registered = [] {
         fm::registerFormClasses();
         RegisterRTTIModule(TfsModuleSlot::Dialogs,
-                           [](TfsScript *s) -> TfsRTTIModule * { return new TfsDialogsModule(s); });
+                           [](TfsScript *s) -> TfsRTTIModule * { return new fs_idialogsrtti::TFunctions(s); });
         RegisterRTTIModule(TfsModuleSlot::Graphics,
-                           [](TfsScript *s) -> TfsRTTIModule * { return new TfsGraphicsModule(s); });
+                           [](TfsScript *s) -> TfsRTTIModule * { return new fs_igraphicsrtti::TFunctions(s); });
         RegisterRTTIModule(TfsModuleSlot::Forms,
-                           [](TfsScript *s) -> TfsRTTIModule * { return new TfsFormsModule(s); });
+                           [](TfsScript *s) -> TfsRTTIModule * { return new fs_iformsrtti::TFunctions(s); });
         return true;
     }();
     (void)registered;

@@ -15,20 +15,27 @@
 
 namespace script::ui {
 
-class TfsDialogsModule : public TfsRTTIModule {
+// Each binding unit's module class, under the unit's name.
+namespace fs_idialogsrtti {
+class TFunctions : public TfsRTTIModule {
 public:
-    explicit TfsDialogsModule(TfsScript *script);
+    explicit TFunctions(TfsScript *script);
 };
+} // namespace fs_idialogsrtti
 
-class TfsGraphicsModule : public TfsRTTIModule {
+namespace fs_igraphicsrtti {
+class TFunctions : public TfsRTTIModule {
 public:
-    explicit TfsGraphicsModule(TfsScript *script);
+    explicit TFunctions(TfsScript *script);
 };
+} // namespace fs_igraphicsrtti
 
-class TfsFormsModule : public TfsRTTIModule {
+namespace fs_iformsrtti {
+class TFunctions : public TfsRTTIModule {
 public:
-    explicit TfsFormsModule(TfsScript *script);
+    explicit TFunctions(TfsScript *script);
 };
+} // namespace fs_iformsrtti
 
 // Puts the three modules into their slots of the list every script's AddRTTI
 // makes (after the system library and the base classes, whose classes they

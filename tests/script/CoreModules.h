@@ -27,10 +27,11 @@ struct PrintingScript {
     script::TfsScript script;
     QStringList out;
 
-    PrintingScript()
+    // The modules are the engine's own unless others are asked for.
+    explicit PrintingScript(void (*addModules)(script::TfsScript &) = addCoreModules)
     {
         script::RegisterBuiltInLanguages();
-        addCoreModules(script);
+        addModules(script);
         script.OwnerTag = 1;
         script.AddMethod("procedure Print(Value: Variant)",
                          [this](platform::classlib::TObject *, const platform::classlib::ClassInfo *,

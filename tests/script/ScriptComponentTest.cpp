@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 using namespace scripttest;
 
 namespace {
@@ -133,6 +135,45 @@ TEST(RunLine, TerminateFromTheHandlerStopsEveryLevel)
     EXPECT_EQ(h.out.join('|'), "1");
 }
 
+// A loop that would run for half a minute (Busy answers true until then) is
+// stopped by the host from its OnPoll, at the next statement or pass, in
+// every language, in the main program and in a procedure, with a body and
+// without one: what follows the loop never runs.
+TEST(RunLine, TerminateFromThePollStopsAnEndlessLoop)
+{
+    struct Case {
+        const char *language;
+        const char *text;
+    } const cases[] = {
+        {"PascalScript", "begin\n  while Busy do ;\n  Print('after');\nend."},
+        {"PascalScript", "procedure P;\nbegin\n  repeat\n  until not Busy;\nend;\nbegin\n  P;\n  Print('after');\nend."},
+        {"PascalScript", "var i, n: Integer;\nbegin\n  for i := 1 to 2000000000 do\n    if Busy then n := n + 1 else Break;\n"
+                         "  Print('after');\nend."},
+        {"JScript", "var i;\nfor (i = 0; Busy(); i++) {}\nPrint(\"after\");"},
+        {"JScript", "function F() { while (Busy()) { i = 1; } }\nF();\nPrint(\"after\");"},
+        {"ZoridEdodud", "While Busy\nWend\nPrint(\"after\")"},
+        {"D++Eviviz", "{\n  while (Busy()) {}\n  Print(\"after\");\n}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        Harness h(QString::fromLatin1(c.language));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        h.addMethod("function Busy: Boolean", [&](TObject *, const ClassInfo *, const QByteArray &,
+                                                  script::TfsMethodHelper &) {
+            return Variant(std::chrono::steady_clock::now() < deadline);
+        });
+        int polls = 0;
+        h.script.OnPoll = [&](TfsScript *) {
+            ++polls;
+            h.script.Terminate();
+        };
+        EXPECT_EQ(h.run(QString::fromLatin1(c.text)), QString());
+        EXPECT_GE(polls, 1);
+        EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the loop ran to its end";
+        EXPECT_FALSE(h.script.Terminated);
+    }
+}
+
 TEST(ClassEntries, PublishedMembersAlphabeticallyAndInherited)
 {
     Harness h;
@@ -214,6 +255,8 @@ TEST(ClassEntries, ConstructionFreedObjectsAndCasts)
               "error: invalid object reference");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := 12345;\n  TComponent(v).Tag := 1;\nend."),
               "error: invalid object reference");
+    // A cast of Null is no object (as nil is), not a class name alone.
+    EXPECT_EQ(h.run("var v, w: Variant;\nbegin\n  w := TStringList(v);\n  Print(w = Null);\nend."), "True");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := TComponent.Create(nil);\n  TComponent(v).Tag := 3;\n"
                     "  Print(TComponent(v).Tag);\n  TComponent(v).Free;\nend."),
               "3");

@@ -90,6 +90,14 @@ TEST(SystemLibrary, ErrorsOfTheFunctions)
         {"DaysInMonth(2023, 13)", "Недопустимый номер месяца: 13"},
         {"DaysInMonth(2023, 0)", "Недопустимый номер месяца: 0"},
         {"EncodeDate(2023, 2, 29)", "Invalid argument to date encode"},
+        // Dates outside the years 1 to 9999 (taken to the millisecond).
+        {"DateToStr(2958466)", "'2958466' is not a valid date"},
+        {"DateToStr(2958465.9999999999)", "'2958466' is not a valid date"},
+        {"DateToStr(1E10)", "'10000000000' is not a valid date"},
+        {"DateToStr(-693594)", "'-693594' is not a valid date"},
+        {"DateTimeToStr(-1E10)", "'-10000000000' is not a valid date"},
+        {"FormatDateTime('yyyy', 2958466)", "'2958466' is not a valid date"},
+        {"DayOfWeek(1E300)", "'1E300' is not a valid date"},
         {"EncodeTime(24, 0, 0, 0)", "Invalid argument to time encode"},
         {"Round(1E10)", "Недопустимая операция с плавающей точкой"},
         {"Sqrt(-1)", "Недопустимая операция с плавающей точкой"},
@@ -103,6 +111,17 @@ TEST(SystemLibrary, ErrorsOfTheFunctions)
         EXPECT_EQ(s.run(QStringLiteral("var v: Variant; begin v := %1; end.").arg(QString::fromUtf8(c.statement))),
                   QStringLiteral("error: ") + QString::fromUtf8(c.error))
             << c.statement;
+}
+
+// The first and the last day of the calendar are dates; DecodeDate refuses
+// a value outside it as the functions that write dates do.
+TEST(SystemLibrary, TheCalendarsFirstAndLastDays)
+{
+    LibraryScript s;
+    EXPECT_EQ(s.run(QStringLiteral("var y, m, d: Word;\nbegin\n  Print(DateToStr(-693593));\n"
+                                   "  Print(DateTimeToStr(2958465.5));\n  DecodeDate(2958465, y, m, d);\n"
+                                   "  Print(Format('%d-%d-%d', [y, m, d]));\n  DecodeDate(2958466, y, m, d);\nend.")),
+              QStringLiteral("01.01.0001\n31.12.9999 12:00:00\n9999-12-31\nerror: '2958466' is not a valid date"));
 }
 
 // The format routines get the whole text of an argument: no cut to 255

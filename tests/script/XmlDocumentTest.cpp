@@ -6,9 +6,14 @@
 #include "script/ScriptError.h"
 #include "script/XmlDocument.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace script;
 
@@ -25,6 +30,35 @@ QByteArray save(const TfsXMLDocument &doc)
     MemoryStream stream;
     doc.SaveToStream(stream);
     return stream.Bytes();
+}
+
+// The process may write no file beyond the size while it lives, as on a full
+// disk: a write past it fails (the signal it raises ignored). Even the
+// superuser is held to it, as to no permission of a folder.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        const rlimit limit{bytes, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*signal_)(int) = nullptr;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
 } // namespace
@@ -217,4 +251,26 @@ TEST(XmlDocument, FilesAreWrittenAndReadAndAMissingOneIsAnError)
     EXPECT_EQ(back.Root()->Items(0)->Prop("v"), QByteArray("\""));
     EXPECT_THROW(back.LoadFromFile(dir.filePath(QStringLiteral("none.xml"))), FileStreamError);
     EXPECT_THROW(doc.SaveToFile(dir.filePath(QStringLiteral("no/such/folder.xml"))), FileStreamError);
+}
+
+// A save that cannot be completed (the disk full) raises the file error and
+// leaves the old document whole, not cut.
+TEST(XmlDocument, AFailedSaveLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.xml"));
+    TfsXMLDocument doc;
+    doc.Root()->Name = "root";
+    doc.Root()->Add()->Name = "small";
+    doc.SaveToFile(path);
+    const QByteArray old = fileBytes(path);
+    ASSERT_EQ(old, QByteArray("<?xml version=\"1.0\"?><root><small/></root>"));
+
+    doc.Root()->Items(0)->Text = "v=\"" + QByteArray(1 << 20, 'x') + '"';
+    {
+        const FileSizeLimit full(64 * 1024);
+        EXPECT_THROW(doc.SaveToFile(path), FileStreamError);
+    }
+    EXPECT_EQ(fileBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.xml")});
 }

@@ -1,6 +1,7 @@
 // Scripts that build forms, handle their events, ask through the answers
 // service and draw on bitmaps, on the offscreen platform.
 
+#include "CoreModules.h"
 #include "ScriptHarness.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -42,10 +43,10 @@ struct FormsScript : ::testing::Test {
     {
         script::ui::RegisterFormsModules();
         h.script.OwnerTag = 1;
-        h.script.Add({}, new script::TfsClassesModule(&h.script));
-        h.script.Add({}, new script::ui::TfsDialogsModule(&h.script));
-        h.script.Add({}, new script::ui::TfsGraphicsModule(&h.script));
-        h.script.Add({}, new script::ui::TfsFormsModule(&h.script));
+        h.script.Add({}, new script::fs_iclassesrtti::TFunctions(&h.script));
+        h.script.Add({}, new script::ui::fs_idialogsrtti::TFunctions(&h.script));
+        h.script.Add({}, new script::ui::fs_igraphicsrtti::TFunctions(&h.script));
+        h.script.Add({}, new script::ui::fs_iformsrtti::TFunctions(&h.script));
         h.script.OwnerTag = 0;
     }
 
@@ -370,3 +371,89 @@ end.)")),
 }
 
 } // namespace
+
+// A script with every module as a report's script has them (the base
+// classes' own Free among them), and Print. The modules are registered for
+// the process, as the program registers them at start.
+struct ModulesScript : scripttest::PrintingScript {
+    ModulesScript()
+        : PrintingScript([](script::TfsScript &s) {
+              script::RegisterCoreModules();
+              script::ui::RegisterFormsModules();
+              s.AddRTTI();
+          })
+    {
+    }
+};
+
+// Free of an object that another owns (a property's object, the host's
+// application) is refused with the system's message, so that its owner
+// frees it once; what the script made is freed, taken out of its owner, and
+// a second Free of it meets a freed object. Each case frees the owner last,
+// which crashed when the object had been freed before.
+TEST(ScriptFree, OwnedObjectsAreRefusedAndMadeOnesFreedOnce)
+{
+    const QString owned = QStringLiteral("error: Объект %1 принадлежит другому объекту и освобождается им");
+    const struct {
+        const char *name;
+        const char *vars;
+        const char *body;
+        const char *owner;
+        QString expected;
+    } cases[] = {
+        {"a memo's lines", "M: TMemo;", "M := TMemo.Create(F); M.Parent := F; M.Lines.Free;", "F.Free;",
+         QStringLiteral("owner freed|") + owned.arg(QStringLiteral("TStrings"))},
+        {"a form's font", "", "F.Font.Free;", "F.Free;", QStringLiteral("owner freed|") + owned.arg(QStringLiteral("TFont"))},
+        {"a combo box's items", "C: TComboBox;", "C := TComboBox.Create(F); C.Parent := F; C.Items.Free;", "F.Free;",
+         QStringLiteral("owner freed|") + owned.arg(QStringLiteral("TStrings"))},
+        {"a form's canvas", "", "F.Canvas.Free;", "F.Free;", QStringLiteral("owner freed|") + owned.arg(QStringLiteral("TCanvas"))},
+        {"a bitmap's canvas", "B: TBitmap;", "B := TBitmap.Create; B.Canvas.Free;", "B.Free; F.Free;",
+         QStringLiteral("owner freed|") + owned.arg(QStringLiteral("TCanvas"))},
+        {"the application", "", "Application.Free;", "F.Free;",
+         QStringLiteral("owner freed|") + owned.arg(QStringLiteral("TApplication"))},
+        {"a control the script made, owned by the form", "M: TMemo;",
+         "M := TMemo.Create(F); M.Parent := F; M.Free; Print('freed');", "F.Free;",
+         QStringLiteral("freed|owner freed")},
+        {"a list the script made, freed twice", "L: TStringList;", "L := TStringList.Create; L.Free; L.Free;", "F.Free;",
+         QStringLiteral("owner freed|error: invalid object reference")},
+        {"an element of a document", "D: TfsXMLDocument; I: TfsXMLItem;",
+         "D := TfsXMLDocument.Create; I := D.Root.Add; I.Free; Print(D.Root.Count);", "D.Free; F.Free;",
+         QStringLiteral("0|owner freed")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ModulesScript s;
+        const QString text = QStringLiteral("var F: TForm; %1\nbegin\n  F := TForm.Create(nil);\n  try\n    %2\n"
+                                            "  finally\n    %3\n    Print('owner freed');\n  end;\nend.")
+                                 .arg(QLatin1String(c.vars), QString::fromUtf8(c.body), QLatin1String(c.owner));
+        EXPECT_EQ(s.run(text), c.expected);
+    }
+}
+
+// A set constructor assigned to a set property (a font's style) sets the
+// bits of its elements; the property reads back as those bits, which `in`
+// tests an element against.
+TEST(ScriptSets, FontStyleTakesASetAndInTestsIt)
+{
+    ModulesScript s;
+    EXPECT_EQ(s.run(QStringLiteral(R"(var F: TForm; S: TFontStyles;
+begin
+  F := TForm.Create(nil);
+  try
+    F.Font.Style := [fsBold, fsUnderline];
+    Print(F.Font.Style);
+    Print(fsBold in F.Font.Style);
+    Print(fsItalic in F.Font.Style);
+    S := [fsItalic];
+    F.Font.Style := S;
+    Print(F.Font.Style);
+    Print(fsItalic in F.Font.Style);
+    Print(fsBold in F.Font.Style);
+    F.Font.Style := [fsStrikeout, fsBold, fsItalic];
+    Print(F.Font.Style);
+  finally
+    F.Free;
+  end;
+end.)")),
+              QStringLiteral("5|True|False|2|True|False|11"));
+}

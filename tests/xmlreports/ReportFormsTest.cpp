@@ -7,10 +7,14 @@
 #include "platform/Environment.h"
 #include "script/Languages.h"
 #include "support/ScriptedAnswers.h"
+#include "xmlreports/Bands.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/ReportForms.h"
 
 #include <QApplication>
@@ -19,6 +23,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +64,18 @@ struct NullFilter : TfrxCustomExportFilter {
     void ExportObject(TfrxComponent *) override {}
 };
 
+// The library's windows while it lives; the services put back afterwards, so
+// that no later test meets the real search window.
+struct InstalledForms {
+    InstalledForms() { InstallReportForms(); }
+    ~InstalledForms()
+    {
+        SetReportWindows(nullptr);
+        TfrxReportOptions::SetPasswordPrompt(nullptr);
+        SetPreviewDialogs(nullptr);
+    }
+};
+
 TfrxProgress *openProgress()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -70,7 +89,7 @@ TfrxProgress *openProgress()
 TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
 {
     xmltest::startReportLibrary();
-    InstallReportForms();
+    const InstalledForms forms;
     QWidget owner;
     owner.show();
     owner.activateWindow();
@@ -114,8 +133,6 @@ TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
     EXPECT_EQ(p->printed, 1);
     EXPECT_EQ(p->exported, &filter);
     EXPECT_EQ(p->cleared, 1);
-    SetReportWindows(nullptr);
-    TfrxReportOptions::SetPasswordPrompt(nullptr);
 }
 
 TEST(ReportForms, ProgressBarAndLabel)
@@ -261,4 +278,73 @@ TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)
     }
     QTest::qWait(200);
     EXPECT_EQ(built, 1);
+}
+
+// A report script caught in a loop (one that would run for half a minute)
+// is stopped by the report's ways to stop a build, coming from another event
+// while it runs: the cancel of the progress window, the report's Terminated
+// (what the preview's cancel sets) and the engine's StopReport. The loop
+// stops at its next statement, whether it runs in the main program or in a
+// band's event procedure: what follows it never runs, and the build ends.
+TEST(ReportForms, WaysToStopABuildStopALoopingScript)
+{
+    xmltest::startReportLibrary();
+    const InstalledForms forms;
+    enum Stop { CancelProgress, ReportTerminated, EngineStopReport };
+    struct Case {
+        const char *name;
+        Stop stop;
+        bool inMain;
+    } const cases[] = {
+        {"the progress window's cancel, in an event procedure", CancelProgress, false},
+        {"Terminated, in the main program", ReportTerminated, true},
+        {"Terminated, in an event procedure", ReportTerminated, false},
+        {"StopReport, in the main program", EngineStopReport, true},
+        {"StopReport, in an event procedure", EngineStopReport, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        report.OldStyleProgress = true;
+        report.EngineOptions()->NewSilentMode = simSilent;
+        auto *page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto *data = new TfrxMasterData(page);
+        data->SetName(QStringLiteral("Data"));
+        data->SetBounds(0, 0, 100, 10);
+        data->SetRowCount(3);
+        data->OnBeforePrint = QStringLiteral("DataBefore");
+        const QString loop = QStringLiteral("  while Now < Deadline do ;\r\n");
+        report.ScriptText()->SetText(QStringLiteral("var Deadline: TDateTime; After, Before: Integer;\r\n"
+                                                    "procedure DataBefore(Sender: TfrxComponent);\r\n"
+                                                    "begin\r\n"
+                                                    "  Before := Before + 1;\r\n") +
+                                     (c.inMain ? QString() : loop) +
+                                     QStringLiteral("  After := After + 1;\r\n"
+                                                    "end;\r\n"
+                                                    "begin\r\n"
+                                                    "  Deadline := Now + 30 / 86400;\r\n") +
+                                     (c.inMain ? loop : QString()) + QStringLiteral("end."));
+        QTimer stop;
+        stop.setSingleShot(true);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            switch (c.stop) {
+            case CancelProgress:
+                if (TfrxProgress *progress = openProgress())
+                    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+                break;
+            case ReportTerminated: report.SetTerminated(true); break;
+            case EngineStopReport: report.Engine()->StopReport(); break;
+            }
+        });
+        stop.start(100);
+        const auto started = std::chrono::steady_clock::now();
+        report.BuildReport();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the loop ran to its end";
+        EXPECT_TRUE(report.Terminated());
+        EXPECT_EQ(report.Calc(QStringLiteral("Before")), Variant(c.inMain ? 0 : 1));
+        EXPECT_EQ(report.Calc(QStringLiteral("After")), Variant(0));
+        EXPECT_FALSE(report.Engine()->Running);
+        EXPECT_EQ(openProgress(), nullptr);
+    }
 }
