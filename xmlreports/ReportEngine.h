@@ -189,6 +189,8 @@ private:
     bool isFirstPage_ = false;
     bool isLastPage_ = false;
     bool printingSummary_ = false;
+    // The current page's column footer has been shown by FinishPage.
+    bool columnFooterDone_ = false;
 
     bool keeping_ = false;
     TfrxBand *keepBand_ = nullptr;
@@ -202,6 +204,14 @@ private:
     TfrxBand *pageBreakBand_ = nullptr;
     // The band whose totals the aggregate functions read.
     TfrxBand *totalsBand_ = nullptr;
+    // The record or group band whose outline entry ShowBand adds once the
+    // band is out; where the band shown last went (its first part).
+    TfrxBand *outlineBand_ = nullptr;
+    struct Placed {
+        TfrxBand *band = nullptr;
+        int page = 0;
+        double top = 0;
+    } placed_;
 
     // Bands running across: the horizontal band printed with them, the
     // object indexes where it breaks into page parts.

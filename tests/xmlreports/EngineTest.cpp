@@ -521,6 +521,111 @@ const Scenario kScenarios[] = {
      "2 TfrxDetailData 0,60 D6\n"
      "2 TfrxDetailData 0,70 D7\n"},
 
+    // Rows of 20 end at 60; the summary of 70 needs a page of its own.
+    // The page it breaks is not the last one: its footer prints, with the
+    // page's total.
+    {"a summary that needs a new page: the page before it keeps its footer",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 20, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 3));
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("[SUM(<Items.\"N\">)]"))
+             ->PrintOnLastPage = false;
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 70, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,20 2\n"
+     "1 TfrxMasterData 0,40 3\n"
+     "1 TfrxPageFooter 0,90 6\n"
+     "2 TfrxReportSummary 0,0 End\n"},
+
+    // Two page columns of 50: rows of 30 fill column 1 to 90 (its footer
+    // of 10 below), column 2 takes rows 4 and 5 and its footer at 60; the
+    // summary of 60 does not fit under it and starts page 2 at the left.
+    {"page columns: a summary that needs a new page starts it at the left, the column footer shows once",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 30, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 5));
+         f.band<TfrxColumnFooter>(QStringLiteral("ColumnFoot"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 60, 60, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,30 2\n"
+     "1 TfrxMasterData 0,60 3\n"
+     "1 TfrxColumnFooter 0,90 6\n"
+     "1 TfrxMasterData 50,0 4\n"
+     "1 TfrxMasterData 50,30 5\n"
+     "1 TfrxColumnFooter 50,60 9\n"
+     "2 TfrxReportSummary 0,0 End\n"},
+
+    // A band of 150 on a page of 100 that may split: the memo at 20 prints
+    // in the first part, the one at 120 in the second, at 20 on page 2.
+    // (Memos 20 high: a line of their font is higher than 10.)
+    {"a band taller than the page that may split goes on below it on the next page",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 150);
+         data->AllowSplit = true;
+         data->SetRowCount(1);
+         f.memo(data, QStringLiteral("High"), QStringLiteral("r[Line]"))->SetBounds(0, 20, 50, 20);
+         f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+     },
+     "1 TfrxMasterData 0,0 r1\n"
+     "2 TfrxMasterData 0,0 low1\n"},
+
+    // The first band fills page 1: nothing of the split band fits there,
+    // and no empty part is written below the page.
+    {"a band that may split after a full page writes no empty part",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 100, QStringLiteral("Fill"))->SetRowCount(1);
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Split"), 110, 150);
+         data->AllowSplit = true;
+         data->SetRowCount(1);
+         f.memo(data, QStringLiteral("High"), QStringLiteral("r[Line]"))->SetBounds(0, 0, 50, 20);
+         f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+     },
+     "1 TfrxMasterData 0,0 Fill\n"
+     "2 TfrxMasterData 0,0 r1\n"
+     "3 TfrxMasterData 0,0 low1\n"},
+
+    // Rows print their number and, under the band running across, the
+    // column's number once for each of its three records. The footer
+    // counts the rows and totals each column over them: 2 x 1, 2 x 2, 2 x 3.
+    {"a footer with cells under a band running across: its own count and each cell's sum",
+     [](Fixture &f) {
+         auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10, QStringLiteral("[Items.\"N\"]"));
+         rows->SetDataSet(f.rows(QStringLiteral("Items"), 2));
+         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(60, 0, 20, 10);
+         auto *foot = f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("tot [COUNT(Rows)]"));
+         f.memo(foot, QStringLiteral("Total"), QStringLiteral("[SUM(<Cols.\"N\">)]"))->SetBounds(60, 0, 20, 10);
+         auto *cols = new TfrxMasterData(f.page);
+         cols->SetName(QStringLiteral("Cols"));
+         cols->Vertical = true;
+         cols->SetBounds(60, 0, 20, 100);
+         cols->SetDataSet(f.rows(QStringLiteral("Cols"), 3));
+     },
+     "1 TfrxMasterData 0,0 1|1|2|3\n"
+     "1 TfrxMasterData 0,10 2|1|2|3\n"
+     "1 TfrxFooter 0,20 tot 2|2|4|6\n"},
+
+    // RowCount counts the band's records, not those of a group: "Line"
+    // starts again at the group "y".
+    {"RowCount 3 on a grouped band prints three records",
+     [](Fixture &f) {
+         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+         group->Condition = QStringLiteral("Items.\"A\"");
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Line]/[Line#]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5})));
+         data->SetRowCount(3);
+         f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10, QStringLiteral("end"));
+     },
+     "1 TfrxGroupHeader 0,0 x\n"
+     "1 TfrxMasterData 0,10 1/1\n"
+     "1 TfrxMasterData 0,20 2/2\n"
+     "1 TfrxGroupFooter 0,30 end\n"
+     "1 TfrxGroupHeader 0,40 y\n"
+     "1 TfrxMasterData 0,50 1/3\n"
+     "1 TfrxGroupFooter 0,60 end\n"},
+
     {"the page's own objects print once, behind the bands",
      [](Fixture &f) {
          f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Stamp"), 50);
@@ -549,10 +654,8 @@ TEST(Engine, Scenarios)
 struct ErrorCase {
     const char *name;
     std::function<void(Fixture &)> make;
-    // The error line: the key's text and the band's name, or the literal
-    // text without a key.
-    const char *key;
-    const char *text;
+    // The whole error line, in the words the users read.
+    const char16_t *line;
 };
 
 const ErrorCase kErrors[] = {
@@ -564,43 +667,43 @@ const ErrorCase kErrors[] = {
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))
              ->SetDataSet(f.rows(QStringLiteral("Other"), 2));
      },
-     nullptr, "Cannot use the same dataset for Report.DataSet and Page.DataSet"},
+     u"Cannot use the same dataset for Report.DataSet and Page.DataSet"},
     {"the report's and a band's data set are the same",
      [](Fixture &f) {
          TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
          f.report.SetDataSet(rows);
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetDataSet(rows);
      },
-     nullptr, "Cannot use the same dataset for Report.DataSet and Band.DataSet"},
+     u"Cannot use the same dataset for Report.DataSet and Band.DataSet"},
     {"the page's and a band's data set are the same",
      [](Fixture &f) {
          TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
          f.page->SetDataSet(rows);
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetDataSet(rows);
      },
-     nullptr, "Cannot use the same dataset for Page.DataSet and Band.DataSet"},
+     u"Cannot use the same dataset for Page.DataSet and Band.DataSet"},
     {"a detail band under a header with no master",
      [](Fixture &f) {
          f.band<TfrxHeader>(QStringLiteral("Head"), 0, 10, QStringLiteral("Head"));
          f.band<TfrxDetailData>(QStringLiteral("Detail"), 10, 10, QStringLiteral("x"))
              ->SetDataSet(f.rows(QStringLiteral("Items"), 2));
      },
-     "enBandPos", "Detail"},
+     u"Неправильно розташований бенд: Detail"},
     {"a group header with no data band after it",
      [](Fixture &f) {
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetRowCount(1);
          f.band<TfrxGroupHeader>(QStringLiteral("Group"), 20, 10, QStringLiteral("G"));
      },
-     "enUnconnGroup", "Group"},
+     u"Немає дата-бенду для групи Group"},
     {"a group footer with no group header above it",
      [](Fixture &f) {
          f.band<TfrxGroupFooter>(QStringLiteral("GroupEnd"), 0, 10, QStringLiteral("G"));
          f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("x"))->SetRowCount(1);
      },
-     "enUnconnGFooter", "GroupEnd"},
+     u"Немає заголовка групи GroupEnd"},
     {"a footer with no data band",
      [](Fixture &f) { f.band<TfrxFooter>(QStringLiteral("Foot"), 0, 10, QStringLiteral("F")); },
-     "enUnconnHeader", "Foot"},
+     u"Не підключений header/footer Foot"},
 };
 
 TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
@@ -610,9 +713,7 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
         Fixture f;
         c.make(f);
         EXPECT_FALSE(f.build());
-        const QString expected = c.key ? GetReportResources().Get(QLatin1String(c.key)) + u' ' +
-                                             QLatin1String(c.text)
-                                       : QLatin1String(c.text);
+        const QString expected = QString::fromUtf16(c.line);
         EXPECT_TRUE(f.report.Errors().contains(expected)) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
         EXPECT_FALSE(f.report.Engine()->Running);
@@ -840,30 +941,70 @@ TEST(Engine, ManualBuildShowsTheBandsItAsksFor)
                         "2 TfrxReportSummary 0,10 End\n");
 }
 
+// Each entry points at the top of its band: "text page top", the page
+// from 0, the records' entries under the page's.
 TEST(Engine, OutlineHoldsThePageAndItsRecords)
 {
-    Fixture f;
-    f.page->OutlineText = QStringLiteral("'Contents'");
-    auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 40, QStringLiteral("[Line]"));
-    data->SetRowCount(3);
-    data->OutlineText = QStringLiteral("'Row ' + IntToStr(<Line>)");
-    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-    TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
-    outline->LevelRoot();
-    ASSERT_EQ(outline->ItemCount(), 2);
-    QStringList items;
-    for (int level = 0; level < 2; ++level) {
-        outline->LevelRoot();
-        outline->LevelDown(level);
-        for (int i = 0; i < outline->ItemCount(); ++i) {
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &, TfrxMasterData *)> make;
+        // "text page top" of each entry in order, the page from 0, the
+        // page's entries with the records' under them.
+        const char *items;
+    };
+    const Case cases[] = {
+        // The page's entry again on the page a break started.
+        {"records of 40", [](Fixture &, TfrxMasterData *) {},
+         "Contents 0 0/Row 1 0 0/Row 2 0 40/Contents 1 0/Row 3 1 0"},
+        // Records of 40 with a child of 10 below each on a page of 140: the
+        // entries point at the records, not into them; the third record's
+        // child goes to page 2, the record stays on page 1.
+        {"records with a child below each",
+         [](Fixture &f, TfrxMasterData *data) {
+             f.page->SetPaperHeight(140 / fr01cm);
+             data->SetChild(f.band<TfrxChild>(QStringLiteral("Kid"), 60, 10, QStringLiteral("Kid")));
+         },
+         "Contents 0 0/Row 1 0 0/Row 2 0 50/Row 3 0 100/Contents 1 0"},
+        // Records of 60 that may split: the second begins at 60 on page 1
+        // and ends on page 2 with its memo at 50; its entry is where it
+        // begins.
+        {"a record that splits",
+         [](Fixture &f, TfrxMasterData *data) {
+             data->AllowSplit = true;
+             data->SetHeight(60);
+             data->SetRowCount(2);
+             f.memo(data, QStringLiteral("Low"), QStringLiteral("low"), 50);
+         },
+         "Contents 0 0/Row 1 0 0/Contents 1 0/Row 2 0 60"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.page->OutlineText = QStringLiteral("'Contents'");
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 40, QStringLiteral("[Line]"));
+        data->SetRowCount(3);
+        data->OutlineText = QStringLiteral("'Row ' + IntToStr(<Line>)");
+        c.make(f, data);
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
+        QStringList items;
+        auto item = [&](int i) {
             QString text;
             int page = -1, top = -1;
             outline->GetItem(i, text, page, top);
             items << QStringLiteral("%1 %2 %3").arg(text).arg(page).arg(top);
+        };
+        outline->LevelRoot();
+        const int pages = outline->ItemCount();
+        for (int p = 0; p < pages; ++p) {
+            outline->LevelRoot();
+            item(p);
+            outline->LevelDown(p);
+            for (int i = 0; i < outline->ItemCount(); ++i)
+                item(i);
         }
+        EXPECT_EQ(items.join(u'/'), QString::fromLatin1(c.items));
     }
-    // The page's entry again on the page a break started.
-    EXPECT_EQ(items.join(u'/'), QStringLiteral("Row 1 0 0/Row 2 0 40/Row 3 1 0"));
 }
 
 TEST(Engine, PrintOnPreviousPageGoesOnBelowTheLastBand)
