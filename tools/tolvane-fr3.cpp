@@ -53,13 +53,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -470,6 +474,52 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
     return 0;
 }
 
+// SIGINT and SIGTERM stop a build between two records, through the
+// window events the engine lets run while it builds: the build then fails
+// with a message and the temporary file of swapped pages goes. A second
+// signal ends the program at once.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &c, 1);
+}
+
+class StopOnSignal {
+public:
+    explicit StopOnSignal(xmlreports::TfrxReport &report)
+    {
+        if (pipe(stopPipe) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &report] {
+            char c;
+            [[maybe_unused]] const ssize_t n = read(stopPipe[0], &c, 1);
+            stopped_ = true;
+            report.SetTerminated(true);
+        });
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    ~StopOnSignal()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    StopOnSignal(const StopOnSignal &) = delete;
+    StopOnSignal &operator=(const StopOnSignal &) = delete;
+    bool Stopped() const { return stopped_; }
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool stopped_ = false;
+};
+
 int build(const QString &fileName, const QString &out, const QString &dataFolder)
 {
     using namespace xmlreports;
@@ -521,9 +571,19 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
             std::fprintf(stderr, "tolvane-fr3: %s: the data band %s: no data set \"%s\"%s\n", qPrintable(fileName),
                          qPrintable(band->Name()), qPrintable(band->DataSetName()),
                          tables ? " in the template or the folder" : " in the template (no --data given)");
+    // A user data set that nothing answers gives no rows (only the host
+    // knows where they end).
+    for (int i = 0; i < report.DataSets().Count(); ++i)
+        if (const auto *rows = dynamic_cast<const TfrxUserDataSet *>(report.DataSets().Items(i)->DataSet());
+            rows && rows->RangeEnd != reCount && !rows->OnCheckEOF)
+            std::fprintf(stderr, "tolvane-fr3: %s: the data set \"%s\" gives no rows: nothing answers its end of data\n",
+                         qPrintable(fileName), qPrintable(rows->UserName()));
+    const StopOnSignal stop(report);
     const bool built = report.BuildReport();
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    if (stop.Stopped())
+        return fail(QStringLiteral("the build was stopped"));
     if (!built || !report.PreviewPages())
         return fail(QStringLiteral("the report was not built"));
     try {

@@ -608,7 +608,7 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         data->SetCurColumn(1);
         resetSuppressRepeated(data);
         bool firstTime = true;
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             if (firstTime) {
                 if (auto *header = data->HeaderBand) {
                     if (header->ReprintOnNewPage)
@@ -769,7 +769,7 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
         pageOriginX_ = originX + sub->Left();
         CurX = x + sub->Left();
         CurY = bandTop + sub->Top();
-        RunPage(sub->LinkedPage());
+        runSubreportPage(sub);
         const int reachedPage = PreviewPages->CurrentPageIndex;
         if (reachedPage > furthestPage || (reachedPage == furthestPage && CurColumn > furthestColumn) ||
             (reachedPage == furthestPage && CurColumn == furthestColumn && CurY > furthestY)) {
@@ -808,7 +808,7 @@ void TfrxEngine::ShowSubreportsOnParent(TfrxBand *band)
         CurX += sub->Left();
         CurY = sub->Top();
         try {
-            RunPage(sub->LinkedPage());
+            runSubreportPage(sub);
         } catch (...) {
             CurX = x;
             CurY = y;

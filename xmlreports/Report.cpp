@@ -41,6 +41,14 @@ QString text(const char *key)
     return GetReportResources().Get(QLatin1String(key));
 }
 
+// Loading or clearing a report whose bands the engine is printing would
+// free them under it.
+void refuseWhileBuilding(const TfrxReport &report)
+{
+    if (report.Building())
+        throw ReportException(QStringLiteral("Отчёт строится: загрузить или очистить его сейчас нельзя"));
+}
+
 // The report functions with their declarations; IIF and the aggregates get
 // their arguments as source text.
 const char *const kReportFunctions[] = {
@@ -168,6 +176,7 @@ TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
 
 void TfrxReport::Clear()
 {
+    refuseWhileBuilding(*this);
     TfrxComponent::Clear();
     dataSets_.Clear();
     variables_.Clear();
@@ -216,6 +225,7 @@ void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefau
 
 void TfrxReport::LoadFromStream(TStream &stream)
 {
+    refuseWhileBuilding(*this);
     Errors().clear();
     TfrxEngineOptions engine;
     engine.Assign(engineOptions_.get());
@@ -270,6 +280,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
 
 bool TfrxReport::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
 {
+    refuseWhileBuilding(*this);
     Clear();
     fileName_.clear();
     const bool exists = QFile::exists(fileName);
@@ -295,6 +306,28 @@ void TfrxReport::SetTerminated(bool on)
     terminated_ = on;
     if (on)
         script_->Terminate();
+}
+
+bool TfrxReport::StopRequested()
+{
+    if (terminated_)
+        return true;
+    // A record may print nothing, so no page and no progress step comes:
+    // the windows are asked here, though not at every record.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ >= std::chrono::milliseconds(50)) {
+        lastPoll_ = now;
+        if (ReportWindows *w = windows())
+            w->ProcessMessages();
+        if (progress_ && progress_->Terminated())
+            SetTerminated(true);
+    }
+    return terminated_;
+}
+
+bool TfrxReport::Building() const
+{
+    return engine_ && engine_->Running;
 }
 
 bool TfrxReport::BuildReport(bool clearLastReport)

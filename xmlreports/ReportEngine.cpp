@@ -109,6 +109,13 @@ bool TfrxEngine::Run()
             PrepareBands(page, false);
             PrepareBands(page, true);
         }
+        // A subreport showing the page it lies on would run that page within
+        // itself without end.
+        for (TfrxReportPage *page : pages)
+            for (TfrxComponent *object : page->AllObjects())
+                if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && sub->LinkedPage() == page)
+                    report->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, на которой лежит")
+                                         .arg(sub->Name(), page->Name()));
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -209,7 +216,7 @@ void TfrxEngine::runReportPages()
     firstReportPage_ = true;
     if (TfrxDataSet *ds = report->DataSet()) {
         ds->First();
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             runReportPagesOnce();
             ds->Next();
         }
@@ -231,9 +238,25 @@ void TfrxEngine::runReportPagesOnce()
     }
 }
 
+void TfrxEngine::runSubreportPage(TfrxSubreport *subreport)
+{
+    TfrxReportPage *page = subreport->LinkedPage();
+    if (std::find(runningPages_.begin(), runningPages_.end(), page) != runningPages_.end()) {
+        Report()->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, которая уже строится")
+                               .arg(subreport->Name(), page->Name()));
+        return;
+    }
+    RunPage(page);
+}
+
 void TfrxEngine::RunPage(TfrxReportPage *page)
 {
     TfrxReport *report = Report();
+    runningPages_.push_back(page);
+    struct Leave {
+        std::vector<TfrxReportPage *> &running;
+        ~Leave() { running.pop_back(); }
+    } leave{runningPages_};
     if (page->SubReport()) {
         RunDataBands(page->HorizontalBands);
         return;
@@ -243,7 +266,7 @@ void TfrxEngine::RunPage(TfrxReportPage *page)
     report->RunScriptHandler(page, page->OnBeforePrint);
     if (TfrxDataSet *ds = page->DataSet()) {
         ds->First();
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             BuildPage(page);
             ds->Next();
         }
@@ -774,7 +797,8 @@ bool TfrxEngine::hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage
         report->CurObject = band->Name();
         report->RunScriptHandler(band, data->OnMasterDetail);
         ds->First();
-        while (!ds->Eof()) {
+        // Records without details may be many: the run can stop here too.
+        while (!ds->Eof() && !report->StopRequested()) {
             if (HasDetailData(band, data->PrintIfDetailEmpty))
                 return true;
             ds->Next();
@@ -847,7 +871,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
         int footerKeepPosition = 0;
         int rowStart = 0;
         double rowTop = CurY;
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             if (HasDetailData(data, data->PrintIfDetailEmpty)) {
                 if (firstTime) {
                     if (data->KeepTogether)

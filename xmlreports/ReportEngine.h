@@ -25,6 +25,7 @@
 namespace xmlreports {
 
 class TfrxXMLItem;
+class TfrxSubreport;
 
 // A band printed at the top of every new page and column.
 struct TfrxHeaderListItem {
@@ -128,6 +129,9 @@ public:
 
 private:
     bool runDialogs();
+    // The page the subreport shows, unless that page is being run already
+    // (it shows, through other pages, the page it lies on): an error then.
+    void runSubreportPage(TfrxSubreport *subreport);
     void runReportPages();
     void runReportPagesOnce();
     bool hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage);
@@ -198,6 +202,8 @@ private:
     TfrxXMLItem *keepOutline_ = nullptr;
 
     TfrxReportPage *page_ = nullptr;
+    // The pages being run, the outermost first.
+    std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
     double headerHeight_ = 0;
     // The band that caused the page break; it is not reprinted above.

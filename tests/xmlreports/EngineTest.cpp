@@ -11,6 +11,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportEngine.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/Views.h"
 
 #include <gtest/gtest.h>
 
@@ -716,6 +717,100 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
         const QString expected = QString::fromUtf16(c.line);
         EXPECT_TRUE(f.report.Errors().contains(expected)) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A subreport that shows, directly or through other pages, the page it lies
+// on would run that page within itself without end (the stack overflowed).
+TEST(Engine, SubreportShowingItsOwnPageIsAnError)
+{
+    struct Case {
+        const char *name;
+        // The pages a subreport on page i (from 1) shows: its band, its page.
+        std::vector<std::pair<int, int>> links;
+        const char16_t *error;
+    };
+    const Case cases[] = {
+        {"on a page that a title's subreport shows", {{1, 2}, {2, 2}},
+         u"Подотчёт Sub2 показывает страницу Page2, на которой лежит"},
+        {"on the page the report prints", {{1, 1}}, u"Подотчёт Sub1 показывает страницу Page1, на которой лежит"},
+        {"through a third page", {{1, 2}, {2, 3}, {3, 2}},
+         u"Подотчёт Sub3 показывает страницу Page2, которая уже строится"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::vector<TfrxReportPage *> pages{f.page};
+        for (size_t i = 1; i < c.links.size(); ++i) {
+            auto *page = new TfrxReportPage(&f.report);
+            page->SetName(QStringLiteral("Page%1").arg(i + 1));
+            pages.push_back(page);
+        }
+        for (size_t i = 0; i < c.links.size(); ++i) {
+            const QString n = QString::number(i + 1);
+            TfrxBand *band = i == 0 ? static_cast<TfrxBand *>(f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20))
+                                    : f.band<TfrxMasterData>(QStringLiteral("Data") + n, 0, 20, QString(),
+                                                             pages[static_cast<size_t>(c.links[i].first - 1)]);
+            if (auto *data = dynamic_cast<TfrxDataBand *>(band))
+                data->SetRowCount(1);
+            auto *sub = new TfrxSubreport(band);
+            sub->SetName(QStringLiteral("Sub") + n);
+            sub->SetBounds(0, 0, 50, 20);
+            sub->SetLinkedPage(pages[static_cast<size_t>(c.links[i].second - 1)]);
+        }
+        EXPECT_FALSE(f.build());
+        EXPECT_TRUE(f.report.Errors().contains(QString::fromUtf16(c.error))) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A report's script or host that loads, clears or frees the report or its
+// objects while the engine prints them is refused with an error: the band
+// being printed was freed under the engine.
+TEST(Engine, LoadingClearingOrFreeingTheReportWhileItBuildsIsRefused)
+{
+    struct Case {
+        const char *name;
+        const char *statement;
+        std::function<void(TfrxReport &)> host;
+        const char16_t *error;
+    };
+    const char16_t *report = u"Отчёт строится: загрузить или очистить его сейчас нельзя";
+    const char16_t *objects = u"Отчёт строится: его объекты сейчас нельзя удалить или загрузить заново";
+    const Case cases[] = {
+        {"the script loads a report", "Report.LoadFromFile('none.fr3')", {}, report},
+        {"the script clears the report", "Report.Clear", {}, report},
+        {"the script clears the band", "Data.Clear", {}, objects},
+        {"the script frees the memo", "DataMemo.Free", {}, objects},
+        {"the script frees the report", "Report.Free", {}, objects},
+        {"the host clears the report", nullptr, [](TfrxReport &r) { r.Clear(); }, report},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 20, QStringLiteral("[Line]"));
+        data->SetRowCount(3);
+        if (c.statement) {
+            f.report.ScriptText()->SetText(QStringLiteral("procedure Row(Sender: TfrxComponent);\r\n"
+                                                          "begin\r\n  if <Line> = 2 then %1;\r\nend;\r\n"
+                                                          "begin\r\nend.")
+                                               .arg(QLatin1String(c.statement)));
+            data->OnBeforePrint = QStringLiteral("Row");
+        } else {
+            f.report.OnBeforePrint = [&](TfrxComponent *object) {
+                if (object == data && f.report.Engine()->CurLine == 2)
+                    c.host(f.report);
+            };
+        }
+        EXPECT_FALSE(f.build());
+        const QString error = QString::fromUtf16(c.error);
+        EXPECT_TRUE(std::any_of(f.report.Errors().begin(), f.report.Errors().end(),
+                                [&](const QString &line) { return line.contains(error); }))
+            << f.report.Errors().join(u'\n').toStdString();
+        // The template is whole: the band and its memo are there.
+        ASSERT_EQ(f.report.FindObject(QStringLiteral("Data")), data);
+        EXPECT_NE(f.report.FindObject(QStringLiteral("DataMemo")), nullptr);
         EXPECT_FALSE(f.report.Engine()->Running);
     }
 }

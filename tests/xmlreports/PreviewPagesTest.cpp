@@ -363,6 +363,46 @@ TEST_F(PreviewPages, PagesFromTheThirdOnSwapToATemporaryFile)
     EXPECT_EQ(t.pages->CurrentPageIndex, -1);
 }
 
+// Without the file cache the pages stay in memory up to eight times
+// MaxMemSize, then go to the temporary file as they would with it: a
+// report without end no longer takes all the memory. The prepared report
+// is the same either way.
+TEST_F(PreviewPages, WithoutTheFileCachePagesSwapBeyondTheirCeiling)
+{
+    struct Case {
+        const char *name;
+        bool fileCache;
+        int maxMemSize;
+        bool loaded[6];
+    };
+    const Case cases[] = {
+        {"the file cache, nothing allowed", true, 0, {true, true, false, false, true, true}},
+        {"no file cache, nothing allowed", false, 0, {true, true, false, false, true, true}},
+        {"no file cache, ten megabytes", false, 10, {true, true, true, true, true, true}},
+    };
+    QByteArray first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Template t;
+        t.report.EngineOptions()->UseFileCache = c.fileCache;
+        t.report.EngineOptions()->MaxMemSize = c.maxMemSize;
+        t.report.EngineOptions()->TempDir = folder.path();
+        t.pages->Initialize();
+        t.pages->AddSourcePage(t.page);
+        for (int i = 0; i < 6; ++i)
+            t.addPage(20, QStringLiteral("page %1").arg(i + 1));
+        TfrxXMLItem *pages = t.pages->Document().Root()->FindItem("previewpages");
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(pages->Items(i)->Loaded(), c.loaded[i]) << i;
+        const QByteArray text = saved(*t.pages);
+        if (first.isEmpty())
+            first = text;
+        EXPECT_EQ(text, first);
+        t.pages->Finish();
+    }
+}
+
 TEST_F(PreviewPages, CacheKeepsFiftyPagesAndMovesAHitToTheFront)
 {
     Template t;
