@@ -102,7 +102,8 @@ const char kUsage[] =
     "lines of the error list go to standard error, and so does the name of a data band whose data set\n"
     "is in neither the template nor the folder (it prints nothing). The report's dialog pages and the\n"
     "windows its script makes ask the user on the display when there is one; with none they are\n"
-    "answered as cancelled.\n"
+    "answered as cancelled. A user data set that nothing answers gives no rows, and the tool says\n"
+    "so. SIGINT or SIGTERM stops a build between two records: it fails and writes nothing.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
     "cannot be written, 2 wrong arguments.\n";
