@@ -135,6 +135,30 @@ TfrxMasterData *masterWithDetails(Fixture &f, std::vector<int> details)
     return master;
 }
 
+// A group "G" on the field "A" over the data band "Data" of the rows, its
+// footer "F" below.
+TfrxMasterData *grouped(Fixture &f, const QString &dataText, Values values, int count, const QString &footerText)
+{
+    auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+    group->Condition = QStringLiteral("Items.\"A\"");
+    auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, dataText);
+    data->SetDataSet(f.rows(QStringLiteral("Items"), count, std::move(values)));
+    f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10, footerText);
+    return data;
+}
+
+// A data band of one record, 150 high, that may split: "r1" at the given
+// top and "low1" at 120, memos 20 high (a line of their font is higher
+// than 10).
+void splitting(Fixture &f, const QString &name, double top, double highTop)
+{
+    auto *data = f.band<TfrxMasterData>(name, top, 150);
+    data->AllowSplit = true;
+    data->SetRowCount(1);
+    f.memo(data, name + QStringLiteral("High"), QStringLiteral("r[Line]"))->SetBounds(0, highTop, 50, 20);
+    f.memo(data, name + QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+}
+
 struct Scenario {
     const char *name;
     std::function<void(Fixture &)> make;
@@ -204,12 +228,8 @@ const Scenario kScenarios[] = {
 
     {"group footers total their group, the summary the whole band",
      [](Fixture &f) {
-         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
-         group->Condition = QStringLiteral("Items.\"A\"");
-         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"));
-         data->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "x", "y", "y"}, {1, 2, 3, 4, 5})));
-         f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10,
-                                 QStringLiteral("[SUM(<Items.\"N\">)] of [COUNT(Data)]"));
+         grouped(f, QStringLiteral("[Items.\"N\"]"), table({"x", "x", "x", "y", "y"}, {1, 2, 3, 4, 5}), 5,
+                 QStringLiteral("[SUM(<Items.\"N\">)] of [COUNT(Data)]"));
          f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
      },
      "1 TfrxGroupHeader 0,0 x\n"
@@ -561,15 +581,8 @@ const Scenario kScenarios[] = {
 
     // A band of 150 on a page of 100 that may split: the memo at 20 prints
     // in the first part, the one at 120 in the second, at 20 on page 2.
-    // (Memos 20 high: a line of their font is higher than 10.)
     {"a band taller than the page that may split goes on below it on the next page",
-     [](Fixture &f) {
-         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 150);
-         data->AllowSplit = true;
-         data->SetRowCount(1);
-         f.memo(data, QStringLiteral("High"), QStringLiteral("r[Line]"))->SetBounds(0, 20, 50, 20);
-         f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
-     },
+     [](Fixture &f) { splitting(f, QStringLiteral("Data"), 0, 20); },
      "1 TfrxMasterData 0,0 r1\n"
      "2 TfrxMasterData 0,0 low1\n"},
 
@@ -578,11 +591,7 @@ const Scenario kScenarios[] = {
     {"a band that may split after a full page writes no empty part",
      [](Fixture &f) {
          f.band<TfrxMasterData>(QStringLiteral("First"), 0, 100, QStringLiteral("Fill"))->SetRowCount(1);
-         auto *data = f.band<TfrxMasterData>(QStringLiteral("Split"), 110, 150);
-         data->AllowSplit = true;
-         data->SetRowCount(1);
-         f.memo(data, QStringLiteral("High"), QStringLiteral("r[Line]"))->SetBounds(0, 0, 50, 20);
-         f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+         splitting(f, QStringLiteral("Split"), 110, 0);
      },
      "1 TfrxMasterData 0,0 Fill\n"
      "2 TfrxMasterData 0,0 r1\n"
@@ -612,12 +621,9 @@ const Scenario kScenarios[] = {
     // starts again at the group "y".
     {"RowCount 3 on a grouped band prints three records",
      [](Fixture &f) {
-         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
-         group->Condition = QStringLiteral("Items.\"A\"");
-         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Line]/[Line#]"));
-         data->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5})));
-         data->SetRowCount(3);
-         f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10, QStringLiteral("end"));
+         grouped(f, QStringLiteral("[Line]/[Line#]"), table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5}), 5,
+                 QStringLiteral("end"))
+             ->SetRowCount(3);
      },
      "1 TfrxGroupHeader 0,0 x\n"
      "1 TfrxMasterData 0,10 1/1\n"
