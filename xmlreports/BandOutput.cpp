@@ -469,16 +469,17 @@ void TfrxEngine::SplitBand(TfrxBand *band)
             ++i;
         }
 
-        if (roomiest && placed.empty()) {
+        double top = 1e10;
+        for (const Saved &s : before)
+            top = std::min(top, s.top);
+        if (roomiest && placed.empty() && (top < room || room <= 0)) {
             // Nothing fits even a column of its own: waiting for the next
             // one would make pages without end. The topmost objects print
             // here whole, and the page cuts them, as a band taller than a
-            // page prints.
+            // page prints. (Objects below the room wait: the next part
+            // brings them up.)
             for (const Saved &s : before)
                 s.object->SetBounds(s.object->Left(), s.top, s.object->Width(), s.height);
-            double top = 1e10;
-            for (TfrxComponent *c : remaining)
-                top = std::min(top, c->Top());
             for (size_t i = 0; i < remaining.size();) {
                 TfrxComponent *object = remaining[i];
                 if (object->Top() > top + 0.0001) {

@@ -597,6 +597,17 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,0 r1\n"
      "3 TfrxMasterData 0,0 low1\n"},
 
+    // A band of 150 that may split, whose only memo lies at 120: nothing of
+    // it is on page 1, the memo goes on at 20 on page 2, not below page 1.
+    {"a band that may split with nothing on the first page",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 150);
+         data->AllowSplit = true;
+         data->SetRowCount(1);
+         f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+     },
+     "2 TfrxMasterData 0,0 low1\n"},
+
     // Rows print their number and, under the band running across, the
     // column's number once for each of its three records. The footer
     // counts the rows and totals each column over them: 2 x 1, 2 x 2, 2 x 3.
