@@ -54,14 +54,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -102,9 +106,11 @@ const char kUsage[] =
     "lines of the error list go to standard error, and so does the name of a data band whose data set\n"
     "is in neither the template nor the folder (it prints nothing). The report's dialog pages and the\n"
     "windows its script makes ask the user on the display when there is one; with none they are\n"
-    "answered as cancelled. With --time-limit a build still running after SECONDS is stopped as the\n"
-    "progress window's cancel stops it, a script caught in a loop at its next statement; the tool then\n"
-    "says so and fails, the prepared report left as it was.\n"
+    "answered as cancelled. A user data set that nothing answers gives no rows, and the tool says\n"
+    "so. SIGINT or SIGTERM stops a build between two records: it fails and writes nothing. With\n"
+    "--time-limit a build still running after SECONDS is stopped as the progress window's cancel\n"
+    "stops it, a script caught in a loop at its next statement; the tool then says so and fails, the\n"
+    "prepared report left as it was.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
     "cannot be written, 2 wrong arguments.\n";
@@ -490,6 +496,52 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
     return 0;
 }
 
+// SIGINT and SIGTERM stop a build between two records, through the
+// window events the engine lets run while it builds: the build then fails
+// with a message and the temporary file of swapped pages goes. A second
+// signal ends the program at once.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &c, 1);
+}
+
+class StopOnSignal {
+public:
+    explicit StopOnSignal(xmlreports::TfrxReport &report)
+    {
+        if (pipe(stopPipe) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this, &report] {
+            char c;
+            [[maybe_unused]] const ssize_t n = read(stopPipe[0], &c, 1);
+            stopped_ = true;
+            report.SetTerminated(true);
+        });
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    ~StopOnSignal()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+    StopOnSignal(const StopOnSignal &) = delete;
+    StopOnSignal &operator=(const StopOnSignal &) = delete;
+    bool Stopped() const { return stopped_; }
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool stopped_ = false;
+};
+
 int build(const QString &fileName, const QString &out, const QString &dataFolder, double timeLimit)
 {
     using namespace xmlreports;
@@ -541,6 +593,14 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
             std::fprintf(stderr, "tolvane-fr3: %s: the data band %s: no data set \"%s\"%s\n", qPrintable(fileName),
                          qPrintable(band->Name()), qPrintable(band->DataSetName()),
                          tables ? " in the template or the folder" : " in the template (no --data given)");
+    // A user data set that nothing answers gives no rows (only the host
+    // knows where they end).
+    for (int i = 0; i < report.DataSets().Count(); ++i)
+        if (const auto *rows = dynamic_cast<const TfrxUserDataSet *>(report.DataSets().Items(i)->DataSet());
+            rows && rows->RangeEnd != reCount && !rows->OnCheckEOF)
+            std::fprintf(stderr, "tolvane-fr3: %s: the data set \"%s\" gives no rows: nothing answers its end of data\n",
+                         qPrintable(fileName), qPrintable(rows->UserName()));
+    const StopOnSignal stop(report);
     // Past the limit the build is stopped as the cancel of its progress
     // window stops it, and so is whatever of it still runs afterwards (the
     // event procedures called as the pages are finished).
@@ -561,6 +621,8 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
     if (stopped)
         return fail(QStringLiteral("the build was stopped after %1 s (--time-limit)").arg(timeLimit));
+    if (stop.Stopped())
+        return fail(QStringLiteral("the build was stopped"));
     if (!built || !report.PreviewPages())
         return fail(QStringLiteral("the report was not built"));
     try {

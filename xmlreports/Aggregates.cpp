@@ -245,7 +245,9 @@ void TfrxAggregateItem::EndKeep()
 
 Variant TfrxAggregateItem::GetValue() const
 {
-    if (VValues.empty())
+    // Column 0 is a band running down asking: the band's whole total, also
+    // when its records fed the columns of a band running across too.
+    if (VValues.empty() || VColumn < 1)
         return answer(FuncKind, Value, Count);
     if (VColumn < 0 || static_cast<size_t>(VColumn) >= VValues.size())
         return Variant(0);
@@ -270,18 +272,31 @@ void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &c
         return;
     crossOrigin_ = crossOrigin;
     struct Forget {
-        CrossOrigin &origin;
-        ~Forget() { origin = nullptr; }
-    } forget{crossOrigin_};
+        TfrxAggregateList &list;
+        ~Forget()
+        {
+            list.crossOrigin_ = nullptr;
+            list.defaults_.clear();
+        }
+    } forget{*this};
+    // The bands running down come first: the bands printing totals learn
+    // their default bands there (scanBand), which the memos that moved from
+    // them into a band running across take as well.
+    TfrxBand *first = page->HorizontalBands.empty() ? nullptr : page->HorizontalBands.front();
+    const platform::classlib::ClassInfo *const pageKinds[] = {&TfrxPageFooter::staticClassInfo(),
+                                                              &TfrxColumnFooter::staticClassInfo(),
+                                                              &TfrxReportSummary::staticClassInfo()};
+    if (first)
+        for (const auto *kind : pageKinds)
+            if (auto *band = dynamic_cast<TfrxBand *>(page->FindBand(*kind)))
+                defaults_.emplace(band, first);
     for (TfrxBand *band : page->HorizontalBands)
         collectDataBand(band);
     for (TfrxBand *band : page->VerticalBands)
         collectDataBand(band);
-    if (page->HorizontalBands.empty())
+    if (!first)
         return;
-    TfrxBand *first = page->HorizontalBands.front();
-    for (const auto *kind : {&TfrxPageFooter::staticClassInfo(), &TfrxColumnFooter::staticClassInfo(),
-                             &TfrxReportSummary::staticClassInfo()})
+    for (const auto *kind : pageKinds)
         scanBand(dynamic_cast<TfrxBand *>(page->FindBand(*kind)), first);
 }
 
@@ -293,8 +308,15 @@ void TfrxAggregateList::collectDataBand(TfrxBand *dataBand)
     if (dataBand->GroupBand)
         for (TfrxBand *header : dataBand->GroupBand->SubBands)
             scanBand(header->GroupFooterBand, dataBand);
+    // A memo that moved here from a band printing totals totals what it
+    // would have there, as if that band's default were named.
     if (dataBand->Vertical)
-        scanBand(dataBand, dataBand);
+        for (TfrxComponent *object : dataBand->Objects())
+            if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object)) {
+                TfrxBand *origin = crossOrigin_ ? crossOrigin_(memo) : nullptr;
+                const auto home = origin ? defaults_.find(origin) : defaults_.end();
+                scanMemo(*memo, home != defaults_.end() ? home->second : dataBand);
+            }
     for (TfrxBand *detail : dataBand->SubBands)
         collectDataBand(detail);
 }
@@ -303,6 +325,7 @@ void TfrxAggregateList::scanBand(TfrxBand *band, TfrxBand *defaultBand)
 {
     if (!band)
         return;
+    defaults_.emplace(band, defaultBand);
     for (TfrxComponent *object : band->Objects())
         if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object))
             scanMemo(*memo, defaultBand);

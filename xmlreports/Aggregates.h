@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace xmlreports {
@@ -69,7 +70,8 @@ public:
     // What the keep gathered joins the total; a total with nothing yet
     // takes the kept one.
     void EndKeep();
-    // The answer for VColumn: AVG is value / count, COUNT the count, Null 0.
+    // The answer for VColumn (0: the whole total): AVG is value / count,
+    // COUNT the count, Null 0.
     Variant GetValue() const;
 };
 
@@ -125,6 +127,9 @@ private:
     // The variables whose values are being scanned, to stop at a cycle.
     QStringList expanding_;
     CrossOrigin crossOrigin_;
+    // While a page is collected: the default band of each band that prints
+    // totals.
+    std::unordered_map<const TfrxBand *, TfrxBand *> defaults_;
 };
 
 } // namespace xmlreports

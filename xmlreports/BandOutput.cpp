@@ -130,7 +130,14 @@ void TfrxEngine::ShowBand(TfrxBand *band)
         return;
     if (band->KeepChild)
         StartKeep(band);
+    placed_.band = nullptr;
     DoShowBand(band);
+    // A record's or a group's outline entry points at the band, not at
+    // its child below it.
+    if (band == outlineBand_) {
+        outlineBand_ = nullptr;
+        addOutline(band);
+    }
     if (TfrxChild *child = band->Child(); child && (band->Visible() || band->PrintChildIfInvisible))
         ShowBand(child);
     if (band->KeepChild)
@@ -216,6 +223,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                     band->SetTop(CurY);
                 }
                 shownTop = CurY;
+                placed_ = {band, PreviewPages->CurrentPageIndex, CurY};
                 if (subreportCollector_) {
                     collectBand(*subreportCollector_, band);
                 } else if (band->HasVBands) {
@@ -407,7 +415,16 @@ void TfrxEngine::SplitBand(TfrxBand *band)
     double room = FreeSpace();
     // Whether this part starts a column or page of its own.
     bool fresh = false;
+    // Where the first part written went: where the band is.
+    Placed firstPlace;
+    // The room of a page holding its page header only: a part with as much
+    // room as that, or starting a column of its own, is as roomy as any
+    // later one will be.
+    double emptyPageRoom = PageHeight - FooterReserve();
+    if (TfrxComponent *header = page_ ? page_->FindBand(TfrxPageHeader::staticClassInfo()) : nullptr)
+        emptyPageRoom -= header->Height();
     while (!remaining.empty()) {
+        const bool roomiest = fresh || room >= emptyPageRoom - 0.0001;
         struct Saved {
             TfrxComponent *object;
             double top, height;
@@ -439,6 +456,12 @@ void TfrxEngine::SplitBand(TfrxBand *band)
                     placed.push_back(object);
                     shiftNodes_[object].unprinted -= object->Height() - unused;
                 }
+            } else if (!stretch && roomiest && object->Top() < 0.0001) {
+                // No later part would hold it either: it prints here whole,
+                // cut by the page.
+                placed.push_back(object);
+                remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
             } else if (object->Top() < room) {
                 moveBelow(object, object->Top() + object->Height(), room - object->Top(), shifted);
                 object->SetTop(room);
@@ -446,16 +469,17 @@ void TfrxEngine::SplitBand(TfrxBand *band)
             ++i;
         }
 
-        if (fresh && placed.empty()) {
+        double top = 1e10;
+        for (const Saved &s : before)
+            top = std::min(top, s.top);
+        if (roomiest && placed.empty() && (top < room || room <= 0)) {
             // Nothing fits even a column of its own: waiting for the next
             // one would make pages without end. The topmost objects print
             // here whole, and the page cuts them, as a band taller than a
-            // page prints.
+            // page prints. (Objects below the room wait: the next part
+            // brings them up.)
             for (const Saved &s : before)
                 s.object->SetBounds(s.object->Left(), s.top, s.object->Width(), s.height);
-            double top = 1e10;
-            for (TfrxComponent *c : remaining)
-                top = std::min(top, c->Top());
             for (size_t i = 0; i < remaining.size();) {
                 TfrxComponent *object = remaining[i];
                 if (object->Top() > top + 0.0001) {
@@ -479,10 +503,16 @@ void TfrxEngine::SplitBand(TfrxBand *band)
                 if (auto *stretch = ObjectAs<TfrxStretcheable>(c); stretch && stretch->StretchMode == smMaxHeight)
                     c->SetHeight(band->Height() - c->Top());
             }
-        band->SetLeft(CurX);
-        band->SetTop(CurY);
-        shown.Show(placed);
-        PreviewPages->AddObject(band);
+        // A part with nothing in it is not written: nothing of the band
+        // fitted what was left of the page.
+        if (!placed.empty()) {
+            band->SetLeft(CurX);
+            band->SetTop(CurY);
+            if (!firstPlace.band)
+                firstPlace = {band, PreviewPages->CurrentPageIndex, CurY};
+            shown.Show(placed);
+            PreviewPages->AddObject(band);
+        }
         if (!remaining.empty()) {
             breakPageFor(band, &TfrxEngine::NewColumn);
             fresh = true;
@@ -505,6 +535,8 @@ void TfrxEngine::SplitBand(TfrxBand *band)
         }
         room = FreeSpace();
     }
+    if (firstPlace.band)
+        placed_ = firstPlace;
 }
 
 // ---------------------------------------------------------------- bands running across
@@ -544,7 +576,10 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
     crossBand_ = band;
     // The objects that stay in the band (their template state saved before)
-    // take their data here: the band's own preparing skips them.
+    // take their data here: the band's own preparing skips them. Their
+    // totals are the band's whole ones (column 0).
+    totalsBand_ = band;
+    CurVColumn = 0;
     if (band->Visible())
         for (TfrxComponent *object : band->Objects())
             if (auto *view = ObjectAs<TfrxReportComponent>(object))
@@ -552,7 +587,6 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     band->OriginalObjectsCount = static_cast<int>(band->Objects().size());
     vHeaderList_.clear();
     pageParts_ = {0};
-    CurVColumn = 0;
     if (page_)
         RunVerticalDataBands(page_->VerticalBands);
     pageParts_.push_back(static_cast<int>(band->Objects().size()));
@@ -575,7 +609,7 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         data->SetCurColumn(1);
         resetSuppressRepeated(data);
         bool firstTime = true;
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             if (firstTime) {
                 if (auto *header = data->HeaderBand) {
                     if (header->ReprintOnNewPage)
@@ -599,7 +633,9 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
             if (data->FooterAfterEach)
                 ShowBand(data->FooterBand);
             ds->Next();
-            if (data->RowCount() != 0 && data->LineN > data->RowCount())
+            // The count is of the band's records, not of those of the
+            // current group: "Line" starts again with each group.
+            if (data->RowCount() != 0 && data->LineThrough > data->RowCount())
                 break;
         }
         if (data->GroupBand)
@@ -734,7 +770,7 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
         pageOriginX_ = originX + sub->Left();
         CurX = x + sub->Left();
         CurY = bandTop + sub->Top();
-        RunPage(sub->LinkedPage());
+        runSubreportPage(sub);
         const int reachedPage = PreviewPages->CurrentPageIndex;
         if (reachedPage > furthestPage || (reachedPage == furthestPage && CurColumn > furthestColumn) ||
             (reachedPage == furthestPage && CurColumn == furthestColumn && CurY > furthestY)) {
@@ -773,7 +809,7 @@ void TfrxEngine::ShowSubreportsOnParent(TfrxBand *band)
         CurX += sub->Left();
         CurY = sub->Top();
         try {
-            RunPage(sub->LinkedPage());
+            runSubreportPage(sub);
         } catch (...) {
             CurX = x;
             CurY = y;

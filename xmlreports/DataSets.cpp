@@ -129,6 +129,13 @@ TfrxUserDataSet::~TfrxUserDataSet()
     delete fields_;
 }
 
+bool TfrxUserDataSet::Eof() const
+{
+    if (!OnCheckEOF && RangeEnd != reCount)
+        return true;
+    return TfrxDataSet::Eof();
+}
+
 Variant TfrxUserDataSet::Value(const QString &field) const
 {
     Variant v = Variant::null();

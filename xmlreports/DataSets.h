@@ -80,6 +80,10 @@ public:
     QString DisplayText(const QString &field) const override;
     int FieldsCount() const override { return fields_->Count(); }
     void GetFieldList(QStringList &list) const override;
+    // Only the host knows where its rows end: when nothing answers
+    // OnCheckEOF and the range does not end after a count, the rows have
+    // ended (else a band over them would print without end).
+    bool Eof() const override;
 
 private:
     TStringList *fields_;

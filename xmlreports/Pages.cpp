@@ -131,7 +131,9 @@ void TfrxReportPage::ArrangeAlignedChildren()
             band->SetWidth(Width() - band->Left());
         if (band->Width() > Width())
             band->SetWidth(Width());
-        if (band->Height() > Height())
+        // A band that may split keeps its height: what lies below the page
+        // goes on to the next one.
+        if (band->Height() > Height() && !band->AllowSplit)
             band->SetHeight(Height());
         band->ArrangeAlignedChildren();
     }

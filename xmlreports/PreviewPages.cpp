@@ -404,8 +404,10 @@ void TfrxPreviewPages::AddPage(TfrxReportPage *page)
 {
     TfrxXMLItem *pages = pagesItem();
     TfrxEngineOptions *options = engineOptions(Report());
-    if (options && options->UseFileCache &&
-        static_cast<double>(allocated_) > static_cast<double>(options->MaxMemSize) * 1048576.0) {
+    // Without the file cache the pages stay in memory, up to a ceiling:
+    // a report without end would take all of it.
+    if (options && static_cast<double>(allocated_) > static_cast<double>(options->MaxMemSize) * 1048576.0 *
+                                                         (options->UseFileCache ? 1 : kInMemoryPagesFactor)) {
         for (int i = pages->Count() - 2; i >= 0; --i) {
             TfrxXMLItem *item = pages->Items(i);
             if (!item->Loaded())

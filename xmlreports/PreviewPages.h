@@ -142,8 +142,7 @@ public:
     TfrxXMLDocument &Document() { return doc_; }
     int SourcePageCount() const { return static_cast<int>(sourcePages_.size()); }
     TfrxReportPage *SourcePages(int index) const;
-    // The bytes counted since the last swap (wide: without the file cache
-    // it is never reset while a report is built).
+    // The bytes counted since the last swap.
     std::int64_t AllocatedSize() const { return allocated_; }
     // The cached page indexes, most recent first.
     std::vector<int> CachedIndexes() const;
@@ -173,5 +172,8 @@ private:
 
 // The page cache's size.
 inline constexpr int kPageCacheSize = 50;
+// Without the file cache the built pages stay in memory up to this many
+// times MaxMemSize; beyond it they go to the temporary file all the same.
+inline constexpr int kInMemoryPagesFactor = 8;
 
 } // namespace xmlreports

@@ -42,6 +42,14 @@ QString text(const char *key)
     return GetReportResources().Get(QLatin1String(key));
 }
 
+// Loading or clearing a report whose bands the engine is printing would
+// free them under it.
+void refuseWhileBuilding(const TfrxReport &report)
+{
+    if (report.Building())
+        throw ReportException(QStringLiteral("Отчёт строится: загрузить или очистить его сейчас нельзя"));
+}
+
 // The report functions with their declarations; IIF and the aggregates get
 // their arguments as source text.
 const char *const kReportFunctions[] = {
@@ -170,6 +178,7 @@ TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
 
 void TfrxReport::Clear()
 {
+    refuseWhileBuilding(*this);
     TfrxComponent::Clear();
     dataSets_.Clear();
     variables_.Clear();
@@ -218,6 +227,7 @@ void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefau
 
 void TfrxReport::LoadFromStream(TStream &stream)
 {
+    refuseWhileBuilding(*this);
     Errors().clear();
     TfrxEngineOptions engine;
     engine.Assign(engineOptions_.get());
@@ -272,6 +282,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
 
 bool TfrxReport::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
 {
+    refuseWhileBuilding(*this);
     Clear();
     fileName_.clear();
     const bool exists = QFile::exists(fileName);
@@ -303,15 +314,32 @@ void TfrxReport::pollScript()
 {
     // A script that runs long in a build lets the windows react, so that the
     // cancel of the progress window or of the preview, or a timer of the
-    // host, stops it at its next statement. A cancelled progress window
-    // stops every script still to run in the build, as each progress step
-    // does.
-    if (!building_)
-        return;
-    if (ReportWindows *w = windows())
-        w->ProcessMessages();
-    if (progress_ && progress_->Terminated())
-        SetTerminated(true);
+    // host, stops it at its next statement. Once the build is stopped every
+    // script still to run in it is stopped too, as each progress step does.
+    if (building_ && StopRequested())
+        script_->Terminate();
+}
+
+bool TfrxReport::StopRequested()
+{
+    if (terminated_)
+        return true;
+    // A record may print nothing, so no page and no progress step comes:
+    // the windows are asked here, though not at every record.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ >= std::chrono::milliseconds(50)) {
+        lastPoll_ = now;
+        if (ReportWindows *w = windows())
+            w->ProcessMessages();
+        if (progress_ && progress_->Terminated())
+            SetTerminated(true);
+    }
+    return terminated_;
+}
+
+bool TfrxReport::Building() const
+{
+    return engine_ && engine_->Running;
 }
 
 bool TfrxReport::BuildReport(bool clearLastReport)

@@ -26,6 +26,7 @@
 #include "xmlreports/Options.h"
 #include "xmlreports/ReportPreview.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -172,6 +173,13 @@ public:
     bool Export(TfrxCustomExportFilter *filter);
     bool Terminated() const { return terminated_; }
     void SetTerminated(bool on);
+    // Whether a run is to stop, asked for every record: at most every 50 ms
+    // the windows' pending events run first (the preview's cancel) and the
+    // progress window's cancel is taken.
+    bool StopRequested();
+    // Whether the engine is running this report; its objects may then be
+    // neither freed nor loaded anew.
+    bool Building() const;
     // Makes the printer PrintOptions names current when the list has it.
     void SelectConfiguredPrinter();
 
@@ -238,6 +246,7 @@ private:
     bool terminated_ = false;
     bool reloading_ = false;
     bool building_ = false;
+    std::chrono::steady_clock::time_point lastPoll_;
 };
 
 // The screen cursors the report unit installs at its start: the hand, the

@@ -109,6 +109,13 @@ bool TfrxEngine::Run()
             PrepareBands(page, false);
             PrepareBands(page, true);
         }
+        // A subreport showing the page it lies on would run that page within
+        // itself without end.
+        for (TfrxReportPage *page : pages)
+            for (TfrxComponent *object : page->AllObjects())
+                if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && sub->LinkedPage() == page)
+                    report->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, на которой лежит")
+                                         .arg(sub->Name(), page->Name()));
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -209,7 +216,7 @@ void TfrxEngine::runReportPages()
     firstReportPage_ = true;
     if (TfrxDataSet *ds = report->DataSet()) {
         ds->First();
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             runReportPagesOnce();
             ds->Next();
         }
@@ -231,9 +238,25 @@ void TfrxEngine::runReportPagesOnce()
     }
 }
 
+void TfrxEngine::runSubreportPage(TfrxSubreport *subreport)
+{
+    TfrxReportPage *page = subreport->LinkedPage();
+    if (std::find(runningPages_.begin(), runningPages_.end(), page) != runningPages_.end()) {
+        Report()->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, которая уже строится")
+                               .arg(subreport->Name(), page->Name()));
+        return;
+    }
+    RunPage(page);
+}
+
 void TfrxEngine::RunPage(TfrxReportPage *page)
 {
     TfrxReport *report = Report();
+    runningPages_.push_back(page);
+    struct Leave {
+        std::vector<TfrxReportPage *> &running;
+        ~Leave() { running.pop_back(); }
+    } leave{runningPages_};
     if (page->SubReport()) {
         RunDataBands(page->HorizontalBands);
         return;
@@ -243,7 +266,7 @@ void TfrxEngine::RunPage(TfrxReportPage *page)
     report->RunScriptHandler(page, page->OnBeforePrint);
     if (TfrxDataSet *ds = page->DataSet()) {
         ds->First();
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             BuildPage(page);
             ds->Next();
         }
@@ -322,6 +345,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     crossBand_ = nullptr;
     isFirstPage_ = true;
     isLastPage_ = false;
+    columnFooterDone_ = false;
 
     if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
         PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;
@@ -357,6 +381,7 @@ void TfrxEngine::addPageOutline()
 void TfrxEngine::AddNewPage()
 {
     PreviewPages->AddPage(page_);
+    columnFooterDone_ = false;
     CurY = 0;
     auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
     if (overlay && !overlay->PrintOnTop)
@@ -438,24 +463,35 @@ void TfrxEngine::FinishPage()
     if (!page_)
         return;
     auto *columnFooter = ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo()));
+    // A summary that breaks the page finishes it again from within: its
+    // column footer is there already.
+    const bool footerDone = columnFooterDone_;
+    columnFooterDone_ = true;
     if (page_->Columns() > 1) {
-        showColumnFooter(columnFooter, CurX - pageOriginX_);
+        if (!footerDone)
+            showColumnFooter(columnFooter, CurX - pageOriginX_);
         if (!isLastPage_) {
             CurX = pageOriginX_;
             CurColumn = 1;
         }
     }
-    showAsFooter(columnFooter);
+    if (!footerDone)
+        showAsFooter(columnFooter);
 
     if (isLastPage_ && !printingSummary_) {
+        // Only the page the summary ends on is the last one: a page it
+        // breaks gets its page footer and its columns back to the first.
         printingSummary_ = true;
+        isLastPage_ = false;
         try {
             ShowBand(ObjectAs<TfrxBand>(page_->FindBand(TfrxReportSummary::staticClassInfo())));
         } catch (...) {
             printingSummary_ = false;
+            isLastPage_ = true;
             throw;
         }
         printingSummary_ = false;
+        isLastPage_ = true;
     }
 
     if (auto *footer = ObjectAs<TfrxPageFooter>(page_->FindBand(TfrxPageFooter::staticClassInfo()))) {
@@ -761,7 +797,8 @@ bool TfrxEngine::hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage
         report->CurObject = band->Name();
         report->RunScriptHandler(band, data->OnMasterDetail);
         ds->First();
-        while (!ds->Eof()) {
+        // Records without details may be many: the run can stop here too.
+        while (!ds->Eof() && !report->StopRequested()) {
             if (HasDetailData(band, data->PrintIfDetailEmpty))
                 return true;
             ds->Next();
@@ -798,7 +835,16 @@ void TfrxEngine::addOutline(TfrxBand *band)
     TfrxReport *report = Report();
     report->CurObject = band->Name();
     const QString text = report->Calc(band->OutlineText).toString();
-    PreviewPages->Outline->AddItem(text, roundTop(CurY - band->Height()));
+    if (placed_.band != band) {
+        PreviewPages->Outline->AddItem(text, roundTop(CurY - band->Height()));
+        return;
+    }
+    // The entry points where the band itself went, which may be a page
+    // before the current one (a split band, a child that moved on).
+    const int current = PreviewPages->CurrentPageIndex;
+    PreviewPages->CurrentPageIndex = placed_.page;
+    PreviewPages->Outline->AddItem(text, roundTop(placed_.top));
+    PreviewPages->CurrentPageIndex = current;
 }
 
 void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
@@ -825,7 +871,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
         int footerKeepPosition = 0;
         int rowStart = 0;
         double rowTop = CurY;
-        while (!ds->Eof() && !report->Terminated()) {
+        while (!ds->Eof() && !report->StopRequested()) {
             if (HasDetailData(data, data->PrintIfDetailEmpty)) {
                 if (firstTime) {
                     if (data->KeepTogether)
@@ -853,6 +899,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                     rowTop = CurY;
                 }
                 setLines(data);
+                outlineBand_ = data;
                 ShowBand(data);
                 notifyObjects(data);
                 if (firstTime && data->KeepHeader && data->HeaderBand)
@@ -861,7 +908,6 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                 ++data->LineThrough;
                 if (data->Columns > 1)
                     advanceColumn(data, rowStart, rowTop);
-                addOutline(data);
                 RunDataBands(data->SubBands);
                 if (!data->OutlineText.isEmpty())
                     PreviewPages->Outline->LevelUp();
@@ -873,7 +919,9 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
             if (!data->GroupBand && data->KeepTogether)
                 EndKeep(data);
             ds->Next();
-            if (data->RowCount() != 0 && data->LineN > data->RowCount())
+            // The count is of the band's records, not of those of the
+            // current group: "Line" starts again with each group.
+            if (data->RowCount() != 0 && data->LineThrough > data->RowCount())
                 break;
         }
 
@@ -920,8 +968,8 @@ void TfrxEngine::showGroupHeaders(TfrxDataBand *band, int from, bool firstTime)
         group->LastValue = report->Calc(group->Condition);
         if (group->KeepTogether)
             StartKeep(group);
+        outlineBand_ = group;
         ShowBand(group);
-        addOutline(group);
         if (group->ReprintOnNewPage) {
             if (band->Vertical)
                 vHeaderList_.push_back(group);
@@ -1043,7 +1091,9 @@ void TfrxEngine::aggregatesClearValues() { aggregates_->ClearValues(); }
 Variant TfrxEngine::aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band,
                                        int flags)
 {
-    return aggregates_->GetValue(totalsBand_, CurVColumn, name, expression, band, flags);
+    // Only the cells of a band printed across ask for a column; the record
+    // number of the last band running across means nothing afterwards.
+    return aggregates_->GetValue(totalsBand_, crossBand_ ? CurVColumn : 0, name, expression, band, flags);
 }
 
 const ClassInfo &TfrxEngine::staticClassInfo()

@@ -25,6 +25,7 @@
 namespace xmlreports {
 
 class TfrxXMLItem;
+class TfrxSubreport;
 
 // A band printed at the top of every new page and column.
 struct TfrxHeaderListItem {
@@ -128,6 +129,9 @@ public:
 
 private:
     bool runDialogs();
+    // The page the subreport shows, unless that page is being run already
+    // (it shows, through other pages, the page it lies on): an error then.
+    void runSubreportPage(TfrxSubreport *subreport);
     void runReportPages();
     void runReportPagesOnce();
     bool hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage);
@@ -189,6 +193,8 @@ private:
     bool isFirstPage_ = false;
     bool isLastPage_ = false;
     bool printingSummary_ = false;
+    // The current page's column footer has been shown by FinishPage.
+    bool columnFooterDone_ = false;
 
     bool keeping_ = false;
     TfrxBand *keepBand_ = nullptr;
@@ -196,12 +202,22 @@ private:
     TfrxXMLItem *keepOutline_ = nullptr;
 
     TfrxReportPage *page_ = nullptr;
+    // The pages being run, the outermost first.
+    std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
     double headerHeight_ = 0;
     // The band that caused the page break; it is not reprinted above.
     TfrxBand *pageBreakBand_ = nullptr;
     // The band whose totals the aggregate functions read.
     TfrxBand *totalsBand_ = nullptr;
+    // The record or group band whose outline entry ShowBand adds once the
+    // band is out; where the band shown last went (its first part).
+    TfrxBand *outlineBand_ = nullptr;
+    struct Placed {
+        TfrxBand *band = nullptr;
+        int page = 0;
+        double top = 0;
+    } placed_;
 
     // Bands running across: the horizontal band printed with them, the
     // object indexes where it breaks into page parts.

@@ -19,6 +19,7 @@
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportEngine.h"
+#include "xmlreports/ReportUtils.h"
 #include "xmlreports/Views.h"
 
 namespace xmlreports {
@@ -237,20 +238,38 @@ Variant dataSetCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
     return Variant::null();
 }
 
+// Freeing, clearing or reloading objects of a report while it is built
+// would free what the engine is printing.
+void refuseWhileBuilding(TfrxComponent &c)
+{
+    auto *report = dynamic_cast<TfrxReport *>(c.Report());
+    if (report && report->Building())
+        throw ReportException(QStringLiteral("Отчёт строится: его объекты сейчас нельзя удалить или загрузить заново"));
+}
+
 Variant componentCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
 {
     TfrxComponent &c = self<TfrxComponent>(o);
-    if (name == "CLEAR")
+    // The report refuses its own clearing and loading.
+    if (name == "CLEAR") {
+        if (!c.IsReport())
+            refuseWhileBuilding(c);
         c.Clear();
-    else if (name == "FINDOBJECT")
+    } else if (name == "FINDOBJECT") {
         return HandleOf(c.FindObject(m.GetParam(0).toString()));
-    else if (name == "LOADFROMSTREAM")
+    } else if (name == "LOADFROMSTREAM") {
+        if (!c.IsReport())
+            refuseWhileBuilding(c);
         c.LoadFromStream(requiredArg<TStream>(m.GetParam(0)));
-    else if (name == "SAVETOSTREAM")
+    } else if (name == "SAVETOSTREAM") {
         c.SaveToStream(requiredArg<TStream>(m.GetParam(0)), m.GetParam(1).toBool());
-    else if (name == "SETBOUNDS")
+    } else if (name == "FREE") {
+        refuseWhileBuilding(c);
+        delete o;
+    } else if (name == "SETBOUNDS") {
         c.SetBounds(m.GetParam(0).toDouble(), m.GetParam(1).toDouble(), m.GetParam(2).toDouble(),
                     m.GetParam(3).toDouble());
+    }
     return Variant::null();
 }
 
@@ -449,6 +468,8 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
                                "procedure SaveToStream(Stream: TStream; SaveChildren: Boolean = True)",
                                "procedure SetBounds(ALeft, ATop, AWidth, AHeight: Extended)"})
         c->AddMethod(syntax, callMethod);
+    // In place of TObject's: an object of a report being built stays.
+    c->AddMethod("procedure Free", callMethod);
     // The lists are the module's, so that the script frees nothing of the
     // component's.
     const auto objects = [&module](TObject *o, const ClassInfo *, const QByteArray &name) {

@@ -246,7 +246,8 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     EXPECT_EQ(list.Items(0)->PrintBand, across);
 
     // A memo of the summary lying inside the band running across totals
-    // its column there and prints with the summary.
+    // its column there and prints with the summary; it totals the records
+    // of the summary's default band, as the summary's own memos do.
     auto *summary = new TfrxReportSummary(page);
     TfrxMemoView *cross = memo(across, QStringLiteral("Memo2"), QStringLiteral("[MAX(<Price>)]"));
     TfrxMemoView *plain = memo(across, QStringLiteral("Memo3"), QStringLiteral("[MIN(<Price>)]"));
@@ -258,6 +259,9 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     EXPECT_EQ(list.Items(0)->PrintBand, across);
     EXPECT_EQ(list.Items(1)->PrintBand, summary);
     EXPECT_EQ(list.Items(2)->PrintBand, across) << "a data band is no place of totals";
+    EXPECT_EQ(list.Items(0)->DataBand, across);
+    EXPECT_EQ(list.Items(1)->DataBand, data) << "the summary's default band";
+    EXPECT_EQ(list.Items(2)->DataBand, across);
 
     record(Variant(5), across, 1);
     record(Variant(7), across, 1);
@@ -273,6 +277,10 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     EXPECT_EQ(column(5000), 13);
     EXPECT_EQ(column(2), 0);
     EXPECT_EQ(column(7000), 0) << "beyond every column asked so far";
+    // The cells of the summary's column 1 over the rows of its default band.
+    record(Variant(5), data, 1);
+    record(Variant(7), data, 1);
+    record(Variant(6), data, 2);
     EXPECT_EQ(list.GetValue(summary, 1, QStringLiteral("MAX"), QStringLiteral("<Price>"), nullptr, 0).toInt(), 7);
     list.Reset(across);
     EXPECT_EQ(column(5000), 0);

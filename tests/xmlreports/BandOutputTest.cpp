@@ -285,19 +285,19 @@ TEST_F(BandOutput, ObjectTallerThanAPagePrintsOnceCutByThePage)
     ASSERT_GT(hugeHeight, 378);
 
     ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
-    // The page fits the band to its height; the shape prints whole in the
-    // first record. The second starts where nothing is left: its first part
-    // is empty, the next page takes the shape. The memo's part after it is
-    // empty too, and its page takes the whole line.
-    EXPECT_EQ(dump(), std::string("page 1\n"
-                                  "TfrxMasterData 0 377.953\n  0 500 TfrxShapeView\n"
-                                  "TfrxMasterData 377.953 0\n"
-                                  "page 2\n"
-                                  "TfrxMasterData 0 377.953\n  0 500 TfrxShapeView\n"
-                                  "TfrxMasterData 500 0\n"
-                                  "page 3\n"
-                                  "TfrxMasterData 0 377.953\n  0 ") +
-                          std::to_string(static_cast<int>(hugeHeight)) + " W");
+    // The band may split, so it keeps its height of 500. The shape at its
+    // top fits no page: it prints whole in the first record, on the first
+    // page. The second record starts below the page, where nothing fits:
+    // no empty part is written there, the next page takes the shape. The
+    // memo's record too starts below the page, and its page takes the whole
+    // line.
+    const std::string hugeText = std::to_string(static_cast<int>(hugeHeight));
+    EXPECT_EQ(dump(), "page 1\n"
+                      "TfrxMasterData 0 500\n  0 500 TfrxShapeView\n"
+                      "page 2\n"
+                      "TfrxMasterData 0 500\n  0 500 TfrxShapeView\n"
+                      "page 3\n"
+                      "TfrxMasterData 0 " + hugeText + "\n  0 " + hugeText + " W");
 }
 
 // ---------------------------------------------------------------- new pages, keeping

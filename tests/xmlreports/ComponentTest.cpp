@@ -269,6 +269,40 @@ TEST_F(Components, DataSets)
     EXPECT_EQ(r1.DataSets().FindByUserName(QStringLiteral("CUSTOMERS")), r1.DataSets().Items(0));
 }
 
+// The rows of a user data set end where its host says (OnCheckEOF); when
+// nothing answers, they end at once unless the range ends after a count.
+// Before, a band over such a data set printed without end.
+TEST_F(Components, UserDataSetEndsWhereTheHostSays)
+{
+    struct Case {
+        const char *name;
+        TfrxRangeEnd end;
+        int endCount;
+        // The record from which the host answers "ended"; -1: no answer.
+        int hostEnds;
+        int rows;
+    };
+    const Case cases[] = {
+        {"no answer, to the last", reLast, 0, -1, 0},
+        {"no answer, the current one", reCurrent, 0, -1, 0},
+        {"the host ends after two", reLast, 0, 2, 2},
+        {"no answer, a count of three", reCount, 3, -1, 3},
+        {"the host ends a count early", reCount, 3, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxUserDataSet ds;
+        ds.RangeEnd = c.end;
+        ds.RangeEndCount = c.endCount;
+        if (c.hostEnds >= 0)
+            ds.OnCheckEOF = [&](TObject *, bool &eof) { eof = ds.RecNo >= c.hostEnds; };
+        int rows = 0;
+        for (ds.First(); !ds.Eof() && rows < 100; ds.Next())
+            ++rows;
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 TEST_F(Components, Variables)
 {
     TfrxVariables vars;

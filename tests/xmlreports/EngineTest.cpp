@@ -11,6 +11,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportEngine.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/Views.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,30 @@ TfrxMasterData *masterWithDetails(Fixture &f, std::vector<int> details)
     return master;
 }
 
+// A group "G" on the field "A" over the data band "Data" of the rows, its
+// footer "F" below.
+TfrxMasterData *grouped(Fixture &f, const QString &dataText, Values values, int count, const QString &footerText)
+{
+    auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+    group->Condition = QStringLiteral("Items.\"A\"");
+    auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, dataText);
+    data->SetDataSet(f.rows(QStringLiteral("Items"), count, std::move(values)));
+    f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10, footerText);
+    return data;
+}
+
+// A data band of one record, 150 high, that may split: "r1" at the given
+// top and "low1" at 120, memos 20 high (a line of their font is higher
+// than 10).
+void splitting(Fixture &f, const QString &name, double top, double highTop)
+{
+    auto *data = f.band<TfrxMasterData>(name, top, 150);
+    data->AllowSplit = true;
+    data->SetRowCount(1);
+    f.memo(data, name + QStringLiteral("High"), QStringLiteral("r[Line]"))->SetBounds(0, highTop, 50, 20);
+    f.memo(data, name + QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+}
+
 struct Scenario {
     const char *name;
     std::function<void(Fixture &)> make;
@@ -203,12 +228,8 @@ const Scenario kScenarios[] = {
 
     {"group footers total their group, the summary the whole band",
      [](Fixture &f) {
-         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
-         group->Condition = QStringLiteral("Items.\"A\"");
-         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"));
-         data->SetDataSet(f.rows(QStringLiteral("Items"), 5, table({"x", "x", "x", "y", "y"}, {1, 2, 3, 4, 5})));
-         f.band<TfrxGroupFooter>(QStringLiteral("F"), 20, 10,
-                                 QStringLiteral("[SUM(<Items.\"N\">)] of [COUNT(Data)]"));
+         grouped(f, QStringLiteral("[Items.\"N\"]"), table({"x", "x", "x", "y", "y"}, {1, 2, 3, 4, 5}), 5,
+                 QStringLiteral("[SUM(<Items.\"N\">)] of [COUNT(Data)]"));
          f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
      },
      "1 TfrxGroupHeader 0,0 x\n"
@@ -521,6 +542,108 @@ const Scenario kScenarios[] = {
      "2 TfrxDetailData 0,60 D6\n"
      "2 TfrxDetailData 0,70 D7\n"},
 
+    // Rows of 20 end at 60; the summary of 70 needs a page of its own.
+    // The page it breaks is not the last one: its footer prints, with the
+    // page's total.
+    {"a summary that needs a new page: the page before it keeps its footer",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 20, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 3));
+         f.band<TfrxPageFooter>(QStringLiteral("Footer"), 80, 10, QStringLiteral("[SUM(<Items.\"N\">)]"))
+             ->PrintOnLastPage = false;
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 70, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,20 2\n"
+     "1 TfrxMasterData 0,40 3\n"
+     "1 TfrxPageFooter 0,90 6\n"
+     "2 TfrxReportSummary 0,0 End\n"},
+
+    // Two page columns of 50: rows of 30 fill column 1 to 90 (its footer
+    // of 10 below), column 2 takes rows 4 and 5 and its footer at 60; the
+    // summary of 60 does not fit under it and starts page 2 at the left.
+    {"page columns: a summary that needs a new page starts it at the left, the column footer shows once",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 30, QStringLiteral("[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 5));
+         f.band<TfrxColumnFooter>(QStringLiteral("ColumnFoot"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 60, 60, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,30 2\n"
+     "1 TfrxMasterData 0,60 3\n"
+     "1 TfrxColumnFooter 0,90 6\n"
+     "1 TfrxMasterData 50,0 4\n"
+     "1 TfrxMasterData 50,30 5\n"
+     "1 TfrxColumnFooter 50,60 9\n"
+     "2 TfrxReportSummary 0,0 End\n"},
+
+    // A band of 150 on a page of 100 that may split: the memo at 20 prints
+    // in the first part, the one at 120 in the second, at 20 on page 2.
+    {"a band taller than the page that may split goes on below it on the next page",
+     [](Fixture &f) { splitting(f, QStringLiteral("Data"), 0, 20); },
+     "1 TfrxMasterData 0,0 r1\n"
+     "2 TfrxMasterData 0,0 low1\n"},
+
+    // The first band fills page 1: nothing of the split band fits there,
+    // and no empty part is written below the page.
+    {"a band that may split after a full page writes no empty part",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("First"), 0, 100, QStringLiteral("Fill"))->SetRowCount(1);
+         splitting(f, QStringLiteral("Split"), 110, 0);
+     },
+     "1 TfrxMasterData 0,0 Fill\n"
+     "2 TfrxMasterData 0,0 r1\n"
+     "3 TfrxMasterData 0,0 low1\n"},
+
+    // A band of 150 that may split, whose only memo lies at 120: nothing of
+    // it is on page 1, the memo goes on at 20 on page 2, not below page 1.
+    {"a band that may split with nothing on the first page",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 150);
+         data->AllowSplit = true;
+         data->SetRowCount(1);
+         f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
+     },
+     "2 TfrxMasterData 0,0 low1\n"},
+
+    // Rows print their number and, under the band running across, the
+    // column's number once for each of its three records. The footer
+    // counts the rows and totals each column over them: 2 x 1, 2 x 2, 2 x 3.
+    {"a footer with cells under a band running across: its own count and each cell's sum",
+     [](Fixture &f) {
+         auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10, QStringLiteral("[Items.\"N\"]"));
+         rows->SetDataSet(f.rows(QStringLiteral("Items"), 2));
+         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(60, 0, 20, 10);
+         auto *foot = f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("tot [COUNT(Rows)]"));
+         f.memo(foot, QStringLiteral("Total"), QStringLiteral("[SUM(<Cols.\"N\">)]"))->SetBounds(60, 0, 20, 10);
+         auto *cols = new TfrxMasterData(f.page);
+         cols->SetName(QStringLiteral("Cols"));
+         cols->Vertical = true;
+         cols->SetBounds(60, 0, 20, 100);
+         cols->SetDataSet(f.rows(QStringLiteral("Cols"), 3));
+     },
+     "1 TfrxMasterData 0,0 1|1|2|3\n"
+     "1 TfrxMasterData 0,10 2|1|2|3\n"
+     "1 TfrxFooter 0,20 tot 2|2|4|6\n"},
+
+    // RowCount counts the band's records, not those of a group: "Line"
+    // starts again at the group "y".
+    {"RowCount 3 on a grouped band prints three records",
+     [](Fixture &f) {
+         grouped(f, QStringLiteral("[Line]/[Line#]"), table({"x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5}), 5,
+                 QStringLiteral("end"))
+             ->SetRowCount(3);
+     },
+     "1 TfrxGroupHeader 0,0 x\n"
+     "1 TfrxMasterData 0,10 1/1\n"
+     "1 TfrxMasterData 0,20 2/2\n"
+     "1 TfrxGroupFooter 0,30 end\n"
+     "1 TfrxGroupHeader 0,40 y\n"
+     "1 TfrxMasterData 0,50 1/3\n"
+     "1 TfrxGroupFooter 0,60 end\n"},
+
     {"the page's own objects print once, behind the bands",
      [](Fixture &f) {
          f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Stamp"), 50);
@@ -549,10 +672,8 @@ TEST(Engine, Scenarios)
 struct ErrorCase {
     const char *name;
     std::function<void(Fixture &)> make;
-    // The error line: the key's text and the band's name, or the literal
-    // text without a key.
-    const char *key;
-    const char *text;
+    // The whole error line, in the words the users read.
+    const char16_t *line;
 };
 
 const ErrorCase kErrors[] = {
@@ -564,43 +685,43 @@ const ErrorCase kErrors[] = {
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))
              ->SetDataSet(f.rows(QStringLiteral("Other"), 2));
      },
-     nullptr, "Cannot use the same dataset for Report.DataSet and Page.DataSet"},
+     u"Cannot use the same dataset for Report.DataSet and Page.DataSet"},
     {"the report's and a band's data set are the same",
      [](Fixture &f) {
          TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
          f.report.SetDataSet(rows);
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetDataSet(rows);
      },
-     nullptr, "Cannot use the same dataset for Report.DataSet and Band.DataSet"},
+     u"Cannot use the same dataset for Report.DataSet and Band.DataSet"},
     {"the page's and a band's data set are the same",
      [](Fixture &f) {
          TfrxUserDataSet *rows = f.rows(QStringLiteral("Items"), 2);
          f.page->SetDataSet(rows);
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetDataSet(rows);
      },
-     nullptr, "Cannot use the same dataset for Page.DataSet and Band.DataSet"},
+     u"Cannot use the same dataset for Page.DataSet and Band.DataSet"},
     {"a detail band under a header with no master",
      [](Fixture &f) {
          f.band<TfrxHeader>(QStringLiteral("Head"), 0, 10, QStringLiteral("Head"));
          f.band<TfrxDetailData>(QStringLiteral("Detail"), 10, 10, QStringLiteral("x"))
              ->SetDataSet(f.rows(QStringLiteral("Items"), 2));
      },
-     "enBandPos", "Detail"},
+     u"Неправильно розташований бенд: Detail"},
     {"a group header with no data band after it",
      [](Fixture &f) {
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("x"))->SetRowCount(1);
          f.band<TfrxGroupHeader>(QStringLiteral("Group"), 20, 10, QStringLiteral("G"));
      },
-     "enUnconnGroup", "Group"},
+     u"Немає дата-бенду для групи Group"},
     {"a group footer with no group header above it",
      [](Fixture &f) {
          f.band<TfrxGroupFooter>(QStringLiteral("GroupEnd"), 0, 10, QStringLiteral("G"));
          f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("x"))->SetRowCount(1);
      },
-     "enUnconnGFooter", "GroupEnd"},
+     u"Немає заголовка групи GroupEnd"},
     {"a footer with no data band",
      [](Fixture &f) { f.band<TfrxFooter>(QStringLiteral("Foot"), 0, 10, QStringLiteral("F")); },
-     "enUnconnHeader", "Foot"},
+     u"Не підключений header/footer Foot"},
 };
 
 TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
@@ -610,11 +731,103 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
         Fixture f;
         c.make(f);
         EXPECT_FALSE(f.build());
-        const QString expected = c.key ? GetReportResources().Get(QLatin1String(c.key)) + u' ' +
-                                             QLatin1String(c.text)
-                                       : QLatin1String(c.text);
+        const QString expected = QString::fromUtf16(c.line);
         EXPECT_TRUE(f.report.Errors().contains(expected)) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A subreport that shows, directly or through other pages, the page it lies
+// on would run that page within itself without end (the stack overflowed).
+TEST(Engine, SubreportShowingItsOwnPageIsAnError)
+{
+    struct Case {
+        const char *name;
+        // The pages a subreport on page i (from 1) shows: its band, its page.
+        std::vector<std::pair<int, int>> links;
+        const char16_t *error;
+    };
+    const Case cases[] = {
+        {"on a page that a title's subreport shows", {{1, 2}, {2, 2}},
+         u"Подотчёт Sub2 показывает страницу Page2, на которой лежит"},
+        {"on the page the report prints", {{1, 1}}, u"Подотчёт Sub1 показывает страницу Page1, на которой лежит"},
+        {"through a third page", {{1, 2}, {2, 3}, {3, 2}},
+         u"Подотчёт Sub3 показывает страницу Page2, которая уже строится"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        std::vector<TfrxReportPage *> pages{f.page};
+        for (size_t i = 1; i < c.links.size(); ++i) {
+            auto *page = new TfrxReportPage(&f.report);
+            page->SetName(QStringLiteral("Page%1").arg(i + 1));
+            pages.push_back(page);
+        }
+        for (size_t i = 0; i < c.links.size(); ++i) {
+            const QString n = QString::number(i + 1);
+            TfrxBand *band = i == 0 ? static_cast<TfrxBand *>(f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20))
+                                    : f.band<TfrxMasterData>(QStringLiteral("Data") + n, 0, 20, QString(),
+                                                             pages[static_cast<size_t>(c.links[i].first - 1)]);
+            if (auto *data = dynamic_cast<TfrxDataBand *>(band))
+                data->SetRowCount(1);
+            auto *sub = new TfrxSubreport(band);
+            sub->SetName(QStringLiteral("Sub") + n);
+            sub->SetBounds(0, 0, 50, 20);
+            sub->SetLinkedPage(pages[static_cast<size_t>(c.links[i].second - 1)]);
+        }
+        EXPECT_FALSE(f.build());
+        EXPECT_TRUE(f.report.Errors().contains(QString::fromUtf16(c.error))) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A report's script or host that loads, clears or frees the report or its
+// objects while the engine prints them is refused with an error: the band
+// being printed was freed under the engine.
+TEST(Engine, LoadingClearingOrFreeingTheReportWhileItBuildsIsRefused)
+{
+    struct Case {
+        const char *name;
+        const char *statement;
+        std::function<void(TfrxReport &)> host;
+        const char16_t *error;
+    };
+    const char16_t *report = u"Отчёт строится: загрузить или очистить его сейчас нельзя";
+    const char16_t *objects = u"Отчёт строится: его объекты сейчас нельзя удалить или загрузить заново";
+    const Case cases[] = {
+        {"the script loads a report", "Report.LoadFromFile('none.fr3')", {}, report},
+        {"the script clears the report", "Report.Clear", {}, report},
+        {"the script clears the band", "Data.Clear", {}, objects},
+        {"the script frees the memo", "DataMemo.Free", {}, objects},
+        {"the script frees the report", "Report.Free", {}, objects},
+        {"the host clears the report", nullptr, [](TfrxReport &r) { r.Clear(); }, report},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 20, QStringLiteral("[Line]"));
+        data->SetRowCount(3);
+        if (c.statement) {
+            f.report.ScriptText()->SetText(QStringLiteral("procedure Row(Sender: TfrxComponent);\r\n"
+                                                          "begin\r\n  if <Line> = 2 then %1;\r\nend;\r\n"
+                                                          "begin\r\nend.")
+                                               .arg(QLatin1String(c.statement)));
+            data->OnBeforePrint = QStringLiteral("Row");
+        } else {
+            f.report.OnBeforePrint = [&](TfrxComponent *object) {
+                if (object == data && f.report.Engine()->CurLine == 2)
+                    c.host(f.report);
+            };
+        }
+        EXPECT_FALSE(f.build());
+        const QString error = QString::fromUtf16(c.error);
+        EXPECT_TRUE(std::any_of(f.report.Errors().begin(), f.report.Errors().end(),
+                                [&](const QString &line) { return line.contains(error); }))
+            << f.report.Errors().join(u'\n').toStdString();
+        // The template is whole: the band and its memo are there.
+        ASSERT_EQ(f.report.FindObject(QStringLiteral("Data")), data);
+        EXPECT_NE(f.report.FindObject(QStringLiteral("DataMemo")), nullptr);
         EXPECT_FALSE(f.report.Engine()->Running);
     }
 }
@@ -840,30 +1053,70 @@ TEST(Engine, ManualBuildShowsTheBandsItAsksFor)
                         "2 TfrxReportSummary 0,10 End\n");
 }
 
+// Each entry points at the top of its band: "text page top", the page
+// from 0, the records' entries under the page's.
 TEST(Engine, OutlineHoldsThePageAndItsRecords)
 {
-    Fixture f;
-    f.page->OutlineText = QStringLiteral("'Contents'");
-    auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 40, QStringLiteral("[Line]"));
-    data->SetRowCount(3);
-    data->OutlineText = QStringLiteral("'Row ' + IntToStr(<Line>)");
-    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-    TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
-    outline->LevelRoot();
-    ASSERT_EQ(outline->ItemCount(), 2);
-    QStringList items;
-    for (int level = 0; level < 2; ++level) {
-        outline->LevelRoot();
-        outline->LevelDown(level);
-        for (int i = 0; i < outline->ItemCount(); ++i) {
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &, TfrxMasterData *)> make;
+        // "text page top" of each entry in order, the page from 0, the
+        // page's entries with the records' under them.
+        const char *items;
+    };
+    const Case cases[] = {
+        // The page's entry again on the page a break started.
+        {"records of 40", [](Fixture &, TfrxMasterData *) {},
+         "Contents 0 0/Row 1 0 0/Row 2 0 40/Contents 1 0/Row 3 1 0"},
+        // Records of 40 with a child of 10 below each on a page of 140: the
+        // entries point at the records, not into them; the third record's
+        // child goes to page 2, the record stays on page 1.
+        {"records with a child below each",
+         [](Fixture &f, TfrxMasterData *data) {
+             f.page->SetPaperHeight(140 / fr01cm);
+             data->SetChild(f.band<TfrxChild>(QStringLiteral("Kid"), 60, 10, QStringLiteral("Kid")));
+         },
+         "Contents 0 0/Row 1 0 0/Row 2 0 50/Row 3 0 100/Contents 1 0"},
+        // Records of 60 that may split: the second begins at 60 on page 1
+        // and ends on page 2 with its memo at 50; its entry is where it
+        // begins.
+        {"a record that splits",
+         [](Fixture &f, TfrxMasterData *data) {
+             data->AllowSplit = true;
+             data->SetHeight(60);
+             data->SetRowCount(2);
+             f.memo(data, QStringLiteral("Low"), QStringLiteral("low"), 50);
+         },
+         "Contents 0 0/Row 1 0 0/Contents 1 0/Row 2 0 60"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.page->OutlineText = QStringLiteral("'Contents'");
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 40, QStringLiteral("[Line]"));
+        data->SetRowCount(3);
+        data->OutlineText = QStringLiteral("'Row ' + IntToStr(<Line>)");
+        c.make(f, data);
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
+        QStringList items;
+        auto item = [&](int i) {
             QString text;
             int page = -1, top = -1;
             outline->GetItem(i, text, page, top);
             items << QStringLiteral("%1 %2 %3").arg(text).arg(page).arg(top);
+        };
+        outline->LevelRoot();
+        const int pages = outline->ItemCount();
+        for (int p = 0; p < pages; ++p) {
+            outline->LevelRoot();
+            item(p);
+            outline->LevelDown(p);
+            for (int i = 0; i < outline->ItemCount(); ++i)
+                item(i);
         }
+        EXPECT_EQ(items.join(u'/'), QString::fromLatin1(c.items));
     }
-    // The page's entry again on the page a break started.
-    EXPECT_EQ(items.join(u'/'), QStringLiteral("Row 1 0 0/Row 2 0 40/Row 3 1 0"));
 }
 
 TEST(Engine, PrintOnPreviousPageGoesOnBelowTheLastBand)

@@ -318,18 +318,30 @@ TEST_F(PreviewPages, AddPageReusesOrAppends)
     EXPECT_EQ(t.pages->PageCount(), 4);
 }
 
-TEST_F(PreviewPages, PagesFromTheThirdOnSwapToATemporaryFile)
+namespace {
+
+// Six pages "page 1" ... built with the file cache (or not) and that many
+// megabytes allowed in memory, the temporary file in the folder; their
+// elements.
+TfrxXMLItem *sixPages(Template &t, bool fileCache, int maxMemSize, const QString &folder)
 {
-    QTemporaryDir folder;
-    Template t;
-    t.report.EngineOptions()->UseFileCache = true;
-    t.report.EngineOptions()->MaxMemSize = 0;
-    t.report.EngineOptions()->TempDir = folder.path();
+    t.report.EngineOptions()->UseFileCache = fileCache;
+    t.report.EngineOptions()->MaxMemSize = maxMemSize;
+    t.report.EngineOptions()->TempDir = folder;
     t.pages->Initialize();
     t.pages->AddSourcePage(t.page);
     for (int i = 0; i < 6; ++i)
         t.addPage(20, QStringLiteral("page %1").arg(i + 1));
-    TfrxXMLItem *pages = t.pages->Document().Root()->FindItem("previewpages");
+    return t.pages->Document().Root()->FindItem("previewpages");
+}
+
+} // namespace
+
+TEST_F(PreviewPages, PagesFromTheThirdOnSwapToATemporaryFile)
+{
+    QTemporaryDir folder;
+    Template t;
+    TfrxXMLItem *pages = sixPages(t, true, 0, folder.path());
     const bool loaded[] = {true, true, false, false, true, true};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(pages->Items(i)->Loaded(), loaded[i]) << i;
@@ -361,6 +373,39 @@ TEST_F(PreviewPages, PagesFromTheThirdOnSwapToATemporaryFile)
     EXPECT_FALSE(QFile::exists(temp));
     EXPECT_EQ(t.pages->PageCount(), 0);
     EXPECT_EQ(t.pages->CurrentPageIndex, -1);
+}
+
+// Without the file cache the pages stay in memory up to eight times
+// MaxMemSize, then go to the temporary file as they would with it: a
+// report without end no longer takes all the memory. The prepared report
+// is the same either way.
+TEST_F(PreviewPages, WithoutTheFileCachePagesSwapBeyondTheirCeiling)
+{
+    struct Case {
+        const char *name;
+        bool fileCache;
+        int maxMemSize;
+        bool loaded[6];
+    };
+    const Case cases[] = {
+        {"the file cache, nothing allowed", true, 0, {true, true, false, false, true, true}},
+        {"no file cache, nothing allowed", false, 0, {true, true, false, false, true, true}},
+        {"no file cache, ten megabytes", false, 10, {true, true, true, true, true, true}},
+    };
+    QByteArray first;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        Template t;
+        TfrxXMLItem *pages = sixPages(t, c.fileCache, c.maxMemSize, folder.path());
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(pages->Items(i)->Loaded(), c.loaded[i]) << i;
+        const QByteArray text = saved(*t.pages);
+        if (first.isEmpty())
+            first = text;
+        EXPECT_EQ(text, first);
+        t.pages->Finish();
+    }
 }
 
 TEST_F(PreviewPages, CacheKeepsFiftyPagesAndMovesAHitToTheFront)

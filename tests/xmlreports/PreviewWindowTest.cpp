@@ -10,6 +10,7 @@
 #include "platform/gdi/Canvas.h"
 #include "support/FakePrinter.h"
 #include "support/ScriptedAnswers.h"
+#include "xmlreports/Bands.h"
 #include "xmlreports/ExportFilter.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
@@ -18,16 +19,20 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/ui/Preview.h"
+#include "xmlreports/ui/ReportForms.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -482,6 +487,71 @@ TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)
     form.Preview->Workspace->viewport()->repaint();
     form.Preview->GoToLastPage();
     EXPECT_EQ(form.Preview->PageNo(), 1);
+}
+
+// A build whose records print nothing adds no page, so no progress step
+// lets the windows' events run: the engine asks them itself as it walks the
+// records, and the cancel of the running preview, or of the progress window
+// of an old-style build, stops it. Before, the run went on to its end (here
+// the guard stops it after a million records).
+TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
+{
+    struct Case {
+        const char *name;
+        bool oldStyle;
+    };
+    const Case cases[] = {{"the preview's cancel", false}, {"the progress window's cancel", true}};
+    xmltest::startReportLibrary();
+    InstallReportForms();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport report;
+        report.EngineOptions()->NewSilentMode = simSilent;
+        report.OldStyleProgress = c.oldStyle;
+        auto *page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto *rows = new TfrxMasterData(page);
+        rows->SetName(QStringLiteral("MasterData1"));
+        rows->SetBounds(0, 0, 100, 20);
+        rows->SetVisible(false);
+        rows->SetRowCount(1000000000);
+        const int guard = 1000000;
+        int shown = 0;
+        report.OnBeforePrint = [&](TfrxComponent *object) {
+            if (object == rows && ++shown == guard)
+                report.SetTerminated(true);
+        };
+        TfrxPreviewForm form;
+        form.resize(1000, 800);
+        if (!c.oldStyle) {
+            form.Preview->SetReport(&report);
+            form.ApplyPreviewOptions();
+            form.show();
+        }
+        QApplication::processEvents();
+        bool clicked = false;
+        // Goes with the case, clicked or not.
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QAbstractButton *cancel = form.CancelB;
+            if (c.oldStyle)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *progress = dynamic_cast<TfrxProgress *>(w); progress && progress->isVisible())
+                        cancel = progress->CancelButton();
+            clicked = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        timer.start(100);
+        EXPECT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(report.Terminated());
+        EXPECT_LT(shown, guard);
+        EXPECT_GT(shown, 0);
+        EXPECT_FALSE(form.Preview->Running());
+    }
+    SetReportWindows(nullptr);
+    TfrxReportOptions::SetPasswordPrompt(nullptr);
 }
 
 } // namespace
