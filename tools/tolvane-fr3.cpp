@@ -98,7 +98,8 @@ const char kUsage[] =
     "lines of the error list go to standard error, and so does the name of a data band whose data set\n"
     "is in neither the template nor the folder (it prints nothing). The report's dialog pages and the\n"
     "windows its script makes ask the user on the display when there is one; with none they are\n"
-    "answered as cancelled.\n"
+    "answered as cancelled. A template with a password asks for it the same way; without the right\n"
+    "one nothing is built or written.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
     "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
     "cannot be written, 2 wrong arguments.\n";
@@ -505,6 +506,10 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    // A wrong password (or none given) leaves an empty report: nothing is
+    // built from it and no prepared report written.
+    if (report.PasswordRefused())
+        return fail(QStringLiteral("the template has a password, and the right one was not given"));
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
     // Every table of the folder is the report's: its bands and expressions

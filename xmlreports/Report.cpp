@@ -217,6 +217,7 @@ void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefau
 void TfrxReport::LoadFromStream(TStream &stream)
 {
     Errors().clear();
+    passwordRefused_ = false;
     TfrxEngineOptions engine;
     engine.Assign(engineOptions_.get());
     engine.FreeDialogForms = engineOptions_->FreeDialogForms;
@@ -265,6 +266,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
             reportErrors();
     } else {
         Clear();
+        passwordRefused_ = true;
     }
 }
 

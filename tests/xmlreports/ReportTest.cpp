@@ -118,6 +118,7 @@ TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
     other.EngineOptions()->NewSilentMode = simSilent;
     loadText(other, templateText());
     EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(other.PasswordRefused());
     EXPECT_EQ(other.ReportOptions()->Password, QStringLiteral("abc"));
     EXPECT_EQ(other.Version(), QStringLiteral("3.20"));
     EXPECT_EQ(other.PageCount(), 1);
@@ -140,6 +141,7 @@ TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
     });
     TfrxReport locked;
     loadText(locked, templateText());
+    EXPECT_TRUE(locked.PasswordRefused());
     EXPECT_EQ(locked.PageCount(), 0);
     EXPECT_TRUE(locked.ReportOptions()->Password.isEmpty());
     EXPECT_EQ(locked.ScriptText()->Count(), 3);
