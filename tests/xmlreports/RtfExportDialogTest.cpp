@@ -38,6 +38,8 @@ TEST(RtfExportDialog, CaptionsAndThePageNumberField)
         EXPECT_EQ(c.button->text(), QString::fromUtf8(c.words));
     EXPECT_EQ(d.DescrL->text(),
               QStringLiteral("Введіть номери й/або діапазони сторінок, розділені комами. Наприклад, 1,3,5-12"));
+    // The hint is shown whole, its example too.
+    EXPECT_LE(d.DescrL->heightForWidth(d.DescrL->width()), d.DescrL->height());
     EXPECT_TRUE(d.AllRB->isChecked());
     // Only digits, "," and "-" are typed; typing chooses the page numbers.
     QTest::keyClicks(d.PageNumbersE, QStringLiteral("1a,3-x5 "));
