@@ -15,6 +15,7 @@
 // are), so that one data set is watched by all of them.
 
 #include "ReportTestClasses.h"
+#include "XmlScan.h"
 
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DataSets.h"
@@ -23,7 +24,6 @@
 #include "xmlreports/Report.h"
 
 #include <QByteArray>
-#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -153,19 +153,6 @@ std::unique_ptr<TfrxReport> load(const QByteArray &bytes)
     return report;
 }
 
-qint64 scan(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    qint64 attributes = 0;
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            attributes += reader.attributes().size();
-    if (reader.hasError()) {
-        std::fprintf(stderr, "QXmlStreamReader: %s\n", qPrintable(reader.errorString()));
-        std::abort();
-    }
-    return attributes;
-}
 
 void sizes(benchmark::internal::Benchmark *b)
 {
@@ -207,7 +194,7 @@ void BM_ScanTemplate(benchmark::State &state)
 {
     const QByteArray &bytes = templateBytes(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(scan(bytes));
+        benchmark::DoNotOptimize(xmlbench::scanXml(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_ScanTemplate)->Apply(sizes);
@@ -233,7 +220,7 @@ void BM_ScanLinesTemplate(benchmark::State &state)
     static std::map<int, QByteArray> cache;
     const QByteArray &bytes = bytesOf(cache, int(state.range(0)), linesTemplateOf);
     for (auto _ : state)
-        benchmark::DoNotOptimize(scan(bytes));
+        benchmark::DoNotOptimize(xmlbench::scanXml(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_ScanLinesTemplate)
@@ -273,7 +260,7 @@ void BM_ScanPrepared(benchmark::State &state)
 {
     const QByteArray &bytes = preparedBytes(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(scan(bytes));
+        benchmark::DoNotOptimize(xmlbench::scanXml(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_ScanPrepared)->Apply(sizes);
