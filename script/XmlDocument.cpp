@@ -74,29 +74,47 @@ QByteArray xmlEscape(QByteArrayView value)
 
 QByteArray xmlUnescape(QByteArrayView value)
 {
-    QByteArray s = value.toByteArray();
-    if (!s.contains('&'))
-        return s;
-    // Up to the next-to-last character; a replaced reference is not scanned
-    // again, so a decoded '&' stays.
-    for (qsizetype i = 0; i + 1 < s.size(); ++i) {
-        if (s[i] != '&')
+    if (!value.contains('&'))
+        return value.toByteArray();
+    // One pass building the result: a value of many references (a memo of
+    // thousands of lines) costs its length, not its length times their
+    // number. A decoded '&' is never scanned again; the reference rules look
+    // only at what follows the '&', which earlier references do not change.
+    const qsizetype size = value.size();
+    QByteArray out;
+    out.reserve(size);
+    qsizetype copied = 0; // value[copied, i) is still to be copied
+    qsizetype i = 0;
+    // Up to the next-to-last character.
+    while (i + 1 < size) {
+        if (value[i] != '&') {
+            ++i;
             continue;
-        if (s[i + 1] == '#' && s.size() - i - 1 >= 3) {
-            const qsizetype semicolon = s.indexOf(';', i + 2);
+        }
+        if (value[i + 1] == '#' && size - i - 1 >= 3) {
+            const qsizetype semicolon = value.indexOf(';', i + 2);
             if (semicolon < 0)
                 break; // no end before the value's end: kept as it stands
-            const QByteArray digits = s.mid(i + 2, semicolon - i - 2);
+            const QByteArrayView digits = value.sliced(i + 2, semicolon - i - 2);
             qint64 code = 0;
             if (!parseInteger(digits, code) || code < INT32_MIN || code > INT32_MAX)
                 throw platform::ConvertError(QStringLiteral("'%1' is not a valid integer value")
                                                  .arg(QString::fromLatin1(digits)));
-            s.replace(i, semicolon - i + 1, QByteArray(1, static_cast<char>(code & 0xFF)));
-        } else if (s.mid(i + 1, 5) == "quot;") {
-            s.replace(i, 6, QByteArray(1, '"'));
+            out.append(value.sliced(copied, i - copied));
+            out.append(static_cast<char>(code & 0xFF));
+            i = semicolon + 1;
+            copied = i;
+        } else if (value.sliced(i + 1).startsWith("quot;")) {
+            out.append(value.sliced(copied, i - copied));
+            out.append('"');
+            i += 6;
+            copied = i;
+        } else {
+            ++i;
         }
     }
-    return s;
+    out.append(value.sliced(copied));
+    return out;
 }
 
 // ---------------------------------------------------------------- elements

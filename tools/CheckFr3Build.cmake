@@ -6,6 +6,8 @@
 # with no display, the window answered as cancelled. A template whose script
 # loops for ever, in its main program and in the procedure run when the build
 # stops, is stopped at the time limit, and the prepared report stays as it was.
+# A template with a password not given fails and writes nothing; one nested
+# 2,000 deep builds.
 #   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DFORM=<file.fr3>
 #         -DLOOP=<file.fr3> -DWORK=<dir> -P CheckFr3Build.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -58,4 +60,37 @@ endif()
 execute_process(COMMAND ${TOOL} build ${LOOP} -o ${WORK}/out.fp3 --time-limit none RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "seconds above 0 expected after --time-limit")
   message(FATAL_ERROR "tolvane-fr3 build --time-limit none: status ${rc}: ${err}")
+# A template with a password, given none (no display: the password window
+# is answered as cancelled): it says why, fails and writes nothing, neither
+# a new prepared report nor over an old one.
+file(WRITE ${WORK}/locked.fr3 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport ReportOptions.Password=\"WXY\">\r\n"
+           "  <TfrxReportPage Name=\"Page1\"><TfrxPageHeader Name=\"PageHeader1\" Height=\"20\"/></TfrxReportPage>\r\n"
+           "</TfrxReport>\r\n")
+foreach(target locked.fp3 out.fp3)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                          ${TOOL} build ${WORK}/locked.fr3 -o ${WORK}/${target} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "password")
+    message(FATAL_ERROR "tolvane-fr3 build of a template with a password not given: status ${rc}: ${err}")
+  endif()
+endforeach()
+if(EXISTS ${WORK}/locked.fp3)
+  message(FATAL_ERROR "tolvane-fr3 build wrote a prepared report of a template whose password was not given")
+endif()
+file(READ ${WORK}/out.fp3 after HEX)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "tolvane-fr3 build changed the prepared report when the password was not given")
+endif()
+# Text objects nested 2,000 deep build (the report saves itself first) and
+# their prepared report reads back.
+set(deep "")
+foreach(i RANGE 1 2000)
+  string(APPEND deep "<TfrxMemoView Name=\"M${i}\">")
+endforeach()
+string(REPEAT "</TfrxMemoView>" 2000 close)
+file(WRITE ${WORK}/deep.fr3 "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\">"
+           "${deep}${close}</TfrxReportPage></TfrxReport>")
+execute_process(COMMAND ${TOOL} build ${WORK}/deep.fr3 -o ${WORK}/deep.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND ${TOOL} pages ${WORK}/deep.fp3 RESULT_VARIABLE pagesRc OUTPUT_VARIABLE out ERROR_VARIABLE pagesErr)
+if(NOT rc EQUAL 0 OR NOT pagesRc EQUAL 0 OR NOT out MATCHES "^1 / TfrxNullBand")
+  message(FATAL_ERROR "tolvane-fr3 build of a template 2,000 levels deep: status ${rc} ${pagesRc}: ${err}${pagesErr}")
 endif()

@@ -106,9 +106,10 @@ const char kUsage[] =
     "lines of the error list go to standard error, and so does the name of a data band whose data set\n"
     "is in neither the template nor the folder (it prints nothing). The report's dialog pages and the\n"
     "windows its script makes ask the user on the display when there is one; with none they are\n"
-    "answered as cancelled. A user data set that nothing answers gives no rows, and the tool says\n"
-    "so. SIGINT or SIGTERM stops a build between two records: it fails and writes nothing. With\n"
-    "--time-limit a build still running after SECONDS is stopped as the progress window's cancel\n"
+    "answered as cancelled. A template with a password asks for it the same way; without the right\n"
+    "one nothing is built or written. A user data set that nothing answers gives no rows, and the\n"
+    "tool says so. SIGINT or SIGTERM stops a build between two records: it fails and writes nothing.\n"
+    "With --time-limit a build still running after SECONDS is stopped as the progress window's cancel\n"
     "stops it, a script caught in a loop at its next statement; the tool then says so and fails, the\n"
     "prepared report left as it was.\n"
     "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
@@ -577,6 +578,10 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }
+    // A wrong password (or none given) leaves an empty report: nothing is
+    // built from it and no prepared report written.
+    if (report.PasswordRefused())
+        return fail(QStringLiteral("the template has a password, and the right one was not given"));
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
     // Every table of the folder is the report's: its bands and expressions

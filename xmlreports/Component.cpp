@@ -93,11 +93,14 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     if (parent == parent_)
         return;
     if (parent_) {
+        // From the end: a parent frees its children the last first, and a
+        // band of thousands would otherwise be walked for each of them.
         auto &list = parent_->objects_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-    if (parent_)
+        const auto it = std::find(list.rbegin(), list.rend(), this);
+        if (it != list.rend())
+            list.erase(std::next(it).base());
         removeFromIndexes();
+    }
     parent_ = parent;
     if (parent_) {
         parent_->objects_.push_back(this);

@@ -50,8 +50,12 @@ TfrxDataSet::TfrxDataSet(TComponent *owner) : TfrxDialogComponent(owner)
 TfrxDataSet::~TfrxDataSet()
 {
     std::lock_guard guard(listLock());
+    // From the end: sets go mostly the last made first (a page of a
+    // hundred thousand printed data bands frees as many of its own).
     auto &list = globalDataSets();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    const auto it = std::find(list.rbegin(), list.rend(), this);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
 }
 
 void TfrxDataSet::SetUserName(const QString &name)

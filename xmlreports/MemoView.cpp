@@ -155,8 +155,17 @@ void TfrxCustomMemoView::ApplyStyle(const TfrxStyleItem *style)
 void TfrxCustomMemoView::Notification(TComponent *component, Operation operation)
 {
     TfrxStretcheable::Notification(component, operation);
-    if (operation == Operation::Remove && component == FlowTo)
-        FlowTo = nullptr;
+    if (operation == Operation::Remove && component == flowTo_)
+        flowTo_ = nullptr;
+}
+
+void TfrxCustomMemoView::SetFlowTo(TfrxCustomMemoView *memo)
+{
+    if (flowTo_ && flowTo_ != memo)
+        RemoveFreeNotification(flowTo_);
+    flowTo_ = memo;
+    if (flowTo_)
+        FreeNotification(flowTo_);
 }
 
 double TfrxCustomMemoView::HorizontalGaps() const
@@ -466,11 +475,11 @@ void TfrxCustomMemoView::FetchData()
         else
             memo_->Clear();
     }
-    if (FlowTo) {
+    if (flowTo_) {
         StartSplit();
         SplitPart();
-        FlowTo->SetText(partToPrint_);
-        FlowTo->AllowExpressions = false;
+        flowTo_->SetText(partToPrint_);
+        flowTo_->AllowExpressions = false;
     }
 }
 
@@ -715,7 +724,7 @@ const ClassInfo &TfrxMemoView::staticClassInfo()
         field<&Memo::ExpressionDelimiters>("ExpressionDelimiters", tiString).storedIf([](const TObject &o) {
             return memo(o).ExpressionDelimiters != QStringLiteral("[,]");
         }),
-        property<&Memo::FlowToValue, &Memo::SetFlowTo>("FlowTo", tiMemoRef),
+        property<&Memo::FlowTo, &Memo::SetFlowTo>("FlowTo", tiMemoRef),
         font(),
         frame(),
         gapX(),

@@ -59,7 +59,6 @@ public:
     QString ExpressionDelimiters = QStringLiteral("[,]");
     // The opening and closing delimiters of ExpressionDelimiters ("open,close").
     std::pair<QString, QString> ExpressionBrackets() const;
-    TfrxCustomMemoView *FlowTo = nullptr;
     double GapX = 2;
     double GapY = 1;
     TfrxHAlign HAlign = haLeft;
@@ -87,8 +86,10 @@ public:
     // Applies the report's style of that name when the memo has a report.
     void SetStyle(const QString &name);
     void ApplyStyle(const TfrxStyleItem *style);
-    TfrxCustomMemoView *FlowToValue() const { return FlowTo; }
-    void SetFlowTo(TfrxCustomMemoView *memo) { FlowTo = memo; }
+    // The memo that takes the lines this one has no room for; it is
+    // forgotten when freed.
+    TfrxCustomMemoView *FlowTo() const { return flowTo_; }
+    void SetFlowTo(TfrxCustomMemoView *memo);
 
     QString Text() const { return memo_->Text(); }
     void SetText(const QString &text) { memo_->SetText(text); }
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<TfrxHighlight> highlight_;
     int rotation_ = 0;
     QString style_;
+    TfrxCustomMemoView *flowTo_ = nullptr;
     platform::Variant value_ = platform::Variant::null();
     platform::Variant lastShown_ = platform::Variant::null();
     // The text before printing, restored after it, as the lines setting

@@ -321,44 +321,54 @@ void ScrollToFound(const gdi::Rect &found, int viewWidth, int viewHeight, int &h
 
 // ---------------------------------------------------------------- buttons
 
-const PreviewControlInfo &PreviewControl(int id)
+PreviewControlInfo PreviewControl(int id)
 {
     using K = PreviewControlKind;
-    static const PreviewControlInfo table[PreviewControlCount] = {
-        {"PrintB", K::Button, QStringLiteral("Друк"), QStringLiteral("Друк"), piPrint},
-        {"OpenB", K::Button, QStringLiteral("Відкрити"), QStringLiteral("Відкрити"), piOpen},
-        {"SaveB", K::Button, QStringLiteral("Зберегти"), QStringLiteral("Зберегти"), piSave},
-        {"ExportB", K::Button, QStringLiteral("Експорт"), QStringLiteral("Експорт"), piExport},
-        {"PdfB", K::Button, QString(), QStringLiteral("Export to PDF"), piPdf},
-        {"EmailB", K::Button, QString(), QStringLiteral("Send by E-mail"), piEmail},
-        {"FindB", K::Button, QStringLiteral("Знайти"), QStringLiteral("Знайти"), piFind},
-        {"Sep1", K::Separator, {}, {}, -1},
-        {"ZoomWholePageB", K::Button, QStringLiteral("Цілком"), QStringLiteral("Сторінка цілком"), piZoomWholePage},
-        {"ZoomPageWidthB", K::Button, QStringLiteral("По ширині"), QStringLiteral("По ширині"), piZoomPageWidth},
-        {"Zoom100B", K::Button, QStringLiteral("100%"), QStringLiteral("100%"), piZoom100},
-        {"Zoom50B", K::Button, QStringLiteral("Дві сторінки"), QStringLiteral("Дві сторінки"), piZoomManyPages},
-        {"Sep3", K::Panel, {}, QStringLiteral("Масштаб"), -1},
-        {"FullScreenBtn", K::Button, QString(), QStringLiteral("Full Screen"), piFullScreen},
-        {"Sep2", K::Separator, {}, {}, -1},
-        {"PageSettingsB", K::Button, QStringLiteral("Поля"), QStringLiteral("Властивості сторінки"), piPageSettings},
-        {"OutlineB", K::Check, QStringLiteral("Дерево"), QStringLiteral("Дерево звіту"), piOutline},
-        {"Sep5", K::Separator, {}, {}, -1},
-        {"HandToolB", K::Check, QStringLiteral("Рука"), QStringLiteral("Рука"), piHandTool},
-        {"ZoomToolB", K::Check, QStringLiteral("Лупа"), QStringLiteral("Лупа"), piZoomTool},
-        {"Sep7", K::Separator, {}, {}, -1},
-        {"NewPageB", K::Button, QStringLiteral("Додати"), QStringLiteral("Додати сторінку"), piNewPage},
-        {"DelPageB", K::Button, QStringLiteral("Видалити"), QStringLiteral("Видалити сторінку"), piDeletePage},
-        {"DesignerB", K::Button, QStringLiteral("Виправлення"), QStringLiteral("Редагувати сторінку"), piDesigner},
-        {"Sep6", K::Separator, {}, {}, -1},
-        {"FirstB", K::Button, QStringLiteral("Перша"), QStringLiteral("На першу сторінку"), piFirst},
-        {"PriorB", K::Button, QStringLiteral("Попередня"), QStringLiteral("На попередню сторінку"), piPrior},
-        {"Sep4", K::Panel, {}, QStringLiteral("Номер сторінки"), -1},
-        {"NextB", K::Button, QStringLiteral("Наступна"), QStringLiteral("На наступну сторінку"), piNext},
-        {"LastB", K::Button, QStringLiteral("Остання"), QStringLiteral("На останню сторінку"), piLast},
-        {"frTBPanel1", K::Panel, {}, {}, -1},
-        {"CancelB", K::Panel, QStringLiteral("Відмова"), {}, piCancel},
+    // Caption and hint by their keys in the library's text table (0: none).
+    struct Entry {
+        const char *name;
+        PreviewControlKind kind;
+        int caption;
+        int hint;
+        int image;
     };
-    return table[std::clamp(id, 0, PreviewControlCount - 1)];
+    static const Entry table[PreviewControlCount] = {
+        {"PrintB", K::Button, 101, 102, piPrint},
+        {"OpenB", K::Button, 103, 104, piOpen},
+        {"SaveB", K::Button, 105, 106, piSave},
+        {"ExportB", K::Button, 107, 108, piExport},
+        {"PdfB", K::Button, 0, 151, piPdf},
+        {"EmailB", K::Button, 0, 152, piEmail},
+        {"FindB", K::Button, 109, 110, piFind},
+        {"Sep1", K::Separator, 0, 0, -1},
+        {"ZoomWholePageB", K::Button, 111, 112, piZoomWholePage},
+        {"ZoomPageWidthB", K::Button, 113, 114, piZoomPageWidth},
+        {"Zoom100B", K::Button, 115, 116, piZoom100},
+        {"Zoom50B", K::Button, 117, 118, piZoomManyPages},
+        {"Sep3", K::Panel, 0, 119, -1},
+        {"FullScreenBtn", K::Button, 0, 150, piFullScreen},
+        {"Sep2", K::Separator, 0, 0, -1},
+        {"PageSettingsB", K::Button, 120, 121, piPageSettings},
+        {"OutlineB", K::Check, 122, 123, piOutline},
+        {"Sep5", K::Separator, 0, 0, -1},
+        {"HandToolB", K::Check, 124, 125, piHandTool},
+        {"ZoomToolB", K::Check, 126, 127, piZoomTool},
+        {"Sep7", K::Separator, 0, 0, -1},
+        {"NewPageB", K::Button, 128, 129, piNewPage},
+        {"DelPageB", K::Button, 130, 131, piDeletePage},
+        {"DesignerB", K::Button, 132, 133, piDesigner},
+        {"Sep6", K::Separator, 0, 0, -1},
+        {"FirstB", K::Button, 134, 135, piFirst},
+        {"PriorB", K::Button, 136, 137, piPrior},
+        {"Sep4", K::Panel, 0, 142, -1},
+        {"NextB", K::Button, 138, 139, piNext},
+        {"LastB", K::Button, 140, 141, piLast},
+        {"frTBPanel1", K::Panel, 0, 0, -1},
+        {"CancelB", K::Panel, 2, 0, piCancel},
+    };
+    const Entry &e = table[std::clamp(id, 0, PreviewControlCount - 1)];
+    const auto text = [](int key) { return key ? GetResourceTextById(key) : QString(); };
+    return {e.name, e.kind, text(e.caption), text(e.hint), e.image};
 }
 
 std::vector<bool> VisiblePreviewControls(int buttons, bool designerRegistered)

@@ -185,8 +185,9 @@ struct PreviewControlInfo {
     int Image; // PreviewButtonImage, -1 for none
 };
 
-// The toolbar in its order (Sep3 holds the zoom box, Sep4 the page edit).
-const PreviewControlInfo &PreviewControl(int id);
+// The toolbar in its order (Sep3 holds the zoom box, Sep4 the page edit),
+// captions and hints from the library's text table.
+PreviewControlInfo PreviewControl(int id);
 
 // Which toolbar entries a button set shows (indexed by PreviewControlId);
 // separators that lose their group go.

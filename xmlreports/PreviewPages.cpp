@@ -264,6 +264,7 @@ TfrxPreviewPages::TfrxPreviewPages(TfrxReport *report) : TfrxCustomPreviewPages(
 {
     Outline = new TfrxOutline(this);
     doc_.Root()->Name = "preparedreport";
+    doc_.MaxDepth = TfrxXMLDocument::kMaxDepth + TfrxXMLDocument::kPreparedExtraDepth;
 }
 
 TfrxPreviewPages::~TfrxPreviewPages()

@@ -229,6 +229,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
 {
     refuseWhileBuilding(*this);
     Errors().clear();
+    passwordRefused_ = false;
     TfrxEngineOptions engine;
     engine.Assign(engineOptions_.get());
     engine.FreeDialogForms = engineOptions_->FreeDialogForms;
@@ -277,6 +278,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
             reportErrors();
     } else {
         Clear();
+        passwordRefused_ = true;
     }
 }
 

@@ -161,6 +161,9 @@ public:
     void SaveToStream(TStream &stream, bool saveChildren = true, bool saveDefaults = false) override;
     // Whether the file was there; a missing file raises only when asked.
     bool LoadFromFile(const QString &fileName, bool exceptionIfNotFound = false);
+    // The last load found a password and was not given it: the report was
+    // cleared.
+    bool PasswordRefused() const { return passwordRefused_; }
     void SaveToFile(const QString &fileName);
 
     // Running.
@@ -247,6 +250,7 @@ private:
     bool reloading_ = false;
     bool building_ = false;
     std::chrono::steady_clock::time_point lastPoll_;
+    bool passwordRefused_ = false;
 };
 
 // The screen cursors the report unit installs at its start: the hand, the

@@ -273,7 +273,10 @@ void TfrxXMLSerializer::ElementToObject(TfrxXMLItem &element, TfrxComponent *par
         return;
     object->SetSerializerLoading(true);
     AttributesToObject(element.Text, object);
-    if (std::find(read_.begin(), read_.end(), object) == read_.end())
+    // Only an object that was there before the reading (the root, or one
+    // updated) can be met twice: a new one is recorded without a search.
+    const bool existing = !parent || updateExisting;
+    if (!existing || std::find(read_.begin(), read_.end(), object) == read_.end())
         read_.push_back(object);
     for (int i = 0; i < element.Count(); ++i)
         ElementToObject(*element.Items(i), object, nullptr, updateExisting);

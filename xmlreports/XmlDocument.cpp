@@ -225,7 +225,10 @@ void TfrxXMLItem::SetProp(QByteArrayView name, QByteArrayView value)
 
 class XmlReader {
 public:
-    explicit XmlReader(TStream &stream) : stream_(stream), size_(stream.Size()), position_(stream.Position()) {}
+    explicit XmlReader(TStream &stream, int maxDepth = TfrxXMLDocument::kMaxDepth)
+        : stream_(stream), size_(stream.Size()), position_(stream.Position()), maxDepth_(maxDepth)
+    {
+    }
     ~XmlReader() { stream_.SetPosition(position_); }
 
     std::int64_t Position() const { return position_; }
@@ -241,13 +244,15 @@ public:
     // Reads one element into item; whether the tag read was an end.
     bool ReadItem(TfrxXMLItem &item, bool loadAll, int depth)
     {
-        if (depth > TfrxXMLDocument::kMaxDepth)
-            throw XmlFormatError();
         const std::int64_t start = position_;
         readTag(item.Name, item.Text);
         lastTag_ = item.Name;
         if (item.Name.isEmpty() || item.Name.startsWith('/'))
             return true;
+        // Counted on elements, not on end tags: the deepest element may
+        // have an end tag of its own.
+        if (depth > maxDepth_)
+            throw XmlFormatError();
         if (item.Name.endsWith('/')) {
             item.Name.chop(1);
             return false;
@@ -375,6 +380,7 @@ private:
     TStream &stream_;
     std::int64_t size_;
     std::int64_t position_;
+    int maxDepth_;
     char buffer_[4096];
     int fill_ = 0;
     int index_ = 0;
@@ -396,18 +402,63 @@ public:
             out_ += "\r\n";
     }
 
-    void WriteItem(TfrxXMLItem &item, int indent)
+    // Without native recursion: a tree as deep as the reader takes is
+    // written with a stack of its own (each level of a recursive writer
+    // held a reader's buffer for the read-back, and 2,000 levels overran
+    // the thread's stack).
+    void WriteItem(TfrxXMLItem &top, int indent)
     {
-        bool readBack = false;
-        if (store_ && item.unloadable_ && !item.loaded_) {
-            TfrxXMLItem copy;
-            store_->SetPosition(item.Offset());
-            {
-                XmlReader reader(*store_);
-                reader.ReadItem(copy, true, 0);
+        std::vector<Level> levels;
+        levels.push_back(open(top, indent));
+        while (!levels.empty()) {
+            Level &level = levels.back();
+            TfrxXMLItem &item = *level.item;
+            if (level.next < item.children_.size()) {
+                TfrxXMLItem &child = *item.children_[level.next++];
+                const int childIndent = autoIndent_ ? level.indent + 2 : 0;
+                levels.push_back(open(child, childIndent)); // level is stale now
+                continue;
             }
-            item.takeChildren(copy);
-            readBack = true;
+            close(item, level.indent, level.readBack);
+            levels.pop_back();
+        }
+    }
+
+    void flush()
+    {
+        if (!out_.isEmpty())
+            stream_.WriteBuffer(out_.constData(), out_.size());
+        out_.clear();
+    }
+
+private:
+    // Reads an unloaded element's children back from the store.
+    void readBack(TfrxXMLItem &item)
+    {
+        TfrxXMLItem copy;
+        store_->SetPosition(item.Offset());
+        {
+            XmlReader reader(*store_);
+            reader.ReadItem(copy, true, 0);
+        }
+        item.takeChildren(copy);
+    }
+
+    // An element being written: its tag is open.
+    struct Level {
+        TfrxXMLItem *item;
+        int indent;
+        bool readBack; // read back from the store for the writing
+        size_t next;   // the child to write next
+    };
+
+    // The opening tag (read back first when the element is out of memory).
+    Level open(TfrxXMLItem &item, int indent)
+    {
+        bool readBackDone = false;
+        if (store_ && item.unloadable_ && !item.loaded_) {
+            readBack(item);
+            readBackDone = true;
         }
         // Written piece by piece into the buffer: the tag is not built
         // apart first, for every element of every page swapped out.
@@ -431,29 +482,26 @@ public:
         }
         out_ += children ? ">" : "/>";
         endLine();
-        for (TfrxXMLItem *child : item.children_)
-            WriteItem(*child, autoIndent_ ? indent + 2 : 0);
-        if (children) {
+        return Level{&item, indent, readBackDone, 0};
+    }
+
+    // The end tag of an element with children; an element read back for
+    // the writing goes out of memory again.
+    void close(TfrxXMLItem &item, int indent, bool readBackDone)
+    {
+        if (item.Count() > 0) {
             startLine(indent);
             out_ += "</";
             out_ += item.Name;
             out_ += '>';
             endLine();
         }
-        if (readBack) {
+        if (readBackDone) {
             item.Clear();
             item.loaded_ = false;
         }
     }
 
-    void flush()
-    {
-        if (!out_.isEmpty())
-            stream_.WriteBuffer(out_.constData(), out_.size());
-        out_.clear();
-    }
-
-private:
     void startLine(int indent)
     {
         if (autoIndent_)
@@ -512,7 +560,7 @@ void TfrxXMLDocument::LoadFromStream(std::unique_ptr<TStream> stream, bool lazy)
     TStream &source = *stream;
     if (lazy)
         store_ = std::move(stream);
-    XmlReader reader(source);
+    XmlReader reader(source, MaxDepth);
     reader.ReadHeader();
     reader.ReadItem(root_, !lazy, 0);
 }
@@ -521,7 +569,7 @@ void TfrxXMLDocument::LoadFromStream(TStream &stream)
 {
     dropStore();
     root_.Clear();
-    XmlReader reader(stream);
+    XmlReader reader(stream, MaxDepth);
     reader.ReadHeader();
     reader.ReadItem(root_, true, 0);
 }

@@ -152,6 +152,14 @@ public:
 
     // Nesting deeper than this is refused as an invalid format.
     static constexpr int kMaxDepth = 4000;
+    // A prepared report holds a template's objects up to two levels deeper
+    // than the template does (its pages sit below the root's page list, and
+    // objects outside bands below a band of their own): so much more is
+    // taken from it, and whatever a template that was read gives, reads
+    // back.
+    static constexpr int kPreparedExtraDepth = 2;
+    // The limit of this document's reading.
+    int MaxDepth = kMaxDepth;
 
 private:
     void createTempFile();

@@ -13,13 +13,13 @@
 // own report, page and memo classes will.
 
 #include "ReportTestClasses.h"
+#include "XmlScan.h"
 
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
 #include "xmlreports/Serializer.h"
 
 #include <QByteArray>
-#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
@@ -88,19 +88,6 @@ int readTemplate(const QByteArray &bytes)
     return static_cast<int>(report.AllObjects().size());
 }
 
-qint64 scanTemplate(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    qint64 attributes = 0;
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            attributes += reader.attributes().size();
-    if (reader.hasError()) {
-        std::fprintf(stderr, "QXmlStreamReader: %s\n", qPrintable(reader.errorString()));
-        std::abort();
-    }
-    return attributes;
-}
 
 void BM_Fr3Read(benchmark::State &state)
 {
@@ -144,7 +131,7 @@ void BM_QXmlStreamReaderScan(benchmark::State &state)
 {
     const QByteArray &bytes = templateBytes();
     for (auto _ : state)
-        benchmark::DoNotOptimize(scanTemplate(bytes));
+        benchmark::DoNotOptimize(xmlbench::scanXml(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_QXmlStreamReaderScan)->Unit(benchmark::kMillisecond);
@@ -164,7 +151,7 @@ int main(int argc, char **argv)
             else if (std::strcmp(argv[2], "write") == 0)
                 sum += writeTemplate(*report).size();
             else if (std::strcmp(argv[2], "scan") == 0)
-                sum += scanTemplate(bytes);
+                sum += xmlbench::scanXml(bytes);
             else
                 return 2;
         }

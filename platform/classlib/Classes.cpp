@@ -72,9 +72,7 @@ TComponent::~TComponent()
 {
     state_ |= csDestroying;
     // Those who asked are told first; each forgets this one.
-    while (!freeNotifies_.empty()) {
-        TComponent *other = freeNotifies_.back();
-        freeNotifies_.pop_back();
+    while (TComponent *other = freeNotifies_.takeLast()) {
         other->forget(this);
         other->Notification(this, Operation::Remove);
     }
@@ -202,11 +200,10 @@ void TComponent::FreeNotification(TComponent *component)
 {
     if (!component || component == this)
         return;
-    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end())
-        freeNotifies_.push_back(component);
-    if (std::find(component->freeNotifies_.begin(), component->freeNotifies_.end(), this) ==
-        component->freeNotifies_.end())
-        component->freeNotifies_.push_back(this);
+    if (!freeNotifies_.contains(component))
+        freeNotifies_.add(component);
+    if (!component->freeNotifies_.contains(this))
+        component->freeNotifies_.add(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent *component)
@@ -219,22 +216,91 @@ void TComponent::RemoveFreeNotification(TComponent *component)
 
 void TComponent::forget(TComponent *component)
 {
-    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component), freeNotifies_.end());
+    freeNotifies_.remove(component);
 }
 
 void TComponent::Notification(TComponent *component, Operation operation)
 {
     // Free-notification links are kept both ways, so one that has none is in
-    // nobody's list: an owner's broadcast to thousands costs a check each.
+    // nobody's list.
     if (operation == Operation::Remove && component && !freeNotifies_.empty())
         RemoveFreeNotification(component);
-    // Index by index: a notified component may take others out.
-    for (size_t i = components_.size(); i-- > 0;) {
-        if (i >= components_.size())
-            continue;
-        if (components_[i] != component)
-            components_[i]->Notification(component, operation);
+}
+
+// ---------------------------------------------------------------------------
+// FreeNotifyList
+
+qsizetype FreeNotifyList::find(const TComponent *component) const
+{
+    if (indexed_)
+        return index_.value(component, -1);
+    const auto it = std::find(items_.begin(), items_.end(), component);
+    return it == items_.end() ? -1 : it - items_.begin();
+}
+
+bool FreeNotifyList::contains(const TComponent *component) const
+{
+    return component && find(component) >= 0;
+}
+
+void FreeNotifyList::add(TComponent *component)
+{
+    items_.push_back(component);
+    ++live_;
+    if (indexed_) {
+        index_.insert(component, qsizetype(items_.size()) - 1);
+    } else if (items_.size() > kLinear) {
+        indexed_ = true;
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i])
+                index_.insert(items_[i], qsizetype(i));
     }
+}
+
+void FreeNotifyList::remove(const TComponent *component)
+{
+    const qsizetype at = component ? find(component) : -1;
+    if (at < 0)
+        return;
+    items_[size_t(at)] = nullptr;
+    if (indexed_)
+        index_.remove(component);
+    --live_;
+    dropTrailingGaps();
+    // Gaps never outnumber the linked: a long list emptied in any order
+    // costs its length.
+    if (items_.size() > kLinear && live_ < items_.size() / 2)
+        compact();
+}
+
+TComponent *FreeNotifyList::takeLast()
+{
+    dropTrailingGaps();
+    if (items_.empty())
+        return nullptr;
+    TComponent *last = items_.back();
+    items_.pop_back();
+    if (indexed_)
+        index_.remove(last);
+    --live_;
+    dropTrailingGaps();
+    return last;
+}
+
+void FreeNotifyList::dropTrailingGaps()
+{
+    while (!items_.empty() && !items_.back())
+        items_.pop_back();
+}
+
+void FreeNotifyList::compact()
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
+    index_.clear();
+    indexed_ = items_.size() > kLinear;
+    if (indexed_)
+        for (size_t i = 0; i < items_.size(); ++i)
+            index_.insert(items_[i], qsizetype(i));
 }
 
 // ---------------------------------------------------------------------------

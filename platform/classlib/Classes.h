@@ -56,6 +56,34 @@ enum ComponentStateFlag : unsigned {
 };
 enum class Operation { Insert, Remove };
 
+class TComponent;
+
+// The components one is linked with by free notification, in the order
+// linked: a data set that a hundred thousand text objects watch finds,
+// adds and drops each of them in constant time.
+class FreeNotifyList {
+public:
+    bool empty() const { return live_ == 0; }
+    bool contains(const TComponent *component) const;
+    // Not checked for being there already.
+    void add(TComponent *component);
+    void remove(const TComponent *component);
+    // The last linked, taken out; null when none is left.
+    TComponent *takeLast();
+
+private:
+    // Up to this many are searched one by one, more through the index.
+    static constexpr size_t kLinear = 16;
+    qsizetype find(const TComponent *component) const;
+    void dropTrailingGaps();
+    void compact();
+
+    std::vector<TComponent *> items_; // null where one was dropped
+    QHash<const TComponent *, qsizetype> index_; // kept while indexed_
+    size_t live_ = 0;
+    bool indexed_ = false;
+};
+
 // A component: owned by another (which frees it), owning others, named.
 class TComponent : public TPersistent {
     TOLVANE_CLASSINFO
@@ -91,8 +119,12 @@ public:
     // component is freed; both sides forget each other when either goes.
     void FreeNotification(TComponent *component);
     void RemoveFreeNotification(TComponent *component);
-    // Told of components inserted into and removed from the owner, and of
-    // freed components this one asked about; passes it to the owned ones.
+    // Told of components inserted into and removed from this one (as their
+    // owner), and of freed components this one asked about. It is not
+    // passed on to the owned components: one that holds a reference to
+    // another, of the same owner or not, asks to be told (FreeNotification),
+    // so that an owner of N components does not tell all N of every one
+    // added or removed.
     virtual void Notification(TComponent *component, Operation operation);
 
 private:
@@ -106,7 +138,7 @@ private:
     // letters folded (names are Latin identifiers): FindComponent and the
     // uniqueness checks stay cheap for an owner of thousands.
     QHash<QString, TComponent *> byName_;
-    std::vector<TComponent *> freeNotifies_;
+    FreeNotifyList freeNotifies_;
     QString name_;
     unsigned state_ = 0;
 };

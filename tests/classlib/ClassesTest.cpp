@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace testclasses;
@@ -34,11 +37,10 @@ class TWatcher : public TComponent {
     TOLVANE_CLASSINFO
 public:
     using TComponent::TComponent;
-    QStringList removed;
+    QStringList removed, inserted;
     void Notification(TComponent *component, Operation operation) override
     {
-        if (operation == Operation::Remove)
-            removed << component->Name();
+        (operation == Operation::Remove ? removed : inserted) << component->Name();
         TComponent::Notification(component, operation);
     }
 };
@@ -148,6 +150,70 @@ TEST(Components, NamesFollowRenamesMovesAndFreeing)
     other.DestroyComponents();
     EXPECT_EQ(other.FindComponent(u"Total"), nullptr);
     EXPECT_EQ(other.FindComponent(u"Memo1"), nullptr);
+}
+
+// An owner hears of each component put into it or taken out; the others it
+// owns hear nothing of it unless they asked to be told of that one's end.
+TEST(Components, OnlyTheOwnerAndThoseWhoAskedAreTold)
+{
+    TWatcher owner;
+    auto *sibling = new TWatcher(&owner);
+    sibling->SetName(QStringLiteral("Sibling"));
+    auto *asker = new TWatcher(&owner);
+    asker->SetName(QStringLiteral("Asker"));
+    auto *a = new TTestView(&owner);
+    a->SetName(QStringLiteral("A"));
+    auto *b = new TTestView(&owner);
+    b->SetName(QStringLiteral("B"));
+    asker->FreeNotification(b);
+    delete a;
+    delete b;
+    EXPECT_EQ(owner.removed, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(owner.inserted.size(), 4); // named after they were put in
+    EXPECT_EQ(asker->removed, QStringList{QStringLiteral("B")});
+    EXPECT_TRUE(asker->inserted.isEmpty());
+    EXPECT_TRUE(sibling->removed.isEmpty());
+    EXPECT_TRUE(sibling->inserted.isEmpty());
+}
+
+// Many watch one, and one watches many: whichever goes first, the others
+// are told once and never of a watcher already freed.
+TEST(Components, ManyFreeNotificationLinksInAnyOrder)
+{
+    for (const int count : {3, 100}) {
+        auto target = std::make_unique<TTestView>();
+        target->SetName(QStringLiteral("Target"));
+        std::vector<std::unique_ptr<TWatcher>> watchers;
+        for (int i = 0; i < count; ++i) {
+            watchers.push_back(std::make_unique<TWatcher>());
+            target->FreeNotification(watchers.back().get());
+            target->FreeNotification(watchers.back().get()); // once is enough
+        }
+        // Every third goes first, then one of the rest stops asking.
+        for (int i = 0; i < count; i += 3)
+            watchers[size_t(i)].reset();
+        watchers[1]->RemoveFreeNotification(target.get());
+        target.reset();
+        for (int i = 0; i < count; ++i)
+            if (watchers[size_t(i)])
+                EXPECT_EQ(watchers[size_t(i)]->removed,
+                          i == 1 ? QStringList() : QStringList{QStringLiteral("Target")})
+                    << count << " watcher " << i;
+
+        // One watches many, freed from the front.
+        TWatcher watcher;
+        std::vector<std::unique_ptr<TTestView>> views;
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            views.push_back(std::make_unique<TTestView>());
+            views.back()->SetName(QStringLiteral("V%1").arg(i));
+            names << views.back()->Name();
+            views.back()->FreeNotification(&watcher);
+        }
+        for (auto &view : views)
+            view.reset();
+        EXPECT_EQ(watcher.removed, names) << count;
+    }
 }
 
 TEST(StringLists, SortedDuplicatesFindAndText)

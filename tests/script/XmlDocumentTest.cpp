@@ -92,6 +92,9 @@ TEST(XmlDocument, AmpersandIsNotEscapedSoReferencesInTextAreDecodedOnReading)
         {"a&#60", "a&#60"},     // no ";" before the end: kept
         {"x&", "x&"},
         {"&QUOT;", "&QUOT;"},
+        {"l&#13;&#10;l&#13;&#10;&quot;&#38;&", "l\r\nl\r\n\"&&"}, // runs of references
+        {"&#1", "&#1"},           // fewer than three characters after the '&'
+        {"&#65;&#6", "A&#6"},     // a reference after a decoded one, cut short
     };
     for (const Row &row : rows)
         EXPECT_EQ(xmlUnescape(row.raw), QByteArray(row.value)) << row.raw;

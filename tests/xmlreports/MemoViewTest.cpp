@@ -271,7 +271,7 @@ TEST_F(Memos, SplitKeepsWhatFitsAndFlowsTheRest)
     // the gaps); the rest goes to the target, which then evaluates nothing.
     TfrxMemoView *source = memo(QStringLiteral("a [1+1]\r\nb\r\nc\r\nd"));
     TfrxMemoView *target = memo(QString());
-    source->FlowTo = target;
+    source->SetFlowTo(target);
     source->PrePrint();
     source->FetchData();
     EXPECT_EQ(source->Text(), QStringLiteral("a 2\r\nb\r\n"));

@@ -9,8 +9,12 @@
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "xmlreports/DesignRegistries.h"
+#include "xmlreports/Bands.h"
 #include "xmlreports/DotMatrix.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/Views.h"
 #include "xmlreports/ui/PagesDialogForms.h"
 #include "platform/forms/Controls.h"
 #include "support/ScriptedAnswers.h"
@@ -18,6 +22,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +239,73 @@ TEST_F(Pages, BandsAndPagesGoThroughTheTemplateForm)
     // A freed child band unlinks itself.
     delete copy.FindObject(QStringLiteral("Child1"));
     EXPECT_EQ(t->Child(), nullptr);
+}
+
+// An object of a report that refers to another forgets it when that one is
+// freed: the report does not tell all its objects of each one that goes, so
+// each reference asks to be told.
+TEST_F(Pages, ReferencesGoWithTheObjectFreed)
+{
+    struct Case {
+        const char *what;
+        // Links a holder to a target of the report; gives the target and
+        // what the holder now refers to.
+        std::function<std::pair<TfrxComponent *, std::function<const void *()>>(TfrxReport &, TfrxReportPage &)> link;
+    };
+    const Case cases[] = {
+        {"a memo's FlowTo",
+         [](TfrxReport &, TfrxReportPage &page) {
+             auto *band = new TfrxMasterData(&page);
+             auto *from = new TfrxMemoView(band);
+             auto *to = new TfrxMemoView(band);
+             from->SetFlowTo(to);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{to, [from] { return from->FlowTo(); }};
+         }},
+        {"a band's Child",
+         [](TfrxReport &, TfrxReportPage &page) {
+             auto *band = new TfrxMasterData(&page);
+             auto *child = new TfrxChild(&page);
+             band->SetChild(child);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{child, [band] { return band->Child(); }};
+         }},
+        {"a data band's DataSet",
+         [](TfrxReport &report, TfrxReportPage &page) {
+             auto *set = new TfrxUserDataSet(&report);
+             auto *band = new TfrxMasterData(&page);
+             band->SetDataSet(set);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{set, [band] { return band->DataSet(); }};
+         }},
+        {"a page's DataSet",
+         [](TfrxReport &report, TfrxReportPage &page) {
+             auto *set = new TfrxUserDataSet(&report);
+             page.SetDataSet(set);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{set, [&page] { return page.DataSet(); }};
+         }},
+        {"a subreport's page",
+         [](TfrxReport &report, TfrxReportPage &page) {
+             auto *band = new TfrxMasterData(&page);
+             auto *sub = new TfrxSubreport(band);
+             auto *linked = new TfrxReportPage(&report);
+             sub->SetLinkedPage(linked);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{linked,
+                                                                              [sub] { return sub->LinkedPage(); }};
+         }},
+        {"the report's list of data sets",
+         [](TfrxReport &report, TfrxReportPage &) {
+             auto *set = new TfrxUserDataSet(&report);
+             report.DataSets().Add()->SetDataSet(set);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{
+                 set, [&report]() -> const void * { return report.DataSets().Count() ? &report : nullptr; }};
+         }},
+    };
+    for (const Case &c : cases) {
+        TfrxReport report;
+        auto *page = new TfrxReportPage(&report);
+        auto [target, refers] = c.link(report, *page);
+        ASSERT_NE(refers(), nullptr) << c.what;
+        delete target;
+        EXPECT_EQ(refers(), nullptr) << c.what;
+    }
 }
 
 TEST_F(Pages, PageBackgroundOverThePrintableArea)

@@ -372,6 +372,7 @@ TEST(PreviewButtons, ButtonSetsShowTheirButtonsAndDropLoneSeparators)
 
 TEST(PreviewButtons, RightMenuForTwoButtonSets)
 {
+    LoadLibraryTexts(); // the hints are the library's texts
     const std::vector<PreviewMenuItem> exports{{QStringLiteral("Документ Word (табличний)..."), -1, 0, {}}};
     const auto all = RightMenuItems(VisiblePreviewControls(4095, true), exports);
     EXPECT_EQ(captions(all),

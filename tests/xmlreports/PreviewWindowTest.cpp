@@ -244,11 +244,11 @@ TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
     answers.reply(platform::mrOk);
     form.Controls[PrintB]->trigger();
     ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_EQ(answers.messages()[0].text, GetReportResources().Get(QStringLiteral("clNoPrinters")));
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("У вашій системі не встановлено принтерів"));
     EXPECT_EQ(pages->printed, 0);
     // The virtual printer stays for the page settings and the layout.
     ASSERT_NE(SharedPrinters().CurrentPrinter(), nullptr);
-    EXPECT_EQ(SharedPrinters().CurrentPrinter()->Name(), GetReportResources().Get(QStringLiteral("prVirtual")));
+    EXPECT_EQ(SharedPrinters().CurrentPrinter()->Name(), QStringLiteral("Віртуальний"));
 
     FreeSharedPrinters();
 
@@ -295,8 +295,8 @@ TEST_F(PreviewWindow, ExportMenuFollowsTheRegistry)
 // and clock.
 TEST_F(PreviewWindow, TheReportTellsItsPreviewOfEachPageItBuilds)
 {
-    const QString cancel = GetReportResources().Get(QStringLiteral("clCancel"));
-    const QString close = GetReportResources().Get(QStringLiteral("clClose"));
+    const QString cancel = QStringLiteral("Відмова");
+    const QString close = QStringLiteral("Закрити");
     form.CancelB->setText(close);
     int hostSteps = 0;
     report.OnProgress = [&](TfrxReport *, int, int) { ++hostSteps; };
@@ -339,7 +339,7 @@ TEST_F(PreviewWindow, WhileBuildingCloseIsRefusedEscCancelsAndCommandsWait)
 
     form.Preview->ProgressStopped(0, 0);
     EXPECT_FALSE(form.Preview->Running());
-    EXPECT_EQ(form.CancelB->text(), GetReportResources().Get(QStringLiteral("clClose")));
+    EXPECT_EQ(form.CancelB->text(), QStringLiteral("Закрити"));
     EXPECT_TRUE(form.Controls[PrintB]->isEnabled());
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());

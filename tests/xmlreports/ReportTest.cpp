@@ -13,8 +13,11 @@
 #include "script/Languages.h"
 #include "support/ScriptedAnswers.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,7 @@ TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
     other.EngineOptions()->NewSilentMode = simSilent;
     loadText(other, templateText());
     EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(other.PasswordRefused());
     EXPECT_EQ(other.ReportOptions()->Password, QStringLiteral("abc"));
     EXPECT_EQ(other.Version(), QStringLiteral("3.20"));
     EXPECT_EQ(other.PageCount(), 1);
@@ -137,9 +141,51 @@ TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
     });
     TfrxReport locked;
     loadText(locked, templateText());
+    EXPECT_TRUE(locked.PasswordRefused());
     EXPECT_EQ(locked.PageCount(), 0);
     EXPECT_TRUE(locked.ReportOptions()->Password.isEmpty());
     EXPECT_EQ(locked.ScriptText()->Count(), 3);
+}
+
+// Text objects nested as deep as the template reader takes: the report
+// saves itself (as every build does first), builds, and its prepared report
+// reads back.
+TEST_F(Reports, ATemplateAsDeepAsTheReaderTakesSavesBuildsAndReadsBack)
+{
+    const int memos = TfrxXMLDocument::kMaxDepth - 1; // the page is level 1
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\">";
+    for (int i = 0; i < memos; ++i)
+        text += "<TfrxMemoView Name=\"M" + QByteArray::number(i) + "\" Text=\"" + QByteArray::number(i) + "\">";
+    for (int i = 0; i < memos; ++i)
+        text += "</TfrxMemoView>";
+    text += "</TfrxReportPage></TfrxReport>";
+
+    TfrxReport report;
+    report.EngineOptions()->NewSilentMode = simSilent;
+    loadText(report, text);
+    ASSERT_EQ(report.Errors(), QStringList{});
+    ASSERT_EQ(report.AllObjects().size(), size_t(memos + 1));
+
+    TMemoryStream saved;
+    report.SaveToStream(saved);
+    TfrxReport again;
+    saved.SetPosition(0);
+    again.LoadFromStream(saved);
+    EXPECT_EQ(again.AllObjects().size(), size_t(memos + 1));
+    ASSERT_NE(again.FindObject(QStringLiteral("M%1").arg(memos - 1)), nullptr);
+
+    ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
+    TMemoryStream prepared;
+    report.PreviewPages()->SaveToStream(prepared);
+    TfrxReport shown;
+    TfrxPreviewPages back(&shown);
+    prepared.SetPosition(0);
+    back.LoadFromStream(prepared, false);
+    EXPECT_EQ(back.PageCount(), report.PreviewPages()->PageCount());
+    ASSERT_EQ(back.SourcePageCount(), 1);
+    EXPECT_EQ(back.SourcePages(0)->AllObjects().size(), size_t(memos));
+    // The deepest text object is drawn on the page as it was printed.
+    EXPECT_NE(back.GetPage(0), nullptr);
 }
 
 TEST_F(Reports, UnknownDataSetFailsTheBuildInEachSilentMode)

@@ -143,6 +143,10 @@ void startReportLibrary()
         script::RegisterCoreModules();
         RegisterReportClassesModule();
         InitReportUnit();
+        // The windows' texts, as the program's start loads them (the script
+        // engine keeps its own messages here).
+        LoadLibraryTexts();
+        LoadExportTexts();
         return true;
     }();
     (void)done;

@@ -8,6 +8,8 @@
 #include "xmlreports/ui/RtfExportDialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -24,9 +26,20 @@ TEST(RtfExportDialog, CaptionsAndThePageNumberField)
     LoadReportTexts();
     TfrxRTFExportDialog d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Експорт в RTF (табличний)"));
-    EXPECT_EQ(d.PicturesCB->text(), GetResourceTextById(8501));
-    EXPECT_EQ(d.WCB->text(), GetResourceTextById(8502));
-    EXPECT_EQ(d.OpenCB->text(), GetResourceTextById(8503));
+    const struct {
+        QAbstractButton *button;
+        const char *words;
+    } captions[] = {
+        {d.PicturesCB, "Картинки"},  {d.WCB, "WYSIWYG"},   {d.OpenCB, "Відкрити після експорту"},
+        {d.OkB, "ОК"},               {d.CancelB, "Відмова"}, {d.AllRB, "Всі"},
+        {d.CurPageRB, "Поточна"},    {d.PageNumbersRB, "Номера:"},
+    };
+    for (const auto &c : captions)
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.words));
+    EXPECT_EQ(d.DescrL->text(),
+              QStringLiteral("Введіть номери й/або діапазони сторінок, розділені комами. Наприклад, 1,3,5-12"));
+    // The hint is shown whole, its example too.
+    EXPECT_LE(d.DescrL->heightForWidth(d.DescrL->width()), d.DescrL->height());
     EXPECT_TRUE(d.AllRB->isChecked());
     // Only digits, "," and "-" are typed; typing chooses the page numbers.
     QTest::keyClicks(d.PageNumbersE, QStringLiteral("1a,3-x5 "));

@@ -220,6 +220,58 @@ TEST(ReportXmlDocument, LazySubtreesUnloadToATemporaryFileAndBack)
     EXPECT_FALSE(QFile::exists(temp));
 }
 
+// A tree as deep as the reader takes is written and reads back the same,
+// with auto-indent or without and with its deepest subtree out of memory
+// (read back from the temporary file while it is written); one level more
+// is refused.
+TEST(ReportXmlDocument, TreesAsDeepAsTheReaderTakesAreWrittenAndReadBack)
+{
+    const auto depthOf = [](const TfrxXMLItem *item) {
+        int depth = 0;
+        while (item->Count() > 0) {
+            item = item->Items(0);
+            ++depth;
+        }
+        return depth;
+    };
+    for (const bool indent : {false, true}) {
+        QTemporaryDir dir;
+        TfrxXMLDocument doc;
+        doc.TempDir = dir.path();
+        doc.AutoIndent = indent;
+        doc.Root()->Name = "r";
+        TfrxXMLItem *item = doc.Root();
+        TfrxXMLItem *unloaded = nullptr;
+        for (int depth = 1; depth <= TfrxXMLDocument::kMaxDepth; ++depth) {
+            item = item->Add();
+            item->Name = "e";
+            item->SetProp("n", QByteArray::number(depth));
+            if (depth == TfrxXMLDocument::kMaxDepth - 10)
+                unloaded = item;
+        }
+        unloaded->SetUnloadable(true);
+        doc.UnloadItem(unloaded);
+        ASSERT_FALSE(unloaded->Loaded());
+        const QByteArray text = save(doc);
+        EXPECT_FALSE(unloaded->Loaded()) << "out of memory again after the writing";
+
+        TfrxXMLDocument back;
+        back.AutoIndent = indent;
+        load(back, text);
+        EXPECT_EQ(depthOf(back.Root()), TfrxXMLDocument::kMaxDepth) << indent;
+        // Read whole, the marked element loses its mark.
+        EXPECT_EQ(save(back), QByteArray(text).replace("ld=\"0\"", "")) << indent;
+
+        TfrxXMLItem *last = back.Root();
+        while (last->Count() > 0)
+            last = last->Items(0);
+        EXPECT_EQ(last->Prop("n"), QByteArray::number(TfrxXMLDocument::kMaxDepth));
+        last->Add()->Name = "e";
+        TfrxXMLDocument deeper;
+        EXPECT_THROW(load(deeper, save(back)), XmlFormatError) << indent;
+    }
+}
+
 TEST(ReportXmlDocument, VariantText)
 {
     using platform::Variant;

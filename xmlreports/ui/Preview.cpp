@@ -966,7 +966,7 @@ void TfrxPreview::keyPressEvent(QKeyEvent *event)
 
 TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Попередній перегляд"));
+    setWindowTitle(GetResourceTextById(100));
     resize(800, 600);
     ToolBar = addToolBar(QString());
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -979,16 +979,16 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
 
     ZoomCB = new TfrxComboBox(this);
     ZoomCB->addItems(ZoomBoxItems());
-    ZoomCB->setToolTip(QStringLiteral("Масштаб"));
+    ZoomCB->setToolTip(PreviewControl(Sep3).Hint);
     ZoomCB->ListWidth = 100;
     ZoomCB->setMinimumWidth(80);
     PageE = new QLineEdit(this);
     PageE->setValidator(new QIntValidator(0, INT_MAX, PageE));
-    PageE->setToolTip(QStringLiteral("Номер сторінки"));
+    PageE->setToolTip(PreviewControl(Sep4).Hint);
     PageE->setFixedWidth(40);
     CancelB = new QToolButton(this);
     CancelB->setObjectName(QStringLiteral("CancelB"));
-    CancelB->setText(QStringLiteral("Відмова"));
+    CancelB->setText(PreviewControl(xmlreports::CancelB).Caption);
     CancelB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     CancelB->setIcon(buttonIcon(piCancel));
 

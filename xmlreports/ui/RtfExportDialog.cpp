@@ -24,7 +24,7 @@ TfrxRTFExportDialog::TfrxRTFExportDialog()
     setFont(font);
     setWindowTitle(GetResourceTextById(8500));
     GroupPageRange = new QGroupBox(GetResourceTextById(7), this);
-    GroupPageRange->setGeometry(4, 4, 249, 105);
+    GroupPageRange->setGeometry(4, 4, 249, 132);
     AllRB = new QRadioButton(GetResourceTextById(3), GroupPageRange);
     AllRB->setGeometry(12, 20, 153, 17);
     AllRB->setChecked(true);
@@ -36,10 +36,11 @@ TfrxRTFExportDialog::TfrxRTFExportDialog()
     PageNumbersE->setGeometry(92, 58, 145, 21);
     PageNumbersE->installEventFilter(this);
     DescrL = new QLabel(GetResourceTextById(9), GroupPageRange);
-    DescrL->setGeometry(12, 82, 225, 17);
+    // Room for the whole hint, example included, over three lines.
+    DescrL->setGeometry(12, 82, 225, 44);
     DescrL->setWordWrap(true);
     GroupQuality = new QGroupBox(GetResourceTextById(8), this);
-    GroupQuality->setGeometry(4, 112, 249, 85);
+    GroupQuality->setGeometry(4, 140, 249, 85);
     PicturesCB = new QCheckBox(GetResourceTextById(8501), GroupQuality);
     PicturesCB->setGeometry(12, 20, 225, 17);
     PicturesCB->setChecked(true);
@@ -50,7 +51,7 @@ TfrxRTFExportDialog::TfrxRTFExportDialog()
     WCB->setGeometry(12, 60, 225, 17);
     WCB->setChecked(true);
     OpenCB = new QCheckBox(GetResourceTextById(8503), this);
-    OpenCB->setGeometry(16, 204, 225, 17);
+    OpenCB->setGeometry(16, 232, 225, 17);
     OpenCB->setChecked(true);
     OkB = new QPushButton(GetResourceTextById(1), this);
     OkB->setGeometry(92, 280, 75, 25);
