@@ -71,6 +71,10 @@ TfrPgoptForm::TfrPgoptForm(const reports::Printer &printer, QWidget *parent) : Q
     E2 = edit(size, "E2");
     Label1 = new QLabel(GetResourceText(53396), size);
     Label2 = new QLabel(GetResourceText(53397), size);
+    // The labels lead to their fields (Alt and the underlined letter), so
+    // their "&" is shown as that underline.
+    Label1->setBuddy(E1);
+    Label2->setBuddy(E2);
     sizeLayout->addRow(Label1, E1);
     sizeLayout->addRow(Label2, E2);
     paperLayout->addWidget(size);
@@ -134,7 +138,9 @@ TfrPgoptForm::TfrPgoptForm(const reports::Printer &printer, QWidget *parent) : Q
     countRow->addWidget(Edit1);
     countRow->addWidget(SB1);
     countRow->addWidget(SB2);
-    columnsLayout->addRow(GetResourceText(53409), countRow);
+    auto *countLabel = new QLabel(GetResourceText(53409), columns);
+    countLabel->setBuddy(Edit1);
+    columnsLayout->addRow(countLabel, countRow);
     E7 = edit(columns, "E7");
     columnsLayout->addRow(GetResourceText(53410), E7);
     optionsLayout->addWidget(columns);
