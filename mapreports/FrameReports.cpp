@@ -19,10 +19,15 @@ FrameReportEngine::FrameReportEngine(ReportLibrary &library) : report_(library)
     Component *frame = library.Components.AddContainer(QStringLiteral("Start"));
     frame->Add(QStringLiteral("QuerySQL"))->DataSet = &query_;
     frame->Add(QStringLiteral("frQuerySQL"))->ReportDataset = &frQuerySQL_;
+    // The frame holds the report: its components are the report's own, named
+    // plainly as the templates name them ("frQuerySQL", not
+    // "Start.frQuerySQL"), in the designer's lists as in the build.
+    report_.Owner = frame;
 }
 
 FrameReportEngine::~FrameReportEngine()
 {
+    report_.Owner = nullptr;
     report_.Library().Components.RemoveContainer(QStringLiteral("Start"));
 }
 

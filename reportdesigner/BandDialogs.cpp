@@ -108,11 +108,26 @@ SourceChoice sourceChoiceOf(const QString &text, const reports::DataDictionary *
         c.shown = virtualText();
         return c;
     }
-    QString shown = dictionary ? dictionary->AliasOfName(text) : text;
-    if (shown.isEmpty())
-        shown = text;
-    c.shown = sourceChoiceList(dictionary).contains(shown, Qt::CaseInsensitive) && !text.isEmpty() ? shown : noneText();
+    // "0" is what a cross band's text gives a band it names no source for.
+    if (text.isEmpty() || text == u"0") {
+        c.shown = noneText();
+        return c;
+    }
+    // A source the dictionary does not offer (a data set of the program that
+    // is not there now, or named otherwise) is shown as the template names
+    // it, so that OK keeps it.
+    const QString shown = dictionary ? dictionary->AliasOfName(text) : text;
+    c.shown = shown.isEmpty() ? text : shown;
     return c;
+}
+
+QString keptSourceText(const QString &text, const QString &shown, const QString &count,
+                       const reports::DataDictionary *dictionary)
+{
+    const SourceChoice was = sourceChoiceOf(text, dictionary);
+    if (shown == was.shown && (!was.isVirtual || count == was.count))
+        return text;
+    return sourceTextOf(shown, count, dictionary);
 }
 
 QString sourceTextOf(const QString &shown, const QString &count, const reports::DataDictionary *dictionary)
@@ -202,14 +217,19 @@ int TfrBandEditorForm::ShowEditor(reports::View *view)
     const SourceChoice c = sourceChoiceOf(band->DisplayFormatText, dictionary_);
     if (c.isVirtual)
         Edit1->setText(c.count);
-    const QList<QListWidgetItem *> found = LB1->findItems(c.shown, Qt::MatchFixedString);
-    LB1->setCurrentItem(found.isEmpty() ? LB1->item(0) : found.first());
+    QList<QListWidgetItem *> found = LB1->findItems(c.shown, Qt::MatchFixedString);
+    if (found.isEmpty()) {
+        LB1->addItem(c.shown);
+        found = LB1->findItems(c.shown, Qt::MatchFixedString);
+    }
+    LB1->setCurrentItem(found.first());
     enableCount();
     const int result = platform::answers().runModal(*this);
     if (result == platform::mrOk && LB1->currentItem()) {
         if (BeforeChange)
             BeforeChange();
-        band->DisplayFormatText = sourceTextOf(LB1->currentItem()->text(), Edit1->text(), dictionary_);
+        band->DisplayFormatText =
+            keptSourceText(band->DisplayFormatText, LB1->currentItem()->text(), Edit1->text(), dictionary_);
     }
     return result;
 }
@@ -265,7 +285,8 @@ void TfrVBandEditorForm::storeChoice()
 {
     if (shown_ < 0 || shown_ >= static_cast<int>(sources_.size()))
         return;
-    sources_[static_cast<size_t>(shown_)].second = sourceTextOf(CB1->currentText(), Edit1->text(), dictionary_);
+    QString &source = sources_[static_cast<size_t>(shown_)].second;
+    source = keptSourceText(source, CB1->currentText(), Edit1->text(), dictionary_);
 }
 
 void TfrVBandEditorForm::showBand(int row)
@@ -295,6 +316,10 @@ int TfrVBandEditorForm::ShowEditor(reports::View *view)
     for (BandView *b : bands) {
         sources_.emplace_back(b->Name, crossSourceOf(band->DisplayFormatText, b->Name));
         LB1->addItem(b->Name + QStringLiteral(": ") + GetResourceText(55077 + b->GetBandType()));
+        // Each source the text names is among the choices, as it names it.
+        const SourceChoice c = sourceChoiceOf(sources_.back().second, dictionary_);
+        if (CB1->findText(c.shown, Qt::MatchFixedString) < 0)
+            CB1->addItem(c.shown);
     }
     LB1->setCurrentRow(0);
     showBand(0);

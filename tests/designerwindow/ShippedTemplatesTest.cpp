@@ -1,0 +1,197 @@
+// The program's own templates in the designer, opened through the frame's
+// report engine as "Печать" -> "Изменить" opens them: the editor of every
+// band that has one, opened with a double click and left with OK, changes
+// nothing, so the template saved afterwards has the bytes it had; and the
+// coordinate list, so edited and saved, still prints a row per vertex.
+
+#include "mapreports/CoordinateList.h"
+#include "mapreports/FrameReports.h"
+#include "platform/Environment.h"
+#include "platform/Service.h"
+#include "reportdesigner/BandDialogs.h"
+#include "reportdesigner/DesignSurface.h"
+#include "reportdesigner/DesignerForm.h"
+#include "reportdesigner/DesignerUnit.h"
+#include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportViews.h"
+#include "reports/output/Docking.h"
+
+#include "support/DemoParcel.h"
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace reportdesigner;
+
+void doubleClick(QWidget *w, QPoint at)
+{
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool hasEditor(const reports::BandView &band)
+{
+    const int t = band.GetBandType();
+    return t == reports::btMasterData || t == reports::btDetailData || t == reports::btSubDetailData ||
+           t == reports::btGroupHeader || t == reports::btCrossData;
+}
+
+QStringList shippedTemplates()
+{
+    const QDir reports(QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports")));
+    QStringList files;
+    for (const QString &name : reports.entryList({QStringLiteral("*.frf")}, QDir::Files, QDir::Name))
+        files << reports.filePath(name);
+    return files;
+}
+
+class ShippedTemplatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\ShippedTemplatesTest"));
+        InitDesignerUnit(library_);
+    }
+
+    // Opens the template in the designer through the frame's engine, opens
+    // the editor of every band that has one with a double click on the band
+    // and leaves it with OK, saves and closes. The texts each editor showed
+    // selected, by band name.
+    std::map<QString, QString> editEveryBand(const QString &file)
+    {
+        std::map<QString, QString> shown;
+        reports::FrameReportEngine engine(library_);
+        EXPECT_TRUE(engine.LoadFromFile(file));
+        reports::TfrReport &report = engine.Report();
+        testsupport::ScriptedAnswers answers;
+        answers.dialog([&](QDialog &d) {
+            auto &w = dynamic_cast<TfrDesignerForm &>(d);
+            w.resize(1100, 800);
+            w.show();
+            QApplication::processEvents();
+            for (int p = 0; p < static_cast<int>(report.Pages.size()); ++p) {
+                w.ShowPage(p);
+                for (const auto &view : report.Pages[static_cast<size_t>(p)]->Objects) {
+                    const auto *band = dynamic_cast<const reports::BandView *>(view.get());
+                    if (!band || !hasEditor(*band))
+                        continue;
+                    const QString name = band->Name;
+                    answers.dialog([&shown, name](QDialog &editor) {
+                        if (auto *data = dynamic_cast<TfrBandEditorForm *>(&editor))
+                            shown[name] = data->LB1->currentItem() ? data->LB1->currentItem()->text() : QString();
+                        else
+                            shown[name] = editor.objectName();
+                        return platform::mrOk;
+                    });
+                    doubleClick(w.DesignSurface, QPoint(band->Left + 4, band->Top + 2));
+                }
+            }
+            EXPECT_TRUE(w.FileBtn3Click());
+            w.ExitBClick();
+            return w.result();
+        });
+        report.DesignReport();
+        EXPECT_TRUE(answers.exhausted()) << "every band's editor opened";
+        EXPECT_TRUE(answers.messages().empty());
+        return shown;
+    }
+
+    reports::ReportLibrary library_;
+    testsupport::TempFolder folder_;
+    platform::ScopedService<platform::Clock> clock_{platform::Clock(QDateTime(QDate(2026, 4, 6), QTime(9, 30)))};
+};
+
+TEST_F(ShippedTemplatesTest, EveryBandEditorLeftWithOkKeepsTheTemplateAsItWas)
+{
+    const QStringList templates = shippedTemplates();
+    ASSERT_FALSE(templates.isEmpty());
+    int bandsEdited = 0;
+    for (const QString &shipped : templates) {
+        SCOPED_TRACE(shipped.toStdString());
+        // The template saved unedited, at the same moment, is what the
+        // edited one must give.
+        const QString unedited = folder_.file(QStringLiteral("unedited.frf"));
+        const QString edited = folder_.file(QStringLiteral("edited.frf"));
+        QFile::remove(unedited);
+        QFile::remove(edited);
+        ASSERT_TRUE(QFile::copy(shipped, edited));
+        {
+            reports::FrameReportEngine engine(library_);
+            ASSERT_TRUE(engine.LoadFromFile(shipped));
+            ASSERT_TRUE(engine.Report().SaveToFile(unedited));
+        }
+        const std::map<QString, QString> shown = editEveryBand(edited);
+        bandsEdited += static_cast<int>(shown.size());
+        const QByteArray before = bytesOf(unedited), after = bytesOf(edited);
+        EXPECT_EQ(after.size(), before.size());
+        qsizetype at = 0;
+        while (at < std::min(before.size(), after.size()) && before[at] == after[at])
+            ++at;
+        EXPECT_EQ(at, before.size()) << "the first byte that differs: " << before.mid(at - 40, 80).toHex(' ').toStdString()
+                                     << "\n" << after.mid(at - 40, 80).toHex(' ').toStdString();
+    }
+    EXPECT_GE(bandsEdited, 1) << "the coordinate list's Master data band at least";
+}
+
+// The coordinate list as a user edits it: its Master data band shows its
+// data source, OK and save keep it, and the saved list of a parcel has a
+// row for each vertex.
+TEST_F(ShippedTemplatesTest, TheCoordinateListsBandShowsItsSourceAndPrintsItsRows)
+{
+    const QString sheet = folder_.file(QStringLiteral("Ведомость.frf"));
+    ASSERT_TRUE(QFile::copy(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
+        sheet));
+    const std::map<QString, QString> shown = editEveryBand(sheet);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.begin()->first, QStringLiteral("MasterData1"));
+    EXPECT_EQ(shown.begin()->second, QStringLiteral("frQuerySQL"));
+
+    const TShpObject parcel = testsupport::firstPolygon(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
+    ASSERT_FALSE(parcel.Parts.empty());
+    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    reports::WriteCoordinateTable(folder_.file(QStringLiteral("points.db")), list.Rows);
+    reports::FrameReportEngine engine(library_);
+    ASSERT_TRUE(engine.LoadFromFile(sheet));
+    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
+                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
+        engine.SetReportVariable(QString::fromLatin1(name), value);
+    ASSERT_GE(engine.QueryRowCount(folder_.path(), QStringLiteral("points.db")), 1);
+    reports::TfrReport &report = engine.Report();
+    ASSERT_TRUE(report.PrepareReport());
+    ASSERT_GE(report.EMFPages->Count(), 1);
+    // The first column's cells, one a row.
+    QStringList numbers;
+    for (int p = 0; p < report.EMFPages->Count(); ++p) {
+        report.EMFPages->ObjectsToPage(p);
+        for (const auto &o : (*report.EMFPages)[p].Page->Objects)
+            if (o->Name == u"Cell1")
+                numbers << o->Memo.join(u' ');
+        (*report.EMFPages)[p].Page.reset();
+    }
+    EXPECT_EQ(numbers.size(), static_cast<qsizetype>(list.Rows.size())) << numbers.join(u' ').toStdString();
+    ASSERT_FALSE(numbers.isEmpty());
+    EXPECT_EQ(numbers.first(), QStringLiteral("1"));
+}
+
+} // namespace
