@@ -12,6 +12,7 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
@@ -19,12 +20,15 @@
 #include "support/DemoParcel.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +196,63 @@ TEST_F(ShippedTemplatesTest, TheCoordinateListsBandShowsItsSourceAndPrintsItsRow
     EXPECT_EQ(numbers.size(), static_cast<qsizetype>(list.Rows.size())) << numbers.join(u' ').toStdString();
     ASSERT_FALSE(numbers.isEmpty());
     EXPECT_EQ(numbers.first(), QStringLiteral("1"));
+}
+
+// The coordinate list saved as ".fr3" from the designer builds in the XML
+// report library's tool over a folder whose work table has the data set's
+// name, with a row for each vertex; the map program's data sets the list
+// does not use are not in it.
+TEST_F(ShippedTemplatesTest, TheCoordinateListSavedAsFr3BuildsInTheXmlTool)
+{
+    const QString sheet = folder_.file(QStringLiteral("Ведомость.frf"));
+    ASSERT_TRUE(QFile::copy(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
+        sheet));
+    // Another data set of the program besides the frame's query.
+    reports::UserDataset unused;
+    library_.Components.AddContainer(QStringLiteral("Other"))->Add(QStringLiteral("frUnused"))->ReportDataset = &unused;
+    const QString saved = folder_.file(QStringLiteral("Ведомость.fr3"));
+    {
+        reports::FrameReportEngine engine(library_);
+        ASSERT_TRUE(engine.LoadFromFile(sheet));
+        testsupport::ScriptedAnswers answers;
+        answers.dialog([&](QDialog &d) {
+            auto &w = dynamic_cast<TfrDesignerForm &>(d);
+            EXPECT_TRUE(w.N20Click());
+            w.ExitBClick();
+            return w.result();
+        });
+        answers.chooseFile(folder_.file(QStringLiteral("Ведомость")), 2);
+        engine.Report().DesignReport();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    library_.Components.RemoveContainer(QStringLiteral("Other"));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+
+    const TShpObject parcel = testsupport::firstPolygon(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
+    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    ASSERT_GE(list.Rows.size(), 4u);
+    const QString data = folder_.file(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    reports::WriteCoordinateTable(QDir(data).filePath(QStringLiteral("frQuerySQL.db")), list.Rows);
+    const QString built = folder_.file(QStringLiteral("Ведомость.fp3"));
+    QProcess tool;
+    tool.start(QStringLiteral(TOLVANE_FR3_TOOL),
+               {QStringLiteral("build"), saved, QStringLiteral("-o"), built, QStringLiteral("--data"), data});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("frUnused"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("Start."))) << errors.toStdString();
+
+    tool.start(QStringLiteral(TOLVANE_FR3_TOOL), {QStringLiteral("pages"), built});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n');
+    int rows = 0;
+    for (const QString &line : lines)
+        rows += line.contains(QStringLiteral("TfrxMasterData")) ? 1 : 0;
+    EXPECT_EQ(rows, static_cast<int>(list.Rows.size())) << lines.join(u'\n').toStdString();
 }
 
 } // namespace
