@@ -12,6 +12,8 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/ExpressionBuilder.h"
+#include "reportdesigner/FieldsWindow.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QProcess>
@@ -196,6 +199,72 @@ TEST_F(ShippedTemplatesTest, TheCoordinateListsBandShowsItsSourceAndPrintsItsRow
     EXPECT_EQ(numbers.size(), static_cast<qsizetype>(list.Rows.size())) << numbers.join(u' ').toStdString();
     ASSERT_FALSE(numbers.isEmpty());
     EXPECT_EQ(numbers.first(), QStringLiteral("1"));
+}
+
+// The frame's query names its work table from the start: the designer lists
+// its fields in the fields window, the field picker and the field wizard
+// before any coordinate list has run (the table, missing until then, is
+// made empty); a table that is there keeps its rows.
+TEST_F(ShippedTemplatesTest, TheFramesQueryListsItsFieldsBeforeTheFirstList)
+{
+    const QStringList fields{"Number", "Name", "X", "Y", "W", "H", "Len", "DCut", "CutIn"};
+    const QString sheet = folder_.file(QStringLiteral("Ведомость.frf"));
+    ASSERT_TRUE(QFile::copy(
+        QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
+        sheet));
+    const QString work = folder_.file(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    for (const bool tableThere : {false, true}) {
+        SCOPED_TRACE(tableThere ? "a list ran before" : "no list ran yet");
+        if (tableThere)
+            reports::WriteCoordinateTable(QDir(work).filePath(QStringLiteral("Points.db")),
+                                          {reports::CoordinateRow{1, 10, 20}, reports::CoordinateRow{2, 30, 40}});
+        reports::FrameReportEngine engine(library_);
+        engine.SetQueryTable(work, QStringLiteral("Points.db"));
+        ASSERT_TRUE(engine.LoadFromFile(sheet));
+        QStringList inWindow, inPicker, inWizard;
+        const auto fieldsOf = [](QListWidget *datasets, const std::function<void()> &choose, QListWidget *list) {
+            const QList<QListWidgetItem *> found = datasets->findItems(QStringLiteral("QuerySQL"), Qt::MatchFixedString);
+            if (found.isEmpty())
+                return QStringList{QStringLiteral("no data set QuerySQL")};
+            datasets->setCurrentItem(found.first());
+            choose();
+            QStringList out;
+            for (int i = 0; i < list->count(); ++i)
+                out << list->item(i)->text();
+            return out;
+        };
+        testsupport::ScriptedAnswers answers;
+        answers.dialog([&](QDialog &d) {
+            auto &w = dynamic_cast<TfrDesignerForm &>(d);
+            w.OpenFieldsWindow();
+            if (TfrInsFieldsForm *window = w.FieldsWindow())
+                inWindow = fieldsOf(window->DatasetsLB, [window] { window->RefreshLists(); }, window->FieldsLB);
+            answers.dialog([&](QDialog &picker) {
+                auto &p = dynamic_cast<TfrFieldsForm &>(picker);
+                inPicker = fieldsOf(p.DatasetsLB, [&p] { p.ShowFields(); }, p.FieldsLB);
+                return platform::mrCancel;
+            });
+            w.InsertDBField();
+            answers.dialog([&](QDialog &wizard) {
+                auto &f = dynamic_cast<TfrInsertFieldsForm &>(wizard);
+                const int at = f.DatasetCB->findText(QStringLiteral("QuerySQL"), Qt::MatchFixedString);
+                f.DatasetCB->setCurrentIndex(at);
+                for (int i = 0; i < f.FieldsL->count(); ++i)
+                    inWizard << f.FieldsL->item(i)->text();
+                return platform::mrCancel;
+            });
+            w.InsertFieldsClick();
+            w.ExitBClick();
+            return w.result();
+        });
+        engine.DesignReport();
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_EQ(inWindow, fields);
+        EXPECT_EQ(inPicker, fields);
+        EXPECT_EQ(inWizard, fields);
+        EXPECT_EQ(engine.QueryRowCount(work, QStringLiteral("Points.db")), tableThere ? 2 : 0);
+    }
 }
 
 // The coordinate list saved as ".fr3" from the designer builds in the XML
