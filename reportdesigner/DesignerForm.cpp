@@ -685,8 +685,11 @@ void TfrDesignerForm::SetAvailability()
         if (item)
             item->setEnabled(on);
     };
-    apply(FileBtn3, N20, CommandAvailable(DesignerCommand::SaveReport, t, r));
-    N17->setEnabled(N20->isEnabled());
+    // Save waits for a change (SetModified); save as is there whenever
+    // saving is allowed.
+    const bool saving = CommandAvailable(DesignerCommand::SaveReport, t, r);
+    apply(FileBtn3, N20, saving && report_.Modified);
+    N17->setEnabled(saving);
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
     apply(nullptr, N42, CommandAvailable(DesignerCommand::DataDictionary, t, r));
     apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
@@ -1014,8 +1017,12 @@ void TfrDesignerForm::PagesChanged()
     if (!Tab1)
         return;
     FillTabs();
-    const QSignalBlocker block(Tab1);
-    Tab1->setCurrentIndex(controller_->ShownPageIndex());
+    {
+        const QSignalBlocker block(Tab1);
+        Tab1->setCurrentIndex(controller_->ShownPageIndex());
+    }
+    // Deleting a page needs two of them.
+    SetAvailability();
 }
 
 // ---- The engine's designer

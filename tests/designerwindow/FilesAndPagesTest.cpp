@@ -18,6 +18,7 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/ui/SpeedButton.h"
 
 #include "platform/gdi/Clipboard.h"
 #include "support/ScriptedAnswers.h"
@@ -557,3 +558,56 @@ TEST_F(FilesAndPages, NewReportAsksToSaveThenStartsEmpty)
     ASSERT_EQ(answers.messages().size(), 2u);
     EXPECT_EQ(answers.messages()[0].text, GetResourceText(55306) + " " + GetResourceText(55336) + " plan.frf?");
 }
+
+namespace {
+
+// What the file and page commands offer after each step: save only once
+// something changed (save as always), delete page only while there are two
+// pages or more, also when a subreport added the second one.
+TEST_F(FilesAndPages, AvailabilityFollowsTheReportAndItsPages)
+{
+    const struct {
+        const char *what;
+        std::function<void(TfrDesignerForm &, testsupport::ScriptedAnswers &)> step;
+        bool save, deletePage;
+    } cases[] = {
+        {"just opened", [](TfrDesignerForm &, testsupport::ScriptedAnswers &) {}, false, false},
+        {"changed", [](TfrDesignerForm &w, testsupport::ScriptedAnswers &) { w.BeforeChange(); }, true, false},
+        {"made new", [](TfrDesignerForm &w, testsupport::ScriptedAnswers &) { w.FileBtn1Click(); }, false, false},
+        {"opened from a file",
+         [this](TfrDesignerForm &w, testsupport::ScriptedAnswers &answers) {
+             answers.chooseFile(file_, 1);
+             EXPECT_TRUE(w.FileBtn2Click());
+         },
+         false, false},
+        {"a subreport added a page",
+         [](TfrDesignerForm &w, testsupport::ScriptedAnswers &) {
+             w.ObjectTools[4]->OnClick();
+             w.Controller().InsertObject(ToolSubReport, gdi::Rect{20, 200, 120, 240});
+         },
+         true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScriptedAnswers answers;
+        design(
+            [&](TfrDesignerForm &w) {
+                c.step(w, answers);
+                EXPECT_EQ(w.FileBtn3->isEnabled(), c.save);
+                EXPECT_EQ(w.N20->isEnabled(), c.save);
+                EXPECT_TRUE(w.N17->isEnabled());
+                EXPECT_EQ(w.PgB2->isEnabled(), c.deletePage);
+                EXPECT_EQ(w.N30->isEnabled(), c.deletePage);
+                // Closed without the save question.
+                report_.Modified = false;
+                w.ExitBClick();
+                return w.result();
+            },
+            answers);
+        EXPECT_TRUE(answers.exhausted());
+        report_.Pages.resize(1);
+        ASSERT_TRUE(report_.LoadFromFile(file_));
+    }
+}
+
+} // namespace
