@@ -283,7 +283,9 @@ void TfrDesignerForm::FormCreate()
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     CaptionBase = GetResourceText(53080);
     setWindowTitle(CaptionBase);
+    // Maximized, over a normal size of its own, until the settings place it.
     resize(1000, 740);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -817,6 +819,8 @@ void TfrDesignerForm::FormShow()
         reports::RestoreToolbarSettings(library_, Panel6);
     Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
     LayOutClient();
+    // The window where it was left, maximized unless it was not.
+    reports::RestoreFormSettings(library_, this);
     RegisterHooks();
     if (DesigningTemplate() && Settings.FieldsVisible)
         OpenFieldsWindow();
@@ -890,6 +894,7 @@ void TfrDesignerForm::FormDestroy()
         reports::SaveToolbarSettings(library_, bar);
     if (DesigningTemplate())
         reports::SaveToolbarSettings(library_, Panel6);
+    reports::SaveFormSettings(library_, this);
     // A prepared page edited from the preview is "Untitled" here: the report
     // keeps its own file name.
     if (DesigningTemplate())

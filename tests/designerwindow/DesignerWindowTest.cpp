@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace reportdesigner;
@@ -359,6 +361,52 @@ TEST_F(DesignerWindowTest, TheWizardsAreTheFieldWizardThenTheEnginesOnes)
             EXPECT_NE(b->property("tag").toInt(), 36);
     }
     library_.State.CurrentReport = previous;
+}
+
+} // namespace
+
+namespace {
+
+// The window opens where the settings store left it ("Form\TfrDesignerForm":
+// position, size, maximized, which is the default), and closing stores
+// where it is.
+TEST_F(DesignerWindowTest, TheWindowIsPlacedAsTheSettingsSay)
+{
+    const QString form = QStringLiteral("TfrDesignerForm");
+    const struct {
+        const char *what;
+        std::optional<reports::docking::FormPlacement> stored;
+        bool maximized;
+        QRect normal; // empty: not looked at
+    } cases[] = {
+        {"nothing stored", std::nullopt, true, QRect()},
+        {"left in place", reports::docking::FormPlacement{QRect(30, 40, 900, 650), false}, false, QRect(30, 40, 900, 650)},
+        {"left maximized", reports::docking::FormPlacement{QRect(50, 60, 800, 600), true}, true, QRect(50, 60, 800, 600)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest\\") +
+                                                        QString::fromLatin1(c.what));
+        if (c.stored)
+            ASSERT_TRUE(reports::docking::SaveFormSettings(library_, form, *c.stored));
+        testsupport::ScriptedAnswers answers;
+        design(
+            [&](TfrDesignerForm &w) {
+                EXPECT_EQ(w.isMaximized(), c.maximized);
+                if (!c.normal.isEmpty())
+                    EXPECT_EQ(w.isMaximized() ? w.normalGeometry() : w.geometry(), c.normal);
+                // Moved and sized by the user, then closed.
+                w.setWindowState(Qt::WindowNoState);
+                w.setGeometry(QRect(70, 80, 840, 620));
+                w.ExitBClick();
+                return w.result();
+            },
+            answers);
+        const reports::docking::FormPlacement saved =
+            reports::docking::RestoreFormSettings(library_, form, QRect(0, 0, 1, 1));
+        EXPECT_EQ(saved.bounds, QRect(70, 80, 840, 620));
+        EXPECT_FALSE(saved.maximized);
+    }
 }
 
 } // namespace
