@@ -6,6 +6,8 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/ObjectEditors.h"
+#include "reportdesigner/ObjectInspector.h"
 #include "platform/Environment.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/PreparedPages.h"
@@ -407,6 +409,37 @@ TEST_F(DesignerWindowTest, TheWindowIsPlacedAsTheSettingsSay)
         EXPECT_EQ(saved.bounds, QRect(70, 80, 840, 620));
         EXPECT_FALSE(saved.maximized);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A field dropped from the fields window becomes a text object showing the
+// field; the inspector and the status bar show that text at once.
+TEST_F(DesignerWindowTest, ADroppedFieldShowsItsTextInTheInspectorAndStatusBar)
+{
+    const QString field = QStringLiteral("frQuerySQL.\"X\"");
+    QString status, memoRow;
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.Controller().FieldDragOver(QPoint(200, 200)));
+            reports::View *dropped = w.Controller().FieldDrop(field);
+            EXPECT_TRUE(dropped);
+            status = w.StatusBar1->Panels[2];
+            if (TfrInspForm *inspector = w.Editors().Inspector())
+                for (int i = 0; i < inspector->RowCount(); ++i)
+                    if (inspector->Rows.RowName(i) == u"Memo")
+                        memoRow = inspector->RowText(i);
+            // Closed without the save question.
+            report_.Modified = false;
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+    EXPECT_EQ(status, QStringLiteral("Memo2: [") + field + u']');
+    EXPECT_TRUE(memoRow.contains(field)) << memoRow.toStdString();
 }
 
 } // namespace
