@@ -1,5 +1,7 @@
 #include "reportdesigner/BandDialogs.h"
 
+#include "reportdesigner/ListIcons.h"
+
 #include "platform/UserAnswers.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
@@ -47,6 +49,19 @@ void addButtons(QDialog &dialog, int width, int y)
     cancel->setGeometry(width - 83, y, 75, 25);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrCancel); });
+}
+
+// Appends data-source choices: "[Нет]" as it stands, the others with
+// their picture.
+template <class List>
+void addChoices(List &list, const QStringList &choices)
+{
+    for (const QString &choice : choices) {
+        if (choice == noneText())
+            list.addItem(choice);
+        else
+            AddWithIcon(list, {choice}, ListIcon::BandSource);
+    }
 }
 
 } // namespace
@@ -188,7 +203,7 @@ TfrBandEditorForm::TfrBandEditorForm(reports::DataDictionary *dictionary, QWidge
     LB1->setObjectName(QStringLiteral("LB1"));
     LB1->setGeometry(8, 8, 240, 160);
     LB1->setIconSize(QSize(18, 16));
-    LB1->addItems(sourceChoiceList(dictionary));
+    addChoices(*LB1, sourceChoiceList(dictionary));
     Label2 = new QLabel(GetResourceText(53482), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(8, 178, 140, 21);
@@ -219,7 +234,7 @@ int TfrBandEditorForm::ShowEditor(reports::View *view)
         Edit1->setText(c.count);
     QList<QListWidgetItem *> found = LB1->findItems(c.shown, Qt::MatchFixedString);
     if (found.isEmpty()) {
-        LB1->addItem(c.shown);
+        addChoices(*LB1, {c.shown});
         found = LB1->findItems(c.shown, Qt::MatchFixedString);
     }
     LB1->setCurrentItem(found.first());
@@ -253,7 +268,7 @@ TfrVBandEditorForm::TfrVBandEditorForm(reports::DataDictionary *dictionary, repo
     CB1 = new QComboBox(source);
     CB1->setObjectName(QStringLiteral("CB1"));
     CB1->setGeometry(8, 18, 184, 21);
-    CB1->addItems(sourceChoiceList(dictionary));
+    addChoices(*CB1, sourceChoiceList(dictionary));
     Label1 = new QLabel(GetResourceText(53488), source);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 48, 184, 17);
@@ -319,7 +334,7 @@ int TfrVBandEditorForm::ShowEditor(reports::View *view)
         // Each source the text names is among the choices, as it names it.
         const SourceChoice c = sourceChoiceOf(sources_.back().second, dictionary_);
         if (CB1->findText(c.shown, Qt::MatchFixedString) < 0)
-            CB1->addItem(c.shown);
+            addChoices(*CB1, {c.shown});
     }
     LB1->setCurrentRow(0);
     showBand(0);

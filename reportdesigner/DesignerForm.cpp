@@ -36,6 +36,8 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -1287,21 +1289,50 @@ QStringList TfrDesignerForm::ReadoutTexts() const
             s.HasScale ? StatusScaleText(s) : QString()};
 }
 
+std::array<TfrDesignerForm::ReadoutItem, 3> TfrDesignerForm::ReadoutLayout() const
+{
+    const QStringList texts = ReadoutTexts();
+    const int h = StatusBar1->PBox1->height();
+    // Each text keeps to its slot: the position stops short of the size
+    // picture at 92, the size short of the scale at 170.
+    const int starts[3] = {20, 110, 170};
+    const int ends[3] = {90, 168, StatusBar1->PBox1->width()};
+    std::array<ReadoutItem, 3> items;
+    for (int i = 0; i < 3; ++i) {
+        ReadoutItem &item = items[static_cast<size_t>(i)];
+        item.text = texts[i];
+        item.font = StatusBar1->font();
+        if (item.text.isEmpty())
+            continue;
+        const int room = ends[i] - starts[i];
+        // The bar's font, smaller where the text would not fit, and cut
+        // short only below a size still read.
+        for (int size = QFontInfo(item.font).pixelSize();
+             size > 8 && QFontMetrics(item.font).horizontalAdvance(item.text) > room; --size)
+            item.font.setPixelSize(size - 1);
+        const QFontMetrics metrics(item.font);
+        item.text = metrics.elidedText(item.text, Qt::ElideRight, room);
+        const int width = metrics.horizontalAdvance(item.text);
+        item.rect = QRect(starts[i], (h - metrics.height()) / 2, width, metrics.height());
+    }
+    return items;
+}
+
 void TfrDesignerForm::PaintReadout(QPainter &p)
 {
     const StatusReadout s = controller_->Status();
-    const QStringList texts = ReadoutTexts();
     p.setPen(palette().color(QPalette::WindowText));
     // The position and size pictures: a cross and a frame.
     p.drawLine(2, 8, 14, 8);
     p.drawLine(8, 2, 8, 14);
     if (s.SelectionPicture)
         p.drawRect(92, 3, 12, 10);
-    const int h = StatusBar1->PBox1->height();
-    const int xs[3] = {20, 110, 170};
-    for (int i = 0; i < 3; ++i)
-        if (!texts[i].isEmpty())
-            p.drawText(QRect(xs[i], 0, 200, h), Qt::AlignVCenter | Qt::AlignLeft, texts[i]);
+    for (const ReadoutItem &item : ReadoutLayout()) {
+        if (item.text.isEmpty())
+            continue;
+        p.setFont(item.font);
+        p.drawText(item.rect, Qt::AlignVCenter | Qt::AlignLeft, item.text);
+    }
 }
 
 // ---- Commands

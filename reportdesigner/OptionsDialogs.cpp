@@ -1,5 +1,7 @@
 #include "reportdesigner/OptionsDialogs.h"
 
+#include "reportdesigner/ListIcons.h"
+
 #include "platform/Registry.h"
 #include "platform/ui/FormClass.h"
 #include "reports/model/ReportLibrary.h"
@@ -265,7 +267,7 @@ TfrDocOptForm::TfrDocOptForm(const QStringList &printers, QWidget *parent) : QDi
     CB1 = check(printer, "CB1", 53372);
     LB1 = new QListWidget(printer);
     LB1->setObjectName(QStringLiteral("LB1"));
-    LB1->addItems(printers);
+    AddWithIcon(*LB1, printers, ListIcon::Printer);
     printerLayout->addWidget(CB1);
     printerLayout->addWidget(LB1);
     generalLayout->addWidget(printer);

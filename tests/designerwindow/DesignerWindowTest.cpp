@@ -443,3 +443,58 @@ TEST_F(DesignerWindowTest, ADroppedFieldShowsItsTextInTheInspectorAndStatusBar)
 }
 
 } // namespace
+
+namespace {
+
+// The status readout's texts keep to their places: the position up to the
+// size picture, the size up to the scale, whatever the units and sizes.
+TEST_F(DesignerWindowTest, TheReadoutsTextsDoNotRunIntoEachOther)
+{
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    // A large object far down the page.
+    memo_->SetBounds(1000, 2000, 1500, 900);
+    const struct {
+        const char *what;
+        int units;
+        bool several;
+    } cases[] = {
+        {"pixels", 0, false}, {"millimetres", 1, false}, {"inches", 2, false}, {"millimetres, two objects", 1, true},
+    };
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.what);
+                w.SetUnits(c.units);
+                w.SelectObject(QStringLiteral("Memo1"));
+                if (c.several) {
+                    w.Controller().SelectAll();
+                    w.SelectionChanged();
+                }
+                const auto layout = w.ReadoutLayout();
+                const QImage shown = w.StatusBar1->PBox1->grab().toImage();
+                // No letter in the gaps before the size picture and before
+                // the scale.
+                for (const auto &[from, to] : {std::pair{90, 92}, std::pair{168, 170}})
+                    for (int x = from; x < to && x < shown.width(); ++x)
+                        for (int y = 0; y < shown.height(); ++y)
+                            EXPECT_GT(qGray(shown.pixel(x, y)), 100) << "ink at " << x << ", " << y;
+                for (size_t i = 0; i < layout.size(); ++i)
+                    for (size_t j = i + 1; j < layout.size(); ++j)
+                        EXPECT_FALSE(layout[i].rect.intersects(layout[j].rect)) << i << " and " << j;
+                EXPECT_LE(layout[0].rect.right(), 90);
+            }
+            // Texts of the usual size are shown whole.
+            w.SetUnits(1);
+            memo_->SetBounds(40, 88, 36, 20);
+            w.SelectObject(QStringLiteral("Memo1"));
+            EXPECT_EQ(w.ReadoutLayout()[1].text, QStringLiteral("10,00; 5,56"));
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+}
+
+} // namespace
