@@ -1,6 +1,8 @@
 #include "reportdesigner/OptionsDialogs.h"
 
 #include "reportdesigner/ListIcons.h"
+#include "platform/NumberFormat.h"
+#include "platform/ErrorReport.h"
 
 #include "platform/Registry.h"
 #include "platform/ui/FormClass.h"
@@ -514,14 +516,19 @@ void TfrDesOptionsForm::UpdateControls()
 {
     reports::EnableControls({TextFontNameCB, TextFontSizeCB, TextFontNameLabel, TextFontSizeLabel},
                             ERB2->isChecked());
-    // A size that is no number leaves the sample as it was.
+    // A size that is no number is the conversion error, shown as the
+    // program shows an error a handler raises; the sample stays as it was.
+    // An empty box (the user typing anew) only leaves the sample alone.
     const auto sample = [](QLabel *panel, const QString &name, const QString &size) {
-        bool ok = false;
-        const int points = size.trimmed().toInt(&ok);
-        QFont font(name);
-        if (ok && points > 0)
-            font.setPointSize(points);
-        panel->setFont(font);
+        if (size.trimmed().isEmpty())
+            return;
+        platform::guarded([&] {
+            const int points = platform::strToInt(size);
+            QFont font(name);
+            if (points > 0)
+                font.setPointSize(points);
+            panel->setFont(font);
+        });
     };
     sample(SampleTextPanel, TextFontNameCB->currentText(), TextFontSizeCB->currentText());
     sample(SampleScriptPanel, ScriptFontNameCB->currentText(), ScriptFontSizeCB->currentText());
@@ -563,6 +570,13 @@ DesignerSettings TfrDesOptionsForm::Settings(DesignerSettings s) const
 void TfrDesOptionsForm::done(int result)
 {
     if (result == QDialog::Accepted) {
+        // A size that is no number is never stored: the error is shown and
+        // the dialog stays open.
+        for (QComboBox *size : {TextFontSizeCB, ScriptFontSizeCB})
+            if (!platform::guarded([size] { platform::strToInt(size->currentText()); })) {
+                size->setFocus();
+                return;
+            }
         EditorFonts f;
         f.TextFontName = TextFontNameCB->currentText();
         f.TextFontSize = TextFontSizeCB->currentText();

@@ -20,6 +20,7 @@
 #include "reports/output/Docking.h"
 #include "reports/ui/SpeedButton.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/gdi/Clipboard.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -435,6 +436,29 @@ TEST_F(FilesAndPages, TheTemplateChooserListsTemplateFiles)
     library_.State.CurrentReport = nullptr;
 }
 
+// Template files are found whatever the letter case of their extension, as
+// files copied from other systems have it, and the chosen one is the file
+// as it is named.
+TEST_F(FilesAndPages, TheTemplateChooserFindsTheExtensionInAnyCase)
+{
+    testsupport::TempFolder templates;
+    for (const char *name : {"Акт.frt", "План.FRT", "Схема.Frt", "Заметки.frtx", "Опись.txt"})
+        ASSERT_TRUE(report_.SaveTemplate(templates.file(QString::fromUtf8(name)), {QString::fromUtf8(name)}, nullptr));
+    TfrTemplForm dialog(report_, templates.path());
+    QStringList listed;
+    for (int i = 0; i < dialog.LB1->count(); ++i)
+        listed << dialog.LB1->item(i)->text();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Акт"), QStringLiteral("План"), QStringLiteral("Схема")}));
+    for (int i = 0; i < dialog.LB1->count(); ++i)
+        if (dialog.LB1->item(i)->text() == u"План") {
+            dialog.LB1->setCurrentRow(i);
+            EXPECT_EQ(dialog.TemplName(), templates.file(QStringLiteral("План.FRT")));
+            EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("План.FRT"));
+        }
+    library_.State.CurrentReport = nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -496,6 +520,42 @@ TEST(OptionDialogs, DesignerOptionsKeepTheEditorFontsOnOkOnly)
     EXPECT_EQ(fonts.ScriptFontSize, "12");
     EXPECT_FALSE(fonts.UseDefaultFont);
     WriteEditorFonts(lib, EditorFonts{});
+}
+
+// A size that is no number: the conversion error as soon as the sample
+// shows it, and OK keeps the dialog open and stores nothing; an emptied box
+// is no error until OK.
+TEST(OptionDialogs, AFontSizeThatIsNoNumberIsAnErrorAndNotStored)
+{
+    struct Errors : platform::ErrorReport {
+        void report(const QString &message) override { messages << message; }
+        QStringList messages;
+    } errors;
+    const platform::ScopedService<platform::ErrorReport> installed(errors);
+    reports::ReportLibrary lib;
+    reports::docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\OptionDialogsTest"));
+    WriteEditorFonts(lib, EditorFonts{});
+    const struct {
+        const char *text;
+        int errorsWhileTyping;
+        bool stored;
+    } cases[] = {{"12", 0, true}, {"12a", 1, false}, {"", 0, false}, {" 9 ", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        errors.messages.clear();
+        TfrDesOptionsForm dialog(lib);
+        dialog.ERB2->setChecked(true);
+        dialog.TextFontSizeCB->setCurrentText(QString::fromUtf8(c.text));
+        EXPECT_EQ(errors.messages.size(), c.errorsWhileTyping) << errors.messages.join(u'|').toStdString();
+        if (c.errorsWhileTyping) {
+            EXPECT_EQ(errors.messages.value(0), QStringLiteral("'12a' is not a valid integer value"));
+        }
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.stored);
+        EXPECT_EQ(errors.messages.size(), c.errorsWhileTyping + (c.stored ? 0 : 1));
+        EXPECT_EQ(ReadEditorFonts(lib).TextFontSize, c.stored ? QString::fromUtf8(c.text) : QStringLiteral("10"));
+        WriteEditorFonts(lib, EditorFonts{});
+    }
 }
 
 } // namespace
