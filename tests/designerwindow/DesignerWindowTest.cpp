@@ -76,9 +76,13 @@ protected:
     }
 
     // Opens the designer as the engine does; the handler works in the window.
-    int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
+    // `script` then adds the answers to the questions asked inside it.
+    int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers,
+               const std::function<void()> &script = {})
     {
         answers.dialog([work](QDialog &d) { return work(dynamic_cast<TfrDesignerForm &>(d)); });
+        if (script)
+            script();
         return report_.DesignReport();
     }
 
@@ -290,6 +294,31 @@ TEST_F(DesignerWindowTest, TheHelpTool)
     EXPECT_EQ(help.asked, (Asked{{"FRuser.hlp", 434}, {"FRuser.hlp", 400}, {"FRuser.hlp", 0}}));
 }
 
+// Without a help viewer (none comes with the system) F1 and the help tool
+// say that the help file is not here, rather than doing nothing.
+TEST_F(DesignerWindowTest, WithoutAHelpViewerHelpSaysSo)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            w.N22->trigger();
+            w.N35->trigger();
+            QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), w.FileBtn3->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w.FileBtn3, &e);
+            return platform::mrOk;
+        },
+        answers, [&] {
+            answers.reply(platform::mrOk);
+            answers.reply(platform::mrOk);
+        });
+    ASSERT_EQ(answers.messages().size(), 2u);
+    for (const auto &m : answers.messages())
+        EXPECT_EQ(m.text, QStringLiteral("Не найден файл справки - FRuser.hlp"));
+}
+
 // The data-source hook of a data band opens the band editor on it, and its
 // choice changes the band and marks the report changed.
 TEST_F(DesignerWindowTest, TheBandEditorThroughTheHook)
@@ -389,14 +418,16 @@ TEST_F(DesignerWindowTest, TheWindowIsPlacedAsTheSettingsSay)
         SCOPED_TRACE(c.what);
         reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest\\") +
                                                         QString::fromLatin1(c.what));
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(reports::docking::SaveFormSettings(library_, form, *c.stored));
+        }
         testsupport::ScriptedAnswers answers;
         design(
             [&](TfrDesignerForm &w) {
                 EXPECT_EQ(w.isMaximized(), c.maximized);
-                if (!c.normal.isEmpty())
+                if (!c.normal.isEmpty()) {
                     EXPECT_EQ(w.isMaximized() ? w.normalGeometry() : w.geometry(), c.normal);
+                }
                 // Moved and sized by the user, then closed.
                 w.setWindowState(Qt::WindowNoState);
                 w.setGeometry(QRect(70, 80, 840, 620));
