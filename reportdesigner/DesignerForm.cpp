@@ -7,6 +7,7 @@
 #include "reportdesigner/OptionsDialogs.h"
 #include "reportdesigner/TemplateDialogs.h"
 #include "reportdesigner/core/Clipboard.h"
+#include "reportdesigner/core/CommandAvailability.h"
 #include "reportdesigner/core/FieldWizard.h"
 #include "reportdesigner/core/PageOps.h"
 #include "reportdesigner/DesignSurface.h"
@@ -233,6 +234,7 @@ TfrDesignerForm::TfrDesignerForm(bool firstInstance, reports::ReportLibrary &lib
 {
     FirstInstance = firstInstance;
     controller_ = std::make_unique<DesignController>(report_, *this, firstInstance);
+    controller_->SetRestrictions(DesignerRestrictions);
     Files = std::make_unique<DocumentFiles>(report_, History);
     FormCreate();
     History.OnChanged = [this] { SetUndoAvailability(); };
