@@ -19,6 +19,7 @@
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/SpeedButton.h"
 
+#include "DesignerTestSupport.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -38,17 +39,7 @@ namespace {
 using namespace reportdesigner;
 using reports::GetResourceText;
 
-// A double click as the platform gives it: press, release, double click,
-// release.
-void doubleClick(QWidget *w, QPoint at)
-{
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                           QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using designertest::doubleClick;
 
 // A report of one page with a master data band and a text object, saved in
 // a temporary folder.

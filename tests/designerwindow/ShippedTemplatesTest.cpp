@@ -19,7 +19,7 @@
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
 
-#include "support/DemoParcel.h"
+#include "DesignerTestSupport.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 #include "TestPaths.h"
@@ -39,15 +39,7 @@ namespace {
 
 using namespace reportdesigner;
 
-void doubleClick(QWidget *w, QPoint at)
-{
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                           QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using designertest::doubleClick;
 
 QByteArray bytesOf(const QString &file)
 {
@@ -164,25 +156,19 @@ TEST_F(ShippedTemplatesTest, EveryBandEditorLeftWithOkKeepsTheTemplateAsItWas)
 // row for each vertex.
 TEST_F(ShippedTemplatesTest, TheCoordinateListsBandShowsItsSourceAndPrintsItsRows)
 {
-    const QString sheet = folder_.file(QStringLiteral("Ведомость.frf"));
-    ASSERT_TRUE(QFile::copy(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-        sheet));
+    const QString sheet = designertest::copyCoordinateList(folder_);
+    ASSERT_FALSE(sheet.isEmpty());
     const std::map<QString, QString> shown = editEveryBand(sheet);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.begin()->first, QStringLiteral("MasterData1"));
     EXPECT_EQ(shown.begin()->second, QStringLiteral("frQuerySQL"));
 
-    const TShpObject parcel = testsupport::firstPolygon(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
-    ASSERT_FALSE(parcel.Parts.empty());
-    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    const reports::CoordinateList list = designertest::demoParcelList();
+    ASSERT_FALSE(list.Rows.empty());
     reports::WriteCoordinateTable(folder_.file(QStringLiteral("points.db")), list.Rows);
     reports::FrameReportEngine engine(library_);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
-    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
-                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
-        engine.SetReportVariable(QString::fromLatin1(name), value);
+    designertest::setListVariables(engine, list);
     ASSERT_GE(engine.QueryRowCount(folder_.path(), QStringLiteral("points.db")), 1);
     reports::TfrReport &report = engine.Report();
     ASSERT_TRUE(report.PrepareReport());
@@ -208,10 +194,8 @@ TEST_F(ShippedTemplatesTest, TheCoordinateListsBandShowsItsSourceAndPrintsItsRow
 TEST_F(ShippedTemplatesTest, TheFramesQueryListsItsFieldsBeforeTheFirstList)
 {
     const QStringList fields{"Number", "Name", "X", "Y", "W", "H", "Len", "DCut", "CutIn"};
-    const QString sheet = folder_.file(QStringLiteral("Ведомость.frf"));
-    ASSERT_TRUE(QFile::copy(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-        sheet));
+    const QString sheet = designertest::copyCoordinateList(folder_);
+    ASSERT_FALSE(sheet.isEmpty());
     const QString work = folder_.file(QStringLiteral("work"));
     ASSERT_TRUE(QDir().mkpath(work));
     for (const bool tableThere : {false, true}) {
@@ -273,10 +257,8 @@ TEST_F(ShippedTemplatesTest, TheFramesQueryListsItsFieldsBeforeTheFirstList)
 // does not use are not in it.
 TEST_F(ShippedTemplatesTest, TheCoordinateListSavedAsFr3BuildsInTheXmlTool)
 {
-    const QString sheet = folder_.file(QStringLiteral("Ведомость.frf"));
-    ASSERT_TRUE(QFile::copy(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-        sheet));
+    const QString sheet = designertest::copyCoordinateList(folder_);
+    ASSERT_FALSE(sheet.isEmpty());
     // Another data set of the program besides the frame's query.
     reports::UserDataset unused;
     library_.Components.AddContainer(QStringLiteral("Other"))->Add(QStringLiteral("frUnused"))->ReportDataset = &unused;
@@ -298,9 +280,7 @@ TEST_F(ShippedTemplatesTest, TheCoordinateListSavedAsFr3BuildsInTheXmlTool)
     library_.Components.RemoveContainer(QStringLiteral("Other"));
     ASSERT_TRUE(QFileInfo::exists(saved));
 
-    const TShpObject parcel = testsupport::firstPolygon(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
-    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    const reports::CoordinateList list = designertest::demoParcelList();
     ASSERT_GE(list.Rows.size(), 4u);
     const QString data = folder_.file(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(data));
