@@ -74,6 +74,9 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
         QDir::currentPath());
     app::setApplicationTitle(windowTitle());
     app::setApplicationHelpFile(app::helpFilePath(FProgramDir));
+    // The frame's query reads the coordinate list's work table of the
+    // program folder, also while a template is designed before any list ran.
+    services_.reportEngine().SetQueryTable(FProgramDir, QStringLiteral("Points.db"));
     LoadStyleLibraries();
     services_.RegisterReportAddIns();
 }

@@ -1,5 +1,6 @@
 #include "mapreports/FrameReports.h"
 
+#include "mapreports/CoordinateList.h"
 #include "platform/Paths.h"
 #include "reports/model/Components.h"
 #include "reports/model/ReportLibrary.h"
@@ -19,10 +20,15 @@ FrameReportEngine::FrameReportEngine(ReportLibrary &library) : report_(library)
     Component *frame = library.Components.AddContainer(QStringLiteral("Start"));
     frame->Add(QStringLiteral("QuerySQL"))->DataSet = &query_;
     frame->Add(QStringLiteral("frQuerySQL"))->ReportDataset = &frQuerySQL_;
+    // The frame holds the report: its components are the report's own, named
+    // plainly as the templates name them ("frQuerySQL", not
+    // "Start.frQuerySQL"), in the designer's lists as in the build.
+    report_.Owner = frame;
 }
 
 FrameReportEngine::~FrameReportEngine()
 {
+    report_.Owner = nullptr;
     report_.Library().Components.RemoveContainer(QStringLiteral("Start"));
 }
 
@@ -48,6 +54,15 @@ void FrameReportEngine::ShowReport()
 
 void FrameReportEngine::DesignReport()
 {
+    // The coordinate list writes its work table before each run; until the
+    // first, an empty one gives the query its fields.
+    if (!queryTable_.isEmpty() && !platform::fileExists(queryTable_)) {
+        try {
+            WriteCoordinateTable(platform::resolvePath(queryTable_), {});
+        } catch (const std::exception &) {
+            // A folder that cannot be written lists no fields of the query.
+        }
+    }
     report_.DesignReport();
 }
 
@@ -57,11 +72,17 @@ void FrameReportEngine::SetReportVariable(const QString &name, const QVariant &v
     report_.Library().ReportVariables.SetVariable(name, Variant::fromQVariant(value));
 }
 
-int FrameReportEngine::QueryRowCount(const QString &folder, const QString &table)
+void FrameReportEngine::SetQueryTable(const QString &folder, const QString &table)
 {
     query_.close();
     query_.setDatabaseName(platform::resolvePath(folder));
     query_.setSqlText(QStringLiteral("Select * From \"") + table + QStringLiteral("\""));
+    queryTable_ = platform::joinPath(folder, table);
+}
+
+int FrameReportEngine::QueryRowCount(const QString &folder, const QString &table)
+{
+    SetQueryTable(folder, table);
     query_.open();
     const int rows = query_.recordCount();
     // The report that follows opens it again (its data set opens its source).

@@ -23,6 +23,8 @@ public:
     bool LoadFromFile(const QString &fileName) override;
     void Clear() override;
     void ShowReport() override;
+    // The query's work table is made empty first when it is not there yet,
+    // so that the designer lists the fields a report will read from it.
     void DesignReport() override;
     // Kept here and in the report library's variables, which templates read.
     void SetReportVariable(const QString &name, const QVariant &value) override;
@@ -30,12 +32,15 @@ public:
     // again, and the report that follows opens it while it reads it.
     // Raises the database engine's error.
     int QueryRowCount(const QString &folder, const QString &table) override;
+    void SetQueryTable(const QString &folder, const QString &table) override;
 
     TfrReport &Report() { return report_; }
     platform::db::Query &QuerySQL() { return query_; }
 
 private:
     platform::db::Query query_;
+    // The file of the table the query reads; empty until one is named.
+    QString queryTable_;
     DBDataSet frQuerySQL_;
     TfrReport report_;
 };

@@ -1,5 +1,7 @@
 #include "reportdesigner/BandDialogs.h"
 
+#include "reportdesigner/ListIcons.h"
+
 #include "platform/UserAnswers.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
@@ -47,6 +49,19 @@ void addButtons(QDialog &dialog, int width, int y)
     cancel->setGeometry(width - 83, y, 75, 25);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(platform::mrCancel); });
+}
+
+// Appends data-source choices: "[Нет]" as it stands, the others with
+// their picture.
+template <class List>
+void addChoices(List &list, const QStringList &choices)
+{
+    for (const QString &choice : choices) {
+        if (choice == noneText())
+            list.addItem(choice);
+        else
+            AddWithIcon(list, {choice}, ListIcon::BandSource);
+    }
 }
 
 } // namespace
@@ -108,11 +123,26 @@ SourceChoice sourceChoiceOf(const QString &text, const reports::DataDictionary *
         c.shown = virtualText();
         return c;
     }
-    QString shown = dictionary ? dictionary->AliasOfName(text) : text;
-    if (shown.isEmpty())
-        shown = text;
-    c.shown = sourceChoiceList(dictionary).contains(shown, Qt::CaseInsensitive) && !text.isEmpty() ? shown : noneText();
+    // "0" is what a cross band's text gives a band it names no source for.
+    if (text.isEmpty() || text == u"0") {
+        c.shown = noneText();
+        return c;
+    }
+    // A source the dictionary does not offer (a data set of the program that
+    // is not there now, or named otherwise) is shown as the template names
+    // it, so that OK keeps it.
+    const QString shown = dictionary ? dictionary->AliasOfName(text) : text;
+    c.shown = shown.isEmpty() ? text : shown;
     return c;
+}
+
+QString keptSourceText(const QString &text, const QString &shown, const QString &count,
+                       const reports::DataDictionary *dictionary)
+{
+    const SourceChoice was = sourceChoiceOf(text, dictionary);
+    if (shown == was.shown && (!was.isVirtual || count == was.count))
+        return text;
+    return sourceTextOf(shown, count, dictionary);
 }
 
 QString sourceTextOf(const QString &shown, const QString &count, const reports::DataDictionary *dictionary)
@@ -173,7 +203,7 @@ TfrBandEditorForm::TfrBandEditorForm(reports::DataDictionary *dictionary, QWidge
     LB1->setObjectName(QStringLiteral("LB1"));
     LB1->setGeometry(8, 8, 240, 160);
     LB1->setIconSize(QSize(18, 16));
-    LB1->addItems(sourceChoiceList(dictionary));
+    addChoices(*LB1, sourceChoiceList(dictionary));
     Label2 = new QLabel(GetResourceText(53482), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(8, 178, 140, 21);
@@ -202,14 +232,19 @@ int TfrBandEditorForm::ShowEditor(reports::View *view)
     const SourceChoice c = sourceChoiceOf(band->DisplayFormatText, dictionary_);
     if (c.isVirtual)
         Edit1->setText(c.count);
-    const QList<QListWidgetItem *> found = LB1->findItems(c.shown, Qt::MatchFixedString);
-    LB1->setCurrentItem(found.isEmpty() ? LB1->item(0) : found.first());
+    QList<QListWidgetItem *> found = LB1->findItems(c.shown, Qt::MatchFixedString);
+    if (found.isEmpty()) {
+        addChoices(*LB1, {c.shown});
+        found = LB1->findItems(c.shown, Qt::MatchFixedString);
+    }
+    LB1->setCurrentItem(found.first());
     enableCount();
     const int result = platform::answers().runModal(*this);
     if (result == platform::mrOk && LB1->currentItem()) {
         if (BeforeChange)
             BeforeChange();
-        band->DisplayFormatText = sourceTextOf(LB1->currentItem()->text(), Edit1->text(), dictionary_);
+        band->DisplayFormatText =
+            keptSourceText(band->DisplayFormatText, LB1->currentItem()->text(), Edit1->text(), dictionary_);
     }
     return result;
 }
@@ -233,7 +268,7 @@ TfrVBandEditorForm::TfrVBandEditorForm(reports::DataDictionary *dictionary, repo
     CB1 = new QComboBox(source);
     CB1->setObjectName(QStringLiteral("CB1"));
     CB1->setGeometry(8, 18, 184, 21);
-    CB1->addItems(sourceChoiceList(dictionary));
+    addChoices(*CB1, sourceChoiceList(dictionary));
     Label1 = new QLabel(GetResourceText(53488), source);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(8, 48, 184, 17);
@@ -265,7 +300,8 @@ void TfrVBandEditorForm::storeChoice()
 {
     if (shown_ < 0 || shown_ >= static_cast<int>(sources_.size()))
         return;
-    sources_[static_cast<size_t>(shown_)].second = sourceTextOf(CB1->currentText(), Edit1->text(), dictionary_);
+    QString &source = sources_[static_cast<size_t>(shown_)].second;
+    source = keptSourceText(source, CB1->currentText(), Edit1->text(), dictionary_);
 }
 
 void TfrVBandEditorForm::showBand(int row)
@@ -295,6 +331,10 @@ int TfrVBandEditorForm::ShowEditor(reports::View *view)
     for (BandView *b : bands) {
         sources_.emplace_back(b->Name, crossSourceOf(band->DisplayFormatText, b->Name));
         LB1->addItem(b->Name + QStringLiteral(": ") + GetResourceText(55077 + b->GetBandType()));
+        // Each source the text names is among the choices, as it names it.
+        const SourceChoice c = sourceChoiceOf(sources_.back().second, dictionary_);
+        if (CB1->findText(c.shown, Qt::MatchFixedString) < 0)
+            addChoices(*CB1, {c.shown});
     }
     LB1->setCurrentRow(0);
     showBand(0);

@@ -46,7 +46,9 @@ QString crossSourceOf(const QString &text, const QString &bandName);
 QString crossText(const std::vector<std::pair<QString, QString>> &sources);
 
 // A data text as the data-source dialogs show it: virtual with a record
-// count, or a shown name from the choice list (empty: "[Нет]").
+// count, or the name shown for it: its alias, or the text itself when the
+// dictionary has none, also for a source the choice list lacks (the dialogs
+// then add it, so that OK keeps it); an empty text or "0" shows "[Нет]".
 struct SourceChoice {
     bool isVirtual = false;
     QString count = QStringLiteral("1");
@@ -58,6 +60,11 @@ QStringList sourceChoiceList(const reports::DataDictionary *dictionary);
 // The data text of a choice: the record count for "Виртуальный", else the
 // component name behind the shown entry ("[Нет]" stays as it is).
 QString sourceTextOf(const QString &shown, const QString &count, const reports::DataDictionary *dictionary);
+// The data text after a choice: the text as it was when the choice is what
+// the dialog showed for it (the template's own spelling kept), else the
+// text of the choice.
+QString keptSourceText(const QString &text, const QString &shown, const QString &count,
+                       const reports::DataDictionary *dictionary);
 
 // "Новая секция": the band type of a new band.
 class TfrBandTypesForm : public QDialog {

@@ -7,6 +7,7 @@
 #include "reportdesigner/OptionsDialogs.h"
 #include "reportdesigner/TemplateDialogs.h"
 #include "reportdesigner/core/Clipboard.h"
+#include "reportdesigner/core/CommandAvailability.h"
 #include "reportdesigner/core/FieldWizard.h"
 #include "reportdesigner/core/PageOps.h"
 #include "reportdesigner/DesignSurface.h"
@@ -36,6 +37,8 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -231,6 +234,7 @@ TfrDesignerForm::TfrDesignerForm(bool firstInstance, reports::ReportLibrary &lib
 {
     FirstInstance = firstInstance;
     controller_ = std::make_unique<DesignController>(report_, *this, firstInstance);
+    controller_->SetRestrictions(DesignerRestrictions);
     Files = std::make_unique<DocumentFiles>(report_, History);
     FormCreate();
     History.OnChanged = [this] { SetUndoAvailability(); };
@@ -283,7 +287,9 @@ void TfrDesignerForm::FormCreate()
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     CaptionBase = GetResourceText(53080);
     setWindowTitle(CaptionBase);
+    // Maximized, over a normal size of its own, until the settings place it.
     resize(1000, 740);
+    setWindowState(windowState() | Qt::WindowMaximized);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -685,8 +691,11 @@ void TfrDesignerForm::SetAvailability()
         if (item)
             item->setEnabled(on);
     };
-    apply(FileBtn3, N20, CommandAvailable(DesignerCommand::SaveReport, t, r));
-    N17->setEnabled(N20->isEnabled());
+    // Save waits for a change (SetModified); save as is there whenever
+    // saving is allowed.
+    const bool saving = CommandAvailable(DesignerCommand::SaveReport, t, r);
+    apply(FileBtn3, N20, saving && report_.Modified);
+    N17->setEnabled(saving);
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
     apply(nullptr, N42, CommandAvailable(DesignerCommand::DataDictionary, t, r));
     apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
@@ -814,6 +823,8 @@ void TfrDesignerForm::FormShow()
         reports::RestoreToolbarSettings(library_, Panel6);
     Panel6->SetBarVisible(Panel6->findChildren<TfrSpeedButton *>().size() >= 2 && Panel6->GetBarVisible());
     LayOutClient();
+    // The window where it was left, maximized unless it was not.
+    reports::RestoreFormSettings(library_, this);
     RegisterHooks();
     if (DesigningTemplate() && Settings.FieldsVisible)
         OpenFieldsWindow();
@@ -887,6 +898,7 @@ void TfrDesignerForm::FormDestroy()
         reports::SaveToolbarSettings(library_, bar);
     if (DesigningTemplate())
         reports::SaveToolbarSettings(library_, Panel6);
+    reports::SaveFormSettings(library_, this);
     // A prepared page edited from the preview is "Untitled" here: the report
     // keeps its own file name.
     if (DesigningTemplate())
@@ -1014,8 +1026,12 @@ void TfrDesignerForm::PagesChanged()
     if (!Tab1)
         return;
     FillTabs();
-    const QSignalBlocker block(Tab1);
-    Tab1->setCurrentIndex(controller_->ShownPageIndex());
+    {
+        const QSignalBlocker block(Tab1);
+        Tab1->setCurrentIndex(controller_->ShownPageIndex());
+    }
+    // Deleting a page needs two of them.
+    SetAvailability();
 }
 
 // ---- The engine's designer
@@ -1275,21 +1291,50 @@ QStringList TfrDesignerForm::ReadoutTexts() const
             s.HasScale ? StatusScaleText(s) : QString()};
 }
 
+std::array<TfrDesignerForm::ReadoutItem, 3> TfrDesignerForm::ReadoutLayout() const
+{
+    const QStringList texts = ReadoutTexts();
+    const int h = StatusBar1->PBox1->height();
+    // Each text keeps to its slot: the position stops short of the size
+    // picture at 92, the size short of the scale at 170.
+    const int starts[3] = {20, 110, 170};
+    const int ends[3] = {90, 168, StatusBar1->PBox1->width()};
+    std::array<ReadoutItem, 3> items;
+    for (int i = 0; i < 3; ++i) {
+        ReadoutItem &item = items[static_cast<size_t>(i)];
+        item.text = texts[i];
+        item.font = StatusBar1->font();
+        if (item.text.isEmpty())
+            continue;
+        const int room = ends[i] - starts[i];
+        // The bar's font, smaller where the text would not fit, and cut
+        // short only below a size still read.
+        for (int size = QFontInfo(item.font).pixelSize();
+             size > 8 && QFontMetrics(item.font).horizontalAdvance(item.text) > room; --size)
+            item.font.setPixelSize(size - 1);
+        const QFontMetrics metrics(item.font);
+        item.text = metrics.elidedText(item.text, Qt::ElideRight, room);
+        const int width = metrics.horizontalAdvance(item.text);
+        item.rect = QRect(starts[i], (h - metrics.height()) / 2, width, metrics.height());
+    }
+    return items;
+}
+
 void TfrDesignerForm::PaintReadout(QPainter &p)
 {
     const StatusReadout s = controller_->Status();
-    const QStringList texts = ReadoutTexts();
     p.setPen(palette().color(QPalette::WindowText));
     // The position and size pictures: a cross and a frame.
     p.drawLine(2, 8, 14, 8);
     p.drawLine(8, 2, 8, 14);
     if (s.SelectionPicture)
         p.drawRect(92, 3, 12, 10);
-    const int h = StatusBar1->PBox1->height();
-    const int xs[3] = {20, 110, 170};
-    for (int i = 0; i < 3; ++i)
-        if (!texts[i].isEmpty())
-            p.drawText(QRect(xs[i], 0, 200, h), Qt::AlignVCenter | Qt::AlignLeft, texts[i]);
+    for (const ReadoutItem &item : ReadoutLayout()) {
+        if (item.text.isEmpty())
+            continue;
+        p.setFont(item.font);
+        p.drawText(item.rect, Qt::AlignVCenter | Qt::AlignLeft, item.text);
+    }
 }
 
 // ---- Commands

@@ -18,8 +18,10 @@
 #include "reportdesigner/core/Undo.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -178,6 +180,16 @@ public:
     bool FormCloseQuery();
     // The status readout's texts as painted now (position, size, scale).
     QStringList ReadoutTexts() const;
+    // Where the readout draws them: each text in the font it is drawn with
+    // and the rectangle its letters take, within its own slot (from 20, 110
+    // and 170 up to the next picture or slot), so that none runs into
+    // another; an empty text takes an empty rectangle.
+    struct ReadoutItem {
+        QString text;
+        QFont font;
+        QRect rect;
+    };
+    std::array<ReadoutItem, 3> ReadoutLayout() const;
 
     // Controls.
     QMenuBar *MainMenu1 = nullptr;

@@ -1,5 +1,7 @@
 #include "reportdesigner/ExpressionBuilder.h"
 
+#include "reportdesigner/ListIcons.h"
+
 #include "reportdesigner/core/DictionaryEditorModel.h"
 #include "reportdesigner/core/ExpressionBuilderLogic.h"
 #include "platform/UserAnswers.h"
@@ -212,8 +214,10 @@ TfrFieldsForm::TfrFieldsForm(reports::ReportLibrary &library, QWidget *parent)
     addOkCancel(*this, *layout);
     okOnDoubleClick(*this, FieldsLB);
     connect(DatasetsLB, &QListWidget::currentRowChanged, this, [this] { ShowFields(); });
+    DatasetsLB->setIconSize(QSize(16, 16));
+    FieldsLB->setIconSize(QSize(16, 16));
     if (dictionary_)
-        DatasetsLB->addItems(dictionary_->GetDatasetList());
+        AddWithIcon(*DatasetsLB, dictionary_->GetDatasetList(), ListIcon::Dataset);
     if (DatasetsLB->count() > 0)
         selectText(DatasetsLB, pickerMemory().LastDataset);
     resize(380, 300);
@@ -224,7 +228,7 @@ void TfrFieldsForm::ShowFields()
     FieldsLB->clear();
     const QListWidgetItem *item = DatasetsLB->currentItem();
     if (dictionary_ && item)
-        FieldsLB->addItems(dictionary_->GetFieldList(item->text()));
+        AddWithIcon(*FieldsLB, dictionary_->GetFieldList(item->text()), ListIcon::Field);
 }
 
 int TfrFieldsForm::Execute()
@@ -262,8 +266,8 @@ TfrVarForm::TfrVarForm(reports::ReportLibrary &library, QWidget *parent)
     okOnDoubleClick(*this, VarLB);
     connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] { ShowVariables(); });
     if (dictionary_)
-        CategoryLB->addItems(dictionary_->GetCategoryList());
-    CategoryLB->addItem(GetResourceText(55075));
+        AddWithIcon(*CategoryLB, dictionary_->GetCategoryList(), ListIcon::Category);
+    AddWithIcon(*CategoryLB, {GetResourceText(55075)}, ListIcon::Category);
     selectText(CategoryLB, pickerMemory().LastCategory);
     resize(380, 300);
 }
@@ -280,9 +284,9 @@ void TfrVarForm::ShowVariables()
     if (!item)
         return;
     if (SystemSelected())
-        VarLB->addItems(SystemVariableTexts());
+        AddWithIcon(*VarLB, SystemVariableTexts(), ListIcon::Variable);
     else if (dictionary_)
-        VarLB->addItems(dictionary_->GetVariablesInCategory(item->text()));
+        AddWithIcon(*VarLB, dictionary_->GetVariablesInCategory(item->text()), ListIcon::Variable);
 }
 
 int TfrVarForm::Execute()
@@ -327,8 +331,9 @@ TfrFuncForm::TfrFuncForm(reports::ReportLibrary &library, QWidget *parent) : QDi
     addOkCancel(*this, *layout);
     okOnDoubleClick(*this, FuncLB);
     auto *root = new QTreeWidgetItem(Tree1, QStringList{GetResourceText(55348)});
+    root->setIcon(0, ListIconPicture(ListIcon::Category));
     for (const QString &c : FunctionCategories(library))
-        new QTreeWidgetItem(root, QStringList{c});
+        (new QTreeWidgetItem(root, QStringList{c}))->setIcon(0, ListIconPicture(ListIcon::Category));
     Tree1->expandAll();
     connect(Tree1, &QTreeWidget::currentItemChanged, this, [this] { ShowCategory(); });
     connect(FuncLB, &QListWidget::currentRowChanged, this, [this] { ShowFunction(); });
@@ -342,7 +347,7 @@ void TfrFuncForm::ShowCategory()
     FuncLB->clear();
     if (!item)
         return;
-    FuncLB->addItems(FunctionsOf(library_, item->parent() ? item->text(0) : QString()));
+    AddWithIcon(*FuncLB, FunctionsOf(library_, item->parent() ? item->text(0) : QString()), ListIcon::Function);
     if (FuncLB->count() > 0)
         FuncLB->setCurrentRow(0);
     ShowFunction();
@@ -455,7 +460,7 @@ TfrInsertFieldsForm::TfrInsertFieldsForm(reports::ReportLibrary &library, QWidge
     if (dictionary_) {
         QStringList datasets = dictionary_->GetDatasetList();
         datasets.sort(Qt::CaseInsensitive);
-        DatasetCB->addItems(datasets);
+        AddWithIcon(*DatasetCB, datasets, ListIcon::Dataset);
     }
     connect(DatasetCB, &QComboBox::currentIndexChanged, this, [this] { DatasetChosen(); });
     if (DatasetCB->count() > 0) {
@@ -473,7 +478,7 @@ void TfrInsertFieldsForm::DatasetChosen()
     if (shown.isEmpty() || !dictionary_)
         return;
     DataSet = reports::FindReportComponent(library_, dictionary_->NameOfAlias(shown));
-    FieldsL->addItems(dictionary_->GetFieldList(shown));
+    AddWithIcon(*FieldsL, dictionary_->GetFieldList(shown), ListIcon::Field);
 }
 
 QStringList TfrInsertFieldsForm::SelectedFields() const

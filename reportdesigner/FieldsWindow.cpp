@@ -1,5 +1,7 @@
 #include "reportdesigner/FieldsWindow.h"
 
+#include "reportdesigner/ListIcons.h"
+
 #include "platform/ui/FormClass.h"
 #include "reportdesigner/DesignerSettings.h"
 #include "reports/language/ResourceTexts.h"
@@ -15,44 +17,6 @@
 namespace reportdesigner {
 
 namespace {
-
-// The list rows' pictures, 16 x 16: data set, field, category, variable.
-QIcon entryIcon(int kind)
-{
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setPen(Qt::black);
-    switch (kind) {
-    case 0: // a table
-        p.fillRect(1, 2, 14, 12, Qt::white);
-        p.fillRect(1, 2, 14, 3, QColor(0, 0, 128));
-        p.drawRect(1, 2, 13, 11);
-        p.drawLine(1, 8, 14, 8);
-        p.drawLine(7, 5, 7, 13);
-        break;
-    case 1: // a field
-        p.fillRect(3, 5, 10, 6, QColor(255, 255, 192));
-        p.drawRect(3, 5, 9, 5);
-        break;
-    case 2: // a folder
-        p.setBrush(QColor(255, 224, 128));
-        p.drawPolygon(QPolygon({QPoint(1, 4), QPoint(6, 4), QPoint(7, 6), QPoint(14, 6), QPoint(14, 13),
-                                QPoint(1, 13)}));
-        break;
-    default: { // a variable
-        QFont f = p.font();
-        f.setPixelSize(12);
-        f.setItalic(true);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(128, 0, 0));
-        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("x"));
-        break;
-    }
-    }
-    return QIcon(QPixmap::fromImage(image));
-}
 
 // The lower list: what it drags is the chosen field, taken as the drag
 // starts so the surface reads it on the drop.
@@ -152,7 +116,7 @@ void TfrInsFieldsForm::fill()
     lists_.Fill(LastDataset());
     filling_ = true;
     DatasetsLB->clear();
-    const QIcon dataset = entryIcon(0), category = entryIcon(2);
+    const QIcon dataset = ListIconPicture(ListIcon::Dataset), category = ListIconPicture(ListIcon::Category);
     for (const FieldEntry &e : lists_.Upper())
         new QListWidgetItem(e.Variable ? category : dataset, e.Name, DatasetsLB);
     DatasetsLB->setCurrentRow(lists_.UpperIndex());
@@ -164,7 +128,7 @@ void TfrInsFieldsForm::fillLower()
 {
     filling_ = true;
     FieldsLB->clear();
-    const QIcon field = entryIcon(1), variable = entryIcon(3);
+    const QIcon field = ListIconPicture(ListIcon::Field), variable = ListIconPicture(ListIcon::Variable);
     for (const FieldEntry &e : lists_.Lower())
         new QListWidgetItem(e.Variable ? variable : field, e.Name, FieldsLB);
     filling_ = false;

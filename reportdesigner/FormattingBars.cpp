@@ -78,9 +78,11 @@ QPixmap letterGlyph(const QString &letter, bool bold, bool italic, bool underlin
     });
 }
 
+} // namespace
+
 // The strip of the colour buttons: font "A", fill bucket, frame square, each
 // over a pure red bar on rows 13 to 15 that takes the colour.
-QImage colorStrip()
+QImage ColorButtonStrip()
 {
     QImage strip(96, 16, QImage::Format_ARGB32);
     strip.fill(Qt::white);
@@ -103,6 +105,15 @@ QImage colorStrip()
     }
     return strip;
 }
+
+QImage ColorButtonPicture(int style, std::uint32_t color)
+{
+    static const QImage strip = ColorButtonStrip();
+    const QRgb face = gdi::toQColor(gdi::systemColor(gdi::COLOR_BTNFACE)).rgb();
+    return ColorButtonGlyph(strip, style, color, face);
+}
+
+namespace {
 
 TfrSpeedButton *button(QWidget *bar, const QString &name, int hint, int tag, const QPixmap &glyph)
 {
@@ -174,7 +185,7 @@ void TfrFormattingBars::build()
 {
     reports::TfrDock *dock = form_.frDock1;
     QWidget *client = dock->parentWidget();
-    Image1 = colorStrip();
+    Image1 = ColorButtonStrip();
 
     // The frame toolbar.
     Panel1 = new reports::TfrToolBar(dock);
@@ -404,8 +415,7 @@ void TfrFormattingBars::applyBox(TfrComboBox *box, int code)
 void TfrFormattingBars::PaintColorButton(TfrSpeedButton *b, std::uint32_t color)
 {
     const int style = b == ClB1 ? cgFill : b == ClB3 ? cgFrame : cgFont;
-    const QRgb face = gdi::toQColor(gdi::systemColor(gdi::COLOR_BTNFACE)).rgb();
-    b->SetGlyph(QPixmap::fromImage(ColorButtonGlyph(Image1, style, color, face)));
+    b->SetGlyph(QPixmap::fromImage(ColorButtonPicture(style, color)));
 }
 
 void TfrFormattingBars::ColorButtonClick(TfrSpeedButton *b)

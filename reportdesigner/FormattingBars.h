@@ -28,6 +28,12 @@ class TfrComboBox;
 class TfrDesignerForm;
 class TfrFontComboBox;
 
+// The strip the colour buttons' pictures are cut from (ColorButtonGlyph):
+// font "A", fill, frame, each over the bar that takes the colour.
+QImage ColorButtonStrip();
+// A colour button's picture for the colour, on the system's button face.
+QImage ColorButtonPicture(int style, std::uint32_t color);
+
 class TfrFormattingBars {
 public:
     // Builds the toolbars into the window's top dock.

@@ -1,9 +1,11 @@
 #include "reportdesigner/ObjectDialogs.h"
 
 #include "reportdesigner/ExpressionBuilder.h"
+#include "reportdesigner/FormattingBars.h"
 #include "reportdesigner/core/ExpressionBuilderLogic.h"
 #include "platform/UserAnswers.h"
 #include "platform/gdi/PainterCanvas.h"
+#include "platform/gdi/SystemColors.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/ReportObjects.h"
 #include "reports/ui/SpeedButton.h"
@@ -24,6 +26,7 @@
 namespace reportdesigner {
 
 using reports::GetResourceText;
+namespace gdi = platform::gdi;
 
 namespace {
 
@@ -37,7 +40,8 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().color(QPalette::Window));
+        // The system's window colour (white), as edit boxes have it.
+        p.fillRect(rect(), gdi::toQColor(gdi::systemColor(gdi::COLOR_WINDOW)));
         if (picture_.isEmpty()) {
             const QString none = GetResourceText(55076);
             p.drawText((width() - p.fontMetrics().horizontalAdvance(none)) / 2, 100, none);
@@ -260,6 +264,7 @@ TfrHilightForm::TfrHilightForm(reports::ReportLibrary &library, QWidget *parent)
     auto *tl = new QVBoxLayout(text);
     auto *fontColour = new QPushButton(GetResourceText(53523), text);
     fontColour->setObjectName(QStringLiteral("SpeedButton1"));
+    fontColour->setIconSize(QSize(32, 16));
     SpeedButton1 = fontColour;
     CB1 = new QCheckBox(GetResourceText(53524), text);
     CB2 = new QCheckBox(GetResourceText(53525), text);
@@ -277,6 +282,7 @@ TfrHilightForm::TfrHilightForm(reports::ReportLibrary &library, QWidget *parent)
     RB2->setObjectName(QStringLiteral("RB2"));
     auto *backColour = new QPushButton(GetResourceText(53528), back);
     backColour->setObjectName(QStringLiteral("SpeedButton2"));
+    backColour->setIconSize(QSize(32, 16));
     SpeedButton2 = backColour;
     bl->addWidget(RB1);
     bl->addWidget(RB2);
@@ -309,12 +315,10 @@ TfrHilightForm::TfrHilightForm(reports::ReportLibrary &library, QWidget *parent)
 
 void TfrHilightForm::showColours()
 {
-    const auto swatch = [](QWidget *button, std::uint32_t colour, bool none) {
-        const QColor c(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-        button->setStyleSheet(none ? QString() : QStringLiteral("border-left: 12px solid %1;").arg(c.name()));
-    };
-    swatch(SpeedButton1, static_cast<std::uint32_t>(FontColor), false);
-    swatch(SpeedButton2, FillColor, FillColor == reports::clNone);
+    // The pictures of the designer's colour buttons: the font's "A" and the
+    // fill, each over a bar of its colour.
+    SpeedButton1->setIcon(QIcon(QPixmap::fromImage(ColorButtonPicture(cgFont, static_cast<std::uint32_t>(FontColor)))));
+    SpeedButton2->setIcon(QIcon(QPixmap::fromImage(ColorButtonPicture(cgFill, FillColor))));
 }
 
 int TfrHilightForm::ShowEditor(reports::MemoView &view)

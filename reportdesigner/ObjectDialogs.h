@@ -14,6 +14,7 @@
 #include <functional>
 
 class QCheckBox;
+class QPushButton;
 class QRadioButton;
 class QScrollArea;
 
@@ -71,7 +72,7 @@ public:
     reports::TfrComboEdit *Edit1 = nullptr;
     QCheckBox *CB1 = nullptr, *CB2 = nullptr, *CB3 = nullptr;
     QRadioButton *RB1 = nullptr, *RB2 = nullptr;
-    QWidget *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
+    QPushButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
     platform::gdi::Color FontColor = 0;
     std::uint32_t FillColor = 0;
     std::function<void()> BeforeChange;

@@ -46,8 +46,11 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
         if (form_.Bars)
             form_.Bars->N27->trigger();
     });
-    if (form.SelAllB)
-        SelectAllItem->setIcon(QIcon(form.SelAllB->Glyph()));
+    // The items show their toolbar buttons' pictures, as the edit menu does.
+    for (auto [item, button] : {std::pair{CutItem, form.CutB}, std::pair{CopyItem, form.CopyB},
+                                std::pair{PasteItem, form.PstB}, std::pair{SelectAllItem, form.SelAllB}})
+        if (button)
+            item->setIcon(QIcon(button->Glyph()));
     // A dialog control may not take the name of a component of the engine's
     // hidden dialog form (letter case ignored, as components are found).
     ComponentExists = [](const QString &name) {

@@ -86,6 +86,23 @@ void TfrInspObjectCombo::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------------------
 // The window
 
+TfrPopupListBox::TfrPopupListBox(QWidget *owner) : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frPopupListBox"));
+    // The list fills the window; no layout, whose minimum sizes would keep a
+    // short list from being short.
+    LB1 = new QListWidget(this);
+    LB1->setObjectName(QStringLiteral("LB1"));
+    LB1->setFrameShape(QFrame::Box);
+    LB1->setUniformItemSizes(true);
+}
+
+void TfrPopupListBox::Place(const QRect &bounds)
+{
+    setGeometry(bounds);
+    LB1->setGeometry(0, 0, bounds.width(), bounds.height());
+}
+
 TfrInspForm::TfrInspForm(QWidget *owner) : QWidget(owner, Qt::Tool)
 {
     setObjectName(QStringLiteral("frInspForm"));
@@ -143,14 +160,8 @@ TfrInspForm::TfrInspForm(QWidget *owner) : QWidget(owner, Qt::Tool)
     Box->verticalScrollBar()->setSingleStep(rowHeight_);
 
     // The drop-down list window.
-    PopupWindow = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
-    PopupWindow->setObjectName(QStringLiteral("frPopupListBox"));
-    // The list fills the window; no layout, whose minimum sizes would keep a
-    // short list from being short.
-    LB1 = new QListWidget(PopupWindow);
-    LB1->setObjectName(QStringLiteral("LB1"));
-    LB1->setFrameShape(QFrame::Box);
-    LB1->setUniformItemSizes(true);
+    PopupWindow = new TfrPopupListBox(this);
+    LB1 = PopupWindow->LB1;
     connect(LB1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { LB1Click(LB1->row(item)); });
 
     connect(EditBtn, &QToolButton::clicked, this, [this] { EditBtnClick(); });
@@ -421,8 +432,7 @@ void TfrInspForm::ComboBtnClick()
     LB1->setVerticalScrollBarPolicy(g.ScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     QPoint at = PaintBox1->mapToGlobal(QPoint(g.Left, Edit1->geometry().bottom() + 1));
     at.setX(std::max(0, at.x()));
-    PopupWindow->setGeometry(at.x(), at.y(), g.Width, g.Height);
-    LB1->setGeometry(0, 0, g.Width, g.Height);
+    PopupWindow->Place(QRect(at.x(), at.y(), g.Width, g.Height));
     PopupWindow->show();
 }
 

@@ -38,6 +38,16 @@ private:
     TfrInspForm &form_;
 };
 
+// The drop-down list of the value column: a borderless window holding one
+// list, which fills it.
+class TfrPopupListBox : public QWidget {
+public:
+    explicit TfrPopupListBox(QWidget *owner);
+    QListWidget *LB1 = nullptr;
+    // Places the window (screen coordinates) and its list in it.
+    void Place(const QRect &bounds);
+};
+
 class TfrInspForm : public QWidget {
 public:
     explicit TfrInspForm(QWidget *owner = nullptr);
@@ -99,7 +109,8 @@ public:
     QLineEdit *Edit1 = nullptr;
     QWidget *EditPanel = nullptr, *ComboPanel = nullptr;
     QToolButton *EditBtn = nullptr, *ComboBtn = nullptr, *RollBtn = nullptr;
-    QWidget *PopupWindow = nullptr;
+    TfrPopupListBox *PopupWindow = nullptr;
+    // PopupWindow's list.
     QListWidget *LB1 = nullptr;
     int RowHeight() const { return rowHeight_; }
     // The shown name of a property.

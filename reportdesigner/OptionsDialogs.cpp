@@ -1,5 +1,9 @@
 #include "reportdesigner/OptionsDialogs.h"
 
+#include "reportdesigner/ListIcons.h"
+#include "platform/NumberFormat.h"
+#include "platform/ErrorReport.h"
+
 #include "platform/Registry.h"
 #include "platform/ui/FormClass.h"
 #include "reports/model/ReportLibrary.h"
@@ -71,6 +75,10 @@ TfrPgoptForm::TfrPgoptForm(const reports::Printer &printer, QWidget *parent) : Q
     E2 = edit(size, "E2");
     Label1 = new QLabel(GetResourceText(53396), size);
     Label2 = new QLabel(GetResourceText(53397), size);
+    // The labels lead to their fields (Alt and the underlined letter), so
+    // their "&" is shown as that underline.
+    Label1->setBuddy(E1);
+    Label2->setBuddy(E2);
     sizeLayout->addRow(Label1, E1);
     sizeLayout->addRow(Label2, E2);
     paperLayout->addWidget(size);
@@ -134,7 +142,9 @@ TfrPgoptForm::TfrPgoptForm(const reports::Printer &printer, QWidget *parent) : Q
     countRow->addWidget(Edit1);
     countRow->addWidget(SB1);
     countRow->addWidget(SB2);
-    columnsLayout->addRow(GetResourceText(53409), countRow);
+    auto *countLabel = new QLabel(GetResourceText(53409), columns);
+    countLabel->setBuddy(Edit1);
+    columnsLayout->addRow(countLabel, countRow);
     E7 = edit(columns, "E7");
     columnsLayout->addRow(GetResourceText(53410), E7);
     optionsLayout->addWidget(columns);
@@ -259,7 +269,7 @@ TfrDocOptForm::TfrDocOptForm(const QStringList &printers, QWidget *parent) : QDi
     CB1 = check(printer, "CB1", 53372);
     LB1 = new QListWidget(printer);
     LB1->setObjectName(QStringLiteral("LB1"));
-    LB1->addItems(printers);
+    AddWithIcon(*LB1, printers, ListIcon::Printer);
     printerLayout->addWidget(CB1);
     printerLayout->addWidget(LB1);
     generalLayout->addWidget(printer);
@@ -506,14 +516,19 @@ void TfrDesOptionsForm::UpdateControls()
 {
     reports::EnableControls({TextFontNameCB, TextFontSizeCB, TextFontNameLabel, TextFontSizeLabel},
                             ERB2->isChecked());
-    // A size that is no number leaves the sample as it was.
+    // A size that is no number is the conversion error, shown as the
+    // program shows an error a handler raises; the sample stays as it was.
+    // An empty box (the user typing anew) only leaves the sample alone.
     const auto sample = [](QLabel *panel, const QString &name, const QString &size) {
-        bool ok = false;
-        const int points = size.trimmed().toInt(&ok);
-        QFont font(name);
-        if (ok && points > 0)
-            font.setPointSize(points);
-        panel->setFont(font);
+        if (size.trimmed().isEmpty())
+            return;
+        platform::guarded([&] {
+            const int points = platform::strToInt(size);
+            QFont font(name);
+            if (points > 0)
+                font.setPointSize(points);
+            panel->setFont(font);
+        });
     };
     sample(SampleTextPanel, TextFontNameCB->currentText(), TextFontSizeCB->currentText());
     sample(SampleScriptPanel, ScriptFontNameCB->currentText(), ScriptFontSizeCB->currentText());
@@ -555,6 +570,13 @@ DesignerSettings TfrDesOptionsForm::Settings(DesignerSettings s) const
 void TfrDesOptionsForm::done(int result)
 {
     if (result == QDialog::Accepted) {
+        // A size that is no number is never stored: the error is shown and
+        // the dialog stays open.
+        for (QComboBox *size : {TextFontSizeCB, ScriptFontSizeCB})
+            if (!platform::guarded([size] { platform::strToInt(size->currentText()); })) {
+                size->setFocus();
+                return;
+            }
         EditorFonts f;
         f.TextFontName = TextFontNameCB->currentText();
         f.TextFontSize = TextFontSizeCB->currentText();

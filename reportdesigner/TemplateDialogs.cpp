@@ -106,9 +106,11 @@ TfrTemplNewForm::TfrTemplNewForm(QWidget *parent) : QDialog(parent)
     platform::setFormClass(this, "TfrTemplNewForm");
     setWindowTitle(GetResourceText(53320));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(GetResourceText(53321), this));
+    auto *commentLabel = new QLabel(GetResourceText(53321), this);
+    layout->addWidget(commentLabel);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    commentLabel->setBuddy(Memo1);
     layout->addWidget(Memo1);
     auto *group = new QGroupBox(GetResourceText(53322), this);
     auto *groupLayout = new QHBoxLayout(group);

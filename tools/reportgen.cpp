@@ -151,7 +151,12 @@ void coordinateList(TfrReport &r)
 {
     Sheet s(r, false);
     const double left = 20;
+    // The bands come first, as the designer keeps them: a template opened
+    // and saved there unchanged keeps its bytes.
     s.band(QStringLiteral("ReportTitle1"), btReportTitle, 10, 12);
+    s.band(QStringLiteral("PageHeader1"), btPageHeader, 25, 10);
+    s.band(QStringLiteral("MasterData1"), btMasterData, 40, 6, QStringLiteral("frQuerySQL"));
+    s.band(QStringLiteral("ReportSummary1"), btReportSummary, 50, 30);
     s.memo(QStringLiteral("Memo1"), left, 10, 180, 12, QStringLiteral("Ведомость координат"), 14, frtaCenter);
 
     const struct {
@@ -166,8 +171,6 @@ void coordinateList(TfrReport &r)
         {"Дирекционный угол", "[FORMATFLOAT('0.0000', [frQuerySQL.\"DCut\"] * 180 / 3.14159265358979)]", 35},
         {"Угол", "[FORMATFLOAT('0.0000', [frQuerySQL.\"CutIn\"])]", 30},
     };
-    s.band(QStringLiteral("PageHeader1"), btPageHeader, 25, 10);
-    s.band(QStringLiteral("MasterData1"), btMasterData, 40, 6, QStringLiteral("frQuerySQL"));
     double x = left;
     int n = 0;
     for (const auto &c : columns) {
@@ -176,7 +179,6 @@ void coordinateList(TfrReport &r)
         s.memo(QStringLiteral("Cell%1").arg(n), x, 40, c.width, 6, QString::fromUtf8(c.value), 9, frtaRight, true);
         x += c.width;
     }
-    s.band(QStringLiteral("ReportSummary1"), btReportSummary, 50, 30);
     s.memo(QStringLiteral("Total1"), left, 52, 180, 6,
            QStringLiteral("Площадь: [FORMATFLOAT('0.00', [Area])] кв. м"), 10);
     s.memo(QStringLiteral("Total2"), left, 58, 180, 6,

@@ -25,6 +25,11 @@ enum DesignerRestriction : unsigned {
     drDontChangeReportOptions = 16384,
 };
 
+// The groups of commands a host switches off before it opens the designer
+// (bits of DesignerRestriction); a designer window takes them when it is
+// made. This program sets none.
+inline unsigned DesignerRestrictions = 0;
+
 enum class DesignerCommand {
     NewReport,
     OpenReport,

@@ -1085,6 +1085,9 @@ TfrView *DesignController::FieldDrop(const QString &field)
     if (view) {
         view->Memo = QStringList{QLatin1Char('[') + field + QLatin1Char(']')};
         host_.RepaintPage(10000, view->GetClipRgn(true));
+        // The inspector and the status bar showed the object before it had
+        // its text.
+        host_.SelectionChanged();
         host_.OverlayChanged();
     }
     return view;

@@ -91,13 +91,98 @@ QString scriptText(const TfrReport &report)
     return lines.join(kCrLf) + kCrLf;
 }
 
+// The bands that take their records from a data set: master, detail and
+// subdetail data.
+bool isDataBand(int type)
+{
+    return type == 5 || type == 8 || type == 11;
+}
+
+// Whether the component is a report data set over that database data set.
+bool readsDataSet(const Component *c, const platform::db::DataSet *dataSet)
+{
+    auto *db = dynamic_cast<DBDataSet *>(c->ReportDataset);
+    return db && dataSet &&
+           (db->DataSet() == dataSet || (db->DataSource() && db->DataSource()->dataSet() == dataSet));
+}
+
+// Whether a text names a data set by that name as the holder of a field
+// ("frQuerySQL."X"", "Start.frQuerySQL.X"): the name, not the end of a
+// longer word, followed by a ".".
+bool namesDataSet(const QString &text, const QString &name)
+{
+    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        if (at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == u'_'))
+            continue;
+        qsizetype after = at + name.size();
+        while (after < text.size() && text[after].isSpace())
+            ++after;
+        if (after < text.size() && text[after] == u'.')
+            return true;
+    }
+    return false;
+}
+
+// The texts of the report that may name a data set: the objects' texts,
+// scripts, data texts (a band's source, a group's condition), tags and
+// highlight conditions, the pages' scripts and the dictionary's variables.
+QStringList reportTexts(const TfrReport &report)
+{
+    QStringList texts;
+    for (const auto &page : report.Pages) {
+        texts << page->Script;
+        for (const auto &view : page->Objects) {
+            texts << view->Memo << view->Script << view->DisplayFormatText << view->Tag;
+            if (auto *memo = dynamic_cast<const MemoView *>(view.get()))
+                texts << memo->HighlightCondition;
+        }
+    }
+    if (const DataDictionary *dictionary = FileDictionary(report))
+        for (int i = 0; i < dictionary->Variables.Count(); ++i)
+            texts << dictionary->Variables.GetValue(i).toString();
+    return texts;
+}
+
+// The report data sets the report uses, in list order: those a data band
+// takes its records from and those its texts take fields of. The XML form
+// lists only these: a build there stops on a listed data set it cannot find,
+// and the map program's own would never be there.
+std::vector<ListedComponent> usedDataSets(const TfrReport &report)
+{
+    std::vector<ListedComponent> used;
+    const QStringList texts = reportTexts(report);
+    for (const ListedComponent &c :
+         FillComponentList(report.Library().Components, report.Owner, ComponentClass::ReportDataset)) {
+        bool uses = false;
+        for (const auto &page : report.Pages)
+            for (const auto &view : page->Objects)
+                if (auto *band = dynamic_cast<const BandView *>(view.get());
+                    band && isDataBand(band->GetBandType()) && !band->DisplayFormatText.isEmpty() &&
+                    FindComponentEx(report.Library().Components, report.Owner, band->DisplayFormatText) == c.Object)
+                    uses = true;
+        for (const QString &text : texts)
+            uses = uses || namesDataSet(text, c.Name) || namesDataSet(text, c.Object->Name);
+        // A variable bound to a field of the data set behind it.
+        if (const DataDictionary *dictionary = FileDictionary(report); dictionary && !uses)
+            for (int i = 0; i < dictionary->Variables.Count() && !uses; ++i) {
+                platform::db::DataSet *dataSet = nullptr;
+                QString field;
+                ParseFieldReference(report.Library(), dictionary->Variables.GetValue(i).toString(), dataSet, field);
+                uses = !field.isEmpty() && readsDataSet(c.Object, dataSet);
+            }
+        if (uses)
+            used.push_back(c);
+    }
+    return used;
+}
+
 QString propData(const TfrReport &report)
 {
     using platform::classlib::ValueType;
     platform::classlib::TMemoryStream bytes;
     platform::classlib::TWriter s(bytes);
-    const std::vector<ListedComponent> dataSets =
-        FillComponentList(report.Library().Components, report.Owner, ComponentClass::ReportDataset);
+    const std::vector<ListedComponent> dataSets = usedDataSets(report);
     s.WritePropName(QStringLiteral("Datasets"));
     s.WriteValue(ValueType::Collection);
     for (const ListedComponent &c : dataSets) {
@@ -121,9 +206,7 @@ QString propData(const TfrReport &report)
         ParseFieldReference(report.Library(), value, dataSet, field);
         if (!field.isEmpty()) {
             for (const ListedComponent &c : dataSets) {
-                auto *db = dynamic_cast<DBDataSet *>(c.Object->ReportDataset);
-                if (!db || !dataSet || (db->DataSet() != dataSet &&
-                                        !(db->DataSource() && db->DataSource()->dataSet() == dataSet)))
+                if (!readsDataSet(c.Object, dataSet))
                     continue;
                 QString name = c.Object->Name;
                 if (name.startsWith(u'_'))
@@ -333,7 +416,7 @@ std::optional<QString> bandView(const BandView &b, const TfrReport &report)
         e.attr(QStringLiteral("PrintChildIfInvisible"), yes);
     if (!b.Script.isEmpty())
         e.attr(QStringLiteral("OnBeforePrint"), b.Name + QStringLiteral("OnBeforePrint"));
-    if ((type == 5 || type == 8 || type == 11) && report.Owner) {
+    if (isDataBand(type) && report.Owner) {
         if (Component *c = report.Owner->Find(b.DisplayFormatText); c && c->ReportDataset)
             e.text(QStringLiteral("DataSetName"), c->Name);
     }

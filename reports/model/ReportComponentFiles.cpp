@@ -5,6 +5,7 @@
 
 #include "reports/model/ReportComponent.h"
 
+#include "platform/Environment.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserAnswers.h"
@@ -77,7 +78,7 @@ qint64 checkedEnd(QIODevice &stream, qint64 end)
 double NowAsDays()
 {
     static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = platform::currentDateTime();
     const QDateTime local(now.date(), now.time());
     return epoch.msecsTo(local) / 86400000.0;
 }

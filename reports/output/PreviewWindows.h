@@ -19,12 +19,14 @@ public:
     virtual void Show(TfrReport & /*report*/, const QString & /*caption*/) {}
 };
 
-// Context help: the topic of a help context in a help file. The default
-// shows nothing (the platform's help system is not here).
+// Context help: the topic of a help context in a help file. No help viewer
+// and no help file come with the system: the default says so, in a message
+// as the program's other missing files are named ("Не найден файл справки -
+// FRuser.hlp").
 class ContextHelp {
 public:
     virtual ~ContextHelp() = default;
-    virtual void ShowContext(const QString & /*helpFile*/, int /*context*/) {}
+    virtual void ShowContext(const QString &helpFile, int context);
 };
 
 // The system's page set-up dialog as the preview uses it: margins in

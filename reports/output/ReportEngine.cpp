@@ -41,6 +41,8 @@ int ReportEngine::QueryRowCount(const QString &folder, const QString &table)
     }
 }
 
+void ReportEngine::SetQueryTable(const QString &, const QString &) {}
+
 void ReportEngine::RegisterFunctionLibrary(const QString &className)
 {
     if (!FunctionLibraries.contains(className))

@@ -31,6 +31,10 @@ public:
     // Runs "Select * From "<table>"" over the tables of a folder and gives
     // the number of rows (0 when the query cannot run).
     virtual int QueryRowCount(const QString &folder, const QString &table);
+    // Names the table the frame's query reads ("Select * From "<table>""
+    // over the tables of a folder) without running it: the designer lists
+    // its fields before any report has read it.
+    virtual void SetQueryTable(const QString &folder, const QString &table);
     // Registers a function library class once (a second registration of the
     // same name adds nothing).
     virtual void RegisterFunctionLibrary(const QString &className);

@@ -22,6 +22,11 @@
 
 namespace reports {
 
+void ContextHelp::ShowContext(const QString &helpFile, int)
+{
+    platform::showMessage(QStringLiteral("Не найден файл справки - ") + helpFile);
+}
+
 namespace {
 
 QString captionWithTitle(int id, const QString &title)

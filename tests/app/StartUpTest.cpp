@@ -320,7 +320,9 @@ public:
     QScopedValueRollback<reports::ReportEngine *> installed;
     void ShowReport() override { ++shown; }
     void DesignReport() override { ++designed; }
+    void SetQueryTable(const QString &folder, const QString &table) override { queryTable = {folder, table}; }
     int shown = 0, designed = 0;
+    QStringList queryTable;
 };
 } // namespace
 
@@ -339,6 +341,9 @@ TEST_F(FrameTest, ReportRunnerLoadsExistingTemplatesOnly)
         EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Не найден файл шаблона - ") + missing);
     }
     EXPECT_EQ(reports.shown, 0);
+    // The frame's query reads the coordinate list's work table of the
+    // program folder from the start.
+    EXPECT_EQ(reports.queryTable, (QStringList{dir_.path(), QStringLiteral("Points.db")}));
     const QString plan = dir_.write(QStringLiteral("plan.frf"), QByteArray("template"));
     start.ShowReportFile(plan);
     start.DesignReportFile(plan);

@@ -91,8 +91,11 @@ TEST_F(BandSourceTest, ChoicesOfADataBand)
     EXPECT_EQ(virtualOne.count, QStringLiteral("25"));
     EXPECT_EQ(virtualOne.shown, QStringLiteral("Виртуальный"));
     EXPECT_EQ(sourceChoiceOf(QStringLiteral("BandSourceForm.Table1"), &dictionary_).shown, QStringLiteral("Участки"));
-    EXPECT_EQ(sourceChoiceOf(QStringLiteral("Gone"), &dictionary_).shown, QStringLiteral("[Нет]"));
+    // A source the dictionary does not offer is shown as the template names
+    // it (the dialogs add it to their choices), not as "[Нет]".
+    EXPECT_EQ(sourceChoiceOf(QStringLiteral("Gone"), &dictionary_).shown, QStringLiteral("Gone"));
     EXPECT_EQ(sourceChoiceOf(QString(), &dictionary_).shown, QStringLiteral("[Нет]"));
+    EXPECT_EQ(sourceChoiceOf(QStringLiteral("0"), &dictionary_).shown, QStringLiteral("[Нет]"));
     EXPECT_EQ(sourceTextOf(QStringLiteral("Участки"), QStringLiteral("1"), &dictionary_),
               QStringLiteral("BandSourceForm.Table1"));
     EXPECT_EQ(sourceTextOf(QStringLiteral("Виртуальный"), QStringLiteral("12"), &dictionary_), QStringLiteral("12"));
@@ -134,6 +137,44 @@ TEST_F(BandSourceTest, DataBandEditor)
     EXPECT_EQ(changes, 1);
 }
 
+// A band whose source the dictionary does not list (the program's data set
+// named otherwise, or not there now) shows it selected, and OK keeps it;
+// choosing another entry still changes it.
+TEST_F(BandSourceTest, AnUnlistedSourceIsShownAndKept)
+{
+    const struct {
+        const char *text;
+        int row; // chosen in the dialog; -1: left as shown
+        const char *stored;
+    } cases[] = {
+        {"frQuerySQL", -1, "frQuerySQL"},
+        {"Start.frQuerySQL", -1, "Start.frQuerySQL"},
+        {"[Нет]", -1, "[Нет]"},
+        {"", -1, ""},
+        {"frQuerySQL", 2, "BandSourceForm.Table1"},
+        {"frQuerySQL", 0, "[Нет]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        BandView band;
+        band.SetBandType(reports::btMasterData);
+        band.DisplayFormatText = QString::fromUtf8(c.text);
+        testsupport::ScriptedAnswers answers;
+        answers.dialog([&](QDialog &d) {
+            auto &editor = dynamic_cast<TfrBandEditorForm &>(d);
+            const QString shown = c.text[0] ? QString::fromUtf8(c.text) : GetResourceText(55076);
+            EXPECT_EQ(editor.LB1->currentItem()->text(), shown);
+            EXPECT_EQ(editor.LB1->findItems(shown, Qt::MatchFixedString).size(), 1);
+            if (c.row >= 0)
+                editor.LB1->setCurrentRow(c.row);
+            return platform::mrOk;
+        });
+        TfrBandEditorForm editor(&dictionary_);
+        EXPECT_EQ(editor.ShowEditor(&band), platform::mrOk);
+        EXPECT_EQ(band.DisplayFormatText, QString::fromUtf8(c.stored));
+    }
+}
+
 TEST_F(BandSourceTest, CrossBandEditor)
 {
     reports::Page page(library_);
@@ -156,6 +197,24 @@ TEST_F(BandSourceTest, CrossBandEditor)
         EXPECT_EQ(editor.ShowEditor(cross), platform::mrOk);
     }
     EXPECT_EQ(cross->DisplayFormatText, QStringLiteral("MasterData1=7;"));
+
+    // Sources the dictionary does not list, and none ("0"), are shown and
+    // kept by OK.
+    addBand(page, reports::btDetailData, QStringLiteral("DetailData1"));
+    cross->DisplayFormatText = QStringLiteral("MasterData1=frQuerySQL;DetailData1=0;");
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.dialog([](QDialog &d) {
+            auto &editor = dynamic_cast<TfrVBandEditorForm &>(d);
+            EXPECT_EQ(editor.CB1->currentText(), QStringLiteral("frQuerySQL"));
+            editor.LB1->setCurrentRow(1);
+            EXPECT_EQ(editor.CB1->currentText(), GetResourceText(55076));
+            return platform::mrOk;
+        });
+        TfrVBandEditorForm editor(&dictionary_, &page);
+        EXPECT_EQ(editor.ShowEditor(cross), platform::mrOk);
+    }
+    EXPECT_EQ(cross->DisplayFormatText, QStringLiteral("MasterData1=frQuerySQL;DetailData1=0;"));
 
     // Without a band to span nothing is shown.
     reports::Page bare(library_);

@@ -19,7 +19,7 @@
 #include "reports/output/Docking.h"
 #include "reports/ui/SpeedButton.h"
 
-#include "support/DemoParcel.h"
+#include "DesignerTestSupport.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -81,25 +81,7 @@ QStringList builtPage(reports::TfrReport &report, std::map<QString, QStringList>
     return out;
 }
 
-// The coordinate list's template copied into the folder; empty when it
-// could not be copied.
-QString copySheet(const testsupport::TempFolder &folder)
-{
-    const QString sheet = folder.file(QStringLiteral("Ведомость.frf"));
-    return QFile::copy(QDir(testsupport::programFolder())
-                           .filePath(QStringLiteral("Reports/Ведомость координат объектов.frf")),
-                       sheet)
-               ? sheet
-               : QString();
-}
-
-// The list's figures as the report's variables.
-void setListVariables(reports::FrameReportEngine &engine, const reports::CoordinateList &list)
-{
-    for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
-                                      {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
-        engine.SetReportVariable(QString::fromLatin1(name), value);
-}
+using designertest::setListVariables;
 
 TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
 {
@@ -107,7 +89,7 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     InitDesignerUnit(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
-    const QString sheet = copySheet(folder);
+    const QString sheet = designertest::copyCoordinateList(folder);
     ASSERT_FALSE(sheet.isEmpty());
     reports::FrameReportEngine engine(library);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
@@ -194,10 +176,8 @@ TEST(DesignerScenario, EditTheCoordinateListAndBuildIt)
     EXPECT_EQ(line.height, 0);
 
     // The saved template over the first parcel of the demo project.
-    const TShpObject parcel = testsupport::firstPolygon(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
-    ASSERT_FALSE(parcel.Parts.empty());
-    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    const reports::CoordinateList list = designertest::demoParcelList();
+    ASSERT_FALSE(list.Rows.empty());
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
     reports::FrameReportEngine again(library);
     ASSERT_TRUE(again.LoadFromFile(sheet));
@@ -240,7 +220,7 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
     InitDesignerUnit(library);
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\DesignerScenario"));
     testsupport::TempFolder folder;
-    const QString sheet = copySheet(folder);
+    const QString sheet = designertest::copyCoordinateList(folder);
     ASSERT_FALSE(sheet.isEmpty());
     reports::FrameReportEngine engine(library);
     ASSERT_TRUE(engine.LoadFromFile(sheet));
@@ -274,9 +254,7 @@ TEST(DesignerScenario, ChangeUndoRedoPasteSaveAsAndBuild)
     EXPECT_TRUE(answers.exhausted());
     EXPECT_TRUE(answers.messages().empty());
 
-    const TShpObject parcel = testsupport::firstPolygon(
-        QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/parcels.shp")));
-    const reports::CoordinateList list = reports::MakeCoordinateList({parcel});
+    const reports::CoordinateList list = designertest::demoParcelList();
     reports::WriteCoordinateTable(folder.file(QStringLiteral("points.db")), list.Rows);
     reports::FrameReportEngine again(library);
     ASSERT_TRUE(again.LoadFromFile(saved));

@@ -6,6 +6,8 @@
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
+#include "reportdesigner/ObjectEditors.h"
+#include "reportdesigner/ObjectInspector.h"
 #include "platform/Environment.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/PreparedPages.h"
@@ -17,6 +19,7 @@
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/SpeedButton.h"
 
+#include "DesignerTestSupport.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -29,22 +32,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace reportdesigner;
 using reports::GetResourceText;
 
-// A double click as the platform gives it: press, release, double click,
-// release.
-void doubleClick(QWidget *w, QPoint at)
-{
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                           QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
+using designertest::doubleClick;
 
 // A report of one page with a master data band and a text object, saved in
 // a temporary folder.
@@ -72,9 +67,13 @@ protected:
     }
 
     // Opens the designer as the engine does; the handler works in the window.
-    int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers)
+    // `script` then adds the answers to the questions asked inside it.
+    int design(const std::function<int(TfrDesignerForm &)> &work, testsupport::ScriptedAnswers &answers,
+               const std::function<void()> &script = {})
     {
         answers.dialog([work](QDialog &d) { return work(dynamic_cast<TfrDesignerForm &>(d)); });
+        if (script)
+            script();
         return report_.DesignReport();
     }
 
@@ -286,6 +285,31 @@ TEST_F(DesignerWindowTest, TheHelpTool)
     EXPECT_EQ(help.asked, (Asked{{"FRuser.hlp", 434}, {"FRuser.hlp", 400}, {"FRuser.hlp", 0}}));
 }
 
+// Without a help viewer (none comes with the system) F1 and the help tool
+// say that the help file is not here, rather than doing nothing.
+TEST_F(DesignerWindowTest, WithoutAHelpViewerHelpSaysSo)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            w.N22->trigger();
+            w.N35->trigger();
+            QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), w.FileBtn3->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w.FileBtn3, &e);
+            return platform::mrOk;
+        },
+        answers, [&] {
+            answers.reply(platform::mrOk);
+            answers.reply(platform::mrOk);
+        });
+    ASSERT_EQ(answers.messages().size(), 2u);
+    for (const auto &m : answers.messages())
+        EXPECT_EQ(m.text, QStringLiteral("Не найден файл справки - FRuser.hlp"));
+}
+
 // The data-source hook of a data band opens the band editor on it, and its
 // choice changes the band and marks the report changed.
 TEST_F(DesignerWindowTest, TheBandEditorThroughTheHook)
@@ -359,6 +383,140 @@ TEST_F(DesignerWindowTest, TheWizardsAreTheFieldWizardThenTheEnginesOnes)
             EXPECT_NE(b->property("tag").toInt(), 36);
     }
     library_.State.CurrentReport = previous;
+}
+
+} // namespace
+
+namespace {
+
+// The window opens where the settings store left it ("Form\TfrDesignerForm":
+// position, size, maximized, which is the default), and closing stores
+// where it is.
+TEST_F(DesignerWindowTest, TheWindowIsPlacedAsTheSettingsSay)
+{
+    const QString form = QStringLiteral("TfrDesignerForm");
+    const struct {
+        const char *what;
+        std::optional<reports::docking::FormPlacement> stored;
+        bool maximized;
+        QRect normal; // empty: not looked at
+    } cases[] = {
+        {"nothing stored", std::nullopt, true, QRect()},
+        {"left in place", reports::docking::FormPlacement{QRect(30, 40, 900, 650), false}, false, QRect(30, 40, 900, 650)},
+        {"left maximized", reports::docking::FormPlacement{QRect(50, 60, 800, 600), true}, true, QRect(50, 60, 800, 600)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest\\") +
+                                                        QString::fromLatin1(c.what));
+        if (c.stored) {
+            ASSERT_TRUE(reports::docking::SaveFormSettings(library_, form, *c.stored));
+        }
+        testsupport::ScriptedAnswers answers;
+        design(
+            [&](TfrDesignerForm &w) {
+                EXPECT_EQ(w.isMaximized(), c.maximized);
+                if (!c.normal.isEmpty()) {
+                    EXPECT_EQ(w.isMaximized() ? w.normalGeometry() : w.geometry(), c.normal);
+                }
+                // Moved and sized by the user, then closed.
+                w.setWindowState(Qt::WindowNoState);
+                w.setGeometry(QRect(70, 80, 840, 620));
+                w.ExitBClick();
+                return w.result();
+            },
+            answers);
+        const reports::docking::FormPlacement saved =
+            reports::docking::RestoreFormSettings(library_, form, QRect(0, 0, 1, 1));
+        EXPECT_EQ(saved.bounds, QRect(70, 80, 840, 620));
+        EXPECT_FALSE(saved.maximized);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A field dropped from the fields window becomes a text object showing the
+// field; the inspector and the status bar show that text at once.
+TEST_F(DesignerWindowTest, ADroppedFieldShowsItsTextInTheInspectorAndStatusBar)
+{
+    const QString field = QStringLiteral("frQuerySQL.\"X\"");
+    QString status, memoRow;
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.Controller().FieldDragOver(QPoint(200, 200)));
+            reports::View *dropped = w.Controller().FieldDrop(field);
+            EXPECT_TRUE(dropped);
+            status = w.StatusBar1->Panels[2];
+            if (TfrInspForm *inspector = w.Editors().Inspector())
+                for (int i = 0; i < inspector->RowCount(); ++i)
+                    if (inspector->Rows.RowName(i) == u"Memo")
+                        memoRow = inspector->RowText(i);
+            // Closed without the save question.
+            report_.Modified = false;
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
+    EXPECT_EQ(status, QStringLiteral("Memo2: [") + field + u']');
+    EXPECT_TRUE(memoRow.contains(field)) << memoRow.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The status readout's texts keep to their places: the position up to the
+// size picture, the size up to the scale, whatever the units and sizes.
+TEST_F(DesignerWindowTest, TheReadoutsTextsDoNotRunIntoEachOther)
+{
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    // A large object far down the page.
+    memo_->SetBounds(1000, 2000, 1500, 900);
+    const struct {
+        const char *what;
+        int units;
+        bool several;
+    } cases[] = {
+        {"pixels", 0, false}, {"millimetres", 1, false}, {"inches", 2, false}, {"millimetres, two objects", 1, true},
+    };
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            w.show();
+            QApplication::processEvents();
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.what);
+                w.SetUnits(c.units);
+                w.SelectObject(QStringLiteral("Memo1"));
+                if (c.several) {
+                    w.Controller().SelectAll();
+                    w.SelectionChanged();
+                }
+                const auto layout = w.ReadoutLayout();
+                const QImage shown = w.StatusBar1->PBox1->grab().toImage();
+                // No letter in the gaps before the size picture and before
+                // the scale.
+                for (const auto &[from, to] : {std::pair{90, 92}, std::pair{168, 170}})
+                    for (int x = from; x < to && x < shown.width(); ++x)
+                        for (int y = 0; y < shown.height(); ++y)
+                            EXPECT_GT(qGray(shown.pixel(x, y)), 100) << "ink at " << x << ", " << y;
+                for (size_t i = 0; i < layout.size(); ++i)
+                    for (size_t j = i + 1; j < layout.size(); ++j)
+                        EXPECT_FALSE(layout[i].rect.intersects(layout[j].rect)) << i << " and " << j;
+                EXPECT_LE(layout[0].rect.right(), 90);
+            }
+            // Texts of the usual size are shown whole.
+            w.SetUnits(1);
+            memo_->SetBounds(40, 88, 36, 20);
+            w.SelectObject(QStringLiteral("Memo1"));
+            EXPECT_EQ(w.ReadoutLayout()[1].text, QStringLiteral("10,00; 5,56"));
+            w.ExitBClick();
+            return w.result();
+        },
+        answers);
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/ui/SpeedButton.h"
 
+#include "platform/ErrorReport.h"
 #include "platform/gdi/Clipboard.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -434,6 +436,29 @@ TEST_F(FilesAndPages, TheTemplateChooserListsTemplateFiles)
     library_.State.CurrentReport = nullptr;
 }
 
+// Template files are found whatever the letter case of their extension, as
+// files copied from other systems have it, and the chosen one is the file
+// as it is named.
+TEST_F(FilesAndPages, TheTemplateChooserFindsTheExtensionInAnyCase)
+{
+    testsupport::TempFolder templates;
+    for (const char *name : {"Акт.frt", "План.FRT", "Схема.Frt", "Заметки.frtx", "Опись.txt"})
+        ASSERT_TRUE(report_.SaveTemplate(templates.file(QString::fromUtf8(name)), {QString::fromUtf8(name)}, nullptr));
+    TfrTemplForm dialog(report_, templates.path());
+    QStringList listed;
+    for (int i = 0; i < dialog.LB1->count(); ++i)
+        listed << dialog.LB1->item(i)->text();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Акт"), QStringLiteral("План"), QStringLiteral("Схема")}));
+    for (int i = 0; i < dialog.LB1->count(); ++i)
+        if (dialog.LB1->item(i)->text() == u"План") {
+            dialog.LB1->setCurrentRow(i);
+            EXPECT_EQ(dialog.TemplName(), templates.file(QStringLiteral("План.FRT")));
+            EXPECT_EQ(dialog.Memo1->toPlainText(), QStringLiteral("План.FRT"));
+        }
+    library_.State.CurrentReport = nullptr;
+}
+
 } // namespace
 
 namespace {
@@ -497,6 +522,42 @@ TEST(OptionDialogs, DesignerOptionsKeepTheEditorFontsOnOkOnly)
     WriteEditorFonts(lib, EditorFonts{});
 }
 
+// A size that is no number: the conversion error as soon as the sample
+// shows it, and OK keeps the dialog open and stores nothing; an emptied box
+// is no error until OK.
+TEST(OptionDialogs, AFontSizeThatIsNoNumberIsAnErrorAndNotStored)
+{
+    struct Errors : platform::ErrorReport {
+        void report(const QString &message) override { messages << message; }
+        QStringList messages;
+    } errors;
+    const platform::ScopedService<platform::ErrorReport> installed(errors);
+    reports::ReportLibrary lib;
+    reports::docking::SetRegistryRoot(lib, QStringLiteral("Software\\ZeraDuvozo\\OptionDialogsTest"));
+    WriteEditorFonts(lib, EditorFonts{});
+    const struct {
+        const char *text;
+        int errorsWhileTyping;
+        bool stored;
+    } cases[] = {{"12", 0, true}, {"12a", 1, false}, {"", 0, false}, {" 9 ", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        errors.messages.clear();
+        TfrDesOptionsForm dialog(lib);
+        dialog.ERB2->setChecked(true);
+        dialog.TextFontSizeCB->setCurrentText(QString::fromUtf8(c.text));
+        EXPECT_EQ(errors.messages.size(), c.errorsWhileTyping) << errors.messages.join(u'|').toStdString();
+        if (c.errorsWhileTyping) {
+            EXPECT_EQ(errors.messages.value(0), QStringLiteral("'12a' is not a valid integer value"));
+        }
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.stored);
+        EXPECT_EQ(errors.messages.size(), c.errorsWhileTyping + (c.stored ? 0 : 1));
+        EXPECT_EQ(ReadEditorFonts(lib).TextFontSize, c.stored ? QString::fromUtf8(c.text) : QStringLiteral("10"));
+        WriteEditorFonts(lib, EditorFonts{});
+    }
+}
+
 } // namespace
 
 // Undo switched off in the designer options forgets the history.
@@ -557,3 +618,56 @@ TEST_F(FilesAndPages, NewReportAsksToSaveThenStartsEmpty)
     ASSERT_EQ(answers.messages().size(), 2u);
     EXPECT_EQ(answers.messages()[0].text, GetResourceText(55306) + " " + GetResourceText(55336) + " plan.frf?");
 }
+
+namespace {
+
+// What the file and page commands offer after each step: save only once
+// something changed (save as always), delete page only while there are two
+// pages or more, also when a subreport added the second one.
+TEST_F(FilesAndPages, AvailabilityFollowsTheReportAndItsPages)
+{
+    const struct {
+        const char *what;
+        std::function<void(TfrDesignerForm &, testsupport::ScriptedAnswers &)> step;
+        bool save, deletePage;
+    } cases[] = {
+        {"just opened", [](TfrDesignerForm &, testsupport::ScriptedAnswers &) {}, false, false},
+        {"changed", [](TfrDesignerForm &w, testsupport::ScriptedAnswers &) { w.BeforeChange(); }, true, false},
+        {"made new", [](TfrDesignerForm &w, testsupport::ScriptedAnswers &) { w.FileBtn1Click(); }, false, false},
+        {"opened from a file",
+         [this](TfrDesignerForm &w, testsupport::ScriptedAnswers &answers) {
+             answers.chooseFile(file_, 1);
+             EXPECT_TRUE(w.FileBtn2Click());
+         },
+         false, false},
+        {"a subreport added a page",
+         [](TfrDesignerForm &w, testsupport::ScriptedAnswers &) {
+             w.ObjectTools[4]->OnClick();
+             w.Controller().InsertObject(ToolSubReport, gdi::Rect{20, 200, 120, 240});
+         },
+         true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScriptedAnswers answers;
+        design(
+            [&](TfrDesignerForm &w) {
+                c.step(w, answers);
+                EXPECT_EQ(w.FileBtn3->isEnabled(), c.save);
+                EXPECT_EQ(w.N20->isEnabled(), c.save);
+                EXPECT_TRUE(w.N17->isEnabled());
+                EXPECT_EQ(w.PgB2->isEnabled(), c.deletePage);
+                EXPECT_EQ(w.N30->isEnabled(), c.deletePage);
+                // Closed without the save question.
+                report_.Modified = false;
+                w.ExitBClick();
+                return w.result();
+            },
+            answers);
+        EXPECT_TRUE(answers.exhausted());
+        report_.Pages.resize(1);
+        ASSERT_TRUE(report_.LoadFromFile(file_));
+    }
+}
+
+} // namespace

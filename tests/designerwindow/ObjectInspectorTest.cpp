@@ -78,7 +78,10 @@ TEST(ObjectInspectorWindow, DropDownDoubleClicksDividerAndScrolling)
 
     // Nine items: eight rows and a scroll bar; the choice commits.
     f.ComboBtnClick();
-    ASSERT_TRUE(f.PopupWindow->isVisible());
+    TfrPopupListBox *dropDown = f.PopupWindow;
+    ASSERT_TRUE(dropDown->isVisible());
+    EXPECT_EQ(dropDown->LB1, f.LB1);
+    EXPECT_EQ(f.LB1->geometry(), QRect(QPoint(0, 0), dropDown->size())) << "the list fills the window";
     EXPECT_EQ(f.LB1->count(), 9);
     EXPECT_EQ(f.LB1->currentRow(), 1);
     EXPECT_EQ(f.PopupWindow->height(), 8 * (QFontMetrics(f.LB1->font()).height() + 1) + 2);

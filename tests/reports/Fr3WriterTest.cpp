@@ -191,6 +191,70 @@ TEST_F(Fr3WriterTest, DataSetsAndVariablesGoIntoThePropertyStream)
     EXPECT_TRUE(xml(report).contains(QStringLiteral("Propdata=\"") + StreamToHex(expected.b) + u'"'));
 }
 
+// The data section lists the data sets the report uses, and no other data
+// set of the program: the XML form's build stops on a listed data set it
+// cannot find.
+TEST_F(Fr3WriterTest, OnlyTheDataSetsTheReportUsesAreListed)
+{
+    Component *form = lib.Components.AddContainer(QStringLiteral("Form1"));
+    db::MemoryTable table(db::FieldDefs{{QStringLiteral("NAME"), db::FieldType::String, 20, 0}});
+    form->Add(QStringLiteral("Table1"))->DataSet = &table;
+    DBDataSet parcels, owners;
+    parcels.SetDataSet(&table);
+    form->Add(QStringLiteral("frParcels"))->ReportDataset = &parcels;
+    form->Add(QStringLiteral("frOwners"))->ReportDataset = &owners;
+    Component *other = lib.Components.AddContainer(QStringLiteral("Start"));
+    DBDataSet query;
+    other->Add(QStringLiteral("frQuerySQL"))->ReportDataset = &query;
+
+    const struct {
+        const char *what;
+        int bandType;
+        const char *bandSource, *memo, *variable;
+        QStringList listed;
+    } cases[] = {
+        {"nothing uses one", btMasterData, "", "Итого", "1+2", {}},
+        {"a data band's source", btMasterData, "frOwners", "", "", {"frOwners"}},
+        {"a detail band's source", btDetailData, "Start.frQuerySQL", "", "", {"Start.frQuerySQL"}},
+        {"a field in a text", btMasterData, "", "[FORMATFLOAT('0.00', [frOwners.\"NAME\"])]", "", {"frOwners"}},
+        {"a qualified field in a text", btMasterData, "", "[Start.frQuerySQL.\"X\"]", "", {"Start.frQuerySQL"}},
+        {"a longer name is another", btMasterData, "", "[xfrOwners.NAME] [frOwnersX.NAME]", "", {}},
+        {"a variable on a field behind one", btMasterData, "", "", "Table1.NAME", {"frParcels"}},
+        {"a group condition is no source", btGroupHeader, "frOwners", "", "", {}},
+        {"a virtual source", btMasterData, "12", "", "", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrReport report(lib);
+        report.Owner = form;
+        lib.State.CurrentReport = &report;
+        Page *page = AddTemplatePage(report);
+        auto band = std::make_unique<BandView>(&lib);
+        band->Name = QStringLiteral("Band1");
+        band->SetBandType(c.bandType);
+        band->DisplayFormatText = QString::fromUtf8(c.bandSource);
+        page->Add(std::move(band));
+        auto memo = std::make_unique<MemoView>(&lib);
+        memo->Name = QStringLiteral("Memo1");
+        memo->Memo = QStringList{QString::fromUtf8(c.memo)};
+        page->Add(std::move(memo));
+        if (*c.variable)
+            FileDictionary(report)->Variables.SetVariable(QStringLiteral("V"), Variant(QString::fromUtf8(c.variable)));
+
+        const QString text = xml(report);
+        const qsizetype at = text.indexOf(QStringLiteral("Propdata=\"")) + 10;
+        const QByteArray data = QByteArray::fromHex(text.mid(at, text.indexOf(u'"', at) - at).toLatin1());
+        QStringList listed;
+        const QByteArray key = QByteArrayLiteral("\x0b" "DataSetName\x06");
+        for (qsizetype i = data.indexOf(key); i >= 0; i = data.indexOf(key, i + 1)) {
+            const qsizetype start = i + key.size() + 1;
+            listed << QString::fromLatin1(data.mid(start, static_cast<quint8>(data[start - 1])));
+        }
+        EXPECT_EQ(listed, c.listed);
+        lib.State.CurrentReport = nullptr;
+    }
+}
+
 // An add-in object writes the common attributes and then its own: the
 // shape its kind.
 TEST_F(Fr3WriterTest, AShapeWritesItsKind)

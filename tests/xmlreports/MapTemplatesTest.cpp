@@ -166,10 +166,17 @@ void expectSameTemplate(reports::TfrReport &banded, TfrxReport &xml, const QStri
                 EXPECT_TRUE(script.contains(statement.trimmed())) << statement.toStdString();
         }
     }
-    // The frame's query is the one data set of every template, named as the
-    // banded engine lists it: its container, then its own name.
-    ASSERT_EQ(xml.DataSets().Count(), 1);
-    EXPECT_EQ(xml.DataSets().Items(0)->DataSetName(), QStringLiteral("Start.frQuerySQL"));
+    // The data sets are those the template uses: the frame's query for the
+    // coordinate list, by the name the frame's report gives it (the report
+    // is the frame's own), and none for the map's pictures.
+    bool usesQuery = false;
+    for (const auto &page : banded.Pages)
+        for (const auto &view : page->Objects)
+            for (const QString &line : view->Memo)
+                usesQuery = usesQuery || line.contains(QStringLiteral("frQuerySQL."));
+    ASSERT_EQ(xml.DataSets().Count(), usesQuery ? 1 : 0);
+    if (usesQuery)
+        EXPECT_EQ(xml.DataSets().Items(0)->DataSetName(), QStringLiteral("frQuerySQL"));
     EXPECT_TRUE(xml.ScriptText()->Text().contains(QStringLiteral("begin")));
 }
 
