@@ -40,6 +40,9 @@ program=(
   libxlsxwriter-dev
   fonts-liberation2 fonts-dejavu-core fonts-symbola
   qt6-translations-l10n
+  # The desktop's opener (xdg-open), through which the program opens attached
+  # files, links and exported files with the programs associated with them.
+  xdg-utils
 )
 tests=(libgtest-dev libbenchmark-dev proj-bin gdal-bin python3 python3-dbfread
   # zbarimg reads back the barcodes the reports draw.
