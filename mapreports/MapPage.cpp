@@ -108,6 +108,8 @@ TMapPrint::TMapPrint(ReportLibrary &library) : report_(library)
         page->Add(std::move(mark));
     }
     report_.Pages.push_back(std::move(page));
+    // The command's name: what its print job is called.
+    report_.ReportName = QStringLiteral("Карта");
     SetPaper(MapPagePaperOf(287, 200, true));
 
     report_.OnBeginDoc = [this] { BeforePrint(); };

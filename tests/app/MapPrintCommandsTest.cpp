@@ -411,6 +411,11 @@ TEST_F(MapPrintCommands, PicturePrintKeepsTheScaleOnThePrintableArea)
 
     w().N52Click();
     EXPECT_EQ(view(), before);
+    // The job is named after the command, as text.
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        EXPECT_EQ(pdfTitle(pdfinfo, pdf), QStringLiteral("Рисунок"));
+    }
     const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
     ASSERT_EQ(sheets.size(), 1);
     const QImage &page = sheets.first();
@@ -495,8 +500,9 @@ Extent drawnAcross(const QImage &image, int y)
 TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftoppm.isEmpty())
-        GTEST_SKIP() << "pdftoppm is not installed: the printed page is not checked";
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdftoppm.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdftoppm or pdfinfo is not installed: the printed page is not checked";
     // Two parallel boundaries 120 m apart joined by a line along the
     // middle, so that the drawing is 120 m across and 60 m down.
     const int l = addLayer(QStringLiteral("bounds"),
@@ -533,6 +539,8 @@ TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
         PrintingPreview preview(lib);
         w().N33Click();
         ASSERT_EQ(preview.shown, 1);
+        // The job is named after the command.
+        EXPECT_EQ(pdfTitle(pdfinfo, pdf), QStringLiteral("Карта"));
         const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
         ASSERT_EQ(sheets.size(), 1);
         const QImage &sheet = sheets.first();
