@@ -64,3 +64,38 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Кадастровый номер,,12.5"))) << csv.toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Широкий; текст,,"))) << csv.toStdString();
 }
+
+// Numbers are shown as the report showed them: LibreOffice's values of the
+// cells, as shown, keep the texts' decimals and leading zeros.
+TEST(OfficeSpreadsheetExport, NumbersKeepTheDigitsTheReportShows)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
+    ReportLibrary lib;
+    platform::ScopedService<platform::DecimalSeparator> point(platform::DecimalSeparator{u'.'});
+    XlsxServers servers;
+    ScopedLibraryService use(lib.Spreadsheets, servers);
+    testsupport::TempFolder dir;
+    const QString file = dir.file("numbers.xlsx");
+    const QStringList texts = {"5399880.00", "180.0000", "007", "-0.50", "12", "44.51"};
+    {
+        TfrOLEExcelExport filter(lib);
+        filter.ShowDialog = false;
+        filter.OnBeginDoc();
+        filter.OnBeginPage();
+        for (int i = 0; i < texts.size(); ++i) {
+            MemoView memo(&lib);
+            memo.SetBounds(i * 100, 0, 100, 20);
+            memo.Memo = QStringList{texts[i]};
+            filter.OnData(i * 100, 0, &memo);
+        }
+        filter.OnEndPage();
+        filter.OnEndDoc();
+        filter.OnAfterExport(file);
+    }
+    const QString csv = testsupport::readUtf8(testsupport::officeConvert(office, file, dir.path(),
+                                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")));
+    ASSERT_FALSE(csv.isEmpty());
+    EXPECT_EQ(csv.split(u'\n').first().trimmed(), texts.join(u',')) << csv.toStdString();
+}
