@@ -44,6 +44,10 @@ public:
     bool accept = true;
     int asked = 0, preset = 0, orientation = 2;
     double horz = 297, vert = 210;
+    // The sheet: a user size of the printable area unless set, printed to
+    // its edges.
+    int code = 256;
+    double sheetWidth = 0, sheetHeight = 0, offset = 0;
     bool SetupDialog(int o) override
     {
         ++asked;
@@ -51,8 +55,13 @@ public:
         return accept;
     }
     int Orientation() const override { return orientation; }
+    int PaperSize() const override { return code; }
     double HorzSize() const override { return horz; }
     double VertSize() const override { return vert; }
+    double PhysicalWidth() const override { return sheetWidth > 0 ? sheetWidth : horz; }
+    double PhysicalHeight() const override { return sheetHeight > 0 ? sheetHeight : vert; }
+    double OffsetX() const override { return offset; }
+    double OffsetY() const override { return offset; }
 };
 
 // Keeps what the preview was given: the first prepared page drawn at its
@@ -494,9 +503,9 @@ Extent drawnAcross(const QImage &image, int y)
 
 // "Карта" printed from its preview onto the printer (a PDF file; the print
 // system's own printer where it offers one) in either orientation: the
-// sheet, the printable area of the chosen paper (A4 less 5 mm margins),
-// lies as chosen, and two boundaries 120 m apart at 1:1000 are 120 mm apart
-// on it, across the sheet as on the screen.
+// sheet, the chosen A4, lies as chosen, and two boundaries 120 m apart at
+// 1:1000 are 120 mm apart on it, across the sheet as on the screen, in the
+// middle of its printable area (5 mm in from every edge).
 TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
@@ -520,8 +529,8 @@ TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
         int orientation;
         double sheetWidth, sheetHeight; // mm
     } cases[] = {
-        {"landscape", 2, 287, 200},
-        {"portrait", 1, 200, 287},
+        {"landscape", 2, 297, 210},
+        {"portrait", 1, 210, 297},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -532,10 +541,14 @@ TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
         a4.orientation = c.orientation;
         printing.printers.setDeviceMode(a4);
         printing.printers.device().setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-        // The set-up answers with the printable area as the printer has it.
+        // The set-up answers with the paper as the printer has it.
         setup.orientation = c.orientation;
-        setup.horz = c.sheetWidth;
-        setup.vert = c.sheetHeight;
+        setup.code = 9;
+        setup.sheetWidth = c.sheetWidth;
+        setup.sheetHeight = c.sheetHeight;
+        setup.offset = 5;
+        setup.horz = c.sheetWidth - 10;
+        setup.vert = c.sheetHeight - 10;
         PrintingPreview preview(lib);
         w().N33Click();
         ASSERT_EQ(preview.shown, 1);
@@ -554,5 +567,47 @@ TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
         // Down the sheet: the boundaries are 60 mm long, not turned across.
         const Extent down = drawnAcross(sheet.transformed(QTransform().rotate(90)), across.first);
         EXPECT_NEAR(down.length() / pxPerMm, 60, 1);
+    }
+}
+
+// The printer's own set-up, as the command runs it on the platform's
+// printers (the print system's, or the virtual printer where there is
+// none): the page keeps the paper chosen, A4 across, print after print;
+// none of them turns the printer's paper into another.
+TEST_F(MapPrintCommands, PrintAfterPrintTheSheetIsThePaperChosen)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed: the printed pages are not checked";
+    const int l = addLayer(QStringLiteral("line"), shapes(3, {0, 0, 120, 0}, {polyPoints(3, {{{0, 0}, {120, 0}}})}), 1);
+    layer(l).PenColor = 0;
+    map().SetScale(TMapVyk::DenominatorToScale(1000));
+    map().SetCentreX(60);
+    map().SetCentreY(0);
+    app::MapPrinter platformSetup;
+    QScopedValueRollback<app::MapPrinter *> installed(services_.Printer, &platformSetup);
+    PdfPrinting printing(lib, QString());
+    platform::DeviceMode a4;
+    a4.paperSize = 9;
+    printing.printers.setDeviceMode(a4);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const QString pdf = programFile(QStringLiteral("again-%1.pdf").arg(run));
+        printing.printers.setOutputFile(pdf);
+        PrintingPreview preview(lib);
+        // The set-up dialog, where the print system has a printer, taken as
+        // it comes: the landscape the command offers.
+        testsupport::ScriptedAnswers answers;
+        if (!printing.printers.printers().isEmpty())
+            answers.dialog([](QDialog &) { return platform::mrOk; });
+        w().N33Click();
+        ASSERT_EQ(preview.shown, 1);
+        const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
+        ASSERT_EQ(sheets.size(), 1);
+        const QImage &sheet = sheets.first();
+        const double pxPerMm = 100 / 25.4;
+        EXPECT_NEAR(sheet.width() / pxPerMm, 297, 1);
+        EXPECT_NEAR(sheet.height() / pxPerMm, 210, 1);
+        EXPECT_NEAR(drawnAcross(sheet, sheet.height() / 2).length() / pxPerMm, 120, 1);
     }
 }
