@@ -177,6 +177,15 @@ QList<PdfWord> pdfWords(const QString &pdftotext, const QString &pdf)
     return words;
 }
 
+// The first word of the text (page 0 when there is none).
+PdfWord findWord(const QList<PdfWord> &words, const QString &text)
+{
+    for (const PdfWord &w : words)
+        if (w.text == text)
+            return w;
+    return PdfWord{};
+}
+
 } // namespace
 
 // The RTF of the two-page report in table mode, as LibreOffice lays it out,
@@ -208,12 +217,7 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
             words[table] = pdfWords(pdftotext, pdf);
         }
     }
-    auto find = [](const QList<PdfWord> &list, const QString &text) {
-        for (const PdfWord &w : list)
-            if (w.text == text)
-                return w;
-        return PdfWord{};
-    };
+    const auto find = findWord;
     const QList<PdfWord> &paragraphs = words[0], &table = words[1];
     ASSERT_FALSE(table.isEmpty());
     EXPECT_EQ(table.last().page, 2) << "the table's pages ran together";
@@ -324,12 +328,7 @@ TEST(OfficeReportExport, ALineAsWideAsTheSheetStaysOnItsPaper)
             EXPECT_TRUE(page.contains(QStringLiteral("<page width=\"595.")) && page.contains(QStringLiteral("height=\"841.")))
                 << page.left(300).toStdString();
             const QList<PdfWord> words = pdfWords(pdftotext, pdf);
-            auto find = [&words](const QString &text) {
-                for (const PdfWord &w : words)
-                    if (w.text == text)
-                        return w;
-                return PdfWord{};
-            };
+            auto find = [&words](const QString &text) { return findWord(words, text); };
             for (const PdfWord &w : words)
                 EXPECT_LE(w.right, 595) << w.text.toStdString();
             // The last column's head, and every row whole on its line.
