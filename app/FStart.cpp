@@ -235,23 +235,21 @@ void TStart::resizeEvent(QResizeEvent *event)
 
 void TStart::OpenReport(int mode)
 {
-    // A new report asks for no file.
-    if (mode == 2) {
-        DesignNewReport();
-        return;
-    }
     platform::FileDialogRequest request = OpenDialog1;
     request.kind = platform::FileDialogRequest::Open;
     request.defaultExt = QStringLiteral("*.frf");
     request.initialDir = platform::joinPath(FProgramDir, u"Reports");
     request.filter = QStringLiteral("Открытие отчёта (*.frf)|*.frf");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    // A chosen file that is gone by now is passed over without a word.
+    // A chosen file that is gone by now is passed over without a word. A new
+    // report is designed on a confirmed file too, but that file is not read.
     if (answer.accepted && !answer.files.isEmpty() && platform::fileExists(answer.files.first())) {
         if (mode == 0)
             ShowReportFile(answer.files.first());
-        else
+        else if (mode == 1)
             DesignReportFile(answer.files.first());
+        else if (mode == 2)
+            DesignNewReport();
     }
 }
 

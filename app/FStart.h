@@ -75,6 +75,8 @@ public:
     void LoadStyleLibraries();
 
     // ---- report runner ----
+    // Asks for a template of the "Reports" folder; on a confirmed file mode
+    // 0 shows it, 1 designs it and 2 designs a new report (not that file).
     void OpenReport(int mode);
     void ShowReportFile(const QString &fileName);
     void DesignReportFile(const QString &fileName);

@@ -17,7 +17,15 @@ void TTolvane::N33Click()
     if (!printer.SetupDialog(2))
         return;
     TMapVyk &map = *MapImage;
+    // The paper as the set-up left it, taken before the page (whose making
+    // gives the printer a paper of its own) exists.
     const double horz = printer.HorzSize(), vert = printer.VertSize();
+    reports::MapPagePaper paper = reports::MapPagePaperOf(horz, vert, printer.Orientation() == 2);
+    paper.Code = printer.PaperSize();
+    paper.SheetWidth = printer.PhysicalWidth();
+    paper.SheetHeight = printer.PhysicalHeight();
+    paper.OffsetX = printer.OffsetX();
+    paper.OffsetY = printer.OffsetY();
     {
         // The window's view is left as it is; a failed redraw shows its
         // error and no page on a stale or missing "map.wmf".
@@ -26,7 +34,7 @@ void TTolvane::N33Click()
     }
     if (!FMapPrint)
         FMapPrint = std::make_unique<reports::TMapPrint>(Services().reportLibrary());
-    FMapPrint->SetPaper(reports::MapPagePaperOf(horz, vert, printer.Orientation() == 2));
+    FMapPrint->SetPaper(paper);
     FMapPrint->Show(platform::resolvePath(map.Store().ProgramDir()));
 }
 

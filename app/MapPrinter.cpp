@@ -11,7 +11,9 @@ bool hasPrinter()
     return !platform::printerBackend().printers().isEmpty();
 }
 
-// A4 in millimetres and the virtual printer's unprintable margin.
+// A4: its paper code, its size in millimetres, and the virtual printer's
+// unprintable margin.
+constexpr int kA4Code = 9;
 constexpr double kA4Long = 297, kA4Short = 210, kVirtualMargin = 5;
 
 double mm(int pixels, int perInch)
@@ -44,6 +46,14 @@ int MapPrinter::Orientation() const
         return virtualOrientation_;
     const auto mode = platform::printerBackend().deviceMode();
     return mode ? mode->orientation : 1;
+}
+
+int MapPrinter::PaperSize() const
+{
+    if (!hasPrinter())
+        return kA4Code;
+    const auto mode = platform::printerBackend().deviceMode();
+    return mode ? mode->paperSize : kA4Code;
 }
 
 double MapPrinter::PhysicalWidth() const

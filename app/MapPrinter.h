@@ -17,6 +17,8 @@ public:
     virtual bool SetupDialog(int orientation);
     // The orientation chosen (1 portrait, 2 landscape).
     virtual int Orientation() const;
+    // The paper chosen: its code (256: a user size).
+    virtual int PaperSize() const;
     // The printable page, millimetres.
     virtual double HorzSize() const;
     virtual double VertSize() const;

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static geodesy::LayerProjectionLibrary library;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    // A set-up costs the library a look into its database: one per input.
+    // One set-up per input: a text that names no projection is refused
+    // before the library, which would look it up in its database.
     // Texts with a key line are a layer block (both ways it may ask for a
     // projection: its whole text, or the pieces), others a parameter text.
     if (!text.contains(u'=') || text.startsWith(u'+') || text.startsWith(u' ')) {

@@ -38,6 +38,13 @@ const char *datumEllipsoid(const QString &datum)
     return nullptr;
 }
 
+// The blank-separated parameters of a text.
+QStringList tokensOf(const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
 QString keyOf(const QString &token)
 {
     QString t = token;
@@ -84,11 +91,23 @@ projUV convert(projUV in, projPJ P, PJ_DIRECTION direction)
     return {c.xy.x, c.xy.y};
 }
 
+// Whether a parameter text names its projection: "proj=" and a name (the
+// library's keys are spelled in lower case).
+bool namesProjection(const QString &text)
+{
+    for (const QString &t : tokensOf(text)) {
+        const QStringView key = QStringView(t).mid(t.startsWith(u'+') ? 1 : 0);
+        if (key.startsWith(u"proj=") && key.size() > 5)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString pureProjectionDefinition(const QString &definition)
 {
-    const QStringList tokens = definition.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList tokens = tokensOf(definition);
     bool hasEllps = false;
     for (const QString &t : tokens)
         if (keyOf(t) == u"ellps")
@@ -113,9 +132,17 @@ QString pureProjectionDefinition(const QString &definition)
 
 projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
 {
-    const QString text = pureProjectionDefinition(definition);
+    // The library takes the text as a C string: it ends at a zero character.
+    const QString text = pureProjectionDefinition(definition.left(definition.indexOf(QChar(0))));
     if (text.trimmed().isEmpty()) {
         lastErrno = PROJ_ERR_INVALID_OP_WRONG_SYNTAX;
+        return nullptr;
+    }
+    // A parameter text names its projection. Any other text (a name, a
+    // code, a coordinate system in words) the library would look up in its
+    // database, a search that costs more than a redraw, to be refused anyway.
+    if (!namesProjection(text)) {
+        lastErrno = PROJ_ERR_INVALID_OP_MISSING_ARG;
         return nullptr;
     }
     auto *h = new ProjHandle;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -108,7 +109,15 @@ TMapPrint::TMapPrint(ReportLibrary &library) : report_(library)
         page->Add(std::move(mark));
     }
     report_.Pages.push_back(std::move(page));
-    SetPaper(MapPagePaperOf(287, 200, true));
+    // The command's name: what its print job is called.
+    report_.ReportName = QStringLiteral("Карта");
+    // A4 across, as the virtual printer has it, until the printer's is set.
+    MapPagePaper a4 = MapPagePaperOf(287, 200, true);
+    a4.Code = 9;
+    a4.SheetWidth = 297;
+    a4.SheetHeight = 210;
+    a4.OffsetX = a4.OffsetY = 5;
+    SetPaper(a4);
 
     report_.OnBeginDoc = [this] { BeforePrint(); };
     report_.OnEndDoc = [this] { AfterPrint(); };
@@ -118,9 +127,20 @@ TMapPrint::~TMapPrint() = default;
 
 void TMapPrint::SetPaper(const MapPagePaper &paper)
 {
-    // A user size is held as it lies on the page.
-    report_.Pages.front()->ChangePaper(256, roundToInt(paper.ShownWidth() * 10), roundToInt(paper.ShownHeight() * 10),
-                                       -1, paper.Landscape ? 1 : 0);
+    // The printer keeps its own sheet: a user paper of the printable size
+    // would be narrowed by the printer's margins at every print, and not
+    // every print system honours one. A user size is held as it lies.
+    const double sheetWidth = paper.SheetWidth > 0 ? paper.SheetWidth : paper.ShownWidth();
+    const double sheetHeight = paper.SheetHeight > 0 ? paper.SheetHeight : paper.ShownHeight();
+    Page &page = *report_.Pages.front();
+    page.ChangePaper(paper.Code, roundToInt(sheetWidth * 10), roundToInt(sheetHeight * 10), -1, paper.Landscape ? 1 : 0);
+    // The margins lie within the printable area.
+    const double right = std::max(0.0, sheetWidth - paper.OffsetX - paper.ShownWidth());
+    const double bottom = std::max(0.0, sheetHeight - paper.OffsetY - paper.ShownHeight());
+    page.MarginLeft = mmToUnits(paper.OffsetX + kMapPageMargin);
+    page.MarginTop = mmToUnits(paper.OffsetY + kMapPageMargin);
+    page.MarginRight = mmToUnits(right + kMapPageMargin);
+    page.MarginBottom = mmToUnits(bottom + kMapPageMargin);
 }
 
 void TMapPrint::Show(const QString &programDir)

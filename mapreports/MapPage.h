@@ -25,13 +25,19 @@ inline constexpr double kMapPageMargin = 15;
 
 // The page's paper as the printer's set-up gives it: the printable size in
 // portrait terms (in landscape the width is the vertical size and the
-// length the horizontal one) and the orientation.
+// length the horizontal one) and the orientation; and the sheet it lies on,
+// the printer's own paper, with where the printable area begins on it.
 struct MapPagePaper {
     double Width = 0, Length = 0; // millimetres
     bool Landscape = false;
-    // The paper as it lies, width across.
+    // The printable area as it lies, width across.
     double ShownWidth() const { return Landscape ? Length : Width; }
     double ShownHeight() const { return Landscape ? Width : Length; }
+    // The printer's paper code (256: a user size) and its sheet as it lies
+    // (0: the printable area itself), millimetres.
+    int Code = 256;
+    double SheetWidth = 0, SheetHeight = 0;
+    double OffsetX = 0, OffsetY = 0;
 };
 MapPagePaper MapPagePaperOf(double horzSize, double vertSize, bool landscape);
 
@@ -70,7 +76,8 @@ public:
     TMapPrint(const TMapPrint &) = delete;
     TMapPrint &operator=(const TMapPrint &) = delete;
 
-    // The page takes the paper (a user size) and the orientation.
+    // The page takes the printer's paper and orientation; the map lies on
+    // its printable area, within the page's margins.
     void SetPaper(const MapPagePaper &paper);
     // Builds the page over "map.wmf" and the tile table of the program
     // folder and shows it in the preview. A build error (the picture or the

@@ -22,8 +22,9 @@ usage: tools/deps.sh [program] [tests] [display] [bench]
   printer  the print system (CUPS) and its PDF printer: when the print
              system offers no printer, CUPS is started and a printer "PDF"
              is added and made the default; its files land in the folder
-             PDF of the printing user's home (tools/run.sh asks for it; the
-             tests print through a backend of their own and need none)
+             PDF of the printing user's home, named after the jobs' titles
+             (tools/run.sh asks for it; the tests print through a backend
+             of their own and need none)
   Without a group: program and tests, display with TOLVANE_WITH_DISPLAY=1,
   bench with TOLVANE_WITH_BENCH=1.
 EOF
@@ -40,6 +41,9 @@ program=(
   libxlsxwriter-dev
   fonts-liberation2 fonts-dejavu-core fonts-symbola
   qt6-translations-l10n
+  # The desktop's opener (xdg-open), through which the program opens attached
+  # files, links and exported files with the programs associated with them.
+  xdg-utils
 )
 tests=(libgtest-dev libbenchmark-dev proj-bin gdal-bin python3 python3-dbfread
   # zbarimg reads back the barcodes the reports draw.
@@ -124,4 +128,14 @@ if [ -z "$(lpstat -e 2>/dev/null)" ]; then
   echo "tolvane: adding the printer \"PDF\" (its files land in ~/PDF of the user who prints)"
   $SUDO lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
   $SUDO lpadmin -d PDF
+fi
+# The PDF printer names its files after the job's title as the program gives
+# it ("План-job_3.pdf"). By default it takes the title that the print
+# filters write into the document, where every letter beyond ASCII is an
+# octal escape ("320_240_..." for "Р").
+if LC_ALL=C lpstat -v PDF 2>/dev/null | grep -q "cups-pdf:/" &&
+  LC_ALL=C lpoptions -p PDF -l 2>/dev/null | grep -q '^TitlePref/.*\*0'; then
+  need_root "name the PDF printer's files after the jobs' titles"
+  echo "tolvane: the printer \"PDF\" names its files after the jobs' titles"
+  $SUDO lpadmin -p PDF -o TitlePref=1
 fi

@@ -6,7 +6,7 @@
 #include "platform/classlib/Streams.h"
 #include "xmlreports/Resources.h"
 
-#include <QDesktopServices>
+#include "platform/gdi/DesktopOpen.h"
 #include <QDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -249,7 +249,7 @@ bool ShellOpen(const QString &target)
 {
     if (const ShellOpener &opener = shellOpener())
         return opener(target);
-    return QDesktopServices::openUrl(QUrl::fromUserInput(target));
+    return platform::gdi::openWithDesktop(QUrl::fromUserInput(target));
 }
 
 } // namespace xmlreports

@@ -1,12 +1,12 @@
 #include "platform/ui/UrlOpener.h"
 
-#include <QDesktopServices>
+#include "platform/gdi/DesktopOpen.h"
 
 namespace platform {
 
 bool openUrl(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    return gdi::openWithDesktop(url);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "reports/export/ExcelExport.h"
 
+#include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -104,6 +106,34 @@ void TFrExcel::SelectRange(int column, int row, int rows, int columns)
 double RowHeightPoints(double units)
 {
     return platform::roundHalfEven(units / 1.32 * 4) / 4.0;
+}
+
+QString NumberFormatOfText(const QString &text)
+{
+    const QString t = text.trimmed();
+    const QChar sep = platform::decimalSeparator();
+    qsizetype i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    const qsizetype intStart = i;
+    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    qsizetype decimals = 0;
+    if (i < t.size() && t[i] == sep) {
+        const qsizetype fracStart = ++i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        decimals = i - fracStart;
+    }
+    if (i != t.size() || intDigits + decimals == 0)
+        return {};
+    // The general format shows up to 11 digits of a whole number.
+    const bool leadingZeros = intDigits > 1 && t[intStart] == u'0';
+    if (decimals == 0 && !leadingZeros && intDigits <= 11)
+        return {};
+    QString format = intDigits == 0 ? QStringLiteral("#") : leadingZeros ? QString(intDigits, u'0') : QStringLiteral("0");
+    if (decimals > 0)
+        format += u'.' + QString(decimals, u'0');
+    return format;
 }
 
 QStringList JoinAddresses(const QStringList &addresses)
@@ -359,6 +389,7 @@ void TfrOLEExcelExport::fillWorkbook()
     const int columns = std::min(m.ColumnCount, 255);
     std::vector<std::vector<Variant>> values(m.RowCount, std::vector<Variant>(columns));
     std::vector<std::pair<QString, int>> styles, borders;
+    std::vector<std::pair<QString, QString>> numberFormats;
     QStringList merges;
     {
         auto progress = phase(QStringLiteral("Process Objects"), m.RowCount);
@@ -387,6 +418,9 @@ void TfrOLEExcelExport::fillWorkbook()
                     if (!AsText && !text.isEmpty()) {
                         try {
                             value = Variant(platform::strToFloat(text));
+                            // The cell shows the number as the report did.
+                            if (const QString format = NumberFormatOfText(text); !format.isEmpty())
+                                numberFormats.emplace_back(address, format);
                         } catch (const platform::ConvertError &) {
                         }
                     }
@@ -408,11 +442,11 @@ void TfrOLEExcelExport::fillWorkbook()
     if (!cancelled) {
         auto progress = phase(QStringLiteral("Process Styles"), 3);
         // Consecutive addresses of one value, one call per joined text.
-        auto apply = [](const std::vector<std::pair<QString, int>> &list, const auto &call) {
+        auto apply = [](const auto &list, const auto &call) {
             size_t i = 0;
             while (i < list.size()) {
                 QStringList run;
-                const int value = list[i].second;
+                const auto value = list[i].second;
                 for (; i < list.size() && list[i].second == value; ++i)
                     run << list[i].first;
                 for (const QString &addresses : JoinAddresses(run))
@@ -420,6 +454,10 @@ void TfrOLEExcelExport::fillWorkbook()
             }
         };
         apply(styles, [&](const QString &a, int v) { x.SetStyle(a, QStringLiteral("S%1").arg(v)); });
+        // The cells of one format together: a call each joined text.
+        std::stable_sort(numberFormats.begin(), numberFormats.end(),
+                         [](const auto &a, const auto &b) { return a.second < b.second; });
+        apply(numberFormats, [&](const QString &a, const QString &format) { x.SetNumberFormat(a, format); });
         progress->Step();
         apply(borders, [&](const QString &a, int sides) {
             const struct {

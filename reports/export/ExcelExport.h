@@ -56,6 +56,9 @@ public:
     // Edge 7 left, 8 top, 9 bottom, 10 right; continuous line.
     virtual void SetBorder(const QString &addresses, int edge) = 0;
     virtual void SetMergeCells(const QString &addresses) = 0;
+    // Range(addresses).NumberFormat := the format ("0.00": the program's
+    // own codes, a point before the decimals).
+    virtual void SetNumberFormat(const QString &addresses, const QString &format) = 0;
     // Pastes a bitmap into the selected range; the picture's number (from 1)
     // then gets its place moved by (1, 1) and its size in points.
     virtual void PastePicture(const QImage &bitmap) = 0;
@@ -101,6 +104,13 @@ double RowHeightPoints(double units);
 
 // Addresses joined with ";" into texts of at most 255 characters.
 QStringList JoinAddresses(const QStringList &addresses);
+
+// The number format that shows a number as the text it was read from
+// shows it (under the current decimal separator): its decimals ("0.00" for
+// "5399880.00"), its leading zeros ("000" for "007"), and every digit of a
+// long whole number ("0"); empty where the general format shows the text's
+// digits already, or for a text that is no plain number.
+QString NumberFormatOfText(const QString &text);
 
 // What the spreadsheet export's dialog shows and gives back.
 struct ExcelExportChoices {

@@ -3,6 +3,9 @@
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 #include "platform/gdi/Bitmap.h"
+#include "reports/model/PreparedPages.h"
+#include "reports/model/ReportComponent.h"
+#include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 
 #include <QBuffer>
@@ -86,7 +89,7 @@ int TfrRTFExport::ShowModal()
 
 int TfrRTFExport::twips(double x) const
 {
-    return platform::roundToInt(x / (1.3 / ScaleX) * 20);
+    return platform::roundToInt(x / (1.3 / ScaleX) * 20 * fit_);
 }
 
 QByteArray TfrRTFExport::escape(const QString &text)
@@ -136,10 +139,55 @@ void TfrRTFExport::OnBeginDoc()
     colors_.clear();
     pictures_.clear();
     body_.clear();
+    fit_ = 1;
+    // The paper and margins are the report's (its first page's): readers
+    // otherwise take a paper of their own, on which the lines of a page may
+    // not fit.
+    paperWidth_ = paperHeight_ = 0;
+    std::fill(std::begin(margins_), std::end(margins_), 600);
+    bool landscape = false;
+    if (auto *report = dynamic_cast<TfrReport *>(Context.State.CurrentReport);
+        report && report->EMFPages->Count() > 0) {
+        const TfrEMFPage &page = (*report->EMFPages)[0];
+        paperWidth_ = platform::roundToInt(page.PaperWidth * 1440 / 254.0);
+        paperHeight_ = platform::roundToInt(page.PaperHeight * 1440 / 254.0);
+        landscape = page.Orientation == 1;
+        // A margin the page leaves at 0 is the printer's unprintable one.
+        const PageMetrics &m = page.Metrics;
+        const int printer[4] = {m.OffsetX, m.OffsetY, m.PaperWidth - m.OffsetX - m.PrintWidth,
+                                m.PaperHeight - m.OffsetY - m.PrintHeight};
+        for (int i = 0; i < 4; ++i) {
+            const int units = page.Margins[i] != 0 ? page.Margins[i] : page.UseMargins ? printer[i] : 0;
+            margins_[i] = std::max(0, platform::roundToInt(units * 1440 / kReportUnitsPerInch));
+        }
+    }
     // The code page is named so that readers take the letters' bytes for
     // Cyrillic ones.
-    if (Stream)
-        Stream->write("{\\rtf1\\ansi\\ansicpg1251\r\n\\margl600\\margr600\\margt600\\margb600\r\n");
+    if (!Stream)
+        return;
+    QByteArray head = "{\\rtf1\\ansi\\ansicpg1251\r\n";
+    if (paperWidth_ > 0 && paperHeight_ > 0)
+        head += "\\paperw" + num(paperWidth_) + "\\paperh" + num(paperHeight_) + (landscape ? "\\landscape" : "");
+    head += "\\margl" + num(margins_[0]) + "\\margr" + num(margins_[2]) + "\\margt" + num(margins_[1]) + "\\margb" +
+            num(margins_[3]) + "\r\n";
+    Stream->write(head);
+}
+
+double TfrRTFExport::fitOfPage() const
+{
+    // The text width: the paper less the margins written in the head.
+    const int width = paperWidth_ - margins_[0] - margins_[2];
+    if (paperWidth_ <= 0 || width <= 0)
+        return 1;
+    int right = 0;
+    for (int i = 0; i <= lastUsedLine(); ++i)
+        for (const TfrTextRec &rec : static_cast<const TfrTextLine &>(*Lines[i]).Records)
+            right = std::max({right, twips(rec.X), twips(rec.DrawRect.x() + rec.DrawRect.width()),
+                              (rec.FrameTyp & 0xF) ? twips(rec.FrameRight) : 0});
+    if (ExportBitmaps)
+        for (const Picture &p : pictures_)
+            right = std::max(right, twips(p.x) + p.w * 20);
+    return right > width ? double(width) / right : 1;
 }
 
 void TfrRTFExport::OnData(int x, int y, View *view)
@@ -173,10 +221,15 @@ QByteArray TfrRTFExport::metafileHex(const QByteArray &bmp, int pw, int ph)
 
 void TfrRTFExport::OnEndPage()
 {
+    // Measured at the export's own scale, then kept to the paper.
+    fit_ = 1;
+    fit_ = fitOfPage();
     // A table's page break ends a paragraph of its own: put before the next
     // row it would be dropped by readers and the pages would run together.
+    // That paragraph is a point high, so that it still fits on a page the
+    // rows fill.
     if (pageWritten_ && PageBreaks)
-        body_ += ConvertToTable ? "\\page\\par\r\n" : "\\page\r\n";
+        body_ += ConvertToTable ? "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n" : "\\page\r\n";
     if (ExportBitmaps)
         for (const Picture &p : pictures_) {
             const QByteArray wmf = metafileHex(p.bmp, p.pw, p.ph);
@@ -186,7 +239,8 @@ void TfrRTFExport::OnEndPage()
             // stays in report units x 20: documents written so far keep
             // their pictures where they were.
             body_ += "\\pard\\phmrg\\posx" + num(twips(p.x)) + "\\posy" + num(platform::roundToInt(p.y * 20 / 1.3)) +
-                     "\\absh" + num(p.h * 20) + "\\absw" + num(p.w * 20) + "{\\pict\\wmetafile8\\picw" +
+                     "\\absh" + num(platform::roundToInt(p.h * 20 * fit_)) + "\\absw" +
+                     num(platform::roundToInt(p.w * 20 * fit_)) + "{\\pict\\wmetafile8\\picw" +
                      num(platform::roundToInt(p.w * 26.46875)) + "\\pich" + num(platform::roundToInt(p.h * 26.46875)) +
                      " \\picbmp\\picbpp4\r\n";
             body_ += wmf;
@@ -210,11 +264,15 @@ void TfrRTFExport::OnEndPage()
         QString name;
         int size = -1, style = -1;
         std::int64_t color = -1;
-        // Table mode: the cells' right edges with what each holds, laid out
-        // from the rows' common left edge.
-        std::vector<std::pair<int, QByteArray>> cells;
-        bool lastRight = false; // the last cell holds a right-aligned piece
-        bool alignedRight = false;
+        // Table mode: the cells, laid out from the rows' common left edge.
+        struct Cell {
+            int edge;          // right edge, twips
+            QByteArray text;   // what the cell holds, "\\cell" included
+            QByteArray frame;  // the borders of a framed piece
+            bool fixed;        // its edge is the piece's frame or right edge
+        };
+        std::vector<Cell> cells;
+        char aligned = 'l';
         int pos = 0;
         for (size_t k = 0; k < records.size(); ++k) {
             const TfrTextRec &rec = records[k];
@@ -249,33 +307,60 @@ void TfrRTFExport::OnEndPage()
             if (ConvertToTable) {
                 // A cell spans its piece (the text where the preview shows
                 // it, a right-aligned one ending at its right edge) and the
-                // room before the next piece. Every row starts at the same
-                // left edge, which readers keep for the whole table; a gap
-                // before a piece is an empty cell or, after left-aligned
-                // text, part of that text's cell. No cell is left without
-                // width.
+                // room before the next piece; a framed piece's cell is its
+                // frame, with the frame's sides as borders, so that the
+                // report's grid is the table's. Every row starts at the
+                // same left edge, which readers keep for the whole table; a
+                // gap before a piece is an empty cell or, after unframed
+                // left-aligned text, part of that text's cell. No cell is
+                // left without width.
                 const bool toRight = isRightAligned(rec.Alignment);
-                const int left = twips(rec.DrawRect.x());
-                const int rightEdge = twips(rec.DrawRect.x() + rec.DrawRect.width());
-                const int from = toRight ? left : twips(rec.X);
-                int to = std::max(toRight ? twips(rec.X) : rightEdge, from + 1);
+                const bool framed = (rec.FrameTyp & 0xF) != 0 && rec.FrameRight > rec.FrameLeft;
+                const int left = twips(framed ? rec.FrameLeft : rec.DrawRect.x());
+                const int rightEdge = twips(framed ? rec.FrameRight : rec.DrawRect.x() + rec.DrawRect.width());
+                int from = toRight || framed ? left : twips(rec.X);
+                // Frames side by side meet, though their rounded edges may
+                // be a unit apart.
+                if (framed && from > pos && from - pos <= twips(1) + 1)
+                    from = pos;
+                int to = std::max(toRight && !framed ? twips(rec.X) : rightEdge, from + 1);
                 if (from > pos) {
-                    if (!cells.empty() && !lastRight)
-                        cells.back().first = from;
+                    if (!cells.empty() && !cells.back().fixed)
+                        cells.back().edge = from;
                     else
-                        cells.push_back({from, "\\cell "});
+                        cells.push_back({from, "\\cell ", {}, false});
                     pos = from;
                 } else if (from < pos) {
                     to += pos - from;
                 }
+                // A framed piece is placed in its cell as in its frame.
+                const char alignment = toRight ? 'r' : framed && (rec.Alignment & 3) == 2 ? 'c' : 'l';
                 QByteArray cell;
-                if (toRight != alignedRight)
-                    cell += toRight ? "\\qr" : "\\ql";
-                alignedRight = toRight;
+                if (alignment != aligned)
+                    cell += QByteArray("\\q") + alignment;
+                aligned = alignment;
                 cell += "{" + f + " " + escape(rec.Text) + "}\\cell ";
-                cells.push_back({to, cell});
+                QByteArray frame;
+                if (framed) {
+                    // Sides: 8 top, 4 left, 2 bottom, 1 right.
+                    const struct {
+                        int side;
+                        const char *word;
+                    } sides[] = {{8, "\\clbrdrt"}, {4, "\\clbrdrl"}, {2, "\\clbrdrb"}, {1, "\\clbrdrr"}};
+                    for (const auto &side : sides)
+                        if (rec.FrameTyp & side.side)
+                            frame += QByteArray(side.word) + "\\brdrs\\brdrw15";
+                    // The text keeps its room from the frame. Readers take
+                    // a cell's top padding word as its left one (and the
+                    // left one as the top), as the format's first writer
+                    // did.
+                    if (alignment == 'r' && to > twips(rec.X))
+                        frame += "\\clpadr" + num(to - twips(rec.X)) + "\\clpadfr3";
+                    else if (alignment == 'l' && twips(rec.X) > from)
+                        frame += "\\clpadt" + num(twips(rec.X) - from) + "\\clpadft3";
+                }
+                cells.push_back({to, cell, frame, toRight || framed});
                 pos = to;
-                lastRight = toRight;
             } else {
                 body += "\\tab" + f + " " + escape(rec.Text);
             }
@@ -285,9 +370,9 @@ void TfrRTFExport::OnEndPage()
             color = fontColor;
         }
         if (ConvertToTable) {
-            for (const auto &[edge, cell] : cells) {
-                start += "\\cellx" + num(edge);
-                body += cell;
+            for (const Cell &cell : cells) {
+                start += cell.frame + "\\cellx" + num(cell.edge);
+                body += cell.text;
             }
             body_ += start + " \\pard \\intbl " + body + "\\pard \\intbl \\row\r\n";
         } else {

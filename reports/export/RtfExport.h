@@ -25,7 +25,8 @@ public:
     void OnEndPage() override;
     void OnEndDoc() override;
 
-    // Report units to twips at the export's scale.
+    // Report units to twips at the export's scale, on the page being
+    // written narrowed to the paper's text width where it would run past it.
     int twips(double x) const;
     // A text as RTF: "\", "{" and "}" escaped, the Windows code page's
     // letters as \'hh, anything else as \uN?.
@@ -42,8 +43,18 @@ private:
     int fontIndex(const QString &name);
     int colorIndex(std::uint32_t color);
 
+    // The part of the positions a page keeps so that it stays within the
+    // paper's text width (1: all of them).
+    double fitOfPage() const;
+
     bool registered_ = false;
     bool pageWritten_ = false;
+    // The paper of the report's first page and its margins (left, top,
+    // right, bottom), twips; without a report page no paper and margins of
+    // 600.
+    int paperWidth_ = 0, paperHeight_ = 0;
+    int margins_[4] = {600, 600, 600, 600};
+    double fit_ = 1;
     QStringList fonts_;
     std::vector<std::uint32_t> colors_;
     std::vector<Picture> pictures_;

@@ -169,6 +169,8 @@ void TfrTextExport::OnText(const QRect &drawRect, int x, int y, const QString &t
     rec.FillColor = view->FillColor;
     rec.DrawRect = drawRect;
     rec.FrameTyp = frameTyp;
+    rec.FrameLeft = view->Left;
+    rec.FrameRight = view->Left + view->Width;
     if (auto *memo = dynamic_cast<MemoView *>(view)) {
         rec.FontName = memo->Font.Name.left(32);
         rec.FontSize = memo->Font.Size;

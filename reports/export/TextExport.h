@@ -27,6 +27,7 @@ struct TfrTextRec {
     std::uint32_t FillColor = clNone;
     QRect DrawRect;    // left, top, right, bottom in report units
     int FrameTyp = 0;  // the frame sides belonging to this line
+    int FrameLeft = 0, FrameRight = 0; // the object's edges, where its frame runs
     int Alignment = 0;
 };
 

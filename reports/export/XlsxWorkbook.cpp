@@ -106,6 +106,14 @@ void XlsxWorkbook::SetStyle(const QString &addresses, const QString &style)
                 cell(r, c).style = style;
 }
 
+void XlsxWorkbook::SetNumberFormat(const QString &addresses, const QString &format)
+{
+    for (const Area &a : ParseAddresses(addresses))
+        for (int r = a.top; r <= a.bottom; ++r)
+            for (int c = a.left; c <= a.right; ++c)
+                cell(r, c).numberFormat = format;
+}
+
 void XlsxWorkbook::SetBorder(const QString &addresses, int edge)
 {
     // The edges of each area, as a range's outer border.
@@ -155,8 +163,10 @@ bool XlsxWorkbook::SaveAs(const QString &fileName)
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
 
     std::map<QString, lxw_format *> formats;
-    auto formatFor = [&](const QString &styleName, int borders) -> lxw_format * {
-        const QString key = styleName + u'|' + QString::number(borders);
+    auto formatFor = [&](const Cell &c) -> lxw_format * {
+        const QString &styleName = c.style;
+        const int borders = c.borders;
+        const QString key = styleName + u'|' + QString::number(borders) + u'|' + c.numberFormat;
         if (auto it = formats.find(key); it != formats.end())
             return it->second;
         lxw_format *f = workbook_add_format(book);
@@ -190,11 +200,13 @@ bool XlsxWorkbook::SaveAs(const QString &fileName)
             format_set_right(f, LXW_BORDER_THIN);
         if (wrap_)
             format_set_text_wrap(f);
+        if (!c.numberFormat.isEmpty())
+            format_set_num_format(f, c.numberFormat.toUtf8().constData());
         formats[key] = f;
         return f;
     };
     auto write = [&](int row, int column, const Cell &c) {
-        lxw_format *f = formatFor(c.style, c.borders);
+        lxw_format *f = formatFor(c);
         const auto r = static_cast<lxw_row_t>(row - 1);
         const auto col = static_cast<lxw_col_t>(column - 1);
         const platform::VarType t = c.value.type();
@@ -242,7 +254,7 @@ bool XlsxWorkbook::SaveAs(const QString &fileName)
             }
         worksheet_merge_range(sheet, static_cast<lxw_row_t>(a.top - 1), static_cast<lxw_col_t>(a.left - 1),
                               static_cast<lxw_row_t>(a.bottom - 1), static_cast<lxw_col_t>(a.right - 1), "",
-                              formatFor(first.style, first.borders));
+                              formatFor(first));
         write(a.top, a.left, first);
     }
     for (const auto &[at, c] : cells_)

@@ -28,6 +28,7 @@ public:
     void SetStyle(const QString &addresses, const QString &style) override;
     void SetBorder(const QString &addresses, int edge) override;
     void SetMergeCells(const QString &addresses) override;
+    void SetNumberFormat(const QString &addresses, const QString &format) override;
     void PastePicture(const QImage &bitmap) override;
     void SetPictureBounds(int number, double width, double height) override;
     void SetValues(const std::vector<std::vector<platform::Variant>> &values) override;
@@ -48,6 +49,7 @@ private:
         platform::Variant value;
         QString style;
         int borders = 0; // 1 left, 2 top, 4 bottom, 8 right
+        QString numberFormat; // empty: general
     };
     struct Picture {
         Area at;

@@ -7,7 +7,7 @@
 #include "reports/model/ReportStreams.h"
 #include "reports/model/ReportViews.h"
 
-#include <QDesktopServices>
+#include "platform/gdi/DesktopOpen.h"
 #include <QUrl>
 
 #include <utility>
@@ -81,7 +81,7 @@ bool ShellOpen(ReportLibrary &library, const QUrl &target)
 {
     if (const ShellOpener &opener = library.OpenShell)
         return opener(target.toString());
-    return QDesktopServices::openUrl(target);
+    return gdi::openWithDesktop(target);
 }
 
 TfrEMFPage::TfrEMFPage() : Stream(std::make_unique<QBuffer>())

@@ -169,9 +169,14 @@ void Printer::ApplySettings()
     }
     using F = platform::DeviceMode;
     if (PaperSize == 256) {
+        // A user size is held as the page lies; the device takes the paper
+        // as it is fed and turns it itself, so a landscape page gives its
+        // height as the paper's width. Written as it lies, the sheet came
+        // out turned back to portrait with the page shrunk onto it.
+        const bool landscape = Orientation == 1;
         mode->fields |= F::PaperLength | F::PaperWidth;
-        mode->paperLength = PaperHeight;
-        mode->paperWidth = PaperWidth;
+        mode->paperLength = landscape ? PaperWidth : PaperHeight;
+        mode->paperWidth = landscape ? PaperHeight : PaperWidth;
     } else {
         mode->fields &= ~(F::PaperLength | F::PaperWidth);
     }

@@ -10,6 +10,7 @@
 #include "reports/model/ReportPrinter.h"
 #include "reports/language/ResourceTexts.h"
 
+#include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 
 #include <QBuffer>
@@ -35,6 +36,19 @@ QString captionWithTitle(int id, const QString &title)
     if (!title.isEmpty())
         caption += QStringLiteral(" - ") + title;
     return caption;
+}
+
+// The print job's title: the report's title, else the template's own name
+// or its file's name, so that the job (and a file the print system makes of
+// it) is found by the report's name; "Untitled" for a report without any.
+QString jobTitle(const TfrReport &report)
+{
+    if (!report.Title.isEmpty())
+        return report.Title;
+    if (!report.ReportName.trimmed().isEmpty())
+        return report.ReportName.trimmed();
+    const QString base = platform::changeFileExt(platform::extractFileName(report.FileName), u"");
+    return base.isEmpty() ? GetResourceText(55209) : base;
 }
 
 } // namespace
@@ -144,7 +158,7 @@ void TfrReport::DoPrintReport(const QString &pageList, int copies, bool collate,
         const TfrEMFPage &p = (*EMFPages)[first];
         printer.SetPageSettings(p.PaperSize, p.PaperWidth, p.PaperHeight, p.Bin, static_cast<std::uint8_t>(p.Orientation), true);
     }
-    const QString title = Title.isEmpty() ? GetResourceText(55209) : Title;
+    const QString title = jobTitle(*this);
     if (OnPrintReport)
         OnPrintReport();
 

@@ -44,6 +44,10 @@ public:
     bool accept = true;
     int asked = 0, preset = 0, orientation = 2;
     double horz = 297, vert = 210;
+    // The sheet: a user size of the printable area unless set, printed to
+    // its edges.
+    int code = 256;
+    double sheetWidth = 0, sheetHeight = 0, offset = 0;
     bool SetupDialog(int o) override
     {
         ++asked;
@@ -51,8 +55,13 @@ public:
         return accept;
     }
     int Orientation() const override { return orientation; }
+    int PaperSize() const override { return code; }
     double HorzSize() const override { return horz; }
     double VertSize() const override { return vert; }
+    double PhysicalWidth() const override { return sheetWidth > 0 ? sheetWidth : horz; }
+    double PhysicalHeight() const override { return sheetHeight > 0 ? sheetHeight : vert; }
+    double OffsetX() const override { return offset; }
+    double OffsetY() const override { return offset; }
 };
 
 // Keeps what the preview was given: the first prepared page drawn at its
@@ -411,6 +420,11 @@ TEST_F(MapPrintCommands, PicturePrintKeepsTheScaleOnThePrintableArea)
 
     w().N52Click();
     EXPECT_EQ(view(), before);
+    // The job is named after the command, as text.
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!pdfinfo.isEmpty()) {
+        EXPECT_EQ(pdfTitle(pdfinfo, pdf), QStringLiteral("Рисунок"));
+    }
     const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
     ASSERT_EQ(sheets.size(), 1);
     const QImage &page = sheets.first();
@@ -449,4 +463,151 @@ TEST_F(MapPrintCommands, MapPageOfTheDemoInThePreviewWindow)
     w().N33Click();
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(answers.exhausted());
+}
+
+namespace {
+
+// The preview's print button pressed at once: the page goes to the printer.
+class PrintingPreview : public reports::PreviewWindows {
+public:
+    explicit PrintingPreview(reports::ReportLibrary &lib) : installed{lib.Previews, *this} {}
+    reports::ScopedLibraryService<reports::PreviewWindows> installed;
+    int shown = 0;
+    void Show(reports::TfrReport &report, const QString &) override
+    {
+        ++shown;
+        report.PrintPreparedReport(QString(), 1, true, 0);
+    }
+};
+
+// The first and last drawn (not white) pixel of the rows y - 4 .. y + 4
+// over the whole width, and of the columns x - 4 .. x + 4 over the whole
+// height: the extent of what is drawn across and down.
+struct Extent {
+    int first = -1, last = -1;
+    int length() const { return first < 0 ? 0 : last - first + 1; }
+};
+Extent drawnAcross(const QImage &image, int y)
+{
+    Extent e;
+    for (int row = std::max(0, y - 4); row <= std::min(image.height() - 1, y + 4); ++row)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, row)) < 200) {
+                e.first = e.first < 0 ? x : std::min(e.first, x);
+                e.last = std::max(e.last, x);
+            }
+    return e;
+}
+
+} // namespace
+
+// "Карта" printed from its preview onto the printer (a PDF file; the print
+// system's own printer where it offers one) in either orientation: the
+// sheet, the chosen A4, lies as chosen, and two boundaries 120 m apart at
+// 1:1000 are 120 mm apart on it, across the sheet as on the screen, in the
+// middle of its printable area (5 mm in from every edge).
+TEST_F(MapPrintCommands, MapPagePrintsAtTheViewsScaleInEitherOrientation)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdftoppm.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdftoppm or pdfinfo is not installed: the printed page is not checked";
+    // Two parallel boundaries 120 m apart joined by a line along the
+    // middle, so that the drawing is 120 m across and 60 m down.
+    const int l = addLayer(QStringLiteral("bounds"),
+                           shapes(3, {0, -30, 120, 30},
+                                  {polyPoints(3, {{{0, -30}, {0, 30}}}), polyPoints(3, {{{120, -30}, {120, 30}}}),
+                                   polyPoints(3, {{{0, 0}, {120, 0}}})}),
+                           3);
+    layer(l).PenColor = 0;
+    map().SetScale(TMapVyk::DenominatorToScale(1000));
+    map().SetCentreX(60);
+    map().SetCentreY(0);
+
+    const struct {
+        const char *what;
+        int orientation;
+        double sheetWidth, sheetHeight; // mm
+    } cases[] = {
+        {"landscape", 2, 297, 210},
+        {"portrait", 1, 210, 297},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString pdf = programFile(QStringLiteral("map-%1.pdf").arg(QLatin1String(c.what)));
+        PdfPrinting printing(lib, pdf);
+        platform::DeviceMode a4;
+        a4.paperSize = 9;
+        a4.orientation = c.orientation;
+        printing.printers.setDeviceMode(a4);
+        printing.printers.device().setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        // The set-up answers with the paper as the printer has it.
+        setup.orientation = c.orientation;
+        setup.code = 9;
+        setup.sheetWidth = c.sheetWidth;
+        setup.sheetHeight = c.sheetHeight;
+        setup.offset = 5;
+        setup.horz = c.sheetWidth - 10;
+        setup.vert = c.sheetHeight - 10;
+        PrintingPreview preview(lib);
+        w().N33Click();
+        ASSERT_EQ(preview.shown, 1);
+        // The job is named after the command.
+        EXPECT_EQ(pdfTitle(pdfinfo, pdf), QStringLiteral("Карта"));
+        const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
+        ASSERT_EQ(sheets.size(), 1);
+        const QImage &sheet = sheets.first();
+        const double pxPerMm = 100 / 25.4;
+        EXPECT_NEAR(sheet.width() / pxPerMm, c.sheetWidth, 1);
+        EXPECT_NEAR(sheet.height() / pxPerMm, c.sheetHeight, 1);
+        // Across the sheet's middle: from one boundary to the other.
+        const Extent across = drawnAcross(sheet, sheet.height() / 2);
+        EXPECT_NEAR(across.length() / pxPerMm, 120, 1);
+        EXPECT_NEAR((across.first + across.last) / 2.0 / pxPerMm, c.sheetWidth / 2, 2);
+        // Down the sheet: the boundaries are 60 mm long, not turned across.
+        const Extent down = drawnAcross(sheet.transformed(QTransform().rotate(90)), across.first);
+        EXPECT_NEAR(down.length() / pxPerMm, 60, 1);
+    }
+}
+
+// The printer's own set-up, as the command runs it on the platform's
+// printers (the print system's, or the virtual printer where there is
+// none): the page keeps the paper chosen, A4 across, print after print;
+// none of them turns the printer's paper into another.
+TEST_F(MapPrintCommands, PrintAfterPrintTheSheetIsThePaperChosen)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed: the printed pages are not checked";
+    const int l = addLayer(QStringLiteral("line"), shapes(3, {0, 0, 120, 0}, {polyPoints(3, {{{0, 0}, {120, 0}}})}), 1);
+    layer(l).PenColor = 0;
+    map().SetScale(TMapVyk::DenominatorToScale(1000));
+    map().SetCentreX(60);
+    map().SetCentreY(0);
+    app::MapPrinter platformSetup;
+    QScopedValueRollback<app::MapPrinter *> installed(services_.Printer, &platformSetup);
+    PdfPrinting printing(lib, QString());
+    platform::DeviceMode a4;
+    a4.paperSize = 9;
+    printing.printers.setDeviceMode(a4);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const QString pdf = programFile(QStringLiteral("again-%1.pdf").arg(run));
+        printing.printers.setOutputFile(pdf);
+        PrintingPreview preview(lib);
+        // The set-up dialog, where the print system has a printer, taken as
+        // it comes: the landscape the command offers.
+        testsupport::ScriptedAnswers answers;
+        if (!printing.printers.printers().isEmpty())
+            answers.dialog([](QDialog &) { return platform::mrOk; });
+        w().N33Click();
+        ASSERT_EQ(preview.shown, 1);
+        const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
+        ASSERT_EQ(sheets.size(), 1);
+        const QImage &sheet = sheets.first();
+        const double pxPerMm = 100 / 25.4;
+        EXPECT_NEAR(sheet.width() / pxPerMm, 297, 1);
+        EXPECT_NEAR(sheet.height() / pxPerMm, 210, 1);
+        EXPECT_NEAR(drawnAcross(sheet, sheet.height() / 2).length() / pxPerMm, 120, 1);
+    }
 }

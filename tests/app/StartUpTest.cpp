@@ -387,6 +387,11 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
         {"a file that is gone, shown", 0, gone, 0, 0, false},
         {"a file that is gone, designed", 1, gone, 0, 0, false},
         {"cancelled", 0, QString(), 0, 0, false},
+        // A new report is designed empty on a confirmed file, which is not
+        // read; nothing without one.
+        {"new on a confirmed file", 2, plan, 0, 1, true},
+        {"new on a file that is gone", 2, gone, 0, 0, false},
+        {"new, cancelled", 2, QString(), 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,15 +414,6 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
         }
         EXPECT_EQ(QDir::currentPath(), QDir(elsewhere).canonicalPath()); // nothing reads it: left as it was
     }
-    // A new report opens the designer on an empty report without asking
-    // for a file first.
-    reports.designed = 0;
-    reports.FileName = QStringLiteral("before");
-    testsupport::ScriptedAnswers answers;
-    start.OpenReport(2);
-    EXPECT_TRUE(answers.fileRequests().empty());
-    EXPECT_EQ(reports.designed, 1);
-    EXPECT_TRUE(reports.FileName.isEmpty());
 }
 
 TEST(StartUpErrors, AnErrorLetThroughIsShownWithItsText)

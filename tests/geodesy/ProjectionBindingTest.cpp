@@ -98,6 +98,9 @@ TEST(ProjectionBinding, RefusedDefinitionsAndFailedPoints)
     const char *refused[] = {
         "", "   ", "+proj=foo", "+proj=tmerc +ellps=ITRFMEX", "+init=epsg:4326",
         "+proj=longlat +ellps=WGS84 +type=crs", "+proj=lcc +ellps=krass",
+        // Texts that name no projection: a parameter text needs "proj=" and
+        // a name (the library would look the others up in its database).
+        "EPSG:16031", "tmerc", "+proj", "+proj= +ellps=krass", "+PROJ=tmerc +ellps=krass",
     };
     for (const char *def : refused) {
         *pj_get_errno_ref() = 0;

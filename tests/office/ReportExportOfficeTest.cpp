@@ -157,12 +157,13 @@ struct PdfWord {
     QString text;
     int page = 0;
     double left = 0, right = 0;
+    double top = 0;
 };
 
 QList<PdfWord> pdfWords(const QString &pdftotext, const QString &pdf)
 {
     static const QRegularExpression item(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
     QList<PdfWord> words;
     int page = 0;
     const QString html = runTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
@@ -171,9 +172,18 @@ QList<PdfWord> pdfWords(const QString &pdftotext, const QString &pdf)
             ++page;
             continue;
         }
-        words.append({m.captured(3), page, m.captured(1).toDouble(), m.captured(2).toDouble()});
+        words.append({m.captured(4), page, m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
     }
     return words;
+}
+
+// The first word of the text (page 0 when there is none).
+PdfWord findWord(const QList<PdfWord> &words, const QString &text)
+{
+    for (const PdfWord &w : words)
+        if (w.text == text)
+            return w;
+    return PdfWord{};
 }
 
 } // namespace
@@ -207,12 +217,7 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
             words[table] = pdfWords(pdftotext, pdf);
         }
     }
-    auto find = [](const QList<PdfWord> &list, const QString &text) {
-        for (const PdfWord &w : list)
-            if (w.text == text)
-                return w;
-        return PdfWord{};
-    };
+    const auto find = findWord;
     const QList<PdfWord> &paragraphs = words[0], &table = words[1];
     ASSERT_FALSE(table.isEmpty());
     EXPECT_EQ(table.last().page, 2) << "the table's pages ran together";
@@ -240,6 +245,118 @@ TEST(OfficeReportExport, TableRtfKeepsThePagesAndPlacesOfTheAmounts)
         EXPECT_EQ(foots[1][k].text, QString::number(k + 1));
         EXPECT_EQ(foots[1][k].page, k + 1);
         EXPECT_NEAR(foots[1][k].right, foots[0][k].right, 3);
+    }
+    resetRegistries(lib);
+}
+
+namespace {
+
+// A list of points as the map's coordinate list lays it out on A4: six
+// framed columns from 20 mm to 200 mm (180 mm of the 210 mm sheet), the
+// heads centred and the numbers right-aligned, ten rows.
+struct PointList : reportbuild::Built {
+    reportbuild::FixedMeasuring measuring;
+    reports::ScopedLibraryService<reports::TextMeasuring> fixedWidth{report.Library().Measuring, measuring};
+
+    explicit PointList(ReportLibrary &lib) : Built(lib)
+    {
+        std::vector<std::vector<QVariant>> rows;
+        for (int i = 1; i <= 10; ++i)
+            rows.push_back({QString::number(i), QStringLiteral("53998%1.00").arg(10 + i),
+                            QStringLiteral("12998%1.50").arg(10 + i), QStringLiteral("4%1.25").arg(i % 10),
+                            QStringLiteral("18%1.0299").arg(i % 10), QStringLiteral("9%1.1234").arg(i % 10)});
+        add("Points", {"N", "X", "Y", "LEN", "DIR", "ANGLE"}, rows);
+        auto page = std::make_unique<Page>(lib);
+        page->ChangePaper(9, 2100, 2970, -1, 0);
+        reportbuild::PageBuilder b(*page);
+        const double perMm = kReportUnitsPerInch / 25.4;
+        const auto at = [perMm](double mm) { return static_cast<int>(mm * perMm + 0.5); };
+        const struct {
+            const char *head, *field;
+            double width; // mm
+        } columns[] = {{"№", "N", 15},      {"X", "X", 35},   {"Y", "Y", 35},
+                       {"Длина линии", "LEN", 30}, {"Дирекционный угол", "DIR", 35}, {"Угол", "ANGLE", 30}};
+        b.band("Head", btPageHeader, at(25), at(10), QString(), flBandOnFirstPage);
+        b.band("Rows", btMasterData, at(40), at(6), "Points");
+        double x = 20;
+        for (const auto &c : columns) {
+            MemoView &head = b.memo(QStringLiteral("H") + c.field, at(x), at(25), at(x + c.width) - at(x), at(10),
+                                    QString::fromUtf8(c.head));
+            MemoView &cell = b.memo(QStringLiteral("C") + c.field, at(x), at(40), at(x + c.width) - at(x), at(6),
+                                    QStringLiteral("[Points.%1]").arg(QString::fromLatin1(c.field)));
+            head.Alignment = frtaCenter | frtaMiddle;
+            cell.Alignment = frtaRight;
+            head.FrameTyp = cell.FrameTyp = 15;
+            head.Font.Size = cell.Font.Size = 9;
+            x += c.width;
+        }
+        report.Pages.push_back(std::move(page));
+    }
+};
+
+} // namespace
+
+// The point list exported at the dialog's default scale, which spreads the
+// lines wider than the sheet: LibreOffice shows it on A4 with every column
+// on the page, each row on one line, and in table mode the frames of the
+// report as the cells' borders.
+TEST(OfficeReportExport, ALineAsWideAsTheSheetStaysOnItsPaper)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's page is not checked";
+    ReportLibrary lib;
+    resetRegistries(lib);
+    testsupport::TempFolder dir;
+    {
+        PointList r(lib);
+        ASSERT_TRUE(r.report.PrepareReport());
+        ASSERT_EQ(r.report.EMFPages->Count(), 1);
+        TfrRTFExport rtf(lib);
+        rtf.ShowDialog = false;
+        for (const bool table : {false, true}) {
+            SCOPED_TRACE(table ? "table" : "paragraphs");
+            rtf.ConvertToTable = table;
+            const QString file = dir.file(table ? "table.rtf" : "paragraphs.rtf");
+            r.report.ExportTo(&rtf, file);
+            const QString pdf = testsupport::officeConvert(office, file, dir.path(), QStringLiteral("pdf"));
+            ASSERT_TRUE(QFile::exists(pdf));
+            const QString page = runTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+            // One A4 sheet, portrait.
+            EXPECT_EQ(page.count(QStringLiteral("<page ")), 1);
+            EXPECT_TRUE(page.contains(QStringLiteral("<page width=\"595.")) && page.contains(QStringLiteral("height=\"841.")))
+                << page.left(300).toStdString();
+            const QList<PdfWord> words = pdfWords(pdftotext, pdf);
+            auto find = [&words](const QString &text) { return findWord(words, text); };
+            for (const PdfWord &w : words)
+                EXPECT_LE(w.right, 595) << w.text.toStdString();
+            // The last column's head, and every row whole on its line.
+            EXPECT_EQ(find(QStringLiteral("Угол")).page, 1);
+            EXPECT_NEAR(find(QStringLiteral("Угол")).top, find(QStringLiteral("Дирекционный")).top, 2);
+            for (int i = 1; i <= 10; ++i) {
+                const PdfWord first = find(QStringLiteral("53998%1.00").arg(10 + i));
+                const PdfWord last = find(QStringLiteral("9%1.1234").arg(i % 10));
+                ASSERT_EQ(first.page, 1) << i;
+                ASSERT_EQ(last.page, 1) << i;
+                EXPECT_NEAR(last.top, first.top, 2) << i;
+                EXPECT_GT(last.left, first.right) << i;
+            }
+            if (table) {
+                // Every cell of the head and the rows inside its frame.
+                const QString html = testsupport::readUtf8(testsupport::officeConvert(office, file, dir.path(), QStringLiteral("html")));
+                static const QRegularExpression cell(QStringLiteral("<td[^>]*style=\"([^\"]*)\"[^>]*>(.*?)</td>"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+                static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+                int framed = 0;
+                for (const auto &m : cell.globalMatch(html))
+                    if (!QString(m.captured(2)).remove(tag).simplified().isEmpty()) {
+                        EXPECT_TRUE(m.captured(1).contains(QStringLiteral("border: 1px solid"))) << m.captured(0).toStdString();
+                        ++framed;
+                    }
+                EXPECT_EQ(framed, 66);
+            }
+        }
     }
     resetRegistries(lib);
 }

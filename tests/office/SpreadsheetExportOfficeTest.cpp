@@ -17,13 +17,21 @@
 
 using namespace reports;
 
-TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
+namespace {
+
+struct Piece {
+    int x, y, w, h;
+    QString text;
+};
+
+// Framed text objects and, when asked, a picture-like object (a pasted
+// bitmap) at (0, 40) of 40 x 20, exported on one page into a workbook of the
+// program's own server under the decimal separator; the sheet as
+// LibreOffice converts it to CSV ("" when no workbook was written).
+QString exportedSheet(const QString &office, QChar separator, const std::vector<Piece> &pieces, bool picture)
 {
-    const QString office = testsupport::officeProgram();
-    if (office.isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
     ReportLibrary lib;
-    platform::ScopedService<platform::DecimalSeparator> comma(platform::DecimalSeparator{u','});
+    platform::ScopedService<platform::DecimalSeparator> decimals(platform::DecimalSeparator{separator});
     XlsxServers servers;
     ScopedLibraryService use(lib.Spreadsheets, servers);
     testsupport::TempFolder dir;
@@ -32,30 +40,39 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
         TfrOLEExcelExport filter(lib);
         filter.ShowDialog = false;
         filter.OnBeginDoc();
-        const struct {
-            int x, y, w, h;
-            const char *text;
-        } objects[] = {
-            {0, 0, 100, 20, "Кадастровый номер"}, {100, 0, 60, 20, "12,5"}, {0, 20, 160, 20, "Широкий; текст"},
-        };
         filter.OnBeginPage();
-        for (const auto &o : objects) {
+        for (const Piece &p : pieces) {
             MemoView memo(&lib);
-            memo.SetBounds(o.x, o.y, o.w, o.h);
-            memo.Memo = QStringList{QString::fromUtf8(o.text)};
+            memo.SetBounds(p.x, p.y, p.w, p.h);
+            memo.Memo = QStringList{p.text};
             memo.FrameTyp = 15;
-            filter.OnData(o.x, o.y, &memo);
+            filter.OnData(p.x, p.y, &memo);
         }
-        LineView picture(&lib); // a picture-like object: a pasted bitmap
-        picture.SetBounds(0, 40, 40, 20);
-        filter.OnData(0, 40, &picture);
+        LineView line(&lib);
+        line.SetBounds(0, 40, 40, 20);
+        if (picture)
+            filter.OnData(0, 40, &line);
         filter.OnEndPage();
         filter.OnEndDoc();
         filter.OnAfterExport(file);
     }
-    ASSERT_TRUE(QFile::exists(file));
-    const QString csv = testsupport::readUtf8(testsupport::officeConvert(office, file, dir.path(),
-                                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")));
+    if (!QFile::exists(file))
+        return {};
+    return testsupport::readUtf8(testsupport::officeConvert(office, file, dir.path(),
+                                                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")));
+}
+
+} // namespace
+
+TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
+    const QString csv = exportedSheet(office, u',',
+                                      {{0, 0, 100, 20, "Кадастровый номер"}, {100, 0, 60, 20, "12,5"},
+                                       {0, 20, 160, 20, "Широкий; текст"}},
+                                      true);
     ASSERT_FALSE(csv.isEmpty());
     const QStringList lines = csv.split(u'\n');
     ASSERT_GE(lines.size(), 2);
@@ -63,4 +80,20 @@ TEST(OfficeSpreadsheetExport, WorkbookOpensWithItsCells)
     // merged A1:B1, the number in C1; the wide text merged over A2:C2.
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Кадастровый номер,,12.5"))) << csv.toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Широкий; текст,,"))) << csv.toStdString();
+}
+
+// Numbers are shown as the report showed them: LibreOffice's values of the
+// cells, as shown, keep the texts' decimals and leading zeros.
+TEST(OfficeSpreadsheetExport, NumbersKeepTheDigitsTheReportShows)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
+    const QStringList texts = {"5399880.00", "180.0000", "007", "-0.50", "12", "44.51"};
+    std::vector<Piece> pieces;
+    for (int i = 0; i < texts.size(); ++i)
+        pieces.push_back({i * 100, 0, 100, 20, texts[i]});
+    const QString csv = exportedSheet(office, u'.', pieces, false);
+    ASSERT_FALSE(csv.isEmpty());
+    EXPECT_EQ(csv.split(u'\n').first().trimmed(), texts.join(u',')) << csv.toStdString();
 }

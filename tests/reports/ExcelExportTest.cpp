@@ -55,6 +55,27 @@ TEST(ExcelNames, ColumnNamesAndRowHeights)
     EXPECT_EQ(joined.join(u';'), many.join(u';'));
 }
 
+// A number read from a text is shown with the text's decimals and leading
+// zeros; what the general format shows as written needs no format.
+TEST(ExcelNames, NumberFormatsShowTheTextsDigits)
+{
+    const struct {
+        QChar separator;
+        const char *text, *format;
+    } cases[] = {
+        {u'.', "5399880.00", "0.00"}, {u'.', "180.0000", "0.0000"}, {u'.', "-0.50", "0.00"},
+        {u'.', " 12.5 ", "0.0"},      {u'.', "007", "000"},         {u'.', ".25", "#.00"},
+        {u'.', "123456789012", "0"},  {u'.', "12", ""},             {u'.', "0", ""},
+        {u'.', "12345678901", ""},    {u',', "1234,50", "0.00"},    {u',', "1234.50", ""},
+        {u'.', "1.5E+03", ""},        {u'.', "12.", ""},            {u'.', "-", ""},
+        {u'.', "п. 12.5", ""},
+    };
+    for (const auto &c : cases) {
+        platform::ScopedService<platform::DecimalSeparator> sep(platform::DecimalSeparator{c.separator});
+        EXPECT_EQ(NumberFormatOfText(QString::fromUtf8(c.text)), QString::fromUtf8(c.format)) << c.text;
+    }
+}
+
 struct Obj {
     int page, x, y, w, h;
     QString text;
@@ -119,6 +140,8 @@ TEST_F(ExcelExportTest, CallsForTwoPages)
         "Style S1 b0 i0 u0 Arial 10 0 1fffffff -4131 -4160",
         "SetStyle A1 S0",
         "SetStyle B1;A2:B2;A3 S1",
+        // ... shown with its one decimal.
+        "NumberFormat B1 0.0",
         "Border A1 7",
         "Border A1 10",
         "Border A1 8",

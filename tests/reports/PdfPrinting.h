@@ -1,7 +1,7 @@
 #pragma once
 // Reports printed into a PDF file through the platform's printers (the Qt
 // backend, installed for the report printer), and the file's sheets read
-// back with pdftoppm.
+// back with pdftoppm, its title with pdfinfo.
 
 #include "platform/Service.h"
 #include "platform/ui/QtPrinterBackend.h"
@@ -25,6 +25,18 @@ struct PdfPrinting {
     ~PdfPrinting() { reports::resetReportPrinter(lib_); }
     reports::ReportLibrary &lib_;
 };
+
+// The document title of a PDF file as pdfinfo reads it, in UTF-8.
+inline QString pdfTitle(const QString &pdfinfo, const QString &pdf)
+{
+    QProcess p;
+    p.start(pdfinfo, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    p.waitForFinished(60000);
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Title:")))
+            return line.mid(6).trimmed();
+    return {};
+}
 
 // The sheets of a PDF file at `dpi` (pdftoppm's pictures beside the file).
 // Lines are drawn without smoothing: a hairline then takes whole pixels of its

@@ -403,8 +403,11 @@ TEST_F(PreviewFormTest, PageSetupSetsTheTemplatesMarginsAndPaperAndBuildsAgain)
     EXPECT_EQ(report_.Pages[0]->pgSize, 256);
     ASSERT_FALSE(fake.written.empty());
     EXPECT_EQ(fake.written.back().paperSize, 256);
-    EXPECT_EQ(fake.written.back().paperWidth, 1000);
-    EXPECT_EQ(fake.written.back().paperLength, 1500);
+    // The page stays landscape: the driver gets the paper as it is fed, so
+    // that turned it lies 100 mm wide and 150 mm high as chosen.
+    EXPECT_EQ(fake.written.back().orientation, 2);
+    EXPECT_EQ(fake.written.back().paperWidth, 1500);
+    EXPECT_EQ(fake.written.back().paperLength, 1000);
     resetReportPrinter(lib);
 }
 

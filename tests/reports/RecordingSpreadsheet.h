@@ -49,6 +49,10 @@ public:
     void SetStyle(const QString &a, const QString &s) override { add(QStringLiteral("SetStyle %1 %2").arg(a, s)); }
     void SetBorder(const QString &a, int edge) override { add(QStringLiteral("Border %1 %2").arg(a).arg(edge)); }
     void SetMergeCells(const QString &a) override { add(QStringLiteral("Merge %1").arg(a)); }
+    void SetNumberFormat(const QString &a, const QString &f) override
+    {
+        add(QStringLiteral("NumberFormat %1 %2").arg(a, f));
+    }
     void PastePicture(const QImage &b) override { add(QStringLiteral("Paste %1x%2").arg(b.width()).arg(b.height())); }
     void SetPictureBounds(int n, double w, double h) override
     {

@@ -112,6 +112,35 @@ TEST_F(ReportOutputTest, PaperChangeStartsANewJob)
     EXPECT_EQ(log, QStringList({"copies 1", "begin Ведомость", "p1", "end", "begin Ведомость", "p2", "sheet", "p3", "end"}));
 }
 
+// The job is titled with the report's title, else its template's name or
+// file name; a report without any prints as "Untitled".
+TEST_F(ReportOutputTest, JobTitle)
+{
+    const struct {
+        QString title, name, file, job;
+    } cases[] = {
+        {"Ведомость", "План участка", "/r/План.frf", "Ведомость"},
+        {"", "План участка", "/r/План.frf", "План участка"},
+        {"", "  ", "/r/Планшет.frf", "Планшет"},
+        {"", "", "C:\\Reports\\Чертёж.frf", "Чертёж"},
+        {"", "", "", "Untitled"},
+    };
+    for (const auto &c : cases) {
+        TfrReport report(lib);
+        report.ShowProgress = false;
+        report.Title = c.title;
+        report.ReportName = c.name;
+        if (!c.file.isEmpty())
+            report.FileName = c.file;
+        preparePages(lib, report, {9});
+        QStringList log;
+        RecordingJob job(log, false);
+        report.Job = &job;
+        report.PrintPreparedReport(QString(), 1, true, 0);
+        EXPECT_EQ(log.value(1), QStringLiteral("begin ") + c.job) << c.file.toStdString();
+    }
+}
+
 // Stopped while printing: the job is aborted.
 TEST_F(ReportOutputTest, StoppedPrintingAborts)
 {

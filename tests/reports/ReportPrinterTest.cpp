@@ -184,6 +184,31 @@ TEST(ReportPrinter, WritesSettingsTheDriverThenReports)
     EXPECT_EQ(fake.written.size(), 2u);
 }
 
+// A user size is held as the page lies; the driver is given the paper as it
+// is fed (portrait terms) and turns it by the orientation itself.
+TEST(ReportPrinter, AUserSizeGoesToTheDriverAsThePaperIsFed)
+{
+    const struct {
+        int width, height, orientation;
+        int paperWidth, paperLength;
+    } cases[] = {
+        {1500, 1000, 0, 1500, 1000},
+        {1500, 1000, 1, 1000, 1500}, // landscape: 150 mm across as the sheet lies
+        {2870, 2000, 1, 2000, 2870},
+        {2000, 2870, 0, 2000, 2870},
+    };
+    for (const auto &c : cases) {
+        FakePrinterBackend fake = a4Printer();
+        Printer printer;
+        printer.SetSystemPrinter(&fake);
+        printer.SetPageSettings(256, c.width, c.height, -1, static_cast<std::uint8_t>(c.orientation), true);
+        ASSERT_EQ(fake.written.size(), 1u);
+        EXPECT_EQ(fake.written[0].paperWidth, c.paperWidth) << c.width << " x " << c.height << " " << c.orientation;
+        EXPECT_EQ(fake.written[0].paperLength, c.paperLength) << c.width << " x " << c.height << " " << c.orientation;
+        EXPECT_EQ(fake.written[0].orientation, c.orientation == 1 ? 2 : 1);
+    }
+}
+
 TEST(ReportPrinter, TheDriverDialog)
 {
     FakePrinterBackend fake = a4Printer();

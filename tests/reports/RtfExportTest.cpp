@@ -4,6 +4,8 @@
 
 #include "ReportTestSupport.h"
 
+#include "reports/model/PreparedPages.h"
+#include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/export/RtfExport.h"
@@ -84,12 +86,13 @@ TEST_F(RtfExportTest, ParagraphsAndTables)
                 "\\par}"},
         // Rows start at the margin: an empty cell up to the first piece;
         // each piece's cell spans its text's place, a right-aligned one
-        // ending at its right edge; the page break ends a paragraph.
+        // ending at its right edge; the page break ends a paragraph a point
+        // high.
         {true, "\\trowd \\trgaph0\\trleft0\\cellx2000\\cellx4000\\cellx6000 \\pard \\intbl \\cell "
                "{\\f0\\fs20\\b\\cf1 \\'c8\\'f2\\'ee\\'e3 \\{1\\}}\\cell \\qr{\\f0\\fs20\\cf2 12\\\\3}\\cell "
                "\\pard \\intbl \\row\r\n"
                "\\pard\r\n"
-               "\\page\\par\r\n"
+               "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n"
                "\\trowd \\trgaph0\\trleft0\\cellx2000\\cellx5000 \\pard \\intbl \\cell {\\f1\\fs24\\cf1 \\'a8\\'eb\\'ea\\'e0}\\cell "
                "\\pard \\intbl \\row\r\n"
                "\\pard\r\n"
@@ -155,6 +158,76 @@ QByteArray tinyBmp()
     for (int i = 54; i < 102; ++i)
         b[i] = static_cast<char>(0xAB);
     return b;
+}
+
+// Exported from a report, the document names the paper and margins of its
+// first page (a margin left at 0 is the printer's, 5 mm on the virtual
+// one); a page whose pieces run past the paper's text width is narrowed
+// to it.
+TEST_F(RtfExportTest, ThePaperAndMarginsOfTheReport)
+{
+    const struct {
+        int orientation, margin; // report units
+        int x[2];                // where the pieces stand
+        QByteArray head, line;
+    } cases[] = {
+        {0, 36, {100, 250}, "\\paperw11906\\paperh16838\\margl566\\margr566\\margt566\\margb566\r\n",
+         "\\pard\\tx2000\\tx5000{"},
+        // At the export's scale the line would end at 14000 twips, past the
+        // 10774 of the sheet less its margins.
+        {0, 36, {350, 700}, "\\paperw11906\\paperh16838\\margl566\\margr566\\margt566\\margb566\r\n",
+         "\\pard\\tx5387\\tx10774{"},
+        {1, 0, {350, 700}, "\\paperw16838\\paperh11906\\landscape\\margl283\\margr283\\margt283\\margb283\r\n",
+         "\\pard\\tx7000\\tx14000{"},
+    };
+    for (const auto &c : cases) {
+        TfrReport report(lib);
+        Page page(lib);
+        page.ChangePaper(9, 0, 0, -1, c.orientation);
+        page.MarginLeft = page.MarginTop = page.MarginRight = page.MarginBottom = c.margin;
+        report.EMFPages->Add(page);
+        lib.State.CurrentReport = &report;
+        TfrRTFExport filter(lib);
+        const QByteArray out = exportPieces(lib, filter,
+                                            {{0, c.x[0], 0, c.x[0], c.x[0], "a", "Arial", 10, 0, 0},
+                                             {0, c.x[1], 0, c.x[1], c.x[1], "b", "Arial", 10, 0, 0}},
+                                            1);
+        lib.State.CurrentReport = nullptr;
+        EXPECT_TRUE(out.startsWith("{\\rtf1\\ansi\\ansicpg1251\r\n" + c.head)) << out.left(120).toStdString();
+        EXPECT_TRUE(out.contains("\r\n" + c.line)) << out.toStdString();
+    }
+}
+
+// In table mode a framed piece's cell is its frame, the frame's sides its
+// borders, the text keeping its room from the frame (a right-aligned one
+// at the right, a left-aligned one through the word readers take for the
+// left); frames side by side meet though their edges round a unit apart.
+TEST_F(RtfExportTest, FramesAreTheCellsBorders)
+{
+    TfrRTFExport filter(lib);
+    filter.ConvertToTable = true;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    filter.Stream = &out;
+    MemoView left(&lib), right(&lib);
+    left.SetBounds(100, 0, 100, 14);
+    left.FrameTyp = 15;
+    right.SetBounds(201, 0, 99, 14);
+    right.FrameTyp = 4 | 1; // left and right only
+    right.Alignment = frtaRight;
+    filter.OnBeginDoc();
+    filter.OnBeginPage();
+    filter.OnText(QRect(101, 0, 97, 14), 103, 0, "a", 15, &left);
+    filter.OnText(QRect(202, 0, 96, 14), 260, 0, "b", 5, &right);
+    filter.OnEndPage();
+    filter.OnEndDoc();
+    EXPECT_TRUE(out.data().contains(
+        "\\trowd \\trgaph0\\trleft0\\cellx2000"
+        "\\clbrdrt\\brdrs\\brdrw15\\clbrdrl\\brdrs\\brdrw15\\clbrdrb\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15"
+        "\\clpadt60\\clpadft3\\cellx4000"
+        "\\clbrdrl\\brdrs\\brdrw15\\clbrdrr\\brdrs\\brdrw15\\clpadr40\\clpadfr3\\cellx6000 "
+        "\\pard \\intbl \\cell {\\f0\\fs20\\cf1 a}\\cell \\qr{\\f0\\fs20\\cf1 b}\\cell \\pard \\intbl \\row\r\n"))
+        << out.data().toStdString();
 }
 
 TEST_F(RtfExportTest, PicturesAsMetafileFrames)
