@@ -60,6 +60,7 @@ endif()
 execute_process(COMMAND ${TOOL} build ${LOOP} -o ${WORK}/out.fp3 --time-limit none RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "seconds above 0 expected after --time-limit")
   message(FATAL_ERROR "tolvane-fr3 build --time-limit none: status ${rc}: ${err}")
+endif()
 # A template with a password, given none (no display: the password window
 # is answered as cancelled): it says why, fails and writes nothing, neither
 # a new prepared report nor over an old one.

@@ -18,7 +18,9 @@ file(WRITE ${WORK}/endless.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
 file(READ ${WORK}/endless.fr3 text)
 string(REPLACE "TEMPDIR" "${WORK}/temp" text "${text}")
 file(WRITE ${WORK}/endless.fr3 "${text}")
-execute_process(COMMAND ${TIMEOUT} -s INT 3 ${TOOL} build ${WORK}/endless.fr3 -o ${WORK}/endless.fp3
+# timeout sends its signal to the command alone only in the foreground mode
+# (otherwise to its process group too: a second signal ends the tool at once).
+execute_process(COMMAND ${TIMEOUT} --foreground -s INT 3 ${TOOL} build ${WORK}/endless.fr3 -o ${WORK}/endless.fp3
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 file(GLOB left ${WORK}/temp/*)
 if(NOT err MATCHES "endless.fr3: the build was stopped" OR EXISTS ${WORK}/endless.fp3 OR left)
