@@ -1,5 +1,7 @@
 #include "script/Statements.h"
 
+#include <utility>
+
 namespace script {
 
 using platform::VarType;
@@ -380,12 +382,17 @@ void TfsTryStmt::Execute()
         }
         return;
     }
-    // The finally part runs whole, also after an exit in the protected part.
+    // The finally part runs whole, also after a break, continue or exit in
+    // the protected part, which takes effect once it is done.
     const auto finallyPart = [this] {
-        const bool exit = Prog->ExitRequested;
-        Prog->ExitRequested = false;
+        TfsScript *p = Prog;
+        const bool breaking = std::exchange(p->BreakRequested, false);
+        const bool continuing = std::exchange(p->ContinueRequested, false);
+        const bool exiting = std::exchange(p->ExitRequested, false);
         ExceptStmt->Execute();
-        Prog->ExitRequested = Prog->ExitRequested || exit;
+        p->BreakRequested = p->BreakRequested || breaking;
+        p->ContinueRequested = p->ContinueRequested || continuing;
+        p->ExitRequested = p->ExitRequested || exiting;
     };
     try {
         runBody();

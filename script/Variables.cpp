@@ -11,6 +11,7 @@
 #include "script/XmlDocument.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace script {
 
@@ -309,12 +310,15 @@ void TfsArrayHelper::SetValue(const Variant &value)
         return;
     int idx[3];
     if (ParentRef->DirectRead) {
+        // The copy of the array the designator handed over goes first, so
+        // that the write touches the one element in place.
+        ParentValue = Variant();
         const int dims = indexes(ParentRef->Value, idx);
         if (dims)
             ParentRef->Value.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), value);
         return;
     }
-    Variant array = ParentValue;
+    Variant array = std::move(ParentValue);
     const int dims = indexes(array, idx);
     if (!dims)
         return;
@@ -603,11 +607,31 @@ namespace {
 // it failed, so that the caller goes on with its own values.
 struct RestoreLocals {
     TfsProcVariable *proc = nullptr;
-    ~RestoreLocals()
+    void now()
     {
         if (proc)
-            proc->RestoreLocals();
+            std::exchange(proc, nullptr)->RestoreLocals();
     }
+    ~RestoreLocals() { now(); }
+};
+
+// The values of one element's arguments, all evaluated before the first is
+// stored: an argument may call the same routine (Add(1, Add(2, 3))) or read
+// what the callee's parameters hold (a recursive G(b, a)), and the callee
+// has one set of parameters.
+class ArgumentValues {
+public:
+    explicit ArgumentValues(int count)
+        : values_(count <= kInline ? inline_ : (heap_.resize(static_cast<size_t>(count)), heap_.data()))
+    {
+    }
+    Variant &operator[](int index) { return values_[index]; }
+
+private:
+    static constexpr int kInline = 6;
+    Variant inline_[kInline];
+    std::vector<Variant> heap_;
+    Variant *values_;
 };
 
 } // namespace
@@ -622,20 +646,27 @@ Variant TfsDesignator::calc(const Variant *write)
     for (int i = 0; i < n; ++i) {
         TfsDesignatorItem *item = Element(i);
         TfsCustomVariable *v = item->Ref;
+        const int args = std::min(item->Count(), v->ParamCount());
+        ArgumentValues values(args);
+        for (int j = 0; j < args; ++j) {
+            TfsCustomExpression *arg = item->Arg(j);
+            values[j] = v->IsMacro ? Variant(platform::fromCp1251(arg->Source)) : arg->GetValue();
+        }
+        // A call made while the procedure runs keeps the running call's
+        // values (taken once the arguments, which may change them, are read).
         RestoreLocals restore;
         if (v->Kind == VarKind::Procedure && static_cast<TfsProcVariable *>(v)->Executing) {
             static_cast<TfsProcVariable *>(v)->SaveLocals();
             restore.proc = static_cast<TfsProcVariable *>(v);
         }
-        const int args = std::min(item->Count(), v->ParamCount());
-        for (int j = 0; j < args; ++j) {
-            TfsCustomExpression *arg = item->Arg(j);
-            v->Param(j)->Value = v->IsMacro ? Variant(platform::fromCp1251(arg->Source)) : arg->GetValue();
-        }
+        for (int j = 0; j < args; ++j)
+            v->Param(j)->Value = std::move(values[j]);
         if (v->Kind == VarKind::Helper) {
             auto *helper = static_cast<TfsCustomHelper *>(v);
             helper->ParentRef = previous;
-            helper->ParentValue = current;
+            // Moved, not copied: an array element written through the
+            // helper is then the array's only other holder.
+            helper->ParentValue = std::move(current);
             helper->Prog = Program;
         }
         previous = v;
@@ -646,9 +677,25 @@ Variant TfsDesignator::calc(const Variant *write)
             v->NeedResult = last ? NeedResult : true;
             current = v->GetValue();
         }
+        bool varParams = false;
         for (int j = 0; j < args; ++j)
-            if (v->Param(j)->IsVarParam)
-                item->Arg(j)->SetValue(v->Param(j)->Value);
+            if (v->Param(j)->IsVarParam) {
+                values[j] = v->Param(j)->Value;
+                varParams = true;
+            }
+        // The caller's values come back before the var arguments are
+        // written: a var argument may be one of them (Q(acc, d - 1) inside Q).
+        restore.now();
+        if (varParams)
+            for (int j = 0; j < args; ++j)
+                if (v->Param(j)->IsVarParam)
+                    item->Arg(j)->SetValue(values[j]);
+        // A bound routine keeps no array alive in its parameters: the next
+        // element write of that array would copy it whole.
+        if (v->Kind == VarKind::Helper)
+            for (int j = 0; j < args; ++j)
+                if (v->Param(j)->Value.isArray())
+                    v->Param(j)->Value = Variant::null();
     }
     // A class name is only a value for a constructor to take.
     if (!write && previous && previous->Kind == VarKind::ClassEntry && current.type() == VarType::Integer &&
