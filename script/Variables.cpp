@@ -11,6 +11,7 @@
 #include "script/XmlDocument.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace script {
@@ -66,11 +67,6 @@ void TfsCustomVariable::SetValue(const Variant &value)
 {
     if (!IsReadOnly)
         Value = value;
-}
-
-TfsParamItem *TfsCustomVariable::Param(int index) const
-{
-    return static_cast<TfsParamItem *>(Item(index));
 }
 
 int TfsCustomVariable::RequiredParamCount() const
@@ -276,6 +272,7 @@ void TfsMethodHelper::SetValue(const Variant &value)
 TfsArrayHelper::TfsArrayHelper(const QByteArray &name, int dimensions, int typeCode, const QByteArray &typeName)
     : TfsCustomHelper(name, typeCode, typeName)
 {
+    ReadsParentInPlace = true;
     for (int i = 0; i < dimensions; ++i)
         Add(new TfsParamItem(QByteArray(), fvtInt, "Integer", false, false));
 }
@@ -618,20 +615,34 @@ struct RestoreLocals {
 // The values of one element's arguments, all evaluated before the first is
 // stored: an argument may call the same routine (Add(1, Add(2, 3))) or read
 // what the callee's parameters hold (a recursive G(b, a)), and the callee
-// has one set of parameters.
+// has one set of parameters. Made only for the count given (most elements
+// have no arguments), on the stack for a few.
 class ArgumentValues {
 public:
-    explicit ArgumentValues(int count)
-        : values_(count <= kInline ? inline_ : (heap_.resize(static_cast<size_t>(count)), heap_.data()))
+    explicit ArgumentValues(int count) : count_(count)
     {
+        if (count > kInline) {
+            heap_ = std::make_unique<Variant[]>(static_cast<size_t>(count));
+            values_ = heap_.get();
+        } else {
+            values_ = std::uninitialized_default_construct_n(reinterpret_cast<Variant *>(inline_), count) - count;
+        }
+    }
+    ArgumentValues(const ArgumentValues &) = delete;
+    ArgumentValues &operator=(const ArgumentValues &) = delete;
+    ~ArgumentValues()
+    {
+        if (!heap_)
+            std::destroy_n(values_, count_);
     }
     Variant &operator[](int index) { return values_[index]; }
 
 private:
     static constexpr int kInline = 6;
-    Variant inline_[kInline];
-    std::vector<Variant> heap_;
+    alignas(Variant) unsigned char inline_[kInline * sizeof(Variant)];
+    std::unique_ptr<Variant[]> heap_;
     Variant *values_;
+    int count_;
 };
 
 } // namespace
@@ -673,6 +684,12 @@ Variant TfsDesignator::calc(const Variant *write)
         const bool last = i == n - 1;
         if (write && last) {
             v->SetValue(*write);
+        } else if (v->DirectRead) {
+            // A variable followed by an array element: the helper works on
+            // the variable's own value, no copy of the array is held.
+            const bool inPlace = !last && Element(i + 1)->Ref->Kind == VarKind::Helper &&
+                                 static_cast<TfsCustomHelper *>(Element(i + 1)->Ref)->ReadsParentInPlace;
+            current = inPlace ? Variant() : v->Value;
         } else {
             v->NeedResult = last ? NeedResult : true;
             current = v->GetValue();

@@ -195,6 +195,11 @@ public:
     bool IsVarParam;
 };
 
+inline TfsParamItem *TfsCustomVariable::Param(int index) const
+{
+    return static_cast<TfsParamItem *>(Item(index));
+}
+
 // Base of members and helpers: set by the designator before each use.
 class TfsCustomHelper : public TfsCustomVariable {
 public:
@@ -209,6 +214,9 @@ public:
     Variant ParentValue;
     // The script in which the designator was compiled.
     TfsScript *Prog = nullptr;
+    // Works on the parent's stored value itself when the parent is a
+    // variable (DirectRead), so the designator hands over no copy of it.
+    bool ReadsParentInPlace = false;
 
 protected:
     // The parent value as an object: none for null, empty or 0; an integer
