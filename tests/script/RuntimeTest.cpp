@@ -208,6 +208,25 @@ TEST(Statements, ControlFlowLeavesThroughWholeFinallyParts)
     });
 }
 
+// The loops' quick paths for whole numbers give what the Variant rules give:
+// past 32 bits an Int64, a float or a string compared the general way.
+TEST(Statements, QuickPathsFollowTheVariantRules)
+{
+    runAll({
+        {"JScript", "var i = 2147483646;\ni++;\ni++;\nPrint(i);\ni--;\nPrint(i);\nvar f = 1.5;\nf++;\nPrint(f);\n",
+         "2147483648|2147483647|2.5"},
+        {"JScript", "var i = 0, s = 2147483647;\ns += 2147483647;\nPrint(s);\nwhile (i < 2.5) i++;\nPrint(i);\n"
+                    "for (i = 1; i <= \"3\"; i++) Print(i);\n",
+         "4294967294|3|1|2|3"},
+        {"D++Eviviz", "int i, n;\n{\n  for (i = 2147483645; i <= 2147483646; i++) n++;\n  Print(n);\n  Print(i);\n}\n",
+         "2|2147483647"},
+        // The loop variable takes the counter's values whatever the body
+        // assigns to it.
+        {"ZoridEdodud", "For i = 1 To 3\n  Print(i)\n  i = 10\nNext\nFor i = 2147483646 To 2147483647\n  Print(i)\nNext\n",
+         "1|2|3|2147483646|2147483647"},
+    });
+}
+
 // String literals and report expressions come out exactly as written,
 // also when they hold what reads like a character reference.
 TEST(Statements, LiteralsKeepTheirText)
