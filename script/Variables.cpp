@@ -227,20 +227,37 @@ TObject *TfsMethodHelper::callInstance(const ClassInfo *&classRef) const
     return Instance(ClassRef);
 }
 
+namespace {
+
+struct RunningCall {
+    int &count;
+    explicit RunningCall(int &c) : count(c) { ++count; }
+    ~RunningCall() { --count; }
+};
+
+} // namespace
+
 Variant TfsMethodHelper::GetValue()
 {
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = IndexMethod ? UpperName() + ".GET" : UpperName();
     if (OnCallArray) {
+        // The kept array serves one call at a time; a call made from inside
+        // the handler gets its own.
+        std::vector<Variant> own;
+        std::vector<Variant> &args = Running ? own : args_;
+        args.resize(static_cast<size_t>(ParamCount()));
+        RunningCall running(Running);
         for (int i = 0; i < ParamCount(); ++i)
-            args_[static_cast<size_t>(i)] = Param(i)->Value;
-        Variant result = OnCallArray(instance, classRef, name, args_);
-        for (int i = 0; i < ParamCount() && i < static_cast<int>(args_.size()); ++i)
+            args[static_cast<size_t>(i)] = Param(i)->Value;
+        Variant result = OnCallArray(instance, classRef, name, args);
+        for (int i = 0; i < ParamCount() && i < static_cast<int>(args.size()); ++i)
             if (Param(i)->IsVarParam)
-                Param(i)->Value = args_[static_cast<size_t>(i)];
+                Param(i)->Value = args[static_cast<size_t>(i)];
         return result;
     }
+    RunningCall running(Running);
     if (OnCall)
         return OnCall(instance, classRef, name, *this);
     return Variant(0);
@@ -253,6 +270,7 @@ void TfsMethodHelper::SetValue(const Variant &value)
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = UpperName() + ".SET";
+    RunningCall running(Running);
     if (OnCallArray) {
         std::vector<Variant> args(static_cast<size_t>(ParamCount()) + 1);
         for (int i = 0; i < ParamCount(); ++i)
@@ -600,14 +618,29 @@ void TfsDesignator::buildDeferred()
 
 namespace {
 
-// Puts a running procedure's values back when the element is done, also when
-// it failed, so that the caller goes on with its own values.
+// Puts a running procedure's values, or a running bound routine's
+// parameters, back when the element is done, also when it failed, so that
+// the caller goes on with its own values.
 struct RestoreLocals {
     TfsProcVariable *proc = nullptr;
+    TfsCustomVariable *routine = nullptr;
+    std::vector<Variant> params;
+    void save(TfsCustomVariable *v)
+    {
+        routine = v;
+        params.reserve(static_cast<size_t>(v->ParamCount()));
+        for (int i = 0; i < v->ParamCount(); ++i)
+            params.push_back(v->Param(i)->Value);
+    }
     void now()
     {
         if (proc)
             std::exchange(proc, nullptr)->RestoreLocals();
+        if (routine) {
+            for (int i = 0; i < routine->ParamCount(); ++i)
+                routine->Param(i)->Value = std::move(params[static_cast<size_t>(i)]);
+            routine = nullptr;
+        }
     }
     ~RestoreLocals() { now(); }
 };
@@ -669,6 +702,8 @@ Variant TfsDesignator::calc(const Variant *write)
         if (v->Kind == VarKind::Procedure && static_cast<TfsProcVariable *>(v)->Executing) {
             static_cast<TfsProcVariable *>(v)->SaveLocals();
             restore.proc = static_cast<TfsProcVariable *>(v);
+        } else if (v->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(v)->Running) {
+            restore.save(v);
         }
         for (int j = 0; j < args; ++j)
             v->Param(j)->Value = std::move(values[j]);

@@ -217,6 +217,10 @@ public:
     // Works on the parent's stored value itself when the parent is a
     // variable (DirectRead), so the designator hands over no copy of it.
     bool ReadsParentInPlace = false;
+    // Calls of a bound routine in progress: a handler may run script code
+    // that calls it again (IIF in the condition of an IIF), and that call's
+    // arguments must not take the place of the running call's.
+    int Running = 0;
 
 protected:
     // The parent value as an object: none for null, empty or 0; an integer

@@ -31,8 +31,29 @@ struct CallsScript : PrintingScript {
                                    [](TObject *, const ClassInfo *, const QByteArray &, std::vector<Variant> &args) {
                                        return Variant(args[0].toString() + '+' + args[1].toString());
                                    });
+        // Again(Name, Tail) runs the script function Name (none for '') and
+        // then reads Tail: the function may call Again itself meanwhile, as
+        // a report's IIF evaluates an IIF in its condition.
+        script.AddMethod("function Again(Name, Tail: String): String",
+                         [this](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+                             return Variant(again(m.GetParam(0), [&m] { return m.GetParam(1); }));
+                         });
+        script.AddArrayParamMethod("function AgainA(Name, Tail: String): String",
+                                   [this](TObject *, const ClassInfo *, const QByteArray &, std::vector<Variant> &args) {
+                                       return Variant(again(args[0], [&args] { return args[1]; }));
+                                   });
         script.AddObject("Thing", &thing);
         script.OwnerTag = 0;
+    }
+
+    // The tail is read once the function named has run.
+    template <class ReadTail>
+    QString again(const Variant &name, ReadTail readTail)
+    {
+        const QString head = name.toString().isEmpty()
+                                 ? QString()
+                                 : script.CallFunction(name.toString().toLatin1(), Variant::null()).toString();
+        return head + u'/' + readTail().toString();
     }
 };
 
@@ -63,6 +84,12 @@ TEST(NestedCalls, PascalScript)
                  {"begin\n  Print(Format('%s-%s', ['a', Format('%s', ['b'])]));\nend.", "a-b"},
                  {"begin\n  Print(Thing.Pair('a', Thing.Pair('b', 'c')));\nend.", "a-b-c"},
                  {"begin\n  Print(Cat('a', Cat('b', 'c')));\nend.", "a+b+c"},
+                 {"function Inner: String;\nbegin\n  Result := Again('', 'inner');\nend;\n"
+                  "begin\n  Print(Again('Inner', 'outer'));\nend.",
+                  "/inner/outer"},
+                 {"function Inner: String;\nbegin\n  Result := AgainA('', 'inner');\nend;\n"
+                  "begin\n  Print(AgainA('Inner', 'outer'));\nend.",
+                  "/inner/outer"},
                  {"function G(a, b, d: Integer): String;\nbegin\n  if d = 0 then Result := IntToStr(a) + ',' + "
                   "IntToStr(b)\n  else Result := G(b, a, d - 1);\nend;\nbegin\n  Print(G(1, 2, 1));\nend.",
                   "2,1"},
@@ -89,6 +116,10 @@ TEST(NestedCalls, JScript)
                  {"Print(Format(\"%s-%s\", [\"a\", Format(\"%s\", [\"b\"])]));\n", "a-b"},
                  {"Print(Thing.Pair(\"a\", Thing.Pair(\"b\", \"c\")));\n", "a-b-c"},
                  {"Print(Cat(\"a\", Cat(\"b\", \"c\")));\n", "a+b+c"},
+                 {"function Inner() { return Again(\"\", \"inner\"); }\nPrint(Again(\"Inner\", \"outer\"));\n",
+                  "/inner/outer"},
+                 {"function Inner() { return AgainA(\"\", \"inner\"); }\nPrint(AgainA(\"Inner\", \"outer\"));\n",
+                  "/inner/outer"},
                  {"function G(a, b, d) { if (d == 0) return IntToStr(a) + \",\" + IntToStr(b); return G(b, a, d - 1); "
                   "}\nPrint(G(1, 2, 1));\n",
                   "2,1"},
@@ -110,6 +141,10 @@ TEST(NestedCalls, DPlusPlusEviviz)
                  {"{\n  Print(Format(\"%s-%s\", [\"a\", Format(\"%s\", [\"b\"])]));\n}\n", "a-b"},
                  {"{\n  Print(Thing.Pair(\"a\", Thing.Pair(\"b\", \"c\")));\n}\n", "a-b-c"},
                  {"{\n  Print(Cat(\"a\", Cat(\"b\", \"c\")));\n}\n", "a+b+c"},
+                 {"string Inner() { return Again(\"\", \"inner\"); }\n{\n  Print(Again(\"Inner\", \"outer\"));\n}\n",
+                  "/inner/outer"},
+                 {"string Inner() { return AgainA(\"\", \"inner\"); }\n{\n  Print(AgainA(\"Inner\", \"outer\"));\n}\n",
+                  "/inner/outer"},
                  {"string G(int a, int b, int d) { if (d == 0) return IntToStr(a) + \",\" + IntToStr(b); "
                   "return G(b, a, d - 1); }\n{\n  Print(G(1, 2, 1));\n}\n",
                   "2,1"},
@@ -130,6 +165,11 @@ TEST(NestedCalls, ZoridEdodud)
                  {"Print(Format(\"%s-%s\", [\"a\", Format(\"%s\", [\"b\"])]))\n", "a-b"},
                  {"Print(Thing.Pair(\"a\", Thing.Pair(\"b\", \"c\")))\n", "a-b-c"},
                  {"Print(Cat(\"a\", Cat(\"b\", \"c\")))\n", "a+b+c"},
+                 {"Function Inner()\n  Return Again(\"\", \"inner\")\nEnd Function\nPrint(Again(\"Inner\", \"outer\"))\n",
+                  "/inner/outer"},
+                 {"Function Inner()\n  Return AgainA(\"\", \"inner\")\nEnd Function\n"
+                  "Print(AgainA(\"Inner\", \"outer\"))\n",
+                  "/inner/outer"},
                  {"Function G(a, b, d)\n  If d = 0 Then\n    Return IntToStr(a) & \",\" & IntToStr(b)\n  End If\n"
                   "  Return G(b, a, d - 1)\nEnd Function\nPrint(G(1, 2, 1))\n",
                   "2,1"},
