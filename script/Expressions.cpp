@@ -14,6 +14,23 @@ using platform::VarRelation;
 using platform::VarType;
 namespace classlib = platform::classlib;
 
+namespace {
+
+// The comparison of a comparison operator's kind on two whole numbers.
+inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
+{
+    switch (kind) {
+    case OpKind::Great: return a > b;
+    case OpKind::Less: return a < b;
+    case OpKind::LessEq: return a <= b;
+    case OpKind::GreatEq: return a >= b;
+    case OpKind::NonEq: return a != b;
+    default: return a == b;
+    }
+}
+
+} // namespace
+
 TfsExpressionNode::~TfsExpressionNode()
 {
     // Without recursion: a chain of operators (1 + 1 + ...) is a tree as
@@ -195,14 +212,7 @@ bool relation(VarRelation r)
 template <OpKind K>
 bool relation(std::int32_t a, std::int32_t b)
 {
-    switch (K) {
-    case OpKind::Great: return a > b;
-    case OpKind::Less: return a < b;
-    case OpKind::LessEq: return a <= b;
-    case OpKind::GreatEq: return a >= b;
-    case OpKind::NonEq: return a != b;
-    default: return a == b;
-    }
+    return compareWhole(K, a, b);
 }
 
 template <OpKind K>
@@ -746,14 +756,7 @@ void TfsExpression::prepareCompare()
 
 bool TfsExpression::compareIntegers(qint64 l, qint64 r) const
 {
-    switch (compareOp_) {
-    case OpKind::Great: return l > r;
-    case OpKind::Less: return l < r;
-    case OpKind::LessEq: return l <= r;
-    case OpKind::GreatEq: return l >= r;
-    case OpKind::NonEq: return l != r;
-    default: return l == r;
-    }
+    return compareWhole(compareOp_, l, r);
 }
 
 TfsCustomVariable *TfsExpression::SingleOperand() const
