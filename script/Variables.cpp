@@ -684,6 +684,9 @@ Variant TfsDesignator::calc(const Variant *write)
 {
     if (Deferred)
         buildDeferred();
+    if (Count() == 2 && Element(0)->Count() == 0 && Element(0)->Ref->DirectRead &&
+        Element(1)->Ref->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(Element(1)->Ref)->ReadsParentInPlace)
+        return arrayElement(write);
     Variant current = Variant::null();
     TfsCustomVariable *previous = nullptr;
     const int n = Count();
@@ -755,6 +758,31 @@ Variant TfsDesignator::calc(const Variant *write)
         throw ScriptError(QStringLiteral("Имя класса без конструктора: '%1'")
                               .arg(platform::fromCp1251(previous->Name())));
     return current;
+}
+
+// v[i] of a variable v holding an array (a Variant given VarArrayCreate):
+// what the general walk does for these two elements, without its steps for
+// calls, var arguments and running routines, none of which apply.
+Variant TfsDesignator::arrayElement(const Variant *write)
+{
+    TfsCustomVariable *variable = Element(0)->Ref;
+    TfsDesignatorItem *item = Element(1);
+    auto *helper = static_cast<TfsCustomHelper *>(item->Ref);
+    const int args = std::min(item->Count(), helper->ParamCount());
+    ArgumentValues values(args);
+    for (int j = 0; j < args; ++j)
+        values[j] = item->Arg(j)->GetValue();
+    for (int j = 0; j < args; ++j)
+        helper->Param(j)->Value = std::move(values[j]);
+    helper->ParentRef = variable;
+    helper->ParentValue = Variant();
+    helper->Prog = Program;
+    if (write) {
+        helper->SetValue(*write);
+        return Variant::null();
+    }
+    helper->NeedResult = NeedResult;
+    return helper->GetValue();
 }
 
 Variant TfsDesignator::GetValue()

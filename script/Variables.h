@@ -382,6 +382,7 @@ public:
 
 protected:
     Variant calc(const Variant *write);
+    Variant arrayElement(const Variant *write);
     void buildDeferred();
 };
 
