@@ -746,8 +746,9 @@ Variant TfsDesignator::calc(const Variant *write)
                 if (v->Param(j)->IsVarParam)
                     item->Arg(j)->SetValue(values[j]);
         // A bound routine keeps no array alive in its parameters: the next
-        // element write of that array would copy it whole.
-        if (v->Kind == VarKind::Helper)
+        // element write of that array would copy it whole. (Not while a call
+        // of it runs: those are the running call's arguments, put back.)
+        if (v->Kind == VarKind::Helper && !static_cast<TfsCustomHelper *>(v)->Running)
             for (int j = 0; j < args; ++j)
                 if (v->Param(j)->Value.isArray())
                     v->Param(j)->Value = Variant::null();
