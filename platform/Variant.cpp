@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace platform {
 
@@ -100,6 +103,39 @@ namespace {
     throw VariantError(QStringLiteral("Индекс массива variant вне допустимых границ"));
 }
 
+// More elements than an array may have (16 bytes each: 4 GB).
+constexpr qint64 kMaxArrayItems = qint64(1) << 28;
+
+[[noreturn]] void arrayTooLarge()
+{
+    throw VariantError(QStringLiteral("Недостаточно памяти для массива variant"));
+}
+
+// The element count of the bounds, without overflow: 0 when a dimension is
+// empty, refused past kMaxArrayItems.
+size_t itemCount(std::span<const VarBound> bounds)
+{
+    qint64 count = 1;
+    for (const VarBound &b : bounds)
+        if (b.count() <= 0)
+            return 0;
+    for (const VarBound &b : bounds) {
+        if (b.count() > kMaxArrayItems / count)
+            arrayTooLarge();
+        count *= b.count();
+    }
+    return static_cast<size_t>(count);
+}
+
+void fill(std::vector<Variant> &items, size_t count, const Variant &zero)
+{
+    try {
+        items.resize(count, zero);
+    } catch (const std::bad_alloc &) {
+        arrayTooLarge();
+    }
+}
+
 // The value every element of a new array of this kind starts with.
 Variant zeroOf(VarType type)
 {
@@ -146,21 +182,15 @@ Variant Variant::array(std::span<const VarBound> bounds, VarType element)
 {
     if (bounds.empty() || element == VarType::Empty || element == VarType::Null || !isOrdinaryKind(element))
         castError(VarType::Array, element);
-    auto *data = new detail::VarArray;
+    const size_t count = itemCount(bounds);
+    auto data = std::make_unique<detail::VarArray>();
     data->element = element;
     data->bounds.assign(bounds.begin(), bounds.end());
-    qint64 count = 1;
-    for (const VarBound &b : bounds)
-        count *= std::max(0, b.count());
-    if (count > (1 << 28)) {
-        delete data;
-        throw VariantError(QStringLiteral("Недостаточно памяти для массива variant"));
-    }
-    data->items.assign(static_cast<size_t>(count), zeroOf(element));
+    fill(data->items, count, zeroOf(element));
     Variant v;
     v.type_ = static_cast<VarType>(static_cast<unsigned>(VarType::Array) | static_cast<unsigned>(element));
     v.heap_ = true;
-    v.u_.p = data;
+    v.u_.p = data.release();
     return v;
 }
 
@@ -229,9 +259,13 @@ size_t elementOffset(const detail::VarArray &data, std::span<const int> indices)
         const VarBound &b = data.bounds[d];
         if (indices[d] < b.low || indices[d] > b.high)
             arrayIndexError();
-        offset += static_cast<size_t>(indices[d] - b.low) * stride;
+        offset += static_cast<size_t>(qint64(indices[d]) - b.low) * stride;
         stride *= static_cast<size_t>(b.count());
     }
+    // The bounds and the storage agree by construction; an index that got
+    // past them anyway reads nothing outside.
+    if (offset >= data.items.size())
+        arrayIndexError();
     return offset;
 }
 
@@ -256,14 +290,14 @@ void Variant::arrayRedim(int high)
 {
     const detail::VarArray &shared = arrayData();
     const VarBound last = shared.bounds.back();
-    if (high < last.low - 1)
+    if (qint64(high) < qint64(last.low) - 1)
         arrayIndexError();
+    std::vector<VarBound> bounds = shared.bounds;
+    bounds.back().high = high;
+    const size_t count = itemCount(bounds);
     detail::VarArray &data = ownArray();
-    size_t stride = 1;
-    for (size_t d = 0; d + 1 < data.bounds.size(); ++d)
-        stride *= static_cast<size_t>(std::max(0, data.bounds[d].count()));
+    fill(data.items, count, zeroOf(data.element));
     data.bounds.back().high = high;
-    data.items.resize(stride * static_cast<size_t>(std::max(0, data.bounds.back().count())), zeroOf(data.element));
 }
 
 Variant &Variant::operator+=(const Variant &other)

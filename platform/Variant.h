@@ -77,7 +77,9 @@ QString varTypeName(VarType type);
 struct VarBound {
     int low = 0;
     int high = -1;
-    int count() const { return high - low + 1; }
+    // In 64 bits: the bounds -1000000000 and 1200000000 span more elements
+    // than an int holds.
+    qint64 count() const { return qint64(high) - low + 1; }
 };
 
 namespace detail {

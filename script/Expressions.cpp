@@ -4,6 +4,7 @@
 #include "script/Script.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,23 @@ namespace script {
 using platform::VarRelation;
 using platform::VarType;
 namespace classlib = platform::classlib;
+
+namespace {
+
+// The comparison of a comparison operator's kind on two whole numbers.
+inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
+{
+    switch (kind) {
+    case OpKind::Great: return a > b;
+    case OpKind::Less: return a < b;
+    case OpKind::LessEq: return a <= b;
+    case OpKind::GreatEq: return a >= b;
+    case OpKind::NonEq: return a != b;
+    default: return a == b;
+    }
+}
+
+} // namespace
 
 TfsExpressionNode::~TfsExpressionNode()
 {
@@ -194,14 +212,7 @@ bool relation(VarRelation r)
 template <OpKind K>
 bool relation(std::int32_t a, std::int32_t b)
 {
-    switch (K) {
-    case OpKind::Great: return a > b;
-    case OpKind::Less: return a < b;
-    case OpKind::LessEq: return a <= b;
-    case OpKind::GreatEq: return a >= b;
-    case OpKind::NonEq: return a != b;
-    default: return a == b;
-    }
+    return compareWhole(K, a, b);
 }
 
 template <OpKind K>
@@ -211,23 +222,20 @@ public:
     Variant GetValue() override { return Variant(GetBool()); }
     bool GetBool() override
     {
-        if (IsInteger) {
-            // Two Integers compare without the Variant comparison; anything
-            // else an integer variable may hold goes the general way.
-            std::int32_t a = 0, b = 0;
-            Variant va, vb;
-            const bool ia = Left->TryInt(a, va);
-            const bool ib = Right->TryInt(b, vb);
-            if (ia && ib)
-                return relation<K>(a, b);
-            if (ia)
-                va = Variant(a);
-            if (ib)
-                vb = Variant(b);
-            return relation<K>(platform::varCompare(va, vb));
-        }
-        const Variant l = Left->GetValue();
-        return relation<K>(platform::varCompare(l, Right->GetValue()));
+        // Two Integers compare without the Variant comparison, also when the
+        // types are Variants (i <= n of a JScript loop); anything else goes
+        // the general way.
+        std::int32_t a = 0, b = 0;
+        Variant va, vb;
+        const bool ia = Left->TryInt(a, va);
+        const bool ib = Right->TryInt(b, vb);
+        if (ia && ib)
+            return relation<K>(a, b);
+        if (ia)
+            va = Variant(a);
+        if (ib)
+            vb = Variant(b);
+        return relation<K>(platform::varCompare(va, vb));
     }
 };
 
@@ -705,7 +713,54 @@ QByteArray TfsExpression::Finish()
     TypeName = root_->TypeName;
     auto *node = dynamic_cast<TfsDesignatorNode *>(root_);
     IsReadOnly = !node || node->Designator->IsReadOnly;
+    prepareCompare();
     return bad;
+}
+
+namespace {
+
+// The value an operand node compares without evaluating anything: a
+// constant's, or a plain variable's.
+const Variant *inPlace(TfsExpressionNode *node)
+{
+    if (!node)
+        return nullptr;
+    if (auto *d = dynamic_cast<TfsDesignatorNode *>(node))
+        return d->DirectValue();
+    if (typeid(*node) == typeid(TfsOperandNode))
+        return &node->Value;
+    return nullptr;
+}
+
+} // namespace
+
+void TfsExpression::prepareCompare()
+{
+    compareLeft_ = compareRight_ = nullptr;
+    auto *op = dynamic_cast<TfsOperatorNode *>(root_);
+    if (!op)
+        return;
+    switch (op->Op) {
+    case OpKind::Great:
+    case OpKind::Less:
+    case OpKind::LessEq:
+    case OpKind::GreatEq:
+    case OpKind::NonEq:
+    case OpKind::Eq: break;
+    default: return;
+    }
+    const Variant *l = inPlace(op->Left);
+    const Variant *r = inPlace(op->Right);
+    if (!l || !r)
+        return;
+    compareLeft_ = l;
+    compareRight_ = r;
+    compareOp_ = op->Op;
+}
+
+bool TfsExpression::compareIntegers(qint64 l, qint64 r) const
+{
+    return compareWhole(compareOp_, l, r);
 }
 
 TfsCustomVariable *TfsExpression::SingleOperand() const
@@ -758,6 +813,7 @@ QByteArray TfsExpression::Optimize(TfsDesignator *target)
     root->RemoveNode(keep);
     delete root_;
     root_ = current_ = keep;
+    compareLeft_ = compareRight_ = nullptr;
     Typ = keep->Typ;
     TypeName = keep->TypeName;
     IsReadOnly = true;

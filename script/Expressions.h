@@ -53,6 +53,8 @@ public:
     Variant GetValue() override { return direct_ ? source_->Value : source_->GetValue(); }
     std::int32_t GetInt() override { return asInt32(direct_ ? source_->Value : source_->GetValue()); }
     bool TryInt(std::int32_t &out, Variant &other) override;
+    // The variable's value itself when reading it calls nothing, else none.
+    const Variant *DirectValue() const { return direct_ ? &source_->Value : nullptr; }
 
     TfsDesignator *Designator;
 
@@ -93,7 +95,15 @@ public:
     explicit TfsExpression(TfsScript *script);
     ~TfsExpression() override;
     Variant GetValue() override { return root_->GetValue(); }
-    bool GetBool() { return root_->GetBool(); }
+    bool GetBool()
+    {
+        if (compareLeft_) {
+            const Variant &l = *compareLeft_, &r = *compareRight_;
+            if (l.type() == platform::VarType::Integer && r.type() == platform::VarType::Integer)
+                return compareIntegers(l.rawInteger(), r.rawInteger());
+        }
+        return root_->GetBool();
+    }
     // Writes through the root's designator unless the expression is read-only.
     void SetValue(const Variant &value) override;
 
@@ -130,9 +140,17 @@ public:
 
 private:
     void attach(TfsExpressionNode *node);
+    // A comparison of two variables or of a variable and a constant (the
+    // condition of most loops): the two values it compares, read in place
+    // while both hold Integers.
+    void prepareCompare();
+    bool compareIntegers(qint64 l, qint64 r) const;
 
     TfsExpressionNode *current_;
     TfsExpressionNode *root_;
+    const Variant *compareLeft_ = nullptr;
+    const Variant *compareRight_ = nullptr;
+    OpKind compareOp_ = OpKind::None;
 };
 
 } // namespace script

@@ -194,6 +194,15 @@ struct TooDeep {
     int position;
 };
 
+// A token as an attribute value of the intermediate program. The builder
+// reads it back unescaped, which decodes "&#N;" and "&quot;": an "&" of the
+// token is written as a reference too, so that a literal such as '&#60;'
+// or 'AT&T' comes out exactly as written.
+QByteArray ilEscape(QByteArrayView token)
+{
+    return xmlEscape(token.contains('&') ? token.toByteArray().replace('&', "&#38;") : token.toByteArray());
+}
+
 // In the Windows code page, as every message of the parser.
 QByteArray tooDeep()
 {
@@ -390,7 +399,7 @@ bool TfsILParser::matchRule(const GrammarNode *e)
         output_.push_back("<dsgn pos=\"" + p + "\">");
         output_.push_back("<node text=\"Get\" pos=\"" + p + "\"/>");
         output_.push_back("<expr pos=\"" + p + "\">");
-        output_.push_back("<string text=\"'" + xmlEscape(token) + "'\" pos=\"" + p + "\"/>");
+        output_.push_back("<string text=\"'" + ilEscape(token) + "'\" pos=\"" + p + "\"/>");
         output_.push_back("</expr>");
         output_.push_back("</dsgn>");
         terminal = true;
@@ -432,7 +441,7 @@ bool TfsILParser::matchRule(const GrammarNode *e)
             closeNode(e, true, startPos, startLine);
         if (!e->add.isEmpty()) {
             const QByteArray &value = e->addText.isEmpty() ? token : e->addText;
-            output_.push_back('<' + e->add + " text=\"" + xmlEscape(value) + "\" pos=\"" + lexer_.PositionText() +
+            output_.push_back('<' + e->add + " text=\"" + ilEscape(value) + "\" pos=\"" + lexer_.PositionText() +
                               "\"/>");
         }
         for (const GrammarNode *child : e->children) {
@@ -525,7 +534,7 @@ void TfsILParser::closeNode(const GrammarNode *e, bool success, int startPos, in
                 if (end < 0)
                     end = leaf.size();
                 name = leaf.mid(from, end - from);
-                name = name.size() >= 2 ? name.mid(1, name.size() - 2) : QByteArray();
+                name = name.size() >= 2 ? xmlUnescape(name.mid(1, name.size() - 2)) : QByteArray();
             }
             includeUnit(name, startLine);
             output_.pop_back();
@@ -593,7 +602,7 @@ void TfsILParser::includeUnit(const QByteArray &name, int &startLine)
                 script_.ErrorUnit = name;
         }
     }
-    output_.insert(output_.begin() + startLine, {"<uses unit=\"" + name + "\">", program, "</uses>"});
+    output_.insert(output_.begin() + startLine, {"<uses unit=\"" + ilEscape(name) + "\">", program, "</uses>"});
     startLine += 3;
 }
 

@@ -1,5 +1,7 @@
 #include "script/Statements.h"
 
+#include <utility>
+
 namespace script {
 
 using platform::VarType;
@@ -40,6 +42,13 @@ void TfsAssignmentStmt::Optimize()
 
 namespace {
 
+// An Integer or Int64: added without the general Variant rules while the sum
+// stays within 64 bits (the Variant picks the kind the rules would).
+inline bool isWholeNumber(const Variant &v)
+{
+    return v.type() == VarType::Integer || v.type() == VarType::Int64;
+}
+
 // A string variable holds text whatever was computed.
 inline void keepKind(TfsCustomVariable *target)
 {
@@ -55,9 +64,9 @@ void TfsAssignmentStmt::Execute()
     if (Prog->Terminated)
         return;
     if (directTarget_ && target_->Kind == VarKind::Plain)
-        target_->Value = source_->GetValue();
+        target_->Value = readSource();
     else
-        target_->SetValue(source_->GetValue());
+        target_->SetValue(readSource());
 }
 
 // The compound assignments read the target before the source: a source
@@ -72,25 +81,29 @@ void TfsAssignPlusStmt::Execute()
         return;
     if (directTarget_) {
         Variant &t = target_->Value;
-        if (t.type() == VarType::Integer) {
-            const qint64 before = t.rawInteger();
-            const Variant s = source_->GetValue();
-            t = s.type() == VarType::Integer ? Variant(before + s.rawInteger()) : Variant(before) + s;
+        if (isWholeNumber(t)) {
+            const Variant before = t;
+            const Variant s = readSource();
+            qint64 sum;
+            if (isWholeNumber(s) && !__builtin_add_overflow(before.rawInteger(), s.rawInteger(), &sum))
+                t = Variant(sum);
+            else
+                t = before + s;
         } else if (t.isString()) {
-            const Variant s = source_->GetValue();
+            const Variant s = readSource();
             if (Join)
                 t += s.isString() ? s : Variant(s.toString());
             else
                 t += s;
         } else {
             const Variant before = t;
-            const Variant s = source_->GetValue();
+            const Variant s = readSource();
             t = Join && before.isString() ? before + Variant(s.toString()) : before + s;
         }
         keepKind(target_);
     } else {
         Variant t = target_->GetValue();
-        const Variant s = source_->GetValue();
+        const Variant s = readSource();
         if (Join && t.isString())
             t += s.isString() ? s : Variant(s.toString());
         else
@@ -105,7 +118,7 @@ void TfsAssignMinusStmt::Execute()
     if (Prog->Terminated)
         return;
     const Variant before = target_->GetValue();
-    const Variant s = source_->GetValue();
+    const Variant s = readSource();
     if (directTarget_) {
         Variant &t = target_->Value;
         if (before.type() == VarType::Integer && s.type() == VarType::Integer)
@@ -124,7 +137,7 @@ void TfsAssignMulStmt::Execute()
     if (Prog->Terminated)
         return;
     const Variant before = target_->GetValue();
-    const Variant s = source_->GetValue();
+    const Variant s = readSource();
     if (directTarget_) {
         Variant &t = target_->Value;
         if (before.type() == VarType::Integer && s.type() == VarType::Integer)
@@ -143,7 +156,7 @@ void TfsAssignDivStmt::Execute()
     if (Prog->Terminated)
         return;
     const Variant before = target_->GetValue();
-    const Variant s = source_->GetValue();
+    const Variant s = readSource();
     if (directTarget_) {
         target_->Value = before / s;
         keepKind(target_);
@@ -168,6 +181,16 @@ void TfsCallStmt::Execute()
         Designator->NeedResult = false;
         Designator->GetValue();
         return;
+    }
+    // ++ and -- of a variable holding a whole number: in place.
+    if (Designator->DKind == DesignatorKind::Variable) {
+        TfsCustomVariable *v = Designator->RefItem;
+        qint64 result;
+        if (v->Kind == VarKind::Plain && !v->IsReadOnly && isWholeNumber(v->Value) &&
+            !__builtin_add_overflow(v->Value.rawInteger(), Modificator.startsWith('-') ? -1 : 1, &result)) {
+            v->Value = Variant(result);
+            return;
+        }
     }
     const Variant v = Designator->GetValue();
     Designator->SetValue(Modificator.startsWith('-') ? v - Variant(1) : v + Variant(1));
@@ -315,6 +338,20 @@ void TfsVbForStmt::Execute()
     if (Prog->Terminated)
         return;
     const bool down = step < Variant(0);
+    // Whole numbers count without Variant comparisons; the values the
+    // variable gets are the same.
+    if (current.type() == VarType::Integer && last.type() == VarType::Integer && step.type() == VarType::Integer) {
+        const qint64 to = last.rawInteger(), by = step.rawInteger();
+        for (qint64 n = current.rawInteger(); down ? n >= to : n <= to; n += by) {
+            Variable->Value = Variant(n);
+            runBody();
+            if (Prog->BreakRequested || Prog->ExitRequested)
+                break;
+            Prog->ContinueRequested = false;
+        }
+        Prog->BreakRequested = false;
+        return;
+    }
     while (down ? current >= last : current <= last) {
         Variable->Value = current;
         runBody();
@@ -347,12 +384,17 @@ void TfsCppForStmt::Execute()
     FirStmt->Execute();
     if (Prog->Terminated)
         return;
+    // A step of one statement (i++) runs without its compound around it.
+    TfsStatement *second = SecStmt->Count() == 1 ? SecStmt->Child(0) : nullptr;
     while (Condition->GetBool()) {
         runBody();
         if (Prog->BreakRequested || Prog->ExitRequested)
             break;
         Prog->ContinueRequested = false;
-        SecStmt->Execute();
+        if (!second)
+            SecStmt->Execute();
+        else if (!Prog->Terminated)
+            second->Execute();
     }
     Prog->BreakRequested = false;
 }
@@ -382,12 +424,17 @@ void TfsTryStmt::Execute()
         }
         return;
     }
-    // The finally part runs whole, also after an exit in the protected part.
+    // The finally part runs whole, also after a break, continue or exit in
+    // the protected part, which takes effect once it is done.
     const auto finallyPart = [this] {
-        const bool exit = Prog->ExitRequested;
-        Prog->ExitRequested = false;
+        TfsScript *p = Prog;
+        const bool breaking = std::exchange(p->BreakRequested, false);
+        const bool continuing = std::exchange(p->ContinueRequested, false);
+        const bool exiting = std::exchange(p->ExitRequested, false);
         ExceptStmt->Execute();
-        Prog->ExitRequested = Prog->ExitRequested || exit;
+        p->BreakRequested = p->BreakRequested || breaking;
+        p->ContinueRequested = p->ContinueRequested || continuing;
+        p->ExitRequested = p->ExitRequested || exiting;
     };
     try {
         runBody();

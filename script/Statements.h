@@ -54,6 +54,9 @@ public:
     TfsExpression *Expression = nullptr;
 
 protected:
+    // The source's value; a variable's read without a call.
+    Variant readSource() const { return source_->DirectRead ? source_->Value : source_->GetValue(); }
+
     TfsCustomVariable *target_ = nullptr;
     TfsCustomVariable *source_ = nullptr;
     // The target is a variable whose value is written in place.

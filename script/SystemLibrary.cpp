@@ -206,7 +206,7 @@ std::vector<platform::FormatArg> formatArguments(const Variant &args)
         return {};
     const VarBound bound = args.arrayBound(1);
     std::vector<Variant> values;
-    values.reserve(static_cast<size_t>(std::max(0, bound.count())));
+    values.reserve(static_cast<size_t>(std::max<qint64>(0, bound.count())));
     for (int i = bound.low; i <= bound.high; ++i) {
         const int index[1] = {i};
         values.push_back(args.arrayGet(index));

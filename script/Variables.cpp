@@ -11,6 +11,8 @@
 #include "script/XmlDocument.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace script {
 
@@ -65,11 +67,6 @@ void TfsCustomVariable::SetValue(const Variant &value)
 {
     if (!IsReadOnly)
         Value = value;
-}
-
-TfsParamItem *TfsCustomVariable::Param(int index) const
-{
-    return static_cast<TfsParamItem *>(Item(index));
 }
 
 int TfsCustomVariable::RequiredParamCount() const
@@ -261,20 +258,37 @@ TObject *TfsMethodHelper::callInstance(const ClassInfo *&classRef) const
     return Instance(ClassRef);
 }
 
+namespace {
+
+struct RunningCall {
+    int &count;
+    explicit RunningCall(int &c) : count(c) { ++count; }
+    ~RunningCall() { --count; }
+};
+
+} // namespace
+
 Variant TfsMethodHelper::GetValue()
 {
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = IndexMethod ? UpperName() + ".GET" : UpperName();
     if (OnCallArray) {
+        // The kept array serves one call at a time; a call made from inside
+        // the handler gets its own.
+        std::vector<Variant> own;
+        std::vector<Variant> &args = Running ? own : args_;
+        args.resize(static_cast<size_t>(ParamCount()));
+        RunningCall running(Running);
         for (int i = 0; i < ParamCount(); ++i)
-            args_[static_cast<size_t>(i)] = Param(i)->Value;
-        Variant result = OnCallArray(instance, classRef, name, args_);
-        for (int i = 0; i < ParamCount() && i < static_cast<int>(args_.size()); ++i)
+            args[static_cast<size_t>(i)] = Param(i)->Value;
+        Variant result = OnCallArray(instance, classRef, name, args);
+        for (int i = 0; i < ParamCount() && i < static_cast<int>(args.size()); ++i)
             if (Param(i)->IsVarParam)
-                Param(i)->Value = args_[static_cast<size_t>(i)];
+                Param(i)->Value = args[static_cast<size_t>(i)];
         return result;
     }
+    RunningCall running(Running);
     if (OnCall) {
         Variant result = OnCall(instance, classRef, name, *this);
         // What a constructor made is the script's own to free.
@@ -292,6 +306,7 @@ void TfsMethodHelper::SetValue(const Variant &value)
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = UpperName() + ".SET";
+    RunningCall running(Running);
     if (OnCallArray) {
         std::vector<Variant> args(static_cast<size_t>(ParamCount()) + 1);
         for (int i = 0; i < ParamCount(); ++i)
@@ -311,6 +326,7 @@ void TfsMethodHelper::SetValue(const Variant &value)
 TfsArrayHelper::TfsArrayHelper(const QByteArray &name, int dimensions, int typeCode, const QByteArray &typeName)
     : TfsCustomHelper(name, typeCode, typeName)
 {
+    ReadsParentInPlace = true;
     for (int i = 0; i < dimensions; ++i)
         Add(new TfsParamItem(QByteArray(), fvtInt, "Integer", false, false));
 }
@@ -345,12 +361,15 @@ void TfsArrayHelper::SetValue(const Variant &value)
         return;
     int idx[3];
     if (ParentRef->DirectRead) {
+        // The copy of the array the designator handed over goes first, so
+        // that the write touches the one element in place.
+        ParentValue = Variant();
         const int dims = indexes(ParentRef->Value, idx);
         if (dims)
             ParentRef->Value.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), value);
         return;
     }
-    Variant array = ParentValue;
+    Variant array = std::move(ParentValue);
     const int dims = indexes(array, idx);
     if (!dims)
         return;
@@ -638,15 +657,64 @@ void TfsDesignator::buildDeferred()
 
 namespace {
 
-// Puts a running procedure's values back when the element is done, also when
-// it failed, so that the caller goes on with its own values.
+// Puts a running procedure's values, or a running bound routine's
+// parameters, back when the element is done, also when it failed, so that
+// the caller goes on with its own values.
 struct RestoreLocals {
     TfsProcVariable *proc = nullptr;
-    ~RestoreLocals()
+    TfsCustomVariable *routine = nullptr;
+    std::vector<Variant> params;
+    void save(TfsCustomVariable *v)
+    {
+        routine = v;
+        params.reserve(static_cast<size_t>(v->ParamCount()));
+        for (int i = 0; i < v->ParamCount(); ++i)
+            params.push_back(v->Param(i)->Value);
+    }
+    void now()
     {
         if (proc)
-            proc->RestoreLocals();
+            std::exchange(proc, nullptr)->RestoreLocals();
+        if (routine) {
+            for (int i = 0; i < routine->ParamCount(); ++i)
+                routine->Param(i)->Value = std::move(params[static_cast<size_t>(i)]);
+            routine = nullptr;
+        }
     }
+    ~RestoreLocals() { now(); }
+};
+
+// The values of one element's arguments, all evaluated before the first is
+// stored: an argument may call the same routine (Add(1, Add(2, 3))) or read
+// what the callee's parameters hold (a recursive G(b, a)), and the callee
+// has one set of parameters. Made only for the count given (most elements
+// have no arguments), on the stack for a few.
+class ArgumentValues {
+public:
+    explicit ArgumentValues(int count) : count_(count)
+    {
+        if (count > kInline) {
+            heap_ = std::make_unique<Variant[]>(static_cast<size_t>(count));
+            values_ = heap_.get();
+        } else {
+            values_ = std::uninitialized_default_construct_n(reinterpret_cast<Variant *>(inline_), count) - count;
+        }
+    }
+    ArgumentValues(const ArgumentValues &) = delete;
+    ArgumentValues &operator=(const ArgumentValues &) = delete;
+    ~ArgumentValues()
+    {
+        if (!heap_)
+            std::destroy_n(values_, count_);
+    }
+    Variant &operator[](int index) { return values_[index]; }
+
+private:
+    static constexpr int kInline = 6;
+    alignas(Variant) unsigned char inline_[kInline * sizeof(Variant)];
+    std::unique_ptr<Variant[]> heap_;
+    Variant *values_;
+    int count_;
 };
 
 } // namespace
@@ -655,39 +723,74 @@ Variant TfsDesignator::calc(const Variant *write)
 {
     if (Deferred)
         buildDeferred();
+    if (Count() == 2 && Element(0)->Count() == 0 && Element(0)->Ref->DirectRead &&
+        Element(1)->Ref->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(Element(1)->Ref)->ReadsParentInPlace)
+        return arrayElement(write);
     Variant current = Variant::null();
     TfsCustomVariable *previous = nullptr;
     const int n = Count();
     for (int i = 0; i < n; ++i) {
         TfsDesignatorItem *item = Element(i);
         TfsCustomVariable *v = item->Ref;
+        const int args = std::min(item->Count(), v->ParamCount());
+        ArgumentValues values(args);
+        for (int j = 0; j < args; ++j) {
+            TfsCustomExpression *arg = item->Arg(j);
+            values[j] = v->IsMacro ? Variant(platform::fromCp1251(arg->Source)) : arg->GetValue();
+        }
+        // A call made while the procedure runs keeps the running call's
+        // values (taken once the arguments, which may change them, are read).
         RestoreLocals restore;
         if (v->Kind == VarKind::Procedure && static_cast<TfsProcVariable *>(v)->Executing) {
             static_cast<TfsProcVariable *>(v)->SaveLocals();
             restore.proc = static_cast<TfsProcVariable *>(v);
+        } else if (v->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(v)->Running) {
+            restore.save(v);
         }
-        const int args = std::min(item->Count(), v->ParamCount());
-        for (int j = 0; j < args; ++j) {
-            TfsCustomExpression *arg = item->Arg(j);
-            v->Param(j)->Value = v->IsMacro ? Variant(platform::fromCp1251(arg->Source)) : arg->GetValue();
-        }
+        for (int j = 0; j < args; ++j)
+            v->Param(j)->Value = std::move(values[j]);
         if (v->Kind == VarKind::Helper) {
             auto *helper = static_cast<TfsCustomHelper *>(v);
             helper->ParentRef = previous;
-            helper->ParentValue = current;
+            // Moved, not copied: an array element written through the
+            // helper is then the array's only other holder.
+            helper->ParentValue = std::move(current);
             helper->Prog = Program;
         }
         previous = v;
         const bool last = i == n - 1;
         if (write && last) {
             v->SetValue(*write);
+        } else if (v->DirectRead) {
+            // A variable followed by an array element: the helper works on
+            // the variable's own value, no copy of the array is held.
+            const bool inPlace = !last && Element(i + 1)->Ref->Kind == VarKind::Helper &&
+                                 static_cast<TfsCustomHelper *>(Element(i + 1)->Ref)->ReadsParentInPlace;
+            current = inPlace ? Variant() : v->Value;
         } else {
             v->NeedResult = last ? NeedResult : true;
             current = v->GetValue();
         }
+        bool varParams = false;
         for (int j = 0; j < args; ++j)
-            if (v->Param(j)->IsVarParam)
-                item->Arg(j)->SetValue(v->Param(j)->Value);
+            if (v->Param(j)->IsVarParam) {
+                values[j] = v->Param(j)->Value;
+                varParams = true;
+            }
+        // The caller's values come back before the var arguments are
+        // written: a var argument may be one of them (Q(acc, d - 1) inside Q).
+        restore.now();
+        if (varParams)
+            for (int j = 0; j < args; ++j)
+                if (v->Param(j)->IsVarParam)
+                    item->Arg(j)->SetValue(values[j]);
+        // A bound routine keeps no array alive in its parameters: the next
+        // element write of that array would copy it whole. (Not while a call
+        // of it runs: those are the running call's arguments, put back.)
+        if (v->Kind == VarKind::Helper && !static_cast<TfsCustomHelper *>(v)->Running)
+            for (int j = 0; j < args; ++j)
+                if (v->Param(j)->Value.isArray())
+                    v->Param(j)->Value = Variant::null();
     }
     // A class name is only a value for a constructor to take.
     if (!write && previous && previous->Kind == VarKind::ClassEntry && current.type() == VarType::Integer &&
@@ -695,6 +798,31 @@ Variant TfsDesignator::calc(const Variant *write)
         throw ScriptError(QStringLiteral("Имя класса без конструктора: '%1'")
                               .arg(platform::fromCp1251(previous->Name())));
     return current;
+}
+
+// v[i] of a variable v holding an array (a Variant given VarArrayCreate):
+// what the general walk does for these two elements, without its steps for
+// calls, var arguments and running routines, none of which apply.
+Variant TfsDesignator::arrayElement(const Variant *write)
+{
+    TfsCustomVariable *variable = Element(0)->Ref;
+    TfsDesignatorItem *item = Element(1);
+    auto *helper = static_cast<TfsCustomHelper *>(item->Ref);
+    const int args = std::min(item->Count(), helper->ParamCount());
+    ArgumentValues values(args);
+    for (int j = 0; j < args; ++j)
+        values[j] = item->Arg(j)->GetValue();
+    for (int j = 0; j < args; ++j)
+        helper->Param(j)->Value = std::move(values[j]);
+    helper->ParentRef = variable;
+    helper->ParentValue = Variant();
+    helper->Prog = Program;
+    if (write) {
+        helper->SetValue(*write);
+        return Variant::null();
+    }
+    helper->NeedResult = NeedResult;
+    return helper->GetValue();
 }
 
 Variant TfsDesignator::GetValue()

@@ -195,6 +195,11 @@ public:
     bool IsVarParam;
 };
 
+inline TfsParamItem *TfsCustomVariable::Param(int index) const
+{
+    return static_cast<TfsParamItem *>(Item(index));
+}
+
 // Base of members and helpers: set by the designator before each use.
 class TfsCustomHelper : public TfsCustomVariable {
 public:
@@ -209,6 +214,13 @@ public:
     Variant ParentValue;
     // The script in which the designator was compiled.
     TfsScript *Prog = nullptr;
+    // Works on the parent's stored value itself when the parent is a
+    // variable (DirectRead), so the designator hands over no copy of it.
+    bool ReadsParentInPlace = false;
+    // Calls of a bound routine in progress: a handler may run script code
+    // that calls it again (IIF in the condition of an IIF), and that call's
+    // arguments must not take the place of the running call's.
+    int Running = 0;
 
 protected:
     // The parent value as an object: none for null, empty or 0; an integer
@@ -370,6 +382,7 @@ public:
 
 protected:
     Variant calc(const Variant *write);
+    Variant arrayElement(const Variant *write);
     void buildDeferred();
 };
 

@@ -10,7 +10,8 @@ usage: tools/deps.sh [program] [tests] [display] [bench]
     program  what building and running the map editor needs
     tests    what the tests need besides (GoogleTest, Google Benchmark, GDAL,
              dbfread, zbar's reader of barcodes, clang for the fuzz targets,
-             minizip to read workbooks back,
+             minizip to read workbooks back, Free Pascal as the script
+             tests' second Pascal compiler,
              pdftoppm for printed pages, and LibreOffice Draw and Writer for
              the test labelled "office"; TOLVANE_WITHOUT_OFFICE=1 leaves
              LibreOffice out)
@@ -53,7 +54,9 @@ tests=(libgtest-dev libbenchmark-dev proj-bin gdal-bin python3 python3-dbfread
   # pdftoppm, which shows the pages of PDF print jobs.
   poppler-utils
   # minizip, with which the export tests read the sheet out of a workbook.
-  libminizip-dev)
+  libminizip-dev
+  # Free Pascal, the second compiler of the script tests' Pascal programs.
+  fp-compiler)
 # LibreOffice renders the metafiles the program writes (about 190 MB), opens
 # the RTF it writes (Writer) and the workbooks of the spreadsheet export (Calc).
 if [ "${TOLVANE_WITHOUT_OFFICE:-0}" != 1 ]; then

@@ -7,9 +7,15 @@
 //   (Lua: a table field);
 // - 1,000,000 calls of Format('%d items, %.2f', [i, i / 7]) of the system
 //   library (Lua: string.format of the same text); bench/script/format.pas
-//   is the same loop for tolvane-script, to time against lua5.4 whole.
-// Only the run is timed (PascalScript, compiled before); Lua times its own
-// loop with os.clock: compare it with the CPU column of the others.
+//   is the same loop for tolvane-script, to time against lua5.4 whole;
+// - 1,000,000 calls of a script function of two arguments;
+// - a loop of 10,000,000 passes summing its counter (s := s + i), in each
+//   of the four languages (JScript's and D++Eviviz's the C-like
+//   for (i = 1; i <= N; i++));
+// - filling an array of 1,000,000 elements and summing it, a declared array
+//   and one of VarArrayCreate (Lua: a table).
+// Only the run is timed (compiled before); Lua times its own loop with
+// os.clock: compare it with the CPU column of the others.
 //
 //   build/bench/bench_script --benchmark_filter=Run
 
@@ -39,10 +45,23 @@ const char *const kFormat = "var i: Integer; s: String;\nbegin\n  for i := 1 to 
 const char *const kProperty =
     "var i: Integer;\nbegin\n  for i := 1 to 1000000 do Thing.Tag := Thing.Tag + 1;\nend.";
 
-void runScript(benchmark::State &state, const char *text)
+const char *const kCalls = "var i, s: Integer;\nfunction F(a, b: Integer): Integer;\nbegin\n  Result := a + b;\nend;\n"
+                           "begin\n  s := 0;\n  for i := 1 to 1000000 do s := F(s, i) mod 1000;\nend.";
+const char *const kForSum = "var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 10000000 do s := s + i;\nend.";
+const char *const kForSumJScript = "var s = 0;\nfor (var i = 1; i <= 10000000; i++) s = s + i;\n";
+const char *const kForSumDpp = "int i, s;\n{\n  s = 0;\n  for (i = 1; i <= 10000000; i++) s = s + i;\n}\n";
+const char *const kForSumZorid = "Dim i, s As Integer\ns = 0\nFor i = 1 To 10000000\n  s = s + i\nNext\n";
+const char *const kArray = "var a: array[1..1000000] of Integer;\n  i, s: Integer;\nbegin\n"
+                           "  for i := 1 to 1000000 do a[i] := i;\n  s := 0;\n  for i := 1 to 1000000 do s := s + a[i];\nend.";
+const char *const kVariantArray = "var a: Variant;\n  i, s: Integer;\nbegin\n  a := VarArrayCreate([1, 1000000], 12);\n"
+                                  "  for i := 1 to 1000000 do a[i] := i;\n  s := 0;\n"
+                                  "  for i := 1 to 1000000 do s := s + a[i];\nend.";
+
+void runScript(benchmark::State &state, const char *text, const char *language = "PascalScript")
 {
     script::RegisterBuiltInLanguages();
     script::TfsScript s;
+    s.SyntaxType = QString::fromLatin1(language);
     script::AddCoreItems(s);
     s.AddClass(platform::classlib::TObject::staticClassInfo(), {});
     s.AddClass(platform::classlib::TPersistent::staticClassInfo(), "TObject");
@@ -69,6 +88,13 @@ void BM_RunFib30(benchmark::State &state) { runScript(state, kFib); }
 void BM_RunStringAppends(benchmark::State &state) { runScript(state, kAppends); }
 void BM_RunPropertyReadWrite(benchmark::State &state) { runScript(state, kProperty); }
 void BM_RunFormat(benchmark::State &state) { runScript(state, kFormat); }
+void BM_RunCalls(benchmark::State &state) { runScript(state, kCalls); }
+void BM_RunForSum(benchmark::State &state) { runScript(state, kForSum); }
+void BM_RunForSumJScript(benchmark::State &state) { runScript(state, kForSumJScript, "JScript"); }
+void BM_RunForSumDpp(benchmark::State &state) { runScript(state, kForSumDpp, "D++Eviviz"); }
+void BM_RunForSumZorid(benchmark::State &state) { runScript(state, kForSumZorid, "ZoridEdodud"); }
+void BM_RunArrayFillSum(benchmark::State &state) { runScript(state, kArray); }
+void BM_RunVariantArrayFillSum(benchmark::State &state) { runScript(state, kVariantArray); }
 
 // Runs a Lua program that prints the seconds its loop took.
 void runLua(benchmark::State &state, const QString &program)
@@ -118,6 +144,23 @@ void BM_RunLuaFormat(benchmark::State &state)
     runLua(state, QStringLiteral("local s\nfor i = 1, 1000000 do s = string.format('%d items, %.2f', i, i / 7) end"));
 }
 
+void BM_RunLuaCalls(benchmark::State &state)
+{
+    runLua(state, QStringLiteral("local function f(a, b) return a + b end\nlocal s = 0\n"
+                                 "for i = 1, 1000000 do s = f(s, i) % 1000 end"));
+}
+
+void BM_RunLuaForSum(benchmark::State &state)
+{
+    runLua(state, QStringLiteral("local s = 0\nfor i = 1, 10000000 do s = s + i end"));
+}
+
+void BM_RunLuaTableFillSum(benchmark::State &state)
+{
+    runLua(state, QStringLiteral("local a = {}\nfor i = 1, 1000000 do a[i] = i end\nlocal s = 0\n"
+                                 "for i = 1, 1000000 do s = s + a[i] end"));
+}
+
 } // namespace
 
 BENCHMARK(BM_RunForLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -132,3 +175,13 @@ BENCHMARK(BM_RunPropertyReadWrite)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_RunLuaTableField)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunFormat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RunLuaFormat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunLuaCalls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunForSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunForSumJScript)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunForSumDpp)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunForSumZorid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunLuaForSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunVariantArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunLuaTableFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -170,6 +170,94 @@ TEST(Statements, CaseTryAndExit)
     });
 }
 
+// A break, continue or exit in the protected part lets the finally part run
+// whole, then takes effect; so in nested try blocks, each finally part.
+TEST(Statements, ControlFlowLeavesThroughWholeFinallyParts)
+{
+    runAll({
+        {"PascalScript", "var i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n      if i = 2 then continue;\n"
+                         "      if i = 3 then break;\n      Print(i);\n    finally\n      Print('a');\n"
+                         "      Print(i);\n    end;\n  Print('end');\nend.",
+         "1|a|1|a|2|a|3|end"},
+        {"PascalScript", "var i: Integer;\nbegin\n  while True do\n  begin\n    i := i + 1;\n    try\n"
+                         "      try\n        if i = 2 then break;\n      finally\n        Print('in');\n"
+                         "        Print('in2');\n      end;\n      Print('between');\n    finally\n"
+                         "      Print('out');\n      Print('out2');\n    end;\n  end;\n  Print(i);\nend.",
+         "in|in2|between|out|out2|in|in2|out|out2|2"},
+        {"PascalScript", "procedure P;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do\n    try\n      try\n"
+                         "        if i = 1 then continue;\n        exit;\n      finally\n        Print('in');\n"
+                         "        Print(i);\n      end;\n    finally\n      Print('out');\n      Print(i);\n    end;\n"
+                         "  Print('no');\nend;\nbegin\n  P;\n  Print('caller');\nend.",
+         "in|1|out|1|in|2|out|2|caller"},
+        // A loop inside the finally part breaks out of itself only.
+        {"PascalScript", "var i, j: Integer;\nbegin\n  for i := 1 to 2 do\n    try\n      continue;\n    finally\n"
+                         "      for j := 1 to 3 do\n      begin\n        if j = 2 then break;\n        Print(j);\n"
+                         "      end;\n      Print('f');\n    end;\nend.",
+         "1|f|1|f"},
+        {"JScript", "var i;\nfor (i = 1; i <= 3; i++) {\n  try {\n    if (i == 2) continue;\n    if (i == 3) break;\n"
+                    "    Print(i);\n  } finally {\n    Print(\"a\");\n    Print(i);\n"
+                    "  }\n}\nPrint(\"end\");\n",
+         "1|a|1|a|2|a|3|end"},
+        {"D++Eviviz", "int i;\n{\n  for (i = 1; i <= 3; i++) {\n    try {\n      if (i == 2) continue;\n"
+                      "      if (i == 3) break;\n      Print(i);\n    } finally {\n      Print(\"a\");\n"
+                      "      Print(\"b\");\n    }\n  }\n}\n",
+         "1|a|b|a|b|a|b"},
+        {"ZoridEdodud", "For i = 1 To 3\n  Try\n    If i = 2 Then Continue\n    If i = 3 Then Break\n    Print(i)\n"
+                        "  Finally\n    Print(\"a\")\n    Print(\"b\")\n  End Try\nNext\nPrint(\"end\")\n",
+         "1|a|b|a|b|a|b|end"},
+    });
+}
+
+// The loops' quick paths for whole numbers give what the Variant rules give:
+// past 32 bits an Int64, a float or a string compared the general way.
+TEST(Statements, QuickPathsFollowTheVariantRules)
+{
+    runAll({
+        {"JScript", "var i = 2147483646;\ni++;\ni++;\nPrint(i);\ni--;\nPrint(i);\nvar f = 1.5;\nf++;\nPrint(f);\n",
+         "2147483648|2147483647|2.5"},
+        {"JScript", "var i = 0, s = 2147483647;\ns += 2147483647;\nPrint(s);\nwhile (i < 2.5) i++;\nPrint(i);\n"
+                    "for (i = 1; i <= \"3\"; i++) Print(i);\n",
+         "4294967294|3|1|2|3"},
+        {"D++Eviviz", "int i, n;\n{\n  for (i = 2147483645; i <= 2147483646; i++) n++;\n  Print(n);\n  Print(i);\n}\n",
+         "2|2147483647"},
+        // The loop variable takes the counter's values whatever the body
+        // assigns to it.
+        {"ZoridEdodud", "For i = 1 To 3\n  Print(i)\n  i = 10\nNext\nFor i = 2147483646 To 2147483647\n  Print(i)\nNext\n",
+         "1|2|3|2147483646|2147483647"},
+    });
+}
+
+// String literals and report expressions come out exactly as written,
+// also when they hold what reads like a character reference.
+TEST(Statements, LiteralsKeepTheirText)
+{
+    const struct {
+        const char *language;
+        const char *text;
+    } cases[] = {
+        {"PascalScript", "begin\n  Print('a&#60;b');\n  Print('x&quot;y');\n  Print('AT&T');\n  Print('&#abc;');\n"
+                         "  Print(<a&#60;b & c>);\n  Print(Length('&#65;'));\nend."},
+        {"JScript", "Print(\"a&#60;b\");\nPrint(\"x&quot;y\");\nPrint(\"AT&T\");\nPrint(\"&#abc;\");\n"
+                    "Print(<a&#60;b & c>);\nPrint(Length(\"&#65;\"));\n"},
+        {"D++Eviviz", "{\n  Print(\"a&#60;b\");\n  Print(\"x&quot;y\");\n  Print(\"AT&T\");\n  Print(\"&#abc;\");\n"
+                      "  Print(<a&#60;b & c>);\n  Print(Length(\"&#65;\"));\n}\n"},
+        {"ZoridEdodud", "Print(\"a&#60;b\")\nPrint(\"x&quot;y\")\nPrint(\"AT&T\")\nPrint(\"&#abc;\")\n"
+                        "Print(<a&#60;b & c>)\nPrint(Length(\"&#65;\"))\n"},
+    };
+    for (const auto &c : cases) {
+        Harness h(QString::fromLatin1(c.language));
+        h.addMethod("function Get(Name: String): Variant",
+                    [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) {
+                        return Variant(QStringLiteral("[%1]").arg(m.GetParam(0).toString()));
+                    });
+        h.addMethod("function Length(S: String): Integer",
+                    [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) {
+                        return Variant(static_cast<int>(m.GetParam(0).toString().size()));
+                    });
+        EXPECT_EQ(h.run(QString::fromLatin1(c.text)), "a&#60;b|x&quot;y|AT&T|&#abc;|[a&#60;b & c]|5") << c.language;
+    }
+}
+
 TEST(Procedures, CallsAndRecursion)
 {
     runAll({

@@ -124,6 +124,44 @@ TEST(SystemLibrary, TheCalendarsFirstAndLastDays)
               QStringLiteral("01.01.0001\n31.12.9999 12:00:00\n9999-12-31\nerror: '2958466' is not a valid date"));
 }
 
+// Variant arrays: the element count of the bounds cannot overflow into a
+// small or empty storage, an array too large is refused, and every index is
+// checked against the array's storage.
+TEST(SystemLibrary, VariantArrayBounds)
+{
+    LibraryScript s;
+    const QString tooLarge = QStringLiteral("error: Недостаточно памяти для массива variant");
+    const struct {
+        const char *statements;
+        QString output;
+    } cases[] = {
+        // More elements than an int counts.
+        {"a := VarArrayCreate([-1000000000, 1200000000], 12); Print(a[5]); a[5] := 7;", tooLarge},
+        {"a := VarArrayCreate([0, 2147483647], 12);", tooLarge},
+        {"a := VarArrayCreate([-2147483647, 2147483647], 12);", tooLarge},
+        // Three dimensions whose product wraps to 0 in 64 bits.
+        {"a := VarArrayCreate([0, 1073741823, 0, 1073741823, 0, 15], 12); a[1, 2, 3] := 7;", tooLarge},
+        {"a := VarArrayCreate([0, 3], 12); SetLength(a, 2147483647);", tooLarge},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.run(QStringLiteral("var a: Variant; begin %1 end.").arg(QString::fromUtf8(c.statements))),
+                  c.output)
+            << c.statements;
+    // A declared array as large is refused when the script compiles.
+    EXPECT_EQ(s.run("var a: array[-2147483647..2147483647] of Integer; begin end."),
+              QStringLiteral("1:37: Недостаточно памяти для массива variant"));
+}
+
+// An element written in place (a fill stays linear) is written into that
+// variable's array only, not into a copy another variable holds.
+TEST(SystemLibrary, VariantArrayElementWritesLeaveCopies)
+{
+    LibraryScript s;
+    EXPECT_EQ(s.run("var a, b: Variant; begin a := VarArrayCreate([0, 2], 12); a[1] := 1; b := a; a[1] := 2;"
+                    " b[2] := 3; Print(a[1]); Print(b[1]); Print(VarToStr(a[2]) + '/' + VarToStr(b[2])); end."),
+              "2\n1\n/3");
+}
+
 // The format routines get the whole text of an argument: no cut to 255
 // characters.
 TEST(SystemLibrary, FormatKeepsLongTexts)

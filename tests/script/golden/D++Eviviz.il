@@ -39,7 +39,7 @@
 <parameters pos="4:7">
 <var pos="4:8">
 <type text="int" pos="4:11"/>
-<varparam text="&" pos="4:13"/>
+<varparam text="&#38;" pos="4:13"/>
 <ident text="x" pos="4:14"/>
 </var>
 <var pos="4:16">
@@ -264,7 +264,7 @@
 </dsgn>
 <expr pos="16:7" pos1="16:9">
 <dsgn pos="16:7">
-<addr text="&" pos="16:8"/>
+<addr text="&#38;" pos="16:8"/>
 <node text="P" pos="16:9"/>
 </dsgn>
 </expr>

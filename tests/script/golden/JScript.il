@@ -29,7 +29,7 @@
 <ident text="x" pos="2:13"/>
 </var>
 <var pos="2:15">
-<varparam text="&" pos="2:16"/>
+<varparam text="&#38;" pos="2:16"/>
 <ident text="y" pos="2:17"/>
 </var>
 </parameters>
@@ -230,7 +230,7 @@
 </dsgn>
 <expr pos="11:5" pos1="11:7">
 <dsgn pos="11:5">
-<addr text="&" pos="11:6"/>
+<addr text="&#38;" pos="11:6"/>
 <node text="P" pos="11:7"/>
 </dsgn>
 </expr>
