@@ -31,7 +31,14 @@ FloatDigits floatToDecimal(double value, int precision, int decimals)
     for (; p < res.ptr && *p != 'e'; ++p)
         if (*p != '.')
             digits.push_back(*p);
-    int exponent = std::atoi(p + 1) + 1;
+    // The exponent ends where the conversion ended: the buffer is not
+    // terminated, so a reader that runs to a terminator reads stale bytes.
+    const char *e = p + 1;
+    if (e < res.ptr && *e == '+')
+        ++e;
+    int exponent = 0;
+    std::from_chars(e, res.ptr, exponent);
+    ++exponent;
 
     const long keep = decimals >= kNoDecimalLimit ? precision
                                                   : std::min<long>(precision, static_cast<long>(exponent) + decimals);

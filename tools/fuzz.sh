@@ -18,6 +18,7 @@ build() {
     echo "clang++ is missing (tools/deps.sh installs it): the fuzz targets are not built"
     return 0
   fi
+  echo "tolvane: building the fuzz targets of the file readers with clang (build-fuzz/)"
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DTOLVANE_FUZZ=ON -DTOLVANE_TESTS=OFF -DCMAKE_BUILD_TYPE=Fuzz \
       -DCMAKE_CXX_COMPILER=clang++ >/dev/null

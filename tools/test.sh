@@ -20,5 +20,5 @@ cd "$(dirname "$0")/.."
 tools/build.sh
 tools/fuzz.sh --build
 cd build
-echo "tolvane: running the tests"
+echo "tolvane: running the tests (ctest -j $(nproc))"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -266,13 +266,17 @@ TEST_F(MapWindowTest, ShowingLoadsTheCursorsThatExistAndHidesTheCadastralMenus)
     QDir(dir_.path()).mkdir(QStringLiteral("cur"));
     dir_.write(QStringLiteral("cur/ZoomIn.cur"), cursorFile(10, 12));   // case differs from the name asked for
     dir_.write(QStringLiteral("cur/pick.cur"), QByteArray("not a cursor"));
+    // The cursor table lives for the process: give the slots of the missing
+    // and the unreadable file a cursor of their own, which they must keep.
+    mapengine::setScreenCursor(11, QCursor(Qt::CrossCursor));
+    mapengine::setScreenCursor(20, QCursor(Qt::CrossCursor));
     TTolvane &w = mapWindow();
     w.MapImage->Store().SetProgramDir(dir_.path());
     w.FormShow();
     EXPECT_EQ(mapengine::screenCursor(10).shape(), Qt::BitmapCursor);
     EXPECT_EQ(mapengine::screenCursor(10).hotSpot(), QPoint(10, 12));
-    EXPECT_EQ(mapengine::screenCursor(11).shape(), Qt::ArrowCursor);
-    EXPECT_EQ(mapengine::screenCursor(20).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(mapengine::screenCursor(11).shape(), Qt::CrossCursor);
+    EXPECT_EQ(mapengine::screenCursor(20).shape(), Qt::CrossCursor);
 
     EXPECT_FALSE(w.mWindows->menuAction()->isVisible());
     const char *hidden[] = {"mNewLayerZone",    "mNewLayerBlock",    "mNewLayerLand",     "mNewLayerPlan",
