@@ -182,11 +182,7 @@ inline ShapePair squares(int n)
     return shapes(5, {1000, 5000, 1010.0 + 20 * (n - 1), 5010}, contents);
 }
 
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
 
 // The first snapshot copy of a layer file (its name + ".001", whatever the
 // case of the extension); empty when there is none.

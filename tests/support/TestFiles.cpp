@@ -102,6 +102,12 @@ void putLEDouble(QByteArray &b, qsizetype o, double v)
         b[o + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray b;

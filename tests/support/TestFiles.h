@@ -36,6 +36,9 @@ QString copyProgramFiles(const QString &folder, std::initializer_list<const char
 // returns the path of the copy's ".tvp".
 QString copyDemoProject(const QString &folder);
 
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
 // The folder under the build tree where tests keep pictures for a person to
 // look at ("<build>/tests/artefacts/<sub>"), made when missing.
 QString artefactFolder(const QString &sub);
