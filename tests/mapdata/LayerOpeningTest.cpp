@@ -22,6 +22,8 @@ using maptest::shapes;
 using maptest::squares;
 using maptest::writeFile;
 using maptest::writeLayer;
+using testsupport::putBE32;
+using testsupport::putLE32;
 
 namespace {
 
