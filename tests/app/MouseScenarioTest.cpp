@@ -11,6 +11,7 @@
 #include "dialogs/DialogSeams.h"
 #include "dialogs/FNewForAll.h"
 #include "platform/TextCodec.h"
+#include "mapengine/RenderFixtures.h"
 
 #include <QScopedValueRollback>
 #include <QMdiArea>
@@ -35,19 +36,8 @@ using testsupport::putLEDouble;
 
 namespace {
 
-// 800 × 600 pixels on 200 × 150 mm: 25 units of 0.01 mm per pixel, so at
-// 1:2000 a pixel is half a metre.
-platform::gdi::DeviceMetrics testScreen()
-{
-    platform::gdi::DeviceMetrics m;
-    m.horzRes = 800;
-    m.vertRes = 600;
-    m.horzSize = 200;
-    m.vertSize = 150;
-    m.logPixelsX = 96;
-    m.logPixelsY = 96;
-    return m;
-}
+// 800 × 600 pixels on 200 × 150 mm: at 1:2000 a pixel is half a metre.
+using rendertest::testScreen;
 
 // A polygon record of one ring (type 5 at 0, box at 4, part and point counts
 // at 36 and 40, the part start at 44, the points from 48).
