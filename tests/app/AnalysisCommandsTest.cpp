@@ -465,8 +465,8 @@ namespace {
 
 // A ".Lbl" record: object number at 50, layer 54, object 58, label
 // definition 62, the box in pixels at 110, 118, 126, 134.
-QByteArray lblRecord(std::int32_t number, std::int32_t layerIndex, std::int32_t object, double left, double top,
-                     double right, double bottom)
+QByteArray lblRecordOfBox(std::int32_t number, std::int32_t layerIndex, std::int32_t object, double left, double top,
+                          double right, double bottom)
 {
     QByteArray b(200, '\0');
     b.replace(0, 4, "Name");
@@ -491,9 +491,9 @@ TEST(AutoLabelQuarters, CollisionsAreSeenFromTheLabelsCorner)
     // The label and neighbours whose diagonals reach into it: one straight
     // along the first axis, one at 315 degrees (exactly the turned 0), one
     // of the label's own object number, and one far away.
-    const QByteArray bytes = lblRecord(7, 0, 0, 0, 0, 40, 20) + lblRecord(8, 0, 1, 30, 10, 60, 20) +
-                             lblRecord(9, 0, 2, 30, 15, 50, 10) + lblRecord(7, 0, 3, 10, 10, 90, 90) +
-                             lblRecord(10, 0, 4, 500, 500, 600, 600) + QByteArray(50, '\0');
+    const QByteArray bytes = lblRecordOfBox(7, 0, 0, 0, 0, 40, 20) + lblRecordOfBox(8, 0, 1, 30, 10, 60, 20) +
+                             lblRecordOfBox(9, 0, 2, 30, 15, 50, 10) + lblRecordOfBox(7, 0, 3, 10, 10, 90, 90) +
+                             lblRecordOfBox(10, 0, 4, 500, 500, 600, 600) + QByteArray(50, '\0');
     const std::vector<LabelBox> records = decodeLabelRecords(bytes);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[1].ObjectNumber, 8);
@@ -510,7 +510,7 @@ TEST(AutoLabelQuarters, ANeighbourWhoseCornerIsNoNumberGivesNoDirection)
     // Its first corner lies in the label, its second reads as NaN.
     const double nan = std::nan("");
     const std::vector<LabelBox> records =
-        decodeLabelRecords(lblRecord(7, 0, 0, 0, 0, 40, 20) + lblRecord(8, 0, 1, 10, 10, nan, nan));
+        decodeLabelRecords(lblRecordOfBox(7, 0, 0, 0, 0, 40, 20) + lblRecordOfBox(8, 0, 1, 10, 10, nan, nan));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(collisionQuarters(records[0], records), (std::array<bool, 4>{}));
 }
@@ -525,7 +525,7 @@ TEST_F(AnalysisCommands, AutomaticPlacementShiftsTheOverlappingLabelOfAParcel)
     map().SetClientSize(400, 300);
     map().ResetPicture();
     writeFile(QDir(work_).filePath(QStringLiteral("parcels.Lbl")),
-              lblRecord(7, parcels, 0, 0, 0, 40, 20) + lblRecord(8, parcels, 1, 30, 10, 60, 30));
+              lblRecordOfBox(7, parcels, 0, 0, 0, 40, 20) + lblRecordOfBox(8, parcels, 1, 30, 10, 60, 30));
     select(parcels, 0);
     // No answer but Yes moves anything.
     {

@@ -24,9 +24,9 @@ namespace {
 
 // Records what the commands hand to the report engine; the row count of
 // the coordinate list's table is the default engine's query.
-class RecordingReports : public reports::ReportEngine {
+class ShownReports : public reports::ReportEngine {
 public:
-    explicit RecordingReports(app::ProgramServices &services) : installed(services.Reports, this) {}
+    explicit ShownReports(app::ProgramServices &services) : installed(services.Reports, this) {}
     QScopedValueRollback<reports::ReportEngine *> installed;
     void ShowReport() override
     {
@@ -67,7 +67,7 @@ protected:
     {
         return map().Store().ProgramDir() + QStringLiteral("/Reports/") + name;
     }
-    RecordingReports reports{services_};
+    ShownReports reports{services_};
 };
 
 } // namespace

@@ -191,7 +191,7 @@ namespace {
 
 // The preview as the user sees it, and its printing: the preview is drawn
 // among the artefacts (whole page), then the report printed from it.
-class PrintingPreview : public reports::PreviewWindows {
+class ShownAndPrintedPreview : public reports::PreviewWindows {
 public:
     QString shot;
     int shown = 0;
@@ -272,7 +272,7 @@ TEST_F(MapReportTemplates, DemoReportsPrintAtScale)
     select(parcels, 0);
 
     PdfPrinting printing(lib, dir_.file(QStringLiteral("report.pdf")));
-    PrintingPreview preview;
+    ShownAndPrintedPreview preview;
     reports::ScopedLibraryService installedPreview(lib.Previews, preview);
     const QString shots = testsupport::artefactFolder(QStringLiteral("mapreports"));
 

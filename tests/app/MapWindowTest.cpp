@@ -37,6 +37,11 @@
 
 using apptest::setProductValue;
 
+// The suite is named as the map window fixture of the other sources
+// (maptest::MapWindowTest): in a namespace of its own the name is not
+// ambiguous where a unity build puts those sources before this one.
+namespace mapwindowtest {
+
 class MapWindowTest : public apptest::WindowTest {};
 
 TEST_F(MapWindowTest, CreationDefaults)
@@ -622,3 +627,5 @@ TEST_F(MapWindowTest, StatusPanelsHoldLargeCoordinatesAndScales)
                                                    << panels[i]->width() << " pixels";
     }
 }
+
+} // namespace mapwindowtest

@@ -11,6 +11,7 @@
 #include "dialogs/DialogSeams.h"
 #include "dialogs/FNewForAll.h"
 #include "platform/TextCodec.h"
+#include "mapengine/RenderFixtures.h"
 
 #include <QScopedValueRollback>
 #include <QMdiArea>
@@ -35,19 +36,8 @@ using testsupport::putLEDouble;
 
 namespace {
 
-// 800 × 600 pixels on 200 × 150 mm: 25 units of 0.01 mm per pixel, so at
-// 1:2000 a pixel is half a metre.
-platform::gdi::DeviceMetrics testScreen()
-{
-    platform::gdi::DeviceMetrics m;
-    m.horzRes = 800;
-    m.vertRes = 600;
-    m.horzSize = 200;
-    m.vertSize = 150;
-    m.logPixelsX = 96;
-    m.logPixelsY = 96;
-    return m;
-}
+// 800 × 600 pixels on 200 × 150 mm: at 1:2000 a pixel is half a metre.
+using rendertest::testScreen;
 
 // A polygon record of one ring (type 5 at 0, box at 4, part and point counts
 // at 36 and 40, the part start at 44, the points from 48).
@@ -131,11 +121,7 @@ void writePolygonLayer(const QString &folder, const QString &base, const std::ve
     }
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
 
 std::int32_t be32(const QByteArray &b, int at)
 {
@@ -165,8 +151,8 @@ double leDouble(const QByteArray &b, int at)
 // ".shx" entry (offset in words, big-endian, at 100 + 8 (n - 1)).
 std::vector<QPointF> recordPoints(const QString &base, int n, int *parts = nullptr)
 {
-    const QByteArray shx = readAll(base + QStringLiteral(".shx"));
-    const QByteArray shp = readAll(base + QStringLiteral(".shp"));
+    const QByteArray shx = readFile(base + QStringLiteral(".shx"));
+    const QByteArray shp = readFile(base + QStringLiteral(".shp"));
     const int content = 2 * be32(shx, 100 + 8 * (n - 1)) + 8;
     if (parts)
         *parts = le32(shp, content + 36);
@@ -183,7 +169,7 @@ std::vector<QPointF> recordPoints(const QString &base, int n, int *parts = nullp
 // deletion flag.
 QString idOfRow(const QString &base, int n)
 {
-    const QByteArray dbf = readAll(base + QStringLiteral(".dbf"));
+    const QByteArray dbf = readFile(base + QStringLiteral(".dbf"));
     const int headerLength = static_cast<unsigned char>(dbf[8]) | (static_cast<unsigned char>(dbf[9]) << 8);
     const int recordLength = static_cast<unsigned char>(dbf[10]) | (static_cast<unsigned char>(dbf[11]) << 8);
     return QString::fromLatin1(dbf.mid(headerLength + (n - 1) * recordLength + 1, 10)).trimmed();
@@ -192,7 +178,7 @@ QString idOfRow(const QString &base, int n)
 // A 200-byte ".Lbl" record: object number at 50, layer and object index at
 // 54 and 58, label definition index at 62, the anchor in picture units at 78
 // and 86 and in pixels at 94 and 102, the pixel box at 110 .. 134.
-QByteArray lblRecord(int number, int object, QPoint pixel, QRect box)
+QByteArray lblRecordAtPixel(int number, int object, QPoint pixel, QRect box)
 {
     QByteArray b(200, '\0');
     b.replace(0, 2, "12");
@@ -512,8 +498,8 @@ TEST_F(MouseScenarioTest, TheLabelToolDragsALabelIntoTheShlFile)
     {
         QFile f(plots_ + QStringLiteral(".Lbl"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lblRecord(1, 0, other, QRect(other - QPoint(8, 5), other + QPoint(8, 5))));
-        f.write(lblRecord(2, 1, anchor, QRect(anchor - QPoint(8, 5), anchor + QPoint(8, 5))));
+        f.write(lblRecordAtPixel(1, 0, other, QRect(other - QPoint(8, 5), other + QPoint(8, 5))));
+        f.write(lblRecordAtPixel(2, 1, anchor, QRect(anchor - QPoint(8, 5), anchor + QPoint(8, 5))));
     }
     tool(w().tbLabel);
     move(anchor);
@@ -531,7 +517,7 @@ TEST_F(MouseScenarioTest, TheLabelToolDragsALabelIntoTheShlFile)
     // ".Shl": its 100-byte header, then one 96-byte record: object number at
     // 0, key at 4 (44 characters), the map shift at 48 and 56, the flag of a
     // changed position at 89.
-    const QByteArray shl = readAll(plots_ + QStringLiteral(".Shl"));
+    const QByteArray shl = readFile(plots_ + QStringLiteral(".Shl"));
     ASSERT_EQ(shl.size(), 196);
     EXPECT_EQ(be32(shl, 0), 9994);
     EXPECT_EQ(le32(shl, 100), 2);
@@ -542,7 +528,7 @@ TEST_F(MouseScenarioTest, TheLabelToolDragsALabelIntoTheShlFile)
 
     // A second drag of the same label adds to its shift.
     drag(anchor, anchor + QPoint(-4, 0));
-    const QByteArray again = readAll(plots_ + QStringLiteral(".Shl"));
+    const QByteArray again = readFile(plots_ + QStringLiteral(".Shl"));
     ASSERT_EQ(again.size(), 196);
     EXPECT_DOUBLE_EQ(leDouble(again, 148), 8);
 }

@@ -21,11 +21,7 @@ using namespace maptest;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
 
 QString shot(const QString &name)
 {
@@ -86,7 +82,7 @@ TEST_F(StylingCommandsTest, APurposeLegendInTheRedRampIsKeptByTheProject)
 TEST_F(StylingCommandsTest, TheLayerPropertiesSavedUntouchedLeaveTheProjectFileAsItWas)
 {
     w().WriteProject(tvp);
-    const QByteArray before = readAll(tvp);
+    const QByteArray before = readFile(tvp);
     // Each layer's dialog is opened on its row; the active layer is put back
     // so that only the dialogs could change the file.
     const int active = map().Store().Project().ActiveLayer;
@@ -109,7 +105,7 @@ TEST_F(StylingCommandsTest, TheLayerPropertiesSavedUntouchedLeaveTheProjectFileA
     }
     w().ShowActiveLayerRow(active);
     w().WriteProject(tvp);
-    EXPECT_EQ(readAll(tvp), before);
+    EXPECT_EQ(readFile(tvp), before);
 }
 
 TEST_F(StylingCommandsTest, TheObjectViewSketchesTheSelectedParcel)

@@ -14,10 +14,7 @@
 
 namespace dbtest {
 
-inline QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
+using testsupport::u8;
 
 struct FieldSpec {
     const char *name;

@@ -39,7 +39,7 @@ namespace {
 
 using namespace reportdesigner;
 
-void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {})
+void mouseHolding(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers mods = {})
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, mods);
@@ -49,14 +49,14 @@ void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButtons held, Qt::
 // A drag with the left button, one pixel at a time.
 void drag(QWidget *w, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
 {
-    mouse(w, QEvent::MouseMove, from, Qt::NoButton, mods);
-    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton, mods);
+    mouseHolding(w, QEvent::MouseMove, from, Qt::NoButton, mods);
+    mouseHolding(w, QEvent::MouseButtonPress, from, Qt::LeftButton, mods);
     QPoint at = from;
     while (at != to) {
         at += QPoint(at.x() < to.x() ? 1 : at.x() > to.x() ? -1 : 0, at.y() < to.y() ? 1 : at.y() > to.y() ? -1 : 0);
-        mouse(w, QEvent::MouseMove, at, Qt::LeftButton, mods);
+        mouseHolding(w, QEvent::MouseMove, at, Qt::LeftButton, mods);
     }
-    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton, mods);
+    mouseHolding(w, QEvent::MouseButtonRelease, to, Qt::NoButton, mods);
 }
 
 struct Box {

@@ -17,6 +17,7 @@
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -29,20 +30,8 @@ namespace {
 
 using namespace reportdesigner;
 
-void click(QWidget *w)
-{
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-
-void key(QWidget *w, int k, Qt::KeyboardModifiers mods)
-{
-    QKeyEvent e(QEvent::KeyPress, k, mods);
-    QApplication::sendEvent(w, &e);
-}
+using windowtest::click;
+using windowtest::key;
 
 // The page's objects as the engine writes them, in list order.
 QByteArray pageBytes(const reports::Page &p)

@@ -12,6 +12,7 @@
 #include "reports/output/Docking.h"
 
 #include "support/ScriptedAnswers.h"
+#include "WindowTestSupport.h"
 
 #include <QAction>
 #include <QMenu>
@@ -39,12 +40,7 @@ FieldSource demoSource()
     return s;
 }
 
-void mouse(QWidget *w, QEvent::Type type, QPoint at)
-{
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using windowtest::mouse;
 
 void closeAndFree(QPointer<TfrInsFieldsForm> &w)
 {

@@ -14,6 +14,7 @@
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,20 +28,8 @@ namespace {
 using namespace reportdesigner;
 using reports::TfrSpeedButton;
 
-void click(QWidget *w)
-{
-    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(t, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-}
-
-void key(QWidget *w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QKeyEvent e(QEvent::KeyPress, k, mods);
-    QApplication::sendEvent(w, &e);
-}
+using windowtest::click;
+using windowtest::key;
 
 // A fixed set of fonts, so that nothing depends on what the machine has.
 struct FakeFonts : platform::gdi::FontEnumerator {

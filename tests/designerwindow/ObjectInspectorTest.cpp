@@ -15,6 +15,7 @@
 #include "reports/output/Docking.h"
 
 #include "support/ScriptedAnswers.h"
+#include "WindowTestSupport.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -34,18 +35,8 @@ namespace {
 
 using namespace reportdesigner;
 
-void key(QWidget *w, int k)
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
-
-void mouse(QWidget *w, QEvent::Type type, QPoint at)
-{
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using windowtest::key;
+using windowtest::mouse;
 
 int rowOf(TfrInspForm &f, const QString &name)
 {

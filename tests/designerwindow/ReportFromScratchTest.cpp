@@ -19,6 +19,7 @@
 
 #include "reports/ReportBuildSupport.h"
 #include "support/ScriptedAnswers.h"
+#include "WindowTestSupport.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -49,8 +50,7 @@ public:
     }
 };
 
-const QStringList kBrokenScript{QStringLiteral("begin"), QStringLiteral("  x := 1;"),
-                                QStringLiteral("  if then x := 2;"), QStringLiteral("end")};
+using windowtest::kBrokenScript;
 const QStringList kScript{QStringLiteral("begin"), QStringLiteral("  x := 2;"), QStringLiteral("end")};
 
 TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)

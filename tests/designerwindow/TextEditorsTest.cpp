@@ -13,6 +13,7 @@
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -64,8 +65,7 @@ std::unique_ptr<TfrEditorWindow> makeEditor(int kind, reports::ReportLibrary &li
 }
 
 // A script whose third line does not compile.
-const QStringList kBrokenScript{QStringLiteral("begin"), QStringLiteral("  x := 1;"),
-                                QStringLiteral("  if then x := 2;"), QStringLiteral("end")};
+using windowtest::kBrokenScript;
 
 class TextEditors : public ::testing::Test {
 protected:

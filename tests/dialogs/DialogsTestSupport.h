@@ -34,11 +34,7 @@ namespace dialogtest {
 {
     answers.openFile(file);
 }
-[[gnu::noinline]] inline void dialog(testsupport::ScriptedAnswers &answers,
-                                     const testsupport::ScriptedAnswers::DialogHandler &handler)
-{
-    answers.dialog(handler);
-}
+using testsupport::dialog;
 
 class FakeMapWindow : public dialogs::MapWindowHost {
 public:

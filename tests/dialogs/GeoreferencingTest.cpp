@@ -41,11 +41,6 @@ using testsupport::ScriptedAnswers;
 
 namespace {
 
-[[gnu::noinline]] void dialog(ScriptedAnswers &answers, const ScriptedAnswers::DialogHandler &handler)
-{
-    answers.dialog(handler);
-}
-
 // The choice dialog answers by pressing its button `number`.
 ScriptedAnswers::DialogHandler press(int number)
 {
@@ -58,9 +53,9 @@ ScriptedAnswers::DialogHandler press(int number)
 
 // The map window the dialogs see: the project's map control, its current
 // layer, and what it was asked to show.
-class Host : public dialogs::MapWindowHost {
+class ZoomRecordingHost : public dialogs::MapWindowHost {
 public:
-    explicit Host(MapControlCore &map) : map_(map) {}
+    explicit ZoomRecordingHost(MapControlCore &map) : map_(map) {}
     MapControlCore *mapControl() override { return &map_; }
     int activeLayer() const override { return map_.Store().Project().ActiveLayer; }
     void ZoomToExtent(double x1, double y1, double x2, double y2) override { zooms.push_back({x1, y1, x2, y2}); }
@@ -95,7 +90,7 @@ private:
 
 struct ImageProject : maptest::EngineProject {
     platform::ScopedService<platform::Clock> clock{QDateTime(QDate(2026, 5, 17), QTime(10, 0))};
-    Host host{map};
+    ZoomRecordingHost host{map};
 
     ImageProject() { map.Store().SetProgramDir(testsupport::programFolder()); }
 

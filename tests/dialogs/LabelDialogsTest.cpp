@@ -70,11 +70,6 @@ TMapLabel purposeLabel(bool visible, Byte center, Byte brushStyle)
     return entry;
 }
 
-void dialog(ScriptedAnswers &answers, const ScriptedAnswers::DialogHandler &handler)
-{
-    answers.dialog(handler);
-}
-
 } // namespace
 
 TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)

@@ -4,6 +4,7 @@
 
 #include "dialogs/LayerForm.h"
 #include "mapdata/ProjectFile.h"
+#include "LayerBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,7 @@ geodesy::TProjectCatalogue twoProjections()
     return c;
 }
 
-QStringList block(const TMapLayer &L)
-{
-    QStringList lines;
-    projectfile::writeLayerBlock(lines, L, 1);
-    return lines;
-}
+using dialogtest::layerBlock;
 
 } // namespace
 
@@ -85,7 +81,7 @@ TEST(LayerForm, ShowingAndSavingUntouchedKeepsTheRecord)
     EXPECT_EQ(shown.tbGamma, GammaMax);
     const Saved saved = Save(shown, shown, L, catalogue, names);
     EXPECT_FALSE(saved.projectionChanged);
-    EXPECT_EQ(block(L), block(original));
+    EXPECT_EQ(layerBlock(L), layerBlock(original));
     EXPECT_EQ(L.Font.Rotate, original.Font.Rotate);
     EXPECT_EQ(L.PenWidth, original.PenWidth);
     EXPECT_EQ(L.Proj_X, original.Proj_X);

@@ -3,6 +3,7 @@
 // of the found boxes and the framing of requests on the local socket.
 
 #include "dialogs/SearchRequests.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ using namespace dialogs::search;
 
 namespace {
 
-QString u8(const char *s)
-{
-    return QString::fromUtf8(s);
-}
+using testsupport::u8;
 
 TEST(SearchSql, ConditionsOrderAndQuotes)
 {

@@ -52,11 +52,6 @@ QStringList panels(const TSelectPattern &picker)
     return out;
 }
 
-void dialog(ScriptedAnswers &answers, const ScriptedAnswers::DialogHandler &handler)
-{
-    answers.dialog(handler);
-}
-
 } // namespace
 
 TEST(StylePickers, GridArithmetic)

@@ -10,6 +10,7 @@
 #include "dialogs/LabelDialogs.h"
 #include "dialogs/MapWindowHost.h"
 #include "mapdata/ProjectFile.h"
+#include "LayerBlock.h"
 #include "platform/Environment.h"
 #include "platform/TextCodec.h"
 #include "mapengine/StyleRenderers.h"
@@ -79,12 +80,7 @@ struct Parcels : EngineProject, dialogs::MapWindowHost {
     TMapLayer &L() { return map.Store().Project().Layers[static_cast<size_t>(layer)]; }
 };
 
-QStringList block(const TMapLayer &L)
-{
-    QStringList lines;
-    projectfile::writeLayerBlock(lines, L, 1);
-    return lines;
-}
+using dialogtest::layerBlock;
 
 QString artefact(const QString &name)
 {
@@ -160,7 +156,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
     label.FieldName = QStringLiteral("PURPOSE");
     label.Visible = true;
     L.Labels.push_back(label);
-    const QStringList before = block(L);
+    const QStringList before = layerBlock(L);
     const TMapLayer copy = L;
     TProLayer *d = ProLayer(p);
     {
@@ -176,7 +172,7 @@ TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
         });
         EXPECT_TRUE(p.dialogSeams().ShowLayerProperties(p, p.layer));
     }
-    EXPECT_EQ(block(L), before);
+    EXPECT_EQ(layerBlock(L), before);
     EXPECT_EQ(L.Font.Rotate, copy.Font.Rotate);
     EXPECT_EQ(L.PenWidth, copy.PenWidth);
     EXPECT_EQ(L.Proj_K, 0);

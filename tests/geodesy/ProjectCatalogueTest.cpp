@@ -27,7 +27,7 @@ void putShort(QByteArray &b, qsizetype at, const QByteArray &text)
 }
 
 // "Зона 5" in Windows-1251.
-const QByteArray zone5 = QByteArray("\xC7\xEE\xED\xE0 5", 6);
+const QByteArray zone5Name = QByteArray("\xC7\xEE\xED\xE0 5", 6);
 
 // A catalogue of one transformation and two projections, as the file has it.
 QByteArray handMadeFile()
@@ -56,7 +56,7 @@ QByteArray handMadeFile()
     b[p + 1312] = 1;
     const qsizetype q = 288 + 1320;
     putLE32(b, q, 7);
-    putShort(b, q + 4, zone5);
+    putShort(b, q + 4, zone5Name);
     putShort(b, q + 260, "tmerc");
     putShort(b, q + 516, "krass");
     putShort(b, q + 772, "27d00E");

@@ -13,7 +13,7 @@ using namespace VykMapFunctions;
 
 namespace {
 
-struct RecordingCanvas {
+struct StepRecordingCanvas {
     struct Step {
         bool move;
         int x, y;
@@ -39,16 +39,16 @@ struct RecordingCanvas {
     }
 };
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kFloatPi = std::numbers::pi_v<float>;
 
 TEST(VectorAngle, QuadrantsFromThePositiveFirstAxis)
 {
     struct Case {
         float dx, dy, angle;
     } const cases[] = {
-        {1, 0, 0},           {0, 0, 0},           {0, 1, kPi / 2},     {0, -1, 3 * kPi / 2},
-        {-1, 0, kPi},        {1, 1, kPi / 4},     {-1, 1, 3 * kPi / 4}, {-1, -1, 5 * kPi / 4},
-        {1, -1, 7 * kPi / 4}, {-3, -0.0f, kPi},
+        {1, 0, 0},                 {0, 0, 0},             {0, 1, kFloatPi / 2},      {0, -1, 3 * kFloatPi / 2},
+        {-1, 0, kFloatPi},         {1, 1, kFloatPi / 4},  {-1, 1, 3 * kFloatPi / 4}, {-1, -1, 5 * kFloatPi / 4},
+        {1, -1, 7 * kFloatPi / 4}, {-3, -0.0f, kFloatPi},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
@@ -105,7 +105,7 @@ TEST(BezierPoint, EndsAtTheVerticesAndRoundsHalvesToEven)
 TEST(DrawBezierPolyline, OpenTwoPointsIsTwentyLinesOnTheSegment)
 {
     const std::vector<QPoint> points{{0, 0}, {100, 0}};
-    RecordingCanvas canvas;
+    StepRecordingCanvas canvas;
     DrawBezierPolyline(canvas, std::span<const QPoint>(points));
     ASSERT_EQ(canvas.steps.size(), 21u);
     EXPECT_EQ(canvas.lines(), 20);
@@ -127,7 +127,7 @@ TEST(DrawBezierPolyline, OpenTwoPointsIsTwentyLinesOnTheSegment)
 TEST(DrawBezierPolyline, ThreePointsPassTheMiddleVertexHorizontally)
 {
     const std::vector<QPoint> points{{0, 0}, {100, 100}, {200, 0}};
-    RecordingCanvas canvas;
+    StepRecordingCanvas canvas;
     DrawBezierPolyline(canvas, std::span<const QPoint>(points));
     EXPECT_EQ(canvas.lines(), 40);
     EXPECT_EQ(canvas.moves(), (std::vector<QPoint>{{0, 0}, {100, 100}}));
@@ -163,7 +163,7 @@ TEST(DrawBezierPolyline, ClosedLineIsSmoothAtTheSeam)
     EXPECT_NEAR(seam.InX, -21.21f, 0.01);
     EXPECT_NEAR(seam.InY, 21.21f, 0.01);
 
-    RecordingCanvas canvas;
+    StepRecordingCanvas canvas;
     DrawBezierPolyline(canvas, std::span<const QPoint>(square));
     EXPECT_EQ(canvas.lines(), 80);
     EXPECT_EQ(canvas.moves(), (std::vector<QPoint>{{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
@@ -182,7 +182,7 @@ TEST(DrawBezierPolyline, ClosedLineIsSmoothAtTheSeam)
 TEST(DrawBezierPolyline, FewerThanTwoPointsDrawNothing)
 {
     for (const std::vector<QPoint> &points : {std::vector<QPoint>{}, std::vector<QPoint>{{5, 5}}}) {
-        RecordingCanvas canvas;
+        StepRecordingCanvas canvas;
         DrawBezierPolyline(canvas, std::span<const QPoint>(points));
         EXPECT_TRUE(canvas.steps.empty());
     }

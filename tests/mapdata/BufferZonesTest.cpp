@@ -14,10 +14,10 @@ using exchange::XY;
 
 namespace {
 
-struct Map {
+struct BufferZonesMap {
     exchange::Workspace ws;
     int parcels, roads, points, zones, cosmetic;
-    Map()
+    BufferZonesMap()
     {
         parcels = ws.addLayer(QStringLiteral("parcels"), 5,
                               {poly(5, {{{100, 100}, {110, 100}, {110, 110}, {100, 110}, {100, 100}}}),
@@ -55,7 +55,7 @@ void expectRing(const std::vector<XY> &got, const XY &want, const char *what)
 
 TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
 {
-    Map m;
+    BufferZonesMap m;
     // Polygons: one ring per part, an open ring taken as closed.
     m.ws.select(m.parcels, 0);
     m.ws.select(m.parcels, 1);
@@ -87,7 +87,7 @@ TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
 
 TEST(BufferZones, ZonesStayFiniteAndArePolygonsInTextLayers)
 {
-    Map m;
+    BufferZonesMap m;
     // A line that turns back onto itself and a line of one point: the first
     // gives a band whose coordinates stay near the line, the second nothing.
     m.ws.select(m.roads, 1);

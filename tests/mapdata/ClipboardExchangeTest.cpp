@@ -24,8 +24,8 @@ QByteArray dbfText(const exchange::Workspace &ws, const QString &name, int row, 
     return fixtures::dbfValue(ws.file(name + QStringLiteral(".Dbf")), exchange::tableFields(), row, field).trimmed();
 }
 
-std::int32_t le32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-std::int32_t be32(const QByteArray &b, qsizetype at) { return qFromBigEndian<qint32>(b.constData() + at); }
+using testsupport::be32;
+using testsupport::le32;
 
 } // namespace
 

@@ -12,16 +12,10 @@ using fixtures::Pt;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
-// The row of a committed object on the test day, with its number.
-QByteArray todayRow(const char *id, const char *name = "", const char *area = "")
-{
-    return editfix::row(id, "20240315", name, area);
-}
-
-// The template table holding rows, its header dated the test day.
-QByteArray tableOf(const std::vector<QByteArray> &rows) { return editfix::templateDbf(rows, 124, 3, 15); }
+using editfix::tableOf;
+using editfix::todayRow;
 
 void makeReadOnly(const QString &path) { QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup); }
 

@@ -60,6 +60,15 @@ struct ControlState {
 // The day every test of editing runs on: 15 March 2024, 10:00.
 QDateTime testDay();
 
+// The row of a committed object on the test day, with its number.
+inline QByteArray todayRow(const char *id, const char *name = "", const char *area = "")
+{
+    return row(id, "20240315", name, area);
+}
+
+// The template table holding rows, its header dated the test day.
+inline QByteArray tableOf(const std::vector<QByteArray> &rows) { return templateDbf(rows, 124, 3, 15); }
+
 // A work folder, the core and its engine; layers come from the templates.
 struct EditProject {
     testsupport::TempFolder dir;

@@ -16,7 +16,7 @@ using fixtures::Box;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
 void shiftX(TShpObject &s, double dx)
 {

@@ -48,7 +48,7 @@ struct Twin {
 const Twin VykTwin{"VykFunctions", [](const QString &n) { VykFunctions::TranslateForm(n); }};
 const Twin MapTwin{"MapFunctions", [](const QString &n) { MapFunctions::TranslateForm(n); }};
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
 // A language file as the system keeps it: Windows-1251 with CRLF line ends.
 QByteArray lngFile(const QString &text)

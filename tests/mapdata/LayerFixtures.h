@@ -2,6 +2,8 @@
 // Layer files for tests, built byte by byte at literal offsets (independently
 // of the codecs under test).
 
+#include "support/LayerBox.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,9 +13,10 @@
 
 namespace fixtures {
 
-struct Box {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-};
+using Box = testsupport::LayerBox;
+
+// Degrees in a radian, as the projected layers' tests turn radians into degrees.
+inline constexpr double kDegreesPerRadian = 57.29577951308232;
 
 struct Pt {
     double x = 0, y = 0;

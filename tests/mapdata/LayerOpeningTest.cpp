@@ -14,7 +14,16 @@
 #include <algorithm>
 #include <vector>
 
-using namespace maptest;
+using maptest::Box;
+using maptest::idTable;
+using maptest::readFile;
+using maptest::ShapePair;
+using maptest::shapes;
+using maptest::squares;
+using maptest::writeFile;
+using maptest::writeLayer;
+using testsupport::putBE32;
+using testsupport::putLE32;
 
 namespace {
 
@@ -50,8 +59,8 @@ TEST_F(LayerOpening, ObjectTableAndBlockExtents)
     // box lies far away, and must not extend its block.
     std::vector<QByteArray> contents;
     for (int i = 0; i < 250; ++i)
-        contents.push_back(polyContent(5, {1000.0 + 20 * i, 5000, 1010.0 + 20 * i, 5010}, i == 150 ? 0 : 1));
-    contents[150] = polyContent(5, {-9e6, -9e6, 9e6, 9e6}, 0);
+        contents.push_back(maptest::polyContent(5, {1000.0 + 20 * i, 5000, 1010.0 + 20 * i, 5010}, i == 150 ? 0 : 1));
+    contents[150] = maptest::polyContent(5, {-9e6, -9e6, 9e6, 9e6}, 0);
     writeLayer(work_, QStringLiteral("parcels"), shapes(5, {1000, 5000, 5990, 5010}, contents), 250);
 
     const int i = openLayer(QStringLiteral("parcels.shp"));
@@ -83,7 +92,9 @@ TEST_F(LayerOpening, ZeroBoundsCountAsUnset)
     // A point at x = 0 does not hold the block's minimum at 0: the next
     // point replaces it.
     writeLayer(work_, QStringLiteral("pts"),
-               shapes(1, {0, 0, 30, 40}, {pointContent(0, 10), pointContent(30, 40), pointContent(20, 5)}), 3);
+               shapes(1, {0, 0, 30, 40},
+                      {maptest::pointContent(0, 10), maptest::pointContent(30, 40), maptest::pointContent(20, 5)}),
+               3);
     const TMapLayer &L = layer(openLayer(QStringLiteral("pts.shp")));
     ASSERT_EQ(L.Blocks.size(), 1u);
     EXPECT_EQ(L.Blocks[0].XMin, 20);
@@ -96,7 +107,7 @@ TEST_F(LayerOpening, IndexFilesThatDisagreeWithTheirHeader)
 {
     std::vector<QByteArray> ten;
     for (int i = 0; i < 10; ++i)
-        ten.push_back(pointContent(100 + i, 200 + i));
+        ten.push_back(maptest::pointContent(100 + i, 200 + i));
     ShapePair p = shapes(1, {100, 200, 109, 209}, ten);
 
     struct Case {
@@ -135,10 +146,10 @@ TEST_F(LayerOpening, RecordsCountInTheExtentsByOneRule)
     // that counts or not. Opening, the recalculation and the recalculation
     // of the extents take the same records.
     const Box ref{1000, 5000, 1010, 5010}, far{9000, 9000, 9010, 9010};
-    QByteArray countsBeyond = polyContent(5, far);
+    QByteArray countsBeyond = maptest::polyContent(5, far);
     putLE32(countsBeyond, 40, 50); // 50 points stated, 5 there
-    QByteArray otherType = polyContent(3, far);
-    QByteArray textKind0 = textContent(far);
+    QByteArray otherType = maptest::polyContent(3, far);
+    QByteArray textKind0 = maptest::textContent(far);
     putLE32(textKind0, 0, 0);
     struct Case {
         const char *name;
@@ -147,17 +158,17 @@ TEST_F(LayerOpening, RecordsCountInTheExtentsByOneRule)
         bool counts;
     };
     const Case cases[] = {
-        {"polygon", 5, polyContent(5, ref), polyContent(5, far), true},
-        {"polygon without parts", 5, polyContent(5, ref), polyContent(5, far, 0), false},
-        {"line in a polygon layer", 5, polyContent(5, ref), otherType, false},
-        {"points beyond the record", 5, polyContent(5, ref), countsBeyond, false},
-        {"head cut short", 5, polyContent(5, ref), polyContent(5, far).left(40), false},
-        {"point", 1, pointContent(1000, 5000), pointContent(9010, 9010), true},
-        {"null point", 1, pointContent(1000, 5000), pointContent(9010, 9010, 0), false},
-        {"text", 8, textContent(ref), textContent(far), true},
-        {"text of kind 0", 8, textContent(ref), textKind0, false},
+        {"polygon", 5, maptest::polyContent(5, ref), maptest::polyContent(5, far), true},
+        {"polygon without parts", 5, maptest::polyContent(5, ref), maptest::polyContent(5, far, 0), false},
+        {"line in a polygon layer", 5, maptest::polyContent(5, ref), otherType, false},
+        {"points beyond the record", 5, maptest::polyContent(5, ref), countsBeyond, false},
+        {"head cut short", 5, maptest::polyContent(5, ref), maptest::polyContent(5, far).left(40), false},
+        {"point", 1, maptest::pointContent(1000, 5000), maptest::pointContent(9010, 9010), true},
+        {"null point", 1, maptest::pointContent(1000, 5000), maptest::pointContent(9010, 9010, 0), false},
+        {"text", 8, maptest::textContent(ref), maptest::textContent(far), true},
+        {"text of kind 0", 8, maptest::textContent(ref), textKind0, false},
         // Drawn into its box: counts without control points too.
-        {"image without control points", 10, rasterContent(ref), rasterContent(far), true},
+        {"image without control points", 10, maptest::rasterContent(ref), maptest::rasterContent(far), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +294,7 @@ TEST_F(LayerOpening, KeptFilesFollowTheWritersAndStayWithinTheFile)
     EXPECT_EQ(s.XMax, 2010);
 
     // Replaced by rename (as a save swaps files): the new file is read.
-    const ShapePair other = shapes(5, {3000, 7000, 3010, 7010}, {polyContent(5, {3000, 7000, 3010, 7010})});
+    const ShapePair other = shapes(5, {3000, 7000, 3010, 7010}, {maptest::polyContent(5, {3000, 7000, 3010, 7010})});
     writeFile(path(QStringLiteral("next.shp")), other.shp);
     mapdata::defaultFileOps().renameFile(path(QStringLiteral("next.shp")), path(QStringLiteral("parcels.shp")));
     layer(l).Objects.resize(1);

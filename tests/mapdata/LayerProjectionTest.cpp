@@ -96,8 +96,8 @@ struct FakeLibrary : ILayerProjection {
     QString lastError() const override { return QStringLiteral("unknown projection"); }
 };
 
-constexpr double k = 57.29577951308232;
-double fwd(double degrees) { return degrees / k * 1000 + 100000; }
+using fixtures::kDegreesPerRadian;
+double fwd(double degrees) { return degrees / kDegreesPerRadian * 1000 + 100000; }
 
 TMapLayer projected(const QString &fileName, const char *projection = "fake")
 {
@@ -122,10 +122,11 @@ TEST(LayerProjection, PointsAreConvertedByTheirSize)
     EXPECT_EQ(lib.definitions.back(), QStringLiteral(" +proj=fake +ellps=any"));
     struct Case { double x, y, ex, ey; };
     const Case cases[] = {
-        {33, 50, fwd(33), fwd(50)},                                  // degrees: forward
-        {-60, 60, fwd(-60), fwd(60)},                                 // the limit is still degrees
-        {100000 + 1000, 100000, k, 0},                                // projected: inverse to degrees
-        {10, 61, (10 - 100000) / 1000.0 * k, (61 - 100000) / 1000.0 * k},  // one coordinate beyond 60
+        {33, 50, fwd(33), fwd(50)},                    // degrees: forward
+        {-60, 60, fwd(-60), fwd(60)},                  // the limit is still degrees
+        {100000 + 1000, 100000, kDegreesPerRadian, 0}, // projected: inverse to degrees
+        // one coordinate beyond 60
+        {10, 61, (10 - 100000) / 1000.0 * kDegreesPerRadian, (61 - 100000) / 1000.0 * kDegreesPerRadian},
     };
     for (const Case &c : cases) {
         double x = c.x, y = c.y;

@@ -14,7 +14,7 @@ TShpPoint pt(double x, double y)
     return p;
 }
 
-TShpParts part(std::initializer_list<std::pair<double, double>> points)
+TShpParts partOfPoints(std::initializer_list<std::pair<double, double>> points)
 {
     TShpParts p;
     for (const auto &[x, y] : points)
@@ -67,13 +67,13 @@ TEST(ObjectTextBlock, WriterLaysOutObjectsWithCrLfAndNoFinalBreak)
 {
     platform::ScopedService<platform::DecimalSeparator> sep(u',');
     objectblock::Writer w;
-    w.beginObject(1, 5, {part({{0, 0}, {10, 0}, {10, 10}, {0, 0}}), part({{2.5, 2}, {3, 2}, {2.5, 2}})});
+    w.beginObject(1, 5, {partOfPoints({{0, 0}, {10, 0}, {10, 10}, {0, 0}}), partOfPoints({{2.5, 2}, {3, 2}, {2.5, 2}})});
     w.fields({{QStringLiteral("ID"), QStringLiteral("7")},
               {QStringLiteral("NAME"), QStringLiteral("Поле\r\nИванова")},
               {QStringLiteral("AREA"), QString()}});
     w.endObject();
     // A second object whose row could not be read has no attribute section.
-    w.beginObject(3, 1, {part({{-1, 0.000001}})});
+    w.beginObject(3, 1, {partOfPoints({{-1, 0.000001}})});
     w.endObject();
     const QString expected = QStringLiteral(
         "Tolvane Object\r\n"
@@ -97,8 +97,8 @@ TEST(ObjectTextBlock, ReaderTakesWhatTheWriterWroteUnderAnySeparator)
     {
         platform::ScopedService<platform::DecimalSeparator> sep(u',');
         objectblock::Writer w;
-        w.beginObject(1, 5, {part({{1300000.25, 5400000.5}, {1300010.125, 5400000.5}, {1300000.25, 5400000.5}}),
-                             part({{-0.000001, 1e20}})});
+        w.beginObject(1, 5, {partOfPoints({{1300000.25, 5400000.5}, {1300010.125, 5400000.5}, {1300000.25, 5400000.5}}),
+                             partOfPoints({{-0.000001, 1e20}})});
         w.fields({{QStringLiteral("Name"), QStringLiteral("Поле СИДОРОВА")}, {QStringLiteral("KN"), QStringLiteral("A:12")}});
         w.endObject();
         text = w.text();

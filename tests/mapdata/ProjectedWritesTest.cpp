@@ -20,9 +20,9 @@ using fixtures::Pt;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
-constexpr double k = 57.29577951308232;
+using fixtures::kDegreesPerRadian;
 
 // A made-up projection that turns the axes (radians in, projected out):
 // x = 500000 + 1e6 (λ - φ/10), y = 100000 + 1e6 (λ/10 + φ). Being turned,
@@ -55,11 +55,11 @@ struct TurnLibrary : ILayerProjection {
 Pt toDegrees(double x, double y)
 {
     const double u = (x - 5e5) / 1e6, v = (y - 1e5) / 1e6;
-    return {(u + v / 10) / 1.01 * k, (v - u / 10) / 1.01 * k};
+    return {(u + v / 10) / 1.01 * kDegreesPerRadian, (v - u / 10) / 1.01 * kDegreesPerRadian};
 }
 Pt toProjected(double lon, double lat)
 {
-    const double l = lon / k, p = lat / k;
+    const double l = lon / kDegreesPerRadian, p = lat / kDegreesPerRadian;
     return {5e5 + 1e6 * (l - p / 10), 1e5 + 1e6 * (l / 10 + p)};
 }
 Pt stored(double x, double y) { return std::abs(x) > 60 || std::abs(y) > 60 ? toDegrees(x, y) : toProjected(x, y); }
@@ -70,12 +70,7 @@ double le(const QByteArray &b, qsizetype at)
     std::memcpy(&v, b.constData() + at, 8);
     return v;
 }
-std::int32_t le32(const QByteArray &b, qsizetype at)
-{
-    std::int32_t v = 0;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
-}
+using testsupport::le32;
 
 // The points and the box of the first record content of a file (byte 108 on),
 // by the layer's shape type.

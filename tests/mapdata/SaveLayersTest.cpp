@@ -20,14 +20,10 @@ using fixtures::Pt;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
-QByteArray todayRow(const char *id, const char *name = "", const char *area = "")
-{
-    return editfix::row(id, "20240315", name, area);
-}
-
-QByteArray tableOf(const std::vector<QByteArray> &rows) { return editfix::templateDbf(rows, 124, 3, 15); }
+using editfix::tableOf;
+using editfix::todayRow;
 
 // The three files of a layer.
 struct Triple {

@@ -36,34 +36,6 @@ QByteArray text(std::int32_t kind, const char *value, double x, double y, std::i
     return fixtures::textContent(textFields(kind, value, rotate), {0}, {{x, y}});
 }
 
-QByteArray polygon(double x0, double y0, double x1, double y1)
-{
-    return fixtures::polyContent(5, {x0, y0, x1, y1}, {0}, ring(x0, y0, x1, y1));
-}
-
-QByteArray line(std::vector<Pt> points)
-{
-    double x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
-    for (const Pt &p : points) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return fixtures::polyContent(3, {x0, y0, x1, y1}, {0}, points);
-}
-
-std::vector<std::pair<double, double>> pointsOf(const TShpObject &s)
-{
-    std::vector<std::pair<double, double>> out;
-    for (const TShpParts &part : s.Parts)
-        for (const TShpPoint &p : part.Points)
-            out.emplace_back(p.X, p.Y);
-    return out;
-}
-
-using Points = std::vector<std::pair<double, double>>;
-
 } // namespace
 
 TEST(DragTransform, ACornerResizesPolygonsAndTextSizes)

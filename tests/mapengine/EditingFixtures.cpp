@@ -92,28 +92,4 @@ std::vector<std::pair<std::int32_t, std::int32_t>> pixelsOf(const TShpObject &sh
     return out;
 }
 
-std::int32_t le32(const QByteArray &b, qsizetype at)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(b.constData() + at);
-    return static_cast<std::int32_t>(std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 |
-                                     std::uint32_t(u[3]) << 24);
-}
-
-std::int32_t be32(const QByteArray &b, qsizetype at)
-{
-    const auto *u = reinterpret_cast<const unsigned char *>(b.constData() + at);
-    return static_cast<std::int32_t>(std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 |
-                                     std::uint32_t(u[2]) << 8 | std::uint32_t(u[3]));
-}
-
-double leDouble(const QByteArray &b, qsizetype at)
-{
-    std::uint64_t v = 0;
-    for (int k = 7; k >= 0; --k)
-        v = v << 8 | static_cast<unsigned char>(b[at + k]);
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
-
 } // namespace edittest

@@ -71,8 +71,8 @@ std::vector<std::vector<std::pair<double, double>>> pointsOf(const TShpObject &s
 std::vector<std::pair<std::int32_t, std::int32_t>> pixelsOf(const TShpObject &shape);
 
 // Little- and big-endian values of a byte array.
-std::int32_t le32(const QByteArray &b, qsizetype at);
-std::int32_t be32(const QByteArray &b, qsizetype at);
-double leDouble(const QByteArray &b, qsizetype at);
+using testsupport::be32;
+using testsupport::le32;
+using testsupport::leDouble;
 
 } // namespace edittest

@@ -12,14 +12,12 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace maptest {
-
-inline int px(double x) { return static_cast<int>(std::lround((x - 900) * 4)); }
-inline int py(double y) { return static_cast<int>(std::lround((1050 - y) * 4)); }
 
 struct EngineProject {
     testsupport::TempFolder dir;
@@ -116,22 +114,39 @@ inline std::vector<fixtures::Pt> ring(double x0, double y0, double x1, double y1
     return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
 }
 
-// Little-endian values of a byte array at a literal offset.
-inline std::int32_t le32(const QByteArray &b, int at)
+// A polygon record of one ring through the corners of a box.
+inline QByteArray polygon(double x0, double y0, double x1, double y1)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-                                     static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+    return fixtures::polyContent(5, {x0, y0, x1, y1}, {0}, ring(x0, y0, x1, y1));
 }
-inline double leDouble(const QByteArray &b, int at)
+
+// A line record through the points, its parts starting at `starts`.
+inline QByteArray line(const std::vector<fixtures::Pt> &points, const std::vector<std::int32_t> &starts = {0})
 {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
+    double x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (const fixtures::Pt &p : points) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return fixtures::polyContent(3, {x0, y0, x1, y1}, starts, points);
 }
+
+using Points = std::vector<std::pair<double, double>>;
+
+// The points of all parts of a shape, one after the other.
+inline Points pointsOf(const TShpObject &s)
+{
+    Points out;
+    for (const TShpParts &part : s.Parts)
+        for (const TShpPoint &p : part.Points)
+            out.emplace_back(p.X, p.Y);
+    return out;
+}
+
+// Values of a byte array at a literal offset.
+using testsupport::le32;
+using testsupport::leDouble;
 
 } // namespace maptest

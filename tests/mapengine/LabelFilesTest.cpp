@@ -18,7 +18,7 @@ using testsupport::putLEDouble;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
 struct Lbl {
     const char *text = "";

@@ -26,7 +26,7 @@ using testsupport::haveGdal;
 using testsupport::runTool;
 using testsupport::ToolRun;
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
 // One feature as ogrinfo shows it: the geometry's type ("LINESTRING ZM"),
 // every number of every vertex, and the attribute values.

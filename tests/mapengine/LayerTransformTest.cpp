@@ -28,29 +28,6 @@ namespace {
 const QString zone6 = QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=33d00E +k=1 +x_0=6500000");
 const QString zone5 = QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=27d00E +k=1 +x_0=5500000");
 
-QByteArray line(const std::vector<Pt> &points, const std::vector<std::int32_t> &starts = {0})
-{
-    double x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
-    for (const Pt &p : points) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
-    return fixtures::polyContent(3, {x0, y0, x1, y1}, starts, points);
-}
-
-using Points = std::vector<std::pair<double, double>>;
-
-Points pointsOf(const TShpObject &s)
-{
-    Points out;
-    for (const TShpParts &part : s.Parts)
-        for (const TShpPoint &p : part.Points)
-            out.emplace_back(p.X, p.Y);
-    return out;
-}
-
 // The points of every poly record of a ".Shp", read at the format's offsets:
 // record header 8 bytes, then type 0, box 4, parts 36, points 40, part
 // starts 44, points of 16 bytes after them.

@@ -424,7 +424,7 @@ struct Picture {
 };
 
 // Picture units of a pixel's centre.
-QPoint px(int x, int y)
+QPoint pixelUnits(int x, int y)
 {
     return QPoint(x * 25, -y * 25);
 }
@@ -434,12 +434,13 @@ QPoint px(int x, int y)
 TEST(MapPrimitivesPicture, PolygonShadowAndVertexBoxes)
 {
     Picture p;
-    const std::vector<QPoint> square = {px(40, 40), px(140, 40), px(140, 140), px(40, 140), px(40, 40)};
+    const std::vector<QPoint> square = {pixelUnits(40, 40), pixelUnits(140, 40), pixelUnits(140, 140),
+                                        pixelUnits(40, 140), pixelUnits(40, 40)};
     p.map->DrawShadow(*p.canvas, square);
     p.canvas->setPen(Pen{PS_SOLID, 50, rgb(0, 0, 255)});
     p.canvas->setBrush(Brush{BS_SOLID, rgb(255, 0, 0), 0});
     p.map->FillPolygon(*p.canvas, square, 1, 50, false);
-    p.map->DrawVertexBoxes(*p.canvas, {px(250, 60), px(-3, 60)});
+    p.map->DrawVertexBoxes(*p.canvas, {pixelUnits(250, 60), pixelUnits(-3, 60)});
     const QImage img = p.finish();
     keepArtefact(img, QStringLiteral("polygon-shadow-boxes"));
 
@@ -463,7 +464,7 @@ TEST(MapPrimitivesPicture, LineEndsOnALine)
 {
     Picture p;
     p.canvas->setPen(Pen{PS_SOLID, 25, rgb(0, 128, 0)});
-    const std::vector<QPoint> line = {px(50, 150), px(350, 150)};
+    const std::vector<QPoint> line = {pixelUnits(50, 150), pixelUnits(350, 150)};
     p.map->DrawClippedPolyline(*p.canvas, line, 1, 25);
     // w = 30, f = 5: an arrow 750 units (30 pixels) long at each end.
     p.map->DrawLineEnds(*p.canvas, line, 30, 5, 1, 10);
@@ -487,8 +488,8 @@ TEST(MapPrimitivesPicture, ClippedPolygonFillsTheViewLikeTheUnclippedOne)
 {
     // A polygon much larger than the view, forced through the clipper, covers
     // the picture as the polygon itself does.
-    const std::vector<QPoint> big = {px(-5000, -3000), px(6000, -2000), px(3000, 7000), px(-4000, 5000),
-                                     px(-5000, -3000)};
+    const std::vector<QPoint> big = {pixelUnits(-5000, -3000), pixelUnits(6000, -2000), pixelUnits(3000, 7000),
+                                     pixelUnits(-4000, 5000), pixelUnits(-5000, -3000)};
     QImage clipped, plain;
     for (bool force : {true, false}) {
         Picture p;

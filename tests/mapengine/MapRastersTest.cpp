@@ -37,7 +37,7 @@ TRasterObject sheet(const QString &name, double x, double y, std::int32_t width 
     return r;
 }
 
-std::vector<fixtures::Pt> pointsOf(const TRasterObject &r)
+std::vector<fixtures::Pt> controlPointsOf(const TRasterObject &r)
 {
     std::vector<fixtures::Pt> p;
     for (const TControlPoint &c : r.Points)
@@ -49,14 +49,10 @@ std::vector<fixtures::Pt> pointsOf(const TRasterObject &r)
 QByteArray contentOf(const TRasterObject &r)
 {
     return fixtures::rasterContent(10, {r.XMin, r.YMin, r.XMax, r.YMax}, r.ImageName.toLatin1(), 0, r.ImageWidth,
-                                   r.ImageHeight, pointsOf(r));
+                                   r.ImageHeight, controlPointsOf(r));
 }
 
-std::int32_t be32(const QByteArray &b, qsizetype at)
-{
-    return static_cast<std::int32_t>(static_cast<unsigned char>(b[at]) << 24 | static_cast<unsigned char>(b[at + 1]) << 16 |
-                                     static_cast<unsigned char>(b[at + 2]) << 8 | static_cast<unsigned char>(b[at + 3]));
-}
+using testsupport::be32;
 
 struct RasterProject : EngineProject {
     platform::ScopedService<platform::Clock> clock{QDateTime(QDate(2025, 5, 17), QTime(10, 0))};

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -44,6 +45,12 @@ inline std::unique_ptr<MapControlCore> makeControl(int width = 800, int height =
     return c;
 }
 
+// The pixel of a map point in the 800 × 400 views at scale 100 centred on
+// (1000, 1000) that the tests set up: the pixel (px, py) is the map point
+// (900 + px / 4, 1050 - py / 4).
+inline int px(double x) { return static_cast<int>(std::lround((x - 900) * 4)); }
+inline int py(double y) { return static_cast<int>(std::lround((1050 - y) * 4)); }
+
 inline QImage whiteImage(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
@@ -55,6 +62,8 @@ inline Color at(const QImage &img, int x, int y)
 {
     return fromPixel(img.pixel(x, y));
 }
+
+inline constexpr Color kWhite = rgb(255, 255, 255);
 
 // The box of the pixels of a colour (null when none has it).
 inline QRect colourBox(const QImage &img, Color colour)

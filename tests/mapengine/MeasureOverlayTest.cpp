@@ -13,7 +13,6 @@ using namespace maptest;
 
 namespace {
 
-constexpr Color kWhite = rgb(255, 255, 255);
 constexpr Color kBlue = rgb(0, 0, 255);
 
 void setFigure(MapControlCore &m, std::initializer_list<std::pair<double, double>> points)

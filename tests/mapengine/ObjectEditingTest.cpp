@@ -18,7 +18,7 @@ using fixtures::Pt;
 
 namespace {
 
-QString u8(const char *s) { return QString::fromUtf8(s); }
+using testsupport::u8;
 
 // A polygon with a hole: outer ring of 5 points, inner ring of 5.
 const Box parcelBox{100, 100, 200, 200};

@@ -50,9 +50,9 @@ State stateOf(Project &p, int l)
 }
 
 // The map point of a pixel of the 800 × 400 control.
-QPoint pixel(Project &p, double x, double y) { return p.map.MapToLogical(x, y); }
+QPoint pixelAtMapPoint(Project &p, double x, double y) { return p.map.MapToLogical(x, y); }
 
-void setFigure(Project &p)
+void setTriangleFigure(Project &p)
 {
     p.map.Store().NewObject().clearFigure();
     for (auto [x, y] : {std::pair{40.0, 40.0}, {60, 40}, {60, 60}}) {
@@ -70,7 +70,7 @@ TEST(ReadOnlyLayer, EveryWriterRefusesIt)
     const QByteArray square = fixtures::polyContent(5, Box{10, 10, 20, 20}, {0}, {{10, 10}, {10, 20}, {20, 20}, {10, 10}});
     const QByteArray line = fixtures::polyContent(5, Box{30, 10, 35, 20}, {0}, {{30, 10}, {30, 20}, {35, 20}, {30, 10}});
     const Writer writers[] = {
-        {"commit", [](Project &p, int l, int) { setFigure(p); p.map.CommitNewObject(l, true, true); }},
+        {"commit", [](Project &p, int l, int) { setTriangleFigure(p); p.map.CommitNewObject(l, true, true); }},
         {"paste",
          [](Project &p, int l, int other) {
              p.select(other, 0);
@@ -88,7 +88,7 @@ TEST(ReadOnlyLayer, EveryWriterRefusesIt)
         {"drag",
          [](Project &p, int l, int) {
              p.select(l, 0);
-             const QPoint from = pixel(p, 20, 20), to = pixel(p, 30, 25);
+             const QPoint from = pixelAtMapPoint(p, 20, 20), to = pixelAtMapPoint(p, 30, 25);
              p.map.Drag().PressX = from.x();
              p.map.Drag().PressY = from.y();
              p.map.DragTransformSelection(to.x(), to.y(), 5);

@@ -17,12 +17,6 @@ namespace {
 // XOR of the blue pen or fill on white paper, and of magenta.
 constexpr Color kXorBlue = rgb(255, 255, 0);
 constexpr Color kXorMagenta = rgb(0, 255, 0);
-constexpr Color kWhite = rgb(255, 255, 255);
-
-QByteArray polygon(double x0, double y0, double x1, double y1)
-{
-    return fixtures::polyContent(5, {x0, y0, x1, y1}, {0}, ring(x0, y0, x1, y1));
-}
 
 Color pixel(EngineProject &p, double x, double y)
 {
@@ -182,8 +176,8 @@ namespace {
 // A 200-byte ".Lbl" record: text, object number, layer, object and label
 // indices, font size, scale and colour, the anchor in picture units and in
 // pixels, the box in pixels, rotation and font name.
-QByteArray lblRecord(const char *text, std::int32_t objectNumber, double anchorX, double anchorY, double pixelX,
-                     double pixelY)
+QByteArray lblRecordAt(const char *text, std::int32_t objectNumber, double anchorX, double anchorY, double pixelX,
+                       double pixelY)
 {
     QByteArray r(200, '\0');
     for (int i = 0; text[i]; ++i)
@@ -228,9 +222,9 @@ TEST(SelectionOverlay, MovingLabels)
     def.Font.BrushColor = static_cast<std::int32_t>(kWhite);
     p.layer(parcels).Labels.push_back(def);
     // Labels at pixels (200, 200) and (600, 200); a third with no object number.
-    p.dir.write(QStringLiteral("parcels.Lbl"), lblRecord("HHHH", 1, 200 * 25, -200 * 25, 200, 200) +
-                                                  lblRecord("HHHH", 2, 600 * 25, -200 * 25, 600, 200) +
-                                                  lblRecord("HHHH", 0, 400 * 25, -100 * 25, 400, 100));
+    p.dir.write(QStringLiteral("parcels.Lbl"), lblRecordAt("HHHH", 1, 200 * 25, -200 * 25, 200, 200) +
+                                                  lblRecordAt("HHHH", 2, 600 * 25, -200 * 25, 600, 200) +
+                                                  lblRecordAt("HHHH", 0, 400 * 25, -100 * 25, 400, 100));
     p.map.BackBuffer().fill(kWhite);
     const Color black = rgb(0, 0, 0);
     const QRect left(100, 100, 200, 200), right(500, 100, 200, 200);

@@ -27,9 +27,6 @@ std::unique_ptr<MapControlCore> view()
     return c;
 }
 
-int px(double x) { return static_cast<int>(std::lround((x - 900) * 4)); }
-int py(double y) { return static_cast<int>(std::lround((1050 - y) * 4)); }
-
 TSelObject entry(int layer, int index, Byte kind, double x0, double y0, double x1, double y1)
 {
     TSelObject e;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr Color kRed = rgb(255, 0, 0);
 constexpr Color kGreen = rgb(0, 128, 0);
-constexpr Color kWhite = rgb(255, 255, 255);
 
 TVykStroke makeStroke(int kind, std::vector<TVykPoint> points, Color pen = 0, int brushStyle = 1,
                       Color brush = kWhite, int penWidth = 20, int penStyle = 0)
@@ -82,7 +81,7 @@ TVykSymbol walkPattern()
                        {makeStroke(vsPolyline, {{-40, 0}, {40, 0}}), makeStroke(vsEllipse, {{-10, -10}, {10, 10}})});
 }
 
-QStringList drawingCalls(const RecordingCanvas &c)
+QStringList figureCalls(const RecordingCanvas &c)
 {
     QStringList out;
     for (const MetaRecord &r : c.calls())
@@ -198,7 +197,7 @@ TEST(StyleRenderers, StyleDispatch)
         c.setBrush(brush);
         c.clear();
         k.call(c);
-        const QStringList calls = drawingCalls(c);
+        const QStringList calls = figureCalls(c);
         if (k.polygons < 0) {
             EXPECT_EQ(calls, k.expected) << k.name;
         } else {
@@ -595,7 +594,7 @@ TEST(StyleRenderers, LineWalkEdgeCases)
     rc.setMapMode(MM_HIMETRIC);
     s.FLineStyles = library(3, {{2, walkPattern()}});
     s.DrawLineStyle(rc, {{0, 0}, {3000, 0}}, 2, 0, 10, 0.004, 1, 0, 20000, 10000, true);
-    EXPECT_TRUE(drawingCalls(rc).isEmpty());
+    EXPECT_TRUE(figureCalls(rc).isEmpty());
     // A rectangle stroke goes round as a closed polygon, turned with the line.
     const TVykSymbol rect = makePattern(vkLine, 100, 40, {makeStroke(vsRectangle, {{-20, -10}, {20, 10}})});
     plan = s.PlanLineCopies({{0, 0}, {0, 100}}, rect, 1, 1);
@@ -754,7 +753,7 @@ TEST(StyleRenderers, PickerPicturePlacesStrokesAsThePickersDrawThem)
         rec.apply(r);
     // Points at (x + 200, y - 100); boxes grown by 12 on every side; the
     // three-point ellipse draws nothing.
-    EXPECT_EQ(drawingCalls(rec),
+    EXPECT_EQ(figureCalls(rec),
               (QStringList{QStringLiteral("Polyline (0,-100) (400,-100)"),
                            QStringLiteral("Rectangle (138,-38)-(262,-162)"),
                            QStringLiteral("Ellipse (178,-78)-(222,-122)"),

@@ -28,7 +28,7 @@ const Parts threePartsPoints{{{10, 10}, {20, 10}, {20, 20}}, {{30, 30}, {40, 40}
 
 // A picture of 100 × 50 pixels on 1000..1100 × 1950..2000, three control points.
 const Box sheetBox{1000, 1950, 1100, 2000};
-QByteArray sheet()
+QByteArray sheetContent()
 {
     return fixtures::rasterContent(10, sheetBox, "sheet.bmp", 0, 100, 50,
                                    {{1000, 2000, 0, 0}, {1100, 1950, 100, 50}, {1100, 2000, 100, 0}});
@@ -118,7 +118,7 @@ TEST(InsertVertex, AVertexOutsideTheBoxWidensTheBoxTheBlockAndTheSavedRecord)
 TEST(InsertVertex, ControlPointsOfAPictureKeepTheirPixels)
 {
     Project p;
-    const int l = p.addLayer(QStringLiteral("images"), 10, sheetBox, {sheet()});
+    const int l = p.addLayer(QStringLiteral("images"), 10, sheetBox, {sheetContent()});
     p.map.DeleteVertex(l, 0, 0);
     TShpObject s = p.shape(l, 0);
     EXPECT_EQ(edittest::pointsOf(s), (Parts{{{1100, 1950}, {1100, 2000}}}));
@@ -229,7 +229,7 @@ TEST(MoveVertex, AltAddsAVertexAfterThePickedOne)
 TEST(MoveVertex, CtrlOnAPictureGivesAControlPointANewPixel)
 {
     Project p;
-    const int l = p.addLayer(QStringLiteral("images"), 10, sheetBox, {sheet()});
+    const int l = p.addLayer(QStringLiteral("images"), 10, sheetBox, {sheetContent()});
     p.select(l, 0, 2);
     // (1080, 1990) lies on pixel column 80, row 10 of the picture as placed.
     EXPECT_TRUE(p.map.MoveVertex(TMapPoint{1080, 1990, 0}, Qt::ControlModifier));
@@ -353,7 +353,7 @@ TEST(VertexEditing, HeightsAndMeasuresStayWithTheirVertices)
     // A new vertex of a picture's control points takes no pixel of its
     // neighbour: its third value is no height.
     Project p;
-    const int l = p.addLayer(QStringLiteral("images"), 10, sheetBox, {sheet()});
+    const int l = p.addLayer(QStringLiteral("images"), 10, sheetBox, {sheetContent()});
     p.map.InsertVertex(l, 0, 1, 1050, 1975);
     EXPECT_EQ(edittest::pixelsOf(p.shape(l, 0)), (Pixels{{0, 0}, {0, 0}, {100, 50}, {100, 0}}));
 }

@@ -61,10 +61,7 @@ void drawMap(MapControlCore &map)
     c.finish();
 }
 
-QRect grow(QRect r, int x, int y)
-{
-    return r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
-}
+using testsupport::grow;
 
 // Boxes of the picture's colours, in millimetres from the frame's top left.
 struct Seen {
@@ -81,7 +78,7 @@ QRectF inMm(const QRect &r, const QRect &frame)
                   r.height() / sy);
 }
 
-Seen scan(const QImage &img)
+Seen seenInFrame(const QImage &img)
 {
     QRect frame;
     for (int y = 0; y < img.height(); ++y)
@@ -117,11 +114,6 @@ Seen scan(const QImage &img)
     return s;
 }
 
-QImage convert(const QString &office, const QString &file, const QString &work)
-{
-    return QImage(testsupport::officeConvert(office, file, work, QStringLiteral("png")));
-}
-
 // Our own playing of a file, at 8 pixels a millimetre.
 QImage played(const QString &file)
 {
@@ -136,7 +128,7 @@ QImage played(const QString &file)
     return img;
 }
 
-void keep(const QImage &img, const QString &name)
+void keepMapPicture(const QImage &img, const QString &name)
 {
     const QString dir = testsupport::artefactFolder(QStringLiteral("mapengine"));
     QDir().mkpath(dir);
@@ -170,11 +162,11 @@ TEST(OfficeRendering, ExportedMapPicturesShowTheSameMap)
         const QString file = dir.file(name);
         ASSERT_TRUE(map.ExportPicture(file));
         const QImage ours = played(file);
-        const QImage theirs = convert(office, file, dir.path());
+        const QImage theirs = testsupport::officePicture(office, file, dir.path());
         ASSERT_FALSE(theirs.isNull()) << "LibreOffice made no picture of " << name.toStdString();
-        keep(ours, QStringLiteral("export-ours-") + name);
-        keep(theirs, QStringLiteral("export-office-") + name);
-        const Seen a = scan(ours), b = scan(theirs);
+        keepMapPicture(ours, QStringLiteral("export-ours-") + name);
+        keepMapPicture(theirs, QStringLiteral("export-office-") + name);
+        const Seen a = seenInFrame(ours), b = seenInFrame(theirs);
         ASSERT_FALSE(a.frame.isNull());
         ASSERT_FALSE(b.frame.isNull());
         // Where the Parts put them: the square at 10..20 mm across and 5..15 mm down.

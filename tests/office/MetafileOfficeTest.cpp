@@ -58,12 +58,9 @@ struct Found {
     QRect red, blue, green, dark, yellow;
 };
 
-QRect grow(QRect r, int x, int y)
-{
-    return r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
-}
+using testsupport::grow;
 
-Found scan(const QImage &img)
+Found colourBoxes(const QImage &img)
 {
     Found f;
     for (int y = 0; y < img.height(); ++y)
@@ -83,12 +80,7 @@ Found scan(const QImage &img)
     return f;
 }
 
-QImage convert(const QString &office, const QString &file, const QString &work, const QString &to = QStringLiteral("png"))
-{
-    return QImage(testsupport::officeConvert(office, file, work, to));
-}
-
-void keep(const QImage &img, const QString &name)
+void keepGdiPicture(const QImage &img, const QString &name)
 {
     const QString dir = testsupport::artefactFolder(QStringLiteral("gdi"));
     QDir().mkpath(dir);
@@ -109,12 +101,12 @@ TEST(OfficeRendering, EmfAndWmfFilesShowTheSamePicture)
     Found seen[2];
     int i = 0;
     for (const QString &name : {QStringLiteral("map.emf"), QStringLiteral("map.wmf")}) {
-        const QImage img = convert(office, dir.file(name), dir.path());
+        const QImage img = testsupport::officePicture(office, dir.file(name), dir.path());
         ASSERT_FALSE(img.isNull()) << "LibreOffice made no picture of " << name.toStdString();
         const QString keep = testsupport::artefactFolder(QStringLiteral("gdi"));
         QDir().mkpath(keep);
         img.save(keep + QStringLiteral("/office-") + name + QStringLiteral(".png"));
-        const Found f = scan(img);
+        const Found f = colourBoxes(img);
         SCOPED_TRACE(name.toStdString());
         ASSERT_FALSE(f.red.isNull());
         ASSERT_FALSE(f.blue.isNull());
@@ -180,10 +172,10 @@ TEST(OfficeRendering, APatternFillIsWrittenAsItsFigures)
     ASSERT_TRUE(m.saveWmf(dir.file(QStringLiteral("dots.wmf"))));
     for (const QString &name : {QStringLiteral("dots.emf"), QStringLiteral("dots.wmf")}) {
         SCOPED_TRACE(name.toStdString());
-        const QImage img = convert(office, dir.file(name), dir.path());
+        const QImage img = testsupport::officePicture(office, dir.file(name), dir.path());
         ASSERT_FALSE(img.isNull()) << "LibreOffice made no picture of " << name.toStdString();
-        keep(img, QStringLiteral("office-pattern-") + name);
-        const Found f = scan(img);
+        keepGdiPicture(img, QStringLiteral("office-pattern-") + name);
+        const Found f = colourBoxes(img);
         ASSERT_FALSE(f.blue.isNull());
         ASSERT_FALSE(f.dark.isNull());
         const double mm = f.blue.width() / 40.0;
@@ -214,7 +206,7 @@ TEST(OfficeRendering, MetafilesWrittenByLibreOfficeAreRead)
     for (const QString &kind : {QStringLiteral("emf"), QStringLiteral("wmf")}) {
         SCOPED_TRACE(kind.toStdString());
         const QString out = dir.path() + QStringLiteral("/out-svg-") + kind;
-        convert(office, svg, dir.path(), kind);
+        testsupport::officeConvert(office, svg, dir.path(), kind);
         QString error;
         const auto m = Metafile::loadFromFile(out + QStringLiteral("/drawing.") + kind, &error);
         ASSERT_TRUE(m.has_value()) << error.toStdString();
@@ -226,8 +218,8 @@ TEST(OfficeRendering, MetafilesWrittenByLibreOfficeAreRead)
             PainterCanvas c(img, DeviceMetrics{1000, 800, 250, 200, 96, 96});
             c.drawMetafile(*m, Rect{0, 0, w, h});
         }
-        keep(img, QStringLiteral("office-written-") + kind);
-        const Found f = scan(img);
+        keepGdiPicture(img, QStringLiteral("office-written-") + kind);
+        const Found f = colourBoxes(img);
         ASSERT_FALSE(f.red.isNull());
         ASSERT_FALSE(f.blue.isNull());
         EXPECT_NEAR(f.red.width() / 4.0, 30.0, 1.0);
@@ -276,7 +268,7 @@ TEST(OfficeRendering, PdfPagesShowWhatTheCanvasDrew)
     ASSERT_TRUE(p.waitForFinished(60000));
     const QImage img(dir.file(QStringLiteral("page.png")));
     ASSERT_FALSE(img.isNull());
-    keep(img.copy(0, 0, 400, 450), QStringLiteral("pdf-page"));
+    keepGdiPicture(img.copy(0, 0, 400, 450), QStringLiteral("pdf-page"));
     const double mm = 100 / 25.4;
     QRect red;
     for (int y = 0; y < static_cast<int>(25 * mm); ++y) // the box, above the line
@@ -331,10 +323,10 @@ TEST(OfficeRendering, TextAdvancesAndClipRectangleAreHonoured)
         c.extTextOut(500, -1500, ETO_CLIPPED, Rect{0, -1400, 1500, -2300}, QStringLiteral("ШШШШШ"), six);
     }
     ASSERT_TRUE(m.saveEmf(dir.file(QStringLiteral("text.emf"))));
-    const QImage img = convert(office, dir.file(QStringLiteral("text.emf")), dir.path());
+    const QImage img = testsupport::officePicture(office, dir.file(QStringLiteral("text.emf")), dir.path());
     ASSERT_FALSE(img.isNull()) << "LibreOffice made no picture of text.emf";
-    keep(img, QStringLiteral("office-text-advances"));
-    const Found all = scan(img);
+    keepGdiPicture(img, QStringLiteral("office-text-advances"));
+    const Found all = colourBoxes(img);
     ASSERT_FALSE(all.blue.isNull());
     const double mm = all.blue.width() / 40.0;
     const int top = all.blue.top() - static_cast<int>(29 * mm);
@@ -342,14 +334,14 @@ TEST(OfficeRendering, TextAdvancesAndClipRectangleAreHonoured)
     auto band = [&](double from, double to) {
         const QRect rows(all.blue.left(), top + static_cast<int>(from * mm), all.blue.width(),
                          static_cast<int>((to - from) * mm));
-        return scan(img.copy(rows)).dark;
+        return colourBoxes(img.copy(rows)).dark;
     };
     const QRect first = band(4, 11);
     ASSERT_FALSE(first.isNull());
     EXPECT_NEAR(first.left() / mm, 5.0, 1.0);
     EXPECT_NEAR(first.right() / mm, 34.5, 1.5);
     // Nothing between the two letters.
-    EXPECT_TRUE(scan(img.copy(QRect(all.blue.left() + static_cast<int>(11 * mm), top + static_cast<int>(4 * mm),
+    EXPECT_TRUE(colourBoxes(img.copy(QRect(all.blue.left() + static_cast<int>(11 * mm), top + static_cast<int>(4 * mm),
                                     static_cast<int>(18 * mm), static_cast<int>(7 * mm))))
                     .dark.isNull());
     const QRect cut = band(14, 21);

@@ -1,21 +1,12 @@
 #include "platform/ByteOrder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    return b;
-}
-
-} // namespace
+using testsupport::bytes;
 
 // The same bytes read both ways round, with the sign of the high bit, at an
 // offset that is no multiple of the width.

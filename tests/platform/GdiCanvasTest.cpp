@@ -528,8 +528,8 @@ TEST(Clipping, IntersectAndSelectAndRestoreTheClip)
 
 TEST(Bitmaps, BackBufferCopiesAreIndependentOfLaterDrawing)
 {
-    Bitmap control(60, 40);
-    Bitmap back(100, 100);
+    platform::gdi::Bitmap control(60, 40);
+    platform::gdi::Bitmap back(100, 100);
     control.canvas().setBrush(Brush{BS_SOLID, rgb(0, 0, 255), 0});
     control.canvas().rectangle(Rect{0, 0, 30, 20});
     back.blockCopy(0, 0, control, QRect(0, 0, 60, 40));

@@ -3,12 +3,15 @@
 // PNG artefacts kept under the build tree for a person to look at.
 
 #include "platform/gdi/Canvas.h"
+#include "platform/gdi/Metafile.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QImage>
 #include <QRect>
 #include <QString>
+
+#include <vector>
 
 namespace gditest {
 
@@ -62,6 +65,12 @@ inline void keepArtefact(const QImage &img, const QString &name)
     const QString dir = testsupport::artefactFolder(QStringLiteral("gdi"));
     QDir().mkpath(dir);
     img.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// A picture's records, to compare two pictures record by record.
+inline std::vector<MetaRecord> recordsOf(const Metafile &m)
+{
+    return std::vector<MetaRecord>(m.records().begin(), m.records().end());
 }
 
 } // namespace gditest

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform::imaging;
+namespace img = platform::imaging;
 
 namespace {
 
@@ -33,7 +34,7 @@ bool near(QRgb a, QRgb b, int tolerance = 24)
 int rowsLoaded(const QString &file, const LoadRequest &request, std::vector<QImage> &pages,
                std::vector<unsigned> *flags = nullptr)
 {
-    return ImagingLibrary().loadFile(file, request, [&](const Bitmap &b, int, int, unsigned f) {
+    return ImagingLibrary().loadFile(file, request, [&](const img::Bitmap &b, int, int, unsigned f) {
         if (f & BLOCK_IMAGE_START)
             pages.push_back(b.pixels);
         if (flags)
@@ -68,7 +69,7 @@ TEST(ImagingErrors, TextsOfCodes)
 
 TEST(ImagingBitmap, QuarterTurnedRecordsShowTheirSidesExchanged)
 {
-    Bitmap b;
+    img::Bitmap b;
     b.width = 300;
     b.height = 200;
     EXPECT_FALSE(isAllocated(&b));
@@ -254,7 +255,7 @@ TEST(ImagingLibrary, ABitmapThatDoesNotHoldItsPixelsIsRefused)
         EXPECT_EQ(rowsLoaded(file, LoadRequest{}, pages), f.code);
         pages.clear();
         EXPECT_EQ(rowsLoaded(file, LoadRequest{0, 0, -1, QRect(1, 0, 2, 2)}, pages), f.code);
-        Bitmap small;
+        img::Bitmap small;
         EXPECT_EQ(ImagingLibrary().loadResize(file, 2, 1, 0, small, {}), f.code);
         if (f.code == SUCCESS) {
             ASSERT_EQ(pages.size(), 1u);
@@ -294,7 +295,7 @@ TEST(ImagingLibrary, WindowsAndReducedLoadsMatchTheReferenceScaler)
         EXPECT_EQ(pages[0].pixel(12, 12) & 0xFFFFFF, 0u);
 
         // A reduced load: every pixel as the reference scaler places it.
-        Bitmap small;
+        img::Bitmap small;
         ASSERT_EQ(ImagingLibrary().loadResize(dir.file(name), 16, 12, 0, small, {}), SUCCESS);
         ASSERT_EQ(small.pixels.size(), QSize(16, 12));
         const QImage scaled = reference.scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -311,7 +312,7 @@ TEST(ImagingLibrary, AStoppedLoadAnswersTheCallbacksValue)
     tall.fill(Qt::red);
     ASSERT_TRUE(tall.save(dir.file("tall.png")));
     int blocks = 0;
-    const int r = ImagingLibrary().loadFile(dir.file("tall.png"), {}, [&](const Bitmap &, int first, int rows,
+    const int r = ImagingLibrary().loadFile(dir.file("tall.png"), {}, [&](const img::Bitmap &, int first, int rows,
                                                                           unsigned) {
         EXPECT_EQ(first, blocks * 256);
         EXPECT_LE(rows, 256);
@@ -324,7 +325,7 @@ TEST(ImagingLibrary, AStoppedLoadAnswersTheCallbacksValue)
 TEST(ImagingLibrary, SavingThroughFormatCodes)
 {
     testsupport::TempFolder dir;
-    Bitmap b = Bitmap::fromImage(pattern());
+    img::Bitmap b = img::Bitmap::fromImage(pattern());
 
     ASSERT_EQ(ImagingLibrary().saveBitmap(dir.file("c.bmp"), b, FILE_BMP, 8, 8, {}), SUCCESS);
     QImageReader bmp(dir.file("c.bmp"));
@@ -338,7 +339,7 @@ TEST(ImagingLibrary, SavingThroughFormatCodes)
     QImage tall(4, 700, QImage::Format_RGB32);
     tall.fill(Qt::blue);
     std::vector<int> percents;
-    ASSERT_EQ(ImagingLibrary().saveBitmap(dir.file("t.png"), Bitmap::fromImage(tall), FILE_PNG, 0, 2,
+    ASSERT_EQ(ImagingLibrary().saveBitmap(dir.file("t.png"), img::Bitmap::fromImage(tall), FILE_PNG, 0, 2,
                                           [&](int p) {
                                               percents.push_back(p);
                                               return int(SUCCESS);
@@ -362,15 +363,15 @@ TEST(ImagingLibrary, SavingThroughFormatCodes)
 
 TEST(ImagingLibrary, RotationContrastAndIntensity)
 {
-    Bitmap b = Bitmap::fromImage(pattern());
-    Bitmap quarter = b;
+    img::Bitmap b = img::Bitmap::fromImage(pattern());
+    img::Bitmap quarter = b;
     ASSERT_EQ(ImagingLibrary().rotate(quarter, 9000, ROTATE_RESIZE, qRgb(255, 255, 255), {}), SUCCESS);
     EXPECT_EQ(quarter.pixels.size(), QSize(48, 64));
     // Counter-clockwise: the top right corner comes to the top left.
     EXPECT_EQ(quarter.pixels.pixel(0, 0), pattern().pixel(63, 0));
     EXPECT_EQ(QSize(quarter.width, quarter.height), QSize(48, 64));
 
-    Bitmap turned = b;
+    img::Bitmap turned = b;
     ASSERT_EQ(ImagingLibrary().rotate(turned, 3000, ROTATE_RESIZE | ROTATE_RESAMPLE, qRgb(255, 255, 255), {}),
               SUCCESS);
     // 64 x 48 turned by 30 degrees: 64 cos 30 + 48 sin 30 by 64 sin 30 + 48 cos 30.
@@ -380,7 +381,7 @@ TEST(ImagingLibrary, RotationContrastAndIntensity)
     EXPECT_NE(turned.pixels.pixel(40, 37), qRgb(255, 255, 255));
 
     // A stop keeps the record as it was.
-    Bitmap kept = b;
+    img::Bitmap kept = b;
     EXPECT_EQ(ImagingLibrary().rotate(kept, 4500, ROTATE_RESIZE, 0, [](int p) { return p < 100 ? 1 : 0; }), 0);
     EXPECT_EQ(kept.pixels, b.pixels);
 
@@ -400,7 +401,7 @@ TEST(ImagingLibrary, RotationContrastAndIntensity)
         {true, 1001, qRgb(72, 128, 255), qRgb(0, 255, 255), SUCCESS}, // as 1000
     };
     for (const auto &op : ops) {
-        Bitmap g = Bitmap::fromImage(grey);
+        img::Bitmap g = img::Bitmap::fromImage(grey);
         const int r = op.contrast ? ImagingLibrary().changeContrast(g, op.change, {})
                                   : ImagingLibrary().changeIntensity(g, op.change, {});
         EXPECT_EQ(r, op.code) << op.contrast << " " << op.change;
@@ -408,12 +409,12 @@ TEST(ImagingLibrary, RotationContrastAndIntensity)
         EXPECT_EQ(g.pixels.pixel(1, 0), op.second) << op.contrast << " " << op.change;
     }
     // An indexed picture changes its colour table and stays indexed.
-    Bitmap indexed = Bitmap::fromImage(grey.convertToFormat(QImage::Format_Indexed8));
+    img::Bitmap indexed = img::Bitmap::fromImage(grey.convertToFormat(QImage::Format_Indexed8));
     ASSERT_EQ(ImagingLibrary().changeIntensity(indexed, 153, {}), SUCCESS);
     EXPECT_EQ(indexed.pixels.format(), QImage::Format_Indexed8);
     EXPECT_EQ(indexed.pixels.pixel(0, 0), qRgb(139, 167, 239));
 
-    Bitmap vp = b;
+    img::Bitmap vp = b;
     ASSERT_EQ(ImagingLibrary().rotateViewPerspective(vp, 90), SUCCESS);
     EXPECT_EQ(vp.viewPerspective, 6);
     EXPECT_EQ(shownWidth(vp), 48);
@@ -437,7 +438,7 @@ TEST(ImagingLibrary, RotationContrastAndIntensity)
     ASSERT_EQ(ImagingLibrary().saveBitmap(dir.file("t.png"), vp, FILE_PNG, 0, 2, {}), SUCCESS);
     EXPECT_EQ(QImage(dir.file("t.png")).pixel(40, 3), pattern().pixel(3, 40));
     EXPECT_EQ(ImagingLibrary().rotateViewPerspective(vp, 45), ERROR_INV_PARAMETER);
-    Bitmap none;
+    img::Bitmap none;
     EXPECT_EQ(ImagingLibrary().rotate(none, 9000, 0, 0, {}), ERROR_NO_BITMAP);
 }
 
@@ -449,7 +450,7 @@ TEST(ImagingLibrary, ALevelSetForAFormatScalesItsLoadsUntilReset)
     auto tile = [&](QRect r) {
         QImage got;
         EXPECT_EQ(library.loadFile(dir.file("p.png"), {0, 0, -1, r},
-                                   [&](const Bitmap &b, int, int, unsigned) {
+                                   [&](const img::Bitmap &b, int, int, unsigned) {
                                        got = b.pixels;
                                        return int(SUCCESS);
                                    }),

@@ -16,12 +16,13 @@
 #include <gtest/gtest.h>
 
 using namespace platform::imaging;
+namespace img = platform::imaging;
 
 namespace {
 
 // A picture of soft gradients with blocks, 160 x 120, where JPEG errors
 // stay small.
-QImage picture()
+QImage softGradients()
 {
     QImage image(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < 120; ++y)
@@ -36,7 +37,7 @@ TEST(JpegWindow, AWindowIsThatPartOfTheWholePicture)
 {
     testsupport::TempFolder dir;
     const QString file = dir.file("p.jpg");
-    ASSERT_TRUE(picture().save(file, "JPEG", 95));
+    ASSERT_TRUE(softGradients().save(file, "JPEG", 95));
     const struct {
         const char *name;
         QSize scaled; // invalid: the picture's own size
@@ -90,14 +91,14 @@ TEST(JpegWindow, PixelsAsQtDecodesAndAReferenceScalerReduces)
 TEST(JpegWindow, DamagedAndForeignFilesGiveCodes)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(picture().save(dir.file("p.jpg"), "JPEG", 90));
+    ASSERT_TRUE(softGradients().save(dir.file("p.jpg"), "JPEG", 90));
     const QByteArray bytes = dir.read("p.jpg");
     // A header and no data after the frame's first bytes: the decoder fills
     // what is missing and says so only as a warning.
     dir.write("cut.jpg", bytes.left(bytes.size() / 3));
     dir.write("header-only.jpg", bytes.left(20));
     dir.write("text.jpg", "not a picture at all");
-    ASSERT_TRUE(picture().save(dir.file("p.png"), "PNG"));
+    ASSERT_TRUE(softGradients().save(dir.file("p.png"), "PNG"));
     const struct {
         const char *name;
         QString file;
@@ -126,8 +127,8 @@ TEST(JpegWindow, AResizedLoadDecodesTheNeededPartOnly)
 {
     testsupport::TempFolder dir;
     const QString file = dir.file("p.jpg");
-    ASSERT_TRUE(picture().save(file, "JPEG", 95));
-    Bitmap whole, part;
+    ASSERT_TRUE(softGradients().save(file, "JPEG", 95));
+    img::Bitmap whole, part;
     ASSERT_EQ(ImagingLibrary().loadResize(file, 80, 60, 0, whole, {}), SUCCESS);
     const QRect needed(20, 10, 30, 25);
     ASSERT_EQ(ImagingLibrary().loadResize(file, 80, 60, 0, part, {}, needed), SUCCESS);

@@ -159,7 +159,7 @@ std::vector<Pattern> patterns()
 }
 
 // A picture of 40 × 30 mm in 0.01 mm, the fill between other drawing.
-Metafile picture(const Setting &setting, const Pattern &pattern, const Fill &fill)
+Metafile pictureWithFill(const Setting &setting, const Pattern &pattern, const Fill &fill)
 {
     Metafile m(pinnedMetrics());
     m.setMmSize(4000, 3000);
@@ -171,11 +171,6 @@ Metafile picture(const Setting &setting, const Pattern &pattern, const Fill &fil
     c.polyline({QPoint(0, -1500), QPoint(4000, -1500)});
     c.finish();
     return m;
-}
-
-std::vector<MetaRecord> recordsOf(const Metafile &m)
-{
-    return std::vector<MetaRecord>(m.records().begin(), m.records().end());
 }
 
 QImage played(const Metafile &m, bool bands, int w = 160, int h = 120)
@@ -201,8 +196,8 @@ TEST(PatternFill, WritesPlaysAndLogsAsTheFiguresOneByOne)
     for (const Setting &setting : kSettings)
         for (const Pattern &pattern : patterns()) {
             SCOPED_TRACE(std::string(setting.name) + ", " + pattern.name);
-            const Metafile kept = picture(setting, pattern, asOneRecord);
-            const Metafile figures = picture(setting, pattern, oneByOne);
+            const Metafile kept = pictureWithFill(setting, pattern, asOneRecord);
+            const Metafile figures = pictureWithFill(setting, pattern, oneByOne);
             int patternRecords = 0;
             for (const RecordView &r : kept.records())
                 patternRecords += r.type == REC_PATTERNFILL;
@@ -281,8 +276,8 @@ TEST(PatternFill, DrawsThePixelsOfTheFiguresOneByOne)
         int n = 0;
         for (const Pattern &pattern : patterns()) {
             SCOPED_TRACE(std::string(setting.name) + ", " + pattern.name + ", played");
-            const Metafile figures = picture(setting, pattern, oneByOne);
-            const Metafile kept = picture(setting, pattern, asOneRecord);
+            const Metafile figures = pictureWithFill(setting, pattern, oneByOne);
+            const Metafile kept = pictureWithFill(setting, pattern, asOneRecord);
             for (bool bands : {false, true})
                 EXPECT_EQ(played(kept, bands), played(figures, bands)) << bands;
             keepArtefact(played(kept, true), QStringLiteral("pattern-fill-%1").arg(++n));

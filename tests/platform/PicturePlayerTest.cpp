@@ -96,11 +96,6 @@ QImage playedInOneThread(const Metafile &m)
     return img;
 }
 
-std::vector<MetaRecord> recordsOf(const Metafile &m)
-{
-    return std::vector<MetaRecord>(m.records().begin(), m.records().end());
-}
-
 } // namespace
 
 TEST(PicturePlayer, PlaysWhileRecordingAsOneThreadPlaysThePicture)

@@ -10,7 +10,7 @@ using namespace platform::gdi;
 
 TEST(TextMeasure, RunningWidthsEndAtTheWidthOfEachPrefix)
 {
-    Bitmap bitmap(8, 8);
+    platform::gdi::Bitmap bitmap(8, 8);
     LogFont font;
     font.height = -83; // 10 points at 600 pixels per inch
     bitmap.canvas().setFont(font);

@@ -15,12 +15,12 @@ using namespace platform;
 namespace {
 
 // What an operation gave: its kind and its text.
-struct Result {
+struct KindAndText {
     VarType type;
     const char *text;
 };
 
-void expectResult(const Variant &v, const Result &want, const std::string &what)
+void expectResult(const Variant &v, const KindAndText &want, const std::string &what)
 {
     EXPECT_EQ(static_cast<int>(v.type()), static_cast<int>(want.type)) << what;
     EXPECT_EQ(v.toString().toStdString(), want.text) << what;
@@ -43,7 +43,7 @@ TEST(Variant, ArithmeticKindsAndValues)
         const char *what;
         Op op;
         Variant a, b;
-        Result want;
+        KindAndText want;
     } cases[] = {
         {"int + int", add, i2, i3, {VarType::Integer, "5"}},
         {"int overflow widens", add, big, i2, {VarType::Int64, "2147483649"}},

@@ -21,7 +21,7 @@ namespace img = platform::imaging;
 
 namespace {
 
-QImage pattern()
+QImage smallGradient()
 {
     QImage image(13, 7, QImage::Format_RGB32);
     for (int y = 0; y < 7; ++y)
@@ -88,7 +88,7 @@ TEST(LeadImageBinding, RoundTripThroughADBaseBinaryMemo)
 {
     testsupport::TempFolder dir;
     const QString pictureFile = dir.file(QStringLiteral("p.png"));
-    ASSERT_TRUE(pattern().save(pictureFile));
+    ASSERT_TRUE(smallGradient().save(pictureFile));
     {
         db::Table t;
         makeTable(t, dir.path());
@@ -124,7 +124,7 @@ TEST(LeadImageBinding, RoundTripThroughADBaseBinaryMemo)
     ASSERT_TRUE(control.HasBitmap);
     EXPECT_EQ(control.InfoWidth, 13);
     EXPECT_EQ(control.InfoTotalPages, 1);
-    EXPECT_EQ(control.Bitmap.pixels.convertToFormat(QImage::Format_RGB32), pattern());
+    EXPECT_EQ(control.Bitmap.pixels.convertToFormat(QImage::Format_RGB32), smallGradient());
     EXPECT_FALSE(control.DataModified());
 }
 
@@ -134,7 +134,7 @@ TEST(LeadImageBinding, PlainPicturesNullsAndBadColumns)
     db::Table t;
     makeTable(t, dir.path());
     t.edit();
-    t.fieldByName(u"PIC").setAsBytes(png(pattern())); // no header
+    t.fieldByName(u"PIC").setAsBytes(png(smallGradient())); // no header
     t.post();
     t.append();
     t.post(); // a second record with a null picture
@@ -149,7 +149,7 @@ TEST(LeadImageBinding, PlainPicturesNullsAndBadColumns)
     EXPECT_EQ(control.Property(QStringLiteral("DataSaveFormat")).toInt(), 5);
     control.SetDataField(QStringLiteral("PIC"));
     ASSERT_TRUE(control.HasBitmap);
-    EXPECT_EQ(control.Bitmap.pixels.convertToFormat(QImage::Format_RGB32), pattern());
+    EXPECT_EQ(control.Bitmap.pixels.convertToFormat(QImage::Format_RGB32), smallGradient());
 
     t.next(); // the image follows the record
     EXPECT_FALSE(control.HasBitmap);

@@ -6,6 +6,7 @@
 #include "raster/LeadImage.h"
 
 #include "platform/imaging/ImagingErrors.h"
+#include "Raised.h"
 #include "support/TestFiles.h"
 #include "TiffBuilder.h"
 
@@ -21,25 +22,13 @@ namespace img = platform::imaging;
 
 namespace {
 
-QImage pattern(int w = 64, int h = 48)
+QImage checkeredGradient(int w = 64, int h = 48)
 {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb(x * 4 % 256, y * 5 % 256, (x + y) % 2 ? 255 : 0));
     return image;
-}
-
-// Runs `f` and returns what it raised ("" and code 1 when nothing).
-template <class F>
-std::pair<QString, int> raised(F &&f)
-{
-    try {
-        f();
-    } catch (const ELEADImageError &e) {
-        return {e.message(), e.code};
-    }
-    return {QString(), 1};
 }
 
 // A library whose answers a test sets.
@@ -68,7 +57,7 @@ private:
 TEST(LeadImage, ErrorConventionWithMethodErrorsOnAndOff)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern().save(dir.file("p.png")));
+    ASSERT_TRUE(checkeredGradient().save(dir.file("p.png")));
     TLEADImage image;
     ASSERT_EQ(image.GetFileInfo(dir.file("p.png"), 0), 1);
 
@@ -99,7 +88,7 @@ TEST(LeadImage, ErrorConventionWithMethodErrorsOnAndOff)
 TEST(LeadImage, GuardsRaiseWhateverMethodErrorsSay)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern().save(dir.file("p.png")));
+    ASSERT_TRUE(checkeredGradient().save(dir.file("p.png")));
     for (bool errors : {true, false}) {
         SCOPED_TRACE(errors);
         TLEADImage image;
@@ -151,7 +140,7 @@ TEST(LeadImage, LoadsOfPagesAndWindows)
     // Three grey pages of 4 x 2, each of one shade, built byte by byte.
     dir.write(QStringLiteral("three.tif"), tifftest::build({tifftest::greyPage(4, 2, 40), tifftest::greyPage(4, 2, 120),
                                                             tifftest::greyPage(4, 2, 200)}));
-    ASSERT_TRUE(pattern().save(dir.file("p.png")));
+    ASSERT_TRUE(checkeredGradient().save(dir.file("p.png")));
     dir.write(QStringLiteral("bad.png"), QByteArray("\x89PNG\r\n\x1a\n garbage", 17));
 
     TLEADImage image;
@@ -189,7 +178,7 @@ TEST(LeadImage, LoadsOfPagesAndWindows)
     // A window reaching past the picture is asked for as it is.
     ASSERT_EQ(image.LoadFileTile(dir.file("p.png"), 0, 0, -1, 60, 40, 10, 10), 1);
     EXPECT_EQ(image.Bitmap.pixels.size(), QSize(10, 10));
-    EXPECT_EQ(image.Bitmap.pixels.pixel(1, 1), pattern().pixel(61, 41));
+    EXPECT_EQ(image.Bitmap.pixels.pixel(1, 1), checkeredGradient().pixel(61, 41));
 
     ASSERT_EQ(image.LoadResize(dir.file("p.png"), 16, 12, 0, 8), 1);
     EXPECT_EQ(image.Bitmap.pixels.size(), QSize(16, 12));
@@ -199,7 +188,7 @@ TEST(LeadImage, LoadsOfPagesAndWindows)
 TEST(LeadImage, AStoppedLoadLeavesTheControlEmpty)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern(8, 1000).save(dir.file("tall.png")));
+    ASSERT_TRUE(checkeredGradient(8, 1000).save(dir.file("tall.png")));
     TLEADImage image;
     image.SetEnableProgressEvent(true);
     std::vector<int> percents;
@@ -380,7 +369,7 @@ TEST(LeadImage, ResolutionTableKeepsTwentyNineLevels)
 TEST(LeadImage, SaveReportsProgressAndAStopKeepsTheOldFile)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern(4, 900).save(dir.file("tall.png")));
+    ASSERT_TRUE(checkeredGradient(4, 900).save(dir.file("tall.png")));
     TLEADImage image;
     ASSERT_EQ(image.Load(dir.file("tall.png"), 0, 0, -1), 1);
     image.SetEnableProgressEvent(true);
@@ -437,7 +426,7 @@ TEST(LeadImage, SaveModesAppendInsertAndReplacePages)
             p = p.convertToFormat(QImage::Format_Indexed8);
         ASSERT_TRUE(p.save(dir.file(QStringLiteral("g%1.png").arg(grey))));
     }
-    ASSERT_TRUE(pattern().save(dir.file("picture.png")));
+    ASSERT_TRUE(checkeredGradient().save(dir.file("picture.png")));
     const QByteArray notTiff = dir.read("picture.png");
     dir.write("other.tif", notTiff);
     const QString book = dir.file("book.tif");
@@ -556,7 +545,7 @@ TEST(LeadImage, ALayeredSaveWritesThePictureAndItsPlacedLayers)
 TEST(LeadImage, OperationsAndTheirAbort)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern(100, 50).save(dir.file("p.png")));
+    ASSERT_TRUE(checkeredGradient(100, 50).save(dir.file("p.png")));
     TLEADImage image;
     ASSERT_EQ(image.Load(dir.file("p.png"), 0, 0, -1), 1);
     int changes = 0;
@@ -780,7 +769,7 @@ TEST(LeadImage, AnImageChangedFromOutsideBecomesTheCurrentItem)
 TEST(LeadImage, AnOperationStartedFromACallbackRestoresTheActiveControl)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern().save(dir.file("p.png")));
+    ASSERT_TRUE(checkeredGradient().save(dir.file("p.png")));
     TLEADImage a, b;
     ASSERT_EQ(a.Load(dir.file("p.png"), 0, 0, -1), 1);
     ASSERT_EQ(b.Load(dir.file("p.png"), 0, 0, -1), 1);

@@ -23,10 +23,7 @@ using raster::ImageDrawing;
 
 namespace {
 
-QImage pattern()
-{
-    return testsupport::blockPattern();
-}
+using testsupport::blockPattern;
 
 bool near(QRgb a, QRgb b, int tolerance)
 {
@@ -187,7 +184,7 @@ TEST(LeadTools, AMultiResolutionPictureDrawsItsSmallestSufficientLevel)
 TEST(LeadTools, RealPicturesDrawAsTheReferenceScalerPlacesThem)
 {
     testsupport::TempFolder dir;
-    const QImage reference = pattern();
+    const QImage reference = blockPattern();
     ASSERT_TRUE(reference.save(dir.file("p.png")));
     ASSERT_TRUE(reference.save(dir.file("p.jpg"), "JPEG", 100));
     for (const char *name : {"p.png", "p.jpg"}) {
@@ -237,7 +234,7 @@ TEST(LeadTools, APictureCutShortIsSaidByEveryLoadOfTheDrawing)
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(pattern().save(&buffer, "BMP"));
+        ASSERT_TRUE(blockPattern().save(&buffer, "BMP"));
     }
     const QString file = dir.write(QStringLiteral("cut.bmp"), bytes.chopped(bytes.size() / 4));
     QImage target(100, 100, QImage::Format_RGB32);
@@ -262,12 +259,12 @@ TEST(LeadTools, APictureCutShortIsSaidByEveryLoadOfTheDrawing)
 TEST(LeadTools, MeasuringAPicture)
 {
     testsupport::TempFolder dir;
-    QImage dpi = pattern();
+    QImage dpi = blockPattern();
     dpi.setDotsPerMeterX(7874); // 200 dpi
     dpi.setDotsPerMeterY(3937); // 100 dpi
     ASSERT_TRUE(dpi.save(dir.file("dpi.png")));
     // A portable pixmap states no resolution.
-    ASSERT_TRUE(pattern().save(dir.file("none.ppm")));
+    ASSERT_TRUE(blockPattern().save(dir.file("none.ppm")));
     dir.write(QStringLiteral("sheet.sid"), QByteArray("msid", 4) + QByteArray(64, '\1'));
 
     std::int32_t w = 0, h = 0, dx = 0, dy = 0;
@@ -290,8 +287,8 @@ TEST(LeadTools, MeasuringAPicture)
 TEST(LeadTools, ConvertingAndRotatingFiles)
 {
     testsupport::TempFolder dir;
-    ASSERT_TRUE(pattern().save(dir.file("p.png")));
-    ASSERT_TRUE(pattern().save(dir.file("p.bmp")));
+    ASSERT_TRUE(blockPattern().save(dir.file("p.png")));
+    ASSERT_TRUE(blockPattern().save(dir.file("p.bmp")));
 
     ASSERT_TRUE(raster::ConvertImageFile(nullptr, dir.file("p.png"), dir.file("c.bmp"), img::FILE_BMP, 8));
     QImageReader converted(dir.file("c.bmp"));
@@ -301,7 +298,7 @@ TEST(LeadTools, ConvertingAndRotatingFiles)
     ASSERT_TRUE(raster::RotateImageFile(nullptr, dir.file("p.png"), 90));
     const QImage quarter(dir.file("p.png"));
     EXPECT_EQ(quarter.size(), QSize(48, 64));
-    EXPECT_EQ(quarter.pixel(0, 0), pattern().pixel(63, 0));
+    EXPECT_EQ(quarter.pixel(0, 0), blockPattern().pixel(63, 0));
 
     ASSERT_TRUE(raster::RotateImageFile(nullptr, dir.file("p.bmp"), 30));
     QImageReader turnedReader(dir.file("p.bmp"));

@@ -6,23 +6,17 @@
 
 #include "raster/TiffDecoders.h"
 #include "raster/TiffReader.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace raster;
+using testsupport::bytes;
 using tifftest::Picture;
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray b;
-    for (int v : values)
-        b.append(static_cast<char>(v));
-    return b;
-}
 
 QByteArray rowOf(const Dib &dib, int y, int n)
 {

@@ -25,7 +25,7 @@ const QString kFormat = QStringLiteral("Неподдерживаемый фор�
 
 // The message the reading of a file and the decoding of its first page's
 // window raises; empty when none.
-QString errorOf(const QByteArray &file, std::int64_t width = 1, std::int64_t height = 1)
+QString readError(const QByteArray &file, std::int64_t width = 1, std::int64_t height = 1)
 {
     TiffMemoryStream stream(file);
     TTIFFBitmap tiff;
@@ -38,8 +38,8 @@ QString errorOf(const QByteArray &file, std::int64_t width = 1, std::int64_t hei
     return {};
 }
 
-std::optional<Dib> decode(const QByteArray &file, std::int64_t left, std::int64_t top, std::int64_t width,
-                          std::int64_t height, int outputHeight, double gamma = 0)
+std::optional<Dib> decodeWithGamma(const QByteArray &file, std::int64_t left, std::int64_t top,
+                                   std::int64_t width, std::int64_t height, int outputHeight, double gamma = 0)
 {
     TiffMemoryStream stream(file);
     TTIFFBitmap tiff;
@@ -107,7 +107,7 @@ TEST(TiffReader, DamagedAndUnsupportedFilesAreRefusedWithTheirMessage)
         {"YCbCr page", tifftest::build({pageOf(tags(6, {8, 8, 8}))}), kFormat},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(errorOf(c.file), c.message) << c.what;
+        EXPECT_EQ(readError(c.file), c.message) << c.what;
 }
 
 TEST(TiffReader, FilesThatAreNoLittleEndianTiffHaveNoPagesAndNoMessage)
@@ -182,7 +182,7 @@ TEST(TiffReader, TagValuesStoredInTheEntryAreAllRead)
     EXPECT_EQ(v, (std::vector<std::uint32_t>{300, 1}));
     EXPECT_EQ(t2.Page(0).GetTag(999, v), 0);
 
-    const std::optional<Dib> dib = decode(file, 0, 0, 4, 2, 2);
+    const std::optional<Dib> dib = decodeWithGamma(file, 0, 0, 4, 2, 2);
     ASSERT_TRUE(dib);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(dib->row(1)), 4), QByteArray("\x05\x06\x07\x08", 4));
 }
@@ -194,7 +194,7 @@ TEST(TiffReader, ColourTablesOfGreyAndPalettePages)
         std::vector<Entry> e = tags(photometric, std::move(bits));
         if (!colorMap.empty())
             e.push_back({320, 3, std::move(colorMap)});
-        const std::optional<Dib> dib = decode(tifftest::build({pageOf(e)}), 0, 0, 1, 1, 1);
+        const std::optional<Dib> dib = decodeWithGamma(tifftest::build({pageOf(e)}), 0, 0, 1, 1, 1);
         return dib ? dib->colors() : std::vector<std::uint32_t>{};
     };
     EXPECT_EQ(colours(1, {1}), (std::vector<std::uint32_t>{0x000000, 0xFFFFFF}));
@@ -224,7 +224,7 @@ TEST(TiffReader, TheBitmapIsAsWideAsTheWindowAndNoTallerThanTheOutput)
     Page p = pageOf(tags(1, {8}, 2000, 1600, 7), QByteArray());
     p.strips.clear();
     const QByteArray file = tifftest::build({p});
-    std::optional<Dib> dib = decode(file, 500, 400, 1000, 800, 200);
+    std::optional<Dib> dib = decodeWithGamma(file, 500, 400, 1000, 800, 200);
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->width(), 1000);
     EXPECT_EQ(dib->height(), 200);
@@ -234,7 +234,7 @@ TEST(TiffReader, TheBitmapIsAsWideAsTheWindowAndNoTallerThanTheOutput)
         for (int x = 0; x < dib->width(); ++x)
             zero = zero && dib->row(y)[x] == 0;
     EXPECT_TRUE(zero);
-    dib = decode(file, 0, 0, 10, 8, 100);
+    dib = decodeWithGamma(file, 0, 0, 10, 8, 100);
     ASSERT_TRUE(dib);
     EXPECT_EQ(dib->height(), 8);
 
@@ -243,16 +243,16 @@ TEST(TiffReader, TheBitmapIsAsWideAsTheWindowAndNoTallerThanTheOutput)
     } outside[] = {{-1, 0, 10, 10}, {0, -1, 10, 10}, {0, 0, 0, 10}, {0, 0, 10, 0},
                    {1001, 0, 1000, 10}, {0, 801, 10, 800}};
     for (const auto &w : outside)
-        EXPECT_FALSE(decode(file, w.left, w.top, w.width, w.height, 10)) << w.left << " " << w.top;
+        EXPECT_FALSE(decodeWithGamma(file, w.left, w.top, w.width, w.height, 10)) << w.left << " " << w.top;
     // A page without its size.
-    EXPECT_FALSE(decode(tifftest::build({pageOf(without(tags(1, {8}), 256))}), 0, 0, 1, 1, 1));
+    EXPECT_FALSE(decodeWithGamma(tifftest::build({pageOf(without(tags(1, {8}), 256))}), 0, 0, 1, 1, 1));
 }
 
 TEST(TiffReader, GammaChangesEightBitGreyAndRgbOnly)
 {
     const QByteArray grey("\x00\x01\x80\xff", 4);
     auto pixels = [](const QByteArray &file, int width, int bytes, double gamma) {
-        const std::optional<Dib> dib = decode(file, 0, 0, width, 1, 1, gamma);
+        const std::optional<Dib> dib = decodeWithGamma(file, 0, 0, width, 1, 1, gamma);
         return dib ? QByteArray(reinterpret_cast<const char *>(dib->row(0)), bytes) : QByteArray();
     };
     const QByteArray blackIsZero = tifftest::build({pageOf(tags(1, {8}, 4), grey)});

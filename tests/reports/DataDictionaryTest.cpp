@@ -64,12 +64,7 @@ QByteArray section(const DataDictionary &d)
     return bytes;
 }
 
-void load(DataDictionary &d, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    d.LoadFromStream(buffer);
-}
+using reportbytes::load;
 
 QStringList entries(const Variables &list)
 {

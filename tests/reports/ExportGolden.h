@@ -3,6 +3,7 @@
 // for byte, or written anew when TOLVANE_WRITE_GOLDEN is set.
 
 #include "TestPaths.h"
+#include "support/TestFiles.h"
 #include <QFile>
 #include <QString>
 
@@ -10,11 +11,7 @@
 
 namespace exportfixture {
 
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
 
 // Compares with the golden file, or writes it first when asked to.
 inline void expectGolden(const QString &name, const QByteArray &bytes)

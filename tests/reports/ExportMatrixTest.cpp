@@ -22,7 +22,7 @@ protected:
 };
 
 // One object of a case: "T" text, "L" line, "P" picture.
-struct Obj {
+struct MatrixObj {
     char kind;
     int x, y, w, h;
     QString text = {};
@@ -31,7 +31,7 @@ struct Obj {
     quint16 frame = 0;
 };
 
-std::unique_ptr<View> make(reports::ReportLibrary &lib, const Obj &o)
+std::unique_ptr<View> make(reports::ReportLibrary &lib, const MatrixObj &o)
 {
     std::unique_ptr<View> v;
     if (o.kind == 'T') {
@@ -79,7 +79,7 @@ TEST_F(ExportMatrixTest, Cases)
 {
     const struct {
         const char *name;
-        std::vector<Obj> objects;
+        std::vector<MatrixObj> objects;
         double inaccuracy, maxCellHeight;
         QString columns, rows, grid;
     } cases[] = {
@@ -108,7 +108,7 @@ TEST_F(ExportMatrixTest, Cases)
         m.ShowProgress = false;
         m.Inaccuracy = c.inaccuracy;
         m.MaxCellHeight = c.maxCellHeight;
-        for (const Obj &o : c.objects) {
+        for (const MatrixObj &o : c.objects) {
             auto v = make(lib, o);
             m.AddObject(*v);
         }

@@ -47,21 +47,8 @@ protected:
     }
 };
 
-QByteArray saved(TfrEMFPages &pages)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    pages.SaveToStream(buffer);
-    return bytes;
-}
-
-void load(TfrEMFPages &pages, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    pages.LoadFromStream(buffer);
-}
+using reportbytes::load;
+using reportbytes::saved;
 
 std::unique_ptr<MemoView> text(reports::ReportLibrary &lib, const QString &name, int left, int top, int width, int height,
                                const QString &tag = QString())
@@ -73,8 +60,6 @@ std::unique_ptr<MemoView> text(reports::ReportLibrary &lib, const QString &name,
     memo->Tag = tag;
     return memo;
 }
-
-using previewfixture::addPage;
 
 QString printerName(reports::ReportLibrary &lib)
 {
@@ -108,10 +93,10 @@ TEST_F(PreparedPagesTest, PagesOfMixedPaperComeBackAsSaved)
     line->Name = QStringLiteral("Line1");
     line->SetBounds(0, 50, 200, 0);
     first.push_back(std::move(line));
-    addPage(*report.EMFPages, a4, std::move(first));
+    previewfixture::addPage(*report.EMFPages, a4, std::move(first));
     std::vector<std::unique_ptr<View>> second;
     second.push_back(text(lib, QStringLiteral("Memo2"), 5, 5, 50, 20));
-    addPage(*report.EMFPages, a5, std::move(second));
+    previewfixture::addPage(*report.EMFPages, a5, std::move(second));
 
     const QByteArray bytes = saved(*report.EMFPages);
     EXPECT_EQ(static_cast<quint8>(bytes[0]), 25);
@@ -315,7 +300,7 @@ TEST_F(PreparedPagesTest, ClicksHitTheLastObjectUnderThePoint)
     objects.push_back(text(lib, QStringLiteral("Other"), 50, 50, 100, 100));
     objects.push_back(text(lib, QStringLiteral("URLweb"), 300, 10, 50, 50, QStringLiteral("https://example.org/a")));
     objects.push_back(text(lib, QStringLiteral("URLprogram"), 400, 10, 50, 50, QStringLiteral("/bin/sh")));
-    addPage(*report.EMFPages, Page(lib), std::move(objects));
+    previewfixture::addPage(*report.EMFPages, Page(lib), std::move(objects));
     TfrEMFPages &pages = *report.EMFPages;
     QString hint;
     int cursor = 0;
@@ -347,7 +332,7 @@ TEST_F(PreparedPagesTest, APageHiddenFromThePreviewIsOnlyReleased)
     TfrReport report(lib);
     std::vector<std::unique_ptr<View>> objects;
     objects.push_back(text(lib, QStringLiteral("Memo1"), 1, 2, 3, 4));
-    addPage(*report.EMFPages, Page(lib), std::move(objects));
+    previewfixture::addPage(*report.EMFPages, Page(lib), std::move(objects));
     gdi::Metafile target;
     gdi::MetafileCanvas canvas(target);
     report.EMFPages->ObjectsToPage(0);
@@ -369,7 +354,7 @@ TEST_F(PreparedPagesTest, TheScreenDrawsOnlyWhatItsClipShows)
     objects.push_back(text(lib, QStringLiteral("Near"), 10, 10, 50, 20));
     objects.push_back(text(lib, QStringLiteral("Edge"), 205, 10, 50, 20)); // within the 10-unit margin
     objects.push_back(text(lib, QStringLiteral("Far"), 600, 600, 50, 20));
-    addPage(*report.EMFPages, Page(lib), std::move(objects));
+    previewfixture::addPage(*report.EMFPages, Page(lib), std::move(objects));
     TfrEMFPage &page = (*report.EMFPages)[0];
     const QRect whole(0, 0, page.Metrics.PaperWidth, page.Metrics.PaperHeight);
     struct Case {

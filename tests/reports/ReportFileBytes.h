@@ -6,6 +6,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -75,5 +76,25 @@ public:
             b[at + i] = static_cast<char>((static_cast<quint32>(value) >> (8 * i)) & 0xFF);
     }
 };
+
+// What an object of the library writes to its stream, and an object read
+// back from bytes.
+template <class T>
+QByteArray saved(T &object)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    object.SaveToStream(buffer);
+    return bytes;
+}
+
+template <class T>
+void load(T &object, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    object.LoadFromStream(buffer);
+}
 
 } // namespace reportbytes

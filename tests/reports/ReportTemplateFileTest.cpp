@@ -54,17 +54,8 @@ QByteArray written(const std::function<void(QIODevice &)> &write)
     return bytes;
 }
 
-QByteArray saved(TfrReport &report)
-{
-    return written([&](QIODevice &s) { report.SaveToStream(s); });
-}
-
-void load(TfrReport &report, QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    report.LoadFromStream(buffer);
-}
+using reportbytes::load;
+using reportbytes::saved;
 
 QByteArray bmpBytes()
 {

@@ -2,6 +2,7 @@
 // drawn justified; bands forwarding to their runtime band; pictures placed
 // and loaded; lines; and a page of every kind drawn offscreen.
 
+#include "ReportBuildSupport.h"
 #include "ReportTestSupport.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/db/MemoryTable.h"
@@ -26,14 +27,7 @@ using testsupport::putLE32;
 
 namespace {
 
-// Every character 6 units wide, so that wrapping does not depend on fonts.
-class FixedMeasuring : public TextMeasuring {
-public:
-    std::unique_ptr<TextMeasurer> measurer(const gdi::LogFont &, int spacing) override
-    {
-        return std::make_unique<FixedWidthMeasurer>(6, spacing);
-    }
-};
+using reportbuild::FixedMeasuring;
 
 // Keeps the text of every record it writes.
 class RecordingMemo : public MemoView {

@@ -23,7 +23,6 @@
 #include <optional>
 
 using namespace reports;
-using platform::richtext::Align;
 using platform::richtext::RichDocument;
 
 namespace {
@@ -122,8 +121,8 @@ TEST_F(RichEditFormTest, ToolBarRulerAndFiles)
     // Alignment and bullets go to every paragraph the selection touches.
     edit.select(2, 11);
     form.CenterAlign->click();
-    EXPECT_EQ(edit.document().paraFormat(0).align, Align::Center);
-    EXPECT_EQ(edit.document().paraFormat(1).align, Align::Center);
+    EXPECT_EQ(edit.document().paraFormat(0).align, platform::richtext::Align::Center);
+    EXPECT_EQ(edit.document().paraFormat(1).align, platform::richtext::Align::Center);
     form.BulletsButton->click();
     EXPECT_TRUE(edit.document().paraFormat(1).bullet);
 

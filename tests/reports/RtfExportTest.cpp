@@ -139,7 +139,7 @@ TEST_F(RtfExportTest, TablesWrapAt254)
 
 // A 8 x 2 picture of 24 bits, its file made byte by byte: 14 bytes of file
 // header, 40 of info, two rows of 24 bytes.
-QByteArray tinyBmp()
+QByteArray flatBmp()
 {
     QByteArray b(14 + 40 + 48, '\0');
     auto put = [&b](int at, quint32 v, int n) {
@@ -233,7 +233,7 @@ TEST_F(RtfExportTest, FramesAreTheCellsBorders)
 TEST_F(RtfExportTest, PicturesAsMetafileFrames)
 {
     PictureView picture(&lib);
-    ASSERT_TRUE(picture.Picture.loadFromBytes(tinyBmp()));
+    ASSERT_TRUE(picture.Picture.loadFromBytes(flatBmp()));
     picture.SetBounds(50, 65, 40, 20);
     PictureView empty(&lib);
     empty.SetBounds(0, 0, 10, 10);
@@ -244,7 +244,7 @@ TEST_F(RtfExportTest, PicturesAsMetafileFrames)
             filter.OnData(picture.Left, picture.Top, &picture);
             filter.OnData(empty.Left, empty.Top, &empty);
         });
-        const QByteArray dib = tinyBmp().mid(14).toHex().toUpper();
+        const QByteArray dib = flatBmp().mid(14).toHex().toUpper();
         const QByteArray expected =
             "\\pard\\phmrg\\posx1000\\posy1000\\absh400\\absw800{\\pict\\wmetafile8\\picw1059\\pich529 "
             "\\picbmp\\picbpp4\r\n"

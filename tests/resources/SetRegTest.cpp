@@ -21,7 +21,7 @@ using testsupport::TempFolder;
 namespace {
 
 const QString kKey = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvane 2");
-const QString kName = QStringLiteral("LastOpenTvpFile");
+const QString kValueName = QStringLiteral("LastOpenTvpFile");
 
 // Reads the store file as the program does, then gives the test's own store back.
 std::optional<QString> storedValue(const QString &store, RegRoot root, const QString &key, const QString &name)
@@ -45,22 +45,22 @@ TEST(SetReg, NamesTheDemoProjectOnlyWhileNoProjectIsNamed)
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvane 2]\n\"TempDir\"=\"/tmp/work\"\n");
     const QString demo = u8("/home/ютуб/tolvane/build/program/Demo/demo.tvp");
 
-    ToolRun r = setreg({QStringLiteral("--if-absent"), QStringLiteral("--store"), store, kKey, kName, demo});
+    ToolRun r = setreg({QStringLiteral("--if-absent"), QStringLiteral("--store"), store, kKey, kValueName, demo});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("\\SOFTWARE\\Tolvane 2"), kName), demo);
+    EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("\\SOFTWARE\\Tolvane 2"), kValueName), demo);
     EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("\\SOFTWARE\\Tolvane 2"),
                           QStringLiteral("TempDir")),
               QStringLiteral("/tmp/work"));
 
     // The user opened another project since: it stays named.
-    r = setreg({QStringLiteral("--if-absent"), QStringLiteral("--store"), store, kKey, kName, QStringLiteral("/other.tvp")});
+    r = setreg({QStringLiteral("--if-absent"), QStringLiteral("--store"), store, kKey, kValueName, QStringLiteral("/other.tvp")});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Tolvane 2"), kName), demo);
+    EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Tolvane 2"), kValueName), demo);
 
     // Without the option the value is replaced.
-    r = setreg({QStringLiteral("--store"), store, kKey, kName, QStringLiteral("/other.tvp")});
+    r = setreg({QStringLiteral("--store"), store, kKey, kValueName, QStringLiteral("/other.tvp")});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Tolvane 2"), kName),
+    EXPECT_EQ(storedValue(store, RegRoot::LocalMachine, QStringLiteral("SOFTWARE\\Tolvane 2"), kValueName),
               QStringLiteral("/other.tvp"));
 }
 
@@ -69,9 +69,9 @@ TEST(SetReg, RefusesAKeyWithoutRootOrAMissingArgument)
     TempFolder dir;
     const QString store = dir.file(QStringLiteral("registry.reg"));
     const QStringList bad[] = {
-        {QStringLiteral("--store"), store, QStringLiteral("SOFTWARE\\Tolvane 2"), kName, QStringLiteral("x")},
-        {QStringLiteral("--store"), store, kKey, kName},
-        {QStringLiteral("--sotre"), store, kKey, kName, QStringLiteral("x")},
+        {QStringLiteral("--store"), store, QStringLiteral("SOFTWARE\\Tolvane 2"), kValueName, QStringLiteral("x")},
+        {QStringLiteral("--store"), store, kKey, kValueName},
+        {QStringLiteral("--sotre"), store, kKey, kValueName, QStringLiteral("x")},
     };
     for (const QStringList &args : bad) {
         SCOPED_TRACE(args.join(u' ').toStdString());

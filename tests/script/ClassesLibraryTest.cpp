@@ -8,6 +8,7 @@
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "CoreModules.h"
+#include "ScriptLibrary.h"
 
 #include <QFile>
 #include <QStringList>
@@ -23,7 +24,7 @@ using platform::classlib::TObject;
 using script::TfsMethodHelper;
 using script::TfsScript;
 
-const QString kLibrary = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/library/");
+using scripttest::kLibrary;
 
 using ClassesScript = scripttest::PrintingScript;
 

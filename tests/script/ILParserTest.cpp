@@ -21,7 +21,7 @@ namespace {
 
 const QString kGolden = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/golden/");
 
-QByteArray readFile(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -71,9 +71,9 @@ TEST(ILParser, EveryConstructOfEachLanguageGivesItsGoldenProgram)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.source);
-        const Compiled c = compile(QString::fromLatin1(row.language), lines(readFile(kGolden + row.source)));
+        const Compiled c = compile(QString::fromLatin1(row.language), lines(readBytes(kGolden + row.source)));
         ASSERT_TRUE(c.ok) << c.error.constData();
-        EXPECT_EQ(c.il.toStdString(), readFile(kGolden + row.golden).toStdString());
+        EXPECT_EQ(c.il.toStdString(), readBytes(kGolden + row.golden).toStdString());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "CoreModules.h"
+#include "ScriptLibrary.h"
 #include "script/ScriptError.h"
 #include "support/ScriptedAnswers.h"
 
@@ -25,9 +26,9 @@ using platform::classlib::TObject;
 using script::TfsMethodHelper;
 using script::TfsScript;
 
-const QString kLibrary = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/library/");
+using scripttest::kLibrary;
 
-QString readFile(const QString &path)
+QString readUtf8Text(const QString &path)
 {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -53,13 +54,13 @@ TEST(SystemLibrary, GoldenScriptCallsEveryFunction)
     LibraryScript s;
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
-    const QString printed = s.run(readFile(kLibrary + "system.pas"));
-    EXPECT_EQ(printed.toStdString() + '\n', readFile(kLibrary + "system.out").toStdString());
+    const QString printed = s.run(readUtf8Text(kLibrary + "system.pas"));
+    EXPECT_EQ(printed.toStdString() + '\n', readUtf8Text(kLibrary + "system.out").toStdString());
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Привет"));
 
     // Every one of the 64 functions is in the golden script, by its category.
-    const QString text = readFile(kLibrary + "system.pas");
+    const QString text = readUtf8Text(kLibrary + "system.pas");
     std::map<QByteArray, int> categories;
     for (int i = 0; i < s.script.Count(); ++i)
         if (auto *m = dynamic_cast<TfsMethodHelper *>(s.script.GetItem(i)); m && m->Category.startsWith("ct")) {

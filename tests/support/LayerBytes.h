@@ -5,6 +5,7 @@
 // the map data core.
 
 #include "platform/Paths.h"
+#include "support/LayerBox.h"
 #include "support/TestFiles.h"
 
 #include <QByteArray>
@@ -24,9 +25,7 @@ using testsupport::putLE16;
 using testsupport::putLE32;
 using testsupport::putLEDouble;
 
-struct Box {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-};
+using Box = testsupport::LayerBox;
 
 // 100-byte file header: code 9994 big-endian at 0, length in words big-endian
 // at 24, version 1000 at 28, shape type at 32, box at 36 .. 67.
@@ -183,11 +182,7 @@ inline ShapePair squares(int n)
     return shapes(5, {1000, 5000, 1010.0 + 20 * (n - 1), 5010}, contents);
 }
 
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::readFile;
 
 // The first snapshot copy of a layer file (its name + ".001", whatever the
 // case of the extension); empty when there is none.

@@ -31,6 +31,11 @@ QString officeConvert(const QString &office, const QString &file, const QString 
     return out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QLatin1Char('.') + extension;
 }
 
+QImage officePicture(const QString &office, const QString &file, const QString &work, const QString &to)
+{
+    return QImage(officeConvert(office, file, work, to));
+}
+
 QString readUtf8(const QString &path)
 {
     QFile f(path);

@@ -3,6 +3,8 @@
 // headless into another format (png, txt, html ...), in a profile of its own
 // under a work folder.
 
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 namespace testsupport {
@@ -15,5 +17,14 @@ QString officeProgram();
 QString officeConvert(const QString &office, const QString &file, const QString &work, const QString &to);
 // A converted text file's contents ("" when it is missing).
 QString readUtf8(const QString &path);
+// A file converted into a picture and read back (null when that failed).
+QImage officePicture(const QString &office, const QString &file, const QString &work,
+                     const QString &to = QStringLiteral("png"));
+
+// A box of pixels grown to take in the pixel (x, y).
+inline QRect grow(QRect r, int x, int y)
+{
+    return r.isNull() ? QRect(x, y, 1, 1) : r.united(QRect(x, y, 1, 1));
+}
 
 } // namespace testsupport

@@ -100,5 +100,10 @@ public:
 {
     answers.reply(result);
 }
+// Scripts the handling of a dialog, likewise.
+[[gnu::noinline]] inline void dialog(ScriptedAnswers &answers, const ScriptedAnswers::DialogHandler &handler)
+{
+    answers.dialog(handler);
+}
 
 } // namespace testsupport

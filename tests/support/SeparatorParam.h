@@ -45,4 +45,10 @@ inline std::string separatorName(const ::testing::TestParamInfo<char16_t> &info)
     return info.param == u',' ? "Comma" : "Point";
 }
 
+// Numbers written with "." whatever the machine's settings, while it lives.
+struct PointSeparator {
+    platform::DecimalSeparator point{u'.'};
+    platform::ScopedService<platform::DecimalSeparator> pinned{point};
+};
+
 } // namespace testsupport

@@ -102,12 +102,40 @@ void putLEDouble(QByteArray &b, qsizetype o, double v)
         b[o + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray bytes(std::initializer_list<int> values)
 {
     QByteArray b;
     for (int v : values)
         b.append(static_cast<char>(v));
     return b;
+}
+
+std::int32_t le32(const QByteArray &b, qsizetype o)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(b.constData() + o);
+    return static_cast<std::int32_t>(std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 |
+                                     std::uint32_t(u[3]) << 24);
+}
+
+std::int32_t be32(const QByteArray &b, qsizetype o)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(b.constData() + o);
+    return static_cast<std::int32_t>(std::uint32_t(u[0]) << 24 | std::uint32_t(u[1]) << 16 |
+                                     std::uint32_t(u[2]) << 8 | std::uint32_t(u[3]));
+}
+
+double leDouble(const QByteArray &b, qsizetype o)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[o + i]);
+    return std::bit_cast<double>(v);
 }
 
 } // namespace testsupport

@@ -36,6 +36,9 @@ QString copyProgramFiles(const QString &folder, std::initializer_list<const char
 // returns the path of the copy's ".tvp".
 QString copyDemoProject(const QString &folder);
 
+// A file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
 // The folder under the build tree where tests keep pictures for a person to
 // look at ("<build>/tests/artefacts/<sub>"), made when missing.
 QString artefactFolder(const QString &sub);
@@ -46,5 +49,15 @@ void putBE32(QByteArray &b, qsizetype offset, std::int32_t v);
 void putLE16(QByteArray &b, qsizetype offset, std::int16_t v);
 void putLEDouble(QByteArray &b, qsizetype offset, double v);
 QByteArray bytes(std::initializer_list<int> values);
+// Their readers: signed integers and a double at an offset.
+std::int32_t le32(const QByteArray &b, qsizetype offset);
+std::int32_t be32(const QByteArray &b, qsizetype offset);
+double leDouble(const QByteArray &b, qsizetype offset);
+
+// A text written in the source as UTF-8.
+inline QString u8(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 } // namespace testsupport

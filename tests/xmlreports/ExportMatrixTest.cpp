@@ -95,7 +95,7 @@ std::string dump(const TfrxIEMatrix &m)
 
 // A stand-in for a rich-text view: only its class name and its text
 // matter to the matrix.
-class TfrxRichView : public TfrxView {
+class RichViewStandIn : public TfrxView {
     TOLVANE_CLASSINFO
 public:
     using TfrxView::TfrxView;
@@ -526,10 +526,10 @@ s0 Arial 10 c0 fill none frame 0 w1 c0)");
     }
 }
 
-const platform::classlib::ClassInfo &TfrxRichView::staticClassInfo()
+const platform::classlib::ClassInfo &RichViewStandIn::staticClassInfo()
 {
     static const platform::classlib::ClassInfo info =
-        platform::classlib::makeClassInfo<TfrxRichView, TfrxView>("TfrxRichView", {});
+        platform::classlib::makeClassInfo<RichViewStandIn, TfrxView>("TfrxRichView", {});
     return info;
 }
 
@@ -721,7 +721,7 @@ TEST_F(ExportMatrix, RichTextAsPlainTextRichOrPicture)
         auto m = matrix();
         m->KeepRichText = c.keepRich;
         m->RichAsPlainMemo = c.asPlain;
-        auto *rich = own(new TfrxRichView);
+        auto *rich = own(new RichViewStandIn);
         rich->SetName(QStringLiteral("Rich1"));
         rich->SetBounds(5, 6, 70, 30);
         m->AddView(rich);

@@ -6,6 +6,7 @@
 // export filter's calls, and a ".fp3" printed into a PDF file.
 
 #include "ReportTestClasses.h"
+#include "StubEngine.h"
 #include "reports/PdfPrinting.h"
 #include "support/FakePrinter.h"
 #include "support/ScriptedAnswers.h"
@@ -67,11 +68,7 @@ const ClassInfo &TfrxDrawLogView::staticClassInfo()
 
 namespace {
 
-struct StubEngine : TfrxCustomEngine {
-    using TfrxCustomEngine::TfrxCustomEngine;
-    bool Run() override { return true; }
-    Variant GetAggregateValue(const QString &, const QString &, TfrxComponent *, int) override { return {}; }
-};
+using xmltest::StubEngine;
 
 // The fake print system: every sheet started, the bin of each setting,
 // dropped and ended jobs are logged; the job paints on a small image.

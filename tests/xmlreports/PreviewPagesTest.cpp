@@ -3,6 +3,7 @@
 // band queries, anchors, the outline, page edits and the ".fp3" reader.
 
 #include "ReportTestClasses.h"
+#include "StubEngine.h"
 
 #include "platform/Environment.h"
 #include "platform/Service.h"
@@ -23,11 +24,7 @@ using platform::classlib::TMemoryStream;
 
 namespace {
 
-struct StubEngine : TfrxCustomEngine {
-    using TfrxCustomEngine::TfrxCustomEngine;
-    bool Run() override { return true; }
-    Variant GetAggregateValue(const QString &, const QString &, TfrxComponent *, int) override { return {}; }
-};
+using xmltest::StubEngine;
 
 // A report with one page: a data band holding two memos, a line and a
 // picture, and a page footer; the store and a stub engine attached.

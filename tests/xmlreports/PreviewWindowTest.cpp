@@ -4,6 +4,7 @@
 // Esc cancels), commands refused while running.
 
 #include "ReportTestClasses.h"
+#include "StubEngine.h"
 
 #include "platform/ErrorReport.h"
 #include "platform/Service.h"
@@ -44,11 +45,7 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-struct StubEngine : TfrxCustomEngine {
-    using TfrxCustomEngine::TfrxCustomEngine;
-    bool Run() override { return true; }
-    Variant GetAggregateValue(const QString &, const QString &, TfrxComponent *, int) override { return {}; }
-};
+using xmltest::StubEngine;
 
 // Three A4 pages that draw their texts one a line, at the scale and offset
 // asked; printing and exporting are counted.

@@ -10,6 +10,7 @@
 #include "platform/Service.h"
 #include "support/FakePrinter.h"
 #include "support/ScriptedAnswers.h"
+#include "support/SeparatorParam.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
@@ -72,10 +73,7 @@ struct Installed {
     ~Installed() { FreeSharedPrinters(); }
 };
 
-struct PointSeparator {
-    platform::DecimalSeparator point{u'.'};
-    platform::ScopedService<platform::DecimalSeparator> pinned{point};
-};
+using testsupport::PointSeparator;
 
 struct ReportDialogWindows : ::testing::Test {
     void SetUp() override

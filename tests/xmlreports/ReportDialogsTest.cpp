@@ -13,6 +13,7 @@
 #include "platform/Service.h"
 #include "support/FakePrinter.h"
 #include "support/ScriptedAnswers.h"
+#include "support/SeparatorParam.h"
 #include "support/TestFiles.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Printers.h"
@@ -29,11 +30,7 @@ using namespace xmlreports;
 
 namespace {
 
-// Numbers written with "." whatever the machine's settings.
-struct PointSeparator {
-    platform::DecimalSeparator point{u'.'};
-    platform::ScopedService<platform::DecimalSeparator> pinned{point};
-};
+using testsupport::PointSeparator;
 
 // An A4 portrait page with margins of 10, 15, 20 and 25 mm (left, top,
 // right, bottom).

@@ -37,8 +37,8 @@ namespace {
 constexpr double kMm = 3.77953;
 
 // A report of pages built in code; the pages are the report's children.
-struct Pages {
-    Pages()
+struct BuiltPages {
+    BuiltPages()
     {
         xmltest::startReportLibrary();
         LoadReportTexts();
@@ -157,7 +157,7 @@ const platform::classlib::ClassInfo &TfrxRichView::staticClassInfo()
 
 TEST(RtfExportGolden, AllTextGridWithFillFramesAndStyles)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page();
     TfrxMemoView *a = p.memo(band, 0, 0, 100, 20, QStringLiteral("Кадастровый номер"));
     a->Color = 0x00CCFFFF;
@@ -185,7 +185,7 @@ TEST(RtfExportGolden, AllTextGridWithFillFramesAndStyles)
 
 TEST(RtfExportGolden, EmptyTextCellKeepsItsRowHeight)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page();
     p.memo(band, 0, 0, 100, 20, QStringLiteral("Номер"));
     p.memo(band, 0, 20, 100, 10, QString());
@@ -202,7 +202,7 @@ TEST(RtfExportGolden, EmptyTextCellKeepsItsRowHeight)
 
 TEST(RtfExportGolden, VerticalAndHorizontalMerges)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page();
     p.memo(band, 0, 0, 60, 60, QStringLiteral("Три строки"));
     for (int i = 0; i < 3; ++i)
@@ -222,7 +222,7 @@ TEST(RtfExportGolden, VerticalAndHorizontalMerges)
 
 TEST(RtfExportGolden, LongFontTableGoesOnSeveralLines)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page();
     for (int i = 0; i < 8; ++i) {
         TfrxMemoView *m = p.memo(band, 0, i * 20, 200, 20, QStringLiteral("Шрифт %1").arg(i));
@@ -245,7 +245,7 @@ TEST(RtfExportGolden, LongFontTableGoesOnSeveralLines)
 
 TEST(RtfExportGolden, PageBreaksOnAndOff)
 {
-    Pages p;
+    BuiltPages p;
     p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Страница 1"));
     p.memo(p.page(poLandscape), 0, 0, 100, 20, QStringLiteral("Страница 2"));
     const QByteArray on = p.rtf();
@@ -268,7 +268,7 @@ TEST(RtfExportGolden, PageBreaksOnAndOff)
 
 TEST(RtfExportGolden, LandscapePage)
 {
-    Pages p;
+    BuiltPages p;
     p.memo(p.page(poLandscape, 15), 0, 0, 300, 20, QStringLiteral("Альбомная"));
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("landscape.rtf"), doc);
@@ -280,7 +280,7 @@ TEST(RtfExportGolden, LandscapePage)
 
 TEST(RtfExportGolden, PictureCellIsABitmapInAMetafile)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page();
     p.memo(band, 0, 0, 40, 20, QStringLiteral("Знак"));
     auto *picture = new TfrxPictureView(band);
@@ -305,7 +305,7 @@ TEST(RtfExportGolden, PictureCellIsABitmapInAMetafile)
 
 TEST(RtfExportGolden, EscapingOfTheFormatsOwnSigns)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page();
     p.memo(band, 0, 0, 200, 40, QStringLiteral("C:\\карты\\{часть}\r\nвторая строка\x01"));
     const QByteArray doc = p.rtf();
@@ -353,7 +353,7 @@ TEST(RtfExportGolden, EveryCharacterComesThroughWithItsStandIn)
 // column, which the walk took for the empty strip left of the content.
 TEST(RtfExportFaults, ContentInTheFirstColumnIsWritten)
 {
-    Pages p;
+    BuiltPages p;
     TfrxBand *band = p.page(poPortrait, 0);
     p.memo(band, 0, 0, 50, 20, QStringLiteral("Левый край"));
     p.memo(band, 50, 0, 50, 20, QStringLiteral("Рядом"));
@@ -370,7 +370,7 @@ TEST(RtfExportFaults, ContentInTheFirstColumnIsWritten)
 // page's bottom: that row is content, not the gap between the pages.
 TEST(RtfExportFaults, ContentRightAtAPagesTopIsWritten)
 {
-    Pages p;
+    BuiltPages p;
     for (int i = 0; i < 2; ++i) {
         TfrxBand *band = p.page(poPortrait, 0);
         band->SetHeight(20);
@@ -389,7 +389,7 @@ TEST(RtfExportFaults, ContentRightAtAPagesTopIsWritten)
 // for, and shades its cell.
 TEST(RtfExportFaults, SystemColoursAreResolved)
 {
-    Pages p;
+    BuiltPages p;
     TfrxMemoView *m = p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Кнопка"));
     m->Color = static_cast<int>(0xFF00000Fu);
     const QByteArray doc = p.rtf();
@@ -430,7 +430,7 @@ TEST(RtfExportText, Builders)
 
 TEST(RtfExportOptions, StreamFileNameAndDialogs)
 {
-    Pages p;
+    BuiltPages p;
     TfrxRTFExport filter;
     filter.Report = &p.report;
     // Neither a file nor a stream: nothing to export to.
@@ -485,7 +485,7 @@ TEST(RtfExportOptions, StreamFileNameAndDialogs)
 
 TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
 {
-    Pages p;
+    BuiltPages p;
     p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Текст"));
     testsupport::TempFolder dir;
     QStringList opened;
@@ -568,7 +568,7 @@ TEST(RtfExportTool, ExportsAPreparedReportFile)
 // taken out.
 TEST(RtfExportRich, FontsAndColoursJoinTheDocumentsTables)
 {
-    Pages p;
+    BuiltPages p;
     // Registered for the prepared pages, which make their objects by class.
     platform::classlib::registerClass(TfrxRichView::staticClassInfo());
     TfrxBand *band = p.page();
