@@ -334,7 +334,7 @@ TEST(RtfExportGolden, EveryCharacterComesThroughWithItsStandIn)
         {QStringLiteral("«Ґрунт»"), "\\u171\xab\\u1168\xa5\\u1088\xf0\\u1091\xf3\\u1085\xed\\u1090\xf2\\u187\xbb"},
         {QString::fromUtf8("\xf0\x9d\x94\xb8"), "\\u-10187?\\u-8904?"},
     };
-    Pages p;
+    BuiltPages p;
     p.report.ReportOptions()->Name = QStringLiteral("Площа, м²");
     TfrxBand *band = p.page();
     for (size_t i = 0; i < std::size(cases); ++i)
