@@ -6,21 +6,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/docs)
 
-function(run expected_rc)
-  execute_process(COMMAND ${PYTHON} ${SCRIPT} --root ${WORK} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "expected status ${expected_rc}, got ${rc}: ${out}${err}")
-  endif()
-  set(output "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-function(refused expected)
-  run(1 ${ARGN})
-  if(NOT output MATCHES "${expected}")
-    message(FATAL_ERROR "expected \"${expected}\" in: ${output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckerTest.cmake)
 
 # Every kind of declaration, each state or constant.
 file(WRITE ${WORK}/platform/Slots.h [[

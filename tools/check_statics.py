@@ -43,17 +43,13 @@ import re
 import sys
 from collections import Counter
 
-FREE = ("tests", "bench", "fuzz", "tools")
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
+from check_layers import read_arguments, source_files
+
 DOC = os.path.join("docs", "ARCHITECTURE.md")
 DOC_START, DOC_END = "<!-- process-wide -->", "<!-- /process-wide -->"
 
 # Kinds of the objects found.
 LOCAL, NAMESPACE, MEMBER, SLOT = "function-local", "namespace-scope", "class-static", "Service slot"
-
-
-def usage(stream):
-    stream.write(__doc__.split("\n\n", 1)[1])
 
 
 # ---- Reading C++ -----------------------------------------------------------
@@ -230,6 +226,19 @@ def skip_angles(toks, i):
     return j
 
 
+def angle_back(toks, j):
+    """Index of the "<" that opens the template arguments closed at toks[j]."""
+    depth = 0
+    for k in range(j, -1, -1):
+        if toks[k].text == ">":
+            depth += 1
+        elif toks[k].text == "<":
+            depth -= 1
+            if depth == 0:
+                return k
+    return 0
+
+
 def strip_leading(toks):
     """The statement without leading attributes, template headers and macros."""
     i = 0
@@ -306,16 +315,7 @@ def is_lambda(prefix):
         return is_lambda_intro(prefix, open_ - 1)
     # A template lambda: []<class T>(T x) {.
     if open_ > 0 and prefix[open_ - 1].text == ">":
-        k = open_ - 1
-        depth = 0
-        while k >= 0:
-            if prefix[k].text == ">":
-                depth += 1
-            elif prefix[k].text == "<":
-                depth -= 1
-                if depth == 0:
-                    break
-            k -= 1
+        k = angle_back(prefix, open_ - 1)
         return k > 0 and prefix[k - 1].text == "]" and is_lambda_intro(prefix, k - 1)
     return False
 
@@ -378,15 +378,7 @@ def function_name(toks, open_):
         args = ""
         if toks[k].text == ">":  # Service<UserAnswers>::fallback
             end = k
-            depth = 0
-            while k >= 0:
-                if toks[k].text == ">":
-                    depth += 1
-                elif toks[k].text == "<":
-                    depth -= 1
-                    if depth == 0:
-                        break
-                k -= 1
+            k = angle_back(toks, k)
             args = "".join(t.text for t in toks[k:end + 1])
             k -= 1
         if k >= 0 and IDENT.fullmatch(toks[k].text):
@@ -827,19 +819,6 @@ def service_types(tokens):
     return out
 
 
-def source_files(root):
-    for top in sorted(os.listdir(root)):
-        top_path = os.path.join(root, top)
-        if not os.path.isdir(top_path) or top.startswith(".") or top in FREE or top.startswith("build"):
-            continue
-        for folder, dirs, files in os.walk(top_path):
-            dirs.sort()
-            for name in sorted(files):
-                if name.endswith(SOURCE_SUFFIXES):
-                    path = os.path.join(folder, name)
-                    yield os.path.relpath(path, root).replace(os.sep, "/"), path
-
-
 def scan_tree(root):
     """[Found] of the tree's libraries, in the order of their files."""
     objects, slots, defined = [], {}, {}
@@ -926,26 +905,10 @@ def folder_list(objects):
 
 def main(argv):
     script_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    root, doc, show = script_root, None, False
-    args = list(argv)
-    while args:
-        arg = args.pop(0)
-        if arg in ("-h", "--help"):
-            usage(sys.stdout)
-            return 0
-        if arg == "--print":
-            show = True
-            continue
-        if arg in ("--root", "--doc") and args:
-            value = os.path.abspath(args.pop(0))
-            if arg == "--root":
-                root = value
-            else:
-                doc = value
-            continue
-        sys.stderr.write(f"check_statics.py: unexpected argument '{arg}'\n")
-        usage(sys.stderr)
-        return 2
+    values, status = read_arguments(argv, "check_statics.py", __doc__, ("--root", "--doc"), ("--print",))
+    if values is None:
+        return status
+    root, doc, show = values.get("--root", script_root), values.get("--doc"), values.get("--print", False)
     if not os.path.isdir(root):
         sys.stderr.write(f"check_statics.py: {root} is no folder\n")
         return 2
