@@ -26,22 +26,7 @@ function(source path text)
   file(WRITE ${WORK}/${path} "${text}\n")
 endfunction()
 
-function(run expected_rc)
-  execute_process(COMMAND ${PYTHON} ${SCRIPT} --root ${WORK} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT rc EQUAL expected_rc)
-    message(FATAL_ERROR "expected status ${expected_rc}, got ${rc}: ${out}${err}")
-  endif()
-  set(output "${out}${err}" PARENT_SCOPE)
-endfunction()
-
-# Refused: status 1 and the expected line.
-function(refused expected)
-  run(1 ${ARGN})
-  if(NOT output MATCHES "${expected}")
-    message(FATAL_ERROR "expected \"${expected}\" in: ${output}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/CheckerTest.cmake)
 
 # Downwards as the lines allow, within a layer, beside the file, on a
 # continued line and into tests: all allowed.

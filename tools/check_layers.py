@@ -45,10 +45,6 @@ class Layer:
         self.allowed = []
 
 
-def usage(stream):
-    stream.write(__doc__.split("\n\n", 1)[1])
-
-
 def parse_layers(text, name):
     """{folder: Layer} in the order of the lines; ValueError on a malformed line."""
     layers, last = {}, None
@@ -162,6 +158,28 @@ def read_links(path):
 def scan_sources(root, layers, order_name, problems):
     """[(rel path, line, header, layer of the file, rel path of the header)] of every quoted include."""
     includes = []
+    for rel, path in source_files(root):
+        own = folder_of(rel, layers)
+        if own is None:
+            problems.append(f"{rel}: no layer holds this folder (name it in {order_name})")
+            continue
+        folder = os.path.dirname(path)
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, text in enumerate(f, 1):
+                m = INCLUDE.match(text)
+                if not m:
+                    continue
+                header = m.group(1)
+                beside = os.path.relpath(os.path.join(folder, header), root).replace(os.sep, "/")
+                target = beside if os.path.exists(os.path.join(root, beside)) else header
+                includes.append((rel, number, header, own, target))
+    return includes
+
+
+def source_files(root):
+    """(path relative to the root, path) of the C++ sources of the libraries'
+    folders: all but tests/, bench/, fuzz/ and tools/. Shared by the tree's
+    checkers."""
     for top in sorted(os.listdir(root)):
         top_path = os.path.join(root, top)
         # Build folders ("build", "build-fuzz", ...; ignored by git) hold no sources.
@@ -170,24 +188,9 @@ def scan_sources(root, layers, order_name, problems):
         for folder, dirs, files in os.walk(top_path):
             dirs.sort()
             for name in sorted(files):
-                if not name.endswith(SOURCE_SUFFIXES):
-                    continue
-                path = os.path.join(folder, name)
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                own = folder_of(rel, layers)
-                if own is None:
-                    problems.append(f"{rel}: no layer holds this folder (name it in {order_name})")
-                    continue
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    for number, text in enumerate(f, 1):
-                        m = INCLUDE.match(text)
-                        if not m:
-                            continue
-                        header = m.group(1)
-                        beside = os.path.relpath(os.path.join(folder, header), root).replace(os.sep, "/")
-                        target = beside if os.path.exists(os.path.join(root, beside)) else header
-                        includes.append((rel, number, header, own, target))
-    return includes
+                if name.endswith(SOURCE_SUFFIXES):
+                    path = os.path.join(folder, name)
+                    yield os.path.relpath(path, root).replace(os.sep, "/"), path
 
 
 def check_includes(includes, layers, problems):
@@ -220,27 +223,35 @@ def check_links(includes, layers, libraries, problems):
                 problems.append(f"{folder}: includes {other} without linking {libraries[other][0]} ({place})")
 
 
-def main(argv):
-    script_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    root, order_file, links_file = script_root, None, None
-    args = list(argv)
+def read_arguments(argv, program, doc, paths, flags=()):
+    """({option: value}, None) from the command line, or (None, exit status)
+    after --help (0) or a wrong argument (2, with the usage). The options in
+    paths take a path, made absolute; a flag's value is True. Shared by the
+    tree's checkers (check_statics.py too)."""
+    text = doc.split("\n\n", 1)[1]
+    values, args = {}, list(argv)
     while args:
         arg = args.pop(0)
         if arg in ("-h", "--help"):
-            usage(sys.stdout)
-            return 0
-        if arg in ("--root", "--layers", "--links") and args:
-            value = os.path.abspath(args.pop(0))
-            if arg == "--root":
-                root = value
-            elif arg == "--layers":
-                order_file = value
-            else:
-                links_file = value
-            continue
-        sys.stderr.write(f"check_layers.py: unexpected argument '{arg}'\n")
-        usage(sys.stderr)
-        return 2
+            sys.stdout.write(text)
+            return None, 0
+        if arg in flags:
+            values[arg] = True
+        elif arg in paths and args:
+            values[arg] = os.path.abspath(args.pop(0))
+        else:
+            sys.stderr.write(f"{program}: unexpected argument '{arg}'\n{text}")
+            return None, 2
+    return values, None
+
+
+def main(argv):
+    script_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    values, status = read_arguments(argv, "check_layers.py", __doc__, ("--root", "--layers", "--links"))
+    if values is None:
+        return status
+    root = values.get("--root", script_root)
+    order_file, links_file = values.get("--layers"), values.get("--links")
     if order_file is None:
         order_file = os.path.join(root, "tools", "layers.txt")
     order_name = os.path.relpath(order_file, root)

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -19,16 +20,37 @@ struct OpenEntry {
     bool exclusive = false;
 };
 
-std::mutex &registryMutex()
+// The shared storages by file. Made on first use and ended with the other
+// statics at exit, it may end before a handle that outlives it (a table with
+// static storage made before it): such a handle finds it ended and leaves it
+// alone.
+struct Registry {
+    std::mutex mutex;
+    std::map<QString, OpenEntry> entries;
+    ~Registry();
+};
+
+// Set when the registry ends. Trivially destructible, so it still holds while
+// the statics made before the registry end.
+constinit std::atomic<bool> registryEnded{false};
+
+Registry::~Registry()
 {
-    static std::mutex m;
-    return m;
+    registryEnded = true;
 }
 
-std::map<QString, OpenEntry> &registry()
+// The registry, or null once it has ended.
+Registry *registry()
 {
-    static std::map<QString, OpenEntry> r;
-    return r;
+    static Registry r;
+    return registryEnded ? nullptr : &r;
+}
+
+std::shared_ptr<TableStorage> openStorage(const QString &key, TableType type)
+{
+    if (type == TableType::Paradox)
+        return WorkTable::open(key);
+    return DbfFile::open(key);
 }
 
 QString keyOf(const QString &path)
@@ -70,15 +92,15 @@ void TableLease::release()
     if (!storage_)
         return;
     std::shared_ptr<TableStorage> last;
-    {
-        std::lock_guard lock(registryMutex());
-        auto it = registry().find(key_);
-        if (it != registry().end() && it->second.storage == storage_) {
+    if (Registry *r = registry()) {
+        std::lock_guard lock(r->mutex);
+        auto it = r->entries.find(key_);
+        if (it != r->entries.end() && it->second.storage == storage_) {
             if (exclusive_)
                 it->second.exclusive = false;
             if (--it->second.users <= 0) {
                 last = std::move(it->second.storage);
-                registry().erase(it);
+                r->entries.erase(it);
             }
         }
     }
@@ -89,16 +111,22 @@ void TableLease::release()
 
 int TableLease::users() const
 {
-    std::lock_guard lock(registryMutex());
-    const auto it = registry().find(key_);
-    return it == registry().end() ? 0 : it->second.users;
+    Registry *r = registry();
+    if (!r)
+        return storage_ ? 1 : 0;
+    std::lock_guard lock(r->mutex);
+    const auto it = r->entries.find(key_);
+    return it == r->entries.end() ? 0 : it->second.users;
 }
 
 bool TableLease::inUse(const QString &path)
 {
     const QString key = keyOf(path);
-    std::lock_guard lock(registryMutex());
-    return !key.isEmpty() && registry().count(key) > 0;
+    Registry *r = registry();
+    if (!r)
+        return false;
+    std::lock_guard lock(r->mutex);
+    return !key.isEmpty() && r->entries.count(key) > 0;
 }
 
 TableLease TableLease::acquire(const QString &path, TableType type, bool exclusive)
@@ -106,25 +134,28 @@ TableLease TableLease::acquire(const QString &path, TableType type, bool exclusi
     const QString key = keyOf(path);
     if (key.isEmpty())
         throw DbError(QStringLiteral("Таблица ") + path + QStringLiteral(" не найдена !"));
-    std::lock_guard lock(registryMutex());
-    auto it = registry().find(key);
-    if (it != registry().end()) {
+    TableLease lease;
+    lease.key_ = key;
+    lease.exclusive_ = exclusive;
+    Registry *r = registry();
+    if (!r) {
+        // At exit, once the registry has ended: a storage of the handle's own.
+        lease.storage_ = openStorage(key, type);
+        return lease;
+    }
+    std::lock_guard lock(r->mutex);
+    auto it = r->entries.find(key);
+    if (it != r->entries.end()) {
         if (it->second.exclusive)
             throw DbError(QStringLiteral("Таблица ") + key + QStringLiteral(" открыта монопольно и сейчас недоступна !"));
         if (exclusive)
             throw DbError(QStringLiteral("Таблица ") + key
                           + QStringLiteral(" уже открыта и не может быть открыта монопольно !"));
     }
-    TableLease lease;
-    lease.key_ = key;
-    lease.exclusive_ = exclusive;
-    if (it == registry().end()) {
+    if (it == r->entries.end()) {
         OpenEntry e;
-        if (type == TableType::Paradox)
-            e.storage = WorkTable::open(key);
-        else
-            e.storage = DbfFile::open(key);
-        it = registry().emplace(key, std::move(e)).first;
+        e.storage = openStorage(key, type);
+        it = r->entries.emplace(key, std::move(e)).first;
     }
     it->second.users += 1;
     it->second.exclusive = exclusive;

@@ -7,12 +7,17 @@
 #include "platform/Environment.h"
 #include "platform/db/DbfCodec.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableStorage.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace platform::db;
 using namespace dbtest;
@@ -285,6 +290,27 @@ TEST(DbfTable, ExclusiveOpenIsHonouredBetweenHandles)
     EXPECT_EQ(a.recordCount(), 8);
     EXPECT_THROW(a.packTable(), DbError);
     EXPECT_THROW(a.emptyTable(), DbError);
+}
+
+// The registry of shared table files is a static made on first use, so a
+// table with static storage made before it (a program's cache of tables) is
+// released at exit after the registry has ended: the release leaves the ended
+// registry alone and the program ends as asked. In a process of its own, where
+// no table was opened before.
+TEST(TableRegistryDeathTest, AStaticTableReleasedAfterTheRegistryEndedLetsTheProgramEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto program = [] {
+        static TempFolder dir;
+        static std::optional<Table> table; // made before the registry
+        dir.write(QStringLiteral("streets.dbf"), streetTable());
+        table.emplace();
+        openTable(*table, dir, QStringLiteral("streets.dbf"));
+        const bool read = table->recordCount() == 7 && TableLease::inUse(dir.file(QStringLiteral("streets.dbf")));
+        alarm(60); // a release that spins at exit fails the test instead of hanging it
+        std::exit(read ? 3 : 4);
+    };
+    EXPECT_EXIT(program(), ::testing::ExitedWithCode(3), "");
 }
 
 // Handles of one file share its storage, so two render jobs reading labels

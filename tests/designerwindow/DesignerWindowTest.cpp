@@ -47,7 +47,12 @@ class DesignerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        reports::docking::SetRegistryRoot(library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest"));
+        // A settings root per case: the designer keeps its settings (the
+        // units, the bars) in the process's settings store, where another
+        // case's would be found.
+        reports::docking::SetRegistryRoot(
+            library_, QStringLiteral("Software\\ZeraDuvozo\\DesignerWindowTest\\%1")
+                          .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
         InitDesignerUnit(library_);
         auto page = std::make_unique<reports::Page>(library_);
         auto band = std::make_unique<reports::BandView>();
