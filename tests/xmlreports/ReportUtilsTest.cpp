@@ -4,6 +4,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Service.h"
 #include "script/Languages.h"
+#include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 
@@ -109,8 +110,8 @@ TEST(ReportTexts, ScriptMessagesLanguagesAndHelp)
 {
     LoadReportTexts();
     GetReportResources().CopyScriptMessages();
-    EXPECT_EQ(script::SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
-    script::ResetScriptMessages();
+    EXPECT_EQ(ReportScripts().Messages.SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
+    ReportScripts().Messages = script::ScriptMessages();
 
     QTemporaryDir dir;
     for (const char *name : {"russian.frc", "ENGLISH.frc", "other.txt"}) {
