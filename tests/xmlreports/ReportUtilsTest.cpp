@@ -108,10 +108,12 @@ TEST(ReportTexts, LookupOverridesAndMissingKeys)
 
 TEST(ReportTexts, ScriptMessagesLanguagesAndHelp)
 {
+    // The messages go back as they were for the cases that follow.
+    const script::ScriptMessages before = ReportScripts().Messages;
     LoadReportTexts();
     GetReportResources().CopyScriptMessages();
     EXPECT_EQ(ReportScripts().Messages.SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
-    ReportScripts().Messages = script::ScriptMessages();
+    ReportScripts().Messages = before;
 
     QTemporaryDir dir;
     for (const char *name : {"russian.frc", "ENGLISH.frc", "other.txt"}) {
