@@ -60,3 +60,41 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
     TfrxReportOptions::SetPasswordPrompt(nullptr);
     SetReportScripts(nullptr);
 }
+
+// The start into the script library of the program's services, then the
+// stop (the reports leave that library), then a start into the library of
+// the next services: the second holds what the first held, the report
+// classes module and the library's messages among it.
+TEST(ReportLibraryStart, AStartIntoTheNextScriptLibraryGivesTheRegistriesOfTheFirst)
+{
+    struct Registries {
+        QStringList languages;
+        std::vector<script::TfsModuleFactory> modules;
+        script::ScriptMessages messages;
+        QByteArrayList items;
+        bool operator==(const Registries &) const = default;
+    };
+    const auto start = [] {
+        script::ScriptLibrary scripts;
+        xmlreports::ui::StartReportLibraries(scripts);
+        Registries r{scripts.LanguageNames(), scripts.RTTIModules(), scripts.Messages, {}};
+        script::TfsScript s(scripts);
+        s.AddRTTI();
+        for (int i = 0; i < s.Count(); ++i)
+            r.items << s.GetItemName(i);
+        // The stop's part for the script library; the windows as the case
+        // above leaves them.
+        SetReportScripts(nullptr);
+        SetDialogControlWindows(nullptr);
+        SetReportWindows(nullptr);
+        TfrxReportOptions::SetPasswordPrompt(nullptr);
+        return r;
+    };
+    const Registries first = start();
+    EXPECT_EQ(first.modules.size(), 6u);
+    EXPECT_TRUE(first.items.contains("TfrxReport"));
+    EXPECT_EQ(first.messages.SIncompatibleTypes, GetReportResources().Get(QStringLiteral("SIncompatibleTypes")));
+    const Registries second = start();
+    EXPECT_TRUE(second == first);
+    EXPECT_EQ(second.items, first.items);
+}
