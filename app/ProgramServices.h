@@ -3,7 +3,8 @@
 // keeps for the run; the frame hands it to the map window. It owns what the
 // windows reach that is no window: the frame's report engine, the map
 // printer, the dialogs of the map window's commands, the style libraries,
-// the report add-ins and export filters, and the opener of addresses.
+// the report add-ins and export filters, the opener of addresses, and the
+// contexts of the report engine and of the script engine.
 // For the run it also installs the platform's stand-ins as the process-wide
 // services they are (platform::Service): Qt's dialogs answer the questions,
 // the print system's printers print, dates are written in the interface's
@@ -23,6 +24,10 @@
 #include <memory>
 
 class QUrl;
+
+namespace script {
+class ScriptLibrary;
+}
 
 namespace reports {
 class ReportLibrary;
@@ -51,6 +56,11 @@ public:
     // The program's report context: every report of the program works in
     // it (its registries, printer, windows and the build state).
     reports::ReportLibrary &reportLibrary() const { return *reportLibrary_; }
+    // The program's script library: the languages, binding modules and
+    // messages of every script of the program (the XML report library's
+    // reports among them). Empty until the start of the report libraries
+    // fills it (xmlreports::ui::StartReportLibraries).
+    script::ScriptLibrary &scriptLibrary() const { return *scriptLibrary_; }
 
     // ---- in use (each the bundle's own until a test puts another in) ----
     reports::ReportEngine *Reports = nullptr;
@@ -79,6 +89,8 @@ public:
 private:
     struct Platform;
     std::unique_ptr<Platform> platform_;
+    // Made before and ended after everything that runs scripts.
+    std::unique_ptr<script::ScriptLibrary> scriptLibrary_;
     // Made first and ended last: the engine's report and the export filters
     // work in it.
     std::unique_ptr<reports::ReportLibrary> reportLibrary_;

@@ -61,8 +61,9 @@ int main(int argc, char **argv)
     app::loadPlatformTranslations(app::interfaceLanguage());
     // The script engine and the XML report library start after the report
     // designer's unit and before the frame: the frame's export component
-    // enters the library's export-filter registry.
-    xmlreports::ui::StartReportLibraries();
+    // enters the library's export-filter registry. The scripts work in the
+    // program's script library.
+    xmlreports::ui::StartReportLibraries(services.scriptLibrary());
     // The frame first: it becomes the main window; then the one map window.
     auto *frame = new TStart(services);
     frame->setAttribute(Qt::WA_DeleteOnClose);

@@ -17,7 +17,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const bool registered = (script::RegisterBuiltInLanguages(), true);
+    // The target's script library, the grammars read once for every input.
+    static script::ScriptLibrary library;
+    static const bool registered = (script::RegisterBuiltInLanguages(library), true);
     (void)registered;
     if (size < 3)
         return 0;
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     script::CompileTarget target;
     target.ExtendedChars = (data[2] & 4) != 0;
     target.OnGetUnit = [&](const QByteArray &, QByteArray &text) { text = files.first; };
-    script::TfsILParser parser(target);
+    script::TfsILParser parser(library, target);
     parser.SelectLanguage(languages[data[2] & 3]);
     try {
         if (parser.SourceToIL(script::JoinScriptLines(script::SplitScriptLines(files.second)))) {
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 __builtin_trap(); // success with an error
             if (parser.ILDocument().TagLines().isEmpty())
                 return 0;
-            script::TfsScript program;
+            script::TfsScript program(library);
             script::AddCoreItems(program);
             program.SyntaxType = languages[data[2] & 3];
             program.ExtendedChars = target.ExtendedChars;

@@ -51,10 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const script::ScriptError &) {
     }
 
-    // As a grammar.
-    script::AddLanguage(QStringLiteral("Fuzzed"), bytes);
+    // As a grammar, in a script library of its own.
+    script::ScriptLibrary library;
+    library.AddLanguage(QStringLiteral("Fuzzed"), bytes);
     script::CompileTarget target;
-    script::TfsILParser parser(target);
+    script::TfsILParser parser(library, target);
     try {
         parser.SelectLanguage(QStringLiteral("Fuzzed"));
     } catch (const script::ScriptError &) {

@@ -2,7 +2,7 @@
 
 #include "platform/Automation.h"
 #include "platform/TextCodec.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
 
 #include <array>
 
@@ -38,7 +38,7 @@ void TfsOLEHelper::SetValue(const Variant &value)
 void TfsOLEHelper::invoke(int count, Variant *result, unsigned flags)
 {
     if (count > kMaxArguments)
-        throw ScriptError(STooManyParams);
+        throw ScriptError(MessagesOf(Prog).STooManyParams);
     platform::Dispatch *object = ParentValue.toDispatch();
     const QString name = platform::fromCp1251(Name());
     int id = -1;

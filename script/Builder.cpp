@@ -3,7 +3,7 @@
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
 #include "script/AutomationCalls.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
 #include "script/Script.h"
 #include "script/ScriptTools.h"
 #include "script/Statements.h"
@@ -32,9 +32,10 @@ QByteArray textOf(const TfsXMLItem *item)
 
 } // namespace
 
-TfsBuilder::TfsBuilder(TfsScript &program) : program_(program) {}
+TfsBuilder::TfsBuilder(TfsScript &program) : program_(program), msg_(program.Library().Messages) {}
 
-TfsBuilder::TfsBuilder(TfsScript &program, TfsILParser &parser) : program_(program)
+TfsBuilder::TfsBuilder(TfsScript &program, TfsILParser &parser)
+    : program_(program), msg_(program.Library().Messages)
 {
     if (const TfsXMLItem *g = parser.GrammarRoot()) {
         if (const int t = g->Find("types"); t >= 0)
@@ -109,7 +110,7 @@ void TfsBuilder::declareRoutines(TfsXMLItem *element, TfsScript *script)
 void TfsBuilder::declareProcedure(TfsXMLItem *element, TfsScript *script)
 {
     if (element->Count() == 0)
-        fail(SIdUndeclared + quoted(QByteArray()));
+        fail(msg_.SIdUndeclared + quoted(QByteArray()));
     TfsXMLItem *first = element->Items(0);
     const QByteArray name = textOf(first);
     at(first);
@@ -189,7 +190,7 @@ void TfsBuilder::buildProcedureBody(TfsXMLItem *element, TfsScript *script, cons
 {
     TfsCustomVariable *v = lookUpVariable(script, name);
     if (v->Kind != VarKind::Procedure)
-        fail(SIdRedeclared + quoted(name));
+        fail(msg_.SIdRedeclared + quoted(name));
     buildProgram(element, static_cast<TfsProcVariable *>(v)->Program);
 }
 
@@ -260,7 +261,7 @@ void TfsBuilder::buildStatement(TfsXMLItem *element, TfsScript *script, TfsState
     } else if (kind == "delete") {
         auto s = make<TfsCallStmt>(program_, script, element, UnitName);
         if (element->Count() == 0)
-            fail(SVarRequired);
+            fail(msg_.SVarRequired);
         s->Designator = BuildDesignator(element->Items(0), script, DesignatorMode::Free);
         list->Add(s.release());
     } else if (kind == "compoundstmt") {
@@ -298,7 +299,7 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
     std::unique_ptr<TfsExpression> expression(buildExpression(source, script));
     if (designator->IsReadOnly) {
         at(target);
-        fail(SLeftCantAssigned);
+        fail(msg_.SLeftCantAssigned);
     }
     ensureCompatible(designator.get(), expression.get());
     bool join = false;
@@ -330,13 +331,13 @@ void TfsBuilder::buildCall(TfsXMLItem *element, TfsScript *script, TfsStatement 
 {
     auto s = make<TfsCallStmt>(program_, script, element, UnitName);
     if (element->Count() == 0)
-        fail(SVarRequired);
+        fail(msg_.SVarRequired);
     s->Designator = BuildDesignator(element->Items(0), script, DesignatorMode::Normal);
     if (element->Count() > 1) {
         s->Modificator = textOf(element->Items(1));
         if (s->Designator->IsReadOnly) {
             at(element->Items(0));
-            fail(SLeftCantAssigned);
+            fail(msg_.SLeftCantAssigned);
         }
     }
     list->Add(s.release());
@@ -405,10 +406,10 @@ void TfsBuilder::buildForLoop(TfsXMLItem *element, TfsScript *script, TfsStateme
     at(first);
     if (!dynamic_cast<TfsVariable *>(variable) ||
         (variable->Typ != fvtInt && variable->Typ != fvtFloat && variable->Typ != fvtVariant))
-        fail(SForError);
+        fail(msg_.SForError);
     // The loop stores into the value directly: no constant may be a loop variable.
     if (variable->IsReadOnly)
-        fail(SLeftCantAssigned);
+        fail(msg_.SLeftCantAssigned);
     std::unique_ptr<TfsExpression> begin(buildExpression(element->Items(1), script));
     ensureCompatible(variable, begin.get());
     int next = 2;
@@ -529,7 +530,7 @@ void TfsBuilder::buildWith(TfsXMLItem *element, TfsScript *script, TfsStatement 
         std::unique_ptr<TfsDesignator> d(BuildDesignator(child, script, DesignatorMode::Normal));
         at(child);
         if (d->Typ != fvtClass && d->Typ != fvtVariant)
-            fail(SClassRequired);
+            fail(msg_.SClassRequired);
         QByteArray name;
         for (int k = 0;; ++k) {
             name = QByteArray::number(k);
@@ -772,7 +773,7 @@ TfsExpression *TfsBuilder::buildExpression(TfsXMLItem *element, TfsScript *scrip
     }
     if (!bad.isEmpty()) {
         ErrorPos = bad;
-        fail(SIncompatibleTypes);
+        fail(msg_.SIncompatibleTypes);
     }
     return e.release();
 }
@@ -787,7 +788,7 @@ void TfsBuilder::pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpre
         try {
             if (kind == "op") {
                 if (!expr->PushOperator(lower(textOf(child))))
-                    fail(SInvalidLanguage);
+                    fail(msg_.SInvalidLanguage);
             } else if (kind == "number" || kind == "string") {
                 expr->PushOperand(ParseLiteral(textOf(child)));
             } else if (kind == "dsgn") {
@@ -796,7 +797,7 @@ void TfsBuilder::pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpre
                 expr->PushSet(buildSet(child, script));
             } else if (kind == "new") {
                 if (child->Count() == 0)
-                    fail(SClassRequired);
+                    fail(msg_.SClassRequired);
                 expr->PushDesignator(BuildDesignator(child->Items(0), script, DesignatorMode::Create));
             } else if (kind == "expr") {
                 pushExpression(child, script, expr);
@@ -844,10 +845,10 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
                 item->Ref = lookUpVariable(script, text);
                 if (mode == DesignatorMode::Create) {
                     if (item->Ref->Kind != VarKind::ClassEntry)
-                        fail(SClassRequired);
+                        fail(msg_.SClassRequired);
                     TfsCustomHelper *create = static_cast<TfsClassVariable *>(item->Ref)->Find("Create");
                     if (!create)
-                        fail(SIdUndeclared + quoted("Create"));
+                        fail(msg_.SIdUndeclared + quoted("Create"));
                     TfsDesignatorItem *next = d->AddElement();
                     next->SourcePos = ErrorPos;
                     next->Ref = create;
@@ -864,7 +865,7 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
                 d->RemoveLastElement();
                 ErrorPos = prevItem->SourcePos;
                 if (text != "[")
-                    fail(SIndexRequired);
+                    fail(msg_.SIndexRequired);
                 continue;
             }
             int code = p->Typ;
@@ -891,7 +892,7 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
                     return d.release();
                 } else if (value.isArray()) {
                     if (text != "[")
-                        fail(SIndexRequired);
+                        fail(msg_.SIndexRequired);
                     item->Ref = lookUpVariable(script, "__ArrayHelper");
                     continue;
                 } else {
@@ -900,7 +901,7 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
                                         classlib::isObjectOf(static_cast<std::int32_t>(value.rawInteger()),
                                                              TObject::staticClassInfo());
                     if (!handle)
-                        fail(SClassRequired);
+                        fail(msg_.SClassRequired);
                     className = classlib::objectOf(static_cast<std::int32_t>(value.rawInteger()),
                                                    TObject::staticClassInfo())
                                     ->classInfo()
@@ -910,36 +911,36 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
             }
             if (code == fvtString) {
                 if (text != "[")
-                    fail(SStringError);
+                    fail(msg_.SStringError);
                 item->Ref = lookUpVariable(script, "__StringHelper");
             } else if (code == fvtClass) {
                 TfsClassVariable *cls = classOrUnknownType(className);
                 if (text == "[") {
                     item->Flag = true;
                     if (!cls->DefProperty)
-                        fail(QString(SClassError).replace(QStringLiteral("%s"), platform::fromCp1251(cls->Name())));
+                        fail(QString(msg_.SClassError).replace(QStringLiteral("%s"), platform::fromCp1251(cls->Name())));
                     item->Ref = cls->DefProperty;
                 } else {
                     TfsCustomHelper *member = cls->Find(text);
                     if (!member)
-                        fail(SIdUndeclared + quoted(text));
+                        fail(msg_.SIdUndeclared + quoted(text));
                     item->Ref = member;
                 }
             } else if (code == fvtArray) {
                 if (text != "[")
-                    fail(SIndexRequired);
+                    fail(msg_.SIndexRequired);
                 item->Ref = p->RefItem ? p->RefItem : lookUpVariable(script, "__ArrayHelper");
             } else {
-                fail(SArrayRequired);
+                fail(msg_.SArrayRequired);
             }
         } else if (kind == "expr") {
             if (d->Count() == 0)
-                fail(SVarRequired);
+                fail(msg_.SVarRequired);
             TfsExpression *arg = buildExpression(child, script);
             d->Element(d->Count() - 1)->Add(arg);
         } else if (kind == "addr") {
             if (element->Count() != 2)
-                fail(SVarRequired);
+                fail(msg_.SVarRequired);
             TfsDesignatorItem *item = d->AddElement();
             item->SourcePos = ErrorPos;
             auto *routine = new TfsStringVariable(QByteArray(), fvtString, "String");
@@ -950,15 +951,15 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
         }
     }
     if (d->Count() == 0)
-        fail(SVarRequired);
+        fail(msg_.SVarRequired);
     if (mode == DesignatorMode::Free) {
         TfsCustomVariable *last = d->Element(d->Count() - 1)->Ref;
         if (last->Typ != fvtClass && last->Typ != fvtVariant)
-            fail(SClassRequired);
+            fail(msg_.SClassRequired);
         TfsClassVariable *root = script->FindClass("TObject");
         TfsCustomHelper *free = root ? root->Find("Free") : nullptr;
         if (!free)
-            fail(SIdUndeclared + quoted("Free"));
+            fail(msg_.SIdUndeclared + quoted("Free"));
         TfsDesignatorItem *item = d->AddElement();
         item->SourcePos = ErrorPos;
         item->Ref = free;
@@ -1000,11 +1001,11 @@ void TfsBuilder::buildAutomationChain(TfsXMLItem *element, int k, TfsDesignator 
             item->Ref = helper;
         } else if (kind == "expr") {
             if (d->Count() == 0)
-                fail(SVarRequired);
+                fail(msg_.SVarRequired);
             TfsDesignatorItem *item = d->Element(d->Count() - 1);
             // The argument array of an automation call holds no more.
             if (item->Count() >= TfsOLEHelper::kMaxArguments)
-                fail(STooManyParams);
+                fail(msg_.STooManyParams);
             item->Add(buildExpression(child, script));
             item->Ref->Add(new TfsParamItem(QByteArray(), fvtVariant, QByteArray(), false, false));
         }
@@ -1020,9 +1021,9 @@ void TfsBuilder::checkArguments(TfsDesignator *designator, TfsScript *)
             continue;
         ErrorPos = item->SourcePos;
         if (item->Count() < v->RequiredParamCount())
-            fail(SNotEnoughParams);
+            fail(msg_.SNotEnoughParams);
         if (item->Count() > v->ParamCount())
-            fail(STooManyParams);
+            fail(msg_.STooManyParams);
         for (int j = item->Count(); j < v->ParamCount(); ++j) {
             auto expr = std::make_unique<TfsExpression>(&program_);
             expr->CurrentPos = ErrorPos;
@@ -1079,7 +1080,7 @@ bool TfsBuilder::resolveInWith(TfsXMLItem *dsgn, TfsScript *script, const QByteA
 void TfsBuilder::ensureNotDeclared(TfsScript *script, const QByteArray &name)
 {
     if (script->FindLocal(name))
-        fail(SIdRedeclared + quoted(name));
+        fail(msg_.SIdRedeclared + quoted(name));
 }
 
 TfsCustomVariable *TfsBuilder::lookUpVariable(TfsScript *script, const QByteArray &name)
@@ -1087,7 +1088,7 @@ TfsCustomVariable *TfsBuilder::lookUpVariable(TfsScript *script, const QByteArra
     if (TfsCustomVariable *v = script->Find(name))
         return v;
     if (needDeclared_)
-        fail(SIdUndeclared + quoted(name));
+        fail(msg_.SIdUndeclared + quoted(name));
     // Undeclared names of the line-oriented language are Variants of the
     // whole program.
     auto *v = new TfsVariable(name, fvtVariant, QByteArray());
@@ -1100,7 +1101,7 @@ TfsClassVariable *TfsBuilder::classOrUnknownType(const QByteArray &name)
 {
     TfsClassVariable *cls = program_.FindClass(name);
     if (!cls)
-        fail(SUnknownType + quoted(name));
+        fail(msg_.SUnknownType + quoted(name));
     return cls;
 }
 
@@ -1124,7 +1125,7 @@ int TfsBuilder::typeCodeOfTypeName(QByteArray &name)
 void TfsBuilder::ensureCompatible(TfsCustomVariable *target, TfsCustomVariable *source)
 {
     if (!AssignmentCompatible(*target, *source, &program_))
-        fail(SIncompatibleTypes + QStringLiteral(": '") + platform::fromCp1251(target->FullTypeName()) +
+        fail(msg_.SIncompatibleTypes + QStringLiteral(": '") + platform::fromCp1251(target->FullTypeName()) +
              QStringLiteral("', '") + platform::fromCp1251(source->FullTypeName()) + '\'');
 }
 

@@ -95,6 +95,8 @@ private:
     void at(TfsXMLItem *element);
 
     TfsScript &program_;
+    // The library's messages (read when a problem is met).
+    const ScriptMessages &msg_;
     const TfsXMLItem *grammarTypes_ = nullptr;
     TfsXMLItem *currentProgram_ = nullptr;
     bool needDeclared_ = true;

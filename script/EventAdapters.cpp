@@ -2,7 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/classlib/Events.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
 #include "script/Script.h"
 #include "script/Statements.h"
 
@@ -188,7 +188,7 @@ void TfsEventHelper::SetValue(const Variant &value)
     if (name != QStringLiteral("0")) {
         TfsCustomVariable *found = Prog ? Prog->Find(platform::toCp1251(name)) : nullptr;
         if (!found || found->Kind != VarKind::Procedure)
-            throw ScriptError(SEventError);
+            throw ScriptError(MessagesOf(Prog).SEventError);
         TfsCustomEvent *adapter = EventClass(instance, static_cast<TfsProcVariable *>(found));
         Prog->Add(QByteArray(), adapter);
         method = adapter->GetMethod();

@@ -2,12 +2,11 @@
 
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
 #include "script/ScriptError.h"
 
 #include <QHash>
 
-#include <mutex>
 
 namespace script {
 
@@ -162,30 +161,13 @@ private:
     std::vector<GrammarNode *> references_;
 };
 
-// Parsed grammars by language name (lower case), valid for one state of
-// the registry.
-struct GrammarCache {
-    std::mutex mutex;
-    int version = -1;
-    QHash<QString, std::shared_ptr<const ParsedGrammar>> grammars;
-};
-
-std::shared_ptr<const ParsedGrammar> parsedGrammar(const QString &language)
+// A grammar text read into the parser's tree (the library keeps it).
+std::shared_ptr<const ParsedGrammar> parseGrammar(const QByteArray &grammar)
 {
-    static GrammarCache cache;
-    std::lock_guard lock(cache.mutex);
-    if (cache.version != LanguagesVersion()) {
-        cache.grammars.clear();
-        cache.version = LanguagesVersion();
-    }
-    const QString key = platform::ansiLowerCase(language);
-    if (auto found = cache.grammars.value(key))
-        return found;
     auto g = std::make_shared<ParsedGrammar>();
-    MemoryStream stream(GetLanguageGrammar(language));
+    MemoryStream stream(grammar);
     g->document.LoadFromStream(stream);
     GrammarBuilder(*g).build();
-    cache.grammars.insert(key, g);
     return g;
 }
 
@@ -211,7 +193,7 @@ QByteArray tooDeep()
 
 } // namespace
 
-TfsILParser::TfsILParser(CompileTarget &script) : script_(script) {}
+TfsILParser::TfsILParser(ScriptLibrary &library, CompileTarget &script) : library_(library), script_(script) {}
 
 TfsILParser::~TfsILParser() = default;
 
@@ -224,7 +206,7 @@ void TfsILParser::SelectLanguage(const QString &name)
 {
     lexer_.ResetSettings();
     language_ = name;
-    grammar_ = parsedGrammar(name);
+    grammar_ = library_.ParsedGrammarOf(name, parseGrammar);
     needDeclaredVariables_ = true;
     for (const QByteArray &word : grammar_->keywords)
         lexer_.AddReservedWord(word);
@@ -424,7 +406,7 @@ bool TfsILParser::matchRule(const GrammarNode *e)
         return true;
     case GrammarNode::Reference:
         if (!e->target)
-            throw ScriptError(SInvalidLanguage);
+            throw ScriptError(library_.Messages.SInvalidLanguage);
         matched = matchRule(e->target);
         break;
     }
@@ -578,7 +560,7 @@ void TfsILParser::includeUnit(const QByteArray &name, int &startLine)
 
     QByteArray program;
     if (!text.isEmpty()) {
-        TfsILParser unit(script_);
+        TfsILParser unit(library_, script_);
         unit.UnitName = name;
         unit.depth_ = depth_;
         unit.SelectLanguage(language_);

@@ -1,7 +1,7 @@
 #pragma once
 // The first stage of compiling a script: the grammar-driven parser. It
 // interprets the grammar of the script's language (an XML text of the
-// language registry, script/Languages.h) over the source text with the
+// script library's language registry, script/ScriptLibrary.h) over the source text with the
 // lexer, and writes the intermediate program: an XML document whose root is
 // `program`, the same for all four languages (the builder of runtime objects
 // reads it). Units named in a uses clause are parsed by nested parsers and
@@ -21,10 +21,11 @@
 // at that place, unless the grammar sets ignoretail="1" (PascalScript stops
 // at its final "."); an empty or blank text compiles to an empty program.
 //
-// Parsed grammars are cached per language name and read again when the
-// registry changes.
+// Parsed grammars are kept by the library per language name and read again
+// when its registry changes.
 
 #include "script/Lexer.h"
+#include "script/ScriptLibrary.h"
 #include "script/XmlDocument.h"
 
 #include <QByteArray>
@@ -58,7 +59,8 @@ struct GrammarNode;
 
 class TfsILParser {
 public:
-    explicit TfsILParser(CompileTarget &script);
+    // Reads its grammars from the library's language registry.
+    TfsILParser(ScriptLibrary &library, CompileTarget &script);
     ~TfsILParser();
 
     // Configures the lexer from the grammar registered under the name;
@@ -100,6 +102,7 @@ private:
     void recordError(const QByteArray &message, int position);
     bool checkWholeText(bool matched, int startPos);
 
+    ScriptLibrary &library_;
     CompileTarget &script_;
     std::shared_ptr<const ParsedGrammar> grammar_;
     QString language_;

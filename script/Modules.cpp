@@ -4,12 +4,12 @@
 
 namespace script {
 
-void RegisterCoreModules()
+void RegisterCoreModules(ScriptLibrary &library)
 {
-    RegisterRTTIModule(TfsModuleSlot::System,
-                       [](TfsScript *s) -> TfsRTTIModule * { return new fs_isysrtti::TFunctions(s); });
-    RegisterRTTIModule(TfsModuleSlot::BaseClasses,
-                       [](TfsScript *s) -> TfsRTTIModule * { return new fs_iclassesrtti::TFunctions(s); });
+    library.RegisterRTTIModule(TfsModuleSlot::System,
+                               [](TfsScript *s) -> TfsRTTIModule * { return new fs_isysrtti::TFunctions(s); });
+    library.RegisterRTTIModule(TfsModuleSlot::BaseClasses,
+                               [](TfsScript *s) -> TfsRTTIModule * { return new fs_iclassesrtti::TFunctions(s); });
 }
 
 } // namespace script

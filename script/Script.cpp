@@ -5,12 +5,11 @@
 #include "platform/classlib/Types.h"
 #include "script/AnsiText.h"
 #include "script/Builder.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
 #include "script/Statements.h"
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 namespace script {
 
@@ -27,9 +26,16 @@ const ClassInfo &TfsScript::staticClassInfo()
     return info;
 }
 
-TfsScript::TfsScript(classlib::TComponent *owner)
-    : classlib::TComponent(owner), mainStatement_(new TfsStatement(this, QByteArray(), QByteArray()))
+TfsScript::TfsScript(ScriptLibrary &library, classlib::TComponent *owner)
+    : classlib::TComponent(owner), library_(library),
+      mainStatement_(new TfsStatement(this, QByteArray(), QByteArray()))
 {
+}
+
+const ScriptMessages &MessagesOf(const TfsScript *script)
+{
+    static const ScriptMessages builtIn;
+    return script ? script->Library().Messages : builtIn;
 }
 
 TfsScript::~TfsScript()
@@ -133,56 +139,13 @@ void TfsScript::RemoveItemsOf(intptr_t owner)
     }
 }
 
-std::vector<TfsModuleFactory> &RTTIModules()
-{
-    static std::vector<TfsModuleFactory> modules;
-    return modules;
-}
-
-namespace {
-
-struct SlotOf {
-    TfsModuleFactory make;
-    int slot;
-};
-
-std::vector<SlotOf> &moduleSlots()
-{
-    static std::vector<SlotOf> known;
-    return known;
-}
-
-int slotOf(TfsModuleFactory make)
-{
-    for (const SlotOf &s : moduleSlots())
-        if (s.make == make)
-            return s.slot;
-    // Put into the list by hand: after every module of a slot.
-    return std::numeric_limits<int>::max();
-}
-
-} // namespace
-
-void RegisterRTTIModule(TfsModuleSlot slot, TfsModuleFactory make)
-{
-    std::vector<TfsModuleFactory> &modules = RTTIModules();
-    if (std::find(modules.begin(), modules.end(), make) != modules.end())
-        return;
-    const int order = static_cast<int>(slot);
-    moduleSlots().push_back({make, order});
-    auto at = modules.begin();
-    while (at != modules.end() && slotOf(*at) <= order)
-        ++at;
-    modules.insert(at, make);
-}
-
 void TfsScript::AddRTTI()
 {
     if (ModulesAdded)
         return;
     const intptr_t saved = OwnerTag;
     OwnerTag = 1;
-    for (TfsModuleFactory make : RTTIModules())
+    for (TfsModuleFactory make : library_.RTTIModules())
         Add(QByteArray(), make(this));
     OwnerTag = saved;
     ModulesAdded = true;
@@ -343,7 +306,7 @@ void AddCoreItems(TfsScript &script)
 bool TfsScript::Compile()
 {
     ErrorMessage.clear();
-    TfsILParser parser(*this);
+    TfsILParser parser(library_, *this);
     parser.SelectLanguage(SyntaxType);
     QByteArrayList lines;
     for (int i = 0; i < Lines.Count(); ++i)
@@ -490,7 +453,7 @@ void putArguments(TfsProcVariable &proc, const Variant &args)
         return;
     const platform::VarBound bound = args.arrayBound(1);
     if (bound.count() > proc.ParamCount())
-        throw ScriptError(STooManyParams);
+        throw ScriptError(proc.Program->Library().Messages.STooManyParams);
     for (int i = 0; i < bound.count(); ++i) {
         const int index[1] = {bound.low + i};
         proc.Param(i)->Value = args.arrayGet(index);

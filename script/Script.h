@@ -7,7 +7,8 @@
 //
 // Scripts form a chain: a name a script does not hold is looked up in its
 // parent script. Every script procedure's body lives in a local script whose
-// parent is the declaring script.
+// parent is the declaring script (and whose library is the declaring
+// script's).
 //
 // The registry is sorted by name ignoring case; a new entry goes before the
 // entries of the same name, so a lookup finds the newest. It owns its
@@ -22,6 +23,7 @@
 
 #include "platform/classlib/Classes.h"
 #include "script/ILParser.h"
+#include "script/ScriptLibrary.h"
 #include "script/Variables.h"
 
 #include <QByteArray>
@@ -46,26 +48,9 @@ public:
     explicit TfsRTTIModule(TfsScript *script) : Script(script) {}
     TfsScript *Script;
 };
-using TfsModuleFactory = TfsRTTIModule *(*)(TfsScript *script);
-// The binding modules every script gets from AddRTTI, in the order of
-// registration (filled at start, before any script exists).
-std::vector<TfsModuleFactory> &RTTIModules();
-
-// Where a binding module stands in that order. A module registers the
-// classes of the modules before it as its ancestors (a class entry takes
-// its ancestor's default property only when the ancestor is registered),
-// so the order is fixed whatever the order of the start-up calls: the
-// system library, the base classes, the common dialogs, graphics, controls
-// and forms, the report classes.
-enum class TfsModuleSlot : int { System = 1, BaseClasses, Dialogs, Graphics, Forms, ReportClasses };
-// Puts the module into RTTIModules after every module of its slot or an
-// earlier one; a factory registered already stays where it is. A module
-// library calls it once at start, before scripts are made:
-//   script::RegisterRTTIModule(script::TfsModuleSlot::Forms,
-//       [](script::TfsScript *s) -> script::TfsRTTIModule * { return new FormsModule(s); });
-void RegisterRTTIModule(TfsModuleSlot slot, TfsModuleFactory make);
-// The script engine's own modules: the system library and the base classes.
-void RegisterCoreModules();
+// The script engine's own modules (the system library and the base classes)
+// into the library's module list.
+void RegisterCoreModules(ScriptLibrary &library);
 
 // Called before each executed statement: the script the statement belongs
 // to, the unit ("" for the script's own text) and "line:col".
@@ -80,8 +65,12 @@ using TfsGetILUnitEvent = std::function<void(TfsScript *sender, const QByteArray
 class TfsScript : public platform::classlib::TComponent, public CompileTarget {
     TOLVANE_CLASSINFO
 public:
-    explicit TfsScript(platform::classlib::TComponent *owner = nullptr);
+    // The script works in the library (its languages, modules and messages)
+    // for its whole life; the library outlives it.
+    explicit TfsScript(ScriptLibrary &library, platform::classlib::TComponent *owner = nullptr);
     ~TfsScript() override;
+
+    ScriptLibrary &Library() const { return library_; }
 
     // The source text; "PascalScript" after creation.
     platform::classlib::TStringList Lines;
@@ -109,7 +98,8 @@ public:
     void Clear();
     void ClearItems(intptr_t owner);
     void RemoveItemsOf(intptr_t owner);
-    // Makes the binding modules (once; their items are tagged 1).
+    // Makes the binding modules of the library's list (once; their items are
+    // tagged 1).
     void AddRTTI();
     // Frees the modules and every item tagged 1.
     void ClearRTTI();
@@ -181,6 +171,7 @@ private:
     void freeStatements();
     TfsScript *topScript();
 
+    ScriptLibrary &library_;
     std::vector<Entry> items_;
     TfsStatement *mainStatement_;
     std::unordered_set<std::int32_t> made_;

@@ -461,7 +461,7 @@ void TfsWithStmt::Execute()
 
 TfsProcVariable::TfsProcVariable(const QByteArray &name, int typeCode, const QByteArray &typeName,
                                  TfsScript *parent, bool isFunction)
-    : TfsCustomVariable(name, typeCode, typeName), IsFunc(isFunction), Program(new TfsScript)
+    : TfsCustomVariable(name, typeCode, typeName), IsFunc(isFunction), Program(new TfsScript(parent->Library()))
 {
     Kind = VarKind::Procedure;
     IsReadOnly = true;

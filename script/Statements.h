@@ -211,7 +211,8 @@ public:
     TfsCustomVariable *Variable = nullptr; // not owned
 };
 
-// A script procedure or function.
+// A script procedure or function. Its body lives in a local script whose
+// parent (and library) is the declaring script.
 class TfsProcVariable : public TfsCustomVariable {
 public:
     TfsProcVariable(const QByteArray &name, int typeCode, const QByteArray &typeName, TfsScript *parent,

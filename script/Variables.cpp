@@ -4,7 +4,7 @@
 #include "script/AnsiText.h"
 #include "script/Builder.h"
 #include "script/EventAdapters.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
 #include "script/Script.h"
 #include "script/ScriptTools.h"
 #include "script/Statements.h"
@@ -234,14 +234,14 @@ Variant TfsMethodHelper::GetParam(int index) const
     if (index == ParamCount())
         return setValue_;
     if (index < 0 || index > ParamCount())
-        throw ScriptError(STooManyParams);
+        throw ScriptError(MessagesOf(Prog).STooManyParams);
     return Param(index)->Value;
 }
 
 void TfsMethodHelper::SetParam(int index, const Variant &value)
 {
     if (index < 0 || index >= ParamCount())
-        throw ScriptError(STooManyParams);
+        throw ScriptError(MessagesOf(Prog).STooManyParams);
     Param(index)->Value = value;
 }
 
@@ -650,7 +650,7 @@ void TfsDesignator::buildDeferred()
     std::unique_ptr<TfsDesignator> built(builder.BuildDesignator(Deferred.get(), Program, DesignatorMode::Normal));
     // A member of a value that is still nothing (null) cannot be found.
     if (built->IsDeferred())
-        throw ScriptError(SClassRequired);
+        throw ScriptError(Program->Library().Messages.SClassRequired);
     Borrow(*built);
     Deferred.reset();
 }

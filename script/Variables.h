@@ -18,6 +18,7 @@
 #include "platform/Variant.h"
 #include "platform/classlib/Reflection.h"
 #include "script/ScriptError.h"
+#include "script/ScriptLibrary.h"
 
 #include <QByteArray>
 
@@ -448,6 +449,10 @@ bool ClassDescends(const QByteArray &target, const QByteArray &source, TfsScript
 bool TypeKindsCompatible(const ScriptType &target, const ScriptType &source, TfsScript *script);
 // TypeKindsCompatible, and no integer target takes a float source.
 bool AssignmentCompatible(const TfsCustomVariable &target, const TfsCustomVariable &source, TfsScript *script);
+
+// The messages of the script's library; the built-in texts for no script (a
+// helper called outside any designator).
+const ScriptMessages &MessagesOf(const TfsScript *script);
 
 // The 32-bit value of an integer Variant without a call (the fast paths).
 inline std::int32_t asInt32(const Variant &v)

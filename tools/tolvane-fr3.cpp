@@ -342,7 +342,9 @@ int previewCommand(int argc, char **argv)
         return tools::wrongArguments("tolvane-fr3", "expected: preview FILE.fp3 --actions LIST --shots DIR",
                                      kUsage);
     const QString file = args[1];
-    StartReportLibraries();
+    // The tool's script library, for the rest of its run.
+    static script::ScriptLibrary scripts;
+    StartReportLibraries(scripts);
     if (!QDir().mkpath(shots)) {
         std::fprintf(stderr, "tolvane-fr3: cannot make the folder %s\n", qPrintable(shots));
         return 1;
@@ -547,8 +549,10 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
 {
     using namespace xmlreports;
     // The whole start of the program's report libraries: the script may make
-    // windows and the report's dialog pages are shown.
-    ui::StartReportLibraries();
+    // windows and the report's dialog pages are shown. The tool's script
+    // library lives for the rest of its run.
+    static script::ScriptLibrary scripts;
+    ui::StartReportLibraries(scripts);
     // On a display its windows ask the user; offscreen they are answered as
     // cancelled.
     platform::QtUserAnswers asking;

@@ -72,7 +72,6 @@ using platform::classlib::TObject;
 
 void bind(script::TfsScript &s)
 {
-    script::RegisterCoreModules();
     s.AddRTTI();
     s.AddMethod("procedure Print(Value: Variant)",
                 [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) {
@@ -124,12 +123,16 @@ int main(int argc, char **argv)
     }
     const QByteArray text = script::JoinScriptLines(script::SplitScriptLines(in.readAll()));
 
-    script::RegisterBuiltInLanguages();
+    // The tool's script library: the four languages, the system library and
+    // the base classes.
+    script::ScriptLibrary library;
+    script::RegisterBuiltInLanguages(library);
+    script::RegisterCoreModules(library);
     platform::classlib::registerClassLibrary();
     if (il) {
         script::CompileTarget target;
         try {
-            script::TfsILParser parser(target);
+            script::TfsILParser parser(library, target);
             parser.SelectLanguage(language);
             if (!parser.SourceToIL(text)) {
                 printCompileError(target);
@@ -143,7 +146,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    script::TfsScript program;
+    script::TfsScript program(library);
     bind(program);
     program.SyntaxType = language;
     program.Lines.SetText(platform::fromCp1251(text));

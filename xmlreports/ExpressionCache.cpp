@@ -8,7 +8,7 @@
 namespace xmlreports {
 
 TfrxExpressionCache::TfrxExpressionCache(script::TfsScript *mainScript)
-    : main_(mainScript), own_(std::make_unique<script::TfsScript>())
+    : main_(mainScript), own_(std::make_unique<script::TfsScript>(mainScript->Library()))
 {
     own_->ExtendedChars = true;
 }
@@ -32,8 +32,8 @@ void TfrxExpressionCache::SetScriptLanguage(const QString &language)
     caseSensitive_ = false;
     quotes_ = "'";
     try {
-        script::TfsScript probe;
-        script::TfsILParser parser(probe);
+        script::TfsScript probe(main_->Library());
+        script::TfsILParser parser(main_->Library(), probe);
         parser.SelectLanguage(language);
         caseSensitive_ = parser.Lexer().CaseSensitive;
         quotes_ = parser.Lexer().StringQuotes;
@@ -112,7 +112,7 @@ Variant TfrxExpressionCache::Calc(const QString &expression, QString &errorText,
             // Another language's text is not replaced: without its function
             // the expression is an error, never a call of nothing.
             if (compiled)
-                message = script::SIdUndeclared + u'\'' + name + u'\'';
+                message = main_->Library().Messages.SIdUndeclared + u'\'' + name + u'\'';
             errorText = GetReportResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
                         QStringLiteral("': ") + message;
             return Variant::null();

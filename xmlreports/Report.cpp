@@ -103,6 +103,25 @@ TfrxFR2Events &FR2Events()
     return events;
 }
 
+namespace {
+
+script::ScriptLibrary *installedScripts = nullptr;
+
+} // namespace
+
+script::ScriptLibrary &ReportScripts()
+{
+    if (installedScripts)
+        return *installedScripts;
+    static script::ScriptLibrary own;
+    return own;
+}
+
+script::ScriptLibrary *SetReportScripts(script::ScriptLibrary *library)
+{
+    return std::exchange(installedScripts, library);
+}
+
 std::recursive_mutex &GlobalLock()
 {
     static std::recursive_mutex lock;
@@ -126,7 +145,7 @@ TfrxReport::TfrxReport(TComponent *owner)
     : TfrxComponent(owner), engineOptions_(std::make_unique<TfrxEngineOptions>()),
       previewOptions_(std::make_unique<TfrxPreviewOptions>()), printOptions_(std::make_unique<TfrxPrintOptions>()),
       reportOptions_(std::make_unique<TfrxReportOptions>()), scriptText_(std::make_unique<TStringList>()),
-      dataSets_(this), styles_(this), script_(std::make_unique<script::TfsScript>())
+      dataSets_(this), styles_(this), script_(std::make_unique<script::TfsScript>(ReportScripts()))
 {
     script_->ExtendedChars = true;
     script_->AddRTTI();

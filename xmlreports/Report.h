@@ -34,6 +34,7 @@
 class QTimer;
 
 namespace script {
+class ScriptLibrary;
 class TfsScript;
 class TfsCustomVariable;
 }
@@ -267,5 +268,14 @@ inline constexpr int crFormat = 152;
 void InitReportUnit(const std::function<void()> &installCursors = {});
 // The class names the report unit registers, in their order.
 const QStringList &ReportUnitClassNames();
+
+// The script library in which the reports made from now on keep their
+// scripts, into which the report classes module registers and into which the
+// library's texts put the engine's messages: the one the program's start
+// installed (ui::StartReportLibraries), else a library of the report
+// library's own. SetReportScripts installs one the caller keeps alive while
+// reports use it (null: the own one again) and returns the one it replaces.
+script::ScriptLibrary &ReportScripts();
+script::ScriptLibrary *SetReportScripts(script::ScriptLibrary *library);
 
 } // namespace xmlreports

@@ -1,7 +1,8 @@
 #include "xmlreports/Resources.h"
 
 #include "platform/TextCodec.h"
-#include "script/Languages.h"
+#include "script/ScriptLibrary.h"
+#include "xmlreports/Report.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -440,12 +441,12 @@ void TfrxResources::AddStrings(const QString &table)
 
 void TfrxResources::CopyScriptMessages() const
 {
-    QString *const targets[] = {&script::SLangNotFound,  &script::SInvalidLanguage,  &script::SIdRedeclared,
-                                &script::SUnknownType,   &script::SIncompatibleTypes, &script::SIdUndeclared,
-                                &script::SClassRequired, &script::SIndexRequired,    &script::SStringError,
-                                &script::SClassError,    &script::SArrayRequired,    &script::SVarRequired,
-                                &script::SNotEnoughParams, &script::STooManyParams,  &script::SLeftCantAssigned,
-                                &script::SForError,      &script::SEventError};
+    script::ScriptMessages &m = ReportScripts().Messages;
+    QString *const targets[] = {&m.SLangNotFound,    &m.SInvalidLanguage,  &m.SIdRedeclared,    &m.SUnknownType,
+                                &m.SIncompatibleTypes, &m.SIdUndeclared,  &m.SClassRequired,   &m.SIndexRequired,
+                                &m.SStringError,     &m.SClassError,       &m.SArrayRequired,   &m.SVarRequired,
+                                &m.SNotEnoughParams, &m.STooManyParams,    &m.SLeftCantAssigned, &m.SForError,
+                                &m.SEventError};
     for (size_t i = 0; i < std::size(kScriptMessageKeys); ++i) {
         QString text = Get(QString::fromLatin1(kScriptMessageKeys[i]));
         // The engine's messages that name an identifier are followed by it.

@@ -28,7 +28,8 @@ public:
     // "key=text" lines (CR LF, LF or CR ends); a line without key or text
     // changes nothing.
     void AddStrings(const QString &table);
-    // The seventeen script messages into the script engine's message texts.
+    // The seventeen script messages into the messages of the reports' script
+    // library (ReportScripts).
     void CopyScriptMessages() const;
     // The language names of the "*.frc" files of the program folder
     // ("russian.frc" gives "Russian"), sorted.

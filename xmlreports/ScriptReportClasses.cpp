@@ -620,16 +620,11 @@ TList *TfrxReportClassesModule::ObjectList(const TObject *component, bool all)
     return list.get();
 }
 
-void RegisterReportClassesModule()
+void RegisterReportClassesModule(script::ScriptLibrary &library)
 {
-    static const bool registered = [] {
-        script::RegisterRTTIModule(script::TfsModuleSlot::ReportClasses,
-                                   [](TfsScript *s) -> script::TfsRTTIModule * {
-                                       return new TfrxReportClassesModule(s);
-                                   });
-        return true;
-    }();
-    (void)registered;
+    library.RegisterRTTIModule(script::TfsModuleSlot::ReportClasses, [](TfsScript *s) -> script::TfsRTTIModule * {
+        return new TfrxReportClassesModule(s);
+    });
 }
 
 } // namespace xmlreports

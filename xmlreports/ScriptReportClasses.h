@@ -39,8 +39,8 @@ private:
         lists_;
 };
 
-// Puts the module into its slot of the list every script's AddRTTI makes
-// (after the forms modules); again does nothing.
-void RegisterReportClassesModule();
+// Puts the module into its slot of the library's module list that every
+// script's AddRTTI makes (after the forms modules); again does nothing.
+void RegisterReportClassesModule(script::ScriptLibrary &library);
 
 } // namespace xmlreports

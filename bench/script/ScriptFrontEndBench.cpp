@@ -40,25 +40,26 @@ QByteArray pascalUnit()
     return text + "begin\r\nend.\r\n";
 }
 
-bool compile(const QByteArray &text)
+bool compile(script::ScriptLibrary &library, const QByteArray &text)
 {
     script::CompileTarget target;
-    script::TfsILParser parser(target);
+    script::TfsILParser parser(library, target);
     parser.SelectLanguage(QStringLiteral("PascalScript"));
     return parser.SourceToIL(text);
 }
 
 void BM_ExpressionWrappers(benchmark::State &state)
 {
-    script::RegisterBuiltInLanguages();
+    script::ScriptLibrary library;
+    script::RegisterBuiltInLanguages(library);
     std::vector<QByteArray> texts;
     for (int n = 0; n < 1000; ++n)
         texts.push_back(wrapper(n));
-    compile(texts[0]); // the grammar is read once, before
+    compile(library, texts[0]); // the grammar is read once, before
     for (auto _ : state) {
         int ok = 0;
         for (const QByteArray &t : texts)
-            ok += compile(t);
+            ok += compile(library, t);
         if (ok != 1000)
             state.SkipWithError("a wrapper did not compile");
     }
@@ -66,11 +67,12 @@ void BM_ExpressionWrappers(benchmark::State &state)
 
 void BM_Unit2000Lines(benchmark::State &state)
 {
-    script::RegisterBuiltInLanguages();
+    script::ScriptLibrary library;
+    script::RegisterBuiltInLanguages(library);
     const QByteArray text = pascalUnit();
-    compile("begin end.");
+    compile(library, "begin end.");
     for (auto _ : state)
-        if (!compile(text))
+        if (!compile(library, text))
             state.SkipWithError("the unit did not compile");
     state.counters["lines"] = static_cast<double>(text.count('\n'));
 }

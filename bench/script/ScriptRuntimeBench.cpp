@@ -59,8 +59,11 @@ const char *const kVariantArray = "var a: Variant;\n  i, s: Integer;\nbegin\n  a
 
 void runScript(benchmark::State &state, const char *text, const char *language = "PascalScript")
 {
-    script::RegisterBuiltInLanguages();
-    script::TfsScript s;
+    // The four languages and, for Format, the system library.
+    script::ScriptLibrary library;
+    script::RegisterBuiltInLanguages(library);
+    script::RegisterCoreModules(library);
+    script::TfsScript s(library);
     s.SyntaxType = QString::fromLatin1(language);
     script::AddCoreItems(s);
     s.AddClass(platform::classlib::TObject::staticClassInfo(), {});
@@ -68,11 +71,7 @@ void runScript(benchmark::State &state, const char *text, const char *language =
     s.AddClass(TComponent::staticClassInfo(), "TPersistent");
     TComponent thing;
     s.AddObject("Thing", &thing);
-    // The system library, for Format.
-    const std::vector<script::TfsModuleFactory> modules = script::RTTIModules();
-    script::RegisterCoreModules();
     s.AddRTTI();
-    script::RTTIModules() = modules;
     s.Lines.SetText(QString::fromLatin1(text));
     if (!s.Compile()) {
         state.SkipWithError(s.ErrorMessage.constData());

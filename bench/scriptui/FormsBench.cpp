@@ -50,7 +50,7 @@ end.)";
 void BM_ScriptForm100(benchmark::State &state)
 {
     scripttest::Harness h;
-    script::ui::RegisterFormsModules();
+    script::ui::RegisterFormsModules(h.library);
     h.script.OwnerTag = 1;
     h.script.Add({}, new script::fs_iclassesrtti::TFunctions(&h.script));
     h.script.Add({}, new script::ui::fs_idialogsrtti::TFunctions(&h.script));

@@ -182,8 +182,8 @@ int main(int argc, char **argv)
     makeTemplate(banded);
     int pages = 0;
     if (xml) {
-        script::RegisterCoreModules();
-        script::RegisterBuiltInLanguages();
+        script::RegisterCoreModules(xmlreports::ReportScripts());
+        script::RegisterBuiltInLanguages(xmlreports::ReportScripts());
         xmlreports::LoadReportTexts();
         xmlreports::InitReportUnit();
         pages = buildXml(banded, saveTo);

@@ -30,8 +30,8 @@ constexpr int kEvaluations = 1000000;
 void BM_XmlReportCalc(benchmark::State &state)
 {
     using namespace xmlreports;
-    script::RegisterCoreModules();
-    script::RegisterBuiltInLanguages();
+    script::RegisterCoreModules(ReportScripts());
+    script::RegisterBuiltInLanguages(ReportScripts());
     LoadReportTexts();
     InitReportUnit();
     TfrxReport report;

@@ -4,6 +4,7 @@
 // benchmark of the same (bench_preview). With --write FILE it only writes
 // the 500-page file.
 
+#include "script/ScriptLibrary.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ui/Preview.h"
@@ -110,7 +111,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    StartReportLibraries();
+    // The program's start, with a script library of the benchmark's own.
+    script::ScriptLibrary scripts;
+    StartReportLibraries(scripts);
     const QByteArray xml = preparedReport(500);
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
         QFile out(QString::fromLocal8Bit(argv[2]));

@@ -524,19 +524,17 @@ fs_iformsrtti::TFunctions::TFunctions(TfsScript *script) : TfsRTTIModule(script)
     s.AddObject("Application", fm::Application());
 }
 
-void RegisterFormsModules()
+void RegisterFormsModules(ScriptLibrary &library)
 {
-    static const bool registered = [] {
-        fm::registerFormClasses();
-        RegisterRTTIModule(TfsModuleSlot::Dialogs,
-                           [](TfsScript *s) -> TfsRTTIModule * { return new fs_idialogsrtti::TFunctions(s); });
-        RegisterRTTIModule(TfsModuleSlot::Graphics,
-                           [](TfsScript *s) -> TfsRTTIModule * { return new fs_igraphicsrtti::TFunctions(s); });
-        RegisterRTTIModule(TfsModuleSlot::Forms,
-                           [](TfsScript *s) -> TfsRTTIModule * { return new fs_iformsrtti::TFunctions(s); });
-        return true;
-    }();
-    (void)registered;
+    // The form classes are the class library's, found by name by every
+    // library (registering them again changes nothing).
+    fm::registerFormClasses();
+    library.RegisterRTTIModule(TfsModuleSlot::Dialogs,
+                               [](TfsScript *s) -> TfsRTTIModule * { return new fs_idialogsrtti::TFunctions(s); });
+    library.RegisterRTTIModule(TfsModuleSlot::Graphics,
+                               [](TfsScript *s) -> TfsRTTIModule * { return new fs_igraphicsrtti::TFunctions(s); });
+    library.RegisterRTTIModule(TfsModuleSlot::Forms,
+                               [](TfsScript *s) -> TfsRTTIModule * { return new fs_iformsrtti::TFunctions(s); });
 }
 
 } // namespace script::ui

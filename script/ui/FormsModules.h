@@ -5,7 +5,7 @@
 // class coming from its class-library table (so Button1.Caption needs no
 // member bound by hand). The script engine links no widgets; a program that
 // gives its scripts windows links this library and calls
-// RegisterFormsModules at start.
+// RegisterFormsModules for its script library at start.
 //
 // Event members (OnClick, OnKeyPress, OnCloseQuery ...) are the engine's
 // event adapters (script/EventAdapters.h) over the controls' event
@@ -37,10 +37,10 @@ public:
 };
 } // namespace fs_iformsrtti
 
-// Puts the three modules into their slots of the list every script's AddRTTI
-// makes (after the system library and the base classes, whose classes they
-// name as ancestors); again does nothing.
-void RegisterFormsModules();
+// Puts the three modules into their slots of the library's module list that
+// every script's AddRTTI makes (after the system library and the base
+// classes, whose classes they name as ancestors); again does nothing.
+void RegisterFormsModules(ScriptLibrary &library);
 
 // The colour constants of the graphics module in their order (name, value).
 struct ColorConstant {

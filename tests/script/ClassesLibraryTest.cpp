@@ -131,8 +131,9 @@ TEST(ClassesLibrary, RefusedUses)
 // and the module's members join it.
 TEST(ClassesLibrary, HostClassesRegisteredFirst)
 {
-    script::RegisterBuiltInLanguages();
-    TfsScript s;
+    script::ScriptLibrary library;
+    script::RegisterBuiltInLanguages(library);
+    TfsScript s(library);
     s.AddClass(TObject::staticClassInfo(), {});
     s.AddClass(platform::classlib::TPersistent::staticClassInfo(), "TObject");
     scripttest::addCoreModules(s);

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's own binding modules made for one script, leaving the
-// process-wide module list as it was (other tests count its entries).
+// The engine's own binding modules made for one script (registered in its
+// library).
 
 #include "platform/TextCodec.h"
 #include "platform/classlib/Classes.h"
@@ -15,22 +15,22 @@ namespace scripttest {
 
 inline void addCoreModules(script::TfsScript &s)
 {
-    const std::vector<script::TfsModuleFactory> saved = script::RTTIModules();
-    script::RegisterCoreModules();
+    script::RegisterCoreModules(s.Library());
     s.AddRTTI();
-    script::RTTIModules() = saved;
 }
 
 // A script with the engine's modules and a Print procedure that collects
 // what it prints.
 struct PrintingScript {
-    script::TfsScript script;
+    // Its own script library: the four languages and the modules asked for.
+    script::ScriptLibrary library;
+    script::TfsScript script{library};
     QStringList out;
 
     // The modules are the engine's own unless others are asked for.
     explicit PrintingScript(void (*addModules)(script::TfsScript &) = addCoreModules)
     {
-        script::RegisterBuiltInLanguages();
+        script::RegisterBuiltInLanguages(library);
         addModules(script);
         script.OwnerTag = 1;
         script.AddMethod("procedure Print(Value: Variant)",

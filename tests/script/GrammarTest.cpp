@@ -104,12 +104,11 @@ struct Outcome {
 
 Outcome run(const QByteArray &grammarText, const QByteArray &source)
 {
-    static int n = 0;
-    const QString language = QStringLiteral("Mini%1").arg(++n);
-    AddLanguage(language, grammarText);
+    ScriptLibrary library;
+    library.AddLanguage(QStringLiteral("Mini"), grammarText);
     CompileTarget target;
-    TfsILParser parser(target);
-    parser.SelectLanguage(language);
+    TfsILParser parser(library, target);
+    parser.SelectLanguage(QStringLiteral("Mini"));
     Outcome o;
     o.ok = parser.SourceToIL(source);
     if (o.ok) {
@@ -210,10 +209,11 @@ TEST(Grammar, WithoutParserTheLexerDefaultsApply)
 
 TEST(Grammar, FaultsOfTheGrammarItselfRaise)
 {
+    ScriptLibrary library;
     CompileTarget target;
-    TfsILParser parser(target);
+    TfsILParser parser(library, target);
     // An undefined rule, when it is reached.
-    AddLanguage(QStringLiteral("MiniUndefined"), grammar(R"(<program><keyword text="x"/><nosuch/></program>)"));
+    library.AddLanguage(QStringLiteral("MiniUndefined"), grammar(R"(<program><keyword text="x"/><nosuch/></program>)"));
     parser.SelectLanguage(QStringLiteral("MiniUndefined"));
     try {
         parser.SourceToIL("x");
@@ -222,7 +222,7 @@ TEST(Grammar, FaultsOfTheGrammarItselfRaise)
         EXPECT_EQ(e.message(), QStringLiteral("Invalid language definition"));
     }
     // A grammar that is no well-formed text.
-    AddLanguage(QStringLiteral("MiniBroken"), "<?xml?><language><program></x></language>");
+    library.AddLanguage(QStringLiteral("MiniBroken"), "<?xml?><language><program></x></language>");
     try {
         parser.SelectLanguage(QStringLiteral("MiniBroken"));
         FAIL();
@@ -234,14 +234,15 @@ TEST(Grammar, FaultsOfTheGrammarItselfRaise)
 
 TEST(Grammar, ReplacingALanguageTakesEffectForTheNextParser)
 {
-    AddLanguage(QStringLiteral("MiniReplaced"), grammar(R"(<program><number add="n"/></program>)"));
-    EXPECT_TRUE(run(GetLanguageGrammar(QStringLiteral("MiniReplaced")), "5").ok);
+    ScriptLibrary library;
+    library.AddLanguage(QStringLiteral("MiniReplaced"), grammar(R"(<program><number add="n"/></program>)"));
+    EXPECT_TRUE(run(library.GetLanguageGrammar(QStringLiteral("MiniReplaced")), "5").ok);
     CompileTarget target;
-    TfsILParser first(target);
+    TfsILParser first(library, target);
     first.SelectLanguage(QStringLiteral("MiniReplaced"));
     EXPECT_TRUE(first.SourceToIL("5"));
-    AddLanguage(QStringLiteral("minireplaced"), grammar(R"(<program><ident add="i"/></program>)"));
-    TfsILParser second(target);
+    library.AddLanguage(QStringLiteral("minireplaced"), grammar(R"(<program><ident add="i"/></program>)"));
+    TfsILParser second(library, target);
     second.SelectLanguage(QStringLiteral("MiniReplaced"));
     EXPECT_FALSE(second.SourceToIL("5"));
     EXPECT_TRUE(second.SourceToIL("x"));

@@ -35,10 +35,13 @@ struct Compiled {
     QByteArray unit;
 };
 
-Compiled compile(const QString &language, const QByteArray &text, CompileTarget target = {})
+// In the library given, else in one of the built-in languages.
+Compiled compile(const QString &language, const QByteArray &text, CompileTarget target = {},
+                 ScriptLibrary *languages = nullptr)
 {
-    RegisterBuiltInLanguages();
-    TfsILParser parser(target);
+    ScriptLibrary builtIn;
+    RegisterBuiltInLanguages(builtIn);
+    TfsILParser parser(languages ? *languages : builtIn, target);
     parser.SelectLanguage(language);
     Compiled c;
     c.ok = parser.SourceToIL(text);
@@ -212,14 +215,15 @@ TEST(ILParser, UnitsReplaceTheUsesClauseOnceEach)
         text = units.value(name);
     };
     // Units without a main block: their language needs none.
-    RegisterBuiltInLanguages();
-    AddLanguage(QStringLiteral("PascalUnits"),
-                GetLanguageGrammar(QStringLiteral("PascalScript"))
+    ScriptLibrary library;
+    RegisterBuiltInLanguages(library);
+    library.AddLanguage(QStringLiteral("PascalUnits"),
+                library.GetLanguageGrammar(QStringLiteral("PascalScript"))
                     .replace("<block><optionalloop><declsection/></optionalloop><compoundstmt err=\"err10\"/></block>",
                              "<block><optionalloop><declsection/></optionalloop><optional><compoundstmt/></optional></block>")
                     .replace("<char text=\".\" err=\"err6\"/></program>", "<optional><char text=\".\"/></optional></program>"));
     const auto il = [&](const QByteArray &text) {
-        TfsILParser parser(target);
+        TfsILParser parser(library, target);
         parser.UsesList << "main.pas";
         parser.SelectLanguage(QStringLiteral("PascalUnits"));
         EXPECT_TRUE(parser.SourceToIL(lines(text))) << target.ErrorMessage.constData();
@@ -242,12 +246,13 @@ TEST(ILParser, UnitsReplaceTheUsesClauseOnceEach)
     EXPECT_EQ(asked, (QByteArrayList{"empty.pas", "c.pas", "a.pas"}));
     {
         // An error in a unit names the unit, with the unit's place.
-        const Compiled c = compile(QStringLiteral("PascalUnits"), lines("uses 'a.pas', 'bad.pas';\nbegin end."), target);
+        const Compiled c = compile(QStringLiteral("PascalUnits"), lines("uses 'a.pas', 'bad.pas';\nbegin end."), target,
+                                   &library);
         EXPECT_FALSE(c.ok);
         EXPECT_EQ(c.error.toStdString(), "2:12: Expression expected");
         EXPECT_EQ(c.unit, QByteArray("bad.pas"));
         // The next compilation starts without it.
-        const Compiled ok = compile(QStringLiteral("PascalUnits"), lines("uses 'a.pas';\nbegin end."), target);
+        const Compiled ok = compile(QStringLiteral("PascalUnits"), lines("uses 'a.pas';\nbegin end."), target, &library);
         EXPECT_TRUE(ok.ok);
         EXPECT_TRUE(ok.unit.isEmpty());
     }

@@ -21,8 +21,9 @@ TfsVariable *var(const QByteArray &name)
 
 TEST(Registry, LookupsFindTheNewestAndThisScriptFirst)
 {
-    TfsScript parent;
-    TfsScript child;
+    script::ScriptLibrary library;
+    TfsScript parent(library);
+    TfsScript child(library);
     child.ParentScript = &parent;
     TfsVariable *first = var("Name");
     TfsVariable *second = var("NAME");
@@ -50,13 +51,11 @@ struct CountingModule : script::TfsRTTIModule {
 
 TEST(Registry, ModulesOwnerTagsAndClearing)
 {
-    auto &modules = script::RTTIModules();
-    modules.push_back([](TfsScript *s) -> script::TfsRTTIModule * { return new CountingModule(s); });
-    struct Pop {
-        ~Pop() { script::RTTIModules().pop_back(); }
-    } pop;
+    script::ScriptLibrary library;
+    library.RegisterRTTIModule(script::TfsModuleSlot::System,
+                               [](TfsScript *s) -> script::TfsRTTIModule * { return new CountingModule(s); });
     CountingModule::made = 0;
-    TfsScript s;
+    TfsScript s(library);
     s.AddRTTI();
     s.AddRTTI();
     EXPECT_EQ(CountingModule::made, 1);

@@ -66,7 +66,9 @@ inline const ClassInfo &TTestThing::staticClassInfo()
 }
 
 struct Harness {
-    script::TfsScript script;
+    // The harness's own script library: the four languages.
+    script::ScriptLibrary library;
+    script::TfsScript script{library};
     QStringList out;
     // The calls of TTestThing.Items: name and arguments.
     QStringList itemCalls;
@@ -74,8 +76,7 @@ struct Harness {
 
     explicit Harness(const QString &language = QStringLiteral("PascalScript"))
     {
-        script::RegisterBuiltInLanguages();
-        script::ResetScriptMessages();
+        script::RegisterBuiltInLanguages(library);
         script.SyntaxType = language;
         script::AddCoreItems(script);
         // Kept by Clear, as the system items are.

@@ -16,45 +16,47 @@ using platform::VarType;
 
 TEST(Languages, BuiltInLanguagesInTheirOrderAndReplacementKeepsOneEntry)
 {
-    RegisterBuiltInLanguages();
+    ScriptLibrary library;
+    RegisterBuiltInLanguages(library);
     const QStringList builtIn = {QStringLiteral("JScript"), QStringLiteral("ZoridEdodud"), QStringLiteral("D++Eviviz"),
                                  QStringLiteral("PascalScript")};
-    // Other languages may have been registered before.
+    // In the order registered.
     qsizetype previous = -1;
     for (const QString &name : builtIn) {
-        const qsizetype at = LanguageNames().indexOf(name);
+        const qsizetype at = library.LanguageNames().indexOf(name);
         EXPECT_GT(at, previous) << name.toStdString();
         previous = at;
     }
-    const QByteArray pascal = GetLanguageGrammar(QStringLiteral("PASCALSCRIPT"));
+    const QByteArray pascal = library.GetLanguageGrammar(QStringLiteral("PASCALSCRIPT"));
     EXPECT_TRUE(pascal.startsWith("<?xml version=\"1.0\"?><language text=\"PascalScript\">"));
 
-    const qsizetype count = LanguageNames().size();
-    AddLanguage(QStringLiteral("pascalscript"), "<?xml?><language/>");
-    EXPECT_EQ(LanguageNames().size(), count);
-    EXPECT_EQ(GetLanguageGrammar(QStringLiteral("PascalScript")), QByteArray("<?xml?><language/>"));
-    RegisterBuiltInLanguages();
-    EXPECT_EQ(GetLanguageGrammar(QStringLiteral("PascalScript")), pascal);
+    const qsizetype count = library.LanguageNames().size();
+    library.AddLanguage(QStringLiteral("pascalscript"), "<?xml?><language/>");
+    EXPECT_EQ(library.LanguageNames().size(), count);
+    EXPECT_EQ(library.GetLanguageGrammar(QStringLiteral("PascalScript")), QByteArray("<?xml?><language/>"));
+    RegisterBuiltInLanguages(library);
+    EXPECT_EQ(library.GetLanguageGrammar(QStringLiteral("PascalScript")), pascal);
 }
 
 TEST(Languages, UnknownLanguageIsNamedAsGiven)
 {
+    ScriptLibrary library;
     try {
-        GetLanguageGrammar(QStringLiteral("Cobol"));
+        library.GetLanguageGrammar(QStringLiteral("Cobol"));
         FAIL();
     } catch (const ScriptError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Language 'Cobol' not found"));
     }
     // A replaced message text is the one raised.
-    SLangNotFound = QStringLiteral("Мову '%s' не знайдено");
+    library.Messages.SLangNotFound = QStringLiteral("Мову '%s' не знайдено");
     try {
-        GetLanguageGrammar(QStringLiteral("Cobol"));
+        library.GetLanguageGrammar(QStringLiteral("Cobol"));
         FAIL();
     } catch (const ScriptError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Мову 'Cobol' не знайдено"));
     }
-    ResetScriptMessages();
-    EXPECT_EQ(SIdUndeclared, QStringLiteral("Undeclared identifier: "));
+    library.Messages = ScriptMessages();
+    EXPECT_EQ(library.Messages.SIdUndeclared, QStringLiteral("Undeclared identifier: "));
 }
 
 TEST(ScriptTools, ParseLiteral)

@@ -202,28 +202,22 @@ TEST(SystemLibrary, VariantKindConstants)
 
 TEST(SystemLibrary, ModulesRegisterInTheirFixedOrder)
 {
-    auto &modules = script::RTTIModules();
-    const std::vector<script::TfsModuleFactory> saved = modules;
-    struct Restore {
-        const std::vector<script::TfsModuleFactory> &saved;
-        ~Restore() { script::RTTIModules() = saved; }
-    } restore{saved};
-    modules.clear();
+    script::ScriptLibrary library;
     static std::vector<int> made;
     made.clear();
     struct Module : script::TfsRTTIModule {
         Module(TfsScript *s, int n) : TfsRTTIModule(s) { made.push_back(n); }
     };
     using Slot = script::TfsModuleSlot;
-    script::RegisterRTTIModule(Slot::Forms, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 5); });
-    script::RegisterRTTIModule(Slot::System, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 1); });
-    script::RegisterRTTIModule(Slot::ReportClasses,
+    library.RegisterRTTIModule(Slot::Forms, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 5); });
+    library.RegisterRTTIModule(Slot::System, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 1); });
+    library.RegisterRTTIModule(Slot::ReportClasses,
                                [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 6); });
-    script::RegisterRTTIModule(Slot::Dialogs, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 3); });
-    script::RegisterRTTIModule(Slot::BaseClasses,
+    library.RegisterRTTIModule(Slot::Dialogs, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 3); });
+    library.RegisterRTTIModule(Slot::BaseClasses,
                                [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 2); });
-    script::RegisterRTTIModule(Slot::Graphics, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 4); });
-    TfsScript s;
+    library.RegisterRTTIModule(Slot::Graphics, [](TfsScript *s) -> script::TfsRTTIModule * { return new Module(s, 4); });
+    TfsScript s(library);
     s.AddRTTI();
     EXPECT_EQ(made, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }

@@ -41,7 +41,7 @@ struct FormsScript : ::testing::Test {
 
     FormsScript()
     {
-        script::ui::RegisterFormsModules();
+        script::ui::RegisterFormsModules(h.library);
         h.script.OwnerTag = 1;
         h.script.Add({}, new script::fs_iclassesrtti::TFunctions(&h.script));
         h.script.Add({}, new script::ui::fs_idialogsrtti::TFunctions(&h.script));
@@ -373,13 +373,13 @@ end.)")),
 } // namespace
 
 // A script with every module as a report's script has them (the base
-// classes' own Free among them), and Print. The modules are registered for
-// the process, as the program registers them at start.
+// classes' own Free among them), and Print. The modules are registered in
+// its library, as the program registers them in its own at start.
 struct ModulesScript : scripttest::PrintingScript {
     ModulesScript()
         : PrintingScript([](script::TfsScript &s) {
-              script::RegisterCoreModules();
-              script::ui::RegisterFormsModules();
+              script::RegisterCoreModules(s.Library());
+              script::ui::RegisterFormsModules(s.Library());
               s.AddRTTI();
           })
     {

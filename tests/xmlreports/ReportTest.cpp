@@ -383,5 +383,5 @@ TEST_F(Reports, StartUpRegistersTheUnitsClassesAndTheLibrarysMessages)
     }
     EXPECT_EQ(ReportUnitClassNames().size(), 33);
     EXPECT_EQ(ReportUnitClassNames().indexOf(QStringLiteral("TfrxReport")), 23);
-    EXPECT_EQ(script::SIdUndeclared.trimmed(), GetReportResources().Get(QStringLiteral("SIdUndeclared")));
+    EXPECT_EQ(ReportScripts().Messages.SIdUndeclared.trimmed(), GetReportResources().Get(QStringLiteral("SIdUndeclared")));
 }

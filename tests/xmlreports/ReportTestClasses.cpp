@@ -139,9 +139,9 @@ void startReportLibrary()
 {
     static const bool done = [] {
         registerTestClasses();
-        script::RegisterBuiltInLanguages();
-        script::RegisterCoreModules();
-        RegisterReportClassesModule();
+        script::RegisterBuiltInLanguages(xmlreports::ReportScripts());
+        script::RegisterCoreModules(xmlreports::ReportScripts());
+        RegisterReportClassesModule(xmlreports::ReportScripts());
         InitReportUnit();
         // The windows' texts, as the program's start loads them (the script
         // engine keeps its own messages here).

@@ -4,6 +4,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Service.h"
 #include "script/Languages.h"
+#include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 
@@ -107,10 +108,12 @@ TEST(ReportTexts, LookupOverridesAndMissingKeys)
 
 TEST(ReportTexts, ScriptMessagesLanguagesAndHelp)
 {
+    // The messages go back as they were for the cases that follow.
+    const script::ScriptMessages before = ReportScripts().Messages;
     LoadReportTexts();
     GetReportResources().CopyScriptMessages();
-    EXPECT_EQ(script::SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
-    script::ResetScriptMessages();
+    EXPECT_EQ(ReportScripts().Messages.SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
+    ReportScripts().Messages = before;
 
     QTemporaryDir dir;
     for (const char *name : {"russian.frc", "ENGLISH.frc", "other.txt"}) {

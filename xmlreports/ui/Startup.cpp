@@ -70,22 +70,24 @@ void InstallReportCursors()
                                                    0, 0));
 }
 
-void StartReportLibraries()
+void StartReportLibraries(script::ScriptLibrary &scripts)
 {
+    // The reports' scripts work in the program's script library.
+    SetReportScripts(&scripts);
     // The engine's messages are built in; the library's help goes through a
     // hook that nothing fills here (no help viewer), so nothing opens.
     // The system library (the language list is the registry the grammars
     // fill below).
-    script::RegisterCoreModules();
+    script::RegisterCoreModules(scripts);
     // The design-time registries, then the dot-matrix objects in them.
     InitDesignRegistries();
     RegisterDotMatrixClasses();
     // The base classes, common dialogs, graphics, controls and forms.
-    script::ui::RegisterFormsModules();
+    script::ui::RegisterFormsModules(scripts);
     // JScript, ZoridEdodud, D++Eviviz and PascalScript.
-    script::RegisterBuiltInLanguages();
+    script::RegisterBuiltInLanguages(scripts);
     // The report classes for scripts.
-    RegisterReportClassesModule();
+    RegisterReportClassesModule(scripts);
     LoadLibraryTexts();
     InitReportUnit(InstallReportCursors);
     LoadExportTexts();
@@ -102,6 +104,8 @@ void StopReportLibraries()
     // program's services free after this.
     FreeSharedPrinters();
     FreeDesignRegistries();
+    // The program's script library ends with its services.
+    SetReportScripts(nullptr);
 }
 
 } // namespace xmlreports::ui
