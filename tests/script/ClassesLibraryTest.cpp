@@ -8,7 +8,7 @@
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "CoreModules.h"
-#include "ScriptLibrary.h"
+#include "LibraryFolder.h"
 
 #include <QFile>
 #include <QStringList>

@@ -10,7 +10,7 @@
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "CoreModules.h"
-#include "ScriptLibrary.h"
+#include "LibraryFolder.h"
 #include "script/ScriptError.h"
 #include "support/ScriptedAnswers.h"
 
