@@ -371,14 +371,15 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     EXPECT_FALSE(map().Drag().Drawing);
     EXPECT_FALSE(w().NDelPoint->isEnabled());
 
-    // The new record: one closed ring, the snapped vertex exactly E.
+    // The new record: one closed ring, the snapped vertex exactly E; clicked
+    // counter-clockwise, the ring is stored clockwise from the first click.
     const TMapLayer &L = map().Store().Project().Layers[1];
     ASSERT_EQ(L.Objects.size(), 3u);
     int parts = 0;
     const std::vector<QPointF> ring = recordPoints(plots_, 3, &parts);
     EXPECT_EQ(parts, 1);
     ASSERT_EQ(ring.size(), 6u);
-    const std::vector<QPointF> expected = {at(c1), at(c2), at(c3), E, at(c5), at(c1)};
+    const std::vector<QPointF> expected = {at(c1), at(c5), E, at(c3), at(c2), at(c1)};
     for (size_t k = 0; k < ring.size(); ++k) {
         EXPECT_EQ(ring[k].x(), expected[k].x()) << k;
         EXPECT_EQ(ring[k].y(), expected[k].y()) << k;
@@ -404,7 +405,7 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     const QStringList vertices = m.captured(1).split(u',');
     ASSERT_EQ(vertices.size(), 6);
     EXPECT_EQ(vertices.first().trimmed(), vertices.last().trimmed());
-    EXPECT_EQ(vertices[3].trimmed(), QStringLiteral("1000.25 5010.5"));
+    EXPECT_EQ(vertices[2].trimmed(), QStringLiteral("1000.25 5010.5"));
 }
 
 TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayerNothing)
