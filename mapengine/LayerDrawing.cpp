@@ -18,6 +18,7 @@
 #include "mapengine/ViewPainter.h"
 #include "geodesy/LayerProjection.h"
 #include "mapengine/StyleRenderers.h"
+#include "raster/RasterObject.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -770,11 +771,10 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
     QString name = platform::resolveIn(store_.WorkDir(), stored);
     if (!platform::fileExists(name))
         name = platform::joinPath(store_.WorkDir(), platform::extractFileName(stored));
-    const QString lower = name.toLower();
     // A sheet that cannot be read costs the map that sheet only: the rest
     // is drawn, and the user hears of it once the picture is made.
     try {
-        if (lower.contains(QLatin1String(".wmf")) || lower.contains(QLatin1String(".emf")))
+        if (raster::pictureReaderOf(name) == raster::PictureReader::Metafile)
             job_.Rasters().DrawMetafileRaster(job_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth,
                                               h.ImageHeight);
         else

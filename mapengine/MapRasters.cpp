@@ -14,6 +14,7 @@
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
 #include "raster/ImagingRoutines.h"
+#include "raster/RasterObject.h"
 #include "raster/TiffDrawing.h"
 
 #include <algorithm>
@@ -241,13 +242,13 @@ void ViewPainter::DrawRasterImage(raster::ImagingRoutines &imaging, QObject *par
     if (file.isEmpty())
         return;
     PixelUnits pixels(canvas);
-    const QString lower = fileName.toLower();
-    if (lower.contains(QLatin1String(".tiff"))) {
+    const raster::PictureReader reader = raster::pictureReaderOf(fileName);
+    if (reader == raster::PictureReader::OwnTiff) {
         raster::DrawTiffRegion(file, canvas, w.source, w.destination, rasterMode, gamma);
         return;
     }
     const raster::ImageDrawing drawing{file, w.source, w.destination, rasterMode, gamma, contrast, w.kx, w.ky};
-    if (lower.contains(QLatin1String(".sid")))
+    if (reader == raster::PictureReader::MultiResolution)
         imaging.DrawMultiResolutionImage(parent, canvas, drawing);
     else
         imaging.DrawImageWithLead(parent, canvas, drawing);

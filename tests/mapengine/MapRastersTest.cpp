@@ -534,3 +534,64 @@ TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
         EXPECT_EQ(misplaced, 0);
     }
 }
+
+TEST(MapRasters, SheetsGoToTheirReadersByTheirOwnNameWhateverTheirFolder)
+{
+    // Each sheet 40 × 20 pixels on 1000 .. 1010 × 995 .. 1000: device
+    // pixels 400 .. 440 × 200 .. 220; its name stored as the full path.
+    enum Content { AnyBytes, CodedTiff, RedMetafile };
+    struct Case {
+        const char *folder;
+        const char *name;
+        Content content;
+        const char *imaging;   // what the imaging library is asked; "" none
+    };
+    const std::vector<Case> cases = {
+        {"Карты.emf", "5310-2.png", AnyBytes, "lead 5310-2.png"},
+        {"old.WMF", "scan.jpg", AnyBytes, "lead scan.jpg"},
+        {"листы.tiff", "5310-2.png", AnyBytes, "lead 5310-2.png"},
+        {"листы.TIFF", "plan.bmp", AnyBytes, "lead plan.bmp"},
+        {"ortho.sid", "plan.tif", AnyBytes, "lead plan.tif"},
+        {"scans.png", "sheet.tiff", CodedTiff, ""},
+        {"scans.tiff", "drawing.emf", RedMetafile, ""},
+        {"a.emf", "ortho.sid", AnyBytes, "multi ortho.sid"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+        RasterProject p;
+        RecordingImaging imaging{p.map};
+        const QString folder = QString::fromUtf8(c.folder);
+        ASSERT_TRUE(QDir(p.dir.path()).mkpath(folder));
+        const QString file = p.dir.path() + u'/' + folder + u'/' + QString::fromUtf8(c.name);
+        QByteArray bytes = "picture";
+        if (c.content == CodedTiff) {
+            bytes = placeCodedTiff(40, 20);
+        } else if (c.content == RedMetafile) {
+            Metafile m(pinnedMetrics());
+            m.setSizeInPixels(40, 20);
+            MetafileCanvas canvas(m);
+            canvas.setBrush(Brush{BS_SOLID, rgb(255, 0, 0), 0});
+            canvas.setPen(Pen{PS_NULL, 0, 0});
+            canvas.rectangle(Rect{0, 0, 41, 21});
+            canvas.finish();
+            bytes = m.toEmf();
+        }
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const int sheets = p.addLayer(QStringLiteral("sheets"), 10,
+                                      {raster::encodeRasterObject(sheet(file, 1000, 1000, 40, 20))});
+        p.layer(sheets).PenMode = 4;
+        testsupport::ScriptedAnswers answers;
+        p.map.Redraw(mapengine::RenderInputs{{sheets}});
+        EXPECT_TRUE(answers.messages().empty());
+        EXPECT_EQ(imaging.calls.join(u", ").toStdString(), std::string(c.imaging));
+        const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
+        const QRgb pixel = drawn.pixel(420, 210);
+        if (c.content == CodedTiff)
+            EXPECT_EQ(pixel & 0xFFFFFF, qRgb(20, 10, 0) & 0xFFFFFF);
+        else if (c.content == RedMetafile)
+            EXPECT_EQ(pixel & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    }
+}
