@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 using namespace platform::gdi;
 
@@ -264,9 +265,12 @@ void ViewPainter::DrawMetafileRaster(Canvas &canvas, const QString &fileName, do
     const QString file = existingPicture(fileName);
     if (file.isEmpty())
         return;
-    const std::optional<Metafile> picture = Metafile::loadFromFile(file);
+    // A metafile that cannot be read (one cut short, say) is drawn nowhere,
+    // and its fault goes to the one who tells the user of the sheet.
+    QString fault;
+    const std::optional<Metafile> picture = Metafile::loadFromFile(file, nullptr, &fault);
     if (!picture)
-        return;
+        throw std::runtime_error(fault.toStdString());
     PixelUnits pixels(canvas);
     canvas.drawMetafile(*picture, Rect{clampInt(box.left), clampInt(box.top), clampInt(box.right), clampInt(box.bottom)});
 }
