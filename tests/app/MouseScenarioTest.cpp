@@ -633,6 +633,33 @@ TEST_F(MouseScenarioTest, TheInformationToolSelectsEveryObjectHitAndShowsThePane
     EXPECT_EQ(dialogs.infoShown, 2);
 }
 
+TEST_F(MouseScenarioTest, AfterTheInformationPanelIsClosedWithEscapeTheMapWindowTakesItsKeysAgain)
+{
+    // The panel as the information tool shows it, closed with Escape: the
+    // map window is active again, and Ctrl+F over the map opens the search.
+    tool(w().tbInfo);
+    click(px({1020, 4966}));
+    QWidget *panel = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("EditInfo") && top->isVisible())
+            panel = top;
+    ASSERT_TRUE(panel) << "the panel is shown";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    testsupport::ScriptedAnswers answers;
+    QString shown;
+    answers.dialog([&](QDialog &d) {
+        shown = d.windowTitle();
+        d.reject();
+        return d.result();
+    });
+    QTest::keyClick(&map(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shown, QStringLiteral("Найти"));
+    EXPECT_TRUE(answers.exhausted());
+}
+
 TEST_F(MouseScenarioTest, ADoubleClickOnAnImageOfTheCurrentLayerRegistersIt)
 {
     ToolDialogs dialogs;
