@@ -59,6 +59,9 @@ protected:
             // a mouse that enters a control without mouse tracking or leaves.
             window_->ApplicationEvents1Message(QCursor::pos());
             break;
+        case QEvent::Hide:
+            repaintUnder(static_cast<QWidget *>(watched));
+            break;
         default:
             break;
         }
@@ -66,6 +69,36 @@ protected:
     }
 
 private:
+    // A pop-up or a dialog that closes over the window: what lay under it
+    // is painted again at once. A display without a window manager (a
+    // virtual one among them) may say nothing of the uncovered place, which
+    // kept the closed window's picture until the next full redraw.
+    void repaintUnder(QWidget *closed)
+    {
+        if (!closed->isWindow())
+            return;
+        const Qt::WindowType type = closed->windowType();
+        if (type != Qt::Popup && type != Qt::Dialog && type != Qt::Tool)
+            return;
+        QWidget *top = window_->window();
+        if (closed == top || !top->isVisible())
+            return;
+        const QRect global = closed->frameGeometry();
+        const QRect under = QRect(top->mapFromGlobal(global.topLeft()), global.size()).intersected(top->rect());
+        if (under.isEmpty())
+            return;
+        // Each widget under it: an update of the window alone leaves its
+        // children's pixels as they were.
+        top->update(under);
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (w->isWindow() || !w->isVisible())
+                continue;
+            const QRect part = QRect(w->mapFrom(top, under.topLeft()), under.size()).intersected(w->rect());
+            if (!part.isEmpty())
+                w->update(part);
+        }
+    }
+
     TTolvane *window_;
 };
 

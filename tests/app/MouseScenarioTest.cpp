@@ -14,6 +14,7 @@
 
 #include <QScopedValueRollback>
 #include <QMdiArea>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -423,6 +424,73 @@ TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayer
     doubleClick(px({1060, 5000}));
     EXPECT_FALSE(map().Drag().Drawing);
     EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
+}
+
+TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapAndToolbarUnderItPaintedAgain)
+{
+    // What lay under a pop-up menu or a dialog is painted again when it
+    // closes, whether or not the display says the place is uncovered.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    map().installEventFilter(&counter);
+    QMenu menu;
+    for (int k = 0; k < 8; ++k)
+        menu.addAction(QStringLiteral("Пункт %1").arg(k));
+    QDialog dialog;
+    dialog.resize(200, 120);
+    for (QWidget *closing : {static_cast<QWidget *>(&menu), static_cast<QWidget *>(&dialog)}) {
+        SCOPED_TRACE(closing->metaObject()->className());
+        closing->move(map().mapToGlobal(QPoint(40, 40)));
+        closing->show();
+        QApplication::processEvents();
+        counter.paints = 0;
+        closing->hide();
+        QApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+    }
+    // A window elsewhere leaves the map alone.
+    dialog.move(map().mapToGlobal(QPoint(map().width() + 300, 0)));
+    dialog.show();
+    QApplication::processEvents();
+    counter.paints = 0;
+    dialog.hide();
+    QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    map().removeEventFilter(&counter);
+}
+
+TEST_F(MouseScenarioTest, AnUndoneParcelLeavesNoHighlightBehind)
+{
+    // A parcel digitized, then picked as the new object stays selected:
+    // undone, it is neither selected nor highlighted on the map, and a redo
+    // brings it back unselected.
+    const QPoint inside = px({1030, 4992});
+    const QRgb before = map().grab().toImage().pixel(inside);
+    tool(w().pbDraw);
+    click(px({1005, 4980}));
+    click(px({1060, 4980}));
+    click(px({1060, 5005}));
+    doubleClick(px({1005, 5005}));
+    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
+    tool(w().PBPick);
+    w().RedrawMap();
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_NE(map().grab().toImage().pixel(inside), before) << "the new parcel is highlighted";
+    w().tbUndo->click();
+    EXPECT_TRUE(map().Store().Project().Layers[1].Objects[2].Deleted);
+    EXPECT_TRUE(map().Selection().Entries.empty());
+    EXPECT_EQ(map().grab().toImage().pixel(inside), before);
+    w().RedrawMap();
+    EXPECT_EQ(map().grab().toImage().pixel(inside), before);
+    w().tbRedo->click();
+    EXPECT_FALSE(map().Store().Project().Layers[1].Objects[2].Deleted);
+    EXPECT_TRUE(map().Selection().Entries.empty());
 }
 
 TEST_F(MouseScenarioTest, PickingDraggingUndoAndCopying)
