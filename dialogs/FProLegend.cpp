@@ -400,6 +400,10 @@ void TProLegend::BuildLegendClasses(bool countFromData)
             data.decimals = fDBF.field(0).precision() > 0 ? fDBF.field(0).precision() : -1;
         const bool second = fDBF.fieldCount() > 1;
         for (fDBF.first(); !fDBF.eof(); fDBF.next()) {
+            // A number not filled in lies in no range: it would read as 0
+            // and start the classes there.
+            if (data.numeric && fDBF.field(0).isNull())
+                continue;
             data.values << fDBF.field(0).asString().trimmed();
             if (data.numeric)
                 data.numbers.push_back(fDBF.field(0).asFloat());

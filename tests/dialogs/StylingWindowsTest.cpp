@@ -155,6 +155,8 @@ TEST(StylingWindows, AreasInHectaresFillAPaletteLegendAndRefreshRebuildsTheClass
     std::vector<fixtures::DbfRow> rows;
     for (int i = 0; i < 8; ++i)
         rows.push_back({false, {QByteArray::number(i + 1), QByteArray(hectares[i])}});
+    // A parcel whose area is not filled in yet takes no part in the bounds.
+    rows.push_back({false, {QByteArray("9"), QByteArray()}});
     p.dir.write(QStringLiteral("parcels.dbf"), fixtures::dbf({{"ID", 'N', 10}, {"AREA", 'N', 10, 4}}, rows));
     TProLegend *d = ProLegend(p);
     auto classes = [d] {
