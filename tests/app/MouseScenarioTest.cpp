@@ -426,7 +426,7 @@ TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayer
     EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
 }
 
-TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapAndToolbarUnderItPaintedAgain)
+TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapUnderItPaintedAgainAndGivesBackTheKeys)
 {
     // What lay under a pop-up menu or a dialog is painted again when it
     // closes, whether or not the display says the place is uncovered.
@@ -451,16 +451,22 @@ TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapAndToolbarUnderItPaintedA
         QApplication::processEvents();
         counter.paints = 0;
         closing->hide();
-        QApplication::processEvents();
-        EXPECT_GT(counter.paints, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
     }
+    // A dialog that had the keys hands them back to the map window.
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.hide();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame()));
     // A window elsewhere leaves the map alone.
     dialog.move(map().mapToGlobal(QPoint(map().width() + 300, 0)));
     dialog.show();
     QApplication::processEvents();
     counter.paints = 0;
     dialog.hide();
-    QApplication::processEvents();
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
     map().removeEventFilter(&counter);
 }
