@@ -584,15 +584,18 @@ TEST(MapRasters, SheetsGoToTheirReadersByTheirOwnNameWhateverTheirFolder)
                                       {raster::encodeRasterObject(sheet(file, 1000, 1000, 40, 20))});
         p.layer(sheets).PenMode = 4;
         testsupport::ScriptedAnswers answers;
-        p.map.Redraw(mapengine::RenderInputs{{sheets}});
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = {sheets};
+        p.map.Redraw(inputs);
         EXPECT_TRUE(answers.messages().empty());
         EXPECT_EQ(imaging.calls.join(u", ").toStdString(), std::string(c.imaging));
         const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
         const QRgb pixel = drawn.pixel(420, 210);
-        if (c.content == CodedTiff)
+        if (c.content == CodedTiff) {
             EXPECT_EQ(pixel & 0xFFFFFF, qRgb(20, 10, 0) & 0xFFFFFF);
-        else if (c.content == RedMetafile)
+        } else if (c.content == RedMetafile) {
             EXPECT_EQ(pixel & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+        }
     }
 }
 
@@ -656,7 +659,9 @@ TEST(MapRasters, ASheetTheFileHoldsOnlyInPartLeavesTheRestOfTheMapAndIsNamedOnce
             testsupport::ScriptedAnswers answers;
             for (int k = 0; k < replies; ++k)
                 answers.reply(platform::mrOk);
-            EXPECT_NO_THROW(p.map.Redraw(mapengine::RenderInputs{{road, sheets}}));
+            mapengine::RenderInputs inputs;
+            inputs.layerOrder = {road, sheets};
+            EXPECT_NO_THROW(p.map.Redraw(inputs));
             QStringList texts;
             for (const auto &m : answers.messages())
                 texts << m.text;
