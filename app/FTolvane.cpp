@@ -32,7 +32,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -59,6 +61,9 @@ protected:
             // a mouse that enters a control without mouse tracking or leaves.
             window_->ApplicationEvents1Message(QCursor::pos());
             break;
+        case QEvent::Hide:
+            windowClosed(static_cast<QWidget *>(watched));
+            break;
         default:
             break;
         }
@@ -66,6 +71,58 @@ protected:
     }
 
 private:
+    // A pop-up or a dialog that closes over the window. What lay under it
+    // is painted again, and a dialog that leaves no window active hands
+    // the keys back (to a modal one still open, else to its parent's
+    // window, else to the map window's). A display without a window manager
+    // (a virtual one among them) may do neither: the closed window's picture
+    // stayed over the toolbar and the map until the next full redraw, and
+    // the map's shortcuts and its layer list waited for a click. Done once
+    // the closing is over: the window may be going with its parent.
+    void windowClosed(QWidget *closed)
+    {
+        if (!closed->isWindow())
+            return;
+        const Qt::WindowType type = closed->windowType();
+        if (type != Qt::Popup && type != Qt::Dialog && type != Qt::Tool)
+            return;
+        QWidget *top = window_->window();
+        if (closed == top)
+            return;
+        const QRect global = closed->frameGeometry();
+        const bool activate = type == Qt::Dialog && (!QApplication::activeWindow() || QApplication::activeWindow() == closed);
+        QPointer<QWidget> parent = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+        QPointer<QWidget> modalBefore = QApplication::activeModalWidget() != closed ? QApplication::activeModalWidget() : nullptr;
+        QTimer::singleShot(0, this, [this, global, activate, parent, modalBefore] {
+            QWidget *top = window_->window();
+            if (!top->isVisible())
+                return;
+            repaintUnder(top, QRect(top->mapFromGlobal(global.topLeft()), global.size()).intersected(top->rect()));
+            if (!activate || QApplication::activeWindow())
+                return;
+            QWidget *next = modalBefore && modalBefore->isVisible() ? modalBefore.data() : nullptr;
+            if (!next && parent && parent->isVisible())
+                next = parent;
+            (next ? next : top)->activateWindow();
+        });
+    }
+
+    // Each widget under the place: an update of the window alone leaves its
+    // children's pixels as they were.
+    static void repaintUnder(QWidget *top, const QRect &under)
+    {
+        if (under.isEmpty())
+            return;
+        top->update(under);
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (w->isWindow() || !w->isVisible())
+                continue;
+            const QRect part = QRect(w->mapFrom(top, under.topLeft()), under.size()).intersected(w->rect());
+            if (!part.isEmpty())
+                w->update(part);
+        }
+    }
+
     TTolvane *window_;
 };
 

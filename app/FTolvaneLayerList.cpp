@@ -242,7 +242,9 @@ void TTolvane::UpdateToolButtons()
     if (ValidLayer(project.ActiveLayer)) {
         const TMapLayer &L = project.Layers[static_cast<size_t>(project.ActiveLayer)];
         pbCosmetic->setEnabled(L.MapType == mtTextLayer);
-        tbOpenImage->setEnabled(L.ObjType == otImages);
+        // Open on every layer: on another than an image layer it says why
+        // no picture can go there.
+        tbOpenImage->setEnabled(true);
         tbSaveLayer->setEnabled(hasChanges(L));
     }
     for (QToolButton *b : {tbProLayer, tbProData, tbProView})
@@ -259,7 +261,7 @@ void TTolvane::PMenuLayersPopup()
         const TMapLayer &L = MapImage->Store().Project().Layers[static_cast<size_t>(layer)];
         nProLegend->setEnabled(L.MapType != 0);
         nListImage->setEnabled(L.ObjType == otImages);
-        nOpenImage->setEnabled(L.ObjType == otImages);
+        nOpenImage->setEnabled(true);
     }
 }
 

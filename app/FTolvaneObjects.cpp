@@ -156,12 +156,16 @@ void TTolvane::aPasteObjectsExecute()
 void TTolvane::tbUndoClick()
 {
     MapImage->Store().UndoEdit();
+    // An object the undo took away (a new one) is no longer selected: its
+    // highlight would stay on the map.
+    mapdata::dropGoneEntries(MapImage->Selection(), MapImage->Store().Project());
     RedrawMap();
 }
 
 void TTolvane::tbRedoClick()
 {
     MapImage->Store().RedoEdit();
+    mapdata::dropGoneEntries(MapImage->Selection(), MapImage->Store().Project());
     RedrawMap();
 }
 

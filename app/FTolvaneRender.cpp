@@ -158,6 +158,11 @@ void TTolvane::RedrawMap()
         throw;
     }
     finish();
+    // The scale box and the status bar show the view drawn, whatever
+    // changed it (a zoom to a placed sheet, an object found), not only
+    // after the next move of the mouse; a report's picture leaves them.
+    if (!map.View().PictureMode)
+        ShowStatusText(0, 0);
 
     // 13. Onto the control (Redraw played it there).
     map.update();

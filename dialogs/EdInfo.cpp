@@ -14,6 +14,7 @@
 #include "platform/db/Table.h"
 #include "platform/ui/FormClass.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -581,6 +582,22 @@ void TEditInfo::closeEvent(QCloseEvent *event)
     Table->close();
     Query->close();
     QDialog::closeEvent(event);
+}
+
+void TEditInfo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWidget *active = QApplication::activeWindow(); active && active != this)
+        returnWindow_ = active;
+}
+
+void TEditInfo::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Without a window manager nothing else hands the focus back.
+    if (returnWindow_ && returnWindow_->isVisible() &&
+        (!QApplication::activeWindow() || QApplication::activeWindow() == this))
+        returnWindow_->activateWindow();
 }
 
 void TEditInfo::resizeEvent(QResizeEvent *event)

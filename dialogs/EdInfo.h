@@ -10,6 +10,7 @@
 #include "dialogs/MapWindowHost.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -69,8 +70,14 @@ protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window that was active when the panel was shown: it takes the
+    // keys again when the panel goes (Escape, its close box), so that the
+    // map window's shortcuts work without a click first.
+    QPointer<QWidget> returnWindow_;
     // The object a row of the list stands for, as the list was built: its
     // layer's table index and file name, and its number in the layer.
     struct ListedObject {

@@ -221,7 +221,7 @@ TProLegend::TProLegend()
     connect(edLegendCount, &QLineEdit::returnPressed, this, [this] { countEntered(); });
     connect(StringGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int column) { cellDoubleClicked(row, column); });
-    connect(bRefresh, &QPushButton::clicked, this, [this] { StringGrid->viewport()->update(); });
+    connect(bRefresh, &QPushButton::clicked, this, [this] { refresh(); });
     connect(bSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(this, &QDialog::finished, this, [this] { fDBF.close(); });
@@ -300,6 +300,7 @@ void TProLegend::FormShow()
     cbListTypes->setCurrentIndex(std::clamp(L->TypeLegend, 0, 4));
     cbListFields->setCurrentIndex(cbListFields->findText(L->FieldNameLegend));
     setGridRows(legend::RowsOfEntries(L->Legend));
+    gridFilled();
     UpdateLegendControls();
     if (legend::PrepareLayerForLegend(*L))
         mapWindow().RedrawMap();
@@ -395,8 +396,14 @@ void TProLegend::BuildLegendClasses(bool countFromData)
         fDBF.setSql(sql);
         fDBF.open();
         data.numeric = fDBF.fieldCount() > 0 && numericField(fDBF.field(0).dataType());
+        if (data.numeric && platform::db::isFloatType(fDBF.field(0).dataType()))
+            data.decimals = fDBF.field(0).precision() > 0 ? fDBF.field(0).precision() : -1;
         const bool second = fDBF.fieldCount() > 1;
         for (fDBF.first(); !fDBF.eof(); fDBF.next()) {
+            // A number not filled in lies in no range: it would read as 0
+            // and start the classes there.
+            if (data.numeric && fDBF.field(0).isNull())
+                continue;
             data.values << fDBF.field(0).asString().trimmed();
             if (data.numeric)
                 data.numbers.push_back(fDBF.field(0).asFloat());
@@ -424,7 +431,28 @@ void TProLegend::BuildLegendClasses(bool countFromData)
     if (!rows.empty())
         rows.pop_back();
     setGridRows(rows);
+    gridFilled();
     StringGrid->scrollToTop();
+}
+
+void TProLegend::gridFilled()
+{
+    filledKind_ = cbListTypes->currentIndex();
+    filledCount_ = edLegendCount->text();
+}
+
+void TProLegend::refresh()
+{
+    // A kind or a class count changed since the grid was filled: the classes
+    // are built anew for them (with the count as typed). Otherwise the grid
+    // keeps what was typed into it and its samples are drawn again.
+    const int kind = cbListTypes->currentIndex();
+    const bool classes = kind == legend::Palette || kind == legend::Size || kind == legend::Unique;
+    if (classes && (kind != filledKind_ || edLegendCount->text() != filledCount_)) {
+        BuildLegendClasses(false);
+        gridFilled();
+    }
+    StringGrid->viewport()->update();
 }
 
 void TProLegend::fieldChosen()

@@ -53,9 +53,14 @@ private:
     MapControlCore *map() const;
     void fieldChosen();
     void countEntered();
+    void refresh();
     void cellDoubleClicked(int row, int column);
     int count() const;
+    // The grid as it was last filled: its kind and the class count asked.
+    void gridFilled();
     bool filling_ = false;
+    int filledKind_ = -1;
+    QString filledCount_;
 };
 
 // Made on first use, kept; it works for the map window given last.

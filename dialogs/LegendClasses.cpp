@@ -23,6 +23,36 @@ int colour(std::int64_t red, std::int64_t green, std::int64_t blue)
     return static_cast<int>((red & 0xFF) + 256 * (green & 0xFF) + 65536 * (blue & 0xFF));
 }
 
+// The most decimals among value texts written with either separator.
+int decimalsOfTexts(const QStringList &values)
+{
+    int most = 0;
+    for (const QString &v : values) {
+        const qsizetype at = std::max(v.lastIndexOf(u'.'), v.lastIndexOf(u','));
+        if (at < 0 || v.contains(u'E', Qt::CaseInsensitive))
+            continue;
+        int digits = 0;
+        for (qsizetype i = at + 1; i < v.size() && v[i].isDigit(); ++i)
+            ++digits;
+        most = std::max(most, digits);
+    }
+    return most;
+}
+
+// A bound counted in units of the last decimal, written with a point.
+QString boundText(std::int64_t units, int decimals)
+{
+    if (decimals == 0)
+        return QString::number(units);
+    std::int64_t p = 1;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10;
+    const bool negative = units < 0;
+    const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    return (negative ? QStringLiteral("-") : QString()) + QString::number(a / static_cast<std::uint64_t>(p)) + u'.' +
+           QString::number(a % static_cast<std::uint64_t>(p)).rightJustified(decimals, u'0');
+}
+
 } // namespace
 
 const QStringList &rampNames()
@@ -96,19 +126,28 @@ Classes BuildLegendClasses(const GroupedValues &data, const BuildOptions &o)
         const double min = data.numbers.front();
         const double max = data.numbers.back();
         const double step = n > 0 ? std::fabs(max - min) / n : 0;
+        // Bounds in units of the field's last decimal, as many decimals as
+        // keep the largest magnitude within 15 digits.
+        int decimals = std::clamp(data.decimals < 0 ? decimalsOfTexts(data.values) : data.decimals, 0, 15);
+        const double largest = std::max(std::fabs(min), std::fabs(max));
+        while (decimals > 0 && largest * std::pow(10.0, decimals) >= 1e15)
+            --decimals;
+        const double scale = std::pow(10.0, decimals);
+        auto units = [scale](double v) { return R(v * scale); };
         // The query stands on its last row once the largest value is read.
         const QString code = second(found - 1);
         std::int64_t start = 0, end = 0;
         for (int k = 1; k <= n; ++k) {
             if (k == 1)
-                start = R(std::trunc(min));
+                start = decimals == 0 ? R(std::trunc(min)) : units(min);
             else
                 start = std::max(end + 1, start + 1);
-            // Each class ends one below where the next begins, counted from
-            // the smallest value, so that the classes tile [min, max].
-            end = k == n ? R(max) : R(min + k * step) - 1;
-            const QString text = start < end ? QString::number(start) + QStringLiteral(" - ") + QString::number(end)
-                                             : QString::number(start);
+            // Each class ends one unit below where the next begins, counted
+            // from the smallest value, so that the classes tile [min, max].
+            end = k == n ? units(max) : units(min + k * step) - 1;
+            const QString text = start < end
+                                     ? boundText(start, decimals) + QStringLiteral(" - ") + boundText(end, decimals)
+                                     : boundText(start, decimals);
             const int valueRow = o.bottomUp ? n - k + 1 : k;
             out.rows[static_cast<size_t>(valueRow - 1)].values = text;
             out.rows[static_cast<size_t>(k - 1)].number = QString::number(number(k));
@@ -172,9 +211,12 @@ bool PrepareLayerForLegend(TMapLayer &layer)
         changed = true;
     }
     if (layer.BrushColor == 0) {
-        // A random colour of the palettes; palette or colour number 0 would
-        // give black, the colour that asked for a colour in the first place.
-        layer.BrushColor = MapFunctions::PaletteColor(1 + platform::randomInt(9), 1 + platform::randomInt(25));
+        // A random colour of the palettes as a draw of palette 0 gives it
+        // (palettes 1 to 8, colours 1 to 24), leaving out the draws of
+        // palette or colour number 0: those give black, the fill colour 0
+        // that asked for a colour in the first place, which would fill every
+        // parcel black and be drawn again at the next showing.
+        layer.BrushColor = MapFunctions::PaletteColor(1 + platform::randomInt(8), 1 + platform::randomInt(24));
         changed = true;
     }
     return changed;

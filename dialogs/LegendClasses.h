@@ -42,6 +42,9 @@ struct GroupedValues {
     QStringList second;   // empty, or one per value
     bool numeric = false; // the first column is an integer, float or currency field
     std::vector<double> numbers; // the values as numbers, when numeric
+    // The decimals of the field (dBase "N(10,4)": 4); below 0, those of the
+    // value texts with the most (a float field that declares none).
+    int decimals = 0;
 };
 
 struct BuildOptions {
@@ -59,8 +62,10 @@ struct Classes {
 };
 
 // Numeric values make N ranges from the smallest to the largest value, each
-// starting one above where the previous ended; other values one class per
-// value. Counting from the data takes N from the number of values (at most
+// starting one unit of the field's last decimal above where the previous
+// ended, the bounds written with the field's decimals and a decimal point
+// (the legend's matching reads a comma as a list); other values one class
+// per value. Counting from the data takes N from the number of values (at most
 // 100 numeric classes). The grid has N + 1 rows below its titles (one more
 // for every value beyond 100), the last always empty.
 Classes BuildLegendClasses(const GroupedValues &data, const BuildOptions &options);
@@ -74,7 +79,8 @@ std::vector<Row> RowsOfEntries(const std::vector<TLegend> &entries);
 void SaveLegend(TMapLayer &layer, int kind, const QString &field, const std::vector<Row> &rows);
 
 // Showing the editor on a polygon layer: no fill becomes solid and a black
-// fill a colour of a random palette. True when the layer changed.
+// fill (colour 0, no colour chosen) a random colour of palettes 1 to 8,
+// colours 1 to 24, never black. True when the layer changed.
 bool PrepareLayerForLegend(TMapLayer &layer);
 
 } // namespace legend

@@ -7,6 +7,7 @@
 #include "geodesy/RegistrationFiles.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykFunctions.h"
+#include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -28,6 +29,39 @@ void badFormat(const QString &fileName)
 void badFormat(const TRasterObject &record)
 {
     badFormat(record.ImageName);
+}
+
+const TMapLayer *currentLayer(MapControlCore &map)
+{
+    const TMapProject &project = map.Store().Project();
+    const int layer = project.ActiveLayer;
+    if (layer < 0 || static_cast<size_t>(layer) >= project.Layers.size())
+        return nullptr;
+    return &project.Layers[static_cast<size_t>(layer)];
+}
+
+// Pictures go into the current layer, which must be an image layer open for
+// editing; otherwise the user hears why nothing can be placed.
+bool currentLayerTakesPictures(MapControlCore &map)
+{
+    const TMapLayer *L = currentLayer(map);
+    if (!L)
+        return false;
+    if (!mapengine::edit::isImageLayer(*L)) {
+        platform::messageDlg(QStringLiteral("Текущий слой ") + L->Name +
+                                 QStringLiteral(" не является слоем изображений.\n"
+                                                "Выберите слой изображений в списке слоёв или создайте его "
+                                                "(Слой - Создать - изображение)."),
+                             platform::MsgType::Warning, platform::mbOK);
+        return false;
+    }
+    if (!L->Edited) {
+        platform::messageDlg(QStringLiteral("Слой ") + L->Name +
+                                 QStringLiteral(" закрыт для изменений.\nВключите его редактирование в списке слоёв."),
+                             platform::MsgType::Warning, platform::mbOK);
+        return false;
+    }
+    return true;
 }
 
 bool upperContainsAny(const QString &name, std::initializer_list<const char *> texts)
@@ -63,8 +97,15 @@ struct OpenRun {
             badFormat(record);
             return;
         }
-        if (!map.AppendRasterObject(record))
+        if (!map.AppendRasterObject(record)) {
+            // The image layer's files could not take it (a new layer's
+            // dialog cancelled is no fault).
+            if (const TMapLayer *L = currentLayer(map); L && mapengine::edit::isImageLayer(*L))
+                platform::messageDlg(QStringLiteral("Невозможно записать изображение в слой ") + L->Name +
+                                         QStringLiteral(" !"),
+                                     platform::MsgType::Warning, platform::mbOK);
             return;
+        }
         extent = TMapExtent{record.XMin, record.YMin, record.XMax, record.YMax};
         placed = true;
     }
@@ -204,7 +245,7 @@ QString openImageFilter()
 void OpenImages(MapWindowHost &window)
 {
     MapControlCore *map = window.mapControl();
-    if (!map)
+    if (!map || !currentLayerTakesPictures(*map))
         return;
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::OpenMultiple;
@@ -228,10 +269,14 @@ void OpenImageFiles(MapWindowHost &window, const QStringList &files)
         TRasterObject record;
         if (run.registration(file, record))
             continue;
-        if (upperContainsAny(file, {".BMP", ".JPG", ".JPEG", ".TIF", ".TIFF", ".SID", ".WMF", ".EMF", ".IMG", ".DWG",
-                                    ".GIF"}) &&
-            platform::fileExists(file))
+        // Any other file is a picture of a format the map may draw (PNG,
+        // WebP ... as well as the formats of old); measuring it tells
+        // whether it is one.
+        if (platform::fileExists(file))
             run.picture(file, record);
+        else
+            platform::messageDlg(QStringLiteral("Невозможно открыть изображение ") + file + QStringLiteral(" !"),
+                                 platform::MsgType::Warning, platform::mbOK);
     }
     if (run.placed)
         window.ZoomToExtent(run.extent.X1, run.extent.Y1, run.extent.X2, run.extent.Y2);

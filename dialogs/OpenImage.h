@@ -15,9 +15,13 @@ namespace dialogs {
 class MapWindowHost;
 
 // Asks for the files (several at once) and places them on the map window's
-// map; nothing without a map.
+// map; nothing without a map. A current layer that is no image layer, or an
+// image layer closed for editing, is named instead, before any file is asked
+// for.
 void OpenImages(MapWindowHost &window);
-// Places the files in turn, then zooms or redraws the map window.
+// Places the files in turn, then zooms or redraws the map window. A file
+// that is no registration file is taken for a picture of any format and
+// measured (a missing one, or one of no picture format, is named).
 void OpenImageFiles(MapWindowHost &window, const QStringList &files);
 
 // The open dialog's filter, which the image list's picture change uses too.

@@ -6,6 +6,7 @@
 #include "mapdata/LayerUnits.h"
 #include "mapdata/LayerWriting.h"
 #include "mapdata/MapDataCore.h"
+#include "mapdata/Measurements.h"
 
 #include "platform/Environment.h"
 #include "platform/Rounding.h"
@@ -222,6 +223,10 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         shape.XMax = obj.MaxX;
         shape.YMax = obj.MaxY;
         units->convert(shape);
+        // Outer rings clockwise, holes counter-clockwise, in the layer's own
+        // units, whichever way the corners were clicked.
+        if (polygon)
+            measure::orientRings(shape.Parts);
         storedBox();
         content = shp::encodeObjectContent(T, shape, FTemplate);
         break;
@@ -246,6 +251,8 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         // The widened box of a text or symbol is no box of points: its
         // corners go over as they are read back.
         units->convert(shape);
+        if (obj.Kind == okPolygon)
+            measure::orientRings(shape.Parts);
         if (obj.Kind != okText && obj.Kind != okSymbol)
             storedBox();
         content = shp::encodeObjectContent(T, shape, rec);

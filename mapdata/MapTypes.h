@@ -340,6 +340,10 @@ void clearSelection(TSelObjects &selection);
 // Recomputes the selection's extent and centre from its entries; a pivot once
 // set stays until the selection is cleared.
 void recalcSelectionExtent(TSelObjects &selection);
+// Takes out the entries whose object is gone (deleted, by an undo of its
+// commit among others, or no longer in its layer's table) and recomputes the
+// extent when any went; false when none did.
+bool dropGoneEntries(TSelObjects &selection, const TMapProject &project);
 } // namespace mapdata
 
 // One search hit.

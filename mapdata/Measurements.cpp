@@ -19,6 +19,73 @@ bool isPolyType(std::int32_t t)
 
 bool isPolygonType(std::int32_t t) { return t == 5 || t == 15 || t == 25; }
 
+namespace {
+
+// Twice the signed area of a ring taken cyclically, counter-clockwise
+// positive; the terms are taken from the first point, so that coordinates of
+// millions of metres keep their centimetres.
+double doubledSignedArea(const std::vector<TShpPoint> &ring)
+{
+    if (ring.size() < 3)
+        return 0;
+    const double x0 = ring.front().X, y0 = ring.front().Y;
+    double sum = 0;
+    for (size_t i = 1; i + 1 < ring.size(); ++i)
+        sum += (ring[i].X - x0) * (ring[i + 1].Y - y0) - (ring[i + 1].X - x0) * (ring[i].Y - y0);
+    return sum;
+}
+
+enum class Place { Inside, Outside, Boundary };
+
+Place placeInRing(const TShpPoint &p, const std::vector<TShpPoint> &ring)
+{
+    bool inside = false;
+    const size_t n = ring.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const TShpPoint &a = ring[i], &b = ring[j];
+        const double cross = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+        if (cross == 0 && std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+            p.Y <= std::max(a.Y, b.Y))
+            return Place::Boundary;
+        if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
+            inside = !inside;
+    }
+    return inside ? Place::Inside : Place::Outside;
+}
+
+// Whether a ring lies inside another: its first point off the other's
+// boundary decides (rings that touch share points).
+bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint> &other)
+{
+    if (other.size() < 3)
+        return false;
+    for (const TShpPoint &p : ring) {
+        const Place place = placeInRing(p, other);
+        if (place != Place::Boundary)
+            return place == Place::Inside;
+    }
+    return false;
+}
+
+} // namespace
+
+void orientRings(std::vector<TShpParts> &parts)
+{
+    std::vector<bool> hole(parts.size(), false);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t k = 0; k < parts.size(); ++k)
+            if (k != i && ringInside(parts[i].Points, parts[k].Points))
+                hole[i] = !hole[i];
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::vector<TShpPoint> &ring = parts[i].Points;
+        const double doubled = doubledSignedArea(ring);
+        if (doubled == 0 || (doubled > 0) == hole[i])
+            continue;
+        const bool closed = ring.size() > 1 && ring.front().X == ring.back().X && ring.front().Y == ring.back().Y;
+        std::reverse(ring.begin() + 1, closed ? ring.end() - 1 : ring.end());
+    }
+}
+
 TMeasureResult measureParts(const std::vector<TShpParts> &parts)
 {
     TMeasureResult r;

@@ -33,6 +33,14 @@ namespace measure {
 // orientation subtract); area and length are made non-negative at the end.
 TMeasureResult measureParts(const std::vector<TShpParts> &parts);
 
+// Turns the rings of a polygon the way shapefiles keep them, whatever the
+// order their points were given in: a ring that lies inside an odd number
+// of the others (a hole) runs counter-clockwise, every other ring clockwise
+// (x east, y north). Each part is one ring, closed or not; a ring that is
+// turned keeps its first point first (and last, when closed). A ring
+// without area stays as it is.
+void orientRings(std::vector<TShpParts> &parts);
+
 // Shape types measured as lines and polygons, and polygons alone.
 bool isPolyType(std::int32_t shapeType);
 bool isPolygonType(std::int32_t shapeType);

@@ -36,4 +36,24 @@ void recalcSelectionExtent(TSelObjects &s)
     }
 }
 
+bool dropGoneEntries(TSelObjects &s, const TMapProject &project)
+{
+    const auto gone = [&project](const TSelObject &e) {
+        if (e.Layer < 0 || static_cast<size_t>(e.Layer) >= project.Layers.size())
+            return true;
+        const std::vector<TMapObject> &objects = project.Layers[static_cast<size_t>(e.Layer)].Objects;
+        return e.Index < 0 || static_cast<size_t>(e.Index) >= objects.size() ||
+               objects[static_cast<size_t>(e.Index)].Deleted;
+    };
+    const auto before = s.Entries.size();
+    std::erase_if(s.Entries, gone);
+    if (s.Entries.size() == before)
+        return false;
+    if (s.Entries.empty())
+        clearSelection(s);
+    else
+        recalcSelectionExtent(s);
+    return true;
+}
+
 } // namespace mapdata

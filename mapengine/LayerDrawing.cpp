@@ -18,6 +18,7 @@
 #include "mapengine/ViewPainter.h"
 #include "geodesy/LayerProjection.h"
 #include "mapengine/StyleRenderers.h"
+#include "raster/RasterObject.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -54,6 +55,10 @@ bool readHead(const RecordPlace &at, int size, bool (*decode)(const char *, qsiz
 }
 
 enum class LabelPlace { Centre, Point, Line };
+
+// Decimals of a measured area or perimeter that a label shows without a
+// format of its own.
+constexpr int CaptionDecimals = 2;
 
 class LayerDrawing {
 public:
@@ -569,6 +574,10 @@ QString LayerDrawing::fieldText(size_t i, const QString &fieldName, bool &found)
     if (!field || !table_.setRecNo(static_cast<int>(i) + 1))
         return {};
     found = true;
+    // A number with the decimals of its field: the value kept as a double
+    // would show the noise of its binary form.
+    if (platform::db::isFloatType(field->dataType()) && field->precision() > 0 && !field->isNull())
+        return platform::floatToStrF(field->asFloat(), platform::FloatForm::Fixed, 15, field->precision());
     return field->asString();
 }
 
@@ -625,7 +634,12 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
                     measured = true;
                 }
                 const double value = hectares ? measure.Area / 10000 : squareMetres ? measure.Area : measure.Length;
-                painter_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, platform::formatNumber(label.FormatShow, value));
+                // Without a format, the two decimals of a measured area or
+                // length rather than the noise of the computation.
+                const QString text = label.FormatShow.trimmed().isEmpty()
+                                         ? platform::floatToStrF(value, platform::FloatForm::Fixed, 15, CaptionDecimals)
+                                         : platform::formatNumber(label.FormatShow, value);
+                painter_.DrawRotatedText(ovl_, p.x(), p.y(), 0, font, text);
             }
         }
         bool found = false;
@@ -770,11 +784,10 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
     QString name = platform::resolveIn(store_.WorkDir(), stored);
     if (!platform::fileExists(name))
         name = platform::joinPath(store_.WorkDir(), platform::extractFileName(stored));
-    const QString lower = name.toLower();
     // A sheet that cannot be read costs the map that sheet only: the rest
     // is drawn, and the user hears of it once the picture is made.
     try {
-        if (lower.contains(QLatin1String(".wmf")) || lower.contains(QLatin1String(".emf")))
+        if (raster::pictureReaderOf(name) == raster::PictureReader::Metafile)
             job_.Rasters().DrawMetafileRaster(job_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth,
                                               h.ImageHeight);
         else

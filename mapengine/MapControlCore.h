@@ -236,12 +236,16 @@ public:
     // Draws a picture into its box on the map picture (0.01 mm mapping): the
     // window of it the view shows, stretched with the raster operation of
     // the layer's index. The angle is not used: pictures are drawn unturned.
-    // A missing file draws nothing. Names with ".tiff" go to the system's own
-    // reader, ".sid" and all others to the imaging routines.
+    // A missing file draws nothing. Files named with ".tiff" go to the
+    // system's own reader, ".sid" and all others to the imaging routines
+    // (raster::pictureReaderOf); what a reader cannot read passes on as its
+    // error.
     void DrawRasterImage(platform::gdi::Canvas &canvas, const QString &fileName, double xMin, double yMin,
                          double xMax, double yMax, double angle, int width, int height, int rasterMode, int gamma,
                          int contrast);
-    // Draws a ".wmf" or ".emf" picture stretched into its box, unclipped.
+    // Draws a ".wmf" or ".emf" picture stretched into its box, unclipped. A
+    // missing file draws nothing; one that is no metafile or is damaged
+    // raises std::runtime_error with the reader's fault (UTF-8).
     void DrawMetafileRaster(platform::gdi::Canvas &canvas, const QString &fileName, double xMin, double yMin,
                             double xMax, double yMax, double angle, int width, int height);
     // Where a picture of width × height pixels in its box lands on the

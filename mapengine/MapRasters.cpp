@@ -14,10 +14,12 @@
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
 #include "raster/ImagingRoutines.h"
+#include "raster/RasterObject.h"
 #include "raster/TiffDrawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 using namespace platform::gdi;
 
@@ -241,13 +243,13 @@ void ViewPainter::DrawRasterImage(raster::ImagingRoutines &imaging, QObject *par
     if (file.isEmpty())
         return;
     PixelUnits pixels(canvas);
-    const QString lower = fileName.toLower();
-    if (lower.contains(QLatin1String(".tiff"))) {
+    const raster::PictureReader reader = raster::pictureReaderOf(fileName);
+    if (reader == raster::PictureReader::OwnTiff) {
         raster::DrawTiffRegion(file, canvas, w.source, w.destination, rasterMode, gamma);
         return;
     }
     const raster::ImageDrawing drawing{file, w.source, w.destination, rasterMode, gamma, contrast, w.kx, w.ky};
-    if (lower.contains(QLatin1String(".sid")))
+    if (reader == raster::PictureReader::MultiResolution)
         imaging.DrawMultiResolutionImage(parent, canvas, drawing);
     else
         imaging.DrawImageWithLead(parent, canvas, drawing);
@@ -263,9 +265,12 @@ void ViewPainter::DrawMetafileRaster(Canvas &canvas, const QString &fileName, do
     const QString file = existingPicture(fileName);
     if (file.isEmpty())
         return;
-    const std::optional<Metafile> picture = Metafile::loadFromFile(file);
+    // A metafile that cannot be read (one cut short, say) is drawn nowhere,
+    // and its fault goes to the one who tells the user of the sheet.
+    QString fault;
+    const std::optional<Metafile> picture = Metafile::loadFromFile(file, nullptr, &fault);
     if (!picture)
-        return;
+        throw std::runtime_error(fault.toStdString());
     PixelUnits pixels(canvas);
     canvas.drawMetafile(*picture, Rect{clampInt(box.left), clampInt(box.top), clampInt(box.right), clampInt(box.bottom)});
 }

@@ -59,7 +59,8 @@ public:
     void DrawRasterImage(raster::ImagingRoutines &imaging, QObject *parent, platform::gdi::Canvas &canvas,
                          const QString &fileName, double xMin, double yMin, double xMax, double yMax, int width,
                          int height, int rasterMode, int gamma, int contrast) const;
-    // A ".wmf" or ".emf" picture stretched into its box, unclipped.
+    // A ".wmf" or ".emf" picture stretched into its box, unclipped
+    // (MapControlCore::DrawMetafileRaster).
     void DrawMetafileRaster(platform::gdi::Canvas &canvas, const QString &fileName, double xMin, double yMin,
                             double xMax, double yMax) const;
 

@@ -28,11 +28,15 @@ double direction(const TShpPoint &from, const TShpPoint &to)
     return MapFunctions::DirectionAngleRad(from.Y, from.X, to.Y, to.X);
 }
 
-// The angle at a vertex between the leg that reaches it and the leg that
-// leaves it.
+// The angle at a vertex between its two legs: from the leg to the vertex
+// after it round to the leg to the vertex before it. In a ring stored
+// clockwise it is the angle inside the ring (at a corner of a hole, stored
+// counter-clockwise, the angle on the parcel's side), so that the corners
+// of a ring of n sum to (n - 2) x 180 degrees. The legs are given as they
+// reach the vertex, which turns both by half a circle and leaves the angle.
 double angleAt(const TShpPoint &at, const TShpPoint &back, const TShpPoint &ahead)
 {
-    double a = MapFunctions::AngleBetweenDirections(back.Y, back.X, at.Y, at.X, at.Y, at.X, ahead.Y, ahead.X);
+    double a = MapFunctions::AngleBetweenDirections(ahead.Y, ahead.X, at.Y, at.X, back.Y, back.X, at.Y, at.X);
     if (a < 0)
         a += 360;
     return a;

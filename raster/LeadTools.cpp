@@ -2,6 +2,7 @@
 
 #include "raster/LeadTools.h"
 
+#include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/imaging/ImagingErrors.h"
@@ -95,7 +96,7 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
     const std::uint32_t rop = platform::gdi::rop3FromRasterIndex(d.rasterIndex);
     // Drawings (".dwg") are not drawn: there is no reader for them here,
     // so they are passed over before the file is asked about.
-    if (d.fileName.toUpper().contains(QLatin1String(".DWG")))
+    if (platform::extractFileName(d.fileName).toUpper().contains(QLatin1String(".DWG")))
         return true;
     HiddenImage image(parent);
     image.GetFileInfo(d.fileName, 0);

@@ -4,6 +4,7 @@
 #include "raster/RasterObject.h"
 
 #include "mapdata/MapFunctions.h"
+#include "platform/Paths.h"
 
 #include <cmath>
 
@@ -159,6 +160,18 @@ double rasterRotationAngle(const std::vector<TControlPoint> &p)
     const double inPicture = MapFunctions::DirectionAngleRad(-static_cast<double>(p[0].Row), p[0].Column,
                                                              -static_cast<double>(p[1].Row), p[1].Column);
     return onMap - inPicture;
+}
+
+PictureReader pictureReaderOf(const QString &fileName)
+{
+    const QString name = platform::extractFileName(fileName).toLower();
+    if (name.contains(QLatin1String(".wmf")) || name.contains(QLatin1String(".emf")))
+        return PictureReader::Metafile;
+    if (name.contains(QLatin1String(".tiff")))
+        return PictureReader::OwnTiff;
+    if (name.contains(QLatin1String(".sid")))
+        return PictureReader::MultiResolution;
+    return PictureReader::Imaging;
 }
 
 } // namespace raster

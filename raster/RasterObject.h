@@ -69,6 +69,17 @@ void shapeFromRaster(const TRasterObject &record, TShpObject &shape);
 // on one pixel column or one pixel row).
 bool fitRasterToControlPoints(TRasterObject &record);
 
+// ---- drawing ----
+
+// The reader a picture of the map goes to, chosen by the file's own name
+// (the text after its last separator, "\" or "/"), never by the
+// folders it lies in: names holding ".wmf" or ".emf" are metafiles, those
+// holding ".tiff" go to the system's own TIFF reader, those holding ".sid"
+// to the multi-resolution reader, every other one (".tif", ".png", ".jpg",
+// ".bmp" ...) to the imaging library. Letter case does not count.
+enum class PictureReader { Metafile, OwnTiff, MultiResolution, Imaging };
+PictureReader pictureReaderOf(const QString &fileName);
+
 // The turn of the control points: the direction angle of the first two in
 // map coordinates minus that of the same two in picture pixels (rows
 // counting downward), in radians; 0 with fewer than two points. Pictures are

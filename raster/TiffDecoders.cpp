@@ -610,8 +610,10 @@ std::int64_t saturatingProduct(std::int64_t a, std::int64_t b)
 // of a row, and LZW's history, at most the strings of one table); each
 // taken row is converted and copied.
 template <class Decoder>
-bool decodeCompressed(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window)
+bool decodeCompressed(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window, std::vector<bool> *rowsHeld)
 {
+    if (rowsHeld)
+        rowsHeld->assign(static_cast<size_t>(std::max(bitmap.height(), 0)), false);
     // Colour samples of 8 or 16 bits only.
     const int p = page.Photometric(), b = page.BitsPerPixel();
     if (((p == phRgb || p == phCieLab) && b != 24 && b != 48) || (p == phSeparated && b != 32 && b != 64))
@@ -703,6 +705,8 @@ bool decodeCompressed(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &win
                 shiftLeft(p, windowBytes + 1, shift);
                 copyRow(bitmap, static_cast<int>(j), p, windowBytes);
             }
+            if (rowsHeld && got >= windowBytes)
+                (*rowsHeld)[j] = true;
         }
     }
     return held;
@@ -738,8 +742,11 @@ std::vector<std::int64_t> takenRows(std::int64_t windowHeight, std::int64_t bitm
     return rows;
 }
 
-bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window)
+bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                              std::vector<bool> *rowsHeld)
 {
+    if (rowsHeld)
+        rowsHeld->assign(static_cast<size_t>(std::max(bitmap.height(), 0)), false);
     const Strips s = stripsOf(page);
     const Layout l = layoutOf(page);
     TiffStream &stream = page.Stream();
@@ -789,6 +796,8 @@ bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWin
                 shiftLeft(row, readLength, shift);
                 copyRow(bitmap, static_cast<int>(j), row, readLength);
             }
+            if (rowsHeld && got >= rowLength)
+                (*rowsHeld)[j] = true;
         }
     } catch (const std::exception &) {
         // An error inside the rows ends the decoding; the rows made stay.
@@ -797,14 +806,15 @@ bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWin
     return whole;
 }
 
-bool DecodeLzwRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window)
+bool DecodeLzwRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window, std::vector<bool> *rowsHeld)
 {
-    return decodeCompressed<LzwDecoder>(page, bitmap, window);
+    return decodeCompressed<LzwDecoder>(page, bitmap, window, rowsHeld);
 }
 
-bool DecodePackBitsRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window)
+bool DecodePackBitsRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                          std::vector<bool> *rowsHeld)
 {
-    return decodeCompressed<PackBitsDecoder>(page, bitmap, window);
+    return decodeCompressed<PackBitsDecoder>(page, bitmap, window, rowsHeld);
 }
 
 // ---- one strip in memory -----------------------------------------------------------

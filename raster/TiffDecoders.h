@@ -34,9 +34,14 @@ std::vector<std::int64_t> takenRows(std::int64_t windowHeight, std::int64_t bitm
 // the rows already decoded kept. False when the file does not hold every
 // row taken (a strip table that ends first, strips past the file's end or
 // cut short): those rows stay zero, and the caller tells the user.
-bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window);
-bool DecodeLzwRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window);
-bool DecodePackBitsRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window);
+// `rowsHeld` (when given) gets one entry per bitmap row: whether the file
+// held that row whole.
+bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                              std::vector<bool> *rowsHeld = nullptr);
+bool DecodeLzwRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                     std::vector<bool> *rowsHeld = nullptr);
+bool DecodePackBitsRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                          std::vector<bool> *rowsHeld = nullptr);
 
 // One strip into out, at most `capacity` bytes; the bytes written. LZW
 // raises "Неподдерживаемый формат сжатия." for a code stream no encoder

@@ -7,6 +7,7 @@
 #include "platform/gdi/Canvas.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace raster {
 
@@ -29,8 +30,9 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
     TTIFFBitmap tiff;
     tiff.LoadFromFile(fileName);
     bool whole = true;
-    const std::optional<Dib> dib =
-        tiff.GetPageRegion(1, source.left, source.top, source.width(), source.height(), toInt(dh), gamma, &whole);
+    std::vector<bool> held;
+    const std::optional<Dib> dib = tiff.GetPageRegion(1, source.left, source.top, source.width(), source.height(),
+                                                      toInt(dh), gamma, &whole, &held);
     if (!dib)
         return false;
     // Columns beyond the rectangle's are picked here, as the stretch would
@@ -39,13 +41,34 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
     if (image.isNull())
         return false;
     canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
-    canvas.stretchBlt(toInt(destination.left), toInt(destination.top), toInt(dw), toInt(dh), image,
-                      QRect(0, 0, image.width(), image.height()), rop);
-    // What the file holds is drawn; that it holds less than the page says
-    // is not passed over.
-    if (!whole)
-        throw TiffError(tiffReadErrorText());
-    return true;
+    if (whole) {
+        canvas.stretchBlt(toInt(destination.left), toInt(destination.top), toInt(dw), toInt(dh), image,
+                          QRect(0, 0, image.width(), image.height()), rop);
+        return true;
+    }
+    // What the file holds is drawn, each run of rows it holds into its share
+    // of the rectangle; the rest of the map shows through where it holds
+    // nothing, and that it holds less than the page says is not passed over.
+    const std::int64_t rows = image.height();
+    held.resize(static_cast<size_t>(rows), false);
+    auto edge = [&](std::int64_t j) { return destination.top + (2 * j * dh + rows) / (2 * rows); };
+    for (std::int64_t j = 0; j < rows;) {
+        if (!held[static_cast<size_t>(j)]) {
+            ++j;
+            continue;
+        }
+        std::int64_t end = j;
+        while (end < rows && held[static_cast<size_t>(end)])
+            ++end;
+        const std::int64_t top = edge(j), bottom = edge(end);
+        if (bottom > top)
+            canvas.stretchBlt(toInt(destination.left), toInt(top), toInt(dw), toInt(bottom - top),
+                              image.copy(0, static_cast<int>(j), image.width(), static_cast<int>(end - j)),
+                              QRect(0, 0, image.width(), static_cast<int>(end - j)), rop);
+        j = end;
+    }
+    const TTIFFIFD &page = tiff.Page(0);
+    throw TiffError(tiffCompressionDecoded(page.Compression()) ? tiffReadErrorText() : tiffCompressionErrorText());
 }
 
 } // namespace raster

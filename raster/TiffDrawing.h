@@ -19,7 +19,9 @@ namespace raster {
 // destination, a file that is no little-endian TIFF or a window outside its
 // first page; the reader's errors (TiffError) and a file that cannot be
 // opened pass on. A file that holds less of the window than its page says
-// is drawn as far as it goes, then "Ошибка чтения файла." is raised.
+// is drawn where it holds whole rows, the rest left as the canvas had it,
+// then "Ошибка чтения файла." is raised ("Неподдерживаемый формат сжатия."
+// for a page of a compression no decoder reads, of which nothing is drawn).
 bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, const Edges &source,
                     const Edges &destination, int rasterIndex, double gamma);
 

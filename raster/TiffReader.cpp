@@ -18,6 +18,11 @@ QString tiffStructureErrorText() { return QStringLiteral("Ошибка стру�
 QString tiffFormatErrorText() { return QStringLiteral("Неподдерживаемый формат изображения."); }
 QString tiffCompressionErrorText() { return QStringLiteral("Неподдерживаемый формат сжатия."); }
 
+bool tiffCompressionDecoded(std::uint32_t compression)
+{
+    return compression == 1 || compression == 2 || compression == 5 || compression == 32773;
+}
+
 namespace {
 
 using platform::le::u16;
@@ -183,10 +188,13 @@ std::uint32_t TTIFFIFD::tagValue(int tag, std::uint32_t fallback) const
 }
 
 std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, std::int64_t width,
-                                          std::int64_t height, int outputHeight, double gamma, bool *whole) const
+                                          std::int64_t height, int outputHeight, double gamma, bool *whole,
+                                          std::vector<bool> *rowsHeld) const
 {
     if (whole)
         *whole = true;
+    if (rowsHeld)
+        rowsHeld->clear();
     std::vector<std::uint32_t> v;
     if (GetTag(tagImageWidth, v) == 0 || v.empty())
         return std::nullopt;
@@ -246,10 +254,15 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
     bool held = true;
     switch (compression_) {
     case 1:
-    case 2: held = DecodeUncompressedRegion(*this, dib, window); break;
-    case 5: held = DecodeLzwRegion(*this, dib, window); break;
-    case 32773: held = DecodePackBitsRegion(*this, dib, window); break;
-    default: break; // left as made: zero
+    case 2: held = DecodeUncompressedRegion(*this, dib, window, rowsHeld); break;
+    case 5: held = DecodeLzwRegion(*this, dib, window, rowsHeld); break;
+    case 32773: held = DecodePackBitsRegion(*this, dib, window, rowsHeld); break;
+    default:
+        // Left as made: zero, none of it read.
+        held = false;
+        if (rowsHeld)
+            rowsHeld->assign(static_cast<size_t>(dib.height()), false);
+        break;
     }
     if (whole)
         *whole = held;
@@ -311,13 +324,17 @@ bool TTIFFBitmap::LoadFromStream(TiffStream &stream)
 }
 
 std::optional<Dib> TTIFFBitmap::GetPageRegion(int page, std::int64_t left, std::int64_t top, std::int64_t width,
-                                              std::int64_t height, int outputHeight, double gamma, bool *whole) const
+                                              std::int64_t height, int outputHeight, double gamma, bool *whole,
+                                              std::vector<bool> *rowsHeld) const
 {
     if (whole)
         *whole = true;
+    if (rowsHeld)
+        rowsHeld->clear();
     if (page < 1 || page > PageCount())
         return std::nullopt;
-    return pages_[static_cast<size_t>(page - 1)]->DecodeRegion(left, top, width, height, outputHeight, gamma, whole);
+    return pages_[static_cast<size_t>(page - 1)]->DecodeRegion(left, top, width, height, outputHeight, gamma, whole,
+                                                               rowsHeld);
 }
 
 } // namespace raster

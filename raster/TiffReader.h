@@ -28,6 +28,9 @@ QString tiffStructureErrorText();    // "Ошибка структуры фай�
 QString tiffFormatErrorText();       // "Неподдерживаемый формат изображения."
 QString tiffCompressionErrorText();  // "Неподдерживаемый формат сжатия."
 
+// Whether the reader has a decoder for a page's Compression (1, 2, 5, 32773).
+bool tiffCompressionDecoded(std::uint32_t compression);
+
 // An error of the reader; what() is UTF-8.
 class TiffError : public std::runtime_error {
 public:
@@ -120,9 +123,11 @@ public:
     // gamma table applied when gamma is not 0. None when the page has no size
     // or the window does not lie inside it. Raises the reader's errors.
     // `whole` (when given) tells whether the file held every row decoded:
-    // rows it does not hold stay zero.
+    // rows it does not hold stay zero; `rowsHeld` (when given) tells it of
+    // each bitmap row. A page of a compression no decoder reads holds none.
     std::optional<Dib> DecodeRegion(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height,
-                                    int outputHeight, double gamma, bool *whole = nullptr) const;
+                                    int outputHeight, double gamma, bool *whole = nullptr,
+                                    std::vector<bool> *rowsHeld = nullptr) const;
 
 private:
     TiffStream &stream_;
@@ -156,8 +161,8 @@ public:
 
     // DecodeRegion of page `page` (from 1); none for a page out of range.
     std::optional<Dib> GetPageRegion(int page, std::int64_t left, std::int64_t top, std::int64_t width,
-                                     std::int64_t height, int outputHeight, double gamma,
-                                     bool *whole = nullptr) const;
+                                     std::int64_t height, int outputHeight, double gamma, bool *whole = nullptr,
+                                     std::vector<bool> *rowsHeld = nullptr) const;
 
 private:
     std::unique_ptr<TiffStream> owned_;

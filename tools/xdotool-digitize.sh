@@ -6,7 +6,8 @@
 #   1. picks a plot, then drags a rectangle inside the L's box across none
 #      of its edges (nothing selected: no highlight on the screen);
 #   2. digitizes a polygon of four clicks and a double click, the 4th click
-#      3 and 2 pixels off a vertex of the L;
+#      3 and 2 pixels off a vertex of the L (clicked counter-clockwise, the
+#      ring is stored clockwise);
 #   3. drags a plot by 20 pixels with the pick tool (the journal grows);
 #   4. drags it with Ctrl held (a copy is appended to the layer);
 #   5. drags a label with the label tool (its shift goes to the ".Shl");
@@ -274,7 +275,11 @@ def main():
             parts, ring = recs[2]
             good &= check(parts == 1 and len(ring) == 6, 'one ring of 5 points and the closing one (%d)' % len(ring))
             good &= check(len(ring) > 0 and ring[0] == ring[-1], 'the ring is closed')
-            good &= check(len(ring) > 3 and ring[3] == E, 'the 4th point is the vertex E exactly %r' % (ring[3:4],))
+            # Clicked counter-clockwise, stored clockwise from the first
+            # click: the 4th click is the 3rd point.
+            good &= check(len(ring) > 3 and ring[2] == E, 'the 4th click is the vertex E exactly %r' % (ring[2:3],))
+            area2 = sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(ring, ring[1:]))
+            good &= check(area2 < 0, 'the ring runs clockwise, as an outer ring')
             good &= check(dbf_id(os.path.join(work, 'scene', 'plots'), 3) == '3', 'the new row\'s "ID" is 3')
         sys.exit(0 if good else 1)
     elif cmd == 'copied':

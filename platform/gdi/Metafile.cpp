@@ -131,19 +131,23 @@ bool Metafile::saveToFile(const QString &fileName, QString *error) const
     return saveEmf(fileName, error);
 }
 
-std::optional<Metafile> Metafile::loadFromFile(const QString &fileName, QString *error)
+std::optional<Metafile> Metafile::loadFromFile(const QString &fileName, QString *error, QString *fault)
 {
     const QString path = platform::findExistingPath(fileName);
     QFile f(path.isEmpty() ? fileName : path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("Невозможно открыть файл ") + fileName;
+        if (fault)
+            *fault = QStringLiteral("Невозможно открыть файл");
         return std::nullopt;
     }
     // Metafiles of a map are megabytes; a file beyond 512 MB is not one.
     if (f.size() > 512LL * 1024 * 1024) {
         if (error)
             *error = QStringLiteral("Неверный формат файла ") + fileName;
+        if (fault)
+            *fault = QStringLiteral("Неверный формат файла");
         return std::nullopt;
     }
     const QByteArray bytes = f.readAll();
@@ -151,6 +155,8 @@ std::optional<Metafile> Metafile::loadFromFile(const QString &fileName, QString 
     auto m = fromBytes(bytes, &why);
     if (!m && error)
         *error = why + QStringLiteral(": ") + fileName;
+    if (!m && fault)
+        *fault = why;
     return m;
 }
 

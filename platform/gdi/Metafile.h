@@ -60,9 +60,11 @@ public:
     // else as an enhanced metafile.
     bool saveToFile(const QString &fileName, QString *error = nullptr) const;
     // Reads either kind (by its content); nullopt with a message for a file
-    // that is not a metafile or is damaged.
+    // that is not a metafile or is damaged: `error` names the file after
+    // the fault, `fault` gets the fault alone.
     static std::optional<Metafile> fromBytes(const QByteArray &bytes, QString *error = nullptr);
-    static std::optional<Metafile> loadFromFile(const QString &fileName, QString *error = nullptr);
+    static std::optional<Metafile> loadFromFile(const QString &fileName, QString *error = nullptr,
+                                                QString *fault = nullptr);
 
 private:
     DeviceMetrics reference_;

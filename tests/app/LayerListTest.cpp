@@ -254,9 +254,12 @@ TEST_F(LayerListTest, EnablingFollowsTheActiveLayer)
     layer(0).ObjType = otText;
     layer(1).ObjType = otImages;
     layer(1).ObjectsModified = true;
+    // "Открыть изображение" is open on every layer (on another than an image
+    // layer it says why no picture goes there); the image list only on
+    // image layers.
     struct Case {
         int active;
-        bool cosmetic, openImage, saveLayer, import;
+        bool cosmetic, listImages, saveLayer, import;
     };
     const Case cases[] = {{0, true, false, false, false}, {1, false, true, true, false}};
     for (const Case &c : cases) {
@@ -267,15 +270,15 @@ TEST_F(LayerListTest, EnablingFollowsTheActiveLayer)
         EXPECT_TRUE(w().tbProView->isEnabled());
         EXPECT_TRUE(w().pbEdit->isEnabled());
         EXPECT_EQ(w().pbCosmetic->isEnabled(), c.cosmetic);
-        EXPECT_EQ(w().tbOpenImage->isEnabled(), c.openImage);
+        EXPECT_TRUE(w().tbOpenImage->isEnabled());
         EXPECT_EQ(w().tbSaveLayer->isEnabled(), c.saveLayer);
         w().PMenuLayersPopup();
         EXPECT_TRUE(w().nProLegend->isEnabled());
-        EXPECT_EQ(w().nListImage->isEnabled(), c.openImage);
-        EXPECT_EQ(w().nOpenImage->isEnabled(), c.openImage);
+        EXPECT_EQ(w().nListImage->isEnabled(), c.listImages);
+        EXPECT_TRUE(w().nOpenImage->isEnabled());
         w().N111Click();
         EXPECT_TRUE(w().nPropertiesLayer->isEnabled());
-        EXPECT_EQ(w().mListImage->isEnabled(), c.openImage);
+        EXPECT_EQ(w().mListImage->isEnabled(), c.listImages);
         EXPECT_FALSE(w().mImport->isEnabled());
     }
     layer(0).MapType = 0;

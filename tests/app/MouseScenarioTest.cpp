@@ -15,6 +15,7 @@
 
 #include <QScopedValueRollback>
 #include <QMdiArea>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -357,14 +358,15 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     EXPECT_FALSE(map().Drag().Drawing);
     EXPECT_FALSE(w().NDelPoint->isEnabled());
 
-    // The new record: one closed ring, the snapped vertex exactly E.
+    // The new record: one closed ring, the snapped vertex exactly E; clicked
+    // counter-clockwise, the ring is stored clockwise from the first click.
     const TMapLayer &L = map().Store().Project().Layers[1];
     ASSERT_EQ(L.Objects.size(), 3u);
     int parts = 0;
     const std::vector<QPointF> ring = recordPoints(plots_, 3, &parts);
     EXPECT_EQ(parts, 1);
     ASSERT_EQ(ring.size(), 6u);
-    const std::vector<QPointF> expected = {at(c1), at(c2), at(c3), E, at(c5), at(c1)};
+    const std::vector<QPointF> expected = {at(c1), at(c5), E, at(c3), at(c2), at(c1)};
     for (size_t k = 0; k < ring.size(); ++k) {
         EXPECT_EQ(ring[k].x(), expected[k].x()) << k;
         EXPECT_EQ(ring[k].y(), expected[k].y()) << k;
@@ -390,7 +392,7 @@ TEST_F(MouseScenarioTest, DigitizingAPolygonSnapsToAVertexOfAnotherLayer)
     const QStringList vertices = m.captured(1).split(u',');
     ASSERT_EQ(vertices.size(), 6);
     EXPECT_EQ(vertices.first().trimmed(), vertices.last().trimmed());
-    EXPECT_EQ(vertices[3].trimmed(), QStringLiteral("1000.25 5010.5"));
+    EXPECT_EQ(vertices[2].trimmed(), QStringLiteral("1000.25 5010.5"));
 }
 
 TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayerNothing)
@@ -408,6 +410,79 @@ TEST_F(MouseScenarioTest, ADoubleClickFirstCommitsAOnePointFigureAndALockedLayer
     doubleClick(px({1060, 5000}));
     EXPECT_FALSE(map().Drag().Drawing);
     EXPECT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
+}
+
+TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapUnderItPaintedAgainAndGivesBackTheKeys)
+{
+    // What lay under a pop-up menu or a dialog is painted again when it
+    // closes, whether or not the display says the place is uncovered.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    map().installEventFilter(&counter);
+    QMenu menu;
+    for (int k = 0; k < 8; ++k)
+        menu.addAction(QStringLiteral("Пункт %1").arg(k));
+    QDialog dialog;
+    dialog.resize(200, 120);
+    for (QWidget *closing : {static_cast<QWidget *>(&menu), static_cast<QWidget *>(&dialog)}) {
+        SCOPED_TRACE(closing->metaObject()->className());
+        closing->move(map().mapToGlobal(QPoint(40, 40)));
+        closing->show();
+        QApplication::processEvents();
+        counter.paints = 0;
+        closing->hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    }
+    // A dialog that had the keys hands them back to the map window.
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.hide();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    // A window elsewhere leaves the map alone.
+    dialog.move(map().mapToGlobal(QPoint(map().width() + 300, 0)));
+    dialog.show();
+    QApplication::processEvents();
+    counter.paints = 0;
+    dialog.hide();
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    map().removeEventFilter(&counter);
+}
+
+TEST_F(MouseScenarioTest, AnUndoneParcelLeavesNoHighlightBehind)
+{
+    // A parcel digitized, then picked as the new object stays selected:
+    // undone, it is neither selected nor highlighted on the map, and a redo
+    // brings it back unselected.
+    const QPoint inside = px({1030, 4992});
+    const QRgb before = map().grab().toImage().pixel(inside);
+    tool(w().pbDraw);
+    click(px({1005, 4980}));
+    click(px({1060, 4980}));
+    click(px({1060, 5005}));
+    doubleClick(px({1005, 5005}));
+    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 3u);
+    tool(w().PBPick);
+    w().RedrawMap();
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_NE(map().grab().toImage().pixel(inside), before) << "the new parcel is highlighted";
+    w().tbUndo->click();
+    EXPECT_TRUE(map().Store().Project().Layers[1].Objects[2].Deleted);
+    EXPECT_TRUE(map().Selection().Entries.empty());
+    EXPECT_EQ(map().grab().toImage().pixel(inside), before);
+    w().RedrawMap();
+    EXPECT_EQ(map().grab().toImage().pixel(inside), before);
+    w().tbRedo->click();
+    EXPECT_FALSE(map().Store().Project().Layers[1].Objects[2].Deleted);
+    EXPECT_TRUE(map().Selection().Entries.empty());
 }
 
 TEST_F(MouseScenarioTest, PickingDraggingUndoAndCopying)
@@ -616,6 +691,33 @@ TEST_F(MouseScenarioTest, TheInformationToolSelectsEveryObjectHitAndShowsThePane
     click(px({1090, 5090}));
     EXPECT_TRUE(map().Selection().Entries.empty());
     EXPECT_EQ(dialogs.infoShown, 2);
+}
+
+TEST_F(MouseScenarioTest, AfterTheInformationPanelIsClosedWithEscapeTheMapWindowTakesItsKeysAgain)
+{
+    // The panel as the information tool shows it, closed with Escape: the
+    // map window is active again, and Ctrl+F over the map opens the search.
+    tool(w().tbInfo);
+    click(px({1020, 4966}));
+    QWidget *panel = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("EditInfo") && top->isVisible())
+            panel = top;
+    ASSERT_TRUE(panel) << "the panel is shown";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    testsupport::ScriptedAnswers answers;
+    QString shown;
+    answers.dialog([&](QDialog &d) {
+        shown = d.windowTitle();
+        d.reject();
+        return d.result();
+    });
+    QTest::keyClick(&map(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shown, QStringLiteral("Найти"));
+    EXPECT_TRUE(answers.exhausted());
 }
 
 TEST_F(MouseScenarioTest, ADoubleClickOnAnImageOfTheCurrentLayerRegistersIt)

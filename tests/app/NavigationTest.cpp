@@ -106,6 +106,11 @@ TEST_F(NavigationTest, ZoomToExtent)
     EXPECT_NEAR(denominator(), 12000, 1e-6);
     EXPECT_EQ(map().View().CenterX, 1000);
     EXPECT_EQ(map().View().CenterY, 500);
+    // The scale box and the status bar show the new scale at once (a sheet
+    // placed zooms so), not at the next move of the mouse.
+    EXPECT_EQ(w().EditScale->text(), QStringLiteral("12000"));
+    EXPECT_EQ(panel(0), QStringLiteral("M 1:12000"));
+    EXPECT_EQ(panel(1), QStringLiteral("Zoom: 2400x1200 m"));
     // A horizontal segment: the smaller of a scale and 0 is 0, so 1:1.
     w().ZoomToExtent(0, 5, 100, 5);
     EXPECT_NEAR(denominator(), 1, 1e-12);

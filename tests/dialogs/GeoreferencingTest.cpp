@@ -315,6 +315,75 @@ TEST(OpenImage, TabFilesAskTheAxesOnceAndUnreadablePicturesAreSaid)
     EXPECT_EQ(p.layer(layer).Objects.size(), 2u);
 }
 
+// "Открыть изображение" as the user meets it: on a layer that cannot take a
+// picture it says why before any file is asked for; any picture format is
+// measured and placed; what cannot be placed is named.
+TEST(OpenImage, EveryPictureIsPlacedOrWhatStandsInTheWayIsSaid)
+{
+    enum Layer { Parcels, Images, LockedImages, ReadOnlyImages };
+    struct Case {
+        const char *what;
+        Layer layer;
+        const char *file;        // chosen in the open dialog; nullptr: none asked for
+        bool placed;
+        const char *message;     // "" none; "%1" stands for the file's full name
+    };
+    const std::vector<Case> cases = {
+        {"a polygon layer", Parcels, nullptr, false,
+         "Текущий слой parcels не является слоем изображений.\nВыберите слой изображений в списке слоёв или "
+         "создайте его (Слой - Создать - изображение)."},
+        {"an image layer closed for editing", LockedImages, nullptr, false,
+         "Слой sheets закрыт для изменений.\nВключите его редактирование в списке слоёв."},
+        {"a PNG sheet", Images, "5310-2.png", true, ""},
+        {"a WebP sheet", Images, "scan.webp", true, ""},
+        {"a sheet whose name has no extension", Images, "scan", true, ""},
+        {"a file of no picture format", Images, "bad.png", false, "Неверный формат файла bad.png"},
+        {"a file gone since it was chosen", Images, "gone.png", false, "Невозможно открыть изображение %1 !"},
+        {"an image layer whose files are read-only", ReadOnlyImages, "5310-2.png", false,
+         "Невозможно записать изображение в слой sheets !"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageProject p;
+        KnownSizes sizes{p.map};
+        const int images = p.addImageLayer(QStringLiteral("sheets"));
+        if (c.layer == Parcels) {
+            const int parcels = p.addLayer(QStringLiteral("parcels"), 5, {});
+            p.layer(parcels).ObjType = otPolygons;
+            p.map.Store().Project().ActiveLayer = parcels;
+        }
+        p.layer(images).Edited = c.layer != LockedImages;
+        if (c.layer == ReadOnlyImages)
+            QFile::setPermissions(p.dir.file(QStringLiteral("sheets.shp")), QFile::ReadOwner);
+        QString file;
+        if (c.file) {
+            file = p.dir.file(QString::fromUtf8(c.file));
+            if (!file.endsWith(u"gone.png"))
+                p.dir.write(QString::fromUtf8(c.file), "picture");
+        }
+        ScriptedAnswers answers;
+        if (c.file)
+            answers.openFile(file);
+        if (c.placed || c.layer == ReadOnlyImages)
+            dialog(answers, press(1));   // "Вписать в окно рисунка"
+        if (*c.message)
+            reply(answers, platform::mrOk);
+        dialogs::OpenImages(p.host);
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_EQ(answers.fileRequests().size(), c.file ? 1u : 0u);
+        QStringList told;
+        for (const auto &m : answers.messages())
+            told << m.text;
+        EXPECT_EQ(told.join(u'|').toStdString(),
+                  QString::fromUtf8(c.message).replace(QStringLiteral("%1"), file).toStdString());
+        ASSERT_EQ(p.layer(images).Objects.size(), c.placed ? 1u : 0u);
+        if (c.placed) {
+            EXPECT_EQ(p.object(images, 0).ImageName, QString::fromUtf8(c.file));
+            EXPECT_EQ(p.host.zooms.size(), 1u);
+        }
+    }
+}
+
 TEST(OpenImage, PlainPicturesFittedPlacedAtAScaleOrCancelled)
 {
     ImageProject p;

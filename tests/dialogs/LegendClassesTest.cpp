@@ -129,6 +129,52 @@ TEST(LegendClasses, NumericClassesTileTheValuesFromTheSmallest)
     EXPECT_EQ(up.rows[3].number, QString::number(rgb(200, 0, 0)));
 }
 
+// A field with decimals: the bounds are counted in units of its last
+// decimal and written with its decimals and a point.
+TEST(LegendClasses, ClassBoundsKeepTheDecimalsOfTheirField)
+{
+    struct Case {
+        const char *name;
+        std::vector<double> values;
+        QStringList texts;           // the values as the query gives them
+        int decimals;
+        int kind, count;
+        QStringList bounds;
+    };
+    const std::vector<Case> cases = {
+        {"hectares, N(10,4), palette",
+         {0.0661, 0.25, 0.5, 1.08}, {"0,0661", "0,25", "0,5", "1,08"}, 4, Palette, 5,
+         {"0.0661 - 0.2688", "0.2689 - 0.4716", "0.4717 - 0.6743", "0.6744 - 0.8771", "0.8772 - 1.0800"}},
+        {"hectares, unique values",
+         {0.0661, 0.25, 0.5}, {"0,0661", "0,25", "0,5"}, 4, Unique, 3,
+         {"0.0661 - 0.2106", "0.2107 - 0.3553", "0.3554 - 0.5000"}},
+        {"widths, N(6,1)", {2.5, 7.5}, {"2,5", "7,5"}, 1, Size, 2, {"2.5 - 4.9", "5.0 - 7.5"}},
+        {"a float field declaring no decimals: those of its values",
+         {0.5, 1.25, 3}, {"0,5", "1,25", "3"}, -1, Palette, 2, {"0.50 - 1.74", "1.75 - 3.00"}},
+        {"negative values", {-1.5, 0.5}, {"-1,5", "0,5"}, 1, Palette, 2, {"-1.5 - -0.6", "-0.5 - 0.5"}},
+        {"whole numbers as before", {1000, 1100}, {"1000", "1100"}, 0, Palette, 4,
+         {"1000 - 1024", "1025 - 1049", "1050 - 1074", "1075 - 1100"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupedValues data;
+        data.numeric = true;
+        data.numbers = c.values;
+        data.values = c.texts;
+        data.decimals = c.decimals;
+        BuildOptions o;
+        o.kind = c.kind;
+        o.count = c.count;
+        o.ramp = 0;
+        const Classes classes = BuildLegendClasses(data, o);
+        QStringList got;
+        for (const Row &row : classes.rows)
+            if (!row.values.isEmpty())
+                got << row.values;
+        EXPECT_EQ(got.join(u" | ").toStdString(), c.bounds.join(u" | ").toStdString());
+    }
+}
+
 TEST(LegendClasses, ManyNumbersCountedFromTheDataGiveAHundredClasses)
 {
     std::vector<double> v;
@@ -205,14 +251,15 @@ TEST(LegendClasses, APolygonLayerGetsAFillWhenShown)
 {
     // Every draw of the generator at either end: the lowest draws, which once
     // made palette 0 and colour 0 (black, the colour that asks for a fill),
-    // and the highest.
+    // and the highest: palette 8, colour 24, the last a draw of palette 0
+    // reaches.
     struct Case {
         const char *what;
         int (*draw)(int);
         int want;
     } cases[] = {
         {"lowest draws", [](int) { return 0; }, MapFunctions::PaletteColor(1, 1)},
-        {"highest draws", [](int n) { return n - 1; }, MapFunctions::PaletteColor(9, 25)},
+        {"highest draws", [](int n) { return n - 1; }, MapFunctions::PaletteColor(8, 24)},
     };
     for (const Case &c : cases) {
         platform::ScopedService<platform::RandomNumbers> random(c.draw);

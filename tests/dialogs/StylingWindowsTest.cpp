@@ -144,6 +144,69 @@ TEST(StylingWindows, APurposeLegendInTheRedRampColoursTheParcels)
               L.Legend[2].Number);
 }
 
+TEST(StylingWindows, AreasInHectaresFillAPaletteLegendAndRefreshRebuildsTheClasses)
+{
+    Parcels p;
+    const char *const hectares[] = {"0.0661", "0.1250", "0.2500", "0.3333", "0.5000", "0.7500", "0.9000", "1.0800"};
+    std::vector<fixtures::DbfRow> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.push_back({false, {QByteArray::number(i + 1), QByteArray(hectares[i])}});
+    // A parcel whose area is not filled in yet takes no part in the bounds.
+    rows.push_back({false, {QByteArray("9"), QByteArray()}});
+    p.dir.write(QStringLiteral("parcels.dbf"), fixtures::dbf({{"ID", 'N', 10}, {"AREA", 'N', 10, 4}}, rows));
+    TProLegend *d = ProLegend(p);
+    auto classes = [d] {
+        int n = 0;
+        for (const legend::Row &row : d->gridRows())
+            n += !row.values.isEmpty();
+        return n;
+    };
+    ScriptedAnswers answers;
+    answers.dialog([&](QDialog &) {
+        d->cbListTypes->setCurrentIndex(legend::Palette);
+        d->cbListColor->setCurrentIndex(0);
+        d->cbListFields->setCurrentIndex(d->cbListFields->findText(QStringLiteral("AREA")));
+        d->BuildLegendClasses(true);
+        EXPECT_EQ(d->edLegendCount->text(), QStringLiteral("8"));
+        EXPECT_EQ(d->StringGrid->item(0, 1)->text(), QStringLiteral("0.0661 - 0.1927"));
+        EXPECT_EQ(d->StringGrid->item(7, 1)->text(), QStringLiteral("0.9533 - 1.0800"));
+
+        // "Обновить" after a colour typed in keeps it.
+        d->StringGrid->item(0, 2)->setText(QStringLiteral("65280"));
+        d->bRefresh->click();
+        EXPECT_EQ(d->StringGrid->item(0, 2)->text(), QStringLiteral("65280"));
+        // After a new kind and class count it builds the classes anew.
+        d->cbListTypes->setCurrentIndex(legend::Unique);
+        d->edLegendCount->setText(QStringLiteral("4"));
+        d->bRefresh->click();
+        EXPECT_EQ(classes(), 4);
+        EXPECT_EQ(d->StringGrid->item(0, 1)->text(), QStringLiteral("0.0661 - 0.3195"));
+        EXPECT_EQ(d->StringGrid->item(3, 1)->text(), QStringLiteral("0.8265 - 1.0800"));
+        EXPECT_NE(d->StringGrid->item(0, 2)->text(), QStringLiteral("65280"));
+        // And back to the palette with the count unchanged.
+        d->cbListTypes->setCurrentIndex(legend::Palette);
+        d->bRefresh->click();
+        EXPECT_EQ(classes(), 4);
+        EXPECT_EQ(d->StringGrid->item(3, 2)->text(), QString::number(200));
+        d->bSave->click();
+        return d->result();
+    });
+    EXPECT_TRUE(p.dialogSeams().ShowLegendEditor(p, p.layer));
+    const TMapLayer &L = p.L();
+    ASSERT_EQ(L.Legend.size(), 4u);
+    EXPECT_EQ(L.TypeLegend, legend::Palette);
+    // Every parcel's area falls into a class, written with either separator.
+    for (const char *value : hectares) {
+        SCOPED_TRACE(value);
+        for (const QString &text : {QString::fromLatin1(value), QString::fromLatin1(value).replace(u'.', u',')})
+            EXPECT_NE(p.map.Store().FindLegendEntry(p.layer, text, platform::db::FieldType::Float), -1);
+    }
+    EXPECT_EQ(p.map.Store().FindLegendEntry(p.layer, QStringLiteral("0.3195"), platform::db::FieldType::Float),
+              L.Legend[0].Number);
+    EXPECT_EQ(p.map.Store().FindLegendEntry(p.layer, QStringLiteral("0.3196"), platform::db::FieldType::Float),
+              L.Legend[1].Number);
+}
+
 TEST(StylingWindows, TheLayerDialogShownAndSavedUntouchedKeepsTheRecord)
 {
     Parcels p;

@@ -56,16 +56,17 @@ void expectRing(const std::vector<XY> &got, const XY &want, const char *what)
 TEST(BufferZones, ZonesOfPolygonsLinesAndPointsBecomePolygons)
 {
     BufferZonesMap m;
-    // Polygons: one ring per part, an open ring taken as closed.
+    // Polygons: one ring per part, an open ring taken as closed; each zone
+    // is stored clockwise, as an outer ring.
     m.ws.select(m.parcels, 0);
     m.ws.select(m.parcels, 1);
     m.ws.select(m.parcels, 9);     // past the table: skipped
     m.ws.core.BufferPolygons(m.ws.engine.view, m.ws.engine.selection, m.zones, 1);
     ASSERT_EQ(m.ws.core.Project().Layers[m.zones].Objects.size(), 3u);
-    expectRing(m.zone(m.zones, 0), {{99, 99}, {111, 99}, {111, 111}, {99, 111}, {99, 99}}, "square");
-    expectRing(m.zone(m.zones, 1), {{199, 199}, {211, 199}, {211, 211}, {199, 211}, {199, 199}}, "first part");
+    expectRing(m.zone(m.zones, 0), {{99, 99}, {99, 111}, {111, 111}, {111, 99}, {99, 99}}, "square");
+    expectRing(m.zone(m.zones, 1), {{199, 199}, {199, 211}, {211, 211}, {211, 199}, {199, 199}}, "first part");
     // The open ring's zone is closed by the commit (a single ring).
-    expectRing(m.zone(m.zones, 2), {{299, 299}, {311, 299}, {311, 311}, {299, 311}, {299, 299}}, "open part");
+    expectRing(m.zone(m.zones, 2), {{299, 299}, {299, 311}, {311, 311}, {311, 299}, {299, 299}}, "open part");
     // Only the last zone stays selected.
     ASSERT_EQ(m.ws.engine.selection.Entries.size(), 1u);
     EXPECT_EQ(m.ws.engine.selection.Entries[0].Index, 2);

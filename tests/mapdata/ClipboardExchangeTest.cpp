@@ -18,6 +18,10 @@ namespace {
 
 const XY outer = {{100, 100}, {110, 100}, {110, 110}, {100, 110}, {100, 100}};
 const XY inner = {{102, 102}, {102, 104}, {104, 104}, {104, 102}, {102, 102}};
+// The two rings as a polygon layer stores them: the outer one clockwise, the
+// hole counter-clockwise, each from its first point.
+const XY outerStored = {{100, 100}, {100, 110}, {110, 110}, {110, 100}, {100, 100}};
+const XY innerStored = {{102, 102}, {104, 102}, {104, 104}, {102, 104}, {102, 102}};
 
 QByteArray dbfText(const exchange::Workspace &ws, const QString &name, int row, int field)
 {
@@ -56,9 +60,9 @@ TEST(ClipboardExchange, CopyGivesTheBlockAndPasteRecreatesTheObjectInAnotherLaye
     ASSERT_EQ(L.Objects.size(), 1u);
     TShpObject shape;
     ws.core.ReadObject(ws.engine.view, copies, 0, shape);
-    XY pastedOuter = outer;
+    XY pastedOuter = outerStored;
     pastedOuter.front().first = pastedOuter.back().first = 100.25;
-    EXPECT_EQ(exchange::partsOf(shape), (std::vector<XY>{pastedOuter, inner}));
+    EXPECT_EQ(exchange::partsOf(shape), (std::vector<XY>{pastedOuter, innerStored}));
 
     const QByteArray shp = ws.file(QStringLiteral("copies.Shp"));
     const QByteArray content = exchange::recordContent(shp, 0);
@@ -95,7 +99,8 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     const int target = ws.addLayer(QStringLiteral("target"), 5);
 
     // A line and a polygon merged into a polygon layer: one object of two
-    // parts, the line's part not closed, the first object's attributes.
+    // parts, the line's part not closed (both rings turned clockwise), the
+    // first object's attributes.
     ws.select(roads, 0);
     ws.select(parcels, 0);
     ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
@@ -103,12 +108,13 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     ASSERT_EQ(ws.core.Project().Layers[target].Objects.size(), 1u);
     TShpObject merged;
     ws.core.ReadObject(ws.engine.view, target, 0, merged);
-    EXPECT_EQ(exchange::partsOf(merged), (std::vector<XY>{line, outer}));
+    EXPECT_EQ(exchange::partsOf(merged), (std::vector<XY>{{{0, 0}, {5, 5}, {5, 0}}, outerStored}));
     EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), 0, 2)), QStringLiteral("Дорога"));
     ASSERT_EQ(ws.engine.selection.Entries.size(), 1u);
     EXPECT_EQ(ws.engine.selection.Entries[0].Index, 0);
 
-    // A two-part polygon split: two closed single rings, each with the row.
+    // A two-part polygon split: two closed single rings, each with the row,
+    // each an outer ring now.
     ws.engine.ClearSelection();
     ws.select(parcels, 1);
     ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
@@ -117,7 +123,7 @@ TEST(ClipboardExchange, MergeMakesOneObjectAndSplitOnePerPart)
     for (int k = 1; k <= 2; ++k) {
         TShpObject piece;
         ws.core.ReadObject(ws.engine.view, target, k, piece);
-        EXPECT_EQ(exchange::partsOf(piece), (std::vector<XY>{k == 1 ? outer : inner})) << k;
+        EXPECT_EQ(exchange::partsOf(piece), (std::vector<XY>{k == 1 ? outerStored : inner})) << k;
         EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("target"), k, 2)), QStringLiteral("Два кольца")) << k;
         EXPECT_EQ(dbfText(ws, QStringLiteral("target"), k, 0), QByteArray::number(k + 1)) << k;
     }

@@ -1,6 +1,7 @@
 #include "EditFixtures.h"
 
 #include "platform/db/DbTypes.h"
+#include "support/GdalTools.h"
 
 #include <QFile>
 
@@ -27,9 +28,10 @@ TEST(CommitNewObject, OpenRingIntoAnEmptyPolygonLayer)
     const int l = p.addLayer(QStringLiteral("parcels"), 5);
     ASSERT_TRUE(p.commit(l, {{100, 100}, {200, 100}, {200, 200}}));
 
-    // Record 1 at word 50, the ring closed by its first point.
+    // Record 1 at word 50, the ring closed by its first point and, clicked
+    // counter-clockwise, stored clockwise.
     const Box box{100, 100, 200, 200};
-    const QByteArray content = fixtures::polyContent(5, box, {0}, {{100, 100}, {200, 100}, {200, 200}, {100, 100}});
+    const QByteArray content = fixtures::polyContent(5, box, {0}, {{100, 100}, {200, 200}, {200, 100}, {100, 100}});
     const fixtures::Layer expected = fixtures::layer(5, box, {content});
     EXPECT_EQ(p.read(QStringLiteral("parcels.shp")), expected.shp);
     EXPECT_EQ(p.read(QStringLiteral("parcels.shx")), expected.shx);
@@ -73,12 +75,13 @@ TEST(CommitNewObject, RingsAreClosedOnlyWhenSingleAndOpen)
         std::vector<Pt> stored;
         std::vector<std::int32_t> starts;
     };
+    // The rings clockwise, as they are stored.
     const std::vector<Case> cases = {
-        {"closed ring kept", 5, {{1, 1}, {3, 1}, {3, 3}, {1, 1}}, {}, {{1, 1}, {3, 1}, {3, 3}, {1, 1}}, {0}},
-        {"two open rings kept", 5, {{1, 1}, {3, 1}, {3, 3}, {5, 5}, {6, 5}, {6, 6}}, {0, 3},
-         {{1, 1}, {3, 1}, {3, 3}, {5, 5}, {6, 5}, {6, 6}}, {0, 3}},
+        {"closed ring kept", 5, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {}, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {0}},
+        {"two open rings kept", 5, {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3},
+         {{1, 1}, {3, 3}, {3, 1}, {5, 5}, {6, 6}, {6, 5}}, {0, 3}},
         {"open line kept", 3, {{1, 1}, {3, 1}, {3, 3}}, {}, {{1, 1}, {3, 1}, {3, 3}}, {0}},
-        {"polygon M ring closed", 25, {{1, 1}, {3, 1}, {3, 3}}, {}, {{1, 1}, {3, 1}, {3, 3}, {1, 1}}, {0}},
+        {"polygon M ring closed", 25, {{1, 1}, {3, 3}, {3, 1}}, {}, {{1, 1}, {3, 3}, {3, 1}, {1, 1}}, {0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,4 +361,97 @@ TEST(CommitNewObject, AJournalThatCannotBeWrittenTakesTheObjectBack)
     EXPECT_EQ(L.Objects.size(), 1u);
     EXPECT_EQ(L.MtMaxX, 2);
     EXPECT_EQ(L.Blocks[0].XMax, 2);
+}
+
+TEST(CommitNewObject, OuterRingsAreStoredClockwiseAndHolesCounterClockwise)
+{
+    using Ring = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char *name;
+        std::int32_t layerType;
+        Byte kind;
+        std::vector<Ring> clicked;   // one part per ring, as clicked
+        std::vector<Ring> stored;    // as the layer holds them
+    };
+    const Ring cw = {{0, 0}, {0, 50}, {80, 50}, {80, 0}};
+    const Ring ccw = {{0, 0}, {80, 0}, {80, 50}, {0, 50}};
+    const Ring holeCw = {{10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}};
+    const Ring holeCcw = {{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}};
+    const Ring outerCw = {{0, 0}, {0, 50}, {80, 50}, {80, 0}, {0, 0}};
+    const Ring outerCcw = {{0, 0}, {80, 0}, {80, 50}, {0, 50}, {0, 0}};
+    const Ring islandCw = {{12, 12}, {12, 18}, {18, 18}, {18, 12}, {12, 12}};
+    const Ring islandCcw = {{12, 12}, {18, 12}, {18, 18}, {12, 18}, {12, 12}};
+    const std::vector<Case> cases = {
+        {"clicked clockwise: as clicked", 5, 0, {cw}, {{{0, 0}, {0, 50}, {80, 50}, {80, 0}, {0, 0}}}},
+        {"clicked counter-clockwise: turned, from the first click", 5, 0, {ccw},
+         {{{0, 0}, {0, 50}, {80, 50}, {80, 0}, {0, 0}}}},
+        {"a closed ring turned keeps its ends", 5, 0, {outerCcw}, {outerCw}},
+        {"polygon Z turned", 15, 0, {ccw}, {{{0, 0}, {0, 50}, {80, 50}, {80, 0}, {0, 0}}}},
+        {"a hole clicked clockwise is turned", 5, 0, {outerCw, holeCw}, {outerCw, holeCcw}},
+        {"outer ring and hole both counter-clockwise", 5, 0, {outerCcw, holeCcw}, {outerCw, holeCcw}},
+        {"the hole first", 5, 0, {holeCw, outerCcw}, {holeCcw, outerCw}},
+        {"an island in a hole is an outer ring", 5, 0, {outerCcw, holeCw, islandCcw}, {outerCw, holeCcw, islandCw}},
+        {"two parcels side by side, both outer", 5, 0,
+         {{{100, 0}, {110, 0}, {110, 10}, {100, 10}, {100, 0}}, outerCcw},
+         {{{100, 0}, {100, 10}, {110, 10}, {110, 0}, {100, 0}}, outerCw}},
+        {"a polygon of a text layer", 8, okPolygon, {ccw}, {cw}},
+        {"a line keeps its order", 3, 0, {ccw}, {ccw}},
+        {"a line of a text layer keeps its order", 8, okLine, {ccw}, {ccw}},
+        {"a ring without area stays", 5, 0, {{{0, 0}, {10, 0}, {20, 0}}}, {{{0, 0}, {10, 0}, {20, 0}, {0, 0}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditProject p;
+        const int l = p.addLayer(QStringLiteral("a"), c.layerType);
+        TNewObject &figure = p.core.NewObject();
+        figure.clearFigure();
+        figure.Kind = c.kind;
+        double z = 0;
+        for (const Ring &ring : c.clicked) {
+            figure.Parts.push_back(static_cast<std::int32_t>(figure.Points.size()));
+            for (const auto &[x, y] : ring) {
+                TNewPoint np;
+                np.Point.X = x;
+                np.Point.Y = y;
+                np.Point.Z = z++;
+                figure.Points.push_back(np);
+            }
+        }
+        ASSERT_TRUE(p.core.CommitNewObject(p.engine.view, p.engine.selection, l, true, true));
+        TShpObject back;
+        p.core.ReadObject(p.engine.view, l, 0, back);
+        ASSERT_EQ(back.Parts.size(), c.stored.size());
+        for (size_t k = 0; k < c.stored.size(); ++k) {
+            Ring got;
+            for (const TShpPoint &pt : back.Parts[k].Points)
+                got.push_back({pt.X, pt.Y});
+            EXPECT_EQ(got, c.stored[k]) << "ring " << k;
+        }
+        if (c.layerType != 15)
+            continue;
+        // Heights go with their points: the stored ring's heights are the
+        // clicked ones in the turned order.
+        std::vector<double> heights;
+        for (const TShpPoint &pt : back.Parts[0].Points)
+            heights.push_back(pt.Z);
+        EXPECT_EQ(heights, (std::vector<double>{0, 3, 2, 1, 0}));
+    }
+}
+
+TEST(CommitNewObject, AParcelWithAHoleReadsAsOnePolygonInOgrinfo)
+{
+    // GDAL takes the clockwise rings of a shapefile for outer rings: a hole
+    // clicked clockwise would make a second parcel over the hole.
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "GDAL's ogrinfo is not installed (package gdal-bin)";
+    EditProject p;
+    const int l = p.addLayer(QStringLiteral("parcels"), 5);
+    ASSERT_TRUE(p.commit(l, {{0, 0}, {0, 50}, {80, 50}, {80, 0}, {0, 0}, {10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}},
+                         {0, 5}));
+    const testsupport::ToolRun info =
+        testsupport::runTool(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("parcels.shp")},
+                             p.dir.path());
+    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("POLYGON ((0 0,0 50,80 50,80 0,0 0),(10 10,20 10,20 20,10 20,10 10))")))
+        << info.out.toStdString();
 }

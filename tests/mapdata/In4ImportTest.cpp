@@ -57,9 +57,10 @@ TEST(In4Import, TwoParcelsBecomeTwoPolygonsWithTheirAttributes)
     TShpObject first, second;
     ws.core.ReadObject(ws.engine.view, layer, 0, first);
     ws.core.ReadObject(ws.engine.view, layer, 1, second);
-    // The file's X is the northing: it becomes the second coordinate.
+    // The file's X is the northing: it becomes the second coordinate. The
+    // file lists the first parcel counter-clockwise: it is stored clockwise.
     EXPECT_EQ(exchange::partsOf(first), (std::vector<exchange::XY>{
-                                            {{1300000.25, 5400000.5}, {1300010, 5400000.5}, {1300010, 5400010},
+                                            {{1300000.25, 5400000.5}, {1300010, 5400010}, {1300010, 5400000.5},
                                              {1300000.25, 5400000.5}}}));
     // An open ring is closed as every single-ring polygon committed.
     EXPECT_EQ(exchange::partsOf(second), (std::vector<exchange::XY>{

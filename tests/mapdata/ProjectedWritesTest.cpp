@@ -124,8 +124,9 @@ void expectNear(const Pt &a, const Pt &b, double tolerance, const char *what)
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
 }
 
-// A square of 100 m in map units (on the map ~936 km east, ~1025 km north).
-const std::vector<Pt> square = {{936000, 1025000}, {936100, 1025000}, {936100, 1025100}, {936000, 1025100}};
+// A square of 100 m in map units (on the map ~936 km east, ~1025 km north),
+// clockwise as polygon layers keep their outer rings.
+const std::vector<Pt> square = {{936000, 1025000}, {936000, 1025100}, {936100, 1025100}, {936100, 1025000}};
 
 } // namespace
 

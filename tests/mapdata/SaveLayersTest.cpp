@@ -124,9 +124,10 @@ TEST(SaveLayer, CommitChangeUndoRedoDeleteAndSave)
     ASSERT_TRUE(p.remove(parcels, 1));
     ASSERT_TRUE(p.core.SaveLayer(parcels));
 
-    // The layer holds the changed parcel alone, as record 1.
+    // The layer holds the changed parcel alone, as record 1 (its ring,
+    // clicked counter-clockwise, stored clockwise).
     const Box box{100, 100, 250, 200};
-    const QByteArray parcel = fixtures::polyContent(5, box, {0}, {{100, 100}, {200, 100}, {250, 200}, {100, 100}});
+    const QByteArray parcel = fixtures::polyContent(5, box, {0}, {{100, 100}, {200, 200}, {250, 100}, {100, 100}});
     const fixtures::Layer saved = fixtures::layer(5, box, {parcel});
     EXPECT_EQ(p.read(QStringLiteral("parcels.shp")), saved.shp);
     EXPECT_EQ(p.read(QStringLiteral("parcels.shx")), saved.shx);
@@ -170,9 +171,9 @@ TEST(SaveLayer, CommitChangeUndoRedoDeleteAndSave)
         journalHeader() + editfix::record(1, fixtures::pointContent(1, 10, 20)) +
         editfix::record(1, fixtures::polyContent(3, {1, 1, 10, 5}, {0}, {{1, 1}, {10, 1}, {10, 5}})) +
         editfix::record(1, fixtures::polyContent(5, {100, 100, 200, 200}, {0},
-                                                 {{100, 100}, {200, 100}, {200, 200}, {100, 100}})) +
+                                                 {{100, 100}, {200, 200}, {200, 100}, {100, 100}})) +
         editfix::record(1, fixtures::textContent(text, {0}, {{50, 60}})) +
-        editfix::record(2, fixtures::polyContent(5, box2, {0}, {{300, 300}, {400, 300}, {400, 400}, {300, 300}})) +
+        editfix::record(2, fixtures::polyContent(5, box2, {0}, {{300, 300}, {400, 400}, {400, 300}, {300, 300}})) +
         editfix::record(1, parcel) + editfix::record(2, fixtures::polyContent(5, box2, {}, {}));
     EXPECT_EQ(p.read(QStringLiteral("updates.mhp")), mhp);
     EXPECT_EQ(p.read(QStringLiteral("updates.mhx")),
@@ -193,7 +194,7 @@ TEST(SaveLayer, CommitChangeUndoRedoDeleteAndSave)
     EXPECT_EQ(ogr.exitCode(), 0) << err.toStdString();
     EXPECT_FALSE(err.contains(u8("ERROR")) || err.contains(u8("Warning"))) << err.toStdString();
     EXPECT_TRUE(out.contains(u8("Feature Count: 1"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(u8("POLYGON ((100 100,200 100,250 200,100 100))"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u8("POLYGON ((100 100,200 200,250 100,100 100))"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QRegularExpression(u8("ID \\(\\w+\\) = 1\\b")))) << out.toStdString();
     EXPECT_TRUE(out.contains(u8("DATEEDIT (Date) = 2024/03/15"))) << out.toStdString();
 }
@@ -855,8 +856,9 @@ TEST(SaveSelectionAsLayer, SelectedObjectsThatFitTheTarget)
     const int parcels = p.addLayer(QStringLiteral("parcels"), 5);
     const int marks = p.addLayer(QStringLiteral("marks"), 8);
     p.commit(pts, {{1, 1}}, {}, {{u8("NAME"), u8("point")}});
-    p.commit(parcels, {{10, 10}, {20, 10}, {20, 20}}, {}, {{u8("NAME"), u8("first")}, {u8("AREA"), u8("50")}});
-    p.commit(parcels, {{30, 30}, {40, 30}, {40, 40}}, {}, {{u8("NAME"), u8("second")}});
+    // The parcels clockwise: committed as clicked.
+    p.commit(parcels, {{10, 10}, {10, 20}, {20, 20}}, {}, {{u8("NAME"), u8("first")}, {u8("AREA"), u8("50")}});
+    p.commit(parcels, {{30, 30}, {30, 40}, {40, 40}}, {}, {{u8("NAME"), u8("second")}});
     p.commit(marks, {{5, 5}, {6, 6}}, {}, {}, okPolygon);
     p.dir.write(QStringLiteral("out.shp"), editfix::emptyShape(5));
     p.dir.write(QStringLiteral("out.shx"), editfix::emptyShape(5));
@@ -876,8 +878,8 @@ TEST(SaveSelectionAsLayer, SelectedObjectsThatFitTheTarget)
     const Box b2{30, 30, 40, 40}, b1{10, 10, 20, 20};
     const fixtures::Layer expected = fixtures::layer(
         5, {10, 10, 40, 40},
-        {fixtures::polyContent(5, b2, {0}, {{30, 30}, {40, 30}, {40, 40}, {30, 30}}),
-         fixtures::polyContent(5, b1, {0}, {{10, 10}, {20, 10}, {20, 20}, {10, 10}})});
+        {fixtures::polyContent(5, b2, {0}, {{30, 30}, {30, 40}, {40, 40}, {30, 30}}),
+         fixtures::polyContent(5, b1, {0}, {{10, 10}, {10, 20}, {20, 20}, {10, 10}})});
     EXPECT_EQ(p.read(QStringLiteral("out.shp")), expected.shp);
     EXPECT_EQ(p.read(QStringLiteral("out.shx")), expected.shx);
     auto rowOf = [](const char *name, const char *id) {
@@ -895,8 +897,8 @@ TEST(SaveSelectionAsLayer, SelectedObjectsThatFitTheTarget)
     ASSERT_TRUE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("lines.shp"))));
     EXPECT_EQ(p.read(QStringLiteral("lines.shp")),
               fixtures::layer(3, {10, 10, 40, 40},
-                              {fixtures::polyContent(3, b2, {0}, {{30, 30}, {40, 30}, {40, 40}, {30, 30}}),
-                               fixtures::polyContent(3, b1, {0}, {{10, 10}, {20, 10}, {20, 20}, {10, 10}})})
+                              {fixtures::polyContent(3, b2, {0}, {{30, 30}, {30, 40}, {40, 40}, {30, 30}}),
+                               fixtures::polyContent(3, b1, {0}, {{10, 10}, {10, 20}, {20, 20}, {10, 10}})})
                   .shp);
     p.dir.write(QStringLiteral("p2.shp"), editfix::emptyShape(1));
     p.dir.write(QStringLiteral("p2.shx"), editfix::emptyShape(1));

@@ -242,6 +242,42 @@ TEST_F(LayerDrawingTest, PolygonCaptionsMeasureTheRecord)
     EXPECT_TRUE(picture->callsOf(EMR_EXTTEXTOUTW).empty());
 }
 
+TEST_F(LayerDrawingTest, LabelsWithoutAFormatShowTheDecimalsOfTheirField)
+{
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    // A parcel of 10 × 142.497 m at survey coordinates: its area comes out
+    // of the shoelace sum as 1424.97 and some noise.
+    const int l = addLayer(QStringLiteral("parcels"), 5,
+                           {polyRings(5, {square(6322000.1, 5585000.3, 6322010.1, 5585142.797)})},
+                           dbfTable({{QStringLiteral("AREA"), 'N', 10, 4},
+                                     {QStringLiteral("WIDTH"), 'N', 6, 1},
+                                     {QStringLiteral("FLOORS"), 'N', 3},
+                                     {QStringLiteral("OWNER"), 'C', 10}},
+                                    {{QStringLiteral("0.1"), QStringLiteral("7.5"), QStringLiteral("12"),
+                                      QStringLiteral("Иванов")}}));
+    setView(6322005, 5585070, 2000);
+    const struct {
+        const char *field;
+        const char *format;
+        const char *shown;
+    } cases[] = {
+        {"Площадь, кв.м", "", "1424,97"},
+        {"Площадь, га", "", "0,14"},
+        {"Периметр", "  ", "304,99"},
+        {"Площадь, кв.м", "0.0000", "1424,9700"},
+        {"AREA", "", "0,1000"},
+        {"WIDTH", "", "7,5"},
+        {"FLOORS", "", "12"},
+        {"OWNER", "", "Иванов"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        layer(l).Labels = {label(QString::fromUtf8(c.field), 10, 0, QString::fromUtf8(c.format))};
+        drawLayer(l);
+        EXPECT_EQ(texts(*overlay).join(u'|').toStdString(), std::string(c.shown));
+    }
+}
+
 TEST_F(LayerDrawingTest, TableThatCannotBeOpenedLeavesTheGeometryWithoutLabels)
 {
     RecordingRenderers r{map()};

@@ -530,3 +530,151 @@ TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
         EXPECT_EQ(misplaced, 0);
     }
 }
+
+TEST(MapRasters, SheetsGoToTheirReadersByTheirOwnNameWhateverTheirFolder)
+{
+    // Each sheet 40 × 20 pixels on 1000 .. 1010 × 995 .. 1000: device
+    // pixels 400 .. 440 × 200 .. 220; its name stored as the full path.
+    enum Content { AnyBytes, CodedTiff, RedMetafile };
+    struct Case {
+        const char *folder;
+        const char *name;
+        Content content;
+        const char *imaging;   // what the imaging library is asked; "" none
+    };
+    const std::vector<Case> cases = {
+        {"Карты.emf", "5310-2.png", AnyBytes, "lead 5310-2.png"},
+        {"old.WMF", "scan.jpg", AnyBytes, "lead scan.jpg"},
+        {"листы.tiff", "5310-2.png", AnyBytes, "lead 5310-2.png"},
+        {"листы.TIFF", "plan.bmp", AnyBytes, "lead plan.bmp"},
+        {"ortho.sid", "plan.tif", AnyBytes, "lead plan.tif"},
+        {"scans.png", "sheet.tiff", CodedTiff, ""},
+        {"scans.tiff", "drawing.emf", RedMetafile, ""},
+        {"a.emf", "ortho.sid", AnyBytes, "multi ortho.sid"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+        RasterProject p;
+        RecordingImaging imaging{p.map};
+        const QString folder = QString::fromUtf8(c.folder);
+        ASSERT_TRUE(QDir(p.dir.path()).mkpath(folder));
+        const QString file = p.dir.path() + u'/' + folder + u'/' + QString::fromUtf8(c.name);
+        QByteArray bytes = "picture";
+        if (c.content == CodedTiff) {
+            bytes = placeCodedTiff(40, 20);
+        } else if (c.content == RedMetafile) {
+            Metafile m(pinnedMetrics());
+            m.setSizeInPixels(40, 20);
+            MetafileCanvas canvas(m);
+            canvas.setBrush(Brush{BS_SOLID, rgb(255, 0, 0), 0});
+            canvas.setPen(Pen{PS_NULL, 0, 0});
+            canvas.rectangle(Rect{0, 0, 41, 21});
+            canvas.finish();
+            bytes = m.toEmf();
+        }
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const int sheets = p.addLayer(QStringLiteral("sheets"), 10,
+                                      {raster::encodeRasterObject(sheet(file, 1000, 1000, 40, 20))});
+        p.layer(sheets).PenMode = 4;
+        testsupport::ScriptedAnswers answers;
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = {sheets};
+        p.map.Redraw(inputs);
+        EXPECT_TRUE(answers.messages().empty());
+        EXPECT_EQ(imaging.calls.join(u", ").toStdString(), std::string(c.imaging));
+        const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
+        const QRgb pixel = drawn.pixel(420, 210);
+        if (c.content == CodedTiff) {
+            EXPECT_EQ(pixel & 0xFFFFFF, qRgb(20, 10, 0) & 0xFFFFFF);
+        } else if (c.content == RedMetafile) {
+            EXPECT_EQ(pixel & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+        }
+    }
+}
+
+TEST(MapRasters, ASheetTheFileHoldsOnlyInPartLeavesTheRestOfTheMapAndIsNamedOnce)
+{
+    // A broad green road under a sheet of 40 × 20 pixels on 1000 .. 1010 ×
+    // 995 .. 1000 (device pixels 400 .. 440 × 200 .. 220), the road along
+    // its lower half; the file holds the sheet's upper half, or nothing it
+    // can read.
+    QByteArray coded;
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 40; ++c)
+            coded.append(char(c)).append(char(r)).append(char(0));
+    auto tiff = [&](std::uint16_t compression, size_t strips) {
+        tifftest::Page page = tifftest::page(tifftest::Picture{40, 20, 2, {8, 8, 8}, compression, 5, 1, {}, coded});
+        page.strips.resize(std::min(strips, page.strips.size()));
+        return tifftest::build({page});
+    };
+    QByteArray cutMetafile;
+    {
+        Metafile m(pinnedMetrics());
+        m.setSizeInPixels(40, 20);
+        MetafileCanvas canvas(m);
+        canvas.setBrush(Brush{BS_SOLID, rgb(255, 0, 0), 0});
+        canvas.rectangle(Rect{0, 0, 41, 21});
+        canvas.finish();
+        const QByteArray whole = m.toEmf();
+        cutMetafile = whole.left(whole.size() / 2);
+    }
+    tifftest::Page jpeg = tifftest::page(tifftest::Picture{40, 20, 2, {8, 8, 8}, 1, 5, 1, {}, coded});
+    for (tifftest::Entry &e : jpeg.entries)
+        if (e.tag == 259)
+            e.values = {7};
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool upperHalf;          // the upper half drawn, else nothing
+        const char *fault;
+    };
+    const std::vector<Case> cases = {
+        {"sheet.tiff", tiff(1, 2), true, "Ошибка чтения файла."},
+        {"lzw.tiff", tiff(5, 2), true, "Ошибка чтения файла."},
+        {"packbits.tiff", tiff(32773, 2), true, "Ошибка чтения файла."},
+        {"jpeg.tiff", tifftest::build({jpeg}), false, "Неподдерживаемый формат сжатия."},
+        {"plan.emf", cutMetafile, false, "Файл повреждён"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterProject p;
+        const QString file = p.dir.write(QString::fromLatin1(c.name), c.bytes);
+        const int road = p.addLayer(QStringLiteral("road"), 3,
+                                    {fixtures::polyContent(3, {980, 996, 1020, 996}, {0}, {{980, 996}, {1020, 996}})});
+        p.layer(road).PenStyle = 1;
+        p.layer(road).PenWidth = 3;
+        p.layer(road).PenColor = 0x00C000;
+        p.layer(road).PenMode = 4;   // the pen copied
+        const int sheets = p.addLayer(QStringLiteral("sheets"), 10,
+                                      {raster::encodeRasterObject(sheet(QString::fromLatin1(c.name), 1000, 1000, 40, 20))});
+        p.layer(sheets).PenMode = 4;
+        auto redraw = [&](int replies) {
+            testsupport::ScriptedAnswers answers;
+            for (int k = 0; k < replies; ++k)
+                answers.reply(platform::mrOk);
+            mapengine::RenderInputs inputs;
+            inputs.layerOrder = {road, sheets};
+            EXPECT_NO_THROW(p.map.Redraw(inputs));
+            QStringList texts;
+            for (const auto &m : answers.messages())
+                texts << m.text;
+            return texts;
+        };
+        const QString told = QStringLiteral("Изображение ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) +
+                             QStringLiteral(":\n") + QString::fromUtf8(c.fault);
+        EXPECT_EQ(redraw(1), QStringList{told});
+        const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
+        drawn.save(testsupport::artefactFolder(QStringLiteral("rasters")) + QStringLiteral("/part-") +
+                   QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        const QRgb green = qRgb(0, 0xC0, 0) & 0xFFFFFF;
+        // Rows 0 .. 9 of the sheet at y 200 .. 210; the road at y 216.
+        EXPECT_EQ(drawn.pixel(420, 204) & 0xFFFFFF, c.upperHalf ? qRgb(20, 4, 0) & 0xFFFFFF : 0xFFFFFFu);
+        EXPECT_EQ(drawn.pixel(420, 216) & 0xFFFFFF, green);
+        EXPECT_EQ(drawn.pixel(402, 217) & 0xFFFFFF, green);
+        // Told once while the file stays as it is.
+        EXPECT_TRUE(redraw(0).isEmpty());
+    }
+}

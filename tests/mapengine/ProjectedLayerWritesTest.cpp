@@ -62,10 +62,11 @@ void expectBoxOfPoints(const Poly &p)
 }
 
 // A 100 m square in the plane, some 180 km west of the central meridian
-// (where the meridians lean by about two degrees).
+// (where the meridians lean by about two degrees), clockwise as polygon
+// layers keep their outer rings.
 std::vector<Pt> squareAt(double x, double y)
 {
-    return {{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}, {x, y}};
+    return {{x, y}, {x, y + 100}, {x + 100, y + 100}, {x + 100, y}, {x, y}};
 }
 
 } // namespace

@@ -217,11 +217,12 @@ struct DbfField {
     QString name;
     char type = 'C';
     int width = 10;
+    int decimals = 0;
 };
 
 // A dBase III table: version 3 at 0, record count at 4, header length at 8,
 // record length at 10, 32-byte field descriptors from 32 (name, type at 11,
-// width at 16), 0x0D, the records (a flag byte, then the values: text to the
+// width at 16, decimals at 17), 0x0D, the records (a flag byte, then the values: text to the
 // left, numbers to the right), 0x1A.
 inline QByteArray dbfTable(const std::vector<DbfField> &fields, const std::vector<QStringList> &rows)
 {
@@ -243,6 +244,7 @@ inline QByteArray dbfTable(const std::vector<DbfField> &fields, const std::vecto
         b.replace(at, name.size(), name);
         b[at + 11] = fields[i].type;
         b[at + 16] = static_cast<char>(fields[i].width);
+        b[at + 17] = static_cast<char>(fields[i].decimals);
     }
     b[headerLength - 1] = 0x0D;
     for (const QStringList &row : rows) {

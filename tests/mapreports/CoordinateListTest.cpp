@@ -2,6 +2,8 @@
 // extent, area and perimeter of shapes in memory, and the work table the
 // list's template reads.
 
+#include "EditFixtures.h"
+
 #include "mapreports/CoordinateList.h"
 
 #include "platform/db/Table.h"
@@ -13,7 +15,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <utility>
+#include <vector>
 
 using namespace reports;
 
@@ -185,4 +189,80 @@ TEST(CoordinateList, TheNextRingOfAPartStartsWithALeg)
     EXPECT_NEAR(list.Rows[6].CutIn, list.Rows[5].CutIn, 0.05);
     // The step between the rings is no leg of the perimeter.
     EXPECT_DOUBLE_EQ(list.Perimeter, 80);
+}
+
+// Parcels digitized into a polygon layer, their corners clicked one way or
+// the other: the list shows the angle inside the parcel at every corner (at
+// a hole's corners, the parcel's side too), so that a ring of n corners sums
+// to (n - 2) x 180 degrees and a hole's to (n + 2) x 180.
+TEST(CoordinateList, AParcelDigitizedEitherWayListsItsInnerAngles)
+{
+    using Corner = std::pair<double, double>;
+    struct Ring {
+        std::vector<Corner> corners;   // clockwise, relative to the sheet's origin
+        std::vector<double> angles;    // the angle inside the parcel at each corner
+    };
+    struct Case {
+        const char *name;
+        std::vector<Ring> rings;       // the outer ring first
+    };
+    const std::vector<Case> cases = {
+        {"rectangle", {{{{0, 0}, {0, 80}, {120, 80}, {120, 0}}, {90, 90, 90, 90}}}},
+        {"right triangle 30-40-50", {{{{0, 0}, {0, 30}, {40, 0}}, {90, 53.130102, 36.869898}}}},
+        {"L-shaped parcel", {{{{0, 0}, {0, 60}, {40, 60}, {40, 30}, {80, 30}, {80, 0}}, {90, 90, 90, 270, 90, 90}}}},
+        {"parcel with a courtyard",
+         {{{{0, 0}, {0, 60}, {100, 60}, {100, 0}}, {90, 90, 90, 90}},
+          {{{40, 20}, {40, 40}, {60, 40}, {60, 20}}, {270, 270, 270, 270}}}},
+    };
+    const double x0 = 6322000, y0 = 5585000;
+    for (const Case &c : cases) {
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reversed ? ", clicked counter-clockwise" : ", clicked clockwise"));
+            editfix::EditProject p;
+            const int l = p.addLayer(QStringLiteral("parcels"), 5);
+            TNewObject &figure = p.core.NewObject();
+            figure.clearFigure();
+            std::map<Corner, double> inner;
+            double sum = 0;
+            std::size_t corners = 0;
+            for (const Ring &ring : c.rings) {
+                figure.Parts.push_back(static_cast<std::int32_t>(figure.Points.size()));
+                std::vector<Corner> clicked = ring.corners;
+                if (reversed)
+                    std::reverse(clicked.begin() + 1, clicked.end());
+                clicked.push_back(clicked.front());
+                for (const auto &[x, y] : clicked) {
+                    TNewPoint np;
+                    np.Point.X = x0 + x;
+                    np.Point.Y = y0 + y;
+                    figure.Points.push_back(np);
+                }
+                for (std::size_t k = 0; k < ring.corners.size(); ++k)
+                    inner[{x0 + ring.corners[k].first, y0 + ring.corners[k].second}] = ring.angles[k];
+            }
+            ASSERT_TRUE(p.core.CommitNewObject(p.engine.view, p.engine.selection, l, true, true));
+            TShpObject parcel;
+            p.core.ReadObject(p.engine.view, l, 0, parcel);
+            const CoordinateList list = MakeCoordinateList({parcel});
+            ASSERT_EQ(list.Rows.size(), figure.Points.size());
+            for (std::size_t i = 0; i < list.Rows.size(); ++i) {
+                const CoordinateRow &row = list.Rows[i];
+                const auto at = inner.find({row.Y, row.X});
+                ASSERT_NE(at, inner.end()) << i;
+                EXPECT_NEAR(row.CutIn, at->second, 0.01) << "row " << i;
+                // Closing rows repeat their ring's first corner.
+                if (i == 0 || list.Rows[i - 1].Number < row.Number) {
+                    sum += row.CutIn;
+                    ++corners;
+                }
+            }
+            double want = 0;
+            for (const Ring &ring : c.rings)
+                want += ring.corners.size() * 180.0 + (&ring == &c.rings.front() ? -360.0 : 360.0);
+            // Each angle is off by the nudge the angle routine gives a leg
+            // along an axis (0.001 of a unit, some 0.002 degrees here).
+            EXPECT_EQ(corners, inner.size());
+            EXPECT_NEAR(sum, want, 0.02);
+        }
+    }
 }

@@ -150,6 +150,8 @@ TEST(LeadTools, EachDrawingTakesItsLoad)
         {"an empty window", "sheet.png", {1000, 1000, 1000, 1000}, {0, 0, 0, 0}, 1.25, 0, 0,
          {"tile 1000,1000,1,1"}, {}, {}},
         {"a drawing", "Plan.DwG", {0, 0, 8000, 6000}, {0, 0, 400, 300}, 20, 3, 2, {}, {}, {}},
+        {"a picture in a folder named as a drawing", "/data/old.dwg/sheet.jpg", {0, 0, 8000, 6000},
+         {0, 0, 400, 300}, 20, 0, 0, {"resize 400x300"}, {399, 299}, {399, 299}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
