@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "script/Languages.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -393,12 +394,6 @@ const HelpTopic kHelpTopics[] = {
     {"TfrxSQLEditorForm", "Data access components/TfrxADOQuery.htm"},
 };
 
-HelpHook &helpHook()
-{
-    static HelpHook hook;
-    return hook;
-}
-
 } // namespace
 
 TfrxResources::TfrxResources()
@@ -468,15 +463,9 @@ void TfrxResources::ListLanguages(const QString &folder)
     languages_.sort();
 }
 
-TfrxResources &GetReportResources()
+QString GetResourceTextById(const TfrxResources &texts, int id)
 {
-    static TfrxResources resources;
-    return resources;
-}
-
-QString GetResourceTextById(int id)
-{
-    return GetReportResources().Get(QString::number(id));
+    return texts.Get(QString::number(id));
 }
 
 QString LibraryTextTable()
@@ -503,49 +492,36 @@ void TfrxResources::SetPreviewButtonImages(const QImage &strip, bool clear)
     FillImageList(strip, 16, 16, nullptr, previewImages_);
 }
 
-void LoadLibraryTexts()
+void LoadLibraryTexts(XmlReportLibrary &library)
 {
-    static const bool loaded = [] {
-        GetReportResources().AddStrings(LibraryTextTable());
-        return true;
-    }();
-    (void)loaded;
+    if (library.Started.LibraryTexts)
+        return;
+    library.Started.LibraryTexts = true;
+    library.Resources.AddStrings(LibraryTextTable());
 }
 
-void LoadExportTexts()
+void LoadExportTexts(XmlReportLibrary &library)
 {
-    static const bool loaded = [] {
-        GetReportResources().AddStrings(ExportTextTable());
-        return true;
-    }();
-    (void)loaded;
+    if (library.Started.ExportTexts)
+        return;
+    library.Started.ExportTexts = true;
+    library.Resources.AddStrings(ExportTextTable());
 }
 
-void LoadReportTexts()
+void LoadReportTexts(XmlReportLibrary &library)
 {
-    LoadLibraryTexts();
-    GetReportResources().CopyScriptMessages();
-    LoadExportTexts();
+    LoadLibraryTexts(library);
+    library.Resources.CopyScriptMessages();
+    LoadExportTexts(library);
 }
 
-void SetHelpHook(HelpHook hook)
+QString HelpTopicText(const TfrxResources &texts, const QString &formClassName)
 {
-    helpHook() = std::move(hook);
-}
-
-QString HelpTopicText(const QString &formClassName)
-{
-    QString topic = GetReportResources().HelpFile();
+    QString topic = texts.HelpFile();
     for (const HelpTopic &t : kHelpTopics)
         if (formClassName.compare(QLatin1String(t.form), Qt::CaseInsensitive) == 0)
             topic += QStringLiteral("::/") + QString::fromLatin1(t.page);
     return topic;
-}
-
-void OpenHelpTopic(const QString &formClassName)
-{
-    if (helpHook())
-        helpHook()(HelpTopicText(formClassName));
 }
 
 } // namespace xmlreports
