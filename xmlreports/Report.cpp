@@ -31,16 +31,6 @@ using namespace platform::classlib;
 
 namespace {
 
-ReportWindows *&windows()
-{
-    static ReportWindows *instance = nullptr;
-    return instance;
-}
-
-QString text(const char *key)
-{
-    return GetReportResources().Get(QLatin1String(key));
-}
 
 // Loading or clearing a report whose bands the engine is printing would
 // free them under it.
@@ -87,28 +77,6 @@ bool isIdentifier(const QString &name)
 
 } // namespace
 
-void SetReportWindows(ReportWindows *w)
-{
-    windows() = w;
-}
-
-ReportWindows *GetReportWindows()
-{
-    return windows();
-}
-
-TfrxFR2Events &FR2Events()
-{
-    static TfrxFR2Events events;
-    return events;
-}
-
-std::recursive_mutex &GlobalLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 bool TfrxCustomEngine::DoublePass() const
 {
     return report_ && report_->EngineOptions()->DoublePass;
@@ -122,16 +90,17 @@ void TfrxCustomEngine::StopReport()
 
 // ---------------------------------------------------------------- report
 
-TfrxReport::TfrxReport(TComponent *owner)
-    : TfrxComponent(owner), engineOptions_(std::make_unique<TfrxEngineOptions>()),
-      previewOptions_(std::make_unique<TfrxPreviewOptions>()), printOptions_(std::make_unique<TfrxPrintOptions>()),
+TfrxReport::TfrxReport(XmlReportLibrary &library, TComponent *owner)
+    : TfrxComponent(library, owner), library_(library), engineOptions_(std::make_unique<TfrxEngineOptions>()),
+      previewOptions_(std::make_unique<TfrxPreviewOptions>()),
+      printOptions_(std::make_unique<TfrxPrintOptions>(library.Text(QStringLiteral("prDefault")))),
       reportOptions_(std::make_unique<TfrxReportOptions>()), scriptText_(std::make_unique<TStringList>()),
       dataSets_(this), styles_(this), script_(std::make_unique<script::TfsScript>())
 {
     script_->ExtendedChars = true;
     script_->AddRTTI();
     script_->OnPoll = [this](script::TfsScript *) { pollScript(); };
-    cache_ = std::make_unique<TfrxExpressionCache>(script_.get());
+    cache_ = std::make_unique<TfrxExpressionCache>(script_.get(), &library.Resources);
     // The report builds with an engine of its own; tests may attach another.
     AttachEngine(std::make_unique<TfrxEngine>(this), std::make_unique<TfrxPreviewPages>(this));
     Clear();
@@ -214,7 +183,8 @@ void TfrxReport::reportErrors()
     QStringList &list = Errors();
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
-    ReportError(engineOptions_->NewSilentMode, text("clErrors") + QStringLiteral("\r\n") + list.join(u"\r\n"));
+    ReportError(&library_, engineOptions_->NewSilentMode,
+                text("clErrors") + QStringLiteral("\r\n") + list.join(u"\r\n"));
 }
 
 void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefaults)
@@ -257,8 +227,9 @@ void TfrxReport::LoadFromStream(TStream &stream)
         StoreInDFM = storeInDfm;
     };
     try {
-        if (!(FR2Events().LoadFromStream && FR2Events().LoadFromStream(this, stream))) {
-            std::unique_lock<std::recursive_mutex> guard(GlobalLock(), std::defer_lock);
+        const TfrxFR2Events &events = library_.FR2Events;
+        if (!(events.LoadFromStream && events.LoadFromStream(this, stream))) {
+            std::unique_lock<std::recursive_mutex> guard(library_.GlobalLock, std::defer_lock);
             if (engine.EnableThreadSafe)
                 guard.lock();
             TfrxComponent::LoadFromStream(stream);
@@ -273,7 +244,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
         Clear();
         return;
     }
-    if (reloading_ || reportOptions_->CheckPassword()) {
+    if (reloading_ || reportOptions_->CheckPassword(library_.PasswordPrompt)) {
         if (!Errors().isEmpty())
             reportErrors();
     } else {
@@ -331,7 +302,7 @@ bool TfrxReport::StopRequested()
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPoll_ >= std::chrono::milliseconds(50)) {
         lastPoll_ = now;
-        if (ReportWindows *w = windows())
+        if (ReportWindows *w = library_.Windows)
             w->ProcessMessages();
         if (progress_ && progress_->Terminated())
             SetTerminated(true);
@@ -425,7 +396,7 @@ void TfrxReport::ShowReport(bool clearLastReport)
 
 void TfrxReport::ShowBuiltReport()
 {
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ShowPreview(*this);
 }
 
@@ -448,12 +419,12 @@ void TfrxReport::StartProgress(int kind)
     if (kind == 0 && Preview)
         Preview->ProgressStarted(kind, 0);
     if (ShowProgress && (OldStyleProgress || kind != 0))
-        if (ReportWindows *w = windows()) {
+        if (ReportWindows *w = library_.Windows) {
             progress_ = w->MakeProgress();
             if (progress_)
                 progress_->Execute(0, QString(), false, true);
         }
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ProcessMessages();
 }
 
@@ -473,7 +444,7 @@ void TfrxReport::ReportProgress(int kind, int value)
         if (progress_->Terminated())
             SetTerminated(true);
     }
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ProcessMessages();
 }
 
@@ -484,7 +455,7 @@ void TfrxReport::StopProgress(int kind)
     if (kind == 0 && Preview)
         Preview->ProgressStopped(kind, 0);
     progress_.reset();
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ProcessMessages();
 }
 
@@ -498,7 +469,7 @@ void TfrxReport::SetProgressText(const QString &value)
 
 void TfrxReport::SelectConfiguredPrinter()
 {
-    TfrxPrinters &printers = SharedPrinters();
+    TfrxPrinters &printers = library_.Printers();
     const int index = printers.IndexOf(printOptions_->Printer);
     if (index >= 0)
         printers.SetPrinterIndex(index);
@@ -621,8 +592,8 @@ void TfrxReport::DefineProperties(TFiler &filer)
 bool TfrxReport::LookupValue(const QString &name, Variant &value)
 {
     value = Variant::null();
-    if (FR2Events().GetValue) {
-        FR2Events().GetValue(name, value);
+    if (library_.FR2Events.GetValue) {
+        library_.FR2Events.GetValue(name, value);
         if (!value.isNull() && !value.isEmpty())
             return true;
     }
@@ -715,7 +686,7 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
         }
         return true;
     }
-    if (FR2Events().GetUnknownValue || !isIdentifier(name))
+    if (library_.FR2Events.GetUnknownValue || !isIdentifier(name))
         return false;
     if (script::TfsCustomVariable *v = script_->FindLocal(platform::toCp1251(name))) {
         value = v->GetValue();
@@ -747,10 +718,10 @@ Variant TfrxReport::callGet(const QString &name)
         return value;
     if (isAggregateName(name))
         return Calc(name);
-    if (FR2Events().GetUnknownValue) {
+    if (library_.FR2Events.GetUnknownValue) {
         std::vector<Variant> args{Variant(name)};
         value = Variant::null();
-        FR2Events().GetUnknownValue(args, value);
+        library_.FR2Events.GetUnknownValue(args, value);
         return value;
     }
     AddError(text("clUnknownVar") + u' ' + name);
@@ -838,8 +809,8 @@ bool TfrxReport::SetUpScript()
     script_->AddArrayParamMethod(kReportFunctions[2], iif);
     for (size_t i = 3; i < std::size(kReportFunctions); ++i)
         script_->AddArrayParamMethod(kReportFunctions[i], aggregate);
-    if (FR2Events().PrepareScript)
-        FR2Events().PrepareScript(this);
+    if (library_.FR2Events.PrepareScript)
+        library_.FR2Events.PrepareScript(this);
 
     valueVariable_ = script_->FindLocal("Value");
     script_->Lines.Assign(scriptText_.get());
@@ -988,25 +959,20 @@ const QStringList &ReportUnitClassNames()
     return names;
 }
 
-void InitReportUnit(const std::function<void()> &installCursors)
+void InitReportUnit(XmlReportLibrary &library, const std::function<void()> &installCursors)
 {
-    // The lock and the global data set list are made on first use.
-    (void)GlobalLock();
+    // The lock, the data set list and the hook object came with the library.
     if (installCursors)
         installCursors();
-    static const bool registered = [] {
-        RegisterComponentClasses();
-        RegisterDataSetClasses();
-        RegisterOptionClasses();
-        for (const UnitClass &c : kUnitClasses)
-            if (c.info)
-                registerClass(c.info());
-        registerClass(TfrxCustomExportFilter::staticClassInfo());
-        return true;
-    }();
-    (void)registered;
-    GetReportResources().CopyScriptMessages();
-    (void)FR2Events();
+    // The class library's registry takes a class again as it was.
+    RegisterComponentClasses();
+    RegisterDataSetClasses();
+    RegisterOptionClasses();
+    for (const UnitClass &c : kUnitClasses)
+        if (c.info)
+            registerClass(c.info());
+    registerClass(TfrxCustomExportFilter::staticClassInfo());
+    library.Resources.CopyScriptMessages();
 }
 
 } // namespace xmlreports

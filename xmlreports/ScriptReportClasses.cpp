@@ -622,14 +622,10 @@ TList *TfrxReportClassesModule::ObjectList(const TObject *component, bool all)
 
 void RegisterReportClassesModule()
 {
-    static const bool registered = [] {
-        script::RegisterRTTIModule(script::TfsModuleSlot::ReportClasses,
-                                   [](TfsScript *s) -> script::TfsRTTIModule * {
-                                       return new TfrxReportClassesModule(s);
-                                   });
-        return true;
-    }();
-    (void)registered;
+    // The engine lists a module's maker once, however often it is given.
+    script::RegisterRTTIModule(script::TfsModuleSlot::ReportClasses, [](TfsScript *s) -> script::TfsRTTIModule * {
+        return new TfrxReportClassesModule(s);
+    });
 }
 
 } // namespace xmlreports

@@ -81,14 +81,12 @@ private:
 
 // References between objects by name: the plain name for objects of the
 // same report or of the report's owner; the form's name, a point and the
-// name for objects on a registered form or data module; empty otherwise.
+// name for objects on a form or data module registered in the report's
+// library (XmlReportLibrary::RegisterGlobalComponent); empty otherwise.
 QString ComponentReferenceName(TComponent *report, TComponent *component);
 // "Name", "Form.Name" or "Form.Module.Name"; ClassError "Missing " + name
 // when the lookup fails on the way.
 TComponent *FindReferencedComponent(TComponent *root, const QString &name);
-// The named top-level components (forms, data modules) of "Form.Name".
-void RegisterGlobalComponent(TComponent *component);
-void UnregisterGlobalComponent(TComponent *component);
 
 // A report's collection inside its PropData: while the report is written
 // by the serializer, a list of lists each holding the item's attribute

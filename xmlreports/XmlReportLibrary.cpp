@@ -131,14 +131,19 @@ void XmlReportLibrary::FreePrinters()
 
 bool XmlReportLibrary::ShellOpen(const QString &target) const
 {
-    if (ShellOpener)
-        return ShellOpener(target);
-    return platform::gdi::openWithDesktop(QUrl::fromUserInput(target));
+    return xmlreports::ShellOpen(this, target);
 }
 
 QString LibraryText(const XmlReportLibrary *library, const QString &key)
 {
     return library ? library->Resources.Get(key) : key;
+}
+
+bool ShellOpen(const XmlReportLibrary *library, const QString &target)
+{
+    if (library && library->ShellOpener)
+        return library->ShellOpener(target);
+    return platform::gdi::openWithDesktop(QUrl::fromUserInput(target));
 }
 
 } // namespace xmlreports

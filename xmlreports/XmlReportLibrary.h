@@ -208,5 +208,8 @@ private:
 
 // The text of the key in the library, or the key itself without one.
 QString LibraryText(const XmlReportLibrary *library, const QString &key);
+// Opens a document or address through the library's opener, or the
+// desktop's handler without a library; false when nothing could start.
+bool ShellOpen(const XmlReportLibrary *library, const QString &target);
 
 } // namespace xmlreports
