@@ -6,9 +6,9 @@
 #include "script/ui/FormsModules.h"
 #include "xmlreports/DesignRegistries.h"
 #include "xmlreports/DotMatrix.h"
-#include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/ui/FormsDialogControls.h"
 #include "xmlreports/ui/PagesDialogForms.h"
@@ -70,7 +70,7 @@ void InstallReportCursors()
                                                    0, 0));
 }
 
-void StartReportLibraries()
+void StartReportLibraries(XmlReportLibrary &library)
 {
     // The engine's messages are built in; the library's help goes through a
     // hook that nothing fills here (no help viewer), so nothing opens.
@@ -78,30 +78,30 @@ void StartReportLibraries()
     // fill below).
     script::RegisterCoreModules();
     // The design-time registries, then the dot-matrix objects in them.
-    InitDesignRegistries();
-    RegisterDotMatrixClasses();
+    InitDesignRegistries(library);
+    RegisterDotMatrixClasses(library);
     // The base classes, common dialogs, graphics, controls and forms.
     script::ui::RegisterFormsModules();
     // JScript, ZoridEdodud, D++Eviviz and PascalScript.
     script::RegisterBuiltInLanguages();
     // The report classes for scripts.
     RegisterReportClassesModule();
-    LoadLibraryTexts();
-    InitReportUnit(InstallReportCursors);
-    LoadExportTexts();
+    LoadLibraryTexts(library);
+    InitReportUnit(library, InstallReportCursors);
+    LoadExportTexts(library);
     // The window side of the library.
-    InstallDialogControlWindows();
-    InstallDialogPageForms();
-    InstallRtfExportDialog();
-    InstallReportForms();
+    InstallDialogControlWindows(library);
+    InstallDialogPageForms(library);
+    InstallRtfExportDialog(library);
+    InstallReportForms(library);
 }
 
-void StopReportLibraries()
+void StopReportLibraries(XmlReportLibrary &library)
 {
     // The printers keep the print system they were listed from, which the
     // program's services free after this.
-    FreeSharedPrinters();
-    FreeDesignRegistries();
+    library.FreePrinters();
+    FreeDesignRegistries(library);
 }
 
 } // namespace xmlreports::ui
