@@ -16,6 +16,7 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/ui/BarcodeForm.h"
 #include "reports/ui/RichEditForm.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QUrl>
 
@@ -38,7 +39,9 @@ struct ProgramServices::Platform {
         interfaceLanguage() == u"uk" ? platform::FormatSettings::ukrainian() : platform::FormatSettings::russian()};
 };
 
-ProgramServices::ProgramServices(Mode mode) : reportLibrary_(std::make_unique<reports::ReportLibrary>())
+ProgramServices::ProgramServices(Mode mode)
+    : reportLibrary_(std::make_unique<reports::ReportLibrary>()),
+      xmlReportLibrary_(std::make_unique<xmlreports::XmlReportLibrary>())
 {
     if (mode == Mode::Run) {
         platform_ = std::make_unique<Platform>();

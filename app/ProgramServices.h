@@ -3,7 +3,8 @@
 // keeps for the run; the frame hands it to the map window. It owns what the
 // windows reach that is no window: the frame's report engine, the map
 // printer, the dialogs of the map window's commands, the style libraries,
-// the report add-ins and export filters, and the opener of addresses.
+// the report add-ins and export filters, the opener of addresses, and the
+// contexts of the two report libraries.
 // For the run it also installs the platform's stand-ins as the process-wide
 // services they are (platform::Service): Qt's dialogs answer the questions,
 // the print system's printers print, dates are written in the interface's
@@ -23,6 +24,10 @@
 #include <memory>
 
 class QUrl;
+
+namespace xmlreports {
+class XmlReportLibrary;
+}
 
 namespace reports {
 class ReportLibrary;
@@ -51,6 +56,10 @@ public:
     // The program's report context: every report of the program works in
     // it (its registries, printer, windows and the build state).
     reports::ReportLibrary &reportLibrary() const { return *reportLibrary_; }
+    // The program's XML report library: its reports, data sets and export
+    // filters (the frame's RTF export) work in it; main starts it before the
+    // frame and stops it at the end.
+    xmlreports::XmlReportLibrary &xmlReportLibrary() const { return *xmlReportLibrary_; }
 
     // ---- in use (each the bundle's own until a test puts another in) ----
     reports::ReportEngine *Reports = nullptr;
@@ -82,6 +91,8 @@ private:
     // Made first and ended last: the engine's report and the export filters
     // work in it.
     std::unique_ptr<reports::ReportLibrary> reportLibrary_;
+    // Made before the frame's export component and ended after it.
+    std::unique_ptr<xmlreports::XmlReportLibrary> xmlReportLibrary_;
     std::unique_ptr<reports::ReportEngine> engine_;
     MapPrinter printer_;
     dialogs::DialogSeams dialogs_;

@@ -12,6 +12,7 @@
 #include "reports/export/XlsxWorkbook.h"
 #include "reports/ui/ExportForms.h"
 #include "reports/ui/ReportDialogForms.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/Startup.h"
 
 #include <QApplication>
@@ -62,7 +63,8 @@ int main(int argc, char **argv)
     // The script engine and the XML report library start after the report
     // designer's unit and before the frame: the frame's export component
     // enters the library's export-filter registry.
-    xmlreports::ui::StartReportLibraries();
+    xmlreports::XmlReportLibrary &xmlReportLibrary = services.xmlReportLibrary();
+    xmlreports::ui::StartReportLibraries(xmlReportLibrary);
     // The frame first: it becomes the main window; then the one map window.
     auto *frame = new TStart(services);
     frame->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,6 +80,6 @@ int main(int argc, char **argv)
     // first activated, and without a window manager nobody else gives it.
     frame->activateWindow();
     const int code = QApplication::exec();
-    xmlreports::ui::StopReportLibraries();
+    xmlreports::ui::StopReportLibraries(xmlReportLibrary);
     return code;
 }

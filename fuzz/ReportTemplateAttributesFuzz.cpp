@@ -8,6 +8,7 @@
 #include "xmlreports/Options.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +16,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    static const bool registered = [] {
-        LoadReportTexts();
+    // The run's library, with its texts, kept to the end.
+    static XmlReportLibrary &library = *[] {
+        auto *made = new XmlReportLibrary;
+        LoadReportTexts(*made);
         RegisterComponentClasses();
         RegisterDataSetClasses();
         RegisterOptionClasses();
-        return true;
+        return made;
     }();
-    (void)registered;
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    TfrxUserDataSet root;
+    TfrxUserDataSet root(library);
     TfrxXMLSerializer serializer;
     serializer.Owner = &root;
     serializer.AttributesToObject(text, &root);
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     platform::classlib::TMemoryStream stream("<?xml?><TfrxUserDataSet " + text + "><TfrxUserDataSet " + text +
                                              "/></TfrxUserDataSet>");
-    TfrxUserDataSet loaded;
+    TfrxUserDataSet loaded(library);
     try {
         loaded.LoadFromStream(stream);
     } catch (const XmlFormatError &) {

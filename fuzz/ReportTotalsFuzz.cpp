@@ -10,6 +10,7 @@
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,18 +19,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    static const bool started = [] {
-        LoadReportTexts();
-        InitReportUnit();
-        return true;
+    // The run's library, started once and kept to the end.
+    static XmlReportLibrary &library = *[] {
+        auto *made = new XmlReportLibrary;
+        LoadReportTexts(*made);
+        InitReportUnit(*made);
+        return made;
     }();
-    (void)started;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const qsizetype zero = bytes.indexOf('\0');
     const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
     const QString value = zero < 0 ? QString() : QString::fromUtf8(bytes.mid(zero + 1));
 
-    TfrxReport report;
+    TfrxReport report(library);
     report.Variables().SetVariable(QStringLiteral("V"), platform::Variant(value));
     report.Variables().SetVariable(QStringLiteral("W"), platform::Variant(QStringLiteral("V + W")));
     auto *page = new TfrxReportPage(&report);

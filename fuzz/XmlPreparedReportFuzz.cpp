@@ -7,6 +7,7 @@
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,17 +65,18 @@ void exercise(TfrxPreviewPages &pages)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const bool started = [] {
-        LoadReportTexts();
-        InitReportUnit();
-        RegisterDotMatrixClasses();
-        return true;
+    // The run's library, started once and kept to the end.
+    static XmlReportLibrary &library = *[] {
+        auto *made = new XmlReportLibrary;
+        LoadReportTexts(*made);
+        InitReportUnit(*made);
+        RegisterDotMatrixClasses(*made);
+        return made;
     }();
-    (void)started;
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
     for (bool lazy : {false, true}) {
-        TfrxReport report;
+        TfrxReport report(library);
         TfrxPreviewPages pages(&report);
         platform::classlib::TMemoryStream stream(text);
         try {

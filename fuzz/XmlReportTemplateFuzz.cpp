@@ -8,6 +8,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/XmlDocument.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +16,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    static const bool started = [] {
-        LoadReportTexts();
-        InitReportUnit();
-        RegisterDotMatrixClasses();
-        return true;
+    // The run's library, started once and kept to the end.
+    static XmlReportLibrary &library = *[] {
+        auto *made = new XmlReportLibrary;
+        LoadReportTexts(*made);
+        InitReportUnit(*made);
+        RegisterDotMatrixClasses(*made);
+        return made;
     }();
-    (void)started;
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    TfrxReport report;
+    TfrxReport report(library);
     report.EngineOptions()->NewSilentMode = simSilent;
     platform::classlib::TMemoryStream stream(text);
     try {
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     platform::classlib::TMemoryStream out;
     report.SaveToStream(out);
     out.SetPosition(0);
-    TfrxReport again;
+    TfrxReport again(library);
     again.EngineOptions()->NewSilentMode = simSilent;
     again.LoadFromStream(out);
     return 0;

@@ -17,6 +17,7 @@
 #include "script/Script.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -32,10 +33,11 @@ void BM_XmlReportCalc(benchmark::State &state)
     using namespace xmlreports;
     script::RegisterCoreModules();
     script::RegisterBuiltInLanguages();
-    LoadReportTexts();
-    InitReportUnit();
-    TfrxReport report;
-    TfrxUserDataSet data;
+    XmlReportLibrary library;
+    LoadReportTexts(library);
+    InitReportUnit(library);
+    TfrxReport report(library);
+    TfrxUserDataSet data(library);
     data.SetName(QStringLiteral("Data"));
     platform::Variant area(0);
     const platform::Variant price(3.5);

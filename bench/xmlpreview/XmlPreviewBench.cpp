@@ -8,6 +8,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/Startup.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,9 +60,12 @@ QString &fileName()
     return name;
 }
 
+// The bench's report library, made and started by main.
+XmlReportLibrary *library = nullptr;
+
 struct Opened {
-    TfrxReport report;
-    TfrxPreviewForm form;
+    TfrxReport report{*library};
+    TfrxPreviewForm form{*library};
     Opened()
     {
         auto pages = std::make_unique<TfrxPreviewPages>(&report);
@@ -110,7 +114,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    StartReportLibraries();
+    XmlReportLibrary started;
+    StartReportLibraries(started);
+    library = &started;
     const QByteArray xml = preparedReport(500);
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
         QFile out(QString::fromLocal8Bit(argv[2]));

@@ -7,6 +7,7 @@
 #include "xmlreports/ExportFilter.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/RtfExport.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@ class FrameExportFilterTest : public apptest::WindowTest {};
 TEST_F(FrameExportFilterTest, TheFramesRtfExportIsListedWhileTheFrameLives)
 {
     // The program loads the library's texts before it makes the frame.
-    xmlreports::LoadReportTexts();
-    xmlreports::TfrxExportFilterCollection &registry = xmlreports::ExportFilters();
+    xmlreports::XmlReportLibrary &library = services_.xmlReportLibrary();
+    xmlreports::LoadReportTexts(library);
+    xmlreports::TfrxExportFilterCollection &registry = library.ExportFilters;
     ASSERT_EQ(registry.Count(), 0);
     {
         TStart start(services_);

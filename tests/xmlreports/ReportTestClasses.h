@@ -5,6 +5,7 @@
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Options.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 namespace xmltest {
 
@@ -14,6 +15,7 @@ class TfrxTestReport : public TfrxComponent {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxTestReport(TComponent *owner = nullptr);
+    explicit TfrxTestReport(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxTestReport() override;
     bool IsReport() const override { return true; }
     TStringList *ScriptText() const { return script_; }
@@ -61,12 +63,19 @@ private:
     TfrxFrame *frame_;
 };
 
-// Registers the classes above with the library's own (once).
+// Registers the classes above with the library's own (again does no harm).
 void registerTestClasses();
 // The classes above, the script languages, the core modules and the report
-// classes for scripts, and the report unit, as a report's tests need them
-// (once).
-void startReportLibrary();
+// classes for scripts, and the library's texts and report unit, as a
+// report's tests need them.
+void startReportLibrary(XmlReportLibrary &library);
+
+// A report library started so, for one test (or one fixture): what a test
+// changes in it goes with it.
+class TestLibrary : public XmlReportLibrary {
+public:
+    TestLibrary();
+};
 
 // The report written in the template form and read into the copy; the
 // text written.
