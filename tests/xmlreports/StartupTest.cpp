@@ -1,6 +1,6 @@
 // The start the program runs before its frame: the script engine's modules
-// and grammars in their order, the library's texts around its report unit,
-// its classes, cursors and windows.
+// and grammars in their order, the library's registries, its texts around its
+// report unit, its classes, cursors and windows; and a stop and a start again.
 
 #include "platform/forms/ScreenCursors.h"
 #include "platform/classlib/Reflection.h"
@@ -9,6 +9,8 @@
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/RtfExport.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/Startup.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +19,9 @@ using namespace xmlreports;
 
 TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
 {
-    xmlreports::ui::StartReportLibraries();
-    xmlreports::ui::StartReportLibraries(); // once only
+    XmlReportLibrary lib;
+    xmlreports::ui::StartReportLibraries(lib);
+    xmlreports::ui::StartReportLibraries(lib); // once only
 
     EXPECT_EQ(script::LanguageNames(), (QStringList{QStringLiteral("JScript"), QStringLiteral("ZoridEdodud"),
                                                     QStringLiteral("D++Eviviz"), QStringLiteral("PascalScript")}));
@@ -40,8 +43,8 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
     EXPECT_NE(platform::classlib::findClass(u"TfrxReport"), nullptr);
 
     // The engine's messages are the library's; the export texts came after.
-    EXPECT_EQ(script::SIncompatibleTypes, GetReportResources().Get(QStringLiteral("SIncompatibleTypes")));
-    EXPECT_NE(GetReportResources().Get(QStringLiteral("8504")), QStringLiteral("8504"));
+    EXPECT_EQ(script::SIncompatibleTypes, lib.Resources.Get(QStringLiteral("SIncompatibleTypes")));
+    EXPECT_NE(lib.Resources.Get(QStringLiteral("8504")), QStringLiteral("8504"));
 
     EXPECT_EQ(platform::forms::ScreenCursor(150).shape(), Qt::OpenHandCursor);
     EXPECT_TRUE(platform::forms::HasScreenCursor(151));
@@ -50,9 +53,76 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
     EXPECT_EQ(platform::forms::ScreenCursor(153).shape(), Qt::ArrowCursor);
 
     // The window side is in place.
-    EXPECT_NE(GetDialogControlWindows(), nullptr);
-    EXPECT_NE(GetReportWindows(), nullptr);
-    SetDialogControlWindows(nullptr);
-    SetReportWindows(nullptr);
-    TfrxReportOptions::SetPasswordPrompt(nullptr);
+    EXPECT_NE(lib.DialogControls, nullptr);
+    EXPECT_NE(lib.Windows, nullptr);
+}
+
+namespace {
+
+// What a library's registries and lists hold, a line each, in their order.
+QStringList registries(XmlReportLibrary &lib)
+{
+    QStringList lines;
+    const auto name = [](const platform::classlib::ClassInfo *info) {
+        return info ? info->className() : QStringLiteral("-");
+    };
+    TfrxObjectCollection &objects = lib.ObjectRegistry();
+    for (int i = 0; i < objects.Count(); ++i) {
+        const TfrxObjectItem &o = *objects.Items(i);
+        lines << QStringLiteral("object %1 %2 %3 '%4' '%5' %6")
+                     .arg(name(o.ClassRef))
+                     .arg(o.ButtonImageIndex)
+                     .arg(o.ButtonBitmap != nullptr)
+                     .arg(o.FirstText, o.SecondText)
+                     .arg(o.Number);
+    }
+    lines << QStringLiteral("component editors %1").arg(lib.ComponentEditorRegistry().Count());
+    TfrxPropertyEditorCollection &rules = lib.PropertyEditorRegistry();
+    for (int i = 0; i < rules.Count(); ++i) {
+        const TfrxPropertyEditorItem &r = *rules.Items(i);
+        lines << QStringLiteral("property editor %1 %2 '%3' %4")
+                     .arg(QString::fromLatin1(r.PropertyType->name), name(r.ComponentClass), r.PropertyName,
+                          QString::fromLatin1(r.EditorClass->name));
+    }
+    lines << QStringLiteral("wizards %1").arg(lib.WizardRegistry().Count());
+    for (int i = 0; i < lib.ExportFilters.Count(); ++i)
+        lines << QStringLiteral("export filter ") + lib.ExportFilters.GetItem(i)->Filter->className();
+    lines << QStringLiteral("data sets %1").arg(lib.DataSets.Count());
+    lines << QStringLiteral("dot-matrix page by name %1").arg(platform::classlib::findClass(u"TfrxDMPPage") != nullptr);
+    lines << QStringLiteral("windows %1 %2 %3 %4 %5 %6")
+                 .arg(lib.Windows != nullptr)
+                 .arg(lib.DialogControls != nullptr)
+                 .arg(lib.DialogPages != nullptr)
+                 .arg(lib.PreviewDialogs != nullptr)
+                 .arg(bool(lib.RtfOptionsWindow))
+                 .arg(bool(lib.PasswordPrompt));
+    lines << QStringLiteral("texts %1 %2").arg(lib.Text(QStringLiteral("mbError")), lib.Text(QStringLiteral("8504")));
+    return lines;
+}
+
+} // namespace
+
+// A stop frees the printers and the design-time registries; the next start
+// fills every registry as the first did (the dot-matrix objects in the object
+// registry among them), and so does the start of another library.
+TEST(ReportLibraryStart, StartStopStartLeavesTheRegistriesAsTheFirstStart)
+{
+    XmlReportLibrary lib;
+    xmlreports::ui::StartReportLibraries(lib);
+    TfrxRTFExport frame(lib); // the frame's export, alive across the stop
+    const QStringList first = registries(lib);
+    ASSERT_EQ(lib.ObjectRegistry().Count(), 3);
+    ASSERT_EQ(lib.PropertyEditorRegistry().Count(), 9);
+
+    xmlreports::ui::StopReportLibraries(lib);
+    EXPECT_EQ(lib.ObjectRegistry().Count(), 0);
+    EXPECT_EQ(lib.PropertyEditorRegistry().Count(), 0);
+
+    xmlreports::ui::StartReportLibraries(lib);
+    EXPECT_EQ(registries(lib), first);
+
+    XmlReportLibrary other;
+    xmlreports::ui::StartReportLibraries(other);
+    TfrxRTFExport otherFrame(other);
+    EXPECT_EQ(registries(other), first);
 }
