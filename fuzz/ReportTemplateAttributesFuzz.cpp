@@ -3,12 +3,12 @@
 // property data, references), as a single object's tag text, and as the
 // root element of a template; the object is then written back.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Options.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
-#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    // The run's library, with its texts, kept to the end.
-    static XmlReportLibrary &library = *[] {
-        auto *made = new XmlReportLibrary;
-        LoadReportTexts(*made);
-        RegisterComponentClasses();
-        RegisterDataSetClasses();
-        RegisterOptionClasses();
-        return made;
-    }();
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
     TfrxUserDataSet root(library);

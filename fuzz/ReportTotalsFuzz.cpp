@@ -4,13 +4,13 @@
 // memo's delimiters. Scanning must end, find calls only inside the text and
 // keep every found call's text a part of the memo's.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "xmlreports/Aggregates.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
-#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +19,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    // The run's library, started once and kept to the end.
-    static XmlReportLibrary &library = *[] {
-        auto *made = new XmlReportLibrary;
-        LoadReportTexts(*made);
-        InitReportUnit(*made);
-        return made;
-    }();
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const qsizetype zero = bytes.indexOf('\0');
     const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));

@@ -2,12 +2,12 @@
 // (".fp3"), read whole and lazily: every page built, its size asked, the
 // anchors and outline walked, the pages edited, written and read again.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
-#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,14 +65,7 @@ void exercise(TfrxPreviewPages &pages)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // The run's library, started once and kept to the end.
-    static XmlReportLibrary &library = *[] {
-        auto *made = new XmlReportLibrary;
-        LoadReportTexts(*made);
-        InitReportUnit(*made);
-        RegisterDotMatrixClasses(*made);
-        return made;
-    }();
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
     for (bool lazy : {false, true}) {

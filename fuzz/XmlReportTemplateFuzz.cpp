@@ -3,12 +3,12 @@
 // kept settings and the error report in silent mode; what loaded is written
 // back and read again.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/XmlDocument.h"
-#include "xmlreports/XmlReportLibrary.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    // The run's library, started once and kept to the end.
-    static XmlReportLibrary &library = *[] {
-        auto *made = new XmlReportLibrary;
-        LoadReportTexts(*made);
-        InitReportUnit(*made);
-        RegisterDotMatrixClasses(*made);
-        return made;
-    }();
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
     TfrxReport report(library);
