@@ -159,6 +159,7 @@ int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
     }
 
     TfrxXMLSerializer serializer;
+    serializer.Library = &library;
     std::unique_ptr<TfrxComponent> root;
     const QString rootClass = platform::fromCp1251(doc.Root()->Name);
     const platform::classlib::ClassInfo *cls = platform::classlib::findClass(rootClass);

@@ -68,6 +68,12 @@ TfrxXMLSerializer::TfrxXMLSerializer(TStream *stream) : stream_(stream)
 
 TfrxXMLSerializer::~TfrxXMLSerializer() = default;
 
+XmlReportLibrary *TfrxXMLSerializer::textsLibrary() const
+{
+    XmlReportLibrary *own = libraryOf(Owner);
+    return own ? own : Library;
+}
+
 QStringList TfrxXMLSerializer::Errors() const
 {
     QStringList list;
@@ -243,7 +249,7 @@ void TfrxXMLSerializer::ElementToObject(TfrxXMLItem &element, TfrxComponent *par
 {
     const ClassInfo *cls = findClass(fromCp(element.Name));
     if (!cls || !cls->inheritsFrom(TfrxComponent::staticClassInfo()) || (!parent && !rootObject && !cls->create())) {
-        AddError(LibraryText(libraryOf(Owner), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
+        AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
         return;
     }
     TfrxComponent *object = nullptr;
@@ -257,7 +263,7 @@ void TfrxXMLSerializer::ElementToObject(TfrxXMLItem &element, TfrxComponent *par
             return;
     } else {
         if (!cls->create()) {
-            AddError(LibraryText(libraryOf(Owner), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
+            AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
             return;
         }
         object = static_cast<TfrxComponent *>(cls->create()(parent));
@@ -436,7 +442,7 @@ TfrxComponent *TfrxXMLSerializer::ObjectFromTagText(TfrxComponent *root, const Q
     const QByteArray className = space < 0 ? trimmed : trimmed.left(space);
     const ClassInfo *cls = findClass(fromCp(className));
     if (!cls || !cls->create() || !cls->inheritsFrom(TfrxComponent::staticClassInfo())) {
-        AddError(LibraryText(libraryOf(Owner), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(className));
+        AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(className));
         return nullptr;
     }
     if (!Owner)

@@ -37,6 +37,9 @@ public:
     TfrxXMLSerializer &operator=(const TfrxXMLSerializer &) = delete;
 
     TfrxComponent *Owner = nullptr; // the root component references resolve against
+    // The library whose texts the error lines take when the root works in
+    // none (a root made by its class alone); the root's own otherwise.
+    XmlReportLibrary *Library = nullptr;
     bool SerializeDefaultValues = false;
     // Sorted, each line once.
     QStringList Errors() const;
@@ -63,6 +66,7 @@ public:
     void NotifyLoaded();
 
 private:
+    XmlReportLibrary *textsLibrary() const;
     void applyPropData(const QByteArray &hex, TPersistent *object);
     void applyValue(TPersistent *object, const PropInfo &property, const QByteArray &value);
 
