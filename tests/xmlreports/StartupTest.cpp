@@ -60,7 +60,7 @@ TEST(ReportLibraryStart, ModulesGrammarsTextsClassesAndCursors)
 namespace {
 
 // What a library's registries and lists hold, a line each, in their order.
-QStringList registries(XmlReportLibrary &lib)
+QStringList registriesOf(XmlReportLibrary &lib)
 {
     QStringList lines;
     const auto name = [](const platform::classlib::ClassInfo *info) {
@@ -110,7 +110,7 @@ TEST(ReportLibraryStart, StartStopStartLeavesTheRegistriesAsTheFirstStart)
     XmlReportLibrary lib;
     xmlreports::ui::StartReportLibraries(lib);
     TfrxRTFExport frame(lib); // the frame's export, alive across the stop
-    const QStringList first = registries(lib);
+    const QStringList first = registriesOf(lib);
     ASSERT_EQ(lib.ObjectRegistry().Count(), 3);
     ASSERT_EQ(lib.PropertyEditorRegistry().Count(), 9);
 
@@ -119,10 +119,10 @@ TEST(ReportLibraryStart, StartStopStartLeavesTheRegistriesAsTheFirstStart)
     EXPECT_EQ(lib.PropertyEditorRegistry().Count(), 0);
 
     xmlreports::ui::StartReportLibraries(lib);
-    EXPECT_EQ(registries(lib), first);
+    EXPECT_EQ(registriesOf(lib), first);
 
     XmlReportLibrary other;
     xmlreports::ui::StartReportLibraries(other);
     TfrxRTFExport otherFrame(other);
-    EXPECT_EQ(registries(other), first);
+    EXPECT_EQ(registriesOf(other), first);
 }
