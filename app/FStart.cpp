@@ -57,7 +57,7 @@ TStart::TStart(app::ProgramServices &services, QWidget *parent) : QMainWindow(pa
             [this](QMdiSubWindow *w) { MergeMenus(w && w == FMapWindow); });
     buildMenu();
     frDesigner1 = std::make_unique<reportdesigner::TfrDesigner>();
-    frxRTFExport1 = std::make_unique<xmlreports::TfrxRTFExport>();
+    frxRTFExport1 = std::make_unique<xmlreports::TfrxRTFExport>(services_.xmlReportLibrary());
     frxRTFExport1->UseFileCache = true;
     frxRTFExport1->ShowProgress = true;
     frxRTFExport1->Wysiwyg = true;

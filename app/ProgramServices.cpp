@@ -17,6 +17,7 @@
 #include "reports/ui/BarcodeForm.h"
 #include "reports/ui/RichEditForm.h"
 #include "script/ScriptLibrary.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QUrl>
 
@@ -41,7 +42,8 @@ struct ProgramServices::Platform {
 
 ProgramServices::ProgramServices(Mode mode)
     : scriptLibrary_(std::make_unique<script::ScriptLibrary>()),
-      reportLibrary_(std::make_unique<reports::ReportLibrary>())
+      reportLibrary_(std::make_unique<reports::ReportLibrary>()),
+      xmlReportLibrary_(std::make_unique<xmlreports::XmlReportLibrary>(*scriptLibrary_))
 {
     if (mode == Mode::Run) {
         platform_ = std::make_unique<Platform>();

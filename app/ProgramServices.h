@@ -4,7 +4,7 @@
 // windows reach that is no window: the frame's report engine, the map
 // printer, the dialogs of the map window's commands, the style libraries,
 // the report add-ins and export filters, the opener of addresses, and the
-// contexts of the report engine and of the script engine.
+// contexts of the script engine and of the two report libraries.
 // For the run it also installs the platform's stand-ins as the process-wide
 // services they are (platform::Service): Qt's dialogs answer the questions,
 // the print system's printers print, dates are written in the interface's
@@ -27,6 +27,10 @@ class QUrl;
 
 namespace script {
 class ScriptLibrary;
+}
+
+namespace xmlreports {
+class XmlReportLibrary;
 }
 
 namespace reports {
@@ -58,9 +62,14 @@ public:
     reports::ReportLibrary &reportLibrary() const { return *reportLibrary_; }
     // The program's script library: the languages, binding modules and
     // messages of every script of the program (the XML report library's
-    // reports among them). Empty until the start of the report libraries
+    // reports among them). Empty until the start of the XML report library
     // fills it (xmlreports::ui::StartReportLibraries).
     script::ScriptLibrary &scriptLibrary() const { return *scriptLibrary_; }
+    // The program's XML report library, made on the program's script
+    // library: its reports, data sets and export filters (the frame's RTF
+    // export) work in it; main starts it before the frame and stops it at
+    // the end.
+    xmlreports::XmlReportLibrary &xmlReportLibrary() const { return *xmlReportLibrary_; }
 
     // ---- in use (each the bundle's own until a test puts another in) ----
     reports::ReportEngine *Reports = nullptr;
@@ -89,11 +98,14 @@ public:
 private:
     struct Platform;
     std::unique_ptr<Platform> platform_;
-    // Made before and ended after everything that runs scripts.
+    // Made before and ended after everything that runs scripts, the XML
+    // report library among them.
     std::unique_ptr<script::ScriptLibrary> scriptLibrary_;
     // Made first and ended last: the engine's report and the export filters
     // work in it.
     std::unique_ptr<reports::ReportLibrary> reportLibrary_;
+    // Made before the frame's export component and ended after it.
+    std::unique_ptr<xmlreports::XmlReportLibrary> xmlReportLibrary_;
     std::unique_ptr<reports::ReportEngine> engine_;
     MapPrinter printer_;
     dialogs::DialogSeams dialogs_;

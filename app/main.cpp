@@ -12,6 +12,7 @@
 #include "reports/export/XlsxWorkbook.h"
 #include "reports/ui/ExportForms.h"
 #include "reports/ui/ReportDialogForms.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/Startup.h"
 
 #include <QApplication>
@@ -61,9 +62,12 @@ int main(int argc, char **argv)
     app::loadPlatformTranslations(app::interfaceLanguage());
     // The script engine and the XML report library start after the report
     // designer's unit and before the frame: the frame's export component
-    // enters the library's export-filter registry. The scripts work in the
-    // program's script library.
-    xmlreports::ui::StartReportLibraries(services.scriptLibrary());
+    // enters the library's export-filter registry. The script engine's
+    // modules and grammars go into the program's script library, which the
+    // XML report library was made on (xmlreports/ui/Startup.h gives the
+    // order).
+    xmlreports::XmlReportLibrary &xmlReportLibrary = services.xmlReportLibrary();
+    xmlreports::ui::StartReportLibraries(xmlReportLibrary);
     // The frame first: it becomes the main window; then the one map window.
     auto *frame = new TStart(services);
     frame->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,6 +83,6 @@ int main(int argc, char **argv)
     // first activated, and without a window manager nobody else gives it.
     frame->activateWindow();
     const int code = QApplication::exec();
-    xmlreports::ui::StopReportLibraries();
+    xmlreports::ui::StopReportLibraries(xmlReportLibrary);
     return code;
 }

@@ -3,6 +3,7 @@
 // property data, references), as a single object's tag text, and as the
 // root element of a template; the object is then written back.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Options.h"
@@ -15,17 +16,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    static const bool registered = [] {
-        LoadReportTexts();
-        RegisterComponentClasses();
-        RegisterDataSetClasses();
-        RegisterOptionClasses();
-        return true;
-    }();
-    (void)registered;
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    TfrxUserDataSet root;
+    TfrxUserDataSet root(library);
     TfrxXMLSerializer serializer;
     serializer.Owner = &root;
     serializer.AttributesToObject(text, &root);
@@ -39,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     platform::classlib::TMemoryStream stream("<?xml?><TfrxUserDataSet " + text + "><TfrxUserDataSet " + text +
                                              "/></TfrxUserDataSet>");
-    TfrxUserDataSet loaded;
+    TfrxUserDataSet loaded(library);
     try {
         loaded.LoadFromStream(stream);
     } catch (const XmlFormatError &) {

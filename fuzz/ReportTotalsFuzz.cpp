@@ -4,6 +4,7 @@
 // memo's delimiters. Scanning must end, find calls only inside the text and
 // keep every found call's text a part of the memo's.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "xmlreports/Aggregates.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/MemoView.h"
@@ -18,18 +19,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    static const bool started = [] {
-        LoadReportTexts();
-        InitReportUnit();
-        return true;
-    }();
-    (void)started;
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const qsizetype zero = bytes.indexOf('\0');
     const QString text = QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
     const QString value = zero < 0 ? QString() : QString::fromUtf8(bytes.mid(zero + 1));
 
-    TfrxReport report;
+    TfrxReport report(library);
     report.Variables().SetVariable(QStringLiteral("V"), platform::Variant(value));
     report.Variables().SetVariable(QStringLiteral("W"), platform::Variant(QStringLiteral("V + W")));
     auto *page = new TfrxReportPage(&report);

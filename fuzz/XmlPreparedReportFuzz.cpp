@@ -2,6 +2,7 @@
 // (".fp3"), read whole and lazily: every page built, its size asked, the
 // anchors and outline walked, the pages edited, written and read again.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/PreviewPages.h"
@@ -64,17 +65,11 @@ void exercise(TfrxPreviewPages &pages)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static const bool started = [] {
-        LoadReportTexts();
-        InitReportUnit();
-        RegisterDotMatrixClasses();
-        return true;
-    }();
-    (void)started;
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
     for (bool lazy : {false, true}) {
-        TfrxReport report;
+        TfrxReport report(library);
         TfrxPreviewPages pages(&report);
         platform::classlib::TMemoryStream stream(text);
         try {

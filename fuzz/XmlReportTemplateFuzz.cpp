@@ -3,6 +3,7 @@
 // kept settings and the error report in silent mode; what loaded is written
 // back and read again.
 
+#include "fuzz/XmlReportFuzz.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/Report.h"
@@ -15,16 +16,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     using namespace xmlreports;
-    static const bool started = [] {
-        LoadReportTexts();
-        InitReportUnit();
-        RegisterDotMatrixClasses();
-        return true;
-    }();
-    (void)started;
+    XmlReportLibrary &library = fuzzsupport::reportLibrary();
     const QByteArray text(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
 
-    TfrxReport report;
+    TfrxReport report(library);
     report.EngineOptions()->NewSilentMode = simSilent;
     platform::classlib::TMemoryStream stream(text);
     try {
@@ -35,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     platform::classlib::TMemoryStream out;
     report.SaveToStream(out);
     out.SetPosition(0);
-    TfrxReport again;
+    TfrxReport again(library);
     again.EngineOptions()->NewSilentMode = simSilent;
     again.LoadFromStream(out);
     return 0;

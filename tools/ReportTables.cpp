@@ -11,8 +11,8 @@ namespace tools {
 
 using platform::db::Field;
 
-TableDataSet::TableDataSet(platform::db::DataSet &source, TComponent *owner)
-    : xmlreports::TfrxDataSet(owner), source_(source)
+TableDataSet::TableDataSet(xmlreports::XmlReportLibrary &library, platform::db::DataSet &source, TComponent *owner)
+    : xmlreports::TfrxDataSet(library, owner), source_(source)
 {
 }
 
@@ -121,7 +121,7 @@ QByteArray TableDataSet::BlobData(const QString &name) const
     return f && f->isBlob() ? f->asBytes() : QByteArray();
 }
 
-FolderDataSets::FolderDataSets(const QString &folder)
+FolderDataSets::FolderDataSets(xmlreports::XmlReportLibrary &library, const QString &folder)
 {
     const QDir dir(folder);
     const QFileInfoList files =
@@ -133,7 +133,7 @@ FolderDataSets::FolderDataSets(const QString &folder)
         auto table = std::make_unique<platform::db::Table>();
         table->setDatabaseName(dir.path());
         table->setTableName(file.fileName());
-        auto dataSet = std::make_unique<TableDataSet>(*table);
+        auto dataSet = std::make_unique<TableDataSet>(library, *table);
         dataSet->SetUserName(file.completeBaseName());
         tables_.push_back(std::move(table));
         dataSets_.push_back(std::move(dataSet));

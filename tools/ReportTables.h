@@ -15,10 +15,11 @@
 
 namespace tools {
 
-// A report data set over a database data set the caller keeps alive.
+// A report data set over a database data set the caller keeps alive, in the
+// report library's list of data sets.
 class TableDataSet : public xmlreports::TfrxDataSet {
 public:
-    explicit TableDataSet(platform::db::DataSet &source, TComponent *owner = nullptr);
+    TableDataSet(xmlreports::XmlReportLibrary &library, platform::db::DataSet &source, TComponent *owner = nullptr);
 
     platform::db::DataSet &Source() const { return source_; }
 
@@ -50,9 +51,10 @@ private:
 // The tables of a folder with their report data sets, alive together.
 class FolderDataSets {
 public:
-    // Every dBase table and work table of the folder, in file-name order;
-    // a ".db" file of another program is left out. Nothing is opened yet.
-    explicit FolderDataSets(const QString &folder);
+    // Every dBase table and work table of the folder, in file-name order,
+    // as data sets of the library; a ".db" file of another program is left
+    // out. Nothing is opened yet.
+    FolderDataSets(xmlreports::XmlReportLibrary &library, const QString &folder);
     ~FolderDataSets();
     FolderDataSets(const FolderDataSets &) = delete;
     FolderDataSets &operator=(const FolderDataSets &) = delete;

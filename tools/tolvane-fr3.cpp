@@ -34,6 +34,7 @@
 #include "platform/Service.h"
 #include "platform/ui/QtUserAnswers.h"
 #include "xmlreports/Serializer.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "script/Languages.h"
 #include "script/Script.h"
 #include "tools/ReportTables.h"
@@ -140,7 +141,7 @@ void dumpObject(const xmlreports::TfrxComponent &object, int level)
         dumpObject(*child, level + 1);
 }
 
-int dump(const QString &fileName)
+int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
 {
     using namespace xmlreports;
     QFile file(fileName);
@@ -158,16 +159,21 @@ int dump(const QString &fileName)
     }
 
     TfrxXMLSerializer serializer;
+    serializer.Library = &library;
     std::unique_ptr<TfrxComponent> root;
     const QString rootClass = platform::fromCp1251(doc.Root()->Name);
-    if (const platform::classlib::ClassInfo *cls = platform::classlib::findClass(rootClass);
-        cls && cls->create() && cls->inheritsFrom(TfrxComponent::staticClassInfo())) {
+    const platform::classlib::ClassInfo *cls = platform::classlib::findClass(rootClass);
+    // A report is made in the library; any other root by its class.
+    if (cls && cls->inheritsFrom(TfrxReport::staticClassInfo()))
+        root = std::make_unique<TfrxReport>(library);
+    else if (cls && cls->create() && cls->inheritsFrom(TfrxComponent::staticClassInfo()))
         root.reset(static_cast<TfrxComponent *>(cls->create()(nullptr)));
+    if (root) {
         serializer.Owner = root.get();
         serializer.LoadObjectTree(root.get(), doc.Root());
         dumpObject(*root, 0);
     } else {
-        serializer.AddError(GetReportResources().Get(QStringLiteral("xrCantFindClass")) + u' ' + rootClass);
+        serializer.AddError(library.Text(QStringLiteral("xrCantFindClass")) + u' ' + rootClass);
     }
     const QStringList errors = serializer.Errors();
     if (!errors.isEmpty()) {
@@ -190,12 +196,13 @@ void drawObjects(const xmlreports::TfrxComponent &parent, platform::gdi::Canvas 
     }
 }
 
-int page(const QString &fileName, const QString &out, int number, double scale)
+int page(xmlreports::XmlReportLibrary &library, const QString &fileName, const QString &out, int number,
+         double scale)
 {
     using namespace xmlreports;
-    InitReportUnit();
-    RegisterDotMatrixClasses();
-    TfrxReport report;
+    InitReportUnit(library);
+    RegisterDotMatrixClasses(library);
+    TfrxReport report(library);
     report.EngineOptions()->NewSilentMode = simSilent;
     try {
         if (!report.LoadFromFile(fileName, true))
@@ -243,12 +250,12 @@ void textsOf(const xmlreports::TfrxComponent &object, QStringList &texts)
     }
 }
 
-int pages(const QString &fileName)
+int pages(xmlreports::XmlReportLibrary &library, const QString &fileName)
 {
     using namespace xmlreports;
-    InitReportUnit();
-    RegisterDotMatrixClasses();
-    TfrxReport report;
+    InitReportUnit(library);
+    RegisterDotMatrixClasses(library);
+    TfrxReport report(library);
     TfrxPreviewPages prepared(&report);
     try {
         prepared.LoadFromFile(fileName, true);
@@ -300,7 +307,7 @@ struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
     }
     bool AskPageSettings(xmlreports::TfrxReportPage &page, xmlreports::TfrxReport &report, bool &) override
     {
-        xmlreports::ui::TfrxPageSettingsForm form;
+        xmlreports::ui::TfrxPageSettingsForm form(*report.Library());
         form.Page = &page;
         form.Report = &report;
         form.FormShow();
@@ -342,14 +349,15 @@ int previewCommand(int argc, char **argv)
         return tools::wrongArguments("tolvane-fr3", "expected: preview FILE.fp3 --actions LIST --shots DIR",
                                      kUsage);
     const QString file = args[1];
-    // The tool's script library, for the rest of its run.
-    static script::ScriptLibrary scripts;
-    StartReportLibraries(scripts);
+    // The tool's script library, which its report library is made on.
+    script::ScriptLibrary scripts;
+    XmlReportLibrary library(scripts);
+    StartReportLibraries(library);
     if (!QDir().mkpath(shots)) {
         std::fprintf(stderr, "tolvane-fr3: cannot make the folder %s\n", qPrintable(shots));
         return 1;
     }
-    TfrxReport report;
+    TfrxReport report(library);
     // The page-settings window shows sizes in the designer's unit, read from
     // the report's settings: inches, from a file of our own rather than the
     // user's settings.
@@ -379,9 +387,9 @@ int previewCommand(int argc, char **argv)
         return 1;
     }
     ScriptedSearch search;
-    SetPreviewDialogs(&search);
+    library.PreviewDialogs = &search;
     report.PreviewOptions()->Maximized = false;
-    TfrxPreviewForm form;
+    TfrxPreviewForm form(library);
     form.resize(1000, 800);
     form.Preview->SetReport(&report);
     form.ApplyPreviewOptions();
@@ -463,16 +471,16 @@ int previewCommand(int argc, char **argv)
         if (!grab(action))
             return 1;
     }
-    SetPreviewDialogs(nullptr);
+    library.PreviewDialogs = nullptr;
     return 0;
 }
 
-int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
+int rtf(xmlreports::XmlReportLibrary &library, const QString &fileName, const QString &out, const QDateTime &clock)
 {
     using namespace xmlreports;
-    InitReportUnit();
-    RegisterDotMatrixClasses();
-    TfrxReport report;
+    InitReportUnit(library);
+    RegisterDotMatrixClasses(library);
+    TfrxReport report(library);
     report.EngineOptions()->NewSilentMode = simSilent;
     TfrxPreviewPages prepared(&report);
     std::optional<platform::ScopedService<platform::Clock>> pinned;
@@ -480,7 +488,7 @@ int rtf(const QString &fileName, const QString &out, const QDateTime &clock)
         pinned.emplace(platform::Clock(clock));
     try {
         prepared.LoadFromFile(fileName, true);
-        TfrxRTFExport filter;
+        TfrxRTFExport filter(library);
         filter.ShowDialog = false;
         filter.ShowProgress = false;
         filter.FileName = out;
@@ -545,14 +553,13 @@ private:
     bool stopped_ = false;
 };
 
-int build(const QString &fileName, const QString &out, const QString &dataFolder, double timeLimit)
+int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const QString &out,
+          const QString &dataFolder, double timeLimit)
 {
     using namespace xmlreports;
     // The whole start of the program's report libraries: the script may make
-    // windows and the report's dialog pages are shown. The tool's script
-    // library lives for the rest of its run.
-    static script::ScriptLibrary scripts;
-    ui::StartReportLibraries(scripts);
+    // windows and the report's dialog pages are shown.
+    ui::StartReportLibraries(library);
     // On a display its windows ask the user; offscreen they are answered as
     // cancelled.
     platform::QtUserAnswers asking;
@@ -567,8 +574,8 @@ int build(const QString &fileName, const QString &out, const QString &dataFolder
     // bands look them up by name while it loads.
     std::optional<tools::FolderDataSets> tables;
     if (!dataFolder.isEmpty())
-        tables.emplace(dataFolder);
-    TfrxReport report;
+        tables.emplace(library, dataFolder);
+    TfrxReport report(library);
     report.EngineOptions()->NewSilentMode = simSilent;
     const auto fail = [&](const QString &message) {
         std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(message));
@@ -663,7 +670,10 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
     QStringList args = app->arguments().mid(1);
-    xmlreports::LoadReportTexts();
+    // The tool's script and report libraries, ended before the application.
+    script::ScriptLibrary scripts;
+    xmlreports::XmlReportLibrary library(scripts);
+    xmlreports::LoadReportTexts(library);
     if (!args.isEmpty() && args[0] == QLatin1String("page")) {
         bool ok = true;
         const int number = takeOption(args, QLatin1String("--page")).value_or(QStringLiteral("1")).toInt(&ok);
@@ -673,7 +683,7 @@ int main(int argc, char **argv)
             return tools::wrongArguments("tolvane-fr3", "a page from 1 and a scale above 0 up to 20 expected", kUsage);
         if (args.size() != 3)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
-        return page(args[1], args[2], number, scale);
+        return page(library, args[1], args[2], number, scale);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("rtf")) {
         const QString out = takeOption(args, QLatin1String("-o")).value_or(QString());
@@ -686,7 +696,7 @@ int main(int argc, char **argv)
         }
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
-        return rtf(args[1], out, clock);
+        return rtf(library, args[1], out, clock);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("build")) {
         const QString out = takeOption(args, QLatin1String("-o")).value_or(QString());
@@ -703,15 +713,15 @@ int main(int argc, char **argv)
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments(
                 "tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR] [--time-limit SECONDS]", kUsage);
-        return build(args[1], out, data, timeLimit);
+        return build(library, args[1], out, data, timeLimit);
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
-        return pages(args[1]);
+        return pages(library, args[1]);
     if (args.size() != 2 || args[0] != QLatin1String("dump"))
         return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3 or page FILE.fr3 OUT.png", kUsage);
     // All the report classes: a template that a report program wrote (the
     // report, its pages, bands and views) loads whole.
-    xmlreports::InitReportUnit();
-    xmlreports::RegisterDotMatrixClasses();
-    return dump(args[1]);
+    xmlreports::InitReportUnit(library);
+    xmlreports::RegisterDotMatrixClasses(library);
+    return dump(library, args[1]);
 }

@@ -7,9 +7,9 @@
 #include "platform/classlib/Types.h"
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/ReportUtils.h"
-#include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 #include "xmlreports/XmlDocument.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +53,15 @@ bool asciiSameText(QStringView a, QStringView b)
 
 // ---------------------------------------------------------------- component
 
-TfrxComponent::TfrxComponent(TComponent *owner) : TComponent(ownerFor(owner)), font_(new TFont)
+TfrxComponent::TfrxComponent(TComponent *owner) : TfrxComponent(static_cast<XmlReportLibrary *>(nullptr), owner) {}
+
+TfrxComponent::TfrxComponent(XmlReportLibrary &library, TComponent *owner) : TfrxComponent(&library, owner) {}
+
+TfrxComponent::TfrxComponent(XmlReportLibrary *library, TComponent *owner)
+    : TComponent(ownerFor(owner)), library_(library), font_(new TFont)
 {
+    if (auto *parent = dynamic_cast<TfrxComponent *>(owner); parent && !library_)
+        library_ = parent->Library();
     font_->SetName(QStringLiteral("Arial"));
     font_->SetSize(10);
     font_->SetColor(0);
@@ -371,7 +378,7 @@ void TfrxComponent::SetName(const QString &name)
         if (TfrxComponent *report = Report()) {
             TfrxComponent *same = report->FindObject(name);
             if (same && same != this)
-                throw ReportException(GetReportResources().Get(QStringLiteral("prDupl")));
+                throw ReportException(LibraryText(Library(), QStringLiteral("prDupl")));
         }
     }
     setNameUnchecked(name);
@@ -591,6 +598,13 @@ void TfrxReportComponent::PostPrint()
 }
 
 TfrxDialogComponent::TfrxDialogComponent(TComponent *owner) : TfrxReportComponent(owner)
+{
+    SetLeft(-10000);
+    SetTop(-10000);
+}
+
+TfrxDialogComponent::TfrxDialogComponent(XmlReportLibrary &library, TComponent *owner)
+    : TfrxReportComponent(library, owner)
 {
     SetLeft(-10000);
     SetTop(-10000);

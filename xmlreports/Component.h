@@ -30,6 +30,7 @@ using platform::classlib::TStream;
 using platform::classlib::TWideStrings;
 
 class TfrxXMLSerializer;
+class XmlReportLibrary;
 
 enum TfrxRestriction { rfDontModify = 1, rfDontSize = 2, rfDontMove = 4, rfDontDelete = 8 };
 enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
@@ -38,8 +39,11 @@ class TfrxComponent : public TComponent {
     TOLVANE_CLASSINFO
 public:
     // A TfrxComponent argument is the parent (the owner is then its report);
-    // any other is the class-library owner and there is no parent.
+    // any other is the class-library owner and there is no parent. The
+    // object works in its parent's library; a root made so works in none.
     explicit TfrxComponent(TComponent *owner = nullptr);
+    // An object made in the library (a report, a host's data set).
+    explicit TfrxComponent(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxComponent() override;
     // Made by the designer: bounds restrictions apply.
     template <class T>
@@ -52,6 +56,9 @@ public:
 
     TfrxComponent *Parent() const { return parent_; }
     virtual void SetParent(TfrxComponent *parent);
+    // The report library the object works in: the one it was made in, else
+    // its parent's; none for a loose object.
+    XmlReportLibrary *Library() const { return library_ ? library_ : parent_ ? parent_->Library() : nullptr; }
     const std::vector<TfrxComponent *> &Objects() const { return objects_; }
     // Puts a child of this object at that place in the list (the last
     // place when the index is past it).
@@ -155,6 +162,7 @@ public:
     QString AttributesWithDifference(const TfrxComponent *reference) const;
 
 private:
+    TfrxComponent(XmlReportLibrary *library, TComponent *owner);
     void fontChanged();
     // Sets the name without the report's check (saving and loading take the
     // object's own name off for a while), keeping the reports' name indexes.
@@ -173,6 +181,7 @@ private:
     NameIndex &nameIndex() const;
     mutable std::unique_ptr<NameIndex> names_;
 
+    XmlReportLibrary *library_;
     TFont *font_;
     std::vector<TfrxComponent *> objects_;
     TfrxComponent *parent_ = nullptr;
@@ -232,6 +241,7 @@ class TfrxDialogComponent : public TfrxReportComponent {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxDialogComponent(TComponent *owner = nullptr);
+    explicit TfrxDialogComponent(XmlReportLibrary &library, TComponent *owner = nullptr);
     // Reads "pLeft" and "pTop" of older files; never writes them.
     void DefineProperties(platform::classlib::TFiler &filer) override;
 };

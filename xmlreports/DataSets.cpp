@@ -3,7 +3,7 @@
 #include "platform/TextCodec.h"
 #include "platform/classlib/Properties.h"
 #include "xmlreports/ReportUtils.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <algorithm>
 #include <mutex>
@@ -13,18 +13,6 @@ namespace xmlreports {
 using namespace platform::classlib;
 
 namespace {
-
-std::recursive_mutex &listLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-std::vector<TfrxDataSet *> &globalDataSets()
-{
-    static std::vector<TfrxDataSet *> list;
-    return list;
-}
 
 bool asciiSame(QStringView a, QStringView b)
 {
@@ -43,25 +31,31 @@ bool asciiSame(QStringView a, QStringView b)
 
 TfrxDataSet::TfrxDataSet(TComponent *owner) : TfrxDialogComponent(owner)
 {
-    std::lock_guard guard(listLock());
-    globalDataSets().push_back(this);
+    list();
+}
+
+TfrxDataSet::TfrxDataSet(XmlReportLibrary &library, TComponent *owner) : TfrxDialogComponent(library, owner)
+{
+    list();
+}
+
+void TfrxDataSet::list()
+{
+    listedIn_ = Library();
+    if (listedIn_)
+        listedIn_->DataSets.Add(this);
 }
 
 TfrxDataSet::~TfrxDataSet()
 {
-    std::lock_guard guard(listLock());
-    // From the end: sets go mostly the last made first (a page of a
-    // hundred thousand printed data bands frees as many of its own).
-    auto &list = globalDataSets();
-    const auto it = std::find(list.rbegin(), list.rend(), this);
-    if (it != list.rend())
-        list.erase(std::next(it).base());
+    if (listedIn_)
+        listedIn_->DataSets.Remove(this);
 }
 
 void TfrxDataSet::SetUserName(const QString &name)
 {
     if (platform::trimBlank(name).isEmpty())
-        throw ReportException(GetReportResources().Get(QStringLiteral("prInvProp")));
+        throw ReportException(LibraryText(Library(), QStringLiteral("prInvProp")));
     userName_ = name;
 }
 
@@ -127,6 +121,11 @@ bool TfrxDataSet::HasField(const QString &name) const
 }
 
 TfrxUserDataSet::TfrxUserDataSet(TComponent *owner) : TfrxDataSet(owner), fields_(new TStringList) {}
+
+TfrxUserDataSet::TfrxUserDataSet(XmlReportLibrary &library, TComponent *owner)
+    : TfrxDataSet(library, owner), fields_(new TStringList)
+{
+}
 
 TfrxUserDataSet::~TfrxUserDataSet()
 {
@@ -230,10 +229,16 @@ TfrxDataSet *FindDataSet(TfrxDataSet *current, const QString &userName, TfrxComp
 {
     if (userName.isEmpty())
         return nullptr;
-    if (!report)
+    XmlReportLibrary *library = report ? report->Library() : nullptr;
+    if (!library)
         return current;
-    std::lock_guard guard(listLock());
-    for (TfrxDataSet *ds : globalDataSets()) {
+    TfrxGlobalDataSetList &sets = library->DataSets;
+    sets.Lock();
+    struct Unlock {
+        TfrxGlobalDataSetList &sets;
+        ~Unlock() { sets.Unlock(); }
+    } unlock{sets};
+    for (TfrxDataSet *ds : sets.Items()) {
         if (!platform::ansiSameText(ds->UserName(), userName))
             continue;
         auto *owner = dynamic_cast<TfrxComponent *>(ds->Owner());

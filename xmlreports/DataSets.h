@@ -1,7 +1,8 @@
 #pragma once
 // Row sources of reports and the report's lists of data sets and
-// variables. Every data set alive is in one global list under its own lock,
-// so a report finds a data set by user name wherever it sits.
+// variables. Every data set alive in a report library is in the library's
+// list under its own lock, so a report finds a data set by user name
+// wherever it sits.
 
 #include "platform/Variant.h"
 #include "platform/classlib/Types.h"
@@ -23,7 +24,10 @@ enum TfrxFieldType { fftNumeric, fftString, fftBoolean };
 class TfrxDataSet : public TfrxDialogComponent {
     TOLVANE_CLASSINFO
 public:
+    // Made under a parent: in the parent's library, when it has one.
     explicit TfrxDataSet(TComponent *owner = nullptr);
+    // Made by a host: in the library's list, whatever owns it.
+    explicit TfrxDataSet(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxDataSet() override;
 
     bool Enabled = true;
@@ -63,7 +67,10 @@ public:
     bool HasField(const QString &name) const;
 
 private:
+    void list();
     QString userName_;
+    // The library whose list holds the set.
+    XmlReportLibrary *listedIn_ = nullptr;
 };
 
 // Rows from the host's events.
@@ -71,6 +78,7 @@ class TfrxUserDataSet : public TfrxDataSet {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxUserDataSet(TComponent *owner = nullptr);
+    explicit TfrxUserDataSet(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxUserDataSet() override;
     TStringList *Fields() const { return fields_; }
     void SetFields(TStringList *list) { fields_->Assign(list); }
@@ -123,8 +131,9 @@ private:
 };
 
 // The data set of that user name (letter case ignored, Cyrillic too) in the
-// global list; a report does not see another report's data sets. Without
-// a name none, without a report or a match the current one.
+// list of the report's library; a report does not see another report's data
+// sets. Without a name none, without a report (or one in no library) or a
+// match the current one.
 TfrxDataSet *FindDataSet(TfrxDataSet *current, const QString &userName, TfrxComponent *report);
 
 // The data set an object reads, by reference and by user name: setting the

@@ -3,6 +3,7 @@
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "xmlreports/PropertyEditors.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 namespace xmlreports {
 
@@ -102,62 +103,19 @@ TfrxWizardCollection::TfrxWizardCollection() : TCollection(TfrxWizardItem::stati
 
 namespace {
 
-struct Registries {
-    std::unique_ptr<TfrxObjectCollection> objects;
-    std::unique_ptr<TfrxComponentEditorCollection> componentEditors;
-    std::unique_ptr<TfrxPropertyEditorCollection> propertyEditors;
-    std::unique_ptr<TfrxWizardCollection> wizards;
-    bool started = false;
-};
-
-Registries &registries()
-{
-    static Registries r;
-    return r;
-}
-
-template <class T>
-T &made(std::unique_ptr<T> &slot)
-{
-    if (!slot)
-        slot = std::make_unique<T>();
-    return *slot;
-}
-
 constexpr TypeInfo tiFontObject{"TFont", Kind::Class, {}, nullptr, &TFont::staticClassInfo};
 
 } // namespace
 
-TfrxObjectCollection &ObjectRegistry()
+void InitDesignRegistries(XmlReportLibrary &library)
 {
-    return made(registries().objects);
-}
-
-TfrxComponentEditorCollection &ComponentEditorRegistry()
-{
-    return made(registries().componentEditors);
-}
-
-TfrxPropertyEditorCollection &PropertyEditorRegistry()
-{
-    return made(registries().propertyEditors);
-}
-
-TfrxWizardCollection &WizardRegistry()
-{
-    return made(registries().wizards);
-}
-
-void InitDesignRegistries()
-{
-    Registries &r = registries();
-    if (r.started)
+    if (library.Started.Registries)
         return;
-    r.started = true;
-    ObjectRegistry();
-    ComponentEditorRegistry();
-    TfrxPropertyEditorCollection &editors = PropertyEditorRegistry();
-    WizardRegistry();
+    library.Started.Registries = true;
+    library.ObjectRegistry();
+    library.ComponentEditorRegistry();
+    TfrxPropertyEditorCollection &editors = library.PropertyEditorRegistry();
+    library.WizardRegistry();
 
     const ClassInfo *font = &TFont::staticClassInfo();
     editors.Register(&tiComponentName, nullptr, QStringLiteral("Name"),
@@ -175,14 +133,9 @@ void InitDesignRegistries()
     editors.Register(&tiDateTime, nullptr, QString(), editorClass<TfrxDateProperty>("TfrxDateProperty"));
 }
 
-void FreeDesignRegistries()
+void FreeDesignRegistries(XmlReportLibrary &library)
 {
-    Registries &r = registries();
-    r.objects.reset();
-    r.componentEditors.reset();
-    r.propertyEditors.reset();
-    r.wizards.reset();
-    r.started = false;
+    library.FreeRegistries();
 }
 
 } // namespace xmlreports

@@ -1,8 +1,9 @@
 #pragma once
 // The report library's design-time registries: the report object classes a
 // designer's palette offers, component editors, property-editor rules and
-// wizards, each a collection made at start-up and freed at exit. (The
-// export-filter registry lives with the export filters.) In this system the
+// wizards, each a collection a report library (XmlReportLibrary) makes at
+// its start and frees when it stops. (The export-filter registry lives with
+// the library's export filters.) In this system the
 // object registry is filled by the add-in objects and the property-editor
 // registry gets its nine rules at start-up; nothing reads the
 // property-editor, component-editor and wizard registries, so no rule
@@ -114,18 +115,13 @@ public:
     TfrxWizardCollection();
 };
 
-// The registries of the run (made on first use when start-up has not run).
-TfrxObjectCollection &ObjectRegistry();
-TfrxComponentEditorCollection &ComponentEditorRegistry();
-TfrxPropertyEditorCollection &PropertyEditorRegistry();
-TfrxWizardCollection &WizardRegistry();
-
-// Start-up: makes the registries in their order and gives the
+class XmlReportLibrary;
+// Start-up: makes the library's registries in their order and gives the
 // property-editor registry its nine rules; once, however often it is
-// called.
-void InitDesignRegistries();
+// called, until the registries are freed.
+void InitDesignRegistries(XmlReportLibrary &library);
 // Exit: frees the registries in the same order (a later start-up makes them
 // anew).
-void FreeDesignRegistries();
+void FreeDesignRegistries(XmlReportLibrary &library);
 
 } // namespace xmlreports

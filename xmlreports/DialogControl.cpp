@@ -4,6 +4,7 @@
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "platform/gdi/Canvas.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <algorithm>
 
@@ -13,12 +14,6 @@ using namespace platform::classlib;
 
 namespace {
 
-DialogControlWindows *&windows()
-{
-    static DialogControlWindows *instance = nullptr;
-    return instance;
-}
-
 // Whole pixels, within what a window can be: a template may hold any number.
 int pixels(double value)
 {
@@ -27,19 +22,15 @@ int pixels(double value)
 
 } // namespace
 
-void SetDialogControlWindows(DialogControlWindows *w)
-{
-    windows() = w;
-}
-
-DialogControlWindows *GetDialogControlWindows()
-{
-    return windows();
-}
-
 TfrxDialogControl::TfrxDialogControl(TComponent *owner) : TfrxReportComponent(owner)
 {
     SetParentFont(true);
+}
+
+DialogControlWindows *TfrxDialogControl::windows() const
+{
+    XmlReportLibrary *library = Library();
+    return library ? library->DialogControls : nullptr;
 }
 
 TfrxDialogControl::~TfrxDialogControl()

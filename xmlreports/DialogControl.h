@@ -5,8 +5,8 @@
 // parent control, the dialog page's form or, standing alone, the hidden
 // parent form. The library itself has no widgets: what needs the window
 // system goes through DialogControlWindows, which the widgets layer
-// (xmlreports/ui) installs at start-up; without it the object keeps its own
-// values and draws nothing.
+// (xmlreports/ui) installs in the report library at start-up; without it
+// (or without a library) the object keeps its own values and draws nothing.
 
 #include "xmlreports/Component.h"
 
@@ -43,9 +43,6 @@ public:
     virtual QImage Paint(TComponent *control, int width, int height) = 0;
 };
 
-// Installs the window side (none: headless again). The caller keeps it.
-void SetDialogControlWindows(DialogControlWindows *windows);
-DialogControlWindows *GetDialogControlWindows();
 
 class TfrxDialogControl : public TfrxReportComponent {
     TOLVANE_CLASSINFO
@@ -91,6 +88,8 @@ protected:
     void InitControl(TComponent *control);
 
 private:
+    // The window side of the object's library, none without one.
+    DialogControlWindows *windows() const;
     void applyBounds();
     void applyFont();
     void applyWindowParent();

@@ -5,6 +5,7 @@
 #include "platform/classlib/Types.h"
 #include "xmlreports/DesignRegistries.h"
 #include "xmlreports/XmlDocument.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "platform/TextCodec.h"
 
 #include <cmath>
@@ -367,17 +368,14 @@ const ClassInfo &TfrxDMPCommand::staticClassInfo()
     return info;
 }
 
-void RegisterDotMatrixClasses()
+void RegisterDotMatrixClasses(XmlReportLibrary &library)
 {
-    static const bool done = [] {
-        registerClass(TfrxDMPPage::staticClassInfo());
-        TfrxObjectCollection &objects = ObjectRegistry();
-        objects.Register(&TfrxDMPMemoView::staticClassInfo(), nullptr, {}, {}, 0, 2);
-        objects.Register(&TfrxDMPLineView::staticClassInfo(), nullptr, {}, {}, 0, 5);
-        objects.Register(&TfrxDMPCommand::staticClassInfo(), nullptr, {}, {}, 0, 53);
-        return true;
-    }();
-    (void)done;
+    registerClass(TfrxDMPPage::staticClassInfo());
+    // A class already there with the same number is not added again.
+    TfrxObjectCollection &objects = library.ObjectRegistry();
+    objects.Register(&TfrxDMPMemoView::staticClassInfo(), nullptr, {}, {}, 0, 2);
+    objects.Register(&TfrxDMPLineView::staticClassInfo(), nullptr, {}, {}, 0, 5);
+    objects.Register(&TfrxDMPCommand::staticClassInfo(), nullptr, {}, {}, 0, 53);
 }
 
 } // namespace xmlreports

@@ -108,9 +108,10 @@ public:
     QString DifferenceText(const TfrxComponent *reference) const override;
 };
 
+class XmlReportLibrary;
 // The start of the dot-matrix unit: the page class by name, the objects in
-// the object registry (text, line and command: image indexes 2, 5 and 53);
-// once.
-void RegisterDotMatrixClasses();
+// the library's object registry (text, line and command: image indexes 2, 5
+// and 53), each once however often it runs.
+void RegisterDotMatrixClasses(XmlReportLibrary &library);
 
 } // namespace xmlreports

@@ -716,9 +716,9 @@ void TfrxDrawText::DrawText(gdi::Canvas &canvas, TfrxHAlign hAlign, TfrxVAlign v
     canvas.restoreDC(-1);
 }
 
-TfrxDrawTextUse::TfrxDrawTextUse(TfrxDrawText &shared) : drawer_(&shared)
+TfrxDrawTextUse::TfrxDrawTextUse(TfrxDrawText *shared) : drawer_(shared)
 {
-    if (!shared.Lock()) {
+    if (!shared || !shared->Lock()) {
         own_ = std::make_unique<TfrxDrawText>();
         drawer_ = own_.get();
         drawer_->Lock();
@@ -728,12 +728,6 @@ TfrxDrawTextUse::TfrxDrawTextUse(TfrxDrawText &shared) : drawer_(&shared)
 TfrxDrawTextUse::~TfrxDrawTextUse()
 {
     drawer_->Unlock();
-}
-
-TfrxDrawText &frxDrawText()
-{
-    static TfrxDrawText drawer;
-    return drawer;
 }
 
 } // namespace xmlreports

@@ -163,10 +163,10 @@ private:
 };
 
 // One piece of work's drawer, locked until the end of the scope: the given
-// one, or a drawer of its own when that one is busy.
+// one, or a drawer of its own when that one is busy or none is given.
 class TfrxDrawTextUse {
 public:
-    explicit TfrxDrawTextUse(TfrxDrawText &shared);
+    explicit TfrxDrawTextUse(TfrxDrawText *shared);
     ~TfrxDrawTextUse();
     TfrxDrawTextUse(const TfrxDrawTextUse &) = delete;
     TfrxDrawTextUse &operator=(const TfrxDrawTextUse &) = delete;
@@ -177,9 +177,6 @@ private:
     std::unique_ptr<TfrxDrawText> own_;
     TfrxDrawText *drawer_;
 };
-
-// The drawer of the program (a report has one of its own).
-TfrxDrawText &frxDrawText();
 
 // Spreads `units` (either sign) over positions first..last of `values`:
 // halves recursively, one unit going to the middle-left position; when

@@ -2,29 +2,35 @@
 
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 namespace xmlreports {
 
 using namespace platform::classlib;
 
-bool &TfrxCustomExportFilter::madeByRegistry()
+void TfrxCustomExportFilter::setMakingUnlisted(XmlReportLibrary &library, bool on)
 {
-    static bool flag = false;
-    return flag;
+    library.MakingUnlistedFilter = on;
 }
 
 TfrxCustomExportFilter::TfrxCustomExportFilter(TComponent *owner)
-    : TComponent(owner), noRegister_(madeByRegistry())
+    : TComponent(owner), library_(nullptr), noRegister_(false)
+{
+}
+
+TfrxCustomExportFilter::TfrxCustomExportFilter(XmlReportLibrary &library, TComponent *owner)
+    : TComponent(owner), library_(&library), noRegister_(library.MakingUnlistedFilter)
 {
     if (!noRegister_)
-        ExportFilters().Register(this);
+        library.ExportFilters.Register(this);
 }
 
 TfrxCustomExportFilter::~TfrxCustomExportFilter()
 {
     // Also for one the registry made: an entry someone added by hand must
     // not outlive the filter.
-    ExportFilters().Unregister(this);
+    if (library_)
+        library_->ExportFilters.Unregister(this);
 }
 
 TfrxExportFilterCollection::TfrxExportFilterCollection() : TCollection(TfrxExportFilterItem::staticClassInfo()) {}
@@ -47,12 +53,6 @@ void TfrxExportFilterCollection::Unregister(TfrxCustomExportFilter *filter)
         else
             ++i;
     }
-}
-
-TfrxExportFilterCollection &ExportFilters()
-{
-    static TfrxExportFilterCollection registry;
-    return registry;
 }
 
 const ClassInfo &TfrxCustomExportFilter::staticClassInfo()
@@ -80,12 +80,6 @@ const ClassInfo &TfrxExportFilterCollection::staticClassInfo()
     static const ClassInfo info =
         makeClassInfo<TfrxExportFilterCollection, TCollection>("TfrxExportFilterCollection", {});
     return info;
-}
-
-TfrxCustomExportFilter *&DotMatrixExportFilter()
-{
-    static TfrxCustomExportFilter *filter = nullptr;
-    return filter;
 }
 
 } // namespace xmlreports

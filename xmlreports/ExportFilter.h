@@ -2,10 +2,11 @@
 // Export filters: components that take the prepared pages object by object
 // (ShowModal when ShowDialog is on, Start, then per page StartPage,
 // ExportObject for each object, FinishPage, and Finish at the end). Every
-// filter alive is in the export-filter registry, from which the preview
-// builds its export list: a filter enters it when made and leaves it when
-// freed. A filter the registry makes for itself (a working copy of a listed
-// filter) does not enter it.
+// filter alive that was made in a report library is in the library's
+// export-filter registry, from which the preview builds its export list: a
+// filter enters it when made and leaves it when freed. A filter the
+// registry makes for itself (a working copy of a listed filter) does not
+// enter it, nor does one made in no library.
 
 #include "platform/classlib/Classes.h"
 
@@ -21,23 +22,29 @@ using platform::classlib::TStream;
 class TfrxReportComponent;
 class TfrxComponent;
 class TfrxReport;
+class XmlReportLibrary;
 
 class TfrxCustomExportFilter : public TComponent {
     TOLVANE_CLASSINFO
 public:
+    // A filter in no library: it is in no registry and its texts are their
+    // keys.
     explicit TfrxCustomExportFilter(TComponent *owner = nullptr);
+    explicit TfrxCustomExportFilter(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxCustomExportFilter() override;
 
-    // A filter the registry makes: it does not list itself.
+    // A filter the library's registry makes: it does not list itself.
     template <class T>
-    static T *CreateNoRegister()
+    static T *CreateNoRegister(XmlReportLibrary &library)
     {
-        madeByRegistry() = true;
-        struct Reset {
-            ~Reset() { madeByRegistry() = false; }
-        } reset;
-        return new T;
+        struct Making {
+            XmlReportLibrary &library;
+            explicit Making(XmlReportLibrary &l) : library(l) { setMakingUnlisted(library, true); }
+            ~Making() { setMakingUnlisted(library, false); }
+        } making(library);
+        return new T(library);
     }
+    XmlReportLibrary *Library() const { return library_; }
 
     bool ShowDialog = true;
     QString FileName;
@@ -71,7 +78,8 @@ public:
     virtual void StartPage(TfrxComponent *, int) {}
 
 private:
-    static bool &madeByRegistry();
+    static void setMakingUnlisted(XmlReportLibrary &library, bool on);
+    XmlReportLibrary *library_;
     bool noRegister_;
 };
 
@@ -92,12 +100,5 @@ public:
     void Unregister(TfrxCustomExportFilter *filter);
     TfrxExportFilterItem *GetItem(int index) const { return static_cast<TfrxExportFilterItem *>(Items(index)); }
 };
-
-// The registry, from the library's start to the program's end.
-TfrxExportFilterCollection &ExportFilters();
-
-// The filter a dot-matrix report prints through instead of the printer
-// (none: dot-matrix reports print as the others do). Not owned.
-TfrxCustomExportFilter *&DotMatrixExportFilter();
 
 } // namespace xmlreports

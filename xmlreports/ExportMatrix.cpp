@@ -5,7 +5,6 @@
 #include "xmlreports/MemoView.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
-#include "xmlreports/Resources.h"
 #include "xmlreports/Views.h"
 
 #include <QImage>
@@ -108,7 +107,7 @@ void TfrxIEMObject::AssignFormat(const TfrxFormat &format)
 
 // ---------------------------------------------------------------- matrix
 
-TfrxIEMatrix::TfrxIEMatrix() = default;
+TfrxIEMatrix::TfrxIEMatrix(XmlReportLibrary *library) : library_(library) {}
 
 TfrxIEMatrix::~TfrxIEMatrix()
 {
@@ -439,12 +438,11 @@ void TfrxIEMatrix::step()
 void TfrxIEMatrix::BuildGrid()
 {
     progressPosition_ = 0;
-    if (ShowProgress)
-        if (ReportWindows *windows = GetReportWindows()) {
+    if (ShowProgress && library_)
+        if (ReportWindows *windows = library_->Windows) {
             progress_ = windows->MakeProgress();
             if (progress_)
-                progress_->Execute(progressSteps, GetReportResources().Get(QStringLiteral("ProgressWait")), true,
-                                   true);
+                progress_->Execute(progressSteps, library_->Text(QStringLiteral("ProgressWait")), true, true);
         }
 
     if (AddBackground) {

@@ -25,6 +25,8 @@
 
 namespace xmlreports {
 
+class XmlReportLibrary;
+
 class TfrxView;
 class TfrxReport;
 class TfrxFormat;
@@ -131,7 +133,8 @@ struct TfrxIEMPage {
 
 class TfrxIEMatrix {
 public:
-    TfrxIEMatrix();
+    // The library whose windows show BuildGrid's progress (none: no window).
+    explicit TfrxIEMatrix(XmlReportLibrary *library = nullptr);
     ~TfrxIEMatrix();
     TfrxIEMatrix(const TfrxIEMatrix &) = delete;
     TfrxIEMatrix &operator=(const TfrxIEMatrix &) = delete;
@@ -252,6 +255,7 @@ private:
     double minLeft_ = 100000, minTop_ = 100000;
     std::vector<int> cells_;
     double pageOffset_ = 0;
+    XmlReportLibrary *library_;
     std::unique_ptr<ProgressWindow> progress_;
     int progressPosition_ = 0;
 };

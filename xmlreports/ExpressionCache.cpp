@@ -7,8 +7,8 @@
 
 namespace xmlreports {
 
-TfrxExpressionCache::TfrxExpressionCache(script::TfsScript *mainScript)
-    : main_(mainScript), own_(std::make_unique<script::TfsScript>(mainScript->Library()))
+TfrxExpressionCache::TfrxExpressionCache(script::TfsScript *mainScript, const TfrxResources *texts)
+    : main_(mainScript), texts_(texts), own_(std::make_unique<script::TfsScript>(mainScript->Library()))
 {
     own_->ExtendedChars = true;
 }
@@ -113,7 +113,8 @@ Variant TfrxExpressionCache::Calc(const QString &expression, QString &errorText,
             // the expression is an error, never a call of nothing.
             if (compiled)
                 message = main_->Library().Messages.SIdUndeclared + u'\'' + name + u'\'';
-            errorText = GetReportResources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
+            const QString caption = QStringLiteral("clExprError");
+            errorText = (texts_ ? texts_->Get(caption) : caption) + QStringLiteral(" '") + expression +
                         QStringLiteral("': ") + message;
             return Variant::null();
         }

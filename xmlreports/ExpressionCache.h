@@ -22,9 +22,13 @@ namespace xmlreports {
 
 using platform::Variant;
 
+class TfrxResources;
+
 class TfrxExpressionCache {
 public:
-    explicit TfrxExpressionCache(script::TfsScript *mainScript);
+    // The error text begins with the text of "clExprError" of the given
+    // texts (the key itself without).
+    explicit TfrxExpressionCache(script::TfsScript *mainScript, const TfrxResources *texts = nullptr);
     ~TfrxExpressionCache();
 
     // Forgets the expressions and the own script's items.
@@ -46,6 +50,7 @@ private:
     Variant run(script::TfsCustomVariable *function);
 
     script::TfsScript *main_;
+    const TfrxResources *texts_;
     std::unique_ptr<script::TfsScript> own_;
     QString language_ = QStringLiteral("PascalScript");
     bool caseSensitive_ = false;

@@ -13,6 +13,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/XmlDocument.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <cmath>
 
@@ -24,8 +25,6 @@ using platform::roundToInt;
 using platform::Variant;
 
 namespace {
-
-TfrxDrawText *testDrawer = nullptr;
 
 // A rectangle of 10,000 x 10,000 units at scale 1: the layout of a memo
 // whose width follows its text.
@@ -126,11 +125,6 @@ TfrxCustomMemoView::TfrxCustomMemoView(TComponent *owner)
 
 TfrxCustomMemoView::~TfrxCustomMemoView() = default;
 
-void TfrxCustomMemoView::SetDrawerForTests(TfrxDrawText *drawer)
-{
-    testDrawer = drawer;
-}
-
 void TfrxCustomMemoView::SetRotation(int degrees)
 {
     rotation_ = degrees % 360;
@@ -206,9 +200,10 @@ void TfrxCustomMemoView::BeginDraw(gdi::Canvas &canvas, double scaleX, double sc
     textRect_.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
 }
 
-TfrxDrawText &TfrxCustomMemoView::sharedDrawer()
+TfrxDrawText *TfrxCustomMemoView::sharedDrawer() const
 {
-    return testDrawer ? *testDrawer : frxDrawText();
+    XmlReportLibrary *library = Library();
+    return library ? &library->Drawer() : nullptr;
 }
 
 void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)

@@ -126,12 +126,11 @@ public:
     QString CalcAndFormat(const QString &expression);
     static QString FormatData(const platform::Variant &value, const TfrxFormat &format);
 
-    // The drawer in use: the program's; a second user while it is busy
-    // (from inside the first one's work) gets one of its own.
-    static void SetDrawerForTests(TfrxDrawText *drawer);
-
 private:
-    static TfrxDrawText &sharedDrawer();
+    // The drawer in use: its library's (none for a loose memo); a second
+    // user while it is busy (from inside the first one's work), and a loose
+    // memo, get one of their own.
+    TfrxDrawText *sharedDrawer() const;
     void setDrawParams(TfrxDrawText &drawer, platform::gdi::Canvas &canvas, double scaleX, double scaleY,
                        double offsetX, double offsetY);
     void setFontAndOptions(TfrxDrawText &drawer);

@@ -4,7 +4,6 @@
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Properties.h"
-#include "xmlreports/Resources.h"
 
 namespace xmlreports {
 
@@ -58,7 +57,10 @@ void TfrxPreviewOptions::Clear()
     OutlineWidth = 120;
 }
 
-TfrxPrintOptions::TfrxPrintOptions() : Printer(GetReportResources().Get(QStringLiteral("prDefault"))) {}
+TfrxPrintOptions::TfrxPrintOptions(const QString &defaultPrinter)
+    : Printer(defaultPrinter), defaultPrinter_(defaultPrinter)
+{
+}
 
 void TfrxPrintOptions::Assign(const TPersistent *source)
 {
@@ -80,21 +82,11 @@ void TfrxPrintOptions::Clear()
     Copies = 1;
     Collate = true;
     PageNumbers.clear();
-    Printer = GetReportResources().Get(QStringLiteral("prDefault"));
+    Printer = defaultPrinter_;
     PrintPages = ppAll;
     Reverse = false;
     ShowDialog = true;
 }
-
-namespace {
-
-TfrxReportOptions::PasswordPrompt &passwordPrompt()
-{
-    static TfrxReportOptions::PasswordPrompt prompt;
-    return prompt;
-}
-
-} // namespace
 
 TfrxReportOptions::TfrxReportOptions() : description_(new TStringList), picture_(new TPicture)
 {
@@ -140,17 +132,12 @@ void TfrxReportOptions::SetConnectionName(const QString &name)
     OnSetConnection(text.value_or(QString()));
 }
 
-void TfrxReportOptions::SetPasswordPrompt(PasswordPrompt prompt)
-{
-    passwordPrompt() = std::move(prompt);
-}
-
-bool TfrxReportOptions::CheckPassword()
+bool TfrxReportOptions::CheckPassword(const PasswordPrompt &prompt)
 {
     if (Password.isEmpty() || Password == entered_)
         return true;
     QString typed;
-    if (passwordPrompt() && passwordPrompt()(typed) && typed == Password) {
+    if (prompt && prompt(typed) && typed == Password) {
         entered_ = typed;
         return true;
     }

@@ -67,7 +67,9 @@ enum TfrxPrintPages { ppAll, ppOdd, ppEven };
 class TfrxPrintOptions : public TPersistent {
     TOLVANE_CLASSINFO
 public:
-    TfrxPrintOptions();
+    // The printer name that stands for the current printer: the library's
+    // text of "prDefault" (the key itself without a library).
+    explicit TfrxPrintOptions(const QString &defaultPrinter = QStringLiteral("prDefault"));
     int Copies = 1;
     bool Collate = true;
     QString PageNumbers;
@@ -78,6 +80,9 @@ public:
 
     void Assign(const TPersistent *source) override;
     void Clear();
+
+private:
+    QString defaultPrinter_;
 };
 
 class TfrxReportOptions : public TPersistent {
@@ -113,10 +118,10 @@ public:
 
     // The password window: true with the text typed when closed with OK.
     using PasswordPrompt = std::function<bool(QString &typed)>;
-    static void SetPasswordPrompt(PasswordPrompt prompt);
     // Passes without a password, with the one entered before, or when the
-    // text typed in the window equals it (then remembered).
-    bool CheckPassword();
+    // text typed in the window (the report library's; none: refused)
+    // equals it (then remembered).
+    bool CheckPassword(const PasswordPrompt &prompt);
     // Who saved the template with its password has it: not asked again.
     void SetEnteredPassword(const QString &password) { entered_ = password; }
 

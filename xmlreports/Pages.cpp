@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <cmath>
 #include <mutex>
@@ -89,7 +90,8 @@ void TfrxReportPage::ApplyPaperSize(int value)
 void TfrxReportPage::SetDefaults()
 {
     LeftMargin = RightMargin = TopMargin = BottomMargin = 10;
-    if (TfrxCustomPrinter *printer = SharedPrinters().CurrentPrinter()) {
+    XmlReportLibrary *library = Library();
+    if (TfrxCustomPrinter *printer = library ? library->Printers().CurrentPrinter() : nullptr) {
         paperSize_ = printer->Paper;
         paperWidth_ = printer->PaperWidth;
         paperHeight_ = printer->PaperHeight;
@@ -161,8 +163,6 @@ void TfrxReportPage::DrawPageBackground(platform::gdi::Canvas &canvas, double sc
 
 namespace {
 
-DialogPageWindows *gDialogPageWindows = nullptr;
-
 platform::Variant arguments(std::initializer_list<platform::Variant> values)
 {
     const platform::VarBound bound{0, static_cast<int>(values.size()) - 1};
@@ -183,27 +183,20 @@ platform::Variant argument(const platform::Variant &args, int i)
 
 } // namespace
 
-void SetDialogPageWindows(DialogPageWindows *windows)
-{
-    gDialogPageWindows = windows;
-}
-
-DialogPageWindows *GetDialogPageWindows()
-{
-    return gDialogPageWindows;
-}
-
 TfrxDialogPage::TfrxDialogPage(TComponent *owner) : TfrxPage(owner)
 {
     Font()->SetName(QStringLiteral("Tahoma"));
     Font()->SetSize(8);
-    if (gDialogPageWindows)
-        form_ = gDialogPageWindows->MakeForm(*this);
+    if (XmlReportLibrary *library = Library(); library && library->DialogPages)
+        form_ = library->DialogPages->MakeForm(*this);
 }
 
 TfrxDialogPage::~TfrxDialogPage()
 {
-    std::lock_guard lock(GlobalLock());
+    XmlReportLibrary *library = Library();
+    std::unique_lock<std::recursive_mutex> lock;
+    if (library)
+        lock = std::unique_lock(library->GlobalLock);
     Clear();
     form_.reset();
 }

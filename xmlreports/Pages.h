@@ -145,14 +145,13 @@ public:
     virtual void SetModalResult(int value) = 0;
 };
 
+// The window side of dialog pages, installed in a report library
+// (XmlReportLibrary::DialogPages); none: pages are headless.
 class DialogPageWindows {
 public:
     virtual ~DialogPageWindows() = default;
     virtual std::unique_ptr<DialogPageForm> MakeForm(TfrxDialogPage &page) = 0;
 };
-// Installs the window side (none: headless again). The caller keeps it.
-void SetDialogPageWindows(DialogPageWindows *windows);
-DialogPageWindows *GetDialogPageWindows();
 
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TPosition {

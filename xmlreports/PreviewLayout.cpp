@@ -8,9 +8,8 @@
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 
-#include <QElapsedTimer>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace xmlreports {
@@ -24,9 +23,9 @@ int roundi(double value)
     return static_cast<int>(std::lround(value));
 }
 
-QString text(const char *key)
+QString text(const TfrxResources &texts, const char *key)
 {
-    return GetReportResources().Get(QString::fromLatin1(key));
+    return texts.Get(QString::fromLatin1(key));
 }
 
 } // namespace
@@ -169,12 +168,12 @@ int PositionOfPage(const TfrxPageList &list, int number, int top, double topMarg
 
 RefreshPacer::RefreshPacer(Clock clock) : clock_(std::move(clock))
 {
+    // Only differences of its readings count: the monotonic clock.
     if (!clock_)
         clock_ = [] {
-            static QElapsedTimer timer;
-            if (!timer.isValid())
-                timer.start();
-            return timer.elapsed();
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         };
 }
 
@@ -206,12 +205,6 @@ void PreviewSearchState::Reset()
     Page = 0;
     LastFoundRecord = -1;
     Bounds = {};
-}
-
-PreviewSearchState &PreviewSearch()
-{
-    static PreviewSearchState state;
-    return state;
 }
 
 std::vector<TextRun> TextRunsOf(const gdi::Metafile &picture)
@@ -321,7 +314,7 @@ void ScrollToFound(const gdi::Rect &found, int viewWidth, int viewHeight, int &h
 
 // ---------------------------------------------------------------- buttons
 
-PreviewControlInfo PreviewControl(int id)
+PreviewControlInfo PreviewControl(const TfrxResources &texts, int id)
 {
     using K = PreviewControlKind;
     // Caption and hint by their keys in the library's text table (0: none).
@@ -367,7 +360,7 @@ PreviewControlInfo PreviewControl(int id)
         {"CancelB", K::Panel, 2, 0, piCancel},
     };
     const Entry &e = table[std::clamp(id, 0, PreviewControlCount - 1)];
-    const auto text = [](int key) { return key ? GetResourceTextById(key) : QString(); };
+    const auto text = [&texts](int key) { return key ? GetResourceTextById(texts, key) : QString(); };
     return {e.name, e.kind, text(e.caption), text(e.hint), e.image};
 }
 
@@ -406,13 +399,13 @@ std::vector<bool> VisiblePreviewControls(int buttons, bool designerRegistered)
     return shown;
 }
 
-std::vector<PreviewMenuItem> RightMenuItems(const std::vector<bool> &visible,
+std::vector<PreviewMenuItem> RightMenuItems(const TfrxResources &texts, const std::vector<bool> &visible,
                                             const std::vector<PreviewMenuItem> &exportItems)
 {
     std::vector<PreviewMenuItem> menu;
     int separators = 0;
     for (int id = 0; id < PreviewControlCount; ++id) {
-        const PreviewControlInfo &info = PreviewControl(id);
+        const PreviewControlInfo &info = PreviewControl(texts, id);
         if (info.Kind == PreviewControlKind::Separator) {
             if (!visible[static_cast<size_t>(id)])
                 continue;
@@ -431,10 +424,10 @@ std::vector<PreviewMenuItem> RightMenuItems(const std::vector<bool> &visible,
     return menu;
 }
 
-QStringList ZoomBoxItems()
+QStringList ZoomBoxItems(const TfrxResources &texts)
 {
-    return {QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-            QStringLiteral("150%"), QStringLiteral("200%"), text("zmPageWidth"), text("zmWholePage")};
+    return {QStringLiteral("25%"),  QStringLiteral("50%"),  QStringLiteral("75%"),        QStringLiteral("100%"),
+            QStringLiteral("150%"), QStringLiteral("200%"), text(texts, "zmPageWidth"), text(texts, "zmWholePage")};
 }
 
 std::optional<double> ParseZoomText(const QString &typed)
@@ -452,11 +445,11 @@ QString ZoomText(double zoom)
     return QString::number(roundi(zoom * 100)) + u'%';
 }
 
-QString PageStatusText(bool firstPass, int number, int count)
+QString PageStatusText(const TfrxResources &texts, bool firstPass, int number, int count)
 {
     if (firstPass)
-        return text("clFirstPass") + u' ' + QString::number(count);
-    return platform::format(text("clPageOf"), {platform::FormatArg(number), platform::FormatArg(count)});
+        return text(texts, "clFirstPass") + u' ' + QString::number(count);
+    return platform::format(text(texts, "clPageOf"), {platform::FormatArg(number), platform::FormatArg(count)});
 }
 
 // ---------------------------------------------------------------- keys

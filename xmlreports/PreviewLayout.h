@@ -2,7 +2,7 @@
 // What the preview control and the preview window decide without a window:
 // where each prepared page lies (one column, or two in the many-pages mode),
 // the zoom of each zoom mode, the page-number clamp, how often a running
-// build refreshes the scroll ranges, the process-wide text search over the
+// build refreshes the scroll ranges, the report library's text search over the
 // text records a page draws, the window's buttons for a button set with its
 // right-click menu, and the zoom box's text. The widgets (xmlreports/ui)
 // only hand sizes in and paint what comes out.
@@ -26,6 +26,7 @@ class Metafile;
 namespace xmlreports {
 
 class TfrxCustomPreviewPages;
+class TfrxResources;
 
 // Pixels at zoom 1.
 inline constexpr int kPreviewGap = 10;
@@ -123,7 +124,7 @@ struct TextRun {
     int Record = 0;
 };
 
-// The search, one for the whole process.
+// The search, one for a report library (XmlReportLibrary::PreviewSearch).
 struct PreviewSearchState {
     QString Text;
     bool CaseSensitive = false;
@@ -134,7 +135,6 @@ struct PreviewSearchState {
     platform::gdi::Rect Bounds;
     void Reset();
 };
-PreviewSearchState &PreviewSearch();
 
 // The text runs of a recorded page, in record order.
 std::vector<TextRun> TextRunsOf(const platform::gdi::Metafile &picture);
@@ -187,7 +187,7 @@ struct PreviewControlInfo {
 
 // The toolbar in its order (Sep3 holds the zoom box, Sep4 the page edit),
 // captions and hints from the library's text table.
-PreviewControlInfo PreviewControl(int id);
+PreviewControlInfo PreviewControl(const TfrxResources &texts, int id);
 
 // Which toolbar entries a button set shows (indexed by PreviewControlId);
 // separators that lose their group go.
@@ -205,11 +205,11 @@ struct PreviewMenuItem {
 // From the visible, hinted, non-check buttons in toolbar order; each
 // separator adds a "-", the second one ends the list. exportItems are the
 // export button's sub-items (caption and registry index).
-std::vector<PreviewMenuItem> RightMenuItems(const std::vector<bool> &visible,
+std::vector<PreviewMenuItem> RightMenuItems(const TfrxResources &texts, const std::vector<bool> &visible,
                                             const std::vector<PreviewMenuItem> &exportItems);
 
 // The zoom box's items: six percentages, then page width and whole page.
-QStringList ZoomBoxItems();
+QStringList ZoomBoxItems(const TfrxResources &texts);
 inline constexpr int kZoomItemPageWidth = 6;
 inline constexpr int kZoomItemWholePage = 7;
 // A typed zoom: "%" read as a space, spaces removed, the rest as a number
@@ -219,7 +219,7 @@ std::optional<double> ParseZoomText(const QString &text);
 // "150%".
 QString ZoomText(double zoom);
 // Status panel 0: the first pass's "… сторінка N" or "Сторінка N з M".
-QString PageStatusText(bool firstPass, int number, int count);
+QString PageStatusText(const TfrxResources &texts, bool firstPass, int number, int count);
 
 // ---------------------------------------------------------------- keys
 

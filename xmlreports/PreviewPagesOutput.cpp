@@ -95,9 +95,15 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-void processMessages()
+XmlReportLibrary *libraryOf(const TfrxReport *report)
 {
-    if (ReportWindows *w = GetReportWindows())
+    return report ? report->Library() : nullptr;
+}
+
+void processMessages(const TfrxReport *report)
+{
+    XmlReportLibrary *library = libraryOf(report);
+    if (ReportWindows *w = library ? library->Windows : nullptr)
         w->ProcessMessages();
 }
 
@@ -215,7 +221,7 @@ bool TfrxPreviewPages::PointerOverObject(int index, int x, int y, int button, in
                 preview->GoToPosition((ok ? anchorPage : 0) + 1, anchorTop);
             }
         } else if (!url.isEmpty()) {
-            ShellOpen(url);
+            ShellOpen(libraryOf(report), url);
         }
         bool modified = false;
         if (report)
@@ -238,11 +244,12 @@ bool TfrxPreviewPages::Print()
     TfrxReport *report = Report();
     if (!report)
         return false;
+    XmlReportLibrary &library = *report->Library();
     TfrxPrintOptions *options = report->PrintOptions();
-    if (report->DotMatrixReport && DotMatrixExportFilter()) {
+    if (TfrxCustomExportFilter *dotMatrix = library.DotMatrixFilter; report->DotMatrixReport && dotMatrix) {
         report->SelectConfiguredPrinter();
-        DotMatrixExportFilter()->ShowDialog = options->ShowDialog;
-        return Export(DotMatrixExportFilter());
+        dotMatrix->ShowDialog = options->ShowDialog;
+        return Export(dotMatrix);
     }
 
     PrintChoice choice;
@@ -254,7 +261,7 @@ bool TfrxPreviewPages::Print()
     choice.Reverse = options->Reverse;
     report->SelectConfiguredPrinter();
     if (options->ShowDialog) {
-        if (ReportWindows *w = GetReportWindows(); w && !w->ShowPrintDialog(*report, choice))
+        if (ReportWindows *w = library.Windows; w && !w->ShowPrintDialog(*report, choice))
             return false;
         if (choice.PageRange == PrintChoice::All)
             choice.PageNumbers.clear();
@@ -270,7 +277,7 @@ bool TfrxPreviewPages::Print()
     if (report->Preview)
         report->Preview->Lock();
 
-    TfrxCustomPrinter *printer = SharedPrinters().CurrentPrinter();
+    TfrxCustomPrinter *printer = library.Printers().CurrentPrinter();
     const int copies = std::max(1, choice.Copies);
     bool started = false;
     TfrxDuplexMode lastDuplex = dmNone;
@@ -299,7 +306,7 @@ bool TfrxPreviewPages::Print()
                      -printer->LeftMargin * printer->DPIX / 25.4, -printer->TopMargin * printer->DPIY / 25.4);
             report->ReportProgress(kPrinting, number);
             printer->EndPage();
-            processMessages();
+            processMessages(report);
         }
         started = true;
         ++printed;
@@ -376,7 +383,8 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter *filter)
     if (report)
         report->SetTerminated(false);
     const PageList list(filter->PageNumbers, PageCount());
-    const bool dotMatrix = filter == DotMatrixExportFilter();
+    const XmlReportLibrary *library = libraryOf(report);
+    const bool dotMatrix = library && filter == library->DotMatrixFilter;
     if (dotMatrix && report && report->OnPrintReport)
         report->OnPrintReport(report);
 
@@ -465,7 +473,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter *filter)
                     report->StartProgress(kExporting);
                 for (int index = 0; index < PageCount() && !(report && report->Terminated()); ++index) {
                     exportPage(index);
-                    processMessages();
+                    processMessages(report);
                 }
             } catch (...) {
                 finish();
@@ -477,8 +485,8 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter *filter)
         result = false;
         if (report) {
             report->AddError(errorText(e));
-            ReportError(report->EngineOptions()->NewSilentMode,
-                        GetReportResources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+            ReportError(library, report->EngineOptions()->NewSilentMode,
+                        LibraryText(library, QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
                             report->Errors().join(QStringLiteral("\r\n")));
         }
     }

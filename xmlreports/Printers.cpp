@@ -16,9 +16,10 @@ constexpr std::size_t kMaxDeviceChoices = 256;
 constexpr int kPaperNameLength = 64;
 constexpr int kBinNameLength = 24;
 
-QString text(const char *key)
+QString text(const TfrxResources *texts, const char *key)
 {
-    return GetReportResources().Get(QString::fromLatin1(key));
+    const QString k = QString::fromLatin1(key);
+    return texts ? texts->Get(k) : k;
 }
 
 } // namespace
@@ -205,11 +206,11 @@ platform::gdi::Canvas *TfrxPrinterCanvas::target()
     return info_.get();
 }
 
-TfrxCustomPrinter::TfrxCustomPrinter(const QString &name, const QString &port)
+TfrxCustomPrinter::TfrxCustomPrinter(const QString &name, const QString &port, const TfrxResources *texts)
     : name_(name), port_(port), canvas_(std::make_unique<TfrxPrinterCanvas>(*this))
 {
-    bins_.push_back({text("prDefault"), kAutoBin});
-    papers_.push_back({text("prCustom"), kCustomPaper});
+    bins_.push_back({text(texts, "prDefault"), kAutoBin});
+    papers_.push_back({text(texts, "prCustom"), kCustomPaper});
 }
 
 TfrxCustomPrinter::~TfrxCustomPrinter() = default;
@@ -253,8 +254,9 @@ void TfrxCustomPrinter::finishDoc()
     FileName.clear();
 }
 
-TfrxPrinter::TfrxPrinter(platform::PrinterBackend &backend, const QString &name, const QString &port)
-    : TfrxCustomPrinter(name, port), backend_(backend)
+TfrxPrinter::TfrxPrinter(platform::PrinterBackend &backend, const QString &name, const QString &port,
+                         const TfrxResources *texts)
+    : TfrxCustomPrinter(name, port, texts), backend_(backend)
 {
 }
 
@@ -492,7 +494,8 @@ void TfrxVirtualPrinter::SetPaperForPrint(int paper, TPrinterOrientation orienta
     ForcedBin = bin;
 }
 
-TfrxPrinters::TfrxPrinters(platform::PrinterBackend &backend) : backend_(backend)
+TfrxPrinters::TfrxPrinters(platform::PrinterBackend &backend, const TfrxResources *texts)
+    : backend_(backend), texts_(texts)
 {
     FillPrinters();
     if (!printers_.empty()) {
@@ -501,7 +504,7 @@ TfrxPrinters::TfrxPrinters(platform::PrinterBackend &backend) : backend_(backend
         // with CUPS) starts on the first, so there is always a current one.
         SetPrinterIndex(std::max(0, IndexOf(DefaultPrinterName())));
     } else {
-        printers_.push_back(std::make_unique<TfrxVirtualPrinter>(text("prVirtual"), QString()));
+        printers_.push_back(std::make_unique<TfrxVirtualPrinter>(text(texts_, "prVirtual"), QString(), texts_));
         hasPhysicalPrinters_ = false;
         SetPrinterIndex(0);
     }
@@ -542,32 +545,9 @@ void TfrxPrinters::FillPrinters()
 {
     Clear();
     for (const QString &name : backend_.printers()) {
-        printers_.push_back(std::make_unique<TfrxPrinter>(backend_, name, QString()));
+        printers_.push_back(std::make_unique<TfrxPrinter>(backend_, name, QString(), texts_));
         names_ << name;
     }
-}
-
-namespace {
-
-std::unique_ptr<TfrxPrinters> &sharedPrinters()
-{
-    static std::unique_ptr<TfrxPrinters> printers;
-    return printers;
-}
-
-} // namespace
-
-TfrxPrinters &SharedPrinters()
-{
-    std::unique_ptr<TfrxPrinters> &printers = sharedPrinters();
-    if (!printers)
-        printers = std::make_unique<TfrxPrinters>();
-    return *printers;
-}
-
-void FreeSharedPrinters()
-{
-    sharedPrinters().reset();
 }
 
 } // namespace xmlreports

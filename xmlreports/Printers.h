@@ -1,6 +1,6 @@
 #pragma once
 // The report library's printers: the list of the print system's printers
-// (SharedPrinters), one printer object per entry with its own device
+// (TfrxPrinters; a report library keeps one), one printer object per entry with its own device
 // settings, papers and bins, talking to the platform's printer backend, and a
 // virtual printer that stands in when the system has no printer at all, so
 // pages still get a paper and margins. The library keeps its own paper table
@@ -29,6 +29,8 @@ class PainterCanvas;
 }
 
 namespace xmlreports {
+
+class TfrxResources;
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 inline constexpr const char *kPrinterOrientationNames[] = {"poPortrait", "poLandscape"};
@@ -116,7 +118,9 @@ private:
 
 class TfrxCustomPrinter {
 public:
-    TfrxCustomPrinter(const QString &name, const QString &port);
+    // The texts name the default bin and the custom paper (their keys
+    // without any).
+    TfrxCustomPrinter(const QString &name, const QString &port, const TfrxResources *texts = nullptr);
     virtual ~TfrxCustomPrinter();
     TfrxCustomPrinter(const TfrxCustomPrinter &) = delete;
     TfrxCustomPrinter &operator=(const TfrxCustomPrinter &) = delete;
@@ -200,7 +204,8 @@ private:
 // A printer of the print system, through the platform's backend.
 class TfrxPrinter : public TfrxCustomPrinter {
 public:
-    TfrxPrinter(platform::PrinterBackend &backend, const QString &name, const QString &port);
+    TfrxPrinter(platform::PrinterBackend &backend, const QString &name, const QString &port,
+                const TfrxResources *texts = nullptr);
 
     void Init() override;
     void Abort() override;
@@ -261,7 +266,10 @@ public:
 // The printers of the system, or the virtual one alone.
 class TfrxPrinters {
 public:
-    explicit TfrxPrinters(platform::PrinterBackend &backend = platform::printerBackend());
+    // The texts (a report library's) name the virtual printer, the default
+    // bins and the custom papers; their keys without any.
+    explicit TfrxPrinters(platform::PrinterBackend &backend = platform::printerBackend(),
+                          const TfrxResources *texts = nullptr);
     ~TfrxPrinters();
     TfrxPrinters(const TfrxPrinters &) = delete;
     TfrxPrinters &operator=(const TfrxPrinters &) = delete;
@@ -284,17 +292,11 @@ public:
 
 private:
     platform::PrinterBackend &backend_;
+    const TfrxResources *texts_;
     std::vector<std::unique_ptr<TfrxCustomPrinter>> printers_;
     QStringList names_;
     int index_ = -1;
     bool hasPhysicalPrinters_ = false;
 };
-
-// The printers of the process, listed from the installed printer backend on
-// first use.
-TfrxPrinters &SharedPrinters();
-// Drops the list, so that the next use lists the printers again (program end,
-// tests).
-void FreeSharedPrinters();
 
 } // namespace xmlreports

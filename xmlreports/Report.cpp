@@ -8,6 +8,7 @@
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/Types.h"
 #include "script/Script.h"
+#include "script/ScriptLibrary.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/ExportFilter.h"
@@ -31,16 +32,6 @@ using namespace platform::classlib;
 
 namespace {
 
-ReportWindows *&windows()
-{
-    static ReportWindows *instance = nullptr;
-    return instance;
-}
-
-QString text(const char *key)
-{
-    return GetReportResources().Get(QLatin1String(key));
-}
 
 // Loading or clearing a report whose bands the engine is printing would
 // free them under it.
@@ -87,47 +78,6 @@ bool isIdentifier(const QString &name)
 
 } // namespace
 
-void SetReportWindows(ReportWindows *w)
-{
-    windows() = w;
-}
-
-ReportWindows *GetReportWindows()
-{
-    return windows();
-}
-
-TfrxFR2Events &FR2Events()
-{
-    static TfrxFR2Events events;
-    return events;
-}
-
-namespace {
-
-script::ScriptLibrary *installedScripts = nullptr;
-
-} // namespace
-
-script::ScriptLibrary &ReportScripts()
-{
-    if (installedScripts)
-        return *installedScripts;
-    static script::ScriptLibrary own;
-    return own;
-}
-
-script::ScriptLibrary *SetReportScripts(script::ScriptLibrary *library)
-{
-    return std::exchange(installedScripts, library);
-}
-
-std::recursive_mutex &GlobalLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 bool TfrxCustomEngine::DoublePass() const
 {
     return report_ && report_->EngineOptions()->DoublePass;
@@ -141,16 +91,17 @@ void TfrxCustomEngine::StopReport()
 
 // ---------------------------------------------------------------- report
 
-TfrxReport::TfrxReport(TComponent *owner)
-    : TfrxComponent(owner), engineOptions_(std::make_unique<TfrxEngineOptions>()),
-      previewOptions_(std::make_unique<TfrxPreviewOptions>()), printOptions_(std::make_unique<TfrxPrintOptions>()),
+TfrxReport::TfrxReport(XmlReportLibrary &library, TComponent *owner)
+    : TfrxComponent(library, owner), library_(library), engineOptions_(std::make_unique<TfrxEngineOptions>()),
+      previewOptions_(std::make_unique<TfrxPreviewOptions>()),
+      printOptions_(std::make_unique<TfrxPrintOptions>(library.Text(QStringLiteral("prDefault")))),
       reportOptions_(std::make_unique<TfrxReportOptions>()), scriptText_(std::make_unique<TStringList>()),
-      dataSets_(this), styles_(this), script_(std::make_unique<script::TfsScript>(ReportScripts()))
+      dataSets_(this), styles_(this), script_(std::make_unique<script::TfsScript>(library.Scripts()))
 {
     script_->ExtendedChars = true;
     script_->AddRTTI();
     script_->OnPoll = [this](script::TfsScript *) { pollScript(); };
-    cache_ = std::make_unique<TfrxExpressionCache>(script_.get());
+    cache_ = std::make_unique<TfrxExpressionCache>(script_.get(), &library.Resources);
     // The report builds with an engine of its own; tests may attach another.
     AttachEngine(std::make_unique<TfrxEngine>(this), std::make_unique<TfrxPreviewPages>(this));
     Clear();
@@ -233,7 +184,8 @@ void TfrxReport::reportErrors()
     QStringList &list = Errors();
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
-    ReportError(engineOptions_->NewSilentMode, text("clErrors") + QStringLiteral("\r\n") + list.join(u"\r\n"));
+    ReportError(&library_, engineOptions_->NewSilentMode,
+                text("clErrors") + QStringLiteral("\r\n") + list.join(u"\r\n"));
 }
 
 void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefaults)
@@ -276,8 +228,9 @@ void TfrxReport::LoadFromStream(TStream &stream)
         StoreInDFM = storeInDfm;
     };
     try {
-        if (!(FR2Events().LoadFromStream && FR2Events().LoadFromStream(this, stream))) {
-            std::unique_lock<std::recursive_mutex> guard(GlobalLock(), std::defer_lock);
+        const TfrxFR2Events &events = library_.FR2Events;
+        if (!(events.LoadFromStream && events.LoadFromStream(this, stream))) {
+            std::unique_lock<std::recursive_mutex> guard(library_.GlobalLock, std::defer_lock);
             if (engine.EnableThreadSafe)
                 guard.lock();
             TfrxComponent::LoadFromStream(stream);
@@ -292,7 +245,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
         Clear();
         return;
     }
-    if (reloading_ || reportOptions_->CheckPassword()) {
+    if (reloading_ || reportOptions_->CheckPassword(library_.PasswordPrompt)) {
         if (!Errors().isEmpty())
             reportErrors();
     } else {
@@ -350,7 +303,7 @@ bool TfrxReport::StopRequested()
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPoll_ >= std::chrono::milliseconds(50)) {
         lastPoll_ = now;
-        if (ReportWindows *w = windows())
+        if (ReportWindows *w = library_.Windows)
             w->ProcessMessages();
         if (progress_ && progress_->Terminated())
             SetTerminated(true);
@@ -444,7 +397,7 @@ void TfrxReport::ShowReport(bool clearLastReport)
 
 void TfrxReport::ShowBuiltReport()
 {
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ShowPreview(*this);
 }
 
@@ -467,12 +420,12 @@ void TfrxReport::StartProgress(int kind)
     if (kind == 0 && Preview)
         Preview->ProgressStarted(kind, 0);
     if (ShowProgress && (OldStyleProgress || kind != 0))
-        if (ReportWindows *w = windows()) {
+        if (ReportWindows *w = library_.Windows) {
             progress_ = w->MakeProgress();
             if (progress_)
                 progress_->Execute(0, QString(), false, true);
         }
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ProcessMessages();
 }
 
@@ -492,7 +445,7 @@ void TfrxReport::ReportProgress(int kind, int value)
         if (progress_->Terminated())
             SetTerminated(true);
     }
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ProcessMessages();
 }
 
@@ -503,7 +456,7 @@ void TfrxReport::StopProgress(int kind)
     if (kind == 0 && Preview)
         Preview->ProgressStopped(kind, 0);
     progress_.reset();
-    if (ReportWindows *w = windows())
+    if (ReportWindows *w = library_.Windows)
         w->ProcessMessages();
 }
 
@@ -517,7 +470,7 @@ void TfrxReport::SetProgressText(const QString &value)
 
 void TfrxReport::SelectConfiguredPrinter()
 {
-    TfrxPrinters &printers = SharedPrinters();
+    TfrxPrinters &printers = library_.Printers();
     const int index = printers.IndexOf(printOptions_->Printer);
     if (index >= 0)
         printers.SetPrinterIndex(index);
@@ -640,8 +593,8 @@ void TfrxReport::DefineProperties(TFiler &filer)
 bool TfrxReport::LookupValue(const QString &name, Variant &value)
 {
     value = Variant::null();
-    if (FR2Events().GetValue) {
-        FR2Events().GetValue(name, value);
+    if (library_.FR2Events.GetValue) {
+        library_.FR2Events.GetValue(name, value);
         if (!value.isNull() && !value.isEmpty())
             return true;
     }
@@ -734,7 +687,7 @@ bool TfrxReport::LookupValue(const QString &name, Variant &value)
         }
         return true;
     }
-    if (FR2Events().GetUnknownValue || !isIdentifier(name))
+    if (library_.FR2Events.GetUnknownValue || !isIdentifier(name))
         return false;
     if (script::TfsCustomVariable *v = script_->FindLocal(platform::toCp1251(name))) {
         value = v->GetValue();
@@ -766,10 +719,10 @@ Variant TfrxReport::callGet(const QString &name)
         return value;
     if (isAggregateName(name))
         return Calc(name);
-    if (FR2Events().GetUnknownValue) {
+    if (library_.FR2Events.GetUnknownValue) {
         std::vector<Variant> args{Variant(name)};
         value = Variant::null();
-        FR2Events().GetUnknownValue(args, value);
+        library_.FR2Events.GetUnknownValue(args, value);
         return value;
     }
     AddError(text("clUnknownVar") + u' ' + name);
@@ -857,8 +810,8 @@ bool TfrxReport::SetUpScript()
     script_->AddArrayParamMethod(kReportFunctions[2], iif);
     for (size_t i = 3; i < std::size(kReportFunctions); ++i)
         script_->AddArrayParamMethod(kReportFunctions[i], aggregate);
-    if (FR2Events().PrepareScript)
-        FR2Events().PrepareScript(this);
+    if (library_.FR2Events.PrepareScript)
+        library_.FR2Events.PrepareScript(this);
 
     valueVariable_ = script_->FindLocal("Value");
     script_->Lines.Assign(scriptText_.get());
@@ -1007,25 +960,20 @@ const QStringList &ReportUnitClassNames()
     return names;
 }
 
-void InitReportUnit(const std::function<void()> &installCursors)
+void InitReportUnit(XmlReportLibrary &library, const std::function<void()> &installCursors)
 {
-    // The lock and the global data set list are made on first use.
-    (void)GlobalLock();
+    // The lock, the data set list and the hook object came with the library.
     if (installCursors)
         installCursors();
-    static const bool registered = [] {
-        RegisterComponentClasses();
-        RegisterDataSetClasses();
-        RegisterOptionClasses();
-        for (const UnitClass &c : kUnitClasses)
-            if (c.info)
-                registerClass(c.info());
-        registerClass(TfrxCustomExportFilter::staticClassInfo());
-        return true;
-    }();
-    (void)registered;
-    GetReportResources().CopyScriptMessages();
-    (void)FR2Events();
+    // The class library's registry takes a class again as it was.
+    RegisterComponentClasses();
+    RegisterDataSetClasses();
+    RegisterOptionClasses();
+    for (const UnitClass &c : kUnitClasses)
+        if (c.info)
+            registerClass(c.info());
+    registerClass(TfrxCustomExportFilter::staticClassInfo());
+    library.Resources.CopyScriptMessages(library.Scripts().Messages);
 }
 
 } // namespace xmlreports

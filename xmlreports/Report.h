@@ -14,9 +14,10 @@
 // ReportException.
 //
 // The report makes its own engine and prepared pages (others can be
-// attached in their place). What is not here plugs in through seams: the
-// preview, progress and password windows (ReportWindows, installed by the
-// widgets layer), the printer the prepared pages print on.
+// attached in their place). It works in the report library it was made in
+// (XmlReportLibrary): its texts, lists and registries, and the seams there:
+// the preview, progress and password windows (ReportWindows, installed by
+// the widgets layer), the printer the prepared pages print on.
 
 #include "platform/Variant.h"
 #include "xmlreports/Component.h"
@@ -25,6 +26,7 @@
 #include "xmlreports/ExpressionCache.h"
 #include "xmlreports/Options.h"
 #include "xmlreports/ReportPreview.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <chrono>
 #include <functional>
@@ -34,7 +36,6 @@
 class QTimer;
 
 namespace script {
-class ScriptLibrary;
 class TfsScript;
 class TfsCustomVariable;
 }
@@ -58,8 +59,9 @@ public:
     virtual bool Terminated() const = 0;
 };
 
-// The windows a report opens; the widgets layer installs them, and without
-// them a report shows nothing and asks nothing.
+// The windows a report opens; the widgets layer installs them in the report
+// library (XmlReportLibrary::Windows), and without them a report shows
+// nothing and asks nothing.
 class ReportWindows {
 public:
     virtual ~ReportWindows() = default;
@@ -72,27 +74,11 @@ public:
     // Where the windows offer no dialog the pages print as chosen.
     virtual bool ShowPrintDialog(TfrxReport & /*report*/, PrintChoice & /*choice*/) { return true; }
 };
-void SetReportWindows(ReportWindows *windows);
-ReportWindows *GetReportWindows();
-
-// The compatibility handlers of older report files' units; none is filled
-// in this system, their callers are.
-struct TfrxFR2Events {
-    std::function<void(const QString &name, Variant &value)> GetValue;
-    std::function<void(TfrxReport *report)> PrepareScript;
-    std::function<bool(TfrxReport *report, TStream &stream)> LoadFromStream;
-    std::function<void(std::vector<Variant> &args, Variant &value)> GetUnknownValue;
-};
-TfrxFR2Events &FR2Events();
-
-// The library's global lock: around freeing a dialog page's form and, with
-// the thread-safe switch on, around reading a template.
-std::recursive_mutex &GlobalLock();
 
 class TfrxReport : public TfrxComponent {
     TOLVANE_CLASSINFO
 public:
-    explicit TfrxReport(TComponent *owner = nullptr);
+    explicit TfrxReport(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxReport() override;
     bool IsReport() const override { return true; }
 
@@ -225,7 +211,9 @@ private:
     void reportErrors();
     // The script's look at the report while it runs long in a build.
     void pollScript();
+    QString text(const char *key) const { return library_.Text(QLatin1String(key)); }
 
+    XmlReportLibrary &library_;
     std::unique_ptr<TfrxEngineOptions> engineOptions_;
     std::unique_ptr<TfrxPreviewOptions> previewOptions_;
     std::unique_ptr<TfrxPrintOptions> printOptions_;
@@ -260,22 +248,14 @@ inline constexpr int crHand = 150;
 inline constexpr int crZoom = 151;
 inline constexpr int crFormat = 152;
 
-// The report unit's start: the global lock and data set list, the screen
-// cursors (through the hook the widgets layer gives), the 33 classes by
-// name in their order (those that exist; the others as their units land),
-// the script engine's messages from the library's texts. The classes are
-// registered once; the cursors and messages again at each call.
-void InitReportUnit(const std::function<void()> &installCursors = {});
+// The report unit's start in the library (whose global lock, data set list
+// and hook object come with it): the screen cursors (through the hook the
+// widgets layer gives), the 33 classes by name in their order (those that
+// exist; the others as their units land), the script engine's messages from
+// the library's texts into its script library. Each step may run again
+// without harm.
+void InitReportUnit(XmlReportLibrary &library, const std::function<void()> &installCursors = {});
 // The class names the report unit registers, in their order.
 const QStringList &ReportUnitClassNames();
-
-// The script library in which the reports made from now on keep their
-// scripts, into which the report classes module registers and into which the
-// library's texts put the engine's messages: the one the program's start
-// installed (ui::StartReportLibraries), else a library of the report
-// library's own. SetReportScripts installs one the caller keeps alive while
-// reports use it (null: the own one again) and returns the one it replaces.
-script::ScriptLibrary &ReportScripts();
-script::ScriptLibrary *SetReportScripts(script::ScriptLibrary *library);
 
 } // namespace xmlreports

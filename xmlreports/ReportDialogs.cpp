@@ -108,12 +108,12 @@ int DesignerUnits(const TfrxReport &report)
     return SettingsFile(report).ReadInteger(QStringLiteral("Form.TfrxDesignerForm"), QStringLiteral("Units"), 0);
 }
 
-QString UnitLabel(int units)
+QString UnitLabel(const TfrxResources &texts, int units)
 {
     if (units == 1)
-        return GetReportResources().Get(QStringLiteral("uInch"));
+        return texts.Get(QStringLiteral("uInch"));
     if (knownUnit(units))
-        return GetReportResources().Get(QStringLiteral("uCm"));
+        return texts.Get(QStringLiteral("uCm"));
     return QString();
 }
 
@@ -282,14 +282,6 @@ void CheckPageList(const QString &text)
 {
     // No page count: the parts are read, no range is walked.
     ParsePageList(text, 0);
-}
-
-// ---------------------------------------------------------------- search
-
-QString &LastSearchText()
-{
-    static QString text;
-    return text;
 }
 
 } // namespace xmlreports

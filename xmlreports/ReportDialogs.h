@@ -22,6 +22,7 @@ namespace xmlreports {
 
 class TfrxReport;
 class TfrxReportPage;
+class TfrxResources;
 
 // The settings store a report names by its IniFile: under the current user's
 // key of the settings registry when the name begins with "\Software\",
@@ -49,7 +50,7 @@ TfrxSettingsFile SettingsFile(const TfrxReport &report);
 // centimetres, 1 inches, any other nothing (values show as 0).
 int DesignerUnits(const TfrxReport &report);
 // "см", "in" or empty.
-QString UnitLabel(int units);
+QString UnitLabel(const TfrxResources &texts, int units);
 double MillimetresToUnits(double millimetres, int units);
 double UnitsToMillimetres(double value, int units);
 // Two decimals when the value in the unit has a fraction, none otherwise.
@@ -125,8 +126,6 @@ int ReadCopies(const QString &text);
 // is no number.
 void CheckPageList(const QString &text);
 
-// The text searched last, for the whole run (empty at start).
-QString &LastSearchText();
 // What the search window hands the preview.
 struct TfrxSearchOptions {
     QString Text;

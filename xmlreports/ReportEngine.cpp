@@ -80,14 +80,15 @@ TfrxEngine::TfrxEngine(TfrxReport *report)
 
 TfrxEngine::~TfrxEngine() = default;
 
-QString TfrxEngine::errorText(const char *key)
+QString TfrxEngine::errorText(const char *key) const
 {
-    return GetReportResources().Get(QLatin1String(key));
+    return LibraryText(Report() ? Report()->Library() : nullptr, QLatin1String(key));
 }
 
 void TfrxEngine::processMessages()
 {
-    if (ReportWindows *w = GetReportWindows())
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    if (ReportWindows *w = library ? library->Windows : nullptr)
         w->ProcessMessages();
 }
 
@@ -667,7 +668,7 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
                                   [&](TfrxBand *b) { return std::find(gone.begin(), gone.end(), b) != gone.end(); }),
                    list.end());
     };
-    auto error = [report](const char *key, const TfrxBand *band) {
+    auto error = [this, report](const char *key, const TfrxBand *band) {
         report->AddError(errorText(key) + u' ' + band->Name());
     };
 

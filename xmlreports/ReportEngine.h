@@ -169,7 +169,7 @@ private:
     // The subreports of a band printed with its top at bandTop.
     void showSubreportsAt(TfrxBand *band, double bandTop);
     // The template's text of an error key.
-    static QString errorText(const char *key);
+    QString errorText(const char *key) const;
 
     // The aggregate list's calls, in one place.
     void aggregatesClear();

@@ -4,9 +4,8 @@
 #include "platform/Environment.h"
 #include "platform/UserAnswers.h"
 #include "platform/classlib/Streams.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
-#include "platform/gdi/DesktopOpen.h"
 #include <QDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -196,17 +195,17 @@ QStringList ParsePageList(const QString &text, int pageCount)
     return list;
 }
 
-void ErrorMessageBox(const QString &text)
+void ErrorMessageBox(const XmlReportLibrary *library, const QString &text)
 {
     platform::answers().messageDlg(text, platform::MsgType::Error, platform::mbOK,
-                                   GetReportResources().Get(QStringLiteral("mbError")));
+                                   LibraryText(library, QStringLiteral("mbError")));
 }
 
-void ReportError(TfrxSilentMode mode, const QString &text)
+void ReportError(const XmlReportLibrary *library, TfrxSilentMode mode, const QString &text)
 {
     switch (mode) {
     case simMessageBoxes:
-        ErrorMessageBox(text);
+        ErrorMessageBox(library, text);
         break;
     case simReThrow:
         throw ReportException(text);
@@ -228,28 +227,6 @@ QString MakeTempFileNameIn(const QString &folder)
 QString MakeTempFileName()
 {
     return MakeTempFileNameIn(QString());
-}
-
-namespace {
-
-ShellOpener &shellOpener()
-{
-    static ShellOpener opener;
-    return opener;
-}
-
-} // namespace
-
-ShellOpener SetShellOpener(ShellOpener opener)
-{
-    return std::exchange(shellOpener(), std::move(opener));
-}
-
-bool ShellOpen(const QString &target)
-{
-    if (const ShellOpener &opener = shellOpener())
-        return opener(target);
-    return platform::gdi::openWithDesktop(QUrl::fromUserInput(target));
 }
 
 } // namespace xmlreports

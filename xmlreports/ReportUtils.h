@@ -68,23 +68,16 @@ void AppendXMLAttribute(QString &text, QStringView key, QStringView value);
 // page count. A part that is no number raises platform::ConvertError.
 QStringList ParsePageList(const QString &text, int pageCount);
 
+class XmlReportLibrary;
 // By the silent mode: a message box (ErrorMessageBox), nothing, or a
 // ReportException with the text.
-void ReportError(TfrxSilentMode mode, const QString &text);
-// The text in an error box captioned with the text of "mbError".
-void ErrorMessageBox(const QString &text);
+void ReportError(const XmlReportLibrary *library, TfrxSilentMode mode, const QString &text);
+// The text in an error box captioned with the library's text of "mbError".
+void ErrorMessageBox(const XmlReportLibrary *library, const QString &text);
 
 // A new empty file "fr..." in the folder (the system's temporary folder
 // when empty); its name.
 QString MakeTempFileNameIn(const QString &folder);
 QString MakeTempFileName();
-
-// Opens an address or a file with the program the system associates with
-// it (the shell's "open"); false when nothing could start.
-bool ShellOpen(const QString &target);
-// What ShellOpen uses from now on (empty: the system's handler); the one
-// it replaces. Tests give their own.
-using ShellOpener = std::function<bool(const QString &target)>;
-ShellOpener SetShellOpener(ShellOpener opener);
 
 } // namespace xmlreports

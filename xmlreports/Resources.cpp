@@ -2,7 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "script/ScriptLibrary.h"
-#include "xmlreports/Report.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -394,12 +394,6 @@ const HelpTopic kHelpTopics[] = {
     {"TfrxSQLEditorForm", "Data access components/TfrxADOQuery.htm"},
 };
 
-HelpHook &helpHook()
-{
-    static HelpHook hook;
-    return hook;
-}
-
 } // namespace
 
 TfrxResources::TfrxResources()
@@ -439,9 +433,8 @@ void TfrxResources::AddStrings(const QString &table)
     }
 }
 
-void TfrxResources::CopyScriptMessages() const
+void TfrxResources::CopyScriptMessages(script::ScriptMessages &m) const
 {
-    script::ScriptMessages &m = ReportScripts().Messages;
     QString *const targets[] = {&m.SLangNotFound,    &m.SInvalidLanguage,  &m.SIdRedeclared,    &m.SUnknownType,
                                 &m.SIncompatibleTypes, &m.SIdUndeclared,  &m.SClassRequired,   &m.SIndexRequired,
                                 &m.SStringError,     &m.SClassError,       &m.SArrayRequired,   &m.SVarRequired,
@@ -469,15 +462,9 @@ void TfrxResources::ListLanguages(const QString &folder)
     languages_.sort();
 }
 
-TfrxResources &GetReportResources()
+QString GetResourceTextById(const TfrxResources &texts, int id)
 {
-    static TfrxResources resources;
-    return resources;
-}
-
-QString GetResourceTextById(int id)
-{
-    return GetReportResources().Get(QString::number(id));
+    return texts.Get(QString::number(id));
 }
 
 QString LibraryTextTable()
@@ -504,49 +491,36 @@ void TfrxResources::SetPreviewButtonImages(const QImage &strip, bool clear)
     FillImageList(strip, 16, 16, nullptr, previewImages_);
 }
 
-void LoadLibraryTexts()
+void LoadLibraryTexts(XmlReportLibrary &library)
 {
-    static const bool loaded = [] {
-        GetReportResources().AddStrings(LibraryTextTable());
-        return true;
-    }();
-    (void)loaded;
+    if (library.Started.LibraryTexts)
+        return;
+    library.Started.LibraryTexts = true;
+    library.Resources.AddStrings(LibraryTextTable());
 }
 
-void LoadExportTexts()
+void LoadExportTexts(XmlReportLibrary &library)
 {
-    static const bool loaded = [] {
-        GetReportResources().AddStrings(ExportTextTable());
-        return true;
-    }();
-    (void)loaded;
+    if (library.Started.ExportTexts)
+        return;
+    library.Started.ExportTexts = true;
+    library.Resources.AddStrings(ExportTextTable());
 }
 
-void LoadReportTexts()
+void LoadReportTexts(XmlReportLibrary &library)
 {
-    LoadLibraryTexts();
-    GetReportResources().CopyScriptMessages();
-    LoadExportTexts();
+    LoadLibraryTexts(library);
+    library.Resources.CopyScriptMessages(library.Scripts().Messages);
+    LoadExportTexts(library);
 }
 
-void SetHelpHook(HelpHook hook)
+QString HelpTopicText(const TfrxResources &texts, const QString &formClassName)
 {
-    helpHook() = std::move(hook);
-}
-
-QString HelpTopicText(const QString &formClassName)
-{
-    QString topic = GetReportResources().HelpFile();
+    QString topic = texts.HelpFile();
     for (const HelpTopic &t : kHelpTopics)
         if (formClassName.compare(QLatin1String(t.form), Qt::CaseInsensitive) == 0)
             topic += QStringLiteral("::/") + QString::fromLatin1(t.page);
     return topic;
-}
-
-void OpenHelpTopic(const QString &formClassName)
-{
-    if (helpHook())
-        helpHook()(HelpTopicText(formClassName));
 }
 
 } // namespace xmlreports

@@ -3,8 +3,8 @@
 // key (letter case ignored); a key the store lacks stands for itself. The
 // library's table and the export table are added at start-up; later lines
 // override earlier ones key by key. The store also lists the language files
-// ("*.frc") beside the program, the images of the preview's buttons, and
-// opens topics of the library's help.
+// ("*.frc") beside the program and keeps the images of the preview's
+// buttons. Each report library (XmlReportLibrary) has one.
 
 #include "xmlreports/ReportImages.h"
 
@@ -14,6 +14,10 @@
 #include <functional>
 #include <map>
 #include <vector>
+
+namespace script {
+struct ScriptMessages;
+}
 
 namespace xmlreports {
 
@@ -28,9 +32,9 @@ public:
     // "key=text" lines (CR LF, LF or CR ends); a line without key or text
     // changes nothing.
     void AddStrings(const QString &table);
-    // The seventeen script messages into the messages of the reports' script
-    // library (ReportScripts).
-    void CopyScriptMessages() const;
+    // The seventeen script messages into a script library's messages (the
+    // one the report library's reports work in).
+    void CopyScriptMessages(script::ScriptMessages &into) const;
     // The language names of the "*.frc" files of the program folder
     // ("russian.frc" gives "Russian"), sorted.
     const QStringList &Languages() const { return languages_; }
@@ -53,28 +57,27 @@ private:
     QString helpFile_ = QStringLiteral("RAVova.vev");
 };
 
-// The global store, made on first use.
-TfrxResources &GetReportResources();
 // Get of the number in decimal.
-QString GetResourceTextById(int id);
+QString GetResourceTextById(const TfrxResources &texts, int id);
 
 // The library's table and the export table, "key=text" lines.
 QString LibraryTextTable();
 QString ExportTextTable();
+
+class XmlReportLibrary;
 // Adds the library's table (before the report unit's start-up, which copies
-// the script messages) and the export table after it, once.
-void LoadReportTexts();
-// The two halves of it, each once: the program's start-up puts the report
-// unit between them.
-void LoadLibraryTexts();
-void LoadExportTexts();
+// the script messages) and the export table after it, each once while the
+// library runs.
+void LoadReportTexts(XmlReportLibrary &library);
+// The two halves of it: the program's start-up puts the report unit between
+// them.
+void LoadLibraryTexts(XmlReportLibrary &library);
+void LoadExportTexts(XmlReportLibrary &library);
 
 // The help command: the help file, "::/" and the form's topic page for a
-// form class of the topic table, or the bare file name; handed to the help
-// hook (nothing happens without one).
+// form class of the topic table, or the bare file name; a library hands it
+// to its help hook (nothing happens without one).
 using HelpHook = std::function<void(const QString &topic)>;
-void SetHelpHook(HelpHook hook);
-QString HelpTopicText(const QString &formClassName);
-void OpenHelpTopic(const QString &formClassName);
+QString HelpTopicText(const TfrxResources &texts, const QString &formClassName);
 
 } // namespace xmlreports

@@ -31,13 +31,6 @@ namespace {
 // The document is handed out in pieces of about this size.
 constexpr qsizetype kFlushSize = 1 << 16;
 
-TfrxRTFExport::OptionsWindow &optionsWindow()
-{
-    static TfrxRTFExport::OptionsWindow window;
-    return window;
-}
-
-QString text(const char *key) { return GetReportResources().Get(QString::fromLatin1(key)); }
 
 // Rounded to the nearest whole number, halves to even, as decimal text.
 QString R(double value) { return QString::number(platform::roundHalfEven(value)); }
@@ -201,6 +194,16 @@ void ApplyRangeChoice(const RtfExportChoices &choices, bool &currentPage, QStrin
 
 TfrxRTFExport::TfrxRTFExport(TComponent *owner) : TfrxCustomExportFilter(owner)
 {
+    setDefaults();
+}
+
+TfrxRTFExport::TfrxRTFExport(XmlReportLibrary &library, TComponent *owner) : TfrxCustomExportFilter(library, owner)
+{
+    setDefaults();
+}
+
+void TfrxRTFExport::setDefaults()
+{
     ShowDialog = true;
     Creator = QStringLiteral("Tolvane");
     FilterDesc = text("8504");
@@ -209,7 +212,17 @@ TfrxRTFExport::TfrxRTFExport(TComponent *owner) : TfrxCustomExportFilter(owner)
 
 TfrxRTFExport::~TfrxRTFExport() = default;
 
-void TfrxRTFExport::SetOptionsWindow(OptionsWindow window) { optionsWindow() = std::move(window); }
+XmlReportLibrary *TfrxRTFExport::workingLibrary() const
+{
+    if (XmlReportLibrary *own = Library())
+        return own;
+    return Report ? Report->Library() : nullptr;
+}
+
+QString TfrxRTFExport::text(const char *key) const
+{
+    return LibraryText(workingLibrary(), QString::fromLatin1(key));
+}
 
 QString TfrxRTFExport::Description() const { return text("RTFexport"); }
 
@@ -233,7 +246,8 @@ int TfrxRTFExport::ShowModal()
         choices.pageNumbers = PageNumbers;
         choices.range = 2;
     }
-    if (optionsWindow() && !optionsWindow()(choices))
+    if (XmlReportLibrary *library = workingLibrary();
+        library && library->RtfOptionsWindow && !library->RtfOptionsWindow(choices))
         return mrCancel;
     rtf::ApplyRangeChoice(choices, CurPage, PageNumbers);
     ExportPictures = choices.pictures;
@@ -265,7 +279,7 @@ bool TfrxRTFExport::Start()
     if (!FileName.isEmpty() && !FileName.contains(u'/') && !DefaultPath.isEmpty())
         FileName = DefaultPath + u'/' + FileName;
     freeWorkingState();
-    matrix_ = std::make_unique<TfrxIEMatrix>();
+    matrix_ = std::make_unique<TfrxIEMatrix>(workingLibrary());
     matrix_->ShowProgress = ShowProgress;
     matrix_->Tolerance = Wysiwyg ? 0.5 : 10;
     matrix_->RotatedAsPicture = true;
@@ -324,8 +338,8 @@ void TfrxRTFExport::Finish()
         ~Cleanup() { self->freeWorkingState(); }
     } cleanup{this};
     matrix_->BuildGrid();
-    if (ShowProgress)
-        if (ReportWindows *windows = GetReportWindows())
+    if (XmlReportLibrary *library = workingLibrary(); ShowProgress && library)
+        if (ReportWindows *windows = library->Windows)
             progress_ = windows->MakeProgress();
     try {
         // The document goes out in pieces as it is written: a whole one
@@ -355,7 +369,7 @@ void TfrxRTFExport::Finish()
             if (!file->commit())
                 throw cannotWrite();
             if (OpenAfterExport && !Slave)
-                ShellOpen(QFileInfo(FileName).absoluteFilePath());
+                ShellOpen(workingLibrary(), QFileInfo(FileName).absoluteFilePath());
         }
     } catch (const std::exception &e) {
         flush_ = nullptr;
@@ -367,7 +381,7 @@ void TfrxRTFExport::Finish()
             if (Report)
                 Report->AddError(message);
         } else {
-            ErrorMessageBox(message);
+            ErrorMessageBox(workingLibrary(), message);
         }
     }
 }

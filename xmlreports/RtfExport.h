@@ -48,6 +48,9 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxRTFExport(TComponent *owner = nullptr);
+    // A filter of the library: on its export list, with its texts, windows
+    // and opener.
+    explicit TfrxRTFExport(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxRTFExport() override;
 
     bool ExportPageBreaks = true;
@@ -70,12 +73,14 @@ public:
     // The pages started since the last Start.
     int PagesStarted() const { return pagesStarted_; }
 
-    // The options window: false when it was cancelled. Installed by the
-    // widgets layer; without one the choices stand as given (OK).
-    using OptionsWindow = std::function<bool(RtfExportChoices &choices)>;
-    static void SetOptionsWindow(OptionsWindow window);
+    // The options window is the library's RtfOptionsWindow, installed by
+    // the widgets layer; without one the choices stand as given (OK).
 
 private:
+    void setDefaults();
+    // The filter's library, else that of the report it exports.
+    XmlReportLibrary *workingLibrary() const;
+    QString text(const char *key) const;
     void writeDocument(QByteArray &out);
     void firstPass();
     void writeSection(QByteArray &out, int page);

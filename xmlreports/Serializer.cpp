@@ -4,7 +4,7 @@
 #include "platform/TextCodec.h"
 #include "platform/classlib/Types.h"
 #include "xmlreports/ReportUtils.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QHash>
 
@@ -50,18 +50,11 @@ qint64 parseInteger(const QByteArray &value)
     return n;
 }
 
-std::vector<TComponent *> &globalComponents()
+// The library of a report's object, none for any other component.
+XmlReportLibrary *libraryOf(const TComponent *component)
 {
-    static std::vector<TComponent *> list;
-    return list;
-}
-
-TComponent *findGlobal(const QString &name)
-{
-    for (TComponent *c : globalComponents())
-        if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    auto *object = dynamic_cast<const TfrxComponent *>(component);
+    return object ? object->Library() : nullptr;
 }
 
 } // namespace
@@ -74,6 +67,12 @@ TfrxXMLSerializer::TfrxXMLSerializer(TStream *stream) : stream_(stream)
 }
 
 TfrxXMLSerializer::~TfrxXMLSerializer() = default;
+
+XmlReportLibrary *TfrxXMLSerializer::textsLibrary() const
+{
+    XmlReportLibrary *own = libraryOf(Owner);
+    return own ? own : Library;
+}
 
 QStringList TfrxXMLSerializer::Errors() const
 {
@@ -250,7 +249,7 @@ void TfrxXMLSerializer::ElementToObject(TfrxXMLItem &element, TfrxComponent *par
 {
     const ClassInfo *cls = findClass(fromCp(element.Name));
     if (!cls || !cls->inheritsFrom(TfrxComponent::staticClassInfo()) || (!parent && !rootObject && !cls->create())) {
-        AddError(GetReportResources().Get(QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
+        AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
         return;
     }
     TfrxComponent *object = nullptr;
@@ -264,7 +263,7 @@ void TfrxXMLSerializer::ElementToObject(TfrxXMLItem &element, TfrxComponent *par
             return;
     } else {
         if (!cls->create()) {
-            AddError(GetReportResources().Get(QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
+            AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
             return;
         }
         object = static_cast<TfrxComponent *>(cls->create()(parent));
@@ -443,7 +442,7 @@ TfrxComponent *TfrxXMLSerializer::ObjectFromTagText(TfrxComponent *root, const Q
     const QByteArray className = space < 0 ? trimmed : trimmed.left(space);
     const ClassInfo *cls = findClass(fromCp(className));
     if (!cls || !cls->create() || !cls->inheritsFrom(TfrxComponent::staticClassInfo())) {
-        AddError(GetReportResources().Get(QStringLiteral("xrCantFindClass")) + u' ' + fromCp(className));
+        AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(className));
         return nullptr;
     }
     if (!Owner)
@@ -529,17 +528,6 @@ void TfrxXMLSerializer::NotifyLoaded()
 
 // ---------------------------------------------------------------- references
 
-void RegisterGlobalComponent(TComponent *component)
-{
-    globalComponents().push_back(component);
-}
-
-void UnregisterGlobalComponent(TComponent *component)
-{
-    auto &list = globalComponents();
-    list.erase(std::remove(list.begin(), list.end(), component), list.end());
-}
-
 QString ComponentReferenceName(TComponent *report, TComponent *component)
 {
     if (!component)
@@ -547,7 +535,8 @@ QString ComponentReferenceName(TComponent *report, TComponent *component)
     TComponent *owner = component->Owner();
     if (!owner || owner == report || (report && owner == report->Owner()))
         return component->Name();
-    if (std::find(globalComponents().begin(), globalComponents().end(), owner) != globalComponents().end())
+    if (XmlReportLibrary *library = libraryOf(report);
+        library && library->FindGlobalComponent(owner->Name()) == owner)
         return owner->Name() + u'.' + component->Name();
     return {};
 }
@@ -563,7 +552,8 @@ TComponent *FindReferencedComponent(TComponent *root, const QString &name)
                 found = root->Owner()->FindComponent(name);
             return found;
         }
-        TComponent *global = findGlobal(parts[0]);
+        XmlReportLibrary *library = libraryOf(root);
+        TComponent *global = library ? library->FindGlobalComponent(parts[0]) : nullptr;
         if (!global)
             throw ClassError(name);
         TComponent *second = global->FindComponent(parts[1].left(255));

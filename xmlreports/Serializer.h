@@ -37,6 +37,9 @@ public:
     TfrxXMLSerializer &operator=(const TfrxXMLSerializer &) = delete;
 
     TfrxComponent *Owner = nullptr; // the root component references resolve against
+    // The library whose texts the error lines take when the root works in
+    // none (a root made by its class alone); the root's own otherwise.
+    XmlReportLibrary *Library = nullptr;
     bool SerializeDefaultValues = false;
     // Sorted, each line once.
     QStringList Errors() const;
@@ -63,6 +66,7 @@ public:
     void NotifyLoaded();
 
 private:
+    XmlReportLibrary *textsLibrary() const;
     void applyPropData(const QByteArray &hex, TPersistent *object);
     void applyValue(TPersistent *object, const PropInfo &property, const QByteArray &value);
 
@@ -81,14 +85,12 @@ private:
 
 // References between objects by name: the plain name for objects of the
 // same report or of the report's owner; the form's name, a point and the
-// name for objects on a registered form or data module; empty otherwise.
+// name for objects on a form or data module registered in the report's
+// library (XmlReportLibrary::RegisterGlobalComponent); empty otherwise.
 QString ComponentReferenceName(TComponent *report, TComponent *component);
 // "Name", "Form.Name" or "Form.Module.Name"; ClassError "Missing " + name
 // when the lookup fails on the way.
 TComponent *FindReferencedComponent(TComponent *root, const QString &name);
-// The named top-level components (forms, data modules) of "Form.Name".
-void RegisterGlobalComponent(TComponent *component);
-void UnregisterGlobalComponent(TComponent *component);
 
 // A report's collection inside its PropData: while the report is written
 // by the serializer, a list of lists each holding the item's attribute

@@ -15,7 +15,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportImages.h"
 #include "xmlreports/ReportUtils.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/XmlDocument.h"
 
 #include <algorithm>
@@ -490,7 +490,7 @@ void TfrxPictureView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, do
         canvas.setBkMode(gdi::TRANSPARENT);
         canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
         canvas.intersectClipRect({r_.x, r_.y, r_.x1, r_.y1});
-        canvas.textOut(r_.x + 20, r_.y + 3, GetReportResources().Get(QStringLiteral("obPicture")));
+        canvas.textOut(r_.x + 20, r_.y + 3, LibraryText(Library(), QStringLiteral("obPicture")));
         const QImage empty = EmptyPictureMark();
         canvas.bitBlt(r_.x + 1, r_.y + 2, empty.width(), empty.height(), empty, 0, 0);
         canvas.restoreDC(-1);

@@ -30,6 +30,7 @@
 #include "xmlreports/Bands.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -118,14 +119,14 @@ int buildBanded(reports::TfrReport &report)
     return report.EMFPages->Count();
 }
 
-int buildXml(reports::TfrReport &banded, const char *saveTo)
+int buildXml(xmlreports::XmlReportLibrary &library, reports::TfrReport &banded, const char *saveTo)
 {
     using namespace xmlreports;
     QBuffer fr3;
     fr3.open(QIODevice::WriteOnly);
     reports::SaveToFR3Stream(banded, fr3);
 
-    TfrxUserDataSet master, detail;
+    TfrxUserDataSet master(library), detail(library);
     master.SetUserName(QStringLiteral("Master"));
     master.RangeEnd = reCount;
     master.RangeEndCount = kMasters;
@@ -133,7 +134,7 @@ int buildXml(reports::TfrReport &banded, const char *saveTo)
     detail.RangeEnd = reCount;
     detail.RangeEndCount = kDetails;
 
-    TfrxReport report;
+    TfrxReport report(library);
     report.EngineOptions()->NewSilentMode = simSilent;
     report.EngineOptions()->UseFileCache = true;
     report.EngineOptions()->MaxMemSize = 10;
@@ -182,11 +183,13 @@ int main(int argc, char **argv)
     makeTemplate(banded);
     int pages = 0;
     if (xml) {
-        script::RegisterCoreModules(xmlreports::ReportScripts());
-        script::RegisterBuiltInLanguages(xmlreports::ReportScripts());
-        xmlreports::LoadReportTexts();
-        xmlreports::InitReportUnit();
-        pages = buildXml(banded, saveTo);
+        script::ScriptLibrary scripts;
+        script::RegisterCoreModules(scripts);
+        script::RegisterBuiltInLanguages(scripts);
+        xmlreports::XmlReportLibrary library(scripts);
+        xmlreports::LoadReportTexts(library);
+        xmlreports::InitReportUnit(library);
+        pages = buildXml(library, banded, saveTo);
     } else {
         pages = buildBanded(banded);
     }

@@ -17,6 +17,7 @@
 #include "script/Script.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -30,12 +31,14 @@ constexpr int kEvaluations = 1000000;
 void BM_XmlReportCalc(benchmark::State &state)
 {
     using namespace xmlreports;
-    script::RegisterCoreModules(ReportScripts());
-    script::RegisterBuiltInLanguages(ReportScripts());
-    LoadReportTexts();
-    InitReportUnit();
-    TfrxReport report;
-    TfrxUserDataSet data;
+    script::ScriptLibrary scripts;
+    script::RegisterCoreModules(scripts);
+    script::RegisterBuiltInLanguages(scripts);
+    XmlReportLibrary library(scripts);
+    LoadReportTexts(library);
+    InitReportUnit(library);
+    TfrxReport report(library);
+    TfrxUserDataSet data(library);
     data.SetName(QStringLiteral("Data"));
     platform::Variant area(0);
     const platform::Variant price(3.5);

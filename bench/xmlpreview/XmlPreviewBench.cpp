@@ -9,6 +9,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/Startup.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,9 +61,12 @@ QString &fileName()
     return name;
 }
 
+// The bench's report library, made and started by main.
+XmlReportLibrary *library = nullptr;
+
 struct Opened {
-    TfrxReport report;
-    TfrxPreviewForm form;
+    TfrxReport report{*library};
+    TfrxPreviewForm form{*library};
     Opened()
     {
         auto pages = std::make_unique<TfrxPreviewPages>(&report);
@@ -113,7 +117,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The program's start, with a script library of the benchmark's own.
     script::ScriptLibrary scripts;
-    StartReportLibraries(scripts);
+    XmlReportLibrary started(scripts);
+    StartReportLibraries(started);
+    library = &started;
     const QByteArray xml = preparedReport(500);
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
         QFile out(QString::fromLocal8Bit(argv[2]));

@@ -38,17 +38,23 @@ using platform::classlib::TMemoryStream;
 namespace {
 
 // The library as the tests start it: its classes, the script languages its
-// builds run and its texts.
+// builds run and its texts; alive for the whole run.
+XmlReportLibrary &library()
+{
+    static XmlReportLibrary *started = new xmltest::TestLibrary;
+    return *started;
+}
+
 void startLibrary()
 {
-    xmltest::startReportLibrary();
+    library();
 }
 
 // The data set the text objects name, alive for the whole run.
 TfrxUserDataSet &rows()
 {
     static TfrxUserDataSet *set = [] {
-        auto *s = new TfrxUserDataSet;
+        auto *s = new TfrxUserDataSet(library());
         s->SetName(QStringLiteral("Rows"));
         s->Fields()->Add(QStringLiteral("Title"));
         return s;
@@ -116,7 +122,7 @@ QByteArray preparedOf(int columns)
                             "\" ColumnWidth=\"0.007\">\r\n"
                             "      <TfrxMemoView Name=\"Memo1\" Width=\"5\" Height=\"18\" Text=\"[Line]\"/>\r\n"
                             "    </TfrxMasterData>\r\n  </TfrxReportPage>\r\n</TfrxReport>\r\n";
-    TfrxReport report;
+    TfrxReport report(library());
     report.EngineOptions()->NewSilentMode = simSilent;
     TMemoryStream in(text);
     report.LoadFromStream(in);
@@ -146,7 +152,7 @@ const QByteArray &templateBytes(int memos)
 
 std::unique_ptr<TfrxReport> load(const QByteArray &bytes)
 {
-    auto report = std::make_unique<TfrxReport>();
+    auto report = std::make_unique<TfrxReport>(library());
     report->EngineOptions()->NewSilentMode = simSilent;
     TMemoryStream in(bytes);
     report->LoadFromStream(in);
@@ -242,7 +248,7 @@ void BM_LoadPrepared(benchmark::State &state)
 {
     const QByteArray &bytes = preparedBytes(int(state.range(0)));
     for (auto _ : state) {
-        auto report = std::make_unique<TfrxReport>();
+        auto report = std::make_unique<TfrxReport>(library());
         auto pages = std::make_unique<TfrxPreviewPages>(report.get());
         TMemoryStream in(bytes);
         pages->LoadFromStream(in, false);

@@ -36,9 +36,8 @@ namespace {
 int xmlExport(int pageCount, const QString &file)
 {
     using namespace xmlreports;
-    xmltest::startReportLibrary();
-    LoadReportTexts();
-    TfrxReport report;
+    xmltest::TestLibrary library;
+    TfrxReport report(library);
     report.ReportOptions()->Name = QStringLiteral("Ведомость земельных участков");
     // One page template whose texts change from page to page, prepared as
     // the engine adds its pages: the page, then its bands.
@@ -89,7 +88,7 @@ int xmlExport(int pageCount, const QString &file)
     }
     QElapsedTimer timer;
     timer.start();
-    TfrxRTFExport filter;
+    TfrxRTFExport filter(library);
     filter.ShowDialog = false;
     filter.ShowProgress = false;
     filter.FileName = file;

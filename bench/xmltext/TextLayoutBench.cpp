@@ -81,7 +81,10 @@ int fixed()
 
 int qt()
 {
-    static const QString plain = xmlreports::frxDrawText().RemoveTags(words());
+    static const QString plain = [] {
+        xmlreports::TfrxDrawText drawer;
+        return drawer.RemoveTags(words());
+    }();
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(83); // 10 points at 600 dots per inch
     QTextLayout layout(plain, font);

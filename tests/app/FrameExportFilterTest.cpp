@@ -1,12 +1,16 @@
-// The frame window's export of the XML report library: its RTF filter is
-// that library's one listed export while the frame lives.
+// The program's XML report library: its reports' scripts work in the
+// program's script library, and the frame window's RTF filter is that
+// library's one listed export while the frame lives.
 
 #include "AppTestSupport.h"
 
 #include "app/FStart.h"
+#include "script/Script.h"
 #include "xmlreports/ExportFilter.h"
+#include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/RtfExport.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +18,20 @@ namespace {
 
 class FrameExportFilterTest : public apptest::WindowTest {};
 
+TEST_F(FrameExportFilterTest, TheProgramsReportsMakeTheirScriptsInTheProgramsScriptLibrary)
+{
+    xmlreports::XmlReportLibrary &library = services_.xmlReportLibrary();
+    EXPECT_EQ(&library.Scripts(), &services_.scriptLibrary());
+    xmlreports::TfrxReport report(library);
+    EXPECT_EQ(&report.Script().Library(), &services_.scriptLibrary());
+}
+
 TEST_F(FrameExportFilterTest, TheFramesRtfExportIsListedWhileTheFrameLives)
 {
     // The program loads the library's texts before it makes the frame.
-    xmlreports::LoadReportTexts();
-    xmlreports::TfrxExportFilterCollection &registry = xmlreports::ExportFilters();
+    xmlreports::XmlReportLibrary &library = services_.xmlReportLibrary();
+    xmlreports::LoadReportTexts(library);
+    xmlreports::TfrxExportFilterCollection &registry = library.ExportFilters;
     ASSERT_EQ(registry.Count(), 0);
     {
         TStart start(services_);

@@ -21,8 +21,6 @@ namespace {
 
 class Aggregates : public ::testing::Test {
 protected:
-    // Before the fixture's report is made: its script takes the modules then.
-    static void SetUpTestSuite() { xmltest::startReportLibrary(); }
     void SetUp() override
     {
         page = new TfrxReportPage(&report);
@@ -58,7 +56,10 @@ protected:
         return list.GetValue(printBand, 0, QStringLiteral("SUM"), expression, nullptr, flags);
     }
 
-    TfrxReport report;
+    // Started before the fixture's report is made: its script takes the
+    // modules then.
+    xmltest::TestLibrary lib;
+    TfrxReport report{lib};
     TfrxReportPage *page = nullptr;
     TfrxMasterData *data = nullptr;
     TfrxFooter *footer = nullptr;
@@ -290,8 +291,8 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
 // moves to page 2, and its total goes with it.
 TEST(AggregatesBuilt, PageFooterTotalFollowsTheKeptRecords)
 {
-    xmltest::startReportLibrary();
-    TfrxReport report;
+    xmltest::TestLibrary lib;
+    TfrxReport report(lib);
     report.EngineOptions()->NewSilentMode = simSilent;
     auto *page = new TfrxReportPage(&report);
     page->SetName(QStringLiteral("Page1"));

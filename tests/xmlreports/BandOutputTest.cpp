@@ -41,20 +41,15 @@ protected:
     void sideBySideSubreports(int leftRows, int rightRows, bool pageFooter);
     void SetUp() override
     {
-        startReportLibrary();
-        TfrxCustomMemoView::SetDrawerForTests(&drawer);
-        report = std::make_unique<TfrxReport>();
+        lib.SetDrawer(&drawer);
+        report = std::make_unique<TfrxReport>(lib);
         // The template stays the same objects after a build: the tests
         // look at them afterwards.
         report->EngineOptions()->FreeDialogForms = false;
         report->EngineOptions()->NewSilentMode = simSilent;
         page = addPage(QStringLiteral("Page1"));
     }
-    void TearDown() override
-    {
-        report.reset();
-        TfrxCustomMemoView::SetDrawerForTests(nullptr);
-    }
+    void TearDown() override { report.reset(); }
 
     // A page 100 mm high without margins: 377.953 units to print on.
     TfrxReportPage *addPage(const QString &name)
@@ -124,6 +119,7 @@ protected:
     // 16 units high (18 with the line spacing).
     testsupport::FixedMeasuring measuring{60};
     TfrxDrawText drawer{&measuring};
+    TestLibrary lib;
     std::unique_ptr<TfrxReport> report;
     TfrxReportPage *page = nullptr;
 };
@@ -546,7 +542,7 @@ std::pair<const char *, bool (*)(TfrxComponent *)> kindCheck(const char *name)
 // the library knows, the table must say what the class is.
 TEST_F(BandOutput, ClassTablesTellTheKindsTheEngineAsks)
 {
-    RegisterDotMatrixClasses();
+    RegisterDotMatrixClasses(lib);
     const std::pair<const char *, bool (*)(TfrxComponent *)> kinds[] = {
         kindCheck<TfrxReportComponent>("TfrxReportComponent"), kindCheck<TfrxView>("TfrxView"),
         kindCheck<TfrxStretcheable>("TfrxStretcheable"), kindCheck<TfrxCustomMemoView>("TfrxCustomMemoView"),

@@ -7,6 +7,7 @@
 #include "platform/Service.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Streams.h"
+#include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
@@ -20,7 +21,7 @@ namespace {
 
 class Components : public ::testing::Test {
 protected:
-    void SetUp() override { registerTestClasses(); }
+    xmltest::TestLibrary lib;
     platform::DecimalSeparator point{u'.'};
     platform::ScopedService<platform::DecimalSeparator> pin{point};
 };
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(Components, UniqueNamesAndDuplicates)
 {
-    TfrxTestReport report;
+    TfrxTestReport report(lib);
     auto *page = new TfrxTestPage(&report);
     auto *a = new TfrxTestMemo(page);
     a->MakeUniqueName();
@@ -46,7 +47,7 @@ TEST_F(Components, UniqueNamesAndDuplicates)
         b->SetName(QStringLiteral("testmemo1"));
         FAIL() << "a duplicate name was taken";
     } catch (const ReportException &e) {
-        EXPECT_EQ(e.message(), GetReportResources().Get(QStringLiteral("prDupl")));
+        EXPECT_EQ(e.message(), lib.Resources.Get(QStringLiteral("prDupl")));
     }
     EXPECT_EQ(b->Name(), QStringLiteral("TestMemo2"));
     EXPECT_EQ(report.FindObject(QStringLiteral("TESTMEMO2")), b);
@@ -223,7 +224,7 @@ TEST_F(Components, DifferenceTexts)
 
 TEST_F(Components, DataSets)
 {
-    TfrxUserDataSet ds;
+    TfrxUserDataSet ds(lib);
     ds.RangeEnd = reCount;
     ds.RangeEndCount = 3;
     int nexts = 0;
@@ -254,7 +255,7 @@ TEST_F(Components, DataSets)
     EXPECT_FALSE(ds.HasField(QStringLiteral("Other")));
 
     // Two reports each with a data set of one user name find their own.
-    TfrxTestReport r1, r2;
+    TfrxTestReport r1(lib), r2(lib);
     auto *p1 = new TfrxTestPage(&r1);
     auto *p2 = new TfrxTestPage(&r2);
     auto *d1 = new TfrxUserDataSet(p1);
@@ -337,15 +338,14 @@ TEST_F(Components, Settings)
     o.Password = QStringLiteral("abc");
     EXPECT_EQ(platform::toCp1251(o.StoredPassword()), QByteArray("\x57\x58\x59"));
     int asked = 0;
-    TfrxReportOptions::SetPasswordPrompt([&](QString &typed) {
+    lib.PasswordPrompt = [&](QString &typed) {
         ++asked;
         typed = QStringLiteral("abc");
         return true;
-    });
-    EXPECT_TRUE(o.CheckPassword());
-    EXPECT_TRUE(o.CheckPassword());
+    };
+    EXPECT_TRUE(o.CheckPassword(lib.PasswordPrompt));
+    EXPECT_TRUE(o.CheckPassword(lib.PasswordPrompt));
     EXPECT_EQ(asked, 1);
-    TfrxReportOptions::SetPasswordPrompt(nullptr);
 
     o.Author = QStringLiteral("A");
     o.Description()->Add(QStringLiteral("d"));
@@ -361,12 +361,14 @@ TEST_F(Components, Settings)
 
     TfrxPreviewOptions preview;
     EXPECT_EQ(preview.Buttons, 4095);
-    TfrxPrintOptions print;
-    EXPECT_EQ(print.Printer, GetReportResources().Get(QStringLiteral("prDefault")));
+    // A report's print options name the current printer by the library's text.
+    TfrxReport printing(lib);
+    const TfrxPrintOptions &print = *printing.PrintOptions();
+    EXPECT_EQ(print.Printer, lib.Resources.Get(QStringLiteral("prDefault")));
 }
 
 TEST_F(Components, ReportErrorBySilentMode)
 {
-    EXPECT_THROW(ReportError(simReThrow, QStringLiteral("x")), ReportException);
-    EXPECT_NO_THROW(ReportError(simSilent, QStringLiteral("x")));
+    EXPECT_THROW(ReportError(&lib, simReThrow, QStringLiteral("x")), ReportException);
+    EXPECT_NO_THROW(ReportError(&lib, simSilent, QStringLiteral("x")));
 }

@@ -76,9 +76,9 @@ protected:
             return true;
         }();
         (void)registered;
-        xmlreports::ui::InstallDialogControlWindows();
+        xmlreports::ui::InstallDialogControlWindows(lib);
     }
-    void TearDown() override { SetDialogControlWindows(nullptr); }
+    TestLibrary lib;
     platform::DecimalSeparator point{u'.'};
     platform::ScopedService<platform::DecimalSeparator> pin{point};
 };
@@ -113,12 +113,12 @@ const platform::classlib::ClassInfo &TfrxTestDialogPage::staticClassInfo()
 
 TEST_F(DialogControls, SettersReachTheControlAndItsWindowParent)
 {
-    TfrxTestReport report;
+    TfrxTestReport report(lib);
     auto *page = new TfrxTestDialogPage(&report);
     auto *group = new TfrxTestButtonControl(&report);
     QWidget *groupWidget = widgetOf(group);
     // Not yet on the page: the hidden form holds it.
-    EXPECT_EQ(groupWidget->parentWidget(), xmlreports::ui::HiddenParentForm());
+    EXPECT_EQ(groupWidget->parentWidget(), xmlreports::ui::HiddenParentForm(lib));
     group->SetParent(page);
     EXPECT_EQ(groupWidget->parentWidget(), page->Form()->widget());
     EXPECT_EQ(group->Button()->Parent(), page->Form());
@@ -146,13 +146,13 @@ TEST_F(DialogControls, SettersReachTheControlAndItsWindowParent)
 
     // Taken off its parent object, the control goes back to the hidden form.
     button->SetParent(nullptr);
-    EXPECT_EQ(widgetOf(button)->parentWidget(), xmlreports::ui::HiddenParentForm());
+    EXPECT_EQ(widgetOf(button)->parentWidget(), xmlreports::ui::HiddenParentForm(lib));
     delete button;
 }
 
 TEST_F(DialogControls, CaptionFollowsRenamesWhileItShowsTheName)
 {
-    TfrxTestReport report;
+    TfrxTestReport report(lib);
     auto *button = new TfrxTestButtonControl(&report);
     EXPECT_EQ(button->BaseName(), QStringLiteral("TestButton"));
     button->MakeUniqueName();
@@ -179,7 +179,7 @@ TEST_F(DialogControls, CaptionFollowsRenamesWhileItShowsTheName)
 
 TEST_F(DialogControls, DrawPaintsTheControlAtItsRoundedAbsolutePlace)
 {
-    TfrxTestReport report;
+    TfrxTestReport report(lib);
     auto *group = new TfrxTestButtonControl(&report);
     group->SetBounds(5, 6, 150, 80);
     auto *button = new TfrxTestButtonControl(group);
@@ -206,7 +206,7 @@ TEST_F(DialogControls, DrawPaintsTheControlAtItsRoundedAbsolutePlace)
     EXPECT_EQ(painted, 60 * 30) << "the button's picture covers its whole rectangle";
 
     // Nothing without a window side.
-    SetDialogControlWindows(nullptr);
+    lib.DialogControls = nullptr;
     QImage untouched(40, 40, QImage::Format_ARGB32);
     untouched.fill(Qt::white);
     {
@@ -218,7 +218,7 @@ TEST_F(DialogControls, DrawPaintsTheControlAtItsRoundedAbsolutePlace)
 
 TEST_F(DialogControls, TemplateFormAndLifetime)
 {
-    TfrxTestReport report;
+    TfrxTestReport report(lib);
     auto *group = new TfrxTestButtonControl(&report);
     group->SetName(QStringLiteral("Group"));
     auto *button = new TfrxTestButtonControl(group);

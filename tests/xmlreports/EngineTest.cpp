@@ -28,7 +28,7 @@ using Values = std::function<Variant(const QString &field, int record)>;
 
 // The library starts before the first report is made.
 struct Started {
-    Started() { startReportLibrary(); }
+    TestLibrary lib;
 };
 
 struct Fixture : Started {
@@ -45,7 +45,7 @@ struct Fixture : Started {
 
     TfrxUserDataSet *rows(const QString &name, int count, Values values = {})
     {
-        auto set = std::make_unique<TfrxUserDataSet>();
+        auto set = std::make_unique<TfrxUserDataSet>(lib);
         set->SetName(name);
         set->RangeEnd = reCount;
         set->RangeEndCount = count;
@@ -105,7 +105,7 @@ struct Fixture : Started {
     }
 
     std::vector<std::unique_ptr<TfrxUserDataSet>> sets;
-    TfrxReport report;
+    TfrxReport report{lib};
     TfrxReportPage *page;
 };
 
@@ -976,9 +976,9 @@ struct DialogFixture : Fixture {
     explicit DialogFixture(int answer)
     {
         windows.answer = answer;
-        SetDialogPageWindows(&windows);
+        lib.DialogPages = &windows;
         dialog = new TfrxDialogPage(&report);
-        SetDialogPageWindows(nullptr);
+        lib.DialogPages = nullptr;
         dialog->SetName(QStringLiteral("Dialog1"));
         new TfrxDialogControl(dialog);
         band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(2);

@@ -130,7 +130,7 @@ public:
 // are their own.
 class ExportMatrix : public ::testing::Test {
 protected:
-    void SetUp() override { startReportLibrary(); }
+    TestLibrary lib;
 
     TfrxMemoView *memo(double l, double t, double w, double h, const QString &text = {})
     {
@@ -794,7 +794,7 @@ TEST_F(ExportMatrix, PicturesAreDrawnWithoutTheirFrameAndAtLeastOnePixel)
 
 TEST_F(ExportMatrix, AnchorLinksBecomePageLinks)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto pages = std::make_unique<TfrxPreviewPages>(&report);
     TfrxPreviewPages *store = pages.get();
     report.AttachEngine(nullptr, std::move(pages));
@@ -822,7 +822,7 @@ TEST_F(ExportMatrix, AnchorLinksBecomePageLinks)
 
 TEST_F(ExportMatrix, ViewsOnAPageArePlacedByTheirAbsolutePosition)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxReportPage(&report);
     auto *band = new TfrxMasterData(page);
     band->SetBounds(0, 100, 700, 40);
@@ -881,20 +881,19 @@ s0 Arial 10 c0 fill none frame 0 w1 c0)");
 TEST_F(ExportMatrix, BuildingShowsElevenSteps)
 {
     LoggingWindows windows;
-    ReportWindows *before = GetReportWindows();
-    SetReportWindows(&windows);
+    lib.Windows = &windows;
     {
-        TfrxIEMatrix m;
+        TfrxIEMatrix m(&lib);
         m.AddView(memo(0, 0, 10, 10));
         m.BuildGrid();
     }
     {
-        TfrxIEMatrix quiet;
+        TfrxIEMatrix quiet(&lib);
         quiet.ShowProgress = false;
         quiet.BuildGrid();
     }
-    SetReportWindows(before);
-    EXPECT_EQ(windows.log, (QStringList{"open 11 " + GetReportResources().Get(QStringLiteral("ProgressWait")), "1",
+    lib.Windows = nullptr;
+    EXPECT_EQ(windows.log, (QStringList{"open 11 " + lib.Resources.Get(QStringLiteral("ProgressWait")), "1",
                                         "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "closed"}));
 }
 

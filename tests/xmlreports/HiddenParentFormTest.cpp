@@ -1,7 +1,11 @@
-// The hidden form that parents dialog controls: one, invisible, able to let
-// its controls paint, and freed without taking them along.
+// The hidden form that parents dialog controls: one a library, invisible,
+// able to let its controls paint, and freed without taking them along (also
+// when its library ends).
 
 #include "xmlreports/ui/HiddenParentForm.h"
+
+#include "script/ScriptLibrary.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -15,9 +19,11 @@ using namespace xmlreports::ui;
 
 TEST(HiddenParentForm, HoldsControlsUnseenAndLetsThemGo)
 {
-    QPointer<QWidget> form = HiddenParentForm();
+    script::ScriptLibrary scripts;
+    xmlreports::XmlReportLibrary lib(scripts);
+    QPointer<QWidget> form = HiddenParentForm(lib);
     ASSERT_TRUE(form);
-    EXPECT_EQ(HiddenParentForm(), form.data());
+    EXPECT_EQ(HiddenParentForm(lib), form.data());
     EXPECT_TRUE(form->isWindow());
 
     auto edit = std::make_unique<QLineEdit>(QStringLiteral("Memo1"));
@@ -35,15 +41,32 @@ TEST(HiddenParentForm, HoldsControlsUnseenAndLetsThemGo)
             painted += qAlpha(picture.pixel(x, y)) != 0;
     EXPECT_GT(painted, 0);
 
-    FreeHiddenParentForm();
+    FreeHiddenParentForm(lib);
     EXPECT_FALSE(form);
     EXPECT_EQ(edit->parentWidget(), nullptr); // still the test's, on no form
     EXPECT_FALSE(edit->isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("Memo1"));
 
-    QWidget *next = HiddenParentForm();
+    QWidget *next = HiddenParentForm(lib);
     ASSERT_NE(next, nullptr);
     edit->setParent(next);
     edit.reset(); // a control freed by its owner leaves the form
     EXPECT_TRUE(next->findChildren<QWidget *>().isEmpty());
+}
+
+TEST(HiddenParentForm, EachLibraryHasItsOwnAndFreesItWhenItEnds)
+{
+    auto edit = std::make_unique<QLineEdit>(QStringLiteral("Memo1"));
+    QPointer<QWidget> form;
+    {
+        script::ScriptLibrary scripts;
+        xmlreports::XmlReportLibrary lib(scripts);
+        form = HiddenParentForm(lib);
+        edit->setParent(form);
+        xmlreports::XmlReportLibrary other(scripts);
+        EXPECT_NE(HiddenParentForm(other), form.data());
+    }
+    EXPECT_FALSE(form);
+    EXPECT_EQ(edit->parentWidget(), nullptr); // still the test's, on no form
+    EXPECT_EQ(edit->text(), QStringLiteral("Memo1"));
 }

@@ -61,9 +61,9 @@ QByteArray fr3Of(reports::TfrReport &report)
     return out.data();
 }
 
-std::unique_ptr<TfrxReport> loadXml(const QByteArray &bytes)
+std::unique_ptr<TfrxReport> loadXml(XmlReportLibrary &library, const QByteArray &bytes)
 {
-    auto report = std::make_unique<TfrxReport>();
+    auto report = std::make_unique<TfrxReport>(library);
     report->EngineOptions()->NewSilentMode = simSilent;
     platform::classlib::TMemoryStream stream(bytes);
     report->LoadFromStream(stream);
@@ -186,7 +186,7 @@ void expectRoundTrip(TfrxReport &xml, const QString &what)
 {
     SCOPED_TRACE(what.toStdString());
     const QByteArray written = saveXml(xml);
-    std::unique_ptr<TfrxReport> again = loadXml(written);
+    std::unique_ptr<TfrxReport> again = loadXml(*xml.Library(), written);
     EXPECT_TRUE(again->Errors().isEmpty()) << again->Errors().join(u'\n').toStdString();
     EXPECT_EQ(tree(*again), tree(xml));
     EXPECT_EQ(again->ScriptText()->Text(), xml.ScriptText()->Text());
@@ -201,7 +201,7 @@ void expectRoundTrip(TfrxReport &xml, const QString &what)
 
 class MapTemplates : public ::testing::Test {
 protected:
-    void SetUp() override { xmltest::startReportLibrary(); }
+    xmltest::TestLibrary xmlLib;
     reports::ReportLibrary lib;
     // The frame's report with its query's data set "frQuerySQL".
     reports::FrameReportEngine engine{lib};
@@ -213,7 +213,7 @@ TEST_F(MapTemplates, LoadAsWrittenAndWriteBack)
     for (const char *name : templates) {
         const QString file = QString::fromUtf8(name);
         ASSERT_TRUE(engine.LoadFromFile(QDir(reportsFolder()).filePath(file))) << name;
-        std::unique_ptr<TfrxReport> xml = loadXml(fr3Of(engine.Report()));
+        std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3Of(engine.Report()));
         expectSameTemplate(engine.Report(), *xml, file);
         expectRoundTrip(*xml, file);
     }
@@ -241,7 +241,7 @@ TEST_F(MapTemplates, SavedByTheDesigner)
     EXPECT_TRUE(answers.messages().empty());
     EXPECT_EQ(files.DocName, saved);
 
-    TfrxReport xml;
+    TfrxReport xml(xmlLib);
     xml.EngineOptions()->NewSilentMode = simSilent;
     ASSERT_TRUE(xml.LoadFromFile(saved));
     expectSameTemplate(banded, xml, saved);
@@ -355,7 +355,7 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     platform::db::Table points;
     points.setDatabaseName(folder.path());
     points.setTableName(QStringLiteral("points.db"));
-    tools::TableDataSet query(points);
+    tools::TableDataSet query(xmlLib, points);
     query.SetUserName(QStringLiteral("frQuerySQL"));
     // The host gives the report its data set by the name the memos use, as
     // the frame gives the banded report its query, and the list's figures.
@@ -370,7 +370,7 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     };
     // As written, the first reference in brackets within an expression
     // stops the build with the script's error.
-    std::unique_ptr<TfrxReport> asWritten = loadXml(fr3);
+    std::unique_ptr<TfrxReport> asWritten = loadXml(xmlLib, fr3);
     xmltest::nestInBands(*asWritten->Pages(0));
     hostUp(*asWritten);
     EXPECT_FALSE(asWritten->BuildReport());
@@ -378,7 +378,7 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     EXPECT_TRUE(asWritten->Errors()[0].startsWith(QStringLiteral("Cell2: "))) << asWritten->Errors()[0].toStdString();
     EXPECT_FALSE(points.active());
 
-    std::unique_ptr<TfrxReport> xml = loadXml(fr3);
+    std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3);
     ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
     xmltest::adoptBandedForm(*xml);
     hostUp(*xml);

@@ -26,16 +26,15 @@ class Memos : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        startReportLibrary();
-        TfrxCustomMemoView::SetDrawerForTests(&drawer);
-        reportHolder = std::make_unique<TfrxReport>();
+        lib.SetDrawer(&drawer);
+        reportHolder = std::make_unique<TfrxReport>(lib);
         report().Variables().SetVariable(QStringLiteral("Price"), Variant(3.5));
         report().Variables().SetVariable(QStringLiteral("Flag"), Variant(true));
     }
     TfrxReport &report() { return *reportHolder; }
+    TestLibrary lib;
     // Made once the library has started.
     std::unique_ptr<TfrxReport> reportHolder;
-    void TearDown() override { TfrxCustomMemoView::SetDrawerForTests(nullptr); }
 
     TfrxMemoView *memo(const QString &text)
     {

@@ -107,18 +107,20 @@ public:
     }
 };
 
-// The fake print system installed and the shared printer list read from it.
+// The fake print system installed and the library's printer list read from
+// it.
 struct InstalledPrinters {
+    XmlReportLibrary &library;
     LogPrinters fake;
     std::optional<platform::ScopedService<platform::PrinterBackend>> installed;
-    InstalledPrinters()
+    explicit InstalledPrinters(XmlReportLibrary &l) : library(l)
     {
         fake.names = {QStringLiteral("Лазерный")};
         fake.printerCaps = {4960, 7016, 100, 50, 600, 600, 4760, 6866};
         installed.emplace(fake);
-        FreeSharedPrinters();
+        library.FreePrinters();
     }
-    ~InstalledPrinters() { FreeSharedPrinters(); }
+    ~InstalledPrinters() { library.FreePrinters(); }
 };
 
 // The preview, as far as the pages talk to it.
@@ -138,9 +140,10 @@ public:
 // A report of `count` prepared pages, each with a band holding a memo
 // "Page n" (Memo1); the source page has no margins unless a test sets them.
 struct Prepared {
-    explicit Prepared(int count = 3, std::function<void(TfrxReportPage &, TfrxBand &)> setUp = {})
+    explicit Prepared(XmlReportLibrary &library, int count = 3,
+                      std::function<void(TfrxReportPage &, TfrxBand &)> setUp = {})
+        : report(library)
     {
-        startReportLibrary();
         static const bool registered = [] {
             platform::classlib::registerClass(TfrxDrawLogView::staticClassInfo());
             return true;
@@ -190,7 +193,7 @@ struct Prepared {
 
 // The Qt backend writing PDF into a file, offered as the system's one
 // printer (a machine without printers would leave only the virtual printer,
-// which prints nothing), with the shared printer list read from it.
+// which prints nothing), with the library's printer list read from it.
 struct PdfPrinter {
     struct Backend : platform::QtPrinterBackend {
         QStringList printers() const override { return {QStringLiteral("PDF")}; }
@@ -200,13 +203,14 @@ struct PdfPrinter {
         std::optional<platform::DeviceMode> deviceMode() override { return platform::DeviceMode{}; }
     } backend;
     platform::ScopedService<platform::PrinterBackend> installed{backend};
+    XmlReportLibrary &library;
     bool ready = false;
-    explicit PdfPrinter(const QString &pdf)
+    PdfPrinter(XmlReportLibrary &l, const QString &pdf) : library(l)
     {
-        FreeSharedPrinters();
+        library.FreePrinters();
         ready = backend.setOutputFile(pdf);
     }
-    ~PdfPrinter() { FreeSharedPrinters(); }
+    ~PdfPrinter() { library.FreePrinters(); }
 };
 
 // The printed sheets: the page numbers drawn on each, "blank" for a sheet
@@ -240,6 +244,7 @@ QStringList printLog(Prepared &p, InstalledPrinters &printers)
 
 TEST(PagesOutput, PrintOrder)
 {
+    TestLibrary lib;
     const struct {
         const char *name;
         int pages;
@@ -269,8 +274,8 @@ TEST(PagesOutput, PrintOrder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        InstalledPrinters printers;
-        Prepared p(c.pages, [&](TfrxReportPage &page, TfrxBand &) { page.Duplex = c.duplex; });
+        InstalledPrinters printers(lib);
+        Prepared p(lib, c.pages, [&](TfrxReportPage &page, TfrxBand &) { page.Duplex = c.duplex; });
         TfrxPrintOptions *o = p.report.PrintOptions();
         o->Copies = c.copies;
         o->Collate = c.collate;
@@ -285,8 +290,9 @@ TEST(PagesOutput, PrintOrder)
 
 TEST(PagesOutput, PrintBinsAndTitle)
 {
-    InstalledPrinters printers;
-    Prepared p(3, [](TfrxReportPage &page, TfrxBand &) {
+    TestLibrary lib;
+    InstalledPrinters printers(lib);
+    Prepared p(lib, 3, [](TfrxReportPage &page, TfrxBand &) {
         page.Bin = 3;
         page.BinOtherPages = 4;
     });
@@ -302,17 +308,17 @@ TEST(PagesOutput, PrintBinsAndTitle)
 
 TEST(PagesOutput, PrintTitleFromTheFileName)
 {
-    InstalledPrinters printers;
+    TestLibrary lib;
+    InstalledPrinters printers(lib);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("накладная.fr3"));
     {
-        startReportLibrary();
-        TfrxReport source;
+        TfrxReport source(lib);
         auto *page = new TfrxReportPage(&source);
         page->SetName(QStringLiteral("Page1"));
         source.SaveToFile(file);
     }
-    TfrxReport report;
+    TfrxReport report(lib);
     ASSERT_TRUE(report.LoadFromFile(file));
     auto *page = static_cast<TfrxReportPage *>(report.Pages(0));
     auto store = std::make_unique<TfrxPreviewPages>(&report);
@@ -329,8 +335,9 @@ TEST(PagesOutput, PrintTitleFromTheFileName)
 
 TEST(PagesOutput, TerminatedPrintingAbortsOnce)
 {
-    InstalledPrinters printers;
-    Prepared p(3);
+    TestLibrary lib;
+    InstalledPrinters printers(lib);
+    Prepared p(lib, 3);
     int after = 0;
     p.report.OnAfterPrintReport = [&](TfrxReport *) { ++after; };
     p.report.OnProgress = [&](TfrxReport *r, int kind, int value) {
@@ -347,8 +354,9 @@ TEST(PagesOutput, TerminatedPrintingAbortsOnce)
 
 TEST(PagesOutput, AfterPrintEventFiresAfterAFailure)
 {
-    InstalledPrinters printers;
-    Prepared p(3);
+    TestLibrary lib;
+    InstalledPrinters printers(lib);
+    Prepared p(lib, 3);
     QStringList events;
     p.report.OnPrintReport = [&](TfrxReport *) { events << QStringLiteral("print"); };
     p.report.OnAfterPrintReport = [&](TfrxReport *) { events << QStringLiteral("after"); };
@@ -366,8 +374,9 @@ TEST(PagesOutput, AfterPrintEventFiresAfterAFailure)
 
 TEST(PagesOutput, PrintListThatIsNoListFailsBeforeAnything)
 {
-    InstalledPrinters printers;
-    Prepared p(3);
+    TestLibrary lib;
+    InstalledPrinters printers(lib);
+    Prepared p(lib, 3);
     int events = 0;
     p.report.OnPrintReport = p.report.OnAfterPrintReport = [&](TfrxReport *) { ++events; };
     p.report.PrintOptions()->PageNumbers = QStringLiteral("1,x");
@@ -389,8 +398,9 @@ public:
 };
 
 struct InstalledWindows {
-    explicit InstalledWindows(ReportWindows &w) : previous(GetReportWindows()) { SetReportWindows(&w); }
-    ~InstalledWindows() { SetReportWindows(previous); }
+    InstalledWindows(XmlReportLibrary &l, ReportWindows &w) : library(l), previous(l.Windows) { l.Windows = &w; }
+    ~InstalledWindows() { library.Windows = previous; }
+    XmlReportLibrary &library;
     ReportWindows *previous;
 };
 
@@ -398,6 +408,7 @@ struct InstalledWindows {
 
 TEST(PagesOutput, PrintDialogChoosesWhatPrints)
 {
+    TestLibrary lib;
     const struct {
         const char *name;
         std::function<bool(PrintChoice &)> answer;
@@ -431,11 +442,11 @@ TEST(PagesOutput, PrintDialogChoosesWhatPrints)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        InstalledPrinters printers;
+        InstalledPrinters printers(lib);
         DialogWindows windows;
         windows.answer = c.answer;
-        InstalledWindows installed(windows);
-        Prepared p(3);
+        InstalledWindows installed(lib, windows);
+        Prepared p(lib, 3);
         p.pages->ShownPageNumber = 2;
         p.report.PrintOptions()->ShowDialog = true;
         p.report.PrintOptions()->PageNumbers = QStringLiteral("1,3");
@@ -474,7 +485,8 @@ void threeViews(TfrxReportPage &, TfrxBand &band)
 
 TEST(PagesOutput, DrawPageCullsAndKeepsNonPrintableViewsOffPrinters)
 {
-    Prepared p(1, threeViews);
+    TestLibrary lib;
+    Prepared p(lib, 1, threeViews);
     auto &log = TfrxDrawLogView::log();
     const struct {
         const char *name;
@@ -507,7 +519,8 @@ TEST(PagesOutput, DrawPageCullsAndKeepsNonPrintableViewsOffPrinters)
 
 TEST(PagesOutput, DrawPageOnARecordedPictureDrawsEverything)
 {
-    Prepared p(1, threeViews);
+    TestLibrary lib;
+    Prepared p(lib, 1, threeViews);
     auto &log = TfrxDrawLogView::log();
     log.clear();
     gdi::Metafile picture;
@@ -520,7 +533,8 @@ TEST(PagesOutput, DrawPageOnARecordedPictureDrawsEverything)
 
 TEST(PagesOutput, DrawPageMirrorsMarginsOnOddIndexes)
 {
-    Prepared p(2, [](TfrxReportPage &page, TfrxBand &band) {
+    TestLibrary lib;
+    Prepared p(lib, 2, [](TfrxReportPage &page, TfrxBand &band) {
         page.MirrorMargins = true;
         page.LeftMargin = 10;
         page.RightMargin = 30;
@@ -548,7 +562,8 @@ TEST(PagesOutput, DrawPageMirrorsMarginsOnOddIndexes)
 
 TEST(PagesOutput, DrawPageTellsMemosThePageCount)
 {
-    Prepared p(3, [](TfrxReportPage &, TfrxBand &band) {
+    TestLibrary lib;
+    Prepared p(lib, 3, [](TfrxReportPage &, TfrxBand &band) {
         auto *total = new TfrxMemoView(&band);
         total->SetName(QStringLiteral("Total"));
         total->SetBounds(0, 30, 200, 20);
@@ -571,6 +586,7 @@ TEST(PagesOutput, DrawPageTellsMemosThePageCount)
 
 TEST(PagesOutput, PointerOverViews)
 {
+    TestLibrary lib;
     const struct {
         const char *name;
         QString url;
@@ -591,7 +607,7 @@ TEST(PagesOutput, PointerOverViews)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Prepared p(2, [&](TfrxReportPage &, TfrxBand &band) {
+        Prepared p(lib, 2, [&](TfrxReportPage &, TfrxBand &band) {
             auto *under = new TfrxMemoView(&band);
             under->SetName(QStringLiteral("Under"));
             under->SetBounds(0, 40, 100, 20);
@@ -611,10 +627,10 @@ TEST(PagesOutput, PointerOverViews)
         LogPreview preview;
         p.report.Preview = &preview;
         QStringList opened;
-        const ShellOpener previous = SetShellOpener([&](const QString &target) {
+        lib.ShellOpener = [&](const QString &target) {
             opened << target;
             return true;
-        });
+        };
         QStringList over;
         p.report.OnMouseOverObject = [&](TfrxComponent *view) { over << view->Name(); };
         int clicks = 0;
@@ -622,7 +638,7 @@ TEST(PagesOutput, PointerOverViews)
         int cursor = 0;
         // Page margins of 10 mm would move the views by 37.8 pixels; here none.
         EXPECT_TRUE(p.pages->PointerOverObject(0, 50, 45, 1, 0, 1, 0, 0, c.click, cursor));
-        SetShellOpener(previous);
+        lib.ShellOpener = nullptr;
         EXPECT_EQ(cursor, c.cursor);
         EXPECT_EQ(preview.status, c.status);
         EXPECT_EQ(preview.log, c.preview);
@@ -636,7 +652,8 @@ TEST(PagesOutput, PointerOverViews)
 
 TEST(PagesOutput, PointerMissesAndEdges)
 {
-    Prepared p(1, [](TfrxReportPage &page, TfrxBand &) { page.LeftMargin = 10; });
+    TestLibrary lib;
+    Prepared p(lib, 1, [](TfrxReportPage &page, TfrxBand &) { page.LeftMargin = 10; });
     int cursor = 3;
     // The memo lies at 37.8 .. 137.8 once the margin counts.
     EXPECT_FALSE(p.pages->PointerOverObject(0, 30, 5, 1, 0, 1, 0, 0, false, cursor));
@@ -650,7 +667,8 @@ TEST(PagesOutput, PointerMissesAndEdges)
 
 TEST(PagesOutput, ClickThatChangesThePageWritesItBack)
 {
-    Prepared p(2);
+    TestLibrary lib;
+    Prepared p(lib, 2);
     LogPreview preview;
     p.report.Preview = &preview;
     p.report.OnClickObject = [](TfrxComponent *object, int button, int, bool &modified) {
@@ -704,7 +722,8 @@ public:
 
 TEST(PagesOutput, ExportCallOrder)
 {
-    Prepared p(2, [](TfrxReportPage &page, TfrxBand &) {
+    TestLibrary lib;
+    Prepared p(lib, 2, [](TfrxReportPage &page, TfrxBand &) {
         page.LeftMargin = 10;
         page.TopMargin = 20;
     });
@@ -722,6 +741,7 @@ TEST(PagesOutput, ExportCallOrder)
 
 TEST(PagesOutput, ExportChoosesPages)
 {
+    TestLibrary lib;
     const struct {
         const char *name;
         bool curPage;
@@ -736,7 +756,7 @@ TEST(PagesOutput, ExportChoosesPages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Prepared p(3);
+        Prepared p(lib, 3);
         LogPreview preview;
         if (c.preview)
             p.report.Preview = &preview;
@@ -755,7 +775,8 @@ TEST(PagesOutput, ExportChoosesPages)
 
 TEST(PagesOutput, ExportThatCannotStartFails)
 {
-    Prepared p(2);
+    TestLibrary lib;
+    Prepared p(lib, 2);
     LogFilter filter;
     filter.starts = false;
     EXPECT_FALSE(p.report.Export(&filter));
@@ -770,7 +791,8 @@ TEST(PagesOutput, ExportThatCannotStartFails)
 
 TEST(PagesOutput, ExportErrorIsReported)
 {
-    Prepared p(2);
+    TestLibrary lib;
+    Prepared p(lib, 2);
     p.report.EngineOptions()->NewSilentMode = simMessageBoxes;
     testsupport::ScriptedAnswers answers;
     answers.reply(platform::mrOk);
@@ -788,7 +810,8 @@ TEST(PagesOutput, ExportErrorIsReported)
 
 TEST(PagesOutput, ExportReplacesThePageCountAndSizesMemos)
 {
-    Prepared p(2, [](TfrxReportPage &, TfrxBand &band) {
+    TestLibrary lib;
+    Prepared p(lib, 2, [](TfrxReportPage &, TfrxBand &band) {
         auto *total = new TfrxMemoView(&band);
         total->SetName(QStringLiteral("Total"));
         total->SetBounds(0, 30, 10, 20);
@@ -817,13 +840,14 @@ TEST(PagesOutput, ExportReplacesThePageCountAndSizesMemos)
 
 TEST(PagesOutput, PreparedFilePrintsToPdf)
 {
+    TestLibrary lib;
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed: the printed pages are not checked";
     QTemporaryDir dir;
     const QString fp3 = dir.filePath(QStringLiteral("отчёт.fp3"));
     {
-        Prepared p(2, [](TfrxReportPage &page, TfrxBand &band) {
+        Prepared p(lib, 2, [](TfrxReportPage &page, TfrxBand &band) {
             page.LeftMargin = page.TopMargin = 10;
             auto *box = new TfrxShapeView(&band);
             box->SetName(QStringLiteral("Box"));
@@ -833,18 +857,17 @@ TEST(PagesOutput, PreparedFilePrintsToPdf)
         p.pages->SaveToFile(fp3);
     }
     const QString pdf = dir.filePath(QStringLiteral("отчёт.pdf"));
-    PdfPrinter printer(pdf);
+    PdfPrinter printer(lib, pdf);
     ASSERT_TRUE(printer.ready);
     {
-        startReportLibrary();
-        TfrxReport report;
+        TfrxReport report(lib);
         report.AttachEngine(std::make_unique<StubEngine>(&report), std::make_unique<TfrxPreviewPages>(&report));
         ASSERT_TRUE(report.PreviewPages()->LoadFromFile(fp3));
         ASSERT_EQ(report.PreviewPages()->PageCount(), 2);
         report.PrintOptions()->ShowDialog = false;
         EXPECT_TRUE(report.Print());
     }
-    FreeSharedPrinters();
+    lib.FreePrinters();
     const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 25);
     ASSERT_EQ(sheets.size(), 2);
     for (const QImage &sheet : sheets) {
@@ -879,12 +902,12 @@ TEST(PagesOutput, PreparedFilePrintsToPdf)
 // portrait sheet, a portrait page's lower part after a landscape sheet).
 TEST(PagesOutput, MixedOrientationsPrintWholeToPdf)
 {
+    TestLibrary lib;
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftoppm.isEmpty() || pdftotext.isEmpty())
         GTEST_SKIP() << "pdftoppm or pdftotext is not installed: the printed pages are not checked";
-    startReportLibrary();
-    TfrxReport report;
+    TfrxReport report(lib);
     auto owned = std::make_unique<TfrxPreviewPages>(&report);
     TfrxPreviewPages *pages = owned.get();
     report.AttachEngine(std::make_unique<StubEngine>(&report), std::move(owned));
@@ -928,10 +951,10 @@ TEST(PagesOutput, MixedOrientationsPrintWholeToPdf)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("листы.pdf"));
-    PdfPrinter printer(pdf);
+    PdfPrinter printer(lib, pdf);
     ASSERT_TRUE(printer.ready);
     EXPECT_TRUE(report.Print());
-    FreeSharedPrinters();
+    lib.FreePrinters();
 
     // Each sheet in its page's orientation (A4 at 10 dpi: 83 × 117 pixels).
     const QList<QImage> printed = pdfSheets(pdftoppm, pdf, 10);

@@ -33,11 +33,8 @@ namespace {
 
 class Pages : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        startReportLibrary();
-        RegisterDotMatrixClasses();
-    }
+    void SetUp() override { RegisterDotMatrixClasses(lib); }
+    TestLibrary lib;
     platform::DecimalSeparator point{u'.'};
     platform::ScopedService<platform::DecimalSeparator> pin{point};
 };
@@ -111,7 +108,7 @@ TEST_F(Pages, ColumnsAcrossThePrintableWidth)
 
 TEST_F(Pages, BandsFitThePrintableArea)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxReportPage(&report);
     page->LeftMargin = page->RightMargin = 10;
     page->TopMargin = page->BottomMargin = 10;
@@ -168,7 +165,7 @@ TEST_F(Pages, BandKindsAndDataBandColumns)
 
 TEST_F(Pages, BandsAndPagesGoThroughTheTemplateForm)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxReportPage(&report);
     page->SetName(QStringLiteral("Page1"));
     page->SetOrientation(poLandscape);
@@ -199,7 +196,7 @@ TEST_F(Pages, BandsAndPagesGoThroughTheTemplateForm)
     footer->SetName(QStringLiteral("PageFooter1"));
     footer->PrintOnLastPage = false;
 
-    TfrxReport copy;
+    TfrxReport copy(lib);
     reloadReport(report, copy);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
 
@@ -299,7 +296,7 @@ TEST_F(Pages, ReferencesGoWithTheObjectFreed)
          }},
     };
     for (const Case &c : cases) {
-        TfrxReport report;
+        TfrxReport report(lib);
         auto *page = new TfrxReportPage(&report);
         auto [target, refers] = c.link(report, *page);
         ASSERT_NE(refers(), nullptr) << c.what;
@@ -404,8 +401,10 @@ TEST_F(Pages, DotMatrixPaperInWholeCells)
     EXPECT_NEAR(page.PaperWidth() * fr01cm / 9.6, 39, 1e-9);
     EXPECT_EQ(page.PaperSize(), 256);
 
-    // The defaults cut the printer's paper (the virtual printer's A4).
-    TfrxDMPPage defaults;
+    // The defaults cut the printer's paper (the virtual printer's A4): a
+    // page of a report takes them from its library's printers.
+    TfrxReport report(lib);
+    TfrxDMPPage &defaults = *new TfrxDMPPage(&report);
     defaults.SetDefaults();
     EXPECT_NEAR(defaults.LeftMargin, 9.6 / fr01cm, 1e-9);
     EXPECT_NEAR(defaults.TopMargin, 17 / fr01cm, 1e-9);
@@ -483,7 +482,7 @@ TEST_F(Pages, DotMatrixFontStylesFollowThePage)
 
 TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxDMPPage(&report);
     page->SetName(QStringLiteral("Page1"));
     page->SetFontStyle((1 << fsxBold) | (1 << fsx15cpi));
@@ -507,7 +506,7 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     inherits->SetName(QStringLiteral("Text2"));
     inherits->SetParentFont(true);
 
-    TfrxReport copy;
+    TfrxReport copy(lib);
     const QByteArray xml = reloadReport(report, copy);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
     auto *p = dynamic_cast<TfrxDMPPage *>(copy.FindObject(QStringLiteral("Page1")));
@@ -548,8 +547,8 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
     // The objects are in the designer's registry with their image indexes,
     // the text before the line.
     bool textFound = false, lineFound = false, commandFound = false;
-    for (int i = 0; i < ObjectRegistry().Count(); ++i) {
-        const TfrxObjectItem *item = ObjectRegistry().Items(i);
+    for (int i = 0; i < lib.ObjectRegistry().Count(); ++i) {
+        const TfrxObjectItem *item = lib.ObjectRegistry().Items(i);
         if (item->ClassRef == &TfrxDMPMemoView::staticClassInfo())
             textFound = item->ButtonImageIndex == 2 && !lineFound;
         if (item->ClassRef == &TfrxDMPLineView::staticClassInfo())
@@ -564,7 +563,7 @@ TEST_F(Pages, DotMatrixObjectsGoThroughTheTemplateForm)
 
 TEST_F(Pages, EveryBandKindReloadsAsItsOwnClass)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxReportPage(&report);
     page->SetName(QStringLiteral("Page1"));
     std::vector<const platform::classlib::ClassInfo *> kinds;
@@ -576,7 +575,7 @@ TEST_F(Pages, EveryBandKindReloadsAsItsOwnClass)
         band->SetName(QStringLiteral("Band%1").arg(i));
         band->SetBounds(0, 30.0 * double(i), 500, 25.5);
     }
-    TfrxReport copy;
+    TfrxReport copy(lib);
     reloadReport(report, copy);
     EXPECT_TRUE(copy.Errors().isEmpty()) << copy.Errors().join(u'\n').toStdString();
     for (size_t i = 0; i < kinds.size(); ++i) {
@@ -591,8 +590,8 @@ TEST_F(Pages, EveryBandKindReloadsAsItsOwnClass)
 
 TEST_F(Pages, DialogPageRunsItsFormAndScriptEvents)
 {
-    xmlreports::ui::InstallDialogPageForms();
-    TfrxReport report;
+    xmlreports::ui::InstallDialogPageForms(lib);
+    TfrxReport report(lib);
     report.ScriptText()->SetText(u"var Pressed: Integer;\r\n"
                                  u"procedure DialogPage1OnKeyPress(Sender: TObject; var Key: String);\r\n"
                                  u"begin\r\n"
@@ -640,7 +639,7 @@ TEST_F(Pages, DialogPageRunsItsFormAndScriptEvents)
 
 TEST_F(Pages, DialogPageGoesThroughTheTemplateForm)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxDialogPage(&report);
     page->SetName(QStringLiteral("DialogPage1"));
     page->BorderStyle = bsDialog;
@@ -648,7 +647,7 @@ TEST_F(Pages, DialogPageGoesThroughTheTemplateForm)
     page->SetCaption(QStringLiteral("Period"));
     page->SetBounds(1, 2, 300, 200);
     page->OnCloseQuery = QStringLiteral("CheckDates");
-    TfrxReport copy;
+    TfrxReport copy(lib);
     reloadReport(report, copy);
     auto *p = dynamic_cast<TfrxDialogPage *>(copy.FindObject(QStringLiteral("DialogPage1")));
     ASSERT_NE(p, nullptr);

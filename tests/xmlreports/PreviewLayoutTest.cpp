@@ -7,6 +7,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Metafile.h"
+#include "script/ScriptLibrary.h"
 #include "xmlreports/DrawText.h"
 #include "xmlreports/PreviewLayout.h"
 #include "xmlreports/PreviewPages.h"
@@ -204,14 +205,14 @@ public:
 struct SearchFixture : ::testing::Test {
     void SetUp() override
     {
-        xmltest::startReportLibrary();
         pages.Texts = {{QStringLiteral("Заголовок"), QStringLiteral("Total: 10"), QStringLiteral("рядок"),
                         QStringLiteral("TOTAL 20")},
                        {QStringLiteral("нічого")},
                        {QStringLiteral("Grand total")}};
         state.Text = QStringLiteral("Total");
     }
-    TfrxReport report;
+    xmltest::TestLibrary lib;
+    TfrxReport report{lib};
     RecordedPages pages{&report};
     PageTextCache cache;
     PreviewSearchState state;
@@ -361,20 +362,23 @@ TEST(PreviewButtons, ButtonSetsShowTheirButtonsAndDropLoneSeparators)
         {1 << pbOutline, false, {OutlineB, Sep2}, {PageSettingsB}},
         {0, true, {frTBPanel1, CancelB}, {Sep2, Sep5, Sep7, Sep6, DesignerB}},
     };
+    const TfrxResources texts; // the names need none
     for (const Case &c : cases) {
         const std::vector<bool> v = VisiblePreviewControls(c.buttons, c.designer);
         for (int id : c.shown)
-            EXPECT_TRUE(v[id]) << PreviewControl(id).Name << " in set " << c.buttons;
+            EXPECT_TRUE(v[id]) << PreviewControl(texts, id).Name << " in set " << c.buttons;
         for (int id : c.hidden)
-            EXPECT_FALSE(v[id]) << PreviewControl(id).Name << " in set " << c.buttons;
+            EXPECT_FALSE(v[id]) << PreviewControl(texts, id).Name << " in set " << c.buttons;
     }
 }
 
 TEST(PreviewButtons, RightMenuForTwoButtonSets)
 {
-    LoadLibraryTexts(); // the hints are the library's texts
+    script::ScriptLibrary scripts;
+    XmlReportLibrary lib(scripts);
+    LoadLibraryTexts(lib); // the hints are the library's texts
     const std::vector<PreviewMenuItem> exports{{QStringLiteral("Документ Word (табличний)..."), -1, 0, {}}};
-    const auto all = RightMenuItems(VisiblePreviewControls(4095, true), exports);
+    const auto all = RightMenuItems(lib.Resources, VisiblePreviewControls(4095, true), exports);
     EXPECT_EQ(captions(all),
               (std::vector<QString>{"Друк", "Відкрити", "Зберегти", "Експорт", "Знайти", "-", "Сторінка цілком",
                                     "По ширині", "100%", "Дві сторінки", "Full Screen"}));
@@ -383,13 +387,13 @@ TEST(PreviewButtons, RightMenuForTwoButtonSets)
     EXPECT_EQ(all[3].Items[0].Caption, QStringLiteral("Документ Word (табличний)..."));
 
     // Removed separators neither add a line nor end the list.
-    const auto few = RightMenuItems(VisiblePreviewControls(1 << pbSave | 1 << pbFind | 1 << pbOutline, false), {});
+    const auto few = RightMenuItems(lib.Resources, VisiblePreviewControls(1 << pbSave | 1 << pbFind | 1 << pbOutline, false), {});
     EXPECT_EQ(captions(few), (std::vector<QString>{"Зберегти", "Знайти", "-"}));
 }
 
 TEST(PreviewZoomText, ParsingAndShowing)
 {
-    xmltest::startReportLibrary();
+    xmltest::TestLibrary lib;
     struct Case {
         const char *text;
         std::optional<double> zoom;
@@ -404,13 +408,13 @@ TEST(PreviewZoomText, ParsingAndShowing)
     EXPECT_THROW(ParseZoomText(QStringLiteral("abc")), platform::ConvertError);
     EXPECT_EQ(ZoomText(1.5), QStringLiteral("150%"));
     EXPECT_EQ(ZoomText(0.6149), QStringLiteral("61%"));
-    const QStringList items = ZoomBoxItems();
+    const QStringList items = ZoomBoxItems(lib.Resources);
     ASSERT_EQ(items.size(), 8);
-    EXPECT_EQ(items[kZoomItemPageWidth], GetReportResources().Get(QStringLiteral("zmPageWidth")));
-    EXPECT_EQ(items[kZoomItemWholePage], GetReportResources().Get(QStringLiteral("zmWholePage")));
+    EXPECT_EQ(items[kZoomItemPageWidth], lib.Resources.Get(QStringLiteral("zmPageWidth")));
+    EXPECT_EQ(items[kZoomItemWholePage], lib.Resources.Get(QStringLiteral("zmWholePage")));
 
-    EXPECT_EQ(PageStatusText(false, 3, 12), QStringLiteral("Сторінка 3 з 12"));
-    EXPECT_EQ(PageStatusText(true, 3, 12), GetReportResources().Get(QStringLiteral("clFirstPass")) + " 12");
+    EXPECT_EQ(PageStatusText(lib.Resources, false, 3, 12), QStringLiteral("Сторінка 3 з 12"));
+    EXPECT_EQ(PageStatusText(lib.Resources, true, 3, 12), lib.Resources.Get(QStringLiteral("clFirstPass")) + " 12");
 }
 
 TEST(PreviewKeys, TableFollowsTheAllowedButtons)

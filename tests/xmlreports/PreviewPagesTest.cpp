@@ -29,7 +29,7 @@ using xmltest::StubEngine;
 // A report with one page: a data band holding two memos, a line and a
 // picture, and a page footer; the store and a stub engine attached.
 struct Template {
-    Template()
+    explicit Template(XmlReportLibrary &library) : report(library)
     {
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page1"));
@@ -113,11 +113,8 @@ QByteArray element(TfrxPreviewPages &pages, int index)
 
 class PreviewPages : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        startReportLibrary();
-        RegisterDotMatrixClasses();
-    }
+    void SetUp() override { RegisterDotMatrixClasses(lib); }
+    TestLibrary lib;
     platform::DecimalSeparator comma{u','};
     platform::ScopedService<platform::DecimalSeparator> pin{comma};
 };
@@ -126,7 +123,7 @@ protected:
 
 TEST_F(PreviewPages, PreparedReportGoesToTheFileAndBackUnchanged)
 {
-    Template t;
+    Template t(lib);
     t.pages->Initialize();
     t.pages->AddSourcePage(t.page);
     EXPECT_EQ(t.memo1->Alias(), QStringLiteral("m1"));
@@ -161,7 +158,7 @@ TEST_F(PreviewPages, PreparedReportGoesToTheFileAndBackUnchanged)
         << text.constData();
     EXPECT_TRUE(text.contains("<sourcepages><TfrxReportPage Name=\"Page1\"")) << text.constData();
 
-    TfrxReport other;
+    TfrxReport other(lib);
     TfrxPreviewPages copy(&other);
     load(copy, text);
     EXPECT_EQ(copy.PageCount(), 3);
@@ -188,7 +185,7 @@ TEST_F(PreviewPages, PreparedReportGoesToTheFileAndBackUnchanged)
 
 TEST_F(PreviewPages, EarlierPassesKeepOnlyTheBaseDifferences)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.engine->FinalPass = false;
     t.addPage(20, QStringLiteral("first pass"), 15.25);
@@ -230,7 +227,7 @@ TEST_F(PreviewPages, UniqueAliasesFollowTheProbe)
 
 TEST_F(PreviewPages, CutObjectsMoveToTheNextPageKeepingTheirDistances)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.pages->AddPage(t.page);
     TfrxXMLItem *page = t.pages->CurrentPageItem();
@@ -260,7 +257,7 @@ TEST_F(PreviewPages, CutObjectsMoveToTheNextPageKeepingTheirDistances)
 TEST_F(PreviewPages, RollBackReturnsToThePassStart)
 {
     {
-        Template t;
+        Template t(lib);
         t.pages->AddSourcePage(t.page);
         t.pages->BeginPass();
         t.addPage(20, QStringLiteral("a"));
@@ -278,7 +275,7 @@ TEST_F(PreviewPages, RollBackReturnsToThePassStart)
         EXPECT_EQ(root->FindItem("outline")->Count(), 1);
         EXPECT_EQ(t.pages->PageCount(), 1);
     }
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.addPage(20, QStringLiteral("1"));
     t.addPage(20, QStringLiteral("2"));
@@ -294,7 +291,7 @@ TEST_F(PreviewPages, RollBackReturnsToThePassStart)
 
 TEST_F(PreviewPages, AddPageReusesOrAppends)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     for (int i = 0; i < 3; ++i)
         t.pages->AddPage(t.page);
@@ -337,7 +334,7 @@ TfrxXMLItem *sixPages(Template &t, bool fileCache, int maxMemSize, const QString
 TEST_F(PreviewPages, PagesFromTheThirdOnSwapToATemporaryFile)
 {
     QTemporaryDir folder;
-    Template t;
+    Template t(lib);
     TfrxXMLItem *pages = sixPages(t, true, 0, folder.path());
     const bool loaded[] = {true, true, false, false, true, true};
     for (int i = 0; i < 6; ++i)
@@ -358,7 +355,7 @@ TEST_F(PreviewPages, PagesFromTheThirdOnSwapToATemporaryFile)
     EXPECT_EQ(static_cast<TfrxMemoView *>(page->FindObject(QStringLiteral("Memo1")))->Text(),
               QStringLiteral("page 4\r\n"));
 
-    TfrxReport other;
+    TfrxReport other(lib);
     TfrxPreviewPages copy(&other);
     load(copy, text, /*lazy*/ true);
     EXPECT_FALSE(copy.Document().Root()->FindItem("previewpages")->Items(2)->Loaded());
@@ -393,7 +390,7 @@ TEST_F(PreviewPages, WithoutTheFileCachePagesSwapBeyondTheirCeiling)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir folder;
-        Template t;
+        Template t(lib);
         TfrxXMLItem *pages = sixPages(t, c.fileCache, c.maxMemSize, folder.path());
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(pages->Items(i)->Loaded(), c.loaded[i]) << i;
@@ -407,7 +404,7 @@ TEST_F(PreviewPages, WithoutTheFileCachePagesSwapBeyondTheirCeiling)
 
 TEST_F(PreviewPages, CacheKeepsFiftyPagesAndMovesAHitToTheFront)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     for (int i = 0; i < 51; ++i)
         t.addPage(20, QString::number(i));
@@ -432,7 +429,7 @@ TEST_F(PreviewPages, CacheKeepsFiftyPagesAndMovesAHitToTheFront)
 
 TEST_F(PreviewPages, BandQueriesOnTheCurrentPage)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.pages->AddPage(t.page);
     EXPECT_FALSE(t.pages->BandExists(t.band));
@@ -462,7 +459,7 @@ TEST_F(PreviewPages, BandQueriesOnTheCurrentPage)
 
 TEST_F(PreviewPages, AnchorsAndOutline)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.addPage(20, QStringLiteral("1"));
     t.engine->CurY = 33.6;
@@ -511,7 +508,7 @@ TEST_F(PreviewPages, AnchorsAndOutline)
     EXPECT_EQ(t.pages->FindAnchor(QStringLiteral("глава"))->Prop("page"), "2");
 
     // Outline and anchors come back from the file.
-    TfrxReport other;
+    TfrxReport other(lib);
     TfrxPreviewPages copy(&other);
     load(copy, saved(*t.pages));
     EXPECT_EQ(copy.GetAnchorPage(QStringLiteral("глава")), 3);
@@ -521,7 +518,7 @@ TEST_F(PreviewPages, AnchorsAndOutline)
 
 TEST_F(PreviewPages, PageEdits)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.addPage(20, QStringLiteral("only"));
     t.pages->Finish();
@@ -556,7 +553,7 @@ TEST_F(PreviewPages, PageEdits)
     EXPECT_EQ(element(*t.pages, 0), "TfrxReportPage TfrxMasterData");
 
     // Another report's pages come whole.
-    Template second;
+    Template second(lib);
     second.pages->AddSourcePage(second.page);
     second.addPage(20, QStringLiteral("appended"));
     second.pages->Finish();
@@ -583,7 +580,7 @@ TEST_F(PreviewPages, HandWrittenFileWithWholeAndAliasPages)
         "<report><TfrxReport DotMatrixReport=\"1\" PreviewOptions.OutlineVisible=\"1\" "
         "PreviewOptions.OutlineWidth=\"200\"/></report>"
         "</preparedreport>";
-    TfrxReport report;
+    TfrxReport report(lib);
     TfrxPreviewPages pages(&report);
     load(pages, text);
     EXPECT_TRUE(report.DotMatrixReport);
@@ -613,7 +610,7 @@ TEST_F(PreviewPages, HandWrittenFileWithWholeAndAliasPages)
 
 TEST_F(PreviewPages, BrokenFilesGiveClearErrors)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     TfrxPreviewPages pages(&report);
     try {
         load(pages, "this is no prepared report <<");
@@ -651,14 +648,14 @@ TEST_F(PreviewPages, BrokenFilesGiveClearErrors)
 
 TEST_F(PreviewPages, FilesAreReplacedWhole)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.addPage(20, QStringLiteral("saved"));
     t.pages->Finish();
     QTemporaryDir folder;
     const QString name = folder.filePath(QStringLiteral("report.fp3"));
     t.pages->SaveToFile(name);
-    TfrxReport other;
+    TfrxReport other(lib);
     TfrxPreviewPages copy(&other);
     EXPECT_TRUE(copy.LoadFromFile(name));
     EXPECT_EQ(static_cast<TfrxMemoView *>(copy.GetPage(0)->FindObject(QStringLiteral("Memo1")))->Text(),
@@ -667,7 +664,7 @@ TEST_F(PreviewPages, FilesAreReplacedWhole)
 
 TEST_F(PreviewPages, ABandPrintedTwiceOnAPageIsBuiltTwice)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.addPage(20, QStringLiteral("first"));
     t.band->SetTop(60);
@@ -686,7 +683,7 @@ TEST_F(PreviewPages, ABandPrintedTwiceOnAPageIsBuiltTwice)
 
 TEST_F(PreviewPages, ObjectsMadeWhileBuildingJoinTheSourcePage)
 {
-    Template t;
+    Template t(lib);
     t.pages->AddSourcePage(t.page);
     t.pages->AddPage(t.page);
     // Made by the engine, not by the template: registered, it is kept as
@@ -718,7 +715,7 @@ TEST_F(PreviewPages, ObjectsMadeWhileBuildingJoinTheSourcePage)
 
 TEST_F(PreviewPages, DotMatrixSourcePagesStayDotMatrix)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxDMPPage(&report);
     page->SetName(QStringLiteral("Page1"));
     auto *band = new TfrxMasterData(page);

@@ -92,6 +92,7 @@ struct TextPages : TfrxPreviewPages {
 };
 
 struct NamedFilter : TfrxCustomExportFilter {
+    using TfrxCustomExportFilter::TfrxCustomExportFilter;
     QString Description() const override { return QStringLiteral("Документ Word (табличний)"); }
     void ExportObject(TfrxComponent *) override {}
 };
@@ -99,11 +100,6 @@ struct NamedFilter : TfrxCustomExportFilter {
 struct PreviewWindow : ::testing::Test {
     void SetUp() override
     {
-        xmltest::startReportLibrary();
-        // The search asks through the answers, whatever windows an earlier
-        // test installed.
-        dialogs = &GetPreviewDialogs();
-        SetPreviewDialogs(nullptr);
         auto owned = std::make_unique<TextPages>(&report);
         pages = owned.get();
         auto engine = std::make_unique<StubEngine>(&report);
@@ -116,11 +112,11 @@ struct PreviewWindow : ::testing::Test {
         form.show();
         QApplication::processEvents();
     }
-    void TearDown() override { SetPreviewDialogs(dialogs); }
-    PreviewDialogs *dialogs = nullptr;
-    TfrxReport report;
+    // No preview windows installed: the search asks through the answers.
+    xmltest::TestLibrary lib;
+    TfrxReport report{lib};
     TextPages *pages = nullptr;
-    TfrxPreviewForm form;
+    TfrxPreviewForm form{lib};
     testsupport::ScriptedAnswers answers;
 };
 
@@ -173,14 +169,14 @@ TEST_F(PreviewWindow, FindThenF3InvertsEachFoundText)
 
     answers.input(QStringLiteral("total"));
     form.Controls[FindB]->trigger();
-    ASSERT_TRUE(PreviewSearch().Found);
-    EXPECT_EQ(PreviewSearch().Page, 0);
-    const int firstTop = PreviewSearch().Bounds.top;
+    ASSERT_TRUE(lib.PreviewSearch.Found);
+    EXPECT_EQ(lib.PreviewSearch.Page, 0);
+    const int firstTop = lib.PreviewSearch.Bounds.top;
 
     auto foundArea = [&] {
         TfrxPreviewWorkspace &w = *form.Preview->Workspace;
-        const gdi::Rect page = w.PageList.GetPageBounds(PreviewSearch().Page, w.viewport()->width(), 1);
-        const gdi::Rect &b = PreviewSearch().Bounds;
+        const gdi::Rect page = w.PageList.GetPageBounds(lib.PreviewSearch.Page, w.viewport()->width(), 1);
+        const gdi::Rect &b = lib.PreviewSearch.Bounds;
         return QRect(page.left + b.left - w.HorzPosition(), page.top + b.top - w.VertPosition(), b.right - b.left,
                      b.bottom - b.top);
     };
@@ -192,10 +188,10 @@ TEST_F(PreviewWindow, FindThenF3InvertsEachFoundText)
     EXPECT_GT(darkPixels(image, area), area.width() * area.height() / 2);
 
     QTest::keyClick(form.Preview->Workspace, Qt::Key_F3);
-    EXPECT_EQ(PreviewSearch().Page, 0);
-    EXPECT_GT(PreviewSearch().Bounds.top, firstTop);
+    EXPECT_EQ(lib.PreviewSearch.Page, 0);
+    EXPECT_GT(lib.PreviewSearch.Bounds.top, firstTop);
     QTest::keyClick(form.Preview->Workspace, Qt::Key_F3);
-    EXPECT_EQ(PreviewSearch().Page, 2);
+    EXPECT_EQ(lib.PreviewSearch.Page, 2);
     // The found text scrolled into view.
     form.Preview->Workspace->PaintTo(image);
     const QRect third = foundArea();
@@ -237,24 +233,24 @@ TEST_F(PreviewWindow, PrintWithoutPrintersShowsTheMessageAndPrintsNothing)
 {
     FakePrinterBackend none;
     platform::ScopedService<platform::PrinterBackend> installed(none);
-    FreeSharedPrinters();
+    lib.FreePrinters();
     answers.reply(platform::mrOk);
     form.Controls[PrintB]->trigger();
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("У вашій системі не встановлено принтерів"));
     EXPECT_EQ(pages->printed, 0);
     // The virtual printer stays for the page settings and the layout.
-    ASSERT_NE(SharedPrinters().CurrentPrinter(), nullptr);
-    EXPECT_EQ(SharedPrinters().CurrentPrinter()->Name(), QStringLiteral("Віртуальний"));
+    ASSERT_NE(lib.Printers().CurrentPrinter(), nullptr);
+    EXPECT_EQ(lib.Printers().CurrentPrinter()->Name(), QStringLiteral("Віртуальний"));
 
-    FreeSharedPrinters();
+    lib.FreePrinters();
 
     form.Preview->GoToLastPage();
     form.Preview->PrintPages();
     EXPECT_EQ(pages->printed, 1);
     EXPECT_EQ(pages->ShownPageNumber, 3);
     EXPECT_EQ(form.Preview->PageNo(), 1); // unlocked afterwards
-    FreeSharedPrinters();
+    lib.FreePrinters();
 }
 
 TEST_F(PreviewWindow, PrintKeepsThePrinterChosen)
@@ -263,18 +259,18 @@ TEST_F(PreviewWindow, PrintKeepsThePrinterChosen)
     two.names = {QStringLiteral("Перший"), QStringLiteral("Другий")};
     two.printerCaps = {4960, 3508, 100, 50, 600, 600, 4760, 3358};
     platform::ScopedService<platform::PrinterBackend> installed(two);
-    FreeSharedPrinters();
-    SharedPrinters().SetPrinterIndex(1);
+    lib.FreePrinters();
+    lib.Printers().SetPrinterIndex(1);
     form.Controls[PrintB]->trigger();
     EXPECT_EQ(pages->printed, 1);
-    EXPECT_EQ(SharedPrinters().PrinterIndex(), 1);
-    FreeSharedPrinters();
+    EXPECT_EQ(lib.Printers().PrinterIndex(), 1);
+    lib.FreePrinters();
 }
 
 TEST_F(PreviewWindow, ExportMenuFollowsTheRegistry)
 {
     EXPECT_FALSE(form.ControlVisible(ExportB)); // no filter registered
-    NamedFilter filter; // registers itself
+    NamedFilter filter(lib); // registers itself
     form.ApplyPreviewOptions();
     EXPECT_TRUE(form.ControlVisible(ExportB));
     ASSERT_EQ(form.ExportPopup->actions().size(), 1);
@@ -463,11 +459,11 @@ TEST_F(PreviewWindow, PlainMovesShowLinksAndClearTheStatus)
 
 TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)
 {
-    xmltest::startReportLibrary();
-    TfrxPreviewForm form;
+    xmltest::TestLibrary lib;
+    TfrxPreviewForm form(lib);
     int started = 0;
     {
-        TfrxReport report;
+        TfrxReport report(lib);
         report.AttachEngine(std::make_unique<StubEngine>(&report), std::make_unique<TextPages>(&report));
         report.OnProgressStart = [&](TfrxReport *, int, int) { ++started; };
         form.Preview->SetReport(&report);
@@ -493,16 +489,16 @@ TEST(PreviewWindowLife, AReportFreedWhileShownLeavesTheWindowEmpty)
 // the guard stops it after a million records).
 TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
 {
+    xmltest::TestLibrary lib;
     struct Case {
         const char *name;
         bool oldStyle;
     };
     const Case cases[] = {{"the preview's cancel", false}, {"the progress window's cancel", true}};
-    xmltest::startReportLibrary();
-    InstallReportForms();
+    InstallReportForms(lib);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TfrxReport report;
+        TfrxReport report(lib);
         report.EngineOptions()->NewSilentMode = simSilent;
         report.OldStyleProgress = c.oldStyle;
         auto *page = new TfrxReportPage(&report);
@@ -518,7 +514,7 @@ TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
             if (object == rows && ++shown == guard)
                 report.SetTerminated(true);
         };
-        TfrxPreviewForm form;
+        TfrxPreviewForm form(lib);
         form.resize(1000, 800);
         if (!c.oldStyle) {
             form.Preview->SetReport(&report);
@@ -547,8 +543,6 @@ TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
         EXPECT_GT(shown, 0);
         EXPECT_FALSE(form.Preview->Running());
     }
-    SetReportWindows(nullptr);
-    TfrxReportOptions::SetPasswordPrompt(nullptr);
 }
 
 } // namespace

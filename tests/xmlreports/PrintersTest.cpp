@@ -5,6 +5,7 @@
 
 #include "xmlreports/Printers.h"
 
+#include "ReportTestClasses.h"
 #include "platform/Printing.h"
 #include "support/FakePrinter.h"
 #include "xmlreports/ReportUtils.h"
@@ -74,7 +75,6 @@ public:
 // pixels unprintable at the left and top, a printable area of 4760 × 3358.
 JobPrinters a4Device(QStringList names = {QStringLiteral("Лазерный")})
 {
-    LoadReportTexts();
     JobPrinters fake;
     fake.names = names;
     fake.mode.paperSize = 9;
@@ -87,8 +87,8 @@ JobPrinters a4Device(QStringList names = {QStringLiteral("Лазерный")})
 
 TEST(Printers, ListIsBuiltFromThePrintSystem)
 {
-    LoadReportTexts();
-    const QString virtualName = GetReportResources().Get(QStringLiteral("prVirtual"));
+    xmltest::TestLibrary lib;
+    const QString virtualName = lib.Resources.Get(QStringLiteral("prVirtual"));
     ASSERT_EQ(virtualName, QStringLiteral("Віртуальний"));
     const struct {
         const char *name;
@@ -113,7 +113,7 @@ TEST(Printers, ListIsBuiltFromThePrintSystem)
         SCOPED_TRACE(c.name);
         JobPrinters fake = a4Device(c.printers);
         fake.defaultName = c.defaultName;
-        TfrxPrinters printers(fake);
+        TfrxPrinters printers(fake, &lib.Resources);
         EXPECT_EQ(printers.Count(), c.count);
         EXPECT_EQ(printers.PrinterIndex(), c.index);
         EXPECT_EQ(printers.PrintersPresent(), c.present);
@@ -128,8 +128,9 @@ TEST(Printers, ListIsBuiltFromThePrintSystem)
 
 TEST(Printers, IndexOutsideTheListChangesNothing)
 {
+    xmltest::TestLibrary lib;
     JobPrinters fake = a4Device({QStringLiteral("A"), QStringLiteral("B")});
-    TfrxPrinters printers(fake);
+    TfrxPrinters printers(fake, &lib.Resources);
     printers.SetPrinterIndex(5);
     EXPECT_EQ(printers.PrinterIndex(), 0);
     EXPECT_EQ(printers.Items(5), nullptr);
@@ -143,13 +144,14 @@ TEST(Printers, IndexOutsideTheListChangesNothing)
 
 TEST(Printers, InitReadsTheDeviceOnce)
 {
+    xmltest::TestLibrary lib;
     JobPrinters fake = a4Device();
     fake.mode.orientation = 2;
     // The device's own custom size and automatic bin are not listed twice;
     // names are cut to the device's lengths.
     fake.papers = {{9, QStringLiteral("A4")}, {256, QStringLiteral("Свой")}, {11, QString(70, u'п')}};
     fake.binList = {{7, QStringLiteral("Авто")}, {1, QStringLiteral("Верхний")}, {4, QString(30, u'л')}};
-    TfrxPrinters printers(fake);
+    TfrxPrinters printers(fake, &lib.Resources);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
     ASSERT_TRUE(p.Initialized());
     EXPECT_EQ(p.PaperNames(), (QStringList{"Користувацький", "A4", QString(64, u'п')}));
@@ -186,10 +188,11 @@ TEST(Printers, InitReadsTheDeviceOnce)
 
 TEST(Printers, DeviceWithoutResolutionOrSettingsStaysUnread)
 {
+    xmltest::TestLibrary lib;
     for (const bool xZero : {true, false}) {
         JobPrinters fake = a4Device();
         (xZero ? fake.printerCaps.logPixelsX : fake.printerCaps.logPixelsY) = 0;
-        TfrxPrinter printer(fake, QStringLiteral("Лазерный"), QString());
+        TfrxPrinter printer(fake, QStringLiteral("Лазерный"), QString(), &lib.Resources);
         try {
             printer.Init();
             ADD_FAILURE() << "no error for a resolution of 0";
@@ -203,7 +206,7 @@ TEST(Printers, DeviceWithoutResolutionOrSettingsStaysUnread)
     // it is next needed.
     JobPrinters fake = a4Device();
     fake.unreadable = true;
-    TfrxPrinters printers(fake);
+    TfrxPrinters printers(fake, &lib.Resources);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
     EXPECT_FALSE(p.Initialized());
     p.SetPaperForView(9, poPortrait, 0, 0); // nothing to apply, no crash
@@ -214,15 +217,16 @@ TEST(Printers, DeviceWithoutResolutionOrSettingsStaysUnread)
     EXPECT_EQ(p.DPIX, 600);
 
     // A printer the system no longer lists is not read either.
-    TfrxPrinter gone(fake, QStringLiteral("Удалённый"), QString());
+    TfrxPrinter gone(fake, QStringLiteral("Удалённый"), QString(), &lib.Resources);
     gone.Init();
     EXPECT_FALSE(gone.Initialized());
 }
 
 TEST(Printers, PaperForViewSetsTheDevice)
 {
+    xmltest::TestLibrary lib;
     JobPrinters fake = a4Device();
-    TfrxPrinters printers(fake);
+    TfrxPrinters printers(fake, &lib.Resources);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
 
     // A standard paper: the sizes come from the device.
@@ -251,6 +255,7 @@ TEST(Printers, PaperForViewSetsTheDevice)
 
 TEST(Printers, PaperForPrintMapsEveryField)
 {
+    xmltest::TestLibrary lib;
     const struct {
         const char *name;
         int paper;
@@ -271,7 +276,7 @@ TEST(Printers, PaperForPrintMapsEveryField)
         fake.mode.duplex = 3; // what the device had: duplex 1 leaves it
         fake.mode.copies = 4;
         fake.mode.fields = DeviceMode::Orientation;
-        TfrxPrinters printers(fake);
+        TfrxPrinters printers(fake, &lib.Resources);
         TfrxCustomPrinter &p = *printers.CurrentPrinter();
         p.SetPaperForPrint(c.paper, poLandscape, c.width, c.height, 15, c.duplex);
         ASSERT_EQ(fake.written.size(), 1u);
@@ -297,8 +302,9 @@ TEST(Printers, PaperForPrintMapsEveryField)
 
 TEST(Printers, ForcedBinLastsUntilTheDocumentEnds)
 {
+    xmltest::TestLibrary lib;
     JobPrinters fake = a4Device();
-    TfrxPrinters printers(fake);
+    TfrxPrinters printers(fake, &lib.Resources);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
 
     // A cancelled properties dialog forces nothing.
@@ -331,8 +337,9 @@ TEST(Printers, ForcedBinLastsUntilTheDocumentEnds)
 
 TEST(Printers, DocumentsGoToThePrinterOrAFile)
 {
+    xmltest::TestLibrary lib;
     JobPrinters fake = a4Device();
-    TfrxPrinters printers(fake);
+    TfrxPrinters printers(fake, &lib.Resources);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
     fake.logSettings = true;
     p.Title = QStringLiteral("Отчёт");
@@ -401,8 +408,9 @@ TEST(Printers, DocumentsGoToThePrinterOrAFile)
 
 TEST(Printers, VirtualPrinterStandsIn)
 {
+    xmltest::TestLibrary lib;
     JobPrinters none = a4Device({});
-    TfrxPrinters printers(none);
+    TfrxPrinters printers(none, &lib.Resources);
     TfrxCustomPrinter &p = *printers.CurrentPrinter();
     EXPECT_EQ(p.DPIX, 600);
     EXPECT_EQ(p.DPIY, 600);
@@ -490,17 +498,18 @@ TEST(Printers, PaperTable)
 
 TEST(Printers, SharedListComesFromTheInstalledBackend)
 {
+    xmltest::TestLibrary lib;
     JobPrinters fake = a4Device({QStringLiteral("Лазерный")});
     {
         platform::ScopedService<platform::PrinterBackend> installed(fake);
-        FreeSharedPrinters();
-        EXPECT_EQ(&SharedPrinters(), &SharedPrinters()); // one list
-        EXPECT_TRUE(SharedPrinters().PrintersPresent());
-        EXPECT_EQ(SharedPrinters().CurrentPrinter()->Name(), QStringLiteral("Лазерный"));
-        FreeSharedPrinters();
+        lib.FreePrinters();
+        EXPECT_EQ(&lib.Printers(), &lib.Printers()); // one list
+        EXPECT_TRUE(lib.Printers().PrintersPresent());
+        EXPECT_EQ(lib.Printers().CurrentPrinter()->Name(), QStringLiteral("Лазерный"));
+        lib.FreePrinters();
     }
     // The platform's default: no printer, the virtual one.
-    EXPECT_FALSE(SharedPrinters().PrintersPresent());
-    EXPECT_EQ(SharedPrinters().CurrentPrinter()->DPIX, 600);
-    FreeSharedPrinters();
+    EXPECT_FALSE(lib.Printers().PrintersPresent());
+    EXPECT_EQ(lib.Printers().CurrentPrinter()->DPIX, 600);
+    lib.FreePrinters();
 }

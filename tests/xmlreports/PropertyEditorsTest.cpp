@@ -3,8 +3,10 @@
 // each editor's text, list, double click and drawing on published
 // properties of test objects.
 
+#include "script/ScriptLibrary.h"
 #include "xmlreports/DesignRegistries.h"
 #include "xmlreports/PropertyEditors.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include "platform/FormatSettings.h"
 #include "platform/NameTables.h"
@@ -363,8 +365,10 @@ TEST(PropertyEditors, ColourRowsDrawASwatch)
 
 TEST(DesignRegistries, ObjectRegistryTakesAClassOnce)
 {
-    FreeDesignRegistries();
-    TfrxObjectCollection &objects = ObjectRegistry();
+    script::ScriptLibrary scripts;
+    XmlReportLibrary lib(scripts);
+    FreeDesignRegistries(lib);
+    TfrxObjectCollection &objects = lib.ObjectRegistry();
     const ClassInfo &info = Edited::staticClassInfo();
     ASSERT_EQ(findClass(u"TPropertyEditorsTestObject"), nullptr);
     objects.Register(&info, nullptr, {}, {}, 0, 3);
@@ -379,16 +383,18 @@ TEST(DesignRegistries, ObjectRegistryTakesAClassOnce)
     objects.Register(nullptr, nullptr, QStringLiteral("Разделитель"), {}, 0);
     EXPECT_EQ(objects.Count(), 4);
     unregisterClass(info);
-    FreeDesignRegistries();
-    EXPECT_EQ(ObjectRegistry().Count(), 0);
+    FreeDesignRegistries(lib);
+    EXPECT_EQ(lib.ObjectRegistry().Count(), 0);
 }
 
 TEST(DesignRegistries, StartUpGivesTheNinePropertyEditorRules)
 {
-    FreeDesignRegistries();
-    InitDesignRegistries();
-    InitDesignRegistries(); // once
-    const TfrxPropertyEditorCollection &rules = PropertyEditorRegistry();
+    script::ScriptLibrary scripts;
+    XmlReportLibrary lib(scripts);
+    FreeDesignRegistries(lib);
+    InitDesignRegistries(lib);
+    InitDesignRegistries(lib); // once
+    const TfrxPropertyEditorCollection &rules = lib.PropertyEditorRegistry();
     const ClassInfo *font = &TFont::staticClassInfo();
     const struct {
         const char *type;
@@ -418,10 +424,10 @@ TEST(DesignRegistries, StartUpGivesTheNinePropertyEditorRules)
         // The rule makes the editor it names.
         EXPECT_EQ(rule.EditorClass->create(nullptr)->Attributes(), expected[i].attributes);
     }
-    EXPECT_EQ(ComponentEditorRegistry().Count(), 0);
-    EXPECT_EQ(WizardRegistry().Count(), 0);
-    FreeDesignRegistries();
-    EXPECT_EQ(PropertyEditorRegistry().Count(), 0);
-    InitDesignRegistries(); // after exit, a start-up makes them anew
-    EXPECT_EQ(PropertyEditorRegistry().Count(), 9);
+    EXPECT_EQ(lib.ComponentEditorRegistry().Count(), 0);
+    EXPECT_EQ(lib.WizardRegistry().Count(), 0);
+    FreeDesignRegistries(lib);
+    EXPECT_EQ(lib.PropertyEditorRegistry().Count(), 0);
+    InitDesignRegistries(lib); // after exit, a start-up makes them anew
+    EXPECT_EQ(lib.PropertyEditorRegistry().Count(), 9);
 }

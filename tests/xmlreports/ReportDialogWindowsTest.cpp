@@ -66,35 +66,29 @@ public:
     }
 };
 
+// The fake installed and the library's printers listed from it anew.
 struct Installed {
+    XmlReportLibrary &library;
     JobLog fake;
     platform::ScopedService<platform::PrinterBackend> installed{fake};
-    Installed() { FreeSharedPrinters(); }
-    ~Installed() { FreeSharedPrinters(); }
+    explicit Installed(XmlReportLibrary &l) : library(l) { library.FreePrinters(); }
+    ~Installed() { library.FreePrinters(); }
 };
 
 using testsupport::PointSeparator;
 
 struct ReportDialogWindows : ::testing::Test {
-    void SetUp() override
-    {
-        xmltest::startReportLibrary();
-        LoadReportTexts();
-    }
+    xmltest::TestLibrary lib;
     testsupport::ScriptedAnswers answers;
+    QString text(int id) const { return GetResourceTextById(lib.Resources, id); }
 };
-
-QString text(int id)
-{
-    return GetResourceTextById(id);
-}
 
 } // namespace
 
 TEST_F(ReportDialogWindows, PrintDialogCaptionsAndControls)
 {
-    Installed printers;
-    TfrxPrintDialog d;
+    Installed printers(lib);
+    TfrxPrintDialog d(lib);
     const std::pair<QString, int> captions[] = {
         {d.windowTitle(), 200},     {d.Label12->title(), 201},   {d.DescrL->text(), 9},
         {d.Label1->title(), 202},   {d.CopiesL->text(), 203},    {d.CollateL->text(), 204},
@@ -141,7 +135,7 @@ TEST_F(ReportDialogWindows, PrintDialogCaptionsAndControls)
 
 TEST_F(ReportDialogWindows, PrintDialogOkCancelAndTheFile)
 {
-    Installed printers;
+    Installed printers(lib);
     PrintChoice choice;
     choice.PageRange = PrintChoice::Pages;
     choice.PageNumbers = QStringLiteral("1,3");
@@ -163,7 +157,7 @@ TEST_F(ReportDialogWindows, PrintDialogOkCancelAndTheFile)
         return int(platform::mrOk);
     });
     {
-        TfrxPrintDialog d;
+        TfrxPrintDialog d(lib);
         ASSERT_TRUE(d.Execute(choice));
     }
     EXPECT_EQ(choice.PageRange, PrintChoice::CurrentPage);
@@ -171,7 +165,7 @@ TEST_F(ReportDialogWindows, PrintDialogOkCancelAndTheFile)
     EXPECT_TRUE(choice.Reverse);
     EXPECT_FALSE(choice.Collate);
     EXPECT_EQ(choice.Copies, 2);
-    EXPECT_EQ(SharedPrinters().PrinterIndex(), 1);
+    EXPECT_EQ(lib.Printers().PrinterIndex(), 1);
 
     // Cancel: the printer of the opening again, the choice untouched.
     answers.dialog([](QDialog &dialog) {
@@ -182,10 +176,10 @@ TEST_F(ReportDialogWindows, PrintDialogOkCancelAndTheFile)
         return int(platform::mrCancel);
     });
     {
-        TfrxPrintDialog d;
+        TfrxPrintDialog d(lib);
         EXPECT_FALSE(d.Execute(choice));
     }
-    EXPECT_EQ(SharedPrinters().PrinterIndex(), 1);
+    EXPECT_EQ(lib.Printers().PrinterIndex(), 1);
     EXPECT_EQ(choice.PageRange, PrintChoice::CurrentPage);
 
     // Print to a file whose dialog is cancelled: no print.
@@ -195,22 +189,22 @@ TEST_F(ReportDialogWindows, PrintDialogOkCancelAndTheFile)
     };
     answers.dialog(toFile).cancelFile();
     {
-        TfrxPrintDialog d;
+        TfrxPrintDialog d(lib);
         EXPECT_FALSE(d.Execute(choice));
     }
     // With a file: the printer's output file, as ".prn".
     answers.dialog(toFile).openFile(QStringLiteral("/tmp/jobs/report"));
     {
-        TfrxPrintDialog d;
+        TfrxPrintDialog d(lib);
         EXPECT_TRUE(d.Execute(choice));
     }
-    EXPECT_EQ(SharedPrinters().CurrentPrinter()->FileName, QStringLiteral("/tmp/jobs/report.prn"));
+    EXPECT_EQ(lib.Printers().CurrentPrinter()->FileName, QStringLiteral("/tmp/jobs/report.prn"));
     EXPECT_TRUE(answers.exhausted());
 }
 
 TEST_F(ReportDialogWindows, PrintDialogKeepsPagesThatAreNoNumbers)
 {
-    Installed printers;
+    Installed printers(lib);
     PrintChoice choice;
     answers.dialog([&](QDialog &dialog) {
         auto &d = dynamic_cast<TfrxPrintDialog &>(dialog);
@@ -225,7 +219,7 @@ TEST_F(ReportDialogWindows, PrintDialogKeepsPagesThatAreNoNumbers)
         return d.result();
     });
     answers.reply(platform::mrOk);
-    TfrxPrintDialog d;
+    TfrxPrintDialog d(lib);
     ASSERT_TRUE(d.Execute(choice));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Error);
@@ -238,19 +232,19 @@ TEST_F(ReportDialogWindows, PrintDialogWithoutPrintersListsNone)
 {
     FakePrinterBackend none;
     platform::ScopedService<platform::PrinterBackend> installed(none);
-    FreeSharedPrinters();
-    TfrxPrintDialog d;
+    lib.FreePrinters();
+    TfrxPrintDialog d(lib);
     d.FormShow();
     EXPECT_EQ(d.PrintersCB->count(), 0);
-    FreeSharedPrinters();
+    lib.FreePrinters();
 }
 
 // The print dialog's file is for its own job: a later print without the
 // dialog goes to the printer and leaves the ".prn" file alone.
 TEST_F(ReportDialogWindows, PrintToFileIsForThatJobOnly)
 {
-    Installed printers;
-    TfrxReport report;
+    Installed printers(lib);
+    TfrxReport report(lib);
     auto owned = std::make_unique<TfrxPreviewPages>(&report);
     TfrxPreviewPages *pages = owned.get();
     struct Engine : TfrxCustomEngine {
@@ -279,8 +273,7 @@ TEST_F(ReportDialogWindows, PrintToFileIsForThatJobOnly)
         void ProcessMessages() override {}
         bool ShowPrintDialog(TfrxReport &r, PrintChoice &choice) override { return AskPrint(r, choice); }
     } windows;
-    ReportWindows *previous = GetReportWindows();
-    SetReportWindows(&windows);
+    lib.Windows = &windows;
 
     report.PrintOptions()->ShowDialog = true;
     answers.dialog([](QDialog &dialog) {
@@ -291,17 +284,17 @@ TEST_F(ReportDialogWindows, PrintToFileIsForThatJobOnly)
     EXPECT_TRUE(pages->Print());
     report.PrintOptions()->ShowDialog = false;
     EXPECT_TRUE(pages->Print());
-    SetReportWindows(previous);
+    lib.Windows = nullptr;
 
     EXPECT_EQ(printers.fake.log, (QStringList{"begin /tmp/jobs/report.prn", "begin printer"}));
-    EXPECT_TRUE(SharedPrinters().CurrentPrinter()->FileName.isEmpty());
+    EXPECT_TRUE(lib.Printers().CurrentPrinter()->FileName.isEmpty());
 }
 
 TEST_F(ReportDialogWindows, SearchDialogRemembersTheLastText)
 {
-    LastSearchText().clear();
+    lib.LastSearchText.clear();
     {
-        TfrxSearchDialog d;
+        TfrxSearchDialog d(lib);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Шукати текст"));
         EXPECT_EQ(d.TextL->text(), text(301));
         EXPECT_EQ(d.SearchL->title(), QStringLiteral("Налаштування пошуку"));
@@ -332,7 +325,7 @@ TEST_F(ReportDialogWindows, SearchDialogRemembersTheLastText)
         d.TopCB->setChecked(true);
         return int(platform::mrOk);
     });
-    ReportDialogs dialogs;
+    ReportDialogs dialogs(lib);
     QString typed;
     bool fromTop = false, caseSensitive = false;
     ASSERT_TRUE(dialogs.AskSearch(typed, fromTop, caseSensitive));
@@ -343,7 +336,7 @@ TEST_F(ReportDialogWindows, SearchDialogRemembersTheLastText)
     ASSERT_TRUE(dialogs.AskSearch(typed, fromTop, caseSensitive));
     EXPECT_TRUE(fromTop);
     EXPECT_FALSE(caseSensitive);
-    EXPECT_EQ(LastSearchText(), QStringLiteral("Total"));
+    EXPECT_EQ(lib.LastSearchText, QStringLiteral("Total"));
 }
 
 TEST_F(ReportDialogWindows, PageSettingsInInchesAndBack)
@@ -351,17 +344,17 @@ TEST_F(ReportDialogWindows, PageSettingsInInchesAndBack)
     PointSeparator point;
     FakePrinterBackend none;
     platform::ScopedService<platform::PrinterBackend> installed(none);
-    FreeSharedPrinters();
+    lib.FreePrinters();
     const QString key = QStringLiteral("\\Software\\Zizo Rozoriz\\Form.TfrxDesignerForm");
     platform::Registry::instance().writeValue(platform::RegRoot::CurrentUser, key, u"Units",
                                               platform::Registry::Value(quint32(1)));
-    TfrxReport report;
+    TfrxReport report(lib);
     TfrxReportPage page(nullptr);
     page.SetPaperSize(kA4Paper);
     page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 10;
 
     {
-        TfrxPageSettingsForm f;
+        TfrxPageSettingsForm f(lib);
         const std::pair<QString, int> captions[] = {
             {f.windowTitle(), 400},       {f.WidthL->text(), 401},       {f.HeightL->text(), 402},
             {f.SizeL->title(), 403},      {f.OrientationL->title(), 404}, {f.LeftL->text(), 405},
@@ -377,14 +370,14 @@ TEST_F(ReportDialogWindows, PageSettingsInInchesAndBack)
         EXPECT_EQ(f.windowTitle(), QStringLiteral("Настроювання сторінки"));
     }
 
-    answers.dialog([](QDialog &dialog) {
+    answers.dialog([this](QDialog &dialog) {
         auto &f = dynamic_cast<TfrxPageSettingsForm &>(dialog);
         EXPECT_EQ(f.WidthE->text(), QStringLiteral("8.27"));
         EXPECT_EQ(f.HeightE->text(), QStringLiteral("11.69"));
         EXPECT_EQ(f.MarginTopE->text(), QStringLiteral("0.39"));
         for (QLabel *l : {f.UnitL1, f.UnitL2, f.UnitL3, f.UnitL4, f.UnitL5, f.UnitL6})
             EXPECT_EQ(l->text(), QStringLiteral("in"));
-        EXPECT_EQ(f.SizeCB->currentIndex(), SharedPrinters().CurrentPrinter()->PaperIndex(kA4Paper));
+        EXPECT_EQ(f.SizeCB->currentIndex(), lib.Printers().CurrentPrinter()->PaperIndex(kA4Paper));
         EXPECT_TRUE(f.PortraitRB->isChecked());
         EXPECT_FALSE(f.PortraitImg->isHidden());
         EXPECT_TRUE(f.LandscapeImg->isHidden());
@@ -404,7 +397,7 @@ TEST_F(ReportDialogWindows, PageSettingsInInchesAndBack)
         return int(platform::mrOk);
     });
     answers.dialog([](QDialog &) { return int(platform::mrCancel); });
-    ReportDialogs dialogs;
+    ReportDialogs dialogs(lib);
     bool all = false;
     ASSERT_TRUE(dialogs.AskPageSettings(page, report, all));
     EXPECT_TRUE(all);
@@ -418,7 +411,7 @@ TEST_F(ReportDialogWindows, PageSettingsInInchesAndBack)
     EXPECT_FALSE(dialogs.AskPageSettings(page, report, all));
     EXPECT_DOUBLE_EQ(page.PaperWidth(), 254);
     platform::Registry::instance().deleteKey(platform::RegRoot::CurrentUser, key);
-    FreeSharedPrinters();
+    lib.FreePrinters();
 }
 
 TEST_F(ReportDialogWindows, PageSettingsKeepSizesThatAreNoNumbers)
@@ -426,8 +419,8 @@ TEST_F(ReportDialogWindows, PageSettingsKeepSizesThatAreNoNumbers)
     PointSeparator point;
     FakePrinterBackend none;
     platform::ScopedService<platform::PrinterBackend> installed(none);
-    FreeSharedPrinters();
-    TfrxReport report;
+    lib.FreePrinters();
+    TfrxReport report(lib);
     TfrxReportPage page(nullptr);
     page.SetPaperSize(kA4Paper);
     answers.dialog([&](QDialog &dialog) {
@@ -440,27 +433,27 @@ TEST_F(ReportDialogWindows, PageSettingsKeepSizesThatAreNoNumbers)
         return int(platform::mrOk); // even so: the page keeps its values
     });
     answers.reply(platform::mrOk).reply(platform::mrOk);
-    TfrxPageSettingsForm f;
+    TfrxPageSettingsForm f(lib);
     f.Page = &page;
     f.Report = &report;
     const double left = page.LeftMargin;
     EXPECT_FALSE(f.Execute());
     EXPECT_EQ(answers.messages().size(), 2u);
     EXPECT_DOUBLE_EQ(page.LeftMargin, left);
-    FreeSharedPrinters();
+    lib.FreePrinters();
 }
 
 TEST_F(ReportDialogWindows, F1OpensTheHelpOfEachWindow)
 {
     QStringList topics;
-    SetHelpHook([&](const QString &topic) { topics << topic; });
-    TfrxPrintDialog print;
-    TfrxSearchDialog search;
-    TfrxPageSettingsForm settings;
+    lib.Help = [&](const QString &topic) { topics << topic; };
+    TfrxPrintDialog print(lib);
+    TfrxSearchDialog search(lib);
+    TfrxPageSettingsForm settings(lib);
     for (QDialog *d : std::initializer_list<QDialog *>{&print, &search, &settings})
         QTest::keyClick(d, Qt::Key_F1);
-    SetHelpHook({});
-    EXPECT_EQ(topics, (QStringList{HelpTopicText(QStringLiteral("TfrxPrintDialog")),
-                                   HelpTopicText(QStringLiteral("TfrxSearchDialog")),
-                                   HelpTopicText(QStringLiteral("TfrxPageSettingsForm"))}));
+    lib.Help = {};
+    EXPECT_EQ(topics, (QStringList{HelpTopicText(lib.Resources, QStringLiteral("TfrxPrintDialog")),
+                                   HelpTopicText(lib.Resources, QStringLiteral("TfrxSearchDialog")),
+                                   HelpTopicText(lib.Resources, QStringLiteral("TfrxPageSettingsForm"))}));
 }

@@ -58,7 +58,7 @@ struct DesignerUnitsSet {
 
 TEST(ReportDialogs, SizesInTheDesignersUnit)
 {
-    LoadReportTexts();
+    xmltest::TestLibrary lib;
     PointSeparator point;
     const struct {
         int units;
@@ -74,7 +74,7 @@ TEST(ReportDialogs, SizesInTheDesignersUnit)
         SCOPED_TRACE(c.units);
         SCOPED_TRACE(c.millimetres);
         EXPECT_EQ(UnitText(c.millimetres, c.units), QString::fromLatin1(c.text));
-        EXPECT_EQ(UnitLabel(c.units), QString::fromUtf8(c.label));
+        EXPECT_EQ(UnitLabel(lib.Resources, c.units), QString::fromUtf8(c.label));
     }
     // Typed back with either separator.
     EXPECT_DOUBLE_EQ(ReadUnitText(QStringLiteral("8,5"), 1), 215.9);
@@ -86,8 +86,8 @@ TEST(ReportDialogs, SizesInTheDesignersUnit)
 
 TEST(ReportDialogs, DesignerUnitsFromTheReportsSettings)
 {
-    xmltest::startReportLibrary();
-    TfrxReport report;
+    xmltest::TestLibrary lib;
+    TfrxReport report(lib);
     EXPECT_EQ(DesignerUnits(report), 0); // nothing stored
     {
         DesignerUnitsSet inches(platform::Registry::Value(quint32(1)));
@@ -115,10 +115,10 @@ TEST(ReportDialogs, DesignerUnitsFromTheReportsSettings)
 
 TEST(ReportDialogs, PageSettingsFromThePageAndBack)
 {
-    LoadReportTexts();
+    xmltest::TestLibrary lib;
     PointSeparator point;
     FakePrinterBackend none;
-    TfrxPrinters printers(none);
+    TfrxPrinters printers(none, &lib.Resources);
     TfrxCustomPrinter &printer = *printers.CurrentPrinter();
 
     TfrxReportPage page(nullptr);
@@ -225,11 +225,12 @@ TEST(ReportDialogs, PageSettingsFromThePageAndBack)
 
 TEST(ReportDialogs, PrintTargetRestoresThePrinterAndNamesTheFile)
 {
+    xmltest::TestLibrary lib;
     FakePrinterBackend two;
     two.names = {QStringLiteral("Лазерний"), QStringLiteral("Матричний")};
     two.mode.paperSize = kA4Paper;
     two.printerCaps = {4960, 7016, 100, 50, 600, 600, 4760, 6866};
-    TfrxPrinters printers(two);
+    TfrxPrinters printers(two, &lib.Resources);
     ASSERT_EQ(printers.PrinterIndex(), 0);
     {
         TfrxPrintTarget target(printers);

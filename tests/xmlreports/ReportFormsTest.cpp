@@ -64,18 +64,6 @@ struct NullFilter : TfrxCustomExportFilter {
     void ExportObject(TfrxComponent *) override {}
 };
 
-// The library's windows while it lives; the services put back afterwards, so
-// that no later test meets the real search window.
-struct InstalledForms {
-    InstalledForms() { InstallReportForms(); }
-    ~InstalledForms()
-    {
-        SetReportWindows(nullptr);
-        TfrxReportOptions::SetPasswordPrompt(nullptr);
-        SetPreviewDialogs(nullptr);
-    }
-};
-
 TfrxProgress *openProgress()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -88,14 +76,14 @@ TfrxProgress *openProgress()
 
 TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
 {
-    xmltest::startReportLibrary();
-    const InstalledForms forms;
+    xmltest::TestLibrary lib;
+    InstallReportForms(lib);
     QWidget owner;
     owner.show();
     owner.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
 
-    TfrxReport report;
+    TfrxReport report(lib);
     report.OldStyleProgress = true;
     report.EngineOptions()->NewSilentMode = simSilent;
     auto engine = std::make_unique<FakeEngine>(&report);
@@ -137,7 +125,8 @@ TEST(ReportForms, CancelInTheProgressWindowStopsTheBuild)
 
 TEST(ReportForms, ProgressBarAndLabel)
 {
-    TfrxProgress progress;
+    xmltest::TestLibrary lib;
+    TfrxProgress progress(lib.Resources);
     progress.Execute(2, QStringLiteral("Page 1"), true, false);
     EXPECT_EQ(progress.MessageLabel()->y(), 15);
     EXPECT_EQ(progress.MessageLabel()->text(), QStringLiteral("Page 1"));
@@ -152,7 +141,7 @@ TEST(ReportForms, ProgressBarAndLabel)
 
 TEST(ReportForms, PasswordWindowAsksThroughTheAnswers)
 {
-    xmltest::startReportLibrary();
+    xmltest::TestLibrary lib;
     testsupport::ScriptedAnswers answers;
     QString caption, prompt;
     answers.dialog([&](QDialog &d) {
@@ -165,13 +154,13 @@ TEST(ReportForms, PasswordWindowAsksThroughTheAnswers)
     });
     answers.dialog([](QDialog &) { return 2; });
     QString typed;
-    EXPECT_TRUE(AskPassword(typed));
+    EXPECT_TRUE(AskPassword(lib.Resources, typed));
     EXPECT_EQ(typed, QStringLiteral("abc"));
-    EXPECT_EQ(caption, GetResourceTextById(5000));
+    EXPECT_EQ(caption, GetResourceTextById(lib.Resources, 5000));
     EXPECT_NE(caption, QStringLiteral("5000"));
-    EXPECT_EQ(prompt, GetResourceTextById(5001));
+    EXPECT_EQ(prompt, GetResourceTextById(lib.Resources, 5001));
     typed.clear();
-    EXPECT_FALSE(AskPassword(typed));
+    EXPECT_FALSE(AskPassword(lib.Resources, typed));
     EXPECT_TRUE(typed.isEmpty());
 }
 
@@ -264,10 +253,10 @@ TEST(ReportForms, DialogFormSeesKeysBeforeItsControls)
 
 TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)
 {
-    xmltest::startReportLibrary();
+    xmltest::TestLibrary lib;
     int built = 0;
     {
-        TfrxReport report;
+        TfrxReport report(lib);
         report.OnBeginDoc = [&](TfrxReport *) { ++built; };
         report.ShowReport();
         EXPECT_EQ(built, 0); // the preview first
@@ -288,8 +277,8 @@ TEST(ReportForms, ShowReportBuildsWhenTheTimerTicks)
 // band's event procedure: what follows it never runs, and the build ends.
 TEST(ReportForms, WaysToStopABuildStopALoopingScript)
 {
-    xmltest::startReportLibrary();
-    const InstalledForms forms;
+    xmltest::TestLibrary lib;
+    InstallReportForms(lib);
     enum Stop { CancelProgress, ReportTerminated, EngineStopReport };
     struct Case {
         const char *name;
@@ -304,7 +293,7 @@ TEST(ReportForms, WaysToStopABuildStopALoopingScript)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TfrxReport report;
+        TfrxReport report(lib);
         report.OldStyleProgress = true;
         report.EngineOptions()->NewSilentMode = simSilent;
         auto *page = new TfrxReportPage(&report);

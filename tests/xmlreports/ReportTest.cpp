@@ -57,8 +57,7 @@ QByteArray templateText()
 
 class Reports : public ::testing::Test {
 protected:
-    void SetUp() override { xmltest::startReportLibrary(); }
-    void TearDown() override { TfrxReportOptions::SetPasswordPrompt(nullptr); }
+    xmltest::TestLibrary lib;
     platform::DecimalSeparator point{u'.'};
     platform::ScopedService<platform::DecimalSeparator> pin{point};
 };
@@ -69,7 +68,7 @@ struct RowsFixture {
     TfrxUserDataSet rows;
     QList<Variant> amounts{Variant(10), Variant::null(), Variant(30)};
 
-    RowsFixture()
+    explicit RowsFixture(XmlReportLibrary &lib) : report(lib), rows(lib)
     {
         rows.SetName(QStringLiteral("Rows"));
         rows.Fields()->Add(QStringLiteral("Amount"));
@@ -91,7 +90,7 @@ struct RowsFixture {
 
 TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     report.ReportOptions()->Password = QStringLiteral("abc");
     report.SetVersion(QStringLiteral("4.0"));
     EXPECT_EQ(report.Version(), QStringLiteral("3.20"));
@@ -104,12 +103,12 @@ TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
 
     // Another report asks for the password; the right one opens it.
     int asked = 0;
-    TfrxReportOptions::SetPasswordPrompt([&](QString &typed) {
+    lib.PasswordPrompt = [&](QString &typed) {
         ++asked;
         typed = QStringLiteral("abc");
         return true;
-    });
-    TfrxReport other;
+    };
+    TfrxReport other(lib);
     other.IniFile = QStringLiteral("\\Software\\Mine");
     other.ShowProgress = true;
     other.StoreInDFM = true;
@@ -135,11 +134,11 @@ TEST_F(Reports, PasswordVersionAndWhatALoadKeeps)
     EXPECT_EQ(other.ScriptText()->Text(), QStringLiteral("begin\r\nend.\r\n"));
 
     // A wrong password leaves an empty report.
-    TfrxReportOptions::SetPasswordPrompt([](QString &typed) {
+    lib.PasswordPrompt = [](QString &typed) {
         typed = QStringLiteral("abd");
         return true;
-    });
-    TfrxReport locked;
+    };
+    TfrxReport locked(lib);
     loadText(locked, templateText());
     EXPECT_TRUE(locked.PasswordRefused());
     EXPECT_EQ(locked.PageCount(), 0);
@@ -160,7 +159,7 @@ TEST_F(Reports, ATemplateAsDeepAsTheReaderTakesSavesBuildsAndReadsBack)
         text += "</TfrxMemoView>";
     text += "</TfrxReportPage></TfrxReport>";
 
-    TfrxReport report;
+    TfrxReport report(lib);
     report.EngineOptions()->NewSilentMode = simSilent;
     loadText(report, text);
     ASSERT_EQ(report.Errors(), QStringList{});
@@ -168,7 +167,7 @@ TEST_F(Reports, ATemplateAsDeepAsTheReaderTakesSavesBuildsAndReadsBack)
 
     TMemoryStream saved;
     report.SaveToStream(saved);
-    TfrxReport again;
+    TfrxReport again(lib);
     saved.SetPosition(0);
     again.LoadFromStream(saved);
     EXPECT_EQ(again.AllObjects().size(), size_t(memos + 1));
@@ -177,7 +176,7 @@ TEST_F(Reports, ATemplateAsDeepAsTheReaderTakesSavesBuildsAndReadsBack)
     ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
     TMemoryStream prepared;
     report.PreviewPages()->SaveToStream(prepared);
-    TfrxReport shown;
+    TfrxReport shown(lib);
     TfrxPreviewPages back(&shown);
     prepared.SetPosition(0);
     back.LoadFromStream(prepared, false);
@@ -190,13 +189,13 @@ TEST_F(Reports, ATemplateAsDeepAsTheReaderTakesSavesBuildsAndReadsBack)
 
 TEST_F(Reports, UnknownDataSetFailsTheBuildInEachSilentMode)
 {
-    TfrxReportOptions::SetPasswordPrompt([](QString &typed) {
+    lib.PasswordPrompt = [](QString &typed) {
         typed = QStringLiteral("abc");
         return true;
-    });
-    const QString expected = platform::format(GetReportResources().Get(QStringLiteral("clDSNotExist")),
+    };
+    const QString expected = platform::format(lib.Resources.Get(QStringLiteral("clDSNotExist")),
                                               {platform::FormatArg(QStringLiteral("Nowhere"))});
-    TfrxReport report;
+    TfrxReport report(lib);
     report.EngineOptions()->NewSilentMode = simSilent;
     loadText(report, templateText());
     // The report's list names a data set no one has.
@@ -211,7 +210,7 @@ TEST_F(Reports, UnknownDataSetFailsTheBuildInEachSilentMode)
         FAIL() << "the rethrow mode raised nothing";
     } catch (const ReportException &e) {
         EXPECT_TRUE(e.message().endsWith(expected)) << e.message().toStdString();
-        EXPECT_TRUE(e.message().startsWith(GetReportResources().Get(QStringLiteral("clErrors"))));
+        EXPECT_TRUE(e.message().startsWith(lib.Resources.Get(QStringLiteral("clErrors"))));
     }
 
     report.EngineOptions()->NewSilentMode = simMessageBoxes;
@@ -224,7 +223,7 @@ TEST_F(Reports, UnknownDataSetFailsTheBuildInEachSilentMode)
 
 TEST_F(Reports, ScriptChangesAreUndoneAfterTheRun)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     report.EngineOptions()->NewSilentMode = simSilent;
     report.Variables().SetVariable(QStringLiteral("Total"), Variant(QStringLiteral("1")));
     report.ScriptText()->SetText(u"begin\r\n  Set('Total', '2');\r\nend.");
@@ -237,7 +236,7 @@ TEST_F(Reports, ScriptChangesAreUndoneAfterTheRun)
 
 TEST_F(Reports, ExpressionsLookUpNamesInTheirOrder)
 {
-    RowsFixture f;
+    RowsFixture f(lib);
     TfrxReport &r = f.report;
     r.Variables().SetVariable(QStringLiteral("Sum"), Variant(QStringLiteral("2+3")));
     r.Variables().SetVariable(QStringLiteral("Lines"), Variant(QStringLiteral("one\r\ntwo")));
@@ -268,13 +267,13 @@ TEST_F(Reports, ExpressionsLookUpNamesInTheirOrder)
     // An unknown name: one line, Null, and the evaluation goes on.
     EXPECT_EQ(r.Calc(QStringLiteral("VarToStr(<Nobody>) + 'x'")).toString(), QStringLiteral("x"));
     EXPECT_EQ(r.Calc(QStringLiteral("VarToStr(<Nobody>) + 'y'")).toString(), QStringLiteral("y"));
-    EXPECT_EQ(r.Errors(), QStringList{GetReportResources().Get(QStringLiteral("clUnknownVar")) +
+    EXPECT_EQ(r.Errors(), QStringList{lib.Resources.Get(QStringLiteral("clUnknownVar")) +
                                       QStringLiteral(" Nobody")});
 }
 
 TEST_F(Reports, ExpressionCacheKeysAndErrors)
 {
-    TfrxReport r;
+    TfrxReport r(lib);
     r.Variables().SetVariable(QStringLiteral("A"), Variant(true));
     ASSERT_TRUE(r.SetUpScript());
     TfrxExpressionCache &cache = r.ExpressionCache();
@@ -307,7 +306,7 @@ TEST_F(Reports, ExpressionCacheKeysAndErrors)
     // A syntax error: the text, the expression quoted, the message; Null.
     const Variant bad = cache.Calc(QStringLiteral("1 +* 2"), error);
     EXPECT_TRUE(bad.isNull());
-    EXPECT_TRUE(error.startsWith(GetReportResources().Get(QStringLiteral("clExprError")) +
+    EXPECT_TRUE(error.startsWith(lib.Resources.Get(QStringLiteral("clExprError")) +
                                  QStringLiteral(" '1 +* 2': ")))
         << error.toStdString();
     r.CurObject = QStringLiteral("Memo1");
@@ -318,25 +317,25 @@ TEST_F(Reports, ExpressionCacheKeysAndErrors)
 
 TEST_F(Reports, CyclicVariablesGiveNullAndALine)
 {
-    TfrxReport r;
+    TfrxReport r(lib);
     r.Variables().SetVariable(QStringLiteral("A"), Variant(QStringLiteral("B")));
     r.Variables().SetVariable(QStringLiteral("B"), Variant(QStringLiteral("A")));
     r.Variables().SetVariable(QStringLiteral("Title"), Variant(QStringLiteral("Title")));
     ASSERT_TRUE(r.SetUpScript());
     EXPECT_TRUE(r.Calc(QStringLiteral("A")).isNull());
     EXPECT_TRUE(r.Calc(QStringLiteral("Title")).isNull());
-    const QString cycle = GetReportResources().Get(QStringLiteral("clVarCycle"));
+    const QString cycle = lib.Resources.Get(QStringLiteral("clVarCycle"));
     EXPECT_EQ(r.Errors(), (QStringList{cycle + QStringLiteral(" A"), cycle + QStringLiteral(" Title")}));
 }
 
 TEST_F(Reports, ScriptErrorFailsTheBuildWithItsPosition)
 {
-    TfrxReport r;
+    TfrxReport r(lib);
     r.EngineOptions()->NewSilentMode = simSilent;
     r.ScriptText()->SetText(u"begin\r\n  x := ;\r\nend.");
     EXPECT_FALSE(r.BuildReport());
     ASSERT_EQ(r.Errors().size(), 1);
-    const QString head = GetReportResources().Get(QStringLiteral("clScrError")).section(u'%', 0, 0);
+    const QString head = lib.Resources.Get(QStringLiteral("clScrError")).section(u'%', 0, 0);
     EXPECT_TRUE(r.Errors()[0].startsWith(head + QStringLiteral("2:"))) << r.Errors()[0].toStdString();
 }
 
@@ -352,19 +351,19 @@ public:
 
 TEST_F(Reports, ExportFiltersEnterAndLeaveTheRegistry)
 {
-    TfrxExportFilterCollection &registry = ExportFilters();
+    TfrxExportFilterCollection &registry = lib.ExportFilters;
     const int before = registry.Count();
-    auto *filter = new TestFilter;
+    auto *filter = new TestFilter(lib);
     EXPECT_EQ(registry.Count(), before + 1);
     EXPECT_EQ(registry.GetItem(before)->Filter, filter);
     registry.Register(filter);
     registry.Register(nullptr);
     EXPECT_EQ(registry.Count(), before + 1);
 
-    auto *copy = TfrxCustomExportFilter::CreateNoRegister<TestFilter>();
+    auto *copy = TfrxCustomExportFilter::CreateNoRegister<TestFilter>(lib);
     EXPECT_TRUE(copy->MadeByRegistry());
     EXPECT_EQ(registry.Count(), before + 1);
-    auto *next = new TestFilter;
+    auto *next = new TestFilter(lib);
     EXPECT_FALSE(next->MadeByRegistry());
     EXPECT_EQ(registry.Count(), before + 2);
     delete copy;
@@ -383,5 +382,5 @@ TEST_F(Reports, StartUpRegistersTheUnitsClassesAndTheLibrarysMessages)
     }
     EXPECT_EQ(ReportUnitClassNames().size(), 33);
     EXPECT_EQ(ReportUnitClassNames().indexOf(QStringLiteral("TfrxReport")), 23);
-    EXPECT_EQ(ReportScripts().Messages.SIdUndeclared.trimmed(), GetReportResources().Get(QStringLiteral("SIdUndeclared")));
+    EXPECT_EQ(lib.Scripts().Messages.SIdUndeclared.trimmed(), lib.Resources.Get(QStringLiteral("SIdUndeclared")));
 }

@@ -8,6 +8,7 @@
 #include "script/Script.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/Serializer.h"
 
@@ -37,6 +38,12 @@ bool fontStored(const TObject &o)
 
 TfrxTestReport::TfrxTestReport(TComponent *owner)
     : TfrxComponent(owner), script_(new TStringList), engine_(new TfrxEngineOptions),
+      options_(new TfrxReportOptions), dataSets_(this)
+{
+}
+
+TfrxTestReport::TfrxTestReport(XmlReportLibrary &library, TComponent *owner)
+    : TfrxComponent(library, owner), script_(new TStringList), engine_(new TfrxEngineOptions),
       options_(new TfrxReportOptions), dataSets_(this)
 {
 }
@@ -113,17 +120,12 @@ const ClassInfo &TfrxTestMemo::staticClassInfo()
 
 void registerTestClasses()
 {
-    static const bool done = [] {
-        LoadReportTexts();
-        RegisterComponentClasses();
-        RegisterDataSetClasses();
-        RegisterOptionClasses();
-        registerClass(TfrxTestReport::staticClassInfo());
-        registerClass(TfrxTestPage::staticClassInfo());
-        registerClass(TfrxTestMemo::staticClassInfo());
-        return true;
-    }();
-    (void)done;
+    RegisterComponentClasses();
+    RegisterDataSetClasses();
+    RegisterOptionClasses();
+    registerClass(TfrxTestReport::staticClassInfo());
+    registerClass(TfrxTestPage::staticClassInfo());
+    registerClass(TfrxTestMemo::staticClassInfo());
 }
 
 QByteArray reloadReport(TfrxComponent &report, TfrxComponent &copy)
@@ -135,21 +137,26 @@ QByteArray reloadReport(TfrxComponent &report, TfrxComponent &copy)
     return stream.Memory();
 }
 
-void startReportLibrary()
+void startReportLibrary(XmlReportLibrary &library)
 {
-    static const bool done = [] {
-        registerTestClasses();
-        script::RegisterBuiltInLanguages(xmlreports::ReportScripts());
-        script::RegisterCoreModules(xmlreports::ReportScripts());
-        RegisterReportClassesModule(xmlreports::ReportScripts());
-        InitReportUnit();
-        // The windows' texts, as the program's start loads them (the script
-        // engine keeps its own messages here).
-        LoadLibraryTexts();
-        LoadExportTexts();
-        return true;
-    }();
-    (void)done;
+    // The script engine's part, into the script library the report library
+    // was made on.
+    script::ScriptLibrary &scripts = library.Scripts();
+    script::RegisterBuiltInLanguages(scripts);
+    script::RegisterCoreModules(scripts);
+    RegisterReportClassesModule(scripts);
+    registerTestClasses();
+    // The windows' texts, as the program's start loads them around the
+    // report unit (which gives the script library the engine's messages
+    // from them).
+    LoadLibraryTexts(library);
+    InitReportUnit(library);
+    LoadExportTexts(library);
+}
+
+TestLibrary::TestLibrary() : XmlReportLibrary(ownScripts_)
+{
+    startReportLibrary(*this);
 }
 
 } // namespace xmltest

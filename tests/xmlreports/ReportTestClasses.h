@@ -2,9 +2,11 @@
 // Small report classes for the tests of the library's base: a report that
 // keeps data sets and variables in its PropData, a page and a text object.
 
+#include "script/ScriptLibrary.h"
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Options.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 namespace xmltest {
 
@@ -14,6 +16,7 @@ class TfrxTestReport : public TfrxComponent {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxTestReport(TComponent *owner = nullptr);
+    explicit TfrxTestReport(XmlReportLibrary &library, TComponent *owner = nullptr);
     ~TfrxTestReport() override;
     bool IsReport() const override { return true; }
     TStringList *ScriptText() const { return script_; }
@@ -61,12 +64,26 @@ private:
     TfrxFrame *frame_;
 };
 
-// Registers the classes above with the library's own (once).
+// Registers the classes above with the library's own (again does no harm).
 void registerTestClasses();
-// The classes above, the script languages, the core modules and the report
-// classes for scripts, and the report unit, as a report's tests need them
-// (once).
-void startReportLibrary();
+// The classes above; the script languages, the core modules and the report
+// classes for scripts in the library's script library; the library's texts
+// and report unit, as a report's tests need them.
+void startReportLibrary(XmlReportLibrary &library);
+
+// The script library a test's report library is made on, made before it
+// and ended after it.
+class TestScriptLibrary {
+protected:
+    script::ScriptLibrary ownScripts_;
+};
+
+// A report library started so, on a script library of its own, for one test
+// (or one fixture): what a test changes in either goes with it.
+class TestLibrary : private TestScriptLibrary, public XmlReportLibrary {
+public:
+    TestLibrary();
+};
 
 // The report written in the template form and read into the copy; the
 // text written.

@@ -7,6 +7,7 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -92,28 +93,28 @@ TEST(ReportUtils, ForEachBracketedReplacesOrVisitsAndStopsAtAnUnclosedBracket)
 
 TEST(ReportTexts, LookupOverridesAndMissingKeys)
 {
-    LoadReportTexts();
-    TfrxResources &r = GetReportResources();
+    script::ScriptLibrary scripts;
+    XmlReportLibrary lib(scripts);
+    LoadReportTexts(lib);
+    TfrxResources &r = lib.Resources;
     EXPECT_EQ(r.Get(QStringLiteral("MBERROR")), QStringLiteral("Помилка"));
     EXPECT_EQ(r.Get(QStringLiteral("noSuchKey")), QStringLiteral("noSuchKey"));
     // Texts the duplicate-name, empty-user-name and password windows need.
     for (const char *key : {"prDupl", "prInvProp", "obReport", "5000", "5001"})
         EXPECT_NE(r.Get(QString::fromLatin1(key)), QString::fromLatin1(key)) << key;
-    EXPECT_EQ(GetResourceTextById(8504), QStringLiteral("Файл RTF (*.rtf)|*.rtf"));
+    EXPECT_EQ(GetResourceTextById(r, 8504), QStringLiteral("Файл RTF (*.rtf)|*.rtf"));
     r.AddStrings(QStringLiteral("8504=Other|*.rtf\r\n=nothing\r\n8505=\r\n======== TfrxX ========\r\n"));
-    EXPECT_EQ(GetResourceTextById(8504), QStringLiteral("Other|*.rtf"));
-    EXPECT_EQ(GetResourceTextById(8505), QStringLiteral(".rtf"));
-    r.SetText(QStringLiteral("8504"), QStringLiteral("Файл RTF (*.rtf)|*.rtf"));
+    EXPECT_EQ(GetResourceTextById(r, 8504), QStringLiteral("Other|*.rtf"));
+    EXPECT_EQ(GetResourceTextById(r, 8505), QStringLiteral(".rtf"));
 }
 
 TEST(ReportTexts, ScriptMessagesLanguagesAndHelp)
 {
-    // The messages go back as they were for the cases that follow.
-    const script::ScriptMessages before = ReportScripts().Messages;
-    LoadReportTexts();
-    GetReportResources().CopyScriptMessages();
-    EXPECT_EQ(ReportScripts().Messages.SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
-    ReportScripts().Messages = before;
+    script::ScriptLibrary scripts;
+    XmlReportLibrary lib(scripts);
+    LoadReportTexts(lib);
+    lib.Resources.CopyScriptMessages(scripts.Messages);
+    EXPECT_EQ(scripts.Messages.SLangNotFound, QStringLiteral("Мову '%s' не знайдено"));
 
     QTemporaryDir dir;
     for (const char *name : {"russian.frc", "ENGLISH.frc", "other.txt"}) {
@@ -124,11 +125,11 @@ TEST(ReportTexts, ScriptMessagesLanguagesAndHelp)
     r.ListLanguages(dir.path());
     EXPECT_EQ(r.Languages(), (QStringList{"English", "Russian"}));
 
-    EXPECT_EQ(HelpTopicText(QStringLiteral("TfrxDesignerForm")), QStringLiteral("RAVova.vev::/Designer/Designer.htm"));
-    EXPECT_EQ(HelpTopicText(QStringLiteral("TSomethingElse")), QStringLiteral("RAVova.vev"));
+    EXPECT_EQ(HelpTopicText(lib.Resources, QStringLiteral("TfrxDesignerForm")),
+              QStringLiteral("RAVova.vev::/Designer/Designer.htm"));
+    EXPECT_EQ(HelpTopicText(lib.Resources, QStringLiteral("TSomethingElse")), QStringLiteral("RAVova.vev"));
     QString opened;
-    SetHelpHook([&](const QString &topic) { opened = topic; });
-    OpenHelpTopic(QStringLiteral("tfrxsyntaxmemo"));
-    SetHelpHook(nullptr);
+    lib.Help = [&](const QString &topic) { opened = topic; };
+    lib.OpenHelpTopic(QStringLiteral("tfrxsyntaxmemo"));
     EXPECT_EQ(opened, QStringLiteral("RAVova.vev::/Script/Script.htm"));
 }

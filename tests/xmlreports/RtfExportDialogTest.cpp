@@ -22,9 +22,8 @@ using xmlreports::ui::TfrxRTFExportDialog;
 
 TEST(RtfExportDialog, CaptionsAndThePageNumberField)
 {
-    xmltest::startReportLibrary();
-    LoadReportTexts();
-    TfrxRTFExportDialog d;
+    xmltest::TestLibrary lib;
+    TfrxRTFExportDialog d(lib);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Експорт в RTF (табличний)"));
     const struct {
         QAbstractButton *button;
@@ -51,8 +50,7 @@ TEST(RtfExportDialog, CaptionsAndThePageNumberField)
 
 TEST(RtfExportDialog, ChoicesGoInAndComeBack)
 {
-    xmltest::startReportLibrary();
-    LoadReportTexts();
+    xmltest::TestLibrary lib;
     struct Case {
         int range;
         bool openOffered;
@@ -71,7 +69,7 @@ TEST(RtfExportDialog, ChoicesGoInAndComeBack)
             d.WCB->setChecked(false);
             return 1;
         });
-        ASSERT_TRUE(ui::RunRtfExportDialog(in));
+        ASSERT_TRUE(ui::RunRtfExportDialog(lib, in));
         EXPECT_EQ(shown.range, c.range);
         EXPECT_EQ(shown.openOffered, c.openOffered);
         EXPECT_FALSE(shown.pictures);
@@ -85,5 +83,5 @@ TEST(RtfExportDialog, ChoicesGoInAndComeBack)
     testsupport::ScriptedAnswers cancel;
     cancel.dialog([](QDialog &) { return 2; });
     RtfExportChoices in;
-    EXPECT_FALSE(ui::RunRtfExportDialog(in));
+    EXPECT_FALSE(ui::RunRtfExportDialog(lib, in));
 }

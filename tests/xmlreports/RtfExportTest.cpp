@@ -40,8 +40,6 @@ constexpr double kMm = 3.77953;
 struct BuiltPages {
     BuiltPages()
     {
-        xmltest::startReportLibrary();
-        LoadReportTexts();
         report.ReportOptions()->Name = QStringLiteral("Ведомость");
         report.EngineOptions()->NewSilentMode = simSilent;
     }
@@ -88,7 +86,7 @@ struct BuiltPages {
     QByteArray rtf(const std::function<void(TfrxRTFExport &)> &setUp = {})
     {
         platform::ScopedService<platform::Clock> clock{platform::Clock(QDateTime(QDate(2026, 3, 9), QTime(14, 5)))};
-        TfrxRTFExport filter;
+        TfrxRTFExport filter(lib);
         filter.ShowProgress = false;
         filter.Creator = QStringLiteral("Tolvane test");
         platform::classlib::TMemoryStream out;
@@ -99,7 +97,8 @@ struct BuiltPages {
         return out.Memory();
     }
 
-    TfrxReport report;
+    xmltest::TestLibrary lib;
+    TfrxReport report{lib};
     std::vector<TfrxReportPage *> pages;
 };
 
@@ -431,7 +430,7 @@ TEST(RtfExportText, Builders)
 TEST(RtfExportOptions, StreamFileNameAndDialogs)
 {
     BuiltPages p;
-    TfrxRTFExport filter;
+    TfrxRTFExport filter(p.lib);
     filter.Report = &p.report;
     // Neither a file nor a stream: nothing to export to.
     EXPECT_FALSE(filter.Start());
@@ -447,14 +446,14 @@ TEST(RtfExportOptions, StreamFileNameAndDialogs)
     // The options window's choices, then the save dialog in the default path.
     filter.DefaultPath = QStringLiteral("/srv/out");
     RtfExportChoices seen;
-    TfrxRTFExport::SetOptionsWindow([&](RtfExportChoices &c) {
+    p.lib.RtfOptionsWindow = [&](RtfExportChoices &c) {
         seen = c;
         c.range = 2;
         c.pageNumbers = QStringLiteral("1,3-4");
         c.pictures = false;
         c.openAfter = true;
         return true;
-    });
+    };
     {
         testsupport::ScriptedAnswers answers;
         answers.openFile(QStringLiteral("/srv/out/report.rtf"));
@@ -474,9 +473,9 @@ TEST(RtfExportOptions, StreamFileNameAndDialogs)
         answers.cancelFile();
         EXPECT_EQ(filter.ShowModal(), 2);
     }
-    TfrxRTFExport::SetOptionsWindow([](RtfExportChoices &) { return false; });
+    p.lib.RtfOptionsWindow = [](RtfExportChoices &) { return false; };
     EXPECT_EQ(filter.ShowModal(), 2);
-    TfrxRTFExport::SetOptionsWindow({});
+    p.lib.RtfOptionsWindow = {};
     // A bare file name goes into the default path.
     filter.FileName = QStringLiteral("a.rtf");
     EXPECT_TRUE(filter.Start());
@@ -489,11 +488,11 @@ TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
     p.memo(p.page(), 0, 0, 100, 20, QStringLiteral("Текст"));
     testsupport::TempFolder dir;
     QStringList opened;
-    const ShellOpener previous = SetShellOpener([&](const QString &file) {
+    p.lib.ShellOpener = [&](const QString &file) {
         opened << file;
         return true;
-    });
-    TfrxRTFExport filter;
+    };
+    TfrxRTFExport filter(p.lib);
     filter.ShowProgress = false;
     filter.FileName = dir.file(QStringLiteral("out.rtf"));
     filter.OpenAfterExport = true;
@@ -514,7 +513,6 @@ TEST(RtfExportFile, WrittenFileIsOpenedAndAFailedSaveKeepsTheOldOne)
     filter.FileName = dir.file(QStringLiteral("again.rtf"));
     p.drive(filter);
     EXPECT_FALSE(dir.read(QStringLiteral("again.rtf")).isEmpty());
-    SetShellOpener(previous);
 }
 
 // The report tool exports a prepared report file: two pages, a whole one

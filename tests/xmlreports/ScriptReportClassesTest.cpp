@@ -28,12 +28,9 @@ namespace {
 
 class ScriptReportClasses : public ::testing::Test {
 protected:
-    // Before any report of the suite makes its script.
-    static void SetUpTestSuite() { xmltest::startReportLibrary(); }
-
     void SetUp() override
     {
-        report = std::make_unique<TfrxReport>();
+        report = std::make_unique<TfrxReport>(lib);
         report->EngineOptions()->NewSilentMode = simSilent;
         page = new TfrxReportPage(report.get());
         page->SetName(QStringLiteral("Page1"));
@@ -60,6 +57,8 @@ protected:
         return v ? v->GetValue() : Variant::null();
     }
 
+    // Started before the fixture's report makes its script.
+    xmltest::TestLibrary lib;
     std::unique_ptr<TfrxReport> report;
     TfrxReportPage *page = nullptr;
     TfrxMasterData *band = nullptr;
@@ -310,7 +309,7 @@ TEST_F(ScriptReportClasses, ScriptBuildsThePagesByHand)
     platform::classlib::TMemoryStream fp3;
     report->PreviewPages()->SaveToStream(fp3);
     fp3.SetPosition(0);
-    TfrxReport viewer;
+    TfrxReport viewer(lib);
     TfrxCustomPreviewPages *pages = viewer.PreviewPages();
     pages->LoadFromStream(fp3);
     QStringList bands;

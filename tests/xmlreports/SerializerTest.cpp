@@ -77,14 +77,14 @@ QByteArray handWritten()
 
 class Serializer : public ::testing::Test {
 protected:
-    void SetUp() override { registerTestClasses(); }
+    TestLibrary lib;
     platform::DecimalSeparator point{u'.'};
     platform::ScopedService<platform::DecimalSeparator> pin{point};
 };
 
-std::unique_ptr<TfrxTestReport> loadReport(const QByteArray &text)
+std::unique_ptr<TfrxTestReport> loadReport(XmlReportLibrary &library, const QByteArray &text)
 {
-    auto report = std::make_unique<TfrxTestReport>();
+    auto report = std::make_unique<TfrxTestReport>(library);
     TMemoryStream stream(text);
     report->LoadFromStream(stream);
     return report;
@@ -101,7 +101,7 @@ QByteArray saveReport(TfrxTestReport &report)
 
 TEST_F(Serializer, HandWrittenTemplateLoadsAndWritesBack)
 {
-    auto report = loadReport(handWritten());
+    auto report = loadReport(lib, handWritten());
     EXPECT_EQ(report->Errors(), QStringList{QStringLiteral("Не вдалося знайти клас TfrxUnknownView")});
     ASSERT_EQ(report->Objects().size(), 1u);
     auto *page = dynamic_cast<TfrxTestPage *>(report->Objects()[0]);
@@ -148,7 +148,7 @@ TEST_F(Serializer, HandWrittenTemplateLoadsAndWritesBack)
     EXPECT_EQ(saveReport(*report), pinned);
 
     // The written form reads back to the same text, collections included.
-    auto again = loadReport(pinned);
+    auto again = loadReport(lib, pinned);
     EXPECT_TRUE(again->Errors().isEmpty());
     EXPECT_EQ(again->DataSets().Items(0)->DataSetName(), QStringLiteral("Customers"));
     EXPECT_EQ(again->Variables().Variables(QStringLiteral("total")).toString(), QStringLiteral("1+2"));
@@ -157,7 +157,7 @@ TEST_F(Serializer, HandWrittenTemplateLoadsAndWritesBack)
 
 TEST_F(Serializer, CommaWrittenPointRead)
 {
-    auto report = loadReport(handWritten());
+    auto report = loadReport(lib, handWritten());
     QByteArray withComma;
     {
         platform::DecimalSeparator comma{u','};
@@ -165,20 +165,20 @@ TEST_F(Serializer, CommaWrittenPointRead)
         withComma = saveReport(*report);
     }
     EXPECT_TRUE(withComma.contains("Top=\"10,25\""));
-    auto back = loadReport(withComma); // read under the point of the fixture
+    auto back = loadReport(lib, withComma); // read under the point of the fixture
     auto *memo = back->FindObject(QStringLiteral("Memo1"));
     ASSERT_TRUE(memo);
     EXPECT_DOUBLE_EQ(memo->Top(), 10.25);
     EXPECT_EQ(saveReport(*back), saveReport(*report));
     platform::DecimalSeparator comma{u','};
     platform::ScopedService<platform::DecimalSeparator> pinComma(comma);
-    auto third = loadReport(saveReport(*back));
+    auto third = loadReport(lib, saveReport(*back));
     EXPECT_EQ(saveReport(*third), withComma);
 }
 
 TEST_F(Serializer, AttributeErrorsReferencesAndSingleObjects)
 {
-    auto report = loadReport("<?xml?><TfrxTestReport><TfrxTestPage Name=\"Page1\">"
+    auto report = loadReport(lib, "<?xml?><TfrxTestReport><TfrxTestPage Name=\"Page1\">"
                              "<TfrxTestMemo Name=\"M1\" Left=\"x1\" Top=\"5\" Link=\"Nowhere\" Unknown=\"1\"/>"
                              "<TfrxTestMemo Name=\"M2\" Visible=\"Maybe\" Width=\"7\" Align=\"9\"/>"
                              "</TfrxTestPage></TfrxTestReport>");
@@ -204,7 +204,7 @@ TEST_F(Serializer, AttributeErrorsReferencesAndSingleObjects)
 
 TEST_F(Serializer, UpdateExistingSkipsUnknownNames)
 {
-    auto report = loadReport(handWritten());
+    auto report = loadReport(lib, handWritten());
     TfrxXMLDocument doc;
     TMemoryStream in("<?xml?><TfrxTestReport><TfrxTestPage Name=\"Page1\">"
                      "<TfrxTestMemo Name=\"Memo1\" Left=\"5\"/>"

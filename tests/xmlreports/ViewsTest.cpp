@@ -39,7 +39,7 @@ QStringList calls(const RecordingCanvas &canvas, QStringView prefix)
 
 class Views : public ::testing::Test {
 protected:
-    void SetUp() override { startReportLibrary(); }
+    TestLibrary lib;
 };
 
 } // namespace
@@ -225,7 +225,7 @@ TEST_F(Views, AbsurdWidthsDrawBoundedLines)
 
 TEST_F(Views, TagAndLinkExpandOverAPrintAndComeBack)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *view = new TfrxView(&report);
     view->TagStr = QStringLiteral("id=[1+1]");
     view->URL = QStringLiteral("http://x/[2*3]/['a]'+'b']?open [");
@@ -242,7 +242,7 @@ TEST_F(Views, TagAndLinkExpandOverAPrintAndComeBack)
 
 TEST_F(Views, DataSetLinkFollowsNameAndFreeing)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *set = new TfrxUserDataSet(&report);
     set->SetUserName(QStringLiteral("Orders"));
     report.DataSets().Add()->SetDataSet(set);
@@ -479,7 +479,7 @@ TEST_F(Views, PictureDifferenceTextCarriesAChangedPicture)
 
 TEST_F(Views, SubreportLinksItsPageBothWays)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxReportPage(&report);
     auto *sub = new TfrxReportPage(&report);
     auto *view = new TfrxSubreport(page);
@@ -501,7 +501,7 @@ TEST_F(Views, SubreportLinksItsPageBothWays)
 
 TEST_F(Views, ViewsGoThroughTheTemplateForm)
 {
-    TfrxReport report;
+    TfrxReport report(lib);
     auto *page = new TfrxReportPage(&report);
     page->SetName(QStringLiteral("Page1"));
     auto *band = new TfrxMasterData(page);
@@ -533,7 +533,7 @@ TEST_F(Views, ViewsGoThroughTheTemplateForm)
     sub->SetLinkedPage(second);
     sub->PrintOnParent = true;
 
-    TfrxReport copy;
+    TfrxReport copy(lib);
     const QByteArray text = reloadReport(report, copy);
     EXPECT_TRUE(text.contains("<TfrxShapeView Name=\"Shape1\"")) << text.constData();
     EXPECT_TRUE(text.contains("Page=\"Page2\"")) << text.constData();

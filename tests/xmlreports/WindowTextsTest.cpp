@@ -106,7 +106,7 @@ QSet<QString> keysOf(const QString &table)
 
 TEST(ReportTexts, EveryKeyOfBothTablesHasItsText)
 {
-    xmltest::startReportLibrary();
+    xmltest::TestLibrary lib;
     const struct {
         const char *table;
         QString text;
@@ -116,7 +116,7 @@ TEST(ReportTexts, EveryKeyOfBothTablesHasItsText)
         const QSet<QString> defined = keysOf(t.text);
         for (const QString &key : t.keys) {
             EXPECT_TRUE(defined.contains(key.toUpper())) << t.table << " table lacks " << key.toStdString();
-            EXPECT_NE(GetReportResources().Get(key), key) << key.toStdString();
+            EXPECT_NE(lib.Resources.Get(key), key) << key.toStdString();
         }
     }
 }
@@ -125,7 +125,7 @@ TEST(ReportTexts, EveryKeyOfBothTablesHasItsText)
 // back).
 TEST(ReportTexts, TextsInTheLibrarysWords)
 {
-    xmltest::startReportLibrary();
+    xmltest::TestLibrary lib;
     const struct {
         const char *key;
         const char *words;
@@ -170,14 +170,14 @@ TEST(ReportTexts, TextsInTheLibrarysWords)
         {"RTFexport", "Документ Word (табличний)"},
     };
     for (const auto &t : texts)
-        EXPECT_EQ(GetReportResources().Get(QString::fromLatin1(t.key)), QString::fromUtf8(t.words)) << t.key;
+        EXPECT_EQ(lib.Resources.Get(QString::fromLatin1(t.key)), QString::fromUtf8(t.words)) << t.key;
 }
 
 // The preview window's captions and hints, button by button.
 TEST(ReportTexts, ThePreviewWindowInTheLibrarysWords)
 {
-    xmltest::startReportLibrary();
-    ui::TfrxPreviewForm form;
+    xmltest::TestLibrary lib;
+    ui::TfrxPreviewForm form(lib);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Попередній перегляд"));
     const struct {
         int control;
@@ -253,15 +253,15 @@ QStringList shownTexts(QWidget &window)
 
 TEST(ReportWindows, NoWindowShowsABareKey)
 {
-    xmltest::startReportLibrary();
+    xmltest::TestLibrary lib;
     QSet<QString> named;
     for (const QStringList *keys : {&libraryKeys(), &exportKeys()})
         for (const QString &key : *keys)
             named.insert(key);
     const QRegularExpression number(QStringLiteral("^\\d+$"));
 
-    TfrxReport report;
-    TfrxRTFExport filter; // on the preview's export list
+    TfrxReport report(lib);
+    TfrxRTFExport filter(lib); // on the preview's export list
     report.AttachEngine(nullptr, std::make_unique<TfrxPreviewPages>(&report));
     const struct {
         const char *name;
@@ -269,17 +269,17 @@ TEST(ReportWindows, NoWindowShowsABareKey)
     } windows[] = {
         {"TfrxPreviewForm",
          [&] {
-             auto form = std::make_unique<ui::TfrxPreviewForm>();
+             auto form = std::make_unique<ui::TfrxPreviewForm>(lib);
              form->Preview->SetReport(&report);
              form->ApplyPreviewOptions();
              return std::unique_ptr<QWidget>(std::move(form));
          }},
-        {"TfrxPrintDialog", [] { return std::make_unique<ui::TfrxPrintDialog>(); }},
-        {"TfrxSearchDialog", [] { return std::make_unique<ui::TfrxSearchDialog>(); }},
-        {"TfrxPageSettingsForm", [] { return std::make_unique<ui::TfrxPageSettingsForm>(); }},
-        {"TfrxRTFExportDialog", [] { return std::make_unique<ui::TfrxRTFExportDialog>(); }},
-        {"TfrxProgress", [] { return std::make_unique<ui::TfrxProgress>(); }},
-        {"TfrxPasswordForm", [] { return std::make_unique<ui::TfrxPasswordForm>(); }},
+        {"TfrxPrintDialog", [&] { return std::make_unique<ui::TfrxPrintDialog>(lib); }},
+        {"TfrxSearchDialog", [&] { return std::make_unique<ui::TfrxSearchDialog>(lib); }},
+        {"TfrxPageSettingsForm", [&] { return std::make_unique<ui::TfrxPageSettingsForm>(lib); }},
+        {"TfrxRTFExportDialog", [&] { return std::make_unique<ui::TfrxRTFExportDialog>(lib); }},
+        {"TfrxProgress", [&] { return std::make_unique<ui::TfrxProgress>(lib.Resources); }},
+        {"TfrxPasswordForm", [&] { return std::make_unique<ui::TfrxPasswordForm>(lib.Resources); }},
     };
     for (const auto &w : windows) {
         const std::unique_ptr<QWidget> window = w.make();

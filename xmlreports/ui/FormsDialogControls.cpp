@@ -2,6 +2,7 @@
 
 #include "platform/forms/Colors.h"
 #include "platform/forms/Controls.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/HiddenParentForm.h"
 
 #include <QPainter>
@@ -90,7 +91,7 @@ void FormsDialogControlWindows::SetWindowParent(TComponent *control, TComponent 
     c->SetParent(nullptr);
     if (QWidget *w = c->widget()) {
         const QRect place = w->geometry();
-        w->setParent(HiddenParentForm());
+        w->setParent(HiddenParentForm(library_));
         w->setGeometry(place);
         w->setVisible(c->Visible());
     }
@@ -117,10 +118,9 @@ QImage FormsDialogControlWindows::Paint(TComponent *control, int width, int heig
     return picture;
 }
 
-void InstallDialogControlWindows()
+void InstallDialogControlWindows(XmlReportLibrary &library)
 {
-    static FormsDialogControlWindows windows;
-    SetDialogControlWindows(&windows);
+    library.DialogControls = &library.Part<FormsDialogControlWindows>(library);
 }
 
 } // namespace xmlreports::ui

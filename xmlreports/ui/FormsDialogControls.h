@@ -9,6 +9,8 @@ namespace xmlreports::ui {
 
 class FormsDialogControlWindows : public DialogControlWindows {
 public:
+    // Controls without a window parent go on the library's hidden form.
+    explicit FormsDialogControlWindows(XmlReportLibrary &library) : library_(library) {}
     void SetBounds(TComponent *control, int left, int top, int width, int height) override;
     bool Enabled(const TComponent *control) const override;
     void SetEnabled(TComponent *control, bool on) override;
@@ -20,9 +22,12 @@ public:
     void SetWindowParent(TComponent *control, TComponent *parent) override;
     void SetFocus(TComponent *control) override;
     QImage Paint(TComponent *control, int width, int height) override;
+
+private:
+    XmlReportLibrary &library_;
 };
 
-// Installs one for the program's run (again does no harm).
-void InstallDialogControlWindows();
+// Installs one in the library, which keeps it (again does no harm).
+void InstallDialogControlWindows(XmlReportLibrary &library);
 
 } // namespace xmlreports::ui

@@ -1,6 +1,7 @@
 #include "xmlreports/ui/HiddenParentForm.h"
 
-#include <QCoreApplication>
+#include "xmlreports/XmlReportLibrary.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -8,37 +9,46 @@ namespace xmlreports::ui {
 
 namespace {
 
-QPointer<QWidget> &form()
-{
-    static QPointer<QWidget> instance;
-    return instance;
-}
+// The form as a part the library keeps: freed, its controls taken off,
+// when the library ends.
+class HiddenForm {
+public:
+    ~HiddenForm() { Free(); }
+    QWidget *Form()
+    {
+        if (!form_) {
+            form_ = new QWidget(nullptr, Qt::Window);
+            form_->setAttribute(Qt::WA_DontShowOnScreen);
+        }
+        return form_;
+    }
+    void Free()
+    {
+        QWidget *widget = form_;
+        if (!widget)
+            return;
+        // The controls belong to their report objects, which free them; the
+        // form must not take them along.
+        for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setParent(nullptr);
+        delete widget;
+    }
+
+private:
+    QPointer<QWidget> form_;
+};
 
 } // namespace
 
-QWidget *HiddenParentForm()
+QWidget *HiddenParentForm(XmlReportLibrary &library)
 {
-    if (!form()) {
-        form() = new QWidget(nullptr, Qt::Window);
-        form()->setAttribute(Qt::WA_DontShowOnScreen);
-        // Freed while the application is still there: widgets may not
-        // outlive it.
-        qAddPostRoutine(FreeHiddenParentForm);
-    }
-    return form();
+    return library.Part<HiddenForm>().Form();
 }
 
-void FreeHiddenParentForm()
+void FreeHiddenParentForm(XmlReportLibrary &library)
 {
-    QWidget *widget = form();
-    if (!widget)
-        return;
-    qRemovePostRoutine(FreeHiddenParentForm);
-    // The controls belong to their report objects, which free them; the
-    // form must not take them along.
-    for (QWidget *child : widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        child->setParent(nullptr);
-    delete widget;
+    if (HiddenForm *form = library.FindPart<HiddenForm>())
+        form->Free();
 }
 
 } // namespace xmlreports::ui

@@ -2,6 +2,7 @@
 
 #include "xmlreports/Pages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/ReportForms.h"
 
 #include <QWidget>
@@ -99,10 +100,9 @@ public:
 
 } // namespace
 
-void InstallDialogPageForms()
+void InstallDialogPageForms(XmlReportLibrary &library)
 {
-    static PageForms forms;
-    SetDialogPageWindows(&forms);
+    library.DialogPages = &library.Part<PageForms>();
 }
 
 } // namespace xmlreports::ui

@@ -11,7 +11,7 @@
 #include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/Startup.h"
 
 #include <QActionGroup>
@@ -55,9 +55,9 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-QString text(const char *key)
+QString text(const XmlReportLibrary &library, const char *key)
 {
-    return GetReportResources().Get(QString::fromLatin1(key));
+    return library.Text(QString::fromLatin1(key));
 }
 
 const QColor kGray(128, 128, 128);
@@ -67,31 +67,19 @@ constexpr int kWheelStep = 20;
 constexpr int kOutlinePageRole = Qt::UserRole;
 constexpr int kOutlineTopRole = Qt::UserRole + 1;
 
-PreviewDialogs &defaultDialogs()
-{
-    static PreviewDialogs dialogs;
-    return dialogs;
-}
-
-PreviewDialogs *&installedDialogs()
-{
-    static PreviewDialogs *dialogs = nullptr;
-    return dialogs;
-}
-
-QIcon buttonIcon(int image)
+QIcon buttonIcon(XmlReportLibrary &library, int image)
 {
     if (image < 0)
         return {};
-    ReportImageList &list = GetReportResources().PreviewButtonImages();
+    ReportImageList &list = library.Resources.PreviewButtonImages();
     if (image >= list.Count())
         return {};
     return QIcon(QPixmap::fromImage(list.Image(image)));
 }
 
-QString fp3Filter()
+QString fp3Filter(const XmlReportLibrary &library)
 {
-    return text("clFP3files") + QStringLiteral(" (*.fp3)|*.fp3");
+    return text(library, "clFP3files") + QStringLiteral(" (*.fp3)|*.fp3");
 }
 
 } // namespace
@@ -109,16 +97,6 @@ bool PreviewDialogs::AskPageSettings(TfrxReportPage &, TfrxReport &, bool &apply
 {
     applyToAll = false;
     return false;
-}
-
-void SetPreviewDialogs(PreviewDialogs *dialogs)
-{
-    installedDialogs() = dialogs;
-}
-
-PreviewDialogs &GetPreviewDialogs()
-{
-    return installedDialogs() ? *installedDialogs() : defaultDialogs();
 }
 
 // ---------------------------------------------------------------- workspace
@@ -205,7 +183,7 @@ void TfrxPreviewWorkspace::PaintTo(QImage &image)
     }
     fill.end();
     gdi::PainterCanvas canvas(image);
-    const PreviewSearchState &search = PreviewSearch();
+    const PreviewSearchState &search = preview_.Library().PreviewSearch;
     for (const auto &[index, box] : visible) {
         canvas.saveDC();
         pages->DrawPage(index, canvas, zoom, zoom, box.left(), box.top());
@@ -325,7 +303,7 @@ void TfrxPreviewWorkspace::wheelEvent(QWheelEvent *event)
 
 // ---------------------------------------------------------------- control
 
-TfrxPreview::TfrxPreview(QWidget *parent) : QWidget(parent)
+TfrxPreview::TfrxPreview(XmlReportLibrary &library, QWidget *parent) : QWidget(parent), library_(library)
 {
     resize(100, 100);
     auto *layout = new QHBoxLayout(this);
@@ -355,7 +333,7 @@ TfrxPreview::TfrxPreview(QWidget *parent) : QWidget(parent)
     auto *panelLayout = new QVBoxLayout(MessagePanel);
     MessageLabel = new QLabel(MessagePanel);
     MessageLabel->setAlignment(Qt::AlignCenter);
-    CancelButton = new QPushButton(text("clCancel"), MessagePanel);
+    CancelButton = new QPushButton(text(library_, "clCancel"), MessagePanel);
     CancelButton->hide();
     panelLayout->addWidget(MessageLabel);
     panelLayout->addWidget(CancelButton, 0, Qt::AlignHCenter);
@@ -384,6 +362,11 @@ TfrxPreview::~TfrxPreview()
     SetReport(nullptr);
 }
 
+PreviewDialogs &TfrxPreview::dialogs()
+{
+    return library_.PreviewDialogs ? *library_.PreviewDialogs : library_.Part<PreviewDialogs>();
+}
+
 void TfrxPreview::SetReport(TfrxReport *report)
 {
     if (!link_)
@@ -398,7 +381,7 @@ void TfrxPreview::SetReport(TfrxReport *report)
         link_->FreeNotification(report_);
         report_->Preview = this;
     }
-    PreviewSearch().Reset();
+    library_.PreviewSearch.Reset();
     RebuildPageList();
 }
 
@@ -443,7 +426,7 @@ void TfrxPreview::SetOutlineWidth(int width)
 
 void TfrxPreview::InitFromReport()
 {
-    PreviewSearch().Reset();
+    library_.PreviewSearch.Reset();
     findActive_ = false;
     if (report_) {
         const TfrxPreviewOptions *options = report_->PreviewOptions();
@@ -517,7 +500,7 @@ void TfrxPreview::ProgressStep(int kind, int index)
         SetPageNo(1);
         RecalcZoom();
         if (Window)
-            Window->CancelB->setText(text("clCancel"));
+            Window->CancelB->setText(text(library_, "clCancel"));
     } else if (index == 1) {
         SetPageNo(1);
         RecalcZoom();
@@ -540,7 +523,7 @@ void TfrxPreview::ProgressStopped(int kind, int)
     RecalcZoom();
     RebuildOutline();
     if (Window) {
-        Window->CancelB->setText(text("clClose"));
+        Window->CancelB->setText(text(library_, "clClose"));
         Window->StatusPanels[1]->clear();
         Window->UpdateControlStates();
     }
@@ -673,7 +656,7 @@ void TfrxPreview::SaveWithDialog()
         return;
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Save;
-    request.filter = fp3Filter();
+    request.filter = fp3Filter(library_);
     request.fileName = report_->FileName();
     request.defaultExt = QStringLiteral("fp3");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
@@ -690,7 +673,7 @@ void TfrxPreview::SavePreparedReport(const QString &fileName)
         return;
     Lock();
     const UnlockAtEnd unlock{this};
-    ShowBusyMessage(text("clSaving"));
+    ShowBusyMessage(text(library_, "clSaving"));
     pages->SaveToFile(fileName);
 }
 
@@ -700,7 +683,7 @@ void TfrxPreview::LoadWithDialog()
         return;
     platform::FileDialogRequest request;
     request.kind = platform::FileDialogRequest::Open;
-    request.filter = fp3Filter();
+    request.filter = fp3Filter(library_);
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (answer.accepted && !answer.files.isEmpty())
         LoadPreparedReport(answer.files.first());
@@ -721,7 +704,7 @@ void TfrxPreview::LoadPreparedReport(const QString &fileName)
         SetPageNo(1);
     };
     try {
-        ShowBusyMessage(text("clLoading"));
+        ShowBusyMessage(text(library_, "clLoading"));
         pages->LoadFromFile(fileName, false);
         SetOutlineVisible(report_->PreviewOptions()->OutlineVisible);
     } catch (...) {
@@ -750,7 +733,7 @@ void TfrxPreview::ShowPageSettings()
     if (!page)
         return;
     bool applyToAll = false;
-    if (!GetPreviewDialogs().AskPageSettings(*page, *report_, applyToAll))
+    if (!dialogs().AskPageSettings(*page, *report_, applyToAll))
         return;
     if (applyToAll) {
         for (int i = 0; i < report_->PageCount(); ++i) {
@@ -779,10 +762,10 @@ void TfrxPreview::FindText()
 {
     if (running_ || !PreviewPages())
         return;
-    PreviewSearchState &state = PreviewSearch();
+    PreviewSearchState &state = library_.PreviewSearch;
     QString typed = state.Text;
     bool fromTop = false, caseSensitive = state.CaseSensitive;
-    if (!GetPreviewDialogs().AskSearch(typed, fromTop, caseSensitive))
+    if (!dialogs().AskSearch(typed, fromTop, caseSensitive))
         return;
     state.Text = typed;
     state.CaseSensitive = caseSensitive;
@@ -801,7 +784,7 @@ void TfrxPreview::FindNextText()
 void TfrxPreview::runSearch()
 {
     TfrxCustomPreviewPages *pages = PreviewPages();
-    PreviewSearchState &state = PreviewSearch();
+    PreviewSearchState &state = library_.PreviewSearch;
     if (!pages || !xmlreports::FindNextText(*pages, Workspace->SearchCache, state))
         return;
     const gdi::Rect page = Workspace->PageList.GetPageBounds(state.Page, Workspace->viewport()->width(), zoom_);
@@ -964,9 +947,10 @@ void TfrxPreview::keyPressEvent(QKeyEvent *event)
 
 // ---------------------------------------------------------------- window
 
-TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
+TfrxPreviewForm::TfrxPreviewForm(XmlReportLibrary &library, QWidget *parent)
+    : QMainWindow(parent), library_(library)
 {
-    setWindowTitle(GetResourceTextById(100));
+    setWindowTitle(GetResourceTextById(library_.Resources, 100));
     resize(800, 600);
     ToolBar = addToolBar(QString());
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -978,22 +962,22 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
     showTemplate->setObjectName(QStringLiteral("Showtemplate1"));
 
     ZoomCB = new TfrxComboBox(this);
-    ZoomCB->addItems(ZoomBoxItems());
-    ZoomCB->setToolTip(PreviewControl(Sep3).Hint);
+    ZoomCB->addItems(ZoomBoxItems(library_.Resources));
+    ZoomCB->setToolTip(PreviewControl(library_.Resources, Sep3).Hint);
     ZoomCB->ListWidth = 100;
     ZoomCB->setMinimumWidth(80);
     PageE = new QLineEdit(this);
     PageE->setValidator(new QIntValidator(0, INT_MAX, PageE));
-    PageE->setToolTip(PreviewControl(Sep4).Hint);
+    PageE->setToolTip(PreviewControl(library_.Resources, Sep4).Hint);
     PageE->setFixedWidth(40);
     CancelB = new QToolButton(this);
     CancelB->setObjectName(QStringLiteral("CancelB"));
-    CancelB->setText(PreviewControl(xmlreports::CancelB).Caption);
+    CancelB->setText(PreviewControl(library_.Resources, xmlreports::CancelB).Caption);
     CancelB->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    CancelB->setIcon(buttonIcon(piCancel));
+    CancelB->setIcon(buttonIcon(library_, piCancel));
 
     for (int id = 0; id < PreviewControlCount; ++id) {
-        const PreviewControlInfo &info = PreviewControl(id);
+        const PreviewControlInfo &info = PreviewControl(library_.Resources, id);
         QAction *action = nullptr;
         switch (info.Kind) {
         case PreviewControlKind::Separator: action = ToolBar->addSeparator(); break;
@@ -1016,7 +1000,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
             break;
         case PreviewControlKind::Button:
         case PreviewControlKind::Check:
-            action = ToolBar->addAction(buttonIcon(info.Image), info.Caption.isEmpty() ? info.Hint : info.Caption);
+            action = ToolBar->addAction(buttonIcon(library_, info.Image), info.Caption.isEmpty() ? info.Hint : info.Caption);
             action->setToolTip(info.Hint);
             action->setCheckable(info.Kind == PreviewControlKind::Check);
             QObject::connect(action, &QAction::triggered, this, [this, id] { platform::guarded([&] { click(id); }); });
@@ -1041,7 +1025,7 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget *parent) : QMainWindow(parent)
     statusBar()->addWidget(StatusPanels[0]);
     statusBar()->addWidget(StatusPanels[1], 1);
 
-    Preview = new TfrxPreview(this);
+    Preview = new TfrxPreview(library_, this);
     Preview->Window = this;
     Preview->OnPageChanged = [this](TfrxPreview *, int number) { PageChanged(number); };
     setCentralWidget(Preview);
@@ -1097,7 +1081,7 @@ void TfrxPreviewForm::ApplyPreviewOptions()
 
     ExportPopup->clear();
     PdfFilter = EmailFilter = nullptr;
-    TfrxExportFilterCollection &filters = ExportFilters();
+    TfrxExportFilterCollection &filters = library_.ExportFilters;
     for (int i = 0; i < filters.Count(); ++i) {
         TfrxCustomExportFilter *filter = filters.GetItem(i)->Filter;
         if (!filter)
@@ -1137,7 +1121,7 @@ void TfrxPreviewForm::buildRightMenu()
     std::vector<PreviewMenuItem> exports;
     for (QAction *a : ExportPopup->actions())
         exports.push_back({a->text(), -1, a->data().toInt(), {}});
-    for (const PreviewMenuItem &item : RightMenuItems(visible, exports)) {
+    for (const PreviewMenuItem &item : RightMenuItems(library_.Resources, visible, exports)) {
         if (item.Control < 0) {
             RightMenu->addSeparator();
             continue;
@@ -1173,7 +1157,7 @@ void TfrxPreviewForm::PageChanged(int number)
     TfrxReport *report = Preview->Report();
     TfrxCustomEngine *engine = report ? report->Engine() : nullptr;
     const bool firstPass = Preview->Running() && engine && engine->DoublePass() && !engine->FinalPass;
-    StatusPanels[0]->setText(PageStatusText(firstPass, number, Preview->PageCount()));
+    StatusPanels[0]->setText(PageStatusText(library_.Resources, firstPass, number, Preview->PageCount()));
     PageE->setText(QString::number(number));
 }
 
@@ -1209,16 +1193,16 @@ void TfrxPreviewForm::PrintBClick()
 {
     // The list as it was made: refilling it would drop the printer chosen
     // (and the virtual printer the page layout stands on).
-    if (SharedPrinters().PrintersPresent())
+    if (library_.Printers().PrintersPresent())
         Preview->PrintPages();
     else
-        ErrorMessageBox(text("clNoPrinters"));
+        ErrorMessageBox(&library_, text(library_, "clNoPrinters"));
     setEnabled(true);
 }
 
 void TfrxPreviewForm::ExportMenuClick(int tag)
 {
-    TfrxExportFilterCollection &filters = ExportFilters();
+    TfrxExportFilterCollection &filters = library_.ExportFilters;
     if (tag >= 0 && tag < filters.Count())
         Preview->ExportTo(filters.GetItem(tag)->Filter);
     setEnabled(true);
@@ -1307,7 +1291,7 @@ void TfrxPreviewForm::keyPressEvent(QKeyEvent *event)
         else if (event->key() == Qt::Key_F11)
             ToggleFullScreen();
         else if (event->key() == Qt::Key_F1)
-            OpenHelpTopic(QStringLiteral("TfrxPreviewForm"));
+            library_.OpenHelpTopic(QStringLiteral("TfrxPreviewForm"));
         else
             handled = Preview->HandleKey(event->key(), event->modifiers());
     });
@@ -1341,7 +1325,7 @@ void TfrxPreviewForm::contextMenuEvent(QContextMenuEvent *event)
 
 void ShowPreviewWindow(TfrxReport &report)
 {
-    auto *form = new TfrxPreviewForm;
+    auto *form = new TfrxPreviewForm(*report.Library());
     form->Preview->SetReport(&report);
     form->ApplyPreviewOptions();
     // Modal: the other windows wait for it; either way it goes when closed.

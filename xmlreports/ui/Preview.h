@@ -38,6 +38,7 @@ class TfrxReport;
 class TfrxReportPage;
 class TfrxCustomPreviewPages;
 class TfrxCustomExportFilter;
+class XmlReportLibrary;
 } // namespace xmlreports
 
 namespace xmlreports::ui {
@@ -45,7 +46,8 @@ namespace xmlreports::ui {
 class TfrxPreview;
 class TfrxPreviewForm;
 
-// The windows the preview opens for a command.
+// The windows the preview opens for a command; a report library keeps the
+// installed ones (XmlReportLibrary::PreviewDialogs).
 class PreviewDialogs {
 public:
     virtual ~PreviewDialogs() = default;
@@ -54,9 +56,6 @@ public:
     // The page settings of a page (changed in place on OK); applyToAll out.
     virtual bool AskPageSettings(TfrxReportPage &page, TfrxReport &report, bool &applyToAll);
 };
-// Installs the windows (nullptr: the default above).
-void SetPreviewDialogs(PreviewDialogs *dialogs);
-PreviewDialogs &GetPreviewDialogs();
 
 class TfrxPreviewWorkspace : public TfrxScrollWin {
 public:
@@ -97,8 +96,10 @@ private:
 // The report's preview while it is set on one (Report::Preview).
 class TfrxPreview : public QWidget, public ReportPreview {
 public:
-    explicit TfrxPreview(QWidget *parent = nullptr);
+    // The library gives the texts, the search, the preview's windows.
+    explicit TfrxPreview(XmlReportLibrary &library, QWidget *parent = nullptr);
     ~TfrxPreview() override;
+    XmlReportLibrary &Library() const { return library_; }
 
     // The report whose prepared pages are shown (nullptr detaches). A
     // report freed while shown detaches itself.
@@ -186,6 +187,9 @@ private:
     void pageChanged();
     void addOutline(QTreeWidgetItem *parent);
     void runSearch();
+    // The library's installed windows, else its default ones.
+    PreviewDialogs &dialogs();
+    XmlReportLibrary &library_;
     TfrxReport *report_ = nullptr;
     int pageNo_ = 1;
     double zoom_ = 1;
@@ -200,7 +204,8 @@ private:
 // The preview window.
 class TfrxPreviewForm : public QMainWindow {
 public:
-    explicit TfrxPreviewForm(QWidget *parent = nullptr);
+    // The library gives the texts, the export list, the printers and help.
+    explicit TfrxPreviewForm(XmlReportLibrary &library, QWidget *parent = nullptr);
     ~TfrxPreviewForm() override;
 
     TfrxPreview *Preview;
@@ -246,14 +251,16 @@ protected:
 private:
     void click(int id);
     void buildRightMenu();
+    XmlReportLibrary &library_;
     bool fullScreen_ = false;
     bool zoomBoxBusy_ = false;
     Qt::WindowStates savedState_;
     Qt::WindowFlags savedFlags_;
 };
 
-// Opens the window on the report's prepared pages: modal or not as the
-// report's options say (a modal one through the answer service).
+// Opens the window, in the report's library, on the report's prepared pages:
+// modal or not as the report's options say (a modal one through the answer
+// service).
 void ShowPreviewWindow(TfrxReport &report);
 
 } // namespace xmlreports::ui

@@ -5,7 +5,7 @@
 #include "xmlreports/Pages.h"
 #include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,16 +26,6 @@
 namespace xmlreports::ui {
 
 namespace {
-
-QString id(int number)
-{
-    return GetResourceTextById(number);
-}
-
-QString key(const char *name)
-{
-    return GetReportResources().Get(QString::fromLatin1(name));
-}
 
 void centre(QWidget &w)
 {
@@ -70,14 +60,14 @@ void okCancel(QDialog &dialog, QPushButton *ok, QPushButton *cancel)
 }
 
 // A conversion error shown where the value was typed; the window stays.
-bool readable(const std::function<void()> &read)
+bool readable(const TfrxResources &texts, const std::function<void()> &read)
 {
     try {
         read();
         return true;
     } catch (const platform::ConvertError &e) {
         platform::answers().messageDlg(e.message(), platform::MsgType::Error, platform::mbOK,
-                                       key("mbError"));
+                                       texts.Get(QStringLiteral("mbError")));
         return false;
     }
 }
@@ -160,18 +150,28 @@ public:
 
 // ---------------------------------------------------------------- the windows' start
 
-TfrxReportDialog::TfrxReportDialog(const char *name, int titleId, QSize size)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TfrxReportDialog::TfrxReportDialog(XmlReportLibrary &library, const char *name, int titleId, QSize size)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), library_(library)
 {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(id(titleId));
     setFixedSize(size);
 }
 
+QString TfrxReportDialog::id(int number) const
+{
+    return GetResourceTextById(library_.Resources, number);
+}
+
+QString TfrxReportDialog::key(const char *name) const
+{
+    return library_.Text(QString::fromLatin1(name));
+}
+
 void TfrxReportDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1)
-        OpenHelpTopic(objectName());
+        library_.OpenHelpTopic(objectName());
     else
         QDialog::keyPressEvent(event);
 }
@@ -201,7 +201,8 @@ void TfrxUpDown::Step(int by)
 
 // ---------------------------------------------------------------- print
 
-TfrxPrintDialog::TfrxPrintDialog() : TfrxReportDialog("TfrxPrintDialog", 200, {420, 330})
+TfrxPrintDialog::TfrxPrintDialog(XmlReportLibrary &library)
+    : TfrxReportDialog(library, "TfrxPrintDialog", 200, {420, 330})
 {
     Label12 = group(this, {8, 6, 404, 110}, "Label12", id(201));
     PrintersCB = placed<QComboBox>(Label12, {12, 22, 270, 22}, "PrintersCB");
@@ -314,7 +315,7 @@ PrintChoice TfrxPrintDialog::Read() const
 
 void TfrxPrintDialog::FormShow()
 {
-    TfrxPrinters &printers = SharedPrinters();
+    TfrxPrinters &printers = library_.Printers();
     target_ = std::make_unique<TfrxPrintTarget>(printers);
     PrintersCB->clear();
     PrintersCB->addItems(target_->Names());
@@ -336,7 +337,7 @@ void TfrxPrintDialog::PrintersCBClick()
 
 void TfrxPrintDialog::PropButtonClick()
 {
-    if (TfrxCustomPrinter *printer = SharedPrinters().CurrentPrinter())
+    if (TfrxCustomPrinter *printer = library_.Printers().CurrentPrinter())
         printer->ShowPropertiesDialog();
 }
 
@@ -348,7 +349,7 @@ void TfrxPrintDialog::CollateLClick()
 void TfrxPrintDialog::done(int result)
 {
     // Copies and pages that are no numbers are told before the window goes.
-    if (result == QDialog::Accepted && !readable([this] { Read(); }))
+    if (result == QDialog::Accepted && !readable(library_.Resources, [this] { Read(); }))
         return;
     QDialog::done(result);
 }
@@ -372,7 +373,7 @@ bool TfrxPrintDialog::Execute(PrintChoice &choice)
     FormShow();
     int result = platform::answers().runModal(*this);
     PrintChoice read;
-    if (result == platform::mrOk && !readable([&] { read = Read(); }))
+    if (result == platform::mrOk && !readable(library_.Resources, [&] { read = Read(); }))
         result = platform::mrCancel;
     result = FormHide(result);
     if (result != platform::mrOk)
@@ -383,7 +384,8 @@ bool TfrxPrintDialog::Execute(PrintChoice &choice)
 
 // ---------------------------------------------------------------- search
 
-TfrxSearchDialog::TfrxSearchDialog() : TfrxReportDialog("TfrxSearchDialog", 300, {300, 124})
+TfrxSearchDialog::TfrxSearchDialog(XmlReportLibrary &library)
+    : TfrxReportDialog(library, "TfrxSearchDialog", 300, {300, 124})
 {
     Panel2 = placed<QWidget>(this, {0, 0, 300, 40}, "Panel2");
     TextL = label(Panel2, {8, 12, 60, 16}, "TextL", id(301));
@@ -404,7 +406,7 @@ TfrxSearchDialog::TfrxSearchDialog() : TfrxReportDialog("TfrxSearchDialog", 300,
 
 void TfrxSearchDialog::FormShow()
 {
-    TextE->setText(LastSearchText());
+    TextE->setText(library_.LastSearchText);
     TextE->setFocus();
     TextE->selectAll();
 }
@@ -412,7 +414,7 @@ void TfrxSearchDialog::FormShow()
 void TfrxSearchDialog::FormHide(int result)
 {
     if (result == platform::mrOk)
-        LastSearchText() = TextE->text();
+        library_.LastSearchText = TextE->text();
 }
 
 bool TfrxSearchDialog::Execute(TfrxSearchOptions &options)
@@ -430,7 +432,8 @@ bool TfrxSearchDialog::Execute(TfrxSearchOptions &options)
 
 // ---------------------------------------------------------------- page settings
 
-TfrxPageSettingsForm::TfrxPageSettingsForm() : TfrxReportDialog("TfrxPageSettingsForm", 400, {440, 300})
+TfrxPageSettingsForm::TfrxPageSettingsForm(XmlReportLibrary &library)
+    : TfrxReportDialog(library, "TfrxPageSettingsForm", 400, {440, 300})
 {
     SizeL = group(this, {8, 6, 244, 110}, "SizeL", id(403));
     SizeCB = placed<QComboBox>(SizeL, {12, 22, 220, 22}, "SizeCB");
@@ -532,12 +535,12 @@ void TfrxPageSettingsForm::fromControls()
 
 void TfrxPageSettingsForm::FormShow()
 {
-    TfrxCustomPrinter *printer = SharedPrinters().CurrentPrinter();
+    TfrxCustomPrinter *printer = library_.Printers().CurrentPrinter();
     if (!Page || !printer)
         return;
     const int units = Report ? DesignerUnits(*Report) : 0;
     settings_ = std::make_unique<TfrxPageSettings>(*printer, units);
-    const QString unit = UnitLabel(units);
+    const QString unit = UnitLabel(library_.Resources, units);
     for (QLabel *l : {UnitL1, UnitL2, UnitL3, UnitL4, UnitL5, UnitL6})
         l->setText(unit);
     settings_->Load(*Page);
@@ -580,7 +583,7 @@ void TfrxPageSettingsForm::done(int result)
 {
     if (result == QDialog::Accepted && settings_) {
         fromControls();
-        if (!readable([this] { settings_->Check(); }))
+        if (!readable(library_.Resources, [this] { settings_->Check(); }))
             return;
     }
     QDialog::done(result);
@@ -600,7 +603,7 @@ bool TfrxPageSettingsForm::Execute()
     int result = platform::answers().runModal(*this);
     if (result == platform::mrOk && settings_) {
         fromControls();
-        if (!readable([this] { settings_->Check(); }))
+        if (!readable(library_.Resources, [this] { settings_->Check(); }))
             result = platform::mrCancel;
     }
     FormHide(result);
@@ -609,15 +612,15 @@ bool TfrxPageSettingsForm::Execute()
 
 // ---------------------------------------------------------------- seams
 
-bool AskPrint(TfrxReport &, PrintChoice &choice)
+bool AskPrint(TfrxReport &report, PrintChoice &choice)
 {
-    TfrxPrintDialog dialog;
+    TfrxPrintDialog dialog(*report.Library());
     return dialog.Execute(choice);
 }
 
 bool ReportDialogs::AskSearch(QString &text, bool &fromTop, bool &caseSensitive)
 {
-    TfrxSearchDialog dialog;
+    TfrxSearchDialog dialog(library_);
     TfrxSearchOptions options;
     if (!dialog.Execute(options))
         return false;
@@ -629,7 +632,7 @@ bool ReportDialogs::AskSearch(QString &text, bool &fromTop, bool &caseSensitive)
 
 bool ReportDialogs::AskPageSettings(TfrxReportPage &page, TfrxReport &report, bool &applyToAll)
 {
-    TfrxPageSettingsForm form;
+    TfrxPageSettingsForm form(library_);
     form.Page = &page;
     form.Report = &report;
     if (!form.Execute())
@@ -638,10 +641,9 @@ bool ReportDialogs::AskPageSettings(TfrxReportPage &page, TfrxReport &report, bo
     return true;
 }
 
-void InstallReportDialogs()
+void InstallReportDialogs(XmlReportLibrary &library)
 {
-    static ReportDialogs dialogs;
-    SetPreviewDialogs(&dialogs);
+    library.PreviewDialogs = &library.Part<ReportDialogs>(library);
 }
 
 } // namespace xmlreports::ui

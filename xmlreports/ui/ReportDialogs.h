@@ -5,9 +5,11 @@
 // rules behind them live in xmlreports/ReportDialogs.h. F1 opens the
 // library's help for the window.
 //
-// The preview reaches the search and page-settings windows through
-// PreviewDialogs (InstallReportDialogs); the prepared pages' printing
-// reaches the print window through the report's windows (AskPrint).
+// The preview reaches the search and page-settings windows through the
+// report library's PreviewDialogs (InstallReportDialogs); the prepared
+// pages' printing reaches the print window through the library's report
+// windows (AskPrint). Each window works in a library: its texts, help,
+// printers and the text searched last.
 
 #include "xmlreports/ReportDialogs.h"
 #include "xmlreports/ReportPreview.h"
@@ -46,13 +48,18 @@ private:
 // topic, with its title from the library's texts; F1 opens that topic.
 class TfrxReportDialog : public QDialog {
 protected:
-    TfrxReportDialog(const char *name, int titleId, QSize size);
+    TfrxReportDialog(XmlReportLibrary &library, const char *name, int titleId, QSize size);
     void keyPressEvent(QKeyEvent *event) override;
+    // The library's text of the number or the key.
+    QString id(int number) const;
+    QString key(const char *name) const;
+
+    XmlReportLibrary &library_;
 };
 
 class TfrxPrintDialog : public TfrxReportDialog {
 public:
-    TfrxPrintDialog();
+    explicit TfrxPrintDialog(XmlReportLibrary &library);
     ~TfrxPrintDialog() override;
 
     // Filled from the choice, shown, read back on OK; false on anything
@@ -109,7 +116,7 @@ private:
 
 class TfrxSearchDialog : public TfrxReportDialog {
 public:
-    TfrxSearchDialog();
+    explicit TfrxSearchDialog(XmlReportLibrary &library);
 
     // Shown with the text searched last; on OK that text is the one typed.
     bool Execute(TfrxSearchOptions &options);
@@ -133,7 +140,7 @@ public:
 
 class TfrxPageSettingsForm : public TfrxReportDialog {
 public:
-    TfrxPageSettingsForm();
+    explicit TfrxPageSettingsForm(XmlReportLibrary &library);
     ~TfrxPageSettingsForm() override;
 
     // Set before showing.
@@ -196,10 +203,14 @@ bool AskPrint(TfrxReport &report, PrintChoice &choice);
 // The search and page-settings windows for the preview.
 class ReportDialogs : public PreviewDialogs {
 public:
+    explicit ReportDialogs(XmlReportLibrary &library) : library_(library) {}
     bool AskSearch(QString &text, bool &fromTop, bool &caseSensitive) override;
     bool AskPageSettings(TfrxReportPage &page, TfrxReport &report, bool &applyToAll) override;
+
+private:
+    XmlReportLibrary &library_;
 };
-// Makes them the preview's for the run.
-void InstallReportDialogs();
+// Makes them the library's preview windows (the library keeps them).
+void InstallReportDialogs(XmlReportLibrary &library);
 
 } // namespace xmlreports::ui

@@ -1,7 +1,7 @@
 #include "xmlreports/ui/ReportForms.h"
 
 #include "platform/UserAnswers.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/ReportDialogs.h"
 
@@ -36,7 +36,7 @@ void centre(QWidget &w)
 
 // ---------------------------------------------------------------- progress
 
-TfrxProgress::TfrxProgress() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Dialog)
+TfrxProgress::TfrxProgress(const TfrxResources &texts) : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setFixedSize(271, 101);
     auto *panel = new QFrame(this);
@@ -52,7 +52,7 @@ TfrxProgress::TfrxProgress() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Di
     bar_->setTextVisible(false);
     bar_->setRange(0, 100);
     bar_->setValue(0);
-    cancel_ = new QPushButton(GetResourceTextById(2), panel);
+    cancel_ = new QPushButton(GetResourceTextById(texts, 2), panel);
     cancel_->setGeometry(100, 64, 75, 25);
     cancel_->setFont(tahoma());
     QObject::connect(cancel_, &QPushButton::clicked, this, [this] { SetTerminated(true); });
@@ -136,20 +136,20 @@ void TfrxProgress::mouseMoveEvent(QMouseEvent *event)
 
 // ---------------------------------------------------------------- password
 
-TfrxPasswordForm::TfrxPasswordForm()
+TfrxPasswordForm::TfrxPasswordForm(const TfrxResources &texts)
 {
     setFixedSize(249, 99);
     setFont(tahoma());
-    setWindowTitle(GetResourceTextById(5000));
-    PasswordL = new QLabel(GetResourceTextById(5001), this);
+    setWindowTitle(GetResourceTextById(texts, 5000));
+    PasswordL = new QLabel(GetResourceTextById(texts, 5001), this);
     PasswordL->setGeometry(4, 8, 241, 13);
     PasswordE = new QLineEdit(this);
     PasswordE->setGeometry(4, 28, 241, 21);
     PasswordE->setEchoMode(QLineEdit::Password);
-    OkB = new QPushButton(GetResourceTextById(1), this);
+    OkB = new QPushButton(GetResourceTextById(texts, 1), this);
     OkB->setGeometry(88, 68, 75, 25);
     OkB->setDefault(true);
-    CancelB = new QPushButton(GetResourceTextById(2), this);
+    CancelB = new QPushButton(GetResourceTextById(texts, 2), this);
     CancelB->setGeometry(168, 68, 75, 25);
     QObject::connect(OkB, &QPushButton::clicked, this, [this] { done(1); });
     QObject::connect(CancelB, &QPushButton::clicked, this, [this] { done(2); });
@@ -157,9 +157,9 @@ TfrxPasswordForm::TfrxPasswordForm()
     centre(*this);
 }
 
-bool AskPassword(QString &typed)
+bool AskPassword(const TfrxResources &texts, QString &typed)
 {
-    TfrxPasswordForm form;
+    TfrxPasswordForm form(texts);
     if (platform::answers().runModal(form) != 1)
         return false;
     typed = form.PasswordE->text();
@@ -200,7 +200,7 @@ bool TfrxDialogForm::handleEvent(QEvent *event)
 
 std::unique_ptr<ProgressWindow> ReportForms::MakeProgress()
 {
-    return std::make_unique<TfrxProgress>();
+    return std::make_unique<TfrxProgress>(library_.Resources);
 }
 
 void ReportForms::ShowPreview(TfrxReport &report)
@@ -218,12 +218,11 @@ bool ReportForms::ShowPrintDialog(TfrxReport &report, PrintChoice &choice)
     return AskPrint(report, choice);
 }
 
-void InstallReportForms()
+void InstallReportForms(XmlReportLibrary &library)
 {
-    static ReportForms forms;
-    SetReportWindows(&forms);
-    TfrxReportOptions::SetPasswordPrompt(AskPassword);
-    InstallReportDialogs();
+    library.Windows = &library.Part<ReportForms>(library);
+    library.PasswordPrompt = [&library](QString &typed) { return AskPassword(library.Resources, typed); };
+    InstallReportDialogs(library);
 }
 
 } // namespace xmlreports::ui

@@ -2,7 +2,8 @@
 // The report library's own small windows: the progress window of a build,
 // an export or a print (with its cancel button), the password window of a
 // protected template, and the form a dialog page shows its controls on.
-// ReportForms installs the first two where the report asks for them.
+// ReportForms installs the first two in a report library, where its reports
+// ask for them.
 
 #include "platform/forms/Controls.h"
 #include "xmlreports/Report.h"
@@ -22,7 +23,8 @@ namespace xmlreports::ui {
 // the progress window hides or goes. It is dragged by any point of it.
 class TfrxProgress : public QDialog, public ProgressWindow {
 public:
-    TfrxProgress();
+    // The texts give the cancel button's caption.
+    explicit TfrxProgress(const TfrxResources &texts);
     ~TfrxProgress() override;
 
     void Execute(int maximum, const QString &message, bool showBar, bool showCancel) override;
@@ -56,7 +58,7 @@ private:
 // The password window: a masked edit, OK and Cancel.
 class TfrxPasswordForm : public QDialog {
 public:
-    TfrxPasswordForm();
+    explicit TfrxPasswordForm(const TfrxResources &texts);
     QLineEdit *PasswordE;
     QLabel *PasswordL;
     QPushButton *OkB;
@@ -65,7 +67,7 @@ public:
 
 // Asks the password through the answers service; true with the text typed
 // when the window was left with OK.
-bool AskPassword(QString &typed);
+bool AskPassword(const TfrxResources &texts, QString &typed);
 
 // The form of a dialog page. A page marked 318 (a report read with the
 // thread-safe switch on) gets a form without its designed settings, key
@@ -86,14 +88,18 @@ protected:
 // loop.
 class ReportForms : public ReportWindows {
 public:
+    explicit ReportForms(XmlReportLibrary &library) : library_(library) {}
     std::unique_ptr<ProgressWindow> MakeProgress() override;
     void ShowPreview(TfrxReport &report) override;
     void ProcessMessages() override;
     bool ShowPrintDialog(TfrxReport &report, PrintChoice &choice) override;
+
+private:
+    XmlReportLibrary &library_;
 };
 
 // Installs the windows above, the password window and the preview's
-// search and page-settings windows for the run.
-void InstallReportForms();
+// search and page-settings windows in the library (which keeps them).
+void InstallReportForms(XmlReportLibrary &library);
 
 } // namespace xmlreports::ui

@@ -1,7 +1,7 @@
 #include "xmlreports/ui/RtfExportDialog.h"
 
 #include "platform/UserAnswers.h"
-#include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,48 +15,48 @@
 
 namespace xmlreports::ui {
 
-TfrxRTFExportDialog::TfrxRTFExportDialog()
+TfrxRTFExportDialog::TfrxRTFExportDialog(XmlReportLibrary &library) : library_(library)
 {
     setObjectName(QStringLiteral("frxRTFExportDialog"));
     setFixedSize(258, 314);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
-    setWindowTitle(GetResourceTextById(8500));
-    GroupPageRange = new QGroupBox(GetResourceTextById(7), this);
+    setWindowTitle(GetResourceTextById(library_.Resources, 8500));
+    GroupPageRange = new QGroupBox(GetResourceTextById(library_.Resources, 7), this);
     GroupPageRange->setGeometry(4, 4, 249, 132);
-    AllRB = new QRadioButton(GetResourceTextById(3), GroupPageRange);
+    AllRB = new QRadioButton(GetResourceTextById(library_.Resources, 3), GroupPageRange);
     AllRB->setGeometry(12, 20, 153, 17);
     AllRB->setChecked(true);
-    CurPageRB = new QRadioButton(GetResourceTextById(4), GroupPageRange);
+    CurPageRB = new QRadioButton(GetResourceTextById(library_.Resources, 4), GroupPageRange);
     CurPageRB->setGeometry(12, 40, 153, 17);
-    PageNumbersRB = new QRadioButton(GetResourceTextById(5), GroupPageRange);
+    PageNumbersRB = new QRadioButton(GetResourceTextById(library_.Resources, 5), GroupPageRange);
     PageNumbersRB->setGeometry(12, 60, 77, 17);
     PageNumbersE = new QLineEdit(GroupPageRange);
     PageNumbersE->setGeometry(92, 58, 145, 21);
     PageNumbersE->installEventFilter(this);
-    DescrL = new QLabel(GetResourceTextById(9), GroupPageRange);
+    DescrL = new QLabel(GetResourceTextById(library_.Resources, 9), GroupPageRange);
     // Room for the whole hint, example included, over three lines.
     DescrL->setGeometry(12, 82, 225, 44);
     DescrL->setWordWrap(true);
-    GroupQuality = new QGroupBox(GetResourceTextById(8), this);
+    GroupQuality = new QGroupBox(GetResourceTextById(library_.Resources, 8), this);
     GroupQuality->setGeometry(4, 140, 249, 85);
-    PicturesCB = new QCheckBox(GetResourceTextById(8501), GroupQuality);
+    PicturesCB = new QCheckBox(GetResourceTextById(library_.Resources, 8501), GroupQuality);
     PicturesCB->setGeometry(12, 20, 225, 17);
     PicturesCB->setChecked(true);
-    PageBreaksCB = new QCheckBox(GetResourceTextById(6), GroupQuality);
+    PageBreaksCB = new QCheckBox(GetResourceTextById(library_.Resources, 6), GroupQuality);
     PageBreaksCB->setGeometry(12, 40, 225, 17);
     PageBreaksCB->setChecked(true);
-    WCB = new QCheckBox(GetResourceTextById(8502), GroupQuality);
+    WCB = new QCheckBox(GetResourceTextById(library_.Resources, 8502), GroupQuality);
     WCB->setGeometry(12, 60, 225, 17);
     WCB->setChecked(true);
-    OpenCB = new QCheckBox(GetResourceTextById(8503), this);
+    OpenCB = new QCheckBox(GetResourceTextById(library_.Resources, 8503), this);
     OpenCB->setGeometry(16, 232, 225, 17);
     OpenCB->setChecked(true);
-    OkB = new QPushButton(GetResourceTextById(1), this);
+    OkB = new QPushButton(GetResourceTextById(library_.Resources, 1), this);
     OkB->setGeometry(92, 280, 75, 25);
     OkB->setDefault(true);
-    CancelB = new QPushButton(GetResourceTextById(2), this);
+    CancelB = new QPushButton(GetResourceTextById(library_.Resources, 2), this);
     CancelB->setGeometry(176, 280, 75, 25);
     connect(OkB, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelB, &QPushButton::clicked, this, [this] { done(2); });
@@ -80,7 +80,7 @@ bool TfrxRTFExportDialog::eventFilter(QObject *watched, QEvent *event)
 void TfrxRTFExportDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
-        OpenHelpTopic(QStringLiteral("TfrxRTFExportDialog"));
+        library_.OpenHelpTopic(QStringLiteral("TfrxRTFExportDialog"));
         return;
     }
     QDialog::keyPressEvent(event);
@@ -111,9 +111,9 @@ RtfExportChoices TfrxRTFExportDialog::Choices() const
     return c;
 }
 
-bool RunRtfExportDialog(RtfExportChoices &choices)
+bool RunRtfExportDialog(XmlReportLibrary &library, RtfExportChoices &choices)
 {
-    TfrxRTFExportDialog dialog;
+    TfrxRTFExportDialog dialog(library);
     dialog.Show(choices);
     if (platform::answers().runModal(dialog) != 1)
         return false;
@@ -121,6 +121,9 @@ bool RunRtfExportDialog(RtfExportChoices &choices)
     return true;
 }
 
-void InstallRtfExportDialog() { TfrxRTFExport::SetOptionsWindow(RunRtfExportDialog); }
+void InstallRtfExportDialog(XmlReportLibrary &library)
+{
+    library.RtfOptionsWindow = [&library](RtfExportChoices &choices) { return RunRtfExportDialog(library, choices); };
+}
 
 } // namespace xmlreports::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The RTF export's options window: the page range, the quality switches
 // (pictures, page breaks, exact layout) and opening the file afterwards.
-// InstallRtfExportDialog makes it the window the RTF export asks through.
+// InstallRtfExportDialog makes it the window the RTF export of a report
+// library asks through.
 
 #include "xmlreports/RtfExport.h"
 
@@ -18,7 +19,8 @@ namespace xmlreports::ui {
 
 class TfrxRTFExportDialog : public QDialog {
 public:
-    TfrxRTFExportDialog();
+    // The library gives the texts and the help.
+    explicit TfrxRTFExportDialog(XmlReportLibrary &library);
 
     QGroupBox *GroupPageRange;
     QRadioButton *AllRB, *CurPageRB, *PageNumbersRB;
@@ -36,10 +38,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    XmlReportLibrary &library_;
 };
 
 // Shows the window through the answer service; false when cancelled.
-bool RunRtfExportDialog(RtfExportChoices &choices);
-void InstallRtfExportDialog();
+bool RunRtfExportDialog(XmlReportLibrary &library, RtfExportChoices &choices);
+void InstallRtfExportDialog(XmlReportLibrary &library);
 
 } // namespace xmlreports::ui

@@ -3,12 +3,13 @@
 #include "platform/forms/ScreenCursors.h"
 #include "script/Languages.h"
 #include "script/Script.h"
+#include "script/ScriptLibrary.h"
 #include "script/ui/FormsModules.h"
 #include "xmlreports/DesignRegistries.h"
 #include "xmlreports/DotMatrix.h"
-#include "xmlreports/Printers.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/Resources.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/ui/FormsDialogControls.h"
 #include "xmlreports/ui/PagesDialogForms.h"
@@ -70,42 +71,40 @@ void InstallReportCursors()
                                                    0, 0));
 }
 
-void StartReportLibraries(script::ScriptLibrary &scripts)
+void StartReportLibraries(XmlReportLibrary &library)
 {
-    // The reports' scripts work in the program's script library.
-    SetReportScripts(&scripts);
+    // The script library the library's reports work in.
+    script::ScriptLibrary &scripts = library.Scripts();
     // The engine's messages are built in; the library's help goes through a
     // hook that nothing fills here (no help viewer), so nothing opens.
     // The system library (the language list is the registry the grammars
     // fill below).
     script::RegisterCoreModules(scripts);
     // The design-time registries, then the dot-matrix objects in them.
-    InitDesignRegistries();
-    RegisterDotMatrixClasses();
+    InitDesignRegistries(library);
+    RegisterDotMatrixClasses(library);
     // The base classes, common dialogs, graphics, controls and forms.
     script::ui::RegisterFormsModules(scripts);
     // JScript, ZoridEdodud, D++Eviviz and PascalScript.
     script::RegisterBuiltInLanguages(scripts);
     // The report classes for scripts.
     RegisterReportClassesModule(scripts);
-    LoadLibraryTexts();
-    InitReportUnit(InstallReportCursors);
-    LoadExportTexts();
+    LoadLibraryTexts(library);
+    InitReportUnit(library, InstallReportCursors);
+    LoadExportTexts(library);
     // The window side of the library.
-    InstallDialogControlWindows();
-    InstallDialogPageForms();
-    InstallRtfExportDialog();
-    InstallReportForms();
+    InstallDialogControlWindows(library);
+    InstallDialogPageForms(library);
+    InstallRtfExportDialog(library);
+    InstallReportForms(library);
 }
 
-void StopReportLibraries()
+void StopReportLibraries(XmlReportLibrary &library)
 {
     // The printers keep the print system they were listed from, which the
     // program's services free after this.
-    FreeSharedPrinters();
-    FreeDesignRegistries();
-    // The program's script library ends with its services.
-    SetReportScripts(nullptr);
+    library.FreePrinters();
+    FreeDesignRegistries(library);
 }
 
 } // namespace xmlreports::ui
