@@ -825,9 +825,14 @@ TEST(Engine, LoadingClearingOrFreeingTheReportWhileItBuildsIsRefused)
         EXPECT_TRUE(std::any_of(f.report.Errors().begin(), f.report.Errors().end(),
                                 [&](const QString &line) { return line.contains(error); }))
             << f.report.Errors().join(u'\n').toStdString();
-        // The template is whole: the band and its memo are there.
-        ASSERT_EQ(f.report.FindObject(QStringLiteral("Data")), data);
-        EXPECT_NE(f.report.FindObject(QStringLiteral("DataMemo")), nullptr);
+        // The template is whole: the band and its memo are there. The build
+        // puts the template back from its saved copy (FreeDialogForms), so
+        // they are found by name: the band made above is gone.
+        auto *band = dynamic_cast<TfrxMasterData *>(f.report.FindObject(QStringLiteral("Data")));
+        ASSERT_NE(band, nullptr);
+        const TfrxComponent *memo = f.report.FindObject(QStringLiteral("DataMemo"));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Parent(), band);
         EXPECT_FALSE(f.report.Engine()->Running);
     }
 }
