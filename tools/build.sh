@@ -43,6 +43,6 @@ else
 fi
 say "configuring the build (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-[ -f build/program/tolvane ] || first=" (the first build takes a few minutes)"
+[ -f build/program/tolvane ] || first=" (the first build takes about a quarter of an hour on two processors, 4 to 5 minutes on eight; see the README)"
 say "building ${what}${first:-}"
 cmake --build build "${targets[@]}"
