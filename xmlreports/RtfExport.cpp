@@ -31,6 +31,16 @@ namespace {
 // The document is handed out in pieces of about this size.
 constexpr qsizetype kFlushSize = 1 << 16;
 
+// Report units are pixels of 96 per inch, the document's twips 1/1440 inch.
+constexpr double kTwipsPerPixel = 1440.0 / 96;
+constexpr double kTwipsPerMm = 1440.0 / 25.4;
+
+// A paragraph of the least height, outside any table.
+constexpr char kShortParagraph[] = "\\pard\\plain\\fs2\\sl-2\\slmult0";
+// Twips kept free at every page's foot for the short paragraph that ends a
+// section or the document (a reader gives it a line of a 1-point font).
+constexpr qint64 kFootReserve = 60;
+
 
 // Rounded to the nearest whole number, halves to even, as decimal text.
 QString R(double value) { return QString::number(platform::roundHalfEven(value)); }
@@ -306,13 +316,19 @@ void TfrxRTFExport::ExportObject(TfrxComponent *object)
 
 void TfrxRTFExport::StartPage(TfrxComponent *, int) { ++pagesStarted_; }
 
-void TfrxRTFExport::FinishPage(TfrxComponent *page, int)
+void TfrxRTFExport::FinishPage(TfrxComponent *page, int index)
 {
     auto *p = dynamic_cast<TfrxReportPage *>(page);
     if (!matrix_ || !p)
         return;
-    matrix_->AddPageInfo(p->Orientation(), p->Width(), p->Height(), p->LeftMargin, p->TopMargin, p->RightMargin,
-                         p->BottomMargin);
+    // A mirrored page with an odd index was placed by its right margin: its
+    // section has the margins swapped too.
+    // The sheet's size from its millimetres: the page's own width and
+    // height are whole pixels, up to half a pixel off.
+    const bool mirrored = p->MirrorMargins && index % 2 == 1;
+    matrix_->AddPageInfo(p->Orientation(), p->PaperWidth() * fr01cm, p->PaperHeight() * fr01cm,
+                         mirrored ? p->RightMargin : p->LeftMargin,
+                         p->TopMargin, mirrored ? p->LeftMargin : p->RightMargin, p->BottomMargin);
 }
 
 void TfrxRTFExport::freeWorkingState()
@@ -505,19 +521,35 @@ void TfrxRTFExport::firstPass()
     }
 }
 
-void TfrxRTFExport::writeSection(QByteArray &out, int page)
+TfrxRTFExport::PageBox TfrxRTFExport::pageBox(int page) const
 {
     const TfrxIEMatrix &m = *matrix_;
+    PageBox box;
+    box.width = platform::roundHalfEven(m.PageWidth(page) * kTwipsPerPixel);
+    box.height = platform::roundHalfEven(m.PageHeight(page) * kTwipsPerPixel);
+    box.left = platform::roundHalfEven(m.PageLMargin(page) * kTwipsPerMm);
+    box.right = platform::roundHalfEven(m.PageRMargin(page) * kTwipsPerMm);
+    box.top = platform::roundHalfEven(m.PageTMargin(page) * kTwipsPerMm);
+    const qint64 bottom = platform::roundHalfEven(m.PageBMargin(page) * kTwipsPerMm);
+    // The short paragraphs that end a section and the document sit in the
+    // reserve, taken from the bottom margin as far as it reaches and from
+    // the table's height beyond.
+    box.bottom = std::max<qint64>(0, bottom - kFootReserve);
+    box.tableHeight = box.height - box.top - std::max(bottom, kFootReserve);
+    return box;
+}
+
+void TfrxRTFExport::writeSection(QByteArray &out, int page)
+{
+    const PageBox box = pageBox(page);
     // A section after a break starts from the defaults, not from the
     // settings of the section before (a portrait page after a landscape one
     // would stay landscape).
-    writeLine(out, QString::fromLatin1(page > 0 ? "\\sectd" : "") + QStringLiteral("\\pgwsxn") +
-                       R(m.PageWidth(page) * 15.02) + QStringLiteral("\\pghsxn") +
-                       R(m.PageHeight(page) * 15.02) + QStringLiteral("\\marglsxn") + R(m.PageLMargin(page) * 56.48) +
-                       QStringLiteral("\\margrsxn") + R(m.PageRMargin(page) * 56.48) + QStringLiteral("\\margtsxn") +
-                       R(m.PageTMargin(page) * 56.48) + QStringLiteral("\\margbsxn") +
-                       R(m.PageBMargin(page) * 56.48));
-    if (m.PageOrientation(page) == poLandscape)
+    writeLine(out, (page > 0 ? QByteArray("\\sectd") : QByteArray()) + "\\pgwsxn" + QByteArray::number(box.width) +
+                       "\\pghsxn" + QByteArray::number(box.height) + "\\marglsxn" + QByteArray::number(box.left) +
+                       "\\margrsxn" + QByteArray::number(box.right) + "\\margtsxn" + QByteArray::number(box.top) +
+                       "\\margbsxn" + QByteArray::number(box.bottom));
+    if (matrix_->PageOrientation(page) == poLandscape)
         writeLine(out, QStringLiteral("\\lndscpsxn"));
 }
 
@@ -556,108 +588,166 @@ void TfrxRTFExport::writeDocument(QByteArray &out)
         progress_->Execute(matrix_->RowCount() - 1, text("ProgressWait"), true, true);
     writeSection(out, 0);
     writeRows(out);
+    // A reader ends the document with a paragraph after the last table: a
+    // short one, which the foot reserve holds, so that a last page filled
+    // to its bottom margin is not followed by an empty one.
+    writeLine(out, QByteArray(kShortParagraph) + "\\par");
     writeLine(out, QStringLiteral("}"));
 }
 
 void TfrxRTFExport::writeRows(QByteArray &out)
 {
     TfrxIEMatrix &m = *matrix_;
-    // The first column is the strip left of the content, unless content
-    // begins at the left edge itself (no margin): then it is written too.
-    int firstColumn = 1;
-    for (int r = 0; r < m.RowCount() && firstColumn == 1; ++r) {
-        const TfrxIEMObject *obj = m.GetCellObject(0, r);
-        if (obj && !isBackground(obj))
-            firstColumn = 0;
-    }
-    // Whether an object other than the background begins in the row.
-    auto contentBegins = [&](int r) {
-        for (int c = 0; c < m.ColumnCount(); ++c) {
-            const int index = m.CellPlacementAt(c, r);
-            int column = 0, row = 0, columnSpan = 0, rowSpan = 0;
-            if (index < 0 || isBackground(m.GetObject(index)))
-                continue;
-            if (m.GetObjectPlace(index, column, row, columnSpan, rowSpan) && row == r)
-                return true;
-        }
-        return false;
-    };
-    int page = 0;
+    const int rowsEnd = m.RowCount() - 1; // the last y position only closes the last row
+    const int pageCount = std::max(1, m.PageRecordCount());
     int position = 0;
-    for (int r = 0; r + 1 < m.RowCount(); ++r) {
-        if (progress_) {
-            progress_->SetPosition(++position);
-            if (progress_->Terminated())
-                break;
-        }
-        if (ExportPageBreaks && page < m.PageRecordCount() && m.PageBottom(page) <= m.RowTop(r)) {
-            // The section break alone starts the new page: a paragraph
-            // breaking the page before it as well gives some readers an
-            // empty page between the two.
-            writeLine(out, QByteArray("\\sect"));
-            ++page;
-            if (page < m.PageRecordCount())
-                writeSection(out, page);
+    bool cancelled = false;
+    int r = 0;
+    for (int page = 0; page < pageCount && !cancelled; ++page) {
+        // The page's rows: from the bottom of the page before to its own
+        // (the last page takes what is left).
+        const int firstRow = r;
+        const double pageTop = page > 0 ? m.PageBottom(page - 1) : 0;
+        while (r < rowsEnd && (page + 1 == pageCount || m.RowTop(r) < m.PageBottom(page)))
+            ++r;
+        const int endRow = r;
+        const bool ownSection = ExportPageBreaks && m.PageRecordCount() > 0;
+        if (page > 0 && ownSection) {
+            // The section ends in a short paragraph of its own: ending it in
+            // the table's last paragraph puts that paragraph, in some
+            // readers, into the first cell of the next page's table.
+            writeLine(out, QByteArray(kShortParagraph) + "\\sect");
+            writeSection(out, page);
             // A section whose first paragraph is in a table keeps the page
             // settings of the section before in some readers (a landscape
-            // page comes out portrait): a paragraph 2 twips high, outside
-            // the table, opens it.
-            writeLine(out, QByteArray("{\\pard\\fs2\\sl-2\\slmult0\\par}"));
-            // The row is the gap above the next page's content, unless that
-            // content starts right at the page's top.
-            if (!contentBegins(r))
-                continue;
+            // page comes out portrait): a short paragraph, outside the
+            // table, opens it.
+            writeLine(out, "{" + QByteArray(kShortParagraph) + "\\par}");
         }
-        const qint64 h = platform::roundHalfEven((m.RowTop(r + 1) - m.RowTop(r)) * 14.1);
-        const QByteArray emptySize = QByteArray::number(std::min<qint64>(h / 15, 20));
-        QByteArray rowDef = "\\trrh" + QByteArray::number(h) + "\\trgaph15";
-        QByteArray cells;
-        const double x0 = static_cast<double>(platform::roundHalfEven(m.ColumnLeft(firstColumn)));
-        for (int c = firstColumn; c + 1 < m.ColumnCount(); ++c) {
-            const int index = m.CellPlacementAt(c, r);
-            TfrxIEMObject *obj = m.GetObject(index);
-            if (!obj)
-                continue;
-            int column = 0, row = 0, columnSpan = 1, rowSpan = 1;
-            m.GetObjectPlace(index, column, row, columnSpan, rowSpan);
-            const StyleText &style = styleText(*obj->Style);
-            const QByteArray cellx = "\\cltxlrtb\\cellx" + RB((obj->Left + obj->Width - x0) * 15.05);
-            if (obj->RowMark == -1) {
-                if (rowSpan > 1)
-                    rowDef += "\\clvmgf";
-                rowDef += style.shading + style.vAlign + style.borders + cellx;
-                if (obj->IsText) {
-                    const StyleText &text = textStyleText(*obj->Style);
-                    // Rich text goes in as its lines hold it; a plain
-                    // text without its last line end.
-                    QString body = obj->IsRich ? linesText(obj->Lines) : obj->Lines.join(QStringLiteral("\r\n"));
-                    if (!obj->IsRich) {
-                        body.remove(QChar(1));
-                        body = rtf::EscapeRTF(body);
-                    }
-                    cells += text.align + '{' + text.font + (obj->Lines.isEmpty() ? emptySize : text.fontSize) +
-                             text.fontRest;
-                    if (!isBlank(body))
-                        cells += text.paragraph;
-                    cells += ' ' + bytes(body) + "\\cell}";
-                } else if (ExportPictures && obj->GetImage() && !obj->GetImage()->Image().isNull()) {
-                    cells += pictureCell(*obj);
+        const PageBox box = pageBox(ownSection ? page : 0);
+
+        // The page's origin: its margins, as the prepared pages placed it
+        // (a page of its own each, or one after the other without breaks).
+        const double originX = m.PageLMargin(page) * fr01cm;
+        double originY = ownSection || page == 0 ? pageTop + m.PageTMargin(page) * fr01cm : pageTop;
+        // Content the page holds outside its margins starts the table there;
+        // the background, laid under all pages, ends where the page's
+        // content ends.
+        double rowLeft = originX, contentRight = originX;
+        for (int row = firstRow; row < endRow; ++row)
+            for (int c = 0; c + 1 < m.ColumnCount(); ++c) {
+                const TfrxIEMObject *obj = m.GetCellObject(c, row);
+                if (obj && !isBackground(obj)) {
+                    rowLeft = std::min(rowLeft, obj->Left);
+                    originY = std::min(originY, obj->Top);
+                    contentRight = std::max(contentRight, obj->Left + obj->Width);
                 }
-                obj->RowMark = r + 1;
-            } else if (rowSpan > 1 && obj->RowMark != r + 1) {
-                rowDef += "\\clvmrg" + style.borders + cellx;
-                cells += "{\\fs" + emptySize + "\\cell}";
-                obj->RowMark = r + 1;
             }
-        }
-        if (!cells.isEmpty()) {
+        const qint64 rowLeftTw = platform::roundHalfEven((rowLeft - originX) * kTwipsPerPixel);
+        const qint64 contentRightTw = platform::roundHalfEven((contentRight - originX) * kTwipsPerPixel);
+        const QByteArray rowStart =
+            "\\trgaph15" + (rowLeftTw != 0 ? "\\trleft" + QByteArray::number(rowLeftTw) : QByteArray());
+        // Twips below the page's origin: every row ends where the next one
+        // begins, whatever the rounding.
+        auto twipsAt = [&](double y) { return platform::roundHalfEven((y - originY) * kTwipsPerPixel); };
+        auto writeRow = [&](const QByteArray &rowDef, const QByteArray &cells) {
             writeLine(out, "\\trowd" + rowDef + "\\pard\\intbl");
             out += cells;
             writeLine(out, "\\pard\\intbl{\\trowd" + rowDef + "\\row}");
-        }
-        if (flush_ && out.size() >= kFlushSize) {
-            flush_(out);
-            out.resize(0);
+        };
+        qint64 written = 0;
+        for (int row = firstRow; row < endRow; ++row) {
+            if (progress_) {
+                progress_->SetPosition(++position);
+                if (progress_->Terminated()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            if (m.RowTop(row + 1) <= originY)
+                continue; // the gap above the page's content: the margin
+            const qint64 top = twipsAt(std::max(m.RowTop(row), originY));
+            qint64 bottom = twipsAt(m.RowTop(row + 1));
+            if (ownSection) {
+                // Nothing reaches below the page's text: a reader would
+                // carry it to a page of its own.
+                if (top >= box.tableHeight)
+                    break;
+                bottom = std::min(bottom, box.tableHeight);
+            }
+            const qint64 h = bottom - top;
+            if (h <= 0)
+                continue;
+            const QByteArray emptySize = QByteArray::number(std::min<qint64>(h / 15, 20));
+            QByteArray rowDef = "\\trrh-" + QByteArray::number(h) + rowStart;
+            QByteArray cells;
+            for (int c = 0; c + 1 < m.ColumnCount(); ++c) {
+                const int index = m.CellPlacementAt(c, row);
+                TfrxIEMObject *obj = m.GetObject(index);
+                if (!obj)
+                    continue;
+                int column = 0, objRow = 0, columnSpan = 1, rowSpan = 1;
+                m.GetObjectPlace(index, column, objRow, columnSpan, rowSpan);
+                qint64 right = platform::roundHalfEven((obj->Left + obj->Width - originX) * kTwipsPerPixel);
+                if (right <= rowLeftTw)
+                    continue; // left of the page's table: the margin's background
+                if (isBackground(obj)) {
+                    if (platform::roundHalfEven((obj->Left - originX) * kTwipsPerPixel) >= contentRightTw)
+                        continue;
+                    right = std::min(right, contentRightTw);
+                }
+                const StyleText &style = styleText(*obj->Style);
+                const QByteArray cellx = "\\cltxlrtb\\cellx" + QByteArray::number(right);
+                // A vertical merge stays within the page's table; an object
+                // reaching over from the page before (the background) begins
+                // anew.
+                const bool fresh = obj->RowMark == -1 || obj->RowMark - 1 < firstRow;
+                if (fresh) {
+                    if (objRow + rowSpan - 1 > row && row + 1 < endRow)
+                        rowDef += "\\clvmgf";
+                    rowDef += style.shading + style.vAlign + style.borders + cellx;
+                    if (obj->RowMark != -1) {
+                        cells += "{\\fs" + emptySize + "\\cell}";
+                    } else if (obj->IsText) {
+                        const StyleText &text = textStyleText(*obj->Style);
+                        // Rich text goes in as its lines hold it; a plain
+                        // text without its last line end.
+                        QString body = obj->IsRich ? linesText(obj->Lines) : obj->Lines.join(QStringLiteral("\r\n"));
+                        if (!obj->IsRich) {
+                            body.remove(QChar(1));
+                            body = rtf::EscapeRTF(body);
+                        }
+                        cells += text.align + '{' + text.font + (obj->Lines.isEmpty() ? emptySize : text.fontSize) +
+                                 text.fontRest;
+                        if (!isBlank(body))
+                            cells += text.paragraph;
+                        cells += ' ' + bytes(body) + "\\cell}";
+                    } else if (ExportPictures && obj->GetImage() && !obj->GetImage()->Image().isNull()) {
+                        cells += pictureCell(*obj);
+                    }
+                    obj->RowMark = row + 1;
+                } else if (rowSpan > 1 && obj->RowMark != row + 1) {
+                    rowDef += "\\clvmrg" + style.borders + cellx;
+                    cells += "{\\fs" + emptySize + "\\cell}";
+                    obj->RowMark = row + 1;
+                }
+            }
+            if (cells.isEmpty())
+                continue;
+            if (top > written) {
+                // Rows that hold nothing keep their height: an empty one.
+                const qint64 gap = top - written;
+                const qint64 textWidth = box.width - box.left - box.right;
+                writeRow("\\trrh-" + QByteArray::number(gap) + rowStart + "\\cltxlrtb\\cellx" +
+                             QByteArray::number(std::max(textWidth, rowLeftTw + 1)),
+                         "{\\fs" + QByteArray::number(std::min<qint64>(gap / 15, 20)) + "\\cell}");
+            }
+            writeRow(rowDef, cells);
+            written = bottom;
+            if (flush_ && out.size() >= kFlushSize) {
+                flush_(out);
+                out.resize(0);
+            }
         }
     }
 }

@@ -83,6 +83,13 @@ private:
     QString text(const char *key) const;
     void writeDocument(QByteArray &out);
     void firstPass();
+    // A page's section in twips: paper, margins as written, and the height
+    // its table may take.
+    struct PageBox {
+        qint64 width = 0, height = 0, left = 0, right = 0, top = 0, bottom = 0;
+        qint64 tableHeight = 0;
+    };
+    PageBox pageBox(int page) const;
     void writeSection(QByteArray &out, int page);
     void writeRows(QByteArray &out);
     QByteArray pictureCell(const TfrxIEMObject &object);

@@ -2,7 +2,9 @@
 // another program: LibreOffice converts each to PDF, and the PDF's pages
 // and texts are those of the prepared pages. Skipped when LibreOffice or
 // pdftotext is not installed (label "office"); pdfinfo gives each page's
-// orientation.
+// orientation. Reports built and exported by the report tool are laid out
+// as the prepared pages are: the pages, each with its own paper and
+// margins, and the places of their texts (pdftotext -bbox).
 
 #include "support/Office.h"
 #include "TestPaths.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,75 @@ QString pdfOrientations(const QString &pdfinfo, const QString &pdf, int pages)
     }
     return out;
 }
+
+
+// A word of a PDF as pdftotext places it (points from the page's top left)
+// and its page's size.
+struct RtfPdfWord {
+    QString text;
+    int page = 0; // from 1
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+struct RtfPdfLayout {
+    QList<QSizeF> pages;
+    QList<RtfPdfWord> words;
+    // The first word of the text on the page (page 0 when there is none).
+    RtfPdfWord find(int page, const QString &text) const
+    {
+        for (const RtfPdfWord &w : words)
+            if (w.page == page && w.text == text)
+                return w;
+        return {};
+    }
+};
+
+RtfPdfLayout rtfPdfLayout(const QString &pdftotext, const QString &pdf)
+{
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression item(
+        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                       "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    RtfPdfLayout layout;
+    for (const auto &m : item.globalMatch(QString::fromUtf8(p.readAllStandardOutput()))) {
+        if (!m.captured(1).isEmpty()) {
+            layout.pages.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+            continue;
+        }
+        layout.words.append({m.captured(7), int(layout.pages.size()), m.captured(3).toDouble(),
+                             m.captured(4).toDouble(), m.captured(5).toDouble(), m.captured(6).toDouble()});
+    }
+    return layout;
+}
+
+// The report tool run on a template: built, then exported; the RTF's path
+// ("" when either failed). The prepared pages' listing goes to `pages`.
+QString rtfOfTemplate(const testsupport::TempFolder &dir, const QByteArray &fr3, QString *pages = nullptr)
+{
+    auto run = [](const QStringList &args, QByteArray *out = nullptr) {
+        QProcess tool;
+        tool.start(QStringLiteral(TOLVANE_FR3_TOOL), args);
+        tool.waitForFinished(120000);
+        if (out)
+            *out = tool.readAllStandardOutput();
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    const QString in = dir.write(QStringLiteral("report.fr3"), fr3);
+    const QString prepared = dir.file(QStringLiteral("report.fp3"));
+    const QString rtf = dir.file(QStringLiteral("report.rtf"));
+    if (run({QStringLiteral("build"), in, QStringLiteral("-o"), prepared}) != 0 ||
+        run({QStringLiteral("rtf"), prepared, QStringLiteral("-o"), rtf}) != 0)
+        return {};
+    if (pages) {
+        QByteArray listing;
+        run({QStringLiteral("pages"), prepared}, &listing);
+        *pages = QString::fromUtf8(listing);
+    }
+    return rtf;
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
 
 } // namespace
 
@@ -87,5 +159,160 @@ TEST(OfficeXmlRtfExport, EveryGoldenConvertsWithItsPagesAndTexts)
         EXPECT_EQ(pdfOrientations(pdfinfo, pdf, c.pages), QString::fromLatin1(c.orientations));
         for (const QString &t : c.texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    }
+}
+
+// Pages of different papers and margins: each page's table starts at its
+// own left margin and its right-aligned text ends at its own right margin
+// (the pages shared one grid whose first column was the leftmost page's
+// margin, so a page of a wider margin began that much too far right and ran
+// to the paper's edge), and LibreOffice lays out as many pages as the report
+// has, each on its paper.
+TEST(OfficeXmlRtfExport, EveryPageKeepsItsPaperAndMargins)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    struct Page {
+        const char *name;
+        double width, height; // mm, as the sheet lies
+        int paper;
+        bool landscape;
+        double left, right, top;
+    };
+    const Page pages[] = {
+        {"ONE", 210, 297, 9, false, 20, 10, 10},
+        {"TWO", 210, 297, 9, false, 10, 10, 10},
+        {"THREE", 210, 148, 11, true, 15, 25, 12},
+        {"FOUR", 250, 200, 256, false, 30, 5, 20},
+    };
+    QByteArray fr3 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\">\n";
+    for (const Page &p : pages) {
+        // Two memos side by side across the text width: the left one's text
+        // at the left margin, the right one's at the right margin.
+        const int width = int((p.width - p.left - p.right) * 3.77953);
+        const QByteArray name(p.name);
+        fr3 += QStringLiteral("<TfrxReportPage Name=\"P%1\" PaperWidth=\"%2\" PaperHeight=\"%3\" PaperSize=\"%4\"%5 "
+                              "LeftMargin=\"%6\" RightMargin=\"%7\" TopMargin=\"%8\" BottomMargin=\"10\">\n")
+                   .arg(QString::fromLatin1(name))
+                   .arg(p.width)
+                   .arg(p.height)
+                   .arg(p.paper)
+                   .arg(p.landscape ? QStringLiteral(" Orientation=\"poLandscape\"") : QString())
+                   .arg(p.left)
+                   .arg(p.right)
+                   .arg(p.top)
+                   .toUtf8();
+        fr3 += "<TfrxReportTitle Name=\"T" + name + "\" Left=\"0\" Top=\"0\" Width=\"" + QByteArray::number(width) +
+               "\" Height=\"30\">";
+        fr3 += "<TfrxMemoView Name=\"L" + name + "\" Left=\"0\" Top=\"0\" Width=\"" + QByteArray::number(width / 2) +
+               "\" Height=\"24\" Frame.Typ=\"15\" Text=\"" + name + "\"/>";
+        fr3 += "<TfrxMemoView Name=\"R" + name + "\" Left=\"" + QByteArray::number(width / 2) +
+               "\" Top=\"0\" Width=\"" + QByteArray::number(width - width / 2) +
+               "\" Height=\"24\" Frame.Typ=\"15\" HAlign=\"haRight\" Text=\"END" + name + "\"/>";
+        fr3 += "</TfrxReportTitle></TfrxReportPage>\n";
+    }
+    fr3 += "</TfrxReport>\n";
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    ASSERT_FALSE(rtf.isEmpty());
+    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const RtfPdfLayout layout = rtfPdfLayout(pdftotext, pdf);
+    ASSERT_EQ(layout.pages.size(), qsizetype(std::size(pages)));
+    for (int i = 0; i < int(std::size(pages)); ++i) {
+        const Page &p = pages[i];
+        SCOPED_TRACE(p.name);
+        EXPECT_NEAR(layout.pages[i].width(), p.width * kPointsPerMm, 1);
+        EXPECT_NEAR(layout.pages[i].height(), p.height * kPointsPerMm, 1);
+        const RtfPdfWord first = layout.find(i + 1, QString::fromLatin1(p.name));
+        const RtfPdfWord last = layout.find(i + 1, QStringLiteral("END") + QString::fromLatin1(p.name));
+        ASSERT_EQ(first.page, i + 1);
+        ASSERT_EQ(last.page, i + 1);
+        // The text sits inside its cell, the cell's padding from the margin.
+        const double left = p.left * kPointsPerMm, right = (p.width - p.right) * kPointsPerMm;
+        EXPECT_GE(first.left, left);
+        EXPECT_LE(first.left, left + 4);
+        EXPECT_LE(last.right, right);
+        EXPECT_GE(last.right, right - 4);
+        EXPECT_GE(first.top, p.top * kPointsPerMm);
+        EXPECT_LE(first.top, p.top * kPointsPerMm + 6);
+    }
+}
+
+// A grouped report of four pages filled down to their page footers, rows of
+// 17 pixels of a 10-point text: LibreOffice lays out the same four pages
+// with the same rows on each (rows taller in the document than on the page
+// carried the pages over, and the paragraph after the last table made a
+// page of its own), the footer where the page has it, and every page's
+// header row on one line (the first break put a paragraph into the next
+// page's first cell).
+TEST(OfficeXmlRtfExport, GroupedPagesEndingAtTheirFootersStayAsPrepared)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    const QByteArray fr3 = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" ScriptText.Text="begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxPageHeader Name="PH" Left="0" Top="0" Width="718" Height="24">
+      <TfrxMemoView Name="H1" Left="0" Top="0" Width="80" Height="24" Frame.Typ="15" Color="14737632" HAlign="haCenter" Text="Номер"/>
+      <TfrxMemoView Name="H2" Left="80" Top="0" Width="400" Height="24" Frame.Typ="15" Color="14737632" Text="Назва ділянки"/>
+      <TfrxMemoView Name="H3" Left="480" Top="0" Width="238" Height="24" Frame.Typ="15" Color="14737632" HAlign="haRight" Text="Площа, м²"/>
+    </TfrxPageHeader>
+    <TfrxGroupHeader Name="GH1" Left="0" Top="40" Width="718" Height="22" Condition="(&#60;Line&#62; - 1) div 30">
+      <TfrxMemoView Name="G1" Left="0" Top="0" Width="718" Height="22" Font.Style="1" Text="Група-[(&#60;Line&#62; - 1) div 30 + 1]"/>
+    </TfrxGroupHeader>
+    <TfrxMasterData Name="MD" Left="0" Top="80" Width="718" Height="17" RowCount="210">
+      <TfrxMemoView Name="M1" Left="0" Top="0" Width="80" Height="17" Frame.Typ="15" HAlign="haCenter" Text="[Line#]"/>
+      <TfrxMemoView Name="M2" Left="80" Top="0" Width="400" Height="17" Frame.Typ="15" Text="Ділянка"/>
+      <TfrxMemoView Name="M3" Left="480" Top="0" Width="238" Height="17" Frame.Typ="15" HAlign="haRight" Text="[&#60;Line#&#62; * 10]"/>
+    </TfrxMasterData>
+    <TfrxGroupFooter Name="GF1" Left="0" Top="120" Width="718" Height="22">
+      <TfrxMemoView Name="F1" Left="480" Top="0" Width="238" Height="22" HAlign="haRight" Text="Разом [COUNT(MD)]"/>
+    </TfrxGroupFooter>
+    <TfrxPageFooter Name="PF" Left="0" Top="160" Width="718" Height="22">
+      <TfrxMemoView Name="P1" Left="518" Top="0" Width="200" Height="22" HAlign="haRight" Text="Сторінка [Page#]"/>
+    </TfrxPageFooter>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    testsupport::TempFolder dir;
+    QString listing;
+    const QString rtf = rtfOfTemplate(dir, fr3, &listing);
+    ASSERT_FALSE(rtf.isEmpty());
+    // The prepared pages: each page's record numbers, in order.
+    QList<QStringList> prepared;
+    static const QRegularExpression record(QStringLiteral("^(\\d+) / TfrxMasterData / [\\d.]+ / (\\d+) / "),
+                                           QRegularExpression::MultilineOption);
+    for (const auto &m : record.globalMatch(listing)) {
+        const int page = m.captured(1).toInt();
+        while (prepared.size() < page)
+            prepared.append(QStringList());
+        prepared[page - 1].append(m.captured(2));
+    }
+    ASSERT_EQ(prepared.size(), 4) << listing.toStdString();
+    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const RtfPdfLayout layout = rtfPdfLayout(pdftotext, pdf);
+    ASSERT_EQ(layout.pages.size(), prepared.size());
+    for (int page = 1; page <= prepared.size(); ++page) {
+        SCOPED_TRACE(page);
+        // The numbers in the first column (80 px from the margin), in order.
+        QStringList numbers;
+        for (const RtfPdfWord &w : layout.words)
+            if (w.page == page && w.right < 10 * kPointsPerMm + 60 && !w.text.isEmpty() && w.text.front().isDigit())
+                numbers.append(w.text);
+        EXPECT_EQ(numbers, prepared[page - 1]);
+        const RtfPdfWord number = layout.find(page, u"Номер"_s), name = layout.find(page, u"Назва"_s);
+        ASSERT_EQ(number.page, page);
+        ASSERT_EQ(name.page, page);
+        EXPECT_NEAR(number.top, name.top, 0.5);
+        // The footer at the page's foot: 1024.93 px below the 10 mm margin.
+        const RtfPdfWord footer = layout.find(page, u"Сторінка"_s);
+        ASSERT_EQ(footer.page, page);
+        EXPECT_NEAR(footer.top, 10 * kPointsPerMm + 1024.93 * 0.75, 3);
     }
 }

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -191,10 +192,11 @@ TEST(RtfExportGolden, EmptyTextCellKeepsItsRowHeight)
     p.memo(band, 0, 30, 100, 20, QStringLiteral("   "));
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("empty-cell.rtf"), doc);
-    // 10 px is 141 twips: the size is min(141 div 15, 20), no paragraph part;
-    // a blank text keeps its font's size.
-    EXPECT_TRUE(doc.contains("\\trrh141\\trgaph15\\clvertalt\\cltxlrtb\\cellx1502\\pard\\intbl\r\n"
-                             "\\ql{\\f0\\fs9\\cf2 \\cell}"))
+    // 10 px is 150 twips, the row's exact height: the size is
+    // min(150 div 15, 20), no paragraph part; a blank text keeps its font's
+    // size.
+    EXPECT_TRUE(doc.contains("\\trrh-150\\trgaph15\\clvertalt\\cltxlrtb\\cellx1500\\pard\\intbl\r\n"
+                             "\\ql{\\f0\\fs10\\cf2 \\cell}"))
         << doc.toStdString();
     EXPECT_TRUE(doc.contains("\\ql{\\f0\\fs20\\cf2    \\cell}"));
 }
@@ -214,9 +216,9 @@ TEST(RtfExportGolden, VerticalAndHorizontalMerges)
     // Each row definition is written twice (before and after the cells).
     EXPECT_EQ(doc.count("\\clvmgf"), 2);
     EXPECT_EQ(doc.count("\\clvmrg"), 4);
-    EXPECT_EQ(doc.count("{\\fs18\\cell}"), 2); // 282 twips div 15
-    // The wide object's one cell ends at its right edge, 150 px from the content's left.
-    EXPECT_TRUE(doc.contains("\\cellx2254\\pard")) << doc.toStdString();
+    EXPECT_EQ(doc.count("{\\fs20\\cell}"), 2); // 300 twips div 15
+    // The wide object's one cell ends at its right edge, 150 px from the page's margin.
+    EXPECT_TRUE(doc.contains("\\cellx2250\\pard")) << doc.toStdString();
 }
 
 TEST(RtfExportGolden, LongFontTableGoesOnSeveralLines)
@@ -249,11 +251,15 @@ TEST(RtfExportGolden, PageBreaksOnAndOff)
     p.memo(p.page(poLandscape), 0, 0, 100, 20, QStringLiteral("Страница 2"));
     const QByteArray on = p.rtf();
     expectGolden(QStringLiteral("page-breaks-on.rtf"), on);
-    // The break: the section ends, the next one starts from the defaults
-    // with its own page, and a paragraph outside the table opens it (a
-    // reader that takes the page from it would keep the first page's).
-    EXPECT_EQ(on.count("\\sect\r\n\\sectd\\pgwsxn16867\\pghsxn11926"), 1) << on.toStdString();
-    EXPECT_EQ(on.count("\\lndscpsxn\r\n{\\pard\\fs2\\sl-2\\slmult0\\par}\r\n\\trowd"), 1) << on.toStdString();
+    // The break: the section ends in a short paragraph outside the table
+    // (ended in the table, it would fall into the next table's first cell),
+    // the next one starts from the defaults with its own page, and a
+    // paragraph outside the table opens it (a reader that takes the page
+    // from the table would keep the first page's).
+    EXPECT_EQ(on.count("\\row}\r\n\\pard\\plain\\fs2\\sl-2\\slmult0\\sect\r\n\\sectd\\pgwsxn16838\\pghsxn11906"), 1)
+        << on.toStdString();
+    EXPECT_EQ(on.count("\\lndscpsxn\r\n{\\pard\\plain\\fs2\\sl-2\\slmult0\\par}\r\n\\trowd"), 1)
+        << on.toStdString();
     EXPECT_FALSE(on.contains("\\pagebb"));
     // A section line for each page: the first one's, then the second one's
     // after the break.
@@ -271,9 +277,10 @@ TEST(RtfExportGolden, LandscapePage)
     p.memo(p.page(poLandscape, 15), 0, 0, 300, 20, QStringLiteral("Альбомная"));
     const QByteArray doc = p.rtf();
     expectGolden(QStringLiteral("landscape.rtf"), doc);
-    // 297 × 210 mm pages, margins of 15 mm.
+    // 297 × 210 mm pages, margins of 15 mm; 60 twips of the bottom margin
+    // hold the document's last paragraph.
     EXPECT_EQ(linesStarting(doc, "\\pgwsxn"),
-              QList<QByteArray>{"\\pgwsxn16867\\pghsxn11926\\marglsxn847\\margrsxn847\\margtsxn847\\margbsxn847"});
+              QList<QByteArray>{"\\pgwsxn16838\\pghsxn11906\\marglsxn850\\margrsxn850\\margtsxn850\\margbsxn790"});
     EXPECT_EQ(linesStarting(doc, "\\lndscpsxn").size(), 1);
 }
 
@@ -361,8 +368,8 @@ TEST(RtfExportFaults, ContentInTheFirstColumnIsWritten)
                              "\\u1082\xea\\u1088\xf0\\u1072\xe0\\u1081\xe9\\cell}"))
         << doc.toStdString();
     // Both cells, their right edges from the left edge: 50 and 100 px.
-    EXPECT_TRUE(doc.contains("\\cellx752")) << doc.toStdString(); // 752.5, halves to even
-    EXPECT_TRUE(doc.contains("\\cellx1505")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\cellx750\\")) << doc.toStdString();
+    EXPECT_TRUE(doc.contains("\\cellx1500\\")) << doc.toStdString();
 }
 
 // With no top margin the second page's content starts right at the first
@@ -382,6 +389,70 @@ TEST(RtfExportFaults, ContentRightAtAPagesTopIsWritten)
     EXPECT_TRUE(doc.contains(page + " 2")) << doc.toStdString();
     // The break comes before the second page's row.
     EXPECT_LT(doc.indexOf("\\sect\r\n"), doc.indexOf(page + " 2"));
+}
+
+// Pages of different left margins: each page's cells are measured from
+// its own margin (they shared the leftmost page's grid, so the page of the
+// wider margin began with an empty cell as wide as the difference), and a
+// mirrored odd page is placed, and its section written, by its right one.
+TEST(RtfExportFaults, EachPageIsMeasuredFromItsOwnMargin)
+{
+    BuiltPages p;
+    const double lefts[] = {20, 10, 10};
+    for (int i = 0; i < 3; ++i) {
+        TfrxBand *band = p.page();
+        p.pages.back()->LeftMargin = lefts[i];
+        p.memo(band, 0, 0, 100, 20, QStringLiteral("P%1").arg(i + 1));
+    }
+    p.pages[1]->MirrorMargins = true;
+    p.pages[1]->RightMargin = 30;
+    const QByteArray doc = p.rtf();
+    // Every row is the one 100 px cell from the margin, nothing before it.
+    const QList<QByteArray> rows = linesStarting(doc, "\\trowd");
+    ASSERT_EQ(rows.size(), 3) << doc.toStdString();
+    for (const QByteArray &row : rows)
+        EXPECT_EQ(row.toStdString(), "\\trowd\\trrh-300\\trgaph15\\clvertalt\\cltxlrtb\\cellx1500\\pard\\intbl");
+    const QList<QByteArray> sections = linesStarting(doc, "\\pgwsxn") + linesStarting(doc, "\\sectd");
+    ASSERT_EQ(sections.size(), 3);
+    EXPECT_TRUE(sections[0].contains("\\marglsxn1134\\margrsxn567")) << sections[0].toStdString();
+    EXPECT_TRUE(sections[1].contains("\\marglsxn1701\\margrsxn567")) << sections[1].toStdString();
+    EXPECT_TRUE(sections[2].contains("\\marglsxn567\\margrsxn567")) << sections[2].toStdString();
+}
+
+// Rows are as high as on the page, to the twip whatever the rounding, and
+// exactly so (a row that grew for its text carried the rest of the page
+// over); content below the page's top keeps its place with an empty row
+// above it; nothing reaches below the page's text, and the short paragraph
+// that ends the document finds its place in the bottom margin.
+TEST(RtfExportFaults, RowsKeepThePagesHeights)
+{
+    BuiltPages p;
+    TfrxBand *band = p.page();
+    // 277 mm of text: 1046.93 px; a first row 50 px down, then rows of
+    // 10.5 px (157.5 twips) to the page's foot and past it.
+    band->SetHeight(1100);
+    for (int i = 0; i < 96; ++i)
+        p.memo(band, 0, 50 + 10.5 * i, 100, 10.5, QStringLiteral("r%1").arg(i));
+    const QByteArray doc = p.rtf();
+    const QList<QByteArray> rows = linesStarting(doc, "\\trowd");
+    ASSERT_GT(rows.size(), 2);
+    EXPECT_TRUE(rows[0].startsWith("\\trowd\\trrh-750\\trgaph15\\cltxlrtb\\cellx10772\\pard")) << rows[0].toStdString();
+    qint64 total = 0;
+    static const QRegularExpression height(QStringLiteral("^\\\\trowd\\\\trrh-(\\d+)\\\\"));
+    for (const QByteArray &row : rows) {
+        const QRegularExpressionMatch m = height.match(QString::fromLatin1(row));
+        ASSERT_TRUE(m.hasMatch()) << row.toStdString();
+        const qint64 h = m.captured(1).toLongLong();
+        EXPECT_TRUE(h == 157 || h == 158 || row == rows[0] || row == rows.last()) << h;
+        total += h;
+    }
+    // A4 less 10 mm and 10 mm: 16838 - 567 - 567 twips.
+    EXPECT_EQ(total, 16838 - 567 - 567);
+    // r94 begins at 1037 px and is cut at the foot; r95 begins below it.
+    EXPECT_TRUE(doc.contains("r94\\cell}")) << doc.toStdString();
+    EXPECT_FALSE(doc.contains("r95\\cell}"));
+    EXPECT_TRUE(doc.endsWith("\\row}\r\n\\pard\\plain\\fs2\\sl-2\\slmult0\\par\r\n}\r\n"));
+    EXPECT_TRUE(doc.contains("\\margbsxn507\r\n"));
 }
 
 // A system colour (the button face) is written as the colour it stands
