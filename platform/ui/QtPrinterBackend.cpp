@@ -1,10 +1,14 @@
 #include "platform/ui/QtPrinterBackend.h"
 
 #include "platform/UserAnswers.h"
+#include "platform/ui/CupsJobs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 namespace platform {
 
@@ -74,7 +78,10 @@ QtPrinterBackend::QtPrinterBackend() : printer_(std::make_unique<QPrinter>(QPrin
         printer_->setPrinterName(names_[index_]);
 }
 
-QtPrinterBackend::~QtPrinterBackend() = default;
+QtPrinterBackend::~QtPrinterBackend()
+{
+    dropPrinterJob();
+}
 
 void QtPrinterBackend::setPrinterIndex(int index)
 {
@@ -97,7 +104,7 @@ QString QtPrinterBackend::deviceName() const
 
 bool QtPrinterBackend::printing() const
 {
-    return printer_->printerState() == QPrinter::Active;
+    return (job_ ? job_->printerState() : printer_->printerState()) == QPrinter::Active;
 }
 
 std::optional<DeviceMode> QtPrinterBackend::deviceMode()
@@ -127,6 +134,9 @@ void QtPrinterBackend::setDeviceMode(const DeviceMode &mode)
         printer_->setCopyCount(std::max(1, mode.copies));
     if (mode.fields & DeviceMode::Duplex)
         printer_->setDuplex(duplexModeOf(mode.duplex));
+    // The job's next sheet takes the paper (and the printer's margins for it).
+    if (job_ && printing())
+        job_->setPageLayout(printer_->pageLayout());
 }
 
 void QtPrinterBackend::resetDeviceMode()
@@ -163,22 +173,52 @@ void QtPrinterBackend::applyOutput()
 
 QPaintDevice *QtPrinterBackend::beginDoc(const QString &title)
 {
-    if (printing() || (outputFile_.isEmpty() && (index_ < 0 || !printer_->isValid())))
+    if (printing())
         return nullptr;
-    printer_->setDocName(title);
+    // A job begun before and never handed over is dropped.
+    dropPrinterJob();
+    if (!outputFile_.isEmpty()) {
+        printer_->setDocName(title);
+        docBegun_ = true;
+        return printer_.get();
+    }
+    if (index_ < 0 || !printer_->isValid())
+        return nullptr;
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("tolvane-print-XXXXXX.pdf")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return nullptr;
+    jobFile_ = file.fileName();
+    file.close();
+    job_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    job_->setOutputFormat(QPrinter::PdfFormat);
+    job_->setOutputFileName(jobFile_);
+    // The sheets are the printer's: its resolution, its page and margins.
+    job_->setResolution(printer_->resolution());
+    job_->setFullPage(printer_->fullPage());
+    job_->setPageLayout(printer_->pageLayout());
+    job_->setDocName(title);
+    sheets_ = {job_->pageLayout()};
     docBegun_ = true;
-    return printer_.get();
+    return job_.get();
 }
 
 bool QtPrinterBackend::newPage()
 {
-    return printing() && printer_->newPage();
+    if (!printing())
+        return false;
+    if (!job_)
+        return printer_->newPage();
+    if (!job_->newPage())
+        return false;
+    sheets_.push_back(job_->pageLayout());
+    return true;
 }
 
 void QtPrinterBackend::abortDoc()
 {
     if (printing())
-        printer_->abort();
+        (job_ ? job_ : printer_)->abort();
 }
 
 bool QtPrinterBackend::endDoc()
@@ -188,7 +228,30 @@ bool QtPrinterBackend::endDoc()
     if (!docBegun_ || printing())
         return false;
     docBegun_ = false;
-    return printer_->printerState() == QPrinter::Idle;
+    if (!job_)
+        return printer_->printerState() == QPrinter::Idle;
+    bool sent = false;
+    if (job_->printerState() == QPrinter::Idle) {
+        std::vector<CupsSheet> sheets;
+        sheets.reserve(sheets_.size());
+        for (const QPageLayout &layout : sheets_)
+            sheets.push_back({layout.pageSize().key(), layout.orientation() == QPageLayout::Landscape});
+        const std::vector<CupsJob> jobs =
+            planCupsJobs(sheets, printer_->copyCount(), printer_->collateCopies());
+        sent = sendCupsJobs(deviceName(), jobFile_, job_->docName(), jobs, duplexOf(printer_->duplex()));
+    }
+    dropPrinterJob();
+    return sent;
+}
+
+void QtPrinterBackend::dropPrinterJob()
+{
+    if (!job_)
+        return;
+    job_.reset();
+    QFile::remove(jobFile_);
+    jobFile_.clear();
+    sheets_.clear();
 }
 
 bool QtPrinterBackend::canMakeCopies() const

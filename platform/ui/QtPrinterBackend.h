@@ -4,13 +4,20 @@
 // metrics from the printer's paint device, and Qt's page set-up dialog as the
 // driver's settings dialog (shown through the user-answers service); print
 // jobs on the printer or into a PDF file. The program installs it at start.
+//
+// A job on a printer is painted into a PDF file of its own, each sheet on the
+// paper and orientation set when it began, and handed to the print system at
+// its end (endDoc) as one print job per run of sheets of one paper
+// (CupsJobs.h): the print system gives all sheets of one job the same paper.
 
 #include "platform/Printing.h"
 
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -62,17 +69,25 @@ public:
     // printer again): Qt writes PDF for any file, so a ".prn" file holds PDF.
     bool setOutputFile(const QString &pdfFile) override;
 
-    // The printer as a paint device, for the print job.
+    // The printer's settings and metrics (a job on a printer is painted on a
+    // device of its own).
     QPrinter &device() { return *printer_; }
 
 private:
     void applyOutput();
+    // The job on the printer dropped with its file.
+    void dropPrinterJob();
 
     QString outputFile_;
     bool docBegun_ = false; // a job was begun and not yet handed over
     QStringList names_;
     int index_ = -1;
     std::unique_ptr<QPrinter> printer_;
+    // A job on the printer: painted into a PDF file with the printer's
+    // resolution and page layouts, one layout a sheet, in order.
+    std::unique_ptr<QPrinter> job_;
+    QString jobFile_;
+    std::vector<QPageLayout> sheets_;
 };
 
 } // namespace platform

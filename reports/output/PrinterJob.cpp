@@ -34,8 +34,12 @@ bool PrinterJob::NewPage()
 
 void PrinterJob::EndDoc()
 {
-    // The job ends when the painting on the printer ends.
+    // The job ends when the painting on the printer ends, and is then handed
+    // over (a job on a printer goes to the print system only then).
+    if (!canvas_)
+        return;
     canvas_.reset();
+    backend_.endDoc();
 }
 
 void PrinterJob::Abort()
@@ -44,6 +48,7 @@ void PrinterJob::Abort()
         return;
     backend_.abortDoc();
     canvas_.reset();
+    backend_.endDoc();
 }
 
 platform::gdi::Canvas *PrinterJob::Canvas()

@@ -1,7 +1,9 @@
 // The platform's printers over Qt Print Support, as far as this machine has
 // any: the list and the selection agree, and a selected printer reports
-// settings and device capabilities the report printer can use.
+// settings and device capabilities the report printer can use; the print
+// jobs a job of mixed papers goes to the print system as.
 
+#include "platform/ui/CupsJobs.h"
 #include "platform/ui/QtPrinterBackend.h"
 
 #include "support/TestFiles.h"
@@ -102,4 +104,31 @@ TEST(QtPrinterBackend, JobIntoAFileEndsOnce)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-"); // a ".prn" file holds PDF
+}
+
+// A job's sheets go as one print job per run of one paper and orientation;
+// collated copies of several print jobs send the runs again for each copy.
+TEST(QtPrinterBackend, MixedSheetsGoAsOnePrintJobARun)
+{
+    using platform::CupsJob;
+    using platform::CupsSheet;
+    const CupsSheet a5{QStringLiteral("A5"), false}, a4{QStringLiteral("A4"), false}, a4l{QStringLiteral("A4"), true};
+    const struct {
+        const char *what;
+        std::vector<CupsSheet> sheets;
+        int copies;
+        bool collate;
+        std::vector<CupsJob> jobs;
+    } cases[] = {
+        {"nothing", {}, 1, true, {}},
+        {"one paper", {a4, a4, a4}, 2, true, {{1, 3, a4, 2, true}}},
+        {"runs", {a5, a4, a4, a4l, a4}, 1, true, {{1, 1, a5, 1, true}, {2, 3, a4, 1, true}, {4, 4, a4l, 1, true},
+                                                 {5, 5, a4, 1, true}}},
+        {"collated copies", {a5, a4}, 2, true, {{1, 1, a5, 1, true}, {2, 2, a4, 1, true}, {1, 1, a5, 1, true},
+                                               {2, 2, a4, 1, true}}},
+        {"uncollated copies", {a5, a4}, 2, false, {{1, 1, a5, 2, false}, {2, 2, a4, 2, false}}},
+        {"no copies", {a5}, 0, true, {{1, 1, a5, 1, true}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::planCupsJobs(c.sheets, c.copies, c.collate), c.jobs) << c.what;
 }

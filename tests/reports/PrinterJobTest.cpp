@@ -1,6 +1,7 @@
 // Report pages printed through the platform's printers: a job on the Qt
 // backend sends text objects into a PDF file, one object per sheet, on the
-// paper set before the job; pdftoppm and pdftotext read the pages back.
+// paper set before the job; pdftoppm and pdftotext read the pages back. A
+// job on a printer of the print system reaches it when it ends.
 
 #include "reports/output/PrinterJob.h"
 
@@ -12,6 +13,7 @@
 #include "ReportBuildSupport.h"
 #include "ReportTestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QStandardPaths>
@@ -147,4 +149,45 @@ TEST(PrinterJob, VirtualPrinterSheetsTakeTheReportsPaper)
     EXPECT_NEAR(top, 100, 5);
     EXPECT_NEAR(right - left, 1000, 5);
     resetRegistries(lib);
+}
+
+// A job on the print system's PDF printer: its sheets go to the print system
+// when the job ends, each on the paper set before it (A5, then A4 landscape).
+// Skipped without that printer.
+TEST(PrinterJob, JobOnAPrinterReachesThePrintSystemSheetBySheet)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty() || !pdfQueueReady())
+        GTEST_SKIP() << "no print system with the printer \"PDF\" (tools/deps.sh printer) or no pdftoppm: "
+                        "printing through the print system is not checked";
+    platform::QtPrinterBackend printers;
+    printers.setPrinterIndex(int(printers.printers().indexOf(QStringLiteral("PDF"))));
+    ASSERT_EQ(printers.deviceName(), QStringLiteral("PDF"));
+    const QString title = QStringLiteral("tolvane-job-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    platform::DeviceMode mode;
+    mode.paperSize = 11;
+    mode.orientation = 1;
+    printers.setDeviceMode(mode);
+    {
+        PrinterJob job(printers);
+        ASSERT_TRUE(job.BeginDoc(title));
+        for (int sheet = 1; sheet <= 2; ++sheet) {
+            if (sheet == 2) {
+                mode.paperSize = 9;
+                mode.orientation = 2;
+                printers.setDeviceMode(mode);
+                ASSERT_TRUE(job.NewPage());
+            }
+            // A framed box on the sheet.
+            job.Canvas()->rectangle(platform::gdi::Rect{100, 100, 1000, 400});
+        }
+        job.EndDoc();
+    }
+    testsupport::TempFolder dir;
+    const QList<QImage> sheets = pdfQueueSheets(pdftoppm, title, 10, dir.path());
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_NEAR(std::min(sheets[0].width(), sheets[0].height()), 58, 1); // A5 at 10 dpi
+    EXPECT_NEAR(std::max(sheets[0].width(), sheets[0].height()), 83, 1);
+    EXPECT_NEAR(std::min(sheets[1].width(), sheets[1].height()), 83, 1); // A4
+    EXPECT_NEAR(std::max(sheets[1].width(), sheets[1].height()), 117, 1);
 }

@@ -25,6 +25,8 @@
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -973,4 +975,100 @@ TEST(PagesOutput, MixedOrientationsPrintWholeToPdf)
     for (int i = 0; i < 3; ++i)
         for (const QString &t : expected[static_cast<size_t>(i)])
             EXPECT_TRUE(found[i].contains(t)) << t.toStdString() << " missing from sheet " << i + 1;
+}
+
+namespace {
+
+// Whether a sheet's dark box lies along its long side: a box drawn across
+// its page does so on a landscape page only, however the sheet is turned.
+bool boxAlongLongSide(const QImage &sheet)
+{
+    QRect box;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (qGray(sheet.pixel(x, y)) < 100)
+                box = box.isNull() ? QRect(x, y, 1, 1) : box.united(QRect(x, y, 1, 1));
+    return (box.width() > box.height()) == (sheet.width() > sheet.height());
+}
+
+} // namespace
+
+// A job of pages of several papers and orientations printed through the
+// print system to its PDF printer (CUPS with its "PDF" queue, which writes
+// each job's file into ~/PDF): every sheet comes out on its own page's paper
+// and orientation (the print system put all sheets of the job on the last
+// page's paper). Skipped without that printer.
+TEST(PagesOutput, MixedPapersPrintThroughThePrintSystemEachOnItsOwn)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty() || !pdfQueueReady())
+        GTEST_SKIP() << "no print system with the printer \"PDF\" (tools/deps.sh printer) or no pdftoppm: "
+                        "printing through the print system is not checked";
+    TestLibrary lib;
+    platform::QtPrinterBackend backend;
+    platform::ScopedService<platform::PrinterBackend> installed{backend};
+    lib.FreePrinters();
+    TfrxReport report(lib);
+    auto owned = std::make_unique<TfrxPreviewPages>(&report);
+    TfrxPreviewPages *pages = owned.get();
+    report.AttachEngine(std::make_unique<StubEngine>(&report), std::move(owned));
+    report.EngineOptions()->NewSilentMode = simSilent;
+    report.PrintOptions()->ShowDialog = false;
+    report.PrintOptions()->Printer = QStringLiteral("PDF");
+    const QString title = QStringLiteral("tolvane-mixed-%1-%2")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QDateTime::currentMSecsSinceEpoch());
+    report.ReportOptions()->Name = title;
+    // Paper, orientation, a user paper's size and the paper's size (mm).
+    const struct {
+        int paper;
+        TPrinterOrientation orientation;
+        double width, height;
+        QSizeF sheet;
+    } sheets[] = {
+        {11, poPortrait, 0, 0, {148, 210}},  {9, poPortrait, 0, 0, {210, 297}},    {9, poPortrait, 0, 0, {210, 297}},
+        {9, poLandscape, 0, 0, {210, 297}},  {8, poPortrait, 0, 0, {297, 420}},    {256, poPortrait, 180, 250, {180, 250}},
+        {11, poLandscape, 0, 0, {148, 210}},
+    };
+    pages->Initialize();
+    int number = 0;
+    for (const auto &s : sheets) {
+        ++number;
+        auto *page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page%1").arg(number));
+        page->SetPaperSize(s.paper);
+        if (s.paper == 256) {
+            page->SetPaperWidth(s.width);
+            page->SetPaperHeight(s.height);
+        }
+        page->SetOrientation(s.orientation);
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 10;
+        auto *band = new TfrxReportTitle(page);
+        band->SetName(QStringLiteral("Title%1").arg(number));
+        band->SetBounds(0, 0, 400, 100);
+        // A black box across the page: 100 × 20 mm.
+        auto *box = new TfrxShapeView(band);
+        box->SetName(QStringLiteral("Box%1").arg(number));
+        box->SetBounds(0, 0, 378, 76);
+        box->Color = 0x000000;
+        pages->AddSourcePage(page);
+        pages->AddPage(page);
+        pages->AddObject(band);
+    }
+    pages->Finish();
+    EXPECT_TRUE(report.Print());
+    lib.FreePrinters();
+
+    QTemporaryDir dir;
+    const QList<QImage> printed = pdfQueueSheets(pdftoppm, title, 10, dir.path());
+    ASSERT_EQ(printed.size(), qsizetype(std::size(sheets)));
+    for (size_t i = 0; i < std::size(sheets); ++i) {
+        SCOPED_TRACE(i + 1);
+        // The paper (at 10 dpi), either way round; the orientation by the box.
+        const QImage &sheet = printed[qsizetype(i)];
+        const QSize paper(qRound(sheets[i].sheet.width() / 2.54), qRound(sheets[i].sheet.height() / 2.54));
+        EXPECT_NEAR(std::min(sheet.width(), sheet.height()), paper.width(), 1);
+        EXPECT_NEAR(std::max(sheet.width(), sheet.height()), paper.height(), 1);
+        EXPECT_EQ(boxAlongLongSide(sheet), sheets[i].orientation == poLandscape);
+    }
 }
