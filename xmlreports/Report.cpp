@@ -38,7 +38,7 @@ namespace {
 void refuseWhileBuilding(const TfrxReport &report)
 {
     if (report.Building())
-        throw ReportException(QStringLiteral("Отчёт строится: загрузить или очистить его сейчас нельзя"));
+        throw ReportException(LibraryText(report.Library(), QStringLiteral("clBuildingLoad")));
 }
 
 // The report functions with their declarations; IIF and the aggregates get
@@ -171,8 +171,10 @@ void TfrxReport::Clear()
     OnStopReport.clear();
 }
 
-void TfrxReport::AddError(const QString &line)
+void TfrxReport::AddError(const QString &text)
 {
+    // The list speaks the library's language, conversion errors too.
+    const QString line = LibraryMessage(Library(), text);
     QStringList &list = Errors();
     const auto at = std::lower_bound(list.begin(), list.end(), line);
     if (at == list.end() || *at != line)
@@ -274,7 +276,7 @@ void TfrxReport::SaveToFile(const QString &fileName)
     TMemoryStream stream;
     SaveToStream(stream, true, false);
     if (!platform::writeFileAtomically(fileName, stream.Memory()))
-        throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
+        throw StreamError(LibraryFormat(Library(), QStringLiteral("clCreateFileError"), {fileName}));
 }
 
 void TfrxReport::SetTerminated(bool on)

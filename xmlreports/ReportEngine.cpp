@@ -115,8 +115,8 @@ bool TfrxEngine::Run()
         for (TfrxReportPage *page : pages)
             for (TfrxComponent *object : page->AllObjects())
                 if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && sub->LinkedPage() == page)
-                    report->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, на которой лежит")
-                                         .arg(sub->Name(), page->Name()));
+                    report->AddError(LibraryFormat(report->Library(), QStringLiteral("clSubOwnPage"),
+                                                   {sub->Name(), page->Name()}));
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -243,8 +243,8 @@ void TfrxEngine::runSubreportPage(TfrxSubreport *subreport)
 {
     TfrxReportPage *page = subreport->LinkedPage();
     if (std::find(runningPages_.begin(), runningPages_.end(), page) != runningPages_.end()) {
-        Report()->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, которая уже строится")
-                               .arg(subreport->Name(), page->Name()));
+        Report()->AddError(LibraryFormat(Report()->Library(), QStringLiteral("clSubBuiltPage"),
+                                         {subreport->Name(), page->Name()}));
         return;
     }
     RunPage(page);

@@ -197,7 +197,7 @@ QStringList ParsePageList(const QString &text, int pageCount)
 
 void ErrorMessageBox(const XmlReportLibrary *library, const QString &text)
 {
-    platform::answers().messageDlg(text, platform::MsgType::Error, platform::mbOK,
+    platform::answers().messageDlg(LibraryMessage(library, text), platform::MsgType::Error, platform::mbOK,
                                    LibraryText(library, QStringLiteral("mbError")));
 }
 
@@ -214,19 +214,21 @@ void ReportError(const XmlReportLibrary *library, TfrxSilentMode mode, const QSt
     }
 }
 
-QString MakeTempFileNameIn(const QString &folder)
+QString MakeTempFileNameIn(const QString &folder, const XmlReportLibrary *library)
 {
     const QString dir = folder.isEmpty() ? QDir::tempPath() : folder;
     QTemporaryFile file(QDir(dir).filePath(QStringLiteral("frXXXXXX")));
     file.setAutoRemove(false);
-    if (!file.open())
-        throw ReportException(QStringLiteral("Не удаётся создать временный файл в папке «%1»").arg(dir));
+    if (!file.open()) {
+        const QString key = QStringLiteral("clTempFileError");
+        throw ReportException(FormatText(library ? LibraryText(library, key) : BuiltInText(key), {dir}));
+    }
     return file.fileName();
 }
 
-QString MakeTempFileName()
+QString MakeTempFileName(const XmlReportLibrary *library)
 {
-    return MakeTempFileNameIn(QString());
+    return MakeTempFileNameIn(QString(), library);
 }
 
 } // namespace xmlreports

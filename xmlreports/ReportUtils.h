@@ -72,12 +72,14 @@ class XmlReportLibrary;
 // By the silent mode: a message box (ErrorMessageBox), nothing, or a
 // ReportException with the text.
 void ReportError(const XmlReportLibrary *library, TfrxSilentMode mode, const QString &text);
-// The text in an error box captioned with the library's text of "mbError".
+// The text in an error box captioned with the library's text of "mbError",
+// in the library's language (LibraryMessage).
 void ErrorMessageBox(const XmlReportLibrary *library, const QString &text);
 
 // A new empty file "fr..." in the folder (the system's temporary folder
-// when empty); its name.
-QString MakeTempFileNameIn(const QString &folder);
-QString MakeTempFileName();
+// when empty); its name. A ReportException in the library's words (the
+// built-in table's without one) when it cannot be made.
+QString MakeTempFileNameIn(const QString &folder, const XmlReportLibrary *library = nullptr);
+QString MakeTempFileName(const XmlReportLibrary *library = nullptr);
 
 } // namespace xmlreports

@@ -1,11 +1,16 @@
 #include "xmlreports/Resources.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextFormat.h"
 #include "script/ScriptLibrary.h"
 #include "xmlreports/XmlReportLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+
+#include <utility>
+#include <vector>
 
 namespace xmlreports {
 
@@ -157,6 +162,19 @@ const char16_t kLibraryTable[] =
     u"clErrors=Були виявлені наступні помилки:\r\n"
     u"clExprError=Помилка у вираженні\r\n"
     u"clVarCycle=Змінна посилається сама на себе:\r\n"
+    u"clSubOwnPage=Підзвіт %s показує сторінку %s, на якій лежить\r\n"
+    u"clSubBuiltPage=Підзвіт %s показує сторінку %s, яка вже будується\r\n"
+    u"clBuildingLoad=Звіт будується: завантажити або очистити його зараз не можна\r\n"
+    u"clBuildingObjects=Звіт будується: його об'єкти зараз не можна видалити або завантажити знову\r\n"
+    u"clCreateFileError=Не вдається створити файл «%s»\r\n"
+    u"clWriteFileError=Не вдається записати файл «%s»\r\n"
+    u"clTempFileError=Не вдається створити тимчасовий файл у папці «%s»\r\n"
+    u"cvNotInteger='%s' не є цілим числом\r\n"
+    u"cvNotFloat='%s' не є дійсним числом\r\n"
+    u"cvNotDate='%s' не є датою\r\n"
+    u"cvNotTime='%s' не є часом\r\n"
+    u"cvNotDateTime='%s' не є датою і часом\r\n"
+    u"cvNotValue='%s' не є допустимим значенням %s\r\n"
     u"clFP3files=Готовий звіт\r\n"
     u"clSaving=Зберігається файл...\r\n"
     u"clCancel=Відмова\r\n"
@@ -465,6 +483,53 @@ void TfrxResources::ListLanguages(const QString &folder)
 QString GetResourceTextById(const TfrxResources &texts, int id)
 {
     return texts.Get(QString::number(id));
+}
+
+QString BuiltInText(const QString &key)
+{
+    static const TfrxResources texts = [] {
+        TfrxResources t;
+        t.AddStrings(LibraryTextTable());
+        return t;
+    }();
+    return texts.Get(key);
+}
+
+QString FormatText(const QString &text, const QStringList &args)
+{
+    std::vector<platform::FormatArg> values;
+    values.reserve(static_cast<size_t>(args.size()));
+    for (const QString &arg : args)
+        values.emplace_back(arg);
+    return platform::format(text, values);
+}
+
+QString InTextsLanguage(const TfrxResources &texts, const QString &message)
+{
+    // The value, and what it is not.
+    static const QRegularExpression conversion(
+        QStringLiteral("'((?:(?!' is not a valid ).)*)' is not a valid "
+                       "(integer value|floating point value|date and time|date|time|([A-Za-z_]\\w*) value)"));
+    static const std::pair<QLatin1String, const char *> keys[] = {
+        {QLatin1String("integer value"), "cvNotInteger"}, {QLatin1String("floating point value"), "cvNotFloat"},
+        {QLatin1String("date and time"), "cvNotDateTime"}, {QLatin1String("date"), "cvNotDate"},
+        {QLatin1String("time"), "cvNotTime"},
+    };
+    QString out;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &m : conversion.globalMatch(message)) {
+        QString text = FormatText(texts.Get(QStringLiteral("cvNotValue")), {m.captured(1), m.captured(3)});
+        for (const auto &[what, key] : keys)
+            if (m.captured(2) == what)
+                text = FormatText(texts.Get(QString::fromLatin1(key)), {m.captured(1)});
+        out += QStringView(message).mid(from, m.capturedStart() - from);
+        out += text;
+        from = m.capturedEnd();
+    }
+    if (from == 0)
+        return message;
+    out += QStringView(message).mid(from);
+    return out;
 }
 
 QString LibraryTextTable()

@@ -59,6 +59,16 @@ private:
 
 // Get of the number in decimal.
 QString GetResourceTextById(const TfrxResources &texts, int id);
+// The text of a key of the library's built-in table (for code that has no
+// library at hand), or the key itself.
+QString BuiltInText(const QString &key);
+// A text with its "%s" places filled in order.
+QString FormatText(const QString &text, const QStringList &args);
+// A message in the texts' language: the platform's conversion errors in it
+// ("'x41' is not a valid integer value", also quoted within a longer
+// message) in the words of the texts' keys "cvNotInteger", "cvNotFloat",
+// "cvNotDate", "cvNotTime", "cvNotDateTime" and "cvNotValue".
+QString InTextsLanguage(const TfrxResources &texts, const QString &message);
 
 // The library's table and the export table, "key=text" lines.
 QString LibraryTextTable();

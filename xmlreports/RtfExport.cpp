@@ -265,7 +265,7 @@ int TfrxRTFExport::ShowModal()
     Wysiwyg = choices.wysiwyg;
     OpenAfterExport = choices.openAfter && choices.openOffered;
     if (Slave) {
-        FileName = changeFileExt(MakeTempFileName(), DefaultExt);
+        FileName = changeFileExt(MakeTempFileName(workingLibrary()), DefaultExt);
         return mrOk;
     }
     platform::FileDialogRequest request;
@@ -363,7 +363,7 @@ void TfrxRTFExport::Finish()
         // only when written whole; a failed save keeps the old one.
         std::unique_ptr<QSaveFile> file;
         const auto cannotWrite = [this] {
-            return ReportException(QStringLiteral("Не удаётся записать файл «%1»").arg(FileName));
+            return ReportException(LibraryFormat(workingLibrary(), QStringLiteral("clWriteFileError"), {FileName}));
         };
         if (Stream) {
             flush_ = [this](const QByteArray &bytes) { Stream->WriteBytes(bytes); };

@@ -244,7 +244,7 @@ void refuseWhileBuilding(TfrxComponent &c)
 {
     auto *report = dynamic_cast<TfrxReport *>(c.Report());
     if (report && report->Building())
-        throw ReportException(QStringLiteral("Отчёт строится: его объекты сейчас нельзя удалить или загрузить заново"));
+        throw ReportException(LibraryText(report->Library(), QStringLiteral("clBuildingObjects")));
 }
 
 Variant componentCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)

@@ -84,7 +84,8 @@ QStringList TfrxXMLSerializer::Errors() const
 
 void TfrxXMLSerializer::AddError(const QString &line)
 {
-    errors_.Add(line);
+    // In the library's language: a value that does not convert says so in it.
+    errors_.Add(LibraryMessage(textsLibrary(), line));
 }
 
 // ---------------------------------------------------------------- writing

@@ -139,6 +139,16 @@ QString LibraryText(const XmlReportLibrary *library, const QString &key)
     return library ? library->Resources.Get(key) : key;
 }
 
+QString LibraryFormat(const XmlReportLibrary *library, const QString &key, const QStringList &args)
+{
+    return FormatText(LibraryText(library, key), args);
+}
+
+QString LibraryMessage(const XmlReportLibrary *library, const QString &message)
+{
+    return library ? InTextsLanguage(library->Resources, message) : message;
+}
+
 bool ShellOpen(const XmlReportLibrary *library, const QString &target)
 {
     if (library && library->ShellOpener)

@@ -222,6 +222,12 @@ private:
 
 // The text of the key in the library, or the key itself without one.
 QString LibraryText(const XmlReportLibrary *library, const QString &key);
+// The text of the key with its "%s" places filled in order.
+QString LibraryFormat(const XmlReportLibrary *library, const QString &key, const QStringList &args);
+// A message in the library's language: the platform's conversion errors in
+// it ("'x41' is not a valid integer value") in the words of the library's
+// texts. Without a library the message stays as it is.
+QString LibraryMessage(const XmlReportLibrary *library, const QString &message);
 // Opens a document or address through the library's opener, or the
 // desktop's handler without a library; false when nothing could start.
 bool ShellOpen(const XmlReportLibrary *library, const QString &target);

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -24,13 +25,29 @@ int toRgb(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() << 16
 
 QString toQtFilter(const QString &platformFilter)
 {
+    // The patterns of a list ("*.wmf;*.emf", "*.wmf *.emf") as a set.
+    const auto patternSet = [](const QString &list) {
+        QStringList items = list.toLower().split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+        items.sort();
+        items.removeDuplicates();
+        return items;
+    };
     const QStringList parts = platformFilter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        out << (parts[i].contains(u'(') ? parts[i] + u' ' + u'(' + patterns + u')'
-                                       : parts[i] + QStringLiteral(" (") + patterns + u')');
+        QString description = parts[i].trimmed();
+        // A description that shows its patterns already ("Файл RTF (*.rtf)")
+        // keeps them as Qt reads them (separated by blanks); another pair of
+        // brackets would show them twice.
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (open >= 0 && description.endsWith(u')') &&
+            patternSet(description.mid(open + 1, description.size() - open - 2)) == patternSet(patterns))
+            description.truncate(open);
+        else
+            description += u' ';
+        out << description + u'(' + patterns + u')';
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -750,10 +750,10 @@ TEST(Engine, SubreportShowingItsOwnPageIsAnError)
     };
     const Case cases[] = {
         {"on a page that a title's subreport shows", {{1, 2}, {2, 2}},
-         u"Подотчёт Sub2 показывает страницу Page2, на которой лежит"},
-        {"on the page the report prints", {{1, 1}}, u"Подотчёт Sub1 показывает страницу Page1, на которой лежит"},
+         u"Підзвіт Sub2 показує сторінку Page2, на якій лежить"},
+        {"on the page the report prints", {{1, 1}}, u"Підзвіт Sub1 показує сторінку Page1, на якій лежить"},
         {"through a third page", {{1, 2}, {2, 3}, {3, 2}},
-         u"Подотчёт Sub3 показывает страницу Page2, которая уже строится"},
+         u"Підзвіт Sub3 показує сторінку Page2, яка вже будується"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -793,8 +793,8 @@ TEST(Engine, LoadingClearingOrFreeingTheReportWhileItBuildsIsRefused)
         std::function<void(TfrxReport &)> host;
         const char16_t *error;
     };
-    const char16_t *report = u"Отчёт строится: загрузить или очистить его сейчас нельзя";
-    const char16_t *objects = u"Отчёт строится: его объекты сейчас нельзя удалить или загрузить заново";
+    const char16_t *report = u"Звіт будується: завантажити або очистити його зараз не можна";
+    const char16_t *objects = u"Звіт будується: його об'єкти зараз не можна видалити або завантажити знову";
     const Case cases[] = {
         {"the script loads a report", "Report.LoadFromFile('none.fr3')", {}, report},
         {"the script clears the report", "Report.Clear", {}, report},

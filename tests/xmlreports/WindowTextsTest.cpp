@@ -4,10 +4,13 @@
 
 #include "ReportTestClasses.h"
 
+#include "platform/classlib/Streams.h"
 #include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/RtfExport.h"
+#include "xmlreports/XmlReportLibrary.h"
 #include "xmlreports/ui/Preview.h"
 #include "xmlreports/ui/ReportDialogs.h"
 #include "xmlreports/ui/ReportForms.h"
@@ -171,6 +174,100 @@ TEST(ReportTexts, TextsInTheLibrarysWords)
     };
     for (const auto &t : texts)
         EXPECT_EQ(lib.Resources.Get(QString::fromLatin1(t.key)), QString::fromUtf8(t.words)) << t.key;
+}
+
+// The library's own messages speak its table's language: the platform's
+// conversion errors (English) in the table's words wherever they stand in a
+// message, other messages as they are.
+TEST(ReportTexts, ConversionErrorsInTheTablesLanguage)
+{
+    xmltest::TestLibrary lib;
+    const struct {
+        const char *message;
+        const char *shown;
+    } cases[] = {
+        {"'x41' is not a valid integer value", "'x41' не є цілим числом"},
+        {"'1,2.3' is not a valid floating point value", "'1,2.3' не є дійсним числом"},
+        {"'31.02.2024' is not a valid date", "'31.02.2024' не є датою"},
+        {"'25:00' is not a valid time", "'25:00' не є часом"},
+        {"'вчора о п'ятій' is not a valid date and time", "'вчора о п'ятій' не є датою і часом"},
+        {"'haMiddle' is not a valid TfrxHAlign value", "'haMiddle' не є допустимим значенням TfrxHAlign"},
+        // Quoted within a longer message; two in one.
+        {"Помилка в скрипті Report: 'abc' is not a valid integer value",
+         "Помилка в скрипті Report: 'abc' не є цілим числом"},
+        {"'a' is not a valid integer value\r\n'b' is not a valid floating point value",
+         "'a' не є цілим числом\r\n'b' не є дійсним числом"},
+        {"Printer selected is not valid", "Printer selected is not valid"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LibraryMessage(&lib, QString::fromUtf8(c.message)), QString::fromUtf8(c.shown)) << c.message;
+    // The words are the table's: a language that changes them changes the
+    // message.
+    lib.Resources.SetText(QStringLiteral("cvNotInteger"), QStringLiteral("%s: no integer"));
+    EXPECT_EQ(LibraryMessage(&lib, QStringLiteral("'x41' is not a valid integer value")), QStringLiteral("x41: no integer"));
+    EXPECT_EQ(LibraryMessage(nullptr, QStringLiteral("'x41' is not a valid integer value")),
+              QStringLiteral("'x41' is not a valid integer value"));
+}
+
+// A template whose values do not convert lists them in the table's
+// language (the reader's errors, a character reference that is no number);
+// so does the report's own error list.
+TEST(ReportTexts, LoadErrorsInTheTablesLanguage)
+{
+    xmltest::TestLibrary lib;
+    TfrxReport report(lib);
+    report.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream in(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\">"
+        "<TfrxReportPage Name=\"Page1\" LeftMargin=\"x5\"><TfrxReportTitle Name=\"RT1\" Height=\"40\">"
+        "<TfrxMemoView Name=\"M1\" Width=\"30\" Height=\"20\" Text=\"&#x41;B\" HAlign=\"haMiddle\"/>"
+        "</TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    report.LoadFromStream(in);
+    QStringList errors = report.Errors();
+    errors.sort();
+    EXPECT_EQ(errors, QStringList({QString::fromUtf8("'haMiddle' не є допустимим значенням TfrxHAlign"),
+                                   QString::fromUtf8("'x41' не є цілим числом"),
+                                   QString::fromUtf8("'x5' не є дійсним числом")}))
+        << errors.join(u'\n').toStdString();
+    report.Errors().clear();
+    report.AddError(QStringLiteral("'7a' is not a valid integer value"));
+    EXPECT_EQ(report.Errors(), QStringList{QString::fromUtf8("'7a' не є цілим числом")});
+}
+
+// The messages the library adds come from its table, in its language.
+TEST(ReportTexts, TheLibrarysOwnMessagesAreInItsTable)
+{
+    xmltest::TestLibrary lib;
+    const struct {
+        const char *key;
+        const char *words;
+    } texts[] = {
+        {"clSubOwnPage", "Підзвіт %s показує сторінку %s, на якій лежить"},
+        {"clSubBuiltPage", "Підзвіт %s показує сторінку %s, яка вже будується"},
+        {"clBuildingLoad", "Звіт будується: завантажити або очистити його зараз не можна"},
+        {"clBuildingObjects", "Звіт будується: його об'єкти зараз не можна видалити або завантажити знову"},
+        {"clCreateFileError", "Не вдається створити файл «%s»"},
+        {"clWriteFileError", "Не вдається записати файл «%s»"},
+        {"clTempFileError", "Не вдається створити тимчасовий файл у папці «%s»"},
+    };
+    for (const auto &t : texts)
+        EXPECT_EQ(lib.Resources.Get(QString::fromLatin1(t.key)), QString::fromUtf8(t.words)) << t.key;
+    // A template saved where no file can be made says so in those words.
+    TfrxReport report(lib);
+    try {
+        report.SaveToFile(QStringLiteral("/nonexistent-folder/отчёт.fr3"));
+        ADD_FAILURE() << "saved";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8("Не вдається створити файл «/nonexistent-folder/отчёт.fr3»"));
+    }
+    try {
+        MakeTempFileNameIn(QStringLiteral("/nonexistent-folder"), &lib);
+        ADD_FAILURE() << "made";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QString::fromUtf8("Не вдається створити тимчасовий файл у папці «/nonexistent-folder»"));
+    }
 }
 
 // The preview window's captions and hints, button by button.

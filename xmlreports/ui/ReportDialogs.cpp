@@ -66,7 +66,7 @@ bool readable(const TfrxResources &texts, const std::function<void()> &read)
         read();
         return true;
     } catch (const platform::ConvertError &e) {
-        platform::answers().messageDlg(e.message(), platform::MsgType::Error, platform::mbOK,
+        platform::answers().messageDlg(InTextsLanguage(texts, e.message()), platform::MsgType::Error, platform::mbOK,
                                        texts.Get(QStringLiteral("mbError")));
         return false;
     }
