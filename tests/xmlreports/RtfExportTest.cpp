@@ -417,6 +417,12 @@ TEST(RtfExportFaults, EachPageIsMeasuredFromItsOwnMargin)
     EXPECT_TRUE(sections[0].contains("\\marglsxn1134\\margrsxn567")) << sections[0].toStdString();
     EXPECT_TRUE(sections[1].contains("\\marglsxn1701\\margrsxn567")) << sections[1].toStdString();
     EXPECT_TRUE(sections[2].contains("\\marglsxn567\\margrsxn567")) << sections[2].toStdString();
+
+    // Content left of its page's margin starts the page's rows there.
+    BuiltPages q;
+    q.memo(q.page(), -20, 0, 100, 20, QStringLiteral("L"));
+    EXPECT_EQ(linesStarting(q.rtf(), "\\trowd").value(0).toStdString(),
+              "\\trowd\\trrh-300\\trgaph15\\trleft-300\\clvertalt\\cltxlrtb\\cellx1200\\pard\\intbl");
 }
 
 // Rows are as high as on the page, to the twip whatever the rounding, and
