@@ -7,6 +7,8 @@
 #include "geodesy/RegistrationFiles.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykFunctions.h"
+#include "mapdata/LayerFiles.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Paths.h"
@@ -73,6 +75,31 @@ bool upperContainsAny(const QString &name, std::initializer_list<const char *> t
     return false;
 }
 
+// The picture's size from its file; a file that cannot be opened is told.
+void measureRaster(MapControlCore &map, TRasterObject &record)
+{
+    map.LoadRasterSize(record);
+    mapdata::ui::showNotices(map.Store().Notices());
+}
+
+// Where a picture goes when the current layer holds no pictures: new image
+// layer files the user names (empty when the dialog is cancelled or files
+// of that name are not to be replaced).
+QString askNewImageLayer(MapControlCore &map)
+{
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogRequest::Save;
+    request.filter = QStringLiteral("Tolvane images (*.shp)|*.shp");
+    request.defaultExt = QStringLiteral("shp");
+    request.initialDir = map.Store().WorkDir();
+    request.fileName = QStringLiteral("noname.shp");
+    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
+    if (!answer.accepted || answer.files.isEmpty() || answer.files.first().trimmed().isEmpty())
+        return {};
+    const QString target = mapdata::layerfiles::baseName(answer.files.first().trimmed());
+    return mapdata::ui::mayReplaceLayerFiles(target) ? target : QString();
+}
+
 void takePoints(TRasterObject &record, const std::vector<georef::OpenedPoint> &points)
 {
     record.Points.clear();
@@ -97,7 +124,12 @@ struct OpenRun {
             badFormat(record);
             return;
         }
-        if (!map.AppendRasterObject(record)) {
+        QString newLayer;
+        if (map.RasterGoesToNewLayer() && (newLayer = askNewImageLayer(map)).isEmpty())
+            return;
+        const bool appended = map.AppendRasterObject(record, newLayer);
+        mapdata::ui::showNotices(map.Store().Notices());
+        if (!appended) {
             // The image layer's files could not take it (a new layer's
             // dialog cancelled is no fault).
             if (const TMapLayer *L = currentLayer(map); L && mapengine::edit::isImageLayer(*L))
@@ -151,7 +183,7 @@ struct OpenRun {
             return false;
         }
         if (measure)
-            map.LoadRasterSize(record);
+            measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
             return true;
@@ -175,7 +207,7 @@ struct OpenRun {
     void placeByWorld(const georef::WorldPlacement &world, const QString &pictureFile, TRasterObject &record)
     {
         record.ImageName = MapFunctions::RelativeFileName(pictureFile, map.Store().WorkDir());
-        map.LoadRasterSize(record);
+        measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
             return;
@@ -199,7 +231,7 @@ struct OpenRun {
             }
         }
         record.ImageName = MapFunctions::RelativeFileName(file, map.Store().WorkDir());
-        map.LoadRasterSize(record);
+        measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
             return;

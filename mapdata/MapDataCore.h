@@ -12,6 +12,7 @@
 #include "mapdata/MapTypes.h"
 #include "mapdata/MapView.h"
 #include "mapdata/Measurements.h"
+#include "mapdata/Notices.h"
 #include "platform/db/DbTypes.h"
 #include "mapdata/ShpRecords.h"
 #include "mapdata/TextBoxes.h"
@@ -238,7 +239,7 @@ public:
     // layer appended for the file with the defaults of its shape type: a
     // save that a stopped run left half done is put right, the files are
     // read (OpenLayerFiles), stale snapshots go and the layer's are taken,
-    // and what opening found is shown as messages. A damaged layer, or one
+    // and what opening found is left as messages (Notices). A damaged layer, or one
     // whose snapshots failed, opens read-only. False when the files could
     // not be read.
     bool OpenLayer(const QString &fileName, int index, bool newLayer);
@@ -475,6 +476,11 @@ public:
     void setReadOnlyFiles(bool on) { FReadOnlyFiles = on; }
     bool readOnlyFiles() const { return FReadOnlyFiles; }
 
+    // What the operations have to tell the user: the window that called one
+    // shows them afterwards (mapdata::ui::showNotices); the core opens no
+    // message box itself.
+    mapdata::Notices &Notices() const { return FNotices; }
+
     // ---- state, through accessors (the fields below are named as the map
     // control names them) ----
     TMapProject &Project() { return FProject; }
@@ -622,6 +628,7 @@ private:
 
     mapdata::FileOps *FFileOps = nullptr;
     bool FReadOnlyFiles = false;
+    mutable mapdata::Notices FNotices;
     mutable std::vector<std::pair<QString, QString>> FFoundFiles;  // name asked, file found
     ILayerProjection *FProjectionLibrary = nullptr;
     // The store's own layout of texts, with the canvas they are measured on,
