@@ -182,7 +182,14 @@ void TTolvane::mImportClick()
     const int layer = ShownLayerIndex();
     if (!ValidLayer(layer))
         return;
-    app::runCommand([&] { MapImage->ImportLayers(layer); });
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogRequest::OpenMultiple;
+    request.title = QStringLiteral("Открыть слой");
+    request.filter = QStringLiteral("All (*.in4;*.shp)|*.in4;*.shp|Ведорум (*.in4)|*.in4|ArcView (*.shp)|*.shp");
+    request.defaultExt = QStringLiteral("in4");
+    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
+    if (answer.accepted)
+        app::runCommand([&] { MapImage->ImportLayers(layer, answer.files); });
     MapImage->ZoomAll();
     TbSelectObjectClick();
 }

@@ -7,7 +7,6 @@
 #include "geodesy/RegistrationFiles.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykFunctions.h"
-#include "mapdata/LayerFiles.h"
 #include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
@@ -82,24 +81,6 @@ void measureRaster(MapControlCore &map, TRasterObject &record)
     mapdata::ui::showNotices(map.Store().Notices());
 }
 
-// Where a picture goes when the current layer holds no pictures: new image
-// layer files the user names (empty when the dialog is cancelled or files
-// of that name are not to be replaced).
-QString askNewImageLayer(MapControlCore &map)
-{
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogRequest::Save;
-    request.filter = QStringLiteral("Tolvane images (*.shp)|*.shp");
-    request.defaultExt = QStringLiteral("shp");
-    request.initialDir = map.Store().WorkDir();
-    request.fileName = QStringLiteral("noname.shp");
-    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    if (!answer.accepted || answer.files.isEmpty() || answer.files.first().trimmed().isEmpty())
-        return {};
-    const QString target = mapdata::layerfiles::baseName(answer.files.first().trimmed());
-    return mapdata::ui::mayReplaceLayerFiles(target) ? target : QString();
-}
-
 void takePoints(TRasterObject &record, const std::vector<georef::OpenedPoint> &points)
 {
     record.Points.clear();
@@ -124,10 +105,8 @@ struct OpenRun {
             badFormat(record);
             return;
         }
-        QString newLayer;
-        if (map.RasterGoesToNewLayer() && (newLayer = askNewImageLayer(map)).isEmpty())
-            return;
-        const bool appended = map.AppendRasterObject(record, newLayer);
+        // The current layer is an image layer (currentLayerTakesPictures).
+        const bool appended = map.AppendRasterObject(record);
         mapdata::ui::showNotices(map.Store().Notices());
         if (!appended) {
             // The image layer's files could not take it (a new layer's

@@ -353,8 +353,9 @@ public:
     void SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
 
     // ---- In4 import ----
-    // Asks for In4 files and imports each into the layer.
-    void ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer);
+    // Imports each of the files chosen (the window asked for them) that is
+    // an In4 file into the layer; others are passed over.
+    void ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer, const QStringList &files);
     // Imports every parcel of the file as a polygon with its attributes.
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.

@@ -64,9 +64,9 @@ bool finite(double x0, double y0, double x1, double y1)
     return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
 }
 
-// Why a record's counts cannot be read: parts of 4 bytes and points of
-// pointSize bytes that do not fit in the `room` bytes after its head.
-QString countsFault(std::int32_t parts, std::int32_t points, int pointSize, qint64 room)
+// Why a record's counts cannot be read: parts of 4 bytes and points that
+// do not fit in the `room` bytes after its head.
+QString countsFault(std::int32_t parts, std::int32_t points, qint64 room)
 {
     if (parts < 0)
         return QStringLiteral("отрицательное число частей (") + QString::number(parts) + u')';
@@ -423,7 +423,7 @@ bool LayerDrawing::readParts(size_t i, const RecordPlace &at, int headSize, std:
     const qint64 room = at.room - headSize;
     if (!shp::countsFit(parts, points, pointSize, room)) {
         if (!quiet)
-            recordFault(i, at, countsFault(parts, points, pointSize, room));
+            recordFault(i, at, countsFault(parts, points, room));
         return false;
     }
     const qint64 bytes = 4 * static_cast<qint64>(parts) + static_cast<qint64>(pointSize) * points;
@@ -525,7 +525,7 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
         return;
     }
     if (!shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, at.room - shp::PolyHeadSize)) {
-        recordFault(i, at, countsFault(h.NumParts, h.NumPoints, shp::PolyPointSize, at.room - shp::PolyHeadSize));
+        recordFault(i, at, countsFault(h.NumParts, h.NumPoints, at.room - shp::PolyHeadSize));
         return;
     }
     if (!finite(h.XMin, h.YMin, h.XMax, h.YMax)) {

@@ -220,9 +220,6 @@ public:
     // without a new layer's name where one is needed, or when a file is
     // missing or read-only. True when the object was appended.
     bool AppendRasterObject(const TRasterObject &record, const QString &newLayerBase = QString());
-    // Whether AppendRasterObject needs a new layer's name: the current layer
-    // is open to edits and no image layer.
-    bool RasterGoesToNewLayer();
     // Sets the record's width and height from its picture file, and
     // FRasterDivX, FRasterDivY; a missing file is 100 × 100 after a warning
     // left in the store's notices.
@@ -425,7 +422,7 @@ public:
     void PasteObjects(int layer) { store_.PasteObjects(view_, FSelection, layer); }
     void MergeObjects(int layer) { store_.MergeObjects(view_, FSelection, layer); }
     void SplitObjects(int layer) { store_.SplitObjects(view_, FSelection, layer); }
-    void ImportLayers(int layer) { store_.ImportLayers(view_, FSelection, layer); }
+    void ImportLayers(int layer, const QStringList &files) { store_.ImportLayers(view_, FSelection, layer, files); }
     void ImportIn4(int layer, const QString &fileName) { store_.ImportIn4(view_, FSelection, layer, fileName); }
     TMeasureResult SelectionStatistics() { return store_.SelectionStatistics(view_, FSelection); }
     void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)

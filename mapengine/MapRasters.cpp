@@ -83,13 +83,6 @@ void MapControlCore::WriteRasterObject(int layer, int index, const TRasterObject
     mapengine::edit::finishEdit(*this, layer, index);
 }
 
-bool MapControlCore::RasterGoesToNewLayer()
-{
-    const int layer = store_.Project().ActiveLayer;
-    const TMapLayer *L = mapengine::edit::editableLayerAt(*this, layer);
-    return L && !mapengine::edit::isImageLayer(*L);
-}
-
 bool MapControlCore::AppendRasterObject(const TRasterObject &record, const QString &newLayerBase)
 {
     const int layer = store_.Project().ActiveLayer;
