@@ -46,8 +46,10 @@ void faultPut16(QByteArray &b, int at, std::uint16_t v)
 // A polygon (or polyline) record's content: type at 0, the box at 4..35,
 // the counts at 36 and 40, one part start at 44 and the points from 48.
 // The counts may say other than the arrays hold.
+constexpr std::int32_t faultTrueCount = std::numeric_limits<std::int32_t>::min();
+
 QByteArray faultPoly(std::int32_t type, const std::vector<std::pair<double, double>> &points, std::int32_t parts = 1,
-                     std::int32_t count = -1)
+                     std::int32_t count = faultTrueCount)
 {
     QByteArray c(48 + 16 * static_cast<int>(points.size()), '\0');
     double x0 = points[0].first, y0 = points[0].second, x1 = x0, y1 = y0;
@@ -61,7 +63,7 @@ QByteArray faultPoly(std::int32_t type, const std::vector<std::pair<double, doub
     faultPutDouble(c, 20, x1);
     faultPutDouble(c, 28, y1);
     faultPut32(c, 36, parts);
-    faultPut32(c, 40, count < 0 ? static_cast<std::int32_t>(points.size()) : count);
+    faultPut32(c, 40, count == faultTrueCount ? static_cast<std::int32_t>(points.size()) : count);
     faultPut32(c, 44, 0);
     for (size_t k = 0; k < points.size(); ++k) {
         faultPutDouble(c, 48 + 16 * int(k), points[k].first);
@@ -191,8 +193,10 @@ TEST(ReadFaults, EachDamagedInputIsNamedAndTheRestIsDrawn)
         std::vector<mapdata::ReadFault> faults;
         for (const mapdata::ReadFault &f : drawn.faults)
             faults.push_back(normalised(f));
-        const mapdata::ReadFault expected{same(p.dir.file(QString::fromLatin1(c.file))), c.record,
-                                          QString::fromUtf8(c.why).arg(QDir(p.dir.path()).absolutePath())};
+        QString why = QString::fromUtf8(c.why);
+        if (why.contains(u"%1"))
+            why = why.arg(QDir(p.dir.path()).absolutePath());
+        const mapdata::ReadFault expected{same(p.dir.file(QString::fromLatin1(c.file))), c.record, why};
         EXPECT_EQ(faults, std::vector<mapdata::ReadFault>{expected});
         // The sound layer and the sound record are drawn.
         const QImage image = mapengine::pictureImage(drawn.picture, drawn.pixels);
