@@ -59,7 +59,7 @@ bool readHead(const RecordPlace &at, int size, bool (*decode)(const char *, qsiz
     return decode(v.data(), v.size(), head);
 }
 
-bool finite(double x0, double y0, double x1, double y1)
+bool finiteBox(double x0, double y0, double x1, double y1)
 {
     return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
 }
@@ -275,8 +275,8 @@ void LayerDrawing::setUp()
         || !platform::fileExists(shxName))
         return;
     if (!platform::fileExists(dbfName)) {
-        // Row k of the table belongs to object k: without it no object can
-        // be told from the next.
+        // A layer is drawn with its three files only: the missing one is
+        // named.
         layerFault(QStringLiteral("нет файла таблицы ") + QDir::toNativeSeparators(dbfName) +
                    QStringLiteral(", слой не показан"));
         return;
@@ -528,8 +528,8 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
         recordFault(i, at, countsFault(h.NumParts, h.NumPoints, at.room - shp::PolyHeadSize));
         return;
     }
-    if (!finite(h.XMin, h.YMin, h.XMax, h.YMax)) {
-        recordFault(i, at, QStringLiteral("рамка записи не является числами"));
+    if (!finiteBox(h.XMin, h.YMin, h.XMax, h.YMax)) {
+        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
         return;
     }
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
@@ -799,8 +799,8 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
             recordFault(i, at, QStringLiteral("неизвестный вид объекта (") + QString::number(t.Kind) + u')');
         return;
     }
-    if (!finite(t.XMin, t.YMin, t.XMax, t.YMax)) {
-        recordFault(i, at, QStringLiteral("рамка записи не является числами"));
+    if (!finiteBox(t.XMin, t.YMin, t.XMax, t.YMax)) {
+        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
         return;
     }
     // Text records are stored in map coordinates: no layer projection.
@@ -918,8 +918,8 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
     }
     if (h.ImageFlag != 0)
         return;
-    if (!finite(h.XMin, h.YMin, h.XMax, h.YMax)) {
-        recordFault(i, at, QStringLiteral("рамка записи не является числами"));
+    if (!finiteBox(h.XMin, h.YMin, h.XMax, h.YMax)) {
+        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
         return;
     }
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
