@@ -223,7 +223,8 @@ void TStart::N6Click()
 
 void TStart::LoadStyleLibraries()
 {
-    services_.Styles.LoadStyleLibraries(FProgramDir);
+    for (const QString &message : services_.Styles.LoadStyleLibraries(FProgramDir))
+        platform::showMessage(message);
 }
 
 void TStart::resizeEvent(QResizeEvent *event)

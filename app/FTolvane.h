@@ -540,6 +540,11 @@ public:
     // ======================================================================
     // The one entry point of a redraw.
     void RedrawMap();
+    // Shows what the map core's operations left to tell (its notices), then
+    // what the redraws left out of the map and was not told yet: one message
+    // per file. Every command that reaches the core ends with it, through
+    // the redraw or by itself.
+    void ShowMapMessages();
     // Two bars on the status bar, each filled to its fraction (0 .. 1).
     void DrawProgress(double first, double second = 0);
     void DrawCentreMark();

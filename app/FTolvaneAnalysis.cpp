@@ -427,7 +427,9 @@ void TTolvane::aSaveSelectedExecute()
     // A layer that could not be written (a failed write is reported by the
     // writer) is not offered for opening.
     bool saved = false;
-    if (!app::runCommand([&] { saved = map.SaveSelectionAsLayer(target + QStringLiteral(".shp")); }) || !saved)
+    const bool ran = app::runCommand([&] { saved = map.SaveSelectionAsLayer(target + QStringLiteral(".shp")); });
+    ShowMapMessages();
+    if (!ran || !saved)
         return;
 
     if (platform::messageDlg(QStringLiteral("Открыть слой ") + chosen + QStringLiteral(" ?"),

@@ -404,6 +404,7 @@ bool TTolvane::SaveEditedLayers()
         if (!map.Store().SaveLayer(layer))
             all = false;
     }
+    ShowMapMessages();
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
         return false;
@@ -473,6 +474,7 @@ void TTolvane::aSaveLayerExecute()
     if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)])) {
         CloseAttributeQueries();
         MapImage->Store().SaveLayer(layer);
+        ShowMapMessages();
         UpdateToolButtons();
     }
     RedrawMap();

@@ -6,9 +6,9 @@
 #include "app/HostHooks.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
-#include "mapdata/LayerWriting.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/ShpRecords.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -70,7 +70,9 @@ const StandardLayer StandardLayers[15] = {
 
 bool TTolvane::OpenLayer(const QString &fileName, int index, bool newLayer)
 {
-    return MapImage->Store().OpenLayer(fileName, index, newLayer);
+    const bool read = MapImage->Store().OpenLayer(fileName, index, newLayer);
+    mapdata::ui::showNotices(MapImage->Store().Notices());
+    return read;
 }
 
 // ---------------------------------------------------------------------------
@@ -104,7 +106,7 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
                               QStringLiteral(".shp(shx,dbf)"));
         return false;
     }
-    if (!layerwrite::mayReplaceLayerFiles(target))
+    if (!mapdata::ui::mayReplaceLayerFiles(target))
         return false;
     for (int k = 0; k < 3; ++k) {
         const QString to = platform::resolvePath(target + QLatin1String(TripleExts[k]));
@@ -180,7 +182,14 @@ void TTolvane::mImportClick()
     const int layer = ShownLayerIndex();
     if (!ValidLayer(layer))
         return;
-    app::runCommand([&] { MapImage->ImportLayers(layer); });
+    platform::FileDialogRequest request;
+    request.kind = platform::FileDialogRequest::OpenMultiple;
+    request.title = QStringLiteral("Открыть слой");
+    request.filter = QStringLiteral("All (*.in4;*.shp)|*.in4;*.shp|Ведорум (*.in4)|*.in4|ArcView (*.shp)|*.shp");
+    request.defaultExt = QStringLiteral("in4");
+    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
+    if (answer.accepted)
+        app::runCommand([&] { MapImage->ImportLayers(layer, answer.files); });
     MapImage->ZoomAll();
     TbSelectObjectClick();
 }

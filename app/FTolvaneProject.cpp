@@ -137,7 +137,9 @@ void TTolvane::WriteProject(const QString &path)
 bool TTolvane::ReadProject(const QString &path)
 {
     WindowProjectHost host(*this);
-    if (!projectfile::readProject(MapImage->Store(), path, host))
+    const bool read = projectfile::readProject(MapImage->Store(), path, host);
+    ShowMapMessages();
+    if (!read)
         return false;
     StoreLastProject();
     setWindowTitle(MapImage->Store().ProjectFile());

@@ -11,6 +11,7 @@
 #include "app/HostHooks.h"
 #include "app/LayerListRows.h"
 #include "app/ReportPicture.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/RenderJob.h"
 #include "mapengine/StyleRenderers.h"
@@ -155,6 +156,7 @@ void TTolvane::RedrawMap()
         map.Redraw(renderInputsOf(*this, hooks));
     } catch (...) {
         finish();
+        ShowMapMessages();
         throw;
     }
     finish();
@@ -214,6 +216,17 @@ void TTolvane::RedrawMap()
     tbSplit->setEnabled(PBPick->isChecked() && picked > 1 && editable);
     tbUnSplit->setEnabled(PBPick->isChecked() && picked >= 1 && editable);
     tbRevase->setEnabled(PBPick->isChecked() && picked >= 1 && editable);
+
+    // What the commands and the map left to tell, once the picture stands
+    // and its tools are set.
+    ShowMapMessages();
+}
+
+void TTolvane::ShowMapMessages()
+{
+    mapdata::ui::showNotices(MapImage->Store().Notices());
+    for (const QString &text : MapImage->ReadFaults().take())
+        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,15 +291,13 @@ mapengine::RenderedMap drawReportPicture(TTolvane &w, const mapdata::MapView &vi
         w.MapStatusBar->update();
     };
     mapengine::RenderedMap picture = mapengine::renderMap(view, map.Store(), renderInputsOf(w, hooks));
-    mapengine::noteRasterSheets(map.RasterFaults(), picture);
+    mapengine::noteReadFaults(map.ReadFaults(), picture);
     if (picture.error) {
         finish();
         std::rethrow_exception(picture.error);
     }
-    // The sheets that could not be drawn, told once the picture stands.
-    for (const QString &text : map.RasterFaults().take())
-        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
     finish();
+    w.ShowMapMessages();
     mapengine::savePictureFile(picture.picture, map.Store().ProgramDir());
     return picture;
 }

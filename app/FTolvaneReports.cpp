@@ -125,6 +125,8 @@ void TTolvane::N54Click()
         "Все форматы (*.wmf,*.emf,*.bmp,*.jpg)|*.wmf;*.emf;*.bmp;*.jpg|Windows Meta Files (*.wmf)|*.wmf|"
         "Extended Windows Meta Files (*.emf)|*.emf|BitMap Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(SaveDialog);
-    if (answer.accepted && !answer.files.isEmpty())
+    if (answer.accepted && !answer.files.isEmpty()) {
         map.ExportPicture(platform::resolvePath(answer.files.first()));
+        ShowMapMessages();
+    }
 }

@@ -173,6 +173,7 @@ void SetMapReportVariables(TTolvane &window)
     setViewReportVariables(window);
     window.Services().reportEngine().SetReportVariable(QStringLiteral("LinesColor"), false);
     window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"map.wmf")));
+    window.ShowMapMessages();
 }
 
 void ShowMapReport(TTolvane &window, const QString &templateFile)
@@ -183,6 +184,7 @@ void ShowMapReport(TTolvane &window, const QString &templateFile)
     }
     setViewReportVariables(window);
     window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"tmp.wmf")));
+    window.ShowMapMessages();
     showReport(window, templateFile);
 }
 

@@ -5,6 +5,7 @@
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/UserAnswers.h"
+#include "mapdata/ui/ShowNotices.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -77,8 +78,10 @@ void TCalcProj::bTransformClick()
     // the set-up refuses with its message.
     const QString source = geodesy::GetSystemDefinition(Catalogue, system, 1);
     const QString destination = geodesy::GetSystemDefinition(Catalogue, system, 2);
-    if (Map)
+    if (Map) {
         Map->TransformObjects(geodesy::tkProjections, RoundingDigits(), 1, 0, 0, 1, 0, source, destination);
+        mapdata::ui::showNotices(Map->Store().Notices());
+    }
     answerOk();
 }
 

@@ -5,6 +5,7 @@
 #include "geodesy/PointTransform.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
+#include "mapdata/ui/ShowNotices.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -48,8 +49,10 @@ void TCalcProjection::bTransformClick()
     const int p = geodesy::FindProjectionByName(catalogue, cbProjections->currentText());
     const QString definition = p >= 0 ? geodesy::BuildProjString(catalogue.Projects[static_cast<size_t>(p)])
                                       : QString();
-    if (Map)
+    if (Map) {
         Map->TransformObjects(geodesy::tkOneProjection, RoundingDigits(), 1, 0, 0, 1, 0, definition, {});
+        mapdata::ui::showNotices(Map->Store().Notices());
+    }
     answerOk();
 }
 

@@ -5,6 +5,7 @@
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/UserAnswers.h"
+#include "mapdata/ui/ShowNotices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,8 +111,10 @@ void TCalcShift::bTransformClick()
     const double cy = stored ? stored->Cy : number(edCy->text(), 0);
     const double cosA = stored ? stored->CosA : number(edCosA->text(), 0);
     const double sinA = stored ? stored->SinA : number(edSinA->text(), 0);
-    if (Map)
+    if (Map) {
         Map->TransformObjects(geodesy::tkKey, RoundingDigits(), k, cx, cy, cosA, sinA, {}, {});
+        mapdata::ui::showNotices(Map->Store().Notices());
+    }
     answerOk();
 }
 

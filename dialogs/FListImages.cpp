@@ -6,6 +6,7 @@
 #include "geodesy/RegistrationFiles.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Paths.h"
@@ -36,6 +37,7 @@ bool storeRegisteredImage(MapControlCore &map, int layer, int index, TRasterObje
                           double &yMin, double &xMax, double &yMax)
 {
     map.LoadRasterSize(record);
+    mapdata::ui::showNotices(map.Store().Notices());
     if (!map.FitRasterToControlPoints(record)) {
         platform::messageDlg(georef::collinearPointsMessage(), platform::MsgType::Warning, platform::mbOK);
         return false;

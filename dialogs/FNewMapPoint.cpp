@@ -2,6 +2,7 @@
 
 #include "dialogs/MapWindowHost.h"
 #include "mapdata/ui/FormTranslation.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/NumberFormat.h"
@@ -230,8 +231,10 @@ void TNewMapPoint::WriteBack()
             }
             for (int s : starts)
                 figure.Parts.push_back(s);
-            if (list.size() > 2)
+            if (list.size() > 2) {
                 map->CommitNewObject(active, true, true);
+                mapdata::ui::showNotices(map->Store().Notices());
+            }
             figure.Points.clear();
             figure.Parts.clear();
             Hint = QStringLiteral("Ok");
@@ -271,6 +274,7 @@ void TNewMapPoint::WriteBack()
         shape.XMax = box.XMax;
         shape.YMax = box.YMax;
         mapengine::edit::finishEdit(*map, e.Layer, e.Index);
+        mapdata::ui::showNotices(map->Store().Notices());
     }
     Hint = QStringLiteral("Ok");
 }

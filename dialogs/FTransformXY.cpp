@@ -4,6 +4,7 @@
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/ui/FormClass.h"
+#include "mapdata/ui/ShowNotices.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -79,8 +80,10 @@ void TTransformXY::bTransformClick()
 {
     if (!confirm(QStringLiteral("Вы уверены, что хотите преобразовать координаты X и, или Y по заданной величине ?")))
         return;
-    if (Map)
+    if (Map) {
         Map->TransformObjects(geodesy::tkShift, 0, 1, number(edX->text(), 0), number(edY->text(), 0), 1, 0, {}, {});
+        mapdata::ui::showNotices(Map->Store().Notices());
+    }
     answerOk();
 }
 

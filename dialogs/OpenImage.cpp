@@ -7,6 +7,7 @@
 #include "geodesy/RegistrationFiles.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykFunctions.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "mapengine/EditSupport.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/Paths.h"
@@ -73,6 +74,13 @@ bool upperContainsAny(const QString &name, std::initializer_list<const char *> t
     return false;
 }
 
+// The picture's size from its file; a file that cannot be opened is told.
+void measureRaster(MapControlCore &map, TRasterObject &record)
+{
+    map.LoadRasterSize(record);
+    mapdata::ui::showNotices(map.Store().Notices());
+}
+
 void takePoints(TRasterObject &record, const std::vector<georef::OpenedPoint> &points)
 {
     record.Points.clear();
@@ -97,7 +105,10 @@ struct OpenRun {
             badFormat(record);
             return;
         }
-        if (!map.AppendRasterObject(record)) {
+        // The current layer is an image layer (currentLayerTakesPictures).
+        const bool appended = map.AppendRasterObject(record);
+        mapdata::ui::showNotices(map.Store().Notices());
+        if (!appended) {
             // The image layer's files could not take it (a new layer's
             // dialog cancelled is no fault).
             if (const TMapLayer *L = currentLayer(map); L && mapengine::edit::isImageLayer(*L))
@@ -151,7 +162,7 @@ struct OpenRun {
             return false;
         }
         if (measure)
-            map.LoadRasterSize(record);
+            measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
             return true;
@@ -175,7 +186,7 @@ struct OpenRun {
     void placeByWorld(const georef::WorldPlacement &world, const QString &pictureFile, TRasterObject &record)
     {
         record.ImageName = MapFunctions::RelativeFileName(pictureFile, map.Store().WorkDir());
-        map.LoadRasterSize(record);
+        measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
             return;
@@ -199,7 +210,7 @@ struct OpenRun {
             }
         }
         record.ImageName = MapFunctions::RelativeFileName(file, map.Store().WorkDir());
-        map.LoadRasterSize(record);
+        measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
             return;

@@ -329,7 +329,7 @@ int MapDataCore::appendLayerRecord(const mapdata::MapView &view, int layer, cons
         previous = {L.Objects.back().ShpOffset, L.Objects.back().ShpLength / 2};
     mapdata::FileOps &ops = fileOps();
     layerwrite::AppendedRecord written;
-    if (!layerwrite::appendRecord(ops, FWorkDir, {shpName, shxName, dbfName}, header, count, previous, content,
+    if (!layerwrite::appendRecord(ops, FNotices, FWorkDir, {shpName, shxName, dbfName}, header, count, previous, content,
                                   recordBox, fillRow, written))
         return -1;
     const shp::IndexEntry &place = written.place;

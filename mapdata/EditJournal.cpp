@@ -7,7 +7,6 @@
 #include "mapdata/MapDataCore.h"
 
 #include "platform/Paths.h"
-#include "platform/UserAnswers.h"
 
 #include <QFileInfo>
 
@@ -66,10 +65,9 @@ QByteArray encodeEntry(const Entry &e)
 
 namespace {
 
-void reportJournalFailure(const QString &path)
+void reportJournalFailure(mapdata::Notices &notices, const QString &path)
 {
-    platform::messageDlg(QStringLiteral("Невозможно записать журнал изменений ") + path + QStringLiteral(" !"),
-                         platform::MsgType::Error, platform::mbOK);
+    notices.error(QStringLiteral("Невозможно записать журнал изменений ") + path + QStringLiteral(" !"));
 }
 
 Byte flag(bool b) { return b ? 1 : 0; }
@@ -192,11 +190,11 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
     // A journal that cannot be written records nothing: say so, so that the
     // caller does not take the change for done.
     if (!shpFound.isEmpty() && mapdata::isReadOnlyFile(shpFound)) {
-        reportJournalFailure(shpFound);
+        reportJournalFailure(FNotices, shpFound);
         return false;
     }
     if (!shxFound.isEmpty() && mapdata::isReadOnlyFile(shxFound)) {
-        reportJournalFailure(shxFound);
+        reportJournalFailure(FNotices, shxFound);
         return false;
     }
 
@@ -252,7 +250,7 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
             !ops.renameFile(tmpShp, shpName)) {
             ops.removeFile(tmpShp);
             ops.removeFile(tmpShx);
-            reportJournalFailure(shpName);
+            reportJournalFailure(FNotices, shpName);
             return false;
         }
         if (!ops.renameFile(tmpShx, shxName)) {
@@ -261,7 +259,7 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
             ops.removeFile(tmpShx);
             ops.removeFile(shxName);
             FJournalCount = FJournalPos;
-            reportJournalFailure(shxName);
+            reportJournalFailure(FNotices, shxName);
             return false;
         }
     } else {
@@ -271,7 +269,7 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
         if (shpFound.isEmpty()) {
             if (!ops.writeFile(shpName, jrn::fileHeader())) {
                 ops.removeFile(shpName);
-                reportJournalFailure(shpName);
+                reportJournalFailure(FNotices, shpName);
                 return false;
             }
             madeShp = true;
@@ -281,7 +279,7 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
                 ops.removeFile(shxName);
                 if (madeShp)
                     ops.removeFile(shpName);
-                reportJournalFailure(shxName);
+                reportJournalFailure(FNotices, shxName);
                 return false;
             }
             madeShx = true;
@@ -305,7 +303,7 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
             if (!ops.writeAt(shpName, shpSize, bytes)) {
                 ops.truncate(shpName, shpSize);
                 dropMade();
-                reportJournalFailure(shpName);
+                reportJournalFailure(FNotices, shpName);
                 return false;
             }
         }
@@ -326,7 +324,7 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
             if (recordBytes > 0)
                 ops.truncate(shpName, shpSize);
             dropMade();
-            reportJournalFailure(shxName);
+            reportJournalFailure(FNotices, shxName);
             return false;
         }
     }
@@ -461,7 +459,7 @@ bool MapDataCore::DropLayerJournal(int layer)
         // Undo passes over the entries left behind, whose objects no longer
         // stand where they put them; nothing can be redone.
         FJournalCount = FJournalPos;
-        reportJournalFailure(shxName);
+        reportJournalFailure(FNotices, shxName);
         return false;
     }
     FJournalCount = count;

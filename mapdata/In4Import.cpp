@@ -4,21 +4,13 @@
 #include "mapdata/MapDataCore.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
-#include "platform/UserAnswers.h"
 
 #include <QFile>
 
-void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer)
+void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer,
+                               const QStringList &files)
 {
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogRequest::OpenMultiple;
-    request.title = QStringLiteral("Открыть слой");
-    request.filter = QStringLiteral("All (*.in4;*.shp)|*.in4;*.shp|Ведорум (*.in4)|*.in4|ArcView (*.shp)|*.shp");
-    request.defaultExt = QStringLiteral("in4");
-    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    if (!answer.accepted)
-        return;
-    for (const QString &file : answer.files) {
+    for (const QString &file : files) {
         const QString name = file.trimmed();
         if (platform::ansiUpperCase(name.right(3)) == u"IN4" && !platform::findExistingPath(name).isEmpty())
             ImportIn4(view, selection, layer, name);

@@ -1,7 +1,7 @@
 // Opening a layer of the project: a new layer's defaults, the files read
-// through OpenLayerFiles, the snapshots taken and what opening found
-// reported. Nothing here needs a window: the map window and a program that
-// draws a project without one open layers alike.
+// through OpenLayerFiles, the snapshots taken and what opening found left
+// for the window to show. Nothing here needs a window: the map window and
+// a program that draws a project without one open layers alike.
 
 #include "mapdata/MapDataCore.h"
 
@@ -9,7 +9,6 @@
 #include "platform/Environment.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
-#include "platform/UserAnswers.h"
 
 namespace {
 
@@ -97,7 +96,7 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     TMapLayer &L = project.Layers[static_cast<size_t>(index)];
     if (L.MapType != mtShapeLayer && L.MapType != mtTextLayer) {
         for (const QString &message : messages)
-            platform::showMessage(message);
+            FNotices.plain(message);
         return false;
     }
 
@@ -160,6 +159,6 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     if (!check.Read)
         messages << QStringLiteral("Ошибка открытия слоя ") + name + QStringLiteral(" !");
     for (const QString &message : messages)
-        platform::showMessage(message);
+        FNotices.plain(message);
     return check.Read;
 }

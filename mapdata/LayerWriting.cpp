@@ -7,7 +7,6 @@
 #include "platform/Paths.h"
 #include "platform/NumberFormat.h"
 #include "platform/db/Table.h"
-#include "platform/UserAnswers.h"
 
 #include <QFileInfo>
 
@@ -67,7 +66,7 @@ qint64 dbfRecordsEnd(const QByteArray &header)
     return headerLength + count * recordLength;
 }
 
-bool appendRecord(mapdata::FileOps &ops, const QString &workDir, const std::array<QString, 3> &files,
+bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QString &workDir, const std::array<QString, 3> &files,
                   const shp::FileHeader &header, std::int32_t count, const shp::IndexEntry &previous,
                   const QByteArray &content, const mapdata::Box &recordBox,
                   const std::function<void(platform::db::Table &)> &fillRow, AppendedRecord &out)
@@ -110,7 +109,7 @@ bool appendRecord(mapdata::FileOps &ops, const QString &workDir, const std::arra
         !ops.writeAt(shpName, 0, QByteArray(shpHeader.data(), shp::FileHeaderSize)) ||
         !ops.writeAt(shxName, 0, QByteArray(shxHeader.data(), shp::FileHeaderSize))) {
         rollBack();
-        reportLayerWriteFailure(shpName);
+        reportLayerWriteFailure(notices, shpName);
         return false;
     }
 
@@ -229,21 +228,9 @@ void setFieldFromText(platform::db::Field &field, const QString &text)
     }
 }
 
-void reportLayerWriteFailure(const QString &path)
+void reportLayerWriteFailure(mapdata::Notices &notices, const QString &path)
 {
-    platform::messageDlg(QStringLiteral("Невозможно записать слой ") + path + QStringLiteral(" !"),
-                         platform::MsgType::Error, platform::mbOK);
-}
-
-bool mayReplaceLayerFiles(const QString &base)
-{
-    bool exists = false;
-    for (const char *ext : mapdata::layerfiles::TripleExts)
-        exists = exists || platform::fileExists(base + QLatin1String(ext));
-    return !exists || platform::messageDlg(QStringLiteral("Файл(ы) ") + base +
-                                               QStringLiteral(".shp(shx,dbf) уже присутствуют в папке !\n"
-                                                              "Перезаписать существующие файлы ?"),
-                                           platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
+    notices.error(QStringLiteral("Невозможно записать слой ") + path + QStringLiteral(" !"));
 }
 
 } // namespace layerwrite

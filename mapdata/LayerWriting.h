@@ -5,6 +5,7 @@
 
 #include "mapdata/FileOps.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Notices.h"
 #include "mapdata/ShpRecords.h"
 
 #include "mapdata/LayerUnits.h"
@@ -71,19 +72,14 @@ struct AppendedRecord {
 // entry and both headers (their box grown by recordBox, each with its own
 // file length), then the attribute row, which fillRow fills before "ID"
 // (the rows before + 1) and "DATEEDIT" (today) are set. False, with the
-// files as they were, when a write failed (a message says so); an error of
+// files as they were, when a write failed (a message in notices says so); an error of
 // the table reaches the caller, the files taken back.
-bool appendRecord(mapdata::FileOps &ops, const QString &workDir, const std::array<QString, 3> &files,
+bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QString &workDir, const std::array<QString, 3> &files,
                   const shp::FileHeader &header, std::int32_t count, const shp::IndexEntry &previous,
                   const QByteArray &content, const mapdata::Box &recordBox,
                   const std::function<void(platform::db::Table &)> &fillRow, AppendedRecord &out);
 
-// "Невозможно записать слой <name> !"
-void reportLayerWriteFailure(const QString &path);
-
-// Whether a new layer's files may be written at `base` (a name without
-// extension): yes when none of base.shp, .shx, .dbf exists, else when the
-// user answers yes to replacing them.
-bool mayReplaceLayerFiles(const QString &base);
+// "Невозможно записать слой <name> !", left for the window to show.
+void reportLayerWriteFailure(mapdata::Notices &notices, const QString &path);
 
 } // namespace layerwrite

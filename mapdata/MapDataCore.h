@@ -12,6 +12,7 @@
 #include "mapdata/MapTypes.h"
 #include "mapdata/MapView.h"
 #include "mapdata/Measurements.h"
+#include "mapdata/Notices.h"
 #include "platform/db/DbTypes.h"
 #include "mapdata/ShpRecords.h"
 #include "mapdata/TextBoxes.h"
@@ -238,7 +239,7 @@ public:
     // layer appended for the file with the defaults of its shape type: a
     // save that a stopped run left half done is put right, the files are
     // read (OpenLayerFiles), stale snapshots go and the layer's are taken,
-    // and what opening found is shown as messages. A damaged layer, or one
+    // and what opening found is left as messages (Notices). A damaged layer, or one
     // whose snapshots failed, opens read-only. False when the files could
     // not be read.
     bool OpenLayer(const QString &fileName, int index, bool newLayer);
@@ -352,8 +353,9 @@ public:
     void SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer);
 
     // ---- In4 import ----
-    // Asks for In4 files and imports each into the layer.
-    void ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer);
+    // Imports each of the files chosen (the window asked for them) that is
+    // an In4 file into the layer; others are passed over.
+    void ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer, const QStringList &files);
     // Imports every parcel of the file as a polygon with its attributes.
     // Raises platform::ConvertError, storing nothing of the file, when a
     // coordinate is no number.
@@ -474,6 +476,11 @@ public:
     // taken or deleted) and every layer opens read-only.
     void setReadOnlyFiles(bool on) { FReadOnlyFiles = on; }
     bool readOnlyFiles() const { return FReadOnlyFiles; }
+
+    // What the operations have to tell the user: the window that called one
+    // shows them afterwards (mapdata::ui::showNotices); the core opens no
+    // message box itself.
+    mapdata::Notices &Notices() const { return FNotices; }
 
     // ---- state, through accessors (the fields below are named as the map
     // control names them) ----
@@ -622,6 +629,7 @@ private:
 
     mapdata::FileOps *FFileOps = nullptr;
     bool FReadOnlyFiles = false;
+    mutable mapdata::Notices FNotices;
     mutable std::vector<std::pair<QString, QString>> FFoundFiles;  // name asked, file found
     ILayerProjection *FProjectionLibrary = nullptr;
     // The store's own layout of texts, with the canvas they are measured on,

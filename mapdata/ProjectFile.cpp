@@ -6,7 +6,6 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
-#include "platform/UserAnswers.h"
 
 #include <QDir>
 #include <QFile>
@@ -652,7 +651,7 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                         // The file ends inside the block: what it holds is
                         // read, and a layer without its file name stays out.
                         const bool named = !layer.FileName.trimmed().isEmpty();
-                        platform::showMessage(QStringLiteral("Файл проекта ") + projectPath +
+                        core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
                                               QStringLiteral(" повреждён: описание слоя ") + QString::number(n) +
                                               (named ? QStringLiteral(" обрывается, его настройки прочитаны не полностью !")
                                                      : QStringLiteral(" обрывается, слой не открыт !")));

@@ -18,7 +18,6 @@
 
 #include "platform/Environment.h"
 #include "platform/Paths.h"
-#include "platform/UserAnswers.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
@@ -208,9 +207,9 @@ bool MapDataCore::SaveLayer(int layer)
     mapdata::FileOps &ops = fileOps();
     const SaveRecovery recovery = recoverLayerSave(L.FileName, ops);
     for (const QString &message : recovery.messages)
-        platform::showMessage(message);
+        FNotices.plain(message);
     if (!recovery.ok) {
-        layerwrite::reportLayerWriteFailure(n.layer[0]);
+        layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
         return false;
     }
     // Markers that stay belong to no save whose files are there (recovery
@@ -222,7 +221,7 @@ bool MapDataCore::SaveLayer(int layer)
         if (!QFileInfo::exists(marker))
             continue;
         if (savemarks::readMarker(marker, n.stem).state == savemarks::Marker::Whole || !ops.removeFile(marker)) {
-            platform::showMessage(QStringLiteral("Невозможно записать слой ") + n.layer[0] +
+            FNotices.plain(QStringLiteral("Невозможно записать слой ") + n.layer[0] +
                                   QStringLiteral(": рядом с ним лежит файл ") + marker +
                                   QStringLiteral(" другого сохранения !"));
             return false;
@@ -234,7 +233,7 @@ bool MapDataCore::SaveLayer(int layer)
     // written over.
     savemarks::WorkNames w;
     if (!savemarks::chooseWorkNames(n.folder, n.stem, w)) {
-        layerwrite::reportLayerWriteFailure(n.layer[0]);
+        layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
         return false;
     }
     const std::array<bool, 3> swapping{true, true, hasTable};
@@ -310,7 +309,7 @@ bool MapDataCore::SaveLayer(int layer)
         ops.removeFile(n.swap);
         removeMade();
         ops.removeFile(n.begun);
-        layerwrite::reportLayerWriteFailure(n.layer[0]);
+        layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
         return false;
     };
     if (!ops.writeFile(n.begun, savemarks::markerText(begun)))
@@ -382,7 +381,7 @@ bool MapDataCore::SaveLayer(int layer)
         const bool back = ops.removeFile(n.done);
         const SaveRecovery recovered = recoverLayerSave(L.FileName, ops);
         if (back || !recovered.ok) {
-            layerwrite::reportLayerWriteFailure(n.layer[0]);
+            layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
             return false;
         }
         markersGone = true;
@@ -561,7 +560,7 @@ bool MapDataCore::SaveSelectionAsLayer(const mapdata::MapView &view, const TSelO
     newShx.replace(0, shp::FileHeaderSize, QByteArray(shxHead.data(), shp::FileHeaderSize));
     if (!ops.writeFile(shpName, newShp) || !ops.writeFile(shxName, newShx)) {
         putBack();
-        layerwrite::reportLayerWriteFailure(shpName);
+        layerwrite::reportLayerWriteFailure(FNotices, shpName);
         return false;
     }
     return true;

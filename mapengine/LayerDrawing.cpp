@@ -25,6 +25,7 @@
 #include "platform/db/Table.h"
 
 #include <QByteArrayView>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +40,14 @@ namespace mapengine {
 
 namespace {
 
-// Where the current object's record content begins.
+// Where the current object's record content begins, and how many bytes
+// the record holds from there: as many as the larger of the lengths its
+// index entry and its own header state, never past the end of the file.
 struct RecordPlace {
     mapdata::KeptFile *file = nullptr;
     qint64 pos = 0;
+    qint64 room = 0;
+    bool journal = false;   // the journal's version of the object
 };
 
 // Decodes the head of the record at a place with a codec of the record
@@ -52,6 +57,24 @@ bool readHead(const RecordPlace &at, int size, bool (*decode)(const char *, qsiz
 {
     const QByteArrayView v = at.file->read(at.pos, size);
     return decode(v.data(), v.size(), head);
+}
+
+bool finiteBox(double x0, double y0, double x1, double y1)
+{
+    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
+}
+
+// Why a record's counts cannot be read: parts of 4 bytes and points that
+// do not fit in the `room` bytes after its head.
+QString countsFault(std::int32_t parts, std::int32_t points, qint64 room)
+{
+    if (parts < 0)
+        return QStringLiteral("отрицательное число частей (") + QString::number(parts) + u')';
+    if (points < 0)
+        return QStringLiteral("отрицательное число точек (") + QString::number(points) + u')';
+    if (4 * static_cast<qint64>(parts) > room)
+        return QStringLiteral("число частей ") + QString::number(parts) + QStringLiteral(" не помещается в записи");
+    return QStringLiteral("число точек ") + QString::number(points) + QStringLiteral(" не помещается в записи");
 }
 
 enum class LabelPlace { Centre, Point, Line };
@@ -149,6 +172,11 @@ private:
     // in the window but too small is shown by its mark instead.
     bool drawable(size_t i, bool largeEnough, bool inWindow, const QPoint &p1, const QPoint &p2);
     void setShown(size_t i, bool shown) { shown_[i] = shown ? 1 : 0; }
+    // What the drawing could not read goes to the job's result: the layer
+    // as a whole (the layer's ".Shp" and why it is not drawn), or object
+    // i's record, which is not drawn.
+    void layerFault(const QString &why) const;
+    void recordFault(size_t i, const RecordPlace &at, const QString &why) const;
     // The middle of a box on the picture.
     static QPoint middle(const QPoint &p1, const QPoint &p2)
     {
@@ -163,8 +191,11 @@ private:
     // The part starts and points of a record whose head of headSize bytes
     // says parts and points of pointSize bytes; false when they do not fit
     // in the file.
-    bool readParts(const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points, int pointSize,
-                   bool projectPoints, std::vector<std::int32_t> &starts, std::vector<TShpPoint> &out);
+    // A record whose counts lie, or whose points are no numbers, is
+    // reported (unless quiet) and gives false.
+    bool readParts(size_t i, const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points,
+                   int pointSize, bool projectPoints, std::vector<std::int32_t> &starts, std::vector<TShpPoint> &out,
+                   bool quiet = false);
     // Each part's points as picture points when the part meets the window:
     // by a segment, or for a polygon covering it whole.
     template <typename Fn>
@@ -178,6 +209,8 @@ private:
     void layerBrushBack();
 
     const RenderJob &job_;
+    // The layer's ".Shp" as the faults name it.
+    QString shpName_;
     const mapdata::MapView &view_;
     const MapDataCore &store_;
     const ViewPainter painter_;
@@ -235,9 +268,19 @@ void LayerDrawing::setUp()
 {
     QString shpName, shxName, dbfName;
     store_.GetLayerFileNames(L_.FileName, QString(), shpName, shxName, dbfName);
+    shpName_ = shpName;
+    // A layer whose files could not be opened was reported when it was
+    // opened; missing layer files are not told again on every redraw.
     if ((L_.MapType != mtShapeLayer && L_.MapType != mtTextLayer) || !platform::fileExists(shpName)
-        || !platform::fileExists(shxName) || !platform::fileExists(dbfName))
+        || !platform::fileExists(shxName))
         return;
+    if (!platform::fileExists(dbfName)) {
+        // A layer is drawn with its three files only: the missing one is
+        // named.
+        layerFault(QStringLiteral("нет файла таблицы ") + QDir::toNativeSeparators(dbfName) +
+                   QStringLiteral(", слой не показан"));
+        return;
+    }
 
     // The attribute table; a table that cannot be opened leaves the layer
     // without attributes.
@@ -252,8 +295,11 @@ void LayerDrawing::setUp()
     dbf_ = table.active();
 
     reader_ = store_.Reader(layer_);
-    if (!reader_)
+    if (!reader_) {
+        layerFault(QStringLiteral("файл не читается, слой не показан"));
         return;
+    }
+    shpName_ = reader_->layerFile().path();
     // A refused definition leaves the layer unprojected for this drawing,
     // silently, as the store's own set-up does.
     if (store_.HasProjectionLibrary())
@@ -261,8 +307,23 @@ void LayerDrawing::setUp()
             projection_ = geodesy::LayerProjectionLibrary::setUpApart(definition, store_.WorkDir());
 
     const QByteArrayView head = reader_->layerFile().head();
-    if (!shp::decodeFileHeader(head.data(), head.size(), header_))
+    if (!shp::decodeFileHeader(head.data(), head.size(), header_)) {
+        layerFault(QStringLiteral("файл короче заголовка слоя (") + QString::number(head.size()) +
+                   QStringLiteral(" байт), слой не показан"));
         return;
+    }
+    if (header_.FileCode != shp::FileCode) {
+        layerFault(QStringLiteral("файл не является файлом слоя (код файла ") + QString::number(header_.FileCode) +
+                   QStringLiteral(" вместо ") + QString::number(shp::FileCode) + QStringLiteral("), слой не показан"));
+        return;
+    }
+    if (shp::recordKindOf(header_.ShapeType) == shp::RecordKind::None) {
+        // A file of no type may stand empty; one with objects hides them.
+        if (!L_.Objects.empty())
+            layerFault(QStringLiteral("неизвестный тип объектов в заголовке (") +
+                       QString::number(header_.ShapeType) + QStringLiteral("), слой не показан"));
+        return;
+    }
     ready_ = true;
 
     // The layer's pen, brush and pen mode on both canvases.
@@ -308,7 +369,17 @@ void LayerDrawing::drawObject(size_t i)
     if (obj.ShpLength <= 4 || obj.Deleted)
         return;
     const mapdata::StoredRecord stored = reader_->record(obj);
-    const RecordPlace at{stored.file, stored.contentPos()};
+    RecordPlace at{stored.file, stored.contentPos(), 0, stored.journal};
+    if (!at.file)
+        return;
+    {
+        const qint64 fileRoom = at.file->size() - at.pos;
+        const QByteArrayView h = at.file->read(at.pos - shp::RecordHeaderSize, shp::RecordHeaderSize);
+        const qint64 stated = h.size() == shp::RecordHeaderSize
+                                  ? 2 * static_cast<qint64>(shp::decodeRecordHeader(h.data()).ContentLength)
+                                  : 0;
+        at.room = std::max<qint64>(0, std::min(std::max(stated, stored.lengthBytes), fileRoom));
+    }
     switch (shp::recordKindOf(header_.ShapeType)) {
     case shp::RecordKind::Poly: drawPoly(i, at); break;
     case shp::RecordKind::Point: drawPoint(i, at); break;
@@ -329,19 +400,39 @@ bool LayerDrawing::legendValue(size_t i, std::int32_t &value)
     return true;
 }
 
-bool LayerDrawing::readParts(const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points,
+void LayerDrawing::layerFault(const QString &why) const
+{
+    job_.Result().faults.push_back({QDir::toNativeSeparators(shpName_), 0, why});
+}
+
+void LayerDrawing::recordFault(size_t i, const RecordPlace &at, const QString &why) const
+{
+    job_.Result().faults.push_back(
+        {QDir::toNativeSeparators(shpName_), static_cast<qint64>(i) + 1,
+         why + (at.journal ? QStringLiteral(" (версия в журнале изменений)") : QString()) +
+             QStringLiteral(", объект не показан")});
+}
+
+bool LayerDrawing::readParts(size_t i, const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points,
                              int pointSize, bool projectPoints, std::vector<std::int32_t> &starts,
-                             std::vector<TShpPoint> &out)
+                             std::vector<TShpPoint> &out, bool quiet)
 {
     starts.clear();
     out.clear();
     const qint64 from = at.pos + headSize;
-    if (!shp::countsFit(parts, points, pointSize, at.file->size() - from))
+    const qint64 room = at.room - headSize;
+    if (!shp::countsFit(parts, points, pointSize, room)) {
+        if (!quiet)
+            recordFault(i, at, countsFault(parts, points, room));
         return false;
+    }
     const qint64 bytes = 4 * static_cast<qint64>(parts) + static_cast<qint64>(pointSize) * points;
     const QByteArrayView v = at.file->read(from, bytes);
-    if (v.size() < bytes)
+    if (v.size() < bytes) {
+        if (!quiet)
+            recordFault(i, at, QStringLiteral("запись обрезана"));
         return false;
+    }
     const char *d = v.data();
     starts.resize(static_cast<size_t>(parts));
     for (std::int32_t j = 0; j < parts; ++j)
@@ -352,6 +443,14 @@ bool LayerDrawing::readParts(const RecordPlace &at, int headSize, std::int32_t p
         TShpPoint &q = out[static_cast<size_t>(k)];
         q = pointSize == shp::WidePointSize ? shp::getWidePoint(p + static_cast<qint64>(pointSize) * k)
                                             : shp::getPolyPoint(p + static_cast<qint64>(pointSize) * k);
+        if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
+            if (!quiet)
+                recordFault(i, at, QStringLiteral("координаты точки ") + QString::number(k + 1) +
+                                       QStringLiteral(" не являются числами"));
+            starts.clear();
+            out.clear();
+            return false;
+        }
         if (projectPoints)
             project(q.X, q.Y);
     }
@@ -413,10 +512,26 @@ bool LayerDrawing::drawable(size_t i, bool largeEnough, bool inWindow, const QPo
 void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 {
     shp::PolyRecordHead h;
-    if (!readHead(at, shp::PolyHeadSize, shp::decodePolyHead, h))
+    if (at.room < shp::PolyHeadSize || !readHead(at, shp::PolyHeadSize, shp::decodePolyHead, h)) {
+        recordFault(i, at, QStringLiteral("запись обрезана"));
         return;
-    if (h.ShapeType != header_.ShapeType || h.NumParts <= 0 || h.NumPoints <= 0)
+    }
+    // A null record (type 0, or no parts or points) stands for no shape.
+    if (h.ShapeType == shp::stNull || h.NumParts == 0 || h.NumPoints == 0)
         return;
+    if (h.ShapeType != header_.ShapeType) {
+        recordFault(i, at, QStringLiteral("тип записи ") + QString::number(h.ShapeType) +
+                               QStringLiteral(" не совпадает с типом слоя ") + QString::number(header_.ShapeType));
+        return;
+    }
+    if (!shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, at.room - shp::PolyHeadSize)) {
+        recordFault(i, at, countsFault(h.NumParts, h.NumPoints, at.room - shp::PolyHeadSize));
+        return;
+    }
+    if (!finiteBox(h.XMin, h.YMin, h.XMax, h.YMax)) {
+        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
+        return;
+    }
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
     if (sx <= 2 && sy <= 2 && L_.ObjType != otNavigation) {
         // Too small to show its shape: a 0.2 mm square in its middle.
@@ -459,7 +574,7 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 
     std::vector<std::int32_t> starts;
     std::vector<TShpPoint> points;
-    if (!readParts(at, shp::PolyHeadSize, h.NumParts, h.NumPoints, shp::PolyPointSize, true, starts, points))
+    if (!readParts(i, at, shp::PolyHeadSize, h.NumParts, h.NumPoints, shp::PolyPointSize, true, starts, points))
         return;
     const bool polygon = header_.ShapeType == shp::stPolygon || header_.ShapeType == shp::stPolygonZ
                          || header_.ShapeType == shp::stPolygonM;
@@ -507,8 +622,25 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 void LayerDrawing::drawPoint(size_t i, const RecordPlace &at)
 {
     shp::PointRecord r;
-    if (!readHead(at, shp::PointContentSize, shp::decodePoint, r))
+    if (at.room < shp::PointContentSize || !readHead(at, shp::PointContentSize, shp::decodePoint, r)) {
+        // A null record may be shorter than a point.
+        const QByteArrayView type = at.room >= 4 ? at.file->read(at.pos, 4) : QByteArrayView();
+        if (type.size() == 4 && shp::getLE32(type.data()) == shp::stNull)
+            return;
+        recordFault(i, at, QStringLiteral("запись обрезана"));
         return;
+    }
+    if (r.ShapeType == shp::stNull)
+        return;
+    if (r.ShapeType != header_.ShapeType) {
+        recordFault(i, at, QStringLiteral("тип записи ") + QString::number(r.ShapeType) +
+                               QStringLiteral(" не совпадает с типом слоя ") + QString::number(header_.ShapeType));
+        return;
+    }
+    if (!std::isfinite(r.X) || !std::isfinite(r.Y)) {
+        recordFault(i, at, QStringLiteral("координаты точки не являются числами"));
+        return;
+    }
     double x = r.X, y = r.Y;
     project(x, y);
     const QPoint p = toPicture(x, y);
@@ -657,10 +789,20 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
 void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 {
     TTextRecord t;
-    if (!readHead(at, shp::TextHeadSize, shp::decodeTextHead, t))
+    if (at.room < shp::TextHeadSize || !readHead(at, shp::TextHeadSize, shp::decodeTextHead, t)) {
+        recordFault(i, at, QStringLiteral("запись обрезана"));
         return;
-    if (!((t.Kind >= 0 && t.Kind <= 7) || t.Kind == okCurve))
+    }
+    // Kind 8 (points) is a kind of its own that is not drawn.
+    if (!((t.Kind >= 0 && t.Kind <= 7) || t.Kind == okCurve)) {
+        if (t.Kind != 8)
+            recordFault(i, at, QStringLiteral("неизвестный вид объекта (") + QString::number(t.Kind) + u')');
         return;
+    }
+    if (!finiteBox(t.XMin, t.YMin, t.XMax, t.YMax)) {
+        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
+        return;
+    }
     // Text records are stored in map coordinates: no layer projection.
     const QPoint p1 = toPicture(t.XMin, t.YMin), p2 = toPicture(t.XMax, t.YMax);
     int sx = pixelsX(p1, p2), sy = pixelsY(p1, p2);
@@ -685,10 +827,8 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 
     std::vector<std::int32_t> starts;
     std::vector<TShpPoint> points;
-    if (!readParts(at, shp::TextHeadSize, t.NumParts, t.NumPoints, shp::WidePointSize, false, starts, points)) {
-        starts.clear();
-        points.clear();
-    }
+    if (!readParts(i, at, shp::TextHeadSize, t.NumParts, t.NumPoints, shp::WidePointSize, false, starts, points))
+        return;
 
     // The record's own style.
     const Pen pen{render::canvasPenStyle(t.PenStyle), t.PenWidth, canvasColor(t.PenColor)};
@@ -765,17 +905,32 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 {
     shp::RasterRecordHead h;
-    if (!readHead(at, shp::RasterHeadSize, shp::decodeRasterHead, h))
+    if (at.room < shp::RasterHeadSize || !readHead(at, shp::RasterHeadSize, shp::decodeRasterHead, h)) {
+        recordFault(i, at, QStringLiteral("запись обрезана"));
         return;
-    if ((h.ShapeType != 10 && h.ShapeType != 15) || h.ImageFlag != 0)
+    }
+    if (h.ShapeType == shp::stNull)
         return;
+    if (h.ShapeType != 10 && h.ShapeType != 15) {
+        recordFault(i, at, QStringLiteral("тип записи ") + QString::number(h.ShapeType) +
+                               QStringLiteral(" не совпадает с типом слоя ") + QString::number(header_.ShapeType));
+        return;
+    }
+    if (h.ImageFlag != 0)
+        return;
+    if (!finiteBox(h.XMin, h.YMin, h.XMax, h.YMax)) {
+        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
+        return;
+    }
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
     if (!drawable(i, (sx > 2 || sy > 2) && sx != 0 && sy != 0, meets(x0, y0, x1, y1), p1, p2))
         return;
 
     std::vector<std::int32_t> noStarts;
     std::vector<TShpPoint> controlPoints;
-    if (!readParts(at, shp::RasterHeadSize, 0, h.NumPoints, shp::WidePointSize, false, noStarts, controlPoints))
+    // Without its control points a sheet is drawn unturned in its box.
+    if (!readParts(i, at, shp::RasterHeadSize, 0, h.NumPoints, shp::WidePointSize, false, noStarts, controlPoints,
+                   true))
         controlPoints.clear();
     const double angle = render::rasterRotationAngle(controlPoints);
 
@@ -793,9 +948,18 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
         else
             job_.Rasters().DrawRasterImage(job_, pic_, name, x0, y0, x1, y1, angle, h.ImageWidth, h.ImageHeight,
                                            L_.PenMode, L_.Gamma, L_.Contrast);
-        job_.Result().rasterSheets.push_back({name, false, {}});
+        if (platform::fileExists(name)) {
+            job_.Result().rasterSheets.push_back({name, false, {}});
+        } else {
+            // Not in its folder nor in the work folder: the sheet is missing
+            // from the map, and the user hears of it.
+            const QString why = QStringLiteral("файл изображения не найден");
+            job_.Result().rasterSheets.push_back({name, true, why});
+            job_.Result().faults.push_back({QDir::toNativeSeparators(name), 0, why});
+        }
     } catch (const std::exception &e) {
         job_.Result().rasterSheets.push_back({name, true, QString::fromUtf8(e.what())});
+        job_.Result().faults.push_back({QDir::toNativeSeparators(name), 0, QString::fromUtf8(e.what())});
     }
     setShown(i, true);
     if (L_.ViewShadow)

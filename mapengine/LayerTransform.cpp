@@ -23,7 +23,6 @@
 
 #include "geodesy/PointTransformPool.h"
 #include "platform/NumberFormat.h"
-#include "platform/UserAnswers.h"
 
 #include <algorithm>
 #include <set>
@@ -116,7 +115,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
 {
     geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination, store_.WorkDir()});
     if (!pool.setUp()) {
-        platform::showMessage(pool.error());
+        store_.Notices().plain(pool.error());
         return false;
     }
 
@@ -166,7 +165,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         // The records say about how many points there are to convert.
         const int threads = geodesy::PointTransformPool::threadsFor(static_cast<size_t>(bytes / shp::PolyPointSize));
         if (threads > 1 && !pool.setUp(threads)) {
-            platform::showMessage(pool.error());
+            store_.Notices().plain(pool.error());
             return false;
         }
     }
@@ -257,7 +256,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                     const Piece &piece = pieces[k];
                     if (piece.failed) {
                         const TShpPoint &pt = piece.failedPoint;
-                        platform::showMessage(QStringLiteral("Ошибка при преобразовании координат ") + piece.error +
+                        store_.Notices().plain(QStringLiteral("Ошибка при преобразовании координат ") + piece.error +
                                               QStringLiteral(" (слой ") + L.Name + QStringLiteral(", объект ") +
                                               QString::number(index + 1) + QStringLiteral(", X = ") +
                                               platform::floatToStr(pt.Y) + QStringLiteral(", Y = ") +

@@ -19,7 +19,7 @@
 #include "raster/ImagingRoutines.h"
 #include "raster/RasterObject.h"
 #include "raster/RasterPlacement.h"
-#include "raster/SheetFaults.h"
+#include "mapdata/ReadFaults.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Metafile.h"
@@ -213,14 +213,16 @@ public:
     // unless the layer is open to edits.
     void WriteRasterObject(int layer, int index, const TRasterObject &record);
     // Appends a new raster object to the current layer when it is an image
-    // layer, else, after the save dialog, to new image layer files made from
-    // the templates "Default\image.*" (the layer is not opened). Nothing
-    // unless the current layer is open to edits; nothing when the dialog is
-    // cancelled, files of the chosen name are not to be replaced, or a file is
+    // layer, else to new image layer files at newLayerBase (a name without
+    // extension, which the window asked the user for, files of that name
+    // replaced) made from the templates "Default\image.*" (the layer is not
+    // opened). Nothing unless the current layer is open to edits; nothing
+    // without a new layer's name where one is needed, or when a file is
     // missing or read-only. True when the object was appended.
-    bool AppendRasterObject(const TRasterObject &record);
+    bool AppendRasterObject(const TRasterObject &record, const QString &newLayerBase = QString());
     // Sets the record's width and height from its picture file, and
-    // FRasterDivX, FRasterDivY; a missing file is 100 × 100 after a warning.
+    // FRasterDivX, FRasterDivY; a missing file is 100 × 100 after a warning
+    // left in the store's notices.
     void LoadRasterSize(TRasterObject &record);
     // Sets the record's box from its control points; false (box as it was)
     // when they cannot give it.
@@ -420,7 +422,7 @@ public:
     void PasteObjects(int layer) { store_.PasteObjects(view_, FSelection, layer); }
     void MergeObjects(int layer) { store_.MergeObjects(view_, FSelection, layer); }
     void SplitObjects(int layer) { store_.SplitObjects(view_, FSelection, layer); }
-    void ImportLayers(int layer) { store_.ImportLayers(view_, FSelection, layer); }
+    void ImportLayers(int layer, const QStringList &files) { store_.ImportLayers(view_, FSelection, layer, files); }
     void ImportIn4(int layer, const QString &fileName) { store_.ImportIn4(view_, FSelection, layer, fileName); }
     TMeasureResult SelectionStatistics() { return store_.SelectionStatistics(view_, FSelection); }
     void AppendMeasureLabels(const QString &mode, const TMapFont &font, int decimals)
@@ -446,14 +448,14 @@ public:
     // Renders the view of the store (mapengine::renderMap), gives the
     // objects what the drawing found of them and keeps the picture
     // (MapPicture), played onto the control's bitmap outside picture mode.
-    // Raster sheets that could not be drawn are told once the picture
-    // stands; an error of a layer drawer goes on after the picture is kept.
+    // What the drawing left out is noted among ReadFaults for the window to
+    // tell; an error of a layer drawer goes on after the picture is kept.
     void Redraw(const mapengine::RenderInputs &inputs);
 
     // ---- export ----
     // Writes the files named by ".wmf", ".emf", ".bmp" and ".jpg" anywhere in
-    // the lower-cased name; false (after telling the user) when one cannot be
-    // written.
+    // the lower-cased name; false when one cannot be written (a message in
+    // the store's notices says which).
     bool ExportPicture(const QString &fileName);
 
     // ---- state, through accessors ----
@@ -509,7 +511,9 @@ public:
     // The drawn picture the overlays restore the control's bitmap from.
     platform::gdi::Bitmap &BackBuffer() { return FBackBuffer; }
     const platform::gdi::Bitmap &BackBuffer() const { return FBackBuffer; }
-    raster::SheetFaults &RasterFaults() { return FRasterFaults; }
+    // What redraws left out of the map, for the window to tell the user
+    // (each fault once: ReadFaults().take()).
+    mapdata::ReadFaultNotes &ReadFaults() { return FReadFaults; }
     // The imaging routines the control measures and draws pictures with
     // (null: the imaging library's again); the caller keeps them alive.
     raster::ImagingRoutines &Imaging() const { return *imaging_; }
@@ -557,8 +561,8 @@ private:
     std::int32_t FDragHandle = 0;
     std::int32_t FZoomPos = 0;
     std::int32_t FRasterDivX = 0, FRasterDivY = 0;
-    // Raster sheets the redraw could not draw, told once each.
-    raster::SheetFaults FRasterFaults;
+    // What redraws could not read, told once each.
+    mapdata::ReadFaultNotes FReadFaults;
     raster::ImagingRoutines *imaging_ = &raster::libraryImagingRoutines();
     mapengine::StyleServices *styles_ = &mapengine::noStyleLibraries();
     std::int32_t FMouseX = 0, FMouseY = 0;

@@ -5,7 +5,6 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/SafeFile.h"
-#include "platform/UserAnswers.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -64,10 +63,9 @@ QByteArray jpegFile(const QImage &source)
     return bytes;
 }
 
-bool fail(const QString &fileName)
+bool fail(mapdata::Notices &notices, const QString &fileName)
 {
-    platform::messageDlg(QStringLiteral("Ошибка записи файла ") + fileName, platform::MsgType::Error,
-                         platform::mbOK);
+    notices.error(QStringLiteral("Ошибка записи файла ") + fileName);
     return false;
 }
 
@@ -100,7 +98,7 @@ bool MapControlCore::ExportPicture(const QString &fileName)
         const Metafile &source = view_.PictureMode ? FMapPicture : copy;
         QString error;
         if (!source.saveToFile(fileName, &error)) {
-            platform::messageDlg(error, platform::MsgType::Error, platform::mbOK);
+            store_.Notices().error(error);
             ok = false;
         }
     }
@@ -114,11 +112,11 @@ bool MapControlCore::ExportPicture(const QString &fileName)
         }
         const QImage &image = bitmap.image();
         if (bmp && !platform::writeFileAtomically(fileName, bitmapFile32(image)))
-            ok = fail(fileName);
+            ok = fail(store_.Notices(), fileName);
         if (jpg) {
             const QByteArray bytes = jpegFile(image);
             if (bytes.isEmpty() || !platform::writeFileAtomically(fileName, bytes))
-                ok = fail(fileName);
+                ok = fail(store_.Notices(), fileName);
         }
     }
     return ok;

@@ -12,7 +12,6 @@
 #include "mapdata/LayerWriting.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "platform/UserAnswers.h"
 #include "raster/ImagingRoutines.h"
 #include "raster/RasterObject.h"
 #include "raster/TiffDrawing.h"
@@ -84,7 +83,7 @@ void MapControlCore::WriteRasterObject(int layer, int index, const TRasterObject
     mapengine::edit::finishEdit(*this, layer, index);
 }
 
-bool MapControlCore::AppendRasterObject(const TRasterObject &record)
+bool MapControlCore::AppendRasterObject(const TRasterObject &record, const QString &newLayerBase)
 {
     const int layer = store_.Project().ActiveLayer;
     if (!mapengine::edit::editableLayerAt(*this, layer))
@@ -107,20 +106,10 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
         return true;
     }
 
-    // A new image layer: the names the user gives, the templates copied
-    // onto them. Cancelling changes nothing, and files of that name are
-    // replaced only when the user says so.
-    platform::FileDialogRequest request;
-    request.kind = platform::FileDialogRequest::Save;
-    request.filter = QStringLiteral("Tolvane images (*.shp)|*.shp");
-    request.defaultExt = QStringLiteral("shp");
-    request.initialDir = store_.WorkDir();
-    request.fileName = QStringLiteral("noname.shp");
-    const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
-    if (!answer.accepted || answer.files.isEmpty() || answer.files.first().trimmed().isEmpty())
-        return false;
-    const QString target = mapdata::layerfiles::baseName(answer.files.first().trimmed());
-    if (!layerwrite::mayReplaceLayerFiles(target))
+    // A new image layer: the templates copied onto the names the user gave
+    // (the window asked, and asked whether files of that name go).
+    const QString target = newLayerBase.trimmed();
+    if (target.isEmpty())
         return false;
     const QString templateBase = platform::joinPath(store_.ProgramDir(), u"Default\\image");
     std::array<QString, 3> files;
@@ -140,7 +129,7 @@ bool MapControlCore::AppendRasterObject(const TRasterObject &record)
     if (!layerwrite::readLayerHeader(files[0], header) || !layerwrite::lastIndexEntry(files[1], entries, previous))
         return false;
     layerwrite::AppendedRecord written;
-    return layerwrite::appendRecord(store_.fileOps(), store_.WorkDir(), files, header, entries, previous, content, box, noValues,
+    return layerwrite::appendRecord(store_.fileOps(), store_.Notices(), store_.WorkDir(), files, header, entries, previous, content, box, noValues,
                                     written);
 }
 
@@ -152,8 +141,7 @@ void MapControlCore::LoadRasterSize(TRasterObject &record)
     // A relative name lies in the work folder.
     const QString file = existingPicture(platform::resolveIn(store_.WorkDir(), name));
     if (file.isEmpty()) {
-        platform::messageDlg(QStringLiteral("Невозможно открыть изображение ") + name + QStringLiteral(" !"),
-                             platform::MsgType::Warning, platform::mbOK);
+        store_.Notices().warning(QStringLiteral("Невозможно открыть изображение ") + name + QStringLiteral(" !"));
         record.ImageWidth = 100;
         record.ImageHeight = 100;
         return;

@@ -11,9 +11,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "platform/UserAnswers.h"
 #include "raster/ImagingRoutines.h"
-#include "raster/SheetFaults.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "platform/gdi/PicturePlayer.h"
@@ -302,14 +300,12 @@ void applyShown(MapDataCore &store, const RenderedMap &rendered)
     }
 }
 
-void noteRasterSheets(raster::SheetFaults &told, const RenderedMap &rendered)
+void noteReadFaults(mapdata::ReadFaultNotes &told, const RenderedMap &rendered)
 {
-    for (const RasterSheet &sheet : rendered.rasterSheets) {
-        if (sheet.failed)
-            told.failed(sheet.file, sheet.message);
-        else
-            told.drawn(sheet.file);
-    }
+    for (const RasterSheet &sheet : rendered.rasterSheets)
+        if (!sheet.failed)
+            told.readWhole(sheet.file);
+    told.met(rendered.faults);
 }
 
 QImage pictureImage(const Metafile &picture, const QSize &pixels)
@@ -359,7 +355,7 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
     mapengine::RenderedMap rendered = mapengine::renderMap(view_, Store(), own);
     mapengine::applyShown(Store(), rendered);
     FMapPicture = std::move(rendered.picture);
-    mapengine::noteRasterSheets(FRasterFaults, rendered);
+    mapengine::noteReadFaults(FReadFaults, rendered);
     if (rendered.error)
         std::rethrow_exception(rendered.error);
     // Onto the control's bitmap, which takes the picture's size; a report
@@ -375,9 +371,6 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
             bitmap_.playMetafile(FMapPicture, Rect{0, 0, size.width(), size.height()});
         }
     }
-    // The sheets that could not be drawn, told once the picture stands.
-    for (const QString &text : FRasterFaults.take())
-        platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
 }
 
 namespace mapengine {

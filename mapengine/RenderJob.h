@@ -17,6 +17,7 @@
 // styled drawing draws nothing), the raster services (none: the job's own
 // drawing of pictures) and the render hooks.
 
+#include "mapdata/ReadFaults.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/gdi/Canvas.h"
 #include "platform/gdi/Metafile.h"
@@ -40,7 +41,6 @@ class PicturePlayer;
 
 namespace raster {
 class ImagingRoutines;
-class SheetFaults;
 }
 
 namespace mapengine {
@@ -131,9 +131,13 @@ struct RenderedMap {
     // 0 not shown, -1 not reached (a block outside the window, a layer not
     // drawn): the object keeps what it had. Empty for a layer not drawn.
     std::vector<std::vector<std::int8_t>> shown;
-    // The raster sheets drawn and those that failed, in the order met; the
-    // caller tells the failures (rasterFaultTexts).
+    // The raster sheets drawn and those that failed, in the order met.
     std::vector<RasterSheet> rasterSheets;
+    // What the drawing left out of the map, in the order met: layers it
+    // could not draw, records it skipped as damaged, sheets it could not
+    // paint (those failures among them). The caller tells the user
+    // (noteReadFaults).
+    std::vector<mapdata::ReadFault> faults;
     // An error of a layer drawer: it ended the layer loop; the picture was
     // still completed. Null when none.
     std::exception_ptr error;
@@ -144,9 +148,10 @@ RenderedMap renderMap(const mapdata::MapView &view, const MapDataCore &store, co
 
 // The store's objects take what a redraw found of them (TMapObject::Shown).
 void applyShown(MapDataCore &store, const RenderedMap &rendered);
-// The raster sheets of a redraw noted among the faults told so far (each
-// failure is told once, until its file changes: SheetFaults::take).
-void noteRasterSheets(raster::SheetFaults &told, const RenderedMap &rendered);
+// What a redraw left out noted among the faults told so far (each fault is
+// told once, until its file changes; a sheet drawn whole is told again when
+// it fails later): ReadFaultNotes::take gives the texts.
+void noteReadFaults(mapdata::ReadFaultNotes &told, const RenderedMap &rendered);
 // A picture played onto a white image of that size in pixels, as the map
 // control shows it.
 QImage pictureImage(const platform::gdi::Metafile &picture, const QSize &pixels);

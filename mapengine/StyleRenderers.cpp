@@ -6,7 +6,6 @@
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
-#include "platform/UserAnswers.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/gdi/PatternFill.h"
 
@@ -270,8 +269,9 @@ void StyleServices::SetFrameSize(int width, int height)
     frameHeight_ = std::max(0, height);
 }
 
-void StyleServices::LoadStyleLibraries(const QString &programDir)
+QStringList StyleServices::LoadStyleLibraries(const QString &programDir)
 {
+    QStringList messages;
     struct Library {
         const char *file;
         TVykSymbols *target;
@@ -288,16 +288,17 @@ void StyleServices::LoadStyleLibraries(const QString &programDir)
         // Found in any case of its name; a folder of that name is no library.
         QFile f(platform::resolvePath(path));
         if (!platform::fileExists(path) || !f.open(QIODevice::ReadOnly)) {
-            platform::showMessage(QStringLiteral("Отутствует файл ") + path + QString::fromUtf8(lib.ending));
+            messages << QStringLiteral("Отутствует файл ") + path + QString::fromUtf8(lib.ending);
             continue;
         }
         // A damaged library gives what it holds, and says so.
         bool whole = false;
         *lib.target = readStyleLibrary(f.readAll(), &whole);
         if (!whole)
-            platform::showMessage(QStringLiteral("Неверный формат файла ") + path + QString::fromUtf8(lib.ending) +
-                                  QStringLiteral(" !"));
+            messages << QStringLiteral("Неверный формат файла ") + path + QString::fromUtf8(lib.ending) +
+                            QStringLiteral(" !");
     }
+    return messages;
 }
 
 // ---- crossing ---------------------------------------------------------------

@@ -78,10 +78,11 @@ public:
     double FCrossValue = 0;
 
     // Reads "Symbols.glb", "Points.glb" and "Lines.glb" from the program
-    // folder. A file that cannot be opened is reported ("Отутствует файл "
-    // with its path and what it holds) and leaves its library empty; the
-    // others still load.
-    void LoadStyleLibraries(const QString &programDir);
+    // folder. A file that cannot be opened leaves its library empty, and
+    // the others still load. The messages for the user: "Отутствует файл "
+    // with the path and what it holds for a file that could not be opened,
+    // "Неверный формат файла " for one read only in part.
+    QStringList LoadStyleLibraries(const QString &programDir);
 
     // The frame window's size in pixels: the fill tiling's polygon mask has
     // this size. The screen's size until it is set.

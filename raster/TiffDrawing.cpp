@@ -29,12 +29,24 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
         return false;
     TTIFFBitmap tiff;
     tiff.LoadFromFile(fileName);
+    // A sheet that is not drawn is never passed over in silence.
+    if (tiff.PageCount() == 0)
+        throw TiffError(tiffFormatErrorText());
     bool whole = true;
     std::vector<bool> held;
     const std::optional<Dib> dib = tiff.GetPageRegion(1, source.left, source.top, source.width(), source.height(),
                                                       toInt(dh), gamma, &whole, &held);
-    if (!dib)
-        return false;
+    if (!dib) {
+        const TTIFFIFD &page = tiff.Page(0);
+        const std::uint32_t width = page.tagValue(tagImageWidth, 0), height = page.tagValue(tagImageLength, 0);
+        if (width == 0 || height == 0)
+            throw TiffError(tiffStructureErrorText());
+        if (source.left < 0 || source.top < 0 || source.width() < 1 || source.height() < 1)
+            return false;
+        throw TiffError(QStringLiteral("Размер изображения в файле (") + QString::number(width) +
+                        QStringLiteral(" × ") + QString::number(height) +
+                        QStringLiteral(") меньше размера, указанного в слое."));
+    }
     // Columns beyond the rectangle's are picked here, as the stretch would
     // pick them, so that only the pixels drawn travel with the picture.
     const QImage image = dib->toImage(toInt(std::min<std::int64_t>(dw, dib->width())));

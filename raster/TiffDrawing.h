@@ -16,9 +16,10 @@ class Canvas;
 namespace raster {
 
 // True when the picture was drawn. Nothing is drawn (false) for an empty
-// destination, a file that is no little-endian TIFF or a window outside its
-// first page; the reader's errors (TiffError) and a file that cannot be
-// opened pass on. A file that holds less of the window than its page says
+// destination or window; the reader's errors (TiffError) and a file that
+// cannot be opened pass on, and so does a file that is no little-endian
+// TIFF ("Неподдерживаемый формат изображения."), a first page without a
+// size ("Ошибка структуры файла.") or one smaller than the window asks. A file that holds less of the window than its page says
 // is drawn where it holds whole rows, the rest left as the canvas had it,
 // then "Ошибка чтения файла." is raised ("Неподдерживаемый формат сжатия."
 // for a page of a compression no decoder reads, of which nothing is drawn).

@@ -161,10 +161,18 @@ int render(const Options &o)
     // snapshot taken or deleted.
     map.Store().setReadOnlyFiles(true);
     mapengine::HeadlessProject project(map);
+    // What reading the project and drawing it had to tell goes to the
+    // standard error output.
+    auto printNotices = [&map] {
+        for (const mapdata::Notice &n : map.Store().Notices().take())
+            std::fprintf(stderr, "%s\n", qPrintable(n.text));
+    };
     if (!project.Read(o.project)) {
+        printNotices();
         std::fprintf(stderr, "Не найден файл проекта %s\n", qPrintable(o.project));
         return 1;
     }
+    printNotices();
     map.SetClientSize(o.width, o.height);
     map.ResetPicture();
     if (o.scale)
@@ -175,12 +183,15 @@ int render(const Options &o)
 
     mapengine::StyleServices styles;
     styles.SetFrameSize(o.width, o.height);
-    styles.LoadStyleLibraries(programDir);
+    for (const QString &message : styles.LoadStyleLibraries(programDir))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
     mapengine::RenderInputs inputs;
     inputs.layerOrder = mapengine::drawingOrder(map.Store());
     inputs.options.grid = o.grid;
     inputs.styles = &styles;
     map.Redraw(inputs);
+    for (const QString &text : map.ReadFaults().take())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
     if (!mapengine::pictureImage(map.MapPicture(), QSize(o.width, o.height)).save(output, "PNG")) {
         std::fprintf(stderr, "Невозможно записать файл %s\n", qPrintable(output));
         return 1;

@@ -263,6 +263,12 @@ TEST_F(LayerOpeningTest, ImportingIn4FilesIntoTheShownLayer)
     openFiles(answers, {in4});
     w().mImport->trigger();
     EXPECT_TRUE(answers.exhausted());
+    // The window asks for the files; the map core asks nothing.
+    ASSERT_EQ(answers.fileRequests().size(), 1u);
+    const platform::FileDialogRequest &r = answers.fileRequests().front();
+    EXPECT_EQ(r.kind, platform::FileDialogRequest::OpenMultiple);
+    EXPECT_EQ(r.title, QStringLiteral("Открыть слой"));
+    EXPECT_EQ(r.filter, QStringLiteral("All (*.in4;*.shp)|*.in4;*.shp|Ведорум (*.in4)|*.in4|ArcView (*.shp)|*.shp"));
     EXPECT_EQ(layer(i).Objects.size(), 2u);
     EXPECT_TRUE(layer(i).ObjectsAppended);
 }

@@ -321,16 +321,16 @@ TEST(CommitNewObject, AFailedWriteAtAnyStepLeavesTheLayerAsItWas)
         editfix::FaultyOps ops;
         ops.failAt = n;
         p.core.setFileOps(&ops);
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.core);
         const bool done = p.commit(l, {{3, 3}, {4, 4}});
-        ASSERT_EQ(messages.texts.size(), 1) << ops.log.join(u',').toStdString();
+        ASSERT_EQ(messages.texts().size(), 1) << ops.log.join(u',').toStdString();
         // The layer files or the journal failed: all is as before, the
         // selection too, and said so. An object kept without its journal
         // version could not be taken back by undo or by closing unsaved.
         EXPECT_FALSE(done);
-        EXPECT_TRUE(messages.texts[0].startsWith(u8("Невозможно записать слой ")) ||
-                    messages.texts[0].startsWith(u8("Невозможно записать журнал изменений ")))
-            << messages.texts[0].toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(u8("Невозможно записать слой ")) ||
+                    messages.texts()[0].startsWith(u8("Невозможно записать журнал изменений ")))
+            << messages.texts()[0].toStdString();
         EXPECT_EQ(editfix::folderState(p.dir.path()), before) << ops.log.join(u',').toStdString();
         const TMapLayer &L = p.core.Project().Layers[0];
         EXPECT_EQ(L.Objects.size(), 1u);
@@ -351,10 +351,10 @@ TEST(CommitNewObject, AJournalThatCannotBeWrittenTakesTheObjectBack)
     ASSERT_TRUE(p.commit(l, {{1, 1}, {2, 1}, {2, 2}}, {}, {{u8("NAME"), u8("first")}}));
     makeReadOnly(p.path(QStringLiteral("updates.mhx")));
     const auto before = editfix::folderState(p.dir.path());
-    editfix::MessageLog messages;
+    editfix::MessageLog messages(p.core);
     EXPECT_FALSE(p.commit(l, {{5, 5}, {9, 5}, {9, 9}}, {}, {{u8("NAME"), u8("second")}}));
-    ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].startsWith(u8("Невозможно записать журнал изменений ")));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u8("Невозможно записать журнал изменений ")));
     EXPECT_EQ(editfix::folderState(p.dir.path()), before);
     EXPECT_EQ(p.read(QStringLiteral("a.dbf")), tableOf({todayRow("1", "first")}));
     const TMapLayer &L = p.core.Project().Layers[0];

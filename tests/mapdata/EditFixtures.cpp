@@ -200,8 +200,17 @@ bool FaultyOps::step() { return next(QStringLiteral("table")) > 0; }
 
 int MessageLog::messageDlg(const QString &text, platform::MsgType, unsigned, const QString &)
 {
-    texts << text;
+    texts();
+    texts_ << text;
     return platform::mrOk;
+}
+
+QStringList &MessageLog::texts()
+{
+    for (const MapDataCore *store : stores_)
+        for (const mapdata::Notice &n : store->Notices().take())
+            texts_ << n.text;
+    return texts_;
 }
 
 std::map<QString, QByteArray> folderState(const QString &root)

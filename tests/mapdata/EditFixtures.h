@@ -148,11 +148,20 @@ private:
     int next(const QString &what);
 };
 
-// Answers every message box with OK and keeps the texts.
+// Answers every message box with OK and keeps the texts, with what the
+// stores it watches left to tell (their notices, taken as they come).
 class MessageLog : public testsupport::ScriptedAnswers {
 public:
+    MessageLog() = default;
+    explicit MessageLog(const MapDataCore &store) { watch(store); }
+    void watch(const MapDataCore &store) { stores_.push_back(&store); }
     int messageDlg(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override;
-    QStringList texts;
+    // The messages so far, in order.
+    QStringList &texts();
+
+private:
+    std::vector<const MapDataCore *> stores_;
+    QStringList texts_;
 };
 
 // Every file of a folder with its bytes, by name.

@@ -293,10 +293,10 @@ TEST(EditJournal, AReadOnlyJournalRefusesTheChangeAndSaysSo)
         p.commit(l, {{10, 20}});
         QFile::setPermissions(p.path(QString::fromLatin1(file)), QFile::ReadOwner);
         const auto before = editfix::folderState(p.dir.path());
-        editfix::MessageLog answers;
+        editfix::MessageLog answers(p.core);
         EXPECT_FALSE(p.change(l, 0, [](TShpObject &s) { s.Parts[0].Points[0].X = 99; }));
-        ASSERT_EQ(answers.texts.size(), 1);
-        EXPECT_EQ(answers.texts[0],
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_EQ(answers.texts()[0],
                   u8("Невозможно записать журнал изменений ") + p.path(QString::fromLatin1(file)) + u8(" !"));
         EXPECT_EQ(editfix::folderState(p.dir.path()), before);
         EXPECT_EQ(p.core.JournalPos(), 1);
@@ -329,17 +329,17 @@ TEST(EditJournal, AFailedWriteAtAnyStepLeavesTheJournalAsItWas)
             editfix::FaultyOps ops;
             ops.failAt = n;
             p.core.setFileOps(&ops);
-            editfix::MessageLog messages;
+            editfix::MessageLog messages(p.core);
             TMapObject &obj = p.core.Project().Layers[0].Objects[0];
             const std::int32_t off = obj.JrnOffset;
             const bool done = p.change(l, 0, [](TShpObject &s) { s.Parts[0].Points[0].X = 13; });
             if (done) {
                 // Past the last step: the change went through.
-                EXPECT_TRUE(messages.texts.isEmpty());
+                EXPECT_TRUE(messages.texts().isEmpty());
                 EXPECT_GT(n, 1);
                 break;
             }
-            EXPECT_EQ(messages.texts.size(), 1);
+            EXPECT_EQ(messages.texts().size(), 1);
             EXPECT_EQ(obj.JrnOffset, off);
             EXPECT_EQ(p.core.JournalPos(), pos);
             if (fresh && ops.log.value(n - 1).startsWith(u8("rename updates~.mhx"))) {

@@ -86,30 +86,21 @@ TEST(In4Import, TwoParcelsBecomeTwoPolygonsWithTheirAttributes)
     EXPECT_FALSE(ws.core.NewObject().Drawing);
 }
 
-TEST(In4Import, FilesChosenInTheDialogAndFilesRefused)
+TEST(In4Import, FilesChosenAndFilesRefused)
 {
     exchange::Workspace ws;
     const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, in4Fields);
     const QString upper = ws.dir.write(QStringLiteral("PLOTS.IN4"), twoParcels);
     const QString shp = ws.dir.write(QStringLiteral("other.shp"), twoParcels);   // not an In4 name: ignored
     {
+        // The core asks nobody: the window chose the files.
         testsupport::ScriptedAnswers answers;
-        answers.openFile(upper);
-        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer);
-        ASSERT_EQ(answers.fileRequests().size(), 1u);
-        const platform::FileDialogRequest &r = answers.fileRequests().front();
-        EXPECT_EQ(r.kind, platform::FileDialogRequest::OpenMultiple);
-        EXPECT_EQ(r.title, QStringLiteral("Открыть слой"));
-        EXPECT_EQ(r.filter, QStringLiteral("All (*.in4;*.shp)|*.in4;*.shp|Ведорум (*.in4)|*.in4|ArcView (*.shp)|*.shp"));
+        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer, {upper});
+        EXPECT_TRUE(answers.fileRequests().empty());
     }
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
-    {
-        testsupport::ScriptedAnswers answers;
-        answers.openFile(shp);
-        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer);
-        answers.cancelFile();
-        ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer);
-    }
+    ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer, {shp});
+    ws.core.ImportLayers(ws.engine.view, ws.engine.selection, layer, {});
     ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, ws.dir.file(QStringLiteral("missing.in4")));
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 

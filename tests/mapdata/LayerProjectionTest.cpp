@@ -1,6 +1,7 @@
 #include "mapdata/MapDataCore.h"
 
 #include "LayerFixtures.h"
+#include "support/NoticeTexts.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -278,12 +279,13 @@ TEST(LayerProjection, AProjectionTheLibraryRefusesIsReportedWhenTheLayerOpens)
         l.MapType = mtShapeLayer;
 
     testsupport::ScriptedAnswers answers;
-    answers.reply(platform::mrOk);
     ASSERT_TRUE(core.OpenLayer(QStringLiteral("geo.shp"), 0, false));
-    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_TRUE(testsupport::noticeTexts(core).isEmpty());
     ASSERT_TRUE(core.OpenLayer(QStringLiteral("bad.shp"), 1, false));
-    ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_EQ(answers.messages()[0].text,
+    EXPECT_TRUE(answers.messages().empty());
+    const QStringList told = testsupport::noticeTexts(core);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0],
               QStringLiteral("Неверная проекция слоя bad.shp: +proj=nonsense +ellps=any (unknown projection). "
                              "Слой показан без проекции !"));
     EXPECT_EQ(core.Project().Layers[1].MtMinX, 30);

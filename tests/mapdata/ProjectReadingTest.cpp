@@ -6,6 +6,7 @@
 #include "mapdata/ProjectFile.h"
 #include "platform/Environment.h"
 #include "platform/TextCodec.h"
+#include "support/NoticeTexts.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 
@@ -116,11 +117,12 @@ TEST(ProjectFileWhole, AFileCutInsideALayerBlockSaysSo)
         MapDataCore core;
         RecordingHost host;
         testsupport::ScriptedAnswers answers;
-        answers.reply(platform::mrOk);
         ASSERT_TRUE(readProject(core, path, host));
+        EXPECT_TRUE(answers.messages().empty());
         EXPECT_EQ(host.opened, c.opened);
-        ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Файл проекта ") + QFileInfo(path).absoluteFilePath() +
+        const QStringList told = testsupport::noticeTexts(core);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0], QStringLiteral("Файл проекта ") + QFileInfo(path).absoluteFilePath() +
                                                   QStringLiteral(" повреждён: описание слоя 2") +
                                                   QString::fromUtf8(c.ending));
         ASSERT_EQ(core.Project().Layers.size(), 2u);

@@ -362,7 +362,7 @@ TEST(SaveLayer, LeftoversBesideALayerNeverTakeItsPlace)
 
         // The layer is opened again: what a save left half done is put right
         // first, then the files are read and their snapshots taken.
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.core);
         const QStringList found = p.core.RecoverLayerSave(u8("parcels.shp"));
         EXPECT_EQ(editfix::folderState(p.dir.path()), folder);
         EXPECT_EQ(found.size(), c.marker ? 1 : 0);
@@ -383,8 +383,8 @@ TEST(SaveLayer, LeftoversBesideALayerNeverTakeItsPlace)
         for (const QString &name : staying)
             EXPECT_EQ(p.read(name), c.leftovers.at(name)) << name.toStdString();
         if (c.marker) {
-            EXPECT_TRUE(messages.texts.join(u'\n').contains(u8("parcels~.Done")))
-                << messages.texts.join(u'\n').toStdString();
+            EXPECT_TRUE(messages.texts().join(u'\n').contains(u8("parcels~.Done")))
+                << messages.texts().join(u'\n').toStdString();
         }
     }
 }
@@ -412,9 +412,10 @@ TEST(SaveRecovery, NeighboursWhoseNamesEndInTheSaveMarksSurviveOpeningAndSaving)
 
     editfix::MessageLog messages;
     MapDataCore opened;
+    messages.watch(opened);
     opened.SetWorkDir(p.dir.path());
     ASSERT_TRUE(opened.OpenLayer(u8("plots.shp"), -1, true));
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u',').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u',').toStdString();
     EXPECT_EQ(triple(p, u8("plots~")), neighbour);
     EXPECT_EQ(triple(p, u8("plots`")), other);
     EXPECT_EQ(triple(p, u8("plots")), before);
@@ -429,7 +430,7 @@ TEST(SaveRecovery, NeighboursWhoseNamesEndInTheSaveMarksSurviveOpeningAndSaving)
     QStringList names = saveLeftovers(p);
     names.removeIf([](const QString &n) { return n.startsWith(u8("plots~.")) || n.startsWith(u8("plots`.")); });
     EXPECT_TRUE(names.isEmpty()) << names.join(u',').toStdString();
-    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(u',').toStdString();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u',').toStdString();
 }
 
 TEST(SaveRecovery, AMarkerThatIsNotTheSavesOwnIsIgnoredAndReported)
@@ -479,14 +480,15 @@ TEST(SaveRecovery, AMarkerThatIsNotTheSavesOwnIsIgnoredAndReported)
 
         editfix::MessageLog messages;
         MapDataCore opened;
+        messages.watch(opened);
         opened.SetWorkDir(p.dir.path());
         ASSERT_TRUE(opened.OpenLayer(u8("plots.shp"), -1, true));
         opened.RestoreLayerBackup(0, true);
         EXPECT_EQ(opened.Project().Layers[0].Objects.size(), 9u);
         EXPECT_EQ(triple(p, u8("plots")), nine);
         EXPECT_EQ(editfix::folderState(p.dir.path()), folder);
-        ASSERT_EQ(messages.texts.size(), 1);
-        EXPECT_TRUE(messages.texts[0].contains(u8("plots~.Done"))) << messages.texts[0].toStdString();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].contains(u8("plots~.Done"))) << messages.texts()[0].toStdString();
     }
     // The same marker with the sizes and digests of the files beside it is
     // that save's own: the save is completed.
@@ -496,7 +498,7 @@ TEST(SaveRecovery, AMarkerThatIsNotTheSavesOwnIsIgnoredAndReported)
     p.dir.write(u8("plots~.shx"), four.shx);
     p.dir.write(u8("plots~.dbf"), four.dbf);
     p.dir.write(u8("plots~.Done"), named(0));
-    editfix::MessageLog messages;
+    editfix::MessageLog messages(p.core);
     EXPECT_TRUE(p.core.RecoverLayerSave(u8("plots.shp")).isEmpty());
     EXPECT_EQ(triple(p, u8("plots")), four);
     EXPECT_TRUE(saveLeftovers(p).isEmpty()) << saveLeftovers(p).join(u',').toStdString();
@@ -527,7 +529,7 @@ TEST(SaveRecovery, AKilledSavesPartFileAndJournalIndexGo)
         editfix::FaultyOps ops;
         ops.stopAt = at;
         p.core.setFileOps(&ops);
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.core);
         p.core.SaveLayer(l);
         // What the step leaves when the process dies inside it.
         if (!QFileInfo::exists(p.path(QString::fromUtf8(c.leftover))))
@@ -551,6 +553,7 @@ TEST(SaveRecovery, AProgramThatOnlyReadsChangesNothing)
     const int rename = saveStep(u8("rename parcels~.shx"));
     ASSERT_GT(rename, 0);
     EditProject q;
+    messages.watch(q.core);
     const int ql = editedParcels(q);
     editfix::FaultyOps stop;
     stop.stopAt = rename;
@@ -561,15 +564,16 @@ TEST(SaveRecovery, AProgramThatOnlyReadsChangesNothing)
     q.dir.write(u8("other~.shp"), "a neighbour's");
     const auto folder = editfix::folderState(q.dir.path());
 
-    messages.texts.clear();
+    messages.texts().clear();
     MapDataCore reader;
+    messages.watch(reader);
     reader.SetWorkDir(q.dir.path());
     reader.setReadOnlyFiles(true);
     reader.OpenLayer(u8("parcels.shp"), -1, true);
     EXPECT_TRUE(reader.Project().Layers[0].ReadOnly);
     reader.RestoreLayerBackup(0, true);
     EXPECT_EQ(editfix::folderState(q.dir.path()), folder);
-    EXPECT_TRUE(messages.texts.join(u'\n').contains(u8("было прервано"))) << messages.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.texts().join(u'\n').contains(u8("было прервано"))) << messages.texts().join(u'\n').toStdString();
 
     // Opened by the program, the save is completed.
     MapDataCore program;
@@ -677,7 +681,7 @@ TEST(SaveLayer, AStoppedSaveLeavesTheOldLayerOrTheNewOneWhole)
         for (const auto &[name, bytes] : leftovers)
             p.dir.write(name, bytes);
         p.core.setFileOps(&ops);
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.core);
         return p.core.SaveLayer(l);
     };
 
@@ -772,18 +776,18 @@ TEST(SaveLayer, AFailedStepLeavesTheLayerAndItsTableAsTheyWere)
         editfix::FaultyOps ops;
         ops.failAt = n;
         p.core.setFileOps(&ops);
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.core);
         const bool saved = p.core.SaveLayer(l);
         if (ops.steps < n) {
             EXPECT_TRUE(saved);
-            EXPECT_TRUE(messages.texts.isEmpty());
+            EXPECT_TRUE(messages.texts().isEmpty());
             EXPECT_GT(n, 10);
             break;
         }
         const QString step = ops.log.value(n - 1);
         if (!saved) {
-            EXPECT_EQ(messages.texts.size(), 1) << step.toStdString();
-            EXPECT_TRUE(messages.texts.value(0).startsWith(u8("Невозможно записать слой "))) << step.toStdString();
+            EXPECT_EQ(messages.texts().size(), 1) << step.toStdString();
+            EXPECT_TRUE(messages.texts().value(0).startsWith(u8("Невозможно записать слой "))) << step.toStdString();
             EXPECT_EQ(triple(p, QStringLiteral("parcels")), oldFiles) << step.toStdString();
             EXPECT_EQ(tableState(p.core.Project().Layers[0]), table);
             EXPECT_TRUE(saveLeftovers(p).isEmpty()) << step.toStdString();
@@ -793,7 +797,7 @@ TEST(SaveLayer, AFailedStepLeavesTheLayerAndItsTableAsTheyWere)
         }
         // Saved: a spare old file or the journal could not go, which does not
         // undo the save (the journal's failure is told).
-        EXPECT_LE(messages.texts.size(), 1) << step.toStdString();
+        EXPECT_LE(messages.texts().size(), 1) << step.toStdString();
         EXPECT_EQ(triple(p, QStringLiteral("parcels")), newFiles) << step.toStdString();
         p.core.setFileOps(nullptr);
         p.core.RecoverLayerSave(p.core.Project().Layers[0].FileName);
@@ -815,11 +819,12 @@ TEST(SaveLayer, UndoPassesOverEntriesOfASavedLayerThatStayedInTheJournal)
     // the layer's entries in place.
     editfix::FaultyOps ops;
     p.core.setFileOps(&ops);
-    editfix::MessageLog messages;
+    editfix::MessageLog messages(p.core);
     ops.failAt = 1000;
     ASSERT_TRUE(p.core.SaveLayer(l));
     // The same again, the journal's last step failing.
     EditProject q;
+    messages.watch(q.core);
     const int qo = q.addLayer(QStringLiteral("other"), 1);
     const int ql = q.addLayer(QStringLiteral("a"), 1);
     q.commit(qo, {{7, 7}});
@@ -832,8 +837,8 @@ TEST(SaveLayer, UndoPassesOverEntriesOfASavedLayerThatStayedInTheJournal)
     qops.failAt = journalStep;
     q.core.setFileOps(&qops);
     ASSERT_TRUE(q.core.SaveLayer(ql));
-    ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].startsWith(u8("Невозможно записать журнал изменений ")));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(u8("Невозможно записать журнал изменений ")));
     // Nothing can be redone; undo leaves the saved objects alone and reaches
     // the other layer's entry.
     EXPECT_EQ(q.core.JournalCount(), q.core.JournalPos());
@@ -930,9 +935,9 @@ TEST(SaveSelectionAsLayer, AFailedWriteLeavesTheTargetAsItWas)
         editfix::FaultyOps ops;
         ops.failAt = n;
         p.core.setFileOps(&ops);
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.core);
         EXPECT_FALSE(p.core.SaveSelectionAsLayer(p.engine.view, p.engine.selection, p.path(QStringLiteral("out.shp"))));
-        EXPECT_EQ(messages.texts.size(), 1);
+        EXPECT_EQ(messages.texts().size(), 1);
         EXPECT_EQ(editfix::folderState(p.dir.path()), before);
     }
 }

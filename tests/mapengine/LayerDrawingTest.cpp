@@ -7,6 +7,8 @@
 
 #include "platform/Environment.h"
 
+#include "support/NoticeTexts.h"
+
 #include <numbers>
 
 using namespace rendertest;
@@ -282,11 +284,9 @@ TEST_F(LayerDrawingTest, TableThatCannotBeOpenedLeavesTheGeometryWithoutLabels)
 {
     RecordingRenderers r{map()};
     // The table is reported when the layer opens (read-only).
-    testsupport::ScriptedAnswers answers;
-    reply(answers, platform::mrOk);
     const int l = addLayer(QStringLiteral("broken"), 5, {polyRings(5, {square(990, 4990, 1010, 5010)})},
                            QByteArray("not a table"));
-    EXPECT_TRUE(answers.exhausted());
+    EXPECT_EQ(testsupport::noticeTexts(map().Store()).size(), 1);
     layer(l).Labels = {label(QStringLiteral("NAME"))};
     layer(l).TypeLegend = 1;
     layer(l).FieldNameLegend = QStringLiteral("NAME");

@@ -7,6 +7,7 @@
 
 #include "EngineFixtures.h"
 
+#include "support/NoticeTexts.h"
 #include "support/GdalTools.h"
 #include "support/ScriptedAnswers.h"
 
@@ -229,9 +230,6 @@ TEST(LayerRoundTrip, LeftoversHeightsAndMeasuresSurviveAnOpenAnEditAndASave)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        testsupport::ScriptedAnswers answers;
-        for (int i = 0; i < row.messages; ++i)
-            answers.reply(platform::mrOk);
         EngineProject p;
         const QString dim = QString::fromLatin1(row.dim);
         ASSERT_TRUE(makeLayer(p.dir, u8("a"), row.shpt, dim, 2));
@@ -274,6 +272,7 @@ TEST(LayerRoundTrip, LeftoversHeightsAndMeasuresSurviveAnOpenAnEditAndASave)
         QStringList stays = row.stays;
         stays.sort();
         EXPECT_EQ(left, stays);
-        EXPECT_TRUE(answers.exhausted());
+        // What the opening and the save had to tell.
+        EXPECT_EQ(testsupport::noticeTexts(p.map.Store()).size(), row.messages);
     }
 }

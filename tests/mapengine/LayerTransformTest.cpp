@@ -12,6 +12,7 @@
 #include "raster/RasterObject.h"
 #include "mapengine/RenderJob.h"
 #include "support/Cs2cs.h"
+#include "support/NoticeTexts.h"
 #include "support/ScriptedAnswers.h"
 
 #include <QFileInfo>
@@ -244,11 +245,11 @@ TEST(LayerTransform, RefusalsChangeNothing)
         const std::vector<TBlockExtent> blocks = p.layer(l).Blocks;
         const double maxX = p.layer(l).MtMaxX;
         testsupport::ScriptedAnswers answers;
-        answers.reply(platform::mrOk);
         EXPECT_FALSE(p.map.TransformObjects(c.kind, 4, 1, 0, 0, 1, 0, c.source, c.destination));
-        ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_TRUE(answers.messages()[0].text.startsWith(QString::fromUtf8(c.messageStart)))
-            << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(answers.messages().empty());
+        const QStringList told = testsupport::noticeTexts(p.map.Store());
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].startsWith(QString::fromUtf8(c.messageStart))) << told[0].toStdString();
         EXPECT_FALSE(QFileInfo::exists(p.dir.file(QStringLiteral("updates.mhp"))));
         EXPECT_EQ(p.map.Store().JournalPos(), 0);
         for (int i = 0; i < 2; ++i) {
@@ -271,11 +272,10 @@ TEST(LayerTransform, AJournalThatCannotBeWrittenTakesNothing)
     const QString mhp = p.dir.write(QStringLiteral("updates.mhp"), QByteArray(100, '\0'));
     QFile::setPermissions(mhp, QFileDevice::ReadOwner);
     const double maxX = p.layer(l).MtMaxX;
-    testsupport::ScriptedAnswers answers;
-    answers.reply(platform::mrOk);
     EXPECT_FALSE(p.map.TransformObjects(geodesy::tkShift, 0, 1, 10, 10, 1, 0, {}, {}));
-    ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Невозможно записать журнал изменений ")));
+    const QStringList told = testsupport::noticeTexts(p.map.Store());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Невозможно записать журнал изменений ")));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(p.object(l, i).JrnOffset, 0);
         EXPECT_FALSE(p.object(l, i).Modified);
@@ -526,11 +526,10 @@ TEST(LayerTransform, ALongRunStopsAtTheFirstPointThatCannotBeConverted)
     const int l = p.addLayer(QStringLiteral("many"), 3, contents);
     p.map.Store().Project().ActiveLayer = l;
     const double maxX = p.layer(l).MtMaxX;
-    testsupport::ScriptedAnswers answers;
-    answers.reply(platform::mrOk);
     EXPECT_FALSE(p.map.TransformObjects(geodesy::tkKey, 0, 1e-300, 0, 0, 1e300, 0, {}, {}));
-    ASSERT_EQ(answers.messages().size(), 1u);
-    const QString text = answers.messages()[0].text;
+    const QStringList told = testsupport::noticeTexts(p.map.Store());
+    ASSERT_EQ(told.size(), 1);
+    const QString text = told[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка при преобразовании координат "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("(слой many, объект 701, "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Y = 2"))) << text.toStdString();

@@ -202,13 +202,14 @@ TEST(MapExport, AFileThatCannotBeWrittenIsReported)
 {
     ExportFixture f;
     testsupport::ScriptedAnswers answers;
-    answers.reply(platform::mrOk).reply(platform::mrOk);
     const QString name = f.file(QStringLiteral("missing/map.jpg"));
     EXPECT_FALSE(f.map->ExportPicture(name));
     const QString wmf = f.file(QStringLiteral("missing/map.wmf"));
     EXPECT_FALSE(f.map->ExportPicture(wmf));
-    ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ошибка записи файла ") + name);
-    EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Error);
-    EXPECT_TRUE(answers.messages()[1].text.startsWith(QStringLiteral("Ошибка записи файла ")));
+    EXPECT_TRUE(answers.messages().empty());
+    const std::vector<mapdata::Notice> told = f.map->Store().Notices().take();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].text, QStringLiteral("Ошибка записи файла ") + name);
+    EXPECT_EQ(told[0].kind, mapdata::Notice::Error);
+    EXPECT_TRUE(told[1].text.startsWith(QStringLiteral("Ошибка записи файла ")));
 }

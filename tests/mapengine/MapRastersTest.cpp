@@ -191,7 +191,7 @@ TEST(MapRasters, TheHundredAndFirstObjectWidensABlockOfItsOwn)
     EXPECT_EQ(L.Blocks[1].XMax, 2025);
 }
 
-TEST(MapRasters, ANewImageLayerIsMadeOnlyWhereTheUserSaysSo)
+TEST(MapRasters, ANewImageLayerIsMadeOnlyUnderTheNameGiven)
 {
     RasterProject p;
     // The current layer holds lines: the object goes into new files.
@@ -201,34 +201,19 @@ TEST(MapRasters, ANewImageLayerIsMadeOnlyWhereTheUserSaysSo)
     p.dir.write(QStringLiteral("noname.shp"), earlier);
     const TRasterObject r = sheet(QStringLiteral("a.tiff"), 1000, 2000);
     {
-        // Cancelled: nothing is written, the earlier "noname" stays.
+        // No name given: nothing is written, and nobody is asked.
         testsupport::ScriptedAnswers answers;
-        answers.cancelFile();
         EXPECT_FALSE(p.map.AppendRasterObject(r));
-        ASSERT_EQ(answers.fileRequests().size(), 1u);
-        const platform::FileDialogRequest &q = answers.fileRequests()[0];
-        EXPECT_EQ(q.filter, QStringLiteral("Tolvane images (*.shp)|*.shp"));
-        EXPECT_EQ(q.defaultExt, QStringLiteral("shp"));
-        EXPECT_EQ(q.initialDir, p.dir.path());
+        EXPECT_TRUE(answers.fileRequests().empty());
+        EXPECT_TRUE(answers.messages().empty());
         EXPECT_EQ(p.dir.read(QStringLiteral("noname.shp")), earlier);
         EXPECT_FALSE(QFile::exists(p.dir.file(QStringLiteral("noname.shx"))));
     }
     {
-        // Files of the chosen name are replaced only on "Да".
         testsupport::ScriptedAnswers answers;
-        answers.openFile(p.dir.file(QStringLiteral("noname.shp"))).reply(platform::mrNo);
-        EXPECT_FALSE(p.map.AppendRasterObject(r));
-        ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text,
-                  QStringLiteral("Файл(ы) ") + p.dir.file(QStringLiteral("noname")) +
-                      QStringLiteral(".shp(shx,dbf) уже присутствуют в папке !\nПерезаписать существующие файлы ?"));
-        EXPECT_EQ(p.dir.read(QStringLiteral("noname.shp")), earlier);
-    }
-    {
-        testsupport::ScriptedAnswers answers;
-        answers.openFile(p.dir.file(QStringLiteral("Листы.shp")));
-        ASSERT_TRUE(p.map.AppendRasterObject(r));
+        ASSERT_TRUE(p.map.AppendRasterObject(r, p.dir.file(QStringLiteral("Листы"))));
         EXPECT_TRUE(answers.messages().empty());
+        EXPECT_TRUE(answers.fileRequests().empty());
     }
     const QByteArray shp = p.dir.read(QStringLiteral("Листы.shp"));
     ASSERT_EQ(shp.size(), 100 + 8 + 330);
@@ -300,10 +285,12 @@ TEST(MapRasters, ANewPictureMeasuredAndPlaced)
     r.ImageName = QStringLiteral("C:\\scans\\none.tif");
     {
         testsupport::ScriptedAnswers answers;
-        answers.reply(platform::mrOk);
         p.map.LoadRasterSize(r);
-        ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Невозможно открыть изображение C:\\scans\\none.tif !"));
+        EXPECT_TRUE(answers.messages().empty());
+        const std::vector<mapdata::Notice> told = p.map.Store().Notices().take();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, QStringLiteral("Невозможно открыть изображение C:\\scans\\none.tif !"));
+        EXPECT_EQ(told[0].kind, mapdata::Notice::Warning);
     }
     EXPECT_EQ(r.ImageWidth, 100);
     EXPECT_EQ(r.ImageHeight, 100);
@@ -432,21 +419,21 @@ TEST(MapRasters, ADamagedSheetCostsOnlyItselfAndIsToldOncePerChange)
         p.addLayer(QStringLiteral("lines"), 3, {fixtures::polyContent(3, {980, 990, 1020, 990}, {0}, {{980, 990}, {1020, 990}})});
     p.layer(lines).PenStyle = 1;
     p.layer(lines).PenWidth = 0.5;
-    const QString told = QStringLiteral("Изображение ") + QDir::toNativeSeparators(QFileInfo(bad).absoluteFilePath()) +
+    const QString told = QStringLiteral("Файл ") + QDir::toNativeSeparators(QFileInfo(bad).absoluteFilePath()) +
                          QStringLiteral(":\nОшибка чтения файла.");
-    auto redraw = [&](int replies) {
+    // The control opens no message box: the window tells what it noted.
+    auto redraw = [&] {
         testsupport::ScriptedAnswers answers;
-        for (int k = 0; k < replies; ++k)
-            answers.reply(platform::mrOk);
         EXPECT_NO_THROW(p.map.Redraw(mapengine::RenderInputs{{sheets, lines}}));
+        EXPECT_TRUE(answers.messages().empty());
         std::vector<QString> texts;
-        for (const auto &m : answers.messages())
-            texts.push_back(m.text);
+        for (const QString &text : p.map.ReadFaults().take())
+            texts.push_back(text);
         return std::pair{mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight())),
                          texts};
     };
 
-    const auto [image, texts] = redraw(1);
+    const auto [image, texts] = redraw();
     EXPECT_EQ(texts, std::vector<QString>{told});
     // The good sheet's pixel (20, 10) at device (420, 210), and the line at y = 240.
     const QRgb c = image.pixel(420, 210);
@@ -457,16 +444,16 @@ TEST(MapRasters, ADamagedSheetCostsOnlyItselfAndIsToldOncePerChange)
     EXPECT_EQ(image.pixel(380, 210) & 0xFFFFFF, 0xFFFFFFu);
 
     // Redrawn unchanged: not told again.
-    EXPECT_TRUE(redraw(0).second.empty());
+    EXPECT_TRUE(redraw().second.empty());
     // Damaged otherwise: told again.
     p.dir.write(QStringLiteral("bad.tiff"), QByteArray("II*\0\x08\0\0\0\x07\0\0\0", 12));
-    EXPECT_EQ(redraw(1).second, std::vector<QString>{told});
-    EXPECT_TRUE(redraw(0).second.empty());
+    EXPECT_EQ(redraw().second, std::vector<QString>{told});
+    EXPECT_TRUE(redraw().second.empty());
     // Mended, then damaged as before: told again.
     p.dir.write(QStringLiteral("bad.tiff"), placeCodedTiff(40, 20));
-    EXPECT_TRUE(redraw(0).second.empty());
+    EXPECT_TRUE(redraw().second.empty());
     p.dir.write(QStringLiteral("bad.tiff"), QByteArray("II*\0\x08\0\0\0\x05\0", 10));
-    EXPECT_EQ(redraw(1).second, std::vector<QString>{told});
+    EXPECT_EQ(redraw().second, std::vector<QString>{told});
 }
 
 TEST(MapRasters, APictureStaysOnItsMapPlaceAtEveryScale)
@@ -651,21 +638,17 @@ TEST(MapRasters, ASheetTheFileHoldsOnlyInPartLeavesTheRestOfTheMapAndIsNamedOnce
         const int sheets = p.addLayer(QStringLiteral("sheets"), 10,
                                       {raster::encodeRasterObject(sheet(QString::fromLatin1(c.name), 1000, 1000, 40, 20))});
         p.layer(sheets).PenMode = 4;
-        auto redraw = [&](int replies) {
+        auto redraw = [&] {
             testsupport::ScriptedAnswers answers;
-            for (int k = 0; k < replies; ++k)
-                answers.reply(platform::mrOk);
             mapengine::RenderInputs inputs;
             inputs.layerOrder = {road, sheets};
             EXPECT_NO_THROW(p.map.Redraw(inputs));
-            QStringList texts;
-            for (const auto &m : answers.messages())
-                texts << m.text;
-            return texts;
+            EXPECT_TRUE(answers.messages().empty());
+            return p.map.ReadFaults().take();
         };
-        const QString told = QStringLiteral("Изображение ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) +
+        const QString told = QStringLiteral("Файл ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) +
                              QStringLiteral(":\n") + QString::fromUtf8(c.fault);
-        EXPECT_EQ(redraw(1), QStringList{told});
+        EXPECT_EQ(redraw(), QStringList{told});
         const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
         drawn.save(testsupport::artefactFolder(QStringLiteral("rasters")) + QStringLiteral("/part-") +
                    QString::fromLatin1(c.name) + QStringLiteral(".png"));
@@ -675,6 +658,6 @@ TEST(MapRasters, ASheetTheFileHoldsOnlyInPartLeavesTheRestOfTheMapAndIsNamedOnce
         EXPECT_EQ(drawn.pixel(420, 216) & 0xFFFFFF, green);
         EXPECT_EQ(drawn.pixel(402, 217) & 0xFFFFFF, green);
         // Told once while the file stays as it is.
-        EXPECT_TRUE(redraw(0).isEmpty());
+        EXPECT_TRUE(redraw().isEmpty());
     }
 }

@@ -456,15 +456,15 @@ TEST(MoveSelection, AFailedWriteAtAnyStepLeavesTheLayerAsItWas)
         editfix::FaultyOps ops;
         ops.failAt = n;
         p.map.Store().setFileOps(&ops);
-        editfix::MessageLog messages;
+        editfix::MessageLog messages(p.map.Store());
         p.map.MoveSelection(0, 0);
-        ASSERT_EQ(messages.texts.size(), 1) << ops.log.join(u',').toStdString();
+        ASSERT_EQ(messages.texts().size(), 1) << ops.log.join(u',').toStdString();
         // The layer files or the journal failed: all is as before, and said
         // so; the selection stays on the object. A copy kept without its
         // journal version could not be taken back by undo.
-        EXPECT_TRUE(messages.texts[0].startsWith(u8("Невозможно записать слой ")) ||
-                    messages.texts[0].startsWith(u8("Невозможно записать журнал изменений ")))
-            << messages.texts[0].toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(u8("Невозможно записать слой ")) ||
+                    messages.texts()[0].startsWith(u8("Невозможно записать журнал изменений ")))
+            << messages.texts()[0].toStdString();
         EXPECT_EQ(editfix::folderState(p.dir.path()), before) << ops.log.join(u',').toStdString();
         EXPECT_EQ(p.layer(l).Objects.size(), 1u);
         EXPECT_EQ(p.map.Selection().Entries[0].Index, 0);

@@ -321,13 +321,11 @@ TEST(StyleLibrary, MissingLibraryIsReportedOnceAndTheOthersLoad)
     dir.write(QStringLiteral("Symbols.glb"), oldFormLibrary());
     dir.write(QStringLiteral("lines.GLB"), newFormLibrary());   // any case is found
     testsupport::ScriptedAnswers answers;
-    answers.reply(platform::mrOk);
     StyleServices styles;
-    styles.LoadStyleLibraries(dir.path());
-    ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Отутствует файл ") + dir.path()
-                                              + QStringLiteral("/Points.glb с шаблонами стилей точек"));
-    EXPECT_EQ(answers.messages()[0].buttons, platform::mbOK);
+    const QStringList told = styles.LoadStyleLibraries(dir.path());
+    EXPECT_TRUE(answers.messages().empty());
+    EXPECT_EQ(told, QStringList{QStringLiteral("Отутствует файл ") + dir.path()
+                                + QStringLiteral("/Points.glb с шаблонами стилей точек")});
     EXPECT_EQ(styles.FFillStyles.count(), 2);
     EXPECT_EQ(styles.FLineStyles.count(), 2);
     EXPECT_EQ(styles.FPointStyles.count(), 0);
@@ -335,9 +333,7 @@ TEST(StyleLibrary, MissingLibraryIsReportedOnceAndTheOthersLoad)
 
     // A folder of that name is no library either.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Points.glb")));
-    answers.reply(platform::mrOk);
-    styles.LoadStyleLibraries(dir.path());
-    EXPECT_EQ(answers.messages().size(), 2u);
+    EXPECT_EQ(styles.LoadStyleLibraries(dir.path()).size(), 1);
     EXPECT_EQ(styles.FPointStyles.count(), 0);
 }
 
@@ -371,14 +367,8 @@ TEST(StyleLibrary, DamagedLibrariesLoadWhatTheyHoldAndSaySo)
         dir.write(QStringLiteral("Symbols.glb"), c.fills);
         dir.write(QStringLiteral("Points.glb"), c.points);
         dir.write(QStringLiteral("Lines.glb"), c.lines);
-        testsupport::ScriptedAnswers answers;
-        for (int i = 0; i < 3; ++i)
-            answers.reply(platform::mrOk);
         StyleServices styles;
-        styles.LoadStyleLibraries(dir.path());
-        QStringList texts;
-        for (const auto &m : answers.messages())
-            texts << m.text;
+        const QStringList texts = styles.LoadStyleLibraries(dir.path());
         QStringList expected;
         if (c.fills != good)
             expected << QStringLiteral("Неверный формат файла ") + dir.path() +

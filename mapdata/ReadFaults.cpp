@@ -1,0 +1,99 @@
+// Faults of reading, told once each.
+
+#include "mapdata/ReadFaults.h"
+
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <iterator>
+
+namespace mapdata {
+
+namespace {
+
+// The same file however its name was spelled.
+QString keyOf(const QString &file)
+{
+    return QFileInfo(platform::resolvePath(file)).absoluteFilePath();
+}
+
+} // namespace
+
+void ReadFaultNotes::stamp(const QString &file, Told &told)
+{
+    const QFileInfo info(platform::resolvePath(file));
+    told.size = info.exists() ? info.size() : -1;
+    told.modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+void ReadFaultNotes::met(const std::vector<ReadFault> &faults)
+{
+    // By file, in the order met; a fault met twice counts once.
+    std::vector<std::pair<QString, std::vector<ReadFault>>> byFile;
+    for (const ReadFault &f : faults) {
+        const QString key = keyOf(f.file);
+        auto at = std::find_if(byFile.begin(), byFile.end(), [&](const auto &e) { return e.first == key; });
+        if (at == byFile.end()) {
+            byFile.push_back({key, {}});
+            at = byFile.end() - 1;
+        }
+        if (std::find(at->second.begin(), at->second.end(), f) == at->second.end())
+            at->second.push_back(f);
+    }
+    for (auto &[key, list] : byFile) {
+        Told now;
+        stamp(key, now);
+        Told &told = told_[key];
+        if (told.size != now.size || told.modified != now.modified) {
+            // Changed since it was told (or never told): everything is new.
+            told = now;
+        }
+        std::vector<ReadFault> fresh;
+        for (const ReadFault &f : list)
+            if (told.faults.insert({f.record, f.why}).second)
+                fresh.push_back(f);
+        if (!fresh.empty())
+            queued_ << text(QDir::toNativeSeparators(key), fresh);
+    }
+}
+
+void ReadFaultNotes::readWhole(const QString &file)
+{
+    if (told_.empty())
+        return;
+    const auto at = told_.find(keyOf(file));
+    if (at == told_.end())
+        return;
+    std::set<std::pair<qint64, QString>> &faults = at->second.faults;
+    for (auto f = faults.begin(); f != faults.end();)
+        f = f->first == 0 ? faults.erase(f) : std::next(f);
+}
+
+QStringList ReadFaultNotes::take()
+{
+    QStringList out;
+    out.swap(queued_);
+    return out;
+}
+
+QString ReadFaultNotes::text(const QString &file, const std::vector<ReadFault> &faults)
+{
+    QString out = QStringLiteral("Файл ") + file + u':';
+    const int count = static_cast<int>(faults.size());
+    for (int k = 0; k < count && k < kListed; ++k) {
+        const ReadFault &f = faults[static_cast<size_t>(k)];
+        out += u'\n';
+        if (f.record > 0)
+            out += QStringLiteral("запись ") + QString::number(f.record) + QStringLiteral(": ");
+        out += f.why;
+    }
+    if (count > kListed)
+        out += QStringLiteral("\nи ещё записей: ") + QString::number(count - kListed);
+    return out;
+}
+
+} // namespace mapdata

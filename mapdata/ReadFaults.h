@@ -1,0 +1,54 @@
+#pragma once
+// What the map could not read, and the user's messages about it. A redraw
+// hands back, with its picture, every file it left out of the map in whole
+// or in part (a layer it could not draw, a record it skipped, a raster sheet
+// it could not paint) with the reason; the window tells the user. A damaged
+// file must not ask for attention on every redraw: each fault is told once,
+// one message per file at a time, and told again only when the file has
+// changed since (or, for a whole file, was read whole in between).
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace mapdata {
+
+struct ReadFault {
+    QString file;        // the file as the reader named it
+    qint64 record = 0;   // the record's number, from 1; 0: the file as a whole
+    QString why;         // what is wrong, for the user
+    bool operator==(const ReadFault &) const = default;
+};
+
+class ReadFaultNotes {
+public:
+    // Faults met: those not told for their file as it is now are queued,
+    // one text per file, in the order the files were first met.
+    void met(const std::vector<ReadFault> &faults);
+    // The file was read whole: a later fault of the file as a whole is told
+    // again.
+    void readWhole(const QString &file);
+    // The texts queued since the last call.
+    QStringList take();
+    // What the user is told of a file's faults: the file by its full path,
+    // then each fault on a line of its own (at most kListed of them).
+    static QString text(const QString &file, const std::vector<ReadFault> &faults);
+    static constexpr int kListed = 10;
+
+private:
+    // The file as it was when its faults were told, and which were told.
+    struct Told {
+        qint64 size = -1;
+        qint64 modified = 0;
+        std::set<std::pair<qint64, QString>> faults;
+    };
+    static void stamp(const QString &file, Told &told);
+    std::map<QString, Told> told_;
+    QStringList queued_;
+};
+
+} // namespace mapdata

@@ -1,0 +1,306 @@
+// What a redraw cannot read comes back with the picture: each damaged layer,
+// record or sheet as (file, record, why), while what is sound is still drawn.
+// The damaged bytes are laid down here at their offsets.
+
+#include "EngineFixtures.h"
+
+#include "mapengine/RenderJob.h"
+#include "raster/RasterObject.h"
+#include "support/ScriptedAnswers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+using namespace maptest;
+
+namespace {
+
+void faultPut32(QByteArray &b, int at, std::int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = char((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+}
+
+void faultPutDouble(QByteArray &b, int at, double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int k = 0; k < 8; ++k)
+        b[at + k] = char((bits >> (8 * k)) & 0xFF);
+}
+
+void faultPut16(QByteArray &b, int at, std::uint16_t v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+// A polygon (or polyline) record's content: type at 0, the box at 4..35,
+// the counts at 36 and 40, one part start at 44 and the points from 48.
+// The counts may say other than the arrays hold.
+constexpr std::int32_t faultTrueCount = std::numeric_limits<std::int32_t>::min();
+
+QByteArray faultPoly(std::int32_t type, const std::vector<std::pair<double, double>> &points, std::int32_t parts = 1,
+                     std::int32_t count = faultTrueCount)
+{
+    QByteArray c(48 + 16 * static_cast<int>(points.size()), '\0');
+    double x0 = points[0].first, y0 = points[0].second, x1 = x0, y1 = y0;
+    for (const auto &[x, y] : points) {
+        x0 = std::min(x0, x); y0 = std::min(y0, y);
+        x1 = std::max(x1, x); y1 = std::max(y1, y);
+    }
+    faultPut32(c, 0, type);
+    faultPutDouble(c, 4, x0);
+    faultPutDouble(c, 12, y0);
+    faultPutDouble(c, 20, x1);
+    faultPutDouble(c, 28, y1);
+    faultPut32(c, 36, parts);
+    faultPut32(c, 40, count == faultTrueCount ? static_cast<std::int32_t>(points.size()) : count);
+    faultPut32(c, 44, 0);
+    for (size_t k = 0; k < points.size(); ++k) {
+        faultPutDouble(c, 48 + 16 * int(k), points[k].first);
+        faultPutDouble(c, 56 + 16 * int(k), points[k].second);
+    }
+    return c;
+}
+
+// A line along map y = 1010 from x = 1040 to 1060: pixels 560 .. 640 on
+// row 160 of the control.
+QByteArray faultLine()
+{
+    return faultPoly(3, {{1040, 1010}, {1050, 1010}, {1060, 1010}});
+}
+
+// A grey TIFF of 4 × 2 pixels, 0x40 each, stored whole in one strip: the
+// header (8 bytes), a directory of 8 entries at 8 (102 bytes), the pixels at
+// 110 .. 117.
+QByteArray faultTiff()
+{
+    QByteArray t(118, '\0');
+    t[0] = 'I';
+    t[1] = 'I';
+    faultPut16(t, 2, 42);
+    faultPut32(t, 4, 8);
+    faultPut16(t, 8, 8);
+    const struct {
+        std::uint16_t tag, type;
+        std::uint32_t value;
+    } entries[] = {{256, 3, 4}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1},
+                   {262, 3, 1}, {273, 4, 110}, {278, 3, 2}, {279, 4, 8}};
+    int at = 10;
+    for (const auto &e : entries) {
+        faultPut16(t, at, e.tag);
+        faultPut16(t, at + 2, e.type);
+        faultPut32(t, at + 4, 1);
+        faultPut32(t, at + 8, static_cast<std::int32_t>(e.value));
+        at += 12;
+    }
+    faultPut32(t, 106, 0);   // no next directory
+    for (int k = 110; k < 118; ++k)
+        t[k] = char(0x40);
+    return t;
+}
+
+QString same(const QString &file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+
+mapdata::ReadFault normalised(mapdata::ReadFault f)
+{
+    f.file = same(QDir::fromNativeSeparators(f.file));
+    return f;
+}
+
+} // namespace
+
+TEST(ReadFaults, EachDamagedInputIsNamedAndTheRestIsDrawn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Record 1 of layer "bad" is damaged and record 2 (a square) is sound,
+    // or the layer's files or its sheet are damaged; a sound layer "good"
+    // lies beside it.
+    struct Case {
+        const char *name;
+        std::vector<QByteArray> records;      // of the line layer "bad"
+        std::function<void(EngineProject &)> damage;
+        const char *file;                     // the file named
+        qint64 record;
+        const char *why;                      // %1: the work folder
+        bool lineDrawn;                       // the sound line of "bad" is drawn
+    };
+    const auto none = [](EngineProject &) {};
+    const std::vector<Case> cases = {
+        {"an unknown shape type in the header", {faultLine(), faultLine()},
+         [](EngineProject &p) {
+             QByteArray shp = p.dir.read(QStringLiteral("bad.shp"));
+             faultPut32(shp, 32, 31);
+             p.dir.write(QStringLiteral("bad.shp"), shp);
+         },
+         "bad.shp", 0, "неизвестный тип объектов в заголовке (31), слой не показан", false},
+        {"a missing table", {faultLine(), faultLine()},
+         [](EngineProject &p) { QFile::remove(p.dir.file(QStringLiteral("bad.dbf"))); }, "bad.shp", 0,
+         "нет файла таблицы %1/bad.dbf, слой не показан", false},
+        {"a layer file of junk", {faultLine(), faultLine()},
+         [](EngineProject &p) { p.dir.write(QStringLiteral("bad.shp"), QByteArray(300, 'j')); }, "bad.shp", 0,
+         "файл не является файлом слоя (код файла 1785358954 вместо 9994), слой не показан", false},
+        {"a layer file cut inside its header", {faultLine(), faultLine()},
+         [](EngineProject &p) {
+             p.dir.write(QStringLiteral("bad.shp"), p.dir.read(QStringLiteral("bad.shp")).left(60));
+         },
+         "bad.shp", 0, "файл короче заголовка слоя (60 байт), слой не показан", false},
+        {"a part count beyond the record",
+         {faultPoly(3, {{960, 1000}, {960, 1020}, {980, 1020}}, 1000), faultLine()}, none, "bad.shp",
+         1, "число частей 1000 не помещается в записи, объект не показан", true},
+        {"a point count beyond the record",
+         {faultPoly(3, {{960, 1000}, {960, 1020}, {980, 1020}}, 1, 4), faultLine()}, none, "bad.shp",
+         1, "число точек 4 не помещается в записи, объект не показан", true},
+        {"a negative point count",
+         {faultPoly(3, {{960, 1000}, {960, 1020}, {980, 1020}}, 1, -4), faultLine()}, none, "bad.shp",
+         1, "отрицательное число точек (-4), объект не показан", true},
+        {"coordinates that are no numbers",
+         {faultPoly(3, {{960, 1000}, {nan, 1020}, {980, 1020}}), faultLine()}, none, "bad.shp", 1,
+         "координаты точки 2 не являются числами, объект не показан", true},
+        {"a record of another shape type",
+         {faultPoly(5, {{960, 1000}, {960, 1020}, {980, 1020}, {960, 1000}}), faultLine()}, none, "bad.shp", 1,
+         "тип записи 5 не совпадает с типом слоя 3, объект не показан", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProject p;
+        const int bad = p.addLayer(QStringLiteral("bad"), 3, c.records);
+        const int good = p.addLayer(QStringLiteral("good"), 3, {faultPoly(3, {{920, 970}, {930, 970}, {940, 970}})});
+        for (const int l : {bad, good}) {
+            p.layer(l).PenStyle = 1;
+            p.layer(l).PenWidth = 0.5;
+        }
+        c.damage(p);
+        testsupport::ScriptedAnswers answers;
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = {good, bad};
+        const mapengine::RenderedMap drawn = mapengine::renderMap(p.map.View(), p.map.Store(), inputs);
+        EXPECT_FALSE(drawn.error);
+        // The core asks nobody.
+        EXPECT_TRUE(answers.messages().empty());
+        std::vector<mapdata::ReadFault> faults;
+        for (const mapdata::ReadFault &f : drawn.faults)
+            faults.push_back(normalised(f));
+        QString why = QString::fromUtf8(c.why);
+        if (why.contains(u"%1"))
+            why = why.arg(QDir(p.dir.path()).absolutePath());
+        const mapdata::ReadFault expected{same(p.dir.file(QString::fromLatin1(c.file))), c.record, why};
+        EXPECT_EQ(faults, std::vector<mapdata::ReadFault>{expected});
+        // The sound layer and the sound record are drawn.
+        const QImage image = mapengine::pictureImage(drawn.picture, drawn.pixels);
+        EXPECT_LT(qGray(image.pixel(120, 320)), 128);   // map (930, 970)
+        if (c.lineDrawn)
+            EXPECT_LT(qGray(image.pixel(600, 160)), 128);
+        else
+            EXPECT_EQ(image.pixel(600, 160) & 0xFFFFFF, 0xFFFFFFu);
+        ASSERT_EQ(drawn.shown.size(), 2u);
+        EXPECT_EQ(drawn.shown[size_t(good)], std::vector<std::int8_t>{1});
+        if (c.lineDrawn)
+            EXPECT_EQ(drawn.shown[size_t(bad)], (std::vector<std::int8_t>{0, 1}));
+    }
+}
+
+TEST(ReadFaults, ACutOrDamagedSheetIsNamedAndTheOthersArePainted)
+{
+    // Two sheets of 4 × 2 grey pixels: "a.tiff" on map 1000 .. 1010 × 995 ..
+    // 1000 (pixels 400 .. 440 × 200 .. 220) and "b.tiff" 20 units west of it.
+    struct Case {
+        const char *name;
+        QByteArray bytes;   // of "a.tiff"
+        const char *why;
+    };
+    QByteArray damaged = faultTiff();
+    damaged[0] = 'X';   // no byte order mark
+    const std::vector<Case> cases = {
+        {"cut inside its pixels", faultTiff().left(114), "Ошибка чтения файла."},
+        {"cut before its directory", faultTiff().left(40), "Ошибка чтения файла."},
+        {"a damaged header", damaged, "Неподдерживаемый формат изображения."},
+        {"missing", QByteArray(), "файл изображения не найден"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProject p;
+        if (!c.bytes.isEmpty())
+            p.dir.write(QStringLiteral("a.tiff"), c.bytes);
+        p.dir.write(QStringLiteral("b.tiff"), faultTiff());
+        std::vector<QByteArray> records;
+        for (const auto &[name, x] : {std::pair{"a.tiff", 1000.0}, std::pair{"b.tiff", 980.0}}) {
+            TRasterObject r;
+            r.ImageName = QString::fromLatin1(name);
+            r.ImageWidth = 4;
+            r.ImageHeight = 2;
+            r.Points = {{x, 1000, 0, 0}, {x + 10, 995, 4, 2}};
+            raster::fitRasterToControlPoints(r);
+            records.push_back(raster::encodeRasterObject(r));
+        }
+        const int sheets = p.addLayer(QStringLiteral("sheets"), 10, records);
+        p.layer(sheets).PenMode = 4;
+        testsupport::ScriptedAnswers answers;
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = {sheets};
+        const mapengine::RenderedMap drawn = mapengine::renderMap(p.map.View(), p.map.Store(), inputs);
+        EXPECT_TRUE(answers.messages().empty());
+        ASSERT_EQ(drawn.faults.size(), 1u);
+        EXPECT_EQ(normalised(drawn.faults[0]),
+                  (mapdata::ReadFault{same(p.dir.file(QStringLiteral("a.tiff"))), 0, QString::fromUtf8(c.why)}));
+        const QImage image = mapengine::pictureImage(drawn.picture, drawn.pixels);
+        EXPECT_EQ(image.pixel(340, 210) & 0xFFFFFF, 0x404040u);   // "b.tiff"
+        if (qstrcmp(c.name, "cut inside its pixels") == 0)
+            EXPECT_EQ(image.pixel(420, 204) & 0xFFFFFF, 0x404040u);   // the row the file holds
+        EXPECT_EQ(image.pixel(420, 216) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST(ReadFaults, EachFaultIsToldOncePerFileUntilTheFileChanges)
+{
+    testsupport::TempFolder dir;
+    const QString shp = dir.write(QStringLiteral("roads.shp"), QByteArray(200, '\0'));
+    const QString sheet = dir.write(QStringLiteral("a.tiff"), QByteArray("II*", 3));
+    mapdata::ReadFaultNotes notes;
+    const std::vector<mapdata::ReadFault> first = {
+        {shp, 3, QStringLiteral("запись обрезана, объект не показан")},
+        {sheet, 0, QStringLiteral("Ошибка чтения файла.")},
+        {shp, 7, QStringLiteral("тип записи 3 не совпадает с типом слоя 5, объект не показан")},
+        {shp, 3, QStringLiteral("запись обрезана, объект не показан")},
+    };
+    notes.met(first);
+    const QString shpName = QDir::toNativeSeparators(same(shp)), sheetName = QDir::toNativeSeparators(same(sheet));
+    EXPECT_EQ(notes.take(), (QStringList{QStringLiteral("Файл ") + shpName +
+                                             QStringLiteral(":\nзапись 3: запись обрезана, объект не показан\n"
+                                                            "запись 7: тип записи 3 не совпадает с типом слоя 5, "
+                                                            "объект не показан"),
+                                         QStringLiteral("Файл ") + sheetName +
+                                             QStringLiteral(":\nОшибка чтения файла.")}));
+    // Met again: nothing new. A new record of the same file: that one alone.
+    notes.met(first);
+    EXPECT_TRUE(notes.take().isEmpty());
+    notes.met({{shp, 9, QStringLiteral("запись обрезана, объект не показан")}});
+    EXPECT_EQ(notes.take(), QStringList{QStringLiteral("Файл ") + shpName +
+                                        QStringLiteral(":\nзапись 9: запись обрезана, объект не показан")});
+    // The file changed: told again. A sheet read whole in between: told again.
+    dir.write(QStringLiteral("roads.shp"), QByteArray(300, '\0'));
+    notes.readWhole(sheet);
+    notes.met(first);
+    EXPECT_EQ(notes.take().size(), 2);
+    // Many records of one file: one message, the first ten listed.
+    std::vector<mapdata::ReadFault> many;
+    for (int k = 1; k <= 25; ++k)
+        many.push_back({shp, 100 + k, QStringLiteral("запись обрезана, объект не показан")});
+    notes.met(many);
+    const QStringList told = notes.take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].count(u'\n'), 11);
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("\nи ещё записей: 15")));
+}
