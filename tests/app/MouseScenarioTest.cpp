@@ -462,6 +462,49 @@ TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapUnderItPaintedAgainAndGiv
     map().removeEventFilter(&counter);
 }
 
+// The layer list dropped down over the toolbar and the map goes when a
+// dialog takes the keys (a sheet placed from the toolbar's button under the
+// list left it there until the mouse came back over the map), and what it
+// covered is painted again when it goes.
+TEST_F(MouseScenarioTest, TheDroppedDownLayerListGoesWithTheWindowsActivation)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    const QPoint overRow = w().LVLayer->mapToGlobal(QPoint(10, 5));
+    w().ApplicationEvents1Message(overRow);
+    ASSERT_TRUE(w().MapLayersPanel->isVisible());
+    ASSERT_TRUE(QRect(w().MapLayersPanel->mapToGlobal(QPoint(0, 0)), w().MapLayersPanel->size())
+                    .intersects(QRect(map().mapToGlobal(QPoint(0, 0)), map().size())));
+
+    QDialog dialog;
+    dialog.resize(200, 120);
+    dialog.move(map().mapToGlobal(QPoint(map().width() - 220, map().height() - 140)));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    w().ApplicationEvents1Message(dialog.mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    dialog.hide();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+
+    w().ApplicationEvents1Message(overRow);
+    ASSERT_TRUE(w().MapLayersPanel->isVisible());
+    QApplication::processEvents();
+    map().installEventFilter(&counter);
+    w().ApplicationEvents1Message(map().mapToGlobal(QPoint(map().width() / 2, map().height() - 20)));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    map().removeEventFilter(&counter);
+}
+
 TEST_F(MouseScenarioTest, AnUndoneParcelLeavesNoHighlightBehind)
 {
     // A parcel digitized, then picked as the new object stays selected:
