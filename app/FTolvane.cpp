@@ -83,9 +83,14 @@ private:
     {
         if (closed == window_->MapLayersPanel) {
             // The layer list's drop-down lies inside the window: what it
-            // covered of the toolbar and the map is painted again at once.
-            QWidget *top = window_->window();
-            repaintUnder(top, QRect(closed->mapTo(top, QPoint(0, 0)), closed->size()).intersected(top->rect()));
+            // covered of the toolbar and the map is painted again, as for a
+            // pop-up.
+            const QRect global(closed->mapToGlobal(QPoint(0, 0)), closed->size());
+            QTimer::singleShot(0, this, [this, global] {
+                QWidget *top = window_->window();
+                if (top->isVisible())
+                    repaintUnder(top, QRect(top->mapFromGlobal(global.topLeft()), global.size()).intersected(top->rect()));
+            });
             return;
         }
         if (!closed->isWindow())
