@@ -81,6 +81,18 @@ private:
     // the closing is over: the window may be going with its parent.
     void windowClosed(QWidget *closed)
     {
+        if (closed == window_->MapLayersPanel) {
+            // The layer list's drop-down lies inside the window: what it
+            // covered of the toolbar and the map is painted again, as for a
+            // pop-up.
+            const QRect global(closed->mapToGlobal(QPoint(0, 0)), closed->size());
+            QTimer::singleShot(0, this, [this, global] {
+                QWidget *top = window_->window();
+                if (top->isVisible())
+                    repaintUnder(top, QRect(top->mapFromGlobal(global.topLeft()), global.size()).intersected(top->rect()));
+            });
+            return;
+        }
         if (!closed->isWindow())
             return;
         const Qt::WindowType type = closed->windowType();
@@ -292,6 +304,11 @@ bool TTolvane::event(QEvent *event)
     const bool result = QMdiSubWindow::event(event);
     if (event->type() == QEvent::WindowActivate)
         FormActivate();
+    // The dropped-down layer list goes with the window's activation: a
+    // dialog opened from the toolbar under it would leave it over the
+    // toolbar and the map until the mouse came back.
+    if (event->type() == QEvent::WindowDeactivate)
+        MapLayersPanel->hide();
     return result;
 }
 
@@ -444,9 +461,7 @@ void TTolvane::wheelEvent(QWheelEvent *event)
 
 void TTolvane::ApplicationEvents1Message(const QPoint &globalPos)
 {
-    if (!IsActiveForm() || MapImage->Store().Project().Layers.empty())
-        return;
-    if (LayersPanelHitTest(globalPos)) {
+    if (!MapImage->Store().Project().Layers.empty() && LayersPanelHitTest(globalPos)) {
         // The row's own position inside its panel, taken as a point of the
         // row and brought to the window: with the row at (2, 2) the panel
         // opens 2 pixels left of the row and 2 pixels below it.

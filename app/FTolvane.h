@@ -594,6 +594,9 @@ public:
     // the press, the scales at the press and the last move, and the number
     // of the cursor a tool set last.
     TSelObject FSnapHit, FPressHit;
+    // The objects the last click of the information tool selected: a press
+    // of the pick, select or edit tool on that selection starts anew.
+    std::vector<TSelObject> FInfoEntries;
     double FPressScale = 0, FMoveScale = 0;
     int FToolCursor = 0;
 

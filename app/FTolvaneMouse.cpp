@@ -256,6 +256,19 @@ void drawDown(TTolvane &w, TShiftState shift, int x, int y)
     }
 }
 
+// A press of the pick, select or edit tool on what the information tool
+// selected (every object under its click, in every layer) empties it
+// first: the press then selects as on an empty selection, so that the
+// commands on the selection (the coordinate list, the statistics) take
+// what this tool picked.
+void forgetInformationSelection(TTolvane &w)
+{
+    TSelObjects &selection = w.MapImage->Selection();
+    if (isInformationSelection(selection, w.FInfoEntries))
+        selection.Entries.clear();
+    w.FInfoEntries.clear();
+}
+
 void editDown(TTolvane &w, TShiftState shift)
 {
     TMapVyk &m = *w.MapImage;
@@ -263,6 +276,7 @@ void editDown(TTolvane &w, TShiftState shift)
         return;
     w.FSnapHit = w.SnapToLayers(1, m.Drag().PressMapX, m.Drag().PressMapY);
     w.FPressHit = w.FSnapHit;
+    forgetInformationSelection(w);
     std::vector<TSelObject> &entries = m.Selection().Entries;
     if (w.FSnapHit.Hit) {
         if (entries.empty())
@@ -283,6 +297,9 @@ void pickDown(TTolvane &w, TShiftState shift)
     TMapVyk &m = *w.MapImage;
     if (!shift.has(ssLeft))
         return;
+    // Before the handles are looked for: the information click's selection
+    // has none to drag.
+    forgetInformationSelection(w);
     w.FSnapHit = w.SnapToLayers(1, m.Drag().PressMapX, m.Drag().PressMapY);
     m.Drag().DragHandle = m.HitSelectionHandle(static_cast<int>(m.Drag().PressX), static_cast<int>(m.Drag().PressY));
     w.FPressHit = w.FSnapHit;
@@ -301,6 +318,7 @@ void infoDown(TTolvane &w, TShiftState shift)
     if (!shift.has(ssLeft))
         return;
     w.FSnapHit = w.SnapToLayers(0, m.Drag().PressMapX, m.Drag().PressMapY);
+    w.FInfoEntries = m.Selection().Entries;
     if (!m.Selection().Entries.empty())
         w.Services().dialogSeams().ShowEditInfo(w.MapHost());
     m.DrawSelectionOverlay(-1);

@@ -212,6 +212,12 @@ bool pickPress(TSelObjects &sel, const TSelObject &hit, bool shift)
     return false;
 }
 
+bool isInformationSelection(const TSelObjects &sel, const std::vector<TSelObject> &info)
+{
+    return !sel.Entries.empty() &&
+           std::equal(sel.Entries.begin(), sel.Entries.end(), info.begin(), info.end(), sameObject);
+}
+
 int handleCursor(int handle, int frameMode, bool ctrl)
 {
     if (frameMode == 1) {

@@ -136,6 +136,11 @@ int snapCursor(TShiftState shift, bool snapPoint, bool snapLine, const TSelObjec
 // the view is snapshot (the number of entries changed and is not 0).
 bool pickPress(TSelObjects &selection, const TSelObject &hit, bool shift);
 
+// Whether the selection holds just the objects an information click
+// selected, in its order: what that click gathered from every layer under
+// the point is no selection to pick from, move or edit.
+bool isInformationSelection(const TSelObjects &selection, const std::vector<TSelObject> &informationEntries);
+
 // The cursor over frame handle 1..9 in frame mode 0 (resize) or 1 (rotate).
 int handleCursor(int handle, int frameMode, bool ctrl);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace legend {
 
@@ -53,7 +54,71 @@ QString boundText(std::int64_t units, int decimals)
            QString::number(a % static_cast<std::uint64_t>(p)).rightJustified(decimals, u'0');
 }
 
+// A colour number in CIE L*a*b* (sRGB, D65 white), where distances come
+// near to the differences a reader sees.
+struct Lab {
+    double L = 0, a = 0, b = 0;
+};
+
+Lab labOf(int colourNumber)
+{
+    auto linear = [](int part) {
+        const double c = part / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(colourNumber & 0xFF), g = linear((colourNumber >> 8) & 0xFF),
+                 bl = linear((colourNumber >> 16) & 0xFF);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * bl) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * bl) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// The order in which a palette hands out its colours to the classes: its
+// first colour, then each time the colour farthest from all handed out. In
+// the palette's own order neighbouring colours are often alike (the first
+// eight of "осень" hold four oranges and browns), and such classes would be
+// told apart by nobody; in this order the first classes of any legend
+// differ most. A colour the palette holds twice is handed out once. Worked
+// out on each call: a palette has at most 24 colours.
+std::vector<int> paletteOrder(int palette)
+{
+    std::vector<int> order, left;
+    for (int c = 1; c <= 24; ++c) { // a palette holds at most 24; past its size they repeat
+        const int colour = MapFunctions::PaletteColor(palette, c);
+        if (std::find(left.begin(), left.end(), colour) == left.end())
+            left.push_back(colour);
+    }
+    std::vector<double> nearest(left.size(), std::numeric_limits<double>::infinity());
+    std::vector<Lab> lab;
+    for (int colour : left)
+        lab.push_back(labOf(colour));
+    size_t next = 0;
+    while (order.size() < left.size()) {
+        order.push_back(left[next]);
+        const Lab taken = lab[next];
+        nearest[next] = -1;
+        size_t farthest = next;
+        for (size_t i = 0; i < left.size(); ++i) {
+            if (nearest[i] < 0)
+                continue;
+            nearest[i] = std::min(nearest[i], std::hypot(lab[i].L - taken.L, lab[i].a - taken.a, lab[i].b - taken.b));
+            if (farthest == next || nearest[i] > nearest[farthest])
+                farthest = i;
+        }
+        next = farthest;
+    }
+    return order;
+}
+
 } // namespace
+
+double ColourDifference(int first, int second)
+{
+    const Lab a = labOf(first), b = labOf(second);
+    return std::hypot(a.L - b.L, a.a - b.a, a.b - b.b);
+}
 
 const QStringList &rampNames()
 {
@@ -70,8 +135,12 @@ const QStringList &rampNames()
 
 int RampColor(int ramp, int a, int n)
 {
-    if (ramp >= 10)
-        return MapFunctions::PaletteColor(ramp - 9, a);
+    if (ramp >= 10) {
+        if (ramp > 18 || a < 1)
+            return 0;
+        const std::vector<int> order = paletteOrder(ramp - 9);
+        return order[static_cast<size_t>(a - 1) % order.size()];
+    }
     if (n <= 0)
         return 0;
     // K / N x (N - a), in this order: K * ((N - a) / N) rounds some halves

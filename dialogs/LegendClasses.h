@@ -22,9 +22,15 @@ const QStringList &rampNames();
 inline constexpr int DefaultRamp = 10;
 
 // The colour number (red + 256 green + 65536 blue) of class a of n in the
-// ramp: class n the deepest, class 1 the lightest; ramps 10 to 18 take colour
-// a of the fixed palettes 1 to 9.
+// ramp: class n the deepest, class 1 the lightest; ramps 10 to 18 take the
+// colours of the fixed palettes 1 to 9, class 1 the palette's first and each
+// next class the colour that differs most from those before it (a palette's
+// colours repeat past its distinct ones).
 int RampColor(int ramp, int a, int n);
+// How far apart two colour numbers look: their distance in CIE L*a*b*
+// (about 2 is the least difference seen; classes of a legend want 20 and
+// more).
+double ColourDifference(int first, int second);
 // The symbol size of class a of n: 10 / n * a, rounded.
 int SizeStep(int a, int n);
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <numbers>
 
 namespace reports {
 
@@ -29,17 +30,25 @@ double direction(const TShpPoint &from, const TShpPoint &to)
 }
 
 // The angle at a vertex between its two legs: from the leg to the vertex
-// after it round to the leg to the vertex before it. In a ring stored
-// clockwise it is the angle inside the ring (at a corner of a hole, stored
-// counter-clockwise, the angle on the parcel's side), so that the corners
-// of a ring of n sum to (n - 2) x 180 degrees. The legs are given as they
-// reach the vertex, which turns both by half a circle and leaves the angle.
+// after it round to the leg to the vertex before it, in the surveyor's
+// turning sense. In a ring stored clockwise it is the angle inside the ring
+// (at a corner of a hole, stored counter-clockwise, the angle on the
+// parcel's side). Taken from the exact directions of the two legs, so that
+// it is the difference of the listed directions and the corners of a ring
+// of n sum to (n - 2) x 180 degrees; the angle routine's stand-in for a
+// zero coordinate difference would tilt every leg along an axis.
 double angleAt(const TShpPoint &at, const TShpPoint &back, const TShpPoint &ahead)
 {
-    double a = MapFunctions::AngleBetweenDirections(ahead.Y, ahead.X, at.Y, at.X, back.Y, back.X, at.Y, at.X);
+    const long double toBack = std::atan2(static_cast<long double>(back.X) - at.X,
+                                          static_cast<long double>(back.Y) - at.Y);
+    const long double toAhead = std::atan2(static_cast<long double>(ahead.X) - at.X,
+                                           static_cast<long double>(ahead.Y) - at.Y);
+    long double a = (toBack - toAhead) * 180.0L / std::numbers::pi_v<long double>;
     if (a < 0)
         a += 360;
-    return a;
+    if (a >= 360)
+        a -= 360;
+    return static_cast<double>(a);
 }
 
 struct Extent {

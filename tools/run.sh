@@ -11,7 +11,8 @@ usage: tools/run.sh
   program folder build/program (not the tests: tools/test.sh), sets up the
   print system with its PDF printer when there is no printer (tools/deps.sh
   printer), and starts it there. Until the settings name a last project, that is the demo project
-  build/program/Demo/demo.tvp. Without a display (DISPLAY is not set) it
+  build/program/Demo/demo.tvp; a demo project named there (this clone's or
+  another's) gives way to this clone's. Without a display (DISPLAY is not set) it
   installs Xvfb and starts the editor on a virtual display, whose name it says.
 EOF
 }
@@ -34,9 +35,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 # The program opens the last project of the settings store when its window is
 # first shown; until one is named there, that is the demo project. A project
-# the user opened since stays the one named.
-build/tools/setreg --if-absent 'HKEY_LOCAL_MACHINE\SOFTWARE\Tolvane 2' LastOpenTvpFile \
-  "$PWD/build/program/Demo/demo.tvp"
+# the user opened since stays the one named, except a demo project: the
+# store is the user's, shared by every clone, and each clone's run opens
+# the demo of its own program folder (and writes its backups there).
+build/tools/setreg --if-absent --replace-ending /build/program/Demo/demo.tvp \
+  'HKEY_LOCAL_MACHINE\SOFTWARE\Tolvane 2' LastOpenTvpFile "$PWD/build/program/Demo/demo.tvp"
 cd build/program
 if [ $display = 1 ]; then
   echo "tolvane: starting the map editor (build/program/tolvane)"

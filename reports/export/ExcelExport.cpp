@@ -95,6 +95,16 @@ void TFrExcel::SetupPage(int orientation, const double margins[4])
     });
 }
 
+void TFrExcel::SetupPrint(int paper, int columns, int rows)
+{
+    guarded([&] {
+        if (paper > 0 && paper < 256)
+            Excel->SetPaperSize(paper);
+        Excel->SetPrintArea(CellName(1, 1) + u':' + CellName(std::max(columns, 1), std::max(rows, 1)));
+        Excel->SetFitToPages(1, 0);
+    });
+}
+
 void TFrExcel::SelectRange(int column, int row, int rows, int columns)
 {
     column = std::min(column, 255);
@@ -211,6 +221,7 @@ void TfrOLEExcelExport::OnBeginPage()
         for (int i = 0; i < 4; ++i)
             margins_[i] = page.Margins[i] / 1.32;
         orientation_ = page.Orientation == 1 ? 2 : 1;
+        paper_ = page.PaperSize;
     }
 }
 
@@ -291,6 +302,11 @@ void TfrOLEExcelExport::fillWorkbook()
     };
 
     excel.SetupPage(orientation_, margins_);
+    // The sheet prints as the report's page does: its paper, the cells of
+    // the report only, and all of its columns across the page (without
+    // this a page as wide as the paper lost its last column to a page of
+    // its own).
+    excel.SetupPrint(paper_, std::min(m.ColumnCount - 1, 255), m.RowCount - 1);
 
     // Rows: heights, grouped by height, and a manual break where a page ends.
     std::vector<std::pair<double, int>> counts; // in the order found

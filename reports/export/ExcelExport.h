@@ -45,6 +45,14 @@ public:
     virtual void SetColumnWidth(int column, double width) = 0;
     virtual void SetMargins(double left, double top, double right, double bottom) = 0;
     virtual void SetOrientation(int orientation) = 0; // 1 portrait, 2 landscape
+    // PageSetup.PaperSize := the paper's number (1 letter, 8 A3, 9 A4 ...,
+    // the printer's paper numbers).
+    virtual void SetPaperSize(int paper) = 0;
+    // PageSetup.PrintArea := the addresses ("A1:F40").
+    virtual void SetPrintArea(const QString &addresses) = 0;
+    // PageSetup.Zoom := false, FitToPagesWide := wide, FitToPagesTall :=
+    // tall (0: as many pages as the rows take).
+    virtual void SetFitToPages(int wide, int tall) = 0;
     // Range := Worksheet.Range(first, last).
     virtual void SelectRange(const QString &first, const QString &last) = 0;
     virtual void RangeSelect() = 0;
@@ -96,6 +104,11 @@ public:
     static QString CellName(int column, int row);
     void SetColumnWidth(int column, double width);
     void SetupPage(int orientation, const double margins[4]);
+    // The rest of the page set-up: the paper when the report's page names
+    // one of the printer's papers (0 and the user size 256 leave the
+    // program's), the print area over the given columns and rows from A1,
+    // and every column on the page's width.
+    void SetupPrint(int paper, int columns, int rows);
     void SelectRange(int column, int row, int rows, int columns);
 };
 
@@ -164,6 +177,7 @@ private:
     int exportPageNo_ = 0;
     bool firstPage_ = true;
     int orientation_ = 1;
+    int paper_ = 0;
     double margins_[4] = {0, 0, 0, 0};
     std::unique_ptr<TfrIEMatrix> matrix_;
     std::unique_ptr<TFrExcel> excel_;

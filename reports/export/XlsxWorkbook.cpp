@@ -84,6 +84,13 @@ void XlsxWorkbook::SetMargins(double left, double top, double right, double bott
     margins_[3] = bottom;
 }
 
+void XlsxWorkbook::SetPrintArea(const QString &addresses)
+{
+    const std::vector<Area> a = ParseAddresses(addresses);
+    if (!a.empty())
+        printArea_ = a.front();
+}
+
 void XlsxWorkbook::SelectRange(const QString &first, const QString &last)
 {
     const std::vector<Area> a = ParseAddresses(first + u':' + last);
@@ -223,6 +230,15 @@ bool XlsxWorkbook::SaveAs(const QString &fileName)
         worksheet_set_margins(sheet, margins_[0] / 72, margins_[2] / 72, margins_[1] / 72, margins_[3] / 72);
     if (landscape_)
         worksheet_set_landscape(sheet);
+    // The paper numbers the file format knows.
+    if (paper_ >= 1 && paper_ <= 41)
+        worksheet_set_paper(sheet, static_cast<uint8_t>(paper_));
+    if (printArea_)
+        worksheet_print_area(sheet, static_cast<lxw_row_t>(printArea_->top - 1),
+                             static_cast<lxw_col_t>(printArea_->left - 1), static_cast<lxw_row_t>(printArea_->bottom - 1),
+                             static_cast<lxw_col_t>(printArea_->right - 1));
+    if (fitWide_ >= 0 && fitTall_ >= 0)
+        worksheet_fit_to_pages(sheet, static_cast<uint16_t>(fitWide_), static_cast<uint16_t>(fitTall_));
     for (const auto &[column, width] : columnWidths_)
         worksheet_set_column(sheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1), width,
                              nullptr);

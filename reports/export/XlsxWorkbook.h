@@ -7,6 +7,7 @@
 #include "reports/export/ExcelExport.h"
 
 #include <map>
+#include <optional>
 
 namespace reports {
 
@@ -20,6 +21,13 @@ public:
     void SetColumnWidth(int column, double width) override { columnWidths_[column] = width; }
     void SetMargins(double left, double top, double right, double bottom) override;
     void SetOrientation(int orientation) override { landscape_ = orientation == 2; }
+    void SetPaperSize(int paper) override { paper_ = paper; }
+    void SetPrintArea(const QString &addresses) override;
+    void SetFitToPages(int wide, int tall) override
+    {
+        fitWide_ = wide;
+        fitTall_ = tall;
+    }
     void SelectRange(const QString &first, const QString &last) override;
     void RangeSelect() override {}
     void SetPageBreak(int row) override { breaks_.push_back(row); }
@@ -67,6 +75,9 @@ private:
     Area range_;
     double margins_[4] = {-1, -1, -1, -1};
     bool landscape_ = false;
+    int paper_ = 0;
+    std::optional<Area> printArea_;
+    int fitWide_ = -1, fitTall_ = -1; // -1: printed at its size
     bool wrap_ = false;
 };
 

@@ -7,15 +7,20 @@
 
 #include "AppTestSupport.h"
 
+#include "app/FShowPoint.h"
 #include "app/MouseTools.h"
 #include "dialogs/DialogSeams.h"
 #include "dialogs/FNewForAll.h"
+#include "platform/Environment.h"
 #include "platform/TextCodec.h"
+#include "platform/db/Table.h"
+#include "reports/output/ReportEngine.h"
 #include "mapengine/RenderFixtures.h"
 
 #include <QScopedValueRollback>
 #include <QMdiArea>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -457,6 +462,49 @@ TEST_F(MouseScenarioTest, AClosedPopUpOrDialogHasTheMapUnderItPaintedAgainAndGiv
     map().removeEventFilter(&counter);
 }
 
+// The layer list dropped down over the toolbar and the map goes when a
+// dialog takes the keys (a sheet placed from the toolbar's button under the
+// list left it there until the mouse came back over the map), and what it
+// covered is painted again when it goes.
+TEST_F(MouseScenarioTest, TheDroppedDownLayerListGoesWithTheWindowsActivation)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    const QPoint overRow = w().LVLayer->mapToGlobal(QPoint(10, 5));
+    w().ApplicationEvents1Message(overRow);
+    ASSERT_TRUE(w().MapLayersPanel->isVisible());
+    ASSERT_TRUE(QRect(w().MapLayersPanel->mapToGlobal(QPoint(0, 0)), w().MapLayersPanel->size())
+                    .intersects(QRect(map().mapToGlobal(QPoint(0, 0)), map().size())));
+
+    QDialog dialog;
+    dialog.resize(200, 120);
+    dialog.move(map().mapToGlobal(QPoint(map().width() - 220, map().height() - 140)));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    w().ApplicationEvents1Message(dialog.mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    dialog.hide();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+
+    w().ApplicationEvents1Message(overRow);
+    ASSERT_TRUE(w().MapLayersPanel->isVisible());
+    QApplication::processEvents();
+    map().installEventFilter(&counter);
+    w().ApplicationEvents1Message(map().mapToGlobal(QPoint(map().width() / 2, map().height() - 20)));
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    map().removeEventFilter(&counter);
+}
+
 TEST_F(MouseScenarioTest, AnUndoneParcelLeavesNoHighlightBehind)
 {
     // A parcel digitized, then picked as the new object stays selected:
@@ -718,6 +766,72 @@ TEST_F(MouseScenarioTest, AfterTheInformationPanelIsClosedWithEscapeTheMapWindow
     QTest::keyClick(&map(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(shown, QStringLiteral("Найти"));
     EXPECT_TRUE(answers.exhausted());
+}
+
+// A parcel of another layer lies over plot 1: the information click there
+// selects both; the pick tool's click on plot 1 then makes plot 1 the
+// selection, and the coordinate list and the statistics hold it alone.
+TEST_F(MouseScenarioTest, AfterAnInformationClickThePickedParcelAloneIsListedAndCounted)
+{
+    map().Store().Project().Layers[0].Edited = true;
+    makeCurrent(0);
+    tool(w().pbDraw);
+    for (const QPointF &corner : {QPointF(1012, 4952), QPointF(1012, 4968), QPointF(1028, 4968)})
+        click(px(corner));
+    doubleClick(px({1028, 4952}));
+    ASSERT_EQ(map().Store().Project().Layers[0].Objects.size(), 2u);
+    makeCurrent(1);
+
+    ToolDialogs dialogs;
+    QScopedValueRollback<dialogs::DialogSeams *> seams(services_.Dialogs, &dialogs);
+    tool(w().tbInfo);
+    click(px({1020, 4960}));
+    ASSERT_EQ(map().Selection().Entries.size(), 2u);
+    EXPECT_EQ(dialogs.infoShown, 1);
+
+    tool(w().PBPick);
+    click(px({1020, 4960}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_EQ(map().Selection().Entries[0].Layer, 1);
+    EXPECT_EQ(map().Selection().Entries[0].Index, 0);
+    EXPECT_EQ(map().Selection().FrameMode, 0);
+    // A second click (beside the frame's handles) turns its frame, as on
+    // any selection of the pick tool.
+    click(px({1020, 4972}));
+    EXPECT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_EQ(map().Selection().FrameMode, 1);
+
+    // The list: plot 1's five rows (its four corners and the closing one),
+    // its area and perimeter. There is no template in the test's program
+    // folder: its message is answered.
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    w().N134Click();
+    EXPECT_DOUBLE_EQ(services_.Reports->Variables[QStringLiteral("Area")].toDouble(), 900);
+    EXPECT_DOUBLE_EQ(services_.Reports->Variables[QStringLiteral("Perimetr")].toDouble(), 120);
+    platform::db::Table table;
+    table.setDatabaseName(map().Store().ProgramDir());
+    table.setTableName(QStringLiteral("points.db"));
+    table.open();
+    EXPECT_EQ(table.recordCount(), 5);
+    double least = 1e9, most = -1e9;
+    for (table.first(); !table.eof(); table.next()) {
+        least = std::min(least, table.fieldByName(u"Y").asFloat());
+        most = std::max(most, table.fieldByName(u"Y").asFloat());
+    }
+    EXPECT_EQ(least, 1005);
+    EXPECT_EQ(most, 1035);
+    table.close();
+
+    answers.dialog([](QDialog &d) {
+        d.accept();
+        return d.result();
+    });
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    w().nSatisticClick();
+    EXPECT_EQ(w().MapStatWindow()->lbCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(w().MapStatWindow()->lbArea->text(), QStringLiteral("0,0900"));
+    EXPECT_EQ(w().MapStatWindow()->lbLenght->text(), QStringLiteral("120,0000"));
 }
 
 TEST_F(MouseScenarioTest, ADoubleClickOnAnImageOfTheCurrentLayerRegistersIt)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace legend;
 
 namespace {
@@ -56,11 +58,70 @@ TEST(LegendClasses, RampsRunFromLightestToDeepest)
     for (const Case &c : cases)
         EXPECT_EQ(RampColor(c.ramp, c.a, c.n), c.want) << c.ramp << " " << c.a << "/" << c.n;
     EXPECT_EQ(RampColor(0, 1, 0), 0) << "no classes, no division by zero";
-    // Ramps past the formulas are the fixed palettes.
-    EXPECT_EQ(RampColor(10, 3, 7), MapFunctions::PaletteColor(1, 3));
-    EXPECT_EQ(RampColor(18, 2, 7), MapFunctions::PaletteColor(9, 2));
+    // Ramps past the formulas are the fixed palettes, from their first colour.
+    EXPECT_EQ(RampColor(10, 1, 7), MapFunctions::PaletteColor(1, 1));
+    EXPECT_EQ(RampColor(18, 1, 7), MapFunctions::PaletteColor(9, 1));
     EXPECT_EQ(rampNames().size(), 19);
     EXPECT_EQ(rampNames()[DefaultRamp], QStringLiteral("урожай"));
+}
+
+// The colour distance against colours whose L*a*b* values are known.
+TEST(LegendClasses, ColourDifferenceIsTheDistanceInLab)
+{
+    struct Case {
+        int first, second;
+        double want;
+    };
+    const Case cases[] = {
+        {rgb(0, 0, 0), rgb(255, 255, 255), 100.0},
+        {rgb(255, 0, 0), rgb(0, 0, 0), 117.34},   // red: L* 53.24, a* 80.09, b* 67.20
+        {rgb(0, 0, 255), rgb(0, 0, 0), 137.66},   // blue: 32.30, 79.19, -107.86
+        {rgb(255, 0, 0), rgb(0, 0, 255), 176.33},
+        {rgb(128, 128, 128), rgb(128, 128, 128), 0.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ColourDifference(c.first, c.second), c.want, 0.1) << c.first << " " << c.second;
+}
+
+// The palette ramps ("урожай" ... "вода", chosen by default) give the
+// classes of one legend colours a reader tells apart: up to eight classes,
+// no two closer than 20 in L*a*b* (in the palette's own order eight classes
+// of "осень" held four oranges and browns as close as 9, and four of
+// "тёплые тона" two oranges 13 apart). Each colour is
+// one of the palette's, and a palette's colours are all used before any
+// comes again.
+TEST(LegendClasses, ThePalettesClassesLookApart)
+{
+    for (int ramp = 10; ramp <= 18; ++ramp) {
+        SCOPED_TRACE(rampNames()[ramp].toStdString());
+        std::vector<int> palette;
+        for (int c = 1; c <= 24; ++c)
+            if (std::find(palette.begin(), palette.end(), MapFunctions::PaletteColor(ramp - 9, c)) == palette.end())
+                palette.push_back(MapFunctions::PaletteColor(ramp - 9, c));
+        for (int n = 2; n <= 8; ++n) {
+            double least = 1e9;
+            for (int a = 1; a <= n; ++a)
+                for (int b = a + 1; b <= n; ++b)
+                    least = std::min(least, ColourDifference(RampColor(ramp, a, n), RampColor(ramp, b, n)));
+            EXPECT_GE(least, 20.0) << n << " classes";
+        }
+        const int size = static_cast<int>(palette.size());
+        std::vector<int> used;
+        for (int a = 1; a <= size; ++a) {
+            const int colour = RampColor(ramp, a, size);
+            EXPECT_NE(std::find(palette.begin(), palette.end(), colour), palette.end()) << a;
+            EXPECT_EQ(std::find(used.begin(), used.end(), colour), used.end()) << a;
+            used.push_back(colour);
+        }
+        EXPECT_EQ(RampColor(ramp, size + 1, size + 1), RampColor(ramp, 1, size + 1));
+    }
+    // Four classes of areas with no ramp chosen.
+    BuildOptions o;
+    o.count = 4;
+    const Classes c = BuildLegendClasses(numbers({0.1185, 0.4, 0.7, 1.08}), o);
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_GE(ColourDifference(c.rows[a].number.toInt(), c.rows[b].number.toInt()), 20.0) << a << " " << b;
 }
 
 TEST(LegendClasses, SevenTextsCountedFromTheDataGetTheRedRamp)

@@ -69,12 +69,9 @@ TEST(CoordinateList, ClosedSquareListsFiveRowsAndClosesOnItsFirstNumber)
     // along its x axis: a quarter turn.
     EXPECT_NEAR(list.Rows[0].DCut, 0, 1e-12);
     EXPECT_NEAR(list.Rows[1].DCut, M_PI / 2, 1e-12);
-    // Right angles at every corner (the angle routine nudges an axis-parallel
-    // leg by 1e-5 of a unit).
+    // A right angle inside the ring at every corner, exactly.
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(list.Rows[i].CutIn, list.Rows[0].CutIn, 0.05) << i;
-    EXPECT_TRUE(std::fabs(list.Rows[0].CutIn - 90) < 0.05 || std::fabs(list.Rows[0].CutIn - 270) < 0.05)
-        << list.Rows[0].CutIn;
+        EXPECT_EQ(list.Rows[i].CutIn, 90) << i;
     EXPECT_EQ(list.Rows[4].DCut, list.Rows[0].DCut);
     EXPECT_EQ(list.Rows[4].CutIn, list.Rows[0].CutIn);
     EXPECT_EQ(list.XMin, 100);
@@ -108,7 +105,8 @@ TEST(CoordinateList, ACornerAtTheOriginIsAPointLikeAnyOther)
     EXPECT_DOUBLE_EQ(list.Area, 100);
     EXPECT_EQ(list.Rows[4].Number, 1);
     EXPECT_EQ(list.Rows[4].CutIn, list.Rows[0].CutIn);
-    EXPECT_NEAR(list.Rows[0].CutIn, list.Rows[1].CutIn, 0.05);
+    EXPECT_EQ(list.Rows[0].CutIn, 90);
+    EXPECT_EQ(list.Rows[1].CutIn, 90);
     EXPECT_EQ(list.XMin, 0);
     EXPECT_EQ(list.YMin, 0);
     EXPECT_EQ(list.XMax, 10);
@@ -208,8 +206,12 @@ TEST(CoordinateList, AParcelDigitizedEitherWayListsItsInnerAngles)
     };
     const std::vector<Case> cases = {
         {"rectangle", {{{{0, 0}, {0, 80}, {120, 80}, {120, 0}}, {90, 90, 90, 90}}}},
-        {"right triangle 30-40-50", {{{{0, 0}, {0, 30}, {40, 0}}, {90, 53.130102, 36.869898}}}},
+        {"right triangle 30-40-50", {{{{0, 0}, {0, 30}, {40, 0}}, {90, 53.1301024, 36.8698976}}}},
         {"L-shaped parcel", {{{{0, 0}, {0, 60}, {40, 60}, {40, 30}, {80, 30}, {80, 0}}, {90, 90, 90, 270, 90, 90}}}},
+        {"trapezoid with one slanted side", {{{{0, 0}, {0, 40}, {30, 40}, {60, 0}}, {90, 90, 126.8698976, 53.1301024}}}},
+        {"pentagon of slanted and straight sides",
+         {{{{0, 0}, {-20, 30}, {25, 55}, {70, 30}, {50, 0}},
+           {123.6900675, 85.3645366, 121.8907918, 85.3645366, 123.6900675}}}},
         {"parcel with a courtyard",
          {{{{0, 0}, {0, 60}, {100, 60}, {100, 0}}, {90, 90, 90, 90}},
           {{{40, 20}, {40, 40}, {60, 40}, {60, 20}}, {270, 270, 270, 270}}}},
@@ -249,7 +251,15 @@ TEST(CoordinateList, AParcelDigitizedEitherWayListsItsInnerAngles)
                 const CoordinateRow &row = list.Rows[i];
                 const auto at = inner.find({row.Y, row.X});
                 ASSERT_NE(at, inner.end()) << i;
-                EXPECT_NEAR(row.CutIn, at->second, 0.01) << "row " << i;
+                EXPECT_NEAR(row.CutIn, at->second, 1e-6) << "row " << i;
+                // The angle is the turn between the listed directions: from
+                // the leg ahead round to the leg back (the leg arriving,
+                // turned by half a circle).
+                if (i > 0 && list.Rows[i].Len > 0 && list.Rows[i - 1].Number < row.Number) {
+                    double turn = (list.Rows[i - 1].DCut + M_PI - row.DCut) * 180 / M_PI;
+                    turn = std::fmod(turn + 720, 360);
+                    EXPECT_NEAR(row.CutIn, turn, 1e-9) << "row " << i;
+                }
                 // Closing rows repeat their ring's first corner.
                 if (i == 0 || list.Rows[i - 1].Number < row.Number) {
                     sum += row.CutIn;
@@ -259,10 +269,9 @@ TEST(CoordinateList, AParcelDigitizedEitherWayListsItsInnerAngles)
             double want = 0;
             for (const Ring &ring : c.rings)
                 want += ring.corners.size() * 180.0 + (&ring == &c.rings.front() ? -360.0 : 360.0);
-            // Each angle is off by the nudge the angle routine gives a leg
-            // along an axis (0.001 of a unit, some 0.002 degrees here).
+            // The corners close: no misclosure beyond the last digits of a double.
             EXPECT_EQ(corners, inner.size());
-            EXPECT_NEAR(sum, want, 0.02);
+            EXPECT_NEAR(sum, want, 1e-9);
         }
     }
 }

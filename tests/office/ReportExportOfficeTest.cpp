@@ -360,3 +360,58 @@ TEST(OfficeReportExport, ALineAsWideAsTheSheetStaysOnItsPaper)
     }
     resetRegistries(lib);
 }
+
+// The workbooks print as the reports' pages do. The point list, as wide as
+// its A4 sheet, prints on one A4 page, portrait, with its last column
+// beside the others (it went to a page of its own); the two pages of the
+// parcels stay two, each row on the page of its report page.
+TEST(OfficeReportExport, TheWorkbookPrintsEveryColumnOnTheReportsPaper)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the workbook's pages are not checked";
+    ReportLibrary lib;
+    resetRegistries(lib);
+    testsupport::TempFolder dir;
+    XlsxServers workbooks;
+    ScopedLibraryService use(lib.Spreadsheets, workbooks);
+    {
+        PointList r(lib);
+        ASSERT_TRUE(r.report.PrepareReport());
+        TfrOLEExcelExport excel(lib);
+        excel.ShowDialog = false;
+        const QString book = dir.file("points.xlsx");
+        r.report.ExportTo(&excel, book);
+        const QString pdf = testsupport::officeConvert(office, book, dir.path(), QStringLiteral("pdf"));
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QString pages = runTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        EXPECT_EQ(pages.count(QStringLiteral("<page ")), 1);
+        EXPECT_TRUE(pages.contains(QStringLiteral("<page width=\"595.")) && pages.contains(QStringLiteral("height=\"841.")))
+            << pages.left(300).toStdString();
+        const QList<PdfWord> words = pdfWords(pdftotext, pdf);
+        EXPECT_EQ(findWord(words, QStringLiteral("Угол")).page, 1);
+        EXPECT_NEAR(findWord(words, QStringLiteral("Угол")).top, findWord(words, QStringLiteral("Дирекционный")).top, 2);
+        for (const PdfWord &w : words) {
+            EXPECT_EQ(w.page, 1) << w.text.toStdString();
+            EXPECT_LE(w.right, 595) << w.text.toStdString();
+        }
+    }
+    {
+        exportfixture::ParcelReport r(lib, 14);
+        ASSERT_TRUE(r.report.PrepareReport());
+        ASSERT_EQ(r.report.EMFPages->Count(), 2);
+        TfrOLEExcelExport excel(lib);
+        excel.ShowDialog = false;
+        const QString book = dir.file("parcels.xlsx");
+        r.report.ExportTo(&excel, book);
+        const QString pdf = testsupport::officeConvert(office, book, dir.path(), QStringLiteral("pdf"));
+        ASSERT_TRUE(QFile::exists(pdf));
+        const QList<PdfWord> words = pdfWords(pdftotext, pdf);
+        ASSERT_FALSE(words.isEmpty());
+        EXPECT_EQ(findWord(words, QStringLiteral("Ведомость")).page, 1);
+        EXPECT_EQ(findWord(words, QStringLiteral("Итого")).page, 2);
+        EXPECT_EQ(words.last().page, 2);
+    }
+    resetRegistries(lib);
+}

@@ -129,6 +129,10 @@ TEST_F(ExcelExportTest, CallsForTwoPages)
         "Start",
         "Margins 0 0 0 0",
         "Orientation 1",
+        // No report page names a paper: the program's stays. The print area
+        // holds the cells of the report, all of its columns across the page.
+        "PrintArea A1:B3",
+        "FitToPages 1 0",
         // Rows 20 units high; a break above the first row of each new page,
         // the last below the last row of data.
         "PageBreak 3",

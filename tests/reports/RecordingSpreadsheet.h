@@ -25,6 +25,9 @@ public:
         add(QStringLiteral("Margins %1 %2 %3 %4").arg(l).arg(t).arg(r).arg(b));
     }
     void SetOrientation(int o) override { add(QStringLiteral("Orientation %1").arg(o)); }
+    void SetPaperSize(int paper) override { add(QStringLiteral("PaperSize %1").arg(paper)); }
+    void SetPrintArea(const QString &a) override { add(QStringLiteral("PrintArea %1").arg(a)); }
+    void SetFitToPages(int wide, int tall) override { add(QStringLiteral("FitToPages %1 %2").arg(wide).arg(tall)); }
     void SelectRange(const QString &first, const QString &last) override
     {
         add(QStringLiteral("Range %1:%2").arg(first, last));
