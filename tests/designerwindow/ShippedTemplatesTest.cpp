@@ -17,12 +17,14 @@
 #include "reports/model/DataDictionary.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/PreparedPages.h"
+#include "reports/model/ReportPrinter.h"
 #include "reports/model/ReportFiles.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
 
 #include "DesignerTestSupport.h"
+#include "support/FakePrinter.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
 #include "TestPaths.h"
@@ -152,6 +154,83 @@ TEST_F(ShippedTemplatesTest, EveryBandEditorLeftWithOkKeepsTheTemplateAsItWas)
                                      << "\n" << after.mid(at - 40, 80).toHex(' ').toStdString();
     }
     EXPECT_GE(bandsEdited, 1) << "the coordinate list's Master data band at least";
+}
+
+// A printer of 600 dots an inch that measures A4 as a device does: 4958 by
+// 7016 dots, which is 2099 tenths of a millimetre and 757 report units wide
+// where the paper is 2100 and 758; turned with the paper.
+struct DeviceA4 : FakePrinterBackend {
+    DeviceA4()
+    {
+        names = {QStringLiteral("Laser")};
+        papers = {{9, QStringLiteral("A4")}};
+        binList = {{7, QStringLiteral("Лоток 1")}};
+        mode.defaultSource = 7;
+    }
+    platform::PrinterCaps caps() const override
+    {
+        platform::PrinterCaps c{4958, 7016, 100, 100, 600, 600, 4758, 6816};
+        if (mode.orientation == 2) {
+            std::swap(c.physicalWidth, c.physicalHeight);
+            std::swap(c.pageWidth, c.pageHeight);
+        }
+        return c;
+    }
+};
+
+// Each shipped template opened in the designer, every page shown, and saved
+// without a change has the same bytes with a printer installed as without
+// one: reading it fits nothing to the printer's paper, so the page and its
+// bands keep their sizes.
+TEST_F(ShippedTemplatesTest, SavedWithoutAChangeTheSameWithOrWithoutAPrinter)
+{
+    const auto savedUnchanged = [this](const QString &shipped, const QString &name) {
+        const QString copy = folder_.file(name);
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(shipped, copy));
+        reports::FrameReportEngine engine(library_);
+        EXPECT_TRUE(engine.LoadFromFile(copy));
+        testsupport::ScriptedAnswers answers;
+        answers.dialog([&](QDialog &d) {
+            auto &w = dynamic_cast<TfrDesignerForm &>(d);
+            w.resize(1100, 800);
+            w.show();
+            for (int p = 0; p < static_cast<int>(engine.Report().Pages.size()); ++p) {
+                w.ShowPage(p);
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(w.FileBtn3Click());
+            w.ExitBClick();
+            return w.result();
+        });
+        engine.DesignReport();
+        EXPECT_TRUE(answers.exhausted());
+        return bytesOf(copy);
+    };
+    const QStringList templates = shippedTemplates();
+    ASSERT_FALSE(templates.isEmpty());
+    for (const QString &shipped : templates) {
+        SCOPED_TRACE(shipped.toStdString());
+        reports::resetReportPrinter(library_);
+        const QByteArray without = savedUnchanged(shipped, QStringLiteral("without.frf"));
+        QByteArray with;
+        {
+            DeviceA4 printer;
+            platform::ScopedService<platform::PrinterBackend> installed(printer);
+            reports::resetReportPrinter(library_);
+            ASSERT_FALSE(reports::ReportPrinter(library_).IsVirtual());
+            with = savedUnchanged(shipped, QStringLiteral("with.frf"));
+        }
+        reports::resetReportPrinter(library_);
+        ASSERT_FALSE(without.isEmpty());
+        EXPECT_EQ(with.size(), without.size());
+        qsizetype at = 0;
+        while (at < std::min(with.size(), without.size()) && with[at] == without[at])
+            ++at;
+        EXPECT_EQ(at, without.size()) << "the first byte that differs: "
+                                      << without.mid(at - 20, 40).toHex(' ').toStdString() << "\n"
+                                      << with.mid(at - 20, 40).toHex(' ').toStdString();
+    }
 }
 
 // The coordinate list as a user edits it: its Master data band shows its
