@@ -1033,6 +1033,11 @@ void TfrDesignerForm::ShowObjectTools()
         }
     if (!changed)
         return;
+    // Each tool shown or hidden on its own made the bar line its shown tools
+    // up by where they stood, and the hidden ones stood on the same place:
+    // the tools take their own order again, after the bar's grip.
+    for (size_t i = 0; i < ObjectTools.size(); ++i)
+        ObjectTools[i]->move(10000 + static_cast<int>(i), 10000 + static_cast<int>(i));
     Panel4->AdjustBounds();
     if (Panel4->IsFloat() && Panel4->GetFloatWindow())
         Panel4->GetFloatWindow()->SetClientSize(Panel4->size());

@@ -16,6 +16,7 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/ui/DockWidgets.h"
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
@@ -160,10 +161,18 @@ TEST_F(PageFormTest, AReportPageAfterADialogPageHasItsToolsBack)
     library_.AddIns.push_back({QStringLiteral("TfrShownAddIn"), nullptr, QString(), QStringLiteral("Объект"), 0});
     library_.AddIns.push_back({QStringLiteral("TfrDialogControl"), nullptr, QString(), QStringLiteral("Кнопка"), 1});
     report_.Pages.pop_back(); // the report page alone
+    // The tools shown, each in its place after the one before it.
     const auto shown = [](TfrDesignerForm &w) {
         std::vector<bool> tools;
-        for (const reports::TfrSpeedButton *b : w.ObjectTools)
+        int last = -1;
+        for (const reports::TfrSpeedButton *b : w.ObjectTools) {
             tools.push_back(!b->isHidden());
+            if (b->isHidden())
+                continue;
+            const int at = w.Panel4->Vertical() ? b->y() : b->x();
+            EXPECT_GT(at, last) << b->objectName().toStdString() << " out of its order";
+            last = at;
+        }
         return tools;
     };
     const std::vector<bool> reportTools{true, true, true, true, true, true, true, false};
@@ -172,6 +181,8 @@ TEST_F(PageFormTest, AReportPageAfterADialogPageHasItsToolsBack)
     design(
         [&](TfrDesignerForm &w) {
             ASSERT_EQ(w.ObjectTools.size(), reportTools.size());
+            w.show();
+            QCoreApplication::processEvents();
             EXPECT_EQ(shown(w), reportTools);
             for (int round = 1; round <= 2; ++round) {
                 SCOPED_TRACE(round);
