@@ -472,6 +472,14 @@ void TfrDesignerForm::FormCreate()
     N15 = addItem(EditMenu, QStringLiteral("N15"), 53192, {}, PgB4, [this] { PgB4Click(); });
     N30 = addItem(EditMenu, QStringLiteral("N30"), 53173, {}, PgB2, [this] { PgB2Click(); });
     EditMenu->addSeparator();
+    // The page tabs' pop-up: the same page commands.
+    Popup2 = new QMenu(this);
+    Popup2->setObjectName(QStringLiteral("Popup2"));
+    N41 = addItem(Popup2, QStringLiteral("N41"), 53172, {}, PgB1, [this] { PgB1Click(); });
+    N43 = addItem(Popup2, QStringLiteral("N43"), 53173, {}, PgB2, [this] { PgB2Click(); });
+    N44 = addItem(Popup2, QStringLiteral("N44"), 53160, {}, PgB3, [this] { PgB3Click(); });
+    N45 = addItem(Popup2, QStringLiteral("N45"), 53192, {}, PgB4, [this] { PgB4Click(); });
+    Tab1->installEventFilter(this);
     N28 = addItem(EditMenu, QStringLiteral("N28"), 53170, QKeySequence(Qt::CTRL | Qt::Key_A), SelAllB, [this] {
         controller_->SelectAll();
         SelectionChanged();
@@ -583,6 +591,10 @@ void TfrDesignerForm::FormCreate()
     Bars->OnPaste = [this] { PstBClick(); };
     Bars->ClipboardHasObjects = [] { return DesignerClipboard::Instance().CanPaste(); };
     Bars->OnShowInspector = [this] { InspectorKey->trigger(); };
+    Bars->EditHighlight = [this](HighlightChoice &choice) {
+        TfrHilightForm dialog(library_, this);
+        return dialog.Choose(choice) == platform::mrOk;
+    };
 
     StatusBar1->OnPaintBox = [this](QPainter &p) { PaintReadout(p); };
     StatusBar1->OnMouseDown = [this](QPoint at) { unitsClick_ = at.x() < kPanelWidths[0]; };
@@ -639,6 +651,14 @@ bool TfrDesignerForm::eventFilter(QObject *watched, QEvent *event)
         LayOutClient();
         return false;
     }
+    // A right press on the page tabs opens their pop-up at the pointer.
+    if (watched == Tab1 && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        Popup2->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    if (watched == Tab1 && event->type() == QEvent::ContextMenu)
+        return true;
     // The help tool: the next press on a control of the window.
     if (helpMode_ && event->type() == QEvent::MouseButtonPress) {
         auto *w = qobject_cast<QWidget *>(watched);
@@ -698,8 +718,9 @@ void TfrDesignerForm::SetAvailability()
     N17->setEnabled(saving);
     apply(FileBtn4, N39, CommandAvailable(DesignerCommand::Preview, t, r));
     apply(nullptr, N42, CommandAvailable(DesignerCommand::DataDictionary, t, r));
-    apply(ObjectTools[3], nullptr, CommandAvailable(DesignerCommand::BandTool, t, r));
-    apply(ObjectTools[4], nullptr, CommandAvailable(DesignerCommand::SubReportTool, t, r));
+    ObjectTools[3]->setEnabled(CommandAvailable(DesignerCommand::BandTool, t, r));
+    ObjectTools[4]->setEnabled(CommandAvailable(DesignerCommand::SubReportTool, t, r));
+    ShowObjectTools();
     apply(FileBtn1, N23, CommandAvailable(DesignerCommand::NewReport, t, r));
     apply(FileBtn2, N19, CommandAvailable(DesignerCommand::OpenReport, t, r));
     apply(PgB1, N29, CommandAvailable(DesignerCommand::AddPage, t, r));
@@ -707,6 +728,10 @@ void TfrDesignerForm::SetAvailability()
     apply(PgB4, nullptr, N29->isEnabled());
     apply(PgB2, N30, CommandAvailable(DesignerCommand::DeletePage, t, r) && report_.Pages.size() > 1);
     apply(PgB3, N25, CommandAvailable(DesignerCommand::PageOptions, t, r));
+    N41->setEnabled(N29->isEnabled());
+    N43->setEnabled(N30->isEnabled());
+    N44->setEnabled(N25->isEnabled());
+    N45->setEnabled(N15->isEnabled());
     N8->setEnabled(CommandAvailable(DesignerCommand::ReportOptions, t, r));
     SetUndoAvailability();
 }
@@ -955,10 +980,6 @@ void TfrDesignerForm::PlaceDialogPageWindow()
     TfrPage *page = controller_->ShownPage();
     const bool dialog = page && page->PageType == 1;
     if (dialog && !DialogPageWindow) {
-        // The report tools give way to those of a dialog page (hidden
-        // add-ins such as dialog controls).
-        if (!ObjectTools[1]->isHidden())
-            ToggleObjectTools();
         DialogPageWindow = new TfrPageForm(this);
         DialogPageWindow->OnResize = [this] { DialogPageResized(); };
         DialogPageWindow->OnKeyDown = [this](QKeyEvent *event) { return Bars && Bars->KeyDown(event); };
@@ -968,10 +989,11 @@ void TfrDesignerForm::PlaceDialogPageWindow()
         DialogPageWindow->setWindowIcon(windowIcon());
         DialogPageWindow->show();
     } else if (!dialog && DialogPageWindow) {
-        if (ObjectTools[1]->isHidden())
-            ToggleObjectTools();
         FreeDialogPageWindow();
     }
+    // The report tools give way to those of a dialog page (hidden add-ins
+    // such as dialog controls), and come back with a report page.
+    ShowObjectTools();
     if (DialogPageWindow && page)
         DialogPageWindow->TakePage(*page);
 }
@@ -989,10 +1011,33 @@ void TfrDesignerForm::FreeDialogPageWindow()
     DialogPageWindow = nullptr;
 }
 
-void TfrDesignerForm::ToggleObjectTools()
+void TfrDesignerForm::ShowObjectTools()
 {
-    for (size_t i = 1; i < ObjectTools.size(); ++i)
-        ObjectTools[i]->setVisible(ObjectTools[i]->isHidden());
+    const TfrPage *page = controller_->ShownPage();
+    const bool dialog = page && page->PageType == 1;
+    // Set from the page kind and the availability, never flipped: a flip
+    // takes back what the availability set while the other kind was shown.
+    const bool hide = TfrDesigner::Active() && TfrDesigner::Active()->HideDisabledButtons;
+    std::vector<bool> shown(ObjectTools.size(), !dialog);
+    shown[0] = true;
+    for (size_t i : {size_t(3), size_t(4)})
+        shown[i] = !dialog && (!hide || ObjectTools[i]->isEnabled());
+    const auto &addIns = library_.AddIns;
+    for (size_t i = 6; i < ObjectTools.size() && i - 6 < addIns.size(); ++i)
+        shown[i] = dialog ? addIns[i - 6].Flag != 0 : addIns[i - 6].Flag == 0;
+    bool changed = false;
+    for (size_t i = 0; i < ObjectTools.size(); ++i)
+        if (ObjectTools[i]->isHidden() == shown[i]) {
+            ObjectTools[i]->setVisible(shown[i]);
+            changed = true;
+        }
+    if (!changed)
+        return;
+    // Each tool shown or hidden on its own made the bar line its shown tools
+    // up by where they stood, and the hidden ones stood on the same place:
+    // the tools take their own order again, after the bar's grip.
+    for (size_t i = 0; i < ObjectTools.size(); ++i)
+        ObjectTools[i]->move(10000 + static_cast<int>(i), 10000 + static_cast<int>(i));
     Panel4->AdjustBounds();
     if (Panel4->IsFloat() && Panel4->GetFloatWindow())
         Panel4->GetFloatWindow()->SetClientSize(Panel4->size());
@@ -1585,6 +1630,13 @@ void TfrDesignerForm::FileBtn4Click()
     RegisterHooks();
     if (TfrDesigner *component = TfrDesigner::Active(); component && component->OnShow)
         component->OnShow(*this);
+}
+
+void TfrDesignerForm::N6Click()
+{
+    const std::vector<TfrView *> selected = controller_->SelectedObjects();
+    if (selected.size() == 1)
+        EditObject(*selected.back(), false);
 }
 
 void TfrDesignerForm::ExitBClick()

@@ -140,6 +140,9 @@ public:
     void PgB4Click();
     void PgB2Click();
     bool PgB3Click();
+    // The editor of the topmost selected object ("Правка" -> "Редактировать...",
+    // the object pop-up's "Редактор...").
+    void N6Click();
     // Report options (password asked twice) and designer options.
     void N8Click();
     void N14Click();
@@ -213,6 +216,10 @@ public:
     // add-ins after them (tag 10 + index).
     std::vector<reports::TfrSpeedButton *> ObjectTools;
     QTabBar *Tab1 = nullptr;
+    // The page tabs' pop-up (a right press on the tabs): add page, delete
+    // page, page options, add dialog form.
+    QMenu *Popup2 = nullptr;
+    QAction *N41 = nullptr, *N43 = nullptr, *N44 = nullptr, *N45 = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     // The window standing for the dialog page shown, holding the surface;
     // none while a report page is shown.
@@ -244,7 +251,10 @@ private:
     // the surface moved into it or back, the object tools switched.
     void PlaceDialogPageWindow();
     void FreeDialogPageWindow();
-    void ToggleObjectTools();
+    // The object tools of the page kind shown: the report page's (the band
+    // and subreport tools as their availability has them), or on a dialog
+    // page the add-ins registered hidden (its controls).
+    void ShowObjectTools();
     // The dialog page's window was resized or moved: the page takes its place.
     void DialogPageResized();
     void PaintReadout(QPainter &painter);

@@ -4,6 +4,7 @@
 
 #include "reportdesigner/core/DictionaryEditorModel.h"
 #include "reportdesigner/core/ExpressionBuilderLogic.h"
+#include "reportdesigner/core/FieldLists.h"
 #include "platform/UserAnswers.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
@@ -217,7 +218,7 @@ TfrFieldsForm::TfrFieldsForm(reports::ReportLibrary &library, QWidget *parent)
     DatasetsLB->setIconSize(QSize(16, 16));
     FieldsLB->setIconSize(QSize(16, 16));
     if (dictionary_)
-        AddWithIcon(*DatasetsLB, dictionary_->GetDatasetList(), ListIcon::Dataset);
+        AddWithIcon(*DatasetsLB, ListedDatasets(*dictionary_), ListIcon::Dataset);
     if (DatasetsLB->count() > 0)
         selectText(DatasetsLB, pickerMemory().LastDataset);
     resize(380, 300);
@@ -228,7 +229,7 @@ void TfrFieldsForm::ShowFields()
     FieldsLB->clear();
     const QListWidgetItem *item = DatasetsLB->currentItem();
     if (dictionary_ && item)
-        AddWithIcon(*FieldsLB, dictionary_->GetFieldList(item->text()), ListIcon::Field);
+        AddWithIcon(*FieldsLB, ListedFields(*dictionary_, item->text()), ListIcon::Field);
 }
 
 int TfrFieldsForm::Execute()
@@ -458,9 +459,7 @@ TfrInsertFieldsForm::TfrInsertFieldsForm(reports::ReportLibrary &library, QWidge
     layout->addWidget(BandCB);
     addOkCancel(*this, *layout);
     if (dictionary_) {
-        QStringList datasets = dictionary_->GetDatasetList();
-        datasets.sort(Qt::CaseInsensitive);
-        AddWithIcon(*DatasetCB, datasets, ListIcon::Dataset);
+        AddWithIcon(*DatasetCB, ListedDatasets(*dictionary_), ListIcon::Dataset);
     }
     connect(DatasetCB, &QComboBox::currentIndexChanged, this, [this] { DatasetChosen(); });
     if (DatasetCB->count() > 0) {
@@ -478,7 +477,7 @@ void TfrInsertFieldsForm::DatasetChosen()
     if (shown.isEmpty() || !dictionary_)
         return;
     DataSet = reports::FindReportComponent(library_, dictionary_->NameOfAlias(shown));
-    AddWithIcon(*FieldsL, dictionary_->GetFieldList(shown), ListIcon::Field);
+    AddWithIcon(*FieldsL, ListedFields(*dictionary_, shown), ListIcon::Field);
 }
 
 QStringList TfrInsertFieldsForm::SelectedFields() const

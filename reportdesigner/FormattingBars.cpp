@@ -329,6 +329,12 @@ void TfrFormattingBars::build()
     N27->setShortcut(QKeySequence(Qt::Key_Delete));
     N27->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(N27, &QAction::triggered, &form_, [this] { DeleteSelection(controller_); });
+    // The object's editor, as the object pop-up's "Редактор...".
+    form_.EditMenu->addSeparator();
+    N36 = form_.EditMenu->addAction(GetResourceText(53171));
+    N36->setObjectName(QStringLiteral("N36"));
+    QObject::connect(N36, &QAction::triggered, &form_, [this] { form_.N6Click(); });
+    form_.EditMenu->addSeparator();
     N32 = form_.EditMenu->addAction(QIcon(ZB1->Glyph()), GetResourceText(53174));
     N32->setObjectName(QStringLiteral("N32"));
     QObject::connect(N32, &QAction::triggered, &form_, [this] { BringToFront(controller_); });
@@ -502,6 +508,7 @@ void TfrFormattingBars::UpdateToolbar()
     N33->setEnabled(order);
     GB3->setEnabled(a.Order);
     N27->setEnabled(a.CutCopyDelete && controller_.Available(DesignerCommand::DeleteObject));
+    N36->setEnabled(a.Edit);
 }
 
 void TfrFormattingBars::Mirror()

@@ -83,8 +83,9 @@ public:
     reports::TfrSpeedButton *ColorTarget = nullptr;
     // The strip of the colour buttons' pictures (font, fill, frame).
     QImage Image1;
-    // The menu items and buttons of delete and stacking order.
-    QAction *N27 = nullptr, *N32 = nullptr, *N33 = nullptr;
+    // The menu items and buttons of delete, the object's editor and stacking
+    // order.
+    QAction *N27 = nullptr, *N36 = nullptr, *N32 = nullptr, *N33 = nullptr;
     reports::TfrSpeedButton *ZB1 = nullptr, *ZB2 = nullptr, *GB3 = nullptr;
 
 private:

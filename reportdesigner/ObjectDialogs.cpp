@@ -321,15 +321,14 @@ void TfrHilightForm::showColours()
     SpeedButton2->setIcon(QIcon(QPixmap::fromImage(ColorButtonPicture(cgFill, FillColor))));
 }
 
-int TfrHilightForm::ShowEditor(reports::MemoView &view)
+int TfrHilightForm::Choose(HighlightChoice &choice)
 {
-    Edit1->setEditText(view.HighlightCondition);
-    FontColor = view.Highlight.FontColor;
-    FillColor = view.Highlight.FillColor;
-    const int style = view.Highlight.FontStyle;
-    CB1->setChecked(style & 2);
-    CB2->setChecked(style & 1);
-    CB3->setChecked(style & 4);
+    Edit1->setEditText(choice.Condition);
+    FontColor = static_cast<platform::gdi::Color>(choice.FontColor);
+    FillColor = choice.FillColor;
+    CB1->setChecked(choice.Bold);
+    CB2->setChecked(choice.Italic);
+    CB3->setChecked(choice.Underline);
     const bool transparent = FillColor == reports::clNone;
     RB1->setChecked(transparent);
     RB2->setChecked(!transparent);
@@ -337,12 +336,34 @@ int TfrHilightForm::ShowEditor(reports::MemoView &view)
     showColours();
     const int result = platform::answers().runModal(*this);
     if (result == platform::mrOk) {
+        choice.Condition = Edit1->currentText();
+        choice.FontColor = static_cast<std::uint32_t>(FontColor);
+        choice.FillColor = RB1->isChecked() ? reports::clNone : FillColor;
+        choice.Bold = CB1->isChecked();
+        choice.Italic = CB2->isChecked();
+        choice.Underline = CB3->isChecked();
+    }
+    return result;
+}
+
+int TfrHilightForm::ShowEditor(reports::MemoView &view)
+{
+    HighlightChoice choice;
+    choice.Condition = view.HighlightCondition;
+    choice.FontColor = view.Highlight.FontColor;
+    choice.FillColor = view.Highlight.FillColor;
+    const int style = view.Highlight.FontStyle;
+    choice.Bold = style & 2;
+    choice.Italic = style & 1;
+    choice.Underline = style & 4;
+    const int result = Choose(choice);
+    if (result == platform::mrOk) {
         if (BeforeChange)
             BeforeChange();
-        view.HighlightCondition = Edit1->currentText();
-        view.Highlight.FontColor = FontColor;
-        view.Highlight.FillColor = RB1->isChecked() ? reports::clNone : FillColor;
-        view.Highlight.FontStyle = (CB1->isChecked() ? 2 : 0) | (CB2->isChecked() ? 1 : 0) | (CB3->isChecked() ? 4 : 0);
+        view.HighlightCondition = choice.Condition;
+        view.Highlight.FontColor = choice.FontColor;
+        view.Highlight.FillColor = choice.FillColor;
+        view.Highlight.FontStyle = (choice.Bold ? 2 : 0) | (choice.Italic ? 1 : 0) | (choice.Underline ? 4 : 0);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 // service and changes its object only on OK, after telling the designer
 // that a change follows.
 
+#include "reportdesigner/core/Formatting.h"
 #include "reports/model/ReportViews.h"
 
 #include <QDialog>
@@ -69,6 +70,9 @@ class TfrHilightForm : public QDialog {
 public:
     TfrHilightForm(reports::ReportLibrary &library, QWidget *parent = nullptr);
     int ShowEditor(reports::MemoView &view);
+    // The dialog over a highlight: filled from it and, on OK, written back;
+    // the modal result.
+    int Choose(HighlightChoice &choice);
     reports::TfrComboEdit *Edit1 = nullptr;
     QCheckBox *CB1 = nullptr, *CB2 = nullptr, *CB3 = nullptr;
     QRadioButton *RB1 = nullptr, *RB2 = nullptr;

@@ -64,11 +64,7 @@ TfrObjectEditors::TfrObjectEditors(TfrDesignerForm &form, reports::ReportLibrary
         form_.SelectionChanged();
         form_.OverlayChanged();
     });
-    QObject::connect(EditItem, &QAction::triggered, &form, [this] {
-        const std::vector<TfrView *> selected = form_.Controller().SelectedObjects();
-        if (!selected.empty())
-            form_.EditObject(*selected.back(), false);
-    });
+    QObject::connect(EditItem, &QAction::triggered, &form, [this] { form_.N6Click(); });
 }
 
 TfrObjectEditors::~TfrObjectEditors()
@@ -266,8 +262,10 @@ void TfrObjectEditors::Popup1Popup()
         Popup1->removeAction(actions[i]);
         delete actions[i];
     }
-    const std::vector<TfrView *> selected = form_.Controller().SelectedObjects();
-    EditItem->setEnabled(!selected.empty());
+    if (form_.Bars)
+        form_.Bars->UpdateToolbar();
+    // The twin of "Правка" -> "Редактировать...": one object selected.
+    EditItem->setEnabled(form_.Bars && form_.Bars->N36->isEnabled());
     CutItem->setEnabled(form_.CutB->isEnabled());
     CopyItem->setEnabled(form_.CopyB->isEnabled());
     PasteItem->setEnabled(form_.PstB->isEnabled());

@@ -1,8 +1,8 @@
 // A master-detail report of 1,000 pages over 30,000 rows held in memory
 // (1,000 master rows of 30 detail rows each, a page to a master row), built
 // once a run, either by the XML report library from the ".fr3" the banded
-// engine writes for the template (the objects moved into their bands, as
-// the banded engine prints them), with the page swap on (MaxMemSize 10 MB
+// engine writes for the template (its objects in the bands that print
+// them), with the page swap on (MaxMemSize 10 MB
 // and the file cache), or by the banded engine from the template itself.
 // The whole process is timed from outside, the two side by side:
 //
@@ -16,8 +16,6 @@
 // shown to build the same bytes (cmp the files of a build before and after):
 //
 //   build/bench/bench_xmlbuild xml 20 /tmp/after.fp3
-
-#include "BandedForm.h"
 
 #include "platform/classlib/Streams.h"
 #include "reports/model/Fr3Writer.h"
@@ -141,8 +139,6 @@ int buildXml(xmlreports::XmlReportLibrary &library, reports::TfrReport &banded, 
     report.ShowProgress = false;
     platform::classlib::TMemoryStream stream(fr3.data());
     report.LoadFromStream(stream);
-    // The objects into their bands, as the banded engine prints them.
-    xmltest::adoptBandedForm(report);
     for (auto [band, set] : {std::pair{"MasterData1", &master}, {"DetailData1", &detail}}) {
         auto *data = dynamic_cast<TfrxDataBand *>(report.FindObject(QString::fromLatin1(band)));
         if (!data)

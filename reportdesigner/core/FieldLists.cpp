@@ -1,18 +1,79 @@
 #include "reportdesigner/core/FieldLists.h"
 
+#include "platform/db/DataSet.h"
 #include "reports/model/DataDictionary.h"
+#include "reports/model/DataSets.h"
+#include "reports/model/ReportLibrary.h"
+
+#include <map>
 
 namespace reportdesigner {
+
+namespace {
+
+// The listed name of each database data set that a band data source reads,
+// with that source's listed name, for the data sets the dictionary lists
+// under their own names.
+std::map<QString, QString> sourceNames(const reports::DataDictionary &d)
+{
+    std::map<QString, QString> names;
+    const reports::ReportLibrary &library = d.Context;
+    const reports::Component *owner = reports::ReportOwner(library);
+    const auto sources = FillComponentList(library.Components, owner, reports::ComponentClass::ReportDataset);
+    for (const reports::ListedComponent &c : FillComponentList(library.Components, owner,
+                                                               reports::ComponentClass::AnyDataSet)) {
+        if (!d.IsDatasetEnabled(c.Name))
+            continue;
+        // An alias the user gave stays.
+        if (const platform::Variant *alias = d.FieldAliases.Find(c.Name); alias && !alias->toString().isEmpty())
+            continue;
+        for (const reports::ListedComponent &s : sources) {
+            const auto *source = dynamic_cast<const reports::DBDataSet *>(s.Object->ReportDataset);
+            if (source && c.Object->DataSet &&
+                (source->DataSet() == c.Object->DataSet ||
+                 (source->DataSource() && source->DataSource()->dataSet() == c.Object->DataSet))) {
+                names.emplace(c.Name, s.Name);
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+QStringList ListedDatasets(const reports::DataDictionary &dictionary)
+{
+    const std::map<QString, QString> names = sourceNames(dictionary);
+    QStringList list;
+    for (const QString &name : dictionary.GetDatasetList()) {
+        const auto it = names.find(name);
+        const QString shown = it == names.end() ? name : it->second;
+        if (!list.contains(shown, Qt::CaseInsensitive))
+            list << shown;
+    }
+    list.sort(Qt::CaseInsensitive);
+    return list;
+}
+
+QStringList ListedFields(const reports::DataDictionary &dictionary, const QString &dataset)
+{
+    // The fields' aliases are kept under the database data set's name.
+    for (const auto &[name, source] : sourceNames(dictionary))
+        if (source.compare(dataset, Qt::CaseInsensitive) == 0)
+            return dictionary.GetFieldList(name);
+    return dictionary.GetFieldList(dataset);
+}
 
 FieldSource DictionarySource(const reports::DataDictionary *dictionary, bool listVariables)
 {
     FieldSource s;
-    s.Datasets = [dictionary] { return dictionary ? dictionary->GetDatasetList() : QStringList(); };
+    s.Datasets = [dictionary] { return dictionary ? ListedDatasets(*dictionary) : QStringList(); };
     s.Categories = [dictionary, listVariables] {
         return dictionary && listVariables ? dictionary->GetCategoryList() : QStringList();
     };
     s.Fields = [dictionary](const QString &dataset) {
-        return dictionary ? dictionary->GetFieldList(dataset) : QStringList();
+        return dictionary ? ListedFields(*dictionary, dataset) : QStringList();
     };
     s.Variables = [dictionary](const QString &category) {
         return dictionary ? dictionary->GetVariablesInCategory(category) : QStringList();

@@ -17,6 +17,16 @@ class DataDictionary;
 
 namespace reportdesigner {
 
+// The report's data sets as the designer lists them: the dictionary's
+// enabled data sets under their aliases, except that a database data set a
+// band data source reads, listed under its own name, is listed under the
+// data source's name, as the bands and templates name it; so one data set
+// has one name in the lists, in the fields they insert and in the bands.
+QStringList ListedDatasets(const reports::DataDictionary &dictionary);
+// The fields of a data set so listed (aliases applied, excluded ones left
+// out).
+QStringList ListedFields(const reports::DataDictionary &dictionary, const QString &dataset);
+
 // What the lists are filled from: the dictionary's queries.
 struct FieldSource {
     std::function<QStringList()> Datasets;
@@ -24,9 +34,9 @@ struct FieldSource {
     std::function<QStringList(const QString &dataset)> Fields;
     std::function<QStringList(const QString &category)> Variables;
 };
-// The report's dictionary: its enabled data sets under their aliases, their
-// fields (aliases applied, excluded ones left out), and its variable
-// categories only when `listVariables`. No dictionary: empty lists.
+// The report's dictionary: its data sets as listed above with their fields,
+// and its variable categories only when `listVariables`. No dictionary:
+// empty lists.
 FieldSource DictionarySource(const reports::DataDictionary *dictionary, bool listVariables);
 
 // An entry of either list: a data set or field, or a category or variable.

@@ -6,6 +6,7 @@
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/db/DataSet.h"
+#include "reports/language/ExpressionParser.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportFiles.h"
@@ -16,6 +17,10 @@
 
 #include <QBuffer>
 #include <QIODevice>
+
+#include <map>
+#include <optional>
+#include <set>
 
 namespace reports {
 
@@ -63,17 +68,399 @@ private:
     QString text_;
 };
 
+// The bands that take their records from a data set: master, detail and
+// subdetail data.
+bool isDataBand(int type)
+{
+    return type == btMasterData || type == btDetailData || type == btSubDetailData;
+}
+
+// Whether the component is a report data set over that database data set.
+bool readsDataSet(const Dataset *d, const platform::db::DataSet *dataSet)
+{
+    auto *db = dynamic_cast<const DBDataSet *>(d);
+    return db && dataSet &&
+           (db->DataSet() == dataSet || (db->DataSource() && db->DataSource()->dataSet() == dataSet));
+}
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#';
+}
+
+// The words of the script language that are no names.
+bool isKeyword(const QString &word)
+{
+    static const std::set<QString> words = {
+        QStringLiteral("AND"),   QStringLiteral("OR"),     QStringLiteral("NOT"),   QStringLiteral("XOR"),
+        QStringLiteral("MOD"),   QStringLiteral("DIV"),    QStringLiteral("SHL"),   QStringLiteral("SHR"),
+        QStringLiteral("IN"),    QStringLiteral("IS"),     QStringLiteral("NIL"),   QStringLiteral("TRUE"),
+        QStringLiteral("FALSE"), QStringLiteral("BEGIN"),  QStringLiteral("END"),   QStringLiteral("IF"),
+        QStringLiteral("THEN"),  QStringLiteral("ELSE"),   QStringLiteral("WHILE"), QStringLiteral("DO"),
+        QStringLiteral("REPEAT"), QStringLiteral("UNTIL"), QStringLiteral("FOR"),   QStringLiteral("TO"),
+        QStringLiteral("DOWNTO"), QStringLiteral("GOTO"),  QStringLiteral("EXIT"),  QStringLiteral("WITH"),
+        QStringLiteral("CASE"),  QStringLiteral("OF"),     QStringLiteral("VAR"),   QStringLiteral("CONST"),
+        QStringLiteral("LABEL")};
+    return words.count(word.toUpper()) != 0;
+}
+
+// The banded engine's values of the build under the names the XML report
+// library gives them; none for a name it has no value for.
+QString systemVariable(const QString &name)
+{
+    const QString n = name.toUpper();
+    if (n == u"DATE")
+        return QStringLiteral("Date");
+    if (n == u"TIME")
+        return QStringLiteral("Time");
+    if (n == u"PAGE#")
+        return QStringLiteral("Page#");
+    if (n == u"TOTALPAGES")
+        return QStringLiteral("TotalPages#");
+    // The banded engine counts its lines from the start of the group, and
+    // through the band with "LINETHROUGH#".
+    if (n == u"LINE#")
+        return QStringLiteral("Line");
+    if (n == u"LINETHROUGH#")
+        return QStringLiteral("Line#");
+    return QString();
+}
+
+// A value of the program's variables as an expression of the XML form, whose
+// variables hold expressions: a text quoted, a number in full.
+QString literal(const Variant &value)
+{
+    if (value.isEmpty() || value.isNull())
+        return QStringLiteral("''");
+    if (value.type() == platform::VarType::Boolean)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (value.isNumeric()) {
+        if (value.isInteger())
+            return QString::number(value.toInt64());
+        return QString::number(value.toDouble(), 'g', 17);
+    }
+    QString text = value.toString();
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+// The banded template in the XML report library's form: the objects in the
+// bands that print them, the expressions, conditions and scripts in its
+// syntax, the data sets under the names it finds them by, and the values of
+// the program's variables the template names.
+class Fr3Form {
+public:
+    explicit Fr3Form(TfrReport &report)
+        : report_(report), library_(report.Library()), dictionary_(FileDictionary(report))
+    {
+    }
+
+    QString Document();
+
+private:
+    // ---- Names.
+    // The report data set (or database data set) the parts before a field
+    // name; its name in the XML form, none when they name no data set.
+    std::optional<QString> dataSetName(const QStringList &parts);
+    std::optional<QString> componentDataSetName(const Component *c);
+    // A band's source: its data set's name; none for no data set.
+    std::optional<QString> bandSourceName(const QString &source);
+    bool isVariable(const QString &name) const;
+    // A reference: a field as Set."Field", a value of the build by the XML
+    // form's name, a variable by its name; none for another text.
+    std::optional<QString> reference(const QString &text);
+
+    // ---- Texts.
+    // An expression; in a script the banded IF function is a statement.
+    QString expression(const QString &text, bool script = false);
+    // An expression whole, a lone reference without its angle brackets (as
+    // a group's condition takes it).
+    QString wholeExpression(const QString &text);
+    // A line of a text object: its bracketed expressions converted.
+    QString memoLine(const QString &line);
+    QString scriptText();
+
+    // ---- Elements.
+    QString pageElement(const Page &page, const QString &name) const;
+    std::optional<QString> bandElement(const BandView &band);
+    QString objectElement(View &view);
+    void commonAttributes(Element &e, const View &v);
+    void memoAttributes(Element &e, const MemoView &m);
+    void pictureAttributes(Element &e, const PictureView &p);
+    // The object written with its position as the XML form counts it: left
+    // from the page's left margin, top from the band's.
+    QString placed(View &view, int leftShift, int topShift);
+    QString pageObjects(Page &page);
+    QString propData();
+
+    TfrReport &report_;
+    ReportLibrary &library_;
+    const DataDictionary *dictionary_;
+    // What the converted texts name: the data sets (XML names, in the order
+    // first met) and the program's variables.
+    QStringList usedDataSets_;
+    QStringList usedVariables_;
+};
+
+std::optional<QString> Fr3Form::componentDataSetName(const Component *c)
+{
+    if (!c)
+        return std::nullopt;
+    if (c->ReportDataset) {
+        if (!usedDataSets_.contains(c->Name, Qt::CaseInsensitive))
+            usedDataSets_ << c->Name;
+        return c->Name;
+    }
+    if (!c->DataSet)
+        return std::nullopt;
+    // A database data set is reached through the report data set over it:
+    // the bands and the data section name that one.
+    for (const ListedComponent &l :
+         FillComponentList(library_.Components, report_.Owner, ComponentClass::ReportDataset))
+        if (readsDataSet(l.Object->ReportDataset, c->DataSet))
+            return componentDataSetName(l.Object);
+    for (const Dataset *d : report_.Components)
+        if (readsDataSet(d, c->DataSet)) {
+            if (!usedDataSets_.contains(d->Name, Qt::CaseInsensitive))
+                usedDataSets_ << d->Name;
+            return d->Name;
+        }
+    return c->Name;
+}
+
+std::optional<QString> Fr3Form::dataSetName(const QStringList &parts)
+{
+    if (parts.isEmpty())
+        return std::nullopt;
+    if (parts.size() == 1) {
+        // The report's own data sets first, as its bands find them.
+        for (const Dataset *d : report_.Components)
+            if (d && d->Name.compare(parts[0], Qt::CaseInsensitive) == 0) {
+                if (!usedDataSets_.contains(d->Name, Qt::CaseInsensitive))
+                    usedDataSets_ << d->Name;
+                return d->Name;
+            }
+        return componentDataSetName(FindComponentEx(library_.Components, report_.Owner, parts[0]));
+    }
+    if (parts.size() > 3)
+        return std::nullopt;
+    Component *c = library_.Components.FindContainer(parts[0]);
+    for (qsizetype i = 1; c && i < parts.size(); ++i)
+        c = c->Find(parts[i]);
+    return componentDataSetName(c);
+}
+
+std::optional<QString> Fr3Form::bandSourceName(const QString &source)
+{
+    const QString t = source.trimmed();
+    if (t.isEmpty() || (t.at(0) >= u'1' && t.at(0) <= u'9'))
+        return std::nullopt;
+    // "Form.Component": the banded engine takes the component's own name
+    // among the report's data sets first.
+    const QString own = t.section(u'.', -1);
+    for (const Dataset *d : report_.Components)
+        if (d && d->Name.compare(own, Qt::CaseInsensitive) == 0)
+            return dataSetName({own});
+    return dataSetName(t.split(u'.'));
+}
+
+bool Fr3Form::isVariable(const QString &name) const
+{
+    return (dictionary_ && dictionary_->Variables.Find(name)) || library_.ReportVariables.Find(name);
+}
+
+std::optional<QString> Fr3Form::reference(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // A variable's name may hold blanks and points.
+    if (isVariable(t)) {
+        if (!dictionary_ || !dictionary_->Variables.Find(t))
+            if (!usedVariables_.contains(t, Qt::CaseInsensitive))
+                usedVariables_ << t;
+        return t;
+    }
+    // Names and points, the last part possibly in double quotes.
+    QStringList parts;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        if (t[i] == u'"') {
+            const qsizetype close = t.indexOf(u'"', i + 1);
+            if (close < 0 || close != t.size() - 1 || parts.isEmpty())
+                return std::nullopt;
+            parts << t.mid(i + 1, close - i - 1);
+            i = close + 1;
+            break;
+        }
+        if (!isNameStart(t[i]))
+            return std::nullopt;
+        const qsizetype start = i;
+        while (i < t.size() && isNameChar(t[i]))
+            ++i;
+        parts << t.mid(start, i - start);
+        if (i == t.size())
+            break;
+        if (t[i] != u'.')
+            return std::nullopt;
+        ++i;
+        if (i == t.size())
+            return std::nullopt;
+    }
+    if (parts.size() == 1) {
+        const QString system = systemVariable(parts[0]);
+        return system.isEmpty() ? parts[0] : system;
+    }
+    if (const std::optional<QString> set = dataSetName(parts.mid(0, parts.size() - 1)))
+        return *set + QStringLiteral(".\"") + parts.last() + u'"';
+    return t;
+}
+
+QString Fr3Form::expression(const QString &text, bool script)
+{
+    QString out;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipBlanks = [&](qsizetype at) {
+        while (at < n && text[at].isSpace())
+            ++at;
+        return at;
+    };
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            // A quoted text goes as it stands.
+            qsizetype close = text.indexOf(c, i + 1);
+            close = close < 0 ? n - 1 : close;
+            out += text.mid(i, close - i + 1);
+            i = close + 1;
+        } else if (c == u'[') {
+            qsizetype pos = i;
+            const QString inner = ExtractBracketed(text, pos);
+            if (pos >= n) {
+                out += text.mid(i);
+                break;
+            }
+            // A bracketed name is a reference of the XML form; a bracketed
+            // expression its value.
+            if (const std::optional<QString> ref = reference(inner))
+                out += u'<' + *ref + u'>';
+            else
+                out += u'(' + expression(inner, script) + u')';
+            i = pos + 1;
+        } else if (isNameStart(c)) {
+            // A name with its points and a field in double quotes.
+            const qsizetype start = i;
+            while (i < n) {
+                while (i < n && isNameChar(text[i]))
+                    ++i;
+                if (i + 1 < n && text[i] == u'.' && (isNameStart(text[i + 1]) || text[i + 1] == u'"')) {
+                    ++i;
+                    if (text[i] == u'"') {
+                        const qsizetype close = text.indexOf(u'"', i + 1);
+                        i = close < 0 ? n : close + 1;
+                        break;
+                    }
+                    continue;
+                }
+                break;
+            }
+            const QString name = text.mid(start, i - start);
+            const qsizetype next = skipBlanks(i);
+            const bool call = next < n && text[next] == u'(';
+            const bool assigned = next + 1 < n && text[next] == u':' && text[next + 1] == u'=';
+            if (call) {
+                // The banded engine's own functions the XML form knows
+                // under other names.
+                const QString upper = name.toUpper();
+                if (!script && upper == u"IF")
+                    out += QStringLiteral("IIF");
+                else if (upper == u"STR")
+                    out += QStringLiteral("VarToStr");
+                else
+                    out += name;
+            } else if (assigned || isKeyword(name)) {
+                out += name;
+            } else {
+                const std::optional<QString> ref = reference(name);
+                const bool isReference = ref && (*ref != name || isVariable(name) || name.contains(u'"'));
+                out += isReference ? u'<' + *ref + u'>' : name;
+            }
+        } else if (c.isDigit()) {
+            const qsizetype start = i;
+            while (i < n && (text[i].isLetterOrNumber() || text[i] == u'.'))
+                ++i;
+            out += text.mid(start, i - start);
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString Fr3Form::wholeExpression(const QString &text)
+{
+    QString t = text.trimmed();
+    qsizetype pos = 0;
+    if (t.startsWith(u'[')) {
+        const QString inner = ExtractBracketed(t, pos);
+        if (pos == t.size() - 1)
+            t = inner;
+    }
+    if (const std::optional<QString> ref = reference(t))
+        return *ref;
+    return expression(t);
+}
+
+QString Fr3Form::memoLine(const QString &line)
+{
+    QString out;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype open = line.indexOf(u'[', i);
+        if (open < 0) {
+            out += line.mid(i);
+            break;
+        }
+        out += line.mid(i, open - i);
+        qsizetype pos = open;
+        const QString inner = ExtractBracketed(line, pos);
+        if (pos >= n) {
+            out += line.mid(open);
+            break;
+        }
+        // The display format after " #" is the XML form's too.
+        const qsizetype format = inner.indexOf(QStringLiteral(" #"));
+        const QString expr = format >= 0 ? inner.left(format) : inner;
+        const QString suffix = format >= 0 ? inner.mid(format) : QString();
+        const std::optional<QString> ref = reference(expr);
+        out += u'[' + (ref ? *ref : expression(expr)) + suffix + u']';
+        i = pos + 1;
+    }
+    return out;
+}
+
 // Procedures of the page and object scripts, then the main block.
-QString scriptText(const TfrReport &report)
+QString Fr3Form::scriptText()
 {
     QStringList lines;
-    auto procedure = [&](const QString &name, const QStringList &script) {
-        if (script.isEmpty())
+    auto procedure = [&](const QString &name, const QStringList &source) {
+        if (source.isEmpty())
             return;
+        QStringList script;
+        for (const QString &line : source)
+            script << expression(line, true);
         lines << QStringLiteral("procedure ") + name + QStringLiteral("OnBeforePrint(Sender: TfrxComponent);")
               << QStringLiteral("begin") << QStringLiteral("  with ") + name + QStringLiteral(", Engine do")
               << QStringLiteral("  begin");
-        if (script.first() != QLatin1String("begin")) {
+        if (source.first() != QLatin1String("begin")) {
             lines << script << QStringLiteral("  end") << QStringLiteral("end;");
         } else {
             lines << script.mid(1, std::max<qsizetype>(0, script.size() - 2)) << QStringLiteral("  end")
@@ -81,149 +468,14 @@ QString scriptText(const TfrReport &report)
         }
         lines << QString();
     };
-    for (size_t i = 0; i < report.Pages.size(); ++i) {
-        const Page &page = *report.Pages[i];
+    for (size_t i = 0; i < report_.Pages.size(); ++i) {
+        const Page &page = *report_.Pages[i];
         procedure(QStringLiteral("Page") + QString::number(i + 1), page.Script);
         for (const auto &view : page.Objects)
             procedure(view->Name, view->Script);
     }
     lines << QStringLiteral("begin") << QString() << QStringLiteral("end.");
     return lines.join(kCrLf) + kCrLf;
-}
-
-// The bands that take their records from a data set: master, detail and
-// subdetail data.
-bool isDataBand(int type)
-{
-    return type == 5 || type == 8 || type == 11;
-}
-
-// Whether the component is a report data set over that database data set.
-bool readsDataSet(const Component *c, const platform::db::DataSet *dataSet)
-{
-    auto *db = dynamic_cast<DBDataSet *>(c->ReportDataset);
-    return db && dataSet &&
-           (db->DataSet() == dataSet || (db->DataSource() && db->DataSource()->dataSet() == dataSet));
-}
-
-// Whether a text names a data set by that name as the holder of a field
-// ("frQuerySQL."X"", "Start.frQuerySQL.X"): the name, not the end of a
-// longer word, followed by a ".".
-bool namesDataSet(const QString &text, const QString &name)
-{
-    for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
-        if (at > 0 && (text[at - 1].isLetterOrNumber() || text[at - 1] == u'_'))
-            continue;
-        qsizetype after = at + name.size();
-        while (after < text.size() && text[after].isSpace())
-            ++after;
-        if (after < text.size() && text[after] == u'.')
-            return true;
-    }
-    return false;
-}
-
-// The texts of the report that may name a data set: the objects' texts,
-// scripts, data texts (a band's source, a group's condition), tags and
-// highlight conditions, the pages' scripts and the dictionary's variables.
-QStringList reportTexts(const TfrReport &report)
-{
-    QStringList texts;
-    for (const auto &page : report.Pages) {
-        texts << page->Script;
-        for (const auto &view : page->Objects) {
-            texts << view->Memo << view->Script << view->DisplayFormatText << view->Tag;
-            if (auto *memo = dynamic_cast<const MemoView *>(view.get()))
-                texts << memo->HighlightCondition;
-        }
-    }
-    if (const DataDictionary *dictionary = FileDictionary(report))
-        for (int i = 0; i < dictionary->Variables.Count(); ++i)
-            texts << dictionary->Variables.GetValue(i).toString();
-    return texts;
-}
-
-// The report data sets the report uses, in list order: those a data band
-// takes its records from and those its texts take fields of. The XML form
-// lists only these: a build there stops on a listed data set it cannot find,
-// and the map program's own would never be there.
-std::vector<ListedComponent> usedDataSets(const TfrReport &report)
-{
-    std::vector<ListedComponent> used;
-    const QStringList texts = reportTexts(report);
-    for (const ListedComponent &c :
-         FillComponentList(report.Library().Components, report.Owner, ComponentClass::ReportDataset)) {
-        bool uses = false;
-        for (const auto &page : report.Pages)
-            for (const auto &view : page->Objects)
-                if (auto *band = dynamic_cast<const BandView *>(view.get());
-                    band && isDataBand(band->GetBandType()) && !band->DisplayFormatText.isEmpty() &&
-                    FindComponentEx(report.Library().Components, report.Owner, band->DisplayFormatText) == c.Object)
-                    uses = true;
-        for (const QString &text : texts)
-            uses = uses || namesDataSet(text, c.Name) || namesDataSet(text, c.Object->Name);
-        // A variable bound to a field of the data set behind it.
-        if (const DataDictionary *dictionary = FileDictionary(report); dictionary && !uses)
-            for (int i = 0; i < dictionary->Variables.Count() && !uses; ++i) {
-                platform::db::DataSet *dataSet = nullptr;
-                QString field;
-                ParseFieldReference(report.Library(), dictionary->Variables.GetValue(i).toString(), dataSet, field);
-                uses = !field.isEmpty() && readsDataSet(c.Object, dataSet);
-            }
-        if (uses)
-            used.push_back(c);
-    }
-    return used;
-}
-
-QString propData(const TfrReport &report)
-{
-    using platform::classlib::ValueType;
-    platform::classlib::TMemoryStream bytes;
-    platform::classlib::TWriter s(bytes);
-    const std::vector<ListedComponent> dataSets = usedDataSets(report);
-    s.WritePropName(QStringLiteral("Datasets"));
-    s.WriteValue(ValueType::Collection);
-    for (const ListedComponent &c : dataSets) {
-        s.WriteListBegin();
-        s.WritePropName(QStringLiteral("DataSet"));
-        s.WriteValue(ValueType::Nil);
-        s.WritePropName(QStringLiteral("DataSetName"));
-        s.WriteString(c.Name);
-        s.WriteListEnd();
-    }
-    s.WriteListEnd();
-    s.WritePropName(QStringLiteral("Variables"));
-    s.WriteValue(ValueType::Collection);
-    static const Variables none;
-    const DataDictionary *dictionary = FileDictionary(report);
-    const Variables &vars = dictionary ? dictionary->Variables : none;
-    for (int i = 0; i < vars.Count(); ++i) {
-        QString value = vars.GetValue(i).toString();
-        platform::db::DataSet *dataSet = nullptr;
-        QString field;
-        ParseFieldReference(report.Library(), value, dataSet, field);
-        if (!field.isEmpty()) {
-            for (const ListedComponent &c : dataSets) {
-                if (!readsDataSet(c.Object, dataSet))
-                    continue;
-                QString name = c.Object->Name;
-                if (name.startsWith(u'_'))
-                    name.remove(0, 1);
-                value = u'<' + name + QStringLiteral(".\"") + field + QStringLiteral("\">");
-                break;
-            }
-        }
-        s.WriteListBegin();
-        s.WritePropName(QStringLiteral("Name"));
-        s.WriteString(vars.GetName(i));
-        s.WritePropName(QStringLiteral("Value"));
-        s.WriteString(value);
-        s.WriteListEnd();
-    }
-    s.WriteListEnd();
-    return StreamToHex(bytes.Memory());
 }
 
 QString password(const QString &text)
@@ -246,7 +498,7 @@ QString elementName(const View &view)
     return name;
 }
 
-void commonAttributes(Element &e, const View &v)
+void Fr3Form::commonAttributes(Element &e, const View &v)
 {
     e.attr(QStringLiteral("Name"), v.Name)
         .attr(QStringLiteral("Left"), v.Left)
@@ -258,14 +510,21 @@ void commonAttributes(Element &e, const View &v)
         e.attr(QStringLiteral("Visible"), QStringLiteral("False"));
     const int typ = ((v.FrameTyp & frftLeft) ? 1 : 0) | ((v.FrameTyp & frftRight) ? 2 : 0) |
                     ((v.FrameTyp & frftTop) ? 4 : 0) | ((v.FrameTyp & frftBottom) ? 8 : 0);
+    // A text object's lines are expressions of the XML form; the other
+    // objects' lines name what they show.
+    QStringList memo = v.Memo;
+    const bool textOnly = (v.Flags & flTextOnly) != 0;
+    if (dynamic_cast<const MemoView *>(&v) && !textOnly)
+        for (QString &line : memo)
+            line = memoLine(line);
     e.attr(QStringLiteral("Frame.Typ"), typ)
         .attr(QStringLiteral("Frame.Width"), platform::floatToStr(v.FrameWidth))
         .attr(QStringLiteral("Frame.Color"), qint64(v.FrameColor))
         .attr(QStringLiteral("Frame.Style"), v.FrameStyle)
         .attr(QStringLiteral("GapX"), v.GapX)
         .attr(QStringLiteral("GapY"), v.GapY)
-        .text(QStringLiteral("TagStr"), v.Tag)
-        .text(QStringLiteral("Memo.text"), v.Memo.join(kCrLf));
+        .text(QStringLiteral("TagStr"), memoLine(v.Tag))
+        .text(QStringLiteral("Memo.text"), memo.join(kCrLf));
     const int align = v.BandAlign == baRest ? 4 : v.BandAlign == baTop ? 0 : v.BandAlign;
     e.attr(QStringLiteral("Align"), align);
     if (!v.Script.isEmpty()) {
@@ -322,7 +581,7 @@ void displayFormat(Element &e, const View &v)
     }
 }
 
-void memoAttributes(Element &e, const MemoView &m)
+void Fr3Form::memoAttributes(Element &e, const MemoView &m)
 {
     const auto on = [&](quint16 bit) { return (m.Flags & bit) != 0; };
     const QString yes = QStringLiteral("True"), no = QStringLiteral("False");
@@ -349,7 +608,7 @@ void memoAttributes(Element &e, const MemoView &m)
         .attr(QStringLiteral("LineSpacing"), m.LineSpacing)
         .attr(QStringLiteral("CharSpacing"), m.CharSpacing);
     if (!m.HighlightCondition.isEmpty()) {
-        e.text(QStringLiteral("Highlight.Condition"), m.HighlightCondition)
+        e.text(QStringLiteral("Highlight.Condition"), expression(m.HighlightCondition))
             .attr(QStringLiteral("Highlight.Font.Style"), StyleBitsToXmlStyle(m.Highlight.FontStyle))
             .attr(QStringLiteral("Highlight.Font.Color"), qint64(m.Highlight.FontColor))
             .attr(QStringLiteral("Highlight.Color"), qint64(m.Highlight.FillColor));
@@ -362,32 +621,32 @@ void memoAttributes(Element &e, const MemoView &m)
     displayFormat(e, m);
 }
 
-QString bandElement(int type)
+QString bandClass(int type)
 {
     switch (type) {
-    case 0: return QStringLiteral("TfrxReportTitle");
-    case 1: return QStringLiteral("TfrxReportSummary");
-    case 2: return QStringLiteral("TfrxPageHeader");
-    case 3: return QStringLiteral("TfrxPageFooter");
-    case 4: case 7: case 10: return QStringLiteral("TfrxHeader");
-    case 5: return QStringLiteral("TfrxMasterData");
-    case 6: case 9: case 12: return QStringLiteral("TfrxFooter");
-    case 8: return QStringLiteral("TfrxDetailData");
-    case 11: return QStringLiteral("TfrxSubDetailData");
-    case 13: return QStringLiteral("TfrxOverlay");
-    case 14: return QStringLiteral("TfrxColumnHeader");
-    case 15: return QStringLiteral("TfrxColumnFooter");
-    case 16: return QStringLiteral("TfrxGroupHeader");
-    case 17: return QStringLiteral("TfrxGroupFooter");
-    case 21: return QStringLiteral("TfrxChild");
+    case btReportTitle: return QStringLiteral("TfrxReportTitle");
+    case btReportSummary: return QStringLiteral("TfrxReportSummary");
+    case btPageHeader: return QStringLiteral("TfrxPageHeader");
+    case btPageFooter: return QStringLiteral("TfrxPageFooter");
+    case btMasterHeader: case btDetailHeader: case btSubDetailHeader: return QStringLiteral("TfrxHeader");
+    case btMasterData: return QStringLiteral("TfrxMasterData");
+    case btMasterFooter: case btDetailFooter: case btSubDetailFooter: return QStringLiteral("TfrxFooter");
+    case btDetailData: return QStringLiteral("TfrxDetailData");
+    case btSubDetailData: return QStringLiteral("TfrxSubDetailData");
+    case btOverlay: return QStringLiteral("TfrxOverlay");
+    case btColumnHeader: return QStringLiteral("TfrxColumnHeader");
+    case btColumnFooter: return QStringLiteral("TfrxColumnFooter");
+    case btGroupHeader: return QStringLiteral("TfrxGroupHeader");
+    case btGroupFooter: return QStringLiteral("TfrxGroupFooter");
+    case btChild: return QStringLiteral("TfrxChild");
     default: return QString();
     }
 }
 
-std::optional<QString> bandView(const BandView &b, const TfrReport &report)
+std::optional<QString> Fr3Form::bandElement(const BandView &b)
 {
     const int type = b.GetBandType();
-    const QString name = bandElement(type);
+    const QString name = bandClass(type);
     if (name.isEmpty())
         return std::nullopt;
     Element e(name);
@@ -416,36 +675,19 @@ std::optional<QString> bandView(const BandView &b, const TfrReport &report)
         e.attr(QStringLiteral("PrintChildIfInvisible"), yes);
     if (!b.Script.isEmpty())
         e.attr(QStringLiteral("OnBeforePrint"), b.Name + QStringLiteral("OnBeforePrint"));
-    if (isDataBand(type) && report.Owner) {
-        if (Component *c = report.Owner->Find(b.DisplayFormatText); c && c->ReportDataset)
-            e.text(QStringLiteral("DataSetName"), c->Name);
+    if (isDataBand(type)) {
+        const QString source = b.DisplayFormatText.trimmed();
+        bool count = false;
+        const int rows = source.toInt(&count);
+        // A number of records without a data set: the band's own rows.
+        if (count && rows > 0)
+            e.attr(QStringLiteral("RowCount"), rows);
+        else if (const std::optional<QString> set = bandSourceName(source))
+            e.text(QStringLiteral("DataSetName"), *set);
     }
-    if (type == 16)
-        e.text(QStringLiteral("Condition"), b.DisplayFormatText);
+    if (type == btGroupHeader)
+        e.text(QStringLiteral("Condition"), wholeExpression(b.DisplayFormatText));
     return e.str();
-}
-
-// The data set ("owner.name") and field a first memo line names, as "[...]"
-// or bare; false when it names no data field of a known data set.
-bool dataFieldOf(const ReportLibrary &library, const QString &text, QString &dataSetName, QString &fieldName)
-{
-    QString reference = text;
-    if (reference.startsWith(u'[') && reference.endsWith(u']'))
-        reference = reference.mid(1, reference.size() - 2);
-    platform::db::DataSet *dataSet = nullptr;
-    QString field;
-    ParseFieldReference(library, reference, dataSet, field);
-    if (field.isEmpty())
-        return false;
-    for (const ListedComponent &c : FillComponentList(library.Components, ReportOwner(library), ComponentClass::AnyDataSet)) {
-        if (c.Object->DataSet != dataSet)
-            continue;
-        const QString owner = c.Object->Parent ? c.Object->Parent->Name + u'.' : QString();
-        dataSetName = owner + c.Object->Name;
-        fieldName = field;
-        return true;
-    }
-    return false;
 }
 
 // The picture as the class library's picture stores itself: the defined
@@ -469,15 +711,20 @@ QByteArray pictureData(const ReportPicture &picture)
     return data.Memory();
 }
 
-void pictureAttributes(Element &e, const PictureView &p, const ReportLibrary &library)
+void Fr3Form::pictureAttributes(Element &e, const PictureView &p)
 {
     const QByteArray data = pictureData(p.Picture);
     if (!data.isEmpty())
         e.attr(QStringLiteral("Picture.Propdata"), StreamToHex(data));
-    QString dataSet, field;
-    if (!p.Memo.isEmpty() && dataFieldOf(library, p.Memo.first(), dataSet, field)) {
-        e.attr(QStringLiteral("DataSet"), dataSet);
-        e.text(QStringLiteral("DataField"), field);
+    if (!p.Memo.isEmpty()) {
+        QString first = p.Memo.first().trimmed();
+        if (first.startsWith(u'[') && first.endsWith(u']'))
+            first = first.mid(1, first.size() - 2);
+        const std::optional<QString> ref = reference(first);
+        if (const qsizetype quote = ref ? ref->indexOf(QStringLiteral(".\"")) : -1; quote > 0) {
+            e.text(QStringLiteral("DataSetName"), ref->left(quote));
+            e.text(QStringLiteral("DataField"), ref->mid(quote + 2, ref->size() - quote - 3));
+        }
     }
     if (!(p.Flags & 1))
         e.attr(QStringLiteral("Stretched"), QStringLiteral("False"));
@@ -487,31 +734,41 @@ void pictureAttributes(Element &e, const PictureView &p, const ReportLibrary &li
         e.attr(QStringLiteral("KeepAspectRatio"), QStringLiteral("False"));
 }
 
-// The object's element without its closing "/>"; none for an object the
-// XML form has no element for.
-std::optional<QString> objectElement(View &view, const TfrReport &report)
+// The object's element without its closing "/>".
+QString Fr3Form::objectElement(View &view)
 {
-    if (auto *band = dynamic_cast<BandView *>(&view))
-        return bandView(*band, report);
     Element e(elementName(view));
     commonAttributes(e, view);
-    if (auto *memo = dynamic_cast<MemoView *>(&view))
+    if (auto *memo = dynamic_cast<MemoView *>(&view)) {
         memoAttributes(e, *memo);
-    else if (auto *sub = dynamic_cast<SubReportView *>(&view))
+    } else if (auto *sub = dynamic_cast<SubReportView *>(&view)) {
         e.attr(QStringLiteral("Page"), QStringLiteral("Page") + QString::number(sub->PageIndex + 1));
-    else if (auto *picture = dynamic_cast<PictureView *>(&view))
-        pictureAttributes(e, *picture, report.Library());
-    else if (dynamic_cast<LineView *>(&view) && !(view.Flags & 1))
-        e.attr(QStringLiteral("Stretched"), QStringLiteral("False"));
-    else
-        for (const auto &[name, value] : view.FR3Attributes([&report](const QString &text, QString &dataSet, QString &field) {
-                 return dataFieldOf(report.Library(), text, dataSet, field);
-             }))
-            e.text(name, value);
+    } else if (auto *picture = dynamic_cast<PictureView *>(&view)) {
+        pictureAttributes(e, *picture);
+    } else if (dynamic_cast<LineView *>(&view)) {
+        if (!(view.Flags & 1))
+            e.attr(QStringLiteral("Stretched"), QStringLiteral("False"));
+    } else {
+        const auto resolve = [this](const QString &text, QString &dataSet, QString &field) {
+            QString t = text.trimmed();
+            if (t.startsWith(u'[') && t.endsWith(u']'))
+                t = t.mid(1, t.size() - 2);
+            const std::optional<QString> ref = reference(t);
+            const qsizetype quote = ref ? ref->indexOf(QStringLiteral(".\"")) : -1;
+            if (quote <= 0)
+                return false;
+            dataSet = ref->left(quote);
+            field = ref->mid(quote + 2, ref->size() - quote - 3);
+            return true;
+        };
+        // The data set goes by its name, as the bands' do.
+        for (const auto &[name, value] : view.FR3Attributes(resolve))
+            e.text(name == u"DataSet" ? QStringLiteral("DataSetName") : name, value);
+    }
     return e.str();
 }
 
-QString pageElement(const Page &page, const QString &name)
+QString Fr3Form::pageElement(const Page &page, const QString &name) const
 {
     const bool script = !page.Script.isEmpty();
     if (page.PageType == 1) {
@@ -551,45 +808,205 @@ QString pageElement(const Page &page, const QString &name)
     return e.str();
 }
 
+QString Fr3Form::placed(View &view, int leftShift, int topShift)
+{
+    view.Left -= leftShift;
+    view.Top -= topShift;
+    // The object is put back whatever happens while it is written.
+    struct Restore {
+        View &v;
+        int dx, dy;
+        ~Restore()
+        {
+            v.Left += dx;
+            v.Top += dy;
+        }
+    } restore{view, leftShift, topShift};
+    return objectElement(view) + QStringLiteral("/>") + kCrLf;
+}
+
+QString Fr3Form::pageObjects(Page &page)
+{
+    QString out;
+    if (page.PageType == 1) {
+        // A dialog page's controls stand on it where they are.
+        for (const auto &view : page.Objects)
+            if (!dynamic_cast<BandView *>(view.get()))
+                out += placed(*view, 0, 0);
+        return out;
+    }
+    const int leftMargin = page.LeftMargin(), topMargin = page.TopMargin();
+    std::vector<BandView *> bands;
+    std::vector<View *> views;
+    for (const auto &view : page.Objects) {
+        if (auto *band = dynamic_cast<BandView *>(view.get()))
+            bands.push_back(band);
+        else
+            views.push_back(view.get());
+    }
+    // Each object prints with the first band, by kind and then by place in
+    // the list, whose height holds its top (both edges included), as the
+    // banded engine gives its bands their objects; cross bands give theirs
+    // to the bands they cross.
+    std::map<const View *, BandView *> holder;
+    std::vector<int> kinds;
+    for (int t = 0; t < btCrossHeader; ++t)
+        kinds.push_back(t);
+    kinds.push_back(btChild);
+    for (int t : kinds)
+        for (BandView *band : bands)
+            if (band->GetBandType() == t)
+                for (View *view : views)
+                    if (!holder.count(view) && view->Top >= band->Top && view->Top <= band->Top + band->Height)
+                        holder[view] = band;
+    // The objects of no band print on every page where they stand: the
+    // overlay band of the page, printed from the page's top margin, takes
+    // them (one is made when the page has none).
+    BandView *overlay = nullptr;
+    for (BandView *band : bands)
+        if (band->GetBandType() == btOverlay) {
+            overlay = band;
+            break;
+        }
+    std::vector<View *> loose;
+    for (View *view : views)
+        if (!holder.count(view))
+            loose.push_back(view);
+    const auto objectsOf = [&](const BandView *band, std::vector<View *> extra) {
+        QString text;
+        const int shift = band && band->GetBandType() == btOverlay ? topMargin : band ? band->Top : 0;
+        for (View *view : views)
+            if (holder.count(view) && holder[view] == band)
+                text += placed(*view, leftMargin, shift);
+        for (View *view : extra)
+            text += placed(*view, leftMargin, topMargin);
+        return text;
+    };
+    for (BandView *band : bands) {
+        const std::optional<QString> element = bandElement(*band);
+        if (!element)
+            continue;
+        const QString inner = objectsOf(band, band == overlay ? loose : std::vector<View *>{});
+        if (inner.isEmpty())
+            out += *element + QStringLiteral("/>") + kCrLf;
+        else
+            out += *element + u'>' + kCrLf + inner + QStringLiteral("</") + bandClass(band->GetBandType()) + u'>' +
+                   kCrLf;
+    }
+    if (!overlay && !loose.empty()) {
+        QString name;
+        for (int n = 1; name.isEmpty(); ++n) {
+            name = QStringLiteral("Overlay%1").arg(n);
+            for (const auto &p : report_.Pages)
+                if (p->FindObject(name))
+                    name.clear();
+        }
+        Element e(QStringLiteral("TfrxOverlay"));
+        e.attr(QStringLiteral("Name"), name)
+            .attr(QStringLiteral("Top"), 0)
+            .attr(QStringLiteral("Height"), page.BottomMargin() - topMargin);
+        out += e.str() + u'>' + kCrLf + objectsOf(nullptr, loose) + QStringLiteral("</TfrxOverlay>") + kCrLf;
+    }
+    return out;
+}
+
+QString Fr3Form::propData()
+{
+    using platform::classlib::ValueType;
+    // The variables first: converting them names more data sets.
+    QList<std::pair<QString, QString>> variables;
+    static const Variables none;
+    const Variables &vars = dictionary_ ? dictionary_->Variables : none;
+    for (int i = 0; i < vars.Count(); ++i) {
+        const QString name = vars.GetName(i);
+        const QString value = vars.GetValue(i).toString();
+        // A category is a name alone; the program's variable of a name wins
+        // over the dictionary's, as it does in the banded engine.
+        if (name.startsWith(u' '))
+            variables.append({name, value});
+        else if (const Variant *own = library_.ReportVariables.Find(name))
+            variables.append({name, literal(*own)});
+        else
+            variables.append({name, expression(value)});
+    }
+    // The program's variables the template names, with their values now.
+    for (const QString &name : usedVariables_)
+        if (!vars.Find(name))
+            if (const Variant *value = library_.ReportVariables.Find(name))
+                variables.append({name, literal(*value)});
+
+    platform::classlib::TMemoryStream bytes;
+    platform::classlib::TWriter s(bytes);
+    // The data sets the report uses, under the names its bands and texts
+    // give them: a build there stops on a listed data set it cannot find,
+    // and the map program's other data sets would never be there.
+    s.WritePropName(QStringLiteral("Datasets"));
+    s.WriteValue(ValueType::Collection);
+    for (const QString &name : usedDataSets_) {
+        s.WriteListBegin();
+        s.WritePropName(QStringLiteral("DataSet"));
+        s.WriteValue(ValueType::Nil);
+        s.WritePropName(QStringLiteral("DataSetName"));
+        s.WriteString(name);
+        s.WriteListEnd();
+    }
+    s.WriteListEnd();
+    s.WritePropName(QStringLiteral("Variables"));
+    s.WriteValue(ValueType::Collection);
+    for (const auto &[name, value] : variables) {
+        s.WriteListBegin();
+        s.WritePropName(QStringLiteral("Name"));
+        s.WriteString(name);
+        s.WritePropName(QStringLiteral("Value"));
+        s.WriteString(value);
+        s.WriteListEnd();
+    }
+    s.WriteListEnd();
+    return StreamToHex(bytes.Memory());
+}
+
+QString Fr3Form::Document()
+{
+    // The pages and the script first: what they name goes into the data
+    // section of the report element before them.
+    QString pages;
+    for (size_t i = 0; i < report_.Pages.size(); ++i) {
+        Page &page = *report_.Pages[i];
+        const QString name = QStringLiteral("Page") + QString::number(i + 1);
+        const QString objects = pageObjects(page);
+        pages += pageElement(page, name) + (objects.isEmpty() ? QStringLiteral("/>") : QStringLiteral(">")) + kCrLf;
+        if (objects.isEmpty())
+            continue;
+        pages += objects +
+                 (page.PageType == 1 ? QStringLiteral("</TfrxDialogPage>") : QStringLiteral("</TfrxReportPage>")) +
+                 kCrLf;
+    }
+    const QString script = scriptText();
+    const QString data = propData();
+
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + kCrLf;
+    Element root(QStringLiteral("TfrxReport"));
+    root.attr(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"))
+        .text(QStringLiteral("ScriptText.text"), script)
+        .attr(QStringLiteral("Propdata"), data)
+        .text(QStringLiteral("ReportOptions.Name"), report_.ReportName)
+        .text(QStringLiteral("ReportOptions.Author"), report_.ReportAutor)
+        .text(QStringLiteral("ReportOptions.Description.text"), report_.ReportComment)
+        .attr(QStringLiteral("ReportOptions.CreateDate"), platform::floatToStr(report_.ReportCreateDate))
+        .attr(QStringLiteral("ReportOptions.LastChange"), platform::floatToStr(report_.ReportLastChange))
+        .text(QStringLiteral("ReportOptions.VersionMajor"), report_.ReportVersionMajor)
+        .text(QStringLiteral("ReportOptions.VersionMinor"), report_.ReportVersionMinor)
+        .text(QStringLiteral("ReportOptions.VersionRelease"), report_.ReportVersionRelease)
+        .text(QStringLiteral("ReportOptions.VersionBuild"), report_.ReportVersionBuild)
+        .attr(QStringLiteral("ReportOptions.Password"), password(report_.ReportPassword));
+    return out + root.str() + u'>' + kCrLf + pages + QStringLiteral("</TfrxReport>") + kCrLf;
+}
+
 } // namespace
 
 void SaveToFR3Stream(TfrReport &report, QIODevice &stream)
 {
-    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + kCrLf;
-    Element root(QStringLiteral("TfrxReport"));
-    root.attr(QStringLiteral("ScriptLanguage"), QStringLiteral("PascalScript"))
-        .text(QStringLiteral("ScriptText.text"), scriptText(report))
-        .attr(QStringLiteral("Propdata"), propData(report))
-        .text(QStringLiteral("ReportOptions.Name"), report.ReportName)
-        .text(QStringLiteral("ReportOptions.Author"), report.ReportAutor)
-        .text(QStringLiteral("ReportOptions.Description.text"), report.ReportComment)
-        .attr(QStringLiteral("ReportOptions.CreateDate"), platform::floatToStr(report.ReportCreateDate))
-        .attr(QStringLiteral("ReportOptions.LastChange"), platform::floatToStr(report.ReportLastChange))
-        .text(QStringLiteral("ReportOptions.VersionMajor"), report.ReportVersionMajor)
-        .text(QStringLiteral("ReportOptions.VersionMinor"), report.ReportVersionMinor)
-        .text(QStringLiteral("ReportOptions.VersionRelease"), report.ReportVersionRelease)
-        .text(QStringLiteral("ReportOptions.VersionBuild"), report.ReportVersionBuild)
-        .attr(QStringLiteral("ReportOptions.Password"), password(report.ReportPassword));
-    out += root.str() + u'>' + kCrLf;
-    for (size_t i = 0; i < report.Pages.size(); ++i) {
-        Page &page = *report.Pages[i];
-        const QString name = QStringLiteral("Page") + QString::number(i + 1);
-        const bool hasObjects = !page.Objects.empty();
-        out += pageElement(page, name) + (hasObjects ? QStringLiteral(">") : QStringLiteral("/>")) + kCrLf;
-        if (!hasObjects)
-            continue;
-        const int shift = page.PageType == 1 ? 0 : page.LeftMargin();
-        for (const auto &view : page.Objects) {
-            view->Left -= shift;
-            const std::optional<QString> element = objectElement(*view, report);
-            view->Left += shift;
-            if (element)
-                out += *element + QStringLiteral("/>") + kCrLf;
-        }
-        out += (page.PageType == 1 ? QStringLiteral("</TfrxDialogPage>") : QStringLiteral("</TfrxReportPage>")) + kCrLf;
-    }
-    out += QStringLiteral("</TfrxReport>") + kCrLf;
-    stream.write(platform::toCp1251(out));
+    stream.write(platform::toCp1251(Fr3Form(report).Document()));
 }
 
 } // namespace reports

@@ -166,7 +166,8 @@ void readPageHeader(TfrReport &report, QIODevice &stream, Page &page)
     }
     if (marked)
         page.Script = ReadMemo(stream);
-    page.ChangePaper(size, width, height, bin, orientation);
+    // Reading fits nothing to the printer: the page keeps its paper.
+    page.KeepPaper(size, width, height, bin, orientation);
 }
 
 void writePageHeader(QIODevice &stream, const Page &page)

@@ -7,6 +7,8 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 
+#include <algorithm>
+
 namespace reports {
 
 void Page::ChangePaper(int code, int width, int height, int bin, int orientation)
@@ -19,6 +21,30 @@ void Page::ChangePaper(int code, int width, int height, int bin, int orientation
     pgHeight = printer.PaperHeight;
     pgOr = printer.Orientation;
     pgBin = bin == -1 ? -1 : printer.Bin;
+}
+
+void Page::KeepPaper(int code, int width, int height, int bin, int orientation)
+{
+    ChangePaper(code, width, height, bin, orientation);
+    // A printer's paper is its device's measure of it (A4 may come out 2099
+    // wide): the page keeps what it names, a paper of the table at the
+    // table's size, another at the size it gives; with none the printer's
+    // stands.
+    if (const platform::PaperSizeRow *row = code == 256 ? nullptr : platform::findPaperSize(code)) {
+        width = orientation == 1 ? row->height : row->width;
+        height = orientation == 1 ? row->width : row->height;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    pgSize = code;
+    pgWidth = width;
+    pgHeight = height;
+    pgOr = orientation;
+    pgBin = bin;
+    Metrics.PaperWidth = TenthsMmToUnits(width);
+    Metrics.PaperHeight = TenthsMmToUnits(height);
+    Metrics.PrintWidth = std::clamp(Metrics.PrintWidth, 0, std::max(0, Metrics.PaperWidth - Metrics.OffsetX));
+    Metrics.PrintHeight = std::clamp(Metrics.PrintHeight, 0, std::max(0, Metrics.PaperHeight - Metrics.OffsetY));
 }
 
 int Page::LeftMargin() const

@@ -150,6 +150,12 @@ public:
     int PaperHeightUnits() const { return Metrics.PaperHeight; }
     // Takes the paper from the report printer.
     void ChangePaper(int code, int width, int height, int bin, int orientation);
+    // Takes the paper from the report printer, then keeps the one named
+    // (code, size in tenths of a millimetre as the paper lies, orientation,
+    // bin) whatever the printer made of it, the page's size in report units
+    // that paper's: a template read and written again keeps its page and
+    // band sizes on any printer. The printer's unprintable margins stay.
+    void KeepPaper(int code, int width, int height, int bin, int orientation);
 
     View *FindObject(const QString &name) const;
     // Adds an object the page then owns (an object with no context yet works

@@ -336,6 +336,50 @@ TEST_F(DesignerWindowTest, TheBandEditorThroughTheHook)
     EXPECT_EQ(band_->DisplayFormatText, QStringLiteral("12"));
 }
 
+// "Правка" -> "Редактировать...", the twin of the object pop-up's
+// "Редактор...": on with one object selected, off with none or two; it
+// opens the selected object's editor, the band editor for a data band.
+TEST_F(DesignerWindowTest, TheEditMenuEditsTheSelectedObject)
+{
+    testsupport::ScriptedAnswers answers;
+    bool editorShown = false;
+    answers.dialog([&](QDialog &d) -> int {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        QAction *edit = w.EditMenu->findChild<QAction *>(QStringLiteral("N36"));
+        if (!edit)
+            for (QAction *a : w.EditMenu->actions())
+                if (a->objectName() == u"N36")
+                    edit = a;
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return platform::mrCancel;
+        EXPECT_EQ(edit->text(), GetResourceText(53171));
+        const auto popupEdit = [&w] {
+            w.Editors().Popup1Popup();
+            return w.Editors().EditItem->isEnabled();
+        };
+        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_FALSE(popupEdit());
+        w.Controller().SelectAll();
+        w.SelectionChanged();
+        EXPECT_FALSE(edit->isEnabled()) << "two objects";
+        EXPECT_FALSE(popupEdit());
+        w.Controller().SelectOnly(0);
+        w.SelectionChanged();
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_TRUE(popupEdit());
+        answers.dialog([&](QDialog &editor) {
+            editorShown = dynamic_cast<TfrBandEditorForm *>(&editor) != nullptr;
+            return platform::mrCancel;
+        });
+        edit->trigger();
+        return platform::mrOk;
+    });
+    report_.DesignReport();
+    EXPECT_TRUE(editorShown);
+    EXPECT_TRUE(answers.exhausted());
+}
+
 } // namespace
 
 namespace {

@@ -26,10 +26,13 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QCheckBox>
@@ -313,6 +316,71 @@ TEST_F(FilesAndPages, DraggingATabMovesThePageAndItsTargets)
             return w.result();
         },
         answers);
+}
+
+// A right press on the page tabs opens their pop-up at the pointer: add
+// page, delete page, page options, add dialog form, as the toolbar's page
+// buttons do them.
+TEST_F(FilesAndPages, TheTabsPopUpHoldsThePageCommands)
+{
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) -> int {
+            w.resize(900, 600);
+            w.show();
+            QApplication::processEvents();
+            EXPECT_FALSE(w.Popup2->isVisible());
+            const QPoint at = w.Tab1->tabRect(0).center();
+            QMouseEvent right(QEvent::MouseButtonPress, QPointF(at), QPointF(w.Tab1->mapToGlobal(at)),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(w.Tab1, &right);
+            EXPECT_TRUE(w.Popup2->isVisible());
+            // At the pointer (moved up as far as the screen's bottom asks).
+            const QPoint pointer = w.Tab1->mapToGlobal(at);
+            const QRect menu = w.Popup2->geometry();
+            EXPECT_EQ(menu.left(), pointer.x());
+            EXPECT_TRUE(menu.top() <= pointer.y() && pointer.y() <= menu.bottom() + 1)
+                << menu.top() << " " << menu.bottom() << " " << pointer.y();
+            QStringList items;
+            for (const QAction *a : w.Popup2->actions())
+                items << a->text();
+            EXPECT_EQ(items, QStringList({w.N29->text(), w.N30->text(), w.N25->text(), w.N15->text()}));
+            EXPECT_EQ(items, QStringList({GetResourceText(53172), GetResourceText(53173), GetResourceText(53160),
+                                          GetResourceText(53192)}));
+            EXPECT_TRUE(w.N41->isEnabled());
+            EXPECT_FALSE(w.N43->isEnabled()) << "one page";
+            w.Popup2->hide();
+
+            w.N45->trigger();
+            EXPECT_EQ(report_.Pages.size(), 2u);
+            EXPECT_EQ(report_.Pages.back()->PageType, 1);
+            EXPECT_NE(w.DialogPageWindow, nullptr);
+            EXPECT_TRUE(w.N43->isEnabled());
+            w.N43->trigger(); // the dialog form shown goes
+            EXPECT_EQ(report_.Pages.size(), 1u);
+            EXPECT_EQ(w.DialogPageWindow, nullptr);
+            w.N44->trigger(); // page options, cancelled
+            w.N41->trigger(); // a page with its options
+            EXPECT_EQ(report_.Pages.size(), 2u);
+            EXPECT_EQ(report_.Pages.back()->PageType, 0);
+            EXPECT_EQ(w.Tab1->count(), 2);
+            w.SetModified(false);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.reply(platform::mrYes); // delete the page?
+            answers.dialog([](QDialog &d) {
+                EXPECT_NE(dynamic_cast<TfrPgoptForm *>(&d), nullptr);
+                return platform::mrCancel;
+            });
+            answers.dialog([](QDialog &d) {
+                EXPECT_NE(dynamic_cast<TfrPgoptForm *>(&d), nullptr);
+                return platform::mrOk;
+            });
+        });
+    EXPECT_TRUE(answers.exhausted());
 }
 
 // A page added and its options cancelled goes again; the page shown before
@@ -658,6 +726,7 @@ TEST_F(FilesAndPages, AvailabilityFollowsTheReportAndItsPages)
                 EXPECT_TRUE(w.N17->isEnabled());
                 EXPECT_EQ(w.PgB2->isEnabled(), c.deletePage);
                 EXPECT_EQ(w.N30->isEnabled(), c.deletePage);
+                EXPECT_EQ(w.N43->isEnabled(), c.deletePage) << "the tabs' pop-up";
                 // Closed without the save question.
                 report_.Modified = false;
                 w.ExitBClick();

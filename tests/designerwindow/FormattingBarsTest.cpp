@@ -8,6 +8,7 @@
 #include "reportdesigner/DesignerUnit.h"
 #include "reportdesigner/FlatControls.h"
 #include "reportdesigner/FormattingBars.h"
+#include "reportdesigner/ObjectDialogs.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
@@ -16,7 +17,11 @@
 #include "support/ScriptedAnswers.h"
 #include "WindowTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -165,6 +170,65 @@ TEST_F(FormattingBarsTest, EditingFromTheToolbarsAndKeys)
             return platform::mrOk;
         },
         answers);
+}
+
+// "Условное выделение" on the text toolbar: off without one text object
+// (or several) selected; with the text object it opens the highlight dialog
+// filled from the object, and OK gives the object what was chosen, as a step
+// that can be undone; Cancel changes nothing.
+TEST_F(FormattingBarsTest, TheHighlightButtonOpensTheHighlightDialog)
+{
+    memo_->HighlightCondition = QStringLiteral("[Value] > 10");
+    memo_->Highlight.FontStyle = 1; // italic
+    testsupport::ScriptedAnswers answers;
+    QString shownCondition;
+    bool shownItalic = false;
+    design(
+        [&](TfrDesignerForm &w) -> int {
+            TfrFormattingBars &bars = *w.Bars;
+            DesignController &c = w.Controller();
+            EXPECT_FALSE(bars.HlB1->isEnabled()) << "nothing selected";
+            c.SelectOnly(0);
+            w.SelectionChanged();
+            EXPECT_FALSE(bars.HlB1->isEnabled()) << "a band";
+            c.SelectOnly(1);
+            w.SelectionChanged();
+            EXPECT_TRUE(bars.HlB1->isEnabled());
+
+            answers.dialog([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TfrHilightForm &>(d);
+                shownCondition = dialog.Edit1->currentText();
+                shownItalic = dialog.CB2->isChecked();
+                return platform::mrCancel;
+            });
+            click(bars.HlB1);
+            EXPECT_EQ(memo_->HighlightCondition, QStringLiteral("[Value] > 10"));
+            EXPECT_FALSE(w.GetModified());
+
+            answers.dialog([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TfrHilightForm &>(d);
+                dialog.Edit1->setEditText(QStringLiteral("[Value] < 0"));
+                dialog.CB1->setChecked(true);
+                dialog.CB2->setChecked(false);
+                dialog.RB1->setChecked(true);
+                return platform::mrOk;
+            });
+            click(bars.HlB1);
+            EXPECT_EQ(memo_->HighlightCondition, QStringLiteral("[Value] < 0"));
+            EXPECT_EQ(memo_->Highlight.FontStyle, 2) << "bold";
+            EXPECT_EQ(memo_->Highlight.FillColor, reports::clNone);
+            EXPECT_TRUE(w.GetModified());
+            EXPECT_TRUE(w.N46->isEnabled());
+            w.N46->trigger();
+            auto *back = dynamic_cast<reports::MemoView *>(report_.Pages[0]->Objects[1].get());
+            EXPECT_TRUE(back && back->HighlightCondition == QStringLiteral("[Value] > 10"));
+            w.SetModified(false);
+            return platform::mrOk;
+        },
+        answers);
+    EXPECT_EQ(shownCondition, QStringLiteral("[Value] > 10"));
+    EXPECT_TRUE(shownItalic);
+    EXPECT_TRUE(answers.exhausted());
 }
 
 TEST_F(FormattingBarsTest, TheColourSelector)

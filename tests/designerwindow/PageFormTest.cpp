@@ -5,6 +5,7 @@
 // about box opens from the "?" menu and closes with OK.
 
 #include "reportdesigner/AboutForm.h"
+#include "reportdesigner/DesignerComponent.h"
 #include "reportdesigner/DesignSurface.h"
 #include "reportdesigner/DesignerForm.h"
 #include "reportdesigner/DesignerUnit.h"
@@ -15,6 +16,7 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
 #include "reports/output/Docking.h"
+#include "reports/ui/DockWidgets.h"
 #include "reports/ui/SpeedButton.h"
 
 #include "support/ScriptedAnswers.h"
@@ -145,6 +147,60 @@ TEST_F(PageFormTest, SwitchingPagesMovesTheSurfaceBetweenTheWindows)
         },
         answers);
     EXPECT_TRUE(answers.exhausted());
+}
+
+// As the map program opens the designer (its designer component hides the
+// buttons of unavailable commands), with an add-in shown on report pages
+// and a dialog control, an add-in registered hidden: a dialog form added and
+// shown leaves the select tool and the dialog control; a report page shown
+// afterwards has its own tools back exactly, round after round.
+TEST_F(PageFormTest, AReportPageAfterADialogPageHasItsToolsBack)
+{
+    TfrDesigner component;
+    ASSERT_TRUE(component.HideDisabledButtons);
+    library_.AddIns.push_back({QStringLiteral("TfrShownAddIn"), nullptr, QString(), QStringLiteral("Объект"), 0});
+    library_.AddIns.push_back({QStringLiteral("TfrDialogControl"), nullptr, QString(), QStringLiteral("Кнопка"), 1});
+    report_.Pages.pop_back(); // the report page alone
+    // The tools shown, each in its place after the one before it.
+    const auto shown = [](TfrDesignerForm &w) {
+        std::vector<bool> tools;
+        int last = -1;
+        for (const reports::TfrSpeedButton *b : w.ObjectTools) {
+            tools.push_back(!b->isHidden());
+            if (b->isHidden())
+                continue;
+            const int at = w.Panel4->Vertical() ? b->y() : b->x();
+            EXPECT_GT(at, last) << b->objectName().toStdString() << " out of its order";
+            last = at;
+        }
+        return tools;
+    };
+    const std::vector<bool> reportTools{true, true, true, true, true, true, true, false};
+    const std::vector<bool> dialogTools{true, false, false, false, false, false, false, true};
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            ASSERT_EQ(w.ObjectTools.size(), reportTools.size());
+            w.show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown(w), reportTools);
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE(round);
+                w.PgB4Click();
+                ASSERT_NE(w.DialogPageWindow, nullptr);
+                EXPECT_EQ(shown(w), dialogTools);
+                w.Tab1->setCurrentIndex(0);
+                ASSERT_EQ(w.DialogPageWindow, nullptr);
+                EXPECT_EQ(shown(w), reportTools);
+                // The dialog form shown again from its tab.
+                w.Tab1->setCurrentIndex(round);
+                EXPECT_EQ(shown(w), dialogTools);
+                w.Tab1->setCurrentIndex(0);
+                EXPECT_EQ(shown(w), reportTools);
+            }
+        },
+        answers);
+    library_.AddIns.clear();
 }
 
 // Moving the window reaches the same handler as resizing it: either gives

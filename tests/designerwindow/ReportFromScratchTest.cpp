@@ -62,7 +62,8 @@ TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)
     reports::docking::SetRegistryRoot(library, QStringLiteral("Software\\ZeraDuvozo\\ReportFromScratch"));
 
     // The streets of the demo project as the data set Table1 of the form
-    // that owns the report, read by the report data set frDBDataSet1.
+    // that owns the report, read by the report data set frDBDataSet1, the
+    // name the designer's lists give it.
     testsupport::TempFolder folder;
     ASSERT_TRUE(QFile::copy(
         QDir(testsupport::programFolder()).filePath(QStringLiteral("Demo/demo/roads.dbf")), folder.file("roads.dbf")));
@@ -128,7 +129,7 @@ TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)
     });
     answers.dialog([](QDialog &d) {
         auto &f = dynamic_cast<TfrInsertFieldsForm &>(d);
-        f.DatasetCB->setCurrentIndex(f.DatasetCB->findText(QStringLiteral("Table1")));
+        f.DatasetCB->setCurrentIndex(f.DatasetCB->findText(QStringLiteral("frDBDataSet1")));
         for (int i = 0; i < f.FieldsL->count(); ++i)
             f.FieldsL->item(i)->setSelected(f.FieldsL->item(i)->text() == u"NAME"
                                             || f.FieldsL->item(i)->text() == u"WIDTH");
@@ -152,7 +153,7 @@ TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)
     });
     answers.dialog([](QDialog &d) {
         auto &f = dynamic_cast<TfrFieldsForm &>(d);
-        f.DatasetsLB->setCurrentItem(f.DatasetsLB->findItems(QStringLiteral("Table1"), Qt::MatchExactly).value(0));
+        f.DatasetsLB->setCurrentItem(f.DatasetsLB->findItems(QStringLiteral("frDBDataSet1"), Qt::MatchExactly).value(0));
         f.FieldsLB->setCurrentItem(f.FieldsLB->findItems(QStringLiteral("NAME"), Qt::MatchExactly).value(0));
         return static_cast<int>(platform::mrOk);
     });
@@ -180,7 +181,7 @@ TEST(DesignerScenario, AReportFromScratchOverTheDemoStreets)
     bool builderText = false;
     for (const auto &v : report.Pages.front()->Objects)
         builderText = builderText || (v->ObjectType == gtMemo && v->Left == header->Left + 520
-                                      && v->Memo == QStringList{QStringLiteral("[Table1.\"NAME\"]")});
+                                      && v->Memo == QStringList{QStringLiteral("[frDBDataSet1.\"NAME\"]")});
     EXPECT_TRUE(builderText);
 
     // The engine builds the saved file over the streets.

@@ -91,7 +91,7 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
 
     auto memo = std::make_unique<MemoView>(&lib);
     memo->Name = QStringLiteral("Memo1");
-    memo->SetBounds(110, 20, 200, 30);
+    memo->SetBounds(110, 62, 200, 30);
     memo->Memo = {QStringLiteral("a<b"), QStringLiteral("c")};
     memo->FrameTyp = frftRight | frftBottom;
     memo->Script = {QStringLiteral("begin"), QStringLiteral("  Memo1.Visible := True;"), QStringLiteral("end")};
@@ -114,8 +114,8 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
 
     const QString text = xml(report);
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 8) << text.toStdString();
-    EXPECT_TRUE(lines[7].isEmpty());
+    ASSERT_EQ(lines.size(), 9) << text.toStdString();
+    EXPECT_TRUE(lines[8].isEmpty());
     EXPECT_EQ(lines[0], QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(
         "ScriptText.text=\"procedure Memo1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
@@ -126,8 +126,14 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("<TfrxReportPage Name=\"Page1\"")));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("LeftMargin=\"28\" RightMargin=\"5\" TopMargin=\"5\" "
                                                  "BottomMargin=\"5\" Columns=\"1\" ColumnWidth=\"177\">")));
-    EXPECT_EQ(lines[3],
-              QStringLiteral("<TfrxMemoView Name=\"Memo1\" Left=\"10\" Top=\"20\" Width=\"200\" Height=\"30\" "
+    // The cross band leaves no trace; the group header holds the text
+    // object, whose top counts from the band's, its condition in the XML
+    // form's syntax.
+    EXPECT_EQ(lines[3], QStringLiteral("<TfrxGroupHeader Name=\"Header1\" Top=\"60\" Height=\"20\" Columns=\"1\" "
+                                       "ColumnWidth=\"200\" ColumnGap=\"20\" PrintOnLastPage=\"False\" "
+                                       "ReprintOnNewPage=\"True\" Condition=\"&#60;A&#62; &#62; 1\">"));
+    EXPECT_EQ(lines[4],
+              QStringLiteral("<TfrxMemoView Name=\"Memo1\" Left=\"10\" Top=\"2\" Width=\"200\" Height=\"30\" "
                              "Color=\"536870911\" Frame.Typ=\"10\" Frame.Width=\"1\" Frame.Color=\"0\" "
                              "Frame.Style=\"0\" GapX=\"2\" GapY=\"1\" TagStr=\"\" Memo.text=\"a&#60;b&#13;&#10;c\" "
                              "Align=\"0\" OnBeforePrint=\"Memo1OnBeforePrint\" OnClick=\"Memo1OnBeforePrint\" "
@@ -136,14 +142,12 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
                              "Font.Style=\"2\" LineSpacing=\"2\" CharSpacing=\"0\" HAlign=\"2\" VAlign=\"2\" "
                              "DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.DecimalSeparator=\",\" "
                              "DisplayFormat.FormatStr=\"%2.2f\"/>"));
-    // The cross band leaves no trace; the group header follows.
-    EXPECT_EQ(lines[4], QStringLiteral("<TfrxGroupHeader Name=\"Header1\" Top=\"60\" Height=\"20\" Columns=\"1\" "
-                                       "ColumnWidth=\"200\" ColumnGap=\"20\" PrintOnLastPage=\"False\" "
-                                       "ReprintOnNewPage=\"True\" Condition=\"[A] &#62; 1\"/>"));
-    EXPECT_EQ(lines[5], QStringLiteral("</TfrxReportPage>"));
-    EXPECT_EQ(lines[6], QStringLiteral("</TfrxReport>"));
+    EXPECT_EQ(lines[5], QStringLiteral("</TfrxGroupHeader>"));
+    EXPECT_EQ(lines[6], QStringLiteral("</TfrxReportPage>"));
+    EXPECT_EQ(lines[7], QStringLiteral("</TfrxReport>"));
     // The template's objects are where they were.
     EXPECT_EQ(page->Objects[0]->Left, 110);
+    EXPECT_EQ(page->Objects[0]->Top, 62);
 }
 
 TEST_F(Fr3WriterTest, DataSetsAndVariablesGoIntoThePropertyStream)
@@ -178,7 +182,9 @@ TEST_F(Fr3WriterTest, DataSetsAndVariablesGoIntoThePropertyStream)
     expected.u8(0).u8(0);
     name("Variables");
     expected.u8(14);
-    for (const auto &[n, v] : {std::pair{"Client", QStringLiteral("<frData.\"NAME\">")},
+    // The variable on a field of the table names the report data set over
+    // it, by the name the data section gives it.
+    for (const auto &[n, v] : {std::pair{"Client", QStringLiteral("<_frData.\"NAME\">")},
                                std::pair{"Sum", QStringLiteral("1+2")}}) {
         expected.u8(1);
         name("Name");
@@ -215,9 +221,10 @@ TEST_F(Fr3WriterTest, OnlyTheDataSetsTheReportUsesAreListed)
     } cases[] = {
         {"nothing uses one", btMasterData, "", "Итого", "1+2", {}},
         {"a data band's source", btMasterData, "frOwners", "", "", {"frOwners"}},
-        {"a detail band's source", btDetailData, "Start.frQuerySQL", "", "", {"Start.frQuerySQL"}},
+        {"a detail band's source", btDetailData, "Start.frQuerySQL", "", "", {"frQuerySQL"}},
         {"a field in a text", btMasterData, "", "[FORMATFLOAT('0.00', [frOwners.\"NAME\"])]", "", {"frOwners"}},
-        {"a qualified field in a text", btMasterData, "", "[Start.frQuerySQL.\"X\"]", "", {"Start.frQuerySQL"}},
+        {"a qualified field in a text", btMasterData, "", "[Start.frQuerySQL.\"X\"]", "", {"frQuerySQL"}},
+        {"a field of the table a data set reads", btMasterData, "", "[Table1.\"NAME\"]", "", {"frParcels"}},
         {"a longer name is another", btMasterData, "", "[xfrOwners.NAME] [frOwnersX.NAME]", "", {}},
         {"a variable on a field behind one", btMasterData, "", "", "Table1.NAME", {"frParcels"}},
         {"a group condition is no source", btGroupHeader, "frOwners", "", "", {}},
@@ -255,6 +262,191 @@ TEST_F(Fr3WriterTest, OnlyTheDataSetsTheReportUsesAreListed)
     }
 }
 
+// The elements of a written template as an outline: one line per element,
+// indented by its level below the page, with its name and top.
+QStringList outline(const QString &text)
+{
+    QStringList out;
+    int depth = -1;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(QLatin1String("</"))) {
+            --depth;
+            continue;
+        }
+        if (!line.startsWith(QLatin1String("<Tfrx")) || line.startsWith(QLatin1String("<TfrxReport ")))
+            continue;
+        const auto attribute = [&](const QString &key) {
+            const qsizetype at = line.indexOf(u' ' + key + QStringLiteral("=\""));
+            if (at < 0)
+                return QString();
+            const qsizetype start = at + key.size() + 3;
+            return line.mid(start, line.indexOf(u'"', start) - start);
+        };
+        if (depth >= 0)
+            out << QString(depth * 2, u' ') + line.mid(1, line.indexOf(u' ') - 1) + u' ' +
+                       attribute(QStringLiteral("Name")) + u' ' + attribute(QStringLiteral("Top"));
+        if (!line.endsWith(QLatin1String("/>")))
+            ++depth;
+    }
+    return out;
+}
+
+// Each object goes into the band the banded engine prints it with: the
+// first band, by kind and then by place, whose height holds its top, both
+// edges included; its top then counts from the band's. An object of no band
+// prints on every page where it stands: the page's overlay takes it, or one
+// made for it, its top counted from the top margin (18 units on the virtual
+// printer).
+TEST_F(Fr3WriterTest, ObjectsGoIntoTheBandsThatPrintThem)
+{
+    TfrReport report(lib);
+    fixedInfo(report);
+    const auto band = [&](Page &page, const char *name, int type, int top, int height) {
+        auto b = std::make_unique<BandView>(&lib);
+        b->Name = QString::fromLatin1(name);
+        b->SetBandType(type);
+        b->SetBounds(0, top, 700, height);
+        page.Add(std::move(b));
+    };
+    const auto memo = [&](Page &page, const char *name, int top) {
+        auto m = std::make_unique<MemoView>(&lib);
+        m->Name = QString::fromLatin1(name);
+        m->SetBounds(40, top, 100, 10);
+        page.Add(std::move(m));
+    };
+    Page &first = *AddTemplatePage(report);
+    band(first, "Summary1", btReportSummary, 100, 50);
+    band(first, "Title1", btReportTitle, 120, 40);
+    band(first, "Data1", btMasterData, 200, 20);
+    memo(first, "InBoth", 130);    // the title's kind comes first
+    memo(first, "OnTheEdge", 220); // the data band's bottom edge
+    memo(first, "Above", 99);      // no band
+    memo(first, "InSummary", 105);
+    Page &second = *AddTemplatePage(report);
+    band(second, "Overlay1", btOverlay, 50, 100);
+    band(second, "Header1", btPageHeader, 300, 20);
+    memo(second, "Over", 60);
+    memo(second, "Below", 500);
+    memo(second, "Head", 300);
+
+    const QStringList expected = {
+        "TfrxReportSummary Summary1 100", "  TfrxMemoView InSummary 5",
+        "TfrxReportTitle Title1 120",     "  TfrxMemoView InBoth 10",
+        "TfrxMasterData Data1 200",       "  TfrxMemoView OnTheEdge 20",
+        "TfrxOverlay Overlay2 0",         "  TfrxMemoView Above 81",
+        // The second page: its overlay takes the object of no band.
+        "TfrxOverlay Overlay1 50",        "  TfrxMemoView Over 42",
+        "  TfrxMemoView Below 482",       "TfrxPageHeader Header1 300",
+        "  TfrxMemoView Head 0",
+    };
+    EXPECT_EQ(outline(xml(report)), expected) << xml(report).toStdString();
+}
+
+// The names, values of the build, fields and expressions of the banded
+// engine's texts, conditions and scripts in the XML report library's
+// syntax: a reference inside an expression in angle brackets, a field by
+// the report data set over its table, the values of the build under that
+// library's names, its functions for the banded engine's IF and STR; and
+// the program's variables the template names go into the data section with
+// their values.
+TEST_F(Fr3WriterTest, TextsAreInTheXmlSyntax)
+{
+    Component *form = lib.Components.AddContainer(QStringLiteral("Form1"));
+    db::MemoryTable table(db::FieldDefs{{QStringLiteral("NAME"), db::FieldType::String, 20, 0}});
+    form->Add(QStringLiteral("Table1"))->DataSet = &table;
+    DBDataSet source;
+    source.SetDataSet(&table);
+    form->Add(QStringLiteral("frQ"))->ReportDataset = &source;
+    lib.ReportVariables.SetVariable(QStringLiteral("Area"), Variant(12.5));
+    lib.ReportVariables.SetVariable(QStringLiteral("Scale"), Variant(500));
+    lib.ReportVariables.SetVariable(QStringLiteral("StartPath"), Variant(QStringLiteral("C:\\карта 'A'")));
+    lib.ReportVariables.SetVariable(QStringLiteral("Unused"), Variant(1));
+
+    TfrReport report(lib);
+    report.Owner = form;
+    Page *page = AddTemplatePage(report);
+    fixedInfo(report);
+    FileDictionary(report)->Variables.SetVariable(QStringLiteral("Исполнитель работ"),
+                                                  Variant(QStringLiteral("'Іваненко'")));
+    FileDictionary(report)->Variables.SetVariable(QStringLiteral("Клиент"), Variant(QStringLiteral("Table1.NAME")));
+    const struct {
+        const char *text, *expected;
+    } texts[] = {
+        {"[frQ.\"NAME\"]", "[frQ.\"NAME\"]"},
+        {"[Table1.\"NAME\"]", "[frQ.\"NAME\"]"},
+        {"[Form1.frQ.\"NAME\"]", "[frQ.\"NAME\"]"},
+        {"[FORMATFLOAT('0.00', [Area] * 2)] м", "[FORMATFLOAT('0.00', <Area> * 2)] м"},
+        {"[FORMATFLOAT('0.00', Area)]", "[FORMATFLOAT('0.00', <Area>)]"},
+        {"Стр. [PAGE#] из [TOTALPAGES], строка [LINE#]", "Стр. [Page#] из [TotalPages#], строка [Line]"},
+        {"[FORMATDATETIME('dd.mm.yyyy', DATE)]", "[FORMATDATETIME('dd.mm.yyyy', <Date>)]"},
+        {"[IF([frQ.\"NAME\"] = '', '-', STR([Area]))]", "[IIF(<frQ.\"NAME\"> = '', '-', VarToStr(<Area>))]"},
+        {"['[Area]' + [Исполнитель работ]]", "['[Area]' + <Исполнитель работ>]"},
+        {"[Исполнитель работ]", "[Исполнитель работ]"},
+        {"[Area #N0.00]", "[Area #N0.00]"},
+        {"[[Area] + 1]", "[<Area> + 1]"},
+        {"[Memo2.Left]", "[Memo2.Left]"},
+        {"Итого [", "Итого ["},
+    };
+    int n = 0;
+    for (const auto &t : texts) {
+        auto m = std::make_unique<MemoView>(&lib);
+        m->Name = QStringLiteral("Memo%1").arg(++n);
+        m->SetBounds(40, 20 * n, 100, 10);
+        m->Memo = QStringList{QString::fromUtf8(t.text)};
+        page->Add(std::move(m));
+    }
+    auto plain = std::make_unique<MemoView>(&lib);
+    plain->Name = QStringLiteral("Plain");
+    plain->Memo = QStringList{QStringLiteral("[PAGE#]")};
+    plain->Flags |= flTextOnly;
+    plain->HighlightCondition = QStringLiteral("[frQ.\"NAME\"] <> ''");
+    page->Add(std::move(plain));
+    auto group = std::make_unique<BandView>(&lib);
+    group->Name = QStringLiteral("Group1");
+    group->SetBandType(btGroupHeader);
+    group->SetBounds(0, 0, 700, 400);
+    group->DisplayFormatText = QStringLiteral("[Table1.\"NAME\"]");
+    group->Script = {QStringLiteral("begin"), QStringLiteral("  DrawMap(1, 2, [Scale]);"),
+                     QStringLiteral("  if [Area] > 1 then Memo1.Visible := False;"),
+                     QStringLiteral("  Picture1.LoadFromFile(StartPath + '\\map.wmf')"), QStringLiteral("end")};
+    page->Add(std::move(group));
+
+    const QString text = xml(report);
+    n = 0;
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.text);
+        const qsizetype at = text.indexOf(QStringLiteral("Name=\"Memo%1\" ").arg(++n));
+        ASSERT_GE(at, 0);
+        const QString element = text.mid(at, text.indexOf(u'\n', at) - at);
+        EXPECT_TRUE(element.contains(QStringLiteral("Memo.text=\"") +
+                                     EscapeXmlText(QString::fromUtf8(t.expected)) + QStringLiteral("\" Align")))
+            << element.toStdString();
+    }
+    // A text object of plain text keeps its text.
+    EXPECT_TRUE(text.contains(QStringLiteral("Memo.text=\"[PAGE#]\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Highlight.Condition=\"") +
+                              EscapeXmlText(QStringLiteral("<frQ.\"NAME\"> <> ''")) + u'"'));
+    EXPECT_TRUE(text.contains(QStringLiteral(" Condition=\"") + EscapeXmlText(QStringLiteral("frQ.\"NAME\"")) + u'"'));
+    EXPECT_TRUE(text.contains(EscapeXmlText(QStringLiteral(
+        "  DrawMap(1, 2, <Scale>);\r\n  if <Area> > 1 then Memo1.Visible := False;\r\n"
+        "  Picture1.LoadFromFile(<StartPath> + '\\map.wmf')\r\n  end\r\nend;"))))
+        << text.toStdString();
+
+    // The data section: the data set, the dictionary's variables, then the
+    // program's the template names, in the order first named.
+    const qsizetype at = text.indexOf(QStringLiteral("Propdata=\"")) + 10;
+    const QByteArray data = QByteArray::fromHex(text.mid(at, text.indexOf(u'"', at) - at).toLatin1());
+    QStringList strings;
+    for (qsizetype i = data.indexOf("\x0b" "DataSetName"); i >= 0 && i + 1 < data.size(); ++i)
+        if (data[i] == 6) {
+            const int length = static_cast<quint8>(data[i + 1]);
+            strings << platform::fromCp1251(data.mid(i + 2, length));
+            i += 1 + length;
+        }
+    EXPECT_EQ(strings, QStringList({"frQ", "Исполнитель работ", "'Іваненко'", "Клиент", "<frQ.\"NAME\">", "Area",
+                                    "12.5", "Scale", "500", "StartPath", "'C:\\карта ''A'''"}));
+}
+
 // An add-in object writes the common attributes and then its own: the
 // shape its kind.
 TEST_F(Fr3WriterTest, AShapeWritesItsKind)
@@ -267,8 +459,9 @@ TEST_F(Fr3WriterTest, AShapeWritesItsKind)
     shape->SetBounds(30, 40, 50, 60);
     shape->ShapeType = skEllipse;
     page->Add(std::move(shape));
+    // Outside every band: in the overlay made for it, from the top margin.
     EXPECT_TRUE(xml(report).contains(QStringLiteral(
-        "\r\n<TfrxShapeView Name=\"Shape1\" Left=\"12\" Top=\"40\" Width=\"50\" Height=\"60\" Color=\"536870911\" "
+        "\r\n<TfrxShapeView Name=\"Shape1\" Left=\"12\" Top=\"22\" Width=\"50\" Height=\"60\" Color=\"536870911\" "
         "Frame.Typ=\"0\" Frame.Width=\"1\" Frame.Color=\"0\" Frame.Style=\"0\" GapX=\"2\" GapY=\"1\" TagStr=\"\" "
         "Memo.text=\"\" Align=\"0\" Restrictions=\"0\" Shape=\"2\"/>\r\n")))
         << xml(report).toStdString();

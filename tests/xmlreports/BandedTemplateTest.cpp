@@ -33,6 +33,11 @@ TEST(BandedTemplate, LoadsIntoTheLibrarysObjects)
     auto page = std::make_unique<reports::Page>(lib);
     page->ChangePaper(256, 2000, 1000, -1, 0);
     page->MarginLeft = page->MarginTop = page->MarginRight = page->MarginBottom = 10;
+    auto title = std::make_unique<reports::BandView>(&lib);
+    title->Name = QStringLiteral("ReportTitle1");
+    title->SetBandType(reports::btReportTitle);
+    title->SetBounds(0, 30, 700, 40);
+    page->Add(std::move(title));
     auto memo = std::make_unique<reports::MemoView>(&lib);
     memo->Name = QStringLiteral("Title1");
     memo->SetBounds(120, 40, 300, 25);
@@ -64,7 +69,10 @@ TEST(BandedTemplate, LoadsIntoTheLibrarysObjects)
     TfrxXMLItem *pageElement = doc.Root()->Items(0);
     EXPECT_EQ(pageElement->Name, "TfrxReportPage");
     ASSERT_EQ(pageElement->Count(), 1);
-    TfrxXMLItem *memoElement = pageElement->Items(0);
+    TfrxXMLItem *titleElement = pageElement->Items(0);
+    EXPECT_EQ(titleElement->Name, "TfrxReportTitle");
+    ASSERT_EQ(titleElement->Count(), 1);
+    TfrxXMLItem *memoElement = titleElement->Items(0);
     EXPECT_EQ(memoElement->Name, "TfrxMemoView");
     auto *view = new TfrxTestMemo(&report);
     serializer.AttributesToObject(memoElement->Text, view);
@@ -74,8 +82,9 @@ TEST(BandedTemplate, LoadsIntoTheLibrarysObjects)
     EXPECT_EQ(view->Memo()->Strings(0), QStringLiteral("Відомість ділянок"));
     EXPECT_EQ(view->Memo()->Strings(1), QStringLiteral("[Date]"));
     // Positions in the banded engine's units, as written (the page's left
-    // margin taken off).
-    EXPECT_DOUBLE_EQ(view->Top(), 40);
+    // margin taken off), the top counted from the band's.
+    EXPECT_DOUBLE_EQ(view->Left(), 110);
+    EXPECT_DOUBLE_EQ(view->Top(), 10);
     EXPECT_DOUBLE_EQ(view->Width(), 300);
     EXPECT_DOUBLE_EQ(view->Height(), 25);
 }

@@ -1,14 +1,13 @@
 // The map reports' templates of the program folder ("Reports"), as the
 // banded engine writes them in the XML template form, read by this library:
-// the pages' paper, the objects' names and positions as written (the banded
-// engine's units), the Cyrillic texts, the data set the frame registers, the
-// variables and the script; written back by this library and read again, the
+// the pages' paper, the objects' names, their bands and positions as written
+// (the banded engine's units), the Cyrillic texts, the data set the frame
+// registers, the variables and the script; written back by this library and read again, the
 // same objects. One template is written by the designer's "save as". The
 // tool's dump of such a file lists the same objects. The coordinate list
 // built by both engines over a parcel of the demo project shows the same
 // objects and texts.
 
-#include "BandedForm.h"
 #include "TestPaths.h"
 #include "ReportTestClasses.h"
 
@@ -101,6 +100,45 @@ QStringList tree(const TfrxComponent &root)
     return out;
 }
 
+// A text line of the templates in this library's syntax: a reference within
+// an expression in angle brackets ("[FORMATFLOAT('0.00', [Area])]" gives
+// "[FORMATFLOAT('0.00', <Area>)]"), in a script every bracketed one, and the
+// date of the build, the banded engine's DATE, as "<Date>"; quoted text
+// stays.
+QString xmlSyntax(const QString &text, bool script = false)
+{
+    QString out;
+    int depth = script ? 1 : 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            quoted = c != u'\'';
+            out += c;
+        } else if (c == u'[') {
+            out += depth++ ? u'<' : u'[';
+        } else if (c == u']' && depth > 0) {
+            out += --depth ? u'>' : u']';
+        } else if (depth > 0 && text.mid(i, 4) == u"DATE" && (i == 0 || !text[i - 1].isLetter()) &&
+                   (i + 4 == text.size() || !text[i + 4].isLetter())) {
+            out += QStringLiteral("<Date>");
+            i += 3;
+        } else {
+            quoted = depth > 0 && c == u'\'';
+            out += c;
+        }
+    }
+    return out;
+}
+
+QStringList xmlSyntax(const QStringList &lines)
+{
+    QStringList out;
+    for (const QString &line : lines)
+        out << xmlSyntax(line);
+    return out;
+}
+
 // The element the XML form gives a band of the templates.
 QString bandClass(int type)
 {
@@ -144,26 +182,41 @@ void expectSameTemplate(reports::TfrReport &banded, TfrxReport &xml, const QStri
             SCOPED_TRACE(view->Name.toStdString());
             TfrxComponent *object = xml.FindObject(view->Name);
             ASSERT_TRUE(object);
-            EXPECT_EQ(object->Parent(), xmlPage);
-            EXPECT_DOUBLE_EQ(object->Top(), view->Top);
             EXPECT_DOUBLE_EQ(object->Height(), view->Height);
             if (auto *band = dynamic_cast<reports::BandView *>(view.get())) {
+                EXPECT_EQ(object->Parent(), xmlPage);
+                EXPECT_DOUBLE_EQ(object->Top(), view->Top);
                 EXPECT_EQ(object->className(), bandClass(band->GetBandType()));
             } else {
+                // In the band it lies in, its top counted from the band's
+                // (an overlay's from the page's top margin, where this
+                // library prints it).
+                const reports::BandView *holder = nullptr;
+                for (const auto &other : page.Objects)
+                    if (auto *b = dynamic_cast<reports::BandView *>(other.get());
+                        b && !holder && view->Top >= b->Top && view->Top <= b->Top + b->Height)
+                        holder = b;
+                ASSERT_TRUE(holder);
+                ASSERT_TRUE(object->Parent());
+                EXPECT_EQ(object->Parent()->Name(), holder->Name);
+                EXPECT_DOUBLE_EQ(object->Top(), view->Top - (holder->GetBandType() == reports::btOverlay
+                                                                  ? page.TopMargin()
+                                                                  : holder->Top));
                 // Positions as written: the banded engine's units, less the
                 // page's left margin.
                 EXPECT_DOUBLE_EQ(object->Left(), view->Left - page.LeftMargin());
                 EXPECT_DOUBLE_EQ(object->Width(), view->Width);
                 if (dynamic_cast<reports::MemoView *>(view.get())) {
                     EXPECT_EQ(object->className(), QStringLiteral("TfrxMemoView"));
-                    EXPECT_EQ(linesOf(*object), view->Memo);
+                    EXPECT_EQ(linesOf(*object), xmlSyntax(view->Memo));
                 } else if (dynamic_cast<reports::PictureView *>(view.get())) {
                     EXPECT_EQ(object->className(), QStringLiteral("TfrxPictureView"));
                 }
             }
-            // An object's script is a procedure of the report's script.
+            // An object's script is a procedure of the report's script, in this
+            // library's syntax.
             for (const QString &statement : view->Script)
-                EXPECT_TRUE(script.contains(statement.trimmed())) << statement.toStdString();
+                EXPECT_TRUE(script.contains(xmlSyntax(statement.trimmed(), true))) << statement.toStdString();
         }
     }
     // The data sets are those the template uses: the frame's query for the
@@ -175,8 +228,9 @@ void expectSameTemplate(reports::TfrReport &banded, TfrxReport &xml, const QStri
             for (const QString &line : view->Memo)
                 usesQuery = usesQuery || line.contains(QStringLiteral("frQuerySQL."));
     ASSERT_EQ(xml.DataSets().Count(), usesQuery ? 1 : 0);
-    if (usesQuery)
+    if (usesQuery) {
         EXPECT_EQ(xml.DataSets().Items(0)->DataSetName(), QStringLiteral("frQuerySQL"));
+    }
     EXPECT_TRUE(xml.ScriptText()->Text().contains(QStringLiteral("begin")));
 }
 
@@ -259,7 +313,7 @@ TEST_F(MapTemplates, SavedByTheDesigner)
     EXPECT_FALSE(dump.contains(QStringLiteral("Errors:"))) << dump.toStdString();
     for (const auto &view : banded.Pages.front()->Objects) {
         EXPECT_TRUE(dump.contains(u' ' + view->Name + u' ')) << view->Name.toStdString();
-        for (const QString &line : view->Memo)
+        for (const QString &line : xmlSyntax(view->Memo))
             EXPECT_TRUE(dump.contains(QStringLiteral("| ") + line + u'\n')) << line.toStdString();
     }
 }
@@ -324,11 +378,9 @@ QStringList xmlBuilt(TfrxReport &report, const reports::Page &template_)
 
 // The coordinate list of the demo project's first parcel: the banded engine
 // builds its template over the frame's query, this library the ".fr3" the
-// banded engine writes for it, over the same work table through the tool's
-// data set, with the same variables. What the banded engine's form leaves to
-// its own engine the host gives this library: the objects in their bands,
-// the data set under the name the memos use, the references within
-// expressions in angle brackets.
+// banded engine writes for it, as written, over the same work table through
+// the tool's data set named as the bands and texts name it; the list's
+// figures travel in the written template.
 TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
 {
     testsupport::TempFolder folder;
@@ -357,31 +409,10 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
     points.setTableName(QStringLiteral("points.db"));
     tools::TableDataSet query(xmlLib, points);
     query.SetUserName(QStringLiteral("frQuerySQL"));
-    // The host gives the report its data set by the name the memos use, as
-    // the frame gives the banded report its query, and the list's figures.
-    const auto hostUp = [&](TfrxReport &report) {
-        report.DataSets().Clear();
-        report.DataSets().Add()->SetDataSet(&query);
-        auto *master = dynamic_cast<TfrxDataBand *>(report.FindObject(QStringLiteral("MasterData1")));
-        ASSERT_TRUE(master);
-        master->SetDataSet(&query);
-        for (const auto &[name, value] : figures)
-            report.Variables().SetVariable(QString::fromLatin1(name), platform::Variant(value));
-    };
-    // As written, the first reference in brackets within an expression
-    // stops the build with the script's error.
-    std::unique_ptr<TfrxReport> asWritten = loadXml(xmlLib, fr3);
-    xmltest::nestInBands(*asWritten->Pages(0));
-    hostUp(*asWritten);
-    EXPECT_FALSE(asWritten->BuildReport());
-    ASSERT_EQ(asWritten->Errors().size(), 1);
-    EXPECT_TRUE(asWritten->Errors()[0].startsWith(QStringLiteral("Cell2: "))) << asWritten->Errors()[0].toStdString();
-    EXPECT_FALSE(points.active());
-
     std::unique_ptr<TfrxReport> xml = loadXml(xmlLib, fr3);
     ASSERT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
-    xmltest::adoptBandedForm(*xml);
-    hostUp(*xml);
+    for (const auto &[name, value] : figures)
+        EXPECT_DOUBLE_EQ(xml->Variables().Variables(QString::fromLatin1(name)).toDouble(), value) << name;
     ASSERT_TRUE(xml->BuildReport()) << xml->Errors().join(u'\n').toStdString();
     EXPECT_TRUE(xml->Errors().isEmpty()) << xml->Errors().join(u'\n').toStdString();
     EXPECT_FALSE(points.active()) << "the table is closed after the build";
