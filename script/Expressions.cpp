@@ -239,46 +239,90 @@ public:
     }
 };
 
+// A whole number beyond 32 bits (Round or Trunc of a large amount, an
+// Int64 that a routine gave): integer operators take it in 64 bits.
+inline bool isWideWhole(const Variant &v)
+{
+    return v.type() == VarType::Int64 && !Variant::fitsInt32(v.rawInteger());
+}
+
 // An arithmetic operator: on 32-bit integers with the integer flag, on
-// Variants otherwise.
+// Variants otherwise, and on 64 bits where an operand of the integer flag
+// holds more than 32.
 template <OpKind K>
 class TArithNode : public TfsOperatorNode {
 public:
     TArithNode() : TfsOperatorNode(K) {}
     Variant GetValue() override
     {
-        if (IsInteger)
-            return Variant(GetInt());
-        Variant l = Left->GetValue();
-        switch (K) {
-        case OpKind::Plus: return std::move(l) + Right->GetValue();
-        case OpKind::Minus: return l - Right->GetValue();
-        case OpKind::Mul: return l * Right->GetValue();
-        case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
-        default: return platform::varMod(l, Right->GetValue());
+        if (IsInteger) {
+            std::int32_t out;
+            Variant wide;
+            return integer(out, wide) ? Variant(out) : wide;
         }
+        return variant(Left->GetValue(), Right);
     }
     std::int32_t GetInt() override
     {
         if (!IsInteger)
             return asInt32(GetValue());
-        const std::int32_t a = Left->GetInt();
-        const std::int32_t b = Right->GetInt();
-        switch (K) {
-        case OpKind::Plus: return platform::int32Add(a, b);
-        case OpKind::Minus: return platform::int32Sub(a, b);
-        case OpKind::Mul: return platform::int32Mul(a, b);
-        case OpKind::DivInt: return platform::int32Div(a, b);
-        default: return platform::int32Mod(a, b);
-        }
+        std::int32_t out;
+        Variant wide;
+        return integer(out, wide) ? out : asInt32(wide);
     }
     bool TryInt(std::int32_t &out, Variant &other) override
     {
-        if (IsInteger) {
-            out = GetInt();
-            return true;
-        }
+        if (IsInteger)
+            return integer(out, other);
         return TfsExpressionNode::TryInt(out, other);
+    }
+
+private:
+    static Variant variant(Variant l, TfsExpressionNode *right)
+    {
+        switch (K) {
+        case OpKind::Plus: return std::move(l) + right->GetValue();
+        case OpKind::Minus: return l - right->GetValue();
+        case OpKind::Mul: return l * right->GetValue();
+        case OpKind::DivInt: return platform::varIntDiv(l, right->GetValue());
+        default: return platform::varMod(l, right->GetValue());
+        }
+    }
+    static Variant variant(const Variant &l, const Variant &r)
+    {
+        switch (K) {
+        case OpKind::Plus: return l + r;
+        case OpKind::Minus: return l - r;
+        case OpKind::Mul: return l * r;
+        case OpKind::DivInt: return platform::varIntDiv(l, r);
+        default: return platform::varMod(l, r);
+        }
+    }
+    // The 32-bit result (true), or the 64-bit one when an operand is wider.
+    bool integer(std::int32_t &out, Variant &wide)
+    {
+        std::int32_t a = 0, b = 0;
+        Variant va, vb;
+        const bool ia = Left->TryInt(a, va);
+        const bool ib = Right->TryInt(b, vb);
+        if (!(ia && ib)) {
+            if ((!ia && isWideWhole(va)) || (!ib && isWideWhole(vb))) {
+                wide = variant(ia ? Variant(a) : va, ib ? Variant(b) : vb);
+                return false;
+            }
+            if (!ia)
+                a = asInt32(va);
+            if (!ib)
+                b = asInt32(vb);
+        }
+        switch (K) {
+        case OpKind::Plus: out = platform::int32Add(a, b); break;
+        case OpKind::Minus: out = platform::int32Sub(a, b); break;
+        case OpKind::Mul: out = platform::int32Mul(a, b); break;
+        case OpKind::DivInt: out = platform::int32Div(a, b); break;
+        default: out = platform::int32Mod(a, b); break;
+        }
+        return true;
     }
 };
 
@@ -507,6 +551,14 @@ void TfsExpression::SetValue(const Variant &value)
         return;
     if (auto *node = dynamic_cast<TfsDesignatorNode *>(root_))
         node->Designator->SetValue(value);
+}
+
+TfsDesignator *TfsExpression::WriteTarget() const
+{
+    if (IsReadOnly)
+        return nullptr;
+    auto *node = dynamic_cast<TfsDesignatorNode *>(root_);
+    return node ? node->Designator : nullptr;
 }
 
 void TfsExpression::attach(TfsExpressionNode *node)

@@ -106,6 +106,7 @@ public:
     }
     // Writes through the root's designator unless the expression is read-only.
     void SetValue(const Variant &value) override;
+    TfsDesignator *WriteTarget() const override;
 
     void PushOperand(const Variant &value);
     void PushDesignator(TfsDesignator *designator);

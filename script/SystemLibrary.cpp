@@ -138,11 +138,14 @@ bool isLeapYear(qint64 year)
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int toInt32(double value)
+// A whole float as a 64-bit integer (an Integer when it fits 32 bits, as
+// the amounts of most scripts do); beyond 64 bits, or no number, the
+// invalid floating-point operation.
+Variant wholeNumber(double value)
 {
-    if (!(value > -2147483649.0 && value < 2147483648.0))
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
         throw platform::ConvertError(QStringLiteral("Недопустимая операция с плавающей точкой"));
-    return static_cast<int>(value);
+    return Variant(static_cast<qint64>(value));
 }
 
 [[noreturn]] void invalidFloatOperation()
@@ -359,8 +362,9 @@ Variant call(Fn fn, TfsMethodHelper &m)
         return Variant::null();
     }
 
-    case Fn::Round: return Variant(toInt32(std::nearbyint(arg(0).toDouble())));
-    case Fn::Trunc: return Variant(toInt32(std::trunc(arg(0).toDouble())));
+    // Halves to the even neighbour (the rounding mode in force).
+    case Fn::Round: return wholeNumber(std::nearbyint(arg(0).toDouble()));
+    case Fn::Trunc: return wholeNumber(std::trunc(arg(0).toDouble()));
     case Fn::Int: return Variant(std::trunc(arg(0).toDouble()));
     case Fn::Frac: {
         const double x = arg(0).toDouble();
