@@ -63,7 +63,9 @@ void TfsBuilder::Build(TfsXMLItem *root)
         program_.ErrorPosition.clear();
     } catch (const std::exception &e) {
         // What was built before stays in the script.
-        program_.ErrorMessage = platform::toCp1251(QString::fromUtf8(e.what()));
+        program_.ErrorMessage = platform::toCp1251(dynamic_cast<const std::bad_alloc *>(&e)
+                                                       ? OutOfMemoryError().message()
+                                                       : QString::fromUtf8(e.what()));
         if (program_.ErrorMessage.isEmpty())
             program_.ErrorMessage = "Error";
         program_.ErrorPosition = ErrorPos;
@@ -667,6 +669,13 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, TfsScript *scri
             }
             if (bounds.empty())
                 bounds.push_back({0, 0});
+            // Bounds that make no array (array[5..1]) raise the index
+            // error in making it; more elements than a script's array may
+            // hold are refused before.
+            qint64 elements = 1;
+            for (const platform::VarBound &b : bounds)
+                elements = std::min(elements * std::max<qint64>(0, b.count()), kMaxArrayElements + 1);
+            CheckArrayElements(elements);
             value = Variant::array(bounds);
             helper = new TfsArrayHelper(QByteArray(), static_cast<int>(bounds.size()), typeCode, typeName);
             script->Add(QByteArray(), helper);

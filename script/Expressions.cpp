@@ -281,7 +281,12 @@ private:
     static Variant variant(Variant l, TfsExpressionNode *right)
     {
         switch (K) {
-        case OpKind::Plus: return std::move(l) + right->GetValue();
+        case OpKind::Plus: {
+            const Variant r = right->GetValue();
+            if (l.isString() && r.isString())
+                CheckNewString(qint64(l.rawString().size()) + r.rawString().size());
+            return std::move(l) + r;
+        }
         case OpKind::Minus: return l - right->GetValue();
         case OpKind::Mul: return l * right->GetValue();
         case OpKind::DivInt: return platform::varIntDiv(l, right->GetValue());
@@ -332,8 +337,11 @@ public:
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
-        if (l.isString())
-            return Variant(l.toString() + Right->GetValue().toString());
+        if (l.isString()) {
+            const QString r = Right->GetValue().toString();
+            CheckNewString(qint64(l.rawString().size()) + r.size());
+            return Variant(l.rawString() + r);
+        }
         return std::move(l) + Right->GetValue();
     }
 };

@@ -314,6 +314,9 @@ bool TfsScript::Compile()
     try {
         if (parser.SourceToIL(JoinScriptLines(lines)))
             ILToObjects(parser, *this);
+    } catch (const std::bad_alloc &) {
+        if (ErrorMessage.isEmpty())
+            ErrorMessage = platform::toCp1251(OutOfMemoryError().message());
     } catch (const std::exception &e) {
         // A unit that cannot be read, a grammar that refers to no rule.
         if (ErrorMessage.isEmpty())
@@ -342,7 +345,13 @@ void TfsScript::Execute()
     BreakRequested = ContinueRequested = false;
     IsRunning = true;
     IsMainProgram = true;
-    mainStatement_->Execute();
+    try {
+        mainStatement_->Execute();
+    } catch (const ScriptStopped &) {
+        // The host stopped it inside a long operation: a stop as any other.
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
 }
 
 void TfsScript::Terminate()
@@ -381,6 +390,29 @@ void PollHost(TfsScript *script)
         ~Polling() { polling = false; }
     } guard;
     host->OnPoll(script);
+}
+
+void PollDuringWork(TfsScript *script)
+{
+    if (!script)
+        return;
+    stepsBeforePoll = 0;
+    PollHost(script);
+    if (script->Terminated)
+        throw ScriptStopped();
+}
+
+void CheckStringLength(qint64 length)
+{
+    if (length > kMaxStringLength)
+        throw ScriptError(QStringLiteral("Слишком длинная строка: больше %1 символов").arg(kMaxStringLength));
+}
+
+void CheckArrayElements(qint64 count)
+{
+    if (count > kMaxArrayElements)
+        throw platform::VariantError(QStringLiteral("Недостаточно памяти для массива variant"));
+    CountWork(count * 16);
 }
 
 void TfsScript::RunLine(const QByteArray &unitName, const QByteArray &sourcePos)
@@ -468,7 +500,13 @@ Variant TfsScript::CallFunction(const QByteArray &name, const Variant &args)
     if (!proc)
         return Variant::null();
     putArguments(*proc, args);
-    return proc->GetValue();
+    try {
+        return proc->GetValue();
+    } catch (const ScriptStopped &) {
+        return Variant::null();
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
 }
 
 Variant TfsScript::CallFunctionVarArgs(const QByteArray &name, Variant &args)
@@ -477,7 +515,14 @@ Variant TfsScript::CallFunctionVarArgs(const QByteArray &name, Variant &args)
     if (!proc)
         return Variant::null();
     putArguments(*proc, args);
-    Variant result = proc->GetValue();
+    Variant result;
+    try {
+        result = proc->GetValue();
+    } catch (const ScriptStopped &) {
+        return Variant::null();
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
     if (args.isArray()) {
         const platform::VarBound bound = args.arrayBound(1);
         for (int i = 0; i < bound.count(); ++i) {

@@ -29,6 +29,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -191,6 +192,45 @@ inline void CountStep(TfsScript *script)
     if (--stepsBeforePoll < 0)
         PollHost(script);
 }
+
+// Long work inside one statement (a large string made, a stream copied)
+// counts too: a step per kilobyte or 1,024 characters, so that soon after
+// it, at the latest at the next statement, the clock is read again.
+inline void CountWork(qint64 units)
+{
+    if (units >= 1024)
+        stepsBeforePoll -= static_cast<int>(std::min<qint64>(units >> 10, 1 << 24));
+}
+
+// A library operation that goes on for long in one call (a stream copy)
+// asks the host itself now and then (at most every 20 ms of running); when
+// the host stopped the script meanwhile it raises ScriptStopped, which ends
+// the statement. Execute and the host's calls then end as after a stop
+// between statements, without an error.
+void PollDuringWork(TfsScript *script);
+class ScriptStopped : public ScriptError {
+public:
+    ScriptStopped() : ScriptError(QStringLiteral("Выполнение сценария остановлено")) {}
+};
+
+// A string a script makes is at most this long (256 MB as the 16-bit text
+// it is kept in): one statement making one is over within a fraction of a
+// second, so a stop asked meanwhile comes soon, and a runaway doubling ends
+// with an error, not with all the memory. A longer one raises "Слишком
+// длинная строка: больше 134217728 символов".
+inline constexpr qint64 kMaxStringLength = qint64(1) << 27;
+void CheckStringLength(qint64 length);
+// A new string of the length made: checked, and its making counted as work.
+inline void CheckNewString(qint64 length)
+{
+    CheckStringLength(length);
+    CountWork(length);
+}
+// A Variant array a script makes (VarArrayCreate, SetLength, a declared
+// array) holds at most this many elements, for the same reason (256 MB);
+// more raise "Недостаточно памяти для массива variant".
+inline constexpr qint64 kMaxArrayElements = qint64(1) << 24;
+void CheckArrayElements(qint64 count);
 
 // What every script needs before it compiles anything: the type names, the
 // constants True, False, nil and Null, and the shared helpers

@@ -49,6 +49,17 @@ inline bool isWholeNumber(const Variant &v)
     return v.type() == VarType::Integer || v.type() == VarType::Int64;
 }
 
+// A string that an append makes stays within the length strings may have;
+// the characters appended count as work.
+inline void checkAppend(const Variant &t, const Variant &s)
+{
+    if (t.isString()) {
+        const qint64 added = s.isString() ? s.rawString().size() : 0;
+        CheckStringLength(t.rawString().size() + added);
+        CountWork(added);
+    }
+}
+
 // The target of a compound assignment or of ++ and -- that is no variable
 // (a[f(i)] += 1): read once, its indexes and calls evaluated once, and
 // written back to the element that read named.
@@ -115,6 +126,7 @@ void TfsAssignPlusStmt::Execute()
                 t = before + s;
         } else if (t.isString()) {
             const Variant s = readSource();
+            checkAppend(t, s);
             if (Join)
                 t += s.isString() ? s : Variant(s.toString());
             else
@@ -122,6 +134,7 @@ void TfsAssignPlusStmt::Execute()
         } else {
             const Variant before = t;
             const Variant s = readSource();
+            checkAppend(before, s);
             t = Join && before.isString() ? before + Variant(s.toString()) : before + s;
         }
         keepKind(target_);
@@ -129,6 +142,7 @@ void TfsAssignPlusStmt::Execute()
         TargetPlace target(target_, Designator);
         Variant t = target.read();
         const Variant s = readSource();
+        checkAppend(t, s);
         if (Join && t.isString())
             t += s.isString() ? s : Variant(s.toString());
         else

@@ -475,6 +475,10 @@ Variant TfsClassVariable::GetValue()
         return Variant(ClassRef->handle());
     Variant cast = hidden->Value;
     hidden->Value = Variant();
+    // A cast of Null is no object: nil, the value the constant has, so that
+    // "if L = nil" after TStringList(v) takes the branch of no object.
+    if (cast.isNull())
+        return Variant::byte(0);
     return cast;
 }
 
