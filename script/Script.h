@@ -22,16 +22,20 @@
 // Execute with the flags reset.
 
 #include "platform/classlib/Classes.h"
+#include "script/AnsiText.h"
 #include "script/ILParser.h"
 #include "script/ScriptLibrary.h"
 #include "script/Variables.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <unordered_set>
 
@@ -85,8 +89,10 @@ public:
     // Takes the entry out without freeing its object.
     void Remove(TfsObject *item);
     int Count() const { return static_cast<int>(items_.size()); }
-    TfsObject *GetItem(int index) const { return items_[static_cast<size_t>(index)].object; }
-    const QByteArray &GetItemName(int index) const { return items_[static_cast<size_t>(index)].name; }
+    // The entry at an index of the registry's order; a walk through the
+    // indexes one after another takes a step each.
+    TfsObject *GetItem(int index) const { return at(index)->second; }
+    const QByteArray &GetItemName(int index) const { return at(index)->first; }
     // The newest entry of the name in this script, when it is a variable of
     // some kind; none for the empty name.
     TfsCustomVariable *FindLocal(const QByteArray &name) const;
@@ -164,18 +170,37 @@ public:
     bool FlowRequested() const { return BreakRequested || ContinueRequested || ExitRequested; }
 
 private:
-    struct Entry {
-        QByteArray name;
-        TfsObject *object;
+    // The registry sorted by name ignoring case, the newest of a name first:
+    // a tree, so that a script declaring thousands of names is built in
+    // time linear in their number (give or take the logarithm of a lookup).
+    struct NameLess {
+        bool operator()(const QByteArray &a, const QByteArray &b) const { return ansiCompareText(a, b) < 0; }
     };
-    size_t lowerBound(const QByteArray &name) const;
+    using Items = std::multimap<QByteArray, TfsObject *, NameLess>;
+    Items::const_iterator at(int index) const;
+    // Takes out the entries of the objects the test picks (in the
+    // registry's order) and gives their objects.
+    template <class Pick>
+    std::vector<TfsObject *> takeOut(Pick pick);
     void freeStatements();
     TfsScript *topScript();
 
     ScriptLibrary &library_;
-    std::vector<Entry> items_;
+    Items items_;
+    // The entry GetItem reached last, from which the next index is walked.
+    mutable int cursorIndex_ = -1;
+    mutable Items::const_iterator cursor_;
     TfsStatement *mainStatement_;
     std::unordered_set<std::int32_t> made_;
+    // Per unit: where its entry of CodeLines is, how long it was when last
+    // written and the lines it holds, so that a line is added in constant
+    // time (the list is public: an index that no longer fits is made again).
+    struct CodeLineIndex {
+        qsizetype entry = -1;
+        qsizetype length = 0;
+        QSet<QByteArray> lines;
+    };
+    QHash<QByteArray, CodeLineIndex> codeLineIndex_;
     // Handles of objects their owners freed are dropped when the set has
     // grown to this size.
     size_t madeSweepAt_ = 1024;

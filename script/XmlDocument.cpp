@@ -193,15 +193,20 @@ TfsXMLItem *TfsXMLItem::FindItem(QByteArrayView name)
 
 QByteArray TfsXMLItem::Prop(QByteArrayView name) const
 {
-    const QByteArray text = ansiUpperCase(QByteArray(" ") + Text);
-    const QByteArray key = " " + ansiUpperCase(name) + "=\"";
-    const qsizetype at = text.indexOf(key);
-    if (at < 0)
-        return {};
-    // The value from the unchanged text (the blank put before it shifts by one).
-    const qsizetype begin = at + key.size() - 1;
-    const qsizetype end = Text.indexOf('"', begin);
-    return xmlUnescape(QByteArrayView(Text).sliced(begin, (end < 0 ? Text.size() : end) - begin));
+    // The first place where the name, ignoring case, stands at the start of
+    // the text or after a blank and is followed by '="'; read in place (the
+    // builder asks for every element's text and position).
+    const qsizetype n = name.size();
+    const QByteArrayView text(Text);
+    for (qsizetype at = 0; at + n + 2 <= text.size(); ++at) {
+        if ((at > 0 && text[at - 1] != ' ') || text[at + n] != '=' || text[at + n + 1] != '"' ||
+            !ansiSameText(text.sliced(at, n), name))
+            continue;
+        const qsizetype begin = at + n + 2;
+        const qsizetype end = Text.indexOf('"', begin);
+        return xmlUnescape(text.sliced(begin, (end < 0 ? text.size() : end) - begin));
+    }
+    return {};
 }
 
 TfsXMLItem *TfsXMLItem::Root()
