@@ -239,16 +239,9 @@ public:
     }
 };
 
-// A whole number beyond 32 bits (Round or Trunc of a large amount, an
-// Int64 that a routine gave): integer operators take it in 64 bits.
-inline bool isWideWhole(const Variant &v)
-{
-    return v.type() == VarType::Int64 && !Variant::fitsInt32(v.rawInteger());
-}
-
 // An arithmetic operator: on 32-bit integers with the integer flag, on
 // Variants otherwise, and on 64 bits where an operand of the integer flag
-// holds more than 32.
+// holds a whole number beyond 32 (Round or Trunc of a large amount).
 template <OpKind K>
 class TArithNode : public TfsOperatorNode {
 public:
@@ -256,78 +249,77 @@ public:
     Variant GetValue() override
     {
         if (IsInteger) {
-            std::int32_t out;
-            Variant wide;
-            return integer(out, wide) ? Variant(out) : wide;
+            // The result itself serves as the wide slot.
+            Variant result;
+            const std::int32_t r = GetWhole(result);
+            if (result.isEmpty())
+                result = Variant(r);
+            return result;
         }
-        return variant(Left->GetValue(), Right);
+        Variant l = Left->GetValue();
+        switch (K) {
+        case OpKind::Plus: {
+            const Variant r = Right->GetValue();
+            if (l.isString() && r.isString())
+                CheckNewString(qint64(l.rawString().size()) + r.rawString().size());
+            return std::move(l) + r;
+        }
+        case OpKind::Minus: return l - Right->GetValue();
+        case OpKind::Mul: return l * Right->GetValue();
+        case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
+        default: return platform::varMod(l, Right->GetValue());
+        }
     }
     std::int32_t GetInt() override
     {
         if (!IsInteger)
             return asInt32(GetValue());
-        std::int32_t out;
         Variant wide;
-        return integer(out, wide) ? out : asInt32(wide);
+        const std::int32_t r = GetWhole(wide);
+        return wide.isEmpty() ? r : asInt32(wide);
     }
+    std::int32_t GetWhole(Variant &wide) override
+    {
+        if (!IsInteger)
+            return wholeOf(GetValue(), wide);
+        // The caller's `wide` is empty here and serves the operands: in the
+        // common case no value is made at all.
+        const std::int32_t a = Left->GetWhole(wide);
+        if (wide.isEmpty()) {
+            const std::int32_t b = Right->GetWhole(wide);
+            if (wide.isEmpty()) {
+                switch (K) {
+                case OpKind::Plus: return platform::int32Add(a, b);
+                case OpKind::Minus: return platform::int32Sub(a, b);
+                case OpKind::Mul: return platform::int32Mul(a, b);
+                case OpKind::DivInt: return platform::int32Div(a, b);
+                default: return platform::int32Mod(a, b);
+                }
+            }
+            return wideResult(Variant(a), std::exchange(wide, Variant()), wide);
+        }
+        Variant l = std::exchange(wide, Variant());
+        return wideResult(std::move(l), Right->GetValue(), wide);
+    }
+    // (The comparisons pass an empty `other`, which serves as the wide slot.)
     bool TryInt(std::int32_t &out, Variant &other) override
     {
-        if (IsInteger)
-            return integer(out, other);
-        return TfsExpressionNode::TryInt(out, other);
+        if (!IsInteger)
+            return TfsExpressionNode::TryInt(out, other);
+        out = GetWhole(other);
+        return other.isEmpty();
     }
 
 private:
-    static Variant variant(Variant l, TfsExpressionNode *right)
+    static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide)
     {
         switch (K) {
-        case OpKind::Plus: {
-            const Variant r = right->GetValue();
-            if (l.isString() && r.isString())
-                CheckNewString(qint64(l.rawString().size()) + r.rawString().size());
-            return std::move(l) + r;
+        case OpKind::Plus: return wholeOf(l + r, wide);
+        case OpKind::Minus: return wholeOf(l - r, wide);
+        case OpKind::Mul: return wholeOf(l * r, wide);
+        case OpKind::DivInt: return wholeOf(platform::varIntDiv(l, r), wide);
+        default: return wholeOf(platform::varMod(l, r), wide);
         }
-        case OpKind::Minus: return l - right->GetValue();
-        case OpKind::Mul: return l * right->GetValue();
-        case OpKind::DivInt: return platform::varIntDiv(l, right->GetValue());
-        default: return platform::varMod(l, right->GetValue());
-        }
-    }
-    static Variant variant(const Variant &l, const Variant &r)
-    {
-        switch (K) {
-        case OpKind::Plus: return l + r;
-        case OpKind::Minus: return l - r;
-        case OpKind::Mul: return l * r;
-        case OpKind::DivInt: return platform::varIntDiv(l, r);
-        default: return platform::varMod(l, r);
-        }
-    }
-    // The 32-bit result (true), or the 64-bit one when an operand is wider.
-    bool integer(std::int32_t &out, Variant &wide)
-    {
-        std::int32_t a = 0, b = 0;
-        Variant va, vb;
-        const bool ia = Left->TryInt(a, va);
-        const bool ib = Right->TryInt(b, vb);
-        if (!(ia && ib)) {
-            if ((!ia && isWideWhole(va)) || (!ib && isWideWhole(vb))) {
-                wide = variant(ia ? Variant(a) : va, ib ? Variant(b) : vb);
-                return false;
-            }
-            if (!ia)
-                a = asInt32(va);
-            if (!ib)
-                b = asInt32(vb);
-        }
-        switch (K) {
-        case OpKind::Plus: out = platform::int32Add(a, b); break;
-        case OpKind::Minus: out = platform::int32Sub(a, b); break;
-        case OpKind::Mul: out = platform::int32Mul(a, b); break;
-        case OpKind::DivInt: out = platform::int32Div(a, b); break;
-        default: out = platform::int32Mod(a, b); break;
-        }
-        return true;
     }
 };
 

@@ -695,7 +695,8 @@ struct RestoreLocals {
 // have no arguments), on the stack for a few.
 class ArgumentValues {
 public:
-    explicit ArgumentValues(int count) : count_(count)
+    // Inlined: made for every element of every designator walk.
+    [[gnu::always_inline]] explicit ArgumentValues(int count) : count_(count)
     {
         if (count > kInline) {
             heap_ = std::make_unique<Variant[]>(static_cast<size_t>(count));
@@ -706,7 +707,7 @@ public:
     }
     ArgumentValues(const ArgumentValues &) = delete;
     ArgumentValues &operator=(const ArgumentValues &) = delete;
-    ~ArgumentValues()
+    [[gnu::always_inline]] ~ArgumentValues()
     {
         if (!heap_)
             std::destroy_n(values_, count_);
@@ -747,22 +748,25 @@ bool readAgain(TfsCustomVariable *v)
 
 // The var arguments of one call: each read with its place noted, and the
 // value the callee left written back to that place.
+// (Made only for a call that has var parameters: most have none.)
 class VarArguments {
 public:
     Variant take(int index, TfsCustomExpression *arg)
     {
-        Entry &e = entries_.emplace_back();
+        if (!entries_)
+            entries_ = std::make_unique<std::vector<Entry>>();
+        Entry &e = entries_->emplace_back();
         e.index = index;
         e.target = arg->WriteTarget();
         // An argument that names nothing writable (a constant, a formula)
         // is only read.
         return e.target ? e.target->ReadAt(e.place) : arg->GetValue();
     }
-    bool empty() const { return entries_.empty(); }
+    bool empty() const { return !entries_; }
     template <class ValueOf>
     void writeBack(ValueOf valueOf)
     {
-        for (Entry &e : entries_)
+        for (Entry &e : *entries_)
             if (e.target)
                 e.target->WriteAt(e.place, valueOf(e.index));
     }
@@ -773,19 +777,20 @@ private:
         TfsDesignator *target = nullptr;
         DesignatorPlace place;
     };
-    std::vector<Entry> entries_;
+    std::unique_ptr<std::vector<Entry>> entries_;
 };
 
 } // namespace
 
+template <bool Located>
 Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
 {
     if (Deferred)
         buildDeferred();
     if (Count() == 2 && Element(0)->Count() == 0 && Element(0)->Ref->DirectRead &&
         Element(1)->Ref->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(Element(1)->Ref)->ReadsParentInPlace)
-        return arrayElement(write, place);
-    const bool replay = place && place->replay;
+        return arrayElement<Located>(write, place);
+    const bool replay = Located && place->replay;
     Variant current = Variant::null();
     TfsCustomVariable *previous = nullptr;
     const int n = Count();
@@ -794,7 +799,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
         TfsCustomVariable *v = item->Ref;
         const bool last = i == n - 1;
         // On the way to a noted place, a call is not made again.
-        const bool noteCall = place && !last && !readAgain(v);
+        const bool noteCall = Located && !last && !readAgain(v);
         if (replay && noteCall) {
             current = place->take();
             previous = v;
@@ -816,7 +821,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
                 else
                     values[j] = arg->GetValue();
             }
-            if (place && !noteCall)
+            if (Located && !noteCall)
                 for (int j = 0; j < args; ++j)
                     place->note(values[j]);
         }
@@ -883,6 +888,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
 // v[i] of a variable v holding an array (a Variant given VarArrayCreate):
 // what the general walk does for these two elements, without its steps for
 // calls, var arguments and running routines, none of which apply.
+template <bool Located>
 Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place)
 {
     TfsCustomVariable *variable = Element(0)->Ref;
@@ -890,13 +896,13 @@ Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place
     auto *helper = static_cast<TfsCustomHelper *>(item->Ref);
     const int args = std::min(item->Count(), helper->ParamCount());
     ArgumentValues values(args);
-    if (place && place->replay) {
+    if (Located && place->replay) {
         for (int j = 0; j < args; ++j)
             values[j] = place->take();
     } else {
         for (int j = 0; j < args; ++j)
             values[j] = item->Arg(j)->GetValue();
-        if (place)
+        if (Located)
             for (int j = 0; j < args; ++j)
                 place->note(values[j]);
     }
@@ -915,25 +921,25 @@ Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place
 
 Variant TfsDesignator::GetValue()
 {
-    return calc(nullptr);
+    return calc<false>(nullptr, nullptr);
 }
 
 void TfsDesignator::SetValue(const Variant &value)
 {
-    calc(&value);
+    calc<false>(&value, nullptr);
 }
 
 Variant TfsDesignator::ReadAt(DesignatorPlace &place)
 {
     place = DesignatorPlace();
-    return calc(nullptr, &place);
+    return calc<true>(nullptr, &place);
 }
 
 void TfsDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
 {
     place.replay = true;
     place.next = 0;
-    calc(&value, &place);
+    calc<true>(&value, &place);
 }
 
 int TfsStringDesignator::index(const QString &text)

@@ -407,9 +407,12 @@ public:
     bool IsDeferred() const { return Deferred != nullptr; }
 
 protected:
-    // A read (no write) or a write; with a place, noting it (a read) or
-    // going to it (a write).
-    Variant calc(const Variant *write, DesignatorPlace *place = nullptr);
+    // A read (no write) or a write; with a place (Located), noting it (a
+    // read) or going to it (a write). Two instances, so that the plain reads
+    // and writes of the loops pay nothing for places.
+    template <bool Located>
+    Variant calc(const Variant *write, DesignatorPlace *place);
+    template <bool Located>
     Variant arrayElement(const Variant *write, DesignatorPlace *place);
     void buildDeferred();
 };
