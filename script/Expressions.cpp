@@ -270,14 +270,6 @@ public:
         default: return platform::varMod(l, Right->GetValue());
         }
     }
-    std::int32_t GetInt() override
-    {
-        if (!IsInteger)
-            return asInt32(GetValue());
-        Variant wide;
-        const std::int32_t r = GetWhole(wide);
-        return wide.isEmpty() ? r : asInt32(wide);
-    }
     std::int32_t GetWhole(Variant &wide) override
     {
         if (!IsInteger)

@@ -24,11 +24,10 @@ public:
 
     // The value as a Boolean (conditions).
     virtual bool GetBool() { return GetValue().toBool(); }
-    // The value as a 32-bit integer (operators of the integer flag).
-    virtual std::int32_t GetInt() { return asInt32(GetValue()); }
-    // As GetInt, except that a whole number beyond 32 bits (Round of a
-    // large amount) goes to `wide` (then the result is 0): operators of the
-    // integer flag take such an operand in 64 bits.
+    // The value as a 32-bit integer (operators of the integer flag), except
+    // that a whole number beyond 32 bits (Round of a large amount) goes to
+    // `wide`, empty on entry (then the result is 0): those operators take
+    // such an operand in 64 bits.
     virtual std::int32_t GetWhole(Variant &wide) { return wholeOf(GetValue(), wide); }
     static std::int32_t wholeOf(const Variant &v, Variant &wide)
     {
@@ -66,7 +65,6 @@ public:
     explicit TfsDesignatorNode(TfsDesignator *designator);
     ~TfsDesignatorNode() override;
     Variant GetValue() override { return direct_ ? source_->Value : source_->GetValue(); }
-    std::int32_t GetInt() override { return asInt32(direct_ ? source_->Value : source_->GetValue()); }
     std::int32_t GetWhole(Variant &wide) override
     {
         return direct_ ? wholeOf(source_->Value, wide) : wholeOf(source_->GetValue(), wide);
