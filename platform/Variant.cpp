@@ -92,6 +92,9 @@ struct VarArray : VarHeap {
     VarType element = VarType::Variant;
     std::vector<VarBound> bounds;
     std::vector<Variant> items;
+    // While an array and the arrays its elements held are freed: the next
+    // of them to free.
+    VarArray *nextToFree = nullptr;
 };
 
 } // namespace detail
@@ -169,12 +172,34 @@ bool isOrdinaryKind(VarType type)
 
 void Variant::destroy() noexcept
 {
-    if (type_ == VarType::Dispatch)
+    if (type_ == VarType::Dispatch) {
         delete static_cast<Dispatch *>(u_.p);
-    else if (isArray())
-        delete static_cast<detail::VarArray *>(u_.p);
-    else
+    } else if (isArray()) {
+        // The arrays that elements held last are freed one after another,
+        // not each from inside the one that held it: arrays nested a
+        // million deep would need as many nested destructors.
+        auto *pending = static_cast<detail::VarArray *>(u_.p);
+        pending->nextToFree = nullptr;
+        while (pending) {
+            detail::VarArray *array = pending;
+            pending = array->nextToFree;
+            for (Variant &item : array->items) {
+                if (!item.heap_ || !item.isArray())
+                    continue;
+                auto *inner = static_cast<detail::VarArray *>(item.u_.p);
+                item.heap_ = false;
+                item.type_ = VarType::Empty;
+                if (inner->refs.load(std::memory_order_acquire) == 1 ||
+                    inner->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                    inner->nextToFree = pending;
+                    pending = inner;
+                }
+            }
+            delete array;
+        }
+    } else {
         delete static_cast<detail::VarText *>(u_.p);
+    }
     heap_ = false;
 }
 
@@ -182,6 +207,9 @@ Variant Variant::array(std::span<const VarBound> bounds, VarType element)
 {
     if (bounds.empty() || element == VarType::Empty || element == VarType::Null || !isOrdinaryKind(element))
         castError(VarType::Array, element);
+    for (const VarBound &b : bounds)
+        if (b.count() < 0)
+            arrayIndexError();
     const size_t count = itemCount(bounds);
     auto data = std::make_unique<detail::VarArray>();
     data->element = element;

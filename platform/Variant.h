@@ -187,8 +187,9 @@ public:
     // A wide string.
     static Variant oleStr(QString value) { return Variant(VarType::OleStr, std::move(value)); }
     // A new array of the bounds given, one per dimension (at least one; a high
-    // bound below the low one gives no elements), of elements of the kind
-    // given (a simple kind or VarType::Variant), each empty or 0.
+    // bound one below the low one gives no elements, a lower one makes no
+    // array and raises the index error), of elements of the kind given (a
+    // simple kind or VarType::Variant), each empty or 0.
     static Variant array(std::span<const VarBound> bounds, VarType element = VarType::Variant);
     // An automation object; the value holds a reference to it (empty for
     // none).

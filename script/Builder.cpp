@@ -9,6 +9,8 @@
 #include "script/Statements.h"
 #include "script/XmlDocument.h"
 
+#include <algorithm>
+
 namespace script {
 
 namespace classlib = platform::classlib;
@@ -63,7 +65,9 @@ void TfsBuilder::Build(TfsXMLItem *root)
         program_.ErrorPosition.clear();
     } catch (const std::exception &e) {
         // What was built before stays in the script.
-        program_.ErrorMessage = platform::toCp1251(QString::fromUtf8(e.what()));
+        program_.ErrorMessage = platform::toCp1251(dynamic_cast<const std::bad_alloc *>(&e)
+                                                       ? OutOfMemoryError().message()
+                                                       : QString::fromUtf8(e.what()));
         if (program_.ErrorMessage.isEmpty())
             program_.ErrorMessage = "Error";
         program_.ErrorPosition = ErrorPos;
@@ -167,6 +171,7 @@ void TfsBuilder::buildParameters(TfsXMLItem *element, TfsProcVariable *proc)
 void TfsBuilder::buildParameterGroup(TfsXMLItem *element, TfsProcVariable *proc, bool varParams)
 {
     bool byName = false;
+    const Declaration declaration = declarationOf(element);
     for (int i = 0; i < element->Count(); ++i) {
         TfsXMLItem *child = element->Items(i);
         const QByteArray kind = lower(child->Name);
@@ -177,7 +182,7 @@ void TfsBuilder::buildParameterGroup(TfsXMLItem *element, TfsProcVariable *proc,
             at(child);
             ensureNotDeclared(proc->Program, name);
             auto *param = static_cast<TfsParamItem *>(
-                makeVariable(element, proc->Program, varParams || byName, true, nullptr, name));
+                makeVariable(element, declaration, i, proc->Program, varParams || byName, true, nullptr, name));
             param->DefValue = param->Value;
             proc->Add(param);
             proc->Program->Add(name, param);
@@ -576,6 +581,7 @@ void TfsBuilder::buildUses(TfsXMLItem *element, TfsScript *script)
 
 void TfsBuilder::buildVar(TfsXMLItem *element, TfsScript *script, TfsStatement *list)
 {
+    const Declaration declaration = declarationOf(element);
     for (int i = 0; i < element->Count(); ++i) {
         TfsXMLItem *child = element->Items(i);
         if (lower(child->Name) != "ident")
@@ -583,7 +589,7 @@ void TfsBuilder::buildVar(TfsXMLItem *element, TfsScript *script, TfsStatement *
         const QByteArray name = textOf(child);
         at(child);
         ensureNotDeclared(script, name);
-        TfsCustomVariable *v = makeVariable(element, script, false, false, list, name);
+        TfsCustomVariable *v = makeVariable(element, declaration, i, script, false, false, list, name);
         script->Add(name, v);
     }
 }
@@ -606,16 +612,36 @@ void TfsBuilder::buildConst(TfsXMLItem *element, TfsScript *script)
 // ---------------------------------------------------------------------------
 // Variables
 
-TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, TfsScript *script, bool byRef, bool isParam,
-                                            TfsStatement *list, const QByteArray &name)
+TfsBuilder::Declaration TfsBuilder::declarationOf(TfsXMLItem *element)
+{
+    Declaration d;
+    const int n = element->Count();
+    d.typeIndex = element->Find("type");
+    d.typeFollows = d.typeIndex > 0;
+    d.nextIdent.assign(static_cast<size_t>(n), n);
+    int next = n;
+    for (int i = n - 1; i >= 0; --i) {
+        d.nextIdent[static_cast<size_t>(i)] = next;
+        const QByteArray kind = lower(element->Items(i)->Name);
+        if (kind == "ident")
+            next = i;
+        else if (kind == "array" || kind == "init")
+            d.extras.push_back(i);
+    }
+    std::reverse(d.extras.begin(), d.extras.end());
+    return d;
+}
+
+TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, const Declaration &declaration, int own,
+                                            TfsScript *script, bool byRef, bool isParam, TfsStatement *list,
+                                            const QByteArray &name)
 {
     QByteArray typeName = "Variant";
-    bool typeFollows = false;
-    const int typeIndex = element->Find("type");
+    const bool typeFollows = declaration.typeFollows;
+    const int typeIndex = declaration.typeIndex;
     if (typeIndex >= 0) {
         at(element->Items(typeIndex));
         typeName = textOf(element->Items(typeIndex));
-        typeFollows = typeIndex > 0;
     }
     int typeCode = typeCodeOfTypeName(typeName);
     Variant value;
@@ -630,19 +656,15 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, TfsScript *scri
     default: value = Variant(0); break;
     }
 
-    int own = -1;
-    for (int i = 0; i < element->Count(); ++i)
-        if (ansiSameText(textOf(element->Items(i)), name)) {
-            own = i;
-            break;
-        }
     TfsXMLItem *init = nullptr;
     TfsArrayHelper *helper = nullptr;
-    for (int i = own + 1; own >= 0 && i < element->Count(); ++i) {
-        TfsXMLItem *child = element->Items(i);
+    // The array and init children after the name: up to the next name when
+    // the type comes first (int a[3] = ..., b), else all (a, b: array of ...).
+    const int end = typeFollows ? element->Count() : declaration.nextIdent[static_cast<size_t>(own)];
+    for (auto it = std::upper_bound(declaration.extras.begin(), declaration.extras.end(), own);
+         it != declaration.extras.end() && *it < end; ++it) {
+        TfsXMLItem *child = element->Items(*it);
         const QByteArray kind = lower(child->Name);
-        if (!typeFollows && kind == "ident")
-            break;
         if (kind == "array") {
             std::vector<platform::VarBound> bounds;
             for (int d = 0; d < child->Count(); ++d) {
@@ -667,6 +689,13 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, TfsScript *scri
             }
             if (bounds.empty())
                 bounds.push_back({0, 0});
+            // Bounds that make no array (array[5..1]) raise the index
+            // error in making it; more elements than a script's array may
+            // hold are refused before.
+            qint64 elements = 1;
+            for (const platform::VarBound &b : bounds)
+                elements = std::min(elements * std::max<qint64>(0, b.count()), kMaxArrayElements + 1);
+            CheckArrayElements(elements);
             value = Variant::array(bounds);
             helper = new TfsArrayHelper(QByteArray(), static_cast<int>(bounds.size()), typeCode, typeName);
             script->Add(QByteArray(), helper);

@@ -74,8 +74,23 @@ private:
     void buildVar(TfsXMLItem *element, TfsScript *script, TfsStatement *list);
     void buildConst(TfsXMLItem *element, TfsScript *script);
 
-    TfsCustomVariable *makeVariable(TfsXMLItem *element, TfsScript *script, bool byRef, bool isParam,
-                                    TfsStatement *list, const QByteArray &name);
+    // What a declaration element (var, or a parameter group) holds, found
+    // once for all its names: a list of thousands of names is built in
+    // time linear in its length.
+    struct Declaration {
+        // The type child (-1: none) and whether it follows the names.
+        int typeIndex = -1;
+        bool typeFollows = false;
+        // The array and init children, in order.
+        std::vector<int> extras;
+        // Per child, the next ident child after it (the child count: none).
+        std::vector<int> nextIdent;
+    };
+    static Declaration declarationOf(TfsXMLItem *element);
+    // The variable of the name of the ident child `own`.
+    TfsCustomVariable *makeVariable(TfsXMLItem *element, const Declaration &declaration, int own,
+                                    TfsScript *script, bool byRef, bool isParam, TfsStatement *list,
+                                    const QByteArray &name);
     TfsExpression *buildExpression(TfsXMLItem *element, TfsScript *script);
     void pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpression *expr);
     TfsSetExpression *buildSet(TfsXMLItem *element, TfsScript *script);

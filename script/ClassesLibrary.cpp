@@ -82,10 +82,22 @@ void setValue(TStrings &list, const QString &name, const QString &value)
     }
 }
 
+// The list's lines as one text (Text: each line and a line break; CommaText:
+// at most each line quoted and a comma) may be no longer than a script's
+// string: checked before the text is made.
+void checkListText(const TStrings &list, int perLine)
+{
+    qint64 length = 0;
+    for (int i = 0; i < list.Count() && length <= kMaxStringLength; ++i)
+        length += list.Get(i).size() + perLine;
+    CheckNewString(length);
+}
+
 // Lines separated by commas; a line holding a blank, a comma or a quote is
 // quoted with its quotes doubled.
 QString commaText(const TStrings &list)
 {
+    checkListText(list, 3);
     QStringList parts;
     for (int i = 0; i < list.Count(); ++i) {
         QString line = list.Get(i);
@@ -373,7 +385,12 @@ void addStringsClasses(TfsScript &s)
     c->AddIndexProperty("Values", "String", "string", strings);
     c->AddDefaultProperty("Strings", "Integer", "string", strings);
     c->AddProperty(
-        "Text", "string", [](TObject *o, const ClassInfo *, const QByteArray &) { return Variant(self<TStrings>(o).Text()); },
+        "Text", "string",
+        [](TObject *o, const ClassInfo *, const QByteArray &) {
+            const TStrings &list = self<TStrings>(o);
+            checkListText(list, 2);
+            return Variant(list.Text());
+        },
         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TStrings>(o).SetText(text(v)); });
 
     c = AddOrFindClassOrThrow(s, TStringList::staticClassInfo(), "TStrings");
@@ -412,9 +429,15 @@ void addStreamClasses(TfsScript &s)
     TfsClassVariable *c = AddOrFindClassOrThrow(s, TStream::staticClassInfo(), "TObject");
     c->AddMethod("function Read(var Buffer: string; Count: Longint): Longint",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
-                     const qint64 count = std::max<qint64>(0, m.GetParam(1).toInt());
+                     TStream &stream = self<TStream>(o);
+                     // At most what the stream holds after its position: a
+                     // count of two thousand million on a stream of three
+                     // bytes takes three, not two gigabytes first.
+                     const qint64 left = std::max<qint64>(0, stream.Size() - stream.Position());
+                     const qint64 count = std::min<qint64>(std::max<qint64>(0, m.GetParam(1).toInt()), left);
+                     CheckNewString(count);
                      QByteArray buffer(count, '\0');
-                     const qint64 read = self<TStream>(o).Read(buffer.data(), count);
+                     const qint64 read = stream.Read(buffer.data(), count);
                      buffer.truncate(std::max<qint64>(0, read));
                      m.SetParam(0, fromBytes(buffer));
                      return int64Value(read);
@@ -435,8 +458,29 @@ void addStreamClasses(TfsScript &s)
                  });
     c->AddMethod("function CopyFrom(Source: TStream; Count: Longint): Longint",
                  [](TObject *o, const ClassInfo *, const QByteArray &, TfsMethodHelper &m) {
+                     TStream &target = self<TStream>(o);
                      TStream &source = self<TStream>(ObjectArg<TStream>(m.GetParam(0)));
-                     return int64Value(self<TStream>(o).CopyFrom(source, m.GetParam(1).toInt64()));
+                     // As the class library copies (a count of 0 is the
+                     // whole source from its start), asking the host now and
+                     // then: a copy of gigabytes stops when the script is
+                     // stopped.
+                     qint64 count = m.GetParam(1).toInt64();
+                     if (count == 0) {
+                         source.SetPosition(0);
+                         count = source.Size();
+                     }
+                     std::vector<char> block(1 << 16);
+                     qint64 done = 0;
+                     while (done < count) {
+                         const qint64 n = std::min<qint64>(static_cast<qint64>(block.size()), count - done);
+                         source.ReadBuffer(block.data(), n);
+                         target.WriteBuffer(block.data(), n);
+                         done += n;
+                         if (done % (qint64(1) << 22) == 0)
+                             PollDuringWork(m.Prog);
+                     }
+                     CountWork(done);
+                     return int64Value(done);
                  });
     c->AddProperty(
         "Position", "Longint",

@@ -45,7 +45,11 @@ void TfsCustomEvent::call(std::initializer_list<Variant> args)
     auto it = args.begin();
     for (int i = 0; i < n; ++i, it = it == args.end() ? it : it + 1)
         Handler->Param(i)->Value = it == args.end() ? Variant::null() : *it;
-    Handler->GetValue();
+    try {
+        Handler->GetValue();
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
 }
 
 Variant TfsCustomEvent::back(int index) const

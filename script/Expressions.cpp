@@ -240,45 +240,78 @@ public:
 };
 
 // An arithmetic operator: on 32-bit integers with the integer flag, on
-// Variants otherwise.
+// Variants otherwise, and on 64 bits where an operand of the integer flag
+// holds a whole number beyond 32 (Round or Trunc of a large amount).
 template <OpKind K>
 class TArithNode : public TfsOperatorNode {
 public:
     TArithNode() : TfsOperatorNode(K) {}
     Variant GetValue() override
     {
-        if (IsInteger)
-            return Variant(GetInt());
+        if (IsInteger) {
+            // The result itself serves as the wide slot.
+            Variant result;
+            const std::int32_t r = GetWhole(result);
+            if (result.isEmpty())
+                result = Variant(r);
+            return result;
+        }
         Variant l = Left->GetValue();
         switch (K) {
-        case OpKind::Plus: return std::move(l) + Right->GetValue();
+        case OpKind::Plus: {
+            const Variant r = Right->GetValue();
+            if (l.isString() && r.isString())
+                CheckNewString(qint64(l.rawString().size()) + r.rawString().size());
+            return std::move(l) + r;
+        }
         case OpKind::Minus: return l - Right->GetValue();
         case OpKind::Mul: return l * Right->GetValue();
         case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
         default: return platform::varMod(l, Right->GetValue());
         }
     }
-    std::int32_t GetInt() override
+    std::int32_t GetWhole(Variant &wide) override
     {
         if (!IsInteger)
-            return asInt32(GetValue());
-        const std::int32_t a = Left->GetInt();
-        const std::int32_t b = Right->GetInt();
-        switch (K) {
-        case OpKind::Plus: return platform::int32Add(a, b);
-        case OpKind::Minus: return platform::int32Sub(a, b);
-        case OpKind::Mul: return platform::int32Mul(a, b);
-        case OpKind::DivInt: return platform::int32Div(a, b);
-        default: return platform::int32Mod(a, b);
+            return wholeOf(GetValue(), wide);
+        // The caller's `wide` is empty here and serves the operands: in the
+        // common case no value is made at all.
+        const std::int32_t a = Left->GetWhole(wide);
+        if (wide.isEmpty()) {
+            const std::int32_t b = Right->GetWhole(wide);
+            if (wide.isEmpty()) {
+                switch (K) {
+                case OpKind::Plus: return platform::int32Add(a, b);
+                case OpKind::Minus: return platform::int32Sub(a, b);
+                case OpKind::Mul: return platform::int32Mul(a, b);
+                case OpKind::DivInt: return platform::int32Div(a, b);
+                default: return platform::int32Mod(a, b);
+                }
+            }
+            return wideResult(Variant(a), std::exchange(wide, Variant()), wide);
         }
+        Variant l = std::exchange(wide, Variant());
+        return wideResult(std::move(l), Right->GetValue(), wide);
     }
+    // (The comparisons pass an empty `other`, which serves as the wide slot.)
     bool TryInt(std::int32_t &out, Variant &other) override
     {
-        if (IsInteger) {
-            out = GetInt();
-            return true;
+        if (!IsInteger)
+            return TfsExpressionNode::TryInt(out, other);
+        out = GetWhole(other);
+        return other.isEmpty();
+    }
+
+private:
+    static std::int32_t wideResult(const Variant &l, const Variant &r, Variant &wide)
+    {
+        switch (K) {
+        case OpKind::Plus: return wholeOf(l + r, wide);
+        case OpKind::Minus: return wholeOf(l - r, wide);
+        case OpKind::Mul: return wholeOf(l * r, wide);
+        case OpKind::DivInt: return wholeOf(platform::varIntDiv(l, r), wide);
+        default: return wholeOf(platform::varMod(l, r), wide);
         }
-        return TfsExpressionNode::TryInt(out, other);
     }
 };
 
@@ -288,8 +321,11 @@ public:
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
-        if (l.isString())
-            return Variant(l.toString() + Right->GetValue().toString());
+        if (l.isString()) {
+            const QString r = Right->GetValue().toString();
+            CheckNewString(qint64(l.rawString().size()) + r.size());
+            return Variant(l.rawString() + r);
+        }
         return std::move(l) + Right->GetValue();
     }
 };
@@ -507,6 +543,14 @@ void TfsExpression::SetValue(const Variant &value)
         return;
     if (auto *node = dynamic_cast<TfsDesignatorNode *>(root_))
         node->Designator->SetValue(value);
+}
+
+TfsDesignator *TfsExpression::WriteTarget() const
+{
+    if (IsReadOnly)
+        return nullptr;
+    auto *node = dynamic_cast<TfsDesignatorNode *>(root_);
+    return node ? node->Designator : nullptr;
 }
 
 void TfsExpression::attach(TfsExpressionNode *node)

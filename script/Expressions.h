@@ -24,10 +24,23 @@ public:
 
     // The value as a Boolean (conditions).
     virtual bool GetBool() { return GetValue().toBool(); }
-    // The value as a 32-bit integer (operators of the integer flag).
-    virtual std::int32_t GetInt() { return asInt32(GetValue()); }
+    // The value as a 32-bit integer (operators of the integer flag), except
+    // that a whole number beyond 32 bits (Round of a large amount) goes to
+    // `wide`, empty on entry (then the result is 0): those operators take
+    // such an operand in 64 bits.
+    virtual std::int32_t GetWhole(Variant &wide) { return wholeOf(GetValue(), wide); }
+    static std::int32_t wholeOf(const Variant &v, Variant &wide)
+    {
+        if (v.type() == platform::VarType::Integer)
+            return static_cast<std::int32_t>(v.rawInteger());
+        if (v.type() == platform::VarType::Int64 && !Variant::fitsInt32(v.rawInteger())) {
+            wide = v;
+            return 0;
+        }
+        return asInt32(v);
+    }
     // The value when it is an Integer (true), else the value as it is in
-    // other (false); evaluated once either way.
+    // other (false); evaluated once either way. `other` is empty on entry.
     virtual bool TryInt(std::int32_t &out, Variant &other);
 
     void AddNode(TfsExpressionNode *node);
@@ -43,6 +56,7 @@ public:
     explicit TfsOperandNode(const Variant &value);
     int Priority() const override { return 0; }
     Variant GetValue() override { return Value; }
+    std::int32_t GetWhole(Variant &wide) override { return wholeOf(Value, wide); }
     bool TryInt(std::int32_t &out, Variant &other) override;
 };
 
@@ -51,7 +65,10 @@ public:
     explicit TfsDesignatorNode(TfsDesignator *designator);
     ~TfsDesignatorNode() override;
     Variant GetValue() override { return direct_ ? source_->Value : source_->GetValue(); }
-    std::int32_t GetInt() override { return asInt32(direct_ ? source_->Value : source_->GetValue()); }
+    std::int32_t GetWhole(Variant &wide) override
+    {
+        return direct_ ? wholeOf(source_->Value, wide) : wholeOf(source_->GetValue(), wide);
+    }
     bool TryInt(std::int32_t &out, Variant &other) override;
     // The variable's value itself when reading it calls nothing, else none.
     const Variant *DirectValue() const { return direct_ ? &source_->Value : nullptr; }
@@ -106,6 +123,7 @@ public:
     }
     // Writes through the root's designator unless the expression is read-only.
     void SetValue(const Variant &value) override;
+    TfsDesignator *WriteTarget() const override;
 
     void PushOperand(const Variant &value);
     void PushDesignator(TfsDesignator *designator);

@@ -43,45 +43,68 @@ TfsScript::~TfsScript()
     Clear();
     ClearRTTI();
     // What stays: the system items.
-    std::vector<Entry> items;
-    items.swap(items_);
-    for (const Entry &e : items)
-        delete e.object;
+    for (TfsObject *object : takeOut([](TfsObject *) { return true; }))
+        delete object;
     delete mainStatement_;
 }
 
 // ---------------------------------------------------------------------------
 // Registry
 
-size_t TfsScript::lowerBound(const QByteArray &name) const
+TfsScript::Items::const_iterator TfsScript::at(int index) const
 {
-    const auto it = std::lower_bound(items_.begin(), items_.end(), name, [](const Entry &e, const QByteArray &n) {
-        return ansiCompareText(e.name, n) < 0;
-    });
-    return static_cast<size_t>(it - items_.begin());
+    if (index < 0 || index >= Count())
+        throw ScriptError(QStringLiteral("Индекс списка вне границ (%1)").arg(index));
+    if (cursorIndex_ < 0 || index < cursorIndex_ / 2) {
+        cursor_ = items_.begin();
+        cursorIndex_ = 0;
+    }
+    cursor_ = std::next(cursor_, index - cursorIndex_);
+    cursorIndex_ = index;
+    return cursor_;
+}
+
+template <class Pick>
+std::vector<TfsObject *> TfsScript::takeOut(Pick pick)
+{
+    cursorIndex_ = -1;
+    std::vector<TfsObject *> taken;
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (pick(it->second)) {
+            taken.push_back(it->second);
+            it = items_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
 void TfsScript::Add(const QByteArray &name, TfsObject *item)
 {
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(lowerBound(name)), Entry{name, item});
+    cursorIndex_ = -1;
+    // Before the entries of the same name: the newest is found first.
+    items_.emplace_hint(items_.lower_bound(name), name, item);
     if (auto *v = dynamic_cast<TfsCustomVariable *>(item))
         v->OwnerTag = OwnerTag;
 }
 
 void TfsScript::Remove(TfsObject *item)
 {
-    const auto it = std::find_if(items_.begin(), items_.end(), [item](const Entry &e) { return e.object == item; });
-    if (it != items_.end())
+    const auto it = std::find_if(items_.begin(), items_.end(), [item](const auto &e) { return e.second == item; });
+    if (it != items_.end()) {
+        cursorIndex_ = -1;
         items_.erase(it);
+    }
 }
 
 TfsCustomVariable *TfsScript::FindLocal(const QByteArray &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    const size_t i = lowerBound(name);
-    if (i < items_.size() && ansiSameText(items_[i].name, name))
-        return dynamic_cast<TfsCustomVariable *>(items_[i].object);
+    const auto it = items_.lower_bound(name);
+    if (it != items_.end() && ansiSameText(it->first, name))
+        return dynamic_cast<TfsCustomVariable *>(it->second);
     return nullptr;
 }
 
@@ -105,21 +128,23 @@ void TfsScript::freeStatements()
     CodeLines.clear();
 }
 
+namespace {
+
+bool isSystemItem(const TfsObject *object)
+{
+    const auto *v = dynamic_cast<const TfsCustomVariable *>(object);
+    return dynamic_cast<const TfsRTTIModule *>(object) || (v && v->OwnerTag == 1);
+}
+
+} // namespace
+
 void TfsScript::Clear()
 {
-    std::vector<Entry> keep, drop;
-    for (const Entry &e : items_) {
-        const auto *v = dynamic_cast<const TfsCustomVariable *>(e.object);
-        if (dynamic_cast<const TfsRTTIModule *>(e.object) || (v && v->OwnerTag == 1))
-            keep.push_back(e);
-        else
-            drop.push_back(e);
-    }
-    items_.swap(keep);
+    const std::vector<TfsObject *> drop = takeOut([](TfsObject *o) { return !isSystemItem(o); });
     // The statements first: they refer to the items, never the other way.
     freeStatements();
-    for (const Entry &e : drop)
-        delete e.object;
+    for (TfsObject *object : drop)
+        delete object;
 }
 
 void TfsScript::ClearItems(intptr_t owner)
@@ -130,13 +155,13 @@ void TfsScript::ClearItems(intptr_t owner)
 
 void TfsScript::RemoveItemsOf(intptr_t owner)
 {
-    for (size_t i = items_.size(); i-- > 0;) {
-        auto *v = dynamic_cast<TfsCustomVariable *>(items_[i].object);
-        if (v && v->OwnerTag == owner) {
-            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
-            delete v;
-        }
-    }
+    std::vector<TfsObject *> drop = takeOut([owner](TfsObject *o) {
+        const auto *v = dynamic_cast<const TfsCustomVariable *>(o);
+        return v && v->OwnerTag == owner;
+    });
+    // The last first, all out of the registry before any is freed.
+    for (auto it = drop.rbegin(); it != drop.rend(); ++it)
+        delete *it;
 }
 
 void TfsScript::AddRTTI()
@@ -155,17 +180,7 @@ void TfsScript::ClearRTTI()
 {
     if (!ModulesAdded)
         return;
-    std::vector<Entry> keep;
-    std::vector<TfsObject *> drop;
-    for (const Entry &e : items_) {
-        const auto *v = dynamic_cast<const TfsCustomVariable *>(e.object);
-        if (dynamic_cast<const TfsRTTIModule *>(e.object) || (v && v->OwnerTag == 1))
-            drop.push_back(e.object);
-        else
-            keep.push_back(e);
-    }
-    items_.swap(keep);
-    for (TfsObject *o : drop)
+    for (TfsObject *o : takeOut(isSystemItem))
         delete o;
     ModulesAdded = false;
 }
@@ -314,6 +329,9 @@ bool TfsScript::Compile()
     try {
         if (parser.SourceToIL(JoinScriptLines(lines)))
             ILToObjects(parser, *this);
+    } catch (const std::bad_alloc &) {
+        if (ErrorMessage.isEmpty())
+            ErrorMessage = platform::toCp1251(OutOfMemoryError().message());
     } catch (const std::exception &e) {
         // A unit that cannot be read, a grammar that refers to no rule.
         if (ErrorMessage.isEmpty())
@@ -342,15 +360,21 @@ void TfsScript::Execute()
     BreakRequested = ContinueRequested = false;
     IsRunning = true;
     IsMainProgram = true;
-    mainStatement_->Execute();
+    try {
+        mainStatement_->Execute();
+    } catch (const ScriptStopped &) {
+        // The host stopped it inside a long operation: a stop as any other.
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
 }
 
 void TfsScript::Terminate()
 {
     ExitRequested = true;
     Terminated = true;
-    for (const Entry &e : items_)
-        if (auto *v = dynamic_cast<TfsCustomVariable *>(e.object); v && v->Kind == VarKind::Procedure)
+    for (const auto &e : items_)
+        if (auto *v = dynamic_cast<TfsCustomVariable *>(e.second); v && v->Kind == VarKind::Procedure)
             static_cast<TfsProcVariable *>(v)->Program->Terminate();
 }
 
@@ -381,6 +405,29 @@ void PollHost(TfsScript *script)
         ~Polling() { polling = false; }
     } guard;
     host->OnPoll(script);
+}
+
+void PollDuringWork(TfsScript *script)
+{
+    if (!script)
+        return;
+    stepsBeforePoll = 0;
+    PollHost(script);
+    if (script->Terminated)
+        throw ScriptStopped();
+}
+
+void CheckStringLength(qint64 length)
+{
+    if (length > kMaxStringLength)
+        throw ScriptError(QStringLiteral("Слишком длинная строка: больше %1 символов").arg(kMaxStringLength));
+}
+
+void CheckArrayElements(qint64 count)
+{
+    if (count > kMaxArrayElements)
+        throw platform::VariantError(QStringLiteral("Недостаточно памяти для массива variant"));
+    CountWork(count * 16);
 }
 
 void TfsScript::RunLine(const QByteArray &unitName, const QByteArray &sourcePos)
@@ -421,22 +468,31 @@ bool TfsScript::ForgetMadeObject(std::int32_t handle)
 void TfsScript::AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos)
 {
     const QByteArray key = unitName + '=';
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < CodeLines.size(); ++i)
-        if (CodeLines[i].startsWith(key)) {
-            index = i;
-            break;
+    CodeLineIndex &index = codeLineIndex_[unitName];
+    if (index.entry < 0 || index.entry >= CodeLines.size() || CodeLines[index.entry].size() != index.length ||
+        !CodeLines[index.entry].startsWith(key)) {
+        index = CodeLineIndex();
+        for (qsizetype i = 0; i < CodeLines.size(); ++i)
+            if (CodeLines[i].startsWith(key)) {
+                index.entry = i;
+                break;
+            }
+        if (index.entry < 0) {
+            CodeLines << key;
+            index.entry = CodeLines.size() - 1;
         }
-    if (index < 0) {
-        CodeLines << key;
-        index = CodeLines.size() - 1;
+        for (const QByteArray &line : CodeLines[index.entry].mid(key.size()).split(','))
+            if (!line.isEmpty())
+                index.lines.insert(line);
     }
     const qsizetype colon = sourcePos.indexOf(':');
     const QByteArray line = colon < 0 ? sourcePos : sourcePos.left(colon);
-    QByteArray &entry = CodeLines[index];
-    const QByteArray values = ',' + entry.mid(key.size());
-    if (!values.contains(',' + line + ','))
+    QByteArray &entry = CodeLines[index.entry];
+    if (!index.lines.contains(line)) {
+        index.lines.insert(line);
         entry += line + ',';
+    }
+    index.length = entry.size();
 }
 
 namespace {
@@ -468,7 +524,13 @@ Variant TfsScript::CallFunction(const QByteArray &name, const Variant &args)
     if (!proc)
         return Variant::null();
     putArguments(*proc, args);
-    return proc->GetValue();
+    try {
+        return proc->GetValue();
+    } catch (const ScriptStopped &) {
+        return Variant::null();
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
 }
 
 Variant TfsScript::CallFunctionVarArgs(const QByteArray &name, Variant &args)
@@ -477,7 +539,14 @@ Variant TfsScript::CallFunctionVarArgs(const QByteArray &name, Variant &args)
     if (!proc)
         return Variant::null();
     putArguments(*proc, args);
-    Variant result = proc->GetValue();
+    Variant result;
+    try {
+        result = proc->GetValue();
+    } catch (const ScriptStopped &) {
+        return Variant::null();
+    } catch (const std::bad_alloc &) {
+        throw OutOfMemoryError();
+    }
     if (args.isArray()) {
         const platform::VarBound bound = args.arrayBound(1);
         for (int i = 0; i < bound.count(); ++i) {

@@ -22,15 +22,20 @@
 // Execute with the flags reset.
 
 #include "platform/classlib/Classes.h"
+#include "script/AnsiText.h"
 #include "script/ILParser.h"
 #include "script/ScriptLibrary.h"
 #include "script/Variables.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <unordered_set>
 
@@ -84,8 +89,10 @@ public:
     // Takes the entry out without freeing its object.
     void Remove(TfsObject *item);
     int Count() const { return static_cast<int>(items_.size()); }
-    TfsObject *GetItem(int index) const { return items_[static_cast<size_t>(index)].object; }
-    const QByteArray &GetItemName(int index) const { return items_[static_cast<size_t>(index)].name; }
+    // The entry at an index of the registry's order; a walk through the
+    // indexes one after another takes a step each.
+    TfsObject *GetItem(int index) const { return at(index)->second; }
+    const QByteArray &GetItemName(int index) const { return at(index)->first; }
     // The newest entry of the name in this script, when it is a variable of
     // some kind; none for the empty name.
     TfsCustomVariable *FindLocal(const QByteArray &name) const;
@@ -163,18 +170,37 @@ public:
     bool FlowRequested() const { return BreakRequested || ContinueRequested || ExitRequested; }
 
 private:
-    struct Entry {
-        QByteArray name;
-        TfsObject *object;
+    // The registry sorted by name ignoring case, the newest of a name first:
+    // a tree, so that a script declaring thousands of names is built in
+    // time linear in their number (give or take the logarithm of a lookup).
+    struct NameLess {
+        bool operator()(const QByteArray &a, const QByteArray &b) const { return ansiCompareText(a, b) < 0; }
     };
-    size_t lowerBound(const QByteArray &name) const;
+    using Items = std::multimap<QByteArray, TfsObject *, NameLess>;
+    Items::const_iterator at(int index) const;
+    // Takes out the entries of the objects the test picks (in the
+    // registry's order) and gives their objects.
+    template <class Pick>
+    std::vector<TfsObject *> takeOut(Pick pick);
     void freeStatements();
     TfsScript *topScript();
 
     ScriptLibrary &library_;
-    std::vector<Entry> items_;
+    Items items_;
+    // The entry GetItem reached last, from which the next index is walked.
+    mutable int cursorIndex_ = -1;
+    mutable Items::const_iterator cursor_;
     TfsStatement *mainStatement_;
     std::unordered_set<std::int32_t> made_;
+    // Per unit: where its entry of CodeLines is, how long it was when last
+    // written and the lines it holds, so that a line is added in constant
+    // time (the list is public: an index that no longer fits is made again).
+    struct CodeLineIndex {
+        qsizetype entry = -1;
+        qsizetype length = 0;
+        QSet<QByteArray> lines;
+    };
+    QHash<QByteArray, CodeLineIndex> codeLineIndex_;
     // Handles of objects their owners freed are dropped when the set has
     // grown to this size.
     size_t madeSweepAt_ = 1024;
@@ -191,6 +217,45 @@ inline void CountStep(TfsScript *script)
     if (--stepsBeforePoll < 0)
         PollHost(script);
 }
+
+// Long work inside one statement (a large string made, a stream copied)
+// counts too: a step per kilobyte or 1,024 characters, so that soon after
+// it, at the latest at the next statement, the clock is read again.
+inline void CountWork(qint64 units)
+{
+    if (units >= 1024)
+        stepsBeforePoll -= static_cast<int>(std::min<qint64>(units >> 10, 1 << 24));
+}
+
+// A library operation that goes on for long in one call (a stream copy)
+// asks the host itself now and then (at most every 20 ms of running); when
+// the host stopped the script meanwhile it raises ScriptStopped, which ends
+// the statement. Execute and the host's calls then end as after a stop
+// between statements, without an error.
+void PollDuringWork(TfsScript *script);
+class ScriptStopped : public ScriptError {
+public:
+    ScriptStopped() : ScriptError(QStringLiteral("Выполнение сценария остановлено")) {}
+};
+
+// A string a script makes is at most this long (256 MB as the 16-bit text
+// it is kept in): one statement making one is over within a fraction of a
+// second, so a stop asked meanwhile comes soon, and a runaway doubling ends
+// with an error, not with all the memory. A longer one raises "Слишком
+// длинная строка: больше 134217728 символов".
+inline constexpr qint64 kMaxStringLength = qint64(1) << 27;
+void CheckStringLength(qint64 length);
+// A new string of the length made: checked, and its making counted as work.
+inline void CheckNewString(qint64 length)
+{
+    CheckStringLength(length);
+    CountWork(length);
+}
+// A Variant array a script makes (VarArrayCreate, SetLength, a declared
+// array) holds at most this many elements, for the same reason (256 MB);
+// more raise "Недостаточно памяти для массива variant".
+inline constexpr qint64 kMaxArrayElements = qint64(1) << 24;
+void CheckArrayElements(qint64 count);
 
 // What every script needs before it compiles anything: the type names, the
 // constants True, False, nil and Null, and the shared helpers

@@ -15,4 +15,11 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Out of memory as the host's user reads it (the class library's words),
+// raised where a running script or a compilation meets std::bad_alloc.
+inline ScriptError OutOfMemoryError()
+{
+    return ScriptError(QStringLiteral("Недостаточно памяти"));
+}
+
 } // namespace script

@@ -49,6 +49,41 @@ inline bool isWholeNumber(const Variant &v)
     return v.type() == VarType::Integer || v.type() == VarType::Int64;
 }
 
+// A string that an append makes stays within the length strings may have;
+// the characters appended count as work.
+inline void checkAppend(const Variant &t, const Variant &s)
+{
+    if (t.isString()) {
+        const qint64 added = s.isString() ? s.rawString().size() : 0;
+        CheckStringLength(t.rawString().size() + added);
+        CountWork(added);
+    }
+}
+
+// The target of a compound assignment or of ++ and -- that is no variable
+// (a[f(i)] += 1): read once, its indexes and calls evaluated once, and
+// written back to the element that read named.
+class TargetPlace {
+public:
+    TargetPlace(TfsCustomVariable *target, TfsDesignator *designator)
+        : target_(target), designator_(target == designator ? designator : nullptr)
+    {
+    }
+    Variant read() { return designator_ ? designator_->ReadAt(place_) : target_->GetValue(); }
+    void write(const Variant &value)
+    {
+        if (designator_)
+            designator_->WriteAt(place_, value);
+        else
+            target_->SetValue(value);
+    }
+
+private:
+    TfsCustomVariable *target_;
+    TfsDesignator *designator_;
+    DesignatorPlace place_;
+};
+
 // A string variable holds text whatever was computed.
 inline void keepKind(TfsCustomVariable *target)
 {
@@ -91,6 +126,7 @@ void TfsAssignPlusStmt::Execute()
                 t = before + s;
         } else if (t.isString()) {
             const Variant s = readSource();
+            checkAppend(t, s);
             if (Join)
                 t += s.isString() ? s : Variant(s.toString());
             else
@@ -98,17 +134,20 @@ void TfsAssignPlusStmt::Execute()
         } else {
             const Variant before = t;
             const Variant s = readSource();
+            checkAppend(before, s);
             t = Join && before.isString() ? before + Variant(s.toString()) : before + s;
         }
         keepKind(target_);
     } else {
-        Variant t = target_->GetValue();
+        TargetPlace target(target_, Designator);
+        Variant t = target.read();
         const Variant s = readSource();
+        checkAppend(t, s);
         if (Join && t.isString())
             t += s.isString() ? s : Variant(s.toString());
         else
             t += s;
-        target_->SetValue(t);
+        target.write(t);
     }
 }
 
@@ -117,7 +156,8 @@ void TfsAssignMinusStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    const Variant before = target_->GetValue();
+    TargetPlace target(target_, Designator);
+    const Variant before = directTarget_ ? target_->GetValue() : target.read();
     const Variant s = readSource();
     if (directTarget_) {
         Variant &t = target_->Value;
@@ -127,7 +167,7 @@ void TfsAssignMinusStmt::Execute()
             t = before - s;
         keepKind(target_);
     } else {
-        target_->SetValue(before - s);
+        target.write(before - s);
     }
 }
 
@@ -136,7 +176,8 @@ void TfsAssignMulStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    const Variant before = target_->GetValue();
+    TargetPlace target(target_, Designator);
+    const Variant before = directTarget_ ? target_->GetValue() : target.read();
     const Variant s = readSource();
     if (directTarget_) {
         Variant &t = target_->Value;
@@ -146,7 +187,7 @@ void TfsAssignMulStmt::Execute()
             t = before * s;
         keepKind(target_);
     } else {
-        target_->SetValue(before * s);
+        target.write(before * s);
     }
 }
 
@@ -155,13 +196,14 @@ void TfsAssignDivStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    const Variant before = target_->GetValue();
+    TargetPlace target(target_, Designator);
+    const Variant before = directTarget_ ? target_->GetValue() : target.read();
     const Variant s = readSource();
     if (directTarget_) {
         target_->Value = before / s;
         keepKind(target_);
     } else {
-        target_->SetValue(before / s);
+        target.write(before / s);
     }
 }
 
@@ -192,8 +234,9 @@ void TfsCallStmt::Execute()
             return;
         }
     }
-    const Variant v = Designator->GetValue();
-    Designator->SetValue(Modificator.startsWith('-') ? v - Variant(1) : v + Variant(1));
+    DesignatorPlace place;
+    const Variant v = Designator->ReadAt(place);
+    Designator->WriteAt(place, Modificator.startsWith('-') ? v - Variant(1) : v + Variant(1));
 }
 
 TfsIfStmt::TfsIfStmt(TfsScript *program, const QByteArray &sourcePos, const QByteArray &unitName)

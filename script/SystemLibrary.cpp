@@ -9,6 +9,7 @@
 #include "platform/UserAnswers.h"
 #include "script/ScriptTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -138,11 +139,14 @@ bool isLeapYear(qint64 year)
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
-int toInt32(double value)
+// A whole float as a 64-bit integer (an Integer when it fits 32 bits, as
+// the amounts of most scripts do); beyond 64 bits, or no number, the
+// invalid floating-point operation.
+Variant wholeNumber(double value)
 {
-    if (!(value > -2147483649.0 && value < 2147483648.0))
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
         throw platform::ConvertError(QStringLiteral("Недопустимая операция с плавающей точкой"));
-    return static_cast<int>(value);
+    return Variant(static_cast<qint64>(value));
 }
 
 [[noreturn]] void invalidFloatOperation()
@@ -214,6 +218,16 @@ std::vector<platform::FormatArg> formatArguments(const Variant &args)
     return VariantArrayToArguments(values);
 }
 
+// The element count of the bounds (none of them reversed), counted only
+// up to just past what a script's array may hold.
+qint64 elementCount(const std::vector<VarBound> &bounds)
+{
+    qint64 count = 1;
+    for (const VarBound &d : bounds)
+        count = std::min(count * d.count(), kMaxArrayElements + 1);
+    return count;
+}
+
 Variant varArrayCreate(const Variant &boundsValue, int kind)
 {
     if (!boundsValue.isArray())
@@ -226,6 +240,9 @@ Variant varArrayCreate(const Variant &boundsValue, int kind)
         const int lo[1] = {i}, hi[1] = {i + 1};
         bounds.push_back(VarBound{boundsValue.arrayGet(lo).toInt(), boundsValue.arrayGet(hi).toInt()});
     }
+    // Bounds that make no array ([5, 1]) raise the index error there.
+    if (std::all_of(bounds.begin(), bounds.end(), [](const VarBound &d) { return d.count() >= 0; }))
+        CheckArrayElements(elementCount(bounds));
     return Variant::array(bounds, static_cast<VarType>(kind & 0x0FFF));
 }
 
@@ -334,7 +351,13 @@ Variant call(Fn fn, TfsMethodHelper &m)
     }
     case Fn::Delete:
     case Fn::DeleteStr: m.SetParam(0, Variant(deleted(arg(0).toString(), arg(1).toInt(), arg(2).toInt()))); return Variant::null();
-    case Fn::Insert: m.SetParam(1, Variant(inserted(arg(0).toString(), arg(1).toString(), arg(2).toInt()))); return Variant::null();
+    case Fn::Insert: {
+        const QString what = arg(0).toString();
+        const QString into = arg(1).toString();
+        CheckNewString(qint64(what.size()) + into.size());
+        m.SetParam(1, Variant(inserted(what, into, arg(2).toInt())));
+        return Variant::null();
+    }
     case Fn::Uppercase: return Variant(platform::ansiUpperCase(arg(0).toString()));
     case Fn::Lowercase: return Variant(platform::ansiLowerCase(arg(0).toString()));
     case Fn::Trim: return Variant(platform::trimBlank(arg(0).toString()).toString());
@@ -344,23 +367,39 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::Ord: return Variant(ord(arg(0).toString()));
     case Fn::SetLength: {
         Variant v = arg(0);
-        const int length = std::max(0, arg(1).toInt());
+        const int asked = arg(1).toInt();
+        const int length = std::max(0, asked);
         if (v.isString()) {
             QString text = v.toString();
-            if (text.size() > length)
+            if (text.size() > length) {
                 text.truncate(length);
-            else
-                text.append(QString(length - text.size(), u' '));
+            } else {
+                CheckNewString(length);
+                text.resize(length, u' ');
+            }
             m.SetParam(0, v.type() == VarType::OleStr ? Variant::oleStr(text) : Variant(text));
         } else {
-            v.arrayRedim(v.arrayBound(v.arrayDimensions()).low + length - 1);
+            std::vector<VarBound> bounds;
+            for (int d = 1; d <= v.arrayDimensions(); ++d)
+                bounds.push_back(v.arrayBound(d));
+            // The new high bound of the last dimension; a negative length
+            // makes no array, which the redimension refuses with the index
+            // error.
+            const int high = static_cast<int>(std::clamp<qint64>(qint64(bounds.back().low) + asked - 1,
+                                                                 std::numeric_limits<int>::min(),
+                                                                 std::numeric_limits<int>::max()));
+            bounds.back().high = high;
+            if (asked >= 0)
+                CheckArrayElements(elementCount(bounds));
+            v.arrayRedim(high);
             m.SetParam(0, v);
         }
         return Variant::null();
     }
 
-    case Fn::Round: return Variant(toInt32(std::nearbyint(arg(0).toDouble())));
-    case Fn::Trunc: return Variant(toInt32(std::trunc(arg(0).toDouble())));
+    // Halves to the even neighbour (the rounding mode in force).
+    case Fn::Round: return wholeNumber(std::nearbyint(arg(0).toDouble()));
+    case Fn::Trunc: return wholeNumber(std::trunc(arg(0).toDouble()));
     case Fn::Int: return Variant(std::trunc(arg(0).toDouble()));
     case Fn::Frac: {
         const double x = arg(0).toDouble();

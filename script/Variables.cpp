@@ -475,6 +475,10 @@ Variant TfsClassVariable::GetValue()
         return Variant(ClassRef->handle());
     Variant cast = hidden->Value;
     hidden->Value = Variant();
+    // A cast of Null is no object: nil, the value the constant has, so that
+    // "if L = nil" after TStringList(v) takes the branch of no object.
+    if (cast.isNull())
+        return Variant::byte(0);
     return cast;
 }
 
@@ -691,7 +695,8 @@ struct RestoreLocals {
 // have no arguments), on the stack for a few.
 class ArgumentValues {
 public:
-    explicit ArgumentValues(int count) : count_(count)
+    // Inlined: made for every element of every designator walk.
+    [[gnu::always_inline]] explicit ArgumentValues(int count) : count_(count)
     {
         if (count > kInline) {
             heap_ = std::make_unique<Variant[]>(static_cast<size_t>(count));
@@ -702,7 +707,7 @@ public:
     }
     ArgumentValues(const ArgumentValues &) = delete;
     ArgumentValues &operator=(const ArgumentValues &) = delete;
-    ~ArgumentValues()
+    [[gnu::always_inline]] ~ArgumentValues()
     {
         if (!heap_)
             std::destroy_n(values_, count_);
@@ -719,24 +724,106 @@ private:
 
 } // namespace
 
-Variant TfsDesignator::calc(const Variant *write)
+namespace {
+
+// Whether an element is read again when a noted place is written to:
+// variables, properties, indexed properties, array and string elements and
+// type casts, whose reads change nothing. Anything else (a script routine,
+// a bound method, an automation member) is a call, made once: the write
+// takes the result it gave.
+bool readAgain(TfsCustomVariable *v)
+{
+    switch (v->Kind) {
+    case VarKind::Plain:
+    case VarKind::ClassEntry: return true;
+    case VarKind::Procedure: return false;
+    case VarKind::Helper:
+        if (auto *m = dynamic_cast<TfsMethodHelper *>(v))
+            return m->IndexMethod;
+        return dynamic_cast<TfsPropertyHelper *>(v) || dynamic_cast<TfsArrayHelper *>(v) ||
+               dynamic_cast<TfsStringHelper *>(v);
+    default: return v->DirectRead;
+    }
+}
+
+// The var arguments of one call: each read with its place noted, and the
+// value the callee left written back to that place.
+// (Made only for a call that has var parameters: most have none.)
+class VarArguments {
+public:
+    Variant take(int index, TfsCustomExpression *arg)
+    {
+        if (!entries_)
+            entries_ = std::make_unique<std::vector<Entry>>();
+        Entry &e = entries_->emplace_back();
+        e.index = index;
+        e.target = arg->WriteTarget();
+        // An argument that names nothing writable (a constant, a formula)
+        // is only read.
+        return e.target ? e.target->ReadAt(e.place) : arg->GetValue();
+    }
+    bool empty() const { return !entries_; }
+    template <class ValueOf>
+    void writeBack(ValueOf valueOf)
+    {
+        for (Entry &e : *entries_)
+            if (e.target)
+                e.target->WriteAt(e.place, valueOf(e.index));
+    }
+
+private:
+    struct Entry {
+        int index = 0;
+        TfsDesignator *target = nullptr;
+        DesignatorPlace place;
+    };
+    std::unique_ptr<std::vector<Entry>> entries_;
+};
+
+} // namespace
+
+template <bool Located>
+Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
 {
     if (Deferred)
         buildDeferred();
     if (Count() == 2 && Element(0)->Count() == 0 && Element(0)->Ref->DirectRead &&
         Element(1)->Ref->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(Element(1)->Ref)->ReadsParentInPlace)
-        return arrayElement(write);
+        return arrayElement<Located>(write, place);
+    const bool replay = Located && place->replay;
     Variant current = Variant::null();
     TfsCustomVariable *previous = nullptr;
     const int n = Count();
     for (int i = 0; i < n; ++i) {
         TfsDesignatorItem *item = Element(i);
         TfsCustomVariable *v = item->Ref;
+        const bool last = i == n - 1;
+        // On the way to a noted place, a call is not made again.
+        const bool noteCall = Located && !last && !readAgain(v);
+        if (replay && noteCall) {
+            current = place->take();
+            previous = v;
+            continue;
+        }
         const int args = std::min(item->Count(), v->ParamCount());
         ArgumentValues values(args);
-        for (int j = 0; j < args; ++j) {
-            TfsCustomExpression *arg = item->Arg(j);
-            values[j] = v->IsMacro ? Variant(platform::fromCp1251(arg->Source)) : arg->GetValue();
+        VarArguments varArgs;
+        if (replay) {
+            for (int j = 0; j < args; ++j)
+                values[j] = place->take();
+        } else {
+            for (int j = 0; j < args; ++j) {
+                TfsCustomExpression *arg = item->Arg(j);
+                if (v->IsMacro)
+                    values[j] = Variant(platform::fromCp1251(arg->Source));
+                else if (v->Param(j)->IsVarParam)
+                    values[j] = varArgs.take(j, arg);
+                else
+                    values[j] = arg->GetValue();
+            }
+            if (Located && !noteCall)
+                for (int j = 0; j < args; ++j)
+                    place->note(values[j]);
         }
         // A call made while the procedure runs keeps the running call's
         // values (taken once the arguments, which may change them, are read).
@@ -758,7 +845,6 @@ Variant TfsDesignator::calc(const Variant *write)
             helper->Prog = Program;
         }
         previous = v;
-        const bool last = i == n - 1;
         if (write && last) {
             v->SetValue(*write);
         } else if (v->DirectRead) {
@@ -771,19 +857,18 @@ Variant TfsDesignator::calc(const Variant *write)
             v->NeedResult = last ? NeedResult : true;
             current = v->GetValue();
         }
-        bool varParams = false;
-        for (int j = 0; j < args; ++j)
-            if (v->Param(j)->IsVarParam) {
-                values[j] = v->Param(j)->Value;
-                varParams = true;
-            }
-        // The caller's values come back before the var arguments are
-        // written: a var argument may be one of them (Q(acc, d - 1) inside Q).
-        restore.now();
-        if (varParams)
+        if (noteCall)
+            place->note(current);
+        if (!varArgs.empty()) {
             for (int j = 0; j < args; ++j)
                 if (v->Param(j)->IsVarParam)
-                    item->Arg(j)->SetValue(values[j]);
+                    values[j] = v->Param(j)->Value;
+            // The caller's values come back before the var arguments are
+            // written: a var argument may be one of them (Q(acc, d - 1)
+            // inside Q). Each goes to the place it was read from.
+            restore.now();
+            varArgs.writeBack([&values](int j) -> const Variant & { return values[j]; });
+        }
         // A bound routine keeps no array alive in its parameters: the next
         // element write of that array would copy it whole. (Not while a call
         // of it runs: those are the running call's arguments, put back.)
@@ -803,15 +888,24 @@ Variant TfsDesignator::calc(const Variant *write)
 // v[i] of a variable v holding an array (a Variant given VarArrayCreate):
 // what the general walk does for these two elements, without its steps for
 // calls, var arguments and running routines, none of which apply.
-Variant TfsDesignator::arrayElement(const Variant *write)
+template <bool Located>
+Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place)
 {
     TfsCustomVariable *variable = Element(0)->Ref;
     TfsDesignatorItem *item = Element(1);
     auto *helper = static_cast<TfsCustomHelper *>(item->Ref);
     const int args = std::min(item->Count(), helper->ParamCount());
     ArgumentValues values(args);
-    for (int j = 0; j < args; ++j)
-        values[j] = item->Arg(j)->GetValue();
+    if (Located && place->replay) {
+        for (int j = 0; j < args; ++j)
+            values[j] = place->take();
+    } else {
+        for (int j = 0; j < args; ++j)
+            values[j] = item->Arg(j)->GetValue();
+        if (Located)
+            for (int j = 0; j < args; ++j)
+                place->note(values[j]);
+    }
     for (int j = 0; j < args; ++j)
         helper->Param(j)->Value = std::move(values[j]);
     helper->ParentRef = variable;
@@ -827,12 +921,25 @@ Variant TfsDesignator::arrayElement(const Variant *write)
 
 Variant TfsDesignator::GetValue()
 {
-    return calc(nullptr);
+    return calc<false>(nullptr, nullptr);
 }
 
 void TfsDesignator::SetValue(const Variant &value)
 {
-    calc(&value);
+    calc<false>(&value, nullptr);
+}
+
+Variant TfsDesignator::ReadAt(DesignatorPlace &place)
+{
+    place = DesignatorPlace();
+    return calc<true>(nullptr, &place);
+}
+
+void TfsDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
+{
+    place.replay = true;
+    place.next = 0;
+    calc<true>(&value, &place);
 }
 
 int TfsStringDesignator::index(const QString &text)
@@ -849,12 +956,33 @@ Variant TfsStringDesignator::GetValue()
     return Variant(QString(text[index(text) - 1]));
 }
 
-void TfsStringDesignator::SetValue(const Variant &value)
+void TfsStringDesignator::write(int i, const Variant &value)
 {
     QString text = RefItem->Value.toString();
-    const int i = index(text);
+    if (i < 1 || i > text.size())
+        stringIndexError(i);
     text[i - 1] = firstChar(value);
     RefItem->SetValue(Variant(std::move(text)));
+}
+
+void TfsStringDesignator::SetValue(const Variant &value)
+{
+    write(asInt32(Element(1)->Arg(0)->GetValue()), value);
+}
+
+Variant TfsStringDesignator::ReadAt(DesignatorPlace &place)
+{
+    const QString text = RefItem->Value.toString();
+    const int i = index(text);
+    place = DesignatorPlace();
+    place.note(Variant(i));
+    return Variant(QString(text[i - 1]));
+}
+
+void TfsStringDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
+{
+    place.next = 0;
+    write(asInt32(place.take()), value);
 }
 
 int TfsArrayDesignator::indexes(int out[3])
@@ -868,24 +996,54 @@ int TfsArrayDesignator::indexes(int out[3])
     return n;
 }
 
-Variant TfsArrayDesignator::GetValue()
+Variant TfsArrayDesignator::read(const int idx[3], int n) const
 {
-    int idx[3];
-    const int n = indexes(idx);
     const Variant &array = RefItem->Value;
     if (!n || !array.isArray() || array.arrayDimensions() != n)
         return Variant::null();
     return array.arrayGet(std::span<const int>(idx, static_cast<size_t>(n)));
 }
 
-void TfsArrayDesignator::SetValue(const Variant &value)
+void TfsArrayDesignator::write(const int idx[3], int n, const Variant &value)
 {
-    int idx[3];
-    const int n = indexes(idx);
     Variant &array = RefItem->Value;
     if (!n || RefItem->IsReadOnly || !array.isArray() || array.arrayDimensions() != n)
         return;
     array.arrayPut(std::span<const int>(idx, static_cast<size_t>(n)), value);
+}
+
+Variant TfsArrayDesignator::GetValue()
+{
+    int idx[3];
+    const int n = indexes(idx);
+    return read(idx, n);
+}
+
+void TfsArrayDesignator::SetValue(const Variant &value)
+{
+    int idx[3];
+    const int n = indexes(idx);
+    write(idx, n, value);
+}
+
+Variant TfsArrayDesignator::ReadAt(DesignatorPlace &place)
+{
+    int idx[3];
+    const int n = indexes(idx);
+    place = DesignatorPlace();
+    for (int i = 0; i < n; ++i)
+        place.note(Variant(idx[i]));
+    return read(idx, n);
+}
+
+void TfsArrayDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
+{
+    place.next = 0;
+    const int n = static_cast<int>(std::min<size_t>(place.values.size(), 3));
+    int idx[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i)
+        idx[i] = place.take().toInt();
+    write(idx, n, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -338,9 +338,14 @@ private:
     TfsItemList members_;
 };
 
+class TfsDesignator;
+
 class TfsCustomExpression : public TfsCustomVariable {
 public:
     using TfsCustomVariable::TfsCustomVariable;
+    // The designator a write goes to (the expression is one written
+    // designator), else none.
+    virtual TfsDesignator *WriteTarget() const { return nullptr; }
     // The source text of the expression (what a macro receives).
     QByteArray Source;
 };
@@ -358,12 +363,32 @@ public:
 
 enum class DesignatorKind : std::uint8_t { General, Variable, StringChar, ArrayElement };
 
+// Where a designator's value lies, noted when it is read for a later write:
+// a var argument, written back after the call, and the target of x += e or
+// x++. Each index and each call on the way is evaluated once, when the
+// place is noted; the write goes to the element those values named, not to
+// one that a second evaluation would name (Step(a[i]) changing i,
+// Inc(a[Next])). The variables and properties on the way are read again at
+// the write, so that it lands in what they hold then.
+struct DesignatorPlace {
+    // The argument values of the elements and the results of the calls, in
+    // the order of the walk.
+    std::vector<Variant> values;
+    size_t next = 0;
+    bool replay = false;
+    void note(const Variant &value) { values.push_back(value); }
+    Variant take() { return next < values.size() ? values[next++] : Variant::null(); }
+};
+
 class TfsDesignator : public TfsCustomVariable {
 public:
     explicit TfsDesignator(TfsScript *script);
     ~TfsDesignator() override;
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
+    // The value, its place noted; a write to the place noted.
+    virtual Variant ReadAt(DesignatorPlace &place);
+    virtual void WriteAt(DesignatorPlace &place, const Variant &value);
 
     TfsDesignatorItem *Element(int index) const { return static_cast<TfsDesignatorItem *>(Item(index)); }
     TfsDesignatorItem *AddElement();
@@ -382,8 +407,13 @@ public:
     bool IsDeferred() const { return Deferred != nullptr; }
 
 protected:
-    Variant calc(const Variant *write);
-    Variant arrayElement(const Variant *write);
+    // A read (no write) or a write; with a place (Located), noting it (a
+    // read) or going to it (a write). Two instances, so that the plain reads
+    // and writes of the loops pay nothing for places.
+    template <bool Located>
+    Variant calc(const Variant *write, DesignatorPlace *place);
+    template <bool Located>
+    Variant arrayElement(const Variant *write, DesignatorPlace *place);
     void buildDeferred();
 };
 
@@ -393,6 +423,8 @@ public:
     using TfsDesignator::TfsDesignator;
     Variant GetValue() override { return RefItem->GetValue(); }
     void SetValue(const Variant &value) override { RefItem->SetValue(value); }
+    Variant ReadAt(DesignatorPlace &) override { return RefItem->GetValue(); }
+    void WriteAt(DesignatorPlace &, const Variant &value) override { RefItem->SetValue(value); }
 };
 
 // A character of a string variable.
@@ -401,9 +433,12 @@ public:
     using TfsDesignator::TfsDesignator;
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
+    Variant ReadAt(DesignatorPlace &place) override;
+    void WriteAt(DesignatorPlace &place, const Variant &value) override;
 
 private:
     int index(const QString &text);
+    void write(int index, const Variant &value);
 };
 
 // An element of an array variable.
@@ -412,9 +447,13 @@ public:
     using TfsDesignator::TfsDesignator;
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
+    Variant ReadAt(DesignatorPlace &place) override;
+    void WriteAt(DesignatorPlace &place, const Variant &value) override;
 
 private:
     int indexes(int out[3]);
+    Variant read(const int idx[3], int n) const;
+    void write(const int idx[3], int n, const Variant &value);
 };
 
 // A set constructor or a case label list; a range low..high is the low

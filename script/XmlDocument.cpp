@@ -158,11 +158,19 @@ void TfsXMLItem::InsertItem(int index, TfsXMLItem *item)
 
 void TfsXMLItem::Clear()
 {
-    for (TfsXMLItem *child : children_) {
-        child->parent_ = nullptr;
-        delete child;
+    // The subtree is taken apart level by level and each element freed
+    // once it holds no children: a chain 100,000 deep would otherwise free
+    // itself through as many nested destructors.
+    std::vector<TfsXMLItem *> pending;
+    pending.swap(children_);
+    while (!pending.empty()) {
+        TfsXMLItem *item = pending.back();
+        pending.pop_back();
+        item->parent_ = nullptr;
+        pending.insert(pending.end(), item->children_.begin(), item->children_.end());
+        item->children_.clear();
+        delete item;
     }
-    children_.clear();
 }
 
 int TfsXMLItem::Find(QByteArrayView name) const
@@ -185,15 +193,20 @@ TfsXMLItem *TfsXMLItem::FindItem(QByteArrayView name)
 
 QByteArray TfsXMLItem::Prop(QByteArrayView name) const
 {
-    const QByteArray text = ansiUpperCase(QByteArray(" ") + Text);
-    const QByteArray key = " " + ansiUpperCase(name) + "=\"";
-    const qsizetype at = text.indexOf(key);
-    if (at < 0)
-        return {};
-    // The value from the unchanged text (the blank put before it shifts by one).
-    const qsizetype begin = at + key.size() - 1;
-    const qsizetype end = Text.indexOf('"', begin);
-    return xmlUnescape(QByteArrayView(Text).sliced(begin, (end < 0 ? Text.size() : end) - begin));
+    // The first place where the name, ignoring case, stands at the start of
+    // the text or after a blank and is followed by '="'; read in place (the
+    // builder asks for every element's text and position).
+    const qsizetype n = name.size();
+    const QByteArrayView text(Text);
+    for (qsizetype at = 0; at + n + 2 <= text.size(); ++at) {
+        if ((at > 0 && text[at - 1] != ' ') || text[at + n] != '=' || text[at + n + 1] != '"' ||
+            !ansiSameText(text.sliced(at, n), name))
+            continue;
+        const qsizetype begin = at + n + 2;
+        const qsizetype end = Text.indexOf('"', begin);
+        return xmlUnescape(text.sliced(begin, (end < 0 ? text.size() : end) - begin));
+    }
+    return {};
 }
 
 TfsXMLItem *TfsXMLItem::Root()
@@ -206,14 +219,36 @@ TfsXMLItem *TfsXMLItem::Root()
 
 void TfsXMLItem::CopyTree(const TfsXMLItem *source)
 {
-    Clear();
-    if (!source)
+    if (!source) {
+        Clear();
         return;
-    Name = source->Name;
-    Text = source->Text;
-    Data = source->Data;
-    for (const TfsXMLItem *child : source->children_)
-        Add()->CopyTree(child);
+    }
+    // The copy is made apart first, so that a source within this element's
+    // own tree is read whole before anything here changes; element by
+    // element, without recursion.
+    TfsXMLItem copy;
+    std::vector<std::pair<const TfsXMLItem *, TfsXMLItem *>> pending{{source, &copy}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const TfsXMLItem *child : from->children_) {
+            TfsXMLItem *item = to->Add();
+            item->Name = child->Name;
+            item->Text = child->Text;
+            item->Data = child->Data;
+            pending.emplace_back(child, item);
+        }
+    }
+    copy.Name = source->Name;
+    copy.Text = source->Text;
+    copy.Data = source->Data;
+    Clear();
+    Name = copy.Name;
+    Text = copy.Text;
+    Data = copy.Data;
+    children_.swap(copy.children_);
+    for (TfsXMLItem *child : children_)
+        child->parent_ = this;
 }
 
 // ---------------------------------------------------------------- reading
@@ -381,16 +416,42 @@ public:
     {
     }
 
+    // The tree is walked without recursion (the elements still open and
+    // the next child of each), so that a document of any depth is written.
     void writeDocument(const TfsXMLItem *root)
     {
         out_ += "<?xml version=\"1.0\"?>";
         out_ += lineEnd_;
-        writeItem(root, 0);
+        struct Open {
+            const TfsXMLItem *item;
+            int next;
+        };
+        std::vector<Open> open;
+        if (openTag(root, 0))
+            open.push_back({root, 0});
+        while (!open.empty()) {
+            Open &top = open.back();
+            const int level = static_cast<int>(open.size());
+            if (top.next < top.item->Count()) {
+                const TfsXMLItem *child = top.item->Items(top.next++);
+                if (openTag(child, level))
+                    open.push_back({child, 0});
+                continue;
+            }
+            beginLine(level - 1);
+            out_ += "</";
+            out_ += top.item->Name;
+            out_ += '>';
+            endLine();
+            open.pop_back();
+        }
         flush();
     }
 
 private:
-    void writeItem(const TfsXMLItem *item, int level)
+    // The element's tag; true when children follow (an element without
+    // children closes itself).
+    bool openTag(const TfsXMLItem *item, int level)
     {
         beginLine(level);
         out_ += '<';
@@ -403,17 +464,11 @@ private:
         if (item->Count() == 0) {
             out_ += "/>";
             endLine();
-            return;
+            return false;
         }
         out_ += '>';
         endLine();
-        for (int i = 0; i < item->Count(); ++i)
-            writeItem(item->Items(i), level + 1);
-        beginLine(level);
-        out_ += "</";
-        out_ += item->Name;
-        out_ += '>';
-        endLine();
+        return true;
     }
     void beginLine(int level) { out_.append(indent_ * level, ' '); }
     void endLine()

@@ -109,8 +109,9 @@ public:
     // a line feed (for people to read).
     QByteArray TagLines() const;
 
-    // Nesting deeper than this is refused as an invalid format: the tree is
-    // walked recursively.
+    // Reading nesting deeper than this is refused as an invalid format: the
+    // builder of runtime objects walks a program it reads recursively.
+    // (Writing, copying and freeing take any depth.)
     static constexpr int kMaxDepth = 5000;
 
 private:

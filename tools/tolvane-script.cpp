@@ -163,7 +163,8 @@ int main(int argc, char **argv)
     bool stopped = false;
     if (timeLimit > 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
-        program.OnPoll = [&](script::TfsScript *) {
+        // The deadline by value: the handler outlives this block.
+        program.OnPoll = [&program, &stopped, deadline](script::TfsScript *) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 stopped = true;
                 program.Terminate();

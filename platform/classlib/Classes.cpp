@@ -162,13 +162,58 @@ void TComponent::RemoveComponent(TComponent *component)
     component->owner_ = nullptr;
 }
 
+namespace {
+
+// Freeing owned components nests as deep as the chain of owners (each
+// component's destructor frees what it owns). Past this depth an owner's
+// components go to the outermost free in progress, which frees them after
+// its own, so that a chain of 100,000 owners cannot exhaust the stack.
+constexpr int kNestedFrees = 64;
+struct NestedFrees {
+    int depth = 0;
+    // The outermost free's list of components to free after its own.
+    std::vector<TComponent *> *later = nullptr;
+};
+thread_local NestedFrees nestedFrees;
+
+} // namespace
+
 void TComponent::DestroyComponents()
 {
+    if (nestedFrees.depth >= kNestedFrees && nestedFrees.later) {
+        while (!components_.empty()) {
+            TComponent *c = components_.back();
+            components_.pop_back();
+            unindexName(c);
+            c->owner_ = nullptr;
+            nestedFrees.later->push_back(c);
+        }
+        return;
+    }
+    std::vector<TComponent *> later;
+    const bool outermost = !nestedFrees.later;
+    if (outermost)
+        nestedFrees.later = &later;
+    struct Nesting {
+        bool outermost;
+        explicit Nesting(bool o) : outermost(o) { ++nestedFrees.depth; }
+        ~Nesting()
+        {
+            --nestedFrees.depth;
+            if (outermost)
+                nestedFrees.later = nullptr;
+        }
+    } nesting(outermost);
     while (!components_.empty()) {
         TComponent *c = components_.back();
         components_.pop_back();
         unindexName(c);
         c->owner_ = nullptr;
+        delete c;
+    }
+    while (outermost && !later.empty()) {
+        TComponent *c = later.back();
+        later.pop_back();
         delete c;
     }
 }

@@ -152,6 +152,47 @@ TEST(Components, NamesFollowRenamesMovesAndFreeing)
     EXPECT_EQ(other.FindComponent(u"Memo1"), nullptr);
 }
 
+// A chain of owners a million long (ten times the length whose freeing
+// overflowed the stack, about 90,000) is freed whole, each component once;
+// a short chain is freed from the owner down, each owner's destructor
+// freeing what it owns.
+TEST(Components, LongChainsOfOwnersAreFreed)
+{
+    static int freed = 0;
+    static std::vector<int> order;
+    class TCounted : public TComponent {
+    public:
+        TCounted(TComponent *owner, int number) : TComponent(owner), number_(number) {}
+        ~TCounted() override
+        {
+            ++freed;
+            if (order.size() < 10)
+                order.push_back(number_);
+        }
+
+    private:
+        int number_;
+    };
+    freed = 0;
+    order.clear();
+    auto *root = new TCounted(nullptr, 0);
+    TComponent *last = root;
+    for (int i = 1; i <= 5; ++i)
+        last = new TCounted(last, i);
+    delete root;
+    EXPECT_EQ(freed, 6);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+
+    freed = 0;
+    root = new TCounted(nullptr, 0);
+    last = root;
+    for (int i = 1; i <= 1000000; ++i)
+        last = new TCounted(last, i);
+    new TCounted(root, -1);
+    delete root;
+    EXPECT_EQ(freed, 1000002);
+}
+
 // An owner hears of each component put into it or taken out; the others it
 // owns hear nothing of it unless they asked to be told of that one's end.
 TEST(Components, OnlyTheOwnerAndThoseWhoAskedAreTold)

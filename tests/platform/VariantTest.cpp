@@ -393,3 +393,35 @@ TEST(Variant, ThreeDimensionalArrays)
     EXPECT_EQ(ints.arrayGet(second).toInt(), 12);
     EXPECT_THROW(ints.arrayPut(second, Variant(QStringLiteral("x"))), VariantError);
 }
+
+// Bounds whose high bound lies more than one below the low one make no
+// array (the index error); one below makes an empty one.
+TEST(Variant, ReversedBoundsMakeNoArray)
+{
+    const VarBound empty[] = {{0, -1}};
+    EXPECT_EQ(Variant::array(empty).arrayBound(1).count(), 0);
+    const VarBound reversed[] = {{5, 1}};
+    EXPECT_THROW(Variant::array(reversed), VariantError);
+    const VarBound secondReversed[] = {{0, 3}, {2, 0}};
+    EXPECT_THROW(Variant::array(secondReversed), VariantError);
+}
+
+// Arrays held in arrays, two million deep (ten times the depth whose release
+// overflowed the stack, about 180,000), go without a destructor per level;
+// an inner array still held elsewhere stays whole.
+TEST(Variant, DeeplyNestedArraysAreReleased)
+{
+    const VarBound one[] = {{0, 0}};
+    const int first[] = {0};
+    Variant kept = Variant::array(one);
+    kept.arrayPut(first, Variant(QStringLiteral("kept")));
+    Variant a = Variant::array(one);
+    a.arrayPut(first, kept);
+    for (int i = 0; i < 2000000; ++i) {
+        Variant b = Variant::array(one);
+        b.arrayPut(first, a);
+        a = std::move(b);
+    }
+    a = Variant::null();
+    EXPECT_EQ(kept.arrayGet(first).rawString(), QStringLiteral("kept"));
+}

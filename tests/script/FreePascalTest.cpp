@@ -1,8 +1,10 @@
 // Pascal programs of the common subset (tests/script/freepascal/: calls,
-// recursion with several and var arguments, control flow in finally parts,
-// integer and string rules) run here and, compiled by the Free Pascal
-// compiler, there: both must print the same lines. Skipped where fpc is
-// not installed (Debian's fp-compiler).
+// recursion with several and var arguments, var arguments at indexes that
+// the call moves or that have side effects, control flow in finally parts,
+// integer and string rules, Round and Trunc at and beyond 32 bits) run here
+// and, compiled by the Free Pascal compiler in its object Pascal mode,
+// there: both must print the same lines. Skipped where fpc is not installed
+// (Debian's fp-compiler).
 
 #include "CoreModules.h"
 #include "TestPaths.h"
@@ -23,7 +25,7 @@ const QString kPrograms = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/freep
 // What the programs call that Free Pascal names otherwise: Print as the
 // engine's host prints (Booleans as True and False), RaiseException as the
 // system library raises.
-const char *const kFreePascalHeader = R"({$mode delphi}{$H+}
+const char *const kFreePascalHeader = R"({$mode objfpc}{$H+}
 uses SysUtils;
 procedure Print(const s: string); overload; begin WriteLn(s); end;
 procedure Print(i: Int64); overload; begin WriteLn(i); end;

@@ -254,8 +254,12 @@ TEST(ClassEntries, ConstructionFreedObjectsAndCasts)
               "error: invalid object reference");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := 12345;\n  TComponent(v).Tag := 1;\nend."),
               "error: invalid object reference");
-    // A cast of Null is no object (as nil is), not a class name alone.
-    EXPECT_EQ(h.run("var v, w: Variant;\nbegin\n  w := TStringList(v);\n  Print(w = Null);\nend."), "True");
+    // A cast of Null is nil, not Null nor a class name alone.
+    EXPECT_EQ(h.run("var v, w: Variant;\nbegin\n  w := TStringList(v);\n  Print(w = nil);\n  Print(w = Null);\nend."),
+              "True|False");
+    EXPECT_EQ(h.run("var v: Variant; l: TStringList;\nbegin\n  v := Null;\n  l := TStringList(v);\n"
+                    "  if l = nil then Print('no list') else Print('a list');\nend."),
+              "no list");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := TComponent.Create(nil);\n  TComponent(v).Tag := 3;\n"
                     "  Print(TComponent(v).Tag);\n  TComponent(v).Free;\nend."),
               "3");

@@ -100,7 +100,9 @@ TEST(SystemLibrary, ErrorsOfTheFunctions)
         {"FormatDateTime('yyyy', 2958466)", "'2958466' is not a valid date"},
         {"DayOfWeek(1E300)", "'1E300' is not a valid date"},
         {"EncodeTime(24, 0, 0, 0)", "Invalid argument to time encode"},
-        {"Round(1E10)", "Недопустимая операция с плавающей точкой"},
+        // Beyond 64 bits.
+        {"Round(1E19)", "Недопустимая операция с плавающей точкой"},
+        {"Trunc(-1E19)", "Недопустимая операция с плавающей точкой"},
         {"Sqrt(-1)", "Недопустимая операция с плавающей точкой"},
         {"Ln(0)", "Недопустимая операция с плавающей точкой"},
         {"RaiseException('Своё сообщение')", "Своё сообщение"},
@@ -112,6 +114,49 @@ TEST(SystemLibrary, ErrorsOfTheFunctions)
         EXPECT_EQ(s.run(QStringLiteral("var v: Variant; begin v := %1; end.").arg(QString::fromUtf8(c.statement))),
                   QStringLiteral("error: ") + QString::fromUtf8(c.error))
             << c.statement;
+}
+
+// Round and Trunc give whole numbers of 64 bits, and integer arithmetic on
+// them goes on in 64 bits; the values are those Free Pascal prints for the
+// same expressions (of a Double variable x).
+TEST(SystemLibrary, RoundAndTruncBeyond32Bits)
+{
+    LibraryScript s;
+    const struct {
+        double x;
+        const char *expression;
+        const char *value;
+    } cases[] = {
+        {2147483647.4, "Round(x)", "2147483647"},
+        {2147483647.5, "Round(x)", "2147483648"},
+        {2147483648.0, "Round(x)", "2147483648"},
+        {2147483648.0, "Round(-x)", "-2147483648"},
+        {-2147483649.0, "Round(x)", "-2147483649"},
+        {4294967296.5, "Round(x)", "4294967296"},
+        {4294967297.5, "Round(x)", "4294967298"},
+        {-4294967296.5, "Round(x)", "-4294967296"},
+        {3e9, "Trunc(x)", "3000000000"},
+        {3e9, "Trunc(-x)", "-3000000000"},
+        {2147483647.9, "Trunc(x)", "2147483647"},
+        {-2147483648.9, "Trunc(x)", "-2147483648"},
+        {1e15 + 0.5, "Round(x)", "1000000000000000"},
+        {9.0e18, "Round(x)", "9000000000000000000"},
+        {9.0e18, "Trunc(-x)", "-9000000000000000000"},
+        {25000000.123, "FormatFloat('0.00', Round(x * 100) / 100)", "25000000.12"},
+        {123456789.875, "FormatFloat('0.00', Round(x * 100) / 100)", "123456789.88"},
+        {123456789.875, "Round(x * 100) + 1", "12345678989"},
+        {123456789.875, "Round(x * 100) * 2", "24691357976"},
+        {123456789.875, "Round(x * 100) - Round(x * 10)", "11111111089"},
+        {123456789.875, "Round(x * 100) div 7", "1763668426"},
+        {123456789.875, "Round(x * 100) mod 7", "6"},
+        {123456789.875, "Round(x * 100) > 2147483647", "True"},
+        {123456789.875, "5 - Trunc(x * 1000)", "-123456789870"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.run(QStringLiteral("var x: Double; begin x := %1; Print(%2); end.")
+                            .arg(QString::number(c.x, 'g', 17), QString::fromUtf8(c.expression))),
+                  QString::fromUtf8(c.value))
+            << c.x << ": " << c.expression;
 }
 
 // The first and the last day of the calendar are dates; DecodeDate refuses

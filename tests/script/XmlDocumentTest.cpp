@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace script;
@@ -237,6 +239,69 @@ TEST(XmlDocument, DeepNestingIsRefusedNotOverflowed)
         text += "<a>";
     TfsXMLDocument doc;
     EXPECT_THROW(load(doc, text), ScriptError);
+}
+
+// A tree built in memory may be as deep as memory allows: writing, copying
+// and freeing it take no stack per level. A million levels, more than ten
+// times what overflowed the stack before (writing from about 59,000, freeing
+// from about 133,000).
+TEST(XmlDocument, DeepTreesAreWrittenCopiedAndFreed)
+{
+    constexpr int kDepth = 1000000;
+    auto doc = std::make_unique<TfsXMLDocument>();
+    TfsXMLItem *item = doc->Root();
+    item->Name = "r";
+    for (int i = 0; i < kDepth; ++i) {
+        item = item->Add();
+        item->Name = "a";
+    }
+    item->Text = "v=\"deepest\"";
+    const QByteArray text = save(*doc);
+    EXPECT_EQ(text.size(), qsizetype(std::strlen("<?xml version=\"1.0\"?><r>") + qsizetype(kDepth - 1) * 7 +
+                                    std::strlen("<a v=\"deepest\"/>") + std::strlen("</r>")));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\"?><r><a><a>"));
+    EXPECT_EQ(text.indexOf("<a v=\"deepest\"/></a></a>"),
+              qsizetype(std::strlen("<?xml version=\"1.0\"?><r>") + qsizetype(kDepth - 1) * 3));
+    EXPECT_TRUE(text.endsWith("</a></a></r>"));
+
+    TfsXMLItem copy;
+    copy.CopyTree(doc->Root());
+    int depth = 0;
+    const TfsXMLItem *walk = &copy;
+    while (walk->Count() == 1) {
+        walk = walk->Items(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_EQ(walk->Prop("v"), QByteArray("deepest"));
+
+    // An element deep inside freed alone, then the whole document.
+    delete doc->Root()->Items(0)->Items(0);
+    EXPECT_EQ(doc->Root()->Items(0)->Count(), 0);
+    doc.reset();
+    copy.Clear();
+    EXPECT_EQ(copy.Count(), 0);
+}
+
+// A copy of an element's own child (or of the element itself) reads the
+// source whole before the element's children go.
+TEST(XmlDocument, CopyOfOwnSubtree)
+{
+    TfsXMLItem a;
+    a.Name = "a";
+    TfsXMLItem *b = a.Add();
+    b->Name = "b";
+    b->Add()->Name = "c";
+    a.Add()->Name = "d";
+    a.CopyTree(b);
+    EXPECT_EQ(a.Name, QByteArray("b"));
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.Items(0)->Name, QByteArray("c"));
+    EXPECT_EQ(a.Items(0)->Parent(), &a);
+    a.CopyTree(&a);
+    EXPECT_EQ(a.Name, QByteArray("b"));
+    ASSERT_EQ(a.Count(), 1);
+    EXPECT_EQ(a.Items(0)->Name, QByteArray("c"));
 }
 
 TEST(XmlDocument, FilesAreWrittenAndReadAndAMissingOneIsAnError)

@@ -1,0 +1,219 @@
+// What one statement of a script may cost: a stream read takes at most what
+// the stream holds, strings and arrays a script makes have a bound with a
+// clear error, a long stream copy asks the host and stops when the host
+// stopped the script, and out of memory reads as the library says it.
+
+#include "CoreModules.h"
+
+#include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
+#include "script/ScriptTools.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+namespace {
+
+using platform::Variant;
+using platform::classlib::ClassInfo;
+using platform::classlib::TMemoryStream;
+using platform::classlib::TObject;
+
+// A memory stream that notes the count of each read and may take a
+// millisecond for each (as a slow disk would).
+class TNotedStream : public TMemoryStream {
+    TOLVANE_CLASSINFO
+public:
+    std::int64_t Read(void *buffer, std::int64_t count) override
+    {
+        counts.push_back(count);
+        if (slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return TMemoryStream::Read(buffer, count);
+    }
+    std::vector<std::int64_t> counts;
+    bool slow = false;
+};
+
+const ClassInfo &TNotedStream::staticClassInfo()
+{
+    static const ClassInfo info =
+        platform::classlib::makeClassInfo<TNotedStream, TMemoryStream>("TNotedStream", {});
+    return info;
+}
+
+struct StreamScript : scripttest::PrintingScript {
+    TNotedStream noted;
+    TMemoryStream target;
+    StreamScript()
+    {
+        script.OwnerTag = 1;
+        script::AddOrFindClassOrThrow(script, TNotedStream::staticClassInfo(), "TMemoryStream");
+        script.AddObject("Noted", &noted);
+        script.AddObject("Target", &target);
+        script.OwnerTag = 0;
+    }
+};
+
+// Reading two thousand million bytes of a stream of three asks the stream
+// for three: nothing is made for the bytes that are not there.
+TEST(LongOperations, StreamReadTakesWhatTheStreamHolds)
+{
+    StreamScript s;
+    EXPECT_EQ(s.run("var t: String; n: Integer;\nbegin\n  Noted.Write('abc', 3);\n  Noted.Position := 1;\n"
+                    "  n := Noted.Read(t, 2000000000);\n  Print(IntToStr(n) + ' ' + t);\n"
+                    "  n := Noted.Read(t, 2000000000);\n  Print(IntToStr(n) + ' [' + t + ']');\nend."),
+              QStringLiteral("2 bc|0 []"));
+    EXPECT_EQ(s.noted.counts, (std::vector<std::int64_t>{2, 0}));
+}
+
+// Strings and Variant arrays past their bound are refused before they are
+// made, whichever operation would make them.
+TEST(LongOperations, StringsAndArraysHaveABound)
+{
+    const QString tooLong = QStringLiteral("error: Слишком длинная строка: больше 134217728 символов");
+    const QString tooLarge = QStringLiteral("error: Недостаточно памяти для массива variant");
+    const struct {
+        const char *language;
+        const char *program;
+        QString output;
+    } cases[] = {
+        {"PascalScript", "var s: String; begin SetLength(s, 134217729); end.", tooLong},
+        {"PascalScript", "var s: String; begin SetLength(s, 70000000); Print(Length(s)); s := s + s; end.",
+         "70000000|" + tooLong},
+        {"PascalScript", "var s, t: String; begin SetLength(s, 70000000); t := 'x' + s + s; end.", tooLong},
+        {"PascalScript", "var s: String; begin SetLength(s, 70000000); Insert(s, s, 1); end.", tooLong},
+        {"PascalScript",
+         "var s: String; L: TStringList; begin SetLength(s, 70000000); L := TStringList.Create; L.Add(s); "
+         "L.Add(s); Print(L.Count); s := L.Text; end.",
+         "2|" + tooLong},
+        {"JScript", "var s = \"x\"; SetLength(s, 70000000); s += s;", tooLong},
+        {"ZoridEdodud", "Dim s = \"x\"\nSetLength(s, 70000000)\ns = s & s\n", tooLong},
+        {"PascalScript", "var a: Variant; begin a := VarArrayCreate([0, 16777216], 12); end.", tooLarge},
+        {"PascalScript", "var a: Variant; begin a := VarArrayCreate([1, 4096, 1, 4097], 12); end.", tooLarge},
+        {"PascalScript", "var a: Variant; begin a := VarArrayCreate([0, 3], 12); SetLength(a, 16777217); end.",
+         tooLarge},
+        {"PascalScript", "var a: array[0..16777216] of Integer; begin end.",
+         QStringLiteral("1:25: Недостаточно памяти для массива variant")},
+    };
+    for (const auto &c : cases) {
+        scripttest::PrintingScript s;
+        s.script.SyntaxType = QString::fromLatin1(c.language);
+        EXPECT_EQ(s.run(QString::fromUtf8(c.program)), c.output) << c.program;
+    }
+}
+
+// Bounds that make no array are refused with the index error; an empty
+// array (the high bound one below the low one) is an array.
+TEST(LongOperations, ReversedBoundsAndNegativeLengthsMakeNoArray)
+{
+    const QString boundsError = QStringLiteral("error: Индекс массива variant вне допустимых границ");
+    const struct {
+        const char *statements;
+        QString output;
+    } cases[] = {
+        {"a := VarArrayCreate([0, -1], 12); Print(Length(a));", QStringLiteral("0")},
+        {"a := VarArrayCreate([5, 1], 12); Print(Length(a));", boundsError},
+        {"a := VarArrayCreate([0, 2, 3, 1], 12);", boundsError},
+        {"a := VarArrayCreate([0, 3], 12); SetLength(a, 0); Print(Length(a));", QStringLiteral("0")},
+        {"a := VarArrayCreate([0, 3], 12); SetLength(a, -10); Print(Length(a));", boundsError},
+        {"a := 'abc'; SetLength(a, -10); Print(Length(a));", QStringLiteral("0")},
+    };
+    for (const auto &c : cases) {
+        scripttest::PrintingScript s;
+        EXPECT_EQ(s.run(QStringLiteral("var a: Variant; begin %1 end.").arg(QString::fromUtf8(c.statements))),
+                  c.output)
+            << c.statements;
+    }
+    scripttest::PrintingScript s;
+    EXPECT_EQ(s.run("var a: array[5..1] of Integer; begin end."),
+              QStringLiteral("1:18: Индекс массива variant вне допустимых границ"));
+}
+
+// A copy of 16 MB from a slow stream (a millisecond a block) asks the host
+// while it runs; the host stops the script there, and the run ends as after
+// a stop between statements, the copy cut short and nothing after it run.
+TEST(LongOperations, AStreamCopyStopsWhenTheHostStopsTheScript)
+{
+    StreamScript s;
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < 16; ++i)
+        s.noted.Write(block.constData(), block.size());
+    s.noted.slow = true;
+    bool copying = false;
+    int polls = 0;
+    s.script.OnPoll = [&](script::TfsScript *) {
+        ++polls;
+        if (copying)
+            s.script.Terminate();
+    };
+    s.script.Clear();
+    s.script.Lines.SetText(QStringLiteral("begin\n  Print('before');\n  Target.CopyFrom(Noted, 0);\n  Print('after');\nend."));
+    ASSERT_TRUE(s.script.Compile());
+    s.script.OnRunLine = [&](script::TfsScript *, const QByteArray &, const QByteArray &pos) {
+        copying = pos.startsWith("3:");
+    };
+    EXPECT_NO_THROW(s.script.Execute());
+    EXPECT_EQ(s.out, QStringList{QStringLiteral("before")});
+    EXPECT_GT(s.target.Size(), 0);
+    EXPECT_LT(s.target.Size(), 16 << 20);
+    EXPECT_GT(polls, 0);
+}
+
+// A statement that did long work (a copy of 3 MB from the slow stream,
+// within which it asks no one) is followed by a question to the host at the
+// next statement, which the host's stop then ends.
+TEST(LongOperations, TheStatementAfterLongWorkAsksTheHost)
+{
+    StreamScript s;
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < 3; ++i)
+        s.noted.Write(block.constData(), block.size());
+    s.noted.slow = true;
+    bool copied = false;
+    s.script.OnPoll = [&](script::TfsScript *) {
+        if (copied)
+            s.script.Terminate();
+    };
+    s.script.Clear();
+    s.script.Lines.SetText(QStringLiteral("begin\n  Print('before');\n  Target.CopyFrom(Noted, 0);\n  Print('after');\nend."));
+    ASSERT_TRUE(s.script.Compile());
+    s.script.OnRunLine = [&](script::TfsScript *, const QByteArray &, const QByteArray &pos) {
+        copied = copied || pos.startsWith("3:");
+    };
+    s.script.Execute();
+    EXPECT_EQ(s.out, QStringList{QStringLiteral("before")});
+    EXPECT_EQ(s.target.Size(), 3 << 20);
+}
+
+// Out of memory met while a script runs reaches the host in the library's
+// words, not as the name of the C++ exception.
+TEST(LongOperations, OutOfMemoryIsSaidInTheLibrarysWords)
+{
+    scripttest::PrintingScript s;
+    s.script.OwnerTag = 1;
+    s.script.AddMethod("procedure Exhaust",
+                       [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &) -> Variant {
+                           throw std::bad_alloc();
+                       });
+    s.script.OwnerTag = 0;
+    EXPECT_EQ(s.run("begin Print(1); Exhaust; Print(2); end."), QStringLiteral("1|error: Недостаточно памяти"));
+    // Caught by the script's own try as any error.
+    EXPECT_EQ(s.run("begin try Exhaust; except Print('caught'); end; end."), QStringLiteral("caught"));
+    EXPECT_EQ(s.run("procedure P; begin Exhaust; end; begin end."), QString());
+    EXPECT_THROW(
+        {
+            try {
+                s.script.CallFunction("P", Variant::null());
+            } catch (const script::ScriptError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Недостаточно памяти"));
+                throw;
+            }
+        },
+        script::ScriptError);
+}
+
+} // namespace
