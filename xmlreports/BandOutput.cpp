@@ -142,7 +142,13 @@ void TfrxEngine::ShowBand(TfrxBand *band)
         ShowBand(child);
     if (band->KeepChild)
         EndKeep(band);
-    if (is<TfrxDataBand>(band))
+    if (!is<TfrxDataBand>(band))
+        return;
+    // A record running across also counts, in its column, for the corner
+    // totals of the row it is printed with.
+    if (band->Vertical && crossBand_)
+        aggregatesAddValue(band, 0, crossBand_, CurVColumn);
+    else
         aggregatesAddValue(band, 0);
 }
 
@@ -161,31 +167,32 @@ void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
 
 void TfrxEngine::DoShowBand(TfrxBand *band)
 {
-    TfrxReport *report = Report();
     std::vector<int> pageParts;
     const double savedX = CurX;
     // Once the band and its objects saved their template state, finishing
     // puts it back whatever fails after.
     bool prepared = false;
+    // A page's own band or a header reprinted on a page writes the part of
+    // its cells that belongs to this page: its parts open no pages.
+    const bool onePart = band->HasVBands && (reprintingHeaders_ || isPageBand(band));
+    bool cross = false;
+    CrossState outer;
     auto leaveCross = [&] {
-        if (band->HasVBands) {
-            crossBand_ = nullptr;
+        if (cross) {
+            restoreCross(outer);
             CurX = savedX;
         }
     };
     double shownTop = CurY;
     try {
         if (band->HasVBands) {
-            band->PrePrint();
-            for (TfrxComponent *object : band->Objects())
-                if (auto *view = ObjectAs<TfrxReportComponent>(object))
-                    view->PrePrint();
+            outer = saveCross();
+            cross = true;
             prepared = true;
-            report->CurObject = band->Name();
-            report->HandleBeforePrint(band);
-            PrepareVerticalBands(band);
+            BeginCrossBand(band);
             CurX = 0;
-            PreviewPages->AddPageMode = apAppendNew;
+            if (!onePart)
+                PreviewPages->AddPageMode = apAppendNew;
             pageParts = pageParts_;
         }
         if (band->Vertical) {
@@ -227,7 +234,10 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 if (subreportCollector_) {
                     collectBand(*subreportCollector_, band);
                 } else if (band->HasVBands) {
-                    ShowCrossBand(band, pageParts);
+                    if (!onePart)
+                        ShowCrossBand(band, pageParts);
+                    else if (!reprintingHeaders_ || !PreviewPages->BandExists(band))
+                        addCrossPart(band, pageParts);
                     CurX = savedX;
                 } else if (!reprintingHeaders_ || !PreviewPages->BandExists(band)) {
                     PreviewPages->AddObject(band);
@@ -572,6 +582,57 @@ void TfrxEngine::RestoreCrossObjects()
     }
 }
 
+bool TfrxEngine::isPageBand(const TfrxBand *band)
+{
+    return is<TfrxPageHeader>(band) || is<TfrxPageFooter>(band) || is<TfrxColumnHeader>(band) ||
+           is<TfrxColumnFooter>(band) || is<TfrxOverlay>(band);
+}
+
+TfrxEngine::CrossState TfrxEngine::saveCross() const
+{
+    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_};
+}
+
+void TfrxEngine::restoreCross(const CrossState &state)
+{
+    crossBand_ = state.band;
+    pageParts_ = state.pageParts;
+    CurVColumn = state.column;
+    vHeaderList_ = state.headers;
+    vFrom_ = state.from;
+    vTo_ = state.to;
+    totalsBand_ = state.totals;
+}
+
+void TfrxEngine::BeginCrossBand(TfrxBand *band)
+{
+    TfrxReport *report = Report();
+    band->PrePrint();
+    for (TfrxComponent *object : band->Objects())
+        if (auto *view = ObjectAs<TfrxReportComponent>(object))
+            view->PrePrint();
+    report->CurObject = band->Name();
+    report->HandleBeforePrint(band);
+    PrepareVerticalBands(band);
+}
+
+void TfrxEngine::addCrossPart(TfrxBand *band, const std::vector<int> &pageParts)
+{
+    const std::vector<TfrxComponent *> all = band->Objects();
+    const size_t own = std::min(static_cast<size_t>(std::max(band->OriginalObjectsCount, 0)), all.size());
+    std::vector<TfrxComponent *> shown(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(own));
+    const auto part = static_cast<size_t>(std::max(pagePart_, 0));
+    if (part + 1 < pageParts.size()) {
+        const auto from = std::clamp(static_cast<size_t>(std::max(pageParts[part], 0)), own, all.size());
+        const auto to = std::clamp(static_cast<size_t>(std::max(pageParts[part + 1], 0)), from, all.size());
+        shown.insert(shown.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
+                     all.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    ShownObjects showing(band);
+    showing.Show(shown);
+    PreviewPages->AddObject(band);
+}
+
 void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
     crossBand_ = band;
@@ -580,6 +641,7 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     // totals are the band's whole ones (column 0).
     totalsBand_ = band;
     CurVColumn = 0;
+    vFrom_ = vTo_ = 0;
     if (band->Visible())
         for (TfrxComponent *object : band->Objects())
             if (auto *view = ObjectAs<TfrxReportComponent>(object))
@@ -611,6 +673,9 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         bool firstTime = true;
         while (!ds->Eof() && !report->StopRequested()) {
             if (firstTime) {
+                // The footer totals the columns from the first record's on.
+                if (data->FooterBand)
+                    vScopeStart_[data->FooterBand] = CurVColumn + 1;
                 if (auto *header = data->HeaderBand) {
                     if (header->ReprintOnNewPage)
                         vHeaderList_.push_back(header);
@@ -657,9 +722,28 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
     TfrxReport *report = Report();
     TfrxBand *home = crossBand_;
     const bool isData = is<TfrxDataBand>(band);
+    const bool isFooter = is<TfrxFooter>(band) || is<TfrxGroupFooter>(band);
     if (isData)
         ++CurVColumn;
-    totalsBand_ = (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band)) ? band : home;
+    // The columns the band's cells total: a record's own, the records a
+    // footer closes, none for a header (its cells show the whole totals).
+    if (isData) {
+        vFrom_ = vTo_ = CurVColumn;
+    } else if (isFooter) {
+        const auto start = vScopeStart_.find(band);
+        vFrom_ = start != vScopeStart_.end() ? start->second : 1;
+        vTo_ = CurVColumn;
+        if (vFrom_ > vTo_)
+            vFrom_ = vTo_ = 0;
+    } else {
+        vFrom_ = vTo_ = 0;
+    }
+    // A footer's cells total their own records, except the cells of a row
+    // that prints totals itself (a footer's, a summary's): those print that
+    // row's totals, the corner the whole.
+    const bool homeTotals = is<TfrxFooter>(home) || is<TfrxGroupFooter>(home) || is<TfrxPageFooter>(home) ||
+                            is<TfrxColumnFooter>(home) || is<TfrxReportSummary>(home);
+    totalsBand_ = isFooter && !homeTotals ? band : home;
     report->CurObject = band->Name();
     band->PrePrint();
     report->HandleBeforePrint(band);
@@ -670,8 +754,13 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             CurX = 0;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const std::vector<TfrxBand *> headers = vHeaderList_;
+            const int from = vFrom_, to = vTo_;
+            TfrxBand *const totals = totalsBand_;
             for (TfrxBand *header : headers)
                 ShowBand(header);
+            vFrom_ = from;
+            vTo_ = to;
+            totalsBand_ = totals;
         }
         const std::vector<TfrxComponent *> objects = band->Objects();
         for (TfrxComponent *object : objects) {
@@ -701,7 +790,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
     band->PostPrint();
     if (isData && home)
         aggregatesAddValue(home, CurVColumn);
-    if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band))
+    if (isFooter)
         aggregatesReset(band);
 }
 
@@ -709,15 +798,26 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
 {
     const int savedPage = PreviewPages->CurrentPageIndex;
     const double savedY = CurY;
+    const int savedPart = pagePart_;
+    TfrxBand *const savedParts = crossPartsBand_;
     PreviewPages->AddPageMode = apReuseExisting;
     const std::vector<TfrxComponent *> all = band->Objects();
-    {
+    auto leave = [&] {
+        printingCrossParts_ = false;
+        pagePart_ = savedPart;
+        crossPartsBand_ = savedParts;
+    };
+    try {
         ShownObjects shown(band);
+        crossPartsBand_ = band;
         for (size_t k = 0; k + 1 < pageParts.size(); ++k) {
             const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
             shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),
                                                     all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
+            // The page's own bands printed as it is finished or begun show
+            // the part of their cells that belongs to it.
+            pagePart_ = static_cast<int>(k);
             PreviewPages->AddObject(band);
             if (k + 2 == pageParts.size()) {
                 // The pages the parts opened are finished here; a band in
@@ -726,16 +826,16 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
                     FinishPage();
             } else {
                 printingCrossParts_ = true;
-                try {
-                    NewPage();
-                } catch (...) {
-                    printingCrossParts_ = false;
-                    throw;
-                }
+                nextPagePart_ = static_cast<int>(k + 1);
+                NewPage();
                 printingCrossParts_ = false;
             }
         }
+    } catch (...) {
+        leave();
+        throw;
     }
+    leave();
     PreviewPages->CurrentPageIndex = savedPage;
     CurY = savedY;
     PreviewPages->AddPageMode = apAppendNew;

@@ -400,7 +400,8 @@ void TfrxEngine::AddNewPage()
             continue;
         if (item.IsInKeepList && keeping_)
             continue;
-        if (printingCrossParts_ && is<TfrxHeader>(band))
+        // The band whose parts open the pages prints its part there itself.
+        if (band == crossPartsBand_)
             continue;
         CurX = item.Left;
         const int line = CurLine, lineThrough = CurLineThrough;
@@ -431,21 +432,47 @@ void TfrxEngine::AddNewPage()
 
 void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
 {
-    PrepareBand(band);
+    // A band with cells under bands running across (a page footer's per
+    // column) prints them as the page's part of its cells.
+    const bool cross = band->HasVBands;
+    CrossState outer;
+    const double x = CurX;
+    bool prepared = false;
     try {
+        if (cross) {
+            outer = saveCross();
+            prepared = true;
+            CurX = 0;
+            BeginCrossBand(band);
+            CurX = x;
+        }
+        prepared = true;
+        PrepareBand(band);
         if (band->Visible()) {
             band->SetLeft(left);
             band->SetTop(CurY);
             // A band the page already holds (the column footer of a page
             // with columns, shown there before) takes no room again.
             if (!unlessThere || !PreviewPages->BandExists(band)) {
-                PreviewPages->AddObject(band);
+                if (cross)
+                    addCrossPart(band, pageParts_);
+                else
+                    PreviewPages->AddObject(band);
                 CurY += band->Height();
             }
         }
     } catch (...) {
-        FinishBand(band);
+        if (cross) {
+            restoreCross(outer);
+            CurX = x;
+        }
+        if (prepared)
+            FinishBand(band);
         throw;
+    }
+    if (cross) {
+        restoreCross(outer);
+        CurX = x;
     }
     FinishBand(band);
 }
@@ -526,6 +553,9 @@ void TfrxEngine::NewPage()
     if (keeping_)
         PreviewPages->CutObjects(keepPosition_);
     FinishPage();
+    // A cross table's next part: the new page's own bands show its cells.
+    if (printingCrossParts_)
+        pagePart_ = nextPagePart_;
     AddNewPage();
     if (keeping_) {
         aggregatesEndKeep();
@@ -967,6 +997,9 @@ void TfrxEngine::showGroupHeaders(TfrxDataBand *band, int from, bool firstTime)
         setLines(group);
         report->CurObject = group->Name();
         group->LastValue = report->Calc(group->Condition);
+        // A group footer running across totals the columns from here on.
+        if (band->Vertical && group->GroupFooterBand)
+            vScopeStart_[group->GroupFooterBand] = CurVColumn + 1;
         if (group->KeepTogether)
             StartKeep(group);
         outlineBand_ = group;
@@ -1083,7 +1116,10 @@ void TfrxEngine::aggregatesCollect(TfrxReportPage *page)
         return home == crossHome_.end() ? nullptr : home->second.band;
     });
 }
-void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column) { aggregates_->AddValue(band, column); }
+void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column, const TfrxBand *row, int rowColumn)
+{
+    aggregates_->AddValue(band, column, row, rowColumn);
+}
 void TfrxEngine::aggregatesReset(TfrxBand *band) { aggregates_->Reset(band); }
 void TfrxEngine::aggregatesStartKeep() { aggregates_->StartKeep(); }
 void TfrxEngine::aggregatesEndKeep() { aggregates_->EndKeep(); }
@@ -1092,9 +1128,11 @@ void TfrxEngine::aggregatesClearValues() { aggregates_->ClearValues(); }
 Variant TfrxEngine::aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band,
                                        int flags)
 {
-    // Only the cells of a band printed across ask for a column; the record
+    // Only the cells of a band printed across ask for columns; the record
     // number of the last band running across means nothing afterwards.
-    return aggregates_->GetValue(totalsBand_, crossBand_ ? CurVColumn : 0, name, expression, band, flags);
+    const bool cells = crossBand_ != nullptr;
+    return aggregates_->GetValue(totalsBand_, cells ? vFrom_ : 0, cells ? vTo_ : 0, name, expression, band, flags,
+                                 Report()->CurObject);
 }
 
 const ClassInfo &TfrxEngine::staticClassInfo()

@@ -115,6 +115,9 @@ public:
     // Prints a band that does not fit in parts, page after page.
     void SplitBand(TfrxBand *band);
     void PrepareVerticalBands(TfrxBand *band);
+    // The band's and its objects' PrePrint and before-print, then the bands
+    // running across: the band holds its cells' copies.
+    void BeginCrossBand(TfrxBand *band);
     void RunVerticalDataBands(const std::vector<TfrxBand *> &bands);
     void ShowVerticalBand(TfrxBand *band);
     void ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts);
@@ -171,10 +174,31 @@ private:
     // The template's text of an error key.
     QString errorText(const char *key) const;
 
+    // A band printed with bands running across while another one is (a
+    // page footer under a row's parts) keeps the other's state apart.
+    struct CrossState {
+        TfrxBand *band = nullptr;
+        std::vector<int> pageParts;
+        int column = 0;
+        std::vector<TfrxBand *> headers;
+        int from = 0;
+        int to = 0;
+        TfrxBand *totals = nullptr;
+    };
+    CrossState saveCross() const;
+    void restoreCross(const CrossState &state);
+    // Writes the part of a band printed with bands running across that
+    // belongs to the current page (its own objects and that part's cells):
+    // the page's bands and the headers reprinted on it open no pages.
+    void addCrossPart(TfrxBand *band, const std::vector<int> &pageParts);
+    // Bands printed once on every page (or column): their parts never open
+    // a page of their own.
+    static bool isPageBand(const TfrxBand *band);
+
     // The aggregate list's calls, in one place.
     void aggregatesClear();
     void aggregatesCollect(TfrxReportPage *page);
-    void aggregatesAddValue(TfrxBand *band, int column);
+    void aggregatesAddValue(TfrxBand *band, int column, const TfrxBand *row = nullptr, int rowColumn = 0);
     void aggregatesReset(TfrxBand *band);
     void aggregatesStartKeep();
     void aggregatesEndKeep();
@@ -223,6 +247,19 @@ private:
     // object indexes where it breaks into page parts.
     TfrxBand *crossBand_ = nullptr;
     std::vector<int> pageParts_;
+    // The columns (records of the bands running across, from 1) whose
+    // totals the cell being printed shows: one for a record's cell, those of
+    // the footer's records for a footer's, none (0) for a header's.
+    int vFrom_ = 0;
+    int vTo_ = 0;
+    // The first column of each footer running across: where the records it
+    // totals began.
+    std::unordered_map<const TfrxBand *, int> vScopeStart_;
+    // Which part of a cross table wider than the page the current page
+    // holds (0: the first), and the band whose parts are being written.
+    int pagePart_ = 0;
+    int nextPagePart_ = 0;
+    TfrxBand *crossPartsBand_ = nullptr;
     // Collects the bands of subreports printed on their parent.
     std::unique_ptr<TfrxNullBand> subreportCollector_;
 

@@ -667,6 +667,118 @@ TEST(Engine, Scenarios)
     }
 }
 
+// ---------------------------------------------------------------- cross tables
+
+// A cross table: customers down the page in two regions, months across it in
+// two groups (months 1-2, then 3-5), each cell K x ID. Every cell holds the
+// total of its row band and its column: a row's group footer column the
+// months of the group, its last column all months, a region's footer row
+// the region's customers, the footer's row all of them, its last cell (the
+// corner) the whole. The page header shows a cell per month, the column
+// footer and the page footer the page's totals per month.
+TEST(Engine, CrossTableCellsTotalTheirRowAndColumn)
+{
+    Fixture f;
+    f.page->SetPaperWidth(400 / fr01cm);
+    f.page->SetPaperHeight(200 / fr01cm);
+    const std::vector<double> k{1, 2, 0.5, 4, 10};
+    TfrxUserDataSet *months = f.rows(QStringLiteral("Mon"), 5, [k](const QString &field, int record) {
+        return field == QLatin1String("K") ? Variant(k[static_cast<size_t>(record)]) : Variant(record + 1);
+    });
+    TfrxUserDataSet *customers = f.rows(QStringLiteral("Cu"), 4, [](const QString &field, int record) {
+        const char *names[] = {"Ant", "Bee", "Cat", "Dog"};
+        if (field == QLatin1String("NAME"))
+            return Variant(QString::fromLatin1(names[record]));
+        if (field == QLatin1String("REGION"))
+            return Variant(QString::fromLatin1(record < 2 ? "East" : "West"));
+        return Variant(record + 1);
+    });
+    // The columns: titles 0-40, the month group's header 40-50, the months
+    // 50-80, the group's footer 80-110, the footer 110-140.
+    auto across = [&](auto *b, const QString &name, double left, double width) {
+        b->SetName(name);
+        b->Vertical = true;
+        b->SetBounds(left, 0, width, 200);
+        return b;
+    };
+    across(new TfrxHeader(f.page), QStringLiteral("VHead"), 0, 40);
+    across(new TfrxGroupHeader(f.page), QStringLiteral("VGroup"), 40, 10)->Condition = QStringLiteral("<Mon.\"M\"> > 2");
+    across(new TfrxMasterData(f.page), QStringLiteral("VData"), 50, 30)->SetDataSet(months);
+    across(new TfrxGroupFooter(f.page), QStringLiteral("VGroupEnd"), 80, 30);
+    across(new TfrxFooter(f.page), QStringLiteral("VFoot"), 110, 30);
+    const QString sum = QStringLiteral("[SUM(<Mon.\"K\"> * <Cu.\"ID\">)]");
+    // A row band with a cell in each of the given columns (title, month,
+    // month group's footer, footer; an empty text: none).
+    auto row = [&](auto *b, const QString &name, double top, const QStringList &cells) {
+        b->SetName(name);
+        b->SetBounds(0, top, 400, 10);
+        const double lefts[] = {0, 50, 80, 110}, widths[] = {40, 30, 30, 30};
+        for (int i = 0; i < cells.size(); ++i)
+            if (!cells[i].isEmpty())
+                f.memo(b, name + QString::number(i), cells[i])->SetBounds(lefts[i], 0, widths[i], 10);
+        return b;
+    };
+    row(new TfrxPageHeader(f.page), QStringLiteral("PHead"), 0, {QStringLiteral("Region"), QStringLiteral("m[Mon.\"M\"]"), QStringLiteral("sub"), QStringLiteral("all")});
+    row(new TfrxGroupHeader(f.page), QStringLiteral("Group"), 20, {QStringLiteral("[Cu.\"REGION\"]")})->Condition =
+        QStringLiteral("Cu.\"REGION\"");
+    row(new TfrxMasterData(f.page), QStringLiteral("Data"), 40,
+        {QStringLiteral("[Cu.\"NAME\"]"), QStringLiteral("[<Mon.\"K\"> * <Cu.\"ID\">]"), sum, sum})
+        ->SetDataSet(customers);
+    row(new TfrxGroupFooter(f.page), QStringLiteral("GroupEnd"), 60, {QStringLiteral("g[COUNT(Data)]"), sum, sum, sum});
+    row(new TfrxFooter(f.page), QStringLiteral("Foot"), 80, {QStringLiteral("f[COUNT(Data)]"), sum, sum, sum});
+    row(new TfrxColumnFooter(f.page), QStringLiteral("ColFoot"), 100, {QStringLiteral("c[COUNT(Data)]"), sum, QString(), sum});
+    row(new TfrxPageFooter(f.page), QStringLiteral("PFoot"), 120, {QStringLiteral("p[COUNT(Data)]"), sum, QString(), sum});
+
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 Region|m1|m2|sub|m3|m4|m5|sub|all\n"
+                        "1 TfrxGroupHeader 0,10 East\n"
+                        "1 TfrxMasterData 0,20 Ant|1|2|3|0.5|4|10|14.5|17.5\n"
+                        "1 TfrxMasterData 0,30 Bee|2|4|6|1|8|20|29|35\n"
+                        "1 TfrxGroupFooter 0,40 g2|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxGroupHeader 0,50 West\n"
+                        "1 TfrxMasterData 0,60 Cat|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxMasterData 0,70 Dog|4|8|12|2|16|40|58|70\n"
+                        "1 TfrxGroupFooter 0,80 g2|7|14|21|3.5|28|70|101.5|122.5\n"
+                        "1 TfrxFooter 0,90 f4|10|20|30|5|40|100|145|175\n"
+                        "1 TfrxColumnFooter 0,100 c4|10|20|5|40|100|175\n"
+                        "1 TfrxPageFooter 0,190 p4|10|20|5|40|100|175\n");
+}
+
+// A cross table wider than the page goes on in parts on the next page; the
+// page header and footer of each page show that page's columns (they
+// opened pages of their own without end).
+TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter)
+{
+    Fixture f;
+    f.band<TfrxPageHeader>(QStringLiteral("PHead"), 0, 10);
+    f.memo(f.page->FindObject(QStringLiteral("PHead")), QStringLiteral("HCell"), QStringLiteral("h[Page#]"))
+        ->SetBounds(40, 0, 30, 10);
+    auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 20, 10, QStringLiteral("r[Line]"));
+    rows->SetRowCount(2);
+    rows->Objects()[0]->SetWidth(30);
+    f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(40, 0, 30, 10);
+    f.band<TfrxPageFooter>(QStringLiteral("PFoot"), 40, 10);
+    f.memo(f.page->FindObject(QStringLiteral("PFoot")), QStringLiteral("FCell"), QStringLiteral("p[Page#]"))
+        ->SetBounds(40, 0, 30, 10);
+    auto *cols = new TfrxMasterData(f.page);
+    cols->SetName(QStringLiteral("Cols"));
+    cols->Vertical = true;
+    cols->SetBounds(40, 0, 30, 100);
+    cols->SetRowCount(5);
+
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    // Three columns of 30 fit the 100 of the page (from 0: the band running
+    // across starts the row), the other two go to page 2.
+    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1|h1\n"
+                        "1 TfrxMasterData 0,10 r1|1|2|3\n"
+                        "1 TfrxPageFooter 0,90 p1|p1|p1\n"
+                        "1 TfrxMasterData 0,20 r2|1|2|3\n"
+                        "2 TfrxPageHeader 0,0 h2|h2\n"
+                        "2 TfrxMasterData 0,10 4|5\n"
+                        "2 TfrxPageFooter 0,90 p2|p2\n"
+                        "2 TfrxMasterData 0,20 4|5\n");
+}
+
 // ---------------------------------------------------------------- errors
 
 struct ErrorCase {
