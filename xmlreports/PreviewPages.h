@@ -69,6 +69,8 @@ public:
     void GetItem(int index, QString &text, int &page, int &top) override;
     void ShiftItem(TfrxXMLItem *position, int top) override;
     TfrxXMLItem *CurrentOutlinePosition() override;
+    TfrxOutlineMark Mark() override;
+    void MoveSince(const TfrxOutlineMark &mark, int page, int delta) override;
     // The current entry is gone (the document was cleared or rolled back).
     void Reset() { current_ = nullptr; }
 

@@ -551,7 +551,7 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
 void TfrxEngine::NewPage()
 {
     if (keeping_)
-        PreviewPages->CutObjects(keepPosition_);
+        PreviewPages->CutObjects(keepFrom_.Position);
     FinishPage();
     // A cross table's next part: the new page's own bands show its cells.
     if (printingCrossParts_)
@@ -560,12 +560,17 @@ void TfrxEngine::NewPage()
     if (keeping_) {
         aggregatesEndKeep();
         PreviewPages->PasteObjects(0, CurY);
-        PreviewPages->Outline->ShiftItem(keepOutline_, roundTop(CurY));
+        // The entries of the kept bands go with them.
+        PreviewPages->Outline->MoveSince(keepFrom_.Outline, PreviewPages->CurrentPageIndex,
+                                         roundTop(CurY - keepFrom_.Top));
         CurY = PreviewPages->LowestBandBottom();
     }
     keeping_ = false;
     keepBand_ = nullptr;
-    addPageOutline();
+    // A page with an outline text of its own starts a top-level entry
+    // again; otherwise the records go on under their group or master.
+    if (page_ && !page_->OutlineText.isEmpty())
+        addPageOutline();
 }
 
 void TfrxEngine::NewColumn()
@@ -899,7 +904,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
         resetSuppressRepeated(data);
 
         bool firstTime = true;
-        int footerKeepPosition = 0;
+        KeepPoint footerKeep;
         int rowStart = 0;
         double rowTop = CurY;
         while (!ds->Eof() && !report->StopRequested()) {
@@ -924,7 +929,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                         checkGroups(data, rowStart, rowTop);
                 }
                 if (data->KeepFooter)
-                    footerKeepPosition = PreviewPages->CurrentPosition();
+                    footerKeep = CurrentKeepPoint();
                 if (data->Columns > 1 && data->CurColumn() == 1) {
                     rowStart = PreviewPages->CurrentPosition();
                     rowTop = CurY;
@@ -965,7 +970,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                 showGroupFooters(data, 0);
             if (!data->FooterAfterEach) {
                 if (data->KeepFooter)
-                    StartKeep(data, footerKeepPosition);
+                    StartKeep(data, footerKeep);
                 ShowBand(data->FooterBand);
                 if (data->KeepFooter)
                     EndKeep(data);
@@ -1085,14 +1090,26 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
 
 // ---------------------------------------------------------------- keeping
 
+TfrxEngine::KeepPoint TfrxEngine::CurrentKeepPoint()
+{
+    return {PreviewPages->CurrentPosition(), CurY, PreviewPages->Outline->Mark()};
+}
+
 void TfrxEngine::StartKeep(TfrxBand *band, int position)
+{
+    KeepPoint from = CurrentKeepPoint();
+    if (position)
+        from.Position = position;
+    StartKeep(band, from);
+}
+
+void TfrxEngine::StartKeep(TfrxBand *band, const KeepPoint &from)
 {
     if (keeping_ || firstRecordPending_)
         return;
     keeping_ = true;
     keepBand_ = band;
-    keepPosition_ = position ? position : PreviewPages->CurrentPosition();
-    keepOutline_ = PreviewPages->Outline->CurrentOutlinePosition();
+    keepFrom_ = from;
     aggregatesStartKeep();
 }
 

@@ -78,6 +78,15 @@ public:
     // whole to the next page when the page breaks (0: the current
     // position). Only the band that started a keep ends it.
     void StartKeep(TfrxBand *band, int position = 0);
+    // Where a keep may start: the position on the page, the print position
+    // and the outline's place then.
+    struct KeepPoint {
+        int Position = 0;
+        double Top = 0;
+        TfrxOutlineMark Outline;
+    };
+    KeepPoint CurrentKeepPoint();
+    void StartKeep(TfrxBand *band, const KeepPoint &from);
     void EndKeep(TfrxBand *band);
 
     TfrxHeaderList &HeaderList() { return headerList_; }
@@ -222,8 +231,7 @@ private:
 
     bool keeping_ = false;
     TfrxBand *keepBand_ = nullptr;
-    int keepPosition_ = 0;
-    TfrxXMLItem *keepOutline_ = nullptr;
+    KeepPoint keepFrom_;
 
     TfrxReportPage *page_ = nullptr;
     // The pages being run, the outermost first.

@@ -1236,6 +1236,72 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
     }
 }
 
+// The whole outline as "text page top{children}", the page from 0.
+QString outlineTree(TfrxCustomOutline &outline)
+{
+    QStringList items;
+    for (int i = 0; i < outline.ItemCount(); ++i) {
+        QString text;
+        int page = -1, top = -1;
+        outline.GetItem(i, text, page, top);
+        QString item = QStringLiteral("%1 %2 %3").arg(text).arg(page).arg(top);
+        outline.LevelDown(i);
+        if (outline.ItemCount() > 0)
+            item += u'{' + outlineTree(outline) + u'}';
+        outline.LevelUp();
+        items << item;
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+// A page break leaves the outline's level as it was: the records printed
+// after it stay under their group or master (they became top-level
+// entries), and the entries of a block kept together move with it.
+TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+        const char *tree;
+    };
+    // Groups on "A" of ten units each over records of ten on a page of 100.
+    const auto groups = [](Fixture &f, std::vector<const char *> keys) {
+        TfrxMasterData *data = grouped(f, QStringLiteral("[Items.\"N\"]"), table(keys, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                                       static_cast<int>(keys.size()), QString());
+        f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
+        auto *group = static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")));
+        group->OutlineText = QStringLiteral("<Items.\"A\">");
+        data->OutlineText = QStringLiteral("<Items.\"N\">");
+        return group;
+    };
+    const Case cases[] = {
+        {"a group over a page break",
+         [&](Fixture &f) { groups(f, {"x", "x", "x", "y", "y", "y", "y", "y", "y", "y"}); },
+         "x 0 0{1 0 10, 2 0 20, 3 0 30}, y 0 40{4 0 50, 5 0 60, 6 0 70, 7 0 80, 8 0 90, 9 1 0, 10 1 10}"},
+        {"a group kept together moves to the next page with its entries",
+         [&](Fixture &f) { groups(f, {"x", "x", "x", "y", "y", "y", "y", "y", "y"})->KeepTogether = true; },
+         "x 0 0{1 0 10, 2 0 20, 3 0 30}, y 1 0{4 1 10, 5 1 20, 6 1 30, 7 1 40, 8 1 50, 9 1 60}"},
+        {"details that start new pages stay under their master",
+         [](Fixture &f) {
+             TfrxMasterData *master = masterWithDetails(f, {2, 1});
+             master->OutlineText = QStringLiteral("'M' + IntToStr(<Line>)");
+             auto *detail = static_cast<TfrxDataBand *>(f.report.FindObject(QStringLiteral("Detail")));
+             detail->OutlineText = QStringLiteral("'D' + IntToStr(<Line>)");
+             detail->StartNewPage = true;
+         },
+         "M1 0 0{D1 0 10, D2 1 0}, M2 1 10{D1 1 20}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
+        outline->LevelRoot();
+        EXPECT_EQ(outlineTree(*outline), QString::fromLatin1(c.tree));
+    }
+}
+
 TEST(Engine, PrintOnPreviousPageGoesOnBelowTheLastBand)
 {
     Fixture f;
