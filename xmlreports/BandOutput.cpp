@@ -35,6 +35,16 @@ double bottomFrameRow(const TfrxComponent *c)
     return memo && (memo->Frame()->Typ & ftBottom) ? fr1CharY : 0;
 }
 
+// The lowest bottom of the visible objects (0 at least).
+double lowestVisibleBottom(const std::vector<TfrxComponent *> &objects)
+{
+    double bottom = 0;
+    for (TfrxComponent *c : objects)
+        if (c->Visible())
+            bottom = std::max(bottom, c->Top() + c->Height());
+    return bottom;
+}
+
 // The lowest bottom of the objects (0 at least), the dot-matrix frame row
 // included.
 double lowestBottom(const std::vector<TfrxComponent *> &objects)
@@ -174,7 +184,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
     bool prepared = false;
     // A page's own band or a header reprinted on a page writes the part of
     // its cells that belongs to this page: its parts open no pages.
-    const bool onePart = band->HasVBands && (reprintingHeaders_ || isPageBand(band));
+    const bool onePart =
+        band->HasVBands && (isPageBand(band) || (reprintingHeaders_ && !is<TfrxReportTitle>(band)));
     bool cross = false;
     CrossState outer;
     auto leaveCross = [&] {
@@ -213,15 +224,31 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         if (band->Visible()) {
             const bool isNull = is<TfrxNullBand>(band);
             bool split = false;
-            if (!multiColumn && !is<TfrxOverlay>(band) && !isNull && !subreportCollector_ &&
-                FreeSpace() < band->Height()) {
+            // Nothing of the band may lie below the printable area: objects
+            // below its bottom count too.
+            auto fits = [&] {
+                return FreeSpace() >= band->Height() &&
+                       CurY + lowestVisibleBottom(band->Objects()) <= PageHeight + 0.0001;
+            };
+            if (!multiColumn && !is<TfrxOverlay>(band) && !isNull && !subreportCollector_ && !fits()) {
                 // A band printed with bands running across is written in page
                 // parts of its own: it never splits.
                 if (band->AllowSplit && !band->HasVBands) {
                     SplitBand(band);
                     split = true;
                 } else {
-                    breakPageFor(band, &TfrxEngine::NewColumn);
+                    // A band that fits no column, or not the one it moves
+                    // to, splits there all the same, as one that may split
+                    // does; one that never fits starts a column of its own
+                    // unless it is at the top of one already.
+                    const double needed = std::max(band->Height(), lowestVisibleBottom(band->Objects()));
+                    const bool neverFits = needed > PageHeight - FooterReserve() + 0.0001;
+                    if (!neverFits || CurY > columnTop_ + 0.0001 || band->HasVBands)
+                        breakPageFor(band, &TfrxEngine::NewColumn);
+                    if (!band->HasVBands && !fits()) {
+                        SplitBand(band);
+                        split = true;
+                    }
                 }
             }
             if (!split) {

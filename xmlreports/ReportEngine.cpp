@@ -365,6 +365,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     if (columnHeader)
         headerList_.Add(columnHeader, false, 0);
     headerList_.Remove(title);
+    columnTop_ = CurY;
     addPageOutline();
 }
 
@@ -428,6 +429,7 @@ void TfrxEngine::AddNewPage()
         CurLineThrough = lineThrough;
     }
     CurX = savedX;
+    columnTop_ = CurY;
 }
 
 void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
@@ -624,6 +626,7 @@ void TfrxEngine::StartColumn()
         reprintingHeaders_ = false;
     }
     CurX = pageOriginX_ + left;
+    columnTop_ = CurY;
 }
 
 double TfrxEngine::FooterReserve()

@@ -238,6 +238,9 @@ private:
     std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
     double headerHeight_ = 0;
+    // Where the current column's content begins, below the headers printed
+    // at its top: a band there has all the room a column gives.
+    double columnTop_ = 0;
     // The band that caused the page break; it is not reprinted above.
     TfrxBand *pageBreakBand_ = nullptr;
     // The band whose totals the aggregate functions read.
