@@ -513,8 +513,17 @@ void TfrxEngine::FinishPage()
         // breaks gets its page footer and its columns back to the first.
         printingSummary_ = true;
         isLastPage_ = false;
+        auto *summary = ObjectAs<TfrxBand>(page_->FindBand(TfrxReportSummary::staticClassInfo()));
+        if (summary && page_->Columns() > 1) {
+            // The summary spans the page: it starts at the page's left,
+            // below every column, and a break takes it to a new page, not to
+            // the next column.
+            CurX = pageOriginX_;
+            CurColumn = page_->Columns();
+            CurY = std::max(CurY, PreviewPages->LowestBandBottom());
+        }
         try {
-            ShowBand(ObjectAs<TfrxBand>(page_->FindBand(TfrxReportSummary::staticClassInfo())));
+            ShowBand(summary);
         } catch (...) {
             printingSummary_ = false;
             isLastPage_ = true;

@@ -644,6 +644,29 @@ const Scenario kScenarios[] = {
      "1 TfrxMasterData 0,50 1/3\n"
      "1 TfrxGroupFooter 0,60 end\n"},
 
+    // A summary as wide as the page on a page of columns starts at the
+    // page's left below every column (it started at the current column's
+    // left, over the first column's records, and ran off the paper): here
+    // the first column is full, so it goes to a new page.
+    {"a summary on a page of two columns starts at the page's left below every column",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(12);
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n1 TfrxMasterData 0,30 4\n"
+     "1 TfrxMasterData 0,40 5\n1 TfrxMasterData 0,50 6\n1 TfrxMasterData 0,60 7\n1 TfrxMasterData 0,70 8\n"
+     "1 TfrxMasterData 0,80 9\n1 TfrxMasterData 0,90 10\n"
+     "1 TfrxMasterData 50,0 11\n1 TfrxMasterData 50,10 12\n"
+     "2 TfrxReportSummary 0,0 End\n"},
+    {"a summary below the one column used of two",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n1 TfrxReportSummary 0,30 End\n"},
+
     {"the page's own objects print once, behind the bands",
      [](Fixture &f) {
          f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Stamp"), 50);
