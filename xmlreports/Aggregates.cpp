@@ -183,14 +183,19 @@ Variant answer(TfrxAggregateFunction kind, const Variant &value, int count)
 
 // ---------------------------------------------------------------- item
 
-void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
+std::optional<Variant> TfrxAggregateItem::Evaluate(TfrxReport &report) const
 {
     if (!DataBand || !(DataBand->Visible() || CountInvisible))
-        return;
+        return std::nullopt;
     report.CurObject = MemoName;
     Variant v = FuncKind == agCount ? Variant::null() : report.Calc(Expression);
     if (v.type() == platform::VarType::Boolean)
         v = Variant(v.toBool() ? 1 : 0);
+    return v;
+}
+
+void TfrxAggregateItem::Accumulate(int column, const Variant &v)
+{
     if (column >= 1) {
         // The columns of a band running across have no upper bound: the
         // arrays grow to the column asked for.
@@ -205,6 +210,12 @@ void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
     } else {
         accumulate(FuncKind, Value, Count, v);
     }
+}
+
+void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
+{
+    if (const std::optional<Variant> v = Evaluate(report))
+        Accumulate(column, *v);
 }
 
 void TfrxAggregateItem::Reset()
@@ -280,6 +291,7 @@ TfrxAggregateList::~TfrxAggregateList() = default;
 void TfrxAggregateList::Clear()
 {
     items_.clear();
+    held_.clear();
 }
 
 void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin)
@@ -512,10 +524,44 @@ void TfrxAggregateList::AddValue(TfrxBand *dataBand, int column, const TfrxBand 
         if (item->DataBand != dataBand)
             continue;
         if (!item->RowBand)
-            item->AddValue(*report_, column);
+            feed(*item, column);
         else if (row == item->RowBand && rowColumn >= 1)
-            item->AddValue(*report_, rowColumn);
+            feed(*item, rowColumn);
     }
+}
+
+void TfrxAggregateList::feed(TfrxAggregateItem &item, int column)
+{
+    // A column's total printed by a band running down (a footer's cell)
+    // waits while a hold lasts; the totals printed across in the same row
+    // take the record at once.
+    if (held_.empty() || column < 1 || !item.PrintBand || item.PrintBand->Vertical) {
+        item.AddValue(*report_, column);
+        return;
+    }
+    if (const std::optional<Variant> v = item.Evaluate(*report_))
+        held_.back().push_back({&item, column, *v});
+}
+
+void TfrxAggregateList::Hold()
+{
+    held_.emplace_back();
+}
+
+void TfrxAggregateList::Release()
+{
+    if (held_.empty())
+        return;
+    const std::vector<Held> values = std::move(held_.back());
+    held_.pop_back();
+    for (const Held &h : values)
+        h.item->Accumulate(h.column, h.value);
+}
+
+void TfrxAggregateList::Drop()
+{
+    if (!held_.empty())
+        held_.pop_back();
 }
 
 Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int from, int to, const QString &name,

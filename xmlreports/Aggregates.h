@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +72,10 @@ public:
 
     // Takes the current record of the data band (column 0: a horizontal band).
     void AddValue(TfrxReport &report, int column);
+    // The current record's value, or none when the band's records do not
+    // count now (it is invisible); then Accumulate takes it into a column.
+    std::optional<Variant> Evaluate(TfrxReport &report) const;
+    void Accumulate(int column, const Variant &value);
     // Back to nothing, unless a running total that has counted something.
     void Reset();
     void StartKeep();
@@ -123,6 +128,14 @@ public:
     // Page-footer totals start or end keeping.
     void StartKeep();
     void EndKeep();
+    // While a band printed with bands running across is prepared, what its
+    // records give the columns of totals printed by bands running down
+    // waits (worked out, not added) until the band is placed: a page break
+    // it causes finishes the page without it. Holds nest; Release adds what
+    // the last one held, Drop forgets it.
+    void Hold();
+    void Release();
+    void Drop();
     // Every total back to nothing, running totals too (before the final pass).
     void ClearValues();
 
@@ -149,6 +162,14 @@ private:
     // While a page is collected: the default band of each band that prints
     // totals.
     std::unordered_map<const TfrxBand *, TfrxBand *> defaults_;
+    // The values held, per hold.
+    struct Held {
+        TfrxAggregateItem *item;
+        int column;
+        Variant value;
+    };
+    std::vector<std::vector<Held>> held_;
+    void feed(TfrxAggregateItem &item, int column);
 };
 
 } // namespace xmlreports

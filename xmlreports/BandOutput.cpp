@@ -200,6 +200,9 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             outer = saveCross();
             cross = true;
             prepared = true;
+            // Its records count in the columns' totals of footers once it is
+            // placed: a page it breaks is finished without them.
+            aggregates_->Hold();
             BeginCrossBand(band);
             CurX = 0;
             if (!onePart)
@@ -273,11 +276,15 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             }
         }
     } catch (...) {
+        if (cross)
+            aggregates_->Drop();
         leaveCross();
         if (prepared)
             FinishBand(band);
         throw;
     }
+    if (cross)
+        aggregates_->Release();
     leaveCross();
     FinishBand(band);
     if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
@@ -827,12 +834,15 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
     const double savedY = CurY;
     const int savedPart = pagePart_;
     TfrxBand *const savedParts = crossPartsBand_;
-    PreviewPages->AddPageMode = apReuseExisting;
+    // The pages of the other parts have the same headers: the page the row
+    // is on keeps its own measures.
+    const double savedHeaderHeight = headerHeight_, savedColumnTop = columnTop_;
     const std::vector<TfrxComponent *> all = band->Objects();
     auto leave = [&] {
-        printingCrossParts_ = false;
         pagePart_ = savedPart;
         crossPartsBand_ = savedParts;
+        headerHeight_ = savedHeaderHeight;
+        columnTop_ = savedColumnTop;
     };
     try {
         ShownObjects shown(band);
@@ -842,20 +852,15 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
             shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),
                                                     all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
-            // The page's own bands printed as it is finished or begun show
-            // the part of their cells that belongs to it.
-            pagePart_ = static_cast<int>(k);
             PreviewPages->AddObject(band);
-            if (k + 2 == pageParts.size()) {
-                // The pages the parts opened are finished here; a band in
-                // one part opened none, and its page goes on.
-                if (pageParts.size() > 2)
-                    FinishPage();
-            } else {
-                printingCrossParts_ = true;
-                nextPagePart_ = static_cast<int>(k + 1);
-                NewPage();
-                printingCrossParts_ = false;
+            if (k + 2 < pageParts.size()) {
+                // The next part goes on the next page, the one an earlier
+                // row opened or a new one with the page's headers (showing
+                // that part of their cells). The pages are finished with
+                // the page the row is on.
+                pagePart_ = static_cast<int>(k + 1);
+                PreviewPages->AddPageMode = apReuseExisting;
+                AddNewPage();
             }
         }
     } catch (...) {
@@ -863,6 +868,7 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
         throw;
     }
     leave();
+    partPages_ = std::max(partPages_, static_cast<int>(pageParts.size()) - 1);
     PreviewPages->CurrentPageIndex = savedPage;
     CurY = savedY;
     PreviewPages->AddPageMode = apAppendNew;

@@ -1,6 +1,7 @@
 #include "xmlreports/ReportEngine.h"
 
 #include "platform/Environment.h"
+#include "platform/TextFormat.h"
 #include "platform/classlib/Properties.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/PreviewPages.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace xmlreports {
 
@@ -117,6 +119,7 @@ bool TfrxEngine::Run()
                 if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && sub->LinkedPage() == page)
                     report->AddError(QStringLiteral("Подотчёт %1 показывает страницу %2, на которой лежит")
                                          .arg(sub->Name(), page->Name()));
+        checkTemplateLinks(pages);
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -183,6 +186,32 @@ bool TfrxEngine::Run()
     PreviewPages->Finish();
     Running = false;
     return result;
+}
+
+void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
+{
+    TfrxReport *report = Report();
+    // A band that is its own child, or a ring of child bands, would print
+    // its children without end: each ring is named once, by the band where
+    // the walk along the children comes back.
+    std::unordered_map<const TfrxBand *, int> walked; // 1: on the walk now, 2: done
+    std::vector<TfrxBand *> path;
+    for (TfrxReportPage *page : pages)
+        for (TfrxComponent *object : page->AllObjects()) {
+            if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && !sub->LinkedPage())
+                report->AddError(platform::format(errorText("enSubNoPage"), {platform::FormatArg(sub->Name())}));
+            auto *band = ObjectAs<TfrxBand>(object);
+            path.clear();
+            while (band && walked[band] == 0) {
+                walked[band] = 1;
+                path.push_back(band);
+                band = band->Child();
+            }
+            if (band && walked[band] == 1)
+                report->AddError(errorText("enChildCycle") + u' ' + band->Name());
+            for (TfrxBand *b : path)
+                walked[b] = 2;
+        }
 }
 
 bool TfrxEngine::runDialogs()
@@ -344,6 +373,8 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     CurColumn = 1;
     pageOriginX_ = 0;
     crossBand_ = nullptr;
+    pagePart_ = 0;
+    partPages_ = 0;
     isFirstPage_ = true;
     isLastPage_ = false;
     columnFooterDone_ = false;
@@ -382,11 +413,15 @@ void TfrxEngine::addPageOutline()
 
 void TfrxEngine::AddNewPage()
 {
+    // A page that exists already (the next part of a cross table wider than
+    // the page, opened by an earlier row) has its overlay.
+    const int pages = PreviewPages->PageCount();
     PreviewPages->AddPage(page_);
+    const bool added = PreviewPages->PageCount() > pages;
     columnFooterDone_ = false;
     CurY = 0;
     auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
-    if (overlay && !overlay->PrintOnTop)
+    if (overlay && !overlay->PrintOnTop && added)
         ShowBand(overlay);
     CurY = 0;
     headerHeight_ = 0;
@@ -505,8 +540,11 @@ void TfrxEngine::FinishPage()
             CurColumn = 1;
         }
     }
+    // The footers' totals are reset once the pages that a cross table wider
+    // than this page went on to have theirs too.
+    const double columnFooterY = CurY;
     if (!footerDone)
-        showAsFooter(columnFooter);
+        showAsFooter(columnFooter, false);
 
     if (isLastPage_ && !printingSummary_) {
         // Only the page the summary ends on is the last one: a page it
@@ -533,13 +571,16 @@ void TfrxEngine::FinishPage()
         isLastPage_ = true;
     }
 
-    if (auto *footer = ObjectAs<TfrxPageFooter>(page_->FindBand(TfrxPageFooter::staticClassInfo()))) {
+    auto *footer = ObjectAs<TfrxPageFooter>(page_->FindBand(TfrxPageFooter::staticClassInfo()));
+    const bool footerShown =
+        footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
+    if (footer) {
         CurY = PageHeight - footer->Height();
-        if ((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage)) {
+        if (footerShown) {
+            showAsFooter(footer, false);
+        } else {
             PrepareBand(footer);
             FinishBand(footer);
-        } else {
-            showAsFooter(footer);
         }
     }
 
@@ -548,6 +589,39 @@ void TfrxEngine::FinishPage()
         CurY = 0;
         showAsFooter(overlay);
     }
+
+    // The pages the parts of a cross table wider than the page opened are
+    // finished with it: each shows its part of the footers' cells.
+    const int parts = partPages_;
+    partPages_ = 0;
+    if (parts > 1) {
+        const int main = PreviewPages->CurrentPageIndex;
+        const int last = std::min(main + parts - 1, PreviewPages->PageCount() - 1);
+        const int part = pagePart_;
+        for (int k = main + 1; k <= last; ++k) {
+            PreviewPages->CurrentPageIndex = k;
+            pagePart_ = k - main;
+            if (columnFooter && !footerDone) {
+                CurY = columnFooterY;
+                placeBand(columnFooter, 0, true);
+            }
+            if (footerShown) {
+                CurY = PageHeight - footer->Height();
+                placeBand(footer, 0, true);
+            }
+            if (overlay && overlay->PrintOnTop) {
+                CurY = 0;
+                placeBand(overlay, 0, true);
+            }
+        }
+        pagePart_ = part;
+        // The next page comes after them.
+        PreviewPages->CurrentPageIndex = std::max(last, main);
+    }
+    if (columnFooter && !footerDone)
+        aggregatesReset(columnFooter);
+    if (footerShown)
+        aggregatesReset(footer);
     isFirstPage_ = false;
 }
 
@@ -564,9 +638,6 @@ void TfrxEngine::NewPage()
     if (keeping_)
         PreviewPages->CutObjects(keepFrom_.Position);
     FinishPage();
-    // A cross table's next part: the new page's own bands show its cells.
-    if (printingCrossParts_)
-        pagePart_ = nextPagePart_;
     AddNewPage();
     if (keeping_) {
         aggregatesEndKeep();
@@ -704,89 +775,94 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
         if (kind >= 4 && kind <= 13)
             list.push_back(band);
     }
-    auto position = [vertical](const TfrxBand *b) {
-        return QString::asprintf("%9.2f", vertical ? b->Left() : b->Top());
-    };
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const TfrxBand *a, const TfrxBand *b) { return position(a) < position(b); });
+    // Sorted by their positions as text, each worked out once.
+    {
+        std::vector<std::pair<QString, TfrxBand *>> keyed;
+        keyed.reserve(list.size());
+        for (TfrxBand *b : list)
+            keyed.emplace_back(QString::asprintf("%9.2f", vertical ? b->Left() : b->Top()), b);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            list[i] = keyed[i].second;
+    }
 
-    auto remove = [&list](const std::vector<TfrxBand *> &gone) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](TfrxBand *b) { return std::find(gone.begin(), gone.end(), b) != gone.end(); }),
+    // Every step below is linear in the bands: a template of thousands of
+    // headers is checked at once.
+    std::unordered_set<const TfrxBand *> gone;
+    auto remove = [&list, &gone] {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](TfrxBand *b) { return gone.count(b) != 0; }),
                    list.end());
+        gone.clear();
     };
     auto error = [this, report](const char *key, const TfrxBand *band) {
         report->AddError(errorText(key) + u' ' + band->Name());
     };
 
-    // Groups: a run of headers belongs to the data band after it; each
-    // footer pairs with the nearest open header above it.
-    std::vector<TfrxBand *> gone;
+    // Groups: a run of headers belongs to the data band after it (the first
+    // header holds the run); each footer pairs with the nearest open header
+    // above it.
     for (size_t i = 0; i < list.size(); ++i) {
         auto *group = ObjectAs<TfrxGroupHeader>(list[i]);
         if (!group)
             continue;
         size_t j = i;
-        while (j < list.size() && is<TfrxGroupHeader>(list[j]))
-            group->SubBands.push_back(list[j++]);
+        while (j < list.size() && is<TfrxGroupHeader>(list[j])) {
+            group->SubBands.push_back(list[j]);
+            gone.insert(list[j++]);
+        }
         auto *data = j < list.size() ? ObjectAs<TfrxDataBand>(list[j]) : nullptr;
         if (!data)
             error("enUnconnGroup", group);
         else if (!data->GroupBand)
             data->GroupBand = group;
-        gone.push_back(group);
+        i = j - 1;
     }
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!is<TfrxGroupFooter>(list[i]))
-            continue;
-        TfrxGroupHeader *match = nullptr;
-        for (size_t k = i; k-- > 0;)
-            if (auto *group = ObjectAs<TfrxGroupHeader>(list[k]); group && !group->GroupFooterBand) {
-                match = group;
-                break;
-            }
-        if (match) {
-            match->GroupFooterBand = static_cast<TfrxGroupFooter *>(list[i]);
-            gone.push_back(list[i]);
+    std::vector<TfrxGroupHeader *> open;
+    for (TfrxBand *band : list) {
+        if (auto *group = ObjectAs<TfrxGroupHeader>(band)) {
+            open.push_back(group);
+        } else if (is<TfrxGroupFooter>(band) && !open.empty()) {
+            open.back()->GroupFooterBand = static_cast<TfrxGroupFooter *>(band);
+            open.pop_back();
+            gone.insert(band);
         }
     }
-    remove(gone);
-    gone.clear();
+    remove();
     for (TfrxBand *band : list)
         if (is<TfrxGroupFooter>(band)) {
             error("enUnconnGFooter", band);
-            gone.push_back(band);
+            gone.insert(band);
         }
-    remove(gone);
-    gone.clear();
+    remove();
 
     // Headers go with the data band right below them, footers with the
     // nearest data band above them that has none yet (a master's footer
     // comes after its details' bands).
+    std::vector<TfrxBand *> withoutFooter;
     for (size_t i = 0; i < list.size(); ++i) {
         if (auto *header = ObjectAs<TfrxHeader>(list[i])) {
             if (i + 1 < list.size() && is<TfrxDataBand>(list[i + 1]) && !list[i + 1]->HeaderBand) {
                 list[i + 1]->HeaderBand = header;
-                gone.push_back(header);
+                gone.insert(header);
             }
         } else if (auto *footer = ObjectAs<TfrxFooter>(list[i])) {
-            for (size_t k = i; k-- > 0;)
-                if (is<TfrxDataBand>(list[k]) && !list[k]->FooterBand) {
-                    list[k]->FooterBand = footer;
-                    gone.push_back(footer);
-                    break;
-                }
+            if (!withoutFooter.empty()) {
+                withoutFooter.back()->FooterBand = footer;
+                withoutFooter.pop_back();
+                gone.insert(footer);
+            }
+        } else if (is<TfrxDataBand>(list[i]) && !list[i]->FooterBand) {
+            withoutFooter.push_back(list[i]);
         }
     }
-    remove(gone);
-    gone.clear();
+    remove();
     for (TfrxBand *band : list)
         if (is<TfrxHeader>(band) || is<TfrxFooter>(band)) {
             error("enUnconnHeader", band);
-            gone.push_back(band);
+            gone.insert(band);
         }
-    remove(gone);
-    gone.clear();
+    remove();
 
     // Masters and their details, level by level.
     const int masterKind = 6, lastKind = 11;
@@ -802,7 +878,7 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
                 continue;
             }
             TfrxBand *detail = list[j];
-            gone.push_back(detail);
+            gone.insert(detail);
             if (dataSetOf(detail))
                 master->SubBands.push_back(detail);
             j = k < lastKind ? self(self, j, k) : j + 1;
@@ -812,12 +888,12 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
     for (size_t i = 0; i < list.size(); ++i) {
         if (!is<TfrxMasterData>(list[i]))
             continue;
-        gone.push_back(list[i]);
+        gone.insert(list[i]);
         if (dataSetOf(list[i]))
             top.push_back(list[i]);
         linkDetails(linkDetails, i, masterKind);
     }
-    remove(gone);
+    remove();
     for (TfrxBand *band : list)
         error("enBandPos", band);
 }

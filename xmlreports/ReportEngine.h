@@ -140,6 +140,9 @@ public:
     void RestoreCrossObjects();
 
 private:
+    // Links of the template that would make the run endless or silently
+    // print nothing: rings of child bands, subreports without their page.
+    void checkTemplateLinks(const std::vector<TfrxReportPage *> &pages);
     bool runDialogs();
     // The page the subreport shows, unless that page is being run already
     // (it shows, through other pages, the page it lies on): an error then.
@@ -219,7 +222,6 @@ private:
     std::vector<TfrxBand *> vHeaderList_;
 
     bool reprintingHeaders_ = false;
-    bool printingCrossParts_ = false;
     bool firstReportPage_ = false;
     // The page run's first record is not done yet: no keep starts before.
     bool firstRecordPending_ = false;
@@ -269,8 +271,10 @@ private:
     // Which part of a cross table wider than the page the current page
     // holds (0: the first), and the band whose parts are being written.
     int pagePart_ = 0;
-    int nextPagePart_ = 0;
     TfrxBand *crossPartsBand_ = nullptr;
+    // How many pages the parts of the rows printed on the current page
+    // take, this one included (0: it has no parts elsewhere).
+    int partPages_ = 0;
     // Collects the bands of subreports printed on their parent.
     std::unique_ptr<TfrxNullBand> subreportCollector_;
 

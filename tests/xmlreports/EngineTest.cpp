@@ -4,6 +4,9 @@
 
 #include "ReportTestClasses.h"
 
+#include "platform/classlib/Streams.h"
+#include "platform/gdi/RecordingCanvas.h"
+
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
@@ -769,7 +772,9 @@ TEST(Engine, CrossTableCellsTotalTheirRowAndColumn)
 
 // A cross table wider than the page goes on in parts on the next page; the
 // page header and footer of each page show that page's columns (they
-// opened pages of their own without end).
+// opened pages of their own without end), and the pages of the parts are
+// finished with the page their rows are on: their footers count every row
+// (they were finished under the first row and counted one).
 TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter)
 {
     Fixture f;
@@ -781,7 +786,8 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     rows->Objects()[0]->SetWidth(30);
     f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(40, 0, 30, 10);
     f.band<TfrxPageFooter>(QStringLiteral("PFoot"), 40, 10);
-    f.memo(f.page->FindObject(QStringLiteral("PFoot")), QStringLiteral("FCell"), QStringLiteral("p[Page#]"))
+    f.memo(f.page->FindObject(QStringLiteral("PFoot")), QStringLiteral("FCell"),
+           QStringLiteral("p[Page#]/[COUNT(Rows)]"))
         ->SetBounds(40, 0, 30, 10);
     auto *cols = new TfrxMasterData(f.page);
     cols->SetName(QStringLiteral("Cols"));
@@ -794,12 +800,12 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     // across starts the row), the other two go to page 2.
     EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1|h1\n"
                         "1 TfrxMasterData 0,10 r1|1|2|3\n"
-                        "1 TfrxPageFooter 0,90 p1|p1|p1\n"
                         "1 TfrxMasterData 0,20 r2|1|2|3\n"
+                        "1 TfrxPageFooter 0,90 p1/2|p1/2|p1/2\n"
                         "2 TfrxPageHeader 0,0 h2|h2\n"
                         "2 TfrxMasterData 0,10 4|5\n"
-                        "2 TfrxPageFooter 0,90 p2|p2\n"
-                        "2 TfrxMasterData 0,20 4|5\n");
+                        "2 TfrxMasterData 0,20 4|5\n"
+                        "2 TfrxPageFooter 0,90 p2/2|p2/2\n");
 }
 
 // ---------------------------------------------------------------- errors
@@ -870,6 +876,99 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
         EXPECT_TRUE(f.report.Errors().contains(expected)) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
         EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// Hostile templates end with a clear error in the report's error list, at
+// once and in little memory: a band that is its own child or a ring of
+// child bands (the stack overflowed), a page of 2,147,483,647 columns (it
+// filled memory while loading), two subreports showing the page they lie
+// on (freeing the report called into a page already destroyed), a
+// subreport naming a missing page (it built without a word), 20,000 group
+// headers without a data band (1.7 GB and seconds before the check), a memo
+// too long to lay out (it ran out of memory).
+TEST(Engine, HostileTemplatesEndWithAClearError)
+{
+    struct Case {
+        const char *name;
+        QByteArray page;
+        // Loading gives the error (the build then goes on without what was
+        // refused), building does, or drawing the page's objects.
+        enum { Load, Build, Draw } when;
+        QStringList errors;
+    };
+    auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    QByteArray headers;
+    for (int i = 1; i <= 20000; ++i)
+        headers += "<TfrxGroupHeader Name=\"GH" + QByteArray::number(i) + "\" Top=\"" + QByteArray::number(i * 20) +
+                   "\" Width=\"700\" Height=\"20\" Condition=\"1\"/>";
+    const QByteArray longText = QByteArray("ab ").repeated(700000);
+    const Case cases[] = {
+        {"a band that is its own child",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>"
+         "<TfrxChild Name=\"Child1\" Top=\"40\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>",
+         Case::Build, {text("Ланцюжок дочірніх бендів замикається на бенді Child1")}},
+        {"a ring of two child bands",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>"
+         "<TfrxChild Name=\"Child1\" Top=\"40\" Width=\"700\" Height=\"20\" Child=\"Child2\"/>"
+         "<TfrxChild Name=\"Child2\" Top=\"80\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>",
+         Case::Build, {text("Ланцюжок дочірніх бендів замикається на бенді Child1")}},
+        {"a page of 2,147,483,647 columns", "", Case::Load,
+         {text("Сторінка Page1: колонок 2147483647, а можна не більше 1000")}},
+        {"two subreports showing the page they lie on",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"200\">"
+         "<TfrxSubreport Name=\"Subreport1\" Left=\"420\" Width=\"100\" Height=\"50\" Page=\"Page1\"/>"
+         "<TfrxSubreport Name=\"Subreport2\" Left=\"420\" Width=\"100\" Height=\"50\" Page=\"Page1\"/>"
+         "</TfrxReportTitle>",
+         Case::Build,
+         {text("Подотчёт Subreport1 показывает страницу Page1, на которой лежит"),
+          text("Подотчёт Subreport2 показывает страницу Page1, на которой лежит")}},
+        {"a subreport naming a missing page",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
+         "<TfrxSubreport Name=\"S1\" Width=\"100\" Height=\"20\" Page=\"PageNope\"/></TfrxReportTitle>",
+         Case::Build, {text("Підзвіт S1 показує сторінку, якої немає у звіті")}},
+        {"20,000 group headers without a data band", headers, Case::Build,
+         {text("Немає дата-бенду для групи GH1")}},
+        {"a memo too long to lay out",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
+         "<TfrxMemoView Name=\"M\" Width=\"300\" Height=\"40\" Text=\"" + longText + "\"/></TfrxReportTitle>",
+         Case::Draw, {text("Текст об'єкта M задовгий (2100002 знаків): розміщуються лише перші 1048576")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Started started;
+        auto report = std::make_unique<TfrxReport>(started.lib);
+        report->EngineOptions()->NewSilentMode = simSilent;
+        const QByteArray columns = c.page.isEmpty() ? QByteArray(" Columns=\"2147483647\"") : QByteArray();
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\">"
+                               "<TfrxReportPage Name=\"Page1\"" + columns + ">" + c.page +
+                               "</TfrxReportPage></TfrxReport>";
+        platform::classlib::TMemoryStream stream;
+        stream.Write(xml.constData(), xml.size());
+        stream.SetPosition(0);
+        report->LoadFromStream(stream);
+        if (c.when == Case::Load) {
+            EXPECT_EQ(report->Errors(), c.errors);
+            auto *page = dynamic_cast<TfrxReportPage *>(report->FindObject(QStringLiteral("Page1")));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->Columns(), 0);
+            EXPECT_EQ(page->ColumnPositions()->Count(), 0);
+        } else if (c.when == Case::Draw) {
+            EXPECT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+            auto *memo = dynamic_cast<TfrxMemoView *>(report->FindObject(QStringLiteral("M")));
+            ASSERT_NE(memo, nullptr);
+            platform::gdi::RecordingCanvas canvas(platform::gdi::DeviceMetrics{});
+            memo->Draw(canvas, 1, 1, 0, 0);
+            EXPECT_EQ(report->Errors(), c.errors);
+            EXPECT_GE(memo->Text().size(), longText.size()) << "the text itself stays whole";
+        } else {
+            EXPECT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+            EXPECT_FALSE(report->BuildReport());
+            EXPECT_EQ(report->Errors(), c.errors);
+            EXPECT_FALSE(report->Engine()->Running);
+        }
+        // Freed with every link it holds.
+        report.reset();
     }
 }
 
