@@ -465,7 +465,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
     // room as that, or starting a column of its own, is as roomy as any
     // later one will be.
     double emptyPageRoom = PageHeight - FooterReserve();
-    if (TfrxComponent *header = page_ ? page_->FindBand(TfrxPageHeader::staticClassInfo()) : nullptr)
+    if (TfrxComponent *header = pageBand(TfrxPageHeader::staticClassInfo()))
         emptyPageRoom -= header->Height();
     while (!remaining.empty()) {
         const bool roomiest = fresh || room >= emptyPageRoom - 0.0001;

@@ -121,6 +121,7 @@ void TfrxDictionary::Clear()
 {
     aliases_.clear();
     sources_.clear();
+    countedTo_.clear();
 }
 
 void TfrxDictionary::DictionaryAdd(const QString &alias, const QString &sourceName, TfrxComponent *object)
@@ -147,8 +148,11 @@ QString TfrxDictionary::CreateUniqueAlias(const QString &prefix) const
             break;
         number /= 2;
     }
+    int &counted = countedTo_[prefix.toLower()][number];
+    number = std::max(number, counted);
     while (Contains(prefix + QString::number(number)))
         ++number;
+    counted = number;
     return prefix + QString::number(number);
 }
 

@@ -356,11 +356,27 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
     isLastPage_ = false;
 }
 
+TfrxBand *TfrxEngine::pageBand(const ClassInfo &kind)
+{
+    if (!page_)
+        return nullptr;
+    if (pageBandsOf_ != page_) {
+        pageBands_.clear();
+        pageBandsOf_ = page_;
+    }
+    auto at = pageBands_.find(&kind);
+    if (at == pageBands_.end())
+        at = pageBands_.emplace(&kind, ObjectAs<TfrxBand>(page_->FindBand(kind))).first;
+    return at->second;
+}
+
 void TfrxEngine::PreparePage(TfrxReportPage *page)
 {
     page_ = page;
-    auto *title = ObjectAs<TfrxBand>(page->FindBand(TfrxReportTitle::staticClassInfo()));
-    auto *header = ObjectAs<TfrxBand>(page->FindBand(TfrxPageHeader::staticClassInfo()));
+    // Looked up again for each page run (a script may have added a band).
+    pageBandsOf_ = nullptr;
+    auto *title = pageBand(TfrxReportTitle::staticClassInfo());
+    auto *header = pageBand(TfrxPageHeader::staticClassInfo());
     headerList_.Clear();
     TfrxBand *const order[2] = {page->TitleBeforeHeader ? title : header, page->TitleBeforeHeader ? header : title};
     for (TfrxBand *band : order)
@@ -391,7 +407,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
         PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 
     headerHeight_ = CurY;
-    auto *columnHeader = ObjectAs<TfrxBand>(page->FindBand(TfrxColumnHeader::staticClassInfo()));
+    auto *columnHeader = pageBand(TfrxColumnHeader::staticClassInfo());
     ShowBand(columnHeader);
     if (columnHeader)
         headerList_.Add(columnHeader, false, 0);
@@ -420,7 +436,7 @@ void TfrxEngine::AddNewPage()
     const bool added = PreviewPages->PageCount() > pages;
     columnFooterDone_ = false;
     CurY = 0;
-    auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && !overlay->PrintOnTop && added)
         ShowBand(overlay);
     CurY = 0;
@@ -527,7 +543,7 @@ void TfrxEngine::FinishPage()
 {
     if (!page_)
         return;
-    auto *columnFooter = ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo()));
+    auto *columnFooter = pageBand(TfrxColumnFooter::staticClassInfo());
     // A summary that breaks the page finishes it again from within: its
     // column footer is there already.
     const bool footerDone = columnFooterDone_;
@@ -551,7 +567,7 @@ void TfrxEngine::FinishPage()
         // breaks gets its page footer and its columns back to the first.
         printingSummary_ = true;
         isLastPage_ = false;
-        auto *summary = ObjectAs<TfrxBand>(page_->FindBand(TfrxReportSummary::staticClassInfo()));
+        auto *summary = pageBand(TfrxReportSummary::staticClassInfo());
         if (summary && page_->Columns() > 1) {
             // The summary spans the page: it starts at the page's left,
             // below every column, and a break takes it to a new page, not to
@@ -571,7 +587,7 @@ void TfrxEngine::FinishPage()
         isLastPage_ = true;
     }
 
-    auto *footer = ObjectAs<TfrxPageFooter>(page_->FindBand(TfrxPageFooter::staticClassInfo()));
+    auto *footer = ObjectAs<TfrxPageFooter>(pageBand(TfrxPageFooter::staticClassInfo()));
     const bool footerShown =
         footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
     if (footer) {
@@ -584,7 +600,7 @@ void TfrxEngine::FinishPage()
         }
     }
 
-    auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && overlay->PrintOnTop) {
         CurY = 0;
         showAsFooter(overlay);
@@ -661,7 +677,7 @@ void TfrxEngine::NewColumn()
         NewPage();
         return;
     }
-    showColumnFooter(ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo())),
+    showColumnFooter(pageBand(TfrxColumnFooter::staticClassInfo()),
                      CurX - pageOriginX_);
     StartColumn();
 }
@@ -714,9 +730,9 @@ double TfrxEngine::FooterReserve()
     if (!page_)
         return 0;
     double reserve = 0;
-    if (TfrxComponent *b = page_->FindBand(TfrxColumnFooter::staticClassInfo()))
+    if (TfrxComponent *b = pageBand(TfrxColumnFooter::staticClassInfo()))
         reserve += b->Height();
-    if (TfrxComponent *b = page_->FindBand(TfrxPageFooter::staticClassInfo()))
+    if (TfrxComponent *b = pageBand(TfrxPageFooter::staticClassInfo()))
         reserve += b->Height();
     return reserve;
 }
@@ -1076,6 +1092,10 @@ void TfrxEngine::showGroupHeaders(TfrxDataBand *band, int from, bool firstTime)
     TfrxReport *report = Report();
     const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
     for (size_t i = static_cast<size_t>(from); i < groups.size(); ++i) {
+        // Thousands of nested groups open at each record: a stop asked for
+        // ends them too.
+        if (report->StopRequested())
+            break;
         auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
         if (firstTime) {
             group->LineN = 1;
@@ -1110,6 +1130,8 @@ void TfrxEngine::showGroupFooters(TfrxDataBand *band, int downTo)
 {
     const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
     for (size_t i = groups.size(); i-- > static_cast<size_t>(downTo);) {
+        if (Report()->StopRequested())
+            break;
         auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
         ShowBand(group->GroupFooterBand);
         if (!group->OutlineText.isEmpty())

@@ -185,6 +185,10 @@ private:
     void showSubreportsAt(TfrxBand *band, double bandTop);
     // The template's text of an error key.
     QString errorText(const char *key) const;
+    // The page's first band of the kind, found once a page run: the page's
+    // bands were searched for every band shown (FreeSpace), thousands of
+    // times over thousands of bands.
+    TfrxBand *pageBand(const platform::classlib::ClassInfo &kind);
 
     // A band printed with bands running across while another one is (a
     // page footer under a row's parts) keeps the other's state apart.
@@ -236,6 +240,8 @@ private:
     KeepPoint keepFrom_;
 
     TfrxReportPage *page_ = nullptr;
+    const TfrxReportPage *pageBandsOf_ = nullptr;
+    std::unordered_map<const platform::classlib::ClassInfo *, TfrxBand *> pageBands_;
     // The pages being run, the outermost first.
     std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
