@@ -225,11 +225,16 @@ int page(xmlreports::XmlReportLibrary &library, const QString &fileName, const Q
     QImage image(qMax(1, qRound(found->Width() * scale)), qMax(1, qRound(found->Height() * scale)),
                  QImage::Format_RGB32);
     image.fill(Qt::white);
+    const QStringList loadErrors = report.Errors();
     {
         platform::gdi::PainterCanvas canvas(image);
         found->DrawPageBackground(canvas, scale, scale, 0, 0);
         drawObjects(*found, canvas, scale, found->LeftMargin * fr01cm * scale, found->TopMargin * fr01cm * scale);
     }
+    // What drawing found (a text too long to lay out whole).
+    for (const QString &line : report.Errors())
+        if (!loadErrors.contains(line))
+            std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
     if (!image.save(out, "PNG")) {
         std::fprintf(stderr, "tolvane-fr3: %s: cannot write the picture\n", qPrintable(out));
         return 1;

@@ -183,14 +183,19 @@ Variant answer(TfrxAggregateFunction kind, const Variant &value, int count)
 
 // ---------------------------------------------------------------- item
 
-void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
+std::optional<Variant> TfrxAggregateItem::Evaluate(TfrxReport &report) const
 {
     if (!DataBand || !(DataBand->Visible() || CountInvisible))
-        return;
+        return std::nullopt;
     report.CurObject = MemoName;
     Variant v = FuncKind == agCount ? Variant::null() : report.Calc(Expression);
     if (v.type() == platform::VarType::Boolean)
         v = Variant(v.toBool() ? 1 : 0);
+    return v;
+}
+
+void TfrxAggregateItem::Accumulate(int column, const Variant &v)
+{
     if (column >= 1) {
         // The columns of a band running across have no upper bound: the
         // arrays grow to the column asked for.
@@ -205,6 +210,12 @@ void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
     } else {
         accumulate(FuncKind, Value, Count, v);
     }
+}
+
+void TfrxAggregateItem::AddValue(TfrxReport &report, int column)
+{
+    if (const std::optional<Variant> v = Evaluate(report))
+        Accumulate(column, *v);
 }
 
 void TfrxAggregateItem::Reset()
@@ -247,12 +258,28 @@ Variant TfrxAggregateItem::GetValue() const
 {
     // Column 0 is a band running down asking: the band's whole total, also
     // when its records fed the columns of a band running across too.
-    if (VValues.empty() || VColumn < 1)
+    if (VValues.empty() || VFrom < 1)
         return answer(FuncKind, Value, Count);
-    if (VColumn < 0 || static_cast<size_t>(VColumn) >= VValues.size())
-        return Variant(0);
-    const auto at = static_cast<size_t>(VColumn);
-    return answer(FuncKind, VValues[at], VCounts[at]);
+    if (VFrom == VTo) {
+        if (static_cast<size_t>(VFrom) >= VValues.size())
+            return Variant(0);
+        const auto at = static_cast<size_t>(VFrom);
+        return answer(FuncKind, VValues[at], VCounts[at]);
+    }
+    // Several columns: their values combined as their records would have.
+    Variant value = Variant::null();
+    int count = 0;
+    const size_t last = std::min(static_cast<size_t>(std::max(VTo, VFrom)), VValues.size() - 1);
+    for (size_t at = static_cast<size_t>(VFrom); at <= last; ++at) {
+        count += VCounts[at];
+        if (VValues[at].isNull())
+            continue;
+        if (value.isNull())
+            value = VValues[at];
+        else
+            combine(FuncKind, value, VValues[at]);
+    }
+    return answer(FuncKind, value, count);
 }
 
 // ---------------------------------------------------------------- list
@@ -264,6 +291,7 @@ TfrxAggregateList::~TfrxAggregateList() = default;
 void TfrxAggregateList::Clear()
 {
     items_.clear();
+    held_.clear();
 }
 
 void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin)
@@ -317,8 +345,43 @@ void TfrxAggregateList::collectDataBand(TfrxBand *dataBand)
                 const auto home = origin ? defaults_.find(origin) : defaults_.end();
                 scanMemo(*memo, home != defaults_.end() ? home->second : dataBand);
             }
+    if (dataBand->Vertical) {
+        scanCrossTitles(dataBand->HeaderBand, dataBand);
+        if (dataBand->GroupBand)
+            for (TfrxBand *header : dataBand->GroupBand->SubBands)
+                scanCrossTitles(header, dataBand);
+    }
     for (TfrxBand *detail : dataBand->SubBands)
         collectDataBand(detail);
+}
+
+namespace {
+
+// The bands that print totals, also in their cells under bands running
+// across.
+bool printsTotals(const TfrxBand *band)
+{
+    return dynamic_cast<const TfrxReportSummary *>(band) || dynamic_cast<const TfrxPageFooter *>(band) ||
+           dynamic_cast<const TfrxColumnFooter *>(band) || dynamic_cast<const TfrxFooter *>(band) ||
+           dynamic_cast<const TfrxGroupFooter *>(band);
+}
+
+} // namespace
+
+void TfrxAggregateList::scanCrossTitles(TfrxBand *band, TfrxBand *dataBand)
+{
+    if (!band || !crossOrigin_)
+        return;
+    // The title column of a cross table (where "Total:" stands in a
+    // footer's row): its totals are the whole totals of the footer's rows.
+    for (TfrxComponent *object : band->Objects())
+        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object)) {
+            TfrxBand *origin = crossOrigin_(memo);
+            if (!origin || !printsTotals(origin))
+                continue;
+            const auto home = defaults_.find(origin);
+            scanMemo(*memo, home != defaults_.end() ? home->second : dataBand);
+        }
 }
 
 void TfrxAggregateList::scanBand(TfrxBand *band, TfrxBand *defaultBand)
@@ -438,10 +501,14 @@ void TfrxAggregateList::addItem(const QString &callText, const QStringList &args
     item->DontReset = (flags & 2) != 0;
     item->PrintBand = dynamic_cast<TfrxBand *>(memo.Parent());
     if (item->PrintBand && item->PrintBand->Vertical && crossOrigin_)
-        if (TfrxBand *origin = crossOrigin_(&memo))
-            if (dynamic_cast<TfrxReportSummary *>(origin) || dynamic_cast<TfrxPageFooter *>(origin) ||
-                dynamic_cast<TfrxFooter *>(origin) || dynamic_cast<TfrxGroupFooter *>(origin))
-                item->PrintBand = origin;
+        if (TfrxBand *origin = crossOrigin_(&memo); origin && printsTotals(origin)) {
+            item->PrintBand = origin;
+            // The records of a band running across, totalled in a footer's
+            // row, count in the rows that footer totals.
+            if (item->DataBand && item->DataBand->Vertical)
+                if (const auto home = defaults_.find(origin); home != defaults_.end() && !home->second->Vertical)
+                    item->RowBand = home->second;
+        }
     item->IsPageFooter = dynamic_cast<TfrxPageFooter *>(item->PrintBand) != nullptr;
     item->AggregateText = callText;
     item->MemoName = memo.Name();
@@ -449,21 +516,61 @@ void TfrxAggregateList::addItem(const QString &callText, const QStringList &args
     items_.push_back(std::move(item));
 }
 
-void TfrxAggregateList::AddValue(TfrxBand *dataBand, int column)
+void TfrxAggregateList::AddValue(TfrxBand *dataBand, int column, const TfrxBand *row, int rowColumn)
 {
     if (!report_)
         return;
-    for (auto &item : items_)
-        if (item->DataBand == dataBand)
-            item->AddValue(*report_, column);
+    for (auto &item : items_) {
+        if (item->DataBand != dataBand)
+            continue;
+        if (!item->RowBand)
+            feed(*item, column);
+        else if (row == item->RowBand && rowColumn >= 1)
+            feed(*item, rowColumn);
+    }
 }
 
-Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int column, const QString &name, const QString &expression,
-                                    TfrxComponent *band, int flags)
+void TfrxAggregateList::feed(TfrxAggregateItem &item, int column)
+{
+    // A column's total printed by a band running down (a footer's cell)
+    // waits while a hold lasts; the totals printed across in the same row
+    // take the record at once.
+    if (held_.empty() || column < 1 || !item.PrintBand || item.PrintBand->Vertical) {
+        item.AddValue(*report_, column);
+        return;
+    }
+    if (const std::optional<Variant> v = item.Evaluate(*report_))
+        held_.back().push_back({&item, column, *v});
+}
+
+void TfrxAggregateList::Hold()
+{
+    held_.emplace_back();
+}
+
+void TfrxAggregateList::Release()
+{
+    if (held_.empty())
+        return;
+    const std::vector<Held> values = std::move(held_.back());
+    held_.pop_back();
+    for (const Held &h : values)
+        h.item->Accumulate(h.column, h.value);
+}
+
+void TfrxAggregateList::Drop()
+{
+    if (!held_.empty())
+        held_.pop_back();
+}
+
+Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int from, int to, const QString &name,
+                                    const QString &expression, TfrxComponent *band, int flags, const QString &memo)
 {
     const TfrxAggregateFunction kind = kindOf(name);
     const QString trimmed = expression.trimmed();
     const bool countInvisible = (flags & 1) != 0, dontReset = (flags & 2) != 0;
+    TfrxAggregateItem *found = nullptr;
     for (auto &item : items_) {
         if (item->PrintBand != printBand || item->FuncKind != kind)
             continue;
@@ -473,10 +580,20 @@ Variant TfrxAggregateList::GetValue(TfrxBand *printBand, int column, const QStri
             continue;
         if (item->CountInvisible != countInvisible || item->DontReset != dontReset)
             continue;
-        item->VColumn = column;
-        return item->GetValue();
+        // The same call in two memos of one band may total different
+        // records (a cross table's column totals and its corner).
+        if (!found)
+            found = item.get();
+        if (memo.isEmpty() || item->MemoName == memo) {
+            found = item.get();
+            break;
+        }
     }
-    return Variant::null();
+    if (!found)
+        return Variant::null();
+    found->VFrom = from;
+    found->VTo = to;
+    return found->GetValue();
 }
 
 void TfrxAggregateList::Reset(TfrxBand *printBand)

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -46,14 +47,21 @@ public:
     // The band that prints the call, and whether it is a page footer.
     TfrxBand *PrintBand = nullptr;
     bool IsPageFooter = false;
+    // A total of a band running across printed in a footer's row (the
+    // corner of a cross table): only the records shown in the rows of this
+    // band running down count, each in its column.
+    TfrxBand *RowBand = nullptr;
     Variant Value = Variant::null();
     int Count = 0;
     // Per column of a band running across the page (from 1); empty until the
     // first record of a column arrives. They grow with the column number.
     std::vector<Variant> VValues;
     std::vector<int> VCounts;
-    // The column the current question is about.
-    int VColumn = 0;
+    // The columns the current question is about: one column, several (the
+    // cell of a footer running across totals the columns of its records),
+    // or none (0: the whole total).
+    int VFrom = 0;
+    int VTo = 0;
     // While a keep lasts (page-footer totals only).
     bool Keeping = false;
     Variant KeepValue = Variant::null();
@@ -64,14 +72,18 @@ public:
 
     // Takes the current record of the data band (column 0: a horizontal band).
     void AddValue(TfrxReport &report, int column);
+    // The current record's value, or none when the band's records do not
+    // count now (it is invisible); then Accumulate takes it into a column.
+    std::optional<Variant> Evaluate(TfrxReport &report) const;
+    void Accumulate(int column, const Variant &value);
     // Back to nothing, unless a running total that has counted something.
     void Reset();
     void StartKeep();
     // What the keep gathered joins the total; a total with nothing yet
     // takes the kept one.
     void EndKeep();
-    // The answer for VColumn (0: the whole total): AVG is value / count,
-    // COUNT the count, Null 0.
+    // The answer for the columns VFrom to VTo (0: the whole total): AVG is
+    // value / count, COUNT the count, Null 0.
     Variant GetValue() const;
 };
 
@@ -96,22 +108,42 @@ public:
     void AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin = {});
     // The current record of the band for every total it feeds; column 0 for
     // a band running down, the vertical record number for one running across.
-    void AddValue(TfrxBand *dataBand, int column = 0);
+    // A band running across printed with the row of a band running down
+    // (row) also feeds the corner totals of that band's rows, in rowColumn.
+    void AddValue(TfrxBand *dataBand, int column = 0, const TfrxBand *row = nullptr, int rowColumn = 0);
     // The total that the print band shows for the call (name, expression
-    // text, band or none, flags); Null when no item matches, 0 when the
-    // matching one has no value yet.
+    // text, band or none, flags) over the columns from..to of a band running
+    // across (0: the whole total); Null when no item matches, 0 when the
+    // matching one has no value yet. The memo's own call comes first when
+    // two memos of the band make the same one.
+    Variant GetValue(TfrxBand *printBand, int from, int to, const QString &name, const QString &expression,
+                     TfrxComponent *band, int flags, const QString &memo = {});
     Variant GetValue(TfrxBand *printBand, int column, const QString &name, const QString &expression,
-                     TfrxComponent *band, int flags);
+                     TfrxComponent *band, int flags)
+    {
+        return GetValue(printBand, column, column, name, expression, band, flags);
+    }
     // Resets the totals the band prints (after it printed).
     void Reset(TfrxBand *printBand);
     // Page-footer totals start or end keeping.
     void StartKeep();
     void EndKeep();
+    // While a band printed with bands running across is prepared, what its
+    // records give the columns of totals printed by bands running down
+    // waits (worked out, not added) until the band is placed: a page break
+    // it causes finishes the page without it. Holds nest; Release adds what
+    // the last one held, Drop forgets it.
+    void Hold();
+    void Release();
+    void Drop();
     // Every total back to nothing, running totals too (before the final pass).
     void ClearValues();
 
 private:
     void collectDataBand(TfrxBand *dataBand);
+    // The memos of a band running across that came from a footer, summary or
+    // page footer: they total that band's rows.
+    void scanCrossTitles(TfrxBand *band, TfrxBand *dataBand);
     void scanBand(TfrxBand *band, TfrxBand *defaultBand);
     void scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand);
     // A whole delimited expression: a report variable's value is scanned in
@@ -130,6 +162,14 @@ private:
     // While a page is collected: the default band of each band that prints
     // totals.
     std::unordered_map<const TfrxBand *, TfrxBand *> defaults_;
+    // The values held, per hold.
+    struct Held {
+        TfrxAggregateItem *item;
+        int column;
+        Variant value;
+    };
+    std::vector<std::vector<Held>> held_;
+    void feed(TfrxAggregateItem &item, int column);
 };
 
 } // namespace xmlreports

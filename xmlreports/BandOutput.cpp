@@ -35,6 +35,16 @@ double bottomFrameRow(const TfrxComponent *c)
     return memo && (memo->Frame()->Typ & ftBottom) ? fr1CharY : 0;
 }
 
+// The lowest bottom of the visible objects (0 at least).
+double lowestVisibleBottom(const std::vector<TfrxComponent *> &objects)
+{
+    double bottom = 0;
+    for (TfrxComponent *c : objects)
+        if (c->Visible())
+            bottom = std::max(bottom, c->Top() + c->Height());
+    return bottom;
+}
+
 // The lowest bottom of the objects (0 at least), the dot-matrix frame row
 // included.
 double lowestBottom(const std::vector<TfrxComponent *> &objects)
@@ -142,7 +152,13 @@ void TfrxEngine::ShowBand(TfrxBand *band)
         ShowBand(child);
     if (band->KeepChild)
         EndKeep(band);
-    if (is<TfrxDataBand>(band))
+    if (!is<TfrxDataBand>(band))
+        return;
+    // A record running across also counts, in its column, for the corner
+    // totals of the row it is printed with.
+    if (band->Vertical && crossBand_)
+        aggregatesAddValue(band, 0, crossBand_, CurVColumn);
+    else
         aggregatesAddValue(band, 0);
 }
 
@@ -161,31 +177,36 @@ void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
 
 void TfrxEngine::DoShowBand(TfrxBand *band)
 {
-    TfrxReport *report = Report();
     std::vector<int> pageParts;
     const double savedX = CurX;
     // Once the band and its objects saved their template state, finishing
     // puts it back whatever fails after.
     bool prepared = false;
+    // A page's own band or a header reprinted on a page writes the part of
+    // its cells that belongs to this page: its parts open no pages.
+    const bool onePart =
+        band->HasVBands && (isPageBand(band) || (reprintingHeaders_ && !is<TfrxReportTitle>(band)));
+    bool cross = false;
+    CrossState outer;
     auto leaveCross = [&] {
-        if (band->HasVBands) {
-            crossBand_ = nullptr;
+        if (cross) {
+            restoreCross(outer);
             CurX = savedX;
         }
     };
     double shownTop = CurY;
     try {
         if (band->HasVBands) {
-            band->PrePrint();
-            for (TfrxComponent *object : band->Objects())
-                if (auto *view = ObjectAs<TfrxReportComponent>(object))
-                    view->PrePrint();
+            outer = saveCross();
+            cross = true;
             prepared = true;
-            report->CurObject = band->Name();
-            report->HandleBeforePrint(band);
-            PrepareVerticalBands(band);
+            // Its records count in the columns' totals of footers once it is
+            // placed: a page it breaks is finished without them.
+            aggregates_->Hold();
+            BeginCrossBand(band);
             CurX = 0;
-            PreviewPages->AddPageMode = apAppendNew;
+            if (!onePart)
+                PreviewPages->AddPageMode = apAppendNew;
             pageParts = pageParts_;
         }
         if (band->Vertical) {
@@ -206,15 +227,31 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         if (band->Visible()) {
             const bool isNull = is<TfrxNullBand>(band);
             bool split = false;
-            if (!multiColumn && !is<TfrxOverlay>(band) && !isNull && !subreportCollector_ &&
-                FreeSpace() < band->Height()) {
+            // Nothing of the band may lie below the printable area: objects
+            // below its bottom count too.
+            auto fits = [&] {
+                return FreeSpace() >= band->Height() &&
+                       CurY + lowestVisibleBottom(band->Objects()) <= PageHeight + 0.0001;
+            };
+            if (!multiColumn && !is<TfrxOverlay>(band) && !isNull && !subreportCollector_ && !fits()) {
                 // A band printed with bands running across is written in page
                 // parts of its own: it never splits.
                 if (band->AllowSplit && !band->HasVBands) {
                     SplitBand(band);
                     split = true;
                 } else {
-                    breakPageFor(band, &TfrxEngine::NewColumn);
+                    // A band that fits no column, or not the one it moves
+                    // to, splits there all the same, as one that may split
+                    // does; one that never fits starts a column of its own
+                    // unless it is at the top of one already.
+                    const double needed = std::max(band->Height(), lowestVisibleBottom(band->Objects()));
+                    const bool neverFits = needed > PageHeight - FooterReserve() + 0.0001;
+                    if (!neverFits || CurY > columnTop_ + 0.0001 || band->HasVBands)
+                        breakPageFor(band, &TfrxEngine::NewColumn);
+                    if (!band->HasVBands && !fits()) {
+                        SplitBand(band);
+                        split = true;
+                    }
                 }
             }
             if (!split) {
@@ -227,7 +264,10 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 if (subreportCollector_) {
                     collectBand(*subreportCollector_, band);
                 } else if (band->HasVBands) {
-                    ShowCrossBand(band, pageParts);
+                    if (!onePart)
+                        ShowCrossBand(band, pageParts);
+                    else if (!reprintingHeaders_ || !PreviewPages->BandExists(band))
+                        addCrossPart(band, pageParts);
                     CurX = savedX;
                 } else if (!reprintingHeaders_ || !PreviewPages->BandExists(band)) {
                     PreviewPages->AddObject(band);
@@ -236,11 +276,15 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             }
         }
     } catch (...) {
+        if (cross)
+            aggregates_->Drop();
         leaveCross();
         if (prepared)
             FinishBand(band);
         throw;
     }
+    if (cross)
+        aggregates_->Release();
     leaveCross();
     FinishBand(band);
     if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
@@ -421,7 +465,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
     // room as that, or starting a column of its own, is as roomy as any
     // later one will be.
     double emptyPageRoom = PageHeight - FooterReserve();
-    if (TfrxComponent *header = page_ ? page_->FindBand(TfrxPageHeader::staticClassInfo()) : nullptr)
+    if (TfrxComponent *header = pageBand(TfrxPageHeader::staticClassInfo()))
         emptyPageRoom -= header->Height();
     while (!remaining.empty()) {
         const bool roomiest = fresh || room >= emptyPageRoom - 0.0001;
@@ -572,6 +616,57 @@ void TfrxEngine::RestoreCrossObjects()
     }
 }
 
+bool TfrxEngine::isPageBand(const TfrxBand *band)
+{
+    return is<TfrxPageHeader>(band) || is<TfrxPageFooter>(band) || is<TfrxColumnHeader>(band) ||
+           is<TfrxColumnFooter>(band) || is<TfrxOverlay>(band);
+}
+
+TfrxEngine::CrossState TfrxEngine::saveCross() const
+{
+    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_};
+}
+
+void TfrxEngine::restoreCross(const CrossState &state)
+{
+    crossBand_ = state.band;
+    pageParts_ = state.pageParts;
+    CurVColumn = state.column;
+    vHeaderList_ = state.headers;
+    vFrom_ = state.from;
+    vTo_ = state.to;
+    totalsBand_ = state.totals;
+}
+
+void TfrxEngine::BeginCrossBand(TfrxBand *band)
+{
+    TfrxReport *report = Report();
+    band->PrePrint();
+    for (TfrxComponent *object : band->Objects())
+        if (auto *view = ObjectAs<TfrxReportComponent>(object))
+            view->PrePrint();
+    report->CurObject = band->Name();
+    report->HandleBeforePrint(band);
+    PrepareVerticalBands(band);
+}
+
+void TfrxEngine::addCrossPart(TfrxBand *band, const std::vector<int> &pageParts)
+{
+    const std::vector<TfrxComponent *> all = band->Objects();
+    const size_t own = std::min(static_cast<size_t>(std::max(band->OriginalObjectsCount, 0)), all.size());
+    std::vector<TfrxComponent *> shown(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(own));
+    const auto part = static_cast<size_t>(std::max(pagePart_, 0));
+    if (part + 1 < pageParts.size()) {
+        const auto from = std::clamp(static_cast<size_t>(std::max(pageParts[part], 0)), own, all.size());
+        const auto to = std::clamp(static_cast<size_t>(std::max(pageParts[part + 1], 0)), from, all.size());
+        shown.insert(shown.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
+                     all.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    ShownObjects showing(band);
+    showing.Show(shown);
+    PreviewPages->AddObject(band);
+}
+
 void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
     crossBand_ = band;
@@ -580,6 +675,7 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     // totals are the band's whole ones (column 0).
     totalsBand_ = band;
     CurVColumn = 0;
+    vFrom_ = vTo_ = 0;
     if (band->Visible())
         for (TfrxComponent *object : band->Objects())
             if (auto *view = ObjectAs<TfrxReportComponent>(object))
@@ -611,6 +707,9 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         bool firstTime = true;
         while (!ds->Eof() && !report->StopRequested()) {
             if (firstTime) {
+                // The footer totals the columns from the first record's on.
+                if (data->FooterBand)
+                    vScopeStart_[data->FooterBand] = CurVColumn + 1;
                 if (auto *header = data->HeaderBand) {
                     if (header->ReprintOnNewPage)
                         vHeaderList_.push_back(header);
@@ -657,9 +756,28 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
     TfrxReport *report = Report();
     TfrxBand *home = crossBand_;
     const bool isData = is<TfrxDataBand>(band);
+    const bool isFooter = is<TfrxFooter>(band) || is<TfrxGroupFooter>(band);
     if (isData)
         ++CurVColumn;
-    totalsBand_ = (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band)) ? band : home;
+    // The columns the band's cells total: a record's own, the records a
+    // footer closes, none for a header (its cells show the whole totals).
+    if (isData) {
+        vFrom_ = vTo_ = CurVColumn;
+    } else if (isFooter) {
+        const auto start = vScopeStart_.find(band);
+        vFrom_ = start != vScopeStart_.end() ? start->second : 1;
+        vTo_ = CurVColumn;
+        if (vFrom_ > vTo_)
+            vFrom_ = vTo_ = 0;
+    } else {
+        vFrom_ = vTo_ = 0;
+    }
+    // A footer's cells total their own records, except the cells of a row
+    // that prints totals itself (a footer's, a summary's): those print that
+    // row's totals, the corner the whole.
+    const bool homeTotals = is<TfrxFooter>(home) || is<TfrxGroupFooter>(home) || is<TfrxPageFooter>(home) ||
+                            is<TfrxColumnFooter>(home) || is<TfrxReportSummary>(home);
+    totalsBand_ = isFooter && !homeTotals ? band : home;
     report->CurObject = band->Name();
     band->PrePrint();
     report->HandleBeforePrint(band);
@@ -670,8 +788,13 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             CurX = 0;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const std::vector<TfrxBand *> headers = vHeaderList_;
+            const int from = vFrom_, to = vTo_;
+            TfrxBand *const totals = totalsBand_;
             for (TfrxBand *header : headers)
                 ShowBand(header);
+            vFrom_ = from;
+            vTo_ = to;
+            totalsBand_ = totals;
         }
         const std::vector<TfrxComponent *> objects = band->Objects();
         for (TfrxComponent *object : objects) {
@@ -701,7 +824,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
     band->PostPrint();
     if (isData && home)
         aggregatesAddValue(home, CurVColumn);
-    if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band))
+    if (isFooter)
         aggregatesReset(band);
 }
 
@@ -709,33 +832,43 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
 {
     const int savedPage = PreviewPages->CurrentPageIndex;
     const double savedY = CurY;
-    PreviewPages->AddPageMode = apReuseExisting;
+    const int savedPart = pagePart_;
+    TfrxBand *const savedParts = crossPartsBand_;
+    // The pages of the other parts have the same headers: the page the row
+    // is on keeps its own measures.
+    const double savedHeaderHeight = headerHeight_, savedColumnTop = columnTop_;
     const std::vector<TfrxComponent *> all = band->Objects();
-    {
+    auto leave = [&] {
+        pagePart_ = savedPart;
+        crossPartsBand_ = savedParts;
+        headerHeight_ = savedHeaderHeight;
+        columnTop_ = savedColumnTop;
+    };
+    try {
         ShownObjects shown(band);
+        crossPartsBand_ = band;
         for (size_t k = 0; k + 1 < pageParts.size(); ++k) {
             const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
             shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),
                                                     all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
             PreviewPages->AddObject(band);
-            if (k + 2 == pageParts.size()) {
-                // The pages the parts opened are finished here; a band in
-                // one part opened none, and its page goes on.
-                if (pageParts.size() > 2)
-                    FinishPage();
-            } else {
-                printingCrossParts_ = true;
-                try {
-                    NewPage();
-                } catch (...) {
-                    printingCrossParts_ = false;
-                    throw;
-                }
-                printingCrossParts_ = false;
+            if (k + 2 < pageParts.size()) {
+                // The next part goes on the next page, the one an earlier
+                // row opened or a new one with the page's headers (showing
+                // that part of their cells). The pages are finished with
+                // the page the row is on.
+                pagePart_ = static_cast<int>(k + 1);
+                PreviewPages->AddPageMode = apReuseExisting;
+                AddNewPage();
             }
         }
+    } catch (...) {
+        leave();
+        throw;
     }
+    leave();
+    partPages_ = std::max(partPages_, static_cast<int>(pageParts.size()) - 1);
     PreviewPages->CurrentPageIndex = savedPage;
     CurY = savedY;
     PreviewPages->AddPageMode = apAppendNew;

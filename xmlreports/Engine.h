@@ -93,6 +93,13 @@ private:
 
 class TfrxXMLItem;
 
+// Where the outline stands: its current entry and how many children that
+// entry has. What is added later comes after it.
+struct TfrxOutlineMark {
+    TfrxXMLItem *Item = nullptr;
+    int Count = 0;
+};
+
 // The report's outline: a tree of entries, each pointing at a page and a
 // position on it, walked from a current entry.
 class TfrxCustomOutline : public TPersistent {
@@ -116,6 +123,12 @@ public:
     virtual void ShiftItem(TfrxXMLItem *position, int top) = 0;
     // The last child of the current entry, or the current entry.
     virtual TfrxXMLItem *CurrentOutlinePosition() = 0;
+    // Where the outline stands now.
+    virtual TfrxOutlineMark Mark() = 0;
+    // Every entry added since the mark (under the marked entry, and after it
+    // at the levels above) goes to the page, its top moved by delta: the
+    // bands they point at moved there.
+    virtual void MoveSince(const TfrxOutlineMark &mark, int page, int delta) = 0;
 
 private:
     TfrxCustomPreviewPages *pages_;

@@ -221,7 +221,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
     setFontAndOptions(drawer);
     if (AutoWidth && !IsDesigning()) {
         drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
-        drawer.SetText(textLines());
+        drawer.SetText(layoutLines());
         const double oldWidth = Width();
         const double newWidth = drawer.CalcWidth() + HorizontalGaps();
         SetWidth(newWidth);
@@ -240,7 +240,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
                          QRectF(unscaled.left, unscaled.top, unscaled.right - unscaled.left,
                                 unscaled.bottom - unscaled.top),
                          display);
-    drawer.SetText(textLines());
+    drawer.SetText(layoutLines());
 }
 
 QStringList TfrxCustomMemoView::splitLines(const QString &text)
@@ -266,6 +266,29 @@ QStringList TfrxCustomMemoView::textLines() const
         lines.append(std::move(line));
     }
     return lines;
+}
+
+QStringList TfrxCustomMemoView::layoutLines()
+{
+    QStringList lines = textLines();
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size() + 2;
+    if (total <= kMaxLaidOutText)
+        return lines;
+    QStringList kept;
+    qsizetype left = kMaxLaidOutText;
+    for (const QString &line : lines) {
+        if (left <= 0)
+            break;
+        kept << (line.size() > left ? line.left(left) : line);
+        left -= line.size() + 2;
+    }
+    if (auto *report = dynamic_cast<TfrxReport *>(Report()))
+        report->AddError(platform::format(LibraryText(Library(), QStringLiteral("enTextTooLong")),
+                                          {platform::FormatArg(Name()), platform::FormatArg(QString::number(total)),
+                                           platform::FormatArg(QString::number(kMaxLaidOutText))}));
+    return kept;
 }
 
 gdi::Rect TfrxCustomMemoView::unscaledTextRect()
@@ -341,7 +364,7 @@ double TfrxCustomMemoView::CalcHeight()
         const gdi::Rect r = unscaledTextRect();
         drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     }
-    drawer.SetText(textLines());
+    drawer.SetText(layoutLines());
     const double height = drawer.CalcHeight() + VerticalGaps();
     return roundToInt(height);
 }
@@ -352,7 +375,7 @@ double TfrxCustomMemoView::CalcWidth()
     TfrxDrawText &drawer = *use;
     setFontAndOptions(drawer);
     drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
-    drawer.SetText(textLines());
+    drawer.SetText(layoutLines());
     const double width = drawer.CalcWidth() + HorizontalGaps();
     return roundToInt(width);
 }
@@ -371,7 +394,7 @@ double TfrxCustomMemoView::SplitPart()
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
-    drawer.SetText(textLines());
+    drawer.SetText(layoutLines());
     partToPrint_ = drawer.GetRemainder();
     memo_->SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
@@ -387,7 +410,7 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
-    drawer.SetText(textLines());
+    drawer.SetText(layoutLines());
     const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
     return text;
 }

@@ -125,6 +125,7 @@ public:
     // The text of one delimited expression with its " #" format suffix.
     QString CalcAndFormat(const QString &expression);
     static QString FormatData(const platform::Variant &value, const TfrxFormat &format);
+    static constexpr qsizetype kMaxLaidOutText = 1 << 20;
 
 private:
     // The drawer in use: its library's (none for a loose memo); a second
@@ -139,6 +140,11 @@ private:
     static QStringList splitLines(const QString &text);
     // The lines the drawer lays out: those of splitting the joined text.
     QStringList textLines() const;
+    // The lines laid out: a text longer than kMaxLaidOutText characters
+    // gives its first ones only (laying out takes tens of bytes a
+    // character), and the report's error list says so. The text itself
+    // stays whole.
+    QStringList layoutLines();
     // The opening and closing delimiters within the delimiters' text.
     static std::pair<QStringView, QStringView> bracketsOf(QStringView delimiters);
 

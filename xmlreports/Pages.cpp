@@ -4,10 +4,13 @@
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "platform/Rounding.h"
+#include "platform/TextFormat.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/ReportUtils.h"
 #include "xmlreports/XmlReportLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -29,8 +32,26 @@ TfrxReportPage::TfrxReportPage(TComponent *owner)
 
 TfrxReportPage::~TfrxReportPage()
 {
-    if (subReport_)
-        subReport_->PageGone(this);
+    // Every subreport naming the page forgets it now: those lying on the
+    // page itself are freed after this, and must not reach back into it.
+    const std::vector<TfrxSubreport *> shownBy = std::move(shownBy_);
+    shownBy_.clear();
+    for (TfrxSubreport *subreport : shownBy)
+        subreport->PageGone(this);
+    subReport_ = nullptr;
+}
+
+void TfrxReportPage::AddShownBy(TfrxSubreport *subreport)
+{
+    if (std::find(shownBy_.begin(), shownBy_.end(), subreport) == shownBy_.end())
+        shownBy_.push_back(subreport);
+}
+
+void TfrxReportPage::RemoveShownBy(TfrxSubreport *subreport)
+{
+    shownBy_.erase(std::remove(shownBy_.begin(), shownBy_.end(), subreport), shownBy_.end());
+    if (subReport_ == subreport)
+        subReport_ = shownBy_.empty() ? nullptr : shownBy_.back();
 }
 
 void TfrxReportPage::UpdateDimensions()
@@ -102,6 +123,11 @@ void TfrxReportPage::SetDefaults()
 
 void TfrxReportPage::SetColumns(int count)
 {
+    if (count > kMaxColumns)
+        throw ReportException(platform::format(
+            LibraryText(Library(), QStringLiteral("enPageColumns")),
+            {platform::FormatArg(Name()), platform::FormatArg(QString::number(count)),
+             platform::FormatArg(QString::number(kMaxColumns))}));
     columns_ = count;
     columnPositions_->Clear();
     if (count <= 0)

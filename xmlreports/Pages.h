@@ -10,6 +10,7 @@
 #include "xmlreports/Printers.h"
 
 #include <memory>
+#include <vector>
 
 namespace xmlreports {
 
@@ -54,7 +55,10 @@ public:
     bool MirrorMargins = false;
     int Columns() const { return columns_; }
     // Equal columns across the printable width, their left edges listed.
+    // More than kMaxColumns is refused (ReportException): no sheet prints
+    // that many, and the list of their edges would fill memory.
     void SetColumns(int count);
+    static constexpr int kMaxColumns = 1000;
     double ColumnWidth = 0;
     TStringList *ColumnPositions() const { return columnPositions_.get(); }
     void SetColumnPositions(TStringList *list) { columnPositions_->Assign(list); }
@@ -88,6 +92,11 @@ public:
     // The subreport that shows this page (then it prints only there).
     TfrxSubreport *SubReport() const { return subReport_; }
     void SetSubReport(TfrxSubreport *subreport) { subReport_ = subreport; }
+    // Every subreport that names this page (a damaged file may have
+    // several): each forgets the page when the page goes, before the
+    // page's objects (those subreports among them) are freed.
+    void AddShownBy(TfrxSubreport *subreport);
+    void RemoveShownBy(TfrxSubreport *subreport);
 
     // The printable area while the children align; bands fitted to it.
     void ArrangeAlignedChildren() override;
@@ -121,6 +130,7 @@ private:
     int columns_ = 0;
     DataSetLink dataSet_{*this};
     TfrxSubreport *subReport_ = nullptr;
+    std::vector<TfrxSubreport *> shownBy_;
 };
 
 class TfrxDialogPage;

@@ -121,6 +121,7 @@ void TfrxDictionary::Clear()
 {
     aliases_.clear();
     sources_.clear();
+    countedTo_.clear();
 }
 
 void TfrxDictionary::DictionaryAdd(const QString &alias, const QString &sourceName, TfrxComponent *object)
@@ -147,8 +148,11 @@ QString TfrxDictionary::CreateUniqueAlias(const QString &prefix) const
             break;
         number /= 2;
     }
+    int &counted = countedTo_[prefix.toLower()][number];
+    number = std::max(number, counted);
     while (Contains(prefix + QString::number(number)))
         ++number;
+    counted = number;
     return prefix + QString::number(number);
 }
 
@@ -256,6 +260,35 @@ TfrxXMLItem *TfrxOutline::CurrentOutlinePosition()
 {
     TfrxXMLItem *item = current();
     return item->Count() > 0 ? item->Items(item->Count() - 1) : item;
+}
+
+TfrxOutlineMark TfrxOutline::Mark()
+{
+    TfrxXMLItem *item = current();
+    return {item, item->Count()};
+}
+
+void TfrxOutline::MoveSince(const TfrxOutlineMark &mark, int page, int delta)
+{
+    if (!mark.Item)
+        return;
+    const QByteArray pageText = QByteArray::number(page);
+    auto move = [&](auto &self, TfrxXMLItem *item) -> void {
+        item->SetProp("page", pageText);
+        item->SetProp("top", QByteArray::number(intProp(item, "top", 0) + delta));
+        for (int k = 0; k < item->Count(); ++k)
+            self(self, item->Items(k));
+    };
+    // Entries only: the outline element's neighbours are the document's
+    // other parts.
+    auto moveFrom = [&](TfrxXMLItem *parent, int from) {
+        for (int i = std::max(from, 0); i < parent->Count(); ++i)
+            if (parent->Items(i)->Name == "item")
+                move(move, parent->Items(i));
+    };
+    moveFrom(mark.Item, mark.Count);
+    for (TfrxXMLItem *child = mark.Item; child->Name == "item" && child->Parent(); child = child->Parent())
+        moveFrom(child->Parent(), child->Parent()->IndexOfChild(child) + 1);
 }
 
 // ---------------------------------------------------------------- pages

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,11 @@ private:
     };
     std::map<QString, Entry> aliases_; // by the lower-cased alias
     std::vector<std::pair<QString, TfrxComponent *>> sources_;
+    // Per lower-cased prefix and probe: the number the count up from that
+    // probe stopped at last. Aliases are only added, so every number below
+    // it is still taken and the next count starts there (a report of
+    // thousands of bands counted through them all for each new one).
+    mutable std::unordered_map<QString, std::unordered_map<int, int>> countedTo_;
 };
 
 class TfrxOutline : public TfrxCustomOutline {
@@ -69,6 +75,8 @@ public:
     void GetItem(int index, QString &text, int &page, int &top) override;
     void ShiftItem(TfrxXMLItem *position, int top) override;
     TfrxXMLItem *CurrentOutlinePosition() override;
+    TfrxOutlineMark Mark() override;
+    void MoveSince(const TfrxOutlineMark &mark, int page, int delta) override;
     // The current entry is gone (the document was cleared or rolled back).
     void Reset() { current_ = nullptr; }
 

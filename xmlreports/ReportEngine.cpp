@@ -1,6 +1,7 @@
 #include "xmlreports/ReportEngine.h"
 
 #include "platform/Environment.h"
+#include "platform/TextFormat.h"
 #include "platform/classlib/Properties.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/PreviewPages.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace xmlreports {
 
@@ -117,6 +119,7 @@ bool TfrxEngine::Run()
                 if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && sub->LinkedPage() == page)
                     report->AddError(LibraryFormat(report->Library(), QStringLiteral("clSubOwnPage"),
                                                    {sub->Name(), page->Name()}));
+        checkTemplateLinks(pages);
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -183,6 +186,32 @@ bool TfrxEngine::Run()
     PreviewPages->Finish();
     Running = false;
     return result;
+}
+
+void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
+{
+    TfrxReport *report = Report();
+    // A band that is its own child, or a ring of child bands, would print
+    // its children without end: each ring is named once, by the band where
+    // the walk along the children comes back.
+    std::unordered_map<const TfrxBand *, int> walked; // 1: on the walk now, 2: done
+    std::vector<TfrxBand *> path;
+    for (TfrxReportPage *page : pages)
+        for (TfrxComponent *object : page->AllObjects()) {
+            if (auto *sub = ObjectAs<TfrxSubreport>(object); sub && !sub->LinkedPage())
+                report->AddError(platform::format(errorText("enSubNoPage"), {platform::FormatArg(sub->Name())}));
+            auto *band = ObjectAs<TfrxBand>(object);
+            path.clear();
+            while (band && walked[band] == 0) {
+                walked[band] = 1;
+                path.push_back(band);
+                band = band->Child();
+            }
+            if (band && walked[band] == 1)
+                report->AddError(errorText("enChildCycle") + u' ' + band->Name());
+            for (TfrxBand *b : path)
+                walked[b] = 2;
+        }
 }
 
 bool TfrxEngine::runDialogs()
@@ -327,11 +356,27 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
     isLastPage_ = false;
 }
 
+TfrxBand *TfrxEngine::pageBand(const ClassInfo &kind)
+{
+    if (!page_)
+        return nullptr;
+    if (pageBandsOf_ != page_) {
+        pageBands_.clear();
+        pageBandsOf_ = page_;
+    }
+    auto at = pageBands_.find(&kind);
+    if (at == pageBands_.end())
+        at = pageBands_.emplace(&kind, ObjectAs<TfrxBand>(page_->FindBand(kind))).first;
+    return at->second;
+}
+
 void TfrxEngine::PreparePage(TfrxReportPage *page)
 {
     page_ = page;
-    auto *title = ObjectAs<TfrxBand>(page->FindBand(TfrxReportTitle::staticClassInfo()));
-    auto *header = ObjectAs<TfrxBand>(page->FindBand(TfrxPageHeader::staticClassInfo()));
+    // Looked up again for each page run (a script may have added a band).
+    pageBandsOf_ = nullptr;
+    auto *title = pageBand(TfrxReportTitle::staticClassInfo());
+    auto *header = pageBand(TfrxPageHeader::staticClassInfo());
     headerList_.Clear();
     TfrxBand *const order[2] = {page->TitleBeforeHeader ? title : header, page->TitleBeforeHeader ? header : title};
     for (TfrxBand *band : order)
@@ -344,6 +389,8 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     CurColumn = 1;
     pageOriginX_ = 0;
     crossBand_ = nullptr;
+    pagePart_ = 0;
+    partPages_ = 0;
     isFirstPage_ = true;
     isLastPage_ = false;
     columnFooterDone_ = false;
@@ -360,11 +407,12 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
         PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 
     headerHeight_ = CurY;
-    auto *columnHeader = ObjectAs<TfrxBand>(page->FindBand(TfrxColumnHeader::staticClassInfo()));
+    auto *columnHeader = pageBand(TfrxColumnHeader::staticClassInfo());
     ShowBand(columnHeader);
     if (columnHeader)
         headerList_.Add(columnHeader, false, 0);
     headerList_.Remove(title);
+    columnTop_ = CurY;
     addPageOutline();
 }
 
@@ -381,11 +429,15 @@ void TfrxEngine::addPageOutline()
 
 void TfrxEngine::AddNewPage()
 {
+    // A page that exists already (the next part of a cross table wider than
+    // the page, opened by an earlier row) has its overlay.
+    const int pages = PreviewPages->PageCount();
     PreviewPages->AddPage(page_);
+    const bool added = PreviewPages->PageCount() > pages;
     columnFooterDone_ = false;
     CurY = 0;
-    auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
-    if (overlay && !overlay->PrintOnTop)
+    auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
+    if (overlay && !overlay->PrintOnTop && added)
         ShowBand(overlay);
     CurY = 0;
     headerHeight_ = 0;
@@ -400,7 +452,8 @@ void TfrxEngine::AddNewPage()
             continue;
         if (item.IsInKeepList && keeping_)
             continue;
-        if (printingCrossParts_ && is<TfrxHeader>(band))
+        // The band whose parts open the pages prints its part there itself.
+        if (band == crossPartsBand_)
             continue;
         CurX = item.Left;
         const int line = CurLine, lineThrough = CurLineThrough;
@@ -427,25 +480,52 @@ void TfrxEngine::AddNewPage()
         CurLineThrough = lineThrough;
     }
     CurX = savedX;
+    columnTop_ = CurY;
 }
 
 void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
 {
-    PrepareBand(band);
+    // A band with cells under bands running across (a page footer's per
+    // column) prints them as the page's part of its cells.
+    const bool cross = band->HasVBands;
+    CrossState outer;
+    const double x = CurX;
+    bool prepared = false;
     try {
+        if (cross) {
+            outer = saveCross();
+            prepared = true;
+            CurX = 0;
+            BeginCrossBand(band);
+            CurX = x;
+        }
+        prepared = true;
+        PrepareBand(band);
         if (band->Visible()) {
             band->SetLeft(left);
             band->SetTop(CurY);
             // A band the page already holds (the column footer of a page
             // with columns, shown there before) takes no room again.
             if (!unlessThere || !PreviewPages->BandExists(band)) {
-                PreviewPages->AddObject(band);
+                if (cross)
+                    addCrossPart(band, pageParts_);
+                else
+                    PreviewPages->AddObject(band);
                 CurY += band->Height();
             }
         }
     } catch (...) {
-        FinishBand(band);
+        if (cross) {
+            restoreCross(outer);
+            CurX = x;
+        }
+        if (prepared)
+            FinishBand(band);
         throw;
+    }
+    if (cross) {
+        restoreCross(outer);
+        CurX = x;
     }
     FinishBand(band);
 }
@@ -463,7 +543,7 @@ void TfrxEngine::FinishPage()
 {
     if (!page_)
         return;
-    auto *columnFooter = ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo()));
+    auto *columnFooter = pageBand(TfrxColumnFooter::staticClassInfo());
     // A summary that breaks the page finishes it again from within: its
     // column footer is there already.
     const bool footerDone = columnFooterDone_;
@@ -476,16 +556,28 @@ void TfrxEngine::FinishPage()
             CurColumn = 1;
         }
     }
+    // The footers' totals are reset once the pages that a cross table wider
+    // than this page went on to have theirs too.
+    const double columnFooterY = CurY;
     if (!footerDone)
-        showAsFooter(columnFooter);
+        showAsFooter(columnFooter, false);
 
     if (isLastPage_ && !printingSummary_) {
         // Only the page the summary ends on is the last one: a page it
         // breaks gets its page footer and its columns back to the first.
         printingSummary_ = true;
         isLastPage_ = false;
+        auto *summary = pageBand(TfrxReportSummary::staticClassInfo());
+        if (summary && page_->Columns() > 1) {
+            // The summary spans the page: it starts at the page's left,
+            // below every column, and a break takes it to a new page, not to
+            // the next column.
+            CurX = pageOriginX_;
+            CurColumn = page_->Columns();
+            CurY = std::max(CurY, PreviewPages->LowestBandBottom());
+        }
         try {
-            ShowBand(ObjectAs<TfrxBand>(page_->FindBand(TfrxReportSummary::staticClassInfo())));
+            ShowBand(summary);
         } catch (...) {
             printingSummary_ = false;
             isLastPage_ = true;
@@ -495,21 +587,57 @@ void TfrxEngine::FinishPage()
         isLastPage_ = true;
     }
 
-    if (auto *footer = ObjectAs<TfrxPageFooter>(page_->FindBand(TfrxPageFooter::staticClassInfo()))) {
+    auto *footer = ObjectAs<TfrxPageFooter>(pageBand(TfrxPageFooter::staticClassInfo()));
+    const bool footerShown =
+        footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
+    if (footer) {
         CurY = PageHeight - footer->Height();
-        if ((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage)) {
+        if (footerShown) {
+            showAsFooter(footer, false);
+        } else {
             PrepareBand(footer);
             FinishBand(footer);
-        } else {
-            showAsFooter(footer);
         }
     }
 
-    auto *overlay = ObjectAs<TfrxOverlay>(page_->FindBand(TfrxOverlay::staticClassInfo()));
+    auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && overlay->PrintOnTop) {
         CurY = 0;
         showAsFooter(overlay);
     }
+
+    // The pages the parts of a cross table wider than the page opened are
+    // finished with it: each shows its part of the footers' cells.
+    const int parts = partPages_;
+    partPages_ = 0;
+    if (parts > 1) {
+        const int main = PreviewPages->CurrentPageIndex;
+        const int last = std::min(main + parts - 1, PreviewPages->PageCount() - 1);
+        const int part = pagePart_;
+        for (int k = main + 1; k <= last; ++k) {
+            PreviewPages->CurrentPageIndex = k;
+            pagePart_ = k - main;
+            if (columnFooter && !footerDone) {
+                CurY = columnFooterY;
+                placeBand(columnFooter, 0, true);
+            }
+            if (footerShown) {
+                CurY = PageHeight - footer->Height();
+                placeBand(footer, 0, true);
+            }
+            if (overlay && overlay->PrintOnTop) {
+                CurY = 0;
+                placeBand(overlay, 0, true);
+            }
+        }
+        pagePart_ = part;
+        // The next page comes after them.
+        PreviewPages->CurrentPageIndex = std::max(last, main);
+    }
+    if (columnFooter && !footerDone)
+        aggregatesReset(columnFooter);
+    if (footerShown)
+        aggregatesReset(footer);
     isFirstPage_ = false;
 }
 
@@ -524,18 +652,23 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
 void TfrxEngine::NewPage()
 {
     if (keeping_)
-        PreviewPages->CutObjects(keepPosition_);
+        PreviewPages->CutObjects(keepFrom_.Position);
     FinishPage();
     AddNewPage();
     if (keeping_) {
         aggregatesEndKeep();
         PreviewPages->PasteObjects(0, CurY);
-        PreviewPages->Outline->ShiftItem(keepOutline_, roundTop(CurY));
+        // The entries of the kept bands go with them.
+        PreviewPages->Outline->MoveSince(keepFrom_.Outline, PreviewPages->CurrentPageIndex,
+                                         roundTop(CurY - keepFrom_.Top));
         CurY = PreviewPages->LowestBandBottom();
     }
     keeping_ = false;
     keepBand_ = nullptr;
-    addPageOutline();
+    // A page with an outline text of its own starts a top-level entry
+    // again; otherwise the records go on under their group or master.
+    if (page_ && !page_->OutlineText.isEmpty())
+        addPageOutline();
 }
 
 void TfrxEngine::NewColumn()
@@ -544,7 +677,7 @@ void TfrxEngine::NewColumn()
         NewPage();
         return;
     }
-    showColumnFooter(ObjectAs<TfrxBand>(page_->FindBand(TfrxColumnFooter::staticClassInfo())),
+    showColumnFooter(pageBand(TfrxColumnFooter::staticClassInfo()),
                      CurX - pageOriginX_);
     StartColumn();
 }
@@ -589,6 +722,7 @@ void TfrxEngine::StartColumn()
         reprintingHeaders_ = false;
     }
     CurX = pageOriginX_ + left;
+    columnTop_ = CurY;
 }
 
 double TfrxEngine::FooterReserve()
@@ -596,9 +730,9 @@ double TfrxEngine::FooterReserve()
     if (!page_)
         return 0;
     double reserve = 0;
-    if (TfrxComponent *b = page_->FindBand(TfrxColumnFooter::staticClassInfo()))
+    if (TfrxComponent *b = pageBand(TfrxColumnFooter::staticClassInfo()))
         reserve += b->Height();
-    if (TfrxComponent *b = page_->FindBand(TfrxPageFooter::staticClassInfo()))
+    if (TfrxComponent *b = pageBand(TfrxPageFooter::staticClassInfo()))
         reserve += b->Height();
     return reserve;
 }
@@ -657,89 +791,94 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
         if (kind >= 4 && kind <= 13)
             list.push_back(band);
     }
-    auto position = [vertical](const TfrxBand *b) {
-        return QString::asprintf("%9.2f", vertical ? b->Left() : b->Top());
-    };
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const TfrxBand *a, const TfrxBand *b) { return position(a) < position(b); });
+    // Sorted by their positions as text, each worked out once.
+    {
+        std::vector<std::pair<QString, TfrxBand *>> keyed;
+        keyed.reserve(list.size());
+        for (TfrxBand *b : list)
+            keyed.emplace_back(QString::asprintf("%9.2f", vertical ? b->Left() : b->Top()), b);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            list[i] = keyed[i].second;
+    }
 
-    auto remove = [&list](const std::vector<TfrxBand *> &gone) {
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](TfrxBand *b) { return std::find(gone.begin(), gone.end(), b) != gone.end(); }),
+    // Every step below is linear in the bands: a template of thousands of
+    // headers is checked at once.
+    std::unordered_set<const TfrxBand *> gone;
+    auto remove = [&list, &gone] {
+        list.erase(std::remove_if(list.begin(), list.end(), [&](TfrxBand *b) { return gone.count(b) != 0; }),
                    list.end());
+        gone.clear();
     };
     auto error = [this, report](const char *key, const TfrxBand *band) {
         report->AddError(errorText(key) + u' ' + band->Name());
     };
 
-    // Groups: a run of headers belongs to the data band after it; each
-    // footer pairs with the nearest open header above it.
-    std::vector<TfrxBand *> gone;
+    // Groups: a run of headers belongs to the data band after it (the first
+    // header holds the run); each footer pairs with the nearest open header
+    // above it.
     for (size_t i = 0; i < list.size(); ++i) {
         auto *group = ObjectAs<TfrxGroupHeader>(list[i]);
         if (!group)
             continue;
         size_t j = i;
-        while (j < list.size() && is<TfrxGroupHeader>(list[j]))
-            group->SubBands.push_back(list[j++]);
+        while (j < list.size() && is<TfrxGroupHeader>(list[j])) {
+            group->SubBands.push_back(list[j]);
+            gone.insert(list[j++]);
+        }
         auto *data = j < list.size() ? ObjectAs<TfrxDataBand>(list[j]) : nullptr;
         if (!data)
             error("enUnconnGroup", group);
         else if (!data->GroupBand)
             data->GroupBand = group;
-        gone.push_back(group);
+        i = j - 1;
     }
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!is<TfrxGroupFooter>(list[i]))
-            continue;
-        TfrxGroupHeader *match = nullptr;
-        for (size_t k = i; k-- > 0;)
-            if (auto *group = ObjectAs<TfrxGroupHeader>(list[k]); group && !group->GroupFooterBand) {
-                match = group;
-                break;
-            }
-        if (match) {
-            match->GroupFooterBand = static_cast<TfrxGroupFooter *>(list[i]);
-            gone.push_back(list[i]);
+    std::vector<TfrxGroupHeader *> open;
+    for (TfrxBand *band : list) {
+        if (auto *group = ObjectAs<TfrxGroupHeader>(band)) {
+            open.push_back(group);
+        } else if (is<TfrxGroupFooter>(band) && !open.empty()) {
+            open.back()->GroupFooterBand = static_cast<TfrxGroupFooter *>(band);
+            open.pop_back();
+            gone.insert(band);
         }
     }
-    remove(gone);
-    gone.clear();
+    remove();
     for (TfrxBand *band : list)
         if (is<TfrxGroupFooter>(band)) {
             error("enUnconnGFooter", band);
-            gone.push_back(band);
+            gone.insert(band);
         }
-    remove(gone);
-    gone.clear();
+    remove();
 
     // Headers go with the data band right below them, footers with the
     // nearest data band above them that has none yet (a master's footer
     // comes after its details' bands).
+    std::vector<TfrxBand *> withoutFooter;
     for (size_t i = 0; i < list.size(); ++i) {
         if (auto *header = ObjectAs<TfrxHeader>(list[i])) {
             if (i + 1 < list.size() && is<TfrxDataBand>(list[i + 1]) && !list[i + 1]->HeaderBand) {
                 list[i + 1]->HeaderBand = header;
-                gone.push_back(header);
+                gone.insert(header);
             }
         } else if (auto *footer = ObjectAs<TfrxFooter>(list[i])) {
-            for (size_t k = i; k-- > 0;)
-                if (is<TfrxDataBand>(list[k]) && !list[k]->FooterBand) {
-                    list[k]->FooterBand = footer;
-                    gone.push_back(footer);
-                    break;
-                }
+            if (!withoutFooter.empty()) {
+                withoutFooter.back()->FooterBand = footer;
+                withoutFooter.pop_back();
+                gone.insert(footer);
+            }
+        } else if (is<TfrxDataBand>(list[i]) && !list[i]->FooterBand) {
+            withoutFooter.push_back(list[i]);
         }
     }
-    remove(gone);
-    gone.clear();
+    remove();
     for (TfrxBand *band : list)
         if (is<TfrxHeader>(band) || is<TfrxFooter>(band)) {
             error("enUnconnHeader", band);
-            gone.push_back(band);
+            gone.insert(band);
         }
-    remove(gone);
-    gone.clear();
+    remove();
 
     // Masters and their details, level by level.
     const int masterKind = 6, lastKind = 11;
@@ -755,7 +894,7 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
                 continue;
             }
             TfrxBand *detail = list[j];
-            gone.push_back(detail);
+            gone.insert(detail);
             if (dataSetOf(detail))
                 master->SubBands.push_back(detail);
             j = k < lastKind ? self(self, j, k) : j + 1;
@@ -765,12 +904,12 @@ void TfrxEngine::PrepareBands(TfrxReportPage *page, bool vertical)
     for (size_t i = 0; i < list.size(); ++i) {
         if (!is<TfrxMasterData>(list[i]))
             continue;
-        gone.push_back(list[i]);
+        gone.insert(list[i]);
         if (dataSetOf(list[i]))
             top.push_back(list[i]);
         linkDetails(linkDetails, i, masterKind);
     }
-    remove(gone);
+    remove();
     for (TfrxBand *band : list)
         error("enBandPos", band);
 }
@@ -869,7 +1008,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
         resetSuppressRepeated(data);
 
         bool firstTime = true;
-        int footerKeepPosition = 0;
+        KeepPoint footerKeep;
         int rowStart = 0;
         double rowTop = CurY;
         while (!ds->Eof() && !report->StopRequested()) {
@@ -894,7 +1033,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                         checkGroups(data, rowStart, rowTop);
                 }
                 if (data->KeepFooter)
-                    footerKeepPosition = PreviewPages->CurrentPosition();
+                    footerKeep = CurrentKeepPoint();
                 if (data->Columns > 1 && data->CurColumn() == 1) {
                     rowStart = PreviewPages->CurrentPosition();
                     rowTop = CurY;
@@ -935,7 +1074,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                 showGroupFooters(data, 0);
             if (!data->FooterAfterEach) {
                 if (data->KeepFooter)
-                    StartKeep(data, footerKeepPosition);
+                    StartKeep(data, footerKeep);
                 ShowBand(data->FooterBand);
                 if (data->KeepFooter)
                     EndKeep(data);
@@ -953,6 +1092,10 @@ void TfrxEngine::showGroupHeaders(TfrxDataBand *band, int from, bool firstTime)
     TfrxReport *report = Report();
     const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
     for (size_t i = static_cast<size_t>(from); i < groups.size(); ++i) {
+        // Thousands of nested groups open at each record: a stop asked for
+        // ends them too.
+        if (report->StopRequested())
+            break;
         auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
         if (firstTime) {
             group->LineN = 1;
@@ -967,6 +1110,9 @@ void TfrxEngine::showGroupHeaders(TfrxDataBand *band, int from, bool firstTime)
         setLines(group);
         report->CurObject = group->Name();
         group->LastValue = report->Calc(group->Condition);
+        // A group footer running across totals the columns from here on.
+        if (band->Vertical && group->GroupFooterBand)
+            vScopeStart_[group->GroupFooterBand] = CurVColumn + 1;
         if (group->KeepTogether)
             StartKeep(group);
         outlineBand_ = group;
@@ -984,6 +1130,8 @@ void TfrxEngine::showGroupFooters(TfrxDataBand *band, int downTo)
 {
     const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
     for (size_t i = groups.size(); i-- > static_cast<size_t>(downTo);) {
+        if (Report()->StopRequested())
+            break;
         auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
         ShowBand(group->GroupFooterBand);
         if (!group->OutlineText.isEmpty())
@@ -1052,14 +1200,26 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
 
 // ---------------------------------------------------------------- keeping
 
+TfrxEngine::KeepPoint TfrxEngine::CurrentKeepPoint()
+{
+    return {PreviewPages->CurrentPosition(), CurY, PreviewPages->Outline->Mark()};
+}
+
 void TfrxEngine::StartKeep(TfrxBand *band, int position)
+{
+    KeepPoint from = CurrentKeepPoint();
+    if (position)
+        from.Position = position;
+    StartKeep(band, from);
+}
+
+void TfrxEngine::StartKeep(TfrxBand *band, const KeepPoint &from)
 {
     if (keeping_ || firstRecordPending_)
         return;
     keeping_ = true;
     keepBand_ = band;
-    keepPosition_ = position ? position : PreviewPages->CurrentPosition();
-    keepOutline_ = PreviewPages->Outline->CurrentOutlinePosition();
+    keepFrom_ = from;
     aggregatesStartKeep();
 }
 
@@ -1083,7 +1243,10 @@ void TfrxEngine::aggregatesCollect(TfrxReportPage *page)
         return home == crossHome_.end() ? nullptr : home->second.band;
     });
 }
-void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column) { aggregates_->AddValue(band, column); }
+void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column, const TfrxBand *row, int rowColumn)
+{
+    aggregates_->AddValue(band, column, row, rowColumn);
+}
 void TfrxEngine::aggregatesReset(TfrxBand *band) { aggregates_->Reset(band); }
 void TfrxEngine::aggregatesStartKeep() { aggregates_->StartKeep(); }
 void TfrxEngine::aggregatesEndKeep() { aggregates_->EndKeep(); }
@@ -1092,9 +1255,11 @@ void TfrxEngine::aggregatesClearValues() { aggregates_->ClearValues(); }
 Variant TfrxEngine::aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band,
                                        int flags)
 {
-    // Only the cells of a band printed across ask for a column; the record
+    // Only the cells of a band printed across ask for columns; the record
     // number of the last band running across means nothing afterwards.
-    return aggregates_->GetValue(totalsBand_, crossBand_ ? CurVColumn : 0, name, expression, band, flags);
+    const bool cells = crossBand_ != nullptr;
+    return aggregates_->GetValue(totalsBand_, cells ? vFrom_ : 0, cells ? vTo_ : 0, name, expression, band, flags,
+                                 Report()->CurObject);
 }
 
 const ClassInfo &TfrxEngine::staticClassInfo()

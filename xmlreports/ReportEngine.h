@@ -78,6 +78,15 @@ public:
     // whole to the next page when the page breaks (0: the current
     // position). Only the band that started a keep ends it.
     void StartKeep(TfrxBand *band, int position = 0);
+    // Where a keep may start: the position on the page, the print position
+    // and the outline's place then.
+    struct KeepPoint {
+        int Position = 0;
+        double Top = 0;
+        TfrxOutlineMark Outline;
+    };
+    KeepPoint CurrentKeepPoint();
+    void StartKeep(TfrxBand *band, const KeepPoint &from);
     void EndKeep(TfrxBand *band);
 
     TfrxHeaderList &HeaderList() { return headerList_; }
@@ -115,6 +124,9 @@ public:
     // Prints a band that does not fit in parts, page after page.
     void SplitBand(TfrxBand *band);
     void PrepareVerticalBands(TfrxBand *band);
+    // The band's and its objects' PrePrint and before-print, then the bands
+    // running across: the band holds its cells' copies.
+    void BeginCrossBand(TfrxBand *band);
     void RunVerticalDataBands(const std::vector<TfrxBand *> &bands);
     void ShowVerticalBand(TfrxBand *band);
     void ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts);
@@ -128,6 +140,9 @@ public:
     void RestoreCrossObjects();
 
 private:
+    // Links of the template that would make the run endless or silently
+    // print nothing: rings of child bands, subreports without their page.
+    void checkTemplateLinks(const std::vector<TfrxReportPage *> &pages);
     bool runDialogs();
     // The page the subreport shows, unless that page is being run already
     // (it shows, through other pages, the page it lies on): an error then.
@@ -170,11 +185,36 @@ private:
     void showSubreportsAt(TfrxBand *band, double bandTop);
     // The template's text of an error key.
     QString errorText(const char *key) const;
+    // The page's first band of the kind, found once a page run: the page's
+    // bands were searched for every band shown (FreeSpace), thousands of
+    // times over thousands of bands.
+    TfrxBand *pageBand(const platform::classlib::ClassInfo &kind);
+
+    // A band printed with bands running across while another one is (a
+    // page footer under a row's parts) keeps the other's state apart.
+    struct CrossState {
+        TfrxBand *band = nullptr;
+        std::vector<int> pageParts;
+        int column = 0;
+        std::vector<TfrxBand *> headers;
+        int from = 0;
+        int to = 0;
+        TfrxBand *totals = nullptr;
+    };
+    CrossState saveCross() const;
+    void restoreCross(const CrossState &state);
+    // Writes the part of a band printed with bands running across that
+    // belongs to the current page (its own objects and that part's cells):
+    // the page's bands and the headers reprinted on it open no pages.
+    void addCrossPart(TfrxBand *band, const std::vector<int> &pageParts);
+    // Bands printed once on every page (or column): their parts never open
+    // a page of their own.
+    static bool isPageBand(const TfrxBand *band);
 
     // The aggregate list's calls, in one place.
     void aggregatesClear();
     void aggregatesCollect(TfrxReportPage *page);
-    void aggregatesAddValue(TfrxBand *band, int column);
+    void aggregatesAddValue(TfrxBand *band, int column, const TfrxBand *row = nullptr, int rowColumn = 0);
     void aggregatesReset(TfrxBand *band);
     void aggregatesStartKeep();
     void aggregatesEndKeep();
@@ -186,7 +226,6 @@ private:
     std::vector<TfrxBand *> vHeaderList_;
 
     bool reprintingHeaders_ = false;
-    bool printingCrossParts_ = false;
     bool firstReportPage_ = false;
     // The page run's first record is not done yet: no keep starts before.
     bool firstRecordPending_ = false;
@@ -198,14 +237,18 @@ private:
 
     bool keeping_ = false;
     TfrxBand *keepBand_ = nullptr;
-    int keepPosition_ = 0;
-    TfrxXMLItem *keepOutline_ = nullptr;
+    KeepPoint keepFrom_;
 
     TfrxReportPage *page_ = nullptr;
+    const TfrxReportPage *pageBandsOf_ = nullptr;
+    std::unordered_map<const platform::classlib::ClassInfo *, TfrxBand *> pageBands_;
     // The pages being run, the outermost first.
     std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
     double headerHeight_ = 0;
+    // Where the current column's content begins, below the headers printed
+    // at its top: a band there has all the room a column gives.
+    double columnTop_ = 0;
     // The band that caused the page break; it is not reprinted above.
     TfrxBand *pageBreakBand_ = nullptr;
     // The band whose totals the aggregate functions read.
@@ -223,6 +266,21 @@ private:
     // object indexes where it breaks into page parts.
     TfrxBand *crossBand_ = nullptr;
     std::vector<int> pageParts_;
+    // The columns (records of the bands running across, from 1) whose
+    // totals the cell being printed shows: one for a record's cell, those of
+    // the footer's records for a footer's, none (0) for a header's.
+    int vFrom_ = 0;
+    int vTo_ = 0;
+    // The first column of each footer running across: where the records it
+    // totals began.
+    std::unordered_map<const TfrxBand *, int> vScopeStart_;
+    // Which part of a cross table wider than the page the current page
+    // holds (0: the first), and the band whose parts are being written.
+    int pagePart_ = 0;
+    TfrxBand *crossPartsBand_ = nullptr;
+    // How many pages the parts of the rows printed on the current page
+    // take, this one included (0: it has no parts elsewhere).
+    int partPages_ = 0;
     // Collects the bands of subreports printed on their parent.
     std::unique_ptr<TfrxNullBand> subreportCollector_;
 

@@ -573,17 +573,25 @@ TfrxSubreport::~TfrxSubreport()
 void TfrxSubreport::SetLinkedPage(TfrxReportPage *page)
 {
     // Several subreports may name one page (a damaged or hand-made file):
-    // each hears of the page's end, and only the page's own one unlinks it.
+    // the page knows them all and tells each of its end.
     if (page_ && page_ != page) {
-        if (page_->SubReport() == this)
-            page_->SetSubReport(nullptr);
+        page_->RemoveShownBy(this);
         page_->RemoveFreeNotification(this);
     }
     page_ = page;
     if (page_) {
         page_->SetSubReport(this);
+        page_->AddShownBy(this);
         page_->FreeNotification(this);
     }
+}
+
+void TfrxSubreport::PageGone(TfrxReportPage *page)
+{
+    if (page_ != page)
+        return;
+    page_ = nullptr;
+    RemoveFreeNotification(page);
 }
 
 void TfrxSubreport::Notification(TComponent *component, Operation operation)

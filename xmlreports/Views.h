@@ -226,12 +226,9 @@ public:
     bool PrintOnParent = false;
     void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     void Notification(TComponent *component, platform::classlib::Operation operation) override;
-    // The page went: the link goes.
-    void PageGone(const TfrxReportPage *page)
-    {
-        if (page_ == page)
-            page_ = nullptr;
-    }
+    // The page goes: the link goes, and so do the page's notifications of
+    // this subreport (the page is being freed).
+    void PageGone(TfrxReportPage *page);
 
 private:
     TfrxReportPage *page_ = nullptr;

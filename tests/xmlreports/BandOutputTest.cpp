@@ -296,6 +296,58 @@ TEST_F(BandOutput, ObjectTallerThanAPagePrintsOnceCutByThePage)
                       "TfrxMasterData 0 " + hugeText + "\n  0 " + hugeText + " W");
 }
 
+// A band taller than the page that may not split (the page cuts it to its
+// height, its objects keep their places) had what lies below the page
+// placed off the paper and lost: it splits all the same, from the top of a
+// page of its own; a band that fits a page still moves whole.
+TEST_F(BandOutput, BandTallerThanThePageWithoutAllowSplitPlacesNothingOffThePaper)
+{
+    struct Case {
+        const char *name;
+        // The height of a title before the band (0: none), and whether a
+        // record prints before it.
+        double title;
+        bool before;
+        // The band's height and its low memo's top.
+        double height, low;
+        const char *dump;
+    };
+    const Case cases[] = {
+        {"at the top of the first page", 0, false, 500, 420,
+         "page 1\nTfrxMasterData 0 20\n  0 20 top\npage 2\nTfrxMasterData 0 62.047\n  42.047 20 low\n"
+         "TfrxMasterData 62.047 20\n  0 20 after"},
+        {"below the title, the first band of the page", 100, false, 500, 420,
+         "page 1\nTfrxReportTitle 0 100\nTfrxMasterData 100 20\n  0 20 top\n"
+         "page 2\nTfrxMasterData 0 162.047\n  142.047 20 low\nTfrxMasterData 162.047 20\n  0 20 after"},
+        {"below a record: a page of its own first", 0, true, 500, 420,
+         "page 1\nTfrxMasterData 0 20\n  0 20 before\npage 2\nTfrxMasterData 0 20\n  0 20 top\n"
+         "page 3\nTfrxMasterData 0 62.047\n  42.047 20 low\nTfrxMasterData 62.047 20\n  0 20 after"},
+        {"one that fits a page moves whole", 100, false, 300, 280,
+         "page 1\nTfrxReportTitle 0 100\npage 2\nTfrxMasterData 0 300\n  0 20 top\n  280 20 low\n"
+         "TfrxMasterData 300 20\n  0 20 after"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.title > 0)
+            band<TfrxReportTitle>(page, QStringLiteral("ReportTitle1"), 0, c.title);
+        if (c.before)
+            memo(band<TfrxMasterData>(page, QStringLiteral("MasterData0"), 50, 20, 1), QStringLiteral("Before"), 0, 0,
+                 100, 20, QStringLiteral("before"));
+        auto *tall = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 100, c.height, 1);
+        memo(tall, QStringLiteral("Top"), 0, 0, 100, 20, QStringLiteral("top"));
+        memo(tall, QStringLiteral("Low"), 0, c.low, 100, 20, QStringLiteral("low"));
+        auto *after = band<TfrxMasterData>(page, QStringLiteral("MasterData2"), 700, 20, 1);
+        memo(after, QStringLiteral("After"), 0, 0, 100, 20, QStringLiteral("after"));
+        ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+        EXPECT_EQ(dump(), std::string(c.dump));
+        for (int i = 0; i < pages().PageCount(); ++i)
+            for (TfrxComponent *b : pages().GetPage(i)->Objects())
+                for (TfrxComponent *o : b->Objects())
+                    EXPECT_LE(b->Top() + o->Top() + o->Height(), 377.953 + 0.001) << o->Name().toStdString();
+    }
+}
+
 // ---------------------------------------------------------------- new pages, keeping
 
 TEST_F(BandOutput, StartNewPageBreaksBeforeEveryRecordButTheFirst)

@@ -4,6 +4,9 @@
 
 #include "ReportTestClasses.h"
 
+#include "platform/classlib/Streams.h"
+#include "platform/gdi/RecordingCanvas.h"
+
 #include "xmlreports/DialogControl.h"
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
@@ -644,6 +647,29 @@ const Scenario kScenarios[] = {
      "1 TfrxMasterData 0,50 1/3\n"
      "1 TfrxGroupFooter 0,60 end\n"},
 
+    // A summary as wide as the page on a page of columns starts at the
+    // page's left below every column (it started at the current column's
+    // left, over the first column's records, and ran off the paper): here
+    // the first column is full, so it goes to a new page.
+    {"a summary on a page of two columns starts at the page's left below every column",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(12);
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n1 TfrxMasterData 0,30 4\n"
+     "1 TfrxMasterData 0,40 5\n1 TfrxMasterData 0,50 6\n1 TfrxMasterData 0,60 7\n1 TfrxMasterData 0,70 8\n"
+     "1 TfrxMasterData 0,80 9\n1 TfrxMasterData 0,90 10\n"
+     "1 TfrxMasterData 50,0 11\n1 TfrxMasterData 50,10 12\n"
+     "2 TfrxReportSummary 0,0 End\n"},
+    {"a summary below the one column used of two",
+     [](Fixture &f) {
+         f.page->SetColumns(2);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 20, 10, QStringLiteral("End"));
+     },
+     "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n1 TfrxReportSummary 0,30 End\n"},
+
     {"the page's own objects print once, behind the bands",
      [](Fixture &f) {
          f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Stamp"), 50);
@@ -665,6 +691,121 @@ TEST(Engine, Scenarios)
         EXPECT_TRUE(f.build());
         EXPECT_EQ(f.dump(), s.dump);
     }
+}
+
+// ---------------------------------------------------------------- cross tables
+
+// A cross table: customers down the page in two regions, months across it in
+// two groups (months 1-2, then 3-5), each cell K x ID. Every cell holds the
+// total of its row band and its column: a row's group footer column the
+// months of the group, its last column all months, a region's footer row
+// the region's customers, the footer's row all of them, its last cell (the
+// corner) the whole. The page header shows a cell per month, the column
+// footer and the page footer the page's totals per month.
+TEST(Engine, CrossTableCellsTotalTheirRowAndColumn)
+{
+    Fixture f;
+    f.page->SetPaperWidth(400 / fr01cm);
+    f.page->SetPaperHeight(200 / fr01cm);
+    const std::vector<double> k{1, 2, 0.5, 4, 10};
+    TfrxUserDataSet *months = f.rows(QStringLiteral("Mon"), 5, [k](const QString &field, int record) {
+        return field == QLatin1String("K") ? Variant(k[static_cast<size_t>(record)]) : Variant(record + 1);
+    });
+    TfrxUserDataSet *customers = f.rows(QStringLiteral("Cu"), 4, [](const QString &field, int record) {
+        const char *names[] = {"Ant", "Bee", "Cat", "Dog"};
+        if (field == QLatin1String("NAME"))
+            return Variant(QString::fromLatin1(names[record]));
+        if (field == QLatin1String("REGION"))
+            return Variant(QString::fromLatin1(record < 2 ? "East" : "West"));
+        return Variant(record + 1);
+    });
+    // The columns: titles 0-40, the month group's header 40-50, the months
+    // 50-80, the group's footer 80-110, the footer 110-140.
+    auto across = [&](auto *b, const QString &name, double left, double width) {
+        b->SetName(name);
+        b->Vertical = true;
+        b->SetBounds(left, 0, width, 200);
+        return b;
+    };
+    across(new TfrxHeader(f.page), QStringLiteral("VHead"), 0, 40);
+    across(new TfrxGroupHeader(f.page), QStringLiteral("VGroup"), 40, 10)->Condition = QStringLiteral("<Mon.\"M\"> > 2");
+    across(new TfrxMasterData(f.page), QStringLiteral("VData"), 50, 30)->SetDataSet(months);
+    across(new TfrxGroupFooter(f.page), QStringLiteral("VGroupEnd"), 80, 30);
+    across(new TfrxFooter(f.page), QStringLiteral("VFoot"), 110, 30);
+    const QString sum = QStringLiteral("[SUM(<Mon.\"K\"> * <Cu.\"ID\">)]");
+    // A row band with a cell in each of the given columns (title, month,
+    // month group's footer, footer; an empty text: none).
+    auto row = [&](auto *b, const QString &name, double top, const QStringList &cells) {
+        b->SetName(name);
+        b->SetBounds(0, top, 400, 10);
+        const double lefts[] = {0, 50, 80, 110}, widths[] = {40, 30, 30, 30};
+        for (int i = 0; i < cells.size(); ++i)
+            if (!cells[i].isEmpty())
+                f.memo(b, name + QString::number(i), cells[i])->SetBounds(lefts[i], 0, widths[i], 10);
+        return b;
+    };
+    row(new TfrxPageHeader(f.page), QStringLiteral("PHead"), 0, {QStringLiteral("Region"), QStringLiteral("m[Mon.\"M\"]"), QStringLiteral("sub"), QStringLiteral("all")});
+    row(new TfrxGroupHeader(f.page), QStringLiteral("Group"), 20, {QStringLiteral("[Cu.\"REGION\"]")})->Condition =
+        QStringLiteral("Cu.\"REGION\"");
+    row(new TfrxMasterData(f.page), QStringLiteral("Data"), 40,
+        {QStringLiteral("[Cu.\"NAME\"]"), QStringLiteral("[<Mon.\"K\"> * <Cu.\"ID\">]"), sum, sum})
+        ->SetDataSet(customers);
+    row(new TfrxGroupFooter(f.page), QStringLiteral("GroupEnd"), 60, {QStringLiteral("g[COUNT(Data)]"), sum, sum, sum});
+    row(new TfrxFooter(f.page), QStringLiteral("Foot"), 80, {QStringLiteral("f[COUNT(Data)]"), sum, sum, sum});
+    row(new TfrxColumnFooter(f.page), QStringLiteral("ColFoot"), 100, {QStringLiteral("c[COUNT(Data)]"), sum, QString(), sum});
+    row(new TfrxPageFooter(f.page), QStringLiteral("PFoot"), 120, {QStringLiteral("p[COUNT(Data)]"), sum, QString(), sum});
+
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 Region|m1|m2|sub|m3|m4|m5|sub|all\n"
+                        "1 TfrxGroupHeader 0,10 East\n"
+                        "1 TfrxMasterData 0,20 Ant|1|2|3|0.5|4|10|14.5|17.5\n"
+                        "1 TfrxMasterData 0,30 Bee|2|4|6|1|8|20|29|35\n"
+                        "1 TfrxGroupFooter 0,40 g2|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxGroupHeader 0,50 West\n"
+                        "1 TfrxMasterData 0,60 Cat|3|6|9|1.5|12|30|43.5|52.5\n"
+                        "1 TfrxMasterData 0,70 Dog|4|8|12|2|16|40|58|70\n"
+                        "1 TfrxGroupFooter 0,80 g2|7|14|21|3.5|28|70|101.5|122.5\n"
+                        "1 TfrxFooter 0,90 f4|10|20|30|5|40|100|145|175\n"
+                        "1 TfrxColumnFooter 0,100 c4|10|20|5|40|100|175\n"
+                        "1 TfrxPageFooter 0,190 p4|10|20|5|40|100|175\n");
+}
+
+// A cross table wider than the page goes on in parts on the next page; the
+// page header and footer of each page show that page's columns (they
+// opened pages of their own without end), and the pages of the parts are
+// finished with the page their rows are on: their footers count every row
+// (they were finished under the first row and counted one).
+TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter)
+{
+    Fixture f;
+    f.band<TfrxPageHeader>(QStringLiteral("PHead"), 0, 10);
+    f.memo(f.page->FindObject(QStringLiteral("PHead")), QStringLiteral("HCell"), QStringLiteral("h[Page#]"))
+        ->SetBounds(40, 0, 30, 10);
+    auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 20, 10, QStringLiteral("r[Line]"));
+    rows->SetRowCount(2);
+    rows->Objects()[0]->SetWidth(30);
+    f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(40, 0, 30, 10);
+    f.band<TfrxPageFooter>(QStringLiteral("PFoot"), 40, 10);
+    f.memo(f.page->FindObject(QStringLiteral("PFoot")), QStringLiteral("FCell"),
+           QStringLiteral("p[Page#]/[COUNT(Rows)]"))
+        ->SetBounds(40, 0, 30, 10);
+    auto *cols = new TfrxMasterData(f.page);
+    cols->SetName(QStringLiteral("Cols"));
+    cols->Vertical = true;
+    cols->SetBounds(40, 0, 30, 100);
+    cols->SetRowCount(5);
+
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    // Three columns of 30 fit the 100 of the page (from 0: the band running
+    // across starts the row), the other two go to page 2.
+    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1|h1\n"
+                        "1 TfrxMasterData 0,10 r1|1|2|3\n"
+                        "1 TfrxMasterData 0,20 r2|1|2|3\n"
+                        "1 TfrxPageFooter 0,90 p1/2|p1/2|p1/2\n"
+                        "2 TfrxPageHeader 0,0 h2|h2\n"
+                        "2 TfrxMasterData 0,10 4|5\n"
+                        "2 TfrxMasterData 0,20 4|5\n"
+                        "2 TfrxPageFooter 0,90 p2/2|p2/2\n");
 }
 
 // ---------------------------------------------------------------- errors
@@ -735,6 +876,99 @@ TEST(Engine, TemplateErrorsStopTheRunBeforeAnyPage)
         EXPECT_TRUE(f.report.Errors().contains(expected)) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(f.report.PreviewPages()->PageCount(), 0);
         EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// Hostile templates end with a clear error in the report's error list, at
+// once and in little memory: a band that is its own child or a ring of
+// child bands (the stack overflowed), a page of 2,147,483,647 columns (it
+// filled memory while loading), two subreports showing the page they lie
+// on (freeing the report called into a page already destroyed), a
+// subreport naming a missing page (it built without a word), 20,000 group
+// headers without a data band (1.7 GB and seconds before the check), a memo
+// too long to lay out (it ran out of memory).
+TEST(Engine, HostileTemplatesEndWithAClearError)
+{
+    struct Case {
+        const char *name;
+        QByteArray page;
+        // Loading gives the error (the build then goes on without what was
+        // refused), building does, or drawing the page's objects.
+        enum { Load, Build, Draw } when;
+        QStringList errors;
+    };
+    auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    QByteArray headers;
+    for (int i = 1; i <= 20000; ++i)
+        headers += "<TfrxGroupHeader Name=\"GH" + QByteArray::number(i) + "\" Top=\"" + QByteArray::number(i * 20) +
+                   "\" Width=\"700\" Height=\"20\" Condition=\"1\"/>";
+    const QByteArray longText = QByteArray("ab ").repeated(700000);
+    const Case cases[] = {
+        {"a band that is its own child",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>"
+         "<TfrxChild Name=\"Child1\" Top=\"40\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>",
+         Case::Build, {text("Ланцюжок дочірніх бендів замикається на бенді Child1")}},
+        {"a ring of two child bands",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>"
+         "<TfrxChild Name=\"Child1\" Top=\"40\" Width=\"700\" Height=\"20\" Child=\"Child2\"/>"
+         "<TfrxChild Name=\"Child2\" Top=\"80\" Width=\"700\" Height=\"20\" Child=\"Child1\"/>",
+         Case::Build, {text("Ланцюжок дочірніх бендів замикається на бенді Child1")}},
+        {"a page of 2,147,483,647 columns", "", Case::Load,
+         {text("Сторінка Page1: колонок 2147483647, а можна не більше 1000")}},
+        {"two subreports showing the page they lie on",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"200\">"
+         "<TfrxSubreport Name=\"Subreport1\" Left=\"420\" Width=\"100\" Height=\"50\" Page=\"Page1\"/>"
+         "<TfrxSubreport Name=\"Subreport2\" Left=\"420\" Width=\"100\" Height=\"50\" Page=\"Page1\"/>"
+         "</TfrxReportTitle>",
+         Case::Build,
+         {text("Подотчёт Subreport1 показывает страницу Page1, на которой лежит"),
+          text("Подотчёт Subreport2 показывает страницу Page1, на которой лежит")}},
+        {"a subreport naming a missing page",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
+         "<TfrxSubreport Name=\"S1\" Width=\"100\" Height=\"20\" Page=\"PageNope\"/></TfrxReportTitle>",
+         Case::Build, {text("Підзвіт S1 показує сторінку, якої немає у звіті")}},
+        {"20,000 group headers without a data band", headers, Case::Build,
+         {text("Немає дата-бенду для групи GH1")}},
+        {"a memo too long to lay out",
+         "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
+         "<TfrxMemoView Name=\"M\" Width=\"300\" Height=\"40\" Text=\"" + longText + "\"/></TfrxReportTitle>",
+         Case::Draw, {text("Текст об'єкта M задовгий (2100002 знаків): розміщуються лише перші 1048576")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Started started;
+        auto report = std::make_unique<TfrxReport>(started.lib);
+        report->EngineOptions()->NewSilentMode = simSilent;
+        const QByteArray columns = c.page.isEmpty() ? QByteArray(" Columns=\"2147483647\"") : QByteArray();
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\">"
+                               "<TfrxReportPage Name=\"Page1\"" + columns + ">" + c.page +
+                               "</TfrxReportPage></TfrxReport>";
+        platform::classlib::TMemoryStream stream;
+        stream.Write(xml.constData(), xml.size());
+        stream.SetPosition(0);
+        report->LoadFromStream(stream);
+        if (c.when == Case::Load) {
+            EXPECT_EQ(report->Errors(), c.errors);
+            auto *page = dynamic_cast<TfrxReportPage *>(report->FindObject(QStringLiteral("Page1")));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->Columns(), 0);
+            EXPECT_EQ(page->ColumnPositions()->Count(), 0);
+        } else if (c.when == Case::Draw) {
+            EXPECT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+            auto *memo = dynamic_cast<TfrxMemoView *>(report->FindObject(QStringLiteral("M")));
+            ASSERT_NE(memo, nullptr);
+            platform::gdi::RecordingCanvas canvas(platform::gdi::DeviceMetrics{});
+            memo->Draw(canvas, 1, 1, 0, 0);
+            EXPECT_EQ(report->Errors(), c.errors);
+            EXPECT_GE(memo->Text().size(), longText.size()) << "the text itself stays whole";
+        } else {
+            EXPECT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+            EXPECT_FALSE(report->BuildReport());
+            EXPECT_EQ(report->Errors(), c.errors);
+            EXPECT_FALSE(report->Engine()->Running);
+        }
+        // Freed with every link it holds.
+        report.reset();
     }
 }
 
@@ -1121,6 +1355,72 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
                 item(i);
         }
         EXPECT_EQ(items.join(u'/'), QString::fromLatin1(c.items));
+    }
+}
+
+// The whole outline as "text page top{children}", the page from 0.
+QString outlineTree(TfrxCustomOutline &outline)
+{
+    QStringList items;
+    for (int i = 0; i < outline.ItemCount(); ++i) {
+        QString text;
+        int page = -1, top = -1;
+        outline.GetItem(i, text, page, top);
+        QString item = QStringLiteral("%1 %2 %3").arg(text).arg(page).arg(top);
+        outline.LevelDown(i);
+        if (outline.ItemCount() > 0)
+            item += u'{' + outlineTree(outline) + u'}';
+        outline.LevelUp();
+        items << item;
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+// A page break leaves the outline's level as it was: the records printed
+// after it stay under their group or master (they became top-level
+// entries), and the entries of a block kept together move with it.
+TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+        const char *tree;
+    };
+    // Groups on "A" of ten units each over records of ten on a page of 100.
+    const auto groups = [](Fixture &f, std::vector<const char *> keys) {
+        TfrxMasterData *data = grouped(f, QStringLiteral("[Items.\"N\"]"), table(keys, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                                       static_cast<int>(keys.size()), QString());
+        f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
+        auto *group = static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")));
+        group->OutlineText = QStringLiteral("<Items.\"A\">");
+        data->OutlineText = QStringLiteral("<Items.\"N\">");
+        return group;
+    };
+    const Case cases[] = {
+        {"a group over a page break",
+         [&](Fixture &f) { groups(f, {"x", "x", "x", "y", "y", "y", "y", "y", "y", "y"}); },
+         "x 0 0{1 0 10, 2 0 20, 3 0 30}, y 0 40{4 0 50, 5 0 60, 6 0 70, 7 0 80, 8 0 90, 9 1 0, 10 1 10}"},
+        {"a group kept together moves to the next page with its entries",
+         [&](Fixture &f) { groups(f, {"x", "x", "x", "y", "y", "y", "y", "y", "y"})->KeepTogether = true; },
+         "x 0 0{1 0 10, 2 0 20, 3 0 30}, y 1 0{4 1 10, 5 1 20, 6 1 30, 7 1 40, 8 1 50, 9 1 60}"},
+        {"details that start new pages stay under their master",
+         [](Fixture &f) {
+             TfrxMasterData *master = masterWithDetails(f, {2, 1});
+             master->OutlineText = QStringLiteral("'M' + IntToStr(<Line>)");
+             auto *detail = static_cast<TfrxDataBand *>(f.report.FindObject(QStringLiteral("Detail")));
+             detail->OutlineText = QStringLiteral("'D' + IntToStr(<Line>)");
+             detail->StartNewPage = true;
+         },
+         "M1 0 0{D1 0 10, D2 1 0}, M2 1 10{D1 1 20}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
+        outline->LevelRoot();
+        EXPECT_EQ(outlineTree(*outline), QString::fromLatin1(c.tree));
     }
 }
 

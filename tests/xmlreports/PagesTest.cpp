@@ -104,6 +104,53 @@ TEST_F(Pages, ColumnsAcrossThePrintableWidth)
     EXPECT_TRUE(page.ColumnPositions()->Strings(2).startsWith(u"126.66"));
     page.SetColumns(0);
     EXPECT_EQ(page.ColumnPositions()->Count(), 0);
+    // A count no sheet prints is refused before its list fills memory; the
+    // page keeps its columns.
+    page.SetColumns(2);
+    EXPECT_THROW(page.SetColumns(2147483647), ReportException);
+    EXPECT_EQ(page.Columns(), 2);
+    EXPECT_EQ(page.ColumnPositions()->Count(), 2);
+    page.SetColumns(TfrxReportPage::kMaxColumns);
+    EXPECT_EQ(page.ColumnPositions()->Count(), TfrxReportPage::kMaxColumns);
+}
+
+// Subreports lying on the page they show (a damaged file): the page tells
+// every one of them that it goes before its objects, those subreports among
+// them, are freed; the second one still named the page then and reached
+// into it while it was being destroyed.
+TEST_F(Pages, SubreportsShowingThePageTheyLieOnForgetItBeforeTheyGo)
+{
+    struct Probe : TfrxSubreport {
+        using TfrxSubreport::TfrxSubreport;
+        std::vector<QString> *stillLinked = nullptr;
+        ~Probe() override
+        {
+            if (LinkedPage())
+                stillLinked->push_back(Name());
+        }
+    };
+    std::vector<QString> stillLinked;
+    TfrxSubreport *elsewhere = nullptr;
+    {
+        TfrxReport report(lib);
+        auto *page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        auto *other = new TfrxReportPage(&report);
+        other->SetName(QStringLiteral("Page2"));
+        auto *band = new TfrxReportTitle(page);
+        for (const char *name : {"Subreport1", "Subreport2"}) {
+            auto *sub = new Probe(band);
+            sub->SetName(QString::fromLatin1(name));
+            sub->stillLinked = &stillLinked;
+            sub->SetLinkedPage(page);
+        }
+        EXPECT_EQ(page->SubReport()->Name(), QStringLiteral("Subreport2"));
+        elsewhere = new TfrxSubreport(new TfrxReportTitle(other));
+        elsewhere->SetLinkedPage(page);
+        delete page;
+        EXPECT_EQ(elsewhere->LinkedPage(), nullptr);
+    }
+    EXPECT_TRUE(stillLinked.empty()) << stillLinked.front().toStdString();
 }
 
 TEST_F(Pages, BandsFitThePrintableArea)

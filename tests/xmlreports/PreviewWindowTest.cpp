@@ -545,4 +545,56 @@ TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
     }
 }
 
+// The outline panel of a built report shows the tree: a group that goes on
+// over a page break keeps all its records (those after the break were
+// top-level nodes), each node with its page.
+TEST(PreviewWindowBuild, OutlinePanelShowsGroupsWithTheirRecordsOverAPageBreak)
+{
+    xmltest::TestLibrary lib;
+    TfrxReport report(lib);
+    report.EngineOptions()->NewSilentMode = simSilent;
+    auto *page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+    page->SetPaperHeight(100 / fr01cm);
+    TfrxUserDataSet rows(lib);
+    rows.SetName(QStringLiteral("Rows"));
+    rows.RangeEnd = reCount;
+    rows.RangeEndCount = 12;
+    // Groups "a" of two records and "b" of ten: "b" begins on page 1 and
+    // ends on page 2.
+    rows.OnGetValue = [&rows](const QString &field, Variant &value) {
+        value = field == QLatin1String("G") ? Variant(QString(rows.RecNo < 2 ? u'a' : u'b'))
+                                            : Variant(rows.RecNo + 1);
+    };
+    report.DataSets().Add()->SetDataSet(&rows);
+    auto *group = new TfrxGroupHeader(page);
+    group->SetName(QStringLiteral("Group"));
+    group->SetBounds(0, 0, 100, 10);
+    group->Condition = QStringLiteral("Rows.\"G\"");
+    group->OutlineText = QStringLiteral("<Rows.\"G\">");
+    auto *data = new TfrxMasterData(page);
+    data->SetName(QStringLiteral("Data"));
+    data->SetBounds(0, 20, 100, 10);
+    data->SetDataSet(&rows);
+    data->OutlineText = QStringLiteral("<Rows.\"N\">");
+    ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
+    ASSERT_EQ(report.PreviewPages()->PageCount(), 2);
+
+    TfrxPreviewForm form(lib);
+    form.resize(1000, 800);
+    form.Preview->SetReport(&report);
+    form.ApplyPreviewOptions();
+    QTreeWidget *tree = form.Preview->OutlineTree;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *b = tree->topLevelItem(1);
+    EXPECT_EQ(b->text(0), QStringLiteral("b"));
+    ASSERT_EQ(b->childCount(), 10);
+    EXPECT_EQ(b->child(0)->text(0), QStringLiteral("3"));
+    EXPECT_EQ(b->child(9)->text(0), QStringLiteral("12"));
+    // The node's page, from 1.
+    EXPECT_EQ(b->child(0)->data(0, Qt::UserRole).toInt(), 1);
+    EXPECT_EQ(b->child(9)->data(0, Qt::UserRole).toInt(), 2);
+}
+
 } // namespace
