@@ -921,8 +921,8 @@ TEST(Engine, HostileTemplatesEndWithAClearError)
          "<TfrxSubreport Name=\"Subreport2\" Left=\"420\" Width=\"100\" Height=\"50\" Page=\"Page1\"/>"
          "</TfrxReportTitle>",
          Case::Build,
-         {text("Подотчёт Subreport1 показывает страницу Page1, на которой лежит"),
-          text("Подотчёт Subreport2 показывает страницу Page1, на которой лежит")}},
+         {text("Підзвіт Subreport1 показує сторінку Page1, на якій лежить"),
+          text("Підзвіт Subreport2 показує сторінку Page1, на якій лежить")}},
         {"a subreport naming a missing page",
          "<TfrxReportTitle Name=\"ReportTitle1\" Width=\"700\" Height=\"100\">"
          "<TfrxSubreport Name=\"S1\" Width=\"100\" Height=\"20\" Page=\"PageNope\"/></TfrxReportTitle>",
