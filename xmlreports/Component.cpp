@@ -449,6 +449,10 @@ void TfrxComponent::LoadFromStream(TStream &stream)
     try {
         serializer.LoadObjectTree(this);
     } catch (...) {
+        // The objects are made as the file is read: a file found broken
+        // part way leaves none of its objects, as it would have left none
+        // had it been checked whole first.
+        Clear();
         finish();
         throw;
     }
@@ -570,7 +574,7 @@ QString FontDifferenceText(const TFont &font, const TFont &reference, const QStr
         s += prefix + QLatin1String(key) + QStringLiteral("=\"") + value + u'"';
     };
     if (font.Name() != reference.Name())
-        add("Font.Name", platform::fromCp1251(EscapeXMLText(platform::toCp1251(font.Name()))));
+        add("Font.Name", platform::fromCp1251(EscapeXMLString(font.Name())));
     if (font.Size() != reference.Size())
         add("Font.Size", QString::number(font.Size()));
     if (font.Color() != reference.Color())

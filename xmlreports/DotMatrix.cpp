@@ -281,7 +281,7 @@ QString TfrxDMPCommand::DifferenceText(const TfrxComponent *reference) const
 {
     QString s = TfrxView::DifferenceText(reference);
     if (auto *r = dynamic_cast<const TfrxDMPCommand *>(reference); r && r->Command != Command)
-        s += QStringLiteral(" Command=\"") + platform::fromCp1251(EscapeXMLText(platform::toCp1251(Command))) + u'"';
+        s += QStringLiteral(" Command=\"") + platform::fromCp1251(EscapeXMLString(Command)) + u'"';
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include "xmlreports/Options.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
+#include "xmlreports/Serializer.h"
 #include "xmlreports/XmlDocument.h"
 #include "xmlreports/XmlReportLibrary.h"
 
@@ -574,12 +575,8 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
         AppendXMLAttribute(s, QStringLiteral("Highlight.Active"), bit(highlight_->Active));
     if (LineSpacing != r->LineSpacing)
         AppendXMLAttribute(s, QStringLiteral("LineSpacing"), number(LineSpacing));
-    // Always the text, as UTF-8, without the last line break.
-    QString text;
-    if (memo_->Count() == 1)
-        text = memo_->Strings(0);
-    else if (memo_->Count() > 1)
-        text = memo_->Text().chopped(2);
+    // Always the text, as UTF-8, in the files' form of lines.
+    const QString text = WrittenLinesText(*memo_);
     if (isPlainAscii(text))
         AppendXMLAttribute(s, QStringLiteral("u"), text);
     else

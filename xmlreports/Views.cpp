@@ -42,7 +42,7 @@ constexpr int kMaxLineCopies = 32767;
 
 QString escaped(const QString &text)
 {
-    return platform::fromCp1251(EscapeXMLText(platform::toCp1251(text)));
+    return platform::fromCp1251(EscapeXMLString(text));
 }
 
 } // namespace

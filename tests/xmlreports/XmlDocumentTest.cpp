@@ -66,7 +66,12 @@ TEST(ReportXmlDocument, StructureTable)
         {"<?xml?><r><a></a></r>", true, 1},
         {"<?xml?><!-- before --><r><!-- between --><a/></r>", true, 1},
         {"<?xml?><r><!-- a --->b --><a/></r>", true, 1}, // "--->b" does not end it at the third dash
-        {"<?xml?><r><a>", true, 1},                      // open at the end: accepted
+        // Open when the data ends: the rest of the file is missing.
+        {"<?xml?><r><a>", false, 0},
+        {"<?xml?><r><a/>", false, 0},
+        {"<?xml?><r><!-- a --->", false, 0}, // a comment that never closes swallows the rest
+        {"<?xml?>", false, 0},               // no root
+        {"<?xml?></r>", false, 0},
         {"<?xml?><r><a></r>", false, 0},
         {"<?xml?><r><a <b/></a></r>", false, 0},
         {"<r/>", false, 0},
