@@ -57,16 +57,31 @@ TfrxComponent::TfrxComponent(TComponent *owner) : TfrxComponent(static_cast<XmlR
 
 TfrxComponent::TfrxComponent(XmlReportLibrary &library, TComponent *owner) : TfrxComponent(&library, owner) {}
 
+const TFont &DefaultObjectFont()
+{
+    // Made once and kept to the end, past the objects freed at exit.
+    static const TFont *font = [] {
+        auto *f = new TFont;
+        f->SetName(QStringLiteral("Arial"));
+        f->SetSize(10);
+        f->SetColor(0);
+        f->SetCharset(1);
+        return f;
+    }();
+    return *font;
+}
+
+bool SameFont(const TFont &a, const TFont &b)
+{
+    return a.Charset() == b.Charset() && a.Color() == b.Color() && a.Height() == b.Height() &&
+           a.Pitch() == b.Pitch() && a.Style() == b.Style() && a.Name() == b.Name();
+}
+
 TfrxComponent::TfrxComponent(XmlReportLibrary *library, TComponent *owner)
-    : TComponent(ownerFor(owner)), library_(library), font_(new TFont)
+    : TComponent(ownerFor(owner)), library_(library)
 {
     if (auto *parent = dynamic_cast<TfrxComponent *>(owner); parent && !library_)
         library_ = parent->Library();
-    font_->SetName(QStringLiteral("Arial"));
-    font_->SetSize(10);
-    font_->SetColor(0);
-    font_->SetCharset(1);
-    font_->OnChange = [this](TObject *) { FontChangeNotify(); };
     if (auto *parent = dynamic_cast<TfrxComponent *>(owner))
         SetParent(parent);
 }
@@ -76,8 +91,29 @@ TfrxComponent::~TfrxComponent()
     UnlinkSource();
     SetParent(nullptr);
     Clear();
-    font_->OnChange = nullptr;
-    delete font_;
+    // A font this object made may live on with others that share it.
+    if (TFont *font = font_.Held(); font && fontBound_)
+        font->OnChange = nullptr;
+}
+
+TFont *TfrxComponent::Font() const
+{
+    bool made = false;
+    TFont *font = font_.Own(&made);
+    if (made || !fontBound_) {
+        auto *self = const_cast<TfrxComponent *>(this);
+        font->OnChange = [self](TObject *) { self->FontChangeNotify(); };
+        fontBound_ = true;
+    }
+    return font;
+}
+
+void TfrxComponent::ShareEqualParts(TfrxPartsCache &cache)
+{
+    const TFont *held = font_.Held();
+    font_.ShareEqual(cache.font, SameFont);
+    if (font_.Held() != held)
+        fontBound_ = false;
 }
 
 void TfrxComponent::LinkSource(TfrxComponent *object, TfrxComponent *copy)
@@ -169,15 +205,24 @@ double TfrxComponent::AbsTop() const
 
 void TfrxComponent::SetFont(TFont *font)
 {
-    if (font && font != font_)
-        font_->Assign(font);
+    if (font && font != &font_.Get())
+        Font()->Assign(font);
     parentFont_ = false;
 }
 
 void TfrxComponent::SetParentFont(bool on)
 {
-    if (on && parent_)
-        SetFont(parent_->Font());
+    if (on && parent_) {
+        if (!font_.Changed()) {
+            // Nothing can hold a font of this object's own: it shares its
+            // parent's until one of the two changes.
+            font_.ShareWith(parent_->font_);
+            fontBound_ = false;
+            parentFont_ = false;
+        } else {
+            SetFont(const_cast<TFont *>(&parent_->ConstFont()));
+        }
+    }
     parentFont_ = on;
 }
 
@@ -548,7 +593,7 @@ QString TfrxComponent::DifferenceText(const TfrxComponent *reference) const
     if (visible_ != reference->visible_)
         AppendXMLAttribute(s, QStringLiteral("Visible"), visible_ ? QStringLiteral("1") : QStringLiteral("0"));
     if (!parentFont_)
-        s += FontDifferenceText(*font_, *reference->font_, QStringLiteral(" "));
+        s += FontDifferenceText(ConstFont(), reference->ConstFont(), QStringLiteral(" "));
     if (parentFont_ != reference->parentFont_)
         AppendXMLAttribute(s, QStringLiteral("ParentFont"), parentFont_ ? QStringLiteral("1") : QStringLiteral("0"));
     if (Tag != reference->Tag)
@@ -626,6 +671,18 @@ void TfrxDialogComponent::DefineProperties(TFiler &filer)
 }
 
 // ---------------------------------------------------------------- frame
+
+const TfrxFrame &DefaultFrame()
+{
+    static const TfrxFrame *frame = new TfrxFrame;
+    return *frame;
+}
+
+bool SameFrame(const TfrxFrame &a, const TfrxFrame &b)
+{
+    return a.Color == b.Color && a.DropShadow == b.DropShadow && a.ShadowColor == b.ShadowColor &&
+           a.ShadowWidth == b.ShadowWidth && a.Style == b.Style && a.Typ == b.Typ && a.Width == b.Width;
+}
 
 void TfrxFrame::Assign(const TPersistent *source)
 {

@@ -9,6 +9,7 @@
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/WideStrings.h"
+#include "xmlreports/SharedPart.h"
 
 #include <QHash>
 #include <QString>
@@ -31,6 +32,12 @@ using platform::classlib::TWideStrings;
 
 class TfrxXMLSerializer;
 class XmlReportLibrary;
+struct TfrxPartsCache;
+
+// The font of an object that has not changed it: Arial, 10 points, black,
+// character set 1.
+const TFont &DefaultObjectFont();
+using TfrxFontPart = SharedPart<TFont, &DefaultObjectFont>;
 
 enum TfrxRestriction { rfDontModify = 1, rfDontSize = 2, rfDontMove = 4, rfDontDelete = 8 };
 enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
@@ -76,7 +83,12 @@ public:
     double AbsLeft() const;
     double AbsTop() const;
 
-    TFont *Font() const { return font_; }
+    // The object's own font, to change (made on first call: objects that
+    // have not changed their font share one); its changes are told to the
+    // object (FontChangeNotify).
+    TFont *Font() const;
+    // The font to read, copied for nobody.
+    const TFont &ConstFont() const { return font_.Get(); }
     virtual void SetFont(TFont *font);
     bool ParentFont() const { return parentFont_; }
     virtual void SetParentFont(bool on);
@@ -158,6 +170,9 @@ public:
     // is on its notify list.
     virtual void EngineNotify(TfrxComponent *) {}
     virtual void FontChangeNotify();
+    // After the object was read: parts equal to those of the object read
+    // before it are shared with it (the cache keeps the last of each kind).
+    virtual void ShareEqualParts(TfrxPartsCache &cache);
     virtual QString DifferenceText(const TfrxComponent *reference) const;
     QString AttributesWithDifference(const TfrxComponent *reference) const;
 
@@ -182,11 +197,14 @@ private:
     mutable std::unique_ptr<NameIndex> names_;
 
     XmlReportLibrary *library_;
-    TFont *font_;
+    mutable TfrxFontPart font_;
     std::vector<TfrxComponent *> objects_;
     TfrxComponent *parent_ = nullptr;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool parentFont_ = false;
+    // The font held is the one this object made (its changes are told to
+    // this object); false while it reads one it shares or the default.
+    mutable bool fontBound_ = false;
     bool designing_ = false;
     bool loading_ = false;
     bool writing_ = false;
@@ -268,6 +286,28 @@ public:
 
 // " Font.Name=..." pairs of what differs from the reference font.
 QString FontDifferenceText(const TFont &font, const TFont &reference, const QString &prefix);
+
+// A frame that was never changed: the values of a new one.
+const TfrxFrame &DefaultFrame();
+using TfrxFramePart = SharedPart<TfrxFrame, &DefaultFrame>;
+bool SameFont(const TFont &a, const TFont &b);
+bool SameFrame(const TfrxFrame &a, const TfrxFrame &b);
+
+class TfrxHighlight;
+class TfrxFormat;
+const TfrxHighlight &DefaultHighlight();
+const TfrxFormat &DefaultDisplayFormat();
+
+// The parts of the objects a load read last, one of each kind, whose equals
+// in the next objects read are shared (ShareEqualParts).
+struct TfrxPartsCache {
+    TfrxPartsCache();
+    ~TfrxPartsCache();
+    TfrxFontPart font;
+    TfrxFramePart frame;
+    SharedPart<TfrxHighlight, &DefaultHighlight> highlight;
+    SharedPart<TfrxFormat, &DefaultDisplayFormat> displayFormat;
+};
 
 // Registers the classes of this library's base with the class registry.
 void RegisterComponentClasses();

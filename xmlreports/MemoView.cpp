@@ -104,6 +104,39 @@ TfrxHighlight::TfrxHighlight() : font_(std::make_unique<TFont>())
 
 TfrxHighlight::~TfrxHighlight() = default;
 
+const TfrxHighlight &DefaultHighlight()
+{
+    // Made once and kept to the end, past the objects freed at exit.
+    static const TfrxHighlight *highlight = new TfrxHighlight;
+    return *highlight;
+}
+
+const TfrxFormat &DefaultDisplayFormat()
+{
+    static const TfrxFormat *format = new TfrxFormat;
+    return *format;
+}
+
+void CopyPart(TfrxHighlight &to, const TfrxHighlight &from)
+{
+    to.Assign(&from);
+    to.Active = from.Active;
+}
+
+bool SameHighlight(const TfrxHighlight &a, const TfrxHighlight &b)
+{
+    return a.Active == b.Active && a.Color == b.Color && a.Condition == b.Condition &&
+           SameFont(*a.Font(), *b.Font());
+}
+
+bool SameFormat(const TfrxFormat &a, const TfrxFormat &b)
+{
+    return a.Kind == b.Kind && a.DecimalSeparator == b.DecimalSeparator && a.FormatStr == b.FormatStr;
+}
+
+TfrxPartsCache::TfrxPartsCache() = default;
+TfrxPartsCache::~TfrxPartsCache() = default;
+
 void TfrxHighlight::Assign(const TPersistent *source)
 {
     if (auto *h = dynamic_cast<const TfrxHighlight *>(source)) {
@@ -118,10 +151,16 @@ void TfrxHighlight::Assign(const TPersistent *source)
 // ---------------------------------------------------------------- memo
 
 TfrxCustomMemoView::TfrxCustomMemoView(TComponent *owner)
-    : TfrxStretcheable(owner), memo_(std::make_unique<TWideStrings>()),
-      displayFormat_(std::make_unique<TfrxFormat>()), highlight_(std::make_unique<TfrxHighlight>())
+    : TfrxStretcheable(owner), memo_(std::make_unique<TWideStrings>())
 {
     SetParentFont(true);
+}
+
+void TfrxCustomMemoView::ShareEqualParts(TfrxPartsCache &cache)
+{
+    TfrxStretcheable::ShareEqualParts(cache);
+    highlight_.ShareEqual(cache.highlight, SameHighlight);
+    displayFormat_.ShareEqual(cache.displayFormat, SameFormat);
 }
 
 TfrxCustomMemoView::~TfrxCustomMemoView() = default;
@@ -209,7 +248,7 @@ TfrxDrawText *TfrxCustomMemoView::sharedDrawer() const
 
 void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)
 {
-    drawer.SetFont(highlight_->Active ? *highlight_->Font() : *Font());
+    drawer.SetFont(ConstHighlight().Active ? *ConstHighlight().Font() : ConstFont());
     drawer.SetOptions(WordWrap, AllowHTMLTags, RTLReading, WordBreak, Clipped, rotation_);
     drawer.SetGaps(ParagraphGap, CharSpacing, LineSpacing);
 }
@@ -217,8 +256,8 @@ void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)
 void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas, double scaleX, double scaleY,
                                        double offsetX, double offsetY)
 {
-    if (highlight_->Active)
-        Color = highlight_->Color;
+    if (ConstHighlight().Active)
+        Color = ConstHighlight().Color;
     setFontAndOptions(drawer);
     if (AutoWidth && !IsDesigning()) {
         drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
@@ -436,7 +475,7 @@ void TfrxCustomMemoView::FetchData()
             memo_->LoadFromStream(stream);
         } else {
             value_ = DataSet()->Value(DataField);
-            QString text = displayFormat_->Kind != fkText ? FormatData(value_, *displayFormat_)
+            QString text = ConstDisplayFormat().Kind != fkText ? FormatData(value_, ConstDisplayFormat())
                                                           : DataSet()->DisplayText(DataField);
             if (HideZeros && isZero(value_))
                 text.clear();
@@ -461,9 +500,13 @@ void TfrxCustomMemoView::FetchData()
     }
     if (report)
         report->SetScriptValue(value_);
-    highlight_->Active = false;
-    if (report && !highlight_->Condition.trimmed().isEmpty())
-        highlight_->Active = report->Calc(highlight_->Condition).toBool();
+    // Written only when it changes: memos without a highlight keep sharing
+    // the default one.
+    if (ConstHighlight().Active)
+        Highlight()->Active = false;
+    if (report && !ConstHighlight().Condition.trimmed().isEmpty() &&
+        report->Calc(ConstHighlight().Condition).toBool())
+        Highlight()->Active = true;
     if (SuppressRepeated) {
         const QString text = memo_->Text();
         if (lastShown_.isNull() || text != lastShown_.toString())
@@ -514,7 +557,7 @@ QString TfrxCustomMemoView::CalcAndFormat(const QString &source)
     value_ = report ? report->Calc(expression) : Variant::null();
     if (HideZeros && isZero(value_))
         return {};
-    return FormatData(value_, ownFormat ? format : *displayFormat_);
+    return FormatData(value_, ownFormat ? format : ConstDisplayFormat());
 }
 
 QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &format)
@@ -571,8 +614,8 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
         AppendXMLAttribute(s, QStringLiteral("GapY"), number(GapY));
     if (HAlign != r->HAlign)
         AppendXMLAttribute(s, QStringLiteral("HAlign"), QString::number(int(HAlign)));
-    if (highlight_->Active != r->highlight_->Active)
-        AppendXMLAttribute(s, QStringLiteral("Highlight.Active"), bit(highlight_->Active));
+    if (ConstHighlight().Active != r->ConstHighlight().Active)
+        AppendXMLAttribute(s, QStringLiteral("Highlight.Active"), bit(ConstHighlight().Active));
     if (LineSpacing != r->LineSpacing)
         AppendXMLAttribute(s, QStringLiteral("LineSpacing"), number(LineSpacing));
     // Always the text, as UTF-8, in the files' form of lines.
@@ -628,14 +671,21 @@ PropInfo charSpacing()
     });
 }
 PropInfo color() { return field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent); }
-PropInfo displayFormat() { return property<&Memo::DisplayFormat, &Memo::SetDisplayFormat>("DisplayFormat", tiFormat); }
+PropInfo displayFormat()
+{
+    return readingVia<&Memo::ConstDisplayFormat>(
+        property<&Memo::DisplayFormat, &Memo::SetDisplayFormat>("DisplayFormat", tiFormat));
+}
 PropInfo font()
 {
-    return property<&TfrxComponent::Font, &TfrxComponent::SetFont>("Font", tiFrxFont).storedIf([](const TObject &o) {
-        return !memo(o).ParentFont();
-    });
+    return readingVia<&TfrxComponent::ConstFont>(
+               property<&TfrxComponent::Font, &TfrxComponent::SetFont>("Font", tiFrxFont))
+        .storedIf([](const TObject &o) { return !memo(o).ParentFont(); });
 }
-PropInfo frame() { return property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame); }
+PropInfo frame()
+{
+    return readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame));
+}
 PropInfo gapX()
 {
     return field<&Memo::GapX>("GapX", tiExtended).storedIf([](const TObject &o) { return memo(o).GapX != 2; });
@@ -648,9 +698,9 @@ PropInfo hAlign() { return field<&Memo::HAlign>("HAlign", tiHAlign).defaultsTo(h
 PropInfo hideZeros() { return field<&Memo::HideZeros>("HideZeros", tiBoolean).defaultsTo(0); }
 PropInfo highlight()
 {
-    return property<&Memo::Highlight, &Memo::SetHighlight>("Highlight", tiHighlight).storedIf([](const TObject &o) {
-        return !memo(o).Highlight()->Condition.trimmed().isEmpty();
-    });
+    return readingVia<&Memo::ConstHighlight>(
+               property<&Memo::Highlight, &Memo::SetHighlight>("Highlight", tiHighlight))
+        .storedIf([](const TObject &o) { return !memo(o).ConstHighlight().Condition.trimmed().isEmpty(); });
 }
 PropInfo memoLines() { return property<&Memo::Memo, &Memo::SetMemo>("Memo", tiMemoLines); }
 PropInfo parentFont()

@@ -45,6 +45,11 @@ private:
     std::unique_ptr<TFont> font_;
 };
 
+// A highlight shared by memos is copied with Active too.
+void CopyPart(TfrxHighlight &to, const TfrxHighlight &from);
+bool SameHighlight(const TfrxHighlight &a, const TfrxHighlight &b);
+bool SameFormat(const TfrxFormat &a, const TfrxFormat &b);
+
 class TfrxCustomMemoView : public TfrxStretcheable {
     TOLVANE_CLASSINFO
 public:
@@ -75,10 +80,24 @@ public:
     TWideStrings *Memo() const { return memo_.get(); }
     void SetMemo(TWideStrings *memo) { memo_->Assign(memo); }
     TWideStrings *TextLines() const override { return memo_.get(); }
-    TfrxFormat *DisplayFormat() const { return displayFormat_.get(); }
-    void SetDisplayFormat(TfrxFormat *format) { displayFormat_->Assign(format); }
-    TfrxHighlight *Highlight() const { return highlight_.get(); }
-    void SetHighlight(TfrxHighlight *highlight) { highlight_->Assign(highlight); }
+    // The memo's own display format and highlight, to change (made on first
+    // call: memos that have not changed them share one); the Const ones to
+    // read.
+    TfrxFormat *DisplayFormat() const { return displayFormat_.Own(); }
+    const TfrxFormat &ConstDisplayFormat() const { return displayFormat_.Get(); }
+    void SetDisplayFormat(TfrxFormat *format)
+    {
+        if (format != &displayFormat_.Get())
+            displayFormat_.Own()->Assign(format);
+    }
+    TfrxHighlight *Highlight() const { return highlight_.Own(); }
+    const TfrxHighlight &ConstHighlight() const { return highlight_.Get(); }
+    void SetHighlight(TfrxHighlight *highlight)
+    {
+        if (highlight != &highlight_.Get())
+            highlight_.Own()->Assign(highlight);
+    }
+    void ShareEqualParts(TfrxPartsCache &cache) override;
     int Rotation() const { return rotation_; }
     // Stored modulo 360.
     void SetRotation(int degrees);
@@ -143,8 +162,8 @@ private:
     static std::pair<QStringView, QStringView> bracketsOf(QStringView delimiters);
 
     std::unique_ptr<TWideStrings> memo_;
-    std::unique_ptr<TfrxFormat> displayFormat_;
-    std::unique_ptr<TfrxHighlight> highlight_;
+    mutable SharedPart<TfrxFormat, &DefaultDisplayFormat> displayFormat_;
+    mutable SharedPart<TfrxHighlight, &DefaultHighlight> highlight_;
     int rotation_ = 0;
     QString style_;
     TfrxCustomMemoView *flowTo_ = nullptr;

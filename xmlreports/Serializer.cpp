@@ -179,7 +179,8 @@ QByteArray TfrxXMLSerializer::ObjectToAttributes(TPersistent *object, const QByt
             break;
         }
         case Kind::Class: {
-            TObject *value = p->getObject ? p->getObject(*object) : nullptr;
+            // Read only: a part shared until changed stays shared.
+            auto *value = const_cast<TObject *>(p->objectToRead(*object));
             const ClassInfo &cls = p->type->classInfo ? p->type->classInfo() : TObject::staticClassInfo();
             if (cls.inheritsFrom(TComponent::staticClassInfo())) {
                 if (value)
@@ -361,6 +362,7 @@ TfrxComponent *TfrxXMLSerializer::beginElement(const QByteArray &name, const QBy
         return nullptr;
     object->SetSerializerLoading(true);
     AttributesToObject(text, object);
+    object->ShareEqualParts(parts_);
     // Only an object that was there before the reading (the root, or one
     // updated) can be met twice: a new one is recorded without a search.
     const bool existing = !parent || updateExisting;

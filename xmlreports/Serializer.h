@@ -96,6 +96,8 @@ private:
     std::unique_ptr<platform::classlib::TReader> reader_;
     // String values read, by their bytes: equal ones share one text.
     QHash<QByteArray, QString> strings_;
+    // The last font, frame, highlight and display format read.
+    TfrxPartsCache parts_;
 };
 
 // A text object's lines as files hold them (the "Text" of templates, the

@@ -84,7 +84,13 @@ void setBrush(gdi::Canvas &canvas, int styleNumber, int color)
 
 // ---------------------------------------------------------------- view
 
-TfrxView::TfrxView(TComponent *owner) : TfrxReportComponent(owner), frame_(std::make_unique<TfrxFrame>()) {}
+TfrxView::TfrxView(TComponent *owner) : TfrxReportComponent(owner) {}
+
+void TfrxView::ShareEqualParts(TfrxPartsCache &cache)
+{
+    TfrxReportComponent::ShareEqualParts(cache);
+    frame_.ShareEqual(cache.frame, SameFrame);
+}
 
 TfrxView::~TfrxView() = default;
 
@@ -119,13 +125,13 @@ void TfrxView::BeginDraw(gdi::Canvas &canvas, double scaleX, double scaleY, doub
     r_.x1 = roundInt(offsetX + scaleX * (AbsLeft() + Width()));
     r_.y1 = roundInt(offsetY + scaleY * (AbsTop() + Height()));
     // The shadow is drawn inside the object's bounds.
-    if (frame_->DropShadow) {
-        r_.x1 -= roundInt(scaleX * frame_->ShadowWidth);
-        r_.y1 -= roundInt(scaleY * frame_->ShadowWidth);
+    if (ConstFrame().DropShadow) {
+        r_.x1 -= roundInt(scaleX * ConstFrame().ShadowWidth);
+        r_.y1 -= roundInt(scaleY * ConstFrame().ShadowWidth);
     }
     r_.dx = r_.x1 - r_.x;
     r_.dy = r_.y1 - r_.y;
-    r_.fw = roundInt(scaleX * frame_->Width);
+    r_.fw = roundInt(scaleX * ConstFrame().Width);
 }
 
 void TfrxView::DrawBackground()
@@ -137,7 +143,7 @@ void TfrxView::DrawBackground()
     }
     // A clear brush has no hatch to draw (its number less two is no hatch).
     if (BrushStyle != bsSolid && BrushStyle != bsClear) {
-        setBrush(c, BrushStyle, frame_->Color);
+        setBrush(c, BrushStyle, ConstFrame().Color);
         c.rectangle({r_.x, r_.y, r_.x1 + 1, r_.y1 + 1});
     }
 }
@@ -163,7 +169,7 @@ void TfrxView::DrawLine(int x, int y, int x1, int y1, int w)
 void TfrxView::DrawFrame()
 {
     gdi::Canvas &c = *canvas_;
-    const TfrxFrame &f = *frame_;
+    const TfrxFrame &f = ConstFrame();
     const int x = r_.x, y = r_.y, x1 = r_.x1, y1 = r_.y1, fw = r_.fw;
     if (f.DropShadow) {
         setPen(c, gdi::PS_SOLID, 1, f.ShadowColor);
@@ -263,7 +269,7 @@ QString TfrxView::ViewDifferenceText(const TfrxView &r) const
         AppendXMLAttribute(s, QStringLiteral("Align"), QString::number(int(Align)));
     if (Color != r.Color)
         AppendXMLAttribute(s, QStringLiteral("Color"), QString::number(Color));
-    s += frame_->FrameDifferenceText(*r.frame_);
+    s += ConstFrame().FrameDifferenceText(r.ConstFrame());
     if (Cursor != r.Cursor)
         AppendXMLAttribute(s, QStringLiteral("Cursor"), QString::number(Cursor));
     if (Printable != r.Printable)
@@ -657,7 +663,7 @@ const ClassInfo &TfrxShapeView::staticClassInfo()
         field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent),
         field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
         field<&TfrxShapeView::Curve>("Curve", tiInteger).defaultsTo(0),
-        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxShapeView::Shape>("Shape", tiShapeKind).defaultsTo(skRectangle),
         field<&TfrxView::TagStr>("TagStr", tiString),
         field<&TfrxView::URL>("URL", tiString),
@@ -675,7 +681,7 @@ const ClassInfo &TfrxCustomLineView::staticClassInfo()
 const ClassInfo &TfrxLineView::staticClassInfo()
 {
     static const PropInfo props[] = {
-        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxCustomLineView::Diagonal>("Diagonal", tiBoolean).defaultsTo(0),
     };
     static const ClassInfo info = makeClassInfo<TfrxLineView, TfrxCustomLineView>("TfrxLineView", props);
@@ -691,7 +697,7 @@ const ClassInfo &TfrxPictureView::staticClassInfo()
         field<&TfrxView::DataField>("DataField", tiString),
         property<&TfrxView::DataSet, &TfrxView::SetDataSet>("DataSet", tiViewDataSet),
         property<&TfrxView::DataSetName, &TfrxView::SetDataSetName>("DataSetName", tiString),
-        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxPictureView::KeepAspectRatio>("KeepAspectRatio", tiBoolean).defaultsTo(1),
         property<&TfrxPictureView::Picture, &TfrxPictureView::SetPicture>("Picture", tiPicture),
         field<&TfrxPictureView::Stretched>("Stretched", tiBoolean).defaultsTo(1),

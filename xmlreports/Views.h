@@ -62,8 +62,16 @@ public:
     QString DataField;
     QString TagStr;
     QString URL;
-    TfrxFrame *Frame() const { return frame_.get(); }
-    void SetFrame(TfrxFrame *frame) { frame_->Assign(frame); }
+    // The view's own frame, to change (made on first call: views that have
+    // not changed their frame share one); ConstFrame to read.
+    TfrxFrame *Frame() const { return frame_.Own(); }
+    const TfrxFrame &ConstFrame() const { return frame_.Get(); }
+    void SetFrame(TfrxFrame *frame)
+    {
+        if (frame != &frame_.Get())
+            frame_.Own()->Assign(frame);
+    }
+    void ShareEqualParts(TfrxPartsCache &cache) override;
     int RestrictionsValue() const { return Restrictions(); }
     void SetRestrictionsValue(int value) { SetRestrictions(value); }
 
@@ -113,7 +121,7 @@ protected:
     double scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
 
 private:
-    std::unique_ptr<TfrxFrame> frame_;
+    mutable TfrxFramePart frame_;
     DataSetLink dataSet_{*this};
     QString savedTagStr_, savedURL_;
 };
