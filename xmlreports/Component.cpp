@@ -96,6 +96,63 @@ TfrxComponent::~TfrxComponent()
         font->OnChange = nullptr;
 }
 
+TfrxComponent::Rare &TfrxComponent::rare() const
+{
+    if (!rare_)
+        rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+namespace {
+
+const QString &noText()
+{
+    static const QString *empty = new QString;
+    return *empty;
+}
+
+} // namespace
+
+const QString &TfrxComponent::Description() const
+{
+    return rare_ ? rare_->description : noText();
+}
+
+void TfrxComponent::SetDescription(const QString &value)
+{
+    if (rare_ || !value.isEmpty())
+        rare().description = value;
+}
+
+void TfrxComponent::SetCurrentSerializer(TfrxXMLSerializer *s)
+{
+    if (rare_ || s)
+        rare().serializer = s;
+}
+
+const QString &TfrxComponent::Alias() const
+{
+    return rare_ ? rare_->alias : noText();
+}
+
+void TfrxComponent::SetAlias(const QString &alias)
+{
+    if (rare_ || !alias.isEmpty())
+        rare().alias = alias;
+}
+
+const QByteArray &TfrxComponent::SourceText() const
+{
+    static const QByteArray *empty = new QByteArray;
+    return rare_ ? rare_->sourceText : *empty;
+}
+
+void TfrxComponent::SetSourceText(const QByteArray &text)
+{
+    if (rare_ || !text.isEmpty())
+        rare().sourceText = text;
+}
+
 TFont *TfrxComponent::Font() const
 {
     bool made = false;
@@ -120,15 +177,18 @@ void TfrxComponent::LinkSource(TfrxComponent *object, TfrxComponent *copy)
 {
     object->UnlinkSource();
     copy->UnlinkSource();
-    object->sourceLink_ = copy;
-    copy->sourceLink_ = object;
+    object->rare().sourceLink = copy;
+    copy->rare().sourceLink = object;
 }
 
 void TfrxComponent::UnlinkSource()
 {
-    if (sourceLink_ && sourceLink_->sourceLink_ == this)
-        sourceLink_->sourceLink_ = nullptr;
-    sourceLink_ = nullptr;
+    if (!rare_)
+        return;
+    TfrxComponent *link = rare_->sourceLink;
+    if (link && link->rare_ && link->rare_->sourceLink == this)
+        link->rare_->sourceLink = nullptr;
+    rare_->sourceLink = nullptr;
 }
 
 void TfrxComponent::SetParent(TfrxComponent *parent)
@@ -297,37 +357,36 @@ std::vector<TfrxComponent *> TfrxComponent::AllObjects() const
 
 namespace {
 
-// The index key of a name: ASCII letters folded, as asciiSameText compares.
-QString nameKey(QStringView name)
+using NamesIndex = QHash<FoldedName, QVarLengthArray<TfrxComponent *, 1>>;
+
+// The index key of a name: ASCII letters folded, as asciiSameText compares;
+// it shares the name's text.
+FoldedName nameKey(const QString &name)
 {
-    QString key = name.toString();
-    for (QChar &c : key)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - 32);
-    return key;
+    return FoldedName{name};
 }
 
-void indexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::vector<TfrxComponent *> &children)
+void indexTree(NamesIndex &byName, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            byName[nameKey(child->Name())].push_back(child);
+            byName[nameKey(child->Name())].append(child);
         indexTree(byName, child->Objects());
     }
 }
 
-void unindex(QHash<QString, std::vector<TfrxComponent *>> &byName, const QString &name, TfrxComponent *object)
+void unindex(NamesIndex &byName, const QString &name, TfrxComponent *object)
 {
     const auto it = byName.find(nameKey(name));
     if (it == byName.end())
         return;
     auto &list = it.value();
-    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    list.removeAll(object);
     if (list.empty())
         byName.erase(it);
 }
 
-void unindexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::vector<TfrxComponent *> &children)
+void unindexTree(NamesIndex &byName, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
@@ -340,11 +399,12 @@ void unindexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std
 
 TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
 {
-    if (!names_) {
-        names_ = std::make_unique<NameIndex>();
-        indexTree(names_->byName, objects_);
+    Rare &r = rare();
+    if (!r.names) {
+        r.names = std::make_unique<NameIndex>();
+        indexTree(r.names->byName, objects_);
     }
-    return *names_;
+    return *r.names;
 }
 
 // Every report above this object that keeps an index takes this object and
@@ -352,8 +412,8 @@ TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
 void TfrxComponent::addToIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
-        if (c->IsReport() && c->names_)
-            indexTree(c->names_->byName, {this});
+        if (c->IsReport() && c->rare_ && c->rare_->names)
+            indexTree(c->rare_->names->byName, {this});
     }
 }
 
@@ -362,19 +422,20 @@ void TfrxComponent::addToIndexes()
 void TfrxComponent::removeFromIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_)
-        if (c->names_)
-            unindexTree(c->names_->byName, {this});
+        if (c->rare_ && c->rare_->names)
+            unindexTree(c->rare_->names->byName, {this});
 }
 
 void TfrxComponent::nameChanged(const QString &old)
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
-        if (!c->names_)
+        if (!c->rare_ || !c->rare_->names)
             continue;
+        auto &byName = c->rare_->names->byName;
         if (!old.isEmpty())
-            unindex(c->names_->byName, old, this);
+            unindex(byName, old, this);
         if (!Name().isEmpty())
-            c->names_->byName[nameKey(Name())].push_back(this);
+            byName[nameKey(Name())].append(this);
     }
 }
 
@@ -486,7 +547,7 @@ void TfrxComponent::LoadFromStream(TStream &stream)
             report->Errors() << serializer.Errors();
             report->SetCurrentSerializer(nullptr);
         } else {
-            errors_ << serializer.Errors();
+            Errors() << serializer.Errors();
         }
         setNameUnchecked(name);
     };
@@ -635,15 +696,17 @@ void TfrxReportComponent::Draw(platform::gdi::Canvas &, double, double, double, 
 
 void TfrxReportComponent::PrePrint()
 {
-    saved_[0] = Left();
-    saved_[1] = Top();
-    saved_[2] = Width();
-    saved_[3] = Height();
+    double *saved = SavedBounds();
+    saved[0] = Left();
+    saved[1] = Top();
+    saved[2] = Width();
+    saved[3] = Height();
 }
 
 void TfrxReportComponent::PostPrint()
 {
-    SetBounds(saved_[0], saved_[1], saved_[2], saved_[3]);
+    const double *saved = SavedBounds();
+    SetBounds(saved[0], saved[1], saved[2], saved[3]);
 }
 
 TfrxDialogComponent::TfrxDialogComponent(TComponent *owner) : TfrxReportComponent(owner)

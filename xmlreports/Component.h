@@ -12,6 +12,7 @@
 #include "xmlreports/SharedPart.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QString>
 
 #include <memory>
@@ -96,8 +97,8 @@ public:
     virtual void SetVisible(bool on) { visible_ = on; }
     int Restrictions() const { return restrictions_; }
     void SetRestrictions(int value) { restrictions_ = value; }
-    const QString &Description() const { return description_; }
-    void SetDescription(const QString &value) { description_ = value; }
+    const QString &Description() const;
+    void SetDescription(const QString &value);
 
     // The class name without "Tfrx" and "View": new objects' names.
     virtual QString BaseName() const;
@@ -147,22 +148,22 @@ public:
     // error lines go to the report's error list (Errors()).
     virtual void LoadFromStream(TStream &stream);
     // The error lines of the last load into this object's report.
-    QStringList &Errors() { return errors_; }
+    QStringList &Errors() { return rare().errors; }
     // The serializer reading the report now, for its collections.
-    TfrxXMLSerializer *CurrentSerializer() const { return serializer_; }
-    void SetCurrentSerializer(TfrxXMLSerializer *s) { serializer_ = s; }
+    TfrxXMLSerializer *CurrentSerializer() const { return rare_ ? rare_->serializer : nullptr; }
+    void SetCurrentSerializer(TfrxXMLSerializer *s);
 
     // The prepared pages' bookkeeping: the object's alias there; its
     // counterpart (a report object's copy among the source pages, the copy's
     // report object), always linked both ways so that either one going
     // unlinks the other; a copy's text the prepared objects are made from.
-    const QString &Alias() const { return alias_; }
-    void SetAlias(const QString &alias) { alias_ = alias; }
-    TfrxComponent *SourceLink() const { return sourceLink_; }
+    const QString &Alias() const;
+    void SetAlias(const QString &alias);
+    TfrxComponent *SourceLink() const { return rare_ ? rare_->sourceLink : nullptr; }
     static void LinkSource(TfrxComponent *object, TfrxComponent *copy);
     void UnlinkSource();
-    const QByteArray &SourceText() const { return sourceText_; }
-    void SetSourceText(const QByteArray &text) { sourceText_ = text; }
+    const QByteArray &SourceText() const;
+    void SetSourceText(const QByteArray &text);
 
     virtual void ArrangeAlignedChildren();
     virtual void BeforeRun() {}
@@ -189,12 +190,37 @@ private:
     // the whole report. Built when first asked, then kept in step with the
     // renames, additions and removals below the report.
     struct NameIndex {
-        QHash<QString, std::vector<TfrxComponent *>> byName;
+        // Mostly one object a name, held in place.
+        QHash<platform::classlib::FoldedName, QVarLengthArray<TfrxComponent *, 1>> byName;
     };
     void addToIndexes();
     void removeFromIndexes();
     NameIndex &nameIndex() const;
-    mutable std::unique_ptr<NameIndex> names_;
+    // What few objects hold, made when first needed: a report's index of
+    // names and error list, a prepared page copy's links, the bounds and
+    // texts kept over a print. Most objects of a template never need it.
+    struct Rare {
+        std::unique_ptr<NameIndex> names;
+        QString description;
+        QStringList errors;
+        TfrxXMLSerializer *serializer = nullptr;
+        QString alias;
+        TfrxComponent *sourceLink = nullptr;
+        QByteArray sourceText;
+        double savedBounds[4] = {};
+        QString savedTagStr, savedURL;
+    };
+    Rare &rare() const;
+    mutable std::unique_ptr<Rare> rare_;
+
+protected:
+    // The bounds PrePrint keeps and PostPrint puts back, and a view's texts
+    // kept over a print.
+    double *SavedBounds() { return rare().savedBounds; }
+    QString &SavedTagStr() { return rare().savedTagStr; }
+    QString &SavedURL() { return rare().savedURL; }
+
+private:
 
     XmlReportLibrary *library_;
     mutable TfrxFontPart font_;
@@ -210,12 +236,6 @@ private:
     bool writing_ = false;
     bool visible_ = true;
     int restrictions_ = 0;
-    QString description_;
-    QStringList errors_;
-    TfrxXMLSerializer *serializer_ = nullptr;
-    QString alias_;
-    TfrxComponent *sourceLink_ = nullptr;
-    QByteArray sourceText_;
 };
 
 // The object as a T, or null when it is none, read from the class table the
@@ -249,9 +269,6 @@ public:
     virtual void PostPrint();
     virtual void FetchData() {}
     virtual QString ComponentText() const { return {}; }
-
-private:
-    double saved_[4] = {};
 };
 
 // A non-visual dialog object; it starts off the page.

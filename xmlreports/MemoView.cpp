@@ -156,6 +156,31 @@ TfrxCustomMemoView::TfrxCustomMemoView(TComponent *owner)
     SetParentFont(true);
 }
 
+TfrxCustomMemoView::RunState &TfrxCustomMemoView::run() const
+{
+    if (!run_)
+        run_ = std::make_unique<RunState>();
+    return *run_;
+}
+
+const Variant &TfrxCustomMemoView::Value() const
+{
+    static const Variant *none = new Variant(Variant::null());
+    return run_ ? run_->value : *none;
+}
+
+void TfrxCustomMemoView::ResetSuppress()
+{
+    if (run_)
+        run_->lastShown = Variant::null();
+}
+
+const gdi::Rect &TfrxCustomMemoView::TextRect() const
+{
+    static const gdi::Rect none{};
+    return run_ ? run_->textRect : none;
+}
+
 void TfrxCustomMemoView::ShareEqualParts(TfrxPartsCache &cache)
 {
     TfrxStretcheable::ShareEqualParts(cache);
@@ -234,10 +259,10 @@ void TfrxCustomMemoView::BeginDraw(gdi::Canvas &canvas, double scaleX, double sc
     const TfrxFrame &f = *Frame();
     const int gx = roundToInt(scaleX * GapX), gy = roundToInt(scaleY * GapY);
     const ViewRect &r = DrawRect();
-    textRect_.left = r.x + (f.Typ & ftLeft ? roundToInt((scaleX * f.Width - 1) / 2) : 0) + gx;
-    textRect_.top = r.y + (f.Typ & ftTop ? roundToInt((scaleY * f.Width - 1) / 2) : 0) + gy;
-    textRect_.right = r.x1 - (f.Typ & ftRight ? roundToInt(scaleX * f.Width / 2) : 0) - gx + 1;
-    textRect_.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
+    run().textRect.left = r.x + (f.Typ & ftLeft ? roundToInt((scaleX * f.Width - 1) / 2) : 0) + gx;
+    run().textRect.top = r.y + (f.Typ & ftTop ? roundToInt((scaleY * f.Width - 1) / 2) : 0) + gy;
+    run().textRect.right = r.x1 - (f.Typ & ftRight ? roundToInt(scaleX * f.Width / 2) : 0) - gx + 1;
+    run().textRect.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
 }
 
 TfrxDrawText *TfrxCustomMemoView::sharedDrawer() const
@@ -275,7 +300,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
     }
     const gdi::Rect unscaled = unscaledTextRect();
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
-    const gdi::Rect display = textRect_;
+    const gdi::Rect display = run().textRect;
     drawer.SetDimensions(scaleX, scaleY,
                          QRectF(unscaled.left, unscaled.top, unscaled.right - unscaled.left,
                                 unscaled.bottom - unscaled.top),
@@ -314,14 +339,14 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
     static gdi::RecordingCanvas scratch(gdi::DeviceMetrics{});
     gdi::Canvas *previous = canvas_;
     const double sx = scaleX_, sy = scaleY_, ox = offsetX_, oy = offsetY_;
-    const gdi::Rect drawn = textRect_;
+    const gdi::Rect drawn = run().textRect;
     BeginDraw(scratch, 1, 1, 0, 0);
-    const gdi::Rect r = textRect_;
+    const gdi::Rect r = run().textRect;
     // Drawn last on the scratch canvas at scale 1 (the engine measures
     // every memo of every band so): that state is the one just set.
     const bool same = previous == &scratch && sx == 1 && sy == 1 && ox == 0 && oy == 0;
     if (!previous)
-        textRect_ = drawn;
+        run().textRect = drawn;
     else if (!same)
         BeginDraw(*previous, sx, sy, ox, oy);
     scratch.clear();
@@ -399,7 +424,7 @@ double TfrxCustomMemoView::CalcWidth()
 
 void TfrxCustomMemoView::StartSplit()
 {
-    partToPrint_ = memo_->Text();
+    run().partToPrint = memo_->Text();
 }
 
 double TfrxCustomMemoView::SplitPart()
@@ -407,12 +432,12 @@ double TfrxCustomMemoView::SplitPart()
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
     TfrxDrawText &drawer = *use;
-    memo_->SetText(partToPrint_);
+    memo_->SetText(run().partToPrint);
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     drawer.SetText(textLines());
-    partToPrint_ = drawer.GetRemainder();
+    run().partToPrint = drawer.GetRemainder();
     memo_->SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
     Color = savedColor;
@@ -438,14 +463,14 @@ void TfrxCustomMemoView::PrePrint()
     // Every memo of every printed band comes here: its lines are kept as
     // setting the joined text would leave them, without the join and split.
     if (!IsDataField())
-        savedLines_ = textLines();
+        run().savedLines = textLines();
 }
 
 void TfrxCustomMemoView::PostPrint()
 {
     if (!IsDataField()) {
         memo_->Clear();
-        for (const QString &line : std::as_const(savedLines_))
+        for (const QString &line : std::as_const(run().savedLines))
             memo_->Add(line);
     }
     TfrxStretcheable::PostPrint();
@@ -474,10 +499,10 @@ void TfrxCustomMemoView::FetchData()
             TMemoryStream stream(DataSet()->BlobData(DataField));
             memo_->LoadFromStream(stream);
         } else {
-            value_ = DataSet()->Value(DataField);
-            QString text = ConstDisplayFormat().Kind != fkText ? FormatData(value_, ConstDisplayFormat())
+            run().value = DataSet()->Value(DataField);
+            QString text = ConstDisplayFormat().Kind != fkText ? FormatData(run().value, ConstDisplayFormat())
                                                           : DataSet()->DisplayText(DataField);
-            if (HideZeros && isZero(value_))
+            if (HideZeros && isZero(run().value))
                 text.clear();
             memo_->SetText(text);
         }
@@ -499,7 +524,7 @@ void TfrxCustomMemoView::FetchData()
         }
     }
     if (report)
-        report->SetScriptValue(value_);
+        report->SetScriptValue(run().value);
     // Written only when it changes: memos without a highlight keep sharing
     // the default one.
     if (ConstHighlight().Active)
@@ -509,15 +534,15 @@ void TfrxCustomMemoView::FetchData()
         Highlight()->Active = true;
     if (SuppressRepeated) {
         const QString text = memo_->Text();
-        if (lastShown_.isNull() || text != lastShown_.toString())
-            lastShown_ = Variant(text);
+        if (run().lastShown.isNull() || text != run().lastShown.toString())
+            run().lastShown = Variant(text);
         else
             memo_->Clear();
     }
     if (flowTo_) {
         StartSplit();
         SplitPart();
-        flowTo_->SetText(partToPrint_);
+        flowTo_->SetText(run().partToPrint);
         flowTo_->AllowExpressions = false;
     }
 }
@@ -554,10 +579,10 @@ QString TfrxCustomMemoView::CalcAndFormat(const QString &source)
     if (expression.compare(QStringLiteral("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("[TotalPages#]");
     auto *report = dynamic_cast<TfrxReport *>(Report());
-    value_ = report ? report->Calc(expression) : Variant::null();
-    if (HideZeros && isZero(value_))
+    run().value = report ? report->Calc(expression) : Variant::null();
+    if (HideZeros && isZero(run().value))
         return {};
-    return FormatData(value_, ownFormat ? format : ConstDisplayFormat());
+    return FormatData(run().value, ownFormat ? format : ConstDisplayFormat());
 }
 
 QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &format)

@@ -113,18 +113,18 @@ public:
     QString Text() const { return memo_->Text(); }
     void SetText(const QString &text) { memo_->SetText(text); }
     // The last value of the expressions or the data field (Null at first).
-    const platform::Variant &Value() const { return value_; }
+    const platform::Variant &Value() const;
     // The page count "[TOTALPAGES#]" turns into when drawn.
     int TotalPages = 0;
     // The value last shown, for SuppressRepeated (the engine resets it).
-    void ResetSuppress() { lastShown_ = platform::Variant::null(); }
+    void ResetSuppress();
 
     double HorizontalGaps() const;
     double VerticalGaps() const;
     void BeginDraw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
                    double offsetY) override;
     // The text rectangle of the last BeginDraw.
-    const platform::gdi::Rect &TextRect() const { return textRect_; }
+    const platform::gdi::Rect &TextRect() const;
     void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     double CalcHeight() override;
     virtual double CalcWidth();
@@ -167,13 +167,19 @@ private:
     int rotation_ = 0;
     QString style_;
     TfrxCustomMemoView *flowTo_ = nullptr;
-    platform::Variant value_ = platform::Variant::null();
-    platform::Variant lastShown_ = platform::Variant::null();
-    // The text before printing, restored after it, as the lines setting
-    // its joined text would give.
-    QStringList savedLines_;
-    QString partToPrint_;
-    platform::gdi::Rect textRect_;
+    // What a memo holds while pages are built and drawn, made when first
+    // needed: a template's memos that are never printed go without.
+    struct RunState {
+        platform::Variant value = platform::Variant::null();
+        platform::Variant lastShown = platform::Variant::null();
+        // The text before printing, restored after it, as the lines setting
+        // its joined text would give.
+        QStringList savedLines;
+        QString partToPrint;
+        platform::gdi::Rect textRect;
+    };
+    RunState &run() const;
+    mutable std::unique_ptr<RunState> run_;
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

@@ -241,8 +241,8 @@ QString TfrxView::ExpandBrackets(const QString &source) const
 void TfrxView::PrePrint()
 {
     TfrxReportComponent::PrePrint();
-    savedTagStr_ = TagStr;
-    savedURL_ = URL;
+    SavedTagStr() = TagStr;
+    SavedURL() = URL;
 }
 
 void TfrxView::FetchData()
@@ -256,8 +256,8 @@ void TfrxView::FetchData()
 void TfrxView::PostPrint()
 {
     TfrxReportComponent::PostPrint();
-    TagStr = savedTagStr_;
-    URL = savedURL_;
+    TagStr = SavedTagStr();
+    URL = SavedURL();
 }
 
 QString TfrxView::ViewDifferenceText(const TfrxView &r) const

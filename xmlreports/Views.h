@@ -123,7 +123,6 @@ protected:
 private:
     mutable TfrxFramePart frame_;
     DataSetLink dataSet_{*this};
-    QString savedTagStr_, savedURL_;
 };
 
 // An object that can grow to its content and be split across pages.

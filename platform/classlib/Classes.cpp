@@ -90,14 +90,42 @@ TComponent *TComponent::Components(int index) const
 
 namespace {
 
-// The index key of a name: Latin letters folded to lower case.
-QString nameKey(QStringView name)
+char16_t foldLatin(char16_t c)
 {
-    QString key = name.toString();
-    for (QChar &c : key)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return key;
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+} // namespace
+
+bool operator==(const FoldedName &a, const FoldedName &b)
+{
+    const QString &x = a.text, &y = b.text;
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        if (foldLatin(x[i].unicode()) != foldLatin(y[i].unicode()))
+            return false;
+    return true;
+}
+
+size_t qHash(const FoldedName &key, size_t seed)
+{
+    size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+    for (const QChar c : key.text)
+        h = (h ^ foldLatin(c.unicode())) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+namespace {
+
+FoldedName nameKey(QStringView name)
+{
+    return FoldedName{name.toString()};
+}
+
+FoldedName nameKey(const QString &name)
+{
+    return FoldedName{name};
 }
 
 bool isAscii(QStringView text)

@@ -28,6 +28,15 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A name as a hash key with its Latin letters compared and hashed without
+// regard to case. It holds the name's own text (shared, not copied), so
+// that an index of many names costs no second copy of each.
+struct FoldedName {
+    QString text;
+};
+bool operator==(const FoldedName &a, const FoldedName &b);
+size_t qHash(const FoldedName &key, size_t seed = 0);
+
 // An object that can copy another (Assign) and store more than its
 // published properties in the binary property stream (DefineProperties).
 class TPersistent : public TObject {
@@ -137,7 +146,7 @@ private:
     // The owned components that have a name, by the name with its Latin
     // letters folded (names are Latin identifiers): FindComponent and the
     // uniqueness checks stay cheap for an owner of thousands.
-    QHash<QString, TComponent *> byName_;
+    QHash<FoldedName, TComponent *> byName_;
     FreeNotifyList freeNotifies_;
     QString name_;
     unsigned state_ = 0;
