@@ -337,8 +337,8 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
 {
     // BeginDraw only works the rectangles out; the canvas takes nothing.
     static gdi::RecordingCanvas scratch(gdi::DeviceMetrics{});
-    gdi::Canvas *previous = canvas_;
-    const double sx = scaleX_, sy = scaleY_, ox = offsetX_, oy = offsetY_;
+    gdi::Canvas *previous = draw().canvas;
+    const double sx = draw().scaleX, sy = draw().scaleY, ox = draw().offsetX, oy = draw().offsetY;
     const gdi::Rect drawn = run().textRect;
     BeginDraw(scratch, 1, 1, 0, 0);
     const gdi::Rect r = run().textRect;
