@@ -151,7 +151,7 @@ void TfrxHighlight::Assign(const TPersistent *source)
 // ---------------------------------------------------------------- memo
 
 TfrxCustomMemoView::TfrxCustomMemoView(TComponent *owner)
-    : TfrxStretcheable(owner), memo_(std::make_unique<TWideStrings>())
+    : TfrxStretcheable(owner)
 {
     SetParentFont(true);
 }
@@ -323,11 +323,11 @@ QStringList TfrxCustomMemoView::textLines() const
     // While no line holds a line end, splitting the joined text gives the
     // lines back as they are: they go to the drawer without the round trip.
     QStringList lines;
-    lines.reserve(memo_->Count());
-    for (int i = 0; i < memo_->Count(); ++i) {
-        QString line = memo_->Strings(i);
+    lines.reserve(memo_.Count());
+    for (int i = 0; i < memo_.Count(); ++i) {
+        QString line = memo_.Strings(i);
         if (hasLineEnd(line))
-            return splitLines(memo_->Text());
+            return splitLines(memo_.Text());
         lines.append(std::move(line));
     }
     return lines;
@@ -355,14 +355,14 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
 
 void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
-    const QString saved = memo_->Text();
+    const QString saved = memo_.Text();
     if (IsDesigning() && IsDataField()) {
-        memo_->SetText(u'[' + DataSet()->UserName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]"));
+        memo_.SetText(u'[' + DataSet()->UserName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]"));
     } else if (AllowExpressions) {
-        QString text = memo_->Text();
+        QString text = memo_.Text();
         replaceFirst(text, QStringLiteral("[TOTALPAGES#]"), TotalPages);
         if (text != saved)
-            memo_->SetText(text);
+            memo_.SetText(text);
     }
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
@@ -387,12 +387,12 @@ void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
         drawer.DrawText(canvas, HAlign, VAlign, IsPrinting);
     } catch (...) {
         Color = savedColor;
-        memo_->SetText(saved);
+        memo_.SetText(saved);
         throw;
     }
     Color = savedColor;
-    if (memo_->Text() != saved)
-        memo_->SetText(saved);
+    if (memo_.Text() != saved)
+        memo_.SetText(saved);
 }
 
 double TfrxCustomMemoView::CalcHeight()
@@ -424,7 +424,7 @@ double TfrxCustomMemoView::CalcWidth()
 
 void TfrxCustomMemoView::StartSplit()
 {
-    run().partToPrint = memo_->Text();
+    run().partToPrint = memo_.Text();
 }
 
 double TfrxCustomMemoView::SplitPart()
@@ -432,13 +432,13 @@ double TfrxCustomMemoView::SplitPart()
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
     TfrxDrawText &drawer = *use;
-    memo_->SetText(run().partToPrint);
+    memo_.SetText(run().partToPrint);
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     drawer.SetText(textLines());
     run().partToPrint = drawer.GetRemainder();
-    memo_->SetText(drawer.GetFittingText());
+    memo_.SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
     Color = savedColor;
     // Nothing fits: the whole room is left over and the text waits.
@@ -453,7 +453,7 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     drawer.SetText(textLines());
-    const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
+    const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_.Text());
     return text;
 }
 
@@ -469,9 +469,9 @@ void TfrxCustomMemoView::PrePrint()
 void TfrxCustomMemoView::PostPrint()
 {
     if (!IsDataField()) {
-        memo_->Clear();
+        memo_.Clear();
         for (const QString &line : std::as_const(run().savedLines))
-            memo_->Add(line);
+            memo_.Add(line);
     }
     TfrxStretcheable::PostPrint();
 }
@@ -497,14 +497,14 @@ void TfrxCustomMemoView::FetchData()
     if (IsDataField()) {
         if (DataSet()->IsBlobField(DataField)) {
             TMemoryStream stream(DataSet()->BlobData(DataField));
-            memo_->LoadFromStream(stream);
+            memo_.LoadFromStream(stream);
         } else {
             run().value = DataSet()->Value(DataField);
             QString text = ConstDisplayFormat().Kind != fkText ? FormatData(run().value, ConstDisplayFormat())
                                                           : DataSet()->DisplayText(DataField);
             if (HideZeros && isZero(run().value))
                 text.clear();
-            memo_->SetText(text);
+            memo_.SetText(text);
         }
     } else if (AllowExpressions) {
         // Views of a copy: an expression's script may change the delimiters.
@@ -513,14 +513,14 @@ void TfrxCustomMemoView::FetchData()
         // A memo of one line is worked on as that line: the line end its
         // joined text would end with takes no part in the expressions unless
         // a delimiter holds one.
-        const bool oneLine = memo_->Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
-        QString text = oneLine ? memo_->Strings(0) : memo_->Text();
+        const bool oneLine = memo_.Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
+        QString text = oneLine ? memo_.Strings(0) : memo_.Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             ForEachBracketed(text, open, close,
                              [this](const QString &inside) -> std::optional<QString> { return CalcAndFormat(inside); });
             if (oneLine)
                 text += QLatin1String("\r\n");
-            memo_->SetText(text);
+            memo_.SetText(text);
         }
     }
     if (report)
@@ -533,11 +533,11 @@ void TfrxCustomMemoView::FetchData()
         report->Calc(ConstHighlight().Condition).toBool())
         Highlight()->Active = true;
     if (SuppressRepeated) {
-        const QString text = memo_->Text();
+        const QString text = memo_.Text();
         if (run().lastShown.isNull() || text != run().lastShown.toString())
             run().lastShown = Variant(text);
         else
-            memo_->Clear();
+            memo_.Clear();
     }
     if (flowTo_) {
         StartSplit();
@@ -644,7 +644,7 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
     if (LineSpacing != r->LineSpacing)
         AppendXMLAttribute(s, QStringLiteral("LineSpacing"), number(LineSpacing));
     // Always the text, as UTF-8, in the files' form of lines.
-    const QString text = WrittenLinesText(*memo_);
+    const QString text = WrittenLinesText(memo_);
     if (isPlainAscii(text))
         AppendXMLAttribute(s, QStringLiteral("u"), text);
     else

@@ -77,9 +77,9 @@ public:
     bool WordWrap = true;
     TfrxVAlign VAlign = vaTop;
 
-    TWideStrings *Memo() const { return memo_.get(); }
-    void SetMemo(TWideStrings *memo) { memo_->Assign(memo); }
-    TWideStrings *TextLines() const override { return memo_.get(); }
+    TWideStrings *Memo() const { return &memo_; }
+    void SetMemo(TWideStrings *memo) { memo_.Assign(memo); }
+    TWideStrings *TextLines() const override { return &memo_; }
     // The memo's own display format and highlight, to change (made on first
     // call: memos that have not changed them share one); the Const ones to
     // read.
@@ -110,8 +110,8 @@ public:
     TfrxCustomMemoView *FlowTo() const { return flowTo_; }
     void SetFlowTo(TfrxCustomMemoView *memo);
 
-    QString Text() const { return memo_->Text(); }
-    void SetText(const QString &text) { memo_->SetText(text); }
+    QString Text() const { return memo_.Text(); }
+    void SetText(const QString &text) { memo_.SetText(text); }
     // The last value of the expressions or the data field (Null at first).
     const platform::Variant &Value() const;
     // The page count "[TOTALPAGES#]" turns into when drawn.
@@ -161,7 +161,7 @@ private:
     // The opening and closing delimiters within the delimiters' text.
     static std::pair<QStringView, QStringView> bracketsOf(QStringView delimiters);
 
-    std::unique_ptr<TWideStrings> memo_;
+    mutable TWideStrings memo_;
     mutable SharedPart<TfrxFormat, &DefaultDisplayFormat> displayFormat_;
     mutable SharedPart<TfrxHighlight, &DefaultHighlight> highlight_;
     int rotation_ = 0;

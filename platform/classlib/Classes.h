@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform::classlib {
@@ -89,7 +91,7 @@ private:
 
     std::vector<TComponent *> items_; // null where one was dropped
     QHash<const TComponent *, qsizetype> index_; // kept while indexed_
-    size_t live_ = 0;
+    std::uint32_t live_ = 0;
     bool indexed_ = false;
 };
 
@@ -102,7 +104,7 @@ public:
 
     TComponent *Owner() const { return owner_; }
     TPersistent *GetOwner() const override { return owner_; }
-    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    int ComponentCount() const { return owned_ ? static_cast<int>(owned_->list.size()) : 0; }
     TComponent *Components(int index) const;
     // An owned component by name, letter case ignored; null when none.
     TComponent *FindComponent(QStringView name) const;
@@ -142,11 +144,16 @@ private:
     void unindexName(TComponent *component);
 
     TComponent *owner_ = nullptr;
-    std::vector<TComponent *> components_;
-    // The owned components that have a name, by the name with its Latin
-    // letters folded (names are Latin identifiers): FindComponent and the
-    // uniqueness checks stay cheap for an owner of thousands.
-    QHash<FoldedName, TComponent *> byName_;
+    // What an owner holds, made with its first owned component: most
+    // components own none.
+    struct Owned {
+        std::vector<TComponent *> list;
+        // The owned components that have a name, by the name with its Latin
+        // letters folded (names are Latin identifiers): FindComponent and
+        // the uniqueness checks stay cheap for an owner of thousands.
+        QHash<FoldedName, TComponent *> byName;
+    };
+    std::unique_ptr<Owned> owned_;
     FreeNotifyList freeNotifies_;
     QString name_;
     unsigned state_ = 0;
