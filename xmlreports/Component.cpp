@@ -96,6 +96,12 @@ TfrxComponent::~TfrxComponent()
         font->OnChange = nullptr;
 }
 
+const std::vector<TfrxComponent *> &TfrxComponent::Objects() const
+{
+    static const std::vector<TfrxComponent *> *none = new std::vector<TfrxComponent *>;
+    return children_ ? *children_ : *none;
+}
+
 TfrxComponent::Rare &TfrxComponent::rare() const
 {
     if (!rare_)
@@ -198,7 +204,7 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     if (parent_) {
         // From the end: a parent frees its children the last first, and a
         // band of thousands would otherwise be walked for each of them.
-        auto &list = parent_->objects_;
+        auto &list = *parent_->children_;
         const auto it = std::find(list.rbegin(), list.rend(), this);
         if (it != list.rend())
             list.erase(std::next(it).base());
@@ -206,7 +212,9 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     }
     parent_ = parent;
     if (parent_) {
-        parent_->objects_.push_back(this);
+        if (!parent_->children_)
+            parent_->children_ = std::make_unique<std::vector<TfrxComponent *>>();
+        parent_->children_->push_back(this);
         addToIndexes();
         SetParentFont(parentFont_);
     }
@@ -214,11 +222,14 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
 
 void TfrxComponent::MoveChild(TfrxComponent *child, size_t index)
 {
-    const auto at = std::find(objects_.begin(), objects_.end(), child);
-    if (at == objects_.end())
+    if (!children_)
         return;
-    objects_.erase(at);
-    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(std::min(index, objects_.size())), child);
+    auto &list = *children_;
+    const auto at = std::find(list.begin(), list.end(), child);
+    if (at == list.end())
+        return;
+    list.erase(at);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), child);
 }
 
 void TfrxComponent::SetLeft(double value)
@@ -289,7 +300,7 @@ void TfrxComponent::SetParentFont(bool on)
 void TfrxComponent::FontChangeNotify()
 {
     parentFont_ = false;
-    for (TfrxComponent *child : objects_)
+    for (TfrxComponent *child : Objects())
         if (child->parentFont_)
             child->SetParentFont(true);
 }
@@ -351,13 +362,11 @@ TfrxComponent *findInTree(const std::vector<TfrxComponent *> &children, QStringV
 std::vector<TfrxComponent *> TfrxComponent::AllObjects() const
 {
     std::vector<TfrxComponent *> list;
-    collectObjects(objects_, list);
+    collectObjects(Objects(), list);
     return list;
 }
 
 namespace {
-
-using NamesIndex = QHash<FoldedName, QVarLengthArray<TfrxComponent *, 1>>;
 
 // The index key of a name: ASCII letters folded, as asciiSameText compares;
 // it shares the name's text.
@@ -366,43 +375,63 @@ FoldedName nameKey(const QString &name)
     return FoldedName{name};
 }
 
-void indexTree(NamesIndex &byName, const std::vector<TfrxComponent *> &children)
+template <class Index>
+void indexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            byName[nameKey(child->Name())].append(child);
-        indexTree(byName, child->Objects());
+            index.add(child->Name(), child);
+        indexTree(index, child->Objects());
     }
 }
 
-void unindex(NamesIndex &byName, const QString &name, TfrxComponent *object)
-{
-    const auto it = byName.find(nameKey(name));
-    if (it == byName.end())
-        return;
-    auto &list = it.value();
-    list.removeAll(object);
-    if (list.empty())
-        byName.erase(it);
-}
-
-void unindexTree(NamesIndex &byName, const std::vector<TfrxComponent *> &children)
+template <class Index>
+void unindexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            unindex(byName, child->Name(), child);
-        unindexTree(byName, child->Objects());
+            index.remove(child->Name(), child);
+        unindexTree(index, child->Objects());
     }
 }
 
 } // namespace
+
+void TfrxComponent::NameIndex::add(const QString &name, TfrxComponent *object)
+{
+    const FoldedName key = nameKey(name);
+    const auto it = first.constFind(key);
+    if (it == first.cend())
+        first.insert(key, object);
+    else
+        more.insert(key, object);
+}
+
+void TfrxComponent::NameIndex::remove(const QString &name, TfrxComponent *object)
+{
+    const FoldedName key = nameKey(name);
+    const auto it = first.find(key);
+    if (it == first.end())
+        return;
+    if (it.value() != object) {
+        more.remove(key, object);
+        return;
+    }
+    const auto other = more.find(key);
+    if (other == more.end()) {
+        first.erase(it);
+    } else {
+        it.value() = other.value();
+        more.erase(other);
+    }
+}
 
 TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
 {
     Rare &r = rare();
     if (!r.names) {
         r.names = std::make_unique<NameIndex>();
-        indexTree(r.names->byName, objects_);
+        indexTree(*r.names, Objects());
     }
     return *r.names;
 }
@@ -413,7 +442,7 @@ void TfrxComponent::addToIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
         if (c->IsReport() && c->rare_ && c->rare_->names)
-            indexTree(c->rare_->names->byName, {this});
+            indexTree(*c->rare_->names, {this});
     }
 }
 
@@ -423,7 +452,7 @@ void TfrxComponent::removeFromIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_)
         if (c->rare_ && c->rare_->names)
-            unindexTree(c->rare_->names->byName, {this});
+            unindexTree(*c->rare_->names, {this});
 }
 
 void TfrxComponent::nameChanged(const QString &old)
@@ -431,11 +460,11 @@ void TfrxComponent::nameChanged(const QString &old)
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
         if (!c->rare_ || !c->rare_->names)
             continue;
-        auto &byName = c->rare_->names->byName;
+        NameIndex &index = *c->rare_->names;
         if (!old.isEmpty())
-            unindex(byName, old, this);
+            index.remove(old, this);
         if (!Name().isEmpty())
-            byName[nameKey(Name())].append(this);
+            index.add(Name(), this);
     }
 }
 
@@ -450,13 +479,14 @@ void TfrxComponent::setNameUnchecked(const QString &name)
 TfrxComponent *TfrxComponent::FindObject(const QString &name) const
 {
     if (!IsReport())
-        return findInTree(objects_, name);
-    const auto &byName = nameIndex().byName;
-    const auto it = byName.constFind(nameKey(name));
-    if (it == byName.cend())
+        return findInTree(Objects(), name);
+    const NameIndex &index = nameIndex();
+    const FoldedName key = nameKey(name);
+    const auto it = index.first.constFind(key);
+    if (it == index.first.cend())
         return nullptr;
     // Two of one name: the first in the tree's order, as the walk finds it.
-    return it.value().size() == 1 ? it.value().front() : findInTree(objects_, name);
+    return index.more.contains(key) ? findInTree(Objects(), name) : it.value();
 }
 
 void TfrxComponent::MakeUniqueName()
@@ -492,8 +522,8 @@ void TfrxComponent::SetName(const QString &name)
 
 void TfrxComponent::Clear()
 {
-    while (!objects_.empty())
-        delete objects_.back();
+    while (children_ && !children_->empty())
+        delete children_->back();
 }
 
 void TfrxComponent::Assign(const TPersistent *source)
@@ -570,7 +600,7 @@ void TfrxComponent::ArrangeAlignedChildren()
     // Children ordered by "1" + Left (or "0" + -Left) in a nine-character
     // field with two decimals, as the alignment passes expect.
     std::multimap<QString, TfrxComponent *> sorted;
-    for (TfrxComponent *c : objects_) {
+    for (TfrxComponent *c : Objects()) {
         const QString key = c->Left() >= 0 ? u'1' + QString::asprintf("%9.2f", c->Left())
                                            : u'0' + QString::asprintf("%9.2f", -c->Left());
         sorted.emplace(key, c);
@@ -620,7 +650,7 @@ void TfrxComponent::ArrangeAlignedChildren()
         else
             c->SetWidth(edge - c->Left());
     }
-    for (TfrxComponent *c : objects_) {
+    for (TfrxComponent *c : Objects()) {
         switch (c->AlignValue()) {
         case baCenter:
             c->SetLeft((Width() - c->Width()) / 2);

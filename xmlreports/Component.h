@@ -12,7 +12,6 @@
 #include "xmlreports/SharedPart.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <QString>
 
 #include <memory>
@@ -67,7 +66,7 @@ public:
     // The report library the object works in: the one it was made in, else
     // its parent's; none for a loose object.
     XmlReportLibrary *Library() const { return library_ ? library_ : parent_ ? parent_->Library() : nullptr; }
-    const std::vector<TfrxComponent *> &Objects() const { return objects_; }
+    const std::vector<TfrxComponent *> &Objects() const;
     // Puts a child of this object at that place in the list (the last
     // place when the index is past it).
     void MoveChild(TfrxComponent *child, size_t index);
@@ -190,8 +189,12 @@ private:
     // the whole report. Built when first asked, then kept in step with the
     // renames, additions and removals below the report.
     struct NameIndex {
-        // Mostly one object a name, held in place.
-        QHash<platform::classlib::FoldedName, QVarLengthArray<TfrxComponent *, 1>> byName;
+        // The first object indexed under each name; the others of a name
+        // apart (names are mostly unique).
+        QHash<platform::classlib::FoldedName, TfrxComponent *> first;
+        QMultiHash<platform::classlib::FoldedName, TfrxComponent *> more;
+        void add(const QString &name, TfrxComponent *object);
+        void remove(const QString &name, TfrxComponent *object);
     };
     void addToIndexes();
     void removeFromIndexes();
@@ -224,7 +227,8 @@ private:
 
     XmlReportLibrary *library_;
     mutable TfrxFontPart font_;
-    std::vector<TfrxComponent *> objects_;
+    // Made with the first child: most objects have none.
+    std::unique_ptr<std::vector<TfrxComponent *>> children_;
     TfrxComponent *parent_ = nullptr;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool parentFont_ = false;
