@@ -284,12 +284,12 @@ void TfrxComponent::SetFont(TFont *font)
 void TfrxComponent::SetParentFont(bool on)
 {
     if (on && parent_) {
-        if (!font_.Changed()) {
-            // Nothing can hold a font of this object's own: it shares its
-            // parent's until one of the two changes.
+        if (!fontBound_) {
+            // No font of this object's own was handed out (Font), so none
+            // can be held: it shares its parent's until one of the two
+            // changes, and tells the change as an assignment would.
             font_.ShareWith(parent_->font_);
-            fontBound_ = false;
-            parentFont_ = false;
+            FontChangeNotify();
         } else {
             SetFont(const_cast<TFont *>(&parent_->ConstFont()));
         }
