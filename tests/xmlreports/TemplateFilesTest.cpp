@@ -13,7 +13,9 @@
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Options.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
+#include "xmlreports/RtfExport.h"
 #include "xmlreports/Serializer.h"
 #include "xmlreports/XmlDocument.h"
 
@@ -113,6 +115,24 @@ TEST_F(TemplateFiles, StringAttributesReadInEitherEncodingAndWrittenInOne)
         EXPECT_EQ(memo(*again, "M1")->URL, c.text);
         EXPECT_EQ(save(*again), written);
     }
+}
+
+// The report's name read from UTF-8 is what the built report's RTF title
+// says (the preview's and the print job's titles read the same name).
+TEST_F(TemplateFiles, ReportNameInUtf8ReachesTheRtfTitle)
+{
+    auto report = load(templateOf(" ReportOptions.Name=\"\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8\"",
+                                  {"Name=\"M1\" Width=\"100\" Height=\"20\" Text=\"1\""}));
+    ASSERT_TRUE(report->BuildReport()) << report->Errors().join(u'\n').toStdString();
+    TfrxRTFExport filter(lib);
+    filter.ShowDialog = false;
+    filter.ShowProgress = false;
+    TMemoryStream out;
+    filter.Stream = &out;
+    ASSERT_TRUE(report->PreviewPages()->Export(&filter));
+    // Each letter as its code and its Windows-1251 byte: "Ді..." is
+    // U+0414 U+0456.
+    EXPECT_TRUE(out.Memory().contains("{\\title \\u1044\xC4\\u1110\xB3")) << out.Memory().left(400).toStdString();
 }
 
 // The text of a text object is UTF-8 (other bytes as Windows-1251), with
