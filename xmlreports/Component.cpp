@@ -60,7 +60,7 @@ TfrxComponent::TfrxComponent(XmlReportLibrary &library, TComponent *owner) : Tfr
 const TFont &DefaultObjectFont()
 {
     // Made once and kept to the end, past the objects freed at exit.
-    static const TFont *font = [] {
+    static const TFont *const font = [] {
         auto *f = new TFont;
         f->SetName(QStringLiteral("Arial"));
         f->SetSize(10);
@@ -98,7 +98,7 @@ TfrxComponent::~TfrxComponent()
 
 const std::vector<TfrxComponent *> &TfrxComponent::Objects() const
 {
-    static const std::vector<TfrxComponent *> *none = new std::vector<TfrxComponent *>;
+    static const std::vector<TfrxComponent *> *const none = new std::vector<TfrxComponent *>;
     return children_ ? *children_ : *none;
 }
 
@@ -113,7 +113,7 @@ namespace {
 
 const QString &noText()
 {
-    static const QString *empty = new QString;
+    static const QString *const empty = new QString;
     return *empty;
 }
 
@@ -149,7 +149,7 @@ void TfrxComponent::SetAlias(const QString &alias)
 
 const QByteArray &TfrxComponent::SourceText() const
 {
-    static const QByteArray *empty = new QByteArray;
+    static const QByteArray *const empty = new QByteArray;
     return rare_ ? rare_->sourceText : *empty;
 }
 
@@ -767,7 +767,7 @@ void TfrxDialogComponent::DefineProperties(TFiler &filer)
 
 const TfrxFrame &DefaultFrame()
 {
-    static const TfrxFrame *frame = new TfrxFrame;
+    static const TfrxFrame *const frame = new TfrxFrame;
     return *frame;
 }
 

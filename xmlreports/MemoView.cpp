@@ -107,13 +107,13 @@ TfrxHighlight::~TfrxHighlight() = default;
 const TfrxHighlight &DefaultHighlight()
 {
     // Made once and kept to the end, past the objects freed at exit.
-    static const TfrxHighlight *highlight = new TfrxHighlight;
+    static const TfrxHighlight *const highlight = new TfrxHighlight;
     return *highlight;
 }
 
 const TfrxFormat &DefaultDisplayFormat()
 {
-    static const TfrxFormat *format = new TfrxFormat;
+    static const TfrxFormat *const format = new TfrxFormat;
     return *format;
 }
 
@@ -165,7 +165,7 @@ TfrxCustomMemoView::RunState &TfrxCustomMemoView::run() const
 
 const Variant &TfrxCustomMemoView::Value() const
 {
-    static const Variant *none = new Variant(Variant::null());
+    static const Variant *const none = new Variant(Variant::null());
     return run_ ? run_->value : *none;
 }
 
