@@ -21,9 +21,17 @@ using namespace platform::classlib;
 
 namespace {
 
+// The owner as a report object, through the class tables (every object
+// made asks).
+TfrxComponent *asComponent(TComponent *owner)
+{
+    return owner && owner->inheritsFrom(TfrxComponent::staticClassInfo()) ? static_cast<TfrxComponent *>(owner)
+                                                                          : nullptr;
+}
+
 TComponent *ownerFor(TComponent *owner)
 {
-    if (auto *parent = dynamic_cast<TfrxComponent *>(owner))
+    if (auto *parent = asComponent(owner))
         return parent->Report();
     return owner;
 }
@@ -80,9 +88,9 @@ bool SameFont(const TFont &a, const TFont &b)
 TfrxComponent::TfrxComponent(XmlReportLibrary *library, TComponent *owner)
     : TComponent(ownerFor(owner)), library_(library)
 {
-    if (auto *parent = dynamic_cast<TfrxComponent *>(owner); parent && !library_)
+    if (auto *parent = asComponent(owner); parent && !library_)
         library_ = parent->Library();
-    if (auto *parent = dynamic_cast<TfrxComponent *>(owner))
+    if (auto *parent = asComponent(owner))
         SetParent(parent);
 }
 

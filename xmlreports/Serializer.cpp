@@ -418,7 +418,11 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         longName = rawName.toByteArray().toLower();
         name = longName;
     }
-    auto *component = dynamic_cast<TfrxComponent *>(object);
+    // Through the class tables, not dynamic_cast: this runs for every
+    // attribute of a template.
+    auto componentOf = [](TPersistent *o) -> TfrxComponent * {
+        return o->inheritsFrom(TfrxComponent::staticClassInfo()) ? static_cast<TfrxComponent *>(o) : nullptr;
+    };
     const char *shortKey = nullptr;
     if (name.size() == 1) {
         switch (name[0]) {
@@ -429,7 +433,7 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         case 'u':
         case 'x':
             // Text written by the prepared pages: "u" UTF-8, "x" 8-bit.
-            if (component && component->TextLines())
+            if (TfrxComponent *component = componentOf(object); component && component->TextLines())
                 SetWrittenLines(*component->TextLines(), XMLValueText(value, name[0] == 'x'));
             return;
         default:
@@ -449,7 +453,6 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
             object = static_cast<TPersistent *>(sub);
             name = name.sliced(dot + 1);
         }
-        component = dynamic_cast<TfrxComponent *>(object);
         if (name == "text") {
             if (auto *list = dynamic_cast<TStrings *>(object)) {
                 setWrittenLines(*list, XMLValueText(value));
@@ -464,7 +467,8 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
             applyPropData(value.toByteArray(), object);
             return;
         }
-        if (name == "text" && component && component->TextLines()) {
+        if (TfrxComponent *component = name == "text" ? componentOf(object) : nullptr;
+            component && component->TextLines()) {
             SetWrittenLines(*component->TextLines(), XMLValueText(value));
             return;
         }
