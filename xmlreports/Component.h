@@ -224,7 +224,6 @@ protected:
     QString &SavedURL() { return rare().savedURL; }
 
 private:
-
     XmlReportLibrary *library_;
     mutable TfrxFontPart font_;
     // Made with the first child: most objects have none.

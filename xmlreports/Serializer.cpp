@@ -594,6 +594,7 @@ TfrxComponent *TfrxXMLSerializer::ObjectFromTagText(TfrxComponent *root, const Q
     try {
         if (space >= 0)
             AttributesToObject(trimmed.mid(space + 1), object);
+        object->ShareEqualParts(parts_);
     } catch (...) {
         ResolveReferences();
         object->SetSerializerLoading(false);
