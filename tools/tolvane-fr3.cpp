@@ -4,6 +4,7 @@
 // a folder into a prepared report.
 //
 //   tolvane-fr3 dump FILE.fr3
+//   tolvane-fr3 save FILE.fr3 OUT.fr3
 //   tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]
 //   tolvane-fr3 pages FILE.fp3
 //   tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR
@@ -72,6 +73,7 @@ namespace {
 
 const char kUsage[] =
     "usage: tolvane-fr3 dump FILE.fr3\n"
+    "       tolvane-fr3 save FILE.fr3 OUT.fr3\n"
     "       tolvane-fr3 page FILE.fr3 OUT.png [--page N] [--scale S]\n"
     "       tolvane-fr3 pages FILE.fp3\n"
     "       tolvane-fr3 preview FILE.fp3 --actions LIST --shots DIR\n"
@@ -81,6 +83,11 @@ const char kUsage[] =
     "it loaded, one a line indented by level: class, name and position (left, top, width, height), the\n"
     "lines of text objects below them; then \"Errors:\" and the reading's error lines, if any. An\n"
     "element of a class it does not know gives one error line and its objects are skipped.\n"
+    "save: reads a report template into the library's report with all the report classes and writes\n"
+    "it to OUT.fr3 as the report saves itself (the designer's form), so that a template read and\n"
+    "written, or written twice, can be compared; the lines of the reading's error list go to\n"
+    "standard error. OUT.fr3 is written whole or not at all, and not at all when the template cannot\n"
+    "be read or has a password (none is asked for).\n"
     "page: reads the template with all the report classes and draws report page N (from 1, default 1)\n"
     "as the template holds it (no data, no script) into a PNG file at S pixels per report unit\n"
     "(default 1: 96 dpi): the page background, then the bands' objects in their order. No display is\n"
@@ -113,9 +120,9 @@ const char kUsage[] =
     "With --time-limit a build still running after SECONDS is stopped as the progress window's cancel\n"
     "stops it, a script caught in a loop at its next statement; the tool then says so and fails, the\n"
     "prepared report left as it was.\n"
-    "Exit status: 0 read (errors or not), drawn or built, 1 the file cannot be read, is no template or\n"
-    "prepared report or has no such page, the build failed, or the PNG, the RTF or the prepared report\n"
-    "cannot be written, 2 wrong arguments.\n";
+    "Exit status: 0 read (errors or not), saved, drawn or built, 1 the file cannot be read, is no\n"
+    "template or prepared report or has no such page, the build failed, or the template, the PNG, the\n"
+    "RTF or the prepared report cannot be written, 2 wrong arguments.\n";
 
 void print(const QString &text)
 {
@@ -180,6 +187,38 @@ int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
         print(QStringLiteral("Errors:\n"));
         for (const QString &line : errors)
             print(QStringLiteral("  ") + line + u'\n');
+    }
+    return 0;
+}
+
+int save(xmlreports::XmlReportLibrary &library, const QString &fileName, const QString &out)
+{
+    using namespace xmlreports;
+    InitReportUnit(library);
+    RegisterDotMatrixClasses(library);
+    TfrxReport report(library);
+    report.EngineOptions()->NewSilentMode = simSilent;
+    const auto fail = [](const QString &file, const QString &message) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(file), qPrintable(message));
+        return 1;
+    };
+    try {
+        if (!report.LoadFromFile(fileName, true))
+            return 1;
+    } catch (const XmlFormatError &e) {
+        return fail(fileName, e.message());
+    } catch (const std::exception &e) {
+        return fail(fileName, QString::fromUtf8(e.what()));
+    }
+    // The load left an empty report: writing it would lose the template.
+    if (report.PasswordRefused())
+        return fail(fileName, QStringLiteral("the template has a password, and none is asked for here"));
+    for (const QString &line : report.Errors())
+        std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    try {
+        report.SaveToFile(out);
+    } catch (const std::exception &e) {
+        return fail(out, QString::fromUtf8(e.what()));
     }
     return 0;
 }
@@ -722,6 +761,11 @@ int main(int argc, char **argv)
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
         return pages(library, args[1]);
+    if (!args.isEmpty() && args[0] == QLatin1String("save")) {
+        if (args.size() != 3)
+            return tools::wrongArguments("tolvane-fr3", "expected: save FILE.fr3 OUT.fr3", kUsage);
+        return save(library, args[1], args[2]);
+    }
     if (args.size() != 2 || args[0] != QLatin1String("dump"))
         return tools::wrongArguments("tolvane-fr3", "expected: dump FILE.fr3 or page FILE.fr3 OUT.png", kUsage);
     // All the report classes: a template that a report program wrote (the

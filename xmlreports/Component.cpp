@@ -21,9 +21,17 @@ using namespace platform::classlib;
 
 namespace {
 
+// The owner as a report object, through the class tables (every object
+// made asks).
+TfrxComponent *asComponent(TComponent *owner)
+{
+    return owner && owner->inheritsFrom(TfrxComponent::staticClassInfo()) ? static_cast<TfrxComponent *>(owner)
+                                                                          : nullptr;
+}
+
 TComponent *ownerFor(TComponent *owner)
 {
-    if (auto *parent = dynamic_cast<TfrxComponent *>(owner))
+    if (auto *parent = asComponent(owner))
         return parent->Report();
     return owner;
 }
@@ -57,17 +65,32 @@ TfrxComponent::TfrxComponent(TComponent *owner) : TfrxComponent(static_cast<XmlR
 
 TfrxComponent::TfrxComponent(XmlReportLibrary &library, TComponent *owner) : TfrxComponent(&library, owner) {}
 
-TfrxComponent::TfrxComponent(XmlReportLibrary *library, TComponent *owner)
-    : TComponent(ownerFor(owner)), library_(library), font_(new TFont)
+const TFont &DefaultObjectFont()
 {
-    if (auto *parent = dynamic_cast<TfrxComponent *>(owner); parent && !library_)
+    // Made once and kept to the end, past the objects freed at exit.
+    static const TFont *const font = [] {
+        auto *f = new TFont;
+        f->SetName(QStringLiteral("Arial"));
+        f->SetSize(10);
+        f->SetColor(0);
+        f->SetCharset(1);
+        return f;
+    }();
+    return *font;
+}
+
+bool SameFont(const TFont &a, const TFont &b)
+{
+    return a.Charset() == b.Charset() && a.Color() == b.Color() && a.Height() == b.Height() &&
+           a.Pitch() == b.Pitch() && a.Style() == b.Style() && a.Name() == b.Name();
+}
+
+TfrxComponent::TfrxComponent(XmlReportLibrary *library, TComponent *owner)
+    : TComponent(ownerFor(owner)), library_(library)
+{
+    if (auto *parent = asComponent(owner); parent && !library_)
         library_ = parent->Library();
-    font_->SetName(QStringLiteral("Arial"));
-    font_->SetSize(10);
-    font_->SetColor(0);
-    font_->SetCharset(1);
-    font_->OnChange = [this](TObject *) { FontChangeNotify(); };
-    if (auto *parent = dynamic_cast<TfrxComponent *>(owner))
+    if (auto *parent = asComponent(owner))
         SetParent(parent);
 }
 
@@ -76,23 +99,110 @@ TfrxComponent::~TfrxComponent()
     UnlinkSource();
     SetParent(nullptr);
     Clear();
-    font_->OnChange = nullptr;
-    delete font_;
+    // A font this object made may live on with others that share it.
+    if (TFont *font = font_.Held(); font && fontBound_)
+        font->OnChange = nullptr;
+}
+
+const std::vector<TfrxComponent *> &TfrxComponent::Objects() const
+{
+    static const std::vector<TfrxComponent *> *const none = new std::vector<TfrxComponent *>;
+    return children_ ? *children_ : *none;
+}
+
+TfrxComponent::Rare &TfrxComponent::rare() const
+{
+    if (!rare_)
+        rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+namespace {
+
+const QString &noText()
+{
+    static const QString *const empty = new QString;
+    return *empty;
+}
+
+} // namespace
+
+const QString &TfrxComponent::Description() const
+{
+    return rare_ ? rare_->description : noText();
+}
+
+void TfrxComponent::SetDescription(const QString &value)
+{
+    if (rare_ || !value.isEmpty())
+        rare().description = value;
+}
+
+void TfrxComponent::SetCurrentSerializer(TfrxXMLSerializer *s)
+{
+    if (rare_ || s)
+        rare().serializer = s;
+}
+
+const QString &TfrxComponent::Alias() const
+{
+    return rare_ ? rare_->alias : noText();
+}
+
+void TfrxComponent::SetAlias(const QString &alias)
+{
+    if (rare_ || !alias.isEmpty())
+        rare().alias = alias;
+}
+
+const QByteArray &TfrxComponent::SourceText() const
+{
+    static const QByteArray *const empty = new QByteArray;
+    return rare_ ? rare_->sourceText : *empty;
+}
+
+void TfrxComponent::SetSourceText(const QByteArray &text)
+{
+    if (rare_ || !text.isEmpty())
+        rare().sourceText = text;
+}
+
+TFont *TfrxComponent::Font() const
+{
+    bool made = false;
+    TFont *font = font_.Own(&made);
+    if (made || !fontBound_) {
+        auto *self = const_cast<TfrxComponent *>(this);
+        font->OnChange = [self](TObject *) { self->FontChangeNotify(); };
+        fontBound_ = true;
+    }
+    return font;
+}
+
+void TfrxComponent::ShareEqualParts(TfrxPartsCache &cache)
+{
+    const TFont *held = font_.Held();
+    font_.ShareEqual(cache.font, SameFont);
+    if (font_.Held() != held)
+        fontBound_ = false;
 }
 
 void TfrxComponent::LinkSource(TfrxComponent *object, TfrxComponent *copy)
 {
     object->UnlinkSource();
     copy->UnlinkSource();
-    object->sourceLink_ = copy;
-    copy->sourceLink_ = object;
+    object->rare().sourceLink = copy;
+    copy->rare().sourceLink = object;
 }
 
 void TfrxComponent::UnlinkSource()
 {
-    if (sourceLink_ && sourceLink_->sourceLink_ == this)
-        sourceLink_->sourceLink_ = nullptr;
-    sourceLink_ = nullptr;
+    if (!rare_)
+        return;
+    TfrxComponent *link = rare_->sourceLink;
+    if (link && link->rare_ && link->rare_->sourceLink == this)
+        link->rare_->sourceLink = nullptr;
+    rare_->sourceLink = nullptr;
 }
 
 void TfrxComponent::SetParent(TfrxComponent *parent)
@@ -102,7 +212,7 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     if (parent_) {
         // From the end: a parent frees its children the last first, and a
         // band of thousands would otherwise be walked for each of them.
-        auto &list = parent_->objects_;
+        auto &list = *parent_->children_;
         const auto it = std::find(list.rbegin(), list.rend(), this);
         if (it != list.rend())
             list.erase(std::next(it).base());
@@ -110,7 +220,9 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     }
     parent_ = parent;
     if (parent_) {
-        parent_->objects_.push_back(this);
+        if (!parent_->children_)
+            parent_->children_ = std::make_unique<std::vector<TfrxComponent *>>();
+        parent_->children_->push_back(this);
         addToIndexes();
         SetParentFont(parentFont_);
     }
@@ -118,11 +230,14 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
 
 void TfrxComponent::MoveChild(TfrxComponent *child, size_t index)
 {
-    const auto at = std::find(objects_.begin(), objects_.end(), child);
-    if (at == objects_.end())
+    if (!children_)
         return;
-    objects_.erase(at);
-    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(std::min(index, objects_.size())), child);
+    auto &list = *children_;
+    const auto at = std::find(list.begin(), list.end(), child);
+    if (at == list.end())
+        return;
+    list.erase(at);
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), child);
 }
 
 void TfrxComponent::SetLeft(double value)
@@ -169,22 +284,31 @@ double TfrxComponent::AbsTop() const
 
 void TfrxComponent::SetFont(TFont *font)
 {
-    if (font && font != font_)
-        font_->Assign(font);
+    if (font && font != &font_.Get())
+        Font()->Assign(font);
     parentFont_ = false;
 }
 
 void TfrxComponent::SetParentFont(bool on)
 {
-    if (on && parent_)
-        SetFont(parent_->Font());
+    if (on && parent_) {
+        if (!fontBound_) {
+            // No font of this object's own was handed out (Font), so none
+            // can be held: it shares its parent's until one of the two
+            // changes, and tells the change as an assignment would.
+            font_.ShareWith(parent_->font_);
+            FontChangeNotify();
+        } else {
+            SetFont(const_cast<TFont *>(&parent_->ConstFont()));
+        }
+    }
     parentFont_ = on;
 }
 
 void TfrxComponent::FontChangeNotify()
 {
     parentFont_ = false;
-    for (TfrxComponent *child : objects_)
+    for (TfrxComponent *child : Objects())
         if (child->parentFont_)
             child->SetParentFont(true);
 }
@@ -246,60 +370,78 @@ TfrxComponent *findInTree(const std::vector<TfrxComponent *> &children, QStringV
 std::vector<TfrxComponent *> TfrxComponent::AllObjects() const
 {
     std::vector<TfrxComponent *> list;
-    collectObjects(objects_, list);
+    collectObjects(Objects(), list);
     return list;
 }
 
 namespace {
 
-// The index key of a name: ASCII letters folded, as asciiSameText compares.
-QString nameKey(QStringView name)
+// The index key of a name: ASCII letters folded, as asciiSameText compares;
+// it shares the name's text.
+FoldedName nameKey(const QString &name)
 {
-    QString key = name.toString();
-    for (QChar &c : key)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - 32);
-    return key;
+    return FoldedName{name};
 }
 
-void indexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::vector<TfrxComponent *> &children)
+template <class Index>
+void indexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            byName[nameKey(child->Name())].push_back(child);
-        indexTree(byName, child->Objects());
+            index.add(child->Name(), child);
+        indexTree(index, child->Objects());
     }
 }
 
-void unindex(QHash<QString, std::vector<TfrxComponent *>> &byName, const QString &name, TfrxComponent *object)
-{
-    const auto it = byName.find(nameKey(name));
-    if (it == byName.end())
-        return;
-    auto &list = it.value();
-    list.erase(std::remove(list.begin(), list.end(), object), list.end());
-    if (list.empty())
-        byName.erase(it);
-}
-
-void unindexTree(QHash<QString, std::vector<TfrxComponent *>> &byName, const std::vector<TfrxComponent *> &children)
+template <class Index>
+void unindexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            unindex(byName, child->Name(), child);
-        unindexTree(byName, child->Objects());
+            index.remove(child->Name(), child);
+        unindexTree(index, child->Objects());
     }
 }
 
 } // namespace
 
+void TfrxComponent::NameIndex::add(const QString &name, TfrxComponent *object)
+{
+    const FoldedName key = nameKey(name);
+    const auto it = first.constFind(key);
+    if (it == first.cend())
+        first.insert(key, object);
+    else
+        more.insert(key, object);
+}
+
+void TfrxComponent::NameIndex::remove(const QString &name, TfrxComponent *object)
+{
+    const FoldedName key = nameKey(name);
+    const auto it = first.find(key);
+    if (it == first.end())
+        return;
+    if (it.value() != object) {
+        more.remove(key, object);
+        return;
+    }
+    const auto other = more.find(key);
+    if (other == more.end()) {
+        first.erase(it);
+    } else {
+        it.value() = other.value();
+        more.erase(other);
+    }
+}
+
 TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
 {
-    if (!names_) {
-        names_ = std::make_unique<NameIndex>();
-        indexTree(names_->byName, objects_);
+    Rare &r = rare();
+    if (!r.names) {
+        r.names = std::make_unique<NameIndex>();
+        indexTree(*r.names, Objects());
     }
-    return *names_;
+    return *r.names;
 }
 
 // Every report above this object that keeps an index takes this object and
@@ -307,8 +449,8 @@ TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
 void TfrxComponent::addToIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
-        if (c->IsReport() && c->names_)
-            indexTree(c->names_->byName, {this});
+        if (c->IsReport() && c->rare_ && c->rare_->names)
+            indexTree(*c->rare_->names, {this});
     }
 }
 
@@ -317,19 +459,20 @@ void TfrxComponent::addToIndexes()
 void TfrxComponent::removeFromIndexes()
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_)
-        if (c->names_)
-            unindexTree(c->names_->byName, {this});
+        if (c->rare_ && c->rare_->names)
+            unindexTree(*c->rare_->names, {this});
 }
 
 void TfrxComponent::nameChanged(const QString &old)
 {
     for (TfrxComponent *c = parent_; c; c = c->parent_) {
-        if (!c->names_)
+        if (!c->rare_ || !c->rare_->names)
             continue;
+        NameIndex &index = *c->rare_->names;
         if (!old.isEmpty())
-            unindex(c->names_->byName, old, this);
+            index.remove(old, this);
         if (!Name().isEmpty())
-            c->names_->byName[nameKey(Name())].push_back(this);
+            index.add(Name(), this);
     }
 }
 
@@ -344,13 +487,14 @@ void TfrxComponent::setNameUnchecked(const QString &name)
 TfrxComponent *TfrxComponent::FindObject(const QString &name) const
 {
     if (!IsReport())
-        return findInTree(objects_, name);
-    const auto &byName = nameIndex().byName;
-    const auto it = byName.constFind(nameKey(name));
-    if (it == byName.cend())
+        return findInTree(Objects(), name);
+    const NameIndex &index = nameIndex();
+    const FoldedName key = nameKey(name);
+    const auto it = index.first.constFind(key);
+    if (it == index.first.cend())
         return nullptr;
     // Two of one name: the first in the tree's order, as the walk finds it.
-    return it.value().size() == 1 ? it.value().front() : findInTree(objects_, name);
+    return index.more.contains(key) ? findInTree(Objects(), name) : it.value();
 }
 
 void TfrxComponent::MakeUniqueName()
@@ -386,8 +530,8 @@ void TfrxComponent::SetName(const QString &name)
 
 void TfrxComponent::Clear()
 {
-    while (!objects_.empty())
-        delete objects_.back();
+    while (children_ && !children_->empty())
+        delete children_->back();
 }
 
 void TfrxComponent::Assign(const TPersistent *source)
@@ -441,7 +585,7 @@ void TfrxComponent::LoadFromStream(TStream &stream)
             report->Errors() << serializer.Errors();
             report->SetCurrentSerializer(nullptr);
         } else {
-            errors_ << serializer.Errors();
+            Errors() << serializer.Errors();
         }
         setNameUnchecked(name);
     };
@@ -449,6 +593,10 @@ void TfrxComponent::LoadFromStream(TStream &stream)
     try {
         serializer.LoadObjectTree(this);
     } catch (...) {
+        // The objects are made as the file is read: a file found broken
+        // part way leaves none of its objects, as it would have left none
+        // had it been checked whole first.
+        Clear();
         finish();
         throw;
     }
@@ -460,7 +608,7 @@ void TfrxComponent::ArrangeAlignedChildren()
     // Children ordered by "1" + Left (or "0" + -Left) in a nine-character
     // field with two decimals, as the alignment passes expect.
     std::multimap<QString, TfrxComponent *> sorted;
-    for (TfrxComponent *c : objects_) {
+    for (TfrxComponent *c : Objects()) {
         const QString key = c->Left() >= 0 ? u'1' + QString::asprintf("%9.2f", c->Left())
                                            : u'0' + QString::asprintf("%9.2f", -c->Left());
         sorted.emplace(key, c);
@@ -510,7 +658,7 @@ void TfrxComponent::ArrangeAlignedChildren()
         else
             c->SetWidth(edge - c->Left());
     }
-    for (TfrxComponent *c : objects_) {
+    for (TfrxComponent *c : Objects()) {
         switch (c->AlignValue()) {
         case baCenter:
             c->SetLeft((Width() - c->Width()) / 2);
@@ -544,7 +692,7 @@ QString TfrxComponent::DifferenceText(const TfrxComponent *reference) const
     if (visible_ != reference->visible_)
         AppendXMLAttribute(s, QStringLiteral("Visible"), visible_ ? QStringLiteral("1") : QStringLiteral("0"));
     if (!parentFont_)
-        s += FontDifferenceText(*font_, *reference->font_, QStringLiteral(" "));
+        s += FontDifferenceText(ConstFont(), reference->ConstFont(), QStringLiteral(" "));
     if (parentFont_ != reference->parentFont_)
         AppendXMLAttribute(s, QStringLiteral("ParentFont"), parentFont_ ? QStringLiteral("1") : QStringLiteral("0"));
     if (Tag != reference->Tag)
@@ -570,7 +718,7 @@ QString FontDifferenceText(const TFont &font, const TFont &reference, const QStr
         s += prefix + QLatin1String(key) + QStringLiteral("=\"") + value + u'"';
     };
     if (font.Name() != reference.Name())
-        add("Font.Name", platform::fromCp1251(EscapeXMLText(platform::toCp1251(font.Name()))));
+        add("Font.Name", platform::fromCp1251(EscapeXMLString(font.Name())));
     if (font.Size() != reference.Size())
         add("Font.Size", QString::number(font.Size()));
     if (font.Color() != reference.Color())
@@ -586,15 +734,17 @@ void TfrxReportComponent::Draw(platform::gdi::Canvas &, double, double, double, 
 
 void TfrxReportComponent::PrePrint()
 {
-    saved_[0] = Left();
-    saved_[1] = Top();
-    saved_[2] = Width();
-    saved_[3] = Height();
+    double *saved = SavedBounds();
+    saved[0] = Left();
+    saved[1] = Top();
+    saved[2] = Width();
+    saved[3] = Height();
 }
 
 void TfrxReportComponent::PostPrint()
 {
-    SetBounds(saved_[0], saved_[1], saved_[2], saved_[3]);
+    const double *saved = SavedBounds();
+    SetBounds(saved[0], saved[1], saved[2], saved[3]);
 }
 
 TfrxDialogComponent::TfrxDialogComponent(TComponent *owner) : TfrxReportComponent(owner)
@@ -622,6 +772,18 @@ void TfrxDialogComponent::DefineProperties(TFiler &filer)
 }
 
 // ---------------------------------------------------------------- frame
+
+const TfrxFrame &DefaultFrame()
+{
+    static const TfrxFrame *const frame = new TfrxFrame;
+    return *frame;
+}
+
+bool SameFrame(const TfrxFrame &a, const TfrxFrame &b)
+{
+    return a.Color == b.Color && a.DropShadow == b.DropShadow && a.ShadowColor == b.ShadowColor &&
+           a.ShadowWidth == b.ShadowWidth && a.Style == b.Style && a.Typ == b.Typ && a.Width == b.Width;
+}
 
 void TfrxFrame::Assign(const TPersistent *source)
 {

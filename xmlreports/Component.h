@@ -9,6 +9,7 @@
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
 #include "platform/classlib/WideStrings.h"
+#include "xmlreports/SharedPart.h"
 
 #include <QHash>
 #include <QString>
@@ -31,6 +32,12 @@ using platform::classlib::TWideStrings;
 
 class TfrxXMLSerializer;
 class XmlReportLibrary;
+struct TfrxPartsCache;
+
+// The font of an object that has not changed it: Arial, 10 points, black,
+// character set 1.
+const TFont &DefaultObjectFont();
+using TfrxFontPart = SharedPart<TFont, &DefaultObjectFont>;
 
 enum TfrxRestriction { rfDontModify = 1, rfDontSize = 2, rfDontMove = 4, rfDontDelete = 8 };
 enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
@@ -59,7 +66,7 @@ public:
     // The report library the object works in: the one it was made in, else
     // its parent's; none for a loose object.
     XmlReportLibrary *Library() const { return library_ ? library_ : parent_ ? parent_->Library() : nullptr; }
-    const std::vector<TfrxComponent *> &Objects() const { return objects_; }
+    const std::vector<TfrxComponent *> &Objects() const;
     // Puts a child of this object at that place in the list (the last
     // place when the index is past it).
     void MoveChild(TfrxComponent *child, size_t index);
@@ -76,7 +83,12 @@ public:
     double AbsLeft() const;
     double AbsTop() const;
 
-    TFont *Font() const { return font_; }
+    // The object's own font, to change (made on first call: objects that
+    // have not changed their font share one); its changes are told to the
+    // object (FontChangeNotify).
+    TFont *Font() const;
+    // The font to read, copied for nobody.
+    const TFont &ConstFont() const { return font_.Get(); }
     virtual void SetFont(TFont *font);
     bool ParentFont() const { return parentFont_; }
     virtual void SetParentFont(bool on);
@@ -84,8 +96,8 @@ public:
     virtual void SetVisible(bool on) { visible_ = on; }
     int Restrictions() const { return restrictions_; }
     void SetRestrictions(int value) { restrictions_ = value; }
-    const QString &Description() const { return description_; }
-    void SetDescription(const QString &value) { description_ = value; }
+    const QString &Description() const;
+    void SetDescription(const QString &value);
 
     // The class name without "Tfrx" and "View": new objects' names.
     virtual QString BaseName() const;
@@ -135,22 +147,22 @@ public:
     // error lines go to the report's error list (Errors()).
     virtual void LoadFromStream(TStream &stream);
     // The error lines of the last load into this object's report.
-    QStringList &Errors() { return errors_; }
+    QStringList &Errors() { return rare().errors; }
     // The serializer reading the report now, for its collections.
-    TfrxXMLSerializer *CurrentSerializer() const { return serializer_; }
-    void SetCurrentSerializer(TfrxXMLSerializer *s) { serializer_ = s; }
+    TfrxXMLSerializer *CurrentSerializer() const { return rare_ ? rare_->serializer : nullptr; }
+    void SetCurrentSerializer(TfrxXMLSerializer *s);
 
     // The prepared pages' bookkeeping: the object's alias there; its
     // counterpart (a report object's copy among the source pages, the copy's
     // report object), always linked both ways so that either one going
     // unlinks the other; a copy's text the prepared objects are made from.
-    const QString &Alias() const { return alias_; }
-    void SetAlias(const QString &alias) { alias_ = alias; }
-    TfrxComponent *SourceLink() const { return sourceLink_; }
+    const QString &Alias() const;
+    void SetAlias(const QString &alias);
+    TfrxComponent *SourceLink() const { return rare_ ? rare_->sourceLink : nullptr; }
     static void LinkSource(TfrxComponent *object, TfrxComponent *copy);
     void UnlinkSource();
-    const QByteArray &SourceText() const { return sourceText_; }
-    void SetSourceText(const QByteArray &text) { sourceText_ = text; }
+    const QByteArray &SourceText() const;
+    void SetSourceText(const QByteArray &text);
 
     virtual void ArrangeAlignedChildren();
     virtual void BeforeRun() {}
@@ -158,6 +170,9 @@ public:
     // is on its notify list.
     virtual void EngineNotify(TfrxComponent *) {}
     virtual void FontChangeNotify();
+    // After the object was read: parts equal to those of the object read
+    // before it are shared with it (the cache keeps the last of each kind).
+    virtual void ShareEqualParts(TfrxPartsCache &cache);
     virtual QString DifferenceText(const TfrxComponent *reference) const;
     QString AttributesWithDifference(const TfrxComponent *reference) const;
 
@@ -174,30 +189,56 @@ private:
     // the whole report. Built when first asked, then kept in step with the
     // renames, additions and removals below the report.
     struct NameIndex {
-        QHash<QString, std::vector<TfrxComponent *>> byName;
+        // The first object indexed under each name; the others of a name
+        // apart (names are mostly unique).
+        QHash<platform::classlib::FoldedName, TfrxComponent *> first;
+        QMultiHash<platform::classlib::FoldedName, TfrxComponent *> more;
+        void add(const QString &name, TfrxComponent *object);
+        void remove(const QString &name, TfrxComponent *object);
     };
     void addToIndexes();
     void removeFromIndexes();
     NameIndex &nameIndex() const;
-    mutable std::unique_ptr<NameIndex> names_;
+    // What few objects hold, made when first needed: a report's index of
+    // names and error list, a prepared page copy's links, the bounds and
+    // texts kept over a print. Most objects of a template never need it.
+    struct Rare {
+        std::unique_ptr<NameIndex> names;
+        QString description;
+        QStringList errors;
+        TfrxXMLSerializer *serializer = nullptr;
+        QString alias;
+        TfrxComponent *sourceLink = nullptr;
+        QByteArray sourceText;
+        double savedBounds[4] = {};
+        QString savedTagStr, savedURL;
+    };
+    Rare &rare() const;
+    mutable std::unique_ptr<Rare> rare_;
 
+protected:
+    // The bounds PrePrint keeps and PostPrint puts back, and a view's texts
+    // kept over a print.
+    double *SavedBounds() { return rare().savedBounds; }
+    QString &SavedTagStr() { return rare().savedTagStr; }
+    QString &SavedURL() { return rare().savedURL; }
+
+private:
     XmlReportLibrary *library_;
-    TFont *font_;
-    std::vector<TfrxComponent *> objects_;
+    mutable TfrxFontPart font_;
+    // Made with the first child: most objects have none.
+    std::unique_ptr<std::vector<TfrxComponent *>> children_;
     TfrxComponent *parent_ = nullptr;
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool parentFont_ = false;
+    // The font held is the one this object made (its changes are told to
+    // this object); false while it reads one it shares or the default.
+    mutable bool fontBound_ = false;
     bool designing_ = false;
     bool loading_ = false;
     bool writing_ = false;
     bool visible_ = true;
     int restrictions_ = 0;
-    QString description_;
-    QStringList errors_;
-    TfrxXMLSerializer *serializer_ = nullptr;
-    QString alias_;
-    TfrxComponent *sourceLink_ = nullptr;
-    QByteArray sourceText_;
 };
 
 // The object as a T, or null when it is none, read from the class table the
@@ -231,9 +272,6 @@ public:
     virtual void PostPrint();
     virtual void FetchData() {}
     virtual QString ComponentText() const { return {}; }
-
-private:
-    double saved_[4] = {};
 };
 
 // A non-visual dialog object; it starts off the page.
@@ -268,6 +306,28 @@ public:
 
 // " Font.Name=..." pairs of what differs from the reference font.
 QString FontDifferenceText(const TFont &font, const TFont &reference, const QString &prefix);
+
+// A frame that was never changed: the values of a new one.
+const TfrxFrame &DefaultFrame();
+using TfrxFramePart = SharedPart<TfrxFrame, &DefaultFrame>;
+bool SameFont(const TFont &a, const TFont &b);
+bool SameFrame(const TfrxFrame &a, const TfrxFrame &b);
+
+class TfrxHighlight;
+class TfrxFormat;
+const TfrxHighlight &DefaultHighlight();
+const TfrxFormat &DefaultDisplayFormat();
+
+// The parts of the objects a load read last, one of each kind, whose equals
+// in the next objects read are shared (ShareEqualParts).
+struct TfrxPartsCache {
+    TfrxPartsCache();
+    ~TfrxPartsCache();
+    TfrxFontPart font;
+    TfrxFramePart frame;
+    SharedPart<TfrxHighlight, &DefaultHighlight> highlight;
+    SharedPart<TfrxFormat, &DefaultDisplayFormat> displayFormat;
+};
 
 // Registers the classes of this library's base with the class registry.
 void RegisterComponentClasses();

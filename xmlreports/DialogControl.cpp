@@ -79,7 +79,7 @@ void TfrxDialogControl::applyBounds()
 void TfrxDialogControl::applyFont()
 {
     if (DialogControlWindows *w = windows(); w && control_)
-        w->SetFont(control_, *Font());
+        w->SetFont(control_, ConstFont());
 }
 
 void TfrxDialogControl::SetParent(TfrxComponent *parent)

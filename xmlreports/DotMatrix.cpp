@@ -207,12 +207,12 @@ QString TfrxDMPMemoView::DifferenceText(const TfrxComponent *reference) const
 void TfrxDMPMemoView::DrawFrame()
 {
     using platform::roundToInt;
-    r_.x = roundToInt((AbsLeft() - fr1CharX / 2) * scaleX_ + offsetX_);
-    r_.y = roundToInt((AbsTop() - fr1CharY / 2) * scaleY_ + offsetY_);
-    r_.x1 = roundToInt((AbsLeft() + Width() + fr1CharX / 2) * scaleX_ + offsetX_);
-    r_.y1 = roundToInt((AbsTop() + Height() + fr1CharY / 2) * scaleY_ + offsetY_);
-    r_.dx = r_.x1 - r_.x;
-    r_.dy = r_.y1 - r_.y;
+    draw().r.x = roundToInt((AbsLeft() - fr1CharX / 2) * draw().scaleX + draw().offsetX);
+    draw().r.y = roundToInt((AbsTop() - fr1CharY / 2) * draw().scaleY + draw().offsetY);
+    draw().r.x1 = roundToInt((AbsLeft() + Width() + fr1CharX / 2) * draw().scaleX + draw().offsetX);
+    draw().r.y1 = roundToInt((AbsTop() + Height() + fr1CharY / 2) * draw().scaleY + draw().offsetY);
+    draw().r.dx = draw().r.x1 - draw().r.x;
+    draw().r.dy = draw().r.y1 - draw().r.y;
     TfrxCustomMemoView::DrawFrame();
 }
 
@@ -281,7 +281,7 @@ QString TfrxDMPCommand::DifferenceText(const TfrxComponent *reference) const
 {
     QString s = TfrxView::DifferenceText(reference);
     if (auto *r = dynamic_cast<const TfrxDMPCommand *>(reference); r && r->Command != Command)
-        s += QStringLiteral(" Command=\"") + platform::fromCp1251(EscapeXMLText(platform::toCp1251(Command))) + u'"';
+        s += QStringLiteral(" Command=\"") + platform::fromCp1251(EscapeXMLString(Command)) + u'"';
     return s;
 }
 

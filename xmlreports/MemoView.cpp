@@ -12,6 +12,7 @@
 #include "xmlreports/Options.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
+#include "xmlreports/Serializer.h"
 #include "xmlreports/XmlDocument.h"
 #include "xmlreports/XmlReportLibrary.h"
 
@@ -103,6 +104,39 @@ TfrxHighlight::TfrxHighlight() : font_(std::make_unique<TFont>())
 
 TfrxHighlight::~TfrxHighlight() = default;
 
+const TfrxHighlight &DefaultHighlight()
+{
+    // Made once and kept to the end, past the objects freed at exit.
+    static const TfrxHighlight *const highlight = new TfrxHighlight;
+    return *highlight;
+}
+
+const TfrxFormat &DefaultDisplayFormat()
+{
+    static const TfrxFormat *const format = new TfrxFormat;
+    return *format;
+}
+
+void CopyPart(TfrxHighlight &to, const TfrxHighlight &from)
+{
+    to.Assign(&from);
+    to.Active = from.Active;
+}
+
+bool SameHighlight(const TfrxHighlight &a, const TfrxHighlight &b)
+{
+    return a.Active == b.Active && a.Color == b.Color && a.Condition == b.Condition &&
+           SameFont(*a.Font(), *b.Font());
+}
+
+bool SameFormat(const TfrxFormat &a, const TfrxFormat &b)
+{
+    return a.Kind == b.Kind && a.DecimalSeparator == b.DecimalSeparator && a.FormatStr == b.FormatStr;
+}
+
+TfrxPartsCache::TfrxPartsCache() = default;
+TfrxPartsCache::~TfrxPartsCache() = default;
+
 void TfrxHighlight::Assign(const TPersistent *source)
 {
     if (auto *h = dynamic_cast<const TfrxHighlight *>(source)) {
@@ -117,10 +151,41 @@ void TfrxHighlight::Assign(const TPersistent *source)
 // ---------------------------------------------------------------- memo
 
 TfrxCustomMemoView::TfrxCustomMemoView(TComponent *owner)
-    : TfrxStretcheable(owner), memo_(std::make_unique<TWideStrings>()),
-      displayFormat_(std::make_unique<TfrxFormat>()), highlight_(std::make_unique<TfrxHighlight>())
+    : TfrxStretcheable(owner)
 {
     SetParentFont(true);
+}
+
+TfrxCustomMemoView::RunState &TfrxCustomMemoView::run() const
+{
+    if (!run_)
+        run_ = std::make_unique<RunState>();
+    return *run_;
+}
+
+const Variant &TfrxCustomMemoView::Value() const
+{
+    static const Variant *const none = new Variant(Variant::null());
+    return run_ ? run_->value : *none;
+}
+
+void TfrxCustomMemoView::ResetSuppress()
+{
+    if (run_)
+        run_->lastShown = Variant::null();
+}
+
+const gdi::Rect &TfrxCustomMemoView::TextRect() const
+{
+    static const gdi::Rect none{};
+    return run_ ? run_->textRect : none;
+}
+
+void TfrxCustomMemoView::ShareEqualParts(TfrxPartsCache &cache)
+{
+    TfrxStretcheable::ShareEqualParts(cache);
+    highlight_.ShareEqual(cache.highlight, SameHighlight);
+    displayFormat_.ShareEqual(cache.displayFormat, SameFormat);
 }
 
 TfrxCustomMemoView::~TfrxCustomMemoView() = default;
@@ -194,10 +259,10 @@ void TfrxCustomMemoView::BeginDraw(gdi::Canvas &canvas, double scaleX, double sc
     const TfrxFrame &f = *Frame();
     const int gx = roundToInt(scaleX * GapX), gy = roundToInt(scaleY * GapY);
     const ViewRect &r = DrawRect();
-    textRect_.left = r.x + (f.Typ & ftLeft ? roundToInt((scaleX * f.Width - 1) / 2) : 0) + gx;
-    textRect_.top = r.y + (f.Typ & ftTop ? roundToInt((scaleY * f.Width - 1) / 2) : 0) + gy;
-    textRect_.right = r.x1 - (f.Typ & ftRight ? roundToInt(scaleX * f.Width / 2) : 0) - gx + 1;
-    textRect_.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
+    run().textRect.left = r.x + (f.Typ & ftLeft ? roundToInt((scaleX * f.Width - 1) / 2) : 0) + gx;
+    run().textRect.top = r.y + (f.Typ & ftTop ? roundToInt((scaleY * f.Width - 1) / 2) : 0) + gy;
+    run().textRect.right = r.x1 - (f.Typ & ftRight ? roundToInt(scaleX * f.Width / 2) : 0) - gx + 1;
+    run().textRect.bottom = r.y1 - (f.Typ & ftBottom ? roundToInt(scaleY * f.Width / 2) : 0) - gy + 1;
 }
 
 TfrxDrawText *TfrxCustomMemoView::sharedDrawer() const
@@ -208,7 +273,7 @@ TfrxDrawText *TfrxCustomMemoView::sharedDrawer() const
 
 void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)
 {
-    drawer.SetFont(highlight_->Active ? *highlight_->Font() : *Font());
+    drawer.SetFont(ConstHighlight().Active ? *ConstHighlight().Font() : ConstFont());
     drawer.SetOptions(WordWrap, AllowHTMLTags, RTLReading, WordBreak, Clipped, rotation_);
     drawer.SetGaps(ParagraphGap, CharSpacing, LineSpacing);
 }
@@ -216,8 +281,8 @@ void TfrxCustomMemoView::setFontAndOptions(TfrxDrawText &drawer)
 void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas, double scaleX, double scaleY,
                                        double offsetX, double offsetY)
 {
-    if (highlight_->Active)
-        Color = highlight_->Color;
+    if (ConstHighlight().Active)
+        Color = ConstHighlight().Color;
     setFontAndOptions(drawer);
     if (AutoWidth && !IsDesigning()) {
         drawer.SetDimensions(1, 1, QRectF(0, 0, kFreeLayout, kFreeLayout), gdi::Rect{0, 0, 10000, 10000});
@@ -235,7 +300,7 @@ void TfrxCustomMemoView::setDrawParams(TfrxDrawText &drawer, gdi::Canvas &canvas
     }
     const gdi::Rect unscaled = unscaledTextRect();
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
-    const gdi::Rect display = textRect_;
+    const gdi::Rect display = run().textRect;
     drawer.SetDimensions(scaleX, scaleY,
                          QRectF(unscaled.left, unscaled.top, unscaled.right - unscaled.left,
                                 unscaled.bottom - unscaled.top),
@@ -258,11 +323,11 @@ QStringList TfrxCustomMemoView::textLines() const
     // While no line holds a line end, splitting the joined text gives the
     // lines back as they are: they go to the drawer without the round trip.
     QStringList lines;
-    lines.reserve(memo_->Count());
-    for (int i = 0; i < memo_->Count(); ++i) {
-        QString line = memo_->Strings(i);
+    lines.reserve(memo_.Count());
+    for (int i = 0; i < memo_.Count(); ++i) {
+        QString line = memo_.Strings(i);
         if (hasLineEnd(line))
-            return splitLines(memo_->Text());
+            return splitLines(memo_.Text());
         lines.append(std::move(line));
     }
     return lines;
@@ -295,16 +360,16 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
 {
     // BeginDraw only works the rectangles out; the canvas takes nothing.
     static gdi::RecordingCanvas scratch(gdi::DeviceMetrics{});
-    gdi::Canvas *previous = canvas_;
-    const double sx = scaleX_, sy = scaleY_, ox = offsetX_, oy = offsetY_;
-    const gdi::Rect drawn = textRect_;
+    gdi::Canvas *previous = draw().canvas;
+    const double sx = draw().scaleX, sy = draw().scaleY, ox = draw().offsetX, oy = draw().offsetY;
+    const gdi::Rect drawn = run().textRect;
     BeginDraw(scratch, 1, 1, 0, 0);
-    const gdi::Rect r = textRect_;
+    const gdi::Rect r = run().textRect;
     // Drawn last on the scratch canvas at scale 1 (the engine measures
     // every memo of every band so): that state is the one just set.
     const bool same = previous == &scratch && sx == 1 && sy == 1 && ox == 0 && oy == 0;
     if (!previous)
-        textRect_ = drawn;
+        run().textRect = drawn;
     else if (!same)
         BeginDraw(*previous, sx, sy, ox, oy);
     scratch.clear();
@@ -313,14 +378,14 @@ gdi::Rect TfrxCustomMemoView::unscaledTextRect()
 
 void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
-    const QString saved = memo_->Text();
+    const QString saved = memo_.Text();
     if (IsDesigning() && IsDataField()) {
-        memo_->SetText(u'[' + DataSet()->UserName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]"));
+        memo_.SetText(u'[' + DataSet()->UserName() + QStringLiteral(".\"") + DataField + QStringLiteral("\"]"));
     } else if (AllowExpressions) {
-        QString text = memo_->Text();
+        QString text = memo_.Text();
         replaceFirst(text, QStringLiteral("[TOTALPAGES#]"), TotalPages);
         if (text != saved)
-            memo_->SetText(text);
+            memo_.SetText(text);
     }
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
@@ -345,12 +410,12 @@ void TfrxCustomMemoView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
         drawer.DrawText(canvas, HAlign, VAlign, IsPrinting);
     } catch (...) {
         Color = savedColor;
-        memo_->SetText(saved);
+        memo_.SetText(saved);
         throw;
     }
     Color = savedColor;
-    if (memo_->Text() != saved)
-        memo_->SetText(saved);
+    if (memo_.Text() != saved)
+        memo_.SetText(saved);
 }
 
 double TfrxCustomMemoView::CalcHeight()
@@ -382,7 +447,7 @@ double TfrxCustomMemoView::CalcWidth()
 
 void TfrxCustomMemoView::StartSplit()
 {
-    partToPrint_ = memo_->Text();
+    run().partToPrint = memo_.Text();
 }
 
 double TfrxCustomMemoView::SplitPart()
@@ -390,13 +455,13 @@ double TfrxCustomMemoView::SplitPart()
     const int savedColor = Color;
     const TfrxDrawTextUse use(sharedDrawer());
     TfrxDrawText &drawer = *use;
-    memo_->SetText(partToPrint_);
+    memo_.SetText(run().partToPrint);
     setFontAndOptions(drawer);
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     drawer.SetText(layoutLines());
-    partToPrint_ = drawer.GetRemainder();
-    memo_->SetText(drawer.GetFittingText());
+    run().partToPrint = drawer.GetRemainder();
+    memo_.SetText(drawer.GetFittingText());
     const double unused = drawer.UnusedSpace();
     Color = savedColor;
     // Nothing fits: the whole room is left over and the text waits.
@@ -411,7 +476,7 @@ QString TfrxCustomMemoView::WrapText(bool wrapped)
     const gdi::Rect r = unscaledTextRect();
     drawer.SetDimensions(1, 1, QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), r);
     drawer.SetText(layoutLines());
-    const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_->Text());
+    const QString text = wrapped ? drawer.WrappedText() : drawer.RemoveTags(memo_.Text());
     return text;
 }
 
@@ -421,15 +486,15 @@ void TfrxCustomMemoView::PrePrint()
     // Every memo of every printed band comes here: its lines are kept as
     // setting the joined text would leave them, without the join and split.
     if (!IsDataField())
-        savedLines_ = textLines();
+        run().savedLines = textLines();
 }
 
 void TfrxCustomMemoView::PostPrint()
 {
     if (!IsDataField()) {
-        memo_->Clear();
-        for (const QString &line : std::as_const(savedLines_))
-            memo_->Add(line);
+        memo_.Clear();
+        for (const QString &line : std::as_const(run().savedLines))
+            memo_.Add(line);
     }
     TfrxStretcheable::PostPrint();
 }
@@ -455,14 +520,14 @@ void TfrxCustomMemoView::FetchData()
     if (IsDataField()) {
         if (DataSet()->IsBlobField(DataField)) {
             TMemoryStream stream(DataSet()->BlobData(DataField));
-            memo_->LoadFromStream(stream);
+            memo_.LoadFromStream(stream);
         } else {
-            value_ = DataSet()->Value(DataField);
-            QString text = displayFormat_->Kind != fkText ? FormatData(value_, *displayFormat_)
+            run().value = DataSet()->Value(DataField);
+            QString text = ConstDisplayFormat().Kind != fkText ? FormatData(run().value, ConstDisplayFormat())
                                                           : DataSet()->DisplayText(DataField);
-            if (HideZeros && isZero(value_))
+            if (HideZeros && isZero(run().value))
                 text.clear();
-            memo_->SetText(text);
+            memo_.SetText(text);
         }
     } else if (AllowExpressions) {
         // Views of a copy: an expression's script may change the delimiters.
@@ -471,32 +536,36 @@ void TfrxCustomMemoView::FetchData()
         // A memo of one line is worked on as that line: the line end its
         // joined text would end with takes no part in the expressions unless
         // a delimiter holds one.
-        const bool oneLine = memo_->Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
-        QString text = oneLine ? memo_->Strings(0) : memo_->Text();
+        const bool oneLine = memo_.Count() == 1 && !hasLineEnd(open) && !hasLineEnd(close);
+        QString text = oneLine ? memo_.Strings(0) : memo_.Text();
         if (!open.isEmpty() && !close.isEmpty() && text.contains(open)) {
             ForEachBracketed(text, open, close,
                              [this](const QString &inside) -> std::optional<QString> { return CalcAndFormat(inside); });
             if (oneLine)
                 text += QLatin1String("\r\n");
-            memo_->SetText(text);
+            memo_.SetText(text);
         }
     }
     if (report)
-        report->SetScriptValue(value_);
-    highlight_->Active = false;
-    if (report && !highlight_->Condition.trimmed().isEmpty())
-        highlight_->Active = report->Calc(highlight_->Condition).toBool();
+        report->SetScriptValue(run().value);
+    // Written only when it changes: memos without a highlight keep sharing
+    // the default one.
+    if (ConstHighlight().Active)
+        Highlight()->Active = false;
+    if (report && !ConstHighlight().Condition.trimmed().isEmpty() &&
+        report->Calc(ConstHighlight().Condition).toBool())
+        Highlight()->Active = true;
     if (SuppressRepeated) {
-        const QString text = memo_->Text();
-        if (lastShown_.isNull() || text != lastShown_.toString())
-            lastShown_ = Variant(text);
+        const QString text = memo_.Text();
+        if (run().lastShown.isNull() || text != run().lastShown.toString())
+            run().lastShown = Variant(text);
         else
-            memo_->Clear();
+            memo_.Clear();
     }
     if (flowTo_) {
         StartSplit();
         SplitPart();
-        flowTo_->SetText(partToPrint_);
+        flowTo_->SetText(run().partToPrint);
         flowTo_->AllowExpressions = false;
     }
 }
@@ -533,10 +602,10 @@ QString TfrxCustomMemoView::CalcAndFormat(const QString &source)
     if (expression.compare(QStringLiteral("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("[TotalPages#]");
     auto *report = dynamic_cast<TfrxReport *>(Report());
-    value_ = report ? report->Calc(expression) : Variant::null();
-    if (HideZeros && isZero(value_))
+    run().value = report ? report->Calc(expression) : Variant::null();
+    if (HideZeros && isZero(run().value))
         return {};
-    return FormatData(value_, ownFormat ? format : *displayFormat_);
+    return FormatData(run().value, ownFormat ? format : ConstDisplayFormat());
 }
 
 QString TfrxCustomMemoView::FormatData(const Variant &value, const TfrxFormat &format)
@@ -593,16 +662,12 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
         AppendXMLAttribute(s, QStringLiteral("GapY"), number(GapY));
     if (HAlign != r->HAlign)
         AppendXMLAttribute(s, QStringLiteral("HAlign"), QString::number(int(HAlign)));
-    if (highlight_->Active != r->highlight_->Active)
-        AppendXMLAttribute(s, QStringLiteral("Highlight.Active"), bit(highlight_->Active));
+    if (ConstHighlight().Active != r->ConstHighlight().Active)
+        AppendXMLAttribute(s, QStringLiteral("Highlight.Active"), bit(ConstHighlight().Active));
     if (LineSpacing != r->LineSpacing)
         AppendXMLAttribute(s, QStringLiteral("LineSpacing"), number(LineSpacing));
-    // Always the text, as UTF-8, without the last line break.
-    QString text;
-    if (memo_->Count() == 1)
-        text = memo_->Strings(0);
-    else if (memo_->Count() > 1)
-        text = memo_->Text().chopped(2);
+    // Always the text, as UTF-8, in the files' form of lines.
+    const QString text = WrittenLinesText(memo_);
     if (isPlainAscii(text))
         AppendXMLAttribute(s, QStringLiteral("u"), text);
     else
@@ -654,14 +719,21 @@ PropInfo charSpacing()
     });
 }
 PropInfo color() { return field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent); }
-PropInfo displayFormat() { return property<&Memo::DisplayFormat, &Memo::SetDisplayFormat>("DisplayFormat", tiFormat); }
+PropInfo displayFormat()
+{
+    return readingVia<&Memo::ConstDisplayFormat>(
+        property<&Memo::DisplayFormat, &Memo::SetDisplayFormat>("DisplayFormat", tiFormat));
+}
 PropInfo font()
 {
-    return property<&TfrxComponent::Font, &TfrxComponent::SetFont>("Font", tiFrxFont).storedIf([](const TObject &o) {
-        return !memo(o).ParentFont();
-    });
+    return readingVia<&TfrxComponent::ConstFont>(
+               property<&TfrxComponent::Font, &TfrxComponent::SetFont>("Font", tiFrxFont))
+        .storedIf([](const TObject &o) { return !memo(o).ParentFont(); });
 }
-PropInfo frame() { return property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame); }
+PropInfo frame()
+{
+    return readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame));
+}
 PropInfo gapX()
 {
     return field<&Memo::GapX>("GapX", tiExtended).storedIf([](const TObject &o) { return memo(o).GapX != 2; });
@@ -674,9 +746,9 @@ PropInfo hAlign() { return field<&Memo::HAlign>("HAlign", tiHAlign).defaultsTo(h
 PropInfo hideZeros() { return field<&Memo::HideZeros>("HideZeros", tiBoolean).defaultsTo(0); }
 PropInfo highlight()
 {
-    return property<&Memo::Highlight, &Memo::SetHighlight>("Highlight", tiHighlight).storedIf([](const TObject &o) {
-        return !memo(o).Highlight()->Condition.trimmed().isEmpty();
-    });
+    return readingVia<&Memo::ConstHighlight>(
+               property<&Memo::Highlight, &Memo::SetHighlight>("Highlight", tiHighlight))
+        .storedIf([](const TObject &o) { return !memo(o).ConstHighlight().Condition.trimmed().isEmpty(); });
 }
 PropInfo memoLines() { return property<&Memo::Memo, &Memo::SetMemo>("Memo", tiMemoLines); }
 PropInfo parentFont()

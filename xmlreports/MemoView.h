@@ -45,6 +45,11 @@ private:
     std::unique_ptr<TFont> font_;
 };
 
+// A highlight shared by memos is copied with Active too.
+void CopyPart(TfrxHighlight &to, const TfrxHighlight &from);
+bool SameHighlight(const TfrxHighlight &a, const TfrxHighlight &b);
+bool SameFormat(const TfrxFormat &a, const TfrxFormat &b);
+
 class TfrxCustomMemoView : public TfrxStretcheable {
     TOLVANE_CLASSINFO
 public:
@@ -72,13 +77,27 @@ public:
     bool WordWrap = true;
     TfrxVAlign VAlign = vaTop;
 
-    TWideStrings *Memo() const { return memo_.get(); }
-    void SetMemo(TWideStrings *memo) { memo_->Assign(memo); }
-    TWideStrings *TextLines() const override { return memo_.get(); }
-    TfrxFormat *DisplayFormat() const { return displayFormat_.get(); }
-    void SetDisplayFormat(TfrxFormat *format) { displayFormat_->Assign(format); }
-    TfrxHighlight *Highlight() const { return highlight_.get(); }
-    void SetHighlight(TfrxHighlight *highlight) { highlight_->Assign(highlight); }
+    TWideStrings *Memo() const { return &memo_; }
+    void SetMemo(TWideStrings *memo) { memo_.Assign(memo); }
+    TWideStrings *TextLines() const override { return &memo_; }
+    // The memo's own display format and highlight, to change (made on first
+    // call: memos that have not changed them share one); the Const ones to
+    // read.
+    TfrxFormat *DisplayFormat() const { return displayFormat_.Own(); }
+    const TfrxFormat &ConstDisplayFormat() const { return displayFormat_.Get(); }
+    void SetDisplayFormat(TfrxFormat *format)
+    {
+        if (format != &displayFormat_.Get())
+            displayFormat_.Own()->Assign(format);
+    }
+    TfrxHighlight *Highlight() const { return highlight_.Own(); }
+    const TfrxHighlight &ConstHighlight() const { return highlight_.Get(); }
+    void SetHighlight(TfrxHighlight *highlight)
+    {
+        if (highlight != &highlight_.Get())
+            highlight_.Own()->Assign(highlight);
+    }
+    void ShareEqualParts(TfrxPartsCache &cache) override;
     int Rotation() const { return rotation_; }
     // Stored modulo 360.
     void SetRotation(int degrees);
@@ -91,21 +110,21 @@ public:
     TfrxCustomMemoView *FlowTo() const { return flowTo_; }
     void SetFlowTo(TfrxCustomMemoView *memo);
 
-    QString Text() const { return memo_->Text(); }
-    void SetText(const QString &text) { memo_->SetText(text); }
+    QString Text() const { return memo_.Text(); }
+    void SetText(const QString &text) { memo_.SetText(text); }
     // The last value of the expressions or the data field (Null at first).
-    const platform::Variant &Value() const { return value_; }
+    const platform::Variant &Value() const;
     // The page count "[TOTALPAGES#]" turns into when drawn.
     int TotalPages = 0;
     // The value last shown, for SuppressRepeated (the engine resets it).
-    void ResetSuppress() { lastShown_ = platform::Variant::null(); }
+    void ResetSuppress();
 
     double HorizontalGaps() const;
     double VerticalGaps() const;
     void BeginDraw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX,
                    double offsetY) override;
     // The text rectangle of the last BeginDraw.
-    const platform::gdi::Rect &TextRect() const { return textRect_; }
+    const platform::gdi::Rect &TextRect() const;
     void Draw(platform::gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     double CalcHeight() override;
     virtual double CalcWidth();
@@ -148,19 +167,25 @@ private:
     // The opening and closing delimiters within the delimiters' text.
     static std::pair<QStringView, QStringView> bracketsOf(QStringView delimiters);
 
-    std::unique_ptr<TWideStrings> memo_;
-    std::unique_ptr<TfrxFormat> displayFormat_;
-    std::unique_ptr<TfrxHighlight> highlight_;
+    mutable TWideStrings memo_;
+    mutable SharedPart<TfrxFormat, &DefaultDisplayFormat> displayFormat_;
+    mutable SharedPart<TfrxHighlight, &DefaultHighlight> highlight_;
     int rotation_ = 0;
     QString style_;
     TfrxCustomMemoView *flowTo_ = nullptr;
-    platform::Variant value_ = platform::Variant::null();
-    platform::Variant lastShown_ = platform::Variant::null();
-    // The text before printing, restored after it, as the lines setting
-    // its joined text would give.
-    QStringList savedLines_;
-    QString partToPrint_;
-    platform::gdi::Rect textRect_;
+    // What a memo holds while pages are built and drawn, made when first
+    // needed: a template's memos that are never printed go without.
+    struct RunState {
+        platform::Variant value = platform::Variant::null();
+        platform::Variant lastShown = platform::Variant::null();
+        // The text before printing, restored after it, as the lines setting
+        // its joined text would give.
+        QStringList savedLines;
+        QString partToPrint;
+        platform::gdi::Rect textRect;
+    };
+    RunState &run() const;
+    mutable std::unique_ptr<RunState> run_;
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

@@ -276,7 +276,7 @@ void TfrxDialogPage::FontChangeNotify()
 {
     TfrxPage::FontChangeNotify();
     if (form_)
-        form_->SetFont(*Font());
+        form_->SetFont(ConstFont());
 }
 
 int TfrxDialogPage::ShowModal()

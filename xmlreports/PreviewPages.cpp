@@ -204,7 +204,7 @@ void TfrxOutline::AddItem(const QString &text, int top)
 {
     TfrxXMLItem *item = current()->Add();
     item->Name = "item";
-    item->Text = "text=\"" + EscapeXMLText(cp(text)) + "\" page=\"" + QByteArray::number(store_->CurrentPageIndex) +
+    item->Text = "text=\"" + EscapeXMLString(text) + "\" page=\"" + QByteArray::number(store_->CurrentPageIndex) +
                  "\" top=\"" + QByteArray::number(top) + '"';
     current_ = item;
 }
@@ -230,7 +230,7 @@ void TfrxOutline::GetItem(int index, QString &text, int &page, int &top)
     if (index < 0 || index >= parent->Count())
         listIndexError(index);
     const TfrxXMLItem *item = parent->Items(index);
-    text = fromCp(item->Prop("text"));
+    text = item->PropText("text");
     page = intProp(item, "page", page);
     top = intProp(item, "top", top);
 }
@@ -790,7 +790,7 @@ void TfrxPreviewPages::AddAnchor(const QString &text)
     TfrxXMLItem *item = rootItem("anchors")->Add();
     item->Name = "item";
     const int top = Engine ? static_cast<int>(std::lround(Engine->CurY)) : 0;
-    item->Text = "text=\"" + EscapeXMLText(cp(text)) + "\" page=\"" + QByteArray::number(CurrentPageIndex) +
+    item->Text = "text=\"" + EscapeXMLString(text) + "\" page=\"" + QByteArray::number(CurrentPageIndex) +
                  "\" top=\"" + QByteArray::number(top) + '"';
 }
 
@@ -801,7 +801,7 @@ TfrxXMLItem *TfrxPreviewPages::FindAnchor(const QString &text)
         return nullptr;
     TfrxXMLItem *anchors = doc_.Root()->Items(i);
     for (int k = anchors->Count() - 1; k >= 0; --k)
-        if (QString::compare(fromCp(anchors->Items(k)->Prop("text")), text, Qt::CaseInsensitive) == 0)
+        if (QString::compare(anchors->Items(k)->PropText("text"), text, Qt::CaseInsensitive) == 0)
             return anchors->Items(k);
     return nullptr;
 }
@@ -841,7 +841,7 @@ void TfrxPreviewPages::SaveToStream(TStream &stream)
         TfrxXMLItem *item = dictionary->Add();
         item->Name = cp(alias);
         // The reader takes the name at fixed offsets: exactly this form.
-        item->Text = "name=\"" + EscapeXMLText(cp(sourceName)) + '"';
+        item->Text = "name=\"" + EscapeXMLString(sourceName) + '"';
     }
     doc_.SaveToStream(stream);
 }
@@ -912,7 +912,7 @@ void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
             // Written as name="PageN.Object" and nothing else.
             const QByteArray &text = item->Text;
             const qsizetype quote = text.indexOf('"', 6);
-            const QString sourceName = fromCp(UnescapeXMLText(text.mid(6, quote < 0 ? -1 : quote - 6)));
+            const QString sourceName = XMLValueText(text.mid(6, quote < 0 ? -1 : quote - 6));
             const qsizetype dot = sourceName.indexOf(u'.');
             bool ok = false;
             const int n = sourceName.left(dot < 0 ? sourceName.size() : dot).mid(4).toInt(&ok);

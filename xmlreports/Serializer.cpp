@@ -9,6 +9,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <optional>
 
 namespace xmlreports {
 
@@ -27,13 +30,6 @@ QString fromCp(QByteArrayView bytes)
     return platform::fromCp1251(bytes);
 }
 
-QByteArray withoutLastLineEnd(QByteArray text)
-{
-    if (text.endsWith("\r\n"))
-        text.chop(2);
-    return text;
-}
-
 QString withoutLastLineEnd(QString text)
 {
     if (text.endsWith(QLatin1String("\r\n")))
@@ -41,7 +37,7 @@ QString withoutLastLineEnd(QString text)
     return text;
 }
 
-qint64 parseInteger(const QByteArray &value)
+qint64 parseInteger(QByteArrayView value)
 {
     bool ok = false;
     const qint64 n = value.trimmed().toLongLong(&ok);
@@ -167,7 +163,7 @@ QByteArray TfrxXMLSerializer::ObjectToAttributes(TPersistent *object, const QByt
         case Kind::WString: {
             const QString s = readProperty(*object, *p).toString();
             if (!s.isEmpty() || SerializeDefaultValues)
-                add(p->name, EscapeXMLText(cp(s)));
+                add(p->name, EscapeXMLString(s));
             break;
         }
         case Kind::Variant: {
@@ -180,18 +176,19 @@ QByteArray TfrxXMLSerializer::ObjectToAttributes(TPersistent *object, const QByt
                 }
             }
             if (!s.isEmpty())
-                add(p->name, EscapeXMLText(cp(s)));
+                add(p->name, EscapeXMLString(s));
             break;
         }
         case Kind::Class: {
-            TObject *value = p->getObject ? p->getObject(*object) : nullptr;
+            // Read only: a part shared until changed stays shared.
+            auto *value = const_cast<TObject *>(p->objectToRead(*object));
             const ClassInfo &cls = p->type->classInfo ? p->type->classInfo() : TObject::staticClassInfo();
             if (cls.inheritsFrom(TComponent::staticClassInfo())) {
                 if (value)
                     add(p->name, cp(ComponentReferenceName(Owner, static_cast<TComponent *>(value))));
             } else if (cls.inheritsFrom(TStrings::staticClassInfo())) {
                 const QString text = value ? static_cast<TStrings *>(value)->Text() : QString();
-                out += ' ' + prefix + p->name + ".Text=\"" + EscapeXMLText(cp(withoutLastLineEnd(text))) + '"';
+                out += ' ' + prefix + p->name + ".Text=\"" + EscapeXMLString(withoutLastLineEnd(text)) + '"';
             } else if (cls.inheritsFrom(TWideStrings::staticClassInfo())) {
                 // Not written: a text object's lines go in its Text.
             } else if (value && value->inheritsFrom(TPersistent::staticClassInfo())) {
@@ -204,8 +201,7 @@ QByteArray TfrxXMLSerializer::ObjectToAttributes(TPersistent *object, const QByt
         }
     }
     if (component && component->TextLines())
-        out += " Text=\"" +
-               EscapeXMLText(withoutLastLineEnd(component->TextLines()->Text()).toUtf8()) + '"';
+        out += " Text=\"" + EscapeXMLText(WrittenLinesText(*component->TextLines()).toUtf8()) + '"';
 
     TMemoryStream defined;
     TWriter writer(defined);
@@ -229,18 +225,99 @@ void TfrxXMLSerializer::WriteObjectTag(TfrxComponent *object)
 
 // ---------------------------------------------------------------- reading
 
+namespace {
+
+// Lines of a string list as the writer leaves them (joined by line ends):
+// a last line end gives an empty last line. An empty text is an empty list,
+// the commoner of the two that write it.
+void setWrittenLines(TStrings &list, QStringView text)
+{
+    list.BeginUpdate();
+    list.SetText(text);
+    if (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
+        list.Add(QString());
+    list.EndUpdate();
+}
+
+// A plain decimal number ("-12", "35.5") at once; null for anything else,
+// which the tolerant conversion takes.
+std::optional<double> plainNumber(QByteArrayView value)
+{
+    if (value.isEmpty() || value.size() > 40)
+        return std::nullopt;
+    qsizetype i = value.front() == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits || value.back() == '.')
+        return std::nullopt;
+    double number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error != std::errc() || end != value.data() + value.size())
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+// Builds the objects as the reader meets their elements: the file is
+// never held as a tree.
+class TfrxXMLSerializer::TreeBuilder : public TfrxXMLReadHandler {
+public:
+    TreeBuilder(TfrxXMLSerializer &serializer, TfrxComponent *root, bool updateExisting)
+        : serializer_(serializer), root_(root), updateExisting_(updateExisting)
+    {
+    }
+    void BeginElement(const QByteArray &name, const QByteArray &text) override
+    {
+        TfrxComponent *object = nullptr;
+        if (open_.empty())
+            object = serializer_.beginElement(name, text, nullptr, root_, updateExisting_);
+        else if (TfrxComponent *parent = open_.back())
+            object = serializer_.beginElement(name, text, parent, nullptr, updateExisting_);
+        // Null: an element skipped with everything in it.
+        open_.push_back(object);
+    }
+    void EndElement() override { open_.pop_back(); }
+
+private:
+    TfrxXMLSerializer &serializer_;
+    TfrxComponent *root_;
+    bool updateExisting_;
+    std::vector<TfrxComponent *> open_;
+};
+
 void TfrxXMLSerializer::LoadObjectTree(TfrxComponent *object, TfrxXMLItem *element, bool updateExisting)
 {
     if (!Owner)
         Owner = object;
-    TfrxXMLDocument doc;
-    if (!element) {
-        if (stream_)
-            doc.LoadFromStream(*stream_);
-        element = doc.Root();
-    }
     reader_->SetRoot(Owner);
-    ElementToObject(*element, nullptr, object, updateExisting);
+    if (element) {
+        ElementToObject(*element, nullptr, object, updateExisting);
+    } else if (stream_) {
+        TreeBuilder builder(*this, object, updateExisting);
+        try {
+            ReadXMLElements(*stream_, builder);
+        } catch (...) {
+            // The objects made so far stay where they are, none of them
+            // loading any more and none told it was loaded.
+            for (TfrxComponent *read : read_)
+                read->SetSerializerLoading(false);
+            read_.clear();
+            fixups_.clear();
+            throw;
+        }
+    } else {
+        TfrxXMLItem empty;
+        ElementToObject(empty, nullptr, object, updateExisting);
+    }
     ResolveReferences();
     NotifyLoaded();
 }
@@ -248,62 +325,74 @@ void TfrxXMLSerializer::LoadObjectTree(TfrxComponent *object, TfrxXMLItem *eleme
 void TfrxXMLSerializer::ElementToObject(TfrxXMLItem &element, TfrxComponent *parent, TfrxComponent *rootObject,
                                         bool updateExisting)
 {
-    const ClassInfo *cls = findClass(fromCp(element.Name));
-    if (!cls || !cls->inheritsFrom(TfrxComponent::staticClassInfo()) || (!parent && !rootObject && !cls->create())) {
-        AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
+    TfrxComponent *object = beginElement(element.Name, element.Text, parent, rootObject, updateExisting);
+    if (!object)
         return;
+    for (int i = 0; i < element.Count(); ++i)
+        ElementToObject(*element.Items(i), object, nullptr, updateExisting);
+}
+
+TfrxComponent *TfrxXMLSerializer::beginElement(const QByteArray &name, const QByteArray &text,
+                                               TfrxComponent *parent, TfrxComponent *rootObject,
+                                               bool updateExisting)
+{
+    const ClassInfo *cls = findClass(fromCp(name));
+    if (!cls || !cls->inheritsFrom(TfrxComponent::staticClassInfo()) || (!parent && !rootObject && !cls->create())) {
+        AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(name));
+        return nullptr;
     }
     TfrxComponent *object = nullptr;
     if (!parent) {
         object = rootObject;
     } else if (updateExisting) {
         // An element naming no object of the report is skipped whole.
-        TComponent *found = Owner ? Owner->FindComponent(fromCp(element.Prop("Name"))) : nullptr;
+        TfrxXMLItem tag;
+        tag.Text = text;
+        TComponent *found = Owner ? Owner->FindComponent(tag.PropText("Name")) : nullptr;
         object = dynamic_cast<TfrxComponent *>(found);
         if (!object)
-            return;
+            return nullptr;
     } else {
         if (!cls->create()) {
-            AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(element.Name));
-            return;
+            AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(name));
+            return nullptr;
         }
         object = static_cast<TfrxComponent *>(cls->create()(parent));
     }
     if (!object)
-        return;
+        return nullptr;
     object->SetSerializerLoading(true);
-    AttributesToObject(element.Text, object);
+    AttributesToObject(text, object);
+    object->ShareEqualParts(parts_);
     // Only an object that was there before the reading (the root, or one
     // updated) can be met twice: a new one is recorded without a search.
     const bool existing = !parent || updateExisting;
     if (!existing || std::find(read_.begin(), read_.end(), object) == read_.end())
         read_.push_back(object);
-    for (int i = 0; i < element.Count(); ++i)
-        ElementToObject(*element.Items(i), object, nullptr, updateExisting);
+    return object;
 }
 
 void TfrxXMLSerializer::AttributesToObject(const QByteArray &text, TPersistent *object)
 {
+    const QByteArrayView all(text);
     qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype q1 = text.indexOf('"', at);
+    while (at < all.size()) {
+        const qsizetype q1 = all.indexOf('"', at);
         if (q1 < 0)
             break;
-        QByteArray name = text.mid(at, q1 - at).trimmed();
+        QByteArrayView name = all.sliced(at, q1 - at).trimmed();
         if (name.endsWith('='))
             name.chop(1);
-        name = name.trimmed().toLower();
+        name = name.trimmed();
         if (name.isEmpty())
             break;
-        qsizetype q2 = text.indexOf('"', q1 + 1);
+        qsizetype q2 = all.indexOf('"', q1 + 1);
         if (q2 < 0)
-            q2 = text.size();
-        const QByteArray value = text.mid(q1 + 1, q2 - q1 - 1);
+            q2 = all.size();
         try {
-            ApplyAttribute(name, value, object);
+            applyAttribute(name, all.sliced(q1 + 1, q2 - q1 - 1), object);
         } catch (const std::exception &e) {
-            QString message = QString::fromUtf8(e.what());
-            AddError(message);
+            AddError(QString::fromUtf8(e.what()));
         }
         at = q2 + 2;
     }
@@ -311,64 +400,113 @@ void TfrxXMLSerializer::AttributesToObject(const QByteArray &text, TPersistent *
 
 void TfrxXMLSerializer::ApplyAttribute(const QByteArray &lowerName, const QByteArray &value, TPersistent *object)
 {
-    QByteArray name = lowerName;
-    auto *component = dynamic_cast<TfrxComponent *>(object);
+    applyAttribute(lowerName, value, object);
+}
+
+void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView value, TPersistent *object)
+{
+    // The name in lower case, without an allocation for the usual ones.
+    char lowered[64];
+    QByteArray longName;
+    QByteArrayView name;
+    if (rawName.size() <= qsizetype(sizeof lowered)) {
+        for (qsizetype i = 0; i < rawName.size(); ++i) {
+            const char c = rawName[i];
+            lowered[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        }
+        name = QByteArrayView(lowered, rawName.size());
+    } else {
+        longName = rawName.toByteArray().toLower();
+        name = longName;
+    }
+    // Through the class tables, not dynamic_cast: this runs for every
+    // attribute of a template.
+    auto componentOf = [](TPersistent *o) -> TfrxComponent * {
+        return o->inheritsFrom(TfrxComponent::staticClassInfo()) ? static_cast<TfrxComponent *>(o) : nullptr;
+    };
+    const char *shortKey = nullptr;
     if (name.size() == 1) {
         switch (name[0]) {
-        case 'l': name = "left"; break;
-        case 't': name = "top"; break;
-        case 'w': name = "width"; break;
-        case 'h': name = "height"; break;
+        case 'l': shortKey = "left"; break;
+        case 't': shortKey = "top"; break;
+        case 'w': shortKey = "width"; break;
+        case 'h': shortKey = "height"; break;
         case 'u':
-            if (component && component->TextLines())
-                component->TextLines()->SetText(QString::fromUtf8(UnescapeXMLText(value)));
-            return;
         case 'x':
-            if (component && component->TextLines())
-                component->TextLines()->SetText(fromCp(UnescapeXMLText(value)));
+            // Text written by the prepared pages: "u" UTF-8, "x" 8-bit.
+            if (TfrxComponent *component = componentOf(object); component && component->TextLines())
+                SetWrittenLines(*component->TextLines(), XMLValueText(value, name[0] == 'x'));
             return;
         default:
             break;
         }
+        if (shortKey)
+            name = QByteArrayView(shortKey);
     } else {
         while (name.contains('.')) {
             const qsizetype dot = name.indexOf('.');
-            const PropInfo *p = object->classInfo().find(QString::fromLatin1(name.left(dot)));
+            const PropInfo *p = findProperty(*object, name.first(dot));
             if (!p || p->kind() != Kind::Class || !p->getObject)
                 return;
             TObject *sub = p->getObject(*object);
             if (!sub || !sub->inheritsFrom(TPersistent::staticClassInfo()))
                 return;
             object = static_cast<TPersistent *>(sub);
-            name = name.mid(dot + 1);
+            name = name.sliced(dot + 1);
         }
-        component = dynamic_cast<TfrxComponent *>(object);
         if (name == "text") {
             if (auto *list = dynamic_cast<TStrings *>(object)) {
-                list->SetText(fromCp(UnescapeXMLText(value)));
+                setWrittenLines(*list, XMLValueText(value));
                 return;
             }
             if (auto *wide = dynamic_cast<TWideStrings *>(object)) {
-                wide->SetText(fromCp(UnescapeXMLText(value)));
+                SetWrittenLines(*wide, XMLValueText(value));
                 return;
             }
         }
         if (name == "propdata") {
-            applyPropData(value, object);
+            applyPropData(value.toByteArray(), object);
             return;
         }
-        if (name == "text" && component && component->TextLines()) {
-            component->TextLines()->SetText(QString::fromUtf8(UnescapeXMLText(value)));
+        if (TfrxComponent *component = name == "text" ? componentOf(object) : nullptr;
+            component && component->TextLines()) {
+            SetWrittenLines(*component->TextLines(), XMLValueText(value));
             return;
         }
     }
-    const PropInfo *p = object->classInfo().find(QString::fromLatin1(name));
+    const PropInfo *p = findProperty(*object, name);
     if (!p)
         return;
     applyValue(object, *p, value);
 }
 
-void TfrxXMLSerializer::applyValue(TPersistent *object, const PropInfo &p, const QByteArray &value)
+const PropInfo *TfrxXMLSerializer::findProperty(const TPersistent &object, QByteArrayView name)
+{
+    // Names are ASCII: widened on the stack, not in a new string.
+    char16_t wide[64];
+    if (name.size() > qsizetype(std::size(wide)))
+        return object.classInfo().find(QString::fromLatin1(name));
+    for (qsizetype i = 0; i < name.size(); ++i)
+        wide[i] = static_cast<unsigned char>(name[i]);
+    return object.classInfo().find(QStringView(wide, name.size()));
+}
+
+QString TfrxXMLSerializer::stringValue(QByteArrayView value)
+{
+    // Equal values (a data set's name, a font's) share one string: a
+    // template repeats them in thousands of objects.
+    if (value.size() > 64)
+        return XMLValueText(value);
+    const auto it = strings_.constFind(value.toByteArray());
+    if (it != strings_.cend())
+        return *it;
+    QString text = XMLValueText(value);
+    if (strings_.size() < 1024)
+        strings_.insert(value.toByteArray(), text);
+    return text;
+}
+
+void TfrxXMLSerializer::applyValue(TPersistent *object, const PropInfo &p, QByteArrayView value)
 {
     switch (p.kind()) {
     case Kind::Integer:
@@ -404,16 +542,19 @@ void TfrxXMLSerializer::applyValue(TPersistent *object, const PropInfo &p, const
         break;
     }
     case Kind::Float:
-        writeProperty(*object, p, Variant(ParseReportFloat(fromCp(value))));
+        if (const std::optional<double> number = plainNumber(value))
+            writeProperty(*object, p, Variant(*number));
+        else
+            writeProperty(*object, p, Variant(ParseReportFloat(fromCp(value))));
         break;
     case Kind::String:
     case Kind::WString:
     case Kind::Variant:
-        writeProperty(*object, p, Variant(fromCp(UnescapeXMLText(value))));
+        writeProperty(*object, p, Variant(stringValue(value)));
         break;
     case Kind::Class:
         if (p.setObject)
-            fixups_.push_back({object, &p, fromCp(UnescapeXMLText(value))});
+            fixups_.push_back({object, &p, XMLValueText(value)});
         break;
     default:
         break;
@@ -454,6 +595,7 @@ TfrxComponent *TfrxXMLSerializer::ObjectFromTagText(TfrxComponent *root, const Q
     try {
         if (space >= 0)
             AttributesToObject(trimmed.mid(space + 1), object);
+        object->ShareEqualParts(parts_);
     } catch (...) {
         ResolveReferences();
         object->SetSerializerLoading(false);
@@ -525,6 +667,24 @@ void TfrxXMLSerializer::NotifyLoaded()
             object->Loaded();
     }
     read_.clear();
+}
+
+// ---------------------------------------------------------------- text lines
+
+QString WrittenLinesText(const TWideStrings &lines)
+{
+    if (lines.Count() == 1 && lines.Strings(0).isEmpty())
+        return QString(QChar(kLineSeparator));
+    QString text = lines.Text();
+    text.chop(2); // the last CR LF, when there are lines
+    return text;
+}
+
+void SetWrittenLines(TWideStrings &lines, QStringView text)
+{
+    lines.SetText(text);
+    if (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
+        lines.Add(QString());
 }
 
 // ---------------------------------------------------------------- references

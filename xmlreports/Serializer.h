@@ -7,8 +7,12 @@
 // Reading gathers per-attribute errors in a sorted list without duplicates
 // and resolves references by name after the whole tree.
 //
-// Text: attribute bytes are Windows-1251, except "Text" and the short key
-// "u" of text objects, which are UTF-8.
+// Text: the writer puts string attributes as Windows-1251 (characters the
+// code page lacks as references) and the "Text" of text objects as UTF-8;
+// the reader takes any string attribute that is valid UTF-8 as UTF-8 and
+// any other as Windows-1251, so that files of either kind read right.
+// Text objects' lines are written joined by line ends, and read back so:
+// each line end separates, a last one included.
 
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Filer.h"
@@ -16,6 +20,7 @@
 #include "xmlreports/XmlDocument.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -66,9 +71,17 @@ public:
     void NotifyLoaded();
 
 private:
+    class TreeBuilder;
     XmlReportLibrary *textsLibrary() const;
+    // The object an element stands for, made (or found) and filled with its
+    // attributes; null when it is skipped with its subtree.
+    TfrxComponent *beginElement(const QByteArray &name, const QByteArray &text, TfrxComponent *parent,
+                                TfrxComponent *rootObject, bool updateExisting);
+    void applyAttribute(QByteArrayView name, QByteArrayView value, TPersistent *object);
+    static const PropInfo *findProperty(const TPersistent &object, QByteArrayView name);
+    QString stringValue(QByteArrayView value);
     void applyPropData(const QByteArray &hex, TPersistent *object);
-    void applyValue(TPersistent *object, const PropInfo &property, const QByteArray &value);
+    void applyValue(TPersistent *object, const PropInfo &property, QByteArrayView value);
 
     struct Fixup {
         TObject *object;
@@ -81,7 +94,20 @@ private:
     std::vector<TfrxComponent *> read_;
     platform::classlib::TMemoryStream data_;
     std::unique_ptr<platform::classlib::TReader> reader_;
+    // String values read, by their bytes: equal ones share one text.
+    QHash<QByteArray, QString> strings_;
+    // The last font, frame, highlight and display format read.
+    TfrxPartsCache parts_;
 };
+
+// A text object's lines as files hold them (the "Text" of templates, the
+// "u" of prepared pages): joined by line ends, so that every line end read
+// back separates two lines, a last one too. One empty line, which would
+// come out as the empty text of no line, is written as one line separator
+// (U+2028), which any reader of the form takes for that one line.
+inline constexpr char16_t kLineSeparator = 0x2028;
+QString WrittenLinesText(const TWideStrings &lines);
+void SetWrittenLines(TWideStrings &lines, QStringView text);
 
 // References between objects by name: the plain name for objects of the
 // same report or of the report's owner; the form's name, a point and the

@@ -42,7 +42,7 @@ constexpr int kMaxLineCopies = 32767;
 
 QString escaped(const QString &text)
 {
-    return platform::fromCp1251(EscapeXMLText(platform::toCp1251(text)));
+    return platform::fromCp1251(EscapeXMLString(text));
 }
 
 } // namespace
@@ -84,7 +84,26 @@ void setBrush(gdi::Canvas &canvas, int styleNumber, int color)
 
 // ---------------------------------------------------------------- view
 
-TfrxView::TfrxView(TComponent *owner) : TfrxReportComponent(owner), frame_(std::make_unique<TfrxFrame>()) {}
+TfrxView::TfrxView(TComponent *owner) : TfrxReportComponent(owner) {}
+
+TfrxView::DrawState &TfrxView::draw() const
+{
+    if (!draw_)
+        draw_ = std::make_unique<DrawState>();
+    return *draw_;
+}
+
+const ViewRect &TfrxView::DrawRect() const
+{
+    static const ViewRect none;
+    return draw_ ? draw_->r : none;
+}
+
+void TfrxView::ShareEqualParts(TfrxPartsCache &cache)
+{
+    TfrxReportComponent::ShareEqualParts(cache);
+    frame_.ShareEqual(cache.frame, SameFrame);
+}
 
 TfrxView::~TfrxView() = default;
 
@@ -109,42 +128,42 @@ void TfrxView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double of
 
 void TfrxView::BeginDraw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
-    canvas_ = &canvas;
-    scaleX_ = scaleX;
-    scaleY_ = scaleY;
-    offsetX_ = offsetX;
-    offsetY_ = offsetY;
-    r_.x = roundInt(offsetX + scaleX * AbsLeft());
-    r_.y = roundInt(offsetY + scaleY * AbsTop());
-    r_.x1 = roundInt(offsetX + scaleX * (AbsLeft() + Width()));
-    r_.y1 = roundInt(offsetY + scaleY * (AbsTop() + Height()));
+    draw().canvas = &canvas;
+    draw().scaleX = scaleX;
+    draw().scaleY = scaleY;
+    draw().offsetX = offsetX;
+    draw().offsetY = offsetY;
+    draw().r.x = roundInt(offsetX + scaleX * AbsLeft());
+    draw().r.y = roundInt(offsetY + scaleY * AbsTop());
+    draw().r.x1 = roundInt(offsetX + scaleX * (AbsLeft() + Width()));
+    draw().r.y1 = roundInt(offsetY + scaleY * (AbsTop() + Height()));
     // The shadow is drawn inside the object's bounds.
-    if (frame_->DropShadow) {
-        r_.x1 -= roundInt(scaleX * frame_->ShadowWidth);
-        r_.y1 -= roundInt(scaleY * frame_->ShadowWidth);
+    if (ConstFrame().DropShadow) {
+        draw().r.x1 -= roundInt(scaleX * ConstFrame().ShadowWidth);
+        draw().r.y1 -= roundInt(scaleY * ConstFrame().ShadowWidth);
     }
-    r_.dx = r_.x1 - r_.x;
-    r_.dy = r_.y1 - r_.y;
-    r_.fw = roundInt(scaleX * frame_->Width);
+    draw().r.dx = draw().r.x1 - draw().r.x;
+    draw().r.dy = draw().r.y1 - draw().r.y;
+    draw().r.fw = roundInt(scaleX * ConstFrame().Width);
 }
 
 void TfrxView::DrawBackground()
 {
-    gdi::Canvas &c = *canvas_;
+    gdi::Canvas &c = *draw().canvas;
     if (Color != clTransparent) {
         setBrush(c, bsSolid, Color);
-        c.patBlt(r_.x, r_.y, r_.dx, r_.dy, gdi::PATCOPY);
+        c.patBlt(draw().r.x, draw().r.y, draw().r.dx, draw().r.dy, gdi::PATCOPY);
     }
     // A clear brush has no hatch to draw (its number less two is no hatch).
     if (BrushStyle != bsSolid && BrushStyle != bsClear) {
-        setBrush(c, BrushStyle, frame_->Color);
-        c.rectangle({r_.x, r_.y, r_.x1 + 1, r_.y1 + 1});
+        setBrush(c, BrushStyle, ConstFrame().Color);
+        c.rectangle({draw().r.x, draw().r.y, draw().r.x1 + 1, draw().r.y1 + 1});
     }
 }
 
 void TfrxView::DrawLine(int x, int y, int x1, int y1, int w)
 {
-    gdi::Canvas &c = *canvas_;
+    gdi::Canvas &c = *draw().canvas;
     if (w == 0)
         w = 1;
     w = std::min(w, kMaxLineCopies);
@@ -162,14 +181,14 @@ void TfrxView::DrawLine(int x, int y, int x1, int y1, int w)
 
 void TfrxView::DrawFrame()
 {
-    gdi::Canvas &c = *canvas_;
-    const TfrxFrame &f = *frame_;
-    const int x = r_.x, y = r_.y, x1 = r_.x1, y1 = r_.y1, fw = r_.fw;
+    gdi::Canvas &c = *draw().canvas;
+    const TfrxFrame &f = ConstFrame();
+    const int x = draw().r.x, y = draw().r.y, x1 = draw().r.x1, y1 = draw().r.y1, fw = draw().r.fw;
     if (f.DropShadow) {
         setPen(c, gdi::PS_SOLID, 1, f.ShadowColor);
-        const int a = roundInt(f.ShadowWidth * scaleX_);
+        const int a = roundInt(f.ShadowWidth * draw().scaleX);
         DrawLine(x1 + a / 2, y + a, x1 + a / 2, y1, a);
-        const int b = roundInt(f.ShadowWidth * scaleY_);
+        const int b = roundInt(f.ShadowWidth * draw().scaleY);
         DrawLine(x + b, y1 + b / 2, x1 + b, y1 + b / 2, b);
     }
     if (f.Typ == 0 || f.Color == clTransparent || f.Width == 0)
@@ -235,8 +254,8 @@ QString TfrxView::ExpandBrackets(const QString &source) const
 void TfrxView::PrePrint()
 {
     TfrxReportComponent::PrePrint();
-    savedTagStr_ = TagStr;
-    savedURL_ = URL;
+    SavedTagStr() = TagStr;
+    SavedURL() = URL;
 }
 
 void TfrxView::FetchData()
@@ -250,8 +269,8 @@ void TfrxView::FetchData()
 void TfrxView::PostPrint()
 {
     TfrxReportComponent::PostPrint();
-    TagStr = savedTagStr_;
-    URL = savedURL_;
+    TagStr = SavedTagStr();
+    URL = SavedURL();
 }
 
 QString TfrxView::ViewDifferenceText(const TfrxView &r) const
@@ -263,7 +282,7 @@ QString TfrxView::ViewDifferenceText(const TfrxView &r) const
         AppendXMLAttribute(s, QStringLiteral("Align"), QString::number(int(Align)));
     if (Color != r.Color)
         AppendXMLAttribute(s, QStringLiteral("Color"), QString::number(Color));
-    s += frame_->FrameDifferenceText(*r.frame_);
+    s += ConstFrame().FrameDifferenceText(r.ConstFrame());
     if (Cursor != r.Cursor)
         AppendXMLAttribute(s, QStringLiteral("Cursor"), QString::number(Cursor));
     if (Printable != r.Printable)
@@ -295,7 +314,7 @@ TfrxShapeView::TfrxShapeView(TComponent *owner, int shape) : TfrxView(owner)
 void TfrxShapeView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
     BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
-    const int x = r_.x, y = r_.y, x1 = r_.x1, y1 = r_.y1, dx = r_.dx, dy = r_.dy, fw = r_.fw;
+    const int x = draw().r.x, y = draw().r.y, x1 = draw().r.x1, y1 = draw().r.y1, dx = draw().r.dx, dy = draw().r.dy, fw = draw().r.fw;
     gdi::Canvas &c = canvas;
     const TfrxFrame &f = *Frame();
     // The frame style's number is the pen style's (a double frame's is the
@@ -385,7 +404,7 @@ void TfrxCustomLineView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY,
         setBrush(canvas, bsClear, 0);
     else
         setBrush(canvas, bsSolid, Color);
-    DrawLine(r_.x, r_.y, r_.x1, r_.y1, r_.fw);
+    DrawLine(draw().r.x, draw().r.y, draw().r.x1, draw().r.y1, draw().r.fw);
 }
 
 // ---------------------------------------------------------------- picture
@@ -445,7 +464,7 @@ gdi::Rect TfrxPictureView::PictureRect() const
     if (!g || g->Empty())
         return {};
     const int pw = picture_->Width(), ph = picture_->Height();
-    gdi::Rect rc{r_.x, r_.y, r_.x1, r_.y1};
+    gdi::Rect rc{draw().r.x, draw().r.y, draw().r.x1, draw().r.y1};
     auto shift = [&rc](int ox, int oy) {
         rc.left += ox;
         rc.right += ox;
@@ -454,18 +473,18 @@ gdi::Rect TfrxPictureView::PictureRect() const
     };
     if (Stretched) {
         if (KeepAspectRatio && pw > 0 && ph > 0) {
-            const double kx = double(r_.dx) / pw, ky = double(r_.dy) / ph;
+            const double kx = double(draw().r.dx) / pw, ky = double(draw().r.dy) / ph;
             if (ky > kx)
-                rc.bottom = r_.y + roundInt(ph * kx);
+                rc.bottom = draw().r.y + roundInt(ph * kx);
             else
-                rc.right = r_.x + roundInt(pw * ky);
+                rc.right = draw().r.x + roundInt(pw * ky);
             if (Center)
-                shift((r_.dx - rc.width()) / 2, (r_.dy - rc.height()) / 2);
+                shift((draw().r.dx - rc.width()) / 2, (draw().r.dy - rc.height()) / 2);
         }
     } else {
-        const int w = roundInt(scaleX_ * pw), h = roundInt(scaleY_ * ph);
+        const int w = roundInt(draw().scaleX * pw), h = roundInt(draw().scaleY * ph);
         if (Center)
-            shift((r_.dx - w) / 2, (r_.dy - h) / 2);
+            shift((draw().r.dx - w) / 2, (draw().r.dy - h) / 2);
         rc.right = rc.left + w;
         rc.bottom = rc.top + h;
     }
@@ -489,10 +508,10 @@ void TfrxPictureView::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, do
         canvas.setTextColor(0);
         canvas.setBkMode(gdi::TRANSPARENT);
         canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
-        canvas.intersectClipRect({r_.x, r_.y, r_.x1, r_.y1});
-        canvas.textOut(r_.x + 20, r_.y + 3, LibraryText(Library(), QStringLiteral("obPicture")));
+        canvas.intersectClipRect({draw().r.x, draw().r.y, draw().r.x1, draw().r.y1});
+        canvas.textOut(draw().r.x + 20, draw().r.y + 3, LibraryText(Library(), QStringLiteral("obPicture")));
         const QImage empty = EmptyPictureMark();
-        canvas.bitBlt(r_.x + 1, r_.y + 2, empty.width(), empty.height(), empty, 0, 0);
+        canvas.bitBlt(draw().r.x + 1, draw().r.y + 2, empty.width(), empty.height(), empty, 0, 0);
         canvas.restoreDC(-1);
     }
     DrawFrame();
@@ -608,7 +627,7 @@ void TfrxSubreport::Draw(gdi::Canvas &canvas, double scaleX, double scaleY, doub
     canvas.setTextColor(ViewColor(Font()->Color()));
     canvas.setBkMode(gdi::TRANSPARENT);
     canvas.setTextAlign(gdi::TA_LEFT | gdi::TA_TOP);
-    canvas.textOut(r_.x + 2, r_.y + 2, Name());
+    canvas.textOut(draw().r.x + 2, draw().r.y + 2, Name());
 }
 
 // ---------------------------------------------------------------- tables
@@ -665,7 +684,7 @@ const ClassInfo &TfrxShapeView::staticClassInfo()
         field<&TfrxView::Color>("Color", tiColor).defaultsTo(clTransparent),
         field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
         field<&TfrxShapeView::Curve>("Curve", tiInteger).defaultsTo(0),
-        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxShapeView::Shape>("Shape", tiShapeKind).defaultsTo(skRectangle),
         field<&TfrxView::TagStr>("TagStr", tiString),
         field<&TfrxView::URL>("URL", tiString),
@@ -683,7 +702,7 @@ const ClassInfo &TfrxCustomLineView::staticClassInfo()
 const ClassInfo &TfrxLineView::staticClassInfo()
 {
     static const PropInfo props[] = {
-        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxCustomLineView::Diagonal>("Diagonal", tiBoolean).defaultsTo(0),
     };
     static const ClassInfo info = makeClassInfo<TfrxLineView, TfrxCustomLineView>("TfrxLineView", props);
@@ -699,7 +718,7 @@ const ClassInfo &TfrxPictureView::staticClassInfo()
         field<&TfrxView::DataField>("DataField", tiString),
         property<&TfrxView::DataSet, &TfrxView::SetDataSet>("DataSet", tiViewDataSet),
         property<&TfrxView::DataSetName, &TfrxView::SetDataSetName>("DataSetName", tiString),
-        property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame),
+        readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxPictureView::KeepAspectRatio>("KeepAspectRatio", tiBoolean).defaultsTo(1),
         property<&TfrxPictureView::Picture, &TfrxPictureView::SetPicture>("Picture", tiPicture),
         field<&TfrxPictureView::Stretched>("Stretched", tiBoolean).defaultsTo(1),

@@ -62,8 +62,16 @@ public:
     QString DataField;
     QString TagStr;
     QString URL;
-    TfrxFrame *Frame() const { return frame_.get(); }
-    void SetFrame(TfrxFrame *frame) { frame_->Assign(frame); }
+    // The view's own frame, to change (made on first call: views that have
+    // not changed their frame share one); ConstFrame to read.
+    TfrxFrame *Frame() const { return frame_.Own(); }
+    const TfrxFrame &ConstFrame() const { return frame_.Get(); }
+    void SetFrame(TfrxFrame *frame)
+    {
+        if (frame != &frame_.Get())
+            frame_.Own()->Assign(frame);
+    }
+    void ShareEqualParts(TfrxPartsCache &cache) override;
     int RestrictionsValue() const { return Restrictions(); }
     void SetRestrictionsValue(int value) { SetRestrictions(value); }
 
@@ -93,7 +101,7 @@ public:
     // pen, offset from -(w div 2) to w - 1 - (w div 2) across the line.
     void DrawLine(int x, int y, int x1, int y1, int w);
     // The state of the last BeginDraw.
-    const ViewRect &DrawRect() const { return r_; }
+    const ViewRect &DrawRect() const;
 
     void PrePrint() override;
     // Expands bracketed expressions in TagStr and URL through the report.
@@ -108,14 +116,20 @@ protected:
     // The view's own attribute pairs, after the component base's.
     QString ViewDifferenceText(const TfrxView &reference) const;
 
-    platform::gdi::Canvas *canvas_ = nullptr;
-    ViewRect r_;
-    double scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
+    // What the last BeginDraw set: the canvas, the pixel rectangle, the
+    // scale and offset. Made on the first drawing: a template's views that
+    // are never drawn go without.
+    struct DrawState {
+        platform::gdi::Canvas *canvas = nullptr;
+        ViewRect r;
+        double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    };
+    DrawState &draw() const;
 
 private:
-    std::unique_ptr<TfrxFrame> frame_;
+    mutable std::unique_ptr<DrawState> draw_;
+    mutable TfrxFramePart frame_;
     DataSetLink dataSet_{*this};
-    QString savedTagStr_, savedURL_;
 };
 
 // An object that can grow to its content and be split across pages.

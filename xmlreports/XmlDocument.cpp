@@ -3,12 +3,13 @@
 #include "platform/DateTimeFormat.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
-#include "script/XmlDocument.h"
+#include "script/AnsiText.h"
 #include "xmlreports/ReportUtils.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 
 namespace xmlreports {
 
@@ -39,10 +40,215 @@ QByteArray EscapeXMLText(QByteArrayView text)
     return out;
 }
 
+namespace {
+
+// "&#N;" at i (text[i] == '&', text[i + 1] == '#') with its ";" at
+// semicolon: the code N. Digits that are no number raise the system's
+// conversion error.
+qint64 referenceCode(QByteArrayView text, qsizetype i, qsizetype semicolon)
+{
+    const QByteArrayView digits = text.sliced(i + 2, semicolon - i - 2);
+    qint64 code = 0;
+    if (!script::parseInteger(digits, code) || code < INT32_MIN || code > INT32_MAX)
+        throw platform::ConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(platform::fromCp1251(digits)));
+    return code;
+}
+
+// The character a reference names; U+FFFD for a number that names none.
+char32_t referenceCharacter(qint64 code)
+{
+    if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0xFFFD;
+    return static_cast<char32_t>(code);
+}
+
+// Walks the references of an escaped value: plain(from, to) for each run of
+// text between them, character(c) for each decoded one. The rules: at an
+// "&" that is not the last byte, "&#" with three or more bytes after the
+// "&" is a numeric reference up to the next ";" (none: the rest stays as it
+// stands), "&quot;" a double quote; anything else stays.
+template <class Plain, class Character>
+void walkReferences(QByteArrayView value, Plain plain, Character character)
+{
+    const qsizetype size = value.size();
+    qsizetype copied = 0; // value[copied, i) is still to be handed on
+    qsizetype i = 0;
+    while (i + 1 < size) {
+        const char *at = static_cast<const char *>(std::memchr(value.data() + i, '&', size_t(size - 1 - i)));
+        if (!at)
+            break;
+        i = at - value.data();
+        if (value[i + 1] == '#' && size - i - 1 >= 3) {
+            const qsizetype semicolon = value.indexOf(';', i + 2);
+            if (semicolon < 0)
+                break;
+            const char32_t c = referenceCharacter(referenceCode(value, i, semicolon));
+            plain(copied, i);
+            character(c);
+            i = semicolon + 1;
+            copied = i;
+        } else if (value.sliced(i + 1).startsWith("quot;")) {
+            plain(copied, i);
+            character(U'"');
+            i += 6;
+            copied = i;
+        } else {
+            ++i;
+        }
+    }
+    plain(copied, size);
+}
+
+void appendUtf8(QByteArray &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool isPlainAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t code;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[k] & 0x3F);
+        }
+        if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 QByteArray UnescapeXMLText(QByteArrayView text)
 {
-    // The same decoding as the script engine's document.
-    return script::xmlUnescape(text);
+    if (!text.contains('&'))
+        return text.toByteArray();
+    // One pass building the result: a value of many references (a memo of
+    // thousands of lines) costs its length, not its length times their
+    // number.
+    QByteArray out;
+    out.reserve(text.size());
+    walkReferences(
+        text, [&](qsizetype from, qsizetype to) { out.append(text.sliced(from, to - from)); },
+        [&](char32_t c) { appendUtf8(out, c); });
+    return out;
+}
+
+QString XMLValueText(QByteArrayView value, bool windows1251)
+{
+    const bool utf8 = !windows1251 && !isPlainAscii(value) && IsValidUtf8(value);
+    // References are ASCII: the runs between them split no character.
+    auto decode = [utf8](QByteArrayView bytes) {
+        return utf8 ? QString::fromUtf8(bytes) : platform::fromCp1251(bytes);
+    };
+    if (!value.contains('&'))
+        return decode(value);
+    QString out;
+    out.reserve(value.size());
+    walkReferences(
+        value, [&](qsizetype from, qsizetype to) { out += decode(value.sliced(from, to - from)); },
+        [&](char32_t c) {
+            if (c < 0x10000) {
+                out += QChar(char16_t(c));
+            } else {
+                const char32_t both[] = {c};
+                out += QString::fromUcs4(both, 1);
+            }
+        });
+    return out;
+}
+
+QByteArray EscapeXMLString(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    qsizetype firstHigh = -1; // where the first byte past ASCII went
+    qsizetype firstHighChar = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (IsXMLEscaped(u)) {
+                out += "&#";
+                out += QByteArray::number(int(u));
+                out += ';';
+            } else {
+                out += char(u);
+            }
+            continue;
+        }
+        const int byte = platform::cp1251Byte(c);
+        if (byte >= 0) {
+            if (firstHigh < 0) {
+                firstHigh = out.size();
+                firstHighChar = i;
+            }
+            out += char(byte);
+            continue;
+        }
+        char32_t code = u;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text[i + 1]);
+            ++i;
+        }
+        out += "&#";
+        out += QByteArray::number(qint64(code));
+        out += ';';
+    }
+    if (firstHigh >= 0 && IsValidUtf8(out)) {
+        const QByteArray reference = "&#" + QByteArray::number(int(text[firstHighChar].unicode())) + ';';
+        out.replace(firstHigh, 1, reference);
+    }
+    return out;
 }
 
 QByteArray VariantToXMLText(const platform::Variant &value)
@@ -63,7 +269,7 @@ QByteArray VariantToXMLText(const platform::Variant &value)
         return platform::toCp1251(platform::dateToStr(value.toDouble()));
     case VarType::String:
     case VarType::OleStr:
-        return EscapeXMLText(platform::toCp1251(value.toString()));
+        return EscapeXMLString(value.toString());
     case VarType::Boolean:
         return value.toBool() ? "1" : "0";
     default:
@@ -204,6 +410,18 @@ QByteArray TfrxXMLItem::Prop(QByteArrayView name) const
     return UnescapeXMLText(QByteArrayView(Text).sliced(begin, end - begin));
 }
 
+QString TfrxXMLItem::PropText(QByteArrayView name) const
+{
+    const qsizetype at = findAttribute(Text, name);
+    if (at < 0)
+        return {};
+    const qsizetype begin = at + name.size() + 2;
+    qsizetype end = Text.indexOf('"', begin);
+    if (end < 0)
+        end = Text.size();
+    return XMLValueText(QByteArrayView(Text).sliced(begin, end - begin));
+}
+
 void TfrxXMLItem::SetProp(QByteArrayView name, QByteArrayView value)
 {
     qsizetype at = findAttribute(Text, name);
@@ -226,12 +444,13 @@ void TfrxXMLItem::SetProp(QByteArrayView name, QByteArrayView value)
 class XmlReader {
 public:
     explicit XmlReader(TStream &stream, int maxDepth = TfrxXMLDocument::kMaxDepth)
-        : stream_(stream), size_(stream.Size()), position_(stream.Position()), maxDepth_(maxDepth)
+        : stream_(stream), size_(stream.Size()), bufferStart_(stream.Position()), maxDepth_(maxDepth)
     {
     }
-    ~XmlReader() { stream_.SetPosition(position_); }
+    ~XmlReader() { stream_.SetPosition(Position()); }
 
-    std::int64_t Position() const { return position_; }
+    // Just after the last byte consumed.
+    std::int64_t Position() const { return bufferStart_ + index_; }
 
     void ReadHeader()
     {
@@ -241,10 +460,11 @@ public:
             throw XmlFormatError();
     }
 
-    // Reads one element into item; whether the tag read was an end.
+    // Reads one element into item; whether the tag read was an end (a
+    // closing tag, or the end of the data).
     bool ReadItem(TfrxXMLItem &item, bool loadAll, int depth)
     {
-        const std::int64_t start = position_;
+        const std::int64_t start = Position();
         readTag(item.Name, item.Text);
         lastTag_ = item.Name;
         if (item.Name.isEmpty() || item.Name.startsWith('/'))
@@ -253,22 +473,17 @@ public:
         // have an end tag of its own.
         if (depth > maxDepth_)
             throw XmlFormatError();
-        if (item.Name.endsWith('/')) {
-            item.Name.chop(1);
+        if (stripLeafMark(item.Name, item.Text))
             return false;
-        }
-        if (item.Text.endsWith('/')) {
-            item.Text.chop(1);
-            return false;
-        }
         for (;;) {
             auto child = std::make_unique<TfrxXMLItem>();
             if (ReadItem(*child, loadAll, depth + 1))
                 break;
             item.AddItem(child.release());
         }
-        if (!lastTag_.isEmpty() && !platform::ansiSameText(platform::fromCp1251(lastTag_),
-                                                           QLatin1Char('/') + platform::fromCp1251(item.Name)))
+        // An element the data ends in never closed: the rest of the file
+        // is missing (or swallowed by a comment that does not close).
+        if (!closes(lastTag_, item.Name))
             throw XmlFormatError();
         const qsizetype mark = findLoadMark(item.Text);
         if (mark >= 0) {
@@ -283,11 +498,77 @@ public:
         return false;
     }
 
+    // The root element and everything in it, told to the handler as it is
+    // read: the rules of ReadItem with all loaded.
+    void ReadElements(TfrxXMLReadHandler &handler)
+    {
+        std::vector<QByteArray> open; // the names of the elements not closed yet
+        QByteArray name, text;
+        for (;;) {
+            readTag(name, text);
+            if (name.isEmpty())
+                throw XmlFormatError(); // no root, or the data ends inside it
+            if (name.startsWith('/')) {
+                if (open.empty() || !closes(name, open.back()))
+                    throw XmlFormatError();
+                open.pop_back();
+                handler.EndElement();
+                if (open.empty())
+                    return;
+                continue;
+            }
+            if (static_cast<int>(open.size()) > maxDepth_)
+                throw XmlFormatError();
+            const bool leaf = stripLeafMark(name, text);
+            if (!leaf) {
+                const qsizetype mark = findLoadMark(text);
+                if (mark >= 0)
+                    text.remove(mark, 6);
+            }
+            handler.BeginElement(name, text);
+            if (!leaf) {
+                open.push_back(name);
+                continue;
+            }
+            handler.EndElement();
+            if (open.empty())
+                return;
+        }
+    }
+
 private:
+    // A leaf's "/" (at the end of the name or of the attributes) taken off;
+    // whether it was one.
+    static bool stripLeafMark(QByteArray &name, QByteArray &text)
+    {
+        if (name.endsWith('/')) {
+            name.chop(1);
+            return true;
+        }
+        if (text.endsWith('/')) {
+            text.chop(1);
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the tag read ("/" and a name) closes the element of that
+    // name, letter case ignored (Cyrillic too).
+    static bool closes(const QByteArray &tag, const QByteArray &name)
+    {
+        if (tag.size() != name.size() + 1 || !tag.startsWith('/'))
+            return false;
+        const QByteArrayView rest = QByteArrayView(tag).sliced(1);
+        return rest == name || platform::ansiSameText(platform::fromCp1251(rest), platform::fromCp1251(name));
+    }
+
     // The marker ld="0" as a whole attribute: outside any value, at the
     // start of the text, after a space or right after a closing quote.
     static qsizetype findLoadMark(const QByteArray &text)
     {
+        // Most elements have none: only those holding d="0" are walked.
+        if (QByteArrayView(text).indexOf("d=\"0\"") < 0 && QByteArrayView(text).indexOf("D=\"0\"") < 0)
+            return -1;
         bool inValue = false;
         for (qsizetype i = 0; i + 6 <= text.size(); ++i) {
             const char c = text[i];
@@ -305,53 +586,85 @@ private:
         return -1;
     }
 
-    bool nextByte(char &c)
+    // Whether there is a byte to take at index_ (refilling the buffer).
+    bool available()
     {
-        if (index_ >= fill_) {
-            if (position_ >= size_)
-                return false;
-            const std::int64_t want = std::min<std::int64_t>(sizeof buffer_, size_ - position_);
-            stream_.SetPosition(position_);
-            fill_ = static_cast<int>(stream_.Read(buffer_, want));
-            index_ = 0;
-            if (fill_ <= 0) {
-                fill_ = 0;
-                return false;
-            }
-        }
-        c = buffer_[index_++];
-        ++position_;
+        if (index_ < fill_)
+            return true;
+        bufferStart_ += fill_;
+        index_ = 0;
+        fill_ = 0;
+        if (bufferStart_ >= size_)
+            return false;
+        const std::int64_t want = std::min<std::int64_t>(sizeof buffer_, size_ - bufferStart_);
+        stream_.SetPosition(bufferStart_);
+        const std::int64_t got = stream_.Read(buffer_, want);
+        if (got <= 0)
+            return false;
+        fill_ = static_cast<int>(got);
         return true;
     }
 
+    // One tag: the bytes between "<" and ">", comments skipped. Outside a
+    // tag everything up to "<" is skipped; inside one "<" is an error, and
+    // so is the data ending inside a tag or a comment. A comment begins
+    // when the tag's first three bytes are "!--" and ends at "--" and ">"
+    // (a third dash before the ">" starts the count again). One trailing
+    // space is dropped; the name ends at the first space.
     void readTag(QByteArray &name, QByteArray &text)
     {
         enum { Outside, InTag, InComment } state = Outside;
-        QByteArray tag;
+        tag_.resize(0);
         int dashes = 0;
-        char c;
         bool done = false;
-        while (!done && nextByte(c)) {
+        while (!done && available()) {
+            const char *p = buffer_ + index_;
+            const char *end = buffer_ + fill_;
             switch (state) {
-            case Outside:
-                if (c == '<')
-                    state = InTag;
-                break;
-            case InTag:
-                if (c == '>') {
-                    done = true;
-                } else if (c == '<') {
-                    throw XmlFormatError();
+            case Outside: {
+                const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+                if (!lt) {
+                    index_ = fill_;
                 } else {
-                    tag += c;
-                    if (tag.size() == 3 && tag == "!--") {
-                        state = InComment;
-                        tag.clear();
-                        dashes = 0;
+                    index_ += int(lt - p) + 1;
+                    state = InTag;
+                }
+                break;
+            }
+            case InTag:
+                if (tag_.size() < 3) {
+                    // Byte by byte until the start of a comment is told.
+                    const char c = *p;
+                    ++index_;
+                    if (c == '>') {
+                        done = true;
+                    } else if (c == '<') {
+                        throw XmlFormatError();
+                    } else {
+                        tag_ += c;
+                        if (tag_.size() == 3 && tag_ == "!--") {
+                            state = InComment;
+                            tag_.resize(0);
+                            dashes = 0;
+                        }
+                    }
+                } else {
+                    const char *q = p;
+                    while (q < end && *q != '>' && *q != '<')
+                        ++q;
+                    tag_.append(p, q - p);
+                    index_ += int(q - p);
+                    if (q < end) {
+                        if (*q == '<')
+                            throw XmlFormatError();
+                        ++index_;
+                        done = true;
                     }
                 }
                 break;
-            case InComment:
+            case InComment: {
+                const char c = *p;
+                ++index_;
                 if (dashes >= 2) {
                     if (c == '>')
                         state = Outside;
@@ -362,30 +675,40 @@ private:
                 }
                 break;
             }
+            }
         }
-        if (!done && state == InTag)
+        if (!done && state != Outside)
             throw XmlFormatError();
+        QByteArrayView tag(tag_);
         if (tag.endsWith(' '))
             tag.chop(1);
         const qsizetype space = tag.indexOf(' ');
         if (space < 0) {
-            name = tag;
+            name = tag.toByteArray();
             text.clear();
         } else {
-            name = tag.left(space);
-            text = tag.mid(space + 1);
+            name = tag.first(space).toByteArray();
+            text = tag.sliced(space + 1).toByteArray();
         }
     }
 
     TStream &stream_;
     std::int64_t size_;
-    std::int64_t position_;
+    std::int64_t bufferStart_; // the stream position of buffer_[0]
     int maxDepth_;
     char buffer_[4096];
     int fill_ = 0;
     int index_ = 0;
+    QByteArray tag_; // the tag being read; its room is kept from tag to tag
     QByteArray lastTag_;
 };
+
+void ReadXMLElements(TStream &stream, TfrxXMLReadHandler &handler, int maxDepth)
+{
+    XmlReader reader(stream, maxDepth);
+    reader.ReadHeader();
+    reader.ReadElements(handler);
+}
 
 // ---------------------------------------------------------------- writing
 
@@ -562,7 +885,9 @@ void TfrxXMLDocument::LoadFromStream(std::unique_ptr<TStream> stream, bool lazy)
         store_ = std::move(stream);
     XmlReader reader(source, MaxDepth);
     reader.ReadHeader();
-    reader.ReadItem(root_, !lazy, 0);
+    // An end where the root should begin: there is none.
+    if (reader.ReadItem(root_, !lazy, 0))
+        throw XmlFormatError();
 }
 
 void TfrxXMLDocument::LoadFromStream(TStream &stream)
@@ -571,7 +896,8 @@ void TfrxXMLDocument::LoadFromStream(TStream &stream)
     root_.Clear();
     XmlReader reader(stream, MaxDepth);
     reader.ReadHeader();
-    reader.ReadItem(root_, true, 0);
+    if (reader.ReadItem(root_, true, 0))
+        throw XmlFormatError();
 }
 
 void TfrxXMLDocument::SaveToStream(TStream &stream)

@@ -33,15 +33,33 @@ public:
 
 // Each LF, CR, '"', '&', '<' and '>' as "&#" + decimal code + ";".
 QByteArray EscapeXMLText(QByteArrayView text);
+// A text as the writer puts a string attribute: Windows-1251 bytes escaped
+// as EscapeXMLText does, a character the code page lacks as "&#N;" (N its
+// code point), so that nothing is lost. Should the bytes happen to form
+// valid UTF-8 (which the reader would take them for), the first letter
+// past ASCII is written as a reference too.
+QByteArray EscapeXMLString(QStringView text);
 // Whether EscapeXMLText writes the character as a character reference.
 constexpr bool IsXMLEscaped(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == u'"' || c == u'&' || c == u'<' || c == u'>';
 }
-// "&#N;" as the character N (modulo 256) and "&quot;" as '"'; every other
-// reference stays. A reference whose digits are no number raises
-// platform::ConvertError; one without ";" stays as it stands.
+// "&#N;" as the character N and "&quot;" as '"'; every other reference
+// stays. A reference whose digits are no number raises
+// platform::ConvertError; one without ";" stays as it stands. Bytes: the
+// character of a reference from 128 up as its UTF-8 bytes (names and
+// numbers are ASCII; texts are read through XMLValueText).
 QByteArray UnescapeXMLText(QByteArrayView text);
+// The text of an attribute value as it stands in the file (escaped): bytes
+// that are valid UTF-8 read as UTF-8, any others as Windows-1251 (whose
+// Cyrillic is almost never valid UTF-8), so that templates written either
+// way read right (or always as Windows-1251 when asked); references as
+// UnescapeXMLText decodes them, each the character it names (a number that
+// names none gives U+FFFD).
+QString XMLValueText(QByteArrayView value, bool windows1251 = false);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// codes past U+10FFFF).
+bool IsValidUtf8(QByteArrayView bytes);
 // Integers in decimal, floats by the platform's float text (the regional
 // decimal separator), dates by their short date text, strings escaped (as
 // Windows-1251 bytes), Booleans "1"/"0"; anything else empty.
@@ -76,6 +94,8 @@ public:
     // The unescaped value of the attribute (name in any letter case), empty
     // when absent.
     QByteArray Prop(QByteArrayView name) const;
+    // The same value as text (XMLValueText).
+    QString PropText(QByteArrayView name) const;
     // Replaces the attribute in place or appends it; the value is escaped.
     void SetProp(QByteArrayView name, QByteArrayView value);
 
@@ -128,7 +148,9 @@ public:
     void Clear();
     // Reads the header and the root element. Lazy: marked elements stay in
     // the stream, which the document then keeps (and frees). Raises
-    // XmlFormatError on a broken structure (what was read stays).
+    // XmlFormatError on a broken structure (what was read stays): a tag or
+    // a comment that does not close, an end tag that does not match, no
+    // root element, or one still open when the data ends.
     void LoadFromStream(std::unique_ptr<TStream> stream, bool lazy);
     // Not lazy: the stream stays the caller's.
     void LoadFromStream(TStream &stream);
@@ -170,5 +192,24 @@ private:
     QString tempFileName_;
     bool tempFile_ = false;
 };
+
+// Told each element of a document as the reader meets it, in document
+// order; no tree is kept.
+class TfrxXMLReadHandler {
+public:
+    virtual ~TfrxXMLReadHandler() = default;
+    // An element's opening tag: its name and attribute text (values still
+    // escaped, a load mark taken out).
+    virtual void BeginElement(const QByteArray &name, const QByteArray &text) = 0;
+    // The end of the element begun last and not ended yet.
+    virtual void EndElement() = 0;
+};
+
+// Reads the header and the root element from the stream's position with
+// the rules of TfrxXMLDocument::LoadFromStream, telling the handler each
+// element instead of building a tree, and leaves the stream just after the
+// root. Raises XmlFormatError where the document would, once the handler
+// has been told what came before.
+void ReadXMLElements(TStream &stream, TfrxXMLReadHandler &handler, int maxDepth = TfrxXMLDocument::kMaxDepth);
 
 } // namespace xmlreports

@@ -4,6 +4,9 @@
 // each within 3x of the scan.
 //
 //   build/bench/bench_xmlreports               the three, Google Benchmark
+//   build/bench/bench_xmlreports --load-template FILE
+//                                              the loading process of the
+//                                              benchmark beside xmllint
 //   build/bench/bench_xmlreports --loop KIND N KIND (read, write or scan) N
 //                                              times and nothing else, for
 //                                              whole-process timing
@@ -14,6 +17,7 @@
 
 #include "ReportTestClasses.h"
 #include "XmlScan.h"
+#include "XmllintBench.h"
 
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
@@ -140,6 +144,8 @@ BENCHMARK(BM_QXmlStreamReaderScan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--load-template") == 0)
+        return xmlbench::loadTemplateChild(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--loop") == 0) {
         const int count = std::atoi(argv[3]);
         const QByteArray &bytes = templateBytes();

@@ -85,19 +85,47 @@ TComponent *TComponent::Components(int index) const
 {
     if (index < 0 || index >= ComponentCount())
         listIndexError(index);
-    return components_[static_cast<size_t>(index)];
+    return owned_->list[static_cast<size_t>(index)];
 }
 
 namespace {
 
-// The index key of a name: Latin letters folded to lower case.
-QString nameKey(QStringView name)
+char16_t foldLatin(char16_t c)
 {
-    QString key = name.toString();
-    for (QChar &c : key)
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return key;
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+} // namespace
+
+bool operator==(const FoldedName &a, const FoldedName &b)
+{
+    const QString &x = a.text, &y = b.text;
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        if (foldLatin(x[i].unicode()) != foldLatin(y[i].unicode()))
+            return false;
+    return true;
+}
+
+size_t qHash(const FoldedName &key, size_t seed)
+{
+    size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+    for (const QChar c : key.text)
+        h = (h ^ foldLatin(c.unicode())) * 0x100000001B3ull;
+    return h ^ (h >> 29);
+}
+
+namespace {
+
+FoldedName nameKey(QStringView name)
+{
+    return FoldedName{name.toString()};
+}
+
+FoldedName nameKey(const QString &name)
+{
+    return FoldedName{name};
 }
 
 bool isAscii(QStringView text)
@@ -111,11 +139,13 @@ TComponent *TComponent::FindComponent(QStringView name) const
 {
     if (name.isEmpty())
         return nullptr;
+    if (!owned_)
+        return nullptr;
     if (isAscii(name))
-        return byName_.value(nameKey(name), nullptr);
+        return owned_->byName.value(nameKey(name), nullptr);
     // Letters outside ASCII may still fold onto a Latin one (the Kelvin
     // sign onto "k"), so such a name is compared the slow way.
-    for (TComponent *c : components_)
+    for (TComponent *c : owned_->list)
         if (c->name_.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     return nullptr;
@@ -123,17 +153,17 @@ TComponent *TComponent::FindComponent(QStringView name) const
 
 void TComponent::indexName(TComponent *component)
 {
-    if (!component->name_.isEmpty())
-        byName_.insert(nameKey(component->name_), component);
+    if (!component->name_.isEmpty() && owned_)
+        owned_->byName.insert(nameKey(component->name_), component);
 }
 
 void TComponent::unindexName(TComponent *component)
 {
-    if (component->name_.isEmpty())
+    if (component->name_.isEmpty() || !owned_)
         return;
-    const auto it = byName_.constFind(nameKey(component->name_));
-    if (it != byName_.cend() && it.value() == component)
-        byName_.erase(it);
+    const auto it = owned_->byName.constFind(nameKey(component->name_));
+    if (it != owned_->byName.cend() && it.value() == component)
+        owned_->byName.erase(it);
 }
 
 void TComponent::InsertComponent(TComponent *component)
@@ -142,7 +172,9 @@ void TComponent::InsertComponent(TComponent *component)
         throw ClassError(QStringLiteral("Компонент с именем %1 уже существует").arg(component->name_));
     if (component->owner_)
         component->owner_->RemoveComponent(component);
-    components_.push_back(component);
+    if (!owned_)
+        owned_ = std::make_unique<Owned>();
+    owned_->list.push_back(component);
     indexName(component);
     component->owner_ = this;
     Notification(component, Operation::Insert);
@@ -150,14 +182,17 @@ void TComponent::InsertComponent(TComponent *component)
 
 void TComponent::RemoveComponent(TComponent *component)
 {
+    if (!owned_)
+        return;
     // From the end: components are mostly freed the last first.
-    const auto has = std::find(components_.rbegin(), components_.rend(), component);
-    if (has == components_.rend())
+    auto &list = owned_->list;
+    const auto has = std::find(list.rbegin(), list.rend(), component);
+    if (has == list.rend())
         return;
     Notification(component, Operation::Remove);
-    const auto it = std::find(components_.rbegin(), components_.rend(), component);
-    if (it != components_.rend())
-        components_.erase(std::next(it).base());
+    const auto it = std::find(list.rbegin(), list.rend(), component);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
     unindexName(component);
     component->owner_ = nullptr;
 }
@@ -181,9 +216,9 @@ thread_local NestedFrees nestedFrees;
 void TComponent::DestroyComponents()
 {
     if (nestedFrees.depth >= kNestedFrees && nestedFrees.later) {
-        while (!components_.empty()) {
-            TComponent *c = components_.back();
-            components_.pop_back();
+        while (owned_ && !owned_->list.empty()) {
+            TComponent *c = owned_->list.back();
+            owned_->list.pop_back();
             unindexName(c);
             c->owner_ = nullptr;
             nestedFrees.later->push_back(c);
@@ -204,9 +239,9 @@ void TComponent::DestroyComponents()
                 nestedFrees.later = nullptr;
         }
     } nesting(outermost);
-    while (!components_.empty()) {
-        TComponent *c = components_.back();
-        components_.pop_back();
+    while (owned_ && !owned_->list.empty()) {
+        TComponent *c = owned_->list.back();
+        owned_->list.pop_back();
         unindexName(c);
         c->owner_ = nullptr;
         delete c;

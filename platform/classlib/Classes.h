@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform::classlib {
@@ -27,6 +29,15 @@ public:
     explicit ClassError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// A name as a hash key with its Latin letters compared and hashed without
+// regard to case. It holds the name's own text (shared, not copied), so
+// that an index of many names costs no second copy of each.
+struct FoldedName {
+    QString text;
+};
+bool operator==(const FoldedName &a, const FoldedName &b);
+size_t qHash(const FoldedName &key, size_t seed = 0);
 
 // An object that can copy another (Assign) and store more than its
 // published properties in the binary property stream (DefineProperties).
@@ -80,7 +91,7 @@ private:
 
     std::vector<TComponent *> items_; // null where one was dropped
     QHash<const TComponent *, qsizetype> index_; // kept while indexed_
-    size_t live_ = 0;
+    std::uint32_t live_ = 0;
     bool indexed_ = false;
 };
 
@@ -93,7 +104,7 @@ public:
 
     TComponent *Owner() const { return owner_; }
     TPersistent *GetOwner() const override { return owner_; }
-    int ComponentCount() const { return static_cast<int>(components_.size()); }
+    int ComponentCount() const { return owned_ ? static_cast<int>(owned_->list.size()) : 0; }
     TComponent *Components(int index) const;
     // An owned component by name, letter case ignored; null when none.
     TComponent *FindComponent(QStringView name) const;
@@ -133,11 +144,16 @@ private:
     void unindexName(TComponent *component);
 
     TComponent *owner_ = nullptr;
-    std::vector<TComponent *> components_;
-    // The owned components that have a name, by the name with its Latin
-    // letters folded (names are Latin identifiers): FindComponent and the
-    // uniqueness checks stay cheap for an owner of thousands.
-    QHash<QString, TComponent *> byName_;
+    // What an owner holds, made with its first owned component: most
+    // components own none.
+    struct Owned {
+        std::vector<TComponent *> list;
+        // The owned components that have a name, by the name with its Latin
+        // letters folded (names are Latin identifiers): FindComponent and
+        // the uniqueness checks stay cheap for an owner of thousands.
+        QHash<FoldedName, TComponent *> byName;
+    };
+    std::unique_ptr<Owned> owned_;
     FreeNotifyList freeNotifies_;
     QString name_;
     unsigned state_ = 0;

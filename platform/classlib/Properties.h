@@ -148,6 +148,13 @@ TObject *getObjectVia(const TObject &o)
     return (static_cast<const C &>(o).*Get)();
 }
 
+template <auto Read>
+const TObject *readObjectVia(const TObject &o)
+{
+    using C = typename GetterOf<decltype(Read)>::Class;
+    return &(static_cast<const C &>(o).*Read)();
+}
+
 template <auto Get, auto Set>
 void setObjectVia(TObject &o, TObject *value)
 {
@@ -212,6 +219,15 @@ PropInfo property(const char *name, const TypeInfo &type)
         if constexpr (Set != nullptr)
             p.setObject = &detail::setObjectVia<Get, Set>;
     }
+    return p;
+}
+
+// The property, read through a getter of a reference that changes nothing
+// (PropInfo::readObject).
+template <auto Read>
+PropInfo readingVia(PropInfo p)
+{
+    p.readObject = &detail::readObjectVia<Read>;
     return p;
 }
 

@@ -67,10 +67,18 @@ struct PropInfo {
     bool (*stored)(const TObject &) = nullptr;         // null: always stored
     TObject *(*getObject)(const TObject &) = nullptr;
     void (*setObject)(TObject &, TObject *) = nullptr;
+    // The object held, only to be read: for a part that objects share
+    // until one changes it, getObject makes the object's own copy first,
+    // readObject does not. Null: getObject serves.
+    const TObject *(*readObject)(const TObject &) = nullptr;
     Closure (*getMethod)(const TObject &) = nullptr;
     void (*setMethod)(TObject &, const Closure &) = nullptr;
 
     Kind kind() const { return type->kind; }
+    const TObject *objectToRead(const TObject &object) const
+    {
+        return readObject ? readObject(object) : getObject ? getObject(object) : nullptr;
+    }
     bool readOnly() const { return set == nullptr && setObject == nullptr && setMethod == nullptr; }
     bool isStored(const TObject &object) const { return stored == nullptr || stored(object); }
     PropInfo &storedIf(bool (*test)(const TObject &))

@@ -41,6 +41,7 @@ TEST(ReportXmlDocument, EscapesAndUnescapesAttributeValues)
     EXPECT_EQ(EscapeXMLText(">\n"), "&#62;&#10;");
     EXPECT_EQ(EscapeXMLText(""), "");
     EXPECT_EQ(UnescapeXMLText("&#65;"), "A");
+    EXPECT_EQ(UnescapeXMLText("&#1055;&#256;"), "\xD0\x9F\xC4\x80"); // the characters, as UTF-8
     EXPECT_EQ(UnescapeXMLText("&amp;"), "&amp;");
     EXPECT_EQ(UnescapeXMLText("a&quot;b"), "a\"b");
     EXPECT_THROW(UnescapeXMLText("&#6x;"), platform::ConvertError);
@@ -52,6 +53,46 @@ TEST(ReportXmlDocument, EscapesAndUnescapesAttributeValues)
     EXPECT_EQ(item.Text, "MEMO=\"new\" x=\"1\""); // the caller's letter case
     EXPECT_EQ(item.Prop("memo"), "new");
     EXPECT_EQ(item.Prop("absent"), "");
+}
+
+// Attribute values as text: valid UTF-8 as UTF-8, other bytes as
+// Windows-1251; and text written back as Windows-1251 bytes, what the code
+// page lacks as references, never as bytes that would read as UTF-8.
+TEST(ReportXmlDocument, ValueTextInEitherEncoding)
+{
+    const struct {
+        QByteArray value;
+        QString text;
+    } read[] = {
+        {"\xD0\x9F\xD1\x80\xD0\xB8", QStringLiteral("При")},
+        {"\xCF\xF0\xE8", QStringLiteral("При")},
+        {"\xD0\x9F\xD1", QStringLiteral("РџС")}, // cut short: not UTF-8
+        {"\xC0\x80", QStringLiteral("А\u0402")}, // an overlong form is not UTF-8 either
+        {"&#1055;\xF0\xE8", QStringLiteral("При")},
+        {"&#55296;", QStringLiteral("\uFFFD")}, // a surrogate names no character
+        {"", QString()},
+    };
+    for (const auto &c : read) {
+        SCOPED_TRACE(c.value.toHex().constData());
+        EXPECT_EQ(XMLValueText(c.value), c.text);
+    }
+    EXPECT_EQ(XMLValueText("\xD0\x9F", true), QStringLiteral("Рџ"));
+    EXPECT_THROW(XMLValueText("&#1x;"), platform::ConvertError);
+
+    const struct {
+        QString text;
+        QByteArray written;
+    } written[] = {
+        {QStringLiteral("При <1>"), "\xCF\xF0\xE8 &#60;1&#62;"},
+        {QStringLiteral("Ā😀"), "&#256;&#128512;"},
+        {QStringLiteral("Рё"), "&#1056;\xB8"},
+        {QStringLiteral("ab"), "ab"},
+    };
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(EscapeXMLString(c.text), c.written);
+        EXPECT_EQ(XMLValueText(EscapeXMLString(c.text)), c.text);
+    }
 }
 
 TEST(ReportXmlDocument, StructureTable)
@@ -66,7 +107,12 @@ TEST(ReportXmlDocument, StructureTable)
         {"<?xml?><r><a></a></r>", true, 1},
         {"<?xml?><!-- before --><r><!-- between --><a/></r>", true, 1},
         {"<?xml?><r><!-- a --->b --><a/></r>", true, 1}, // "--->b" does not end it at the third dash
-        {"<?xml?><r><a>", true, 1},                      // open at the end: accepted
+        // Open when the data ends: the rest of the file is missing.
+        {"<?xml?><r><a>", false, 0},
+        {"<?xml?><r><a/>", false, 0},
+        {"<?xml?><r><!-- a --->", false, 0}, // a comment that never closes swallows the rest
+        {"<?xml?>", false, 0},               // no root
+        {"<?xml?></r>", false, 0},
         {"<?xml?><r><a></r>", false, 0},
         {"<?xml?><r><a <b/></a></r>", false, 0},
         {"<r/>", false, 0},

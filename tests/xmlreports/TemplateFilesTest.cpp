@@ -1,0 +1,333 @@
+// Templates through a load and a save with the library's own report: string
+// attributes written in UTF-8 or in Windows-1251 and with character
+// references, the lines of text objects, files that do not close, and the
+// parts objects share until one of them changes (not to be seen from
+// outside).
+
+#include "ReportTestClasses.h"
+
+#include "platform/Environment.h"
+#include "platform/Service.h"
+#include "platform/classlib/Streams.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
+#include "xmlreports/Options.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/Report.h"
+#include "xmlreports/RtfExport.h"
+#include "xmlreports/Serializer.h"
+#include "xmlreports/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace xmlreports;
+using platform::classlib::TMemoryStream;
+
+namespace {
+
+const QByteArray kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+
+// A report of one page and one band holding text objects, each given as
+// its attribute text.
+QByteArray templateOf(const QByteArray &reportAttributes, const QList<QByteArray> &memos)
+{
+    QByteArray text = kHeader + "<TfrxReport" + reportAttributes + ">\r\n"
+                      "<TfrxReportPage Name=\"Page1\">\r\n"
+                      "<TfrxReportTitle Name=\"Title1\" Top=\"0\" Width=\"700\" Height=\"300\">\r\n";
+    for (const QByteArray &memo : memos)
+        text += "<TfrxMemoView " + memo + "/>\r\n";
+    return text + "</TfrxReportTitle>\r\n</TfrxReportPage>\r\n</TfrxReport>\r\n";
+}
+
+class TemplateFiles : public ::testing::Test {
+protected:
+    xmltest::TestLibrary lib;
+    platform::DecimalSeparator point{u'.'};
+    platform::ScopedService<platform::DecimalSeparator> pin{point};
+
+    std::unique_ptr<TfrxReport> load(const QByteArray &text)
+    {
+        auto report = std::make_unique<TfrxReport>(lib);
+        report->EngineOptions()->NewSilentMode = simSilent;
+        TMemoryStream in(text);
+        report->LoadFromStream(in);
+        return report;
+    }
+    static QByteArray save(TfrxReport &report)
+    {
+        TMemoryStream out;
+        report.SaveToStream(out);
+        return out.Memory();
+    }
+    static TfrxMemoView *memo(TfrxReport &report, const char *name)
+    {
+        return dynamic_cast<TfrxMemoView *>(report.FindObject(QString::fromLatin1(name)));
+    }
+};
+
+} // namespace
+
+// A string attribute that is valid UTF-8 is read as UTF-8, any other as
+// Windows-1251; character references name their characters. The writer
+// keeps its form (Windows-1251, references for what the code page lacks),
+// and what it wrote reads back the same.
+TEST_F(TemplateFiles, StringAttributesReadInEitherEncodingAndWrittenInOne)
+{
+    struct Case {
+        const char *label;
+        QByteArray written; // the value as it stands in the file
+        QString text;       // what it reads as
+        QByteArray saved;   // how the writer puts it
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8", QStringLiteral("Ділянки"),
+         "\xC4\xB3\xEB\xFF\xED\xEA\xE8"},
+        {"Windows-1251", "\xC4\xB3\xEB\xFF\xED\xEA\xE8", QStringLiteral("Ділянки"), "\xC4\xB3\xEB\xFF\xED\xEA\xE8"},
+        {"references", "&#1044;&#1110;&#1083;&#1103;&#1085;&#1082;&#1080;", QStringLiteral("Ділянки"),
+         "\xC4\xB3\xEB\xFF\xED\xEA\xE8"},
+        {"UTF-8 and a reference", "\xD0\x9F&#1088;\xD0\xB8 &#34;1&#34;", QStringLiteral("При \"1\""),
+         "\xCF\xF0\xE8 &#34;1&#34;"},
+        {"outside the code page", "\xC4\x80 \xE4\xB8\xAD &#128512;", QStringLiteral("Ā 中 😀"),
+         "&#256; &#20013; &#128512;"},
+        // Windows-1251 bytes that would read as UTF-8 ("и"): the writer puts
+        // the first letter as a reference.
+        {"Windows-1251 that looks like UTF-8", "&#1056;\xB8", QStringLiteral("Рё"), "&#1056;\xB8"},
+        {"ASCII", "Report &#60;1&#62;", QStringLiteral("Report <1>"), "Report &#60;1&#62;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray text = templateOf(" ReportOptions.Name=\"" + c.written + '"',
+                                           {"Name=\"M1\" URL=\"" + c.written + "\" TagStr=\"" + c.written + '"'});
+        auto report = load(text);
+        EXPECT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+        EXPECT_EQ(report->ReportOptions()->Name, c.text);
+        TfrxMemoView *m = memo(*report, "M1");
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->URL, c.text);
+        EXPECT_EQ(m->TagStr, c.text);
+
+        const QByteArray written = save(*report);
+        EXPECT_TRUE(written.contains("ReportOptions.Name=\"" + c.saved + '"')) << written.toStdString();
+        EXPECT_TRUE(written.contains("URL=\"" + c.saved + '"'));
+        auto again = load(written);
+        EXPECT_EQ(again->ReportOptions()->Name, c.text);
+        EXPECT_EQ(memo(*again, "M1")->URL, c.text);
+        EXPECT_EQ(save(*again), written);
+    }
+}
+
+// The report's name read from UTF-8 is what the built report's RTF title
+// says (the preview's and the print job's titles read the same name).
+TEST_F(TemplateFiles, ReportNameInUtf8ReachesTheRtfTitle)
+{
+    auto report = load(templateOf(" ReportOptions.Name=\"\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8\"",
+                                  {"Name=\"M1\" Width=\"100\" Height=\"20\" Text=\"1\""}));
+    ASSERT_TRUE(report->BuildReport()) << report->Errors().join(u'\n').toStdString();
+    TfrxRTFExport filter(lib);
+    filter.ShowDialog = false;
+    filter.ShowProgress = false;
+    TMemoryStream out;
+    filter.Stream = &out;
+    ASSERT_TRUE(report->PreviewPages()->Export(&filter));
+    // Each letter as its code and its Windows-1251 byte: "Ді..." is
+    // U+0414 U+0456.
+    EXPECT_TRUE(out.Memory().contains("{\\title \\u1044\xC4\\u1110\xB3")) << out.Memory().left(400).toStdString();
+}
+
+// The text of a text object is UTF-8 (other bytes as Windows-1251), with
+// references decoded as the characters they name.
+TEST_F(TemplateFiles, TextReferencesAreTheCharactersTheyName)
+{
+    struct Case {
+        QByteArray written;
+        QString text;
+    };
+    const Case cases[] = {
+        {"&#1055;&#1088;&#1080;", QStringLiteral("При")},
+        {"&#65;&#255;", QStringLiteral("Aÿ")},
+        {"&#256;x", QStringLiteral("Āx")},
+        {"&#128512;!", QStringLiteral("😀!")},
+        {"\xD0\x9F&#1088;\xD0\xB8", QStringLiteral("При")},
+        {"\xCF\xF0\xE8", QStringLiteral("При")},
+        {"a&quot;b &amp;", QStringLiteral("a\"b &amp;")},
+        {"x&#65", QStringLiteral("x&#65")},
+        {"&#;", QStringLiteral("&#;")},
+    };
+    QList<QByteArray> memos;
+    for (qsizetype i = 0; i < std::size(cases); ++i)
+        memos << "Name=\"M" + QByteArray::number(i) + "\" Text=\"" + cases[i].written + '"';
+    memos << "Name=\"Bad\" Left=\"5\" Text=\"&#x41;\"";
+    auto report = load(templateOf("", memos));
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].written.constData());
+        TfrxMemoView *m = memo(*report, ("M" + QByteArray::number(i)).constData());
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->Memo()->Count(), 1);
+        EXPECT_EQ(m->Memo()->Strings(0), cases[i].text);
+    }
+    // A reference that is no number: one error line, the rest of the
+    // object read.
+    EXPECT_EQ(report->Errors(), QStringList{QStringLiteral("'x41' не є цілим числом")});
+    EXPECT_DOUBLE_EQ(memo(*report, "Bad")->Left(), 5);
+    EXPECT_EQ(memo(*report, "Bad")->Memo()->Count(), 0);
+}
+
+// A text object's lines come back from a save and a load as they were,
+// trailing empty lines and a single empty line included, and a second save
+// writes the same bytes. The short key of the prepared pages reads alike.
+TEST_F(TemplateFiles, MemoLinesSurviveASaveAndALoad)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("trailing"), QString()},
+        {QStringLiteral("two"), QString(), QString()},
+        {QString(), QStringLiteral("leading")},
+        {QString()},
+        {QString(), QString()},
+        {},
+    };
+    QList<QByteArray> memos;
+    for (qsizetype i = 0; i < std::size(cases); ++i)
+        memos << "Name=\"M" + QByteArray::number(i) + '"';
+    auto report = load(templateOf("", memos));
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        TWideStrings *lines = memo(*report, ("M" + QByteArray::number(i)).constData())->Memo();
+        for (const QString &line : cases[i])
+            lines->Add(line);
+    }
+    const QByteArray first = save(*report);
+    auto again = load(first);
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].join(u'|').toStdString() + " (" + std::to_string(cases[i].size()) + " lines)");
+        TWideStrings *lines = memo(*again, ("M" + QByteArray::number(i)).constData())->Memo();
+        QStringList read;
+        for (int k = 0; k < lines->Count(); ++k)
+            read << lines->Strings(k);
+        EXPECT_EQ(read, cases[i]);
+    }
+    EXPECT_EQ(save(*again), first);
+
+    // Written elsewhere: a text ending in a line end has an empty last line.
+    auto other = load(templateOf("", {"Name=\"T\" Text=\"x&#13;&#10;\"", "Name=\"L\" Text=\"x&#10;y&#13;\""}));
+    EXPECT_EQ(memo(*other, "T")->Memo()->Count(), 2);
+    EXPECT_EQ(memo(*other, "L")->Memo()->Count(), 3);
+
+    TfrxXMLSerializer serializer;
+    TfrxComponent *page = again->Objects()[0];
+    TfrxComponent *made = serializer.ObjectFromTagText(page, "TfrxMemoView u=\"a&#13;&#10;\"");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->TextLines()->Count(), 2);
+}
+
+// A comment or an element that never closes swallows the rest of the file:
+// such a file is refused, and the report holds nothing of it.
+TEST_F(TemplateFiles, FilesThatDoNotCloseAreRefused)
+{
+    const QByteArray good = templateOf("", {"Name=\"M1\""});
+    const QByteArray cases[] = {
+        kHeader + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
+        good.left(good.lastIndexOf("</TfrxReport>")),
+        good.left(good.indexOf("</TfrxReportTitle>")),
+        kHeader + "<!-- only a comment -->\r\n",
+        kHeader,
+    };
+    for (const QByteArray &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        auto report = load(good);
+        ASSERT_FALSE(report->Objects().empty());
+        TMemoryStream in(text);
+        try {
+            report->LoadFromStream(in);
+            ADD_FAILURE() << "loaded";
+        } catch (const XmlFormatError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
+        }
+        EXPECT_TRUE(report->Objects().empty());
+        EXPECT_EQ(report->FindObject(QStringLiteral("M1")), nullptr);
+        EXPECT_EQ(report->FindObject(QStringLiteral("Page1")), nullptr);
+    }
+}
+
+// Objects read with equal fonts, frames, highlights and display formats
+// share them; changing one object's part changes none of the others, in
+// memory and in the file written.
+TEST_F(TemplateFiles, ChangingOneObjectsPartLeavesTheOthers)
+{
+    const QByteArray same = "Font.Name=\"Tahoma\" Font.Height=\"-15\" ParentFont=\"False\" Frame.Typ=\"15\" "
+                            "Highlight.Condition=\"1=1\" Highlight.Color=\"255\" DisplayFormat.Kind=\"fkNumeric\" "
+                            "DisplayFormat.FormatStr=\"%2.2f\"";
+    auto report = load(templateOf("", {"Name=\"A\" " + same, "Name=\"B\" " + same, "Name=\"C\" " + same,
+                                       "Name=\"D\" Text=\"plain\""}));
+    TfrxMemoView *a = memo(*report, "A"), *b = memo(*report, "B"), *c = memo(*report, "C"),
+                 *d = memo(*report, "D");
+    ASSERT_TRUE(a && b && c && d);
+    // Read once for all three: equal parts are one.
+    EXPECT_EQ(&a->ConstFont(), &b->ConstFont());
+    EXPECT_EQ(&a->ConstFrame(), &c->ConstFrame());
+    const QByteArray before = save(*report);
+
+    a->Font()->SetName(QStringLiteral("Courier New"));
+    b->Frame()->Typ = 1;
+    c->Highlight()->Condition = QStringLiteral("2=2");
+    c->DisplayFormat()->Kind = fkText;
+    d->Frame()->Width = 3;
+
+    EXPECT_EQ(a->ConstFont().Name(), QStringLiteral("Courier New"));
+    EXPECT_FALSE(a->ParentFont());
+    for (TfrxMemoView *other : {b, c})
+        EXPECT_EQ(other->ConstFont().Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(b->ConstFrame().Typ, 1);
+    for (TfrxMemoView *other : {a, c})
+        EXPECT_EQ(other->ConstFrame().Typ, 15);
+    EXPECT_EQ(c->ConstHighlight().Condition, QStringLiteral("2=2"));
+    EXPECT_EQ(c->ConstDisplayFormat().Kind, fkText);
+    for (TfrxMemoView *other : {a, b}) {
+        EXPECT_EQ(other->ConstHighlight().Condition, QStringLiteral("1=1"));
+        EXPECT_EQ(other->ConstDisplayFormat().Kind, fkNumeric);
+    }
+    // The default frame is nobody's: d's change is d's alone.
+    EXPECT_DOUBLE_EQ(d->ConstFrame().Width, 3);
+    EXPECT_DOUBLE_EQ(TfrxMemoView().ConstFrame().Width, 1);
+    EXPECT_DOUBLE_EQ(memo(*report, "A")->ConstFrame().Width, 1);
+
+    // Written: each object its own values.
+    const QByteArray after = save(*report);
+    auto back = load(after);
+    EXPECT_EQ(memo(*back, "A")->ConstFont().Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(memo(*back, "B")->ConstFont().Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(memo(*back, "C")->ConstFont().Name(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(memo(*back, "B")->ConstFrame().Typ, 1);
+    EXPECT_EQ(memo(*back, "C")->ConstFrame().Typ, 15);
+    EXPECT_EQ(memo(*back, "C")->ConstHighlight().Condition, QStringLiteral("2=2"));
+    EXPECT_EQ(memo(*back, "B")->ConstHighlight().Condition, QStringLiteral("1=1"));
+    EXPECT_DOUBLE_EQ(memo(*back, "D")->ConstFrame().Width, 3);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(save(*back), after);
+}
+
+// Objects that follow their parent's font share it until either changes:
+// the parent's change reaches them, a child's own change reaches nobody.
+TEST_F(TemplateFiles, ParentFontIsFollowedAndAChildsChangeStaysItsOwn)
+{
+    auto report = load(templateOf("", {"Name=\"A\"", "Name=\"B\""}));
+    TfrxComponent *band = report->FindObject(QStringLiteral("Title1"));
+    TfrxMemoView *a = memo(*report, "A"), *b = memo(*report, "B");
+    ASSERT_TRUE(band && a && b);
+    ASSERT_TRUE(a->ParentFont() && b->ParentFont());
+
+    band->Font()->SetName(QStringLiteral("Verdana"));
+    EXPECT_EQ(a->ConstFont().Name(), QStringLiteral("Verdana"));
+    EXPECT_EQ(b->ConstFont().Name(), QStringLiteral("Verdana"));
+
+    b->Font()->SetSize(14);
+    EXPECT_FALSE(b->ParentFont());
+    EXPECT_EQ(b->ConstFont().Size(), 14);
+    EXPECT_EQ(b->ConstFont().Name(), QStringLiteral("Verdana"));
+    EXPECT_EQ(a->ConstFont().Size(), 10);
+    EXPECT_EQ(band->ConstFont().Size(), 10);
+
+    band->Font()->SetColor(0xFF);
+    EXPECT_EQ(a->ConstFont().Color(), 0xFF);
+    EXPECT_EQ(b->ConstFont().Color(), 0); // no longer the parent's
+}
