@@ -1,5 +1,6 @@
 #include "dialogs/ObjectSketch.h"
 
+#include "mapdata/Measurements.h"
 #include "mapdata/VykFunctions.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/Rounding.h"
@@ -14,11 +15,6 @@ namespace {
 double distance(const Vertex &a, const Vertex &b)
 {
     return std::hypot(b.X - a.X, b.Y - a.Y);
-}
-
-double positiveAngle(double a)
-{
-    return a < 0 ? a + 360 : a;
 }
 
 void widen(bool &has, double &minX, double &minY, double &maxX, double &maxY, double x0, double y0, double x1,
@@ -67,15 +63,15 @@ void MeasureObjects(Part &part)
             P[i - 1].Direction = VykFunctions::DirectionAngleDeg(P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y);
         }
         if (k > 1) {
-            P[i - 1].Angle = positiveAngle(VykFunctions::AngleBetweenDirections(
-                P[i - 2].X, P[i - 2].Y, P[i - 1].X, P[i - 1].Y, P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y));
+            P[i - 1].Angle = measure::turnBetweenDirections(P[i - 2].X, P[i - 2].Y, P[i - 1].X, P[i - 1].Y,
+                                                            P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y);
             areaSum += P[i - 1].X * (P[i].Y - P[i - 2].Y);
         }
         ++k;
         if (k > 2 && firstSet && P[i].X == fx && P[i].Y == fy) {
             P[i].Direction = P[s].Direction;
-            P[i].Angle = positiveAngle(VykFunctions::AngleBetweenDirections(
-                P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y, P[s].X, P[s].Y, P[s + 1].X, P[s + 1].Y));
+            P[i].Angle = measure::turnBetweenDirections(P[i - 1].X, P[i - 1].Y, P[i].X, P[i].Y, P[s].X, P[s].Y,
+                                                        P[s + 1].X, P[s + 1].Y);
             P[s].Angle = P[i].Angle;
             areaSum += P[i].X * (P[s + 1].Y - P[i - 1].Y);
             k = 0;

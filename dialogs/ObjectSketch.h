@@ -20,7 +20,8 @@ struct Vertex {
     double X = 0, Y = 0, Z = 0;
     double Length = 0;         // of the segment that ends here
     double Direction = 0;      // directional angle of the segment that starts here, degrees
-    double Angle = 0;          // angle at the vertex, 0 .. 360 degrees
+    double Angle = 0;          // turn at the vertex from the segment that reaches it to the one that
+                               // leaves it, counter-clockwise, 0 .. 360 degrees
 };
 
 struct Part {

@@ -69,6 +69,19 @@ bool ringInside(const std::vector<TShpPoint> &ring, const std::vector<TShpPoint>
 
 } // namespace
 
+double turnBetweenDirections(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                             double y4)
+{
+    const long double from = std::atan2(static_cast<long double>(y2) - y1, static_cast<long double>(x2) - x1);
+    const long double to = std::atan2(static_cast<long double>(y4) - y3, static_cast<long double>(x4) - x3);
+    long double a = (to - from) * 180.0L / std::numbers::pi_v<long double>;
+    if (a < 0)
+        a += 360;
+    if (a >= 360)
+        a -= 360;
+    return static_cast<double>(a);
+}
+
 void orientRings(std::vector<TShpParts> &parts)
 {
     std::vector<bool> hole(parts.size(), false);

@@ -41,6 +41,16 @@ TMeasureResult measureParts(const std::vector<TShpParts> &parts);
 // without area stays as it is.
 void orientRings(std::vector<TShpParts> &parts);
 
+// The turn from the direction of the segment (x1, y1) -> (x2, y2) to that of
+// the segment (x3, y3) -> (x4, y4), counter-clockwise in the axes the points
+// are given in (give them northing first for the surveyor's clockwise
+// sense), in degrees from 0 up to 360. Taken from the exact directions of
+// the two segments: the angle routine's stand-in for a zero coordinate
+// difference would tilt every segment along an axis, and the angles of a
+// ring would not close to (n - 2) x 180 degrees.
+double turnBetweenDirections(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                             double y4);
+
 // Shape types measured as lines and polygons, and polygons alone.
 bool isPolyType(std::int32_t shapeType);
 bool isPolygonType(std::int32_t shapeType);

@@ -1,12 +1,12 @@
 #include "mapreports/CoordinateList.h"
 
 #include "mapdata/MapFunctions.h"
+#include "mapdata/Measurements.h"
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
 
 #include <cmath>
-#include <numbers>
 
 namespace reports {
 
@@ -35,20 +35,10 @@ double direction(const TShpPoint &from, const TShpPoint &to)
 // (at a corner of a hole, stored counter-clockwise, the angle on the
 // parcel's side). Taken from the exact directions of the two legs, so that
 // it is the difference of the listed directions and the corners of a ring
-// of n sum to (n - 2) x 180 degrees; the angle routine's stand-in for a
-// zero coordinate difference would tilt every leg along an axis.
+// of n sum to (n - 2) x 180 degrees.
 double angleAt(const TShpPoint &at, const TShpPoint &back, const TShpPoint &ahead)
 {
-    const long double toBack = std::atan2(static_cast<long double>(back.X) - at.X,
-                                          static_cast<long double>(back.Y) - at.Y);
-    const long double toAhead = std::atan2(static_cast<long double>(ahead.X) - at.X,
-                                           static_cast<long double>(ahead.Y) - at.Y);
-    long double a = (toBack - toAhead) * 180.0L / std::numbers::pi_v<long double>;
-    if (a < 0)
-        a += 360;
-    if (a >= 360)
-        a -= 360;
-    return static_cast<double>(a);
+    return measure::turnBetweenDirections(at.Y, at.X, ahead.Y, ahead.X, at.Y, at.X, back.Y, back.X);
 }
 
 struct Extent {

@@ -137,6 +137,11 @@ QString resolvePath(QStringView path)
     return norm;
 }
 
+QString resolvePathIn(QStringView folder, QStringView name)
+{
+    return resolvePath(resolveIn(folder, name));
+}
+
 bool copyFolder(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))

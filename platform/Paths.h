@@ -45,6 +45,9 @@ bool directoryExists(QStringView path);
 // The existing path when there is one, otherwise the normalized name: for
 // opening files, and for creating them next to the existing spelling.
 QString resolvePath(QStringView path);
+// A name a document gives (a report template's picture) as resolvePath
+// finds it, a relative one taken in the document's folder (resolveIn).
+QString resolvePathIn(QStringView folder, QStringView name);
 
 // Copies a folder with its subfolders into another (made when missing),
 // replacing files of the same names; false when something could not be

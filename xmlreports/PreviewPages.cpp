@@ -2,6 +2,7 @@
 
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
+#include "platform/Paths.h"
 #include "platform/Service.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Properties.h"
@@ -13,8 +14,6 @@
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/Serializer.h"
 #include "xmlreports/Views.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -926,7 +925,7 @@ void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
 
 bool TfrxPreviewPages::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
 {
-    const bool exists = QFile::exists(fileName);
+    const bool exists = platform::fileExists(fileName);
     if (exists || exceptionIfNotFound) {
         platform::classlib::TFileStream stream(fileName,
                                                platform::classlib::fmOpenRead | platform::classlib::fmShareDenyWrite);

@@ -1,5 +1,6 @@
 #include "xmlreports/Report.h"
 
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
@@ -19,7 +20,6 @@
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
 
-#include <QFile>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -261,7 +261,7 @@ bool TfrxReport::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
     refuseWhileBuilding(*this);
     Clear();
     fileName_.clear();
-    const bool exists = QFile::exists(fileName);
+    const bool exists = platform::fileExists(fileName);
     if (exists || exceptionIfNotFound) {
         TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
         LoadFromStream(stream);

@@ -1,6 +1,7 @@
 #include "xmlreports/ScriptReportClasses.h"
 
 #include "platform/DateTimeFormat.h"
+#include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Graphics.h"
@@ -53,6 +54,15 @@ T &requiredArg(const Variant &value)
     if (!object)
         throw InvalidObjectReference();
     return *object;
+}
+
+// A file a template's script names (a picture) as the class library opens
+// it, a relative name taken in the template's folder: a template carries
+// its pictures beside it wherever it was copied to.
+QString templateFile(const TfrxComponent &object, const QString &name)
+{
+    const auto *report = static_cast<const TfrxReport *>(object.Report());
+    return platform::resolvePathIn(report ? platform::extractFilePath(report->FileName()) : QString(), name);
 }
 
 bool is(const ClassInfo *classRef, const ClassInfo &info)
@@ -344,7 +354,8 @@ Variant callMethod(TObject *o, const ClassInfo *cls, const QByteArray &name, Tfs
     } else if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
         return Variant(self<TfrxCustomMemoView>(o).CalcWidth());
     } else if (is(cls, TfrxPictureView::staticClassInfo())) {
-        self<TfrxPictureView>(o).Picture()->LoadFromFile(m.GetParam(0).toString());
+        TfrxPictureView &view = self<TfrxPictureView>(o);
+        view.Picture()->LoadFromFile(templateFile(view, m.GetParam(0).toString()));
     } else if (is(cls, TfrxDialogPage::staticClassInfo())) {
         return Variant(self<TfrxDialogPage>(o).ShowModal());
     } else if (is(cls, TfrxVariables::staticClassInfo())) {

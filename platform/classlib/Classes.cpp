@@ -1,5 +1,6 @@
 #include "platform/classlib/Classes.h"
 
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Filer.h"
@@ -754,7 +755,7 @@ void TStrings::LoadFromFile(const QString &fileName)
 
 void TStrings::SaveToFile(const QString &fileName) const
 {
-    if (!writeFileAtomically(fileName, toCp1251(Text())))
+    if (!writeFileAtomically(resolvePath(fileName), toCp1251(Text())))
         throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/classlib/Graphics.h"
 
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/classlib/Canvas.h"
 #include "platform/classlib/Filer.h"
@@ -240,7 +241,7 @@ void TGraphic::LoadFromFile(const QString &fileName)
 void TGraphic::SaveToFile(const QString &fileName) const
 {
     sync();
-    if (!writeFileAtomically(fileName, bytes_))
+    if (!writeFileAtomically(resolvePath(fileName), bytes_))
         throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
 }
 
@@ -373,7 +374,7 @@ void TBitmap::SaveToFile(const QString &fileName) const
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "PNG");
-    if (Image().isNull() || !writer.write(Image()) || !writeFileAtomically(fileName, bytes))
+    if (Image().isNull() || !writer.write(Image()) || !writeFileAtomically(resolvePath(fileName), bytes))
         throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
 }
 

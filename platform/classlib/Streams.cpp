@@ -1,5 +1,6 @@
 #include "platform/classlib/Streams.h"
 
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/classlib/Properties.h"
 
@@ -143,13 +144,13 @@ void TMemoryStream::LoadFromFile(const QString &fileName)
 
 void TMemoryStream::SaveToFile(const QString &fileName)
 {
-    if (!writeFileAtomically(fileName, data_))
+    if (!writeFileAtomically(resolvePath(fileName), data_))
         throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
 }
 
 // ---------------------------------------------------------------------------
 
-TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(fileName)
+TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(resolvePath(fileName))
 {
     if (mode == fmCreate) {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))

@@ -87,8 +87,11 @@ enum FileMode : unsigned {
 };
 
 // A stream over a file: fmCreate makes the file anew (empty), the open
-// modes open an existing one. StreamError "Не удаётся открыть файл «...»" or
-// "Не удаётся создать файл «...»" when that fails.
+// modes open an existing one. The name is taken as the system's files and
+// templates write it ("\" a separator too, the case of an existing file's name
+// not minded: platform::resolvePath), as are the names the other classes
+// load from and save to. StreamError "Не удаётся открыть файл «...»" or
+// "Не удаётся создать файл «...»" (with the name as given) when that fails.
 class TFileStream : public TStream {
     TOLVANE_CLASSINFO
 public:

@@ -1,5 +1,6 @@
 #include "platform/classlib/WideStrings.h"
 
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Filer.h"
@@ -185,7 +186,7 @@ void TWideStrings::LoadFromFile(const QString &fileName)
 
 void TWideStrings::SaveToFile(const QString &fileName) const
 {
-    if (!writeFileAtomically(fileName, fileBytes()))
+    if (!writeFileAtomically(resolvePath(fileName), fileBytes()))
         throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
 }
 

@@ -352,6 +352,53 @@ TEST(Streams, StringListAndMemoryRoundTrips)
     }
 }
 
+// The files a template names, written as on Windows: each class opens the
+// file whatever separator or case the name has, saves into the folder the
+// backslash names (not into a file of that whole name beside it), and
+// names the file as given when it is not there.
+TEST(Streams, NamesWithBackslashesOpenTheFilesOnDisk)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Program")));
+    writeFile(dir.filePath(QStringLiteral("Program/lines.txt")), "one\r\ntwo\r\n");
+    QString backslashed = dir.path();
+    backslashed.replace(u'/', u'\\');
+    const QString names[] = {
+        dir.path() + QStringLiteral("\\Program\\lines.txt"),
+        backslashed + QStringLiteral("\\Program\\lines.txt"),
+        dir.path() + QStringLiteral("/PROGRAM\\Lines.TXT"),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+        EXPECT_EQ(file.ReadRest(), QByteArray("one\r\ntwo\r\n"));
+        TStringList list;
+        list.LoadFromFile(name);
+        EXPECT_EQ(list.Count(), 2);
+        TWideStrings wide;
+        wide.LoadFromFile(name);
+        EXPECT_EQ(wide.Strings(1), QStringLiteral("two"));
+        TMemoryStream memory;
+        memory.LoadFromFile(name);
+        EXPECT_EQ(memory.Size(), 10);
+    }
+
+    TStringList saved;
+    saved.SetText(u"saved");
+    saved.SaveToFile(dir.path() + QStringLiteral("\\program\\saved.txt"));
+    EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("Program/saved.txt"))), QByteArray("saved\r\n"))
+        << "in the folder, as its name is spelt on disk";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "no file named with the backslash";
+
+    const QString missing = dir.path() + QStringLiteral("\\Program\\none.txt");
+    try {
+        TFileStream file(missing, fmOpenRead);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (const StreamError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Не удаётся открыть файл «%1»").arg(missing));
+    }
+}
+
 TEST(WideStrings, SetTextTableAndBounds)
 {
     const struct {

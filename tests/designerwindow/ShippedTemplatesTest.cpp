@@ -471,14 +471,47 @@ protected:
         // the tool's folder named as the data set.
         reports::WriteCoordinateTable(QDir(work_).filePath(QStringLiteral("points.db")), list_.Rows);
         reports::WriteCoordinateTable(QDir(data_).filePath(QStringLiteral("frQuerySQL.db")), list_.Rows);
+        program_ = folder_.file(QStringLiteral("program"));
+        ASSERT_TRUE(QDir().mkpath(program_));
+        folder_.write(QStringLiteral("program/map.wmf"), mapPicture());
+    }
+
+    // The map's picture as the map program leaves it in its folder: a
+    // placeable metafile of 287 x 200 mm (0.01 mm units, 2540 to the inch),
+    // its header and the end record, nothing drawn.
+    static QByteArray mapPicture()
+    {
+        QByteArray b(22 + 18 + 6, '\0');
+        const auto put16 = [&b](int at, unsigned v) {
+            b[at] = static_cast<char>(v & 0xFF);
+            b[at + 1] = static_cast<char>(v >> 8);
+        };
+        put16(0, 0xCDD7), put16(2, 0x9AC6);          // the key
+        put16(10, 28700), put16(12, 20000), put16(14, 2540); // right, bottom; units per inch
+        unsigned sum = 0;
+        for (int at = 0; at < 20; at += 2)
+            sum ^= static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+        put16(20, sum);
+        put16(22, 1), put16(24, 9), put16(26, 0x300); // on disk, 9 words of header, version 3
+        put16(28, 12);                                // 12 words after the placeable header
+        put16(34, 3);                                 // the largest record: 3 words
+        put16(40, 3);                                 // the end record: 3 words, function 0
+        return b;
     }
 
     // The frame's engine as the map program sets it up for a coordinate
-    // list: the list's figures, the query over the work table.
+    // list: the list's figures, the query over the work table; and the
+    // view's figures every map command sets, the program folder among them,
+    // where the map's picture "map.wmf" lies.
     void setUpList(reports::FrameReportEngine &engine)
     {
         designertest::setListVariables(engine, list_);
         ASSERT_GE(engine.QueryRowCount(work_, QStringLiteral("points.db")), 1);
+        engine.SetReportVariable(QStringLiteral("StartPath"), program_);
+        engine.SetReportVariable(QStringLiteral("WorkPath"), program_);
+        engine.SetReportVariable(QStringLiteral("WmfWidth"), 28700);
+        engine.SetReportVariable(QStringLiteral("WmfHeight"), 20000);
+        engine.SetReportVariable(QStringLiteral("Scale"), 500);
     }
 
     // "Файл" -> "Сохранить как" in the designer, the ".fr3" form chosen; the
@@ -517,7 +550,7 @@ protected:
     }
 
     reports::CoordinateList list_;
-    QString work_, data_;
+    QString work_, data_, program_;
 };
 
 // The coordinate list saved as ".fr3" from the designer, built by the XML
@@ -526,11 +559,14 @@ protected:
 // each vertex with its coordinates, the totals. Nothing names the map
 // program's data sets the list does not use.
 //
-// The map sheets' scripts draw the map through the map program (its
-// functions, the picture it writes into its folder), which the tool has
-// not: they are saved and read back with every text object in the band it
-// lies in, its top counted from the band's, its text in the XML library's
-// syntax.
+// The plan's script loads the map's picture the map command left in the
+// program folder, named as the program names it, with a backslash: the
+// tool finds it there and builds the plan as the program does.
+//
+// The map sheets' scripts draw the map through the map program's own
+// functions, which the tool has not: they are saved and read back with
+// every text object in the band it lies in, its top counted from the
+// band's, its text in the XML library's syntax.
 TEST_F(SavedAsFr3, TheShippedTemplatesBuildInTheXmlToolAsInTheProgram)
 {
     // Another data set of the program besides the frame's query.
@@ -545,12 +581,16 @@ TEST_F(SavedAsFr3, TheShippedTemplatesBuildInTheXmlToolAsInTheProgram)
         const QString fr3 = saveAsFr3(engine, QFileInfo(shipped).completeBaseName());
         ASSERT_TRUE(QFileInfo::exists(fr3));
         reports::TfrReport &report = engine.Report();
-        bool scripted = false;
+        bool scripted = false, drawsMap = false;
         for (const auto &page : report.Pages)
-            for (const auto &o : page->Objects)
-                scripted = scripted || !o->Script.isEmpty();
+            for (const auto &o : page->Objects) {
+                const QString script = o->Script.join(u'\n');
+                scripted = scripted || !script.isEmpty();
+                drawsMap = drawsMap || script.contains(QStringLiteral("DrawMap")) ||
+                           script.contains(QStringLiteral("DrawGreed"));
+            }
 
-        if (!scripted) {
+        if (!drawsMap) {
             ++built;
             QString errors;
             const QStringList xml = buildInTheTool(fr3, errors);
@@ -558,7 +598,16 @@ TEST_F(SavedAsFr3, TheShippedTemplatesBuildInTheXmlToolAsInTheProgram)
             EXPECT_FALSE(errors.contains(QStringLiteral("Start."))) << errors.toStdString();
             ASSERT_TRUE(report.PrepareReport());
             const QStringList banded = bandedRows(report);
-            EXPECT_EQ(banded.size(), static_cast<qsizetype>(list_.Rows.size()) + 3) << "title, heads, totals";
+            if (scripted) {
+                EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+                EXPECT_EQ(banded, QStringList{QStringLiteral("1: Масштаб 1:500")});
+                // The prepared page holds the map's picture, bytes as in the file.
+                const QByteArray prepared =
+                    bytesOf(QFileInfo(fr3).path() + u'/' + QFileInfo(fr3).completeBaseName() + QStringLiteral(".fp3"));
+                EXPECT_TRUE(prepared.contains(mapPicture().toHex().toUpper())) << prepared.toStdString();
+            } else {
+                EXPECT_EQ(banded.size(), static_cast<qsizetype>(list_.Rows.size()) + 3) << "title, heads, totals";
+            }
             EXPECT_EQ(xml, banded) << xml.join(u'\n').toStdString() << "\n----\n"
                                    << banded.join(u'\n').toStdString();
             continue;
@@ -594,7 +643,7 @@ TEST_F(SavedAsFr3, TheShippedTemplatesBuildInTheXmlToolAsInTheProgram)
             }
     }
     library_.Components.RemoveContainer(QStringLiteral("Other"));
-    EXPECT_EQ(built, 1) << "the coordinate list";
+    EXPECT_EQ(built, 2) << "the coordinate list and the plan";
 }
 
 // A list of the frame's query made in the designer, saved as ".fr3" and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace sketch;
 
 namespace {
@@ -69,12 +71,57 @@ TEST(ObjectSketch, RingsAndLinesAreMeasured)
     EXPECT_DOUBLE_EQ(v[1].Length, 10);
     EXPECT_DOUBLE_EQ(v[0].Length, 0);
     for (const Vertex &x : v)
-        EXPECT_NEAR(std::fmod(x.Angle, 180), 90, 0.02) << "right angles at every vertex, the first included (the angle routine nudges axis-parallel sides)";
+        EXPECT_NEAR(x.Angle, 90, 1e-9) << "a quarter turn left at every vertex, the first included";
     EXPECT_DOUBLE_EQ(v[4].Direction, v[0].Direction);
     EXPECT_DOUBLE_EQ(sq.Parts[0].LabelX, 5);
     EXPECT_DOUBLE_EQ(sq.CenterY, 5);
     EXPECT_DOUBLE_EQ(sq.MinX, 0) << "a bound at 0 is a bound";
     EXPECT_DOUBLE_EQ(sq.MaxX, 10);
+}
+
+// The turn at each corner of a ring comes from the exact directions of its
+// sides, sides along an axis included: the inner angles (half a circle less
+// the turn) of a ring of n corners sum to (n - 2) x 180 degrees when it runs
+// counter-clockwise, and the outer ones to (n + 2) x 180 when it runs
+// clockwise, with no misclosure beyond the last digits of a double.
+TEST(ObjectSketch, TurnsAtTheCornersAreExactBesideSidesAlongTheAxes)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::pair<double, double>> corners; // the ring, not repeating its first corner
+        std::vector<double> turns;                      // expected at each corner
+        bool counterClockwise;
+    };
+    const Case cases[] = {
+        {"right triangle with sides along both axes", {{100, 100}, {200, 100}, {100, 200}}, {90, 135, 135}, true},
+        {"the same triangle run clockwise", {{100, 100}, {100, 200}, {200, 100}}, {270, 225, 225}, false},
+        {"trapezoid with one slanted side",
+         {{0, 0}, {60, 0}, {30, 40}, {0, 40}},
+         {90, 126.86989764584402, 53.13010235415598, 90},
+         true},
+        {"L-shaped parcel", {{0, 0}, {80, 0}, {80, 30}, {40, 30}, {40, 60}, {0, 60}}, {90, 90, 90, 270, 90, 90}, true},
+    };
+    // Sheet coordinates, as a parcel has them: millions of metres.
+    const double x0 = 6322000, y0 = 5585000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TShpPoint> ring;
+        for (const auto &[x, y] : c.corners)
+            ring.push_back(pts({{x0 + x, y0 + y}}).front());
+        ring.push_back(ring.front());
+        Objects o;
+        AppendObject(o, 0, {ring});
+        const std::vector<Vertex> &v = o.Parts[0].Points;
+        ASSERT_EQ(v.size(), c.corners.size() + 1);
+        double sum = 0;
+        for (std::size_t k = 0; k < c.corners.size(); ++k) {
+            EXPECT_NEAR(v[k].Angle, c.turns[k], 1e-9) << "corner " << k + 1;
+            sum += std::fmod(180 - v[k].Angle + 360, 360);
+        }
+        EXPECT_EQ(v.back().Angle, v.front().Angle) << "the closing point repeats the first corner";
+        const double n = static_cast<double>(c.corners.size());
+        EXPECT_NEAR(sum, (c.counterClockwise ? n - 2 : n + 2) * 180, 1e-9);
+    }
 }
 
 TEST(ObjectSketch, LabelTexts)

@@ -82,6 +82,54 @@ TEST(Paths, FindsFilesWhateverTheCaseOfTheirNames)
     EXPECT_EQ(resolvePath(dir.path() + QStringLiteral("/DEFAULT/new.shp")), dir.file(QStringLiteral("Default/new.shp")));
 }
 
+// Names a template gives, as Windows takes them: "\" is a separator, a
+// relative name lies in the template's folder, an absolute one (a drive's
+// too) does not, and a name differing in case finds the file on disk. A
+// file not there yet goes where the separators say, for it to be made.
+TEST(Paths, ResolvesTheNamesATemplateGivesInItsFolder)
+{
+    TempFolder dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Program/Reports/pics"));
+    dir.write(QStringLiteral("Program/map.wmf"), "m");
+    dir.write(QStringLiteral("Program/Reports/pics/Logo.BMP"), "b");
+    const QString root = dir.path();
+    QString backslashed = root;
+    backslashed.replace(u'/', u'\\');
+    const QString reports = root + QStringLiteral("/Program/Reports");
+    struct Case {
+        const char *what;
+        QString folder, name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the program folder and a name joined with a backslash", {}, root + QStringLiteral("/Program\\map.wmf"),
+         root + QStringLiteral("/Program/map.wmf")},
+        {"backslashes only", {}, backslashed + QStringLiteral("\\Program\\map.wmf"),
+         root + QStringLiteral("/Program/map.wmf")},
+        {"relative, in the template's folder", reports, QStringLiteral("pics\\Logo.BMP"),
+         reports + QStringLiteral("/pics/Logo.BMP")},
+        {"relative, the folder given with backslashes and a trailing one",
+         backslashed + QStringLiteral("\\Program\\Reports\\"), QStringLiteral("pics\\Logo.BMP"),
+         reports + QStringLiteral("/pics/Logo.BMP")},
+        {"relative, up from the template's folder", reports, QStringLiteral("..\\map.wmf"),
+         reports + QStringLiteral("/../map.wmf")},
+        {"relative, in another case", reports, QStringLiteral("PICS\\logo.bmp"),
+         reports + QStringLiteral("/pics/Logo.BMP")},
+        {"absolute: not in the template's folder", reports, backslashed + QStringLiteral("\\Program\\map.wmf"),
+         root + QStringLiteral("/Program/map.wmf")},
+        {"not there yet: in the folder's spelling on disk", reports, QStringLiteral("PICS\\new.wmf"),
+         reports + QStringLiteral("/pics/new.wmf")},
+        {"from the root of the drive, as Windows takes it", reports, QStringLiteral("\\map.wmf"),
+         QStringLiteral("/map.wmf")},
+        {"a drive's name stays as it is", reports, QStringLiteral("C:\\maps\\map.wmf"),
+         QStringLiteral("C:/maps/map.wmf")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(resolvePathIn(c.folder, c.name), c.expected);
+    }
+}
+
 TEST(IniFile, ReadsWindows1251WithDottedAndIndexedKeys)
 {
     TempFolder dir;

@@ -16,6 +16,8 @@
 #include "xmlreports/ScriptReportClasses.h"
 #include "xmlreports/Views.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,45 @@ TEST_F(ScriptReportClasses, LoadingAMissingFileIsNoError)
     run(QStringLiteral("var ok: Variant;\r\nbegin\r\n  ok := Report.LoadFromFile('%1');\r\nend.").arg(missing));
     EXPECT_FALSE(global("ok").toBool());
     EXPECT_TRUE(global("ok").type() == VarType::Boolean);
+}
+
+// A picture the template's script names by a relative name, with
+// backslashes as on Windows, lies in the template's folder, whatever the
+// current folder is: a template carries its pictures along.
+TEST_F(ScriptReportClasses, APictureNamedRelativelyLiesInTheTemplatesFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Шаблоны/pics")));
+    // A bitmap of 2 x 1 pixels, 24 bits: the file header, the information
+    // header, one row of 6 bytes padded to 8.
+    QByteArray bmp(62, '\0');
+    const auto put32 = [&bmp](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, 62), put32(10, 54), put32(14, 40), put32(18, 2), put32(22, 1);
+    bmp[26] = 1, bmp[28] = 24;
+    put32(34, 8);
+    QFile file(dir.filePath(QStringLiteral("Шаблоны/pics/map.bmp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bmp) == bmp.size());
+    file.close();
+
+    auto *picture = new TfrxPictureView(band);
+    picture->SetName(QStringLiteral("Picture1"));
+    report->ScriptText()->SetText(QStringLiteral("begin\r\n  Picture1.LoadFromFile('pics\\map.bmp');\r\nend."));
+    const QString fr3 = dir.filePath(QStringLiteral("Шаблоны/План.fr3"));
+    report->SaveToFile(fr3);
+
+    TfrxReport loaded(lib);
+    loaded.EngineOptions()->NewSilentMode = simSilent;
+    ASSERT_TRUE(loaded.LoadFromFile(fr3));
+    ASSERT_TRUE(loaded.SetUpScript()) << loaded.Errors().join(u'\n').toStdString();
+    loaded.Script().Execute();
+    const auto *view = dynamic_cast<const TfrxPictureView *>(loaded.FindObject(QStringLiteral("Picture1")));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Picture()->Width(), 2);
+    EXPECT_EQ(view->Picture()->Height(), 1);
 }
 
 TEST_F(ScriptReportClasses, DataSetMembers)
