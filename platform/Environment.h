@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -28,12 +29,19 @@ QChar decimalSeparator();
 int allowedProcessors();
 // The processors this process may run on that other work is not keeping busy:
 // those it is allowed (its affinity) less the threads runnable at the moment
-// besides the calling one (the last minute's load average where the system
-// does not say); at least one. Not the load average first: it lags, and
-// counts the threads of this process's own last run.
+// on those processors besides the calling one (the last minute's load
+// average where the system does not say); at least one. Not the load average
+// first: it lags, and counts the threads of this process's own last run.
+// Threads runnable on processors outside the process's set keep none of its
+// own busy: a program pinned to free processors draws in bands while others
+// are busy.
 int freeProcessors();
 // The same from those figures.
 int freeProcessors(int allowed, double busy);
+// The threads runnable now on the processors given (by number), the thread
+// `self` (a thread id) left out, from the threads' "stat" files of the
+// process tree `proc` ("/proc"); -1 when the tree cannot be read.
+int runnableThreadsOn(const QString &proc, const std::vector<int> &processors, long self);
 
 // The settings behind these, each a service (platform/Service.h) that tests
 // pin with a ScopedService: ScopedService<Clock> pin(dateTime).

@@ -117,12 +117,85 @@ QString Registry::operator()(int a) const
 
 } // namespace platform
 ]])
+# What a constant reaches: pointers, references and mutable members; and
+# what macros make.
+file(WRITE ${WORK}/platform/Deep.cpp [[
+#include "platform/Slots.h"
+
+#define DEFINE_COUNTER(name) static int name##Count = 0;
+#define DEFINE_ONE(name) static const int name = 1;
+
+namespace platform {
+
+class Handle {
+public:
+    int value() const;
+private:
+    mutable int handle_ = 0;
+};
+class Font : public Handle {
+    int size = 10;
+};
+struct Plain {
+    int a = 0;
+    Handle *link = nullptr; // what it points at is no part of it
+    std::function<void()> f = [] () mutable {};
+};
+struct Style {
+    Font font;
+    Plain *plain;
+};
+struct Cached {
+    std::vector<Font *> fonts;
+};
+
+namespace {
+Font *const sharedFont = new Font;             // a constant pointer to a Font that changes
+const Font *const defaultFont = new Font;      // a Font's mutable member
+const Style kStyle;                             // holds a Font
+const Plain kPlain;                             // constant
+const Plain *const plainDefault = &kPlain;      // constant
+const Cached kCached;                           // constant: pointers only
+void (*const callback)(int) = nullptr;          // constant: a function
+int Plain::*const member = &Plain::a;           // constant: a member's pointer
+const char *const *const nested = nullptr;      // constant
+char **const table = nullptr;                   // the pointers it reaches may change
+const Handle &handleRef = *defaultFont;
+DEFINE_COUNTER(open)
+DEFINE_ONE(kOne)
+} // namespace
+
+Q_GLOBAL_STATIC(Font, globalFont)
+Q_LOGGING_CATEGORY(lcDeep, "deep")
+
+const Font &fontFor(int)
+{
+    static const Font fallback;
+    static const Font *const chosen = &fallback;
+    static const Font *const made = make<Font, Style>(1, 2), *const other = nullptr;
+    return *chosen;
+}
+
+} // namespace platform
+]])
 # Tests are no library: their statics are not listed.
 file(WRITE ${WORK}/tests/platform/Test.cpp "static int ran = 0;\n")
 
 set(expected [[
 #### platform/
 
+- `platform/Deep.cpp` `defaultFont`: (namespace-scope; const, but a Font has the mutable members of a Handle) 
+- `platform/Deep.cpp` `fontFor()::chosen`: (function-local; const, but a Font has the mutable members of a Handle) 
+- `platform/Deep.cpp` `fontFor()::fallback`: (function-local; const, but a Font has the mutable members of a Handle) 
+- `platform/Deep.cpp` `fontFor()::made`: (function-local; const, but a Font has the mutable members of a Handle) 
+- `platform/Deep.cpp` `fontFor()::other`: (function-local; const, but a Font has the mutable members of a Handle) 
+- `platform/Deep.cpp` `globalFont`: (namespace-scope; made by Q_GLOBAL_STATIC) 
+- `platform/Deep.cpp` `handleRef`: (namespace-scope; const, but a Handle has mutable members) 
+- `platform/Deep.cpp` `kStyle`: (namespace-scope; const, but a Style has the mutable members of a Handle) 
+- `platform/Deep.cpp` `lcDeep()::category`: (function-local; made by Q_LOGGING_CATEGORY) 
+- `platform/Deep.cpp` `openCount`: (namespace-scope; made by DEFINE_COUNTER) 
+- `platform/Deep.cpp` `sharedFont`: (namespace-scope; a constant pointer to what may change) 
+- `platform/Deep.cpp` `table`: (namespace-scope; a constant pointer to what may change) 
 - `platform/Slots.h` `Service::get()::instance`: (function-local) 
 - `platform/Slots.h` `Service<Clock>`: (Service slot) 
 - `platform/Slots.h` `counter`: (namespace-scope) 
@@ -156,13 +229,16 @@ if(NOT found STREQUAL expected)
 endif()
 
 # The list in the notes, with a reason on each line, agrees with the code.
-string(REGEX REPLACE "\\(([a-z -]+)(; per thread)?\\) " "the \\1 object of the case, and why it stays." list
+string(REGEX REPLACE "\\(([a-z -]+)(; [^)]*)?\\) " "the \\1 object of the case, and why it stays." list
        "${expected}")
 function(notes text)
   file(WRITE ${WORK}/docs/ARCHITECTURE.md "# Notes\n\nProse.\n\n<!-- process-wide -->\n${text}\n<!-- /process-wide -->\n")
 endfunction()
 notes("${list}")
 run(0)
+if(NOT output MATCHES "of them 2 constant pointer\\(s\\) to what may change, 7 const object\\(s\\) with mutable members, 3 made by a macro")
+  message(FATAL_ERROR "not the counts of the case: ${output}")
+endif()
 
 # An object the list lacks, and a line whose object the code no longer has.
 string(REPLACE "- `platform/Units.cpp` `title`:" "- `platform/Units.cpp` `heading`:" wrong "${list}")
@@ -172,6 +248,9 @@ refused("ARCHITECTURE.md:[0-9]+: the list names platform/Units.cpp `heading`, wh
 string(REGEX REPLACE "- `platform/Slots.h` `Service<Clock>`[^\n]*\n" "" wrong "${list}")
 notes("${wrong}")
 refused("missing from the list: platform/Slots.h `Service<Clock>` \\(Service slot; named at platform/Slots.h:15\\)")
+string(REGEX REPLACE "- `platform/Deep.cpp` `sharedFont`[^\n]*\n" "" wrong "${list}")
+notes("${wrong}")
+refused("missing from the list: platform/Deep.cpp `sharedFont` \\(namespace-scope, a constant pointer to what may change; platform/Deep.cpp:31\\)")
 # A line without its reason, under another folder, or not in the list's form.
 string(REGEX REPLACE "(`platform/Units.cpp` `cache`):[^\n]*" "\\1:" wrong "${list}")
 notes("${wrong}")

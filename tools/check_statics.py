@@ -12,11 +12,19 @@ default DIR: the source tree this script lies in):
 - a static data member of a class (its out-of-class definition, a qualified
   name, is left to the member);
 - a Service<T> slot: every T that the code names in Service<T> or
-  ScopedService<T> (a template's own parameter is none).
+  ScopedService<T> (a template's own parameter is none);
+- any of these made by a macro: the tree's own macros (#define) are expanded
+  where they are used, and Qt's Q_GLOBAL_STATIC, Q_GLOBAL_STATIC_WITH_ARGS,
+  Q_APPLICATION_STATIC, Q_LOGGING_CATEGORY and Q_DECLARE_METATYPE make what
+  their headers make.
 A constant is no process-wide object: a variable whose object is const or
-constexpr (for a pointer, the pointer itself must be const: "const char
-*const names[]"; a reference counts as constant when it refers to a const
-object). Everything else counts, whether or not the code writes to it.
+constexpr, and so is all it reaches: through a pointer, each object pointed
+at must be const too ("const char *const names[]"; "Foo *const p" is a
+constant pointer to a Foo that may change, and counts), a reference counts
+as constant when it refers to a const object, and a const object of a class
+with a mutable member (declared in it, in a base, or in a class it holds by
+value, as the tree's sources define them) counts. Everything else counts,
+whether or not the code writes to it.
 
 Compares them with the list in FILE (default: docs/ARCHITECTURE.md of DIR),
 the lines between "<!-- process-wide -->" and "<!-- /process-wide -->":
@@ -34,8 +42,10 @@ folder's heading or not in this form are printed, and the exit status is 1.
 --print prints what the code has in the list's form instead (a reason is to
 be written on each line), and exits 0.
 
-Exit status 0 when list and code agree, 2 for a usage error or a file that
-cannot be read.
+When list and code agree it says how many objects the code has, by kind, and
+how many of them are constant pointers to what may change, const objects
+with mutable members and objects made by a macro. Exit status 0 when list
+and code agree, 2 for a usage error or a file that cannot be read.
 """
 
 import os
@@ -50,6 +60,10 @@ DOC_START, DOC_END = "<!-- process-wide -->", "<!-- /process-wide -->"
 
 # Kinds of the objects found.
 LOCAL, NAMESPACE, MEMBER, SLOT = "function-local", "namespace-scope", "class-static", "Service slot"
+# Why a const object counts, as --print and the problems say it.
+THROUGH_POINTER = "a constant pointer to what may change"
+MUTABLE_NOTE = "const, but a {0} has mutable members"
+MUTABLE_HELD_NOTE = "const, but a {0} has the mutable members of a {1}"
 
 
 # ---- Reading C++ -----------------------------------------------------------
@@ -62,19 +76,20 @@ RAW = re.compile(r'(?:u8|u|U|L)?R"([^()\\ ]{0,16})\(')
 
 
 class Token:
-    __slots__ = ("text", "line")
+    __slots__ = ("text", "line", "macro")
 
-    def __init__(self, text, line):
-        self.text, self.line = text, line
+    def __init__(self, text, line, macro=None):
+        self.text, self.line, self.macro = text, line, macro
 
     def __repr__(self):
         return self.text
 
 
-def drop_directives(text):
+def drop_directives(text, defines=None):
     """The text without preprocessor lines; of #if/#elif/#else chains only the
     first branch is kept (#if 0 blocks wholly dropped), so braces stay
-    balanced. Lines are kept as empty lines."""
+    balanced. Lines are kept as empty lines. The #define lines of the kept
+    branches go into defines ({name: Macro}) when it is given."""
     out, stack = [], []  # stack: per open #if, whether its lines are kept
     lines = text.split("\n")
     i = 0
@@ -97,6 +112,12 @@ def drop_directives(text):
                 stack[-1] = False
             elif word == "endif" and stack:
                 stack.pop()
+            elif word == "define" and outer and defines is not None:
+                # Continuation lines joined with their line breaks, so that a
+                # "//" comment ends where its line does.
+                macro = read_define("\n".join([line] + lines[i + 1:i + count]).replace("\\\n", "\n"))
+                if macro:
+                    defines.setdefault(macro.name, macro)
             out.extend([""] * count)
             i += count
             continue
@@ -105,9 +126,12 @@ def drop_directives(text):
     return "\n".join(out)
 
 
-def tokenize(text):
-    """Tokens without comments; a string or character literal is one token "STR"."""
-    text = drop_directives(text)
+def tokenize(text, defines=None, directives=True):
+    """Tokens without comments; a string or character literal is one token "STR".
+    The #define lines go into defines when it is given (drop_directives);
+    directives=False for a macro's body, whose "#" is an operator."""
+    if directives:
+        text = drop_directives(text, defines)
     tokens, i, line, n = [], 0, 1, len(text)
     while i < n:
         c = text[i]
@@ -161,6 +185,144 @@ def tokenize(text):
                 tokens.append(Token(c, line))
                 i += 1
     return tokens
+
+
+# ---- Macros ----------------------------------------------------------------
+
+DEFINE = re.compile(r"\s*#\s*define\s+([A-Za-z_][A-Za-z_0-9]*)(\(([^)]*)\))?(.*)", re.S)
+
+
+class Macro:
+    __slots__ = ("name", "params", "body")
+
+    def __init__(self, name, params, body):
+        # params: None for an object-like macro; "__VA_ARGS__" stands for "...".
+        self.name, self.params, self.body = name, params, body
+
+
+def read_define(text):
+    """The Macro of a #define directive's text, or None."""
+    m = DEFINE.match(text)
+    if not m:
+        return None
+    params = None
+    if m.group(2) is not None:
+        params = [p.strip() for p in m.group(3).split(",") if p.strip()]
+        params = ["__VA_ARGS__" if p == "..." else p.replace("...", "").strip() for p in params]
+    return Macro(m.group(1), params, tokenize(m.group(4), directives=False))
+
+
+# Macros of Qt that make a process-wide object, written as what they declare
+# (Qt's headers are not read). Q_LOGGING_CATEGORY's object is const in Qt's
+# header, but the logging rules switch its levels on and off through the
+# pointer it registers, so it is written as the state it is.
+OUTSIDE_MACROS = """
+#define Q_GLOBAL_STATIC(TYPE, NAME, ...) static TYPE NAME;
+#define Q_GLOBAL_STATIC_WITH_ARGS(TYPE, NAME, ARGS) static TYPE NAME;
+#define Q_APPLICATION_STATIC(TYPE, NAME, ...) static TYPE NAME;
+#define Q_LOGGING_CATEGORY(name, ...) \\
+    const QLoggingCategory &name() { static QLoggingCategory category; return category; }
+#define Q_DECLARE_METATYPE(TYPE) \\
+    template <> struct QMetaTypeId<TYPE> { static int qt_metatype_id() { static QBasicAtomicInt metatype_id; } };
+"""
+
+
+def outside_macros():
+    defines = {}
+    drop_directives(OUTSIDE_MACROS, defines)
+    return defines
+
+
+def macro_arguments(toks):
+    """The arguments of a macro call's tokens between its parentheses, split at
+    the commas outside parentheses (braces and angles do not group them, as
+    the preprocessor has it)."""
+    args, cur, depth = [], [], 0
+    for tok in toks:
+        if tok.text == "(":
+            depth += 1
+        elif tok.text == ")":
+            depth -= 1
+        elif tok.text == "," and depth == 0:
+            args.append(cur)
+            cur = []
+            continue
+        cur.append(tok)
+    args.append(cur)
+    return args
+
+
+def substitute(macro, args, at):
+    """The body of macro with its parameters replaced by args (lists of tokens),
+    "#" and "##" applied, every token on the line of the call at and marked
+    as made by the outermost macro."""
+    origin = at.macro or macro.name
+    values = {}
+    if macro.params:
+        for k, name in enumerate(macro.params):
+            if name == "__VA_ARGS__":
+                rest = args[k:]
+                joined = []
+                for n, arg in enumerate(rest):
+                    if n:
+                        joined.append(Token(",", at.line))
+                    joined.extend(arg)
+                values[name] = joined
+            else:
+                values[name] = args[k] if k < len(args) else []
+    out, body, i = [], macro.body, 0
+    while i < len(body):
+        t = body[i].text
+        if t == "#" and i + 1 < len(body) and body[i + 1].text == "#" and out and i + 2 < len(body):
+            # a ## b: one token of the two.
+            right = values.get(body[i + 2].text, [body[i + 2]])
+            if right:
+                out[-1] = Token(out[-1].text + right[0].text, at.line, origin)
+                out.extend(Token(r.text, at.line, origin) for r in right[1:])
+            i += 3
+            continue
+        if t == "#" and i + 1 < len(body) and body[i + 1].text in values:
+            out.append(Token("STR", at.line, origin))
+            i += 2
+            continue
+        for tok in values.get(t, [body[i]]):
+            out.append(Token(tok.text, at.line, origin))
+        i += 1
+    return out
+
+
+def expand(tokens, macros, active=frozenset()):
+    """The tokens with the macros' calls replaced by what they expand to."""
+    if not macros:
+        return tokens
+    out, i = [], 0
+    while i < len(tokens):
+        tok = tokens[i]
+        macro = macros.get(tok.text)
+        if macro is None or tok.text in active:
+            out.append(tok)
+            i += 1
+            continue
+        if macro.params is None:
+            args, end = [], i + 1
+        else:
+            if i + 1 >= len(tokens) or tokens[i + 1].text != "(":
+                out.append(tok)
+                i += 1
+                continue
+            depth, close = 0, len(tokens) - 1
+            for j in range(i + 1, len(tokens)):
+                if tokens[j].text == "(":
+                    depth += 1
+                elif tokens[j].text == ")":
+                    depth -= 1
+                    if depth == 0:
+                        close = j
+                        break
+            args, end = macro_arguments(tokens[i + 2:close]), close + 1
+        out.extend(expand(substitute(macro, args, tok), macros, active | {tok.text}))
+        i = end
+    return out
 
 
 OPEN = {"(": ")", "[": "]", "{": "}"}
@@ -404,6 +566,13 @@ def class_name(toks):
             break
         if IDENT.fullmatch(t) and not MACRO.match(t):
             name = t
+    if name:
+        # A specialisation is named with its arguments: "QMetaTypeId<Foo>".
+        for k, tok in enumerate(toks[:-1]):
+            if tok.text == name and toks[k + 1].text == "<":
+                end = skip_angles(toks, k + 1)
+                name += "".join(t.text for t in toks[k + 1:end])
+                break
     return name or "(anonymous)"
 
 
@@ -471,11 +640,15 @@ def classify(prefix, parent):
 
 
 def split_declarators(toks):
-    """The declaration's top-level pieces, split at commas (outside brackets and,
-    before each piece's "=", template arguments)."""
+    """The declaration's top-level pieces, split at commas (outside brackets,
+    before each piece's "=" template arguments, and after it the template
+    arguments of a name that a call, a brace or "::" follows:
+    "= make<A, B>(...)")."""
     pieces, cur = [], []
     depth, angle, init = 0, 0, False
-    for i, tok in enumerate(toks):
+    i = 0
+    while i < len(toks):
+        tok = toks[i]
         t = tok.text
         if t in OPEN:
             depth += 1
@@ -485,13 +658,21 @@ def split_declarators(toks):
             angle += 1
         elif depth == 0 and not init and t == ">" and angle:
             angle -= 1
+        elif depth == 0 and init and t == "<" and i > 0 and IDENT.fullmatch(toks[i - 1].text):
+            end = skip_angles(toks, i)
+            if toks[end - 1].text == ">" and end < len(toks) and toks[end].text in ("(", "{", "::", BRACES):
+                cur.extend(toks[i:end])
+                i = end
+                continue
         elif depth == 0 and angle == 0 and t == "=":
             init = True
         elif depth == 0 and angle == 0 and t == ",":
             pieces.append(cur)
             cur, init = [], False
+            i += 1
             continue
         cur.append(tok)
+        i += 1
     pieces.append(cur)
     return pieces
 
@@ -525,6 +706,7 @@ def parse_declarator(piece, first):
     region = piece[:stop]
     # A parenthesised declarator "(*fp)(int)": the name inside.
     name_idx = None
+    function = False
     i = 0
     while i < len(region):
         t = region[i].text
@@ -539,6 +721,8 @@ def parse_declarator(piece, first):
                     if IDENT.fullmatch(inner[k].text) and inner[k].text != "const":
                         name_idx = i + 1 + k
                         break
+                # "(*fp)(int)" points at a function, "(*p)[3]" at an array.
+                function = close + 1 < len(region) and region[close + 1].text == "("
             break
         if t in ("[", BRACES, "{"):
             break
@@ -562,7 +746,9 @@ def parse_declarator(piece, first):
             specs.extend(region[j:k])
             j = k
             continue
-        if t in ("*", "&", "&&", "^"):
+        if t == "*" and j > 0 and region[j - 1].text == "::":
+            ptrs.append("::*")  # a pointer to a member: "int Foo::*const p"
+        elif t in ("*", "&", "&&", "^"):
             ptrs.append(t)
         elif t in ("const", "constexpr") and ptrs:
             ptrs.append(t)
@@ -573,6 +759,7 @@ def parse_declarator(piece, first):
                                                                           else ";")
     decl = Declarator(name, qualified, ptrs, after, region[name_idx].line)
     decl.specs = specs
+    decl.function = function
     decl.region = region
     decl.name_idx = name_idx
     return decl
@@ -592,19 +779,71 @@ def spec_words(specs):
     return words
 
 
-def constant(spec_set, ptrs):
-    """Whether the declared object is constant."""
+def constness(spec_set, ptrs, function=False):
+    """Whether each object along the declarator is const: the last object its
+    pointers reach first, the declared object last ("const char *const p":
+    both; "Foo *const p": the pointer, not the Foo). A reference cannot be
+    changed to refer elsewhere, a function is no object to change, and a
+    pointer to a member selects a member of no object."""
+    levels = [function or "const" in spec_set]
+    for p in ptrs:
+        if p == "::*":
+            levels = [True, False]
+        elif p in ("*", "^"):
+            levels.append(False)
+        elif p in ("&", "&&"):
+            levels.append(True)
+        elif p in ("const", "constexpr"):
+            levels[-1] = True
     if "constexpr" in spec_set:
-        return True
-    if not ptrs:
-        return "const" in spec_set
-    # The last pointer operator decides: "* const" is a constant pointer; a
-    # reference counts as constant when what it refers to is const.
-    last_op = max(i for i, p in enumerate(ptrs) if p in ("*", "&", "&&", "^"))
-    if ptrs[last_op] in ("&", "&&"):
-        return "const" in spec_set and all(p != "*" for p in ptrs[:last_op]) or (
-            last_op > 0 and ptrs[last_op - 1] == "const")
-    return "const" in ptrs[last_op + 1:]
+        levels[-1] = True
+    return levels
+
+
+def constant(spec_set, ptrs, function=False):
+    """Whether the declared object, and what it reaches through its pointers,
+    is constant."""
+    return all(constness(spec_set, ptrs, function))
+
+
+TYPE_WORDS = {"struct", "class", "union", "enum", "typename", "ClassBody", "std", "operator"}
+
+
+def type_names(specs):
+    """The names of the classes an object of this type holds by value: the
+    words of its type, template arguments included, less qualifiers
+    ("platform::"), keywords and what a template argument holds by pointer
+    or reference ("QHash<int, Foo *>")."""
+    out = []
+    for k, tok in enumerate(specs):
+        t = tok.text
+        if not IDENT.fullmatch(t) or t in SPECIFIERS or t in BUILTIN or t in TYPE_WORDS or MACRO.match(t):
+            continue
+        after = specs[k + 1].text if k + 1 < len(specs) else ""
+        if after == "::" or after in ("*", "&", "&&"):
+            continue
+        out.append(t)
+    return out
+
+
+def class_bases(toks):
+    """The names of the base classes in a class's head ("class Foo : public
+    Bar<int>, private Baz")."""
+    tops = top_level(toks)
+    colon = next((k for k, (_, tok) in enumerate(tops) if tok.text == ":"), None)
+    if colon is None:
+        return []
+    out, last = [], None
+    for _, tok in tops[colon + 1:] + [(None, Token(",", 0))]:
+        if tok.text in (",", "{", BRACES):
+            if last:
+                out.append(last)
+            last = None
+            if tok.text != ",":
+                break
+        elif IDENT.fullmatch(tok.text) and tok.text not in ACCESS and tok.text != "virtual":
+            last = tok.text
+    return out
 
 
 def looks_like_parameters(region, open_):
@@ -655,6 +894,7 @@ def analyse(stmt, scope_kind, ctx):
         words = words[start:]
     elif scope_kind == CLASS:
         if "static" not in words and "thread_local" not in words:
+            ctx.member(toks)
             return
     tops = [t.text for _, t in top_level(toks)]
     if scope_kind != FUNC and "extern" in tops and "=" not in tops:
@@ -685,6 +925,7 @@ def analyse(stmt, scope_kind, ctx):
         if n == 0:
             first_decl = decl
             specs = set(spec_words(decl.specs))
+            types = type_names(decl.specs)
             if "static_assert" in specs:
                 return
         # A function, not a variable?
@@ -698,27 +939,77 @@ def analyse(stmt, scope_kind, ctx):
             continue  # the definition of a class's member or a namespace's variable declared elsewhere
         if decl.name in SPECIFIERS or decl.name in BUILTIN:
             continue
-        if constant(specs, decl.ptrs):
-            continue
-        thread = "thread_local" in specs
-        note = "per thread" if thread else ""
+        notes = ["per thread"] if "thread_local" in specs else []
+        macro = decl.region[decl.name_idx].macro
+        if macro:
+            notes.append(f"made by {macro}")
         if scope_kind == FUNC:
-            ctx.found(ctx.function_key() + "::" + decl.name, LOCAL, decl.line, note)
+            key, kind = ctx.function_key() + "::" + decl.name, LOCAL
         elif scope_kind == CLASS:
-            ctx.found(ctx.class_key() + "::" + decl.name, MEMBER, decl.line, note)
+            key, kind = ctx.class_key() + "::" + decl.name, MEMBER
         else:
-            ctx.found(decl.name, NAMESPACE, decl.line, note)
+            key, kind = decl.name, NAMESPACE
+        levels = constness(specs, decl.ptrs, decl.function)
+        if all(levels):
+            # Constant unless a class it holds has mutable members: known
+            # once every source has been read.
+            if not decl.function and "::*" not in decl.ptrs and types:
+                ctx.candidate(Found(ctx.rel, key, kind, decl.line, "; ".join(notes)), types)
+            continue
+        if levels[-1]:
+            notes.append(THROUGH_POINTER)
+        ctx.found(key, kind, decl.line, "; ".join(notes))
+
+
+class ClassFacts:
+    """What makes a const object of a class (of this name) changeable."""
+    __slots__ = ("mutable", "holds")
+
+    def __init__(self):
+        self.mutable = False  # it declares a mutable member
+        self.holds = set()  # its bases and the classes its members hold by value
+
+
+def simple_name(name):
+    """The class's own name, without its outer classes and arguments."""
+    return name.split("<")[0].split("::")[-1]
 
 
 class FileScan:
-    def __init__(self, rel):
+    def __init__(self, rel, facts):
         self.rel = rel
         self.objects = []
+        self.candidates = []  # [(Found, type names)]: const, unless a class named changes
+        self.facts = facts  # {class name: ClassFacts}, of every source read
         self.classes = []  # names of classes defined in the file
         self.stack = []
 
     def found(self, key, kind, line, note):
         self.objects.append(Found(self.rel, key, kind, line, note))
+
+    def candidate(self, found, types):
+        self.candidates.append((found, types))
+
+    def class_facts(self):
+        for s in reversed(self.stack):
+            if s.kind == CLASS:
+                return self.facts.setdefault(simple_name(s.name or ""), ClassFacts())
+        return None
+
+    def member(self, toks):
+        """Notes what a non-static member declaration of the class makes of it."""
+        facts = self.class_facts()
+        if facts is None:
+            return
+        tops = [tok.text for _, tok in top_level(toks)]
+        if "mutable" in tops[:tops.index("=")] if "=" in tops else "mutable" in tops:
+            facts.mutable = True
+        if tops[:1] in (["class"], ["struct"], ["union"], ["enum"]) or "operator" in tops:
+            return
+        decl = parse_declarator(split_declarators(toks)[0], True)
+        if decl is None or decl.after == "(" or decl.ptrs or decl.function:
+            return
+        facts.holds.update(type_names(decl.specs))
 
     def class_key(self):
         names = [s.name for s in self.stack if s.kind == CLASS]
@@ -764,6 +1055,8 @@ class FileScan:
                         function = before[-1] if before else None
                 if kind == CLASS:
                     self.classes.append(name)
+                    self.facts.setdefault(simple_name(name), ClassFacts()).holds.update(
+                        class_bases(strip_leading(prefix)))
                 self.stack.append(Scope(kind, name, prefix, restore, function))
                 self.stack[-1].parens = parens
                 prefix, parens = [], 0
@@ -819,15 +1112,44 @@ def service_types(tokens):
     return out
 
 
+def changing_classes(facts):
+    """{class name: the class whose mutable member makes it change} of the
+    classes that declare a mutable member or hold (as a base or a member by
+    value) one that does."""
+    changing = {name: name for name, f in facts.items() if f.mutable}
+    grew = True
+    while grew:
+        grew = False
+        for name, f in facts.items():
+            if name in changing:
+                continue
+            for held in sorted(f.holds):
+                if held in changing:
+                    changing[name] = changing[held]
+                    grew = True
+                    break
+    return changing
+
+
 def scan_tree(root):
     """[Found] of the tree's libraries, in the order of their files."""
     objects, slots, defined = [], {}, {}
+    # The macros of every source first: a header's macro is used elsewhere.
+    macros, files = outside_macros(), []
     for rel, path in source_files(root):
         with open(path, encoding="utf-8", errors="replace") as f:
-            tokens = tokenize(f.read())
-        scan = FileScan(rel)
+            text = f.read()
+        own = {}
+        files.append((rel, tokenize(text, own)))
+        for name, macro in own.items():
+            macros.setdefault(name, macro)
+    facts, candidates = {}, []
+    for rel, tokens in files:
+        tokens = expand(tokens, macros)
+        scan = FileScan(rel, facts)
         scan.scan(tokens)
         objects.extend(scan.objects)
+        candidates.extend(scan.candidates)
         for name in scan.classes:
             if name and rel.endswith((".h", ".hpp")):
                 defined.setdefault(name, rel)
@@ -835,6 +1157,14 @@ def scan_tree(root):
                 defined.setdefault("cpp:" + name, rel)
         for name, line in service_types(tokens):
             slots.setdefault(name, (rel, line))
+    changing = changing_classes(facts)
+    for found, types in candidates:
+        held = next((t for t in types if t in changing), None)
+        if held:
+            why = MUTABLE_NOTE.format(held) if changing[held] == held else \
+                MUTABLE_HELD_NOTE.format(held, changing[held])
+            found.note = "; ".join(n for n in (found.note, why) if n)
+            objects.append(found)
     for name, (rel, line) in sorted(slots.items()):
         home = defined.get(name) or defined.get("cpp:" + name) or rel
         objects.append(Found(home, f"Service<{name}>", SLOT, line, f"named at {rel}:{line}"))
@@ -903,6 +1233,18 @@ def folder_list(objects):
     return out
 
 
+def summary(objects):
+    """One line of how many objects the code has, by kind, and how many of them
+    only the deeper reading finds."""
+    kinds = Counter(o.kind for o in objects)
+    by_kind = ", ".join(f"{kinds[k]} {k}" for k in (LOCAL, NAMESPACE, MEMBER, SLOT))
+    pointers = sum(THROUGH_POINTER in o.note for o in objects)
+    mutable = sum(o.note.startswith("const, but") or "; const, but" in o.note for o in objects)
+    macros = sum("made by " in o.note for o in objects)
+    return (f"{len(objects)} process-wide objects ({by_kind}); of them {pointers} constant pointer(s) to what may "
+            f"change, {mutable} const object(s) with mutable members, {macros} made by a macro")
+
+
 def main(argv):
     script_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     values, status = read_arguments(argv, "check_statics.py", __doc__, ("--root", "--doc"), ("--print",))
@@ -941,6 +1283,8 @@ def main(argv):
             problems.append(f"{shown_name}:{number}: the list names {path} `{key}`, which the code no longer has")
     for problem in problems:
         print(problem)
+    if not problems:
+        print(f"check_statics.py: the list names every one of the {summary(objects)}")
     if problems:
         sys.stderr.write(f"check_statics.py: {len(problems)} problem(s); {shown_name} lists every process-wide "
                          f"object between {DOC_START} and {DOC_END} (--help says how; --print shows what the "

@@ -3,12 +3,14 @@
 // evaluate their bracketed expressions), through CalcPostfix (as group and
 // highlight conditions are stored), and, in the same run, the same
 // expression as a Lua 5.4 chunk run by lua5.4, timed by Lua itself with
-// os.clock (processor time, without the interpreter's start): compare it with
-// the CPU column of the others. The field values change on every evaluation.
+// os.clock (processor time, without the interpreter's start); the others in
+// this process's processor time (bench/ProcessorTime.h), so the Time column
+// compares them alike. The field values change on every evaluation.
 //
 //   build/bench/bench_reports
 
 #include "bench/LuaChunk.h"
+#include "bench/ProcessorTime.h"
 #include "reports/language/ExpressionParser.h"
 
 #include <QHash>
@@ -42,6 +44,7 @@ void BM_Calc(benchmark::State &state)
     Variant &area = r.fields[QStringLiteral("Data.Area")];
     qint64 hits = 0;
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         for (int i = 1; i <= kEvaluations; ++i) {
             area = Variant(i % 100);
             hits += r.parser.Calc(kExpression).rawInteger();
@@ -57,6 +60,7 @@ void BM_CalcPostfix(benchmark::State &state)
     const QString postfix = Parser::ToPostfix(kExpression);
     qint64 hits = 0;
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         for (int i = 1; i <= kEvaluations; ++i) {
             area = Variant(i % 100);
             hits += r.parser.CalcPostfix(postfix).rawInteger();
@@ -85,8 +89,8 @@ io.write(string.format("%%.6f %%d", os.clock() - t0, n))
 
 } // namespace
 
-BENCHMARK(BM_Calc)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CalcPostfix)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Calc)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_CalcPostfix)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_Lua)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 BENCHMARK_MAIN();

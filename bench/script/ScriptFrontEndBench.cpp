@@ -6,10 +6,12 @@
 //   and a case).
 // In the same run, Lua 5.4 loads the same shapes (1,000 wrapper chunks, and
 // one chunk of 100 functions of 20 lines), timed by Lua itself with
-// os.clock: compare it with the CPU column of the others.
+// os.clock; both sides in processor time (bench/ProcessorTime.h), so the
+// Time column compares them alike under any load.
 //
 //   build/bench/bench_script
 
+#include "bench/ProcessorTime.h"
 #include "script/ILParser.h"
 #include "script/Languages.h"
 
@@ -57,6 +59,7 @@ void BM_ExpressionWrappers(benchmark::State &state)
         texts.push_back(wrapper(n));
     compile(library, texts[0]); // the grammar is read once, before
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         int ok = 0;
         for (const QByteArray &t : texts)
             ok += compile(library, t);
@@ -71,9 +74,11 @@ void BM_Unit2000Lines(benchmark::State &state)
     script::RegisterBuiltInLanguages(library);
     const QByteArray text = pascalUnit();
     compile(library, "begin end.");
-    for (auto _ : state)
+    for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         if (!compile(library, text))
             state.SkipWithError("the unit did not compile");
+    }
     state.counters["lines"] = static_cast<double>(text.count('\n'));
 }
 
@@ -145,8 +150,8 @@ io.write(string.format("%.6f", os.clock() - t0))
 
 } // namespace
 
-BENCHMARK(BM_ExpressionWrappers)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Unit2000Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ExpressionWrappers)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(BM_Unit2000Lines)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 BENCHMARK(BM_LuaExpressionWrappers)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 BENCHMARK(BM_LuaUnit2000Lines)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 

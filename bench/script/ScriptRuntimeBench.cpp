@@ -14,11 +14,14 @@
 //   for (i = 1; i <= N; i++));
 // - filling an array of 1,000,000 elements and summing it, a declared array
 //   and one of VarArrayCreate (Lua: a table).
-// Only the run is timed (compiled before); Lua times its own loop with
-// os.clock: compare it with the CPU column of the others.
+// Only the run is timed (compiled before), in processor time on both sides:
+// the engine's by this process's processor time (bench/ProcessorTime.h),
+// Lua's by its own os.clock around its loop, so the Time column compares
+// them alike under any load.
 //
 //   build/bench/bench_script --benchmark_filter=Run
 
+#include "bench/ProcessorTime.h"
 #include "platform/classlib/Classes.h"
 #include "script/Languages.h"
 #include "script/Script.h"
@@ -77,8 +80,10 @@ void runScript(benchmark::State &state, const char *text, const char *language =
         state.SkipWithError(s.ErrorMessage.constData());
         return;
     }
-    for (auto _ : state)
+    for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         s.Execute();
+    }
 }
 
 void BM_RunForLoop(benchmark::State &state) { runScript(state, kForLoop); }
@@ -162,25 +167,25 @@ void BM_RunLuaTableFillSum(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_RunForLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunForLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaForLoop)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunWhileMod)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunWhileMod)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaWhileMod)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunFib30)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunFib30)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaFib30)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunPropertyReadWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunPropertyReadWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaTableField)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunFormat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunFormat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaFormat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunCalls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaCalls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunForSum)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RunForSumJScript)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RunForSumDpp)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RunForSumZorid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunForSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunForSumJScript)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunForSumDpp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunForSumZorid)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaForSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_RunArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RunVariantArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RunArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunVariantArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaTableFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -1,6 +1,8 @@
 // The Variant's operations in loops of 10 million, side by side with the
 // same loops run by lua5.4 (timed by Lua itself with os.clock: processor
-// time without the interpreter's start; compare it with the CPU column):
+// time without the interpreter's start; the Variant's loops in this
+// process's processor time, bench/ProcessorTime.h, so the Time column
+// compares them alike):
 // addition of two integers, comparison, copy of a string value, float
 // addition. The script engine's loops are to come within 5x of Lua's, so
 // this is where its budget starts. Also 1,000,000 appends to one string
@@ -9,6 +11,7 @@
 //
 //   build/bench/bench_variant
 
+#include "bench/ProcessorTime.h"
 #include "platform/Variant.h"
 
 #include <QProcess>
@@ -26,6 +29,7 @@ constexpr int kLoop = 10000000;
 void BM_Variant_Add(benchmark::State &state)
 {
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         Variant s(0);
         const Variant v(3);
         for (int i = 0; i < kLoop; ++i)
@@ -37,6 +41,7 @@ void BM_Variant_Add(benchmark::State &state)
 void BM_Variant_AddFloat(benchmark::State &state)
 {
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         Variant s(0.0);
         const Variant v(0.5);
         for (int i = 0; i < kLoop; ++i)
@@ -48,6 +53,7 @@ void BM_Variant_AddFloat(benchmark::State &state)
 void BM_Variant_Compare(benchmark::State &state)
 {
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         const Variant limit(kLoop / 2);
         int n = 0;
         for (int i = 0; i < kLoop; ++i)
@@ -60,6 +66,7 @@ void BM_Variant_Compare(benchmark::State &state)
 void BM_Variant_CopyString(benchmark::State &state)
 {
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         // Two strings in turn, so every copy takes a reference and lets one go.
         const Variant a[2] = {Variant(QStringLiteral("text")), Variant(QStringLiteral("other"))};
         Variant b;
@@ -74,6 +81,7 @@ void BM_Variant_Append(benchmark::State &state)
 {
     const Variant x(QStringLiteral("x"));
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         Variant s(QString{});
         for (int i = 0; i < kLoop / 10; ++i)
             s = std::move(s) + x;
@@ -128,14 +136,14 @@ void BM_Lua_CopyString(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Variant_Add)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Variant_Add)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_Lua_Add)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_Variant_AddFloat)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Variant_AddFloat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_Lua_AddFloat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_Variant_Compare)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Variant_Compare)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_Lua_Compare)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_Variant_CopyString)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Variant_CopyString)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_Lua_CopyString)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
-BENCHMARK(BM_Variant_Append)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Variant_Append)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 BENCHMARK_MAIN();

@@ -4,14 +4,15 @@
 // two Get calls that read the data set's fields. In the same run, the same
 // expression through the banded engine's Calc, and a Lua 5.4 chunk that
 // reads its two fields through a function call (run by lua5.4 and timed by
-// Lua itself with os.clock, without the interpreter's start: compare it
-// with the CPU column of the others). The field values change on every
-// evaluation.
+// Lua itself with os.clock, without the interpreter's start; the others in
+// this process's processor time, bench/ProcessorTime.h, so the Time column
+// compares them alike). The field values change on every evaluation.
 //
 //   build/bench/bench_xmlexpressions
 //   build/bench/bench_xmlexpressions --benchmark_filter=XmlReportCalc   (one of them, whole process)
 
 #include "bench/LuaChunk.h"
+#include "bench/ProcessorTime.h"
 #include "reports/language/ExpressionParser.h"
 #include "script/Languages.h"
 #include "script/Script.h"
@@ -53,6 +54,7 @@ void BM_XmlReportCalc(benchmark::State &state)
     const QString expression = QStringLiteral("(<Data.\"Area\"> * 2 + <Data.\"Price\">) / 4 - 1 > 10");
     qint64 hits = 0;
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         for (int i = 1; i <= kEvaluations; ++i) {
             area = platform::Variant(i % 100);
             hits += report.Calc(expression).toBool();
@@ -75,6 +77,7 @@ void BM_BandedCalc(benchmark::State &state)
     const QString expression = QStringLiteral("([Data.Area] * 2 + [Data.Price]) / 4 - 1 > 10");
     qint64 hits = 0;
     for (auto _ : state) {
+        const bench::ProcessorTimer timer(state);
         for (int i = 1; i <= kEvaluations; ++i) {
             area = reports::Variant(i % 100);
             hits += parser.Calc(expression).rawInteger();
@@ -104,8 +107,8 @@ io.write(string.format("%%.6f %%d", os.clock() - t0, n))
 
 } // namespace
 
-BENCHMARK(BM_XmlReportCalc)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BandedCalc)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XmlReportCalc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_BandedCalc)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Lua)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char **argv)

@@ -19,6 +19,8 @@
 #include "XmlScan.h"
 #include "XmllintBench.h"
 
+#include "bench/CsvReport.h"
+
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
 #include "xmlreports/Serializer.h"
@@ -164,10 +166,7 @@ int main(int argc, char **argv)
         std::printf("%lld\n", static_cast<long long>(sum));
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // Its benchmarks report different counters: CSV through the writer that
+    // takes them all.
+    return bench::runBenchmarks(argc, argv);
 }

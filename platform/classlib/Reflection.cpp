@@ -51,6 +51,10 @@ bool lessByName(const PropInfo *a, const PropInfo *b)
     }
 }
 
+// The next class reference, for the class table made now (kept by the
+// handle table below).
+std::int32_t newClassHandle(const ClassInfo *info);
+
 } // namespace
 
 bool never(const TObject &)
@@ -84,6 +88,8 @@ ClassInfo::ClassInfo(const char *name, const ClassInfo *parent, Constructor crea
             at = (at + 1) & (size - 1);
         buckets_[at] = static_cast<std::int16_t>(i + 1);
     }
+    // Last: the handle table keeps the table only once it is whole.
+    handle_ = newClassHandle(this);
 }
 
 const PropInfo *ClassInfo::find(QStringView name) const
@@ -186,18 +192,15 @@ Registry &registry()
     return r;
 }
 
-} // namespace
-
-std::int32_t ClassInfo::handle() const
+std::int32_t newClassHandle(const ClassInfo *info)
 {
     Handles &h = handles();
     const std::lock_guard guard(h.lock);
-    if (!handle_) {
-        h.classes.push_back(this);
-        handle_ = kClassFlag | static_cast<std::int32_t>(h.classes.size());
-    }
-    return handle_;
+    h.classes.push_back(info);
+    return kClassFlag | static_cast<std::int32_t>(h.classes.size());
 }
+
+} // namespace
 
 InvalidCast::InvalidCast() : std::runtime_error(QStringLiteral("Недопустимое приведение типа класса").toStdString()) {}
 

@@ -123,8 +123,9 @@ public:
     const PropInfo *find(QStringView name) const;
     bool inheritsFrom(const ClassInfo &other) const;
     // The class reference scripts carry (a range of its own, apart from the
-    // objects' handles).
-    std::int32_t handle() const;
+    // objects' handles), given when the table is made: the table is constant
+    // from then on.
+    std::int32_t handle() const { return handle_; }
 
 private:
     const char *name_;
@@ -134,7 +135,7 @@ private:
     std::vector<const PropInfo *> all_;
     std::vector<const PropInfo *> sorted_;
     std::vector<std::int16_t> buckets_; // index into all_ + 1, by hash of the folded name
-    mutable std::int32_t handle_ = 0;
+    std::int32_t handle_ = 0;
 };
 
 // The registry of classes by name (letter case ignored).

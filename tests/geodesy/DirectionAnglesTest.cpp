@@ -46,6 +46,15 @@ TEST(DirectionAngles, ConditionalReducedAndRotation)
         {"north-east", texts("100", "100"), 45, 0, 0, false, false},
         {"south-west", texts("-100", "-100"), 225, 0, 0, false, false},
         {"north-west", texts("100", "-100"), 315, 0, 0, false, false},
+        // The two quarters where the differences' signs differ, with unequal
+        // sides so that a swapped atan(dX/dY) shows. dX = 40, dY = -30:
+        // atan(|dY / dX|) = atan(0.75) = 36.869898 degrees, X grows and Y
+        // falls: the fourth quarter, 360 - 36.869898 = 323.130102.
+        {"north-west, 3-4-5", texts("40", "-30"), 323.130102, 0, 0, false, false},
+        // dX = -30, dY = 40: atan(|dY / dX|) = atan(4 / 3) = 53.130102
+        // degrees, X falls and Y grows: the second quarter,
+        // 180 - 53.130102 = 126.869898.
+        {"south-east, 3-4-5", texts("-30", "40"), 126.869898, 0, 0, false, false},
         {"same points", texts("0", "0"), 0, 0, 0, false, false},
         {"reduced points", reducedPoints, 45, 90, 45, true, true},
         {"typed reduced angle", typedReduced, 45, 45, 0, false, true},
