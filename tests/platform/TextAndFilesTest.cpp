@@ -77,6 +77,9 @@ TEST(Paths, FindsFilesWhateverTheCaseOfTheirNames)
     EXPECT_TRUE(fileExists(wanted));
     EXPECT_FALSE(directoryExists(wanted));
     EXPECT_TRUE(directoryExists(dir.path() + QStringLiteral("/default")));
+    // The folder spelled as on disk, the name not.
+    EXPECT_EQ(findExistingPath(dir.path() + QStringLiteral("/Default/POINT.shp")),
+              dir.file(QStringLiteral("Default/point.shp")));
     EXPECT_FALSE(fileExists(dir.path() + QStringLiteral("/Default/line.shp")));
     // A file about to be made keeps the folder's spelling on disk.
     EXPECT_EQ(resolvePath(dir.path() + QStringLiteral("/DEFAULT/new.shp")), dir.file(QStringLiteral("Default/new.shp")));
