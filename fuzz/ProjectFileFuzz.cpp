@@ -19,7 +19,10 @@ namespace {
 
 QStringList written(const TMapLayer &layer)
 {
+    // Room for the block at once: its keys, and the lines of each legend
+    // entry and label.
     QStringList lines;
+    lines.reserve(96 + 8 * qsizetype(layer.Legend.size()) + 21 * qsizetype(layer.Labels.size()));
     projectfile::writeLayerBlock(lines, layer, 1);
     return lines;
 }
