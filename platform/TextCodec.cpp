@@ -38,6 +38,16 @@ constexpr auto kLowReverse = [] {
     return table;
 }();
 
+// The character of every byte, for decoding without a test per byte.
+constexpr auto kCharOfByte = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t b = 0; b < 0x80; ++b)
+        table[b] = static_cast<char16_t>(b);
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
+        table[0x80 + i] = kHighHalf[i];
+    return table;
+}();
+
 } // namespace
 
 QString fromCp1251(QByteArrayView bytes)
@@ -45,10 +55,8 @@ QString fromCp1251(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *dst = out.data();
     const char *src = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(src[i]);
-        dst[i] = b < 0x80 ? QChar(b) : QChar(kHighHalf[b - 0x80]);
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(kCharOfByte[static_cast<unsigned char>(src[i])]);
     return out;
 }
 
