@@ -95,7 +95,8 @@ Byte readByte(QStringView v)
 
 QString intText(std::int64_t v)
 {
-    return QString::number(v);
+    // Most numbers of a layer are 0: that text is shared, not made.
+    return v == 0 ? QStringLiteral("0") : QString::number(v);
 }
 
 // BrushStyle is BrushType with the values 0 and 1 exchanged.
