@@ -63,9 +63,15 @@ struct Host : projectfile::ProjectHost {
     }
 };
 
+// The project's folder, made once: the data folder ("<name>_Data") is made
+// beside the project.
 const QString &folder()
 {
-    static const QString dir = fuzzsupport::scratchPath("project_file");
+    static const QString dir = [] {
+        const QString path = fuzzsupport::scratchPath("project_file");
+        QDir().mkpath(path);
+        return path;
+    }();
     return dir;
 }
 
@@ -75,9 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // The data folder ("<name>_Data") is made beside the project.
-    QDir().mkpath(folder());
-    const QString path = folder() + QStringLiteral("/fuzz.tvp");
+    static const QString path = folder() + QStringLiteral("/fuzz.tvp");
     if (!fuzzsupport::writeFile(path, QByteArray(reinterpret_cast<const char *>(data + 1),
                                                  static_cast<qsizetype>(size - 1))))
         return 0;
