@@ -521,32 +521,22 @@ QByteArray encodeLines(const QStringList &lines)
 QStringList decodeLines(const QByteArray &bytes)
 {
     const QString text = platform::fromCp1251(bytes);
-    const QChar *chars = text.constData();
-    const qsizetype size = text.size();
-    // The length of the line end at i: CR LF, CR or LF; 0 for none. The
-    // lines are counted first, and the list made once at its size.
-    const auto endAt = [&](qsizetype i) -> int {
-        if (chars[i] == u'\n')
-            return 1;
-        if (chars[i] != u'\r')
-            return 0;
-        return i + 1 < size && chars[i + 1] == u'\n' ? 2 : 1;
-    };
-    qsizetype count = 1;
-    for (qsizetype i = 0; i < size; ++i)
-        if (const int end = endAt(i)) {
-            ++count;
-            i += end - 1;
-        }
+    // A line ends at CR LF, CR or LF. The ends are found by the string's own
+    // search; the list is made once, at the most lines there can be.
     QStringList lines;
-    lines.reserve(count);
+    lines.reserve(text.count(u'\n') + text.count(u'\r') + 1);
     qsizetype start = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        if (const int end = endAt(i)) {
-            lines.append(text.mid(start, i - start));
-            i += end - 1;
-            start = i + 1;
-        }
+    qsizetype cr = text.indexOf(u'\r');
+    qsizetype lf = text.indexOf(u'\n');
+    while (cr >= 0 || lf >= 0) {
+        const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        lines.append(text.mid(start, end - start));
+        start = end + (end == cr && lf == cr + 1 ? 2 : 1);
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(u'\r', start);
+        if (lf >= 0 && lf < start)
+            lf = text.indexOf(u'\n', start);
+    }
     lines.append(text.mid(start));
     // The line end of the last line makes no line of its own.
     if (lines.back().isEmpty())

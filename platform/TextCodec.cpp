@@ -55,8 +55,9 @@ QString fromCp1251(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *dst = out.data();
     const char *src = bytes.data();
+    const char16_t *charOf = kCharOfByte.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = QChar(kCharOfByte[static_cast<unsigned char>(src[i])]);
+        dst[i] = QChar(charOf[static_cast<unsigned char>(src[i])]);
     return out;
 }
 
