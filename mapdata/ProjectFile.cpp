@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <array>
@@ -296,28 +297,59 @@ QString pairLine(const QString &indent, const char *key, const QString &value)
     return line;
 }
 
+// The values most layer keys hold, and each layer key's line with each of
+// them, made once: most lines of a layer block are such lines, shared then
+// rather than made again.
+const std::array<QString, 4> CommonValues = {QStringLiteral("0"), QString(), QStringLiteral("True"),
+                                             QStringLiteral("False")};
+
+QString layerLine(std::size_t keyIndex, const QString &value)
+{
+    static const auto common = [] {
+        std::vector<std::array<QString, CommonValues.size()>> lines(std::size(LayerKeys));
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            for (std::size_t v = 0; v < CommonValues.size(); ++v)
+                lines[k][v] = pairLine(Indent, LayerKeys[k].key, CommonValues[v]);
+        return lines;
+    }();
+    for (std::size_t v = 0; v < CommonValues.size(); ++v)
+        if (value == CommonValues[v])
+            return common[keyIndex][v];
+    return pairLine(Indent, LayerKeys[keyIndex].key, value);
+}
+
 } // namespace
 
 bool applyLayerKey(TMapLayer &layer, QStringView key, QStringView value)
 {
-    // Every line of a layer block is looked up here: the keys in the order of
-    // their names (the first of a name first, as a scan would find it).
-    using Named = std::pair<QLatin1StringView, const LayerKey *>;
-    static const std::vector<Named> byName = [] {
-        std::vector<Named> index;
-        for (const LayerKey &k : LayerKeys)
-            index.emplace_back(QLatin1StringView(k.key), &k);
-        std::stable_sort(index.begin(), index.end(),
-                         [](const Named &a, const Named &b) { return a.first.compare(b.first) < 0; });
-        return index;
+    // Every line of a layer block is looked up here, by the hash of its key:
+    // an open table of twice as many slots as keys, the first key of a name
+    // kept (as a scan in order finds it).
+    struct Slot {
+        QLatin1StringView name;
+        const LayerKey *key = nullptr;
+    };
+    static constexpr std::size_t Slots = 256;
+    static_assert(Slots >= 2 * std::size(LayerKeys) && (Slots & (Slots - 1)) == 0);
+    static const auto table = [] {
+        std::array<Slot, Slots> made{};
+        for (const LayerKey &k : LayerKeys) {
+            const QLatin1StringView name(k.key);
+            std::size_t i = qHash(QString(name)) & (Slots - 1);
+            while (made[i].key && made[i].name != name)
+                i = (i + 1) & (Slots - 1);
+            if (!made[i].key)
+                made[i] = {name, &k};
+        }
+        return made;
     }();
-    const auto it = std::lower_bound(byName.begin(), byName.end(), key,
-                                     [](const Named &k, QStringView name) { return name.compare(k.first) > 0; });
-    if (it == byName.end() || key != it->first)
-        return false;
-    if (it->second->read)
-        it->second->read(layer, value);
-    return true;
+    for (std::size_t i = qHash(key) & (Slots - 1); table[i].key; i = (i + 1) & (Slots - 1))
+        if (key == table[i].name) {
+            if (table[i].key->read)
+                table[i].key->read(layer, value);
+            return true;
+        }
+    return false;
 }
 
 bool applyLegendKey(TLegend &legend, QStringView key, QStringView value)
@@ -380,9 +412,9 @@ bool applyLabelKey(TMapLabel &label, QStringView key, QStringView value)
 void writeLayerBlock(QStringList &lines, const TMapLayer &layer, int number)
 {
     lines << QString() << QStringLiteral("Layer=") + QString::number(number) << QStringLiteral("{");
-    for (const LayerKey &k : LayerKeys)
-        if (k.write)
-            lines << pairLine(Indent, k.key, k.write(layer));
+    for (std::size_t k = 0; k < std::size(LayerKeys); ++k)
+        if (LayerKeys[k].write)
+            lines << layerLine(k, LayerKeys[k].write(layer));
 
     if (!layer.Legend.empty()) {
         lines << QStringLiteral(" ");
@@ -684,8 +716,11 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     core.SetProjectFile(projectPath);
 
     try {
-        const qsizetype blockLines = std::count_if(lines.begin(), lines.end(),
-                                                   [](const QString &l) { return splitLine(l).key == u"Layer"; });
+        // A line without "Layer" has another key: most lines are passed over
+        // by the string's own search.
+        const qsizetype blockLines = std::count_if(lines.begin(), lines.end(), [](const QString &l) {
+            return l.contains(QLatin1StringView("Layer")) && splitLine(l).key == u"Layer";
+        });
         const double total = std::max<qsizetype>(bytes.size(), 1);
         qsizetype consumed = lines[0].size() + 2;
         qsizetype pos = 1; // after the header
