@@ -6,6 +6,8 @@
 #include "FuzzSupport.h"
 #include "platform/IniFile.h"
 
+#include <vector>
+
 using platform::IniFile;
 
 namespace {
@@ -16,20 +18,25 @@ QString filePath()
     return path;
 }
 
-// Keys read per file: the reader looks each up from the top, so that a
-// long language file would make every run slow.
-constexpr qsizetype kMaxKeys = 200;
+// Keys read per file: a long language file would make every run slow.
+constexpr std::size_t kMaxKeys = 200;
+
+struct Value {
+    QString section, key, text;
+    int number = 0;
+    bool operator==(const Value &) const = default;
+};
 
 // The values the file gives, by section and key as the readers find them.
-QStringList values(const IniFile &ini)
+std::vector<Value> values(const IniFile &ini)
 {
-    QStringList out;
+    std::vector<Value> out;
     for (const QString &section : ini.sections())
         for (const QString &key : ini.sectionKeys(section)) {
             if (out.size() == kMaxKeys)
                 return out;
-            out << section + u'\n' + key + u'\n' + ini.readString(section, key, QStringLiteral("-")) + u'\n' +
-                       QString::number(ini.readInteger(section, key, -7));
+            out.push_back({section, key, ini.readString(section, key, QStringLiteral("-")),
+                           ini.readInteger(section, key, -7)});
         }
     return out;
 }
@@ -41,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!fuzzsupport::writeFile(filePath(), QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size))))
         return 0;
     IniFile ini(filePath());
-    const QStringList before = values(ini);
+    const std::vector<Value> before = values(ini);
 
     IniFile again(QString{});
     again.parse(ini.text());
@@ -56,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString section = QStringLiteral("Fuzz section");
     if (!ini.sectionExists(section) && ini.writeString(section, QStringLiteral("Key.Caption"), QStringLiteral("Значение"))) {
         const IniFile written(filePath());
-        QStringList after = values(written);
-        after.removeAll(section + QStringLiteral("\nKey.Caption\nЗначение\n-7"));
+        std::vector<Value> after = values(written);
+        std::erase(after, Value{section, QStringLiteral("Key.Caption"), QStringLiteral("Значение"), -7});
         if (after != before || written.readString(section, QStringLiteral("key.caption"), {}) != u"Значение")
             __builtin_trap();
     }

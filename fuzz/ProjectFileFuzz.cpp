@@ -19,7 +19,10 @@ namespace {
 
 QStringList written(const TMapLayer &layer)
 {
+    // Room for the block at once: its keys, and the lines of each legend
+    // entry and label.
     QStringList lines;
+    lines.reserve(96 + 8 * qsizetype(layer.Legend.size()) + 21 * qsizetype(layer.Labels.size()));
     projectfile::writeLayerBlock(lines, layer, 1);
     return lines;
 }
@@ -60,9 +63,15 @@ struct Host : projectfile::ProjectHost {
     }
 };
 
+// The project's folder, made once: the data folder ("<name>_Data") is made
+// beside the project.
 const QString &folder()
 {
-    static const QString dir = fuzzsupport::scratchPath("project_file");
+    static const QString dir = [] {
+        const QString path = fuzzsupport::scratchPath("project_file");
+        QDir().mkpath(path);
+        return path;
+    }();
     return dir;
 }
 
@@ -72,9 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    // The data folder ("<name>_Data") is made beside the project.
-    QDir().mkpath(folder());
-    const QString path = folder() + QStringLiteral("/fuzz.tvp");
+    static const QString path = folder() + QStringLiteral("/fuzz.tvp");
     if (!fuzzsupport::writeFile(path, QByteArray(reinterpret_cast<const char *>(data + 1),
                                                  static_cast<qsizetype>(size - 1))))
         return 0;

@@ -120,7 +120,9 @@ std::optional<QByteArray> readRegistrationFile(const QString &fileName)
     QFile file(platform::resolvePath(fileName));
     if (!platform::fileExists(fileName) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxRegistrationFileSize)
         return std::nullopt;
-    return file.read(kMaxRegistrationFileSize + 1);
+    // Only what the file holds is asked for: a read of the largest size
+    // would take a buffer of that size for a file of a few lines.
+    return file.read(file.size());
 }
 
 QStringList registrationLines(const QByteArray &bytes)

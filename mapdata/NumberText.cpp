@@ -4,6 +4,10 @@
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+
 namespace numbertext {
 
 QString trimBlank(QStringView text)
@@ -11,41 +15,54 @@ QString trimBlank(QStringView text)
     return platform::trimBlank(text).toString();
 }
 
+namespace {
+
+// What keepNumberChars keeps, appended to a QString or a buffer of QChar.
+template <typename Out>
+void appendNumberChars(QStringView text, bool keepSeparator, Out &out)
+{
+    bool separatorSeen = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            out.append(c);
+        } else if (c == u'-') {
+            if (out.isEmpty())
+                out.append(c);
+        } else if (keepSeparator && (c == u',' || c == u'.')) {
+            if (!separatorSeen)
+                out.append(QChar(u','));
+            separatorSeen = true;
+        }
+    }
+}
+
+} // namespace
+
 QString keepNumberChars(QStringView text, bool keepSeparator)
 {
     QString out;
     out.reserve(text.size());
-    bool separatorSeen = false;
-    for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
-            out += c;
-        } else if (c == u'-') {
-            if (out.isEmpty())
-                out += c;
-        } else if (keepSeparator && (c == u',' || c == u'.')) {
-            if (!separatorSeen)
-                out += u',';
-            separatorSeen = true;
-        }
-    }
+    appendNumberChars(text, keepSeparator, out);
     return out;
 }
 
 double textToFloat(QStringView text, double defaultValue)
 {
-    QString s = keepNumberChars(trimBlank(text), true);
+    // Cleaned on the stack: files and forms read numbers by the thousand.
+    QVarLengthArray<QChar, 64> s;
+    appendNumberChars(platform::trimBlank(text), true, s);
     if (platform::decimalSeparator() == u'.')
-        s.replace(u',', u'.');
-    if (s == u"-")
-        s = QStringLiteral("-0");
+        std::replace(s.begin(), s.end(), QChar(u','), QChar(u'.'));
+    if (s.size() == 1 && s[0] == u'-')
+        s.append(QChar(u'0'));
     if (s.isEmpty())
         return defaultValue;
-    return platform::strToFloat(s);
+    return platform::strToFloat(QStringView(s.constData(), s.size()));
 }
 
 QString textToDigits(QStringView text)
 {
-    const QString s = keepNumberChars(trimBlank(text), false);
+    const QString s = keepNumberChars(platform::trimBlank(text), false);
     return s.isEmpty() ? QStringLiteral("0") : s;
 }
 

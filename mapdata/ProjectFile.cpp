@@ -2,6 +2,7 @@
 
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/NumberText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -10,11 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,7 +32,7 @@ QString boolText(bool value)
     return MapFunctions::BoolToText(value);
 }
 
-bool readBool(const QString &value)
+bool readBool(QStringView value)
 {
     return value == u"True" || value == u"1";
 }
@@ -38,34 +42,37 @@ QString realText(double value)
     return platform::floatToStr(value);
 }
 
-double readReal(const QString &value, double defaultValue)
+double readReal(QStringView value, double defaultValue)
 {
     // A lone "," or "-." is no number: the converter raises, and the key
-    // keeps its default instead of ending the reading.
+    // keeps its default instead of ending the reading. (The converter of
+    // MapFunctions::TextToFloat, over the text where it stands.)
     try {
-        return MapFunctions::TextToFloat(value, defaultValue);
+        return numbertext::textToFloat(value, defaultValue);
     } catch (const platform::ConvertError &) {
         return defaultValue;
     }
 }
 
-std::int32_t readInt(const QString &value)
+std::int32_t readInt(QStringView value)
 {
     try {
-        // The converter keeps the low 32 bits of what it rounds: a number
-        // beyond them would come out as another number.
-        const std::int64_t rounded = platform::roundHalfEven(MapFunctions::TextToFloat(value, 0));
+        // The number MapFunctions::TextToInt reads, rounded as it rounds; it
+        // keeps the low 32 bits of that, so a number beyond them would come
+        // out as another number. Within them it is this number: it is not
+        // converted a second time.
+        const std::int64_t rounded = platform::roundHalfEven(numbertext::textToFloat(value, 0));
         if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
             return 0;
-        return MapFunctions::TextToInt(value);
+        return static_cast<std::int32_t>(rounded);
     } catch (const platform::ConvertError &) {
         return 0;
     }
 }
 
-QString readShort(const QString &value)
+QString readShort(QStringView value)
 {
-    return value.left(255);
+    return value.left(255).toString();
 }
 
 // ---------------------------------------------------------------------------
@@ -74,7 +81,7 @@ QString readShort(const QString &value)
 namespace {
 
 using LayerWriter = QString (*)(const TMapLayer &);
-using LayerReader = void (*)(TMapLayer &, const QString &);
+using LayerReader = void (*)(TMapLayer &, QStringView);
 
 struct LayerKey {
     const char *key;
@@ -82,14 +89,15 @@ struct LayerKey {
     LayerReader read;    // null: read and ignored
 };
 
-Byte readByte(const QString &v)
+Byte readByte(QStringView v)
 {
     return static_cast<Byte>(readInt(v) & 0xFF);
 }
 
 QString intText(std::int64_t v)
 {
-    return QString::number(v);
+    // Most numbers of a layer are 0: that text is shared, not made.
+    return v == 0 ? QStringLiteral("0") : QString::number(v);
 }
 
 // BrushStyle is BrushType with the values 0 and 1 exchanged.
@@ -108,153 +116,153 @@ void setBit(Byte &style, Byte bit, bool on)
 // "Number" (the block decides it) and "PtMinX" .. "PtMaxY" (written from the
 // extent, read as rounded integers).
 const LayerKey LayerKeys[] = {
-    {"FileName", [](const TMapLayer &l) { return l.FileName; }, [](TMapLayer &l, const QString &v) { l.FileName = v; }},
+    {"FileName", [](const TMapLayer &l) { return l.FileName; }, [](TMapLayer &l, QStringView v) { l.FileName = v.toString(); }},
     {"Number", [](const TMapLayer &l) { return intText(l.Number); }, nullptr},
-    {"Name", [](const TMapLayer &l) { return l.Name; }, [](TMapLayer &l, const QString &v) { l.Name = v; }},
+    {"Name", [](const TMapLayer &l) { return l.Name; }, [](TMapLayer &l, QStringView v) { l.Name = v.toString(); }},
     {"MapType", [](const TMapLayer &l) { return intText(l.MapType); },
-     [](TMapLayer &l, const QString &v) { l.MapType = readByte(v); }},
+     [](TMapLayer &l, QStringView v) { l.MapType = readByte(v); }},
     {"ImgName", [](const TMapLayer &l) { return l.ImgName; },
-     [](TMapLayer &l, const QString &v) { l.ImgName = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.ImgName = readShort(v); }},
     {"ObjType", [](const TMapLayer &l) { return intText(l.ObjType); },
-     [](TMapLayer &l, const QString &v) { l.ObjType = readByte(v); }},
+     [](TMapLayer &l, QStringView v) { l.ObjType = readByte(v); }},
     {"MtMinX", [](const TMapLayer &l) { return realText(l.MtMinX); },
-     [](TMapLayer &l, const QString &v) { l.MtMinX = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.MtMinX = readReal(v); }},
     {"MtMinY", [](const TMapLayer &l) { return realText(l.MtMinY); },
-     [](TMapLayer &l, const QString &v) { l.MtMinY = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.MtMinY = readReal(v); }},
     {"MtMaxX", [](const TMapLayer &l) { return realText(l.MtMaxX); },
-     [](TMapLayer &l, const QString &v) { l.MtMaxX = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.MtMaxX = readReal(v); }},
     {"MtMaxY", [](const TMapLayer &l) { return realText(l.MtMaxY); },
-     [](TMapLayer &l, const QString &v) { l.MtMaxY = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.MtMaxY = readReal(v); }},
     {"CenterX", [](const TMapLayer &l) { return realText(l.CenterX); },
-     [](TMapLayer &l, const QString &v) { l.CenterX = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.CenterX = readReal(v); }},
     {"CenterY", [](const TMapLayer &l) { return realText(l.CenterY); },
-     [](TMapLayer &l, const QString &v) { l.CenterY = readReal(v); }},
-    {"S", [](const TMapLayer &l) { return realText(l.S); }, [](TMapLayer &l, const QString &v) { l.S = readReal(v); }},
-    {"P", [](const TMapLayer &l) { return realText(l.P); }, [](TMapLayer &l, const QString &v) { l.P = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.CenterY = readReal(v); }},
+    {"S", [](const TMapLayer &l) { return realText(l.S); }, [](TMapLayer &l, QStringView v) { l.S = readReal(v); }},
+    {"P", [](const TMapLayer &l) { return realText(l.P); }, [](TMapLayer &l, QStringView v) { l.P = readReal(v); }},
     {"PenColor", [](const TMapLayer &l) { return intText(l.PenColor); },
-     [](TMapLayer &l, const QString &v) { l.PenColor = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PenColor = readInt(v); }},
     {"PenStyle", [](const TMapLayer &l) { return intText(l.PenStyle); },
-     [](TMapLayer &l, const QString &v) { l.PenStyle = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PenStyle = readInt(v); }},
     {"PenWidth", [](const TMapLayer &l) { return realText(l.PenWidth); },
-     [](TMapLayer &l, const QString &v) { l.PenWidth = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.PenWidth = readReal(v); }},
     {"PenMode", [](const TMapLayer &l) { return intText(l.PenMode); },
-     [](TMapLayer &l, const QString &v) { l.PenMode = readByte(v); }},
+     [](TMapLayer &l, QStringView v) { l.PenMode = readByte(v); }},
     {"PointStyle", [](const TMapLayer &l) { return intText(l.PointStyle); },
-     [](TMapLayer &l, const QString &v) { l.PointStyle = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PointStyle = readInt(v); }},
     {"PntBitmap", [](const TMapLayer &l) { return intText(l.PntBitmap); },
-     [](TMapLayer &l, const QString &v) { l.PntBitmap = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PntBitmap = readInt(v); }},
     {"BrushColor", [](const TMapLayer &l) { return intText(l.BrushColor); },
-     [](TMapLayer &l, const QString &v) { l.BrushColor = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.BrushColor = readInt(v); }},
     {"BrushStyle", [](const TMapLayer &l) { return intText(swapBrush(l.BrushType)); },
-     [](TMapLayer &l, const QString &v) { l.BrushType = swapBrush(readInt(v)); }},
+     [](TMapLayer &l, QStringView v) { l.BrushType = swapBrush(readInt(v)); }},
     {"BrushType", [](const TMapLayer &l) { return intText(l.BrushType); },
-     [](TMapLayer &l, const QString &v) { l.BrushType = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.BrushType = readInt(v); }},
     {"FontName", [](const TMapLayer &l) { return l.Font.FontName; },
-     [](TMapLayer &l, const QString &v) { l.Font.FontName = v; }},
+     [](TMapLayer &l, QStringView v) { l.Font.FontName = v.toString(); }},
     {"FontSize", [](const TMapLayer &l) { return intText(l.Font.Size); },
-     [](TMapLayer &l, const QString &v) { l.Font.Size = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.Font.Size = readInt(v); }},
     {"TextRotate", [](const TMapLayer &l) { return realText(l.Font.Rotate); },
-     [](TMapLayer &l, const QString &v) { l.Font.Rotate = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.Font.Rotate = readReal(v); }},
     {"TextScale", [](const TMapLayer &l) { return intText(l.Font.Scale); },
-     [](TMapLayer &l, const QString &v) { l.Font.Scale = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.Font.Scale = readInt(v); }},
     {"TextColor", [](const TMapLayer &l) { return intText(l.Font.Color); },
-     [](TMapLayer &l, const QString &v) { l.Font.Color = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.Font.Color = readInt(v); }},
     {"TextStyleBold", [](const TMapLayer &l) { return boolText(l.Font.TextStyle & 1); },
-     [](TMapLayer &l, const QString &v) { setBit(l.Font.TextStyle, 1, readBool(v)); }},
+     [](TMapLayer &l, QStringView v) { setBit(l.Font.TextStyle, 1, readBool(v)); }},
     {"TextStyleItalic", [](const TMapLayer &l) { return boolText(l.Font.TextStyle & 2); },
-     [](TMapLayer &l, const QString &v) { setBit(l.Font.TextStyle, 2, readBool(v)); }},
+     [](TMapLayer &l, QStringView v) { setBit(l.Font.TextStyle, 2, readBool(v)); }},
     {"TextStyleUnderline", [](const TMapLayer &l) { return boolText(l.Font.TextStyle & 4); },
-     [](TMapLayer &l, const QString &v) { setBit(l.Font.TextStyle, 4, readBool(v)); }},
+     [](TMapLayer &l, QStringView v) { setBit(l.Font.TextStyle, 4, readBool(v)); }},
     // A layer without a symbol writes the character of code 0, which the
     // reader's trimming drops: the symbol is then left as it is.
     {"TextSymbol", [](const TMapLayer &l) { return QString(l.Font.TextSymbol); },
-     [](TMapLayer &l, const QString &v) {
+     [](TMapLayer &l, QStringView v) {
          if (!v.isEmpty())
              l.Font.TextSymbol = v[0];
      }},
     {"ScaleMin", [](const TMapLayer &l) { return intText(l.ScaleMin); },
-     [](TMapLayer &l, const QString &v) { l.ScaleMin = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.ScaleMin = readInt(v); }},
     {"ScaleMax", [](const TMapLayer &l) { return intText(l.ScaleMax); },
-     [](TMapLayer &l, const QString &v) { l.ScaleMax = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.ScaleMax = readInt(v); }},
     {"ScaleView", [](const TMapLayer &l) { return boolText(l.ScaleView); },
-     [](TMapLayer &l, const QString &v) { l.ScaleView = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.ScaleView = readBool(v); }},
     {"ViewPoints", [](const TMapLayer &l) { return boolText(l.ViewPoints); },
-     [](TMapLayer &l, const QString &v) { l.ViewPoints = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.ViewPoints = readBool(v); }},
     {"PtMinX", [](const TMapLayer &l) { return realText(l.MtMinX); },
-     [](TMapLayer &l, const QString &v) { l.PtMinX = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PtMinX = readInt(v); }},
     {"PtMinY", [](const TMapLayer &l) { return realText(l.MtMinY); },
-     [](TMapLayer &l, const QString &v) { l.PtMinY = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PtMinY = readInt(v); }},
     {"PtMaxX", [](const TMapLayer &l) { return realText(l.MtMaxX); },
-     [](TMapLayer &l, const QString &v) { l.PtMaxX = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PtMaxX = readInt(v); }},
     {"PtMaxY", [](const TMapLayer &l) { return realText(l.MtMaxY); },
-     [](TMapLayer &l, const QString &v) { l.PtMaxY = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.PtMaxY = readInt(v); }},
     {"XError", [](const TMapLayer &l) { return realText(l.XError); },
-     [](TMapLayer &l, const QString &v) { l.XError = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.XError = readReal(v); }},
     {"YError", [](const TMapLayer &l) { return realText(l.YError); },
-     [](TMapLayer &l, const QString &v) { l.YError = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.YError = readReal(v); }},
     {"PsToPtX", [](const TMapLayer &l) { return realText(l.PsToPtX); },
-     [](TMapLayer &l, const QString &v) { l.PsToPtX = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.PsToPtX = readReal(v); }},
     {"PsToPtY", [](const TMapLayer &l) { return realText(l.PsToPtY); },
-     [](TMapLayer &l, const QString &v) { l.PsToPtY = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.PsToPtY = readReal(v); }},
     {"RCenterX", [](const TMapLayer &l) { return realText(l.RCenterX); },
-     [](TMapLayer &l, const QString &v) { l.RCenterX = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.RCenterX = readReal(v); }},
     {"RCenterY", [](const TMapLayer &l) { return realText(l.RCenterY); },
-     [](TMapLayer &l, const QString &v) { l.RCenterY = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.RCenterY = readReal(v); }},
     {"Visible", [](const TMapLayer &l) { return boolText(l.Visible); },
-     [](TMapLayer &l, const QString &v) { l.Visible = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.Visible = readBool(v); }},
     {"Snap", [](const TMapLayer &l) { return boolText(l.Snap); },
-     [](TMapLayer &l, const QString &v) { l.Snap = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.Snap = readBool(v); }},
     {"Edited", [](const TMapLayer &l) { return boolText(l.Edited); },
-     [](TMapLayer &l, const QString &v) { l.Edited = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.Edited = readBool(v); }},
     {"ForAllObjects", [](const TMapLayer &l) { return boolText(l.ForAllObjects); },
-     [](TMapLayer &l, const QString &v) { l.ForAllObjects = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.ForAllObjects = readBool(v); }},
     {"ViewInScale", [](const TMapLayer &l) { return boolText(l.ViewInScale); },
-     [](TMapLayer &l, const QString &v) { l.ViewInScale = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.ViewInScale = readBool(v); }},
     {"ViewShadow", [](const TMapLayer &l) { return boolText(l.ViewShadow); },
-     [](TMapLayer &l, const QString &v) { l.ViewShadow = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.ViewShadow = readBool(v); }},
     {"FieldNameObject", [](const TMapLayer &l) { return l.FieldNameObject; },
-     [](TMapLayer &l, const QString &v) { l.FieldNameObject = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.FieldNameObject = readShort(v); }},
     {"FieldNameStreet", [](const TMapLayer &l) { return l.FieldNameStreet; },
-     [](TMapLayer &l, const QString &v) { l.FieldNameStreet = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.FieldNameStreet = readShort(v); }},
     {"FieldNameHouse", [](const TMapLayer &l) { return l.FieldNameHouse; },
-     [](TMapLayer &l, const QString &v) { l.FieldNameHouse = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.FieldNameHouse = readShort(v); }},
     {"Gamma", [](const TMapLayer &l) { return intText(l.Gamma); },
-     [](TMapLayer &l, const QString &v) { l.Gamma = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.Gamma = readInt(v); }},
     {"Contrast", [](const TMapLayer &l) { return intText(l.Contrast); },
-     [](TMapLayer &l, const QString &v) { l.Contrast = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.Contrast = readInt(v); }},
     {"Transform", [](const TMapLayer &l) { return boolText(l.Transform); },
-     [](TMapLayer &l, const QString &v) { l.Transform = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.Transform = readBool(v); }},
     {"Projection", [](const TMapLayer &l) { return l.Projection; },
-     [](TMapLayer &l, const QString &v) { l.Projection = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.Projection = readShort(v); }},
     {"Ellipsoid", [](const TMapLayer &l) { return l.Ellipsoid; },
-     [](TMapLayer &l, const QString &v) { l.Ellipsoid = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.Ellipsoid = readShort(v); }},
     {"Longitude", [](const TMapLayer &l) { return l.Longitude; },
-     [](TMapLayer &l, const QString &v) { l.Longitude = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.Longitude = readShort(v); }},
     {"Latitude", [](const TMapLayer &l) { return l.Latitude; },
-     [](TMapLayer &l, const QString &v) { l.Latitude = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.Latitude = readShort(v); }},
     {"Proj_X", [](const TMapLayer &l) { return realText(l.Proj_X); },
-     [](TMapLayer &l, const QString &v) { l.Proj_X = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.Proj_X = readReal(v); }},
     {"Proj_Y", [](const TMapLayer &l) { return realText(l.Proj_Y); },
-     [](TMapLayer &l, const QString &v) { l.Proj_Y = readReal(v); }},
+     [](TMapLayer &l, QStringView v) { l.Proj_Y = readReal(v); }},
     {"Proj_K", [](const TMapLayer &l) { return realText(l.Proj_K); },
-     [](TMapLayer &l, const QString &v) { l.Proj_K = readReal(v, 1); }},
+     [](TMapLayer &l, QStringView v) { l.Proj_K = readReal(v, 1); }},
     {"VykProject", [](const TMapLayer &l) { return boolText(l.VykProject); },
-     [](TMapLayer &l, const QString &v) { l.VykProject = readBool(v); }},
+     [](TMapLayer &l, QStringView v) { l.VykProject = readBool(v); }},
     {"NumProject", [](const TMapLayer &l) { return intText(l.NumProject); },
-     [](TMapLayer &l, const QString &v) { l.NumProject = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.NumProject = readInt(v); }},
     {"StrProject", [](const TMapLayer &l) { return l.StrProject; },
-     [](TMapLayer &l, const QString &v) { l.StrProject = v; }},
-    {"GPS", [](const TMapLayer &l) { return l.GPS; }, [](TMapLayer &l, const QString &v) { l.GPS = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.StrProject = v.toString(); }},
+    {"GPS", [](const TMapLayer &l) { return l.GPS; }, [](TMapLayer &l, QStringView v) { l.GPS = readShort(v); }},
     {"Device", [](const TMapLayer &l) { return l.Device; },
-     [](TMapLayer &l, const QString &v) { l.Device = readShort(v); }},
-    {"PIN", [](const TMapLayer &l) { return l.PIN; }, [](TMapLayer &l, const QString &v) { l.PIN = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.Device = readShort(v); }},
+    {"PIN", [](const TMapLayer &l) { return l.PIN; }, [](TMapLayer &l, QStringView v) { l.PIN = readShort(v); }},
     {"TypeLegend", [](const TMapLayer &l) { return intText(l.TypeLegend); },
-     [](TMapLayer &l, const QString &v) { l.TypeLegend = readInt(v); }},
+     [](TMapLayer &l, QStringView v) { l.TypeLegend = readInt(v); }},
     {"FieldNameLegend", [](const TMapLayer &l) { return l.FieldNameLegend; },
-     [](TMapLayer &l, const QString &v) { l.FieldNameLegend = readShort(v); }},
+     [](TMapLayer &l, QStringView v) { l.FieldNameLegend = readShort(v); }},
     // Keys of older files, read only.
     {"ViewNameObj", nullptr,
-     [](TMapLayer &l, const QString &v) {
+     [](TMapLayer &l, QStringView v) {
          if (!readBool(v))
              return;
          if (l.Labels.empty())
@@ -262,11 +270,11 @@ const LayerKey LayerKeys[] = {
          l.Labels.back().Visible = true;
      }},
     {"ViewFieldName", nullptr,
-     [](TMapLayer &l, const QString &v) {
+     [](TMapLayer &l, QStringView v) {
          if (l.Labels.empty())
              l.Labels.emplace_back();
          TMapLabel &label = l.Labels.back();
-         label.FieldName = v;
+         label.FieldName = v.toString();
          label.Font = l.Font;
          label.Font.BrushColor = 0xFFFFFF;
          label.Font.BrushStyle = 1;
@@ -278,28 +286,78 @@ const QString Indent2 = QStringLiteral("      ");
 
 QString pairLine(const QString &indent, const char *key, const QString &value)
 {
-    return indent + QLatin1String(key) + u'=' + value;
+    // Built in place: a project writes some eighty of these per layer.
+    const QLatin1StringView name(key);
+    QString line;
+    line.reserve(indent.size() + name.size() + 1 + value.size());
+    line += indent;
+    line += name;
+    line += u'=';
+    line += value;
+    return line;
+}
+
+// The values most layer keys hold, and each layer key's line with each of
+// them, made once: most lines of a layer block are such lines, shared then
+// rather than made again.
+const std::array<QString, 4> CommonValues = {QStringLiteral("0"), QString(), QStringLiteral("True"),
+                                             QStringLiteral("False")};
+
+QString layerLine(std::size_t keyIndex, const QString &value)
+{
+    static const auto common = [] {
+        std::vector<std::array<QString, CommonValues.size()>> lines(std::size(LayerKeys));
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            for (std::size_t v = 0; v < CommonValues.size(); ++v)
+                lines[k][v] = pairLine(Indent, LayerKeys[k].key, CommonValues[v]);
+        return lines;
+    }();
+    for (std::size_t v = 0; v < CommonValues.size(); ++v)
+        if (value == CommonValues[v])
+            return common[keyIndex][v];
+    return pairLine(Indent, LayerKeys[keyIndex].key, value);
 }
 
 } // namespace
 
-bool applyLayerKey(TMapLayer &layer, const QString &key, const QString &value)
+bool applyLayerKey(TMapLayer &layer, QStringView key, QStringView value)
 {
-    for (const LayerKey &k : LayerKeys)
-        if (key == QLatin1String(k.key)) {
-            if (k.read)
-                k.read(layer, value);
+    // Every line of a layer block is looked up here, by the hash of its key:
+    // an open table of twice as many slots as keys, the first key of a name
+    // kept (as a scan in order finds it).
+    struct Slot {
+        QLatin1StringView name;
+        const LayerKey *key = nullptr;
+    };
+    static constexpr std::size_t Slots = 256;
+    static_assert(Slots >= 2 * std::size(LayerKeys) && (Slots & (Slots - 1)) == 0);
+    static const auto table = [] {
+        std::array<Slot, Slots> made{};
+        for (const LayerKey &k : LayerKeys) {
+            const QLatin1StringView name(k.key);
+            std::size_t i = qHash(QString(name)) & (Slots - 1);
+            while (made[i].key && made[i].name != name)
+                i = (i + 1) & (Slots - 1);
+            if (!made[i].key)
+                made[i] = {name, &k};
+        }
+        return made;
+    }();
+    for (std::size_t i = qHash(key) & (Slots - 1); table[i].key; i = (i + 1) & (Slots - 1))
+        if (key == table[i].name) {
+            if (table[i].key->read)
+                table[i].key->read(layer, value);
             return true;
         }
     return false;
 }
 
-bool applyLegendKey(TLegend &legend, const QString &key, const QString &value)
+bool applyLegendKey(TLegend &legend, QStringView key, QStringView value)
 {
     if (key == u"ObjType")
         legend.ObjType = readByte(value);
     else if (key == u"Values")
-        legend.Values = value;
+        legend.Values = value.toString();
     else if (key == u"Number")
         legend.Number = readInt(value);
     else if (key == u"Code")
@@ -309,15 +367,15 @@ bool applyLegendKey(TLegend &legend, const QString &key, const QString &value)
     return true;
 }
 
-bool applyLabelKey(TMapLabel &label, const QString &key, const QString &value)
+bool applyLabelKey(TMapLabel &label, QStringView key, QStringView value)
 {
     TMapFont &f = label.Font;
     if (key == u"Visible")
         label.Visible = readBool(value);
     else if (key == u"FieldName")
-        label.FieldName = value;
+        label.FieldName = value.toString();
     else if (key == u"FontName")
-        f.FontName = value;
+        f.FontName = value.toString();
     else if (key == u"Size")
         f.Size = readInt(value);
     else if (key == u"Scale")
@@ -354,9 +412,9 @@ bool applyLabelKey(TMapLabel &label, const QString &key, const QString &value)
 void writeLayerBlock(QStringList &lines, const TMapLayer &layer, int number)
 {
     lines << QString() << QStringLiteral("Layer=") + QString::number(number) << QStringLiteral("{");
-    for (const LayerKey &k : LayerKeys)
-        if (k.write)
-            lines << pairLine(Indent, k.key, k.write(layer));
+    for (std::size_t k = 0; k < std::size(LayerKeys); ++k)
+        if (LayerKeys[k].write)
+            lines << layerLine(k, LayerKeys[k].write(layer));
 
     if (!layer.Legend.empty()) {
         lines << QStringLiteral(" ");
@@ -396,6 +454,20 @@ void writeLayerBlock(QStringList &lines, const TMapLayer &layer, int number)
 
 namespace {
 
+// A line's key and value as MapFunctions::SplitPair(line, "=") gives them,
+// where they stand in the line: most values are numbers, read without a
+// copy of their text.
+struct LinePair {
+    QStringView key, value;
+};
+LinePair splitLine(const QString &line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return {line, QStringView()};
+    return {platform::trimBlank(QStringView(line).left(eq)), platform::trimBlank(QStringView(line).mid(eq + 1))};
+}
+
 // The lines of a nested block up to the first that contains "}", each
 // applied to its entry; the position after that line.
 template <typename Apply>
@@ -405,8 +477,8 @@ qsizetype readNestedBlock(const QStringList &lines, qsizetype pos, Apply apply)
         const QString &line = lines[pos++];
         if (line.contains(u'}'))
             break;
-        const TTxtValues pair = MapFunctions::SplitPair(line, QStringLiteral("="));
-        apply(pair.Key, pair.Value);
+        const LinePair pair = splitLine(line);
+        apply(pair.key, pair.value);
     }
     return pos;
 }
@@ -424,20 +496,18 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
                 *closed = true;
             break;
         }
-        const TTxtValues pair = MapFunctions::SplitPair(line, QStringLiteral("="));
-        if (pair.Key == u"Legend") {
+        const LinePair pair = splitLine(line);
+        if (pair.key == u"Legend") {
             TLegend &legend = layer.Legend.emplace_back();
-            pos = readNestedBlock(lines, pos,
-                                  [&](const QString &k, const QString &v) { applyLegendKey(legend, k, v); });
-        } else if (pair.Key == u"Label" || pair.Key == u"Lable") {
+            pos = readNestedBlock(lines, pos, [&](QStringView k, QStringView v) { applyLegendKey(legend, k, v); });
+        } else if (pair.key == u"Label" || pair.key == u"Lable") {
             // Appending may move the labels: the entry is looked up anew.
             layer.Labels.emplace_back();
             const size_t index = layer.Labels.size() - 1;
-            pos = readNestedBlock(lines, pos, [&](const QString &k, const QString &v) {
-                applyLabelKey(layer.Labels[index], k, v);
-            });
+            pos = readNestedBlock(lines, pos,
+                                  [&](QStringView k, QStringView v) { applyLabelKey(layer.Labels[index], k, v); });
         } else {
-            applyLayerKey(layer, pair.Key, pair.Value);
+            applyLayerKey(layer, pair.key, pair.value);
         }
     }
     return pos;
@@ -467,22 +537,41 @@ QString tempName(const QString &projectPath)
 
 QByteArray encodeLines(const QStringList &lines)
 {
-    QByteArray bytes;
+    // The text whole, then encoded at once, rather than a piece per line.
+    qsizetype size = 0;
+    for (const QString &line : lines)
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
     for (const QString &line : lines) {
-        bytes += platform::toCp1251(line);
-        bytes += "\r\n";
+        text += line;
+        text += QLatin1StringView("\r\n");
     }
-    return bytes;
+    return platform::toCp1251(text);
 }
 
 QStringList decodeLines(const QByteArray &bytes)
 {
-    QString text = platform::fromCp1251(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
+    const QString text = platform::fromCp1251(bytes);
+    // A line ends at CR LF, CR or LF. The ends are found by the string's own
+    // search; the list is made once, at the most lines there can be.
+    QStringList lines;
+    lines.reserve(text.count(u'\n') + text.count(u'\r') + 1);
+    qsizetype start = 0;
+    qsizetype cr = text.indexOf(u'\r');
+    qsizetype lf = text.indexOf(u'\n');
+    while (cr >= 0 || lf >= 0) {
+        const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+        lines.append(text.mid(start, end - start));
+        start = end + (end == cr && lf == cr + 1 ? 2 : 1);
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(u'\r', start);
+        if (lf >= 0 && lf < start)
+            lf = text.indexOf(u'\n', start);
+    }
+    lines.append(text.mid(start));
     // The line end of the last line makes no line of its own.
-    if (!lines.isEmpty() && lines.back().isEmpty())
+    if (lines.back().isEmpty())
         lines.removeLast();
     return lines;
 }
@@ -627,8 +716,10 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     core.SetProjectFile(projectPath);
 
     try {
+        // A line without "Layer" has another key: most lines are passed over
+        // by the string's own search.
         const qsizetype blockLines = std::count_if(lines.begin(), lines.end(), [](const QString &l) {
-            return MapFunctions::SplitPair(l, QStringLiteral("=")).Key == u"Layer";
+            return l.contains(QLatin1StringView("Layer")) && splitLine(l).key == u"Layer";
         });
         const double total = std::max<qsizetype>(bytes.size(), 1);
         qsizetype consumed = lines[0].size() + 2;
@@ -636,9 +727,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         while (pos < lines.size()) {
             const QString &line = lines[pos++];
             consumed += line.size() + 2;
-            const TTxtValues pair = MapFunctions::SplitPair(line, QStringLiteral("="));
-            if (pair.Key == u"Layer") {
-                const int n = readInt(pair.Value);
+            const LinePair pair = splitLine(line);
+            if (pair.key == u"Layer") {
+                const int n = readInt(pair.value);
                 if (n >= 1 && static_cast<size_t>(n) <= layers.size()) {
                     const qsizetype start = pos;
                     TMapLayer &layer = layers[static_cast<size_t>(n - 1)];
@@ -667,8 +758,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                                                  ? stored
                                                  : platform::joinPath(folder, stored);
                     if (!platform::fileExists(asStored)) {
+                        // A bare name already was the name looked for.
                         const QString bare = platform::extractFileName(stored);
-                        if (!bare.isEmpty() && platform::fileExists(platform::joinPath(folder, bare)))
+                        if (!bare.isEmpty() && bare != stored && platform::fileExists(platform::joinPath(folder, bare)))
                             layer.FileName = bare;
                     }
                     host.openLayer(layer.FileName, n - 1);
@@ -680,25 +772,25 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
             // view's centre; every other key is compared whole.
             ProjectView view;
             if (line.contains(QStringLiteral("X="))) {
-                view.CenterX = readReal(pair.Value, 1);
+                view.CenterX = readReal(pair.value, 1);
             } else if (line.contains(QStringLiteral("Y="))) {
-                view.CenterY = readReal(pair.Value, 1);
-            } else if (pair.Key == u"Scale") {
-                view.Scale = readReal(pair.Value, 1);
-            } else if (pair.Key == u"ActiveLayer") {
-                core.Project().ActiveLayer = readInt(pair.Value);
-            } else if (pair.Key == u"LayersCount") {
+                view.CenterY = readReal(pair.value, 1);
+            } else if (pair.key == u"Scale") {
+                view.Scale = readReal(pair.value, 1);
+            } else if (pair.key == u"ActiveLayer") {
+                core.Project().ActiveLayer = readInt(pair.value);
+            } else if (pair.key == u"LayersCount") {
                 // A record no block can fill stays empty: the count is held
                 // to the blocks the file has, whatever number it states.
-                const qsizetype count = std::clamp<qsizetype>(readInt(pair.Value), 0, blockLines);
+                const qsizetype count = std::clamp<qsizetype>(readInt(pair.value), 0, blockLines);
                 layers.assign(static_cast<size_t>(count), TMapLayer{});
             } else {
                 auto isSwitch = [&](const auto &keys) {
                     return std::any_of(std::begin(keys), std::end(keys),
-                                       [&](const char *key) { return pair.Key == QLatin1String(key); });
+                                       [&](const char *key) { return pair.key == QLatin1String(key); });
                 };
                 if (isSwitch(PanelSwitchKeys) || isSwitch(MenuSwitchKeys))
-                    view.Switches[pair.Key] = readBool(pair.Value);
+                    view.Switches[pair.key.toString()] = readBool(pair.value);
             }
             if (view.CenterX || view.CenterY || view.Scale || !view.Switches.empty())
                 host.applyProjectView(view);

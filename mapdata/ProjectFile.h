@@ -40,17 +40,17 @@ public:
 // "True" or "False".
 QString boolText(bool value);
 // True for "True" and "1", false for anything else.
-bool readBool(const QString &value);
+bool readBool(QStringView value);
 // The general float text (15 significant digits, the current decimal
 // separator).
 QString realText(double value);
 // Read with either separator; an empty or malformed number gives the default.
-double readReal(const QString &value, double defaultValue = 0);
+double readReal(QStringView value, double defaultValue = 0);
 // Read tolerantly and rounded; an empty or malformed number, and one beyond
 // the 32-bit range, gives 0.
-std::int32_t readInt(const QString &value);
+std::int32_t readInt(QStringView value);
 // A text field of at most 255 characters keeps its first 255.
-QString readShort(const QString &value);
+QString readShort(QStringView value);
 
 // ---- layer blocks ----
 
@@ -64,9 +64,9 @@ void writeLayerBlock(QStringList &lines, const TMapLayer &layer, int number);
 // does not know (skipped). "Number" is not applied: the reader numbers the
 // layer by its block. "Legend", "Label" and "Lable" open nested blocks and
 // are handled by readLayerBlock.
-bool applyLayerKey(TMapLayer &layer, const QString &key, const QString &value);
-bool applyLegendKey(TLegend &legend, const QString &key, const QString &value);
-bool applyLabelKey(TMapLabel &label, const QString &key, const QString &value);
+bool applyLayerKey(TMapLayer &layer, QStringView key, QStringView value);
+bool applyLegendKey(TLegend &legend, QStringView key, QStringView value);
+bool applyLabelKey(TMapLabel &label, QStringView key, QStringView value);
 
 // Reads the lines of a layer block that follow its "Layer=" line, from `pos`
 // up to the first line that contains "}" (or the end of the lines): the keys

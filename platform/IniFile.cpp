@@ -6,22 +6,55 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace platform {
 
 namespace {
 
-QString unquote(QString v)
+// Over the characters as the comparison of names sees them.
+std::size_t nameHash(QStringView name)
 {
-    v = v.trimmed();
+    std::uint64_t h = 14695981039346656037ull;
+    for (const QChar c : name)
+        h = (h ^ ansiUpperChar(c).unicode()) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+}
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+QString unquote(const QString &value)
+{
+    QStringView v = QStringView(value).trimmed();
     if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
         v = v.mid(1, v.size() - 2);
-    return v;
+    // A value read as it stands shares the stored text.
+    return v.size() == value.size() ? value : v.toString();
 }
 
 } // namespace
 
+template <typename NameAt>
+std::size_t IniFile::lookUp(const NameIndex &index, QStringView name, NameAt nameAt)
+{
+    const std::size_t hash = nameHash(name);
+    for (auto it = std::lower_bound(index.begin(), index.end(), NameRef{hash, 0}); it != index.end() && it->hash == hash;
+         ++it) {
+        // Most names are asked for as they are written.
+        const QStringView found = nameAt(it->pos);
+        if (found == name || ansiSameText(found, name))
+            return it->pos;
+    }
+    return kNone;
+}
+
 IniFile::IniFile(QString fileName) : fileName_(std::move(fileName))
 {
+    // No name is no file (and no warning of the file engine's).
+    if (fileName_.isEmpty())
+        return;
     QFile f(resolvePath(fileName_));
     if (f.open(QIODevice::ReadOnly))
         parse(fromCp1251(f.readAll()));
@@ -31,39 +64,74 @@ void IniFile::parse(const QString &text)
 {
     preamble_.clear();
     sections_.clear();
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
+    const QStringView all(text);
+    // Lines end at "\n"; a "\r" before it belongs to the line end.
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = all.size();
+        QStringView line = all.mid(start, end - start);
+        start = end + 1;
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (i == lines.size() - 1 && line.isEmpty())
+        if (last && line.isEmpty())
             break;
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            sections_.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            sections_.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed().toString(), {}, {}});
             continue;
         }
         auto &entries = sections_.empty() ? preamble_ : sections_.back().entries;
         const qsizetype eq = line.indexOf(u'=');
-        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        const QStringView key = eq > 0 ? line.left(eq).trimmed() : QStringView();
         // A line without a key (blanks before its "=") is kept as it was.
         if (key.isEmpty() || trimmed.startsWith(u';'))
-            entries.push_back(Entry{QString(), line});
+            entries.push_back(Entry{QString(), line.toString()});
         else
-            entries.push_back(Entry{key, line.mid(eq + 1)});
+            entries.push_back(Entry{key.toString(), line.mid(eq + 1).toString()});
     }
+    for (Section &s : sections_)
+        indexKeys(s);
+    indexSections();
+}
+
+void IniFile::indexKeys(Section &section)
+{
+    section.keys.clear();
+    for (std::size_t i = 0; i < section.entries.size(); ++i)
+        if (!section.entries[i].key.isEmpty())
+            section.keys.push_back({nameHash(section.entries[i].key), i});
+    std::sort(section.keys.begin(), section.keys.end());
+}
+
+void IniFile::indexSections()
+{
+    sectionIndex_.clear();
+    sectionIndex_.reserve(sections_.size());
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        sectionIndex_.push_back({nameHash(sections_[i].name), i});
+    std::sort(sectionIndex_.begin(), sectionIndex_.end());
 }
 
 QString IniFile::text() const
 {
     QString out;
     auto put = [&out](const std::vector<Entry> &entries) {
-        for (const Entry &e : entries)
-            out += (e.key.isEmpty() ? e.value : e.key + u'=' + e.value) + QStringLiteral("\r\n");
+        for (const Entry &e : entries) {
+            if (!e.key.isEmpty()) {
+                out += e.key;
+                out += u'=';
+            }
+            out += e.value;
+            out += QLatin1String("\r\n");
+        }
     };
     put(preamble_);
     for (const Section &s : sections_) {
-        out += u'[' + s.name + QStringLiteral("]\r\n");
+        out += u'[';
+        out += s.name;
+        out += QLatin1String("]\r\n");
         put(s.entries);
     }
     return out;
@@ -71,10 +139,8 @@ QString IniFile::text() const
 
 const IniFile::Section *IniFile::findSection(QStringView name) const
 {
-    for (const Section &s : sections_)
-        if (ansiSameText(s.name, name))
-            return &s;
-    return nullptr;
+    const std::size_t i = lookUp(sectionIndex_, name, [this](std::size_t pos) { return QStringView(sections_[pos].name); });
+    return i == kNone ? nullptr : &sections_[i];
 }
 
 IniFile::Section *IniFile::findSection(QStringView name)
@@ -82,15 +148,18 @@ IniFile::Section *IniFile::findSection(QStringView name)
     return const_cast<Section *>(std::as_const(*this).findSection(name));
 }
 
+std::size_t IniFile::keyPos(const Section &section, QStringView key)
+{
+    return lookUp(section.keys, key, [&section](std::size_t pos) { return QStringView(section.entries[pos].key); });
+}
+
 const IniFile::Entry *IniFile::findEntry(QStringView section, QStringView key) const
 {
     const Section *s = findSection(section);
     if (!s)
         return nullptr;
-    for (const Entry &e : s->entries)
-        if (!e.key.isEmpty() && ansiSameText(e.key, key))
-            return &e;
-    return nullptr;
+    const std::size_t i = keyPos(*s, key);
+    return i == kNone ? nullptr : &s->entries[i];
 }
 
 QString IniFile::readString(QStringView section, QStringView key, const QString &def) const
@@ -149,23 +218,20 @@ bool IniFile::writeString(QStringView section, QStringView key, const QString &v
 {
     Section *s = findSection(section);
     if (!s) {
-        sections_.push_back(Section{section.toString(), {}});
+        sections_.push_back(Section{section.toString(), {}, {}});
         s = &sections_.back();
+        indexSections();
     }
-    bool found = false;
-    for (Entry &e : s->entries)
-        if (!e.key.isEmpty() && ansiSameText(e.key, key)) {
-            e.value = value;
-            found = true;
-            break;
-        }
-    if (!found) {
+    if (const std::size_t i = keyPos(*s, key); i != kNone) {
+        s->entries[i].value = value;
+    } else {
         // New keys go after the last key of the section, before trailing blank lines.
         auto pos = s->entries.end();
         while (pos != s->entries.begin() && std::prev(pos)->key.isEmpty() &&
                std::prev(pos)->value.trimmed().isEmpty())
             --pos;
         s->entries.insert(pos, Entry{key.toString(), value});
+        indexKeys(*s);
     }
     return save();
 }
@@ -183,13 +249,16 @@ bool IniFile::writeBool(QStringView section, QStringView key, bool value)
 bool IniFile::eraseSection(QStringView section)
 {
     std::erase_if(sections_, [&](const Section &s) { return ansiSameText(s.name, section); });
+    indexSections();
     return save();
 }
 
 bool IniFile::deleteKey(QStringView section, QStringView key)
 {
-    if (Section *s = findSection(section))
+    if (Section *s = findSection(section)) {
         std::erase_if(s->entries, [&](const Entry &e) { return !e.key.isEmpty() && ansiSameText(e.key, key); });
+        indexKeys(*s);
+    }
     return save();
 }
 

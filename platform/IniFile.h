@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <vector>
 
 namespace platform {
@@ -47,19 +48,38 @@ private:
         QString key;   // empty for a line that is not key=value (kept as it was)
         QString value; // or the raw line
     };
+    // The sections and keys by name: a language file holds thousands of keys,
+    // each read by name. The hash of each name in any case with its position,
+    // in order of both, so that the first of a name is met first.
+    struct NameRef {
+        std::size_t hash;
+        std::size_t pos;
+        auto operator<=>(const NameRef &) const = default;
+    };
+    using NameIndex = std::vector<NameRef>;
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        NameIndex keys; // of the entries
     };
 
     const Section *findSection(QStringView name) const;
     Section *findSection(QStringView name);
     const Entry *findEntry(QStringView section, QStringView key) const;
+    // The position of the first name (nameAt(position)) that is the same in
+    // any case; none: the largest size_t.
+    template <typename NameAt>
+    static std::size_t lookUp(const NameIndex &index, QStringView name, NameAt nameAt);
+    // The position of the key's entry in the section, or none.
+    static std::size_t keyPos(const Section &section, QStringView key);
+    static void indexKeys(Section &section);
+    void indexSections();
     bool save() const;
 
     QString fileName_;
     std::vector<Entry> preamble_; // lines before the first section
     std::vector<Section> sections_;
+    NameIndex sectionIndex_; // of sections_
 };
 
 } // namespace platform

@@ -53,9 +53,15 @@ QString joinPath(QStringView folder, QStringView name)
 {
     if (folder.isEmpty())
         return name.toString();
-    if (isPathSeparator(folder.back()))
-        return folder.toString() + name.toString();
-    return folder.toString() + u'/' + name.toString();
+    // Built in one piece: the path lookup joins a name per folder it walks.
+    const bool separated = isPathSeparator(folder.back());
+    QString out;
+    out.reserve(folder.size() + (separated ? 0 : 1) + name.size());
+    out += folder;
+    if (!separated)
+        out += u'/';
+    out += name;
+    return out;
 }
 
 QString resolveIn(QStringView folder, QStringView name)
@@ -84,10 +90,26 @@ QString findExistingPath(QStringView path)
     // Walk the components, matching each one without regard to case.
     const bool absolute = norm.startsWith(u'/');
     const QStringList parts = norm.split(u'/', Qt::SkipEmptyParts);
+    const auto step = [absolute](const QString &current, const QString &part) {
+        return current == u"." && !absolute ? part : joinPath(current, part);
+    };
     QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
-    for (qsizetype i = 0; i < parts.size(); ++i) {
+    qsizetype first = 0;
+    // Most names looked for lie in a folder spelled as it is on disk; the
+    // walk would find each folder above the name as it stands, so it starts
+    // at the name.
+    if (parts.size() > 1) {
+        QString folder = current;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            folder = step(folder, parts[i]);
+        if (QFileInfo::exists(folder)) {
+            current = std::move(folder);
+            first = parts.size() - 1;
+        }
+    }
+    for (qsizetype i = first; i < parts.size(); ++i) {
         const QString &part = parts[i];
-        QString next = current == u"." && !absolute ? part : joinPath(current, part);
+        QString next = step(current, part);
         if (part == u"." || part == u".." || QFileInfo::exists(next)) {
             current = next;
             continue;

@@ -38,16 +38,26 @@ constexpr auto kLowReverse = [] {
     return table;
 }();
 
+// The character of every byte, for decoding without a test per byte.
+constexpr auto kCharOfByte = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t b = 0; b < 0x80; ++b)
+        table[b] = static_cast<char16_t>(b);
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
+        table[0x80 + i] = kHighHalf[i];
+    return table;
+}();
+
 } // namespace
 
 QString fromCp1251(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar *dst = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = b < 0x80 ? QChar(b) : QChar(kHighHalf[b - 0x80]);
-    }
+    const char *src = bytes.data();
+    const char16_t *charOf = kCharOfByte.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(charOf[static_cast<unsigned char>(src[i])]);
     return out;
 }
 
@@ -68,8 +78,9 @@ QByteArray toCp1251(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     char *dst = out.data();
+    const QChar *src = text.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = cp1251Byte(text[i]);
+        const int b = cp1251Byte(src[i]);
         dst[i] = static_cast<char>(b < 0 ? '?' : b);
     }
     return out;
@@ -77,6 +88,9 @@ QByteArray toCp1251(QStringView text)
 
 QChar ansiUpperChar(QChar c)
 {
+    // Names and keys are mostly ASCII, where only the letters change.
+    if (c.unicode() < 0x80)
+        return c.unicode() >= u'a' && c.unicode() <= u'z' ? QChar(c.unicode() - (u'a' - u'A')) : c;
     const QChar u = c.toUpper();
     return (u != c && cp1251Byte(u) >= 0 && cp1251Byte(c) >= 0) ? u : c;
 }
@@ -106,9 +120,13 @@ QString ansiLowerCase(QStringView text)
 int ansiCompareText(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.data();
+    const QChar *pb = b.data();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = ansiUpperChar(a[i]).unicode();
-        const char16_t y = ansiUpperChar(b[i]).unicode();
+        if (pa[i] == pb[i])
+            continue;
+        const char16_t x = ansiUpperChar(pa[i]).unicode();
+        const char16_t y = ansiUpperChar(pb[i]).unicode();
         if (x != y)
             return x < y ? -1 : 1;
     }

@@ -486,5 +486,21 @@ TEST(ProjectFileNames, LinesInTheFilesCodePage)
     const QByteArray bytes = encodeLines({"!Tolvane v.2.2.0.2", "", "Name=Дом"});
     EXPECT_EQ(bytes, QByteArray("!Tolvane v.2.2.0.2\r\n\r\nName=\xc4\xee\xec\r\n"));
     EXPECT_EQ(decodeLines(bytes), (QStringList{"!Tolvane v.2.2.0.2", "", "Name=Дом"}));
-    EXPECT_EQ(decodeLines("a\nb\rc\r\n"), (QStringList{"a", "b", "c"}));
+    // Each of CR LF, CR and LF ends one line; only the end of the last line
+    // makes no line of its own.
+    const struct {
+        const char *bytes;
+        QStringList lines;
+    } ends[] = {
+        {"a\nb\rc\r\n", {"a", "b", "c"}},
+        {"", {}},
+        {"\r\n", {""}},
+        {"a", {"a"}},
+        {"a\r", {"a"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"\r\r\n", {"", ""}},
+        {"a\n\r\nb\r\r", {"a", "", "b", ""}},
+    };
+    for (const auto &e : ends)
+        EXPECT_EQ(decodeLines(e.bytes), e.lines) << e.bytes;
 }

@@ -77,6 +77,9 @@ TEST(Paths, FindsFilesWhateverTheCaseOfTheirNames)
     EXPECT_TRUE(fileExists(wanted));
     EXPECT_FALSE(directoryExists(wanted));
     EXPECT_TRUE(directoryExists(dir.path() + QStringLiteral("/default")));
+    // The folder spelled as on disk, the name not.
+    EXPECT_EQ(findExistingPath(dir.path() + QStringLiteral("/Default/POINT.shp")),
+              dir.file(QStringLiteral("Default/point.shp")));
     EXPECT_FALSE(fileExists(dir.path() + QStringLiteral("/Default/line.shp")));
     // A file about to be made keeps the folder's spelling on disk.
     EXPECT_EQ(resolvePath(dir.path() + QStringLiteral("/DEFAULT/new.shp")), dir.file(QStringLiteral("Default/new.shp")));
@@ -167,4 +170,48 @@ TEST(IniFile, WritesKeepTheRestOfTheFile)
     expected += toCp1251(QString::fromUtf8("Шрифт"));
     expected += "\r\n\r\n[B]\r\ny=3\r\n[C]\r\nw=4\r\n";
     EXPECT_EQ(dir.read(QStringLiteral("VYK.INI")), expected);
+}
+
+TEST(IniFile, NamesFindTheFirstOfTheirSpellingInAnyCaseAfterChangesToo)
+{
+    TempFolder dir;
+    // A second section or key of the same name (in another case) is kept in
+    // the text but never read.
+    QByteArray text = "[A]\r\nx=1\r\ny=2\r\nX=3\r\n[a]\r\nx=4\r\nz=5\r\n[B]\r\nv=6\r\n[";
+    text += toCp1251(QString::fromUtf8("Раздел"));
+    text += "]\r\n";
+    text += toCp1251(QString::fromUtf8("Ёлка"));
+    text += "=7\r\n";
+    IniFile ini(dir.write(QStringLiteral("names.ini"), text));
+    const QString none = QStringLiteral("-");
+    struct Read {
+        const char *section, *key, *value;
+    };
+    const auto expect = [&](std::initializer_list<Read> reads) {
+        for (const Read &r : reads)
+            EXPECT_EQ(ini.readString(QString::fromUtf8(r.section), QString::fromUtf8(r.key), none),
+                      QString::fromUtf8(r.value))
+                << r.section << " " << r.key;
+    };
+    expect({{"a", "X", "1"}, {"A", "y", "2"}, {"A", "z", "-"}, {"b", "V", "6"}, {"РАЗДЕЛ", "ёЛКА", "7"},
+            {"Missing", "x", "-"}});
+    EXPECT_EQ(ini.sectionKeys(u"a"), QStringList({QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("X")}));
+
+    // Every "x" of the first [A] goes; the key after them is still found.
+    ASSERT_TRUE(ini.deleteKey(u"a", u"x"));
+    expect({{"A", "x", "-"}, {"A", "y", "2"}});
+    // A written key reads back at once; one written again changes in place.
+    ASSERT_TRUE(ini.writeString(u"A", u"w", QStringLiteral("8")));
+    ASSERT_TRUE(ini.writeString(u"a", u"Y", QStringLiteral("9")));
+    ASSERT_TRUE(ini.writeString(u"New", u"k", QStringLiteral("10")));
+    expect({{"A", "W", "8"}, {"A", "y", "9"}, {"new", "K", "10"}});
+    // Both sections named "A" go; those after them are still found.
+    ASSERT_TRUE(ini.eraseSection(u"A"));
+    expect({{"A", "y", "-"}, {"a", "z", "-"}, {"B", "v", "6"}, {"Раздел", "Ёлка", "7"}, {"NEW", "k", "10"}});
+    QByteArray written = "[B]\r\nv=6\r\n[";
+    written += toCp1251(QString::fromUtf8("Раздел"));
+    written += "]\r\n";
+    written += toCp1251(QString::fromUtf8("Ёлка"));
+    written += "=7\r\n[New]\r\nk=10\r\n";
+    EXPECT_EQ(dir.read(QStringLiteral("names.ini")), written);
 }
