@@ -74,8 +74,51 @@ void openLayers(MapDataCore &core)
     }
 }
 
-// The layer files with their objects, as the writers leave them.
-std::map<QString, QByteArray> makeLayers(Engine &engine)
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    // A file a run left that cannot be written over is made anew.
+    const QString path = folder() + u'/' + name;
+    if (!fuzzsupport::writeFile(path, bytes)) {
+        QFile::remove(path);
+        fuzzsupport::writeFile(path, bytes);
+    }
+}
+
+// The layers' files, and the journal's: the files a run left beside them go.
+void layOut(const std::map<QString, QByteArray> &files, const QByteArray &mhx, const QByteArray &mhp)
+{
+    QStringList keep = {QStringLiteral("updates.mhx"), QStringLiteral("updates.mhp")};
+    for (const auto &[name, bytes] : files)
+        keep << name;
+    fuzzsupport::emptyFolder(folder(), keep);
+    for (const auto &[name, bytes] : files)
+        writeFile(name, bytes);
+    writeFile(QStringLiteral("updates.mhx"), mhx);
+    writeFile(QStringLiteral("updates.mhp"), mhp);
+}
+
+std::map<QString, QByteArray> layerFiles()
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : QDir(folder()).entryList(QDir::Files)) {
+        if (name.startsWith(u"updates"))
+            continue;
+        QFile f(folder() + u'/' + name);
+        if (!f.open(QIODevice::ReadOnly))
+            abort();
+        files[name] = f.readAll();
+    }
+    return files;
+}
+
+// The layer files with their objects, as the writers leave them, and the
+// layers as the store opens them (their tables, blocks and extents).
+struct Layers {
+    std::map<QString, QByteArray> files;
+    std::vector<TMapLayer> opened;
+};
+
+Layers makeLayers(Engine &engine)
 {
     QDir(folder()).removeRecursively();
     QDir().mkpath(folder());
@@ -97,40 +140,38 @@ std::map<QString, QByteArray> makeLayers(Engine &engine)
         fields[2] = {QStringLiteral("NAME"), platform::db::FieldType::String, 20, 0, 'C'};
         platform::db::DbfFile::create(folder() + u'/' + layerName(i) + QStringLiteral(".dbf"), fields);
     }
-    MapDataCore core;
-    core.setTextBoxes(&engine.texts);
-    openLayers(core);
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) {
-            core.NewObject().clearFigure();
-            const int points = kShapeTypes[i] == 11 ? 1 : 4;
-            for (int p = 0; p < points; ++p) {
-                TNewPoint q;
-                q.Point.X = 1000 + 10 * k + (p == 1 || p == 2 ? 5 : 0);
-                q.Point.Y = 2000 + 10 * i + (p >= 2 ? 5 : 0);
-                q.Point.Z = 3.5 * p;
-                core.NewObject().Points.push_back(q);
+    {
+        MapDataCore core;
+        core.setTextBoxes(&engine.texts);
+        openLayers(core);
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) {
+                core.NewObject().clearFigure();
+                const int points = kShapeTypes[i] == 11 ? 1 : 4;
+                for (int p = 0; p < points; ++p) {
+                    TNewPoint q;
+                    q.Point.X = 1000 + 10 * k + (p == 1 || p == 2 ? 5 : 0);
+                    q.Point.Y = 2000 + 10 * i + (p >= 2 ? 5 : 0);
+                    q.Point.Z = 3.5 * p;
+                    core.NewObject().Points.push_back(q);
+                }
+                core.NewObject().Values = {{QStringLiteral("NAME"), QStringLiteral("Участок %1").arg(k)}};
+                core.NewObject().Kind = 4;
+                if (!core.CommitNewObject(engine.view, engine.selection, i, true, true))
+                    abort();
             }
-            core.NewObject().Values = {{QStringLiteral("NAME"), QStringLiteral("Участок %1").arg(k)}};
-            core.NewObject().Kind = 4;
-            if (!core.CommitNewObject(engine.view, engine.selection, i, true, true))
-                abort();
-        }
-    std::map<QString, QByteArray> files;
-    for (const QString &name : QDir(folder()).entryList(QDir::Files)) {
-        if (name.startsWith(u"updates"))
-            continue;
-        QFile f(folder() + u'/' + name);
-        if (!f.open(QIODevice::ReadOnly))
-            abort();
-        files[name] = f.readAll();
     }
-    return files;
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    fuzzsupport::writeFile(folder() + u'/' + name, bytes);
+    Layers out;
+    out.files = layerFiles();
+    // Opened once, as a run would open them: neither the files nor their
+    // opening depend on the input (no object has a journal version yet).
+    layOut(out.files, {}, {});
+    MapDataCore opening;
+    opening.setTextBoxes(&engine.texts);
+    openLayers(opening);
+    out.files = layerFiles();
+    out.opened = opening.Project().Layers;
+    return out;
 }
 
 void readAll(MapDataCore &core, const mapdata::MapView &view)
@@ -155,22 +196,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static Engine engine;
-    static const std::map<QString, QByteArray> layers = makeLayers(engine);
+    static const Layers layers = makeLayers(engine);
     if (size < 2)
         return 0;
     const auto [mhx, mhp] = fuzzsupport::splitTwo(data, size, 2);
-
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
-    for (const auto &[name, bytes] : layers)
-        writeFile(name, bytes);
-    writeFile(QStringLiteral("updates.mhx"), mhx);
-    writeFile(QStringLiteral("updates.mhp"), mhp);
+    layOut(layers.files, mhx, mhp);
 
     engine.ClearSelection();
     MapDataCore core;
     core.setTextBoxes(&engine.texts);
-    openLayers(core);
+    core.SetWorkDir(folder());
+    core.Project().Layers = layers.opened;
     const std::int32_t entries = static_cast<std::int32_t>(
         std::clamp<qsizetype>((mhx.size() - shp::FileHeaderSize) / 28, 0, kMaxEntries));
     core.SetJournalCount(entries);

@@ -9,11 +9,17 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fuzzsupport {
 
@@ -29,8 +35,43 @@ inline QString scratchPath(const char *target, const QString &suffix = {})
 // Replaces the file with the bytes; false when it cannot be written.
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    // Straight to the system: targets write their files for every input.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+}
+
+// Empties the folder but for the names kept (made when missing): each input
+// starts from the same files, without the folder made anew every time.
+inline void emptyFolder(const QString &path, const QStringList &keep = {})
+{
+    const QByteArray folder = QFile::encodeName(path);
+    DIR *dir = opendir(folder.constData());
+    if (!dir) {
+        QDir().mkpath(path);
+        return;
+    }
+    QStringList gone;
+    while (const dirent *e = readdir(dir))
+        if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0) {
+            const QString name = QFile::decodeName(e->d_name);
+            if (!keep.contains(name))
+                gone << name;
+        }
+    closedir(dir);
+    for (const QString &name : gone)
+        if (::unlink(QFile::encodeName(path + u'/' + name).constData()) != 0)
+            QDir(path + u'/' + name).removeRecursively();
 }
 
 // The application of the targets that draw, measure text or make cursors,

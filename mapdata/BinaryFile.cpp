@@ -4,45 +4,79 @@
 
 #include "platform/Paths.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mapdata {
 
 bool BinaryFile::open(const QString &path, Mode mode)
 {
-    file_.close();
+    close();
+    if (path.isEmpty())
+        return false;
     if (mode == ReadWrite)
         releaseKeptFiles(path);
-    file_.setFileName(path);
-    // Unbuffered: records are read whole, each with one read of its own size.
-    // A folder is refused by the open itself.
-    return file_.open((mode == ReadWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly) | QIODevice::Unbuffered);
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(),
+                    (mode == ReadWrite ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void BinaryFile::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+qint64 BinaryFile::size() const
+{
+    struct stat st;
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
 qint64 BinaryFile::readAt(qint64 pos, char *buf, qint64 n)
 {
-    if (!file_.isOpen() || pos < 0 || n <= 0)
+    if (fd_ < 0 || pos < 0 || n <= 0)
         return 0;
-    const qint64 size = file_.size();
-    if (pos >= size)
-        return 0;
-    if (n > size - pos)
-        n = size - pos;
-    if (file_.pos() != pos && !file_.seek(pos))
-        return 0;
-    const qint64 got = file_.read(buf, n);
-    return got < 0 ? 0 : got;
+    // Short reads go on; the end of the file ends the read.
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd_, buf + done, static_cast<size_t>(n - done), pos + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    return done;
 }
 
 QByteArray BinaryFile::readBytes(qint64 pos, qint64 n)
 {
     QByteArray out;
-    if (!file_.isOpen() || pos < 0 || n <= 0 || pos >= file_.size())
+    const qint64 total = size();
+    if (fd_ < 0 || pos < 0 || n <= 0 || pos >= total)
         return out;
-    n = std::min(n, file_.size() - pos);
+    n = std::min(n, total - pos);
     out.resize(n);
     out.resize(readAt(pos, out.data(), n));
     return out;
@@ -50,16 +84,27 @@ QByteArray BinaryFile::readBytes(qint64 pos, qint64 n)
 
 bool BinaryFile::writeAt(qint64 pos, const char *buf, qint64 n)
 {
-    if (!file_.isOpen() || pos < 0 || !file_.seek(pos))
+    if (fd_ < 0 || pos < 0)
         return false;
     keptFilesChanged();
-    return file_.write(buf, n) == n && file_.flush();
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t put = ::pwrite(fd_, buf + done, static_cast<size_t>(n - done), pos + done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += put;
+    }
+    return true;
 }
 
 bool isReadOnlyFile(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+    // The owner's bits alone: one look at the file, without the checks of
+    // the current user's rights that a full list of permissions makes.
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
 bool copyFileOverwrite(const QString &from, const QString &to)

@@ -3,7 +3,6 @@
 // file, and every read says how many bytes it got.
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 namespace mapdata {
@@ -13,14 +12,16 @@ public:
     enum Mode { ReadOnly, ReadWrite };
 
     BinaryFile() = default;
+    ~BinaryFile() { close(); }
     BinaryFile(const BinaryFile &) = delete;
     BinaryFile &operator=(const BinaryFile &) = delete;
 
-    // Opens an existing file (the name as found on disk).
+    // Opens an existing file (the name as found on disk); ReadWrite makes a
+    // missing one. A folder is refused.
     bool open(const QString &path, Mode mode = ReadOnly);
-    bool isOpen() const { return file_.isOpen(); }
-    void close() { file_.close(); }
-    qint64 size() const { return file_.isOpen() ? file_.size() : 0; }
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+    qint64 size() const;
 
     // Reads up to n bytes at pos into buf; the count read (0 at or past the end).
     qint64 readAt(qint64 pos, char *buf, qint64 n);
@@ -32,7 +33,9 @@ public:
     bool writeAt(qint64 pos, const char *buf, qint64 n);
 
 private:
-    QFile file_;
+    // A descriptor of its own: each read and write is one call at its place,
+    // without the stream's look at the size and move before it.
+    int fd_ = -1;
 };
 
 // A file counts as read-only when its owner may not write it: the stand-in for

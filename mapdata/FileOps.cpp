@@ -28,7 +28,8 @@ bool FileOps::writeFile(const QString &path, const QByteArray &bytes)
 {
     releaseKeptFiles(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written in one piece: no buffer of the stream's own.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     return file.write(bytes) == bytes.size() && syncFile(file);
 }
@@ -39,7 +40,7 @@ bool FileOps::writeAt(const QString &path, qint64 pos, const QByteArray &bytes)
         return false;
     releaseKeptFiles(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
     return file.seek(pos) && file.write(bytes) == bytes.size() && file.flush();
 }

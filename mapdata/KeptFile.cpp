@@ -62,9 +62,11 @@ bool KeptFile::open(const QString &path)
 {
     close();
     path_ = path;
+    native_ = QFile::encodeName(path);
     if (reopen())
         return true;
     path_.clear();
+    native_.clear();
     return false;
 }
 
@@ -72,6 +74,7 @@ void KeptFile::close()
 {
     release();
     path_.clear();
+    native_.clear();
 }
 
 void KeptFile::release()
@@ -101,7 +104,7 @@ bool KeptFile::reopen()
     release();
     if (path_.isEmpty())
         return false;
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native_.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
@@ -129,7 +132,7 @@ bool KeptFile::reopen()
 bool KeptFile::stale() const
 {
     struct stat st;
-    if (!statPath(path_, st))
+    if (path_.isEmpty() || ::stat(native_.constData(), &st) != 0)
         return true;
     return std::uint64_t(st.st_dev) != dev_ || std::uint64_t(st.st_ino) != ino_ || st.st_size != size_ ||
            nanoseconds(st.st_mtim) != mtimeNs_ || nanoseconds(st.st_ctim) != ctimeNs_;
@@ -210,12 +213,13 @@ void releaseKeptFiles(const QString &path)
     if (!statPath(path, st))
         return;
     const std::lock_guard<std::recursive_mutex> hold(registryLock());
-    // Copied: releasing a file takes it off the list.
-    const std::vector<KeptFile *> files = openFiles();
-    for (KeptFile *f : files) {
+    // Found first: releasing a file takes it off the list.
+    std::vector<KeptFile *> holding;
+    for (KeptFile *f : openFiles())
         if (f->holds(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)))
-            f->release();
-    }
+            holding.push_back(f);
+    for (KeptFile *f : holding)
+        f->release();
 }
 
 void keptFilesChanged() { ++writes; }

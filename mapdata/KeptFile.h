@@ -63,6 +63,7 @@ private:
     void drop();
 
     QString path_;
+    QByteArray native_;  // the path as the system takes it
     int fd_ = -1;
     qint64 size_ = 0;
     std::uint64_t dev_ = 0, ino_ = 0;

@@ -46,10 +46,13 @@ bool MapDataCore::BackupLayer(int layer, bool makeNames)
         const QString ext = QLatin1String(f.ext);
         if (makeNames)
             L.*f.name = MapFunctions::FreeNumberedName(base, ext);
-        const QString source = platform::findExistingPath(base + u'.' + ext);
+        // A file without a snapshot name is not looked for; files that do not
+        // exist are skipped, one by one, without a message.
         const QString snapshot = L.*f.name;
-        // Files that do not exist are skipped, one by one, without a message.
-        if (source.isEmpty() || snapshot.isEmpty() || !QFileInfo(source).isFile())
+        if (snapshot.isEmpty())
+            continue;
+        const QString source = platform::findExistingPath(base + u'.' + ext);
+        if (source.isEmpty() || !QFileInfo(source).isFile())
             continue;
         if (!mapdata::copyFileOverwrite(source, platform::resolvePath(snapshot)))
             all = false;

@@ -3,10 +3,12 @@
 #include "mapdata/LayerFiles.h"
 #include "platform/Paths.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 using mapdata::BinaryFile;
 
@@ -24,6 +26,14 @@ bool readHeader(mapdata::KeptFile &file, shp::FileHeader &header)
     return true;
 }
 
+// Whether the name is that of a file (not a folder), following links: one
+// look at the file system, as every lookup of a layer file starts with it.
+bool isFile(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 MapDataCore::MapDataCore() = default;
@@ -33,16 +43,15 @@ QString MapDataCore::existingFile(const QString &name) const
 {
     if (name.isEmpty())
         return {};
-    const QFileInfo exact(name);
-    if (exact.isFile())
+    if (isFile(name))
         return name;
     // A spelling found before holds while that file is there and the exact
     // name still is not.
     for (const auto &[asked, found] : FFoundFiles)
-        if (asked == name && QFileInfo(found).isFile())
+        if (asked == name && isFile(found))
             return found;
     const QString found = platform::findExistingPath(name);
-    if (found.isEmpty() || !QFileInfo(found).isFile())
+    if (found.isEmpty() || !isFile(found))
         return {};
     if (FFoundFiles.size() >= 16)
         FFoundFiles.erase(FFoundFiles.begin());

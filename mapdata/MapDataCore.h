@@ -586,6 +586,8 @@ protected:
     };
     // RecoverLayerSave, through the file operations given.
     SaveRecovery recoverLayerSave(const QString &fileName, mapdata::FileOps &ops);
+    // The same for the names of the layer's save just found.
+    SaveRecovery recoverLayerSave(const SaveNames &n, mapdata::FileOps &ops);
     // Completes the swap of an older version's save that its markers (an
     // empty done marker, a swap marker listing extensions) and the files
     // show stopped between renames: the new files take their places, the

@@ -205,7 +205,7 @@ bool MapDataCore::SaveLayer(int layer)
     // What an earlier save left behind is put right first. A marker that
     // stays belongs to no save of this layer: its name is not written over.
     mapdata::FileOps &ops = fileOps();
-    const SaveRecovery recovery = recoverLayerSave(L.FileName, ops);
+    const SaveRecovery recovery = recoverLayerSave(n, ops);
     for (const QString &message : recovery.messages)
         FNotices.plain(message);
     if (!recovery.ok) {
@@ -215,8 +215,10 @@ bool MapDataCore::SaveLayer(int layer)
     // Markers that stay belong to no save whose files are there (recovery
     // just said so): an older version's or a damaged one holds nothing and
     // makes way for this save's; a whole marker of this version is kept as
-    // the record of its save, and the layer is not written.
-    n = saveNames(L.FileName);
+    // the record of its save, and the layer is not written. The names are
+    // looked up again when recovery moved files.
+    if (recovery.acted)
+        n = saveNames(L.FileName);
     for (const QString &marker : {n.begun, n.done, n.swap}) {
         if (!QFileInfo::exists(marker))
             continue;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace savemarks {
 
 namespace {
@@ -59,12 +61,20 @@ FileId idOfBytes(const QByteArray &bytes)
 
 FileId idOfFile(const QString &path)
 {
+    // Read in pieces of its own, without the stream's buffer.
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!hash.addData(&f))
-        return {};
+    char piece[16 * 1024];
+    for (;;) {
+        const qint64 got = f.read(piece, sizeof piece);
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(piece, got));
+    }
     return {f.size(), hash.result().toHex()};
 }
 
@@ -151,16 +161,27 @@ Marker readMarker(const QString &path, const QString &stem)
 
 QByteArray markerText(const std::vector<Entry> &entries)
 {
-    QByteArray text = Signature + '\n';
+    // Appended piece by piece into one buffer.
+    QByteArray text;
+    text.reserve(Signature.size() + EndLine.size() + 2 + 128 * qsizetype(entries.size()));
+    text.append(Signature).append('\n');
     for (const Entry &e : entries) {
-        text += QByteArray(roleText(e.role)) + '\t' +
-                (e.ext >= 0 ? layerExts()[static_cast<size_t>(e.ext)].toUtf8() : QByteArrayLiteral("-")) + '\t' +
-                e.name.toUtf8();
+        text.append(roleText(e.role)).append('\t');
+        if (e.ext >= 0)
+            text.append(layerExts()[static_cast<size_t>(e.ext)].toUtf8());
+        else
+            text.append('-');
+        text.append('\t').append(e.name.toUtf8());
         if (!e.target.isEmpty())
-            text += '\t' + e.target.toUtf8() + '\t' + QByteArray::number(e.id.size) + '\t' + e.id.digest;
-        text += '\n';
+            text.append('\t')
+                .append(e.target.toUtf8())
+                .append('\t')
+                .append(QByteArray::number(e.id.size))
+                .append('\t')
+                .append(e.id.digest);
+        text.append('\n');
     }
-    return text + EndLine + '\n';
+    return text.append(EndLine).append('\n');
 }
 
 bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &names)
@@ -168,15 +189,21 @@ bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &name
     for (int number = 0; number <= 99; ++number) {
         const QString tag = number == 0 ? QString() : QString::number(number);
         WorkNames w;
-        bool free = true;
+        QStringList tried;
         for (size_t k = 0; k < layerExts().size(); ++k) {
-            w.fresh[k] = platform::joinPath(folder, stem + u'~' + tag + layerExts()[k]);
-            w.old[k] = platform::joinPath(folder, stem + u'`' + tag + layerExts()[k]);
-            free = free && platform::findExistingPath(w.fresh[k]).isEmpty() &&
-                   platform::findExistingPath(w.old[k]).isEmpty();
+            tried << stem + u'~' + tag + layerExts()[k] << stem + u'`' + tag + layerExts()[k];
+            w.fresh[k] = platform::joinPath(folder, tried[tried.size() - 2]);
+            w.old[k] = platform::joinPath(folder, tried.back());
         }
         w.part = w.fresh[2] + QStringLiteral(".part");
-        free = free && platform::findExistingPath(w.part).isEmpty();
+        tried << platform::extractFileName(w.part);
+        // The folder is read once for all the names of a number.
+        bool free = true;
+        if (const std::optional<std::vector<bool>> taken = platform::namesInFolder(folder, tried))
+            free = std::none_of(taken->begin(), taken->end(), [](bool t) { return t; });
+        else
+            for (const QString &path : {w.fresh[0], w.old[0], w.fresh[1], w.old[1], w.fresh[2], w.old[2], w.part})
+                free = free && platform::findExistingPath(path).isEmpty();
         if (free) {
             names = w;
             return true;

@@ -95,21 +95,32 @@ MapDataCore::SaveNames MapDataCore::saveNames(const QString &fileName) const
     }
     for (size_t k = 0; k < layerExts().size(); ++k)
         n.target[k] = !n.layer[k].isEmpty() ? n.layer[k] : platform::joinPath(n.folder, n.stem + layerExts()[k]);
-    auto marker = [&](const char *ext) {
-        const QString path = platform::joinPath(n.folder, n.stem + QLatin1String(ext));
+    // The folder is read once for the three markers: one that no entry
+    // matches is not there in any spelling.
+    const QStringList markers = {n.stem + QStringLiteral("~.Save"), n.stem + QStringLiteral("~.Done"),
+                                 n.stem + QStringLiteral("~.Swap")};
+    const std::optional<std::vector<bool>> present = platform::namesInFolder(n.folder, markers);
+    auto marker = [&](qsizetype k) {
+        const QString path = platform::joinPath(n.folder, markers[k]);
+        if (present && !(*present)[static_cast<size_t>(k)])
+            return path;
         const QString found = existingFile(path);
         return found.isEmpty() ? path : found;
     };
-    n.begun = marker("~.Save");
-    n.done = marker("~.Done");
-    n.swap = marker("~.Swap");
+    n.begun = marker(0);
+    n.done = marker(1);
+    n.swap = marker(2);
     return n;
 }
 
 MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const QString &fileName, mapdata::FileOps &ops)
 {
+    return recoverLayerSave(saveNames(fileName), ops);
+}
+
+MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const SaveNames &n, mapdata::FileOps &ops)
+{
     SaveRecovery out;
-    const SaveNames n = saveNames(fileName);
     const Marker begun = savemarks::readMarker(n.begun, n.stem);
     const Marker done = savemarks::readMarker(n.done, n.stem);
     const Marker swap = savemarks::readMarker(n.swap, n.stem);

@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
+#include <dirent.h>
+
 namespace platform {
 
 QString normalizePath(QStringView path)
@@ -53,14 +58,14 @@ QString joinPath(QStringView folder, QStringView name)
 {
     if (folder.isEmpty())
         return name.toString();
-    // Built in one piece: the path lookup joins a name per folder it walks.
+    // Made in one piece: paths are joined for nearly every look at a file.
     const bool separated = isPathSeparator(folder.back());
     QString out;
-    out.reserve(folder.size() + (separated ? 0 : 1) + name.size());
-    out += folder;
+    out.reserve(folder.size() + name.size() + 1);
+    out.append(folder);
     if (!separated)
-        out += u'/';
-    out += name;
+        out.append(u'/');
+    out.append(name);
     return out;
 }
 
@@ -79,6 +84,51 @@ QString excludeTrailingSeparator(QStringView path)
     return path.toString();
 }
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The entry of the folder whose name matches without regard to case (empty
+// when none does); the first in name order when several do. Nothing when the
+// folder cannot be read. Most lookups are of names that are missing (free
+// names for new files, markers): the folder is read plainly, without the
+// sorted listing that stats every entry, which only the rare folder holding
+// several spellings of one name still takes.
+std::optional<QString> caseMatch(const QString &folder, const QString &part)
+{
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    // A name in plain ASCII is matched only by names of as many ASCII
+    // letters (no other letter of the code page has an ASCII capital): the
+    // entries of other lengths need no decoding.
+    const bool ascii = isAscii(part);
+    QString match;
+    int matches = 0;
+    while (const dirent *e = readdir(dir)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0 ||
+            (ascii && qsizetype(qstrlen(e->d_name)) != part.size()))
+            continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if (ansiSameText(name, part) && ++matches == 1)
+            match = name;
+    }
+    closedir(dir);
+    if (matches <= 1)
+        return match;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &e : entries)
+        if (ansiSameText(e, part))
+            return e;
+    return QString();
+}
+
+} // namespace
+
 QString findExistingPath(QStringView path)
 {
     if (path.isEmpty())
@@ -87,48 +137,71 @@ QString findExistingPath(QStringView path)
     if (QFileInfo::exists(norm))
         return norm;
 
-    // Walk the components, matching each one without regard to case.
     const bool absolute = norm.startsWith(u'/');
     const QStringList parts = norm.split(u'/', Qt::SkipEmptyParts);
-    const auto step = [absolute](const QString &current, const QString &part) {
+    const QString root = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    auto step = [&](const QString &current, const QString &part) {
         return current == u"." && !absolute ? part : joinPath(current, part);
     };
-    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
-    qsizetype first = 0;
-    // Most names looked for lie in a folder spelled as it is on disk; the
-    // walk would find each folder above the name as it stands, so it starts
-    // at the name.
-    if (parts.size() > 1) {
-        QString folder = current;
+    // Most names looked for lie in a folder spelled as it is on disk: when
+    // that folder can be read, every component before the last is there as
+    // given, and only the last one is matched.
+    const QString &last = parts.isEmpty() ? root : parts.back();
+    if (parts.size() > 1 && last != u"." && last != u"..") {
+        QString folder = root;
         for (qsizetype i = 0; i + 1 < parts.size(); ++i)
             folder = step(folder, parts[i]);
-        if (QFileInfo::exists(folder)) {
-            current = std::move(folder);
-            first = parts.size() - 1;
-        }
+        QString next = step(folder, last);
+        // The whole name was just looked for as given.
+        if (next != norm && QFileInfo::exists(next))
+            return next;
+        if (const std::optional<QString> match = caseMatch(folder, last))
+            return match->isEmpty() ? QString() : step(folder, *match);
     }
-    for (qsizetype i = first; i < parts.size(); ++i) {
+
+    // Walk the components, matching each one without regard to case.
+    QString current = root;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &part = parts[i];
         QString next = step(current, part);
         if (part == u"." || part == u".." || QFileInfo::exists(next)) {
             current = next;
             continue;
         }
-        QDir dir(current);
-        const QStringList entries =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        QString match;
-        for (const QString &e : entries) {
-            if (ansiSameText(e, part)) {
-                match = e;
-                break;
-            }
-        }
+        const QString match = caseMatch(current, part).value_or(QString());
         if (match.isEmpty())
             return {};
-        current = current == u"." && !absolute ? match : joinPath(current, match);
+        current = step(current, match);
     }
     return current;
+}
+
+std::optional<std::vector<bool>> namesInFolder(QStringView folder, const QStringList &names)
+{
+    DIR *dir = opendir(QFile::encodeName(folder.toString()).constData());
+    if (!dir)
+        return std::nullopt;
+    std::vector<bool> found(static_cast<size_t>(names.size()), false);
+    std::vector<bool> ascii(found.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        ascii[static_cast<size_t>(i)] = isAscii(names[i]);
+    while (const dirent *e = readdir(dir)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+            continue;
+        const qsizetype length = qsizetype(qstrlen(e->d_name));
+        QString name;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const auto k = static_cast<size_t>(i);
+            if (found[k] || (ascii[k] && length != names[i].size()))
+                continue;
+            if (name.isNull())
+                name = QFile::decodeName(e->d_name);
+            if (ansiSameText(name, names[i]))
+                found[k] = true;
+        }
+    }
+    closedir(dir);
+    return found;
 }
 
 bool fileExists(QStringView path)

@@ -3,7 +3,11 @@
 // and a name may differ in case from the file on disk (".Shp" against "point.shp").
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -39,6 +43,10 @@ QString excludeTrailingSeparator(QStringView path);
 // component without regard to case where the exact one is missing; empty when
 // nothing matches. Separators of either kind are accepted.
 QString findExistingPath(QStringView path);
+// For each of several names, whether an entry of the folder matches it as
+// findExistingPath matches the last component of a name; the folder is read
+// once. Nothing when the folder cannot be read.
+std::optional<std::vector<bool>> namesInFolder(QStringView folder, const QStringList &names);
 // Whether a file (not a folder) of that name exists in the above sense.
 bool fileExists(QStringView path);
 bool directoryExists(QStringView path);

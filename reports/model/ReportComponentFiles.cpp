@@ -22,6 +22,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace reports {
 
@@ -210,6 +213,11 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
     BuildState &state = library.State;
     const int v = library.Stream.Version;
     report.Clear();
+    // Objects of older versions take made-up names, unique over the objects
+    // read before them.
+    ObjectNameIndex names;
+    ObjectNameIndex *const outer = std::exchange(report.ReadingNames, &names);
+    const auto restore = qScopeGuard([&] { report.ReadingNames = outer; });
     report.PrintToDefault = ReadStreamWord(stream) != 0;
     report.DoublePass = ReadStreamWord(stream) != 0;
     QString printer = ReadStringOfVersion(stream, library.Stream);

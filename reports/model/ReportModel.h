@@ -9,11 +9,15 @@
 #include "reports/model/ReportObjects.h"
 #include "reports/model/ReportPrinter.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace reports {
@@ -174,6 +178,24 @@ public:
     void EditScript();
 };
 
+// The names of a report's objects while a template is read into it, folded
+// as View::CreateUniqueName compares them, and the lowest number each base
+// name may still take: the objects read before are gone through once, not
+// again for each object that is named anew. Objects are only added while a
+// template is read; a page or object gone makes it start over.
+class ObjectNameIndex {
+public:
+    // The base name and the first number from 1 to 10000 that no object of
+    // the report uses; nothing when all are used.
+    std::optional<QString> uniqueName(const Report &report, const QString &baseName);
+
+private:
+    void catchUp(const Report &report);
+    QSet<QString> used_;
+    QHash<QString, int> next_;  // by folded base name
+    std::vector<std::pair<const Page *, size_t>> seen_;  // objects taken in, page by page
+};
+
 class Report {
 public:
     explicit Report(ReportLibrary &library) : library_(&library) {}
@@ -192,6 +214,8 @@ public:
 
     // An object of any page, by name (letter case ignored).
     View *FindObject(const QString &name) const;
+    // The names of the objects while a template is read into the report.
+    ObjectNameIndex *ReadingNames = nullptr;
 
     // The page list (pages are added by AddTemplatePage): a page freed and
     // removed; a page moved (nothing out of range).

@@ -712,10 +712,47 @@ void View::ExportData()
 // ---------------------------------------------------------------------------
 // Names and copies
 
+void ObjectNameIndex::catchUp(const Report &report)
+{
+    bool same = seen_.size() <= report.Pages.size();
+    for (size_t p = 0; same && p < seen_.size(); ++p)
+        same = seen_[p].first == report.Pages[p].get() && seen_[p].second <= report.Pages[p]->Objects.size();
+    if (!same) {
+        used_.clear();
+        next_.clear();
+        seen_.clear();
+    }
+    for (size_t p = 0; p < report.Pages.size(); ++p) {
+        if (p == seen_.size())
+            seen_.emplace_back(report.Pages[p].get(), 0);
+        const auto &objects = report.Pages[p]->Objects;
+        for (size_t &k = seen_[p].second; k < objects.size(); ++k)
+            used_.insert(objects[k]->Name.toCaseFolded());
+    }
+}
+
+std::optional<QString> ObjectNameIndex::uniqueName(const Report &report, const QString &baseName)
+{
+    catchUp(report);
+    // The numbers below the one kept are taken, and names are only added.
+    int &next = next_[baseName.toCaseFolded()];
+    for (next = std::max(next, 1); next <= 10000; ++next) {
+        const QString candidate = baseName + QString::number(next);
+        if (!used_.contains(candidate.toCaseFolded()))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
 void View::CreateUniqueName()
 {
     Name.clear();
     Report *report = Library().State.CurrentReport;
+    if (report && report->ReadingNames) {
+        if (const std::optional<QString> name = report->ReadingNames->uniqueName(*report, BaseName))
+            SetProperty(QStringLiteral("Name"), Variant(*name));
+        return;
+    }
     // The report's names once, folded as FindObject compares them, rather
     // than a walk of every page for each number tried.
     QSet<QString> used;

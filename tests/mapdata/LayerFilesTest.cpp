@@ -1,3 +1,4 @@
+#include "mapdata/BinaryFile.h"
 #include "mapdata/MapDataCore.h"
 #include "mapdata/LayerFiles.h"
 
@@ -301,4 +302,43 @@ TEST(LayerFiles, RecalcLayerExtentsUsesLiveCurrentVersions)
     f.core.RecalcLayerExtents(0);
     EXPECT_EQ(r.MtMaxX, before.MtMaxX);
     EXPECT_EQ(r.Blocks.size(), before.Blocks.size());
+}
+
+TEST(LayerFiles, BinaryFileReadsAndWritesAtPlaces)
+{
+    testsupport::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("a.bin"), "0123456789");
+    mapdata::BinaryFile f;
+    ASSERT_TRUE(f.open(path));
+    EXPECT_EQ(f.size(), 10);
+    char buf[8] = {};
+    // Reads stop at the end of the file; none starts past it or before it.
+    EXPECT_EQ(f.readAt(8, buf, 5), 2);
+    EXPECT_EQ(QByteArray(buf, 2), QByteArray("89"));
+    EXPECT_EQ(f.readAt(10, buf, 1), 0);
+    EXPECT_EQ(f.readAt(-1, buf, 1), 0);
+    EXPECT_EQ(f.readBytes(3, 4), QByteArray("3456"));
+    EXPECT_EQ(f.readBytes(7, 100), QByteArray("789"));
+    EXPECT_FALSE(f.writeAt(0, "x", 1)); // opened for reading
+    f.close();
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_EQ(f.readBytes(0, 1), QByteArray());
+
+    // Opened for writing, a missing file is made; a write past the end
+    // leaves zeros before it.
+    const QString made = dir.file(QStringLiteral("new.bin"));
+    ASSERT_TRUE(f.open(made, mapdata::BinaryFile::ReadWrite));
+    EXPECT_EQ(f.size(), 0);
+    EXPECT_TRUE(f.writeAt(4, "ab", 2));
+    EXPECT_TRUE(f.writeAt(0, "c", 1));
+    EXPECT_EQ(f.size(), 6);
+    f.close();
+    EXPECT_EQ(dir.read(QStringLiteral("new.bin")), QByteArray("c\0\0\0ab", 6));
+
+    // A folder is no file, and a missing one is not made for reading.
+    EXPECT_FALSE(f.open(dir.path()));
+    EXPECT_FALSE(f.open(dir.path(), mapdata::BinaryFile::ReadWrite));
+    EXPECT_FALSE(f.open(dir.file(QStringLiteral("none.bin"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("none.bin"))));
+    EXPECT_FALSE(f.isOpen());
 }

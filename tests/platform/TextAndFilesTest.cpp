@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,33 @@ TEST(Paths, ResolvesTheNamesATemplateGivesInItsFolder)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(resolvePathIn(c.folder, c.name), c.expected);
     }
+}
+
+TEST(Paths, MatchesTheLastNameAmongTheEntriesOfItsFolder)
+{
+    TempFolder dir;
+    dir.write(QString::fromUtf8("Участок.SHP"), "x");
+    dir.write(QStringLiteral("plots.Dbf"), "x");
+    dir.write(QStringLiteral("ab.shp"), "x");
+    // A link to nothing is an entry all the same.
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone.shx")), dir.file(QStringLiteral("link.shx"))));
+    const struct {
+        const char *asked, *found;
+    } cases[] = {
+        {"участок.shp", "Участок.SHP"}, {"PLOTS.DBF", "plots.Dbf"}, {"plots.dbf ", ""},
+        {"LINK.SHX", "link.shx"},       {"ab.shp/", "ab.shp"},      {"Ab.Shp", "ab.shp"},
+        {"missing.shp", ""},            {"nofolder/ab.shp", ""},    {"plots.dbf/x", ""},
+    };
+    for (const auto &c : cases) {
+        const QString found = *c.found ? dir.file(QString::fromUtf8(c.found)) : QString();
+        EXPECT_EQ(findExistingPath(dir.path() + u'/' + QString::fromUtf8(c.asked)), found) << c.asked;
+    }
+    const std::optional<std::vector<bool>> present = namesInFolder(
+        dir.path(), {QStringLiteral("PLOTS.dbf"), QString::fromUtf8("участок.shp"), QStringLiteral("plots"),
+                     QStringLiteral("link.SHX")});
+    ASSERT_TRUE(present);
+    EXPECT_EQ(*present, std::vector<bool>({true, true, false, true}));
+    EXPECT_FALSE(namesInFolder(dir.file(QStringLiteral("nofolder")), {QStringLiteral("ab.shp")}));
 }
 
 TEST(IniFile, ReadsWindows1251WithDottedAndIndexedKeys)

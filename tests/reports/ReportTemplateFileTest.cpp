@@ -20,6 +20,7 @@
 #include <QtEndian>
 
 #include <climits>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -270,32 +271,13 @@ TEST_F(ReportTemplateFileTest, ATemplateReloadsAndSavesTheSameBytes)
     EXPECT_TRUE(again.DoublePass);
 }
 
-// A one-page template of an older version holding one text object "Hi",
-// written field by field as that version stored it; `framed`: stored as the
-// former framed text class, whose record has 8 bytes more.
-QByteArray legacyTemplate(int version, bool framed = false)
+// One text object "Hi" of an older version's template on the page given.
+void legacyText(Bytes &t, int version, bool framed, int page)
 {
-    Bytes t;
-    if (version > 21)
-        t.u8(version);
-    t.u16(0).u16(0); // default printer, two passes
-    if (version < 23)
-        t.old(QStringLiteral("Принтер"));
-    else
-        t.str(QStringLiteral("Принтер"));
-    t.u8(255);
-    if (version == 23)
-        t.i32(-1);
-    t.i32(9).i32(2100).i32(2970).i32(11).i32(12).i32(13).i32(14).u8(1);
-    if (version < 23)
-        t.raw(QByteArray(6, '\x7F'));
-    t.u16(0).u16(1).i32(1).i32(0);
-    if (version == 23)
-        t.memo({QStringLiteral("PageScript")});
     if (framed)
-        t.u8(10).str(QStringLiteral("TfrFramedMemoView")).u8(0);
+        t.u8(10).str(QStringLiteral("TfrFramedMemoView")).u8(static_cast<quint8>(page));
     else
-        t.u8(0).u8(0); // text object on page 0
+        t.u8(0).u8(static_cast<quint8>(page));
     if (version == 23)
         t.str(QStringLiteral("Старый"));
     t.i32(10).i32(20).i32(30).i32(40).u16(1).u16(0).i32(2).i32(0).u16(0).i32(0x1FFFFFFF);
@@ -313,6 +295,35 @@ QByteArray legacyTemplate(int version, bool framed = false)
     version < 23 ? t.old(QString()) : t.str(QString());
     if (framed)
         t.raw(QByteArray(8, '\xFF'));
+}
+
+// A template of an older version with `pages` pages holding text objects
+// "Hi", one on each page listed in `objectPages`, written field by field as
+// that version stored them; `framed`: stored as the former framed text
+// class, whose record has 8 bytes more.
+QByteArray legacyTemplate(int version, bool framed = false, std::initializer_list<int> objectPages = {0}, int pages = 1)
+{
+    Bytes t;
+    if (version > 21)
+        t.u8(version);
+    t.u16(0).u16(0); // default printer, two passes
+    if (version < 23)
+        t.old(QStringLiteral("Принтер"));
+    else
+        t.str(QStringLiteral("Принтер"));
+    for (int p = 0; p < pages; ++p) {
+        t.u8(255);
+        if (version == 23)
+            t.i32(-1);
+        t.i32(9).i32(2100).i32(2970).i32(11).i32(12).i32(13).i32(14).u8(1);
+        if (version < 23)
+            t.raw(QByteArray(6, '\x7F'));
+        t.u16(0).u16(1).i32(1).i32(0);
+        if (version == 23)
+            t.memo({QStringLiteral("PageScript")});
+    }
+    for (const int page : objectPages)
+        legacyText(t, version, framed, page);
     t.u8(252);
     return t.b;
 }
@@ -359,6 +370,28 @@ TEST_F(ReportTemplateFileTest, OlderVersionsLoadWithTheirObjects)
         EXPECT_EQ(memo->Font.Name, QStringLiteral("Arial"));
         EXPECT_TRUE(report.ReportName.isEmpty());
     }
+}
+
+TEST_F(ReportTemplateFileTest, OlderVersionsNameTheirObjectsOverTheWholeReport)
+{
+    // Objects of the versions before 23 have no names of their own: each
+    // takes the first number no object read before it uses, on any page.
+    TfrReport report(lib);
+    load(report, legacyTemplate(22, false, {0, 0, 1, 0, 1}, 2));
+    ASSERT_EQ(report.Pages.size(), 2u);
+    QStringList names;
+    for (const auto &page : report.Pages)
+        for (const auto &object : page->Objects)
+            names << object->Name;
+    EXPECT_EQ(names, QStringList({QStringLiteral("Memo1"), QStringLiteral("Memo2"), QStringLiteral("Memo4"),
+                                  QStringLiteral("Memo3"), QStringLiteral("Memo5")}));
+
+    // Loaded again into a report that has objects, it starts over.
+    load(report, legacyTemplate(21, false, {0, 0}));
+    ASSERT_EQ(report.Pages.size(), 1u);
+    ASSERT_EQ(report.Pages[0]->Objects.size(), 2u);
+    EXPECT_EQ(report.Pages[0]->Objects[1]->Name, QStringLiteral("Memo2"));
+    EXPECT_EQ(report.ReadingNames, nullptr);
 }
 
 TEST_F(ReportTemplateFileTest, ANewerVersionIsRefusedAndLeavesThePages)
