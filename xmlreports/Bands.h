@@ -144,7 +144,9 @@ public:
     int RowCount() const { return rowCount_; }
     // Also the count the virtual data set ends after.
     void SetRowCount(int count);
-    TfrxUserDataSet *VirtualDataSet() const { return virtualDataSet_.get(); }
+    // The set a band with a row count of its own reads, made when first
+    // asked: most data bands name a data set instead.
+    TfrxUserDataSet *VirtualDataSet() const;
 
     TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
     void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
@@ -159,7 +161,7 @@ public:
     void Notification(TComponent *component, platform::classlib::Operation operation) override;
 
 private:
-    std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
+    mutable std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
     DataSetLink dataSet_{*this};
     int rowCount_ = 0;
     int curColumn_ = 1;

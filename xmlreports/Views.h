@@ -12,6 +12,7 @@
 
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/GdiTypes.h"
+#include "platform/classlib/RareString.h"
 #include "platform/classlib/Reflection.h"
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
@@ -49,19 +50,27 @@ public:
     explicit TfrxView(TComponent *owner = nullptr);
     ~TfrxView() override;
 
-    // Published by the view (and its descendants).
-    TfrxAlign Align = baNone;
+    // Published by the view (and its descendants). The members go by size,
+    // the smallest first, so that a view (of thousands in a template)
+    // carries no padding; the handlers' names and the tag and link texts
+    // are mostly empty and take a word each then.
     bool Printable = true;
+    // Set while the view draws on a printer's sheet: text is laid out at the
+    // device's resolution there.
+    bool IsPrinting = false;
+    TfrxAlign Align = baNone;
     TfrxShiftMode ShiftMode = smAlways;
     int GroupIndex = 0;
-    QString OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick;
     // Published only by some descendants.
     TBrushStyle BrushStyle = platform::classlib::bsSolid;
     int Color = clTransparent;
     int Cursor = 0;
+    // Published by the view.
+    platform::classlib::RareString OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick;
+    // Published only by some descendants.
     QString DataField;
-    QString TagStr;
-    QString URL;
+    platform::classlib::RareString TagStr;
+    platform::classlib::RareString URL;
     // The view's own frame, to change (made on first call: views that have
     // not changed their frame share one); ConstFrame to read.
     TfrxFrame *Frame() const { return frame_.Own(); }
@@ -82,10 +91,6 @@ public:
     QString DataSetName() const { return dataSet_.DataSetName(); }
     void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
     bool IsDataField() const;
-
-    // Set while the view draws on a printer's sheet: text is laid out at the
-    // device's resolution there.
-    bool IsPrinting = false;
 
     int AlignValue() const override { return Align; }
     // Whether the prepared pages store this object whole through the
