@@ -228,6 +228,12 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     }
 }
 
+void TfrxComponent::FitChildren()
+{
+    if (children_)
+        children_->shrink_to_fit();
+}
+
 void TfrxComponent::MoveChild(TfrxComponent *child, size_t index)
 {
     if (!children_)

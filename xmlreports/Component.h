@@ -70,6 +70,8 @@ public:
     // Puts a child of this object at that place in the list (the last
     // place when the index is past it).
     void MoveChild(TfrxComponent *child, size_t index);
+    // Gives back the room the list of children holds beyond them.
+    void FitChildren();
 
     double Left() const { return left_; }
     double Top() const { return top_; }

@@ -8,6 +8,7 @@
 // drawer (DrawText.h).
 
 #include "platform/Variant.h"
+#include "platform/classlib/RareString.h"
 #include "xmlreports/DrawText.h"
 #include "xmlreports/Views.h"
 
@@ -50,6 +51,9 @@ void CopyPart(TfrxHighlight &to, const TfrxHighlight &from);
 bool SameHighlight(const TfrxHighlight &a, const TfrxHighlight &b);
 bool SameFormat(const TfrxFormat &a, const TfrxFormat &b);
 
+// "[,]": the delimiters of a memo's expressions unless it names others.
+const QString &DefaultExpressionDelimiters();
+
 class TfrxCustomMemoView : public TfrxStretcheable {
     TOLVANE_CLASSINFO
 public:
@@ -82,7 +86,7 @@ public:
     double GapY = 1;
     double LineSpacing = 2;
     double ParagraphGap = 0;
-    QString ExpressionDelimiters = QStringLiteral("[,]");
+    platform::classlib::BasicRareString<&DefaultExpressionDelimiters> ExpressionDelimiters;
     // The opening and closing delimiters of ExpressionDelimiters ("open,close").
     std::pair<QString, QString> ExpressionBrackets() const;
 

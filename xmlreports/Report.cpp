@@ -501,7 +501,7 @@ Variant TfrxReport::RunScriptHandlerWithParams(const QString &procedure, Variant
 void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, bool &modified)
 {
     modified = false;
-    if (auto *v = dynamic_cast<TfrxView *>(view); v && !v->OnPreviewClick.isEmpty()) {
+    if (auto *v = dynamic_cast<TfrxView *>(view); v && !v->OnPreviewClick().isEmpty()) {
         const platform::VarBound bound{0, 3};
         Variant args = Variant::array(std::span<const platform::VarBound>(&bound, 1));
         const Variant values[] = {Variant(view->handle()), Variant(button), Variant(shift), Variant(modified)};
@@ -509,7 +509,7 @@ void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, 
             const int index[1] = {i};
             args.arrayPut(index, values[i]);
         }
-        RunScriptHandlerWithParams(v->OnPreviewClick, args, true);
+        RunScriptHandlerWithParams(v->OnPreviewClick(), args, true);
         const int last[1] = {3};
         modified = args.arrayGet(last).toBool();
     }
@@ -524,7 +524,7 @@ QString printProcedure(const TfrxComponent *object, bool before)
 {
     // Asked twice for every printed object: the class table answers.
     if (auto *view = ObjectAs<TfrxView>(object))
-        return before ? view->OnBeforePrint : view->OnAfterPrint;
+        return before ? view->OnBeforePrint() : view->OnAfterPrint();
     if (auto *band = ObjectAs<TfrxBand>(object))
         return before ? band->OnBeforePrint : band->OnAfterPrint;
     if (auto *page = ObjectAs<TfrxReportPage>(object))

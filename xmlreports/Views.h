@@ -12,7 +12,6 @@
 
 #include "platform/classlib/Graphics.h"
 #include "platform/gdi/GdiTypes.h"
-#include "platform/classlib/RareString.h"
 #include "platform/classlib/Reflection.h"
 #include "xmlreports/Component.h"
 #include "xmlreports/DataSets.h"
@@ -52,8 +51,7 @@ public:
 
     // Published by the view (and its descendants). The members go by size,
     // the smallest first, so that a view (of thousands in a template)
-    // carries no padding; the handlers' names and the tag and link texts
-    // are mostly empty and take a word each then.
+    // carries no padding.
     bool Printable = true;
     // Set while the view draws on a printer's sheet: text is laid out at the
     // device's resolution there.
@@ -65,12 +63,22 @@ public:
     TBrushStyle BrushStyle = platform::classlib::bsSolid;
     int Color = clTransparent;
     int Cursor = 0;
-    // Published by the view.
-    platform::classlib::RareString OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick;
     // Published only by some descendants.
     QString DataField;
-    platform::classlib::RareString TagStr;
-    platform::classlib::RareString URL;
+    // The script handlers' names (published by the view) and the tag and
+    // link texts (by some descendants): most views have none of them.
+    const QString &OnAfterData() const { return texts().onAfterData; }
+    void SetOnAfterData(const QString &name) { setText(&Texts::onAfterData, name); }
+    const QString &OnAfterPrint() const { return texts().onAfterPrint; }
+    void SetOnAfterPrint(const QString &name) { setText(&Texts::onAfterPrint, name); }
+    const QString &OnBeforePrint() const { return texts().onBeforePrint; }
+    void SetOnBeforePrint(const QString &name) { setText(&Texts::onBeforePrint, name); }
+    const QString &OnPreviewClick() const { return texts().onPreviewClick; }
+    void SetOnPreviewClick(const QString &name) { setText(&Texts::onPreviewClick, name); }
+    const QString &TagStr() const { return texts().tagStr; }
+    void SetTagStr(const QString &text) { setText(&Texts::tagStr, text); }
+    const QString &URL() const { return texts().url; }
+    void SetURL(const QString &text) { setText(&Texts::url, text); }
     // The view's own frame, to change (made on first call: views that have
     // not changed their frame share one); ConstFrame to read.
     TfrxFrame *Frame() const { return frame_.Own(); }
@@ -132,6 +140,15 @@ protected:
     DrawState &draw() const;
 
 private:
+    // The texts above, made when one is first given: a template's views
+    // read one empty set until then.
+    struct Texts {
+        QString onAfterData, onAfterPrint, onBeforePrint, onPreviewClick, tagStr, url;
+    };
+    const Texts &texts() const;
+    void setText(QString Texts::*text, const QString &value);
+
+    std::unique_ptr<Texts> texts_;
     mutable std::unique_ptr<DrawState> draw_;
     mutable TfrxFramePart frame_;
     DataSetLink dataSet_{*this};

@@ -63,7 +63,7 @@ Variant toVariant(const T &value)
         return Variant(static_cast<double>(value));
     else if constexpr (std::is_same_v<T, QString>)
         return Variant(value);
-    else if constexpr (std::is_same_v<T, RareString>)
+    else if constexpr (isRareString<T>)
         return Variant(value.str());
     else if constexpr (std::is_same_v<T, QChar>)
         return Variant(QString(value));
@@ -86,7 +86,7 @@ T fromVariant(const Variant &value)
         return static_cast<T>(value.toInt64());
     else if constexpr (std::is_floating_point_v<T>)
         return static_cast<T>(value.toDouble());
-    else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, RareString>)
+    else if constexpr (std::is_same_v<T, QString> || isRareString<T>)
         return value.toString();
     else if constexpr (std::is_same_v<T, QChar>) {
         const QString s = value.toString();

@@ -1,56 +1,61 @@
 #pragma once
-// A string member that most objects leave empty (a script handler's name,
-// a tag text): one pointer while it holds nothing, where a QString takes
-// three words in every object. It reads as a const QString &, so that code
-// written for a QString member reads it unchanged; a template of a hundred
-// thousand text objects saves a few hundred bytes per object this way.
+// A string member that most objects leave at its default (a text object's
+// style name, its expression delimiters): one pointer while it holds the
+// default, where a QString takes three words in every object. It reads as
+// a const QString &, so that code written for a QString member reads it
+// unchanged; a template of a hundred thousand text objects saves a few
+// megabytes this way.
 
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 
 namespace platform::classlib {
 
-class RareString {
+// A null QString, the default of a RareString.
+inline const QString &noString()
+{
+    // Never freed: objects that hold a RareString may outlive the end of
+    // static destruction order.
+    static const QString *const none = new QString;
+    return *none;
+}
+
+// Default: the value read while the member holds its default.
+template <const QString &(*Default)()>
+class BasicRareString {
 public:
-    RareString() = default;
-    RareString(const QString &text) { assign(text); }
-    RareString(const RareString &other) { assign(other.str()); }
-    RareString(RareString &&) noexcept = default;
-    RareString &operator=(const RareString &other)
+    BasicRareString() = default;
+    BasicRareString(const QString &text) { assign(text); }
+    BasicRareString(const BasicRareString &other) { assign(other.str()); }
+    BasicRareString(BasicRareString &&) noexcept = default;
+    BasicRareString &operator=(const BasicRareString &other)
     {
         if (this != &other)
             assign(other.str());
         return *this;
     }
-    RareString &operator=(RareString &&) noexcept = default;
-    RareString &operator=(const QString &text)
+    BasicRareString &operator=(BasicRareString &&) noexcept = default;
+    BasicRareString &operator=(const QString &text)
     {
         assign(text);
         return *this;
     }
 
-    // The text; a null QString while none was given.
-    const QString &str() const { return text_ ? *text_ : none(); }
+    const QString &str() const { return text_ ? *text_ : Default(); }
     operator const QString &() const { return str(); }
     bool isEmpty() const { return str().isEmpty(); }
-    bool contains(QChar c) const { return str().contains(c); }
 
-    friend bool operator==(const RareString &a, const RareString &b) { return a.str() == b.str(); }
-    friend bool operator==(const RareString &a, const QString &b) { return a.str() == b; }
-    friend bool operator==(const QString &a, const RareString &b) { return a == b.str(); }
+    friend bool operator==(const BasicRareString &a, const BasicRareString &b) { return a.str() == b.str(); }
+    friend bool operator==(const BasicRareString &a, const QString &b) { return a.str() == b; }
 
 private:
-    static const QString &none()
-    {
-        // Never freed: objects that hold a RareString may outlive the
-        // end of static destruction order.
-        static const QString *const empty = new QString;
-        return *empty;
-    }
     void assign(const QString &text)
     {
-        if (text.isNull())
+        // The default itself (null or not alike) needs no string of its own.
+        const QString &fallback = Default();
+        if (text.isNull() == fallback.isNull() && text == fallback)
             text_.reset();
         else if (text_)
             *text_ = text;
@@ -59,5 +64,12 @@ private:
     }
     std::unique_ptr<QString> text_;
 };
+
+using RareString = BasicRareString<&noString>;
+
+template <class T>
+inline constexpr bool isRareString = false;
+template <const QString &(*Default)()>
+inline constexpr bool isRareString<BasicRareString<Default>> = true;
 
 } // namespace platform::classlib

@@ -227,17 +227,17 @@ TEST_F(Views, TagAndLinkExpandOverAPrintAndComeBack)
 {
     TfrxReport report(lib);
     auto *view = new TfrxView(&report);
-    view->TagStr = QStringLiteral("id=[1+1]");
-    view->URL = QStringLiteral("http://x/[2*3]/['a]'+'b']?open [");
+    view->SetTagStr(QStringLiteral("id=[1+1]"));
+    view->SetURL(QStringLiteral("http://x/[2*3]/['a]'+'b']?open ["));
     view->PrePrint();
     view->FetchData();
-    EXPECT_EQ(view->TagStr, QStringLiteral("id=2"));
+    EXPECT_EQ(view->TagStr(), QStringLiteral("id=2"));
     // A bracket inside a quoted string does not close; an unterminated one
     // stays.
-    EXPECT_EQ(view->URL, QStringLiteral("http://x/6/a]b?open ["));
+    EXPECT_EQ(view->URL(), QStringLiteral("http://x/6/a]b?open ["));
     view->PostPrint();
-    EXPECT_EQ(view->TagStr, QStringLiteral("id=[1+1]"));
-    EXPECT_EQ(view->URL, QStringLiteral("http://x/[2*3]/['a]'+'b']?open ["));
+    EXPECT_EQ(view->TagStr(), QStringLiteral("id=[1+1]"));
+    EXPECT_EQ(view->URL(), QStringLiteral("http://x/[2*3]/['a]'+'b']?open ["));
 }
 
 TEST_F(Views, DataSetLinkFollowsNameAndFreeing)
@@ -266,7 +266,7 @@ TEST_F(Views, DifferenceTextWritesWhatDiffers)
     view.Color = 255;
     view.Frame()->Typ = ftLeft;
     view.Printable = false;
-    view.TagStr = QStringLiteral("a<\"b\">");
+    view.SetTagStr(QStringLiteral("a<\"b\">"));
     const QString text = view.DifferenceText(&reference);
     EXPECT_TRUE(text.contains(QStringLiteral(" BrushStyle=\"6\" Color=\"255\" Frame.Typ=\"1\" Printable=\"0\" "
                                              "TagStr=\"a&#60;&#34;b&#34;&#62;\"")))
@@ -514,7 +514,7 @@ TEST_F(Views, ViewsGoThroughTheTemplateForm)
     shape->BrushStyle = platform::classlib::bsCross;
     shape->Frame()->Typ = ftLeft | ftBottom;
     shape->Frame()->Style = fsDouble;
-    shape->TagStr = QStringLiteral("<[1]>");
+    shape->SetTagStr(QStringLiteral("<[1]>"));
     auto *line = new TfrxLineView(band);
     line->SetName(QStringLiteral("Line1"));
     line->Diagonal = true;
@@ -545,7 +545,7 @@ TEST_F(Views, ViewsGoThroughTheTemplateForm)
     EXPECT_EQ(s->BrushStyle, platform::classlib::bsCross);
     EXPECT_EQ(s->Frame()->Typ, ftLeft | ftBottom);
     EXPECT_EQ(s->Frame()->Style, fsDouble);
-    EXPECT_EQ(s->TagStr, QStringLiteral("<[1]>"));
+    EXPECT_EQ(s->TagStr(), QStringLiteral("<[1]>"));
     auto *l = dynamic_cast<TfrxLineView *>(copy.FindObject(QStringLiteral("Line1")));
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->Diagonal);
