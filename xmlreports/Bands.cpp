@@ -101,7 +101,10 @@ int TfrxBand::BandNumber() const
 
 TfrxDataBand::TfrxDataBand(TComponent *owner) : TfrxBand(owner) {}
 
-TfrxDataBand::~TfrxDataBand() = default;
+TfrxDataBand::~TfrxDataBand()
+{
+    dataSet_.Release(*this);
+}
 
 TfrxUserDataSet *TfrxDataBand::VirtualDataSet() const
 {

@@ -149,9 +149,9 @@ public:
     TfrxUserDataSet *VirtualDataSet() const;
 
     TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
-    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(*this, dataSet); }
     QString DataSetName() const { return dataSet_.DataSetName(); }
-    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(*this, name, Report()); }
 
     // The current column (1-based) of a band with columns: past the last
     // it starts again at 1, which also resets the row's bottom; Left moves
@@ -162,7 +162,7 @@ public:
 
 private:
     mutable std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
-    DataSetLink dataSet_{*this};
+    DataSetLink dataSet_;
     int rowCount_ = 0;
     int curColumn_ = 1;
 };

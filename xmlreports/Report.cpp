@@ -113,6 +113,7 @@ TfrxReport::~TfrxReport()
     // its lists.
     TfrxComponent::Clear();
     dataSets_.Clear();
+    dataSet_.Release(*this);
 }
 
 void TfrxReport::AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::unique_ptr<TfrxCustomPreviewPages> pages)
@@ -127,7 +128,7 @@ void TfrxReport::AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::uni
 
 void TfrxReport::SetDataSet(TfrxDataSet *dataSet)
 {
-    dataSet_.SetDataSet(dataSet);
+    dataSet_.SetDataSet(*this, dataSet);
 }
 
 QString TfrxReport::DataSetName() const
@@ -137,7 +138,7 @@ QString TfrxReport::DataSetName() const
 
 void TfrxReport::SetDataSetName(const QString &name)
 {
-    dataSet_.SetDataSetName(name, this);
+    dataSet_.SetDataSetName(*this, name, this);
 }
 
 TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
@@ -159,7 +160,7 @@ void TfrxReport::Clear()
     printOptions_->Clear();
     reportOptions_->Clear();
     styles_.Clear();
-    dataSet_.SetDataSet(nullptr);
+    dataSet_.SetDataSet(*this, nullptr);
     DotMatrixReport = false;
     ScriptLanguage = QStringLiteral("PascalScript");
     scriptText_->Clear();

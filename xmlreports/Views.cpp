@@ -105,7 +105,10 @@ void TfrxView::ShareEqualParts(TfrxPartsCache &cache)
     frame_.ShareEqual(cache.frame, SameFrame);
 }
 
-TfrxView::~TfrxView() = default;
+TfrxView::~TfrxView()
+{
+    dataSet_.Release(*this);
+}
 
 const TfrxView::Texts &TfrxView::texts() const
 {

@@ -95,9 +95,9 @@ public:
     // The data source: setting the set copies its user name, setting the
     // name looks the set up in the report; a freed set unlinks itself.
     TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
-    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(*this, dataSet); }
     QString DataSetName() const { return dataSet_.DataSetName(); }
-    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(*this, name, Report()); }
     bool IsDataField() const;
 
     int AlignValue() const override { return Align; }
@@ -151,7 +151,7 @@ private:
     std::unique_ptr<Texts> texts_;
     mutable std::unique_ptr<DrawState> draw_;
     mutable TfrxFramePart frame_;
-    DataSetLink dataSet_{*this};
+    DataSetLink dataSet_;
 };
 
 // An object that can grow to its content and be split across pages.

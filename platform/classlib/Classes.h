@@ -40,7 +40,9 @@ size_t foldedNameHash(QStringView name);
 // Objects by their names, Latin letters folded: a table of pointers that
 // reads each name from its object (T::Name()), so that an index of a
 // hundred thousand names holds no copy of any and takes a few words an
-// entry. An object leaves the table before its name changes.
+// entry. Each slot keeps three bits of its name's hash in the pointer's
+// alignment bits, so that a probe reads few objects' names. An object
+// leaves the table before its name changes.
 template <class T>
 class NameTable {
 public:
@@ -49,42 +51,61 @@ public:
     // when none.
     T *find(QStringView name) const
     {
-        T *found = table_.find(foldedNameHash(name), [&](T *o) { return sameFoldedName(o->Name(), name); });
-        return found;
+        const size_t hash = foldedNameHash(name);
+        return pointerOf(table_.find(hash, [&](std::uintptr_t s) { return holds(s, hash, name); }));
     }
     // Whether more than one is held under that name.
     bool hasMany(QStringView name) const
     {
+        const size_t hash = foldedNameHash(name);
         int seen = 0;
-        table_.visit(foldedNameHash(name), [&](T *o) {
-            if (sameFoldedName(o->Name(), name))
+        table_.visit(hash, [&](std::uintptr_t s) {
+            if (holds(s, hash, name))
                 ++seen;
             return seen < 2;
         });
         return seen >= 2;
     }
     // Held besides any other of its name.
-    void add(T *object) { table_.insert(foldedNameHash(object->Name()), object, hashOf); }
+    void add(T *object)
+    {
+        const size_t hash = foldedNameHash(object->Name());
+        table_.insert(hash, slotOf(object, hash), hashOf);
+    }
     // Held in place of any other of its name.
     void put(T *object)
     {
         const size_t hash = foldedNameHash(object->Name());
-        if (!table_.replace(hash, [&](T *o) { return sameFoldedName(o->Name(), object->Name()); }, object))
-            table_.insert(hash, object, hashOf);
+        const auto same = [&](std::uintptr_t s) { return holds(s, hash, object->Name()); };
+        if (!table_.replace(hash, same, slotOf(object, hash)))
+            table_.insert(hash, slotOf(object, hash), hashOf);
     }
     // The object let go, found under the name it has now.
     void remove(T *object)
     {
-        table_.erase(foldedNameHash(object->Name()), [&](T *o) { return o == object; });
+        table_.erase(foldedNameHash(object->Name()), [&](std::uintptr_t s) { return pointerOf(s) == object; });
     }
 
 private:
     struct Slots {
-        static T *empty() { return nullptr; }
-        static T *gone() { return reinterpret_cast<T *>(std::uintptr_t(alignof(std::max_align_t))); }
+        static constexpr std::uintptr_t empty() { return 0; }
+        // Below any pointer to a T, tagged or not.
+        static constexpr std::uintptr_t gone() { return 1; }
     };
-    static size_t hashOf(T *object) { return foldedNameHash(object->Name()); }
-    ProbeTable<T *, Slots> table_;
+    // The hash's top bits (the table indexes by the low ones).
+    static std::uintptr_t tagOf(size_t hash) { return std::uintptr_t(hash >> (sizeof(size_t) * 8 - 3)); }
+    static std::uintptr_t slotOf(T *object, size_t hash)
+    {
+        static_assert(alignof(T) >= 8, "the pointer's three low bits carry the hash");
+        return reinterpret_cast<std::uintptr_t>(object) | tagOf(hash);
+    }
+    static T *pointerOf(std::uintptr_t slot) { return reinterpret_cast<T *>(slot & ~std::uintptr_t(7)); }
+    static bool holds(std::uintptr_t slot, size_t hash, QStringView name)
+    {
+        return (slot & 7) == tagOf(hash) && sameFoldedName(pointerOf(slot)->Name(), name);
+    }
+    static size_t hashOf(std::uintptr_t slot) { return foldedNameHash(pointerOf(slot)->Name()); }
+    ProbeTable<std::uintptr_t, Slots> table_;
 };
 
 // An object that can copy another (Assign) and store more than its

@@ -6,9 +6,10 @@
 // hashes and compares: find and erase take the key's hash and a test of a
 // slot, insert and growth a function giving a stored slot's hash.
 //
-// Linear probing at most half full, so that a probe meets an empty slot
-// soon; erased slots become markers that probes pass over, and are cleared
-// when the table is rebuilt.
+// Linear probing at most three quarters full (a slot that can carry a
+// few bits of its key's hash spares the caller most of its comparisons);
+// erased slots become markers that probes pass over, and are cleared when
+// the table is rebuilt.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +65,7 @@ public:
     template <class HashOf>
     void insert(size_t hash, Slot value, HashOf hashOf)
     {
-        if ((count_ + gone_ + 1) * 2 > capacity())
+        if ((size_t(count_) + gone_ + 1) * 4 > capacity() * 3)
             rebuild(hashOf);
         size_t i = hash & mask_;
         while (slots_[i] != Traits::empty() && slots_[i] != Traits::gone())
@@ -127,14 +128,14 @@ public:
 private:
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
 
-    // Three times the slots stored after one more, markers left out: a
-    // table rebuilt for its markers then takes a third of its size in
-    // changes before it is rebuilt again.
+    // Twice the slots stored after one more, markers left out: a table
+    // rebuilt for its markers then takes a quarter of its size in changes
+    // before it is rebuilt again.
     template <class HashOf>
     void rebuild(HashOf hashOf)
     {
         size_t wanted = 8;
-        while (wanted < (size_t(count_) + 1) * 3)
+        while (wanted < (size_t(count_) + 1) * 2)
             wanted *= 2;
         std::unique_ptr<Slot[]> old = std::move(slots_);
         const size_t oldCapacity = old ? mask_ + 1 : 0;
