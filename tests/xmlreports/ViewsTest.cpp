@@ -7,6 +7,8 @@
 #include "platform/gdi/RecordingCanvas.h"
 #include "xmlreports/Report.h"
 #include "platform/classlib/Streams.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Views.h"
 
@@ -257,6 +259,29 @@ TEST_F(Views, DataSetLinkFollowsNameAndFreeing)
     EXPECT_EQ(view->DataSet(), nullptr);
     EXPECT_FALSE(view->IsDataField());
     EXPECT_EQ(view->DataSetName(), QStringLiteral("orders"));
+
+    // Holders freed while linked let the set go: freeing it later reaches
+    // only those still there.
+    auto *rows = new TfrxUserDataSet(&report);
+    rows->SetUserName(QStringLiteral("Rows"));
+    report.DataSets().Add()->SetDataSet(rows);
+    auto *page = new TfrxReportPage(&report);
+    auto *band = new TfrxMasterData(page);
+    auto *memo = new TfrxMemoView(band);
+    auto *kept = new TfrxView(page);
+    report.SetDataSetName(QStringLiteral("Rows"));
+    page->SetDataSetName(QStringLiteral("Rows"));
+    band->SetDataSetName(QStringLiteral("Rows"));
+    memo->SetDataSetName(QStringLiteral("Rows"));
+    kept->SetDataSetName(QStringLiteral("Rows"));
+    EXPECT_EQ(memo->DataSet(), rows);
+    EXPECT_EQ(band->DataSet(), rows);
+    delete band; // and the memo on it
+    delete rows;
+    EXPECT_EQ(kept->DataSet(), nullptr);
+    EXPECT_EQ(page->DataSet(), nullptr);
+    EXPECT_EQ(report.DataSet(), nullptr);
+    EXPECT_EQ(kept->DataSetName(), QStringLiteral("Rows"));
 }
 
 TEST_F(Views, DifferenceTextWritesWhatDiffers)
