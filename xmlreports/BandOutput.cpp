@@ -127,7 +127,7 @@ void TfrxEngine::takeData(TfrxReportComponent *view)
     report->CurObject = view->Name();
     view->FetchData();
     if (auto *v = ObjectAs<TfrxView>(view))
-        report->RunScriptHandler(v, v->OnAfterData);
+        report->RunScriptHandler(v, v->OnAfterData());
 }
 
 void TfrxEngine::ShowBand(TfrxBand *band)
@@ -808,7 +808,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             report->CurObject = view->Name();
             view->FetchData();
             if (auto *v = ObjectAs<TfrxView>(view))
-                report->RunScriptHandler(v, v->OnAfterData);
+                report->RunScriptHandler(v, v->OnAfterData());
             const platform::classlib::ClassInfo::Constructor create = view->classInfo().create();
             if (create) {
                 auto *copy = static_cast<TfrxComponent *>(create(home));

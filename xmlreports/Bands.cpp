@@ -99,18 +99,28 @@ int TfrxBand::BandNumber() const
 
 // ---------------------------------------------------------------- data band
 
-TfrxDataBand::TfrxDataBand(TComponent *owner)
-    : TfrxBand(owner), virtualDataSet_(std::make_unique<TfrxUserDataSet>())
+TfrxDataBand::TfrxDataBand(TComponent *owner) : TfrxBand(owner) {}
+
+TfrxDataBand::~TfrxDataBand()
 {
-    virtualDataSet_->RangeEnd = reCount;
+    dataSet_.Release(*this);
 }
 
-TfrxDataBand::~TfrxDataBand() = default;
+TfrxUserDataSet *TfrxDataBand::VirtualDataSet() const
+{
+    if (!virtualDataSet_) {
+        virtualDataSet_ = std::make_unique<TfrxUserDataSet>();
+        virtualDataSet_->RangeEnd = reCount;
+        virtualDataSet_->RangeEndCount = rowCount_;
+    }
+    return virtualDataSet_.get();
+}
 
 void TfrxDataBand::SetRowCount(int count)
 {
     rowCount_ = count;
-    virtualDataSet_->RangeEndCount = count;
+    if (virtualDataSet_)
+        virtualDataSet_->RangeEndCount = count;
 }
 
 void TfrxDataBand::SetCurColumn(int column)

@@ -144,12 +144,14 @@ public:
     int RowCount() const { return rowCount_; }
     // Also the count the virtual data set ends after.
     void SetRowCount(int count);
-    TfrxUserDataSet *VirtualDataSet() const { return virtualDataSet_.get(); }
+    // The set a band with a row count of its own reads, made when first
+    // asked: most data bands name a data set instead.
+    TfrxUserDataSet *VirtualDataSet() const;
 
     TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
-    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(*this, dataSet); }
     QString DataSetName() const { return dataSet_.DataSetName(); }
-    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(*this, name, Report()); }
 
     // The current column (1-based) of a band with columns: past the last
     // it starts again at 1, which also resets the row's bottom; Left moves
@@ -159,8 +161,8 @@ public:
     void Notification(TComponent *component, platform::classlib::Operation operation) override;
 
 private:
-    std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
-    DataSetLink dataSet_{*this};
+    mutable std::unique_ptr<TfrxUserDataSet> virtualDataSet_;
+    DataSetLink dataSet_;
     int rowCount_ = 0;
     int curColumn_ = 1;
 };

@@ -228,6 +228,12 @@ void TfrxComponent::SetParent(TfrxComponent *parent)
     }
 }
 
+void TfrxComponent::FitChildren()
+{
+    if (children_)
+        children_->shrink_to_fit();
+}
+
 void TfrxComponent::MoveChild(TfrxComponent *child, size_t index)
 {
     if (!children_)
@@ -376,19 +382,12 @@ std::vector<TfrxComponent *> TfrxComponent::AllObjects() const
 
 namespace {
 
-// The index key of a name: ASCII letters folded, as asciiSameText compares;
-// it shares the name's text.
-FoldedName nameKey(const QString &name)
-{
-    return FoldedName{name};
-}
-
 template <class Index>
 void indexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            index.add(child->Name(), child);
+            index.add(child);
         indexTree(index, child->Objects());
     }
 }
@@ -398,41 +397,12 @@ void unindexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
     for (TfrxComponent *child : children) {
         if (!child->Name().isEmpty())
-            index.remove(child->Name(), child);
+            index.remove(child);
         unindexTree(index, child->Objects());
     }
 }
 
 } // namespace
-
-void TfrxComponent::NameIndex::add(const QString &name, TfrxComponent *object)
-{
-    const FoldedName key = nameKey(name);
-    const auto it = first.constFind(key);
-    if (it == first.cend())
-        first.insert(key, object);
-    else
-        more.insert(key, object);
-}
-
-void TfrxComponent::NameIndex::remove(const QString &name, TfrxComponent *object)
-{
-    const FoldedName key = nameKey(name);
-    const auto it = first.find(key);
-    if (it == first.end())
-        return;
-    if (it.value() != object) {
-        more.remove(key, object);
-        return;
-    }
-    const auto other = more.find(key);
-    if (other == more.end()) {
-        first.erase(it);
-    } else {
-        it.value() = other.value();
-        more.erase(other);
-    }
-}
 
 TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
 {
@@ -463,25 +433,38 @@ void TfrxComponent::removeFromIndexes()
             unindexTree(*c->rare_->names, {this});
 }
 
-void TfrxComponent::nameChanged(const QString &old)
+// The reports' indexes find an object by the name it has: it leaves them
+// before the name changes and comes back after.
+void TfrxComponent::nameLeaving()
 {
-    for (TfrxComponent *c = parent_; c; c = c->parent_) {
-        if (!c->rare_ || !c->rare_->names)
-            continue;
-        NameIndex &index = *c->rare_->names;
-        if (!old.isEmpty())
-            index.remove(old, this);
-        if (!Name().isEmpty())
-            index.add(Name(), this);
-    }
+    if (Name().isEmpty())
+        return;
+    for (TfrxComponent *c = parent_; c; c = c->parent_)
+        if (c->rare_ && c->rare_->names)
+            c->rare_->names->remove(this);
+}
+
+void TfrxComponent::nameArrived()
+{
+    if (Name().isEmpty())
+        return;
+    for (TfrxComponent *c = parent_; c; c = c->parent_)
+        if (c->rare_ && c->rare_->names)
+            c->rare_->names->add(this);
 }
 
 void TfrxComponent::setNameUnchecked(const QString &name)
 {
-    const QString old = Name();
-    TComponent::SetName(name);
-    if (Name() != old)
-        nameChanged(old);
+    if (name == Name())
+        return;
+    nameLeaving();
+    try {
+        TComponent::SetName(name);
+    } catch (...) {
+        nameArrived();
+        throw;
+    }
+    nameArrived();
 }
 
 TfrxComponent *TfrxComponent::FindObject(const QString &name) const
@@ -489,12 +472,11 @@ TfrxComponent *TfrxComponent::FindObject(const QString &name) const
     if (!IsReport())
         return findInTree(Objects(), name);
     const NameIndex &index = nameIndex();
-    const FoldedName key = nameKey(name);
-    const auto it = index.first.constFind(key);
-    if (it == index.first.cend())
+    TfrxComponent *found = index.find(name);
+    if (!found)
         return nullptr;
     // Two of one name: the first in the tree's order, as the walk finds it.
-    return index.more.contains(key) ? findInTree(Objects(), name) : it.value();
+    return index.hasMany(name) ? findInTree(Objects(), name) : found;
 }
 
 void TfrxComponent::MakeUniqueName()

@@ -70,6 +70,8 @@ public:
     // Puts a child of this object at that place in the list (the last
     // place when the index is past it).
     void MoveChild(TfrxComponent *child, size_t index);
+    // Gives back the room the list of children holds beyond them.
+    void FitChildren();
 
     double Left() const { return left_; }
     double Top() const { return top_; }
@@ -182,20 +184,14 @@ private:
     // Sets the name without the report's check (saving and loading take the
     // object's own name off for a while), keeping the reports' name indexes.
     void setNameUnchecked(const QString &name);
-    void nameChanged(const QString &old);
+    void nameLeaving();
+    void nameArrived();
 
     // A report's descendants by name (ASCII letters folded, as FindObject
     // compares): the naming rule checks every name a template gives against
     // the whole report. Built when first asked, then kept in step with the
     // renames, additions and removals below the report.
-    struct NameIndex {
-        // The first object indexed under each name; the others of a name
-        // apart (names are mostly unique).
-        QHash<platform::classlib::FoldedName, TfrxComponent *> first;
-        QMultiHash<platform::classlib::FoldedName, TfrxComponent *> more;
-        void add(const QString &name, TfrxComponent *object);
-        void remove(const QString &name, TfrxComponent *object);
-    };
+    using NameIndex = platform::classlib::NameTable<TfrxComponent>;
     void addToIndexes();
     void removeFromIndexes();
     NameIndex &nameIndex() const;
@@ -214,6 +210,8 @@ private:
         QString savedTagStr, savedURL;
     };
     Rare &rare() const;
+    // First of the members: it fills the class-library base's last word.
+    int restrictions_ = 0;
     mutable std::unique_ptr<Rare> rare_;
 
 protected:
@@ -238,7 +236,6 @@ private:
     bool loading_ = false;
     bool writing_ = false;
     bool visible_ = true;
-    int restrictions_ = 0;
 };
 
 // The object as a T, or null when it is none, read from the class table the

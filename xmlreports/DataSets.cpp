@@ -366,24 +366,25 @@ void RegisterDataSetClasses()
 
 // ---------------------------------------------------------------- link
 
-DataSetLink::~DataSetLink()
+void DataSetLink::Release(TComponent &holder)
 {
     if (dataSet_)
-        holder_.RemoveFreeNotification(dataSet_);
+        holder.RemoveFreeNotification(dataSet_);
+    dataSet_ = nullptr;
 }
 
-void DataSetLink::link(TfrxDataSet *dataSet)
+void DataSetLink::link(TComponent &holder, TfrxDataSet *dataSet)
 {
     if (dataSet_ && dataSet_ != dataSet)
-        holder_.RemoveFreeNotification(dataSet_);
+        holder.RemoveFreeNotification(dataSet_);
     dataSet_ = dataSet;
     if (dataSet_)
-        holder_.FreeNotification(dataSet_);
+        holder.FreeNotification(dataSet_);
 }
 
-void DataSetLink::SetDataSet(TfrxDataSet *dataSet)
+void DataSetLink::SetDataSet(TComponent &holder, TfrxDataSet *dataSet)
 {
-    link(dataSet);
+    link(holder, dataSet);
     name_ = dataSet ? dataSet->UserName() : QString();
 }
 
@@ -392,10 +393,10 @@ QString DataSetLink::DataSetName() const
     return dataSet_ ? dataSet_->UserName() : name_;
 }
 
-void DataSetLink::SetDataSetName(const QString &name, TfrxComponent *report)
+void DataSetLink::SetDataSetName(TComponent &holder, const QString &name, TfrxComponent *report)
 {
     name_ = name;
-    link(FindDataSet(dataSet_, name, report));
+    link(holder, FindDataSet(dataSet_, name, report));
 }
 
 } // namespace xmlreports

@@ -140,27 +140,28 @@ TfrxDataSet *FindDataSet(TfrxDataSet *current, const QString &userName, TfrxComp
 // set copies its user name, setting the name looks the set up in the
 // object's report; the name reads as the set's while one is linked. The
 // holder passes its removal notifications on (Forget), so a freed set
-// unlinks itself.
+// unlinks itself, and lets the set go when it is freed itself (Release):
+// the link keeps no reference to it, a word less in every view.
 class DataSetLink {
 public:
-    explicit DataSetLink(TComponent &holder) : holder_(holder) {}
-    ~DataSetLink();
+    DataSetLink() = default;
     DataSetLink(const DataSetLink &) = delete;
     DataSetLink &operator=(const DataSetLink &) = delete;
     TfrxDataSet *DataSet() const { return dataSet_; }
-    void SetDataSet(TfrxDataSet *dataSet);
+    void SetDataSet(TComponent &holder, TfrxDataSet *dataSet);
     QString DataSetName() const;
-    void SetDataSetName(const QString &name, TfrxComponent *report);
+    void SetDataSetName(TComponent &holder, const QString &name, TfrxComponent *report);
     // The component was freed: the link goes when it was the set.
     void Forget(const TComponent *component)
     {
         if (component == dataSet_)
             dataSet_ = nullptr;
     }
+    // The holder is being freed: the set forgets it.
+    void Release(TComponent &holder);
 
 private:
-    void link(TfrxDataSet *dataSet);
-    TComponent &holder_;
+    void link(TComponent &holder, TfrxDataSet *dataSet);
     TfrxDataSet *dataSet_ = nullptr;
     QString name_;
 };

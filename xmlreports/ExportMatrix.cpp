@@ -291,7 +291,7 @@ void TfrxIEMatrix::addViewObject(TfrxView *view)
     const int styleIndex = addViewStyle(view);
     if (styleIndex >= 0)
         setObjectStyle(*obj, styleIndex);
-    obj->URL = view->URL;
+    obj->URL = view->URL();
     if (AnchorReport && obj->URL.startsWith(QLatin1Char('#')))
         if (auto *pages = dynamic_cast<TfrxPreviewPages *>(AnchorReport->PreviewPages()))
             obj->URL = QLatin1Char('@') + QString::number(pages->GetAnchorPage(obj->URL.mid(1)));

@@ -507,9 +507,15 @@ std::pair<QStringView, QStringView> TfrxCustomMemoView::bracketsOf(QStringView d
     return {delimiters.left(comma), delimiters.mid(comma + 1)};
 }
 
+const QString &DefaultExpressionDelimiters()
+{
+    static const QString *const delimiters = new QString(QStringLiteral("[,]"));
+    return *delimiters;
+}
+
 std::pair<QString, QString> TfrxCustomMemoView::ExpressionBrackets() const
 {
-    const auto [open, close] = bracketsOf(ExpressionDelimiters);
+    const auto [open, close] = bracketsOf(ExpressionDelimiters.str());
     return {open.toString(), close.toString()};
 }
 
@@ -790,8 +796,8 @@ const ClassInfo &TfrxCustomMemoView::staticClassInfo()
 {
     static const PropInfo props[] = {
         field<&TfrxView::Cursor>("Cursor", tiCursor).defaultsTo(0),
-        field<&TfrxView::TagStr>("TagStr", tiString),
-        field<&TfrxView::URL>("URL", tiString),
+        property<&TfrxView::TagStr, &TfrxView::SetTagStr>("TagStr", tiString),
+        property<&TfrxView::URL, &TfrxView::SetURL>("URL", tiString),
     };
     static const ClassInfo info = makeClassInfo<TfrxCustomMemoView, TfrxStretcheable>("TfrxCustomMemoView", props);
     return info;

@@ -8,6 +8,7 @@
 // drawer (DrawText.h).
 
 #include "platform/Variant.h"
+#include "platform/classlib/RareString.h"
 #include "xmlreports/DrawText.h"
 #include "xmlreports/Views.h"
 
@@ -50,32 +51,44 @@ void CopyPart(TfrxHighlight &to, const TfrxHighlight &from);
 bool SameHighlight(const TfrxHighlight &a, const TfrxHighlight &b);
 bool SameFormat(const TfrxFormat &a, const TfrxFormat &b);
 
+// "[,]": the delimiters of a memo's expressions unless it names others.
+const QString &DefaultExpressionDelimiters();
+
 class TfrxCustomMemoView : public TfrxStretcheable {
     TOLVANE_CLASSINFO
 public:
     explicit TfrxCustomMemoView(TComponent *owner = nullptr);
     ~TfrxCustomMemoView() override;
 
+    // Published. The members go by size, the smallest first, so that a
+    // memo (of a hundred thousand in a template) carries no padding.
     bool AllowExpressions = true;
     bool AllowHTMLTags = false;
     bool AutoWidth = false;
-    double CharSpacing = 0;
     bool Clipped = true;
-    QString ExpressionDelimiters = QStringLiteral("[,]");
-    // The opening and closing delimiters of ExpressionDelimiters ("open,close").
-    std::pair<QString, QString> ExpressionBrackets() const;
-    double GapX = 2;
-    double GapY = 1;
-    TfrxHAlign HAlign = haLeft;
     bool HideZeros = false;
-    double LineSpacing = 2;
-    double ParagraphGap = 0;
     bool RTLReading = false;
     bool SuppressRepeated = false;
     bool Underlines = false;
     bool WordBreak = false;
     bool WordWrap = true;
+    TfrxHAlign HAlign = haLeft;
     TfrxVAlign VAlign = vaTop;
+    // The page count "[TOTALPAGES#]" turns into when drawn.
+    int TotalPages = 0;
+
+private:
+    int rotation_ = 0;
+
+public:
+    double CharSpacing = 0;
+    double GapX = 2;
+    double GapY = 1;
+    double LineSpacing = 2;
+    double ParagraphGap = 0;
+    platform::classlib::BasicRareString<&DefaultExpressionDelimiters> ExpressionDelimiters;
+    // The opening and closing delimiters of ExpressionDelimiters ("open,close").
+    std::pair<QString, QString> ExpressionBrackets() const;
 
     TWideStrings *Memo() const { return &memo_; }
     void SetMemo(TWideStrings *memo) { memo_.Assign(memo); }
@@ -114,8 +127,6 @@ public:
     void SetText(const QString &text) { memo_.SetText(text); }
     // The last value of the expressions or the data field (Null at first).
     const platform::Variant &Value() const;
-    // The page count "[TOTALPAGES#]" turns into when drawn.
-    int TotalPages = 0;
     // The value last shown, for SuppressRepeated (the engine resets it).
     void ResetSuppress();
 
@@ -170,8 +181,7 @@ private:
     mutable TWideStrings memo_;
     mutable SharedPart<TfrxFormat, &DefaultDisplayFormat> displayFormat_;
     mutable SharedPart<TfrxHighlight, &DefaultHighlight> highlight_;
-    int rotation_ = 0;
-    QString style_;
+    platform::classlib::RareString style_;
     TfrxCustomMemoView *flowTo_ = nullptr;
     // What a memo holds while pages are built and drawn, made when first
     // needed: a template's memos that are never printed go without.

@@ -39,6 +39,7 @@ TfrxReportPage::~TfrxReportPage()
     for (TfrxSubreport *subreport : shownBy)
         subreport->PageGone(this);
     subReport_ = nullptr;
+    dataSet_.Release(*this);
 }
 
 void TfrxReportPage::AddShownBy(TfrxSubreport *subreport)

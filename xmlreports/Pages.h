@@ -85,9 +85,9 @@ public:
     void SetFrame(TfrxFrame *frame) { background_->SetFrame(frame); }
 
     TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
-    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(*this, dataSet); }
     QString DataSetName() const { return dataSet_.DataSetName(); }
-    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(*this, name, Report()); }
 
     // The subreport that shows this page (then it prints only there).
     TfrxSubreport *SubReport() const { return subReport_; }
@@ -128,7 +128,7 @@ private:
     double paperWidth_ = 210, paperHeight_ = 297;
     int paperSize_ = kA4Paper;
     int columns_ = 0;
-    DataSetLink dataSet_{*this};
+    DataSetLink dataSet_;
     TfrxSubreport *subReport_ = nullptr;
     std::vector<TfrxSubreport *> shownBy_;
 };

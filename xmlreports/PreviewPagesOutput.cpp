@@ -195,7 +195,7 @@ bool TfrxPreviewPages::PointerOverObject(int index, int x, int y, int button, in
 
         if (view->Cursor != 0)
             cursor = view->Cursor;
-        const QString url = view->URL;
+        const QString url = view->URL();
         if (!url.isEmpty()) {
             if (report)
                 report->SetProgressText(url);

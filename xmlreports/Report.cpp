@@ -113,6 +113,7 @@ TfrxReport::~TfrxReport()
     // its lists.
     TfrxComponent::Clear();
     dataSets_.Clear();
+    dataSet_.Release(*this);
 }
 
 void TfrxReport::AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::unique_ptr<TfrxCustomPreviewPages> pages)
@@ -127,7 +128,7 @@ void TfrxReport::AttachEngine(std::unique_ptr<TfrxCustomEngine> engine, std::uni
 
 void TfrxReport::SetDataSet(TfrxDataSet *dataSet)
 {
-    dataSet_.SetDataSet(dataSet);
+    dataSet_.SetDataSet(*this, dataSet);
 }
 
 QString TfrxReport::DataSetName() const
@@ -137,7 +138,7 @@ QString TfrxReport::DataSetName() const
 
 void TfrxReport::SetDataSetName(const QString &name)
 {
-    dataSet_.SetDataSetName(name, this);
+    dataSet_.SetDataSetName(*this, name, this);
 }
 
 TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
@@ -159,7 +160,7 @@ void TfrxReport::Clear()
     printOptions_->Clear();
     reportOptions_->Clear();
     styles_.Clear();
-    dataSet_.SetDataSet(nullptr);
+    dataSet_.SetDataSet(*this, nullptr);
     DotMatrixReport = false;
     ScriptLanguage = QStringLiteral("PascalScript");
     scriptText_->Clear();
@@ -501,7 +502,7 @@ Variant TfrxReport::RunScriptHandlerWithParams(const QString &procedure, Variant
 void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, bool &modified)
 {
     modified = false;
-    if (auto *v = dynamic_cast<TfrxView *>(view); v && !v->OnPreviewClick.isEmpty()) {
+    if (auto *v = dynamic_cast<TfrxView *>(view); v && !v->OnPreviewClick().isEmpty()) {
         const platform::VarBound bound{0, 3};
         Variant args = Variant::array(std::span<const platform::VarBound>(&bound, 1));
         const Variant values[] = {Variant(view->handle()), Variant(button), Variant(shift), Variant(modified)};
@@ -509,7 +510,7 @@ void TfrxReport::HandlePreviewClick(TfrxComponent *view, int button, int shift, 
             const int index[1] = {i};
             args.arrayPut(index, values[i]);
         }
-        RunScriptHandlerWithParams(v->OnPreviewClick, args, true);
+        RunScriptHandlerWithParams(v->OnPreviewClick(), args, true);
         const int last[1] = {3};
         modified = args.arrayGet(last).toBool();
     }
@@ -524,7 +525,7 @@ QString printProcedure(const TfrxComponent *object, bool before)
 {
     // Asked twice for every printed object: the class table answers.
     if (auto *view = ObjectAs<TfrxView>(object))
-        return before ? view->OnBeforePrint : view->OnAfterPrint;
+        return before ? view->OnBeforePrint() : view->OnAfterPrint();
     if (auto *band = ObjectAs<TfrxBand>(object))
         return before ? band->OnBeforePrint : band->OnAfterPrint;
     if (auto *page = ObjectAs<TfrxReportPage>(object))

@@ -230,7 +230,7 @@ private:
     // Builds the report when it first ticks after the preview opened; it
     // goes with the report.
     std::unique_ptr<QTimer> timer_;
-    DataSetLink dataSet_{*this};
+    DataSetLink dataSet_;
     QString fileName_;
     script::TfsCustomVariable *valueVariable_ = nullptr;
     // Report variables being evaluated now: one named again is a cycle.

@@ -398,7 +398,7 @@ Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
         return Variant::null();
     }
     if (is(cls, TfrxView::staticClassInfo()))
-        return Variant(self<TfrxView>(o).TagStr);
+        return Variant(self<TfrxView>(o).TagStr());
     if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
         TfrxCustomMemoView &memo = self<TfrxCustomMemoView>(o);
         if (name == "TEXT")
@@ -424,7 +424,7 @@ void setProp(TObject *o, const ClassInfo *cls, const QByteArray &name, const Var
     } else if (is(cls, TfrxComponent::staticClassInfo())) {
         self<TfrxComponent>(o).SetParent(ObjectArg<TfrxComponent>(v));
     } else if (is(cls, TfrxView::staticClassInfo())) {
-        self<TfrxView>(o).TagStr = v.toString();
+        self<TfrxView>(o).SetTagStr(v.toString());
     } else if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
         TfrxCustomMemoView &memo = self<TfrxCustomMemoView>(o);
         if (name == "TEXT")

@@ -285,7 +285,14 @@ public:
         // Null: an element skipped with everything in it.
         open_.push_back(object);
     }
-    void EndElement() override { open_.pop_back(); }
+    void EndElement() override
+    {
+        // Its children all read, the object's list of them keeps no room
+        // to grow (a band of 20 would hold 32).
+        if (TfrxComponent *object = open_.back())
+            object->FitChildren();
+        open_.pop_back();
+    }
 
 private:
     TfrxXMLSerializer &serializer_;

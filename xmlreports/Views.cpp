@@ -105,7 +105,27 @@ void TfrxView::ShareEqualParts(TfrxPartsCache &cache)
     frame_.ShareEqual(cache.frame, SameFrame);
 }
 
-TfrxView::~TfrxView() = default;
+TfrxView::~TfrxView()
+{
+    dataSet_.Release(*this);
+}
+
+const TfrxView::Texts &TfrxView::texts() const
+{
+    // Never freed: views may outlive the end of static destruction order.
+    static const Texts *const none = new Texts;
+    return texts_ ? *texts_ : *none;
+}
+
+void TfrxView::setText(QString Texts::*text, const QString &value)
+{
+    // A null text on a view with none changes nothing it reads.
+    if (!texts_ && value.isNull())
+        return;
+    if (!texts_)
+        texts_ = std::make_unique<Texts>();
+    (*texts_).*text = value;
+}
 
 bool TfrxView::IsDataField() const
 {
@@ -254,23 +274,23 @@ QString TfrxView::ExpandBrackets(const QString &source) const
 void TfrxView::PrePrint()
 {
     TfrxReportComponent::PrePrint();
-    SavedTagStr() = TagStr;
-    SavedURL() = URL;
+    SavedTagStr() = TagStr();
+    SavedURL() = URL();
 }
 
 void TfrxView::FetchData()
 {
-    if (TagStr.contains(u'['))
-        TagStr = ExpandBrackets(TagStr);
-    if (URL.contains(u'['))
-        URL = ExpandBrackets(URL);
+    if (TagStr().contains(u'['))
+        SetTagStr(ExpandBrackets(TagStr()));
+    if (URL().contains(u'['))
+        SetURL(ExpandBrackets(URL()));
 }
 
 void TfrxView::PostPrint()
 {
     TfrxReportComponent::PostPrint();
-    TagStr = SavedTagStr();
-    URL = SavedURL();
+    SetTagStr(SavedTagStr());
+    SetURL(SavedURL());
 }
 
 QString TfrxView::ViewDifferenceText(const TfrxView &r) const
@@ -287,10 +307,10 @@ QString TfrxView::ViewDifferenceText(const TfrxView &r) const
         AppendXMLAttribute(s, QStringLiteral("Cursor"), QString::number(Cursor));
     if (Printable != r.Printable)
         AppendXMLAttribute(s, QStringLiteral("Printable"), Printable ? QStringLiteral("1") : QStringLiteral("0"));
-    if (TagStr != r.TagStr)
-        AppendXMLAttribute(s, QStringLiteral("TagStr"), escaped(TagStr));
-    if (URL != r.URL)
-        AppendXMLAttribute(s, QStringLiteral("URL"), escaped(URL));
+    if (TagStr() != r.TagStr())
+        AppendXMLAttribute(s, QStringLiteral("TagStr"), escaped(TagStr()));
+    if (URL() != r.URL())
+        AppendXMLAttribute(s, QStringLiteral("URL"), escaped(URL()));
     return s;
 }
 
@@ -668,10 +688,10 @@ const ClassInfo &TfrxView::staticClassInfo()
         property<&TfrxView::RestrictionsValue, &TfrxView::SetRestrictionsValue>("Restrictions", tiRestrictions)
             .defaultsTo(0),
         property<&TfrxComponent::Visible, &TfrxComponent::SetVisible>("Visible", tiBoolean).defaultsTo(1),
-        field<&TfrxView::OnAfterData>("OnAfterData", tiNotifyName),
-        field<&TfrxView::OnAfterPrint>("OnAfterPrint", tiNotifyName),
-        field<&TfrxView::OnBeforePrint>("OnBeforePrint", tiNotifyName),
-        field<&TfrxView::OnPreviewClick>("OnPreviewClick", tiNotifyName),
+        property<&TfrxView::OnAfterData, &TfrxView::SetOnAfterData>("OnAfterData", tiNotifyName),
+        property<&TfrxView::OnAfterPrint, &TfrxView::SetOnAfterPrint>("OnAfterPrint", tiNotifyName),
+        property<&TfrxView::OnBeforePrint, &TfrxView::SetOnBeforePrint>("OnBeforePrint", tiNotifyName),
+        property<&TfrxView::OnPreviewClick, &TfrxView::SetOnPreviewClick>("OnPreviewClick", tiNotifyName),
     };
     static const ClassInfo info = makeClassInfo<TfrxView, TfrxReportComponent>("TfrxView", props);
     return info;
@@ -686,8 +706,8 @@ const ClassInfo &TfrxShapeView::staticClassInfo()
         field<&TfrxShapeView::Curve>("Curve", tiInteger).defaultsTo(0),
         readingVia<&TfrxView::ConstFrame>(property<&TfrxView::Frame, &TfrxView::SetFrame>("Frame", tiFrame)),
         field<&TfrxShapeView::Shape>("Shape", tiShapeKind).defaultsTo(skRectangle),
-        field<&TfrxView::TagStr>("TagStr", tiString),
-        field<&TfrxView::URL>("URL", tiString),
+        property<&TfrxView::TagStr, &TfrxView::SetTagStr>("TagStr", tiString),
+        property<&TfrxView::URL, &TfrxView::SetURL>("URL", tiString),
     };
     static const ClassInfo info = makeClassInfo<TfrxShapeView, TfrxView>("TfrxShapeView", props);
     return info;
@@ -722,8 +742,8 @@ const ClassInfo &TfrxPictureView::staticClassInfo()
         field<&TfrxPictureView::KeepAspectRatio>("KeepAspectRatio", tiBoolean).defaultsTo(1),
         property<&TfrxPictureView::Picture, &TfrxPictureView::SetPicture>("Picture", tiPicture),
         field<&TfrxPictureView::Stretched>("Stretched", tiBoolean).defaultsTo(1),
-        field<&TfrxView::TagStr>("TagStr", tiString),
-        field<&TfrxView::URL>("URL", tiString),
+        property<&TfrxView::TagStr, &TfrxView::SetTagStr>("TagStr", tiString),
+        property<&TfrxView::URL, &TfrxView::SetURL>("URL", tiString),
     };
     static const ClassInfo info = makeClassInfo<TfrxPictureView, TfrxView>("TfrxPictureView", props);
     return info;

@@ -49,19 +49,36 @@ public:
     explicit TfrxView(TComponent *owner = nullptr);
     ~TfrxView() override;
 
-    // Published by the view (and its descendants).
-    TfrxAlign Align = baNone;
+    // Published by the view (and its descendants). The members go by size,
+    // the smallest first, so that a view (of thousands in a template)
+    // carries no padding.
     bool Printable = true;
+    // Set while the view draws on a printer's sheet: text is laid out at the
+    // device's resolution there.
+    bool IsPrinting = false;
+    TfrxAlign Align = baNone;
     TfrxShiftMode ShiftMode = smAlways;
     int GroupIndex = 0;
-    QString OnAfterData, OnAfterPrint, OnBeforePrint, OnPreviewClick;
     // Published only by some descendants.
     TBrushStyle BrushStyle = platform::classlib::bsSolid;
     int Color = clTransparent;
     int Cursor = 0;
+    // Published only by some descendants.
     QString DataField;
-    QString TagStr;
-    QString URL;
+    // The script handlers' names (published by the view) and the tag and
+    // link texts (by some descendants): most views have none of them.
+    const QString &OnAfterData() const { return texts().onAfterData; }
+    void SetOnAfterData(const QString &name) { setText(&Texts::onAfterData, name); }
+    const QString &OnAfterPrint() const { return texts().onAfterPrint; }
+    void SetOnAfterPrint(const QString &name) { setText(&Texts::onAfterPrint, name); }
+    const QString &OnBeforePrint() const { return texts().onBeforePrint; }
+    void SetOnBeforePrint(const QString &name) { setText(&Texts::onBeforePrint, name); }
+    const QString &OnPreviewClick() const { return texts().onPreviewClick; }
+    void SetOnPreviewClick(const QString &name) { setText(&Texts::onPreviewClick, name); }
+    const QString &TagStr() const { return texts().tagStr; }
+    void SetTagStr(const QString &text) { setText(&Texts::tagStr, text); }
+    const QString &URL() const { return texts().url; }
+    void SetURL(const QString &text) { setText(&Texts::url, text); }
     // The view's own frame, to change (made on first call: views that have
     // not changed their frame share one); ConstFrame to read.
     TfrxFrame *Frame() const { return frame_.Own(); }
@@ -78,14 +95,10 @@ public:
     // The data source: setting the set copies its user name, setting the
     // name looks the set up in the report; a freed set unlinks itself.
     TfrxDataSet *DataSet() const { return dataSet_.DataSet(); }
-    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(dataSet); }
+    void SetDataSet(TfrxDataSet *dataSet) { dataSet_.SetDataSet(*this, dataSet); }
     QString DataSetName() const { return dataSet_.DataSetName(); }
-    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(name, Report()); }
+    void SetDataSetName(const QString &name) { dataSet_.SetDataSetName(*this, name, Report()); }
     bool IsDataField() const;
-
-    // Set while the view draws on a printer's sheet: text is laid out at the
-    // device's resolution there.
-    bool IsPrinting = false;
 
     int AlignValue() const override { return Align; }
     // Whether the prepared pages store this object whole through the
@@ -127,9 +140,18 @@ protected:
     DrawState &draw() const;
 
 private:
+    // The texts above, made when one is first given: a template's views
+    // read one empty set until then.
+    struct Texts {
+        QString onAfterData, onAfterPrint, onBeforePrint, onPreviewClick, tagStr, url;
+    };
+    const Texts &texts() const;
+    void setText(QString Texts::*text, const QString &value);
+
+    std::unique_ptr<Texts> texts_;
     mutable std::unique_ptr<DrawState> draw_;
     mutable TfrxFramePart frame_;
-    DataSetLink dataSet_{*this};
+    DataSetLink dataSet_;
 };
 
 // An object that can grow to its content and be split across pages.

@@ -8,6 +8,7 @@
 #include "platform/classlib/Streams.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::classlib {
 
@@ -98,36 +99,29 @@ char16_t foldLatin(char16_t c)
 
 } // namespace
 
-bool operator==(const FoldedName &a, const FoldedName &b)
+bool sameFoldedName(QStringView a, QStringView b)
 {
-    const QString &x = a.text, &y = b.text;
-    if (x.size() != y.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < x.size(); ++i)
-        if (foldLatin(x[i].unicode()) != foldLatin(y[i].unicode()))
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (foldLatin(a[i].unicode()) != foldLatin(b[i].unicode()))
             return false;
     return true;
 }
 
-size_t qHash(const FoldedName &key, size_t seed)
+size_t foldedNameHash(QStringView name)
 {
-    size_t h = seed ^ 0x9E3779B97F4A7C15ull;
-    for (const QChar c : key.text)
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (const QChar c : name)
         h = (h ^ foldLatin(c.unicode())) * 0x100000001B3ull;
-    return h ^ (h >> 29);
+    // The table takes the low bits: the high ones are folded in.
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return size_t(h);
 }
 
 namespace {
-
-FoldedName nameKey(QStringView name)
-{
-    return FoldedName{name.toString()};
-}
-
-FoldedName nameKey(const QString &name)
-{
-    return FoldedName{name};
-}
 
 bool isAscii(QStringView text)
 {
@@ -143,7 +137,7 @@ TComponent *TComponent::FindComponent(QStringView name) const
     if (!owned_)
         return nullptr;
     if (isAscii(name))
-        return owned_->byName.value(nameKey(name), nullptr);
+        return owned_->byName.find(name);
     // Letters outside ASCII may still fold onto a Latin one (the Kelvin
     // sign onto "k"), so such a name is compared the slow way.
     for (TComponent *c : owned_->list)
@@ -155,16 +149,14 @@ TComponent *TComponent::FindComponent(QStringView name) const
 void TComponent::indexName(TComponent *component)
 {
     if (!component->name_.isEmpty() && owned_)
-        owned_->byName.insert(nameKey(component->name_), component);
+        owned_->byName.put(component);
 }
 
 void TComponent::unindexName(TComponent *component)
 {
     if (component->name_.isEmpty() || !owned_)
         return;
-    const auto it = owned_->byName.constFind(nameKey(component->name_));
-    if (it != owned_->byName.cend() && it.value() == component)
-        owned_->byName.erase(it);
+    owned_->byName.remove(component);
 }
 
 void TComponent::InsertComponent(TComponent *component)
@@ -311,12 +303,38 @@ void TComponent::Notification(TComponent *component, Operation operation)
 // ---------------------------------------------------------------------------
 // FreeNotifyList
 
+namespace {
+
+size_t pointerHash(const void *p)
+{
+    auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return size_t(h);
+}
+
+} // namespace
+
 qsizetype FreeNotifyList::find(const TComponent *component) const
 {
-    if (indexed_)
-        return index_.value(component, -1);
-    const auto it = std::find(items_.begin(), items_.end(), component);
-    return it == items_.end() ? -1 : it - items_.begin();
+    if (!many_)
+        return one_ == component ? 0 : -1;
+    const auto &items = many_->items;
+    if (many_->indexed) {
+        const std::uint32_t at = many_->index.find(pointerHash(component),
+                                                   [&](std::uint32_t i) { return items[i] == component; });
+        return at == PositionSlot::empty() ? -1 : qsizetype(at);
+    }
+    const auto it = std::find(items.begin(), items.end(), component);
+    return it == items.end() ? -1 : it - items.begin();
+}
+
+void FreeNotifyList::indexAt(std::uint32_t position)
+{
+    const auto &items = many_->items;
+    many_->index.insert(pointerHash(items[position]), position,
+                        [&](std::uint32_t i) { return pointerHash(items[i]); });
 }
 
 bool FreeNotifyList::contains(const TComponent *component) const
@@ -326,15 +344,26 @@ bool FreeNotifyList::contains(const TComponent *component) const
 
 void FreeNotifyList::add(TComponent *component)
 {
-    items_.push_back(component);
-    ++live_;
-    if (indexed_) {
-        index_.insert(component, qsizetype(items_.size()) - 1);
-    } else if (items_.size() > kLinear) {
-        indexed_ = true;
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i])
-                index_.insert(items_[i], qsizetype(i));
+    if (!many_ && !one_) {
+        one_ = component;
+        return;
+    }
+    if (!many_) {
+        many_ = std::make_unique<Many>();
+        many_->items.push_back(one_);
+        many_->live = 1;
+        one_ = nullptr;
+    }
+    auto &items = many_->items;
+    items.push_back(component);
+    ++many_->live;
+    if (many_->indexed) {
+        indexAt(std::uint32_t(items.size() - 1));
+    } else if (items.size() > kLinear) {
+        many_->indexed = true;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i])
+                indexAt(std::uint32_t(i));
     }
 }
 
@@ -343,45 +372,59 @@ void FreeNotifyList::remove(const TComponent *component)
     const qsizetype at = component ? find(component) : -1;
     if (at < 0)
         return;
-    items_[size_t(at)] = nullptr;
-    if (indexed_)
-        index_.remove(component);
-    --live_;
+    if (!many_) {
+        one_ = nullptr;
+        return;
+    }
+    auto &items = many_->items;
+    if (many_->indexed)
+        many_->index.erase(pointerHash(component), [&](std::uint32_t i) { return i == std::uint32_t(at); });
+    items[size_t(at)] = nullptr;
+    if (--many_->live == 0) {
+        many_.reset();
+        return;
+    }
     dropTrailingGaps();
     // Gaps never outnumber the linked: a long list emptied in any order
     // costs its length.
-    if (items_.size() > kLinear && live_ < items_.size() / 2)
+    if (items.size() > kLinear && many_->live < items.size() / 2)
         compact();
 }
 
 TComponent *FreeNotifyList::takeLast()
 {
-    dropTrailingGaps();
-    if (items_.empty())
-        return nullptr;
-    TComponent *last = items_.back();
-    items_.pop_back();
-    if (indexed_)
-        index_.remove(last);
-    --live_;
+    if (!many_)
+        return std::exchange(one_, nullptr);
+    auto &items = many_->items;
+    TComponent *last = items.back(); // no gaps trail
+    items.pop_back();
+    if (many_->indexed)
+        many_->index.erase(pointerHash(last),
+                           [&](std::uint32_t i) { return i == std::uint32_t(items.size()); });
+    if (--many_->live == 0) {
+        many_.reset();
+        return last;
+    }
     dropTrailingGaps();
     return last;
 }
 
 void FreeNotifyList::dropTrailingGaps()
 {
-    while (!items_.empty() && !items_.back())
-        items_.pop_back();
+    auto &items = many_->items;
+    while (!items.empty() && !items.back())
+        items.pop_back();
 }
 
 void FreeNotifyList::compact()
 {
-    items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
-    index_.clear();
-    indexed_ = items_.size() > kLinear;
-    if (indexed_)
-        for (size_t i = 0; i < items_.size(); ++i)
-            index_.insert(items_[i], qsizetype(i));
+    auto &items = many_->items;
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    many_->index.clear();
+    many_->indexed = items.size() > kLinear;
+    if (many_->indexed)
+        for (size_t i = 0; i < items.size(); ++i)
+            indexAt(std::uint32_t(i));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // owns, a checked Name, the loading state, free notification), lists,
 // collections of persistent items and string lists.
 
+#include "platform/classlib/ProbeTable.h"
 #include "platform/classlib/Reflection.h"
 #include "platform/classlib/Types.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,14 +32,81 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// A name as a hash key with its Latin letters compared and hashed without
-// regard to case. It holds the name's own text (shared, not copied), so
-// that an index of many names costs no second copy of each.
-struct FoldedName {
-    QString text;
+// Names with their Latin letters compared and hashed without regard to
+// case (component names are Latin identifiers).
+bool sameFoldedName(QStringView a, QStringView b);
+size_t foldedNameHash(QStringView name);
+
+// Objects by their names, Latin letters folded: a table of pointers that
+// reads each name from its object (T::Name()), so that an index of a
+// hundred thousand names holds no copy of any and takes a few words an
+// entry. Each slot keeps three bits of its name's hash in the pointer's
+// alignment bits, so that a probe reads few objects' names. An object
+// leaves the table before its name changes.
+template <class T>
+class NameTable {
+public:
+    bool empty() const { return table_.empty(); }
+    // One held under that name (the only one, when there is one); null
+    // when none.
+    T *find(QStringView name) const
+    {
+        const size_t hash = foldedNameHash(name);
+        return pointerOf(table_.find(hash, [&](std::uintptr_t s) { return holds(s, hash, name); }));
+    }
+    // Whether more than one is held under that name.
+    bool hasMany(QStringView name) const
+    {
+        const size_t hash = foldedNameHash(name);
+        int seen = 0;
+        table_.visit(hash, [&](std::uintptr_t s) {
+            if (holds(s, hash, name))
+                ++seen;
+            return seen < 2;
+        });
+        return seen >= 2;
+    }
+    // Held besides any other of its name.
+    void add(T *object)
+    {
+        const size_t hash = foldedNameHash(object->Name());
+        table_.insert(hash, slotOf(object, hash), hashOf);
+    }
+    // Held in place of any other of its name.
+    void put(T *object)
+    {
+        const size_t hash = foldedNameHash(object->Name());
+        const auto same = [&](std::uintptr_t s) { return holds(s, hash, object->Name()); };
+        if (!table_.replace(hash, same, slotOf(object, hash)))
+            table_.insert(hash, slotOf(object, hash), hashOf);
+    }
+    // The object let go, found under the name it has now.
+    void remove(T *object)
+    {
+        table_.erase(foldedNameHash(object->Name()), [&](std::uintptr_t s) { return pointerOf(s) == object; });
+    }
+
+private:
+    struct Slots {
+        static constexpr std::uintptr_t empty() { return 0; }
+        // Below any pointer to a T, tagged or not.
+        static constexpr std::uintptr_t gone() { return 1; }
+    };
+    // The hash's top bits (the table indexes by the low ones).
+    static std::uintptr_t tagOf(size_t hash) { return std::uintptr_t(hash >> (sizeof(size_t) * 8 - 3)); }
+    static std::uintptr_t slotOf(T *object, size_t hash)
+    {
+        static_assert(alignof(T) >= 8, "the pointer's three low bits carry the hash");
+        return reinterpret_cast<std::uintptr_t>(object) | tagOf(hash);
+    }
+    static T *pointerOf(std::uintptr_t slot) { return reinterpret_cast<T *>(slot & ~std::uintptr_t(7)); }
+    static bool holds(std::uintptr_t slot, size_t hash, QStringView name)
+    {
+        return (slot & 7) == tagOf(hash) && sameFoldedName(pointerOf(slot)->Name(), name);
+    }
+    static size_t hashOf(std::uintptr_t slot) { return foldedNameHash(pointerOf(slot)->Name()); }
+    ProbeTable<std::uintptr_t, Slots> table_;
 };
-bool operator==(const FoldedName &a, const FoldedName &b);
-size_t qHash(const FoldedName &key, size_t seed = 0);
 
 // An object that can copy another (Assign) and store more than its
 // published properties in the binary property stream (DefineProperties).
@@ -71,10 +140,12 @@ class TComponent;
 
 // The components one is linked with by free notification, in the order
 // linked: a data set that a hundred thousand text objects watch finds,
-// adds and drops each of them in constant time.
+// adds and drops each of them in constant time. Most components link with
+// one at most (a text object with its data set), which costs no
+// allocation.
 class FreeNotifyList {
 public:
-    bool empty() const { return live_ == 0; }
+    bool empty() const { return !one_ && !many_; }
     bool contains(const TComponent *component) const;
     // Not checked for being there already.
     void add(TComponent *component);
@@ -85,14 +156,26 @@ public:
 private:
     // Up to this many are searched one by one, more through the index.
     static constexpr size_t kLinear = 16;
+    struct PositionSlot {
+        static constexpr std::uint32_t empty() { return UINT32_MAX; }
+        static constexpr std::uint32_t gone() { return UINT32_MAX - 1; }
+    };
+    struct Many {
+        std::vector<TComponent *> items; // null where one was dropped
+        // Positions in items by the component there, while indexed.
+        ProbeTable<std::uint32_t, PositionSlot> index;
+        std::uint32_t live = 0;
+        bool indexed = false;
+    };
     qsizetype find(const TComponent *component) const;
+    void indexAt(std::uint32_t position);
     void dropTrailingGaps();
     void compact();
 
-    std::vector<TComponent *> items_; // null where one was dropped
-    QHash<const TComponent *, qsizetype> index_; // kept while indexed_
-    std::uint32_t live_ = 0;
-    bool indexed_ = false;
+    // The one linked while there is no more than one; many_ holds them
+    // all from the second on, until none is left.
+    TComponent *one_ = nullptr;
+    std::unique_ptr<Many> many_;
 };
 
 // A component: owned by another (which frees it), owning others, named.
@@ -151,7 +234,7 @@ private:
         // The owned components that have a name, by the name with its Latin
         // letters folded (names are Latin identifiers): FindComponent and
         // the uniqueness checks stay cheap for an owner of thousands.
-        QHash<FoldedName, TComponent *> byName;
+        NameTable<TComponent> byName;
     };
     std::unique_ptr<Owned> owned_;
     FreeNotifyList freeNotifies_;

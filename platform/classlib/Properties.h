@@ -14,9 +14,10 @@
 //
 // The Variant accessors convert by the member's C++ type: integers and
 // enumerations as integers (Int64 members as Int64), floats as Double,
-// QString as String, QChar as a one-character string, object pointers as
-// handles.
+// QString and RareString as String, QChar as a one-character string, object
+// pointers as handles.
 
+#include "platform/classlib/RareString.h"
 #include "platform/classlib/Reflection.h"
 
 #include <functional>
@@ -62,6 +63,8 @@ Variant toVariant(const T &value)
         return Variant(static_cast<double>(value));
     else if constexpr (std::is_same_v<T, QString>)
         return Variant(value);
+    else if constexpr (isRareString<T>)
+        return Variant(value.str());
     else if constexpr (std::is_same_v<T, QChar>)
         return Variant(QString(value));
     else if constexpr (isObjectPointer<T>)
@@ -83,7 +86,7 @@ T fromVariant(const Variant &value)
         return static_cast<T>(value.toInt64());
     else if constexpr (std::is_floating_point_v<T>)
         return static_cast<T>(value.toDouble());
-    else if constexpr (std::is_same_v<T, QString>)
+    else if constexpr (std::is_same_v<T, QString> || isRareString<T>)
         return value.toString();
     else if constexpr (std::is_same_v<T, QChar>) {
         const QString s = value.toString();

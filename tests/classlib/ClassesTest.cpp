@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ TEST(Components, OnlyTheOwnerAndThoseWhoAskedAreTold)
 // are told once and never of a watcher already freed.
 TEST(Components, ManyFreeNotificationLinksInAnyOrder)
 {
-    for (const int count : {3, 100}) {
+    for (const int count : {1, 2, 3, 100}) {
         auto target = std::make_unique<TTestView>();
         target->SetName(QStringLiteral("Target"));
         std::vector<std::unique_ptr<TWatcher>> watchers;
@@ -233,7 +234,8 @@ TEST(Components, ManyFreeNotificationLinksInAnyOrder)
         // Every third goes first, then one of the rest stops asking.
         for (int i = 0; i < count; i += 3)
             watchers[size_t(i)].reset();
-        watchers[1]->RemoveFreeNotification(target.get());
+        if (count > 1)
+            watchers[1]->RemoveFreeNotification(target.get());
         target.reset();
         for (int i = 0; i < count; ++i)
             if (watchers[size_t(i)])
@@ -254,7 +256,82 @@ TEST(Components, ManyFreeNotificationLinksInAnyOrder)
         for (auto &view : views)
             view.reset();
         EXPECT_EQ(watcher.removed, names) << count;
+        // Its list emptied, the watcher is linked and told again.
+        {
+            TTestView again;
+            again.SetName(QStringLiteral("Again"));
+            again.FreeNotification(&watcher);
+        }
+        EXPECT_EQ(watcher.removed.size(), count + 1);
+        EXPECT_EQ(watcher.removed.back(), QStringLiteral("Again")) << count;
     }
+}
+
+// The table of names the owners and reports index their components by:
+// a long run of additions, removals and renames over a few hundred names
+// (letter cases mixed) finds what a plain list finds, through the table's
+// growth, its erased slots and its rebuilding.
+TEST(Components, NameTableFindsWhatAListFinds)
+{
+    struct Named {
+        QString name;
+        const QString &Name() const { return name; }
+    };
+    NameTable<Named> table;
+    std::vector<std::unique_ptr<Named>> held;
+    std::mt19937 random(20240611);
+    const auto someName = [&] {
+        QString name = QStringLiteral("Memo%1").arg(random() % 300);
+        if (random() % 2)
+            name = name.toUpper();
+        return name;
+    };
+    const auto check = [&](const QString &name, int step) {
+        int same = 0;
+        for (const auto &n : held)
+            same += n->name.compare(name, Qt::CaseInsensitive) == 0;
+        const Named *found = table.find(name);
+        if (same == 0) {
+            EXPECT_EQ(found, nullptr) << "step " << step << " " << qPrintable(name);
+        } else {
+            ASSERT_NE(found, nullptr) << "step " << step << " " << qPrintable(name);
+            EXPECT_EQ(found->name.compare(name, Qt::CaseInsensitive), 0) << "step " << step;
+        }
+        EXPECT_EQ(table.hasMany(name), same > 1) << "step " << step << " " << qPrintable(name);
+    };
+    for (int step = 0; step < 6000; ++step) {
+        // Growing for the first third, then about level, then shrinking.
+        const unsigned grow = step < 2000 ? 70 : step < 4000 ? 50 : 25;
+        const unsigned roll = random() % 100;
+        if (held.empty() || roll < grow) {
+            held.push_back(std::make_unique<Named>(Named{someName()}));
+            table.add(held.back().get());
+        } else if (roll < grow + 15) {
+            // A rename: out under the old name, in under the new one.
+            Named &n = *held[random() % held.size()];
+            table.remove(&n);
+            n.name = someName();
+            table.add(&n);
+        } else {
+            const size_t at = random() % held.size();
+            table.remove(held[at].get());
+            held.erase(held.begin() + std::ptrdiff_t(at));
+        }
+        check(someName(), step);
+    }
+    for (int i = 0; i < 300; ++i)
+        check(QStringLiteral("memo%1").arg(i), -1);
+    for (const auto &n : held)
+        table.remove(n.get());
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.find(QStringLiteral("Memo1")), nullptr);
+
+    // put() takes the place of the one of that name.
+    Named first{QStringLiteral("Total")}, second{QStringLiteral("TOTAL")};
+    table.put(&first);
+    table.put(&second);
+    EXPECT_EQ(table.find(QStringLiteral("total")), &second);
+    EXPECT_FALSE(table.hasMany(QStringLiteral("total")));
 }
 
 TEST(StringLists, SortedDuplicatesFindAndText)

@@ -814,7 +814,7 @@ TEST_F(ExportMatrix, AnchorLinksBecomePageLinks)
         auto m = matrix();
         m->AnchorReport = c.withReport ? &report : nullptr;
         auto *v = memo(0, 0, 10, 10);
-        v->URL = c.url;
+        v->SetURL(c.url);
         m->AddView(v);
         EXPECT_EQ(m->GetObject(0)->URL, c.expected);
     }

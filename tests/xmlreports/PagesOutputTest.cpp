@@ -613,11 +613,11 @@ TEST(PagesOutput, PointerOverViews)
             auto *under = new TfrxMemoView(&band);
             under->SetName(QStringLiteral("Under"));
             under->SetBounds(0, 40, 100, 20);
-            under->URL = QStringLiteral("@1");
+            under->SetURL(QStringLiteral("@1"));
             auto *link = new TfrxMemoView(&band);
             link->SetName(QStringLiteral("Link"));
             link->SetBounds(0, 40, 100, 20);
-            link->URL = c.url;
+            link->SetURL(c.url);
             link->Cursor = c.viewCursor;
         });
         p.pages->CurrentPageIndex = 0;

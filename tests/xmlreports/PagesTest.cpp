@@ -208,6 +208,16 @@ TEST_F(Pages, BandKindsAndDataBandColumns)
     TfrxUserDataSet *rows = band.VirtualDataSet();
     EXPECT_EQ(rows->RangeEnd, reCount);
     EXPECT_EQ(rows->RecordCount(), 5);
+    band.SetRowCount(7);
+    EXPECT_EQ(band.VirtualDataSet(), rows);
+    EXPECT_EQ(rows->RecordCount(), 7) << "the band's set follows its row count";
+    // Asked before any row count, the set counts none until given one.
+    TfrxDetailData detail;
+    TfrxUserDataSet *none = detail.VirtualDataSet();
+    EXPECT_EQ(none->RangeEnd, reCount);
+    EXPECT_EQ(none->RecordCount(), 0);
+    detail.SetRowCount(3);
+    EXPECT_EQ(none->RecordCount(), 3);
 }
 
 TEST_F(Pages, BandsAndPagesGoThroughTheTemplateForm)

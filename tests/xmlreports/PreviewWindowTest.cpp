@@ -415,7 +415,7 @@ TEST_F(PreviewWindow, PlainMovesShowLinksAndClearTheStatus)
     auto *link = new TfrxMemoView(&pages->sheet);
     link->SetName(QStringLiteral("Link"));
     link->SetBounds(100, 200, 150, 40);
-    link->URL = QStringLiteral("https://example.org/ділянка/17");
+    link->SetURL(QStringLiteral("https://example.org/ділянка/17"));
     auto *plain = new TfrxMemoView(&pages->sheet);
     plain->SetName(QStringLiteral("Plain"));
     plain->SetBounds(100, 300, 150, 40);
@@ -440,7 +440,7 @@ TEST_F(PreviewWindow, PlainMovesShowLinksAndClearTheStatus)
     ASSERT_NE(tool, Qt::PointingHandCursor);
 
     move(onPage(120, 210));
-    EXPECT_EQ(form.StatusPanels[1]->text(), link->URL);
+    EXPECT_EQ(form.StatusPanels[1]->text(), link->URL());
     EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(heard, QStringList{QStringLiteral("Link")});
 
@@ -450,7 +450,7 @@ TEST_F(PreviewWindow, PlainMovesShowLinksAndClearTheStatus)
     EXPECT_EQ(heard, QStringList({QStringLiteral("Link"), QStringLiteral("Plain")}));
 
     move(onPage(120, 210));
-    ASSERT_EQ(form.StatusPanels[1]->text(), link->URL);
+    ASSERT_EQ(form.StatusPanels[1]->text(), link->URL());
     // Left of the page, in the grey.
     move(QPoint(2, onPage(120, 210).y()));
     EXPECT_TRUE(form.StatusPanels[1]->text().isEmpty());

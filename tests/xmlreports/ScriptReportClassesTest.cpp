@@ -151,7 +151,7 @@ TEST_F(ScriptReportClasses, MembersBoundByHand)
                        "end."));
     EXPECT_EQ(memo->Text(), QStringLiteral("first\r\nx\r\n"));
     EXPECT_EQ(global("lines").toInt(), 2);
-    EXPECT_EQ(memo->TagStr, QStringLiteral("tag"));
+    EXPECT_EQ(memo->TagStr(), QStringLiteral("tag"));
     EXPECT_EQ(report->Variables().Variables(QStringLiteral("Total")).toInt(), 5);
     EXPECT_EQ(shape->Shape, skDiagonal1) << "the script's value is the library's";
     EXPECT_EQ(global("year").toInt(), 2005);
@@ -178,10 +178,10 @@ TEST_F(ScriptReportClasses, MemoTextAndLinesAndTerminated)
                        "  Report.Terminated := True;\r\n"
                        "  Memo1.TagStr := 'not reached';\r\n"
                        "end."));
-    EXPECT_EQ(shape->TagStr, QStringLiteral("Итого\r\n"));
+    EXPECT_EQ(shape->TagStr(), QStringLiteral("Итого\r\n"));
     EXPECT_EQ(memo->Text(), QStringLiteral("a\r\nb\r\n"));
     EXPECT_TRUE(report->Terminated());
-    EXPECT_TRUE(memo->TagStr.isEmpty()) << "the run stops where the script asked";
+    EXPECT_TRUE(memo->TagStr().isEmpty()) << "the run stops where the script asked";
 }
 
 TEST_F(ScriptReportClasses, LoadingAMissingFileIsNoError)

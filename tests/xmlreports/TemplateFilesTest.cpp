@@ -104,15 +104,15 @@ TEST_F(TemplateFiles, StringAttributesReadInEitherEncodingAndWrittenInOne)
         EXPECT_EQ(report->ReportOptions()->Name, c.text);
         TfrxMemoView *m = memo(*report, "M1");
         ASSERT_TRUE(m);
-        EXPECT_EQ(m->URL, c.text);
-        EXPECT_EQ(m->TagStr, c.text);
+        EXPECT_EQ(m->URL(), c.text);
+        EXPECT_EQ(m->TagStr(), c.text);
 
         const QByteArray written = save(*report);
         EXPECT_TRUE(written.contains("ReportOptions.Name=\"" + c.saved + '"')) << written.toStdString();
         EXPECT_TRUE(written.contains("URL=\"" + c.saved + '"'));
         auto again = load(written);
         EXPECT_EQ(again->ReportOptions()->Name, c.text);
-        EXPECT_EQ(memo(*again, "M1")->URL, c.text);
+        EXPECT_EQ(memo(*again, "M1")->URL(), c.text);
         EXPECT_EQ(save(*again), written);
     }
 }

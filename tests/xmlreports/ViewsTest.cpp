@@ -7,6 +7,8 @@
 #include "platform/gdi/RecordingCanvas.h"
 #include "xmlreports/Report.h"
 #include "platform/classlib/Streams.h"
+#include "xmlreports/Bands.h"
+#include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/Views.h"
 
@@ -227,17 +229,17 @@ TEST_F(Views, TagAndLinkExpandOverAPrintAndComeBack)
 {
     TfrxReport report(lib);
     auto *view = new TfrxView(&report);
-    view->TagStr = QStringLiteral("id=[1+1]");
-    view->URL = QStringLiteral("http://x/[2*3]/['a]'+'b']?open [");
+    view->SetTagStr(QStringLiteral("id=[1+1]"));
+    view->SetURL(QStringLiteral("http://x/[2*3]/['a]'+'b']?open ["));
     view->PrePrint();
     view->FetchData();
-    EXPECT_EQ(view->TagStr, QStringLiteral("id=2"));
+    EXPECT_EQ(view->TagStr(), QStringLiteral("id=2"));
     // A bracket inside a quoted string does not close; an unterminated one
     // stays.
-    EXPECT_EQ(view->URL, QStringLiteral("http://x/6/a]b?open ["));
+    EXPECT_EQ(view->URL(), QStringLiteral("http://x/6/a]b?open ["));
     view->PostPrint();
-    EXPECT_EQ(view->TagStr, QStringLiteral("id=[1+1]"));
-    EXPECT_EQ(view->URL, QStringLiteral("http://x/[2*3]/['a]'+'b']?open ["));
+    EXPECT_EQ(view->TagStr(), QStringLiteral("id=[1+1]"));
+    EXPECT_EQ(view->URL(), QStringLiteral("http://x/[2*3]/['a]'+'b']?open ["));
 }
 
 TEST_F(Views, DataSetLinkFollowsNameAndFreeing)
@@ -257,6 +259,29 @@ TEST_F(Views, DataSetLinkFollowsNameAndFreeing)
     EXPECT_EQ(view->DataSet(), nullptr);
     EXPECT_FALSE(view->IsDataField());
     EXPECT_EQ(view->DataSetName(), QStringLiteral("orders"));
+
+    // Holders freed while linked let the set go: freeing it later reaches
+    // only those still there.
+    auto *rows = new TfrxUserDataSet(&report);
+    rows->SetUserName(QStringLiteral("Rows"));
+    report.DataSets().Add()->SetDataSet(rows);
+    auto *page = new TfrxReportPage(&report);
+    auto *band = new TfrxMasterData(page);
+    auto *memo = new TfrxMemoView(band);
+    auto *kept = new TfrxView(page);
+    report.SetDataSetName(QStringLiteral("Rows"));
+    page->SetDataSetName(QStringLiteral("Rows"));
+    band->SetDataSetName(QStringLiteral("Rows"));
+    memo->SetDataSetName(QStringLiteral("Rows"));
+    kept->SetDataSetName(QStringLiteral("Rows"));
+    EXPECT_EQ(memo->DataSet(), rows);
+    EXPECT_EQ(band->DataSet(), rows);
+    delete band; // and the memo on it
+    delete rows;
+    EXPECT_EQ(kept->DataSet(), nullptr);
+    EXPECT_EQ(page->DataSet(), nullptr);
+    EXPECT_EQ(report.DataSet(), nullptr);
+    EXPECT_EQ(kept->DataSetName(), QStringLiteral("Rows"));
 }
 
 TEST_F(Views, DifferenceTextWritesWhatDiffers)
@@ -266,7 +291,7 @@ TEST_F(Views, DifferenceTextWritesWhatDiffers)
     view.Color = 255;
     view.Frame()->Typ = ftLeft;
     view.Printable = false;
-    view.TagStr = QStringLiteral("a<\"b\">");
+    view.SetTagStr(QStringLiteral("a<\"b\">"));
     const QString text = view.DifferenceText(&reference);
     EXPECT_TRUE(text.contains(QStringLiteral(" BrushStyle=\"6\" Color=\"255\" Frame.Typ=\"1\" Printable=\"0\" "
                                              "TagStr=\"a&#60;&#34;b&#34;&#62;\"")))
@@ -514,7 +539,7 @@ TEST_F(Views, ViewsGoThroughTheTemplateForm)
     shape->BrushStyle = platform::classlib::bsCross;
     shape->Frame()->Typ = ftLeft | ftBottom;
     shape->Frame()->Style = fsDouble;
-    shape->TagStr = QStringLiteral("<[1]>");
+    shape->SetTagStr(QStringLiteral("<[1]>"));
     auto *line = new TfrxLineView(band);
     line->SetName(QStringLiteral("Line1"));
     line->Diagonal = true;
@@ -545,7 +570,7 @@ TEST_F(Views, ViewsGoThroughTheTemplateForm)
     EXPECT_EQ(s->BrushStyle, platform::classlib::bsCross);
     EXPECT_EQ(s->Frame()->Typ, ftLeft | ftBottom);
     EXPECT_EQ(s->Frame()->Style, fsDouble);
-    EXPECT_EQ(s->TagStr, QStringLiteral("<[1]>"));
+    EXPECT_EQ(s->TagStr(), QStringLiteral("<[1]>"));
     auto *l = dynamic_cast<TfrxLineView *>(copy.FindObject(QStringLiteral("Line1")));
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->Diagonal);
