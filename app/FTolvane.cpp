@@ -233,6 +233,11 @@ TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
 
 TTolvane::~TTolvane()
 {
+    // The message hook goes first: the child widgets hidden while the
+    // window goes would reach it, and through it this window's members,
+    // already gone by then.
+    delete ApplicationEvents1;
+    ApplicationEvents1 = nullptr;
     // The library goes before the control does.
     MapImage->Store().setProjectionLibrary(nullptr);
     RemoveMapPictures();

@@ -211,15 +211,17 @@ bool TfrInsFieldsForm::event(QEvent *event)
 bool TfrInsFieldsForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Splitter) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // The splitter hears other events too: the event is a mouse event in
+        // the mouse cases only.
+        const auto mouseY = [event] { return static_cast<QMouseEvent *>(event)->position().toPoint().y(); };
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             splitterDown_ = true;
-            downY_ = mouse->position().toPoint().y();
+            downY_ = mouseY();
             return true;
         case QEvent::MouseMove:
             if (splitterDown_) {
-                upperHeight_ += mouse->position().toPoint().y() - downY_;
+                upperHeight_ += mouseY() - downY_;
                 layOut();
             }
             return true;

@@ -28,15 +28,16 @@ TfrxBand::TfrxBand(TComponent *owner) : TfrxReportComponent(owner)
     SetParentFont(true);
 }
 
-TfrxBand::~TfrxBand()
-{
-    if (child_)
-        RemoveFreeNotification(child_);
-}
+// The free-notification link between two components is one for both: a band
+// that drops it for its child also leaves a child that names the band back
+// (a ring of a damaged template) untold when the band goes. The link goes
+// with the component that goes (TComponent's destructor), and is dropped
+// here only when the old child does not name this band.
+TfrxBand::~TfrxBand() = default;
 
 void TfrxBand::SetChild(TfrxChild *child)
 {
-    if (child_ && child_ != child)
+    if (child_ && child_ != child && child_->Child() != this)
         RemoveFreeNotification(child_);
     child_ = child;
     if (child_)

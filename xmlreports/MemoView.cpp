@@ -220,7 +220,9 @@ void TfrxCustomMemoView::Notification(TComponent *component, Operation operation
 
 void TfrxCustomMemoView::SetFlowTo(TfrxCustomMemoView *memo)
 {
-    if (flowTo_ && flowTo_ != memo)
+    // The link is one for both memos: kept while the old one flows back
+    // into this one (as TfrxBand::SetChild does).
+    if (flowTo_ && flowTo_ != memo && flowTo_->flowTo_ != this)
         RemoveFreeNotification(flowTo_);
     flowTo_ = memo;
     if (flowTo_)

@@ -20,7 +20,9 @@
 #include "platform/classlib/RareString.h"
 #include "platform/classlib/Reflection.h"
 
+#include <cstddef>
 #include <functional>
+#include <type_traits>
 
 namespace platform::classlib {
 
@@ -210,16 +212,20 @@ PropInfo field(const char *name, const TypeInfo &type)
 }
 
 // A published property over a getter and a setter (nullptr: read-only).
+// Read-only is told by the argument's type: comparing a member function's
+// address with nullptr is no constant expression to GCC where null checks
+// are kept (-fsanitize=null, -fno-delete-null-pointer-checks).
 template <auto Get, auto Set = nullptr>
 PropInfo property(const char *name, const TypeInfo &type)
 {
     using T = typename detail::GetterOf<decltype(Get)>::Type;
+    constexpr bool writable = !std::is_same_v<decltype(Set), std::nullptr_t>;
     PropInfo p{name, &type, &detail::getVia<Get>};
-    if constexpr (Set != nullptr)
+    if constexpr (writable)
         p.set = &detail::setVia<Get, Set>;
     if constexpr (detail::isObjectPointer<T>) {
         p.getObject = &detail::getObjectVia<Get>;
-        if constexpr (Set != nullptr)
+        if constexpr (writable)
             p.setObject = &detail::setObjectVia<Get, Set>;
     }
     return p;

@@ -352,8 +352,10 @@ void View::SaveCoordinates()
     const int g = roundToInt((ScaleY * w - 1) / 2);
     GapX = a + roundToInt(ScaleX * saved_.GapX);
     GapY = roundToInt(ScaleY * saved_.GapY) + b / 2;
-    right_ = roundToInt((saved_.Left + saved_.Width) * ScaleX + OffsetX);
-    bottom_ = roundToInt((saved_.Top + saved_.Height) * ScaleY + OffsetY);
+    // The far edges in double: a damaged file's position and size may sum
+    // past the integer range.
+    right_ = roundToInt((double(saved_.Left) + saved_.Width) * ScaleX + OffsetX);
+    bottom_ = roundToInt((double(saved_.Top) + saved_.Height) * ScaleY + OffsetY);
     DrawRect.left = Left + ((FrameTyp & frftLeft) ? f : 0);
     DrawRect.top = Top + ((FrameTyp & frftTop) ? g : 0);
     DrawRect.right = right_ - ((FrameTyp & frftRight) ? a : 0) + 1;

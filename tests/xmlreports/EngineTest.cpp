@@ -708,8 +708,12 @@ TEST(Engine, CrossTableCellsTotalTheirRowAndColumn)
     f.page->SetPaperWidth(400 / fr01cm);
     f.page->SetPaperHeight(200 / fr01cm);
     const std::vector<double> k{1, 2, 0.5, 4, 10};
+    // The totals of a row's month cells also read the months at their end
+    // (after the last column), where there is no K.
     TfrxUserDataSet *months = f.rows(QStringLiteral("Mon"), 5, [k](const QString &field, int record) {
-        return field == QLatin1String("K") ? Variant(k[static_cast<size_t>(record)]) : Variant(record + 1);
+        if (field != QLatin1String("K"))
+            return Variant(record + 1);
+        return record < static_cast<int>(k.size()) ? Variant(k[static_cast<size_t>(record)]) : Variant::null();
     });
     TfrxUserDataSet *customers = f.rows(QStringLiteral("Cu"), 4, [](const QString &field, int record) {
         const char *names[] = {"Ant", "Bee", "Cat", "Dog"};

@@ -322,6 +322,37 @@ TEST_F(Pages, ReferencesGoWithTheObjectFreed)
              band->SetChild(child);
              return std::pair<TfrxComponent *, std::function<const void *()>>{child, [band] { return band->Child(); }};
          }},
+        // Two objects that refer to each other share one link: neither
+        // drops it while the other still refers.
+        {"a ring of two memos' FlowTo, the freed one pointed elsewhere first",
+         [](TfrxReport &, TfrxReportPage &page) {
+             auto *band = new TfrxMasterData(&page);
+             auto *from = new TfrxMemoView(band);
+             auto *to = new TfrxMemoView(band);
+             from->SetFlowTo(to);
+             to->SetFlowTo(from);
+             from->SetFlowTo(nullptr);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{from, [to] { return to->FlowTo(); }};
+         }},
+        {"a ring of two bands' Child",
+         [](TfrxReport &, TfrxReportPage &page) {
+             auto *first = new TfrxChild(&page);
+             auto *second = new TfrxChild(&page);
+             first->SetChild(second);
+             second->SetChild(first);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{first,
+                                                                              [second] { return second->Child(); }};
+         }},
+        {"a ring of two bands' Child, the freed one pointed elsewhere first",
+         [](TfrxReport &, TfrxReportPage &page) {
+             auto *first = new TfrxChild(&page);
+             auto *second = new TfrxChild(&page);
+             first->SetChild(second);
+             second->SetChild(first);
+             first->SetChild(nullptr);
+             return std::pair<TfrxComponent *, std::function<const void *()>>{first,
+                                                                              [second] { return second->Child(); }};
+         }},
         {"a data band's DataSet",
          [](TfrxReport &report, TfrxReportPage &page) {
              auto *set = new TfrxUserDataSet(&report);

@@ -510,8 +510,16 @@ TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
         rows->SetRowCount(1000000000);
         const int guard = 1000000;
         int shown = 0;
+        // Started at the first record, so that the click lands while the
+        // records are walked however slowly the build starts.
+        QTimer timer;
+        timer.setSingleShot(true);
         report.OnBeforePrint = [&](TfrxComponent *object) {
-            if (object == rows && ++shown == guard)
+            if (object != rows)
+                return;
+            if (++shown == 1)
+                timer.start(100);
+            if (shown == guard)
                 report.SetTerminated(true);
         };
         TfrxPreviewForm form(lib);
@@ -523,9 +531,6 @@ TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
         }
         QApplication::processEvents();
         bool clicked = false;
-        // Goes with the case, clicked or not.
-        QTimer timer;
-        timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             QAbstractButton *cancel = form.CancelB;
             if (c.oldStyle)
@@ -535,7 +540,6 @@ TEST(PreviewWindowBuild, CancelStopsARunWhoseRecordsPrintNothing)
             clicked = true;
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
-        timer.start(100);
         EXPECT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
         EXPECT_TRUE(clicked);
         EXPECT_TRUE(report.Terminated());
