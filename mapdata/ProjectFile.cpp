@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -297,133 +298,182 @@ QString pairLine(const QString &indent, const char *key, const QString &value)
     return line;
 }
 
-// The values most layer keys hold, and each layer key's line with each of
-// them, made once: most lines of a layer block are such lines, shared then
-// rather than made again.
-const std::array<QString, 4> CommonValues = {QStringLiteral("0"), QString(), QStringLiteral("True"),
-                                             QStringLiteral("False")};
+// Key names looked up by their hash: an open table of at least twice as many
+// slots as names. The first of a name is kept, as a scan in order finds it.
+class KeyTable {
+public:
+    explicit KeyTable(std::span<const char *const> names)
+    {
+        std::size_t size = 16;
+        while (size < 2 * names.size())
+            size *= 2;
+        slots_.assign(size, -1);
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            const QLatin1StringView name(names[n]);
+            names_.push_back(name);
+            std::size_t i = qHash(QString(name)) & (size - 1);
+            while (slots_[i] >= 0 && names_[std::size_t(slots_[i])] != name)
+                i = (i + 1) & (size - 1);
+            if (slots_[i] < 0)
+                slots_[i] = int(n);
+        }
+    }
+    // The position of the name among those given, or -1.
+    int find(QStringView name) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = qHash(name) & mask; slots_[i] >= 0; i = (i + 1) & mask)
+            if (name == names_[std::size_t(slots_[i])])
+                return slots_[i];
+        return -1;
+    }
 
-QString layerLine(std::size_t keyIndex, const QString &value)
+private:
+    std::vector<QLatin1StringView> names_;
+    std::vector<int> slots_; // positions; -1: empty
+};
+
+// Each key's line with each of the values most keys hold (0, nothing, True,
+// False), made once: most lines of a written block are such lines, shared
+// then rather than made again.
+class CommonLines {
+public:
+    CommonLines(const QString &indent, std::span<const char *const> keys) : indent_(indent), keys_(keys.begin(), keys.end())
+    {
+        for (const char *key : keys_) {
+            std::array<QString, 4> lines;
+            for (std::size_t v = 0; v < values_.size(); ++v)
+                lines[v] = pairLine(indent_, key, values_[v]);
+            lines_.push_back(lines);
+        }
+    }
+    QString line(std::size_t key, const QString &value) const
+    {
+        for (std::size_t v = 0; v < values_.size(); ++v)
+            if (value == values_[v])
+                return lines_[key][v];
+        return pairLine(indent_, keys_[key], value);
+    }
+
+private:
+    const std::array<QString, 4> values_ = {QStringLiteral("0"), QString(), QStringLiteral("True"),
+                                            QStringLiteral("False")};
+    QString indent_;
+    std::vector<const char *> keys_;
+    std::vector<std::array<QString, 4>> lines_;
+};
+
+std::vector<const char *> layerKeyNames()
 {
-    static const auto common = [] {
-        std::vector<std::array<QString, CommonValues.size()>> lines(std::size(LayerKeys));
-        for (std::size_t k = 0; k < lines.size(); ++k)
-            for (std::size_t v = 0; v < CommonValues.size(); ++v)
-                lines[k][v] = pairLine(Indent, LayerKeys[k].key, CommonValues[v]);
-        return lines;
-    }();
-    for (std::size_t v = 0; v < CommonValues.size(); ++v)
-        if (value == CommonValues[v])
-            return common[keyIndex][v];
-    return pairLine(Indent, LayerKeys[keyIndex].key, value);
+    std::vector<const char *> names;
+    for (const LayerKey &k : LayerKeys)
+        names.push_back(k.key);
+    return names;
 }
+
+// The keys of a legend entry's and of a label's block, in writing order.
+enum LegendKey { LegendObjType, LegendValues, LegendNumber, LegendCode };
+constexpr std::array<const char *, LegendCode + 1> LegendKeys = {"ObjType", "Values", "Number", "Code"};
+enum LabelKey {
+    LabelVisible,
+    LabelFieldName,
+    LabelFontName,
+    LabelSize,
+    LabelScale,
+    LabelRotate,
+    LabelColor,
+    LabelBold,
+    LabelItalic,
+    LabelUnderline,
+    LabelBrushColor,
+    LabelBrushStyle,
+    LabelCenter,
+    LabelPosition,
+    LabelShiftX,
+    LabelShiftY,
+    LabelFormatShow,
+};
+constexpr std::array<const char *, LabelFormatShow + 1> LabelKeys = {
+    "Visible", "FieldName", "FontName", "Size", "Scale", "Rotate", "Color", "TextStyleBold", "TextStyleItalic",
+    "TextStyleUnderline", "BrushColor", "BrushStyle", "Center", "Position", "ShiftX", "ShiftY", "FormatShow"};
+// A name for every key.
+static_assert(LegendKeys.back() && LabelKeys.back());
 
 } // namespace
 
 bool applyLayerKey(TMapLayer &layer, QStringView key, QStringView value)
 {
-    // Every line of a layer block is looked up here, by the hash of its key:
-    // an open table of twice as many slots as keys, the first key of a name
-    // kept (as a scan in order finds it).
-    struct Slot {
-        QLatin1StringView name;
-        const LayerKey *key = nullptr;
-    };
-    static constexpr std::size_t Slots = 256;
-    static_assert(Slots >= 2 * std::size(LayerKeys) && (Slots & (Slots - 1)) == 0);
-    static const auto table = [] {
-        std::array<Slot, Slots> made{};
-        for (const LayerKey &k : LayerKeys) {
-            const QLatin1StringView name(k.key);
-            std::size_t i = qHash(QString(name)) & (Slots - 1);
-            while (made[i].key && made[i].name != name)
-                i = (i + 1) & (Slots - 1);
-            if (!made[i].key)
-                made[i] = {name, &k};
-        }
-        return made;
-    }();
-    for (std::size_t i = qHash(key) & (Slots - 1); table[i].key; i = (i + 1) & (Slots - 1))
-        if (key == table[i].name) {
-            if (table[i].key->read)
-                table[i].key->read(layer, value);
-            return true;
-        }
-    return false;
+    // Every line of a layer block is looked up here.
+    static const KeyTable keys(layerKeyNames());
+    const int k = keys.find(key);
+    if (k < 0)
+        return false;
+    if (LayerKeys[k].read)
+        LayerKeys[k].read(layer, value);
+    return true;
 }
 
 bool applyLegendKey(TLegend &legend, QStringView key, QStringView value)
 {
-    if (key == u"ObjType")
-        legend.ObjType = readByte(value);
-    else if (key == u"Values")
-        legend.Values = value.toString();
-    else if (key == u"Number")
-        legend.Number = readInt(value);
-    else if (key == u"Code")
-        legend.Code = readInt(value);
-    else
-        return false;
+    static const KeyTable keys(LegendKeys);
+    switch (keys.find(key)) {
+    case LegendObjType: legend.ObjType = readByte(value); break;
+    case LegendValues: legend.Values = value.toString(); break;
+    case LegendNumber: legend.Number = readInt(value); break;
+    case LegendCode: legend.Code = readInt(value); break;
+    default: return false;
+    }
     return true;
 }
 
 bool applyLabelKey(TMapLabel &label, QStringView key, QStringView value)
 {
+    static const KeyTable keys(LabelKeys);
     TMapFont &f = label.Font;
-    if (key == u"Visible")
-        label.Visible = readBool(value);
-    else if (key == u"FieldName")
-        label.FieldName = value.toString();
-    else if (key == u"FontName")
-        f.FontName = value.toString();
-    else if (key == u"Size")
-        f.Size = readInt(value);
-    else if (key == u"Scale")
-        f.Scale = readInt(value);
-    else if (key == u"Rotate")
-        f.Rotate = readReal(value);
-    else if (key == u"Color")
-        f.Color = readInt(value);
-    else if (key == u"TextStyleBold")
-        setBit(f.TextStyle, 1, readBool(value));
-    else if (key == u"TextStyleItalic")
-        setBit(f.TextStyle, 2, readBool(value));
-    else if (key == u"TextStyleUnderline")
-        setBit(f.TextStyle, 4, readBool(value));
-    else if (key == u"BrushColor")
-        f.BrushColor = readInt(value);
-    else if (key == u"BrushStyle")
-        f.BrushStyle = readByte(value);
-    else if (key == u"Center")
-        f.Center = readByte(value);
-    else if (key == u"Position")
-        f.Position = readByte(value);
-    else if (key == u"ShiftX")
-        f.ShiftX = readInt(value);
-    else if (key == u"ShiftY")
-        f.ShiftY = readInt(value);
-    else if (key == u"FormatShow")
-        label.FormatShow = readShort(value);
-    else
-        return false;
+    switch (keys.find(key)) {
+    case LabelVisible: label.Visible = readBool(value); break;
+    case LabelFieldName: label.FieldName = value.toString(); break;
+    case LabelFontName: f.FontName = value.toString(); break;
+    case LabelSize: f.Size = readInt(value); break;
+    case LabelScale: f.Scale = readInt(value); break;
+    case LabelRotate: f.Rotate = readReal(value); break;
+    case LabelColor: f.Color = readInt(value); break;
+    case LabelBold: setBit(f.TextStyle, 1, readBool(value)); break;
+    case LabelItalic: setBit(f.TextStyle, 2, readBool(value)); break;
+    case LabelUnderline: setBit(f.TextStyle, 4, readBool(value)); break;
+    case LabelBrushColor: f.BrushColor = readInt(value); break;
+    case LabelBrushStyle: f.BrushStyle = readByte(value); break;
+    case LabelCenter: f.Center = readByte(value); break;
+    case LabelPosition: f.Position = readByte(value); break;
+    case LabelShiftX: f.ShiftX = readInt(value); break;
+    case LabelShiftY: f.ShiftY = readInt(value); break;
+    case LabelFormatShow: label.FormatShow = readShort(value); break;
+    default: return false;
+    }
     return true;
 }
 
 void writeLayerBlock(QStringList &lines, const TMapLayer &layer, int number)
 {
+    static const CommonLines layerLines(Indent, layerKeyNames());
+    static const CommonLines legendLines(Indent2, LegendKeys);
+    static const CommonLines labelLines(Indent2, LabelKeys);
+    static const QString open = Indent + u'{';
+    static const QString close = Indent + u'}';
+
     lines << QString() << QStringLiteral("Layer=") + QString::number(number) << QStringLiteral("{");
     for (std::size_t k = 0; k < std::size(LayerKeys); ++k)
         if (LayerKeys[k].write)
-            lines << layerLine(k, LayerKeys[k].write(layer));
+            lines << layerLines.line(k, LayerKeys[k].write(layer));
 
     if (!layer.Legend.empty()) {
         lines << QStringLiteral(" ");
         int i = 0;
         for (const TLegend &e : layer.Legend) {
-            lines << pairLine(Indent, "Legend", QString::number(++i)) << Indent + u'{'
-                  << pairLine(Indent2, "ObjType", intText(e.ObjType)) << pairLine(Indent2, "Values", e.Values)
-                  << pairLine(Indent2, "Number", intText(e.Number)) << pairLine(Indent2, "Code", intText(e.Code))
-                  << Indent + u'}' << QStringLiteral(" ");
+            lines << pairLine(Indent, "Legend", QString::number(++i)) << open
+                  << legendLines.line(LegendObjType, intText(e.ObjType)) << legendLines.line(LegendValues, e.Values)
+                  << legendLines.line(LegendNumber, intText(e.Number)) << legendLines.line(LegendCode, intText(e.Code))
+                  << close << QStringLiteral(" ");
         }
     }
 
@@ -434,19 +484,17 @@ void writeLayerBlock(QStringList &lines, const TMapLayer &layer, int number)
             if (l.Removed)
                 continue;
             const TMapFont &f = l.Font;
-            lines << pairLine(Indent, "Label", QString::number(++i)) << Indent + u'{'
-                  << pairLine(Indent2, "Visible", boolText(l.Visible)) << pairLine(Indent2, "FieldName", l.FieldName)
-                  << pairLine(Indent2, "FontName", f.FontName) << pairLine(Indent2, "Size", intText(f.Size))
-                  << pairLine(Indent2, "Scale", intText(f.Scale)) << pairLine(Indent2, "Rotate", realText(f.Rotate))
-                  << pairLine(Indent2, "Color", intText(f.Color))
-                  << pairLine(Indent2, "TextStyleBold", boolText(f.TextStyle & 1))
-                  << pairLine(Indent2, "TextStyleItalic", boolText(f.TextStyle & 2))
-                  << pairLine(Indent2, "TextStyleUnderline", boolText(f.TextStyle & 4))
-                  << pairLine(Indent2, "BrushColor", intText(f.BrushColor))
-                  << pairLine(Indent2, "BrushStyle", intText(f.BrushStyle))
-                  << pairLine(Indent2, "Center", intText(f.Center)) << pairLine(Indent2, "Position", intText(f.Position))
-                  << pairLine(Indent2, "ShiftX", intText(f.ShiftX)) << pairLine(Indent2, "ShiftY", intText(f.ShiftY))
-                  << pairLine(Indent2, "FormatShow", l.FormatShow) << Indent + u'}' << QStringLiteral(" ");
+            const auto line = [&](LabelKey key, const QString &value) { return labelLines.line(key, value); };
+            lines << pairLine(Indent, "Label", QString::number(++i)) << open << line(LabelVisible, boolText(l.Visible))
+                  << line(LabelFieldName, l.FieldName) << line(LabelFontName, f.FontName)
+                  << line(LabelSize, intText(f.Size)) << line(LabelScale, intText(f.Scale))
+                  << line(LabelRotate, realText(f.Rotate)) << line(LabelColor, intText(f.Color))
+                  << line(LabelBold, boolText(f.TextStyle & 1)) << line(LabelItalic, boolText(f.TextStyle & 2))
+                  << line(LabelUnderline, boolText(f.TextStyle & 4)) << line(LabelBrushColor, intText(f.BrushColor))
+                  << line(LabelBrushStyle, intText(f.BrushStyle)) << line(LabelCenter, intText(f.Center))
+                  << line(LabelPosition, intText(f.Position)) << line(LabelShiftX, intText(f.ShiftX))
+                  << line(LabelShiftY, intText(f.ShiftY)) << line(LabelFormatShow, l.FormatShow) << close
+                  << QStringLiteral(" ");
         }
     }
     lines << QStringLiteral("}");
@@ -497,10 +545,10 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
             break;
         }
         const LinePair pair = splitLine(line);
-        if (pair.key == u"Legend") {
+        if (pair.key == QLatin1StringView("Legend")) {
             TLegend &legend = layer.Legend.emplace_back();
             pos = readNestedBlock(lines, pos, [&](QStringView k, QStringView v) { applyLegendKey(legend, k, v); });
-        } else if (pair.key == u"Label" || pair.key == u"Lable") {
+        } else if (pair.key == QLatin1StringView("Label") || pair.key == QLatin1StringView("Lable")) {
             // Appending may move the labels: the entry is looked up anew.
             layer.Labels.emplace_back();
             const size_t index = layer.Labels.size() - 1;
