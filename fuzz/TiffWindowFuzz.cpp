@@ -21,24 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!fuzzsupport::writeFile(file, QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size))))
         return 0;
     platform::imaging::quietLibtiff();
+    // One handle for the pages' sizes: the open reads the first directory.
+    std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(file).constData(), "r"), [](TIFF *t) {
+        if (t)
+            TIFFClose(t);
+    });
+    if (!tif)
+        return 0;
     for (int page = 0; page < 2; ++page) {
         // The page's size as libtiff reads it, for windows inside it.
         std::uint32_t width = 0, height = 0, band = 0;
-        {
-            std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(file).constData(), "r"),
-                                                        [](TIFF *t) {
-                                                            if (t)
-                                                                TIFFClose(t);
-                                                        });
-            if (!tif || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page)))
-                return 0;
-            TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-            TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-            if (TIFFIsTiled(tif.get()))
-                TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
-            else if (!TIFFGetField(tif.get(), TIFFTAG_ROWSPERSTRIP, &band))
-                band = height;
-        }
+        if (page > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page)))
+            return 0;
+        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+        if (TIFFIsTiled(tif.get()))
+            TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
+        else if (!TIFFGetField(tif.get(), TIFFTAG_ROWSPERSTRIP, &band))
+            band = height;
         // Bands of strips or tiles beyond 32 MB decoded only cost time (the
         // reader refuses those beyond 256 MB by itself).
         if (std::uint64_t(width) * std::min(band, height) * 4 > (32u << 20))

@@ -54,7 +54,8 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(QFile::encodeName(fileName).constData(), "r"));
     if (!tif)
         return ERROR_FILE_FORMAT;
-    if (page < 0 || !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page)))
+    // The open has read the first page's directory: it is not read again.
+    if (page < 0 || (page > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page))))
         return ERROR_INV_PARAMETER;
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
