@@ -23,6 +23,11 @@
 #include <map>
 #include <set>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // What recovery may come across: the layer's files, its new and old files
@@ -59,14 +64,32 @@ const QString &folder()
 
 QString pathOf(const QString &name) { return folder() + u'/' + name; }
 
+// The files of the folder and their bytes, read straight from the system.
 std::map<QString, QByteArray> folderState()
 {
     std::map<QString, QByteArray> out;
-    for (const QString &name : QDir(folder()).entryList(QDir::Files | QDir::Hidden)) {
-        QFile f(pathOf(name));
-        if (f.open(QIODevice::ReadOnly))
-            out[name] = f.readAll();
+    const QByteArray dirName = QFile::encodeName(folder());
+    DIR *dir = opendir(dirName.constData());
+    if (!dir)
+        return out;
+    while (const dirent *e = readdir(dir)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+            continue;
+        const int fd = ::openat(dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
+            qsizetype done = 0;
+            for (ssize_t got = 1; done < bytes.size() && got > 0; done += got > 0 ? got : 0)
+                got = ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done), done);
+            bytes.truncate(done);
+            out[QFile::decodeName(e->d_name)] = bytes;
+        }
+        ::close(fd);
     }
+    closedir(dir);
     return out;
 }
 
@@ -112,8 +135,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
+    fuzzsupport::emptyFolder(folder());
     Input in{data, size};
     for (int items = 0; in.more() && items < 24; ++items) {
         const int kind = in.byte();

@@ -59,6 +59,35 @@ QString MapDataCore::existingFile(const QString &name) const
     return found;
 }
 
+std::vector<QString> MapDataCore::existingFiles(const QStringList &names) const
+{
+    std::vector<QString> found(static_cast<size_t>(names.size()));
+    const QString folder = names.isEmpty() ? QString() : platform::extractFilePath(names[0]);
+    QStringList missing;
+    std::vector<size_t> at;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (isFile(names[i]))
+            found[k] = names[i];
+        else if (platform::extractFilePath(names[i]) != folder ||
+                 std::any_of(FFoundFiles.begin(), FFoundFiles.end(), [&](const auto &f) { return f.first == names[i]; }))
+            found[k] = existingFile(names[i]);
+        else {
+            missing << platform::extractFileName(names[i]);
+            at.push_back(k);
+        }
+    }
+    if (missing.isEmpty())
+        return found;
+    // A name no entry of its folder matches is not there in any spelling.
+    const std::optional<std::vector<bool>> present =
+        folder.isEmpty() ? std::nullopt : platform::namesInFolder(folder, missing);
+    for (size_t j = 0; j < at.size(); ++j)
+        if (!present || (*present)[j])
+            found[at[j]] = existingFile(names[static_cast<qsizetype>(at[j])]);
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // Layer file names
 

@@ -518,6 +518,9 @@ public:
     // findExistingPath), or empty. Objects are read one call at a time, each
     // naming the layer file anew: the spellings found are kept.
     QString existingFile(const QString &name) const;
+    // existingFile for names of one folder: those missing as spelled are
+    // matched against one reading of the folder.
+    std::vector<QString> existingFiles(const QStringList &names) const;
     // Objects per extent block (never 0).
     unsigned blockSize() const { return FBlockSize ? FBlockSize : 100u; }
     bool validLayer(int layer) const

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -88,11 +89,18 @@ bool nameFits(const QString &name, Role role, int ext, const QString &stem)
         return false;
     const QString mark = role == Role::Old ? QStringLiteral("`") : QStringLiteral("~");
     const QString tail = layerExts()[static_cast<size_t>(ext)] + (role == Role::Part ? QStringLiteral(".part") : QString());
-    const QRegularExpression form(QStringLiteral("^") + QRegularExpression::escape(stem + mark) +
-                                      QStringLiteral("[0-9]{0,2}") + QRegularExpression::escape(tail) +
-                                      QStringLiteral("$"),
-                                  QRegularExpression::CaseInsensitiveOption);
-    return form.match(name).hasMatch();
+    const QString pattern = QStringLiteral("^") + QRegularExpression::escape(stem + mark) + QStringLiteral("[0-9]{0,2}") +
+                            QRegularExpression::escape(tail) + QStringLiteral("$");
+    // The forms of a layer's names come again with every entry and every
+    // marker read: each is compiled once.
+    thread_local QHash<QString, QRegularExpression> forms;
+    auto form = forms.constFind(pattern);
+    if (form == forms.constEnd()) {
+        if (forms.size() >= 64)
+            forms.clear();
+        form = forms.insert(pattern, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption));
+    }
+    return form->match(name).hasMatch();
 }
 
 Marker readMarker(const QString &path, const QString &stem)

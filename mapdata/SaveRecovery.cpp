@@ -77,8 +77,9 @@ MapDataCore::SaveNames MapDataCore::saveNames(const QString &fileName) const
 {
     SaveNames n;
     const QString base = LayerBaseName(fileName);
-    for (size_t k = 0; k < layerExts().size(); ++k)
-        n.layer[k] = existingFile(base + layerExts()[k]);
+    const std::vector<QString> layer =
+        existingFiles({base + layerExts()[0], base + layerExts()[1], base + layerExts()[2]});
+    std::copy(layer.begin(), layer.end(), n.layer.begin());
     // The folder and stem of the layer's files as found; the base's when its
     // ".Shp" is missing (set aside by a save).
     const QString shp = n.layer[0];
@@ -95,21 +96,13 @@ MapDataCore::SaveNames MapDataCore::saveNames(const QString &fileName) const
     }
     for (size_t k = 0; k < layerExts().size(); ++k)
         n.target[k] = !n.layer[k].isEmpty() ? n.layer[k] : platform::joinPath(n.folder, n.stem + layerExts()[k]);
-    // The folder is read once for the three markers: one that no entry
-    // matches is not there in any spelling.
-    const QStringList markers = {n.stem + QStringLiteral("~.Save"), n.stem + QStringLiteral("~.Done"),
-                                 n.stem + QStringLiteral("~.Swap")};
-    const std::optional<std::vector<bool>> present = platform::namesInFolder(n.folder, markers);
-    auto marker = [&](qsizetype k) {
-        const QString path = platform::joinPath(n.folder, markers[k]);
-        if (present && !(*present)[static_cast<size_t>(k)])
-            return path;
-        const QString found = existingFile(path);
-        return found.isEmpty() ? path : found;
-    };
-    n.begun = marker(0);
-    n.done = marker(1);
-    n.swap = marker(2);
+    const QStringList markers = {platform::joinPath(n.folder, n.stem + QStringLiteral("~.Save")),
+                                 platform::joinPath(n.folder, n.stem + QStringLiteral("~.Done")),
+                                 platform::joinPath(n.folder, n.stem + QStringLiteral("~.Swap"))};
+    const std::vector<QString> found = existingFiles(markers);
+    n.begun = found[0].isEmpty() ? markers[0] : found[0];
+    n.done = found[1].isEmpty() ? markers[1] : found[1];
+    n.swap = found[2].isEmpty() ? markers[2] : found[2];
     return n;
 }
 
