@@ -51,6 +51,10 @@ else
 fi
 say "configuring the build ($dir/)"
 cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
-[ -f $dir/program/tolvane ] || first=" (the first build takes about a quarter of an hour on two processors, 4 to 5 minutes on eight; see the README)"
+if [ $dir = build ]; then
+  [ -f $dir/program/tolvane ] || first=" (the first build takes about a quarter of an hour on two processors, 4 to 5 minutes on eight; see the README)"
+else
+  [ -f $dir/program/tolvane ] || first=" (the first sanitizer build takes about three times as long as the plain one; see the README)"
+fi
 say "building ${what}${first:-}"
 cmake --build $dir "${targets[@]}"
