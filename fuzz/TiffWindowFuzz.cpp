@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     platform::imaging::quietLibtiff();
     // One handle for the pages' sizes: the open reads the first directory.
-    std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(file).constData(), "r"), [](TIFF *t) {
+    std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(file).constData(), "rO"), [](TIFF *t) {
         if (t)
             TIFFClose(t);
     });

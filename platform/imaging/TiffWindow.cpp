@@ -51,7 +51,7 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
     quietLibtiff();
     if (!QFile::exists(fileName))
         return ERROR_FILENOTFOUND;
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(QFile::encodeName(fileName).constData(), "r"));
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(QFile::encodeName(fileName).constData(), "rO"));
     if (!tif)
         return ERROR_FILE_FORMAT;
     // The open has read the first page's directory: it is not read again.
@@ -130,11 +130,20 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
         if (touched * bandBytes > MaxBandBytes)
             return ERROR_NO_MEMORY;
     }
-    std::vector<std::uint32_t> band(raw || tiled ? 0 : static_cast<std::size_t>(bandBytes / 4));
+    // The buffers are left unset: libtiff writes every pixel of a band or
+    // tile it reads before one is looked at, and a damaged page that claims
+    // a large band fails before it has written most of it, so zeroing it
+    // first would only cost the time of touching every page of it.
+    std::unique_ptr<std::uint32_t[]> band;
+    if (!raw && !tiled)
+        band = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(bandBytes / 4));
     const std::size_t rawRow = std::size_t(width) * samples;
-    std::vector<std::uint8_t> rawBand(raw ? rawRow * bandRows : 0);
-    // For tiles: the decoded tiles of the current band row, by tile column.
-    std::vector<std::vector<std::uint32_t>> tiles;
+    std::unique_ptr<std::uint8_t[]> rawBand;
+    if (raw)
+        rawBand = std::make_unique_for_overwrite<std::uint8_t[]>(rawRow * bandRows);
+    // For tiles: the decoded tiles of the current band row, by tile column
+    // (none yet: empty).
+    std::vector<std::unique_ptr<std::uint32_t[]>> tiles;
     std::int64_t bandTop = -1;
 
     const int partWidth = part.width();
@@ -149,17 +158,18 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
         if (std::int64_t(top) != bandTop) {
             bandTop = top;
             if (tiled) {
-                tiles.assign((width + tileWidth - 1) / tileWidth, {});
+                tiles.clear();
+                tiles.resize((width + tileWidth - 1) / tileWidth);
             } else if (raw) {
                 // The strip is decoded down to the last row taken of it.
                 std::uint32_t last = row;
                 for (int next = y + 1; next <= part.bottom() && rowOf(next) < top + rowsHere; ++next)
                     last = rowOf(next);
                 const tmsize_t want = static_cast<tmsize_t>(rawRow * (last - top + 1));
-                if (TIFFReadEncodedStrip(tif.get(), TIFFComputeStrip(tif.get(), top, 0), rawBand.data(), want) !=
+                if (TIFFReadEncodedStrip(tif.get(), TIFFComputeStrip(tif.get(), top, 0), rawBand.get(), want) !=
                     want)
                     return ERROR_FILE_READ;
-            } else if (!TIFFReadRGBAStrip(tif.get(), top, band.data())) {
+            } else if (!TIFFReadRGBAStrip(tif.get(), top, band.get())) {
                 return ERROR_FILE_READ;
             }
         }
@@ -167,7 +177,7 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
         // The band's origin is its lower left corner.
         const std::uint32_t fromBottom = rowsHere - 1 - (row - top);
         if (raw) {
-            const std::uint8_t *source = rawBand.data() + std::size_t(row - top) * rawRow;
+            const std::uint8_t *source = rawBand.get() + std::size_t(row - top) * rawRow;
             for (int x = 0; x < partWidth; ++x) {
                 const std::uint8_t *p = source + std::size_t(columns[static_cast<std::size_t>(x)]) * samples;
                 line[x] = samples == 1 ? qRgb(p[0], p[0], p[0])
@@ -176,17 +186,17 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
             continue;
         }
         if (!tiled) {
-            const std::uint32_t *source = band.data() + std::size_t(fromBottom) * width;
+            const std::uint32_t *source = band.get() + std::size_t(fromBottom) * width;
             for (int x = 0; x < partWidth; ++x)
                 line[x] = fromAbgr(source[columns[static_cast<std::size_t>(x)]]);
             continue;
         }
         for (int x = 0; x < partWidth; ++x) {
             const std::uint32_t column = static_cast<std::uint32_t>(columns[static_cast<std::size_t>(x)]);
-            std::vector<std::uint32_t> &tile = tiles[column / tileWidth];
-            if (tile.empty()) {
-                tile.resize(std::size_t(tileWidth) * bandRows);
-                if (!TIFFReadRGBATile(tif.get(), column / tileWidth * tileWidth, top, tile.data()))
+            std::unique_ptr<std::uint32_t[]> &tile = tiles[column / tileWidth];
+            if (!tile) {
+                tile = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t(tileWidth) * bandRows);
+                if (!TIFFReadRGBATile(tif.get(), column / tileWidth * tileWidth, top, tile.get()))
                     return ERROR_FILE_READ;
             }
             // Tiles keep their full height, also at the page's foot.
