@@ -40,8 +40,8 @@ template <typename NameAt>
 std::size_t IniFile::lookUp(const NameIndex &index, QStringView name, NameAt nameAt)
 {
     const std::size_t hash = nameHash(name);
-    for (auto it = std::lower_bound(index.begin(), index.end(), NameRef{hash, 0}); it != index.end() && it->hash == hash;
-         ++it) {
+    const auto first = std::lower_bound(index.begin(), index.end(), NameRef{hash, 0});
+    for (auto it = first; it != index.end() && it->hash == hash; ++it) {
         // Most names are asked for as they are written.
         const QStringView found = nameAt(it->pos);
         if (found == name || ansiSameText(found, name))
@@ -139,7 +139,8 @@ QString IniFile::text() const
 
 const IniFile::Section *IniFile::findSection(QStringView name) const
 {
-    const std::size_t i = lookUp(sectionIndex_, name, [this](std::size_t pos) { return QStringView(sections_[pos].name); });
+    const std::size_t i =
+        lookUp(sectionIndex_, name, [this](std::size_t pos) { return QStringView(sections_[pos].name); });
     return i == kNone ? nullptr : &sections_[i];
 }
 
