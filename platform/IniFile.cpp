@@ -14,12 +14,17 @@ namespace platform {
 
 namespace {
 
-// Over the characters as the comparison of names sees them.
+// Over the characters as the comparison of names sees them: the same for
+// names that are the same in any case. An ASCII character is taken without
+// the bit that tells the cases of its letters apart (a coarser likeness than
+// the comparison's, as a hash may be).
 std::size_t nameHash(QStringView name)
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (const QChar c : name)
-        h = (h ^ ansiUpperChar(c).unicode()) * 1099511628211ull;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode() < 0x80 ? char16_t(c.unicode() & ~0x20) : ansiUpperChar(c).unicode();
+        h = (h ^ u) * 1099511628211ull;
+    }
     return static_cast<std::size_t>(h);
 }
 
