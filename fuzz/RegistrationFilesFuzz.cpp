@@ -13,12 +13,20 @@
 
 namespace {
 
+// The files live in a folder of their own: a file about to be written has
+// its folder listed (for the spelling of its name), and the shared scratch
+// place may hold hundreds of entries.
 const QString &scratch(const char *name, const QString &ext)
 {
+    static const QString folder = [name] {
+        const QString dir = fuzzsupport::scratchPath(name);
+        QDir().mkpath(dir);
+        return dir;
+    }();
     static std::map<QString, QString> paths;
     QString &path = paths[ext];
     if (path.isEmpty())
-        path = fuzzsupport::scratchPath(name, ext);
+        path = folder + QStringLiteral("/registration") + ext;
     return path;
 }
 

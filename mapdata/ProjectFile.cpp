@@ -18,7 +18,6 @@
 #include <functional>
 #include <limits>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -117,7 +116,8 @@ void setBit(Byte &style, Byte bit, bool on)
 // "Number" (the block decides it) and "PtMinX" .. "PtMaxY" (written from the
 // extent, read as rounded integers).
 const LayerKey LayerKeys[] = {
-    {"FileName", [](const TMapLayer &l) { return l.FileName; }, [](TMapLayer &l, QStringView v) { l.FileName = v.toString(); }},
+    {"FileName", [](const TMapLayer &l) { return l.FileName; },
+     [](TMapLayer &l, QStringView v) { l.FileName = v.toString(); }},
     {"Number", [](const TMapLayer &l) { return intText(l.Number); }, nullptr},
     {"Name", [](const TMapLayer &l) { return l.Name; }, [](TMapLayer &l, QStringView v) { l.Name = v.toString(); }},
     {"MapType", [](const TMapLayer &l) { return intText(l.MapType); },
@@ -338,7 +338,8 @@ private:
 // then rather than made again.
 class CommonLines {
 public:
-    CommonLines(const QString &indent, std::span<const char *const> keys) : indent_(indent), keys_(keys.begin(), keys.end())
+    CommonLines(const QString &indent, std::span<const char *const> keys)
+        : indent_(indent), keys_(keys.begin(), keys.end())
     {
         for (const char *key : keys_) {
             std::array<QString, 4> lines;

@@ -14,12 +14,17 @@ namespace platform {
 
 namespace {
 
-// Over the characters as the comparison of names sees them.
+// Over the characters as the comparison of names sees them: the same for
+// names that are the same in any case. An ASCII character is taken without
+// the bit that tells the cases of its letters apart (a coarser likeness than
+// the comparison's, as a hash may be).
 std::size_t nameHash(QStringView name)
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (const QChar c : name)
-        h = (h ^ ansiUpperChar(c).unicode()) * 1099511628211ull;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode() < 0x80 ? char16_t(c.unicode() & ~0x20) : ansiUpperChar(c).unicode();
+        h = (h ^ u) * 1099511628211ull;
+    }
     return static_cast<std::size_t>(h);
 }
 
@@ -39,15 +44,42 @@ QString unquote(const QString &value)
 template <typename NameAt>
 std::size_t IniFile::lookUp(const NameIndex &index, QStringView name, NameAt nameAt)
 {
+    if (index.empty())
+        return kNone;
     const std::size_t hash = nameHash(name);
-    for (auto it = std::lower_bound(index.begin(), index.end(), NameRef{hash, 0}); it != index.end() && it->hash == hash;
-         ++it) {
+    const std::size_t mask = index.size() - 1;
+    for (std::size_t i = hash & mask; index[i].pos != kNone; i = (i + 1) & mask) {
+        if (index[i].hash != hash)
+            continue;
         // Most names are asked for as they are written.
-        const QStringView found = nameAt(it->pos);
+        const QStringView found = nameAt(index[i].pos);
         if (found == name || ansiSameText(found, name))
-            return it->pos;
+            return index[i].pos;
     }
     return kNone;
+}
+
+template <typename NameAt>
+IniFile::NameIndex IniFile::makeIndex(const std::vector<std::size_t> &positions, NameAt nameAt)
+{
+    if (positions.empty())
+        return {};
+    std::size_t size = 8;
+    while (size < 2 * positions.size())
+        size *= 2;
+    NameIndex index(size, NameRef{0, kNone});
+    const std::size_t mask = size - 1;
+    for (const std::size_t pos : positions) {
+        const QStringView name = nameAt(pos);
+        const std::size_t hash = nameHash(name);
+        std::size_t i = hash & mask;
+        // A later name of the same spelling in any case is never read.
+        while (index[i].pos != kNone && !(index[i].hash == hash && ansiSameText(nameAt(index[i].pos), name)))
+            i = (i + 1) & mask;
+        if (index[i].pos == kNone)
+            index[i] = {hash, pos};
+    }
+    return index;
 }
 
 IniFile::IniFile(QString fileName) : fileName_(std::move(fileName))
@@ -98,20 +130,20 @@ void IniFile::parse(const QString &text)
 
 void IniFile::indexKeys(Section &section)
 {
-    section.keys.clear();
+    std::vector<std::size_t> keyed;
+    keyed.reserve(section.entries.size());
     for (std::size_t i = 0; i < section.entries.size(); ++i)
         if (!section.entries[i].key.isEmpty())
-            section.keys.push_back({nameHash(section.entries[i].key), i});
-    std::sort(section.keys.begin(), section.keys.end());
+            keyed.push_back(i);
+    section.keys = makeIndex(keyed, [&section](std::size_t pos) { return QStringView(section.entries[pos].key); });
 }
 
 void IniFile::indexSections()
 {
-    sectionIndex_.clear();
-    sectionIndex_.reserve(sections_.size());
-    for (std::size_t i = 0; i < sections_.size(); ++i)
-        sectionIndex_.push_back({nameHash(sections_[i].name), i});
-    std::sort(sectionIndex_.begin(), sectionIndex_.end());
+    std::vector<std::size_t> all(sections_.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    sectionIndex_ = makeIndex(all, [this](std::size_t pos) { return QStringView(sections_[pos].name); });
 }
 
 QString IniFile::text() const
@@ -139,7 +171,8 @@ QString IniFile::text() const
 
 const IniFile::Section *IniFile::findSection(QStringView name) const
 {
-    const std::size_t i = lookUp(sectionIndex_, name, [this](std::size_t pos) { return QStringView(sections_[pos].name); });
+    const std::size_t i =
+        lookUp(sectionIndex_, name, [this](std::size_t pos) { return QStringView(sections_[pos].name); });
     return i == kNone ? nullptr : &sections_[i];
 }
 

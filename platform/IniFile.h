@@ -49,12 +49,12 @@ private:
         QString value; // or the raw line
     };
     // The sections and keys by name: a language file holds thousands of keys,
-    // each read by name. The hash of each name in any case with its position,
-    // in order of both, so that the first of a name is met first.
+    // each read by name. An open table of at least twice as many slots as
+    // names, each the hash of a name in any case and the position of the
+    // first of that name.
     struct NameRef {
         std::size_t hash;
-        std::size_t pos;
-        auto operator<=>(const NameRef &) const = default;
+        std::size_t pos; // none: a free slot
     };
     using NameIndex = std::vector<NameRef>;
     struct Section {
@@ -70,6 +70,9 @@ private:
     // any case; none: the largest size_t.
     template <typename NameAt>
     static std::size_t lookUp(const NameIndex &index, QStringView name, NameAt nameAt);
+    // An index of the names at the positions given, in their order.
+    template <typename NameAt>
+    static NameIndex makeIndex(const std::vector<std::size_t> &positions, NameAt nameAt);
     // The position of the key's entry in the section, or none.
     static std::size_t keyPos(const Section &section, QStringView key);
     static void indexKeys(Section &section);
