@@ -37,6 +37,8 @@ bool BinaryFile::open(const QString &path, Mode mode)
         return false;
     }
     fd_ = fd;
+    dev_ = std::uint64_t(st.st_dev);
+    ino_ = std::uint64_t(st.st_ino);
     return true;
 }
 
