@@ -26,7 +26,7 @@ bool BinaryFile::open(const QString &path, Mode mode)
         releaseKeptFiles(path);
     int fd;
     do
-        fd = ::open(QFile::encodeName(path).constData(),
+        fd = ::open(platform::NativeName(path).get(),
                     (mode == ReadWrite ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
@@ -37,6 +37,8 @@ bool BinaryFile::open(const QString &path, Mode mode)
         return false;
     }
     fd_ = fd;
+    dev_ = std::uint64_t(st.st_dev);
+    ino_ = std::uint64_t(st.st_ino);
     return true;
 }
 
@@ -104,7 +106,7 @@ bool isReadOnlyFile(const QString &path)
     // The owner's bits alone: one look at the file, without the checks of
     // the current user's rights that a full list of permissions makes.
     struct stat st;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && !(st.st_mode & S_IWUSR);
+    return !path.isEmpty() && ::stat(platform::NativeName(path).get(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
 bool copyFileOverwrite(const QString &from, const QString &to)

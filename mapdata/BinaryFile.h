@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 namespace mapdata {
 
 class BinaryFile {
@@ -32,10 +34,14 @@ public:
 
     bool writeAt(qint64 pos, const char *buf, qint64 n);
 
+    // Whether the file open is that file on disk (its device and inode).
+    bool holds(std::uint64_t dev, std::uint64_t ino) const { return fd_ >= 0 && dev == dev_ && ino == ino_; }
+
 private:
     // A descriptor of its own: each read and write is one call at its place,
     // without the stream's look at the size and move before it.
     int fd_ = -1;
+    std::uint64_t dev_ = 0, ino_ = 0;
 };
 
 // A file counts as read-only when its owner may not write it: the stand-in for

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace jrn {
 
 QByteArray fileHeader()
@@ -336,14 +338,26 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
     return true;
 }
 
+mapdata::BinaryFile *MapDataCore::journalIndex()
+{
+    // A file of the same device and inode holds the same bytes as a new
+    // handle of it would read: only the name is looked at.
+    const QString name = JournalShxName();
+    struct stat st;
+    if (FJournalIndex.isOpen() && ::stat(platform::NativeName(name).get(), &st) == 0 && S_ISREG(st.st_mode) &&
+        FJournalIndex.holds(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)))
+        return &FJournalIndex;
+    FJournalIndex.close();
+    const QString shxName = existingFile(name);
+    return !shxName.isEmpty() && FJournalIndex.open(shxName) ? &FJournalIndex : nullptr;
+}
+
 void MapDataCore::UndoEdit()
 {
-    const QString shxName = existingFile(JournalShxName());
-    if (shxName.isEmpty() || FJournalPos <= 0)
+    mapdata::BinaryFile *index = journalIndex();
+    if (!index || FJournalPos <= 0)
         return;
-    mapdata::BinaryFile file;
-    if (!file.open(shxName))
-        return;
+    mapdata::BinaryFile &file = *index;
     jrn::Entry e;
     if (readEntry(file, FJournalPos - 1, e) && journalEntryApplies(e, true)) {
         TMapLayer &L = FProject.Layers[static_cast<size_t>(e.Layer)];
@@ -389,12 +403,10 @@ void MapDataCore::UndoEdit()
 
 void MapDataCore::RedoEdit()
 {
-    const QString shxName = existingFile(JournalShxName());
-    if (shxName.isEmpty() || FJournalPos >= FJournalCount)
+    mapdata::BinaryFile *index = journalIndex();
+    if (!index || FJournalPos >= FJournalCount)
         return;
-    mapdata::BinaryFile file;
-    if (!file.open(shxName))
-        return;
+    mapdata::BinaryFile &file = *index;
     jrn::Entry e;
     if (readEntry(file, FJournalPos, e) && journalEntryApplies(e, false)) {
         TMapLayer &L = FProject.Layers[static_cast<size_t>(e.Layer)];

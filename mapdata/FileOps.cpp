@@ -3,6 +3,8 @@
 #include "mapdata/BinaryFile.h"
 #include "mapdata/KeptFile.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -62,7 +64,7 @@ bool FileOps::renameFile(const QString &from, const QString &to)
 {
     releaseKeptFiles(from);
     releaseKeptFiles(to);
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(platform::NativeName(from).get(), platform::NativeName(to).get()) == 0;
 }
 
 bool FileOps::removeFile(const QString &path)

@@ -1,5 +1,7 @@
 #include "mapdata/KeptFile.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -36,7 +38,7 @@ std::int64_t nanoseconds(const struct timespec &t) { return std::int64_t(t.tv_se
 
 bool statPath(const QString &path, struct stat &st)
 {
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return !path.isEmpty() && ::stat(platform::NativeName(path).get(), &st) == 0;
 }
 
 // Reads n bytes at pos, going on after short reads; the count read.

@@ -31,7 +31,7 @@ bool readHeader(mapdata::KeptFile &file, shp::FileHeader &header)
 bool isFile(const QString &path)
 {
     struct stat st;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.isEmpty() && ::stat(platform::NativeName(path).get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <optional>
@@ -13,6 +14,18 @@
 #include <dirent.h>
 
 namespace platform {
+
+NativeName::NativeName(QStringView name)
+{
+    QStringEncoder encoder(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+    // Room for the longest encoding and the terminating zero.
+    if (encoder.requiredSpace(name.size()) < qsizetype(sizeof small_)) {
+        *encoder.appendToBuffer(small_, name) = '\0';
+    } else {
+        large_ = QFile::encodeName(name.toString());
+        data_ = large_.constData();
+    }
+}
 
 QString normalizePath(QStringView path)
 {
@@ -99,7 +112,7 @@ bool isAscii(QStringView text)
 // several spellings of one name still takes.
 std::optional<QString> caseMatch(const QString &folder, const QString &part)
 {
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    DIR *dir = opendir(NativeName(folder).get());
     if (!dir)
         return std::nullopt;
     // A name in plain ASCII is matched only by names of as many ASCII
@@ -178,7 +191,7 @@ QString findExistingPath(QStringView path)
 
 std::optional<std::vector<bool>> namesInFolder(QStringView folder, const QStringList &names)
 {
-    DIR *dir = opendir(QFile::encodeName(folder.toString()).constData());
+    DIR *dir = opendir(NativeName(folder).get());
     if (!dir)
         return std::nullopt;
     std::vector<bool> found(static_cast<size_t>(names.size()), false);

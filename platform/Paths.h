@@ -2,6 +2,7 @@
 // File names as the system's files write them: "\" and "/" are both separators,
 // and a name may differ in case from the file on disk (".Shp" against "point.shp").
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -12,6 +13,22 @@
 namespace platform {
 
 inline bool isPathSeparator(QChar c) { return c == u'\\' || c == u'/'; }
+
+// A file name in the system's encoding (as QFile::encodeName gives it) for
+// a call to the system, on the stack for the usual lengths: names are handed
+// to the system for nearly every look at a file.
+class NativeName {
+public:
+    explicit NativeName(QStringView name);
+    NativeName(const NativeName &) = delete;
+    NativeName &operator=(const NativeName &) = delete;
+    const char *get() const { return data_; }
+
+private:
+    char small_[768];
+    QByteArray large_;
+    const char *data_ = small_;
+};
 
 // The name with every "\" turned into "/".
 QString normalizePath(QStringView path);

@@ -240,6 +240,43 @@ TEST(EditJournal, AJournalWithNothingAppliedStartsAfresh)
     EXPECT_FALSE(QFile::exists(p.path(QStringLiteral("updates~.mhp"))));
 }
 
+TEST(EditJournal, UndoAndRedoReadTheIndexThatIsThereNow)
+{
+    EditProject p;
+    const int l = p.addLayer(QStringLiteral("pts"), 1);
+    p.commit(l, {{10, 20}});
+    p.commit(l, {{30, 40}});
+    p.core.UndoEdit();
+    ASSERT_EQ(p.core.JournalPos(), 1);
+    ASSERT_TRUE(p.object(l, 1).Deleted);
+    const QString index = p.path(QStringLiteral("updates.mhx"));
+    const QByteArray entries = p.read(QStringLiteral("updates.mhx"));
+
+    // Without its index the journal takes no step.
+    ASSERT_TRUE(QFile::remove(index));
+    p.core.RedoEdit();
+    p.core.UndoEdit();
+    EXPECT_EQ(p.core.JournalPos(), 1);
+    EXPECT_TRUE(p.object(l, 1).Deleted);
+
+    // An index put in its place is the one read: here its second entry
+    // names no object, and is passed over.
+    QByteArray other = entries;
+    other.replace(entries.size() - 24, 4, QByteArray("\x07\0\0\0", 4));
+    p.dir.write(QStringLiteral("updates.mhx"), other);
+    p.core.RedoEdit();
+    EXPECT_EQ(p.core.JournalPos(), 2);
+    EXPECT_TRUE(p.object(l, 1).Deleted);
+    // And again, the index as it was.
+    p.core.UndoEdit();
+    ASSERT_TRUE(QFile::remove(index));
+    p.dir.write(QStringLiteral("updates.mhx"), entries);
+    p.core.RedoEdit();
+    EXPECT_EQ(p.core.JournalPos(), 2);
+    EXPECT_FALSE(p.object(l, 1).Deleted);
+    EXPECT_EQ(firstX(p.core, l, 1), 30);
+}
+
 TEST(EditJournal, RecordsOfEveryKindAsTheLayerHasThem)
 {
     fixtures::TextFields tf;
