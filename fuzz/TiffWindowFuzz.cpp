@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes, as a ".tif" sheet, to the imaging library's TIFF
-// windows through libtiff: the top-left corner at full size, the middle of
-// the first page reduced, a window enlarged, and the same of the second
-// page. Nothing may be read out of bounds, and a window read is as large as
-// asked.
+// windows through libtiff, all read from one open file: the top-left
+// corner at full size, the middle of the first page reduced, a window
+// enlarged, and the same of the second page. Nothing may be read out of
+// bounds, and a window read is as large as asked.
 
 #include "FuzzSupport.h"
 #include "platform/imaging/ImagingErrors.h"
@@ -13,31 +13,30 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QString file = fuzzsupport::scratchPath("tiff_window", QStringLiteral(".tif"));
     if (!fuzzsupport::writeFile(file, QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size))))
         return 0;
-    platform::imaging::quietLibtiff();
-    // One handle for the pages' sizes: the open reads the first directory.
-    std::unique_ptr<TIFF, void (*)(TIFF *)> tif(TIFFOpen(QFile::encodeName(file).constData(), "rO"), [](TIFF *t) {
-        if (t)
-            TIFFClose(t);
-    });
+    // One open file for the pages' sizes and all their windows, opened as
+    // the reader opens a file (the open reads the first directory): a page
+    // that claims a million strips costs its tables once, not for every
+    // window, and a strip several windows cross is decoded once.
+    platform::imaging::TiffWindows sheet(file);
+    TIFF *const tif = sheet.handle();
     if (!tif)
         return 0;
     for (int page = 0; page < 2; ++page) {
         // The page's size as libtiff reads it, for windows inside it.
         std::uint32_t width = 0, height = 0, band = 0;
-        if (page > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(page)))
+        if (page > 0 && !TIFFSetDirectory(tif, static_cast<tdir_t>(page)))
             return 0;
-        TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-        if (TIFFIsTiled(tif.get()))
-            TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &band);
-        else if (!TIFFGetField(tif.get(), TIFFTAG_ROWSPERSTRIP, &band))
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+        else if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &band))
             band = height;
         // Bands of strips or tiles beyond 32 MB decoded only cost time (the
         // reader refuses those beyond 256 MB by itself).
@@ -57,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         };
         for (const auto &r : reads) {
             QImage out;
-            if (platform::imaging::readTiffWindow(file, page, r.window, r.size, out) == platform::imaging::SUCCESS &&
-                out.size() != r.size)
+            if (sheet.read(page, r.window, r.size, out) == platform::imaging::SUCCESS && out.size() != r.size)
                 __builtin_trap();
         }
     }

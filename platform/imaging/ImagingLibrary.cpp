@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace platform::imaging {
 namespace {
@@ -217,6 +218,12 @@ int ImagingLibrary::fileInfo(const QString &fileName, int page, FileInfo &info)
     if (!seekImage(reader, page))
         return ERROR_FILE_READ;
     QSize size = reader.size();
+    // Qt gives a BMP stored from the top row down the negative height of its
+    // header: the header measures it all the same, as it does one stored
+    // from the foot up, without the whole picture decoded.
+    if (reader.format() == "bmp" && size.width() > 0 && size.height() < 0 &&
+        size.height() > std::numeric_limits<int>::min())
+        size.setHeight(-size.height());
     int bits = reader.imageFormat() != QImage::Format_Invalid ? bitsOf(QImage(1, 1, reader.imageFormat())) : 0;
     if (!size.isValid() || bits == 0) {
         // A reader that tells nothing before decoding.

@@ -9,6 +9,11 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
+// libtiff's handle of an open file (tiffio.h).
+typedef struct tiff TIFF;
+
 namespace platform::imaging {
 
 // `window` (pixels of page `page`, inside the page) reduced or enlarged to
@@ -18,6 +23,27 @@ namespace platform::imaging {
 // outside it are black; those inside are what the whole picture holds.
 int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
                    const QRect &needed = {});
+
+// A TIFF file open for windows of its pages, as readTiffWindow opens it
+// (the first page's directory read): several windows of one file are read
+// without it opened and a directory read again for each, and the band (strip
+// or row of tiles) last decoded of a page serves the next windows over it.
+class TiffWindows {
+public:
+    explicit TiffWindows(const QString &fileName);
+    ~TiffWindows();
+    TiffWindows(const TiffWindows &) = delete;
+    TiffWindows &operator=(const TiffWindows &) = delete;
+
+    // libtiff's handle, on the page last read; null when the file is no TIFF.
+    TIFF *handle() const;
+    // As readTiffWindow.
+    int read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed = {});
+
+private:
+    struct State;
+    std::unique_ptr<State> d_;
+};
 
 // libtiff's messages would go to stderr; its failures come back as codes.
 void quietLibtiff();

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace platform::imaging;
@@ -261,6 +263,28 @@ TEST(ImagingLibrary, ABitmapThatDoesNotHoldItsPixelsIsRefused)
             ASSERT_EQ(pages.size(), 1u);
             EXPECT_EQ(pages[0].pixel(1, 1) & 0xFFFFFF, qRgb(80, 100, 7) & 0xFFFFFFu);
         }
+    }
+}
+
+TEST(ImagingLibrary, BitmapsAreMeasuredByTheirHeadersWhicheverWayTheirRowsRun)
+{
+    // Thirty million rows: more than a decode may allocate, so only the
+    // header can measure them.
+    testsupport::TempFolder dir;
+    const struct {
+        const char *name;
+        std::int32_t height;
+    } files[] = {{"up.bmp", 2}, {"down.bmp", -2}, {"tallup.bmp", 30000000}, {"talldown.bmp", -30000000}};
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        FileInfo info;
+        ASSERT_EQ(ImagingLibrary().fileInfo(dir.write(QString::fromLatin1(f.name), bmpFile(f.height)), 0, info),
+                  SUCCESS);
+        EXPECT_EQ(QSize(info.width, info.height), QSize(4, std::abs(f.height)));
+        EXPECT_EQ(info.format, FILE_BMP);
+        EXPECT_EQ(info.text, QStringLiteral("BMP"));
+        EXPECT_EQ(info.bits, 24);
+        EXPECT_EQ(QSize(info.xResolution, info.yResolution), QSize(72, 72));
     }
 }
 

@@ -77,6 +77,25 @@ TEST(TiffWindow, WindowsAndReductionsOfStripPages)
                     ASSERT_EQ(out.pixel(x, y), isPalette ? qRgb(v, 255 - v, 0) : qRgb(v, v, v)) << x << "," << y;
                 }
         }
+        // One open file, window after window: each as read alone, also a
+        // strip decoded down to a row for one window and further for the
+        // next, and after a page that is not there.
+        {
+            img::TiffWindows sheet(file);
+            const struct {
+                int page;
+                QRect window;
+                QSize size;
+            } reads[] = {{0, {0, 0, 40, 6}, {40, 3}}, {0, {0, 4, 40, 4}, {40, 4}}, {0, {0, 0, 40, 30}, {8, 6}},
+                         {0, {0, 0, 40, 30}, {40, 30}}, {1, {0, 0, 10, 10}, {10, 10}}, {0, {5, 7, 10, 23}, {10, 23}},
+                         {0, {10, 10, 20, 20}, {60, 40}}};
+            for (const auto &r : reads) {
+                QImage alone, kept;
+                const int code = img::readTiffWindow(file, r.page, r.window, r.size, alone);
+                ASSERT_EQ(sheet.read(r.page, r.window, r.size, kept), code);
+                EXPECT_EQ(kept, alone) << r.window.y() << "," << r.size.width();
+            }
+        }
         // Only a part needed: its pixels are the whole picture's, the rest black.
         QImage whole, part;
         const QRect needed(3, 2, 10, 7);
