@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <charconv>
 
 namespace script {
 
@@ -34,6 +35,7 @@ struct GrammarNode {
     QByteArray text; // expected token or loop separator, lower case
     QByteArray node; // lower case
     QByteArray add, addText;
+    QByteArray openTag, closeTag; // "<node pos=\"" and "</node>"
     QByteArray err;        // the key
     QByteArray errMessage; // its text in the errors table
     bool term = false;
@@ -52,6 +54,10 @@ struct ParsedGrammar {
     const GrammarNode *program = nullptr;
     QByteArrayList keywords;
     std::vector<std::pair<QByteArray, QByteArray>> settings; // lower-case name, value
+    // The lexer as the keywords and settings set it up, without a text:
+    // every parser of the language starts from a copy.
+    TfsParser lexer;
+    bool needDeclaredVariables = true;
     bool ignoreTail = false;
     QByteArray endMessage; // err3
     TfsXMLItem types;
@@ -141,6 +147,10 @@ private:
         }
         n->text = ansiLowerCase(item->Prop("text"));
         n->node = ansiLowerCase(item->Prop("node"));
+        if (!n->node.isEmpty()) {
+            n->openTag = '<' + n->node + " pos=\"";
+            n->closeTag = "</" + n->node + '>';
+        }
         n->add = item->Prop("add");
         n->addText = item->Prop("addtext");
         n->err = item->Prop("err");
@@ -168,7 +178,46 @@ std::shared_ptr<const ParsedGrammar> parseGrammar(const QByteArray &grammar)
     MemoryStream stream(grammar);
     g->document.LoadFromStream(stream);
     GrammarBuilder(*g).build();
+    TfsParser &lexer = g->lexer;
+    for (const QByteArray &word : g->keywords)
+        lexer.AddReservedWord(word);
+    for (const auto &[setting, value] : g->settings) {
+        if (setting == "identchars")
+            lexer.DefineIdentChars(value);
+        else if (setting == "commentline1")
+            lexer.CommentLine1 = value;
+        else if (setting == "commentline2")
+            lexer.CommentLine2 = value;
+        else if (setting == "commentblock1")
+            lexer.SetBlockComment1(value);
+        else if (setting == "commentblock2")
+            lexer.SetBlockComment2(value);
+        else if (setting == "stringquotes")
+            lexer.StringQuotes = value;
+        else if (setting == "hexsequence")
+            lexer.HexSequence = value;
+        else if (setting == "skipchar")
+            lexer.SkipChar = value;
+        else if (setting == "declarevars" && value == "0")
+            g->needDeclaredVariables = false;
+        else if (setting == "skipeol" && value == "0")
+            lexer.SkipEOL = false;
+        else if (setting == "casesensitive" && value == "1")
+            lexer.CaseSensitive = true;
+    }
     return g;
+}
+
+// Appends "line:col" of the position.
+void appendPosition(QByteArray &out, const TfsParser &lexer, int position)
+{
+    int line, column;
+    lexer.PositionOf(position, line, column);
+    char buffer[32];
+    char *end = std::to_chars(buffer, buffer + 15, line).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, buffer + sizeof buffer, column).ptr;
+    out.append(buffer, end - buffer);
 }
 
 // A text nested deeper than the parser takes.
@@ -182,7 +231,9 @@ struct TooDeep {
 // or 'AT&T' comes out exactly as written.
 QByteArray ilEscape(QByteArrayView token)
 {
-    return xmlEscape(token.contains('&') ? token.toByteArray().replace('&', "&#38;") : token.toByteArray());
+    if (!token.contains('&'))
+        return xmlEscape(token);
+    return xmlEscape(token.toByteArray().replace('&', "&#38;"));
 }
 
 // In the Windows code page, as every message of the parser.
@@ -204,36 +255,10 @@ const TfsXMLItem *TfsILParser::GrammarRoot() const
 
 void TfsILParser::SelectLanguage(const QString &name)
 {
-    lexer_.ResetSettings();
     language_ = name;
     grammar_ = library_.ParsedGrammarOf(name, parseGrammar);
-    needDeclaredVariables_ = true;
-    for (const QByteArray &word : grammar_->keywords)
-        lexer_.AddReservedWord(word);
-    for (const auto &[setting, value] : grammar_->settings) {
-        if (setting == "identchars")
-            lexer_.DefineIdentChars(value);
-        else if (setting == "commentline1")
-            lexer_.CommentLine1 = value;
-        else if (setting == "commentline2")
-            lexer_.CommentLine2 = value;
-        else if (setting == "commentblock1")
-            lexer_.SetBlockComment1(value);
-        else if (setting == "commentblock2")
-            lexer_.SetBlockComment2(value);
-        else if (setting == "stringquotes")
-            lexer_.StringQuotes = value;
-        else if (setting == "hexsequence")
-            lexer_.HexSequence = value;
-        else if (setting == "skipchar")
-            lexer_.SkipChar = value;
-        else if (setting == "declarevars" && value == "0")
-            needDeclaredVariables_ = false;
-        else if (setting == "skipeol" && value == "0")
-            lexer_.SkipEOL = false;
-        else if (setting == "casesensitive" && value == "1")
-            lexer_.CaseSensitive = true;
-    }
+    lexer_ = grammar_->lexer;
+    needDeclaredVariables_ = grammar_->needDeclaredVariables;
     if (script_.ExtendedChars)
         for (int c = 128; c < 256; ++c)
             lexer_.AddIdentChar(static_cast<unsigned char>(c));
@@ -343,7 +368,10 @@ bool TfsILParser::matchRule(const GrammarNode *e)
 
     const int startPos = lexer_.Position();
     int startLine = static_cast<int>(output_.size());
-    QByteArray token;
+    // A view of the source for the plain tokens; normalised ones are kept
+    // in owned.
+    QByteArray owned;
+    QByteArrayView token;
     bool matched = false;
     bool terminal = false;
     switch (e->kind) {
@@ -354,29 +382,29 @@ bool TfsILParser::matchRule(const GrammarNode *e)
     case GrammarNode::Char:
         if (!e->noSkip)
             lexer_.SkipBlanks();
-        token = lexer_.ReadPunctuation();
+        token = lexer_.ReadPunctuationView();
         terminal = true;
         break;
     case GrammarNode::Keyword:
-        token = lexer_.ReadKeyword();
+        token = lexer_.ReadWordView();
         terminal = true;
         break;
     case GrammarNode::Ident:
-        token = lexer_.ReadIdentifier();
+        token = lexer_.ReadIdentifierView();
         terminal = true;
         break;
     case GrammarNode::Number:
-        token = lexer_.ReadNumberLiteral();
+        token = owned = lexer_.ReadNumberLiteral();
         terminal = true;
         break;
     case GrammarNode::String:
-        token = lexer_.ReadStringLiteral();
+        token = owned = lexer_.ReadStringLiteral();
         terminal = true;
         break;
     case GrammarNode::FrString: {
         // A report expression <T> is a call Get('T'), written whether or not
         // the text is empty.
-        token = lexer_.ReadBracketed();
+        token = owned = lexer_.ReadBracketed();
         const QByteArray p = lexer_.PositionText();
         output_.push_back("<dsgn pos=\"" + p + "\">");
         output_.push_back("<node text=\"Get\" pos=\"" + p + "\"/>");
@@ -422,9 +450,17 @@ bool TfsILParser::matchRule(const GrammarNode *e)
         if (e->kind != GrammarNode::Rule)
             closeNode(e, true, startPos, startLine);
         if (!e->add.isEmpty()) {
-            const QByteArray &value = e->addText.isEmpty() ? token : e->addText;
-            output_.push_back('<' + e->add + " text=\"" + ilEscape(value) + "\" pos=\"" + lexer_.PositionText() +
-                              "\"/>");
+            const QByteArray value = ilEscape(e->addText.isEmpty() ? token : QByteArrayView(e->addText));
+            QByteArray line;
+            line.reserve(e->add.size() + value.size() + 40);
+            line += '<';
+            line += e->add;
+            line += " text=\"";
+            line += value;
+            line += "\" pos=\"";
+            appendPosition(line, lexer_, lexer_.Position());
+            line += "\"/>";
+            output_.push_back(std::move(line));
         }
         for (const GrammarNode *child : e->children) {
             if (!matchRule(child)) {
@@ -470,7 +506,7 @@ bool TfsILParser::matchLoop(const GrammarNode *e, int startPos)
         roundEnd = lexer_.Position();
         if (last && !e->text.isEmpty()) {
             lexer_.SkipBlanks();
-            if (lexer_.ReadPunctuation() != e->text) {
+            if (lexer_.ReadPunctuationView() != e->text) {
                 lexer_.MoveTo(roundEnd);
                 stop = true;
             }
@@ -532,13 +568,22 @@ void TfsILParser::closeNode(const GrammarNode *e, bool success, int startPos, in
     const int noted = lexer_.Position();
     lexer_.MoveTo(startPos);
     lexer_.SkipBlanks();
-    QByteArray open = '<' + e->node + " pos=\"" + lexer_.PositionText() + '"';
+    // One allocation: a node is written at every match, also where the
+    // parser backtracks over it later.
+    QByteArray open;
+    open.reserve(e->openTag.size() + (e->isExpr ? 48 : 24));
+    open += e->openTag;
+    appendPosition(open, lexer_, lexer_.Position());
+    open += '"';
     lexer_.MoveTo(noted);
-    if (e->isExpr)
-        open += " pos1=\"" + lexer_.PositionText() + '"';
+    if (e->isExpr) {
+        open += " pos1=\"";
+        appendPosition(open, lexer_, noted);
+        open += '"';
+    }
     open += '>';
-    output_.insert(output_.begin() + startLine, open);
-    output_.push_back("</" + e->node + '>');
+    output_.insert(output_.begin() + startLine, std::move(open));
+    output_.push_back(e->closeTag);
 }
 
 void TfsILParser::includeUnit(const QByteArray &name, int &startLine)

@@ -3,6 +3,7 @@
 #include "script/AnsiText.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace script {
 
@@ -116,7 +117,12 @@ QByteArray TfsParser::PositionText(int position) const
 {
     int line, column;
     PositionOf(position, line, column);
-    return QByteArray::number(line) + ':' + QByteArray::number(column);
+    // Written in place: the parser asks for one at every node it writes.
+    char buffer[32];
+    char *end = std::to_chars(buffer, buffer + 15, line).ptr;
+    *end++ = ':';
+    end = std::to_chars(end, buffer + sizeof buffer, column).ptr;
+    return QByteArray(buffer, end - buffer);
 }
 
 int TfsParser::LineColToOffset(int column, int line) const
@@ -129,6 +135,10 @@ int TfsParser::LineColToOffset(int column, int line) const
 bool TfsParser::startsWith(int position, const QByteArray &marker) const
 {
     if (marker.isEmpty() || position < 1 || position - 1 + marker.size() > size_)
+        return false;
+    // The first character first: the parser asks at every token for each
+    // comment marker, which mostly is not there.
+    if (text_[position - 1] != marker[0])
         return false;
     return QByteArrayView(text_).sliced(position - 1, marker.size()) == marker;
 }
@@ -192,7 +202,7 @@ bool TfsParser::SkipLineBreak()
     return true;
 }
 
-QByteArray TfsParser::ReadWord()
+QByteArrayView TfsParser::ReadWordView()
 {
     SkipBlanks();
     const char first = at(position_);
@@ -201,30 +211,30 @@ QByteArray TfsParser::ReadWord()
     const int begin = position_;
     while (position_ <= size_ && identChars_.test(static_cast<unsigned char>(text_[position_ - 1])))
         ++position_;
-    return text_.mid(begin - 1, position_ - begin);
+    return QByteArrayView(text_).sliced(begin - 1, position_ - begin);
 }
 
-bool TfsParser::IsReservedWord(const QByteArray &word) const
+bool TfsParser::IsReservedWord(QByteArrayView word) const
 {
     if (CaseSensitive)
         return std::find(reserved_.begin(), reserved_.end(), word) != reserved_.end();
     return std::binary_search(reserved_.begin(), reserved_.end(), word,
-                              [](const QByteArray &a, const QByteArray &b) { return ansiCompareText(a, b) < 0; });
+                              [](QByteArrayView a, QByteArrayView b) { return ansiCompareText(a, b) < 0; });
 }
 
-QByteArray TfsParser::ReadIdentifier()
+QByteArrayView TfsParser::ReadIdentifierView()
 {
-    const QByteArray word = ReadWord();
-    return IsReservedWord(word) ? QByteArray() : word;
+    const QByteArrayView word = ReadWordView();
+    return IsReservedWord(word) ? QByteArrayView() : word;
 }
 
-QByteArray TfsParser::ReadPunctuation()
+QByteArrayView TfsParser::ReadPunctuationView()
 {
     const char c = at(position_);
     if (position_ > size_ || !isPunctuation(c))
         return {};
     ++position_;
-    return QByteArray(1, c);
+    return QByteArrayView(text_).sliced(position_ - 2, 1);
 }
 
 bool TfsParser::scanInteger(int &value)

@@ -64,11 +64,17 @@ public:
     // Token readers.
     void SkipBlanks();
     bool SkipLineBreak();
-    QByteArray ReadWord();
-    bool IsReservedWord(const QByteArray &word) const;
-    QByteArray ReadIdentifier();
+    QByteArray ReadWord() { return ReadWordView().toByteArray(); }
+    bool IsReservedWord(QByteArrayView word) const;
+    QByteArray ReadIdentifier() { return ReadIdentifierView().toByteArray(); }
     QByteArray ReadKeyword() { return ReadWord(); }
-    QByteArray ReadPunctuation();
+    QByteArray ReadPunctuation() { return ReadPunctuationView().toByteArray(); }
+    // The same tokens as views of the source text, valid until the next
+    // LoadSource: the parser tries many alternatives at one place and keeps
+    // few, so it copies only what it keeps.
+    QByteArrayView ReadWordView();
+    QByteArrayView ReadIdentifierView();
+    QByteArrayView ReadPunctuationView();
     QByteArray ReadStringLiteral();
     QByteArray ReadNumberLiteral();
     // After the opening '<' of a report expression: the text up to its

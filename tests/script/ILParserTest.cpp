@@ -302,6 +302,24 @@ TEST(ILParser, ExtendedCharactersMakeIdentifiers)
     EXPECT_TRUE(c.il.contains("<node text=\"\xEF\xF0\xE8\xEC\xE5\xF0\""));
 }
 
+// The parsers of one library start from the language's lexer read once: what
+// one parser adds to its own (the extended characters) reaches no other.
+TEST(ILParser, ParsersOfOneLibraryKeepTheirOwnLexerSettings)
+{
+    ScriptLibrary library;
+    RegisterBuiltInLanguages(library);
+    const QByteArray text = lines("begin \xEF\xF0\xE8\xEC\xE5\xF0 := 1 end.");
+    CompileTarget extended;
+    extended.ExtendedChars = true;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(compile(QStringLiteral("PascalScript"), text, extended, &library).ok);
+        EXPECT_FALSE(compile(QStringLiteral("PascalScript"), text, {}, &library).ok);
+    }
+    // Reserved words stay reserved in every parser of the language.
+    EXPECT_EQ(compile(QStringLiteral("PascalScript"), lines("begin end := 1 end."), {}, &library).ok, false);
+}
+
 TEST(ILParser, ScriptLinesEndEachWithALineBreak)
 {
     EXPECT_EQ(JoinScriptLines({"a", "", "b"}), QByteArray("a\r\n\r\nb\r\n"));
