@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <limits>
 
@@ -30,11 +31,17 @@ std::size_t nameHash(QStringView name)
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-QString unquote(const QString &value)
+QStringView unquotedView(QStringView value)
 {
-    QStringView v = QStringView(value).trimmed();
+    QStringView v = value.trimmed();
     if (v.size() >= 2 && ((v.front() == u'"' && v.back() == u'"') || (v.front() == u'\'' && v.back() == u'\'')))
         v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+QString unquote(const QString &value)
+{
+    const QStringView v = unquotedView(value);
     // A value read as it stands shares the stored text.
     return v.size() == value.size() ? value : v.toString();
 }
@@ -97,6 +104,17 @@ void IniFile::parse(const QString &text)
     preamble_.clear();
     sections_.clear();
     const QStringView all(text);
+    // The lines of a section are gathered here, sized once for the whole
+    // text, and moved to it at its end in a vector of their number: no
+    // vector is grown line by line.
+    std::vector<Entry> lines;
+    lines.reserve(static_cast<std::size_t>(all.count(u'\n')) + 1);
+    auto endSection = [&lines, this] {
+        auto &entries = sections_.empty() ? preamble_ : sections_.back().entries;
+        entries.reserve(lines.size());
+        std::move(lines.begin(), lines.end(), std::back_inserter(entries));
+        lines.clear();
+    };
     // Lines end at "\n"; a "\r" before it belongs to the line end.
     for (qsizetype start = 0; start <= all.size();) {
         qsizetype end = all.indexOf(u'\n', start);
@@ -111,18 +129,19 @@ void IniFile::parse(const QString &text)
             break;
         const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
+            endSection();
             sections_.push_back(Section{trimmed.mid(1, trimmed.size() - 2).trimmed().toString(), {}, {}});
             continue;
         }
-        auto &entries = sections_.empty() ? preamble_ : sections_.back().entries;
         const qsizetype eq = line.indexOf(u'=');
         const QStringView key = eq > 0 ? line.left(eq).trimmed() : QStringView();
         // A line without a key (blanks before its "=") is kept as it was.
         if (key.isEmpty() || trimmed.startsWith(u';'))
-            entries.push_back(Entry{QString(), line.toString()});
+            lines.push_back(Entry{QString(), line.toString()});
         else
-            entries.push_back(Entry{key.toString(), line.mid(eq + 1).toString()});
+            lines.push_back(Entry{key.toString(), line.mid(eq + 1).toString()});
     }
+    endSection();
     for (Section &s : sections_)
         indexKeys(s);
     indexSections();
@@ -148,7 +167,19 @@ void IniFile::indexSections()
 
 QString IniFile::text() const
 {
+    // Sized once: a language file is long, its text is not grown line by line.
+    qsizetype size = 0;
+    auto measure = [&size](const std::vector<Entry> &entries) {
+        for (const Entry &e : entries)
+            size += (e.key.isEmpty() ? 0 : e.key.size() + 1) + e.value.size() + 2;
+    };
+    measure(preamble_);
+    for (const Section &s : sections_) {
+        size += s.name.size() + 4;
+        measure(s.entries);
+    }
     QString out;
+    out.reserve(size);
     auto put = [&out](const std::vector<Entry> &entries) {
         for (const Entry &e : entries) {
             if (!e.key.isEmpty()) {
@@ -203,7 +234,9 @@ QString IniFile::readString(QStringView section, QStringView key, const QString 
 
 int IniFile::readInteger(QStringView section, QStringView key, int def) const
 {
-    const QString v = readString(section, key, QString()).trimmed();
+    // Read in place: no copy of the text is made for its number.
+    const Entry *e = findEntry(section, key);
+    const QStringView v = e ? unquotedView(e->value).trimmed() : QStringView();
     if (v.isEmpty())
         return def;
     bool ok = false;

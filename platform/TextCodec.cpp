@@ -61,6 +61,11 @@ QString fromCp1251(QByteArrayView bytes)
     return out;
 }
 
+QChar cp1251Char(unsigned char byte)
+{
+    return QChar(kCharOfByte[byte]);
+}
+
 int cp1251Byte(QChar c)
 {
     const char16_t u = c.unicode();

@@ -12,6 +12,8 @@ namespace platform {
 // Decodes Windows-1251 bytes. Every byte maps to a character (the one unassigned
 // code, 0x98, maps to U+0098 so that any byte string survives a round trip).
 QString fromCp1251(QByteArrayView bytes);
+// The character of one Windows-1251 byte.
+QChar cp1251Char(unsigned char byte);
 
 // Encodes to Windows-1251; characters outside the code page become '?'.
 QByteArray toCp1251(QStringView text);

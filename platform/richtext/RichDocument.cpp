@@ -116,7 +116,8 @@ void RichDocument::replace(int start, int end, const QString &inserted, const st
 
     // Paragraph breaks removed: the marks of the paragraphs from the one
     // holding `start` go, the paragraph whose break survives keeps its format.
-    const int first = paragraphAt(start);
+    // Appending, the last paragraph: the text is not counted through.
+    const int first = start == length() ? paragraphCount() - 1 : paragraphAt(start);
     const int removedBreaks = static_cast<int>(std::count(text_.cbegin() + start, text_.cbegin() + end, u'\r'));
     const ParaFormat split = paras_[static_cast<size_t>(first + removedBreaks)];
     paras_.erase(paras_.begin() + first, paras_.begin() + first + removedBreaks);
@@ -152,8 +153,8 @@ bool RichDocument::operator==(const RichDocument &other) const
 {
     if (text_ != other.text_ || paras_ != other.paras_)
         return false;
-    for (int i = 0; i < length(); ++i)
-        if (!(charFormat(i) == other.charFormat(i)))
+    for (size_t i = 0; i < charFormats_.size(); ++i)
+        if (!(formats_[static_cast<size_t>(charFormats_[i])] == other.formats_[static_cast<size_t>(other.charFormats_[i])]))
             return false;
     return true;
 }

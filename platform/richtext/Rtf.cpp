@@ -33,7 +33,7 @@ QChar decodeByte(unsigned char b, int codePage)
     if (b < 0x80)
         return QChar(b);
     if (codePage == 1251)
-        return platform::fromCp1251(QByteArrayView(reinterpret_cast<const char *>(&b), 1)).at(0);
+        return platform::cp1251Char(b);
     if (codePage == 1252 && b < 0xA0)
         return QChar(kCp1252High[b - 0x80]);
     return QChar(b);
@@ -54,6 +54,12 @@ char16_t namedCharacter(const QByteArray &word)
         if (word == n.word)
             return n.c;
     return 0;
+}
+
+// The value of a hexadecimal digit.
+int hexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 enum class Dest { Text, FontTable, ColorTable, Bullet };
@@ -91,6 +97,7 @@ private:
     CharFormat formatOf(const State &s) const;
     void endParagraph();
     void setBulletBelow();
+    void flushText();
 
     const QByteArray &in_;
     qsizetype pos_ = 0;
@@ -109,6 +116,10 @@ private:
     bool colorGiven_ = false;
     RichDocument doc_;
     bool lastWasPar_ = false;
+    // Characters of one format read but not yet in doc_: appended a run at a
+    // time, not one by one.
+    QString pending_;
+    CharFormat pendingFormat_;
 };
 
 int Reader::codePageOf(const State &s) const
@@ -173,8 +184,17 @@ void Reader::popGroup()
     skipChars_ = 0;
 }
 
+void Reader::flushText()
+{
+    if (pending_.isEmpty())
+        return;
+    doc_.append(pending_, pendingFormat_);
+    pending_.clear();
+}
+
 void Reader::endParagraph()
 {
+    flushText();
     doc_.setParaFormat(doc_.paragraphCount() - 1, st().para);
     doc_.append(QStringLiteral("\r"), formatOf(st()));
     lastWasPar_ = true;
@@ -198,10 +218,18 @@ void Reader::character(QChar c)
         return;
     }
     switch (st().dest) {
-    case Dest::Text:
-        doc_.append(QString(c), formatOf(st()));
+    case Dest::Text: {
+        CharFormat f = formatOf(st());
+        if (!pending_.isEmpty() && !(f == pendingFormat_))
+            flushText();
+        if (pending_.isEmpty())
+            pendingFormat_ = std::move(f);
+        // As appended alone, a line feed is a paragraph break; the run then
+        // holds no "\r\n" for the append to join.
+        pending_ += c == u'\n' ? QChar(u'\r') : c;
         lastWasPar_ = false;
         break;
+    }
     case Dest::FontTable:
         if (fontInTable_ >= 0) {
             FontEntry &f = fonts_[fontInTable_];
@@ -414,7 +442,7 @@ RichDocument Reader::read()
                     // Two hex digits: a byte of the current code page.
                     int value = 0, digits = 0;
                     while (digits < 2 && !atEnd() && std::isxdigit(static_cast<unsigned char>(in_[pos_]))) {
-                        value = value * 16 + QByteArray(1, in_[pos_]).toInt(nullptr, 16);
+                        value = value * 16 + hexValue(in_[pos_]);
                         ++pos_;
                         ++digits;
                     }
@@ -461,6 +489,7 @@ RichDocument Reader::read()
         ignorableNext_ = false;
         textByte(static_cast<unsigned char>(c));
     }
+    flushText();
     // The last paragraph's break belongs to the document's final mark.
     if (lastWasPar_ && doc_.length() > 0) {
         const ParaFormat last = doc_.paraFormat(doc_.paragraphCount() - 2);
@@ -480,7 +509,15 @@ QByteArray number(int v)
     return QByteArray::number(v);
 }
 
-void writeText(QByteArray &out, const QString &text, int charset)
+// A byte as "\\'hh", the digits in lower case.
+void putHexByte(QByteArray &out, int byte)
+{
+    static const char digits[] = "0123456789abcdef";
+    const char escaped[4] = {'\\', '\'', digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
+    out.append(escaped, 4);
+}
+
+void writeText(QByteArray &out, QStringView text, int charset)
 {
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -493,8 +530,7 @@ void writeText(QByteArray &out, const QString &text, int charset)
             out += "\\line ";
         } else if (u < 0x20) {
             // Control characters of the text are kept, as hex escapes.
-            out += "\\'";
-            out += QByteArray::number(u, 16).rightJustified(2, '0');
+            putHexByte(out, u);
         } else if (u < 0x80) {
             out += static_cast<char>(u);
         } else {
@@ -504,8 +540,7 @@ void writeText(QByteArray &out, const QString &text, int charset)
             else if ((charset == gdi::SYMBOL_CHARSET && u <= 0xFF) || (charset == gdi::ANSI_CHARSET && u >= 0xA0 && u <= 0xFF))
                 byte = u;
             if (byte >= 0) {
-                out += "\\'";
-                out += QByteArray::number(byte, 16).rightJustified(2, '0');
+                putHexByte(out, byte);
             } else {
                 out += "\\u" + number(static_cast<qint16>(u)) + '?';
             }
@@ -559,6 +594,7 @@ QByteArray RichDocument::toRtf() const
     faceIndex(Face{first.font, first.charset});
     QByteArray body;
     int bulletFont = -1;
+    int nextStart = 0;
     for (int p = 0; p < paragraphCount(); ++p) {
         const ParaFormat &pf = paraFormat(p);
         body += "\\pard";
@@ -576,8 +612,10 @@ QByteArray RichDocument::toRtf() const
             body += "\\li" + number(pf.leftIndent);
         if (pf.rightIndent)
             body += "\\ri" + number(pf.rightIndent);
-        const int start = paragraphStart(p);
-        int end = p + 1 < paragraphCount() ? paragraphStart(p + 1) - 1 : length();
+        // Each paragraph starts after the break of the one before.
+        const int start = nextStart;
+        const int end = p + 1 < paragraphCount() ? static_cast<int>(text_.indexOf(u'\r', start)) : length();
+        nextStart = end + 1;
         const std::vector<Run> rs = runs(start, end);
         // An empty paragraph still says the size of its break.
         const CharFormat breakFormat = p + 1 < paragraphCount() || isEmpty() ? charFormat(end) : charFormat(end - 1);
@@ -599,7 +637,7 @@ QByteArray RichDocument::toRtf() const
             body += formatCodes(breakFormat);
         for (const Run &r : rs) {
             body += formatCodes(r.format);
-            writeText(body, text_.mid(r.start, r.length), r.format.charset);
+            writeText(body, QStringView(text_).mid(r.start, r.length), r.format.charset);
         }
         // The break's own format, when it differs from the text before it.
         if (!rs.empty() && p + 1 < paragraphCount() && !(rs.back().format == breakFormat))

@@ -109,6 +109,15 @@ TEST(RichTextTest, EscapesAndCodePages)
     for (const auto &c : cases)
         EXPECT_EQ(RichDocument::fromRtf(QByteArray(c.rtf)).text(), c.text) << c.rtf;
 
+    // Line ends escaped in the text break paragraphs one by one (a CR LF
+    // pair makes two), each break in the format of the text around it.
+    const RichDocument breaks = RichDocument::fromRtf("{\\rtf1 a\\'0d\\'0ab\\'0a{\\b c\\'0d}\\par d}");
+    EXPECT_EQ(breaks.text(), QStringLiteral("a\r\rb\rc\r\rd"));
+    EXPECT_EQ(breaks.paragraphCount(), 6);
+    const bool bold[] = {false, false, false, false, false, true, true, false, false};
+    for (int i = 0; i < breaks.length(); ++i)
+        EXPECT_EQ(breaks.charFormat(i).bold, bold[i]) << i;
+
     // Every character survives writing, whatever its font's character set.
     RichDocument doc;
     doc.append(QStringLiteral("Aé€Жx{\\}№\u4E2D"), format("Arial", 20, 0));

@@ -25,6 +25,8 @@ TEST(TextCodec, DecodesAndEncodesTheCodePage)
     for (int b = 0; b < 256; ++b)
         all.append(static_cast<char>(b));
     EXPECT_EQ(toCp1251(fromCp1251(all)), all);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(cp1251Char(static_cast<unsigned char>(b)), fromCp1251(all).at(b)) << b;
     EXPECT_EQ(toCp1251(QString::fromUtf8("a中b")), QByteArray("a?b"));
     // Characters near those of the code page but outside it: ¡, Ā, ѐ (U+0450), Ѡ (U+0460), ‐ (U+2010).
     EXPECT_EQ(toCp1251(QString::fromUtf8("¡Āѐ") + QChar(0x0460) + QChar(0x2010)), QByteArray("?????"));
@@ -168,7 +170,8 @@ TEST(IniFile, ReadsWindows1251WithDottedAndIndexedKeys)
     text += toCp1251(QString::fromUtf8("Карта"));
     text += "\r\nnFileOpen.Caption = ";
     text += toCp1251(QString::fromUtf8("Відкрити..."));
-    text += "\r\nTabControl1.Tabs[2]=\"  Third \"\r\nStatusBar1.Panels[0].Text=x=y\r\n[other]\r\nCount=$1F\r\nBad=12a\r\n";
+    text += "\r\nTabControl1.Tabs[2]=\"  Third \"\r\nStatusBar1.Panels[0].Text=x=y\r\n[other]\r\nCount=$1F\r\nBad=12a\r\n"
+            "Hex=0X1a\r\nQuoted=' -12 '\r\nEmpty=  \r\n";
     const QString path = dir.write(QStringLiteral("test.lng"), text);
     IniFile ini(path);
     EXPECT_EQ(ini.readString(u"TOLVANE", u"caption", {}), QString::fromUtf8("Карта"));
@@ -178,7 +181,13 @@ TEST(IniFile, ReadsWindows1251WithDottedAndIndexedKeys)
     EXPECT_EQ(ini.readString(u"Tolvane", u"Missing", QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_EQ(ini.readInteger(u"other", u"Count", 0), 31);
     EXPECT_EQ(ini.readInteger(u"other", u"Bad", 7), 7);
-    EXPECT_EQ(ini.sectionKeys(u"other"), QStringList({QStringLiteral("Count"), QStringLiteral("Bad")}));
+    // A number in quotes and blanks is read inside them; nothing is no number.
+    EXPECT_EQ(ini.readInteger(u"other", u"Hex", 0), 26);
+    EXPECT_EQ(ini.readInteger(u"other", u"Quoted", 0), -12);
+    EXPECT_EQ(ini.readInteger(u"other", u"Empty", 7), 7);
+    EXPECT_EQ(ini.readInteger(u"other", u"Missing", 7), 7);
+    EXPECT_EQ(ini.sectionKeys(u"other"), QStringList({QStringLiteral("Count"), QStringLiteral("Bad"), QStringLiteral("Hex"),
+                                                      QStringLiteral("Quoted"), QStringLiteral("Empty")}));
 }
 
 TEST(IniFile, WritesKeepTheRestOfTheFile)
