@@ -157,8 +157,12 @@ bool KeptFile::ready()
 
 void KeptFile::check()
 {
-    if (fd_ >= 0 && stale())
+    if (fd_ < 0)
+        return;
+    if (stale())
         reopen();
+    else
+        generation_ = writes; // just looked: the writes so far are seen
 }
 
 qint64 KeptFile::size() { return ready() ? size_ : 0; }
