@@ -212,12 +212,10 @@ QByteArrayView KeptFile::read(qint64 pos, qint64 n)
     return QByteArrayView(window_).sliced(pos - start, std::min<qint64>(n, window_.size() - (pos - start)));
 }
 
-void releaseKeptFiles(const QString &path)
+namespace {
+
+void releaseHolders(const struct stat &st)
 {
-    keptFilesChanged();
-    struct stat st;
-    if (!statPath(path, st))
-        return;
     const std::lock_guard<std::recursive_mutex> hold(registryLock());
     // Found first: releasing a file takes it off the list.
     std::vector<KeptFile *> holding;
@@ -226,6 +224,26 @@ void releaseKeptFiles(const QString &path)
             holding.push_back(f);
     for (KeptFile *f : holding)
         f->release();
+}
+
+} // namespace
+
+void releaseKeptFiles(const QString &path)
+{
+    keptFilesChanged();
+    struct stat st;
+    if (statPath(path, st))
+        releaseHolders(st);
+}
+
+bool releaseKeptFilesIfThere(const QString &path)
+{
+    struct stat st;
+    if (!statPath(path, st))
+        return false;
+    keptFilesChanged();
+    releaseHolders(st);
+    return true;
 }
 
 void keptFilesChanged() { ++writes; }
