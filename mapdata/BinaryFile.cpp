@@ -149,9 +149,9 @@ bool copyFileOverwrite(const QString &from, const QString &to)
 
 bool deleteFileIfExists(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // One look finds the file and the kept handles of it.
+    if (!releaseKeptFilesIfThere(path))
         return true;
-    releaseKeptFiles(path);
     return QFile::remove(path);
 }
 

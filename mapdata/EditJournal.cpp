@@ -74,13 +74,15 @@ void reportJournalFailure(mapdata::Notices &notices, const QString &path)
 
 Byte flag(bool b) { return b ? 1 : 0; }
 
-// Entry k of the index file, when it is there whole.
-bool readEntry(mapdata::BinaryFile &file, std::int32_t k, jrn::Entry &entry)
+// Entry k of the kept index file, when it is there whole.
+bool readEntry(mapdata::KeptFile &file, std::int32_t k, jrn::Entry &entry)
 {
-    char bytes[jrn::EntrySize];
-    if (k < 0 || !file.readExact(shp::FileHeaderSize + qint64(jrn::EntrySize) * k, bytes, jrn::EntrySize))
+    if (k < 0)
         return false;
-    entry = jrn::decodeEntry(bytes);
+    const QByteArrayView bytes = file.read(shp::FileHeaderSize + qint64(jrn::EntrySize) * k, jrn::EntrySize);
+    if (bytes.size() != jrn::EntrySize)
+        return false;
+    entry = jrn::decodeEntry(bytes.data());
     return true;
 }
 
@@ -338,15 +340,16 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
     return true;
 }
 
-mapdata::BinaryFile *MapDataCore::journalIndex()
+mapdata::KeptFile *MapDataCore::journalIndex()
 {
-    // A file of the same device and inode holds the same bytes as a new
-    // handle of it would read: only the name is looked at.
+    // The kept index serves while it was found under the very name asked and
+    // is still that file on disk, as it was read (one look at the name).
     const QString name = JournalShxName();
-    struct stat st;
-    if (FJournalIndex.isOpen() && ::stat(platform::NativeName(name).get(), &st) == 0 && S_ISREG(st.st_mode) &&
-        FJournalIndex.holds(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)))
-        return &FJournalIndex;
+    if (FJournalIndex.path() == name) {
+        FJournalIndex.check();
+        if (FJournalIndex.ready())
+            return &FJournalIndex;
+    }
     FJournalIndex.close();
     const QString shxName = existingFile(name);
     return !shxName.isEmpty() && FJournalIndex.open(shxName) ? &FJournalIndex : nullptr;
@@ -354,10 +357,10 @@ mapdata::BinaryFile *MapDataCore::journalIndex()
 
 void MapDataCore::UndoEdit()
 {
-    mapdata::BinaryFile *index = journalIndex();
+    mapdata::KeptFile *index = journalIndex();
     if (!index || FJournalPos <= 0)
         return;
-    mapdata::BinaryFile &file = *index;
+    mapdata::KeptFile &file = *index;
     jrn::Entry e;
     if (readEntry(file, FJournalPos - 1, e) && journalEntryApplies(e, true)) {
         TMapLayer &L = FProject.Layers[static_cast<size_t>(e.Layer)];
@@ -403,10 +406,10 @@ void MapDataCore::UndoEdit()
 
 void MapDataCore::RedoEdit()
 {
-    mapdata::BinaryFile *index = journalIndex();
+    mapdata::KeptFile *index = journalIndex();
     if (!index || FJournalPos >= FJournalCount)
         return;
-    mapdata::BinaryFile &file = *index;
+    mapdata::KeptFile &file = *index;
     jrn::Entry e;
     if (readEntry(file, FJournalPos, e) && journalEntryApplies(e, false)) {
         TMapLayer &L = FProject.Layers[static_cast<size_t>(e.Layer)];
@@ -447,13 +450,17 @@ bool MapDataCore::DropLayerJournal(int layer)
         mapdata::BinaryFile file;
         if (!file.open(shxName))
             return false;
-        rewritten = file.readBytes(0, shp::FileHeaderSize);
+        // The header and the entries counted, in one read.
+        const QByteArray bytes =
+            file.readBytes(0, shp::FileHeaderSize + qint64(jrn::EntrySize) * std::max(FJournalCount, 0));
+        rewritten = bytes.left(shp::FileHeaderSize);
         if (rewritten.size() < shp::FileHeaderSize)
             rewritten = jrn::fileHeader();
         for (std::int32_t k = 0; k < FJournalCount; ++k) {
-            jrn::Entry e;
-            if (!readEntry(file, k, e))
+            const qsizetype at = shp::FileHeaderSize + qsizetype(jrn::EntrySize) * k;
+            if (at + jrn::EntrySize > bytes.size())
                 break;
+            const jrn::Entry e = jrn::decodeEntry(bytes.constData() + at);
             if (e.Layer == layer) {
                 --count;
                 if (k < FJournalPos)

@@ -8,32 +8,35 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace mapdata {
-
-namespace {
-
-// Flushes the file to the disk, so that what follows a write (a rename that
-// makes it count) never overtakes it.
-bool syncFile(QFile &file)
-{
-    return file.flush() && ::fsync(file.handle()) == 0;
-}
-
-} // namespace
 
 // Every operation first lets go of the kept handles of the files it changes.
 
 bool FileOps::writeFile(const QString &path, const QByteArray &bytes)
 {
     releaseKeptFiles(path);
-    QFile file(path);
-    // Written in one piece: no buffer of the stream's own.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // Written in one piece straight to the system, then to the disk, so that
+    // what follows (a rename that makes it count) never overtakes it.
+    const int fd = ::open(platform::NativeName(path).get(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    return file.write(bytes) == bytes.size() && syncFile(file);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && written;
 }
 
 bool FileOps::writeAt(const QString &path, qint64 pos, const QByteArray &bytes)

@@ -157,8 +157,12 @@ bool KeptFile::ready()
 
 void KeptFile::check()
 {
-    if (fd_ >= 0 && stale())
+    if (fd_ < 0)
+        return;
+    if (stale())
         reopen();
+    else
+        generation_ = writes; // just looked: the writes so far are seen
 }
 
 qint64 KeptFile::size() { return ready() ? size_ : 0; }
@@ -208,12 +212,10 @@ QByteArrayView KeptFile::read(qint64 pos, qint64 n)
     return QByteArrayView(window_).sliced(pos - start, std::min<qint64>(n, window_.size() - (pos - start)));
 }
 
-void releaseKeptFiles(const QString &path)
+namespace {
+
+void releaseHolders(const struct stat &st)
 {
-    keptFilesChanged();
-    struct stat st;
-    if (!statPath(path, st))
-        return;
     const std::lock_guard<std::recursive_mutex> hold(registryLock());
     // Found first: releasing a file takes it off the list.
     std::vector<KeptFile *> holding;
@@ -222,6 +224,26 @@ void releaseKeptFiles(const QString &path)
             holding.push_back(f);
     for (KeptFile *f : holding)
         f->release();
+}
+
+} // namespace
+
+void releaseKeptFiles(const QString &path)
+{
+    keptFilesChanged();
+    struct stat st;
+    if (statPath(path, st))
+        releaseHolders(st);
+}
+
+bool releaseKeptFilesIfThere(const QString &path)
+{
+    struct stat st;
+    if (!statPath(path, st))
+        return false;
+    keptFilesChanged();
+    releaseHolders(st);
+    return true;
 }
 
 void keptFilesChanged() { ++writes; }

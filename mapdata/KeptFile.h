@@ -80,6 +80,9 @@ private:
 // on disk), before a writer changes, replaces or deletes it; and marks every
 // kept file for a check on its next read.
 void releaseKeptFiles(const QString &path);
+// releaseKeptFiles for a file about to be deleted: false, and nothing marked,
+// when there is no file of that name.
+bool releaseKeptFilesIfThere(const QString &path);
 // Marks every kept file for a check on its next read (after a write).
 void keptFilesChanged();
 

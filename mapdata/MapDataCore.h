@@ -631,11 +631,12 @@ private:
     std::vector<std::unique_ptr<KeptLayer>> FKeptLayers;
     std::shared_ptr<mapdata::KeptFile> FKeptJournal = std::make_shared<mapdata::KeptFile>();
     QString FKeptJournalDir;
-    // The journal's index as undo and redo find it (existingFile), opened;
-    // null when there is none. A step reads it through the handle it opened
-    // before while the index's name still names that very file.
-    mapdata::BinaryFile *journalIndex();
-    mapdata::BinaryFile FJournalIndex;
+    // The journal's index as undo and redo find it (existingFile), kept
+    // open; null when there is none. A step reads it through the handle kept
+    // before while the index's name still names that very file, unchanged
+    // (KeptFile::check), so that its entries come from the bytes read then.
+    mapdata::KeptFile *journalIndex();
+    mapdata::KeptFile FJournalIndex;
 
     mapdata::FileOps *FFileOps = nullptr;
     bool FReadOnlyFiles = false;

@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace savemarks {
 
@@ -62,21 +66,29 @@ FileId idOfBytes(const QByteArray &bytes)
 
 FileId idOfFile(const QString &path)
 {
-    // Read in pieces of its own, without the stream's buffer.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Read in pieces of its own, straight from the system: the size is what
+    // was read.
+    const int fd = ::open(platform::NativeName(path).get(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha1);
     char piece[16 * 1024];
+    qint64 size = 0;
     for (;;) {
-        const qint64 got = f.read(piece, sizeof piece);
-        if (got < 0)
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
             return {};
+        }
         if (got == 0)
             break;
         hash.addData(QByteArrayView(piece, got));
+        size += got;
     }
-    return {f.size(), hash.result().toHex()};
+    ::close(fd);
+    return {size, hash.result().toHex()};
 }
 
 bool nameFits(const QString &name, Role role, int ext, const QString &stem)

@@ -277,6 +277,40 @@ TEST(EditJournal, UndoAndRedoReadTheIndexThatIsThereNow)
     EXPECT_EQ(firstX(p.core, l, 1), 30);
 }
 
+TEST(EditJournal, UndoAndRedoSeeTheIndexRewrittenInPlace)
+{
+    EditProject p;
+    const int l = p.addLayer(QStringLiteral("pts"), 1);
+    p.commit(l, {{10, 20}});
+    p.commit(l, {{30, 40}});
+    p.core.UndoEdit();
+    ASSERT_EQ(p.core.JournalPos(), 1);
+    const QString index = p.path(QStringLiteral("updates.mhx"));
+    const QByteArray entries = p.read(QStringLiteral("updates.mhx"));
+
+    // The same file written over, a stray half entry after its second one,
+    // which names no object now: the kept handle does not answer from the
+    // bytes it read before.
+    QByteArray other = entries;
+    other.replace(entries.size() - 24, 4, QByteArray("\x07\0\0\0", 4));
+    other.append(QByteArray(10, '\0'));
+    auto rewrite = [&](const QByteArray &bytes) {
+        QFile f(index);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    rewrite(other);
+    p.core.RedoEdit();
+    EXPECT_EQ(p.core.JournalPos(), 2);
+    EXPECT_TRUE(p.object(l, 1).Deleted);
+    p.core.UndoEdit();
+    rewrite(entries);
+    p.core.RedoEdit();
+    EXPECT_EQ(p.core.JournalPos(), 2);
+    EXPECT_FALSE(p.object(l, 1).Deleted);
+    EXPECT_EQ(firstX(p.core, l, 1), 30);
+}
+
 TEST(EditJournal, RecordsOfEveryKindAsTheLayerHasThem)
 {
     fixtures::TextFields tf;
