@@ -258,6 +258,27 @@ std::optional<QRegion> Canvas::clipRegion() const
     return effectiveClip();
 }
 
+std::optional<QRectF> Canvas::visibleArea() const
+{
+    const std::optional<QRect> device = deviceArea();
+    if (!device)
+        return std::nullopt;
+    QRect area = *device;
+    if (const std::optional<QRegion> &clip = effectiveClip())
+        area &= clip->boundingRect();
+    // Held wide by the pen and the rounding of the points.
+    const int m = devicePenWidth() + 2;
+    bool ok = false;
+    const QTransform toLogical = mapping().inverted(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QRectF logical = toLogical.mapRect(QRectF(area.adjusted(-m, -m, m, m)));
+    if (!std::isfinite(logical.left()) || !std::isfinite(logical.top()) || !std::isfinite(logical.right())
+        || !std::isfinite(logical.bottom()))
+        return std::nullopt;
+    return logical;
+}
+
 // --- the calls --------------------------------------------------------------
 
 // Each call hands on a view of its arguments: nothing is allocated for it.

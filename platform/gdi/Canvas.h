@@ -149,6 +149,11 @@ public:
     void selectClipRegion(const QRegion &device);
     void selectClipNone();
     std::optional<QRegion> clipRegion() const;
+    // The logical rectangle outside which nothing drawn with the current pen
+    // shows (the clip within the target's pixels); none where everything
+    // drawn is kept (a recording, a printer). For the callers that would
+    // otherwise draw many figures that cannot show.
+    std::optional<QRectF> visibleArea() const;
 
     // Drawing, in logical units.
     void moveTo(int x, int y);
@@ -253,6 +258,8 @@ protected:
     // each copy's state with patternState); else it gets the records the
     // pattern record stands for.
     virtual bool takesPattern(const RecordView &) const { return false; }
+    // The target's pixels, in device units, where it has a fixed set of them.
+    virtual std::optional<QRect> deviceArea() const { return std::nullopt; }
     // Sets the state of a pattern record's copy as its records would: the
     // stroke `now` after `before` (null: the record's first copy).
     void patternState(const RecordView &record, const PatternStroke *before, const PatternStroke &now);

@@ -410,6 +410,31 @@ void PainterCanvas::putPixels(const QRect &area, const QImage &pixels)
     p.restore();
 }
 
+bool PainterCanvas::textMayShow(const TextLayout &l, const TextPlacement &pl, double glyphSize) const
+{
+    // Where the pen stands before and after each character (given advances
+    // may run backwards), and a reach of a few ems past that and the cell
+    // for glyphs wider or higher than their places.
+    double low = 0, high = l.width, x = 0;
+    for (double a : l.advances) {
+        x += a;
+        low = std::min(low, x);
+        high = std::max(high, x);
+    }
+    const double m = 4 * glyphSize + 4;
+    auto corner = [&](double along, double down) { return pl.origin + pl.along * along + pl.down * down; };
+    const QPolygonF reach{corner(low - m, -l.ascent - m), corner(high + m, -l.ascent - m),
+                          corner(high + m, l.descent + m), corner(low - m, l.descent + m)};
+    const QRectF box = reach.boundingRect();
+    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right())
+        || !std::isfinite(box.bottom()))
+        return true;
+    QRect visible = image_->rect();
+    if (const std::optional<QRegion> &clip = effectiveClip())
+        visible &= clip->boundingRect();
+    return box.intersects(QRectF(visible));
+}
+
 void PainterCanvas::drawText(const RecordView &r)
 {
     const std::int64_t options = r.value;
@@ -457,6 +482,10 @@ void PainterCanvas::drawText(const RecordView &r)
     const double glyphSize = fontPixels * std::max(font.stretch() / 100.0, 1.0) *
                              (std::isfinite(deviceScale) ? std::max(deviceScale, 1.0) : kFar * 2);
     const QColor ink = opaque(state_.textColor);
+    if (image_ && !textMayShow(l, pl, glyphSize)) {
+        p.restore();
+        return;
+    }
     if (!(options & kTextGivenAdvances)) {
         if (glyphSize <= kLargestCachedGlyph) {
             p.setFont(font);
@@ -602,6 +631,15 @@ bool PainterCanvas::takesPattern(const RecordView &) const
     return image_ && state_.rop2 == R2_COPYPEN;
 }
 
+std::optional<QRect> PainterCanvas::deviceArea() const
+{
+    // Printers and document writers keep their own page bounds: only an
+    // image's pixels are known here.
+    if (!image_)
+        return std::nullopt;
+    return image_->rect();
+}
+
 void PainterCanvas::drawPattern(const RecordView &r)
 {
     QPainter &p = *painter_;
@@ -654,12 +692,15 @@ void PainterCanvas::perform(const RecordView &r)
     if (rop == R2_NOP)
         return;
     // A figure wholly outside the clip (a band of a picture played in bands)
-    // draws nothing there.
+    // or off the image (the rows of a tall object past a small bitmap) draws
+    // nothing there.
     if (image_) {
         keepClip(*painter_);
         // (Stamped figures are clipped pixel by pixel.)
         const bool stamped = rop == R2_COPYPEN && (r.type == EMR_ELLIPSE || r.type == EMR_RECTANGLE);
-        if (!stamped && !clipBounds_.isNull() && !shapeBounds(r).intersects(clipBounds_))
+        const QRect pixels = image_->rect();
+        const QRect visible = clipBounds_.isNull() ? pixels : clipBounds_ & pixels;
+        if (!stamped && !shapeBounds(r).intersects(visible))
             return;
     }
     Ink ink{opaque(state_.pen.color), opaque(state_.brush.color), opaque(state_.bkColor)};

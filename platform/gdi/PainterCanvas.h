@@ -60,6 +60,7 @@ protected:
     void beforeRecord(const RecordView &record) override;
     // Pattern fills are drawn copy by copy on raster targets in copy mode.
     bool takesPattern(const RecordView &) const override;
+    std::optional<QRect> deviceArea() const override;
 
 private:
     struct Ink {
@@ -76,6 +77,8 @@ private:
     void drawShape(QPainter &p, const RecordView &r, const Ink &ink);
     QRect shapeBounds(const RecordView &r) const;
     void drawText(const RecordView &r);
+    // Whether the glyphs of a placed text may reach the pixels in the clip.
+    bool textMayShow(const TextLayout &l, const TextPlacement &pl, double glyphSize) const;
     void drawBits(const RecordView &r);
     void drawExact(const RecordView &r, const Ink &ink);
     // Puts pixels computed per pixel back over the area, inside the clip.

@@ -303,11 +303,28 @@ void MemoView::drawUnderlines()
         return;
     c.setPen(gdi::Pen{gdi::PS_SOLID, std::max(1, roundToInt(FrameWidth)), gdi::resolveColor(FrameColor)});
     const int count = Height / step;
-    for (int i = 0; i < count; ++i) {
-        const int y = Top + GapY + step * i + roundToInt(2 * ScaleY) - fontHeight;
+    auto rowAt = [&](int i) { return Top + GapY + step * i + roundToInt(2 * ScaleY) - fontHeight; };
+    // Only the rows that can show on the canvas: a tall object over a small
+    // bitmap (the measuring one) would draw thousands that cannot.
+    int first = 0, last = count;
+    if (const std::optional<QRectF> area = c.visibleArea(); area && count > 0) {
+        if (area->right() < Left || area->left() > double(Left) + Width - 1) {
+            first = last = 0;
+        } else {
+            const double base = rowAt(0);
+            first = static_cast<int>(std::clamp(std::floor((area->top() - base) / step) - 1, 0.0, double(count)));
+            last = static_cast<int>(
+                std::clamp(std::ceil((area->bottom() - base) / step) + 2, double(first), double(count)));
+        }
+    }
+    for (int i = first; i < last; ++i) {
+        const int y = rowAt(i);
         c.moveTo(Left, y);
         c.lineTo(Left + Width - 1, y);
     }
+    // The pen is left where the last row would have left it.
+    if (last < count)
+        c.moveTo(Left + Width - 1, rowAt(count - 1));
 }
 
 void MemoView::Draw(gdi::Canvas &canvas)

@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -432,13 +433,43 @@ void View::frameLine(int x1, int y1, int x2, int y2, bool vertical)
         segment(x1, y1, x2, y2, vertical);
         return;
     }
-    // A wide dashed or dotted line: one-pixel lines of the style side by side.
+    // A wide dashed or dotted line: one-pixel lines of the style side by side,
+    // of them only those that can show on the canvas (a frame thousands of
+    // units wide over the small measuring bitmap would draw thousands that
+    // cannot).
     c.setPen(gdi::Pen{FrameStyle, 1, gdi::resolveColor(FrameColor)});
-    for (int k = -(width / 2), i = 0; i < width; ++i, ++k) {
+    const int half = width / 2;
+    int first = 0, last = width;
+    if (const std::optional<QRectF> area = c.visibleArea()) {
+        // The segments' extent along the line and their offsets across it.
+        const double alongLow = vertical ? std::min(y1, y2) : std::min(x1, x2);
+        const double alongHigh = (vertical ? std::max(y1, y2) : std::max(x1, x2)) + 1.0;
+        const double acrossLow = vertical ? std::min(x1, x2) : std::min(y1, y2);
+        const double acrossHigh = vertical ? std::max(x1, x2) : std::max(y1, y2);
+        const double areaAlongLow = vertical ? area->top() : area->left();
+        const double areaAlongHigh = vertical ? area->bottom() : area->right();
+        const double areaAcrossLow = vertical ? area->left() : area->top();
+        const double areaAcrossHigh = vertical ? area->right() : area->bottom();
+        if (alongHigh < areaAlongLow || alongLow > areaAlongHigh) {
+            first = last = 0;
+        } else {
+            first = static_cast<int>(
+                std::clamp(std::floor(areaAcrossLow - acrossHigh) + half - 1, 0.0, double(width)));
+            last = static_cast<int>(
+                std::clamp(std::ceil(areaAcrossHigh - acrossLow) + half + 2, double(first), double(width)));
+        }
+    }
+    for (int i = first; i < last; ++i) {
+        const int k = i - half;
         if (vertical)
             segment(x1 + k, y1, x2 + k, y2, true);
         else
             segment(x1, y1 + k, x2, y2 + k, false);
+    }
+    // The pen is left where the last line would have left it.
+    if (last < width) {
+        const int k = width - 1 - half;
+        c.moveTo(vertical ? x2 + k : x2 + 1, vertical ? y2 + 1 : y2 + k);
     }
 }
 

@@ -610,3 +610,90 @@ TEST(Lines, FarCoordinatesAreHeldNotWrapped)
     EXPECT_EQ(at(img, 49, 2), rgb(255, 0, 0));
     EXPECT_EQ(at(img, 51, 2), rgb(255, 255, 255));
 }
+
+TEST(Clipping, FiguresAndTextOffTheImageAreLeftOutWithoutChangingWhatShows)
+{
+    // The same figures and texts on a large image and on a small one that
+    // sees a window of it: what the small one shows must be that window,
+    // pixel for pixel, whether the canvas passes over what cannot show or not.
+    // Figures and glyphs lie across its edges, wholly outside, and just
+    // outside with a wide pen or a glyph reaching in.
+    const QRect window(70, 60, 60, 50);
+    auto scene = [](PainterCanvas &c) {
+        c.setBkMode(TRANSPARENT);
+        for (int width : {1, 7}) {
+            c.setPen(Pen{PS_SOLID, width, rgb(200, 0, 0)});
+            for (int y : {20, 57, 62, 85, 112, 114, 180}) {
+                c.moveTo(10, y);
+                c.lineTo(190, y + width);
+            }
+            c.moveTo(66, 0);
+            c.lineTo(66, 200);
+        }
+        c.setBrush(Brush{BS_SOLID, rgb(0, 0, 255), 0});
+        c.setPen(Pen{PS_SOLID, 3, 0});
+        c.ellipse(Rect{120, 100, 160, 140});
+        c.polygon({QPoint(0, 150), QPoint(71, 100), QPoint(40, 190)});
+        c.setTextColor(rgb(0, 128, 0));
+        const struct {
+            int x, y, height, escapement;
+        } texts[] = {{40, 70, 30, 0}, {75, 20, 44, 0}, {120, 95, 16, 0}, {60, 140, 90, 900}, {128, 58, 12, 0},
+                     {10, 10, 14, 0}};
+        for (const auto &t : texts) {
+            LogFont f;
+            f.height = -t.height;
+            f.escapement = f.orientation = t.escapement;
+            c.setFont(f);
+            c.textOut(t.x, t.y, QStringLiteral("Участок WM"));
+        }
+        // Given advances that run backwards: the last letters stand left of the first.
+        LogFont f;
+        f.height = -20;
+        c.setFont(f);
+        const int back[] = {-30, -30, -30, 0};
+        c.extTextOut(160, 80, 0, std::nullopt, QStringLiteral("ABCD"), back);
+        const int forth[] = {40, 40, 40, 0};
+        c.extTextOut(0, 100, 0, std::nullopt, QStringLiteral("EFGH"), forth);
+    };
+    QImage large = whiteImage(200, 200);
+    QImage small = whiteImage(window.width(), window.height());
+    {
+        PainterCanvas c(large, pinnedMetrics());
+        scene(c);
+    }
+    {
+        PainterCanvas c(small, pinnedMetrics());
+        c.setViewportOrg(-window.left(), -window.top());
+        scene(c);
+    }
+    keepArtefact(small, QStringLiteral("window-of-a-larger-picture"));
+    const QImage expected = large.copy(window);
+    ASSERT_GT(inkCount(expected, expected.rect()), 100);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            ASSERT_EQ(at(small, x, y), at(expected, x, y)) << x << "," << y;
+}
+
+TEST(Clipping, VisibleAreaIsTheClipOnTheImageInLogicalUnits)
+{
+    QImage img = whiteImage(60, 40);
+    PainterCanvas c(img, pinnedMetrics());
+    c.setPen(Pen{PS_SOLID, 1, 0});
+    // Held wide by the pen and two pixels more.
+    EXPECT_EQ(c.visibleArea(), std::optional<QRectF>(QRectF(-3, -3, 66, 46)));
+    c.setPen(Pen{PS_SOLID, 5, 0});
+    EXPECT_EQ(c.visibleArea(), std::optional<QRectF>(QRectF(-7, -7, 74, 54)));
+    c.setPen(Pen{PS_SOLID, 1, 0});
+    c.intersectClipRect(Rect{10, 20, 30, 100});
+    EXPECT_EQ(c.visibleArea(), std::optional<QRectF>(QRectF(7, 17, 26, 26)));
+    // Two logical units a pixel, the origin moved.
+    c.selectClipNone();
+    c.setMapMode(MM_ANISOTROPIC);
+    c.setWindowExt(200, 200);
+    c.setViewportExt(100, 100);
+    c.setViewportOrg(10, 0);
+    EXPECT_EQ(c.visibleArea(), std::optional<QRectF>(QRectF(-26, -6, 132, 92)));
+    // A recording keeps everything.
+    RecordingCanvas recording(pinnedMetrics());
+    EXPECT_FALSE(recording.visibleArea().has_value());
+}

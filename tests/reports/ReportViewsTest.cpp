@@ -7,6 +7,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/db/MemoryTable.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/RecordingCanvas.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
@@ -307,6 +308,51 @@ TEST_F(ReportViewsTest, UnderlinesAndALongExpressionInTheDesigner)
     lib.State.DocumentMode = 1;
     memo.WrapMemo();
     EXPECT_GT(memo.WrappedLines.size(), 1);
+}
+
+TEST_F(ReportViewsTest, UnderlinesAndWideDashedFramesOfATallTextShowOnASmallBitmapAsAllTheirLinesWould)
+{
+    // A text far taller than the bitmap it is drawn on, its rows underlined
+    // and its frame a wide dashed one: the rows and frame lines that cannot
+    // show are passed over. What shows must be what every line the text
+    // draws elsewhere (on a recording, which keeps them all) shows there, and
+    // the pen is left where they all leave it.
+    lib.State.DocumentMode = 1;
+    auto draw = [&](platform::gdi::Canvas &c) {
+        MemoView memo(&lib);
+        memo.SetBounds(20, 10, 160, 700);
+        memo.Flags |= flUnderlines;
+        memo.FrameTyp = frftLeft | frftRight | frftTop | frftBottom;
+        memo.FrameStyle = 1;
+        memo.FrameWidth = 9;
+        memo.Memo = {"Граница земельного участка", "проходит по забору"};
+        memo.Draw(c);
+    };
+    platform::gdi::RecordingCanvas all;
+    draw(all);
+    // Windows over the top edge, the left frame, the bottom right corner,
+    // the middle, across the side frames and through the left frame's lines
+    // from either side.
+    for (const QRect window : {QRect(0, 0, 200, 60), QRect(10, 330, 50, 40), QRect(150, 690, 50, 40),
+                               QRect(60, 400, 40, 30), QRect(0, 500, 200, 3), QRect(0, 200, 18, 20),
+                               QRect(22, 200, 30, 20)}) {
+        platform::gdi::Bitmap shown(window.width(), window.height()), expected(window.width(), window.height());
+        shown.canvas().setViewportOrg(-window.left(), -window.top());
+        draw(shown.canvas());
+        expected.canvas().setViewportOrg(-window.left(), -window.top());
+        for (const platform::gdi::MetaRecord &call : all.calls())
+            expected.canvas().apply(call);
+        EXPECT_EQ(shown.canvas().currentPosition(), all.currentPosition());
+        const QImage &a = shown.image(), &b = expected.image();
+        int differing = 0, ink = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                differing += a.pixel(x, y) != b.pixel(x, y);
+                ink += qGray(b.pixel(x, y)) < 128;
+            }
+        EXPECT_EQ(differing, 0) << window.x() << "," << window.y();
+        EXPECT_GT(ink, 0) << window.x() << "," << window.y();
+    }
 }
 
 TEST_F(ReportViewsTest, VerticalAlignment)
