@@ -2,18 +2,44 @@
 
 #include "platform/TextCodec.h"
 
+#include <array>
+
 namespace platform {
+
+namespace {
+
+// The capitals Ё (U+0401) and А..Я (U+0410..U+042F), by kind: a word's
+// letters are looked up several times each while it is hyphenated.
+enum Kind : unsigned char { Other, Vowel, Consonant };
+constexpr char16_t kFirstCapital = 0x0401;
+constexpr char16_t kLastCapital = 0x042F;
+constexpr auto kKinds = [] {
+    std::array<Kind, kLastCapital - kFirstCapital + 1> kinds{};
+    for (const char16_t c : u"ЁАЕИОУЫЭЮЯ")
+        if (c)
+            kinds[c - kFirstCapital] = Vowel;
+    for (const char16_t c : u"БВГДЖЗЙКЛМНПРСТФХЦЧШЩЬЪ")
+        if (c)
+            kinds[c - kFirstCapital] = Consonant;
+    return kinds;
+}();
+
+Kind kindOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= kFirstCapital && u <= kLastCapital ? kKinds[u - kFirstCapital] : Other;
+}
+
+} // namespace
 
 bool isRussianVowel(QChar c)
 {
-    static const QString vowels = QStringLiteral("ЁАЕИОУЫЭЮЯ");
-    return vowels.contains(c);
+    return kindOf(c) == Vowel;
 }
 
 bool isRussianConsonant(QChar c)
 {
-    static const QString consonants = QStringLiteral("БВГДЖЗЙКЛМНПРСТФХЦЧШЩЬЪ");
-    return consonants.contains(c);
+    return kindOf(c) == Consonant;
 }
 
 namespace {
