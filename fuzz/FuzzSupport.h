@@ -3,6 +3,8 @@
 // files, the offscreen application of those that draw or make cursors, and
 // the split of an input into two files.
 
+#include "platform/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,16 +40,8 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += put;
-    }
-    return ::close(fd) == 0 && done == bytes.size();
+    const bool written = platform::writeFully(fd, bytes.constData(), bytes.size());
+    return ::close(fd) == 0 && written;
 }
 
 // Empties the folder but for the names kept (made when missing): each input

@@ -2,6 +2,7 @@
 
 #include "mapdata/KeptFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -59,17 +60,7 @@ qint64 BinaryFile::readAt(qint64 pos, char *buf, qint64 n)
 {
     if (fd_ < 0 || pos < 0 || n <= 0)
         return 0;
-    // Short reads go on; the end of the file ends the read.
-    qint64 done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd_, buf + done, static_cast<size_t>(n - done), pos + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
+    return platform::readFullyAt(fd_, buf, n, pos);
 }
 
 QByteArray BinaryFile::readBytes(qint64 pos, qint64 n)
@@ -89,16 +80,7 @@ bool BinaryFile::writeAt(qint64 pos, const char *buf, qint64 n)
     if (fd_ < 0 || pos < 0)
         return false;
     keptFilesChanged();
-    qint64 done = 0;
-    while (done < n) {
-        const ssize_t put = ::pwrite(fd_, buf + done, static_cast<size_t>(n - done), pos + done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += put;
-    }
-    return true;
+    return platform::writeFullyAt(fd_, buf, n, pos);
 }
 
 bool isReadOnlyFile(const QString &path)

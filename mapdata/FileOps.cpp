@@ -3,12 +3,12 @@
 #include "mapdata/BinaryFile.h"
 #include "mapdata/KeptFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -26,16 +26,7 @@ bool FileOps::writeFile(const QString &path, const QByteArray &bytes)
     const int fd = ::open(platform::NativeName(path).get(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            break;
-        done += put;
-    }
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    const bool written = platform::writeFully(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && written;
 }
 

@@ -1,12 +1,12 @@
 #include "mapdata/KeptFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -39,21 +39,6 @@ std::int64_t nanoseconds(const struct timespec &t) { return std::int64_t(t.tv_se
 bool statPath(const QString &path, struct stat &st)
 {
     return !path.isEmpty() && ::stat(platform::NativeName(path).get(), &st) == 0;
-}
-
-// Reads n bytes at pos, going on after short reads; the count read.
-qint64 readFully(int fd, char *buf, qint64 n, qint64 pos)
-{
-    qint64 done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd, buf + done, static_cast<size_t>(n - done), pos + done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    return done;
 }
 
 } // namespace
@@ -122,7 +107,7 @@ bool KeptFile::reopen()
     ctimeNs_ = nanoseconds(st.st_ctim);
     generation_ = writes;
     head_.resize(static_cast<qsizetype>(std::min<qint64>(size_, 100)));
-    head_.resize(static_cast<qsizetype>(readFully(fd_, head_.data(), head_.size(), 0)));
+    head_.resize(static_cast<qsizetype>(platform::readFullyAt(fd_, head_.data(), head_.size(), 0)));
     {
         const std::lock_guard<std::recursive_mutex> hold(registryLock());
         openFiles().push_back(this);
@@ -185,7 +170,7 @@ QByteArrayView KeptFile::read(qint64 pos, qint64 n)
             size_ = st.st_size;
             drop();
             head_.resize(static_cast<qsizetype>(std::min<qint64>(size_, 100)));
-            head_.resize(static_cast<qsizetype>(readFully(fd_, head_.data(), head_.size(), 0)));
+            head_.resize(static_cast<qsizetype>(platform::readFullyAt(fd_, head_.data(), head_.size(), 0)));
         }
         if (pos >= size_)
             return {};
@@ -195,7 +180,7 @@ QByteArrayView KeptFile::read(qint64 pos, qint64 n)
         return QByteArrayView(window_).sliced(pos - windowPos_, n);
     if (n > WindowSize) {
         big_.resize(static_cast<qsizetype>(n));
-        big_.resize(static_cast<qsizetype>(readFully(fd_, big_.data(), n, pos)));
+        big_.resize(static_cast<qsizetype>(platform::readFullyAt(fd_, big_.data(), n, pos)));
         return QByteArrayView(big_);
     }
     // A read just before the window is a walk backwards (the latest record
@@ -205,7 +190,7 @@ QByteArrayView KeptFile::read(qint64 pos, qint64 n)
         start = std::max<qint64>(0, pos + n - WindowSize);
     const qint64 length = std::min<qint64>(WindowSize, size_ - start);
     window_.resize(static_cast<qsizetype>(length));
-    window_.resize(static_cast<qsizetype>(readFully(fd_, window_.data(), length, start)));
+    window_.resize(static_cast<qsizetype>(platform::readFullyAt(fd_, window_.data(), length, start)));
     windowPos_ = start;
     if (pos - start >= window_.size())
         return {};

@@ -36,15 +36,8 @@ public:
     template <class Test>
     Slot find(size_t hash, Test accepts) const
     {
-        if (count_ == 0)
-            return Traits::empty();
-        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const Slot s = slots_[i];
-            if (s == Traits::empty())
-                return Traits::empty();
-            if (s != Traits::gone() && accepts(s))
-                return s;
-        }
+        const size_t i = indexOf(hash, accepts);
+        return i == npos ? Traits::empty() : slots_[i];
     }
 
     // Calls visit with every stored slot of that hash (and of others that
@@ -81,51 +74,57 @@ public:
     template <class Test>
     bool erase(size_t hash, Test accepts)
     {
-        if (count_ == 0)
+        const size_t i = indexOf(hash, accepts);
+        if (i == npos)
             return false;
-        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const Slot s = slots_[i];
-            if (s == Traits::empty())
-                return false;
-            if (s == Traits::gone() || !accepts(s))
-                continue;
-            --count_;
-            if (count_ == 0) {
-                clear();
-            } else if (slots_[(i + 1) & mask_] == Traits::empty()) {
-                // No probe runs past here: this slot and the markers just
-                // before it can be empty again.
-                slots_[i] = Traits::empty();
-                for (size_t j = (i - 1) & mask_; slots_[j] == Traits::gone(); j = (j - 1) & mask_) {
-                    slots_[j] = Traits::empty();
-                    --gone_;
-                }
-            } else {
-                slots_[i] = Traits::gone();
-                ++gone_;
+        --count_;
+        if (count_ == 0) {
+            clear();
+        } else if (slots_[(i + 1) & mask_] == Traits::empty()) {
+            // No probe runs past here: this slot and the markers just
+            // before it can be empty again.
+            slots_[i] = Traits::empty();
+            for (size_t j = (i - 1) & mask_; slots_[j] == Traits::gone(); j = (j - 1) & mask_) {
+                slots_[j] = Traits::empty();
+                --gone_;
             }
-            return true;
+        } else {
+            slots_[i] = Traits::gone();
+            ++gone_;
         }
+        return true;
     }
 
     // Changes a stored slot in place (a slot whose hash stays the same).
     template <class Test>
     bool replace(size_t hash, Test accepts, Slot value)
     {
-        if (count_ == 0)
+        const size_t i = indexOf(hash, accepts);
+        if (i == npos)
             return false;
-        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const Slot s = slots_[i];
-            if (s == Traits::empty())
-                return false;
-            if (s != Traits::gone() && accepts(s)) {
-                slots_[i] = value;
-                return true;
-            }
-        }
+        slots_[i] = value;
+        return true;
     }
 
 private:
+    static constexpr size_t npos = SIZE_MAX;
+
+    // Where the first stored slot of that hash the test accepts lies; npos
+    // when none does.
+    template <class Test>
+    size_t indexOf(size_t hash, Test accepts) const
+    {
+        if (count_ == 0)
+            return npos;
+        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Slot s = slots_[i];
+            if (s == Traits::empty())
+                return npos;
+            if (s != Traits::gone() && accepts(s))
+                return i;
+        }
+    }
+
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
 
     // Twice the slots stored after one more, markers left out: a table
