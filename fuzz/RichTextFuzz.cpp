@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 break;
             pos = end;
         }
+        // The canvas keeps the last font it measured; dropped, no input
+        // leaves state for the next one.
+        bitmap.releaseCanvas();
     }
     return 0;
 }
