@@ -137,8 +137,6 @@ private:
     void widths(const QString &text, const TfrxHTMLTags &tags, int spacing, platform::gdi::Canvas *canvas, int height,
                 std::vector<int> &out) const;
     platform::gdi::LogFont fontFor(const TfrxHTMLTag *tag, int height) const;
-    int hyphenatedPart(const QString &text, qsizetype wordStart, const std::vector<int> &cumulative,
-                       qsizetype lineStart, int available, int hyphenWidth) const;
     void drawLine(platform::gdi::Canvas &canvas, const Line &line, int x, int y, int width, TfrxHAlign align,
                   bool printer, int dpiX);
 
