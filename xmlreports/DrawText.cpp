@@ -344,7 +344,10 @@ void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, in
     const size_t firstNew = lines_.size();
     const auto addLine = [&](qsizetype from, qsizetype to, bool hyphen) {
         Line line;
-        line.text = text.mid(from, to - from);
+        // Room for the hyphen from the start.
+        line.text.reserve(to - from + 1);
+        line.text.append(QStringView(text).mid(from, to - from));
+        line.tags.reserve(static_cast<size_t>(to - from + 1));
         line.tags.assign(tags.begin() + from, tags.begin() + to);
         if (hyphen) {
             line.text += u'-';
@@ -367,9 +370,16 @@ void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, in
         line.tags = std::move(tags);
         lines_.push_back(std::move(line));
     } else {
+        // The hyphen's width depends on the style only and is asked for on
+        // every line a word is cut at: the last one measured is kept.
+        std::optional<std::pair<TfrxHTMLTag, int>> lastHyphen;
         const auto hyphenWidth = [&](qsizetype after) {
-            const TfrxHTMLTags one{tags[static_cast<size_t>(after)]};
-            return widths(QStringLiteral("-"), one, spacing, nullptr, font_.height).front();
+            const TfrxHTMLTag &tag = tags[static_cast<size_t>(after)];
+            if (!lastHyphen || lastHyphen->first.Style != tag.Style || lastHyphen->first.Small != tag.Small) {
+                const TfrxHTMLTags one{tag};
+                lastHyphen.emplace(tag, widths(QStringLiteral("-"), one, spacing, nullptr, font_.height).front());
+            }
+            return lastHyphen->second;
         };
         WordBreaks wordBreaks;
         const auto fittingPart = [&](qsizetype wordStart, qsizetype lineStart, int available) {
@@ -461,8 +471,9 @@ double TfrxDrawText::CalcWidth()
 {
     const double toPrint = double(PrintDpi) / ScreenDpi;
     int widest = 0;
+    std::vector<int> &w = cumulative_;
     for (const Line &line : lines_) {
-        const std::vector<int> w = widths(line.text, line.tags, 0, nullptr, font_.height);
+        widths(line.text, line.tags, 0, nullptr, font_.height, w);
         int extent = std::accumulate(w.begin(), w.end(), 0);
         extent += roundToInt(line.text.size() * charSpacing_ * toPrint);
         if (line.flags & 1)
@@ -517,6 +528,7 @@ QString TfrxDrawText::GetRemainder()
 QStringList TfrxDrawText::WrappedLines() const
 {
     QStringList out;
+    out.reserve(static_cast<qsizetype>(lines_.size()));
     for (const Line &line : lines_)
         out << line.text;
     return out;

@@ -154,8 +154,8 @@ private:
     platform::gdi::Rect display_;
     QString fullText_;
     std::vector<Line> lines_;
-    // The running widths of the line being wrapped, kept between lines so
-    // that each one reuses its room.
+    // The running widths of the line being wrapped (and the widths of a
+    // line measured), kept between lines so that each one reuses its room.
     std::vector<int> cumulative_;
     bool locked_ = false;
 };
