@@ -56,19 +56,32 @@ bool isSign(QChar c)
 
 QList<int> HyphenationPoints(const QString &word)
 {
-    QList<int> points;
-    const QString w = ansiUpperCase(word);
-    const int n = static_cast<int>(w.size());
-    if (n <= 3)
-        return points;
-    // 1-based positions i = 2 .. n - 2: a break may follow character i.
-    for (int i = 2; i <= n - 2; ++i) {
+    const HyphenationBreaks breaks(word);
+    const std::span<const int> points = breaks.from(0);
+    return QList<int>(points.begin(), points.end());
+}
+
+HyphenationBreaks::HyphenationBreaks(QStringView word)
+{
+    const int n = static_cast<int>(word.size());
+    // Upper-cased letter by letter: no copy of the word is made.
+    QVarLengthArray<QChar, 128> w(n);
+    for (int k = 0; k < n; ++k)
+        w[k] = ansiUpperChar(word[k]);
+    // 1-based positions i up to n - 2: a break may follow character i.
+    for (int i = 1; i <= n - 2; ++i) {
         const QChar c = w[i - 1], c1 = w[i], c2 = w[i + 1];
         if (isRussianVowel(c) ? (isRussianVowel(c1) || isRussianVowel(c2))
                               : (!isRussianVowel(c1) && !isSign(c1) && isRussianVowel(c2)))
-            points << i;
+            points_.push_back(i);
     }
-    return points;
+}
+
+std::span<const int> HyphenationBreaks::from(qsizetype start) const
+{
+    // A tail's first break follows its second character or a later one.
+    const auto begin = std::lower_bound(points_.begin(), points_.end(), start + 2);
+    return {begin, points_.end()};
 }
 
 QList<int> SyllableBreakPoints(QStringView word)

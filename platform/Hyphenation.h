@@ -22,6 +22,20 @@ bool isRussianConsonant(QChar upper);
 // by a consonant (not a sign) and then a vowel.
 QList<int> HyphenationPoints(const QString &word);
 
+// The hyphenation points of every tail of one word, the word looked at once:
+// from(start) equals HyphenationPoints(word.mid(start)) with start added to
+// each point.
+class HyphenationBreaks {
+public:
+    explicit HyphenationBreaks(QStringView word);
+    std::span<const int> from(qsizetype start) const;
+
+private:
+    // The points the rule allows in any tail (they depend on the letter and
+    // the two after it); a tail drops the ones too near its start.
+    std::vector<int> points_;
+};
+
 // The syllable rule of the XML report library (words of more than 3
 // letters): a break after letter k is allowed when k is a consonant not
 // followed by a vowel or a sign, or a vowel not followed by "Й" nor by a
