@@ -2,6 +2,9 @@
 
 #include "platform/TextCodec.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -53,51 +56,78 @@ bool isSign(QChar c)
 
 QList<int> HyphenationPoints(const QString &word)
 {
-    QList<int> points;
-    const QString w = ansiUpperCase(word);
-    const int n = static_cast<int>(w.size());
-    if (n <= 3)
-        return points;
-    // 1-based positions i = 2 .. n - 2: a break may follow character i.
-    for (int i = 2; i <= n - 2; ++i) {
+    const HyphenationBreaks breaks(word);
+    const std::span<const int> points = breaks.from(0);
+    return QList<int>(points.begin(), points.end());
+}
+
+HyphenationBreaks::HyphenationBreaks(QStringView word)
+{
+    const int n = static_cast<int>(word.size());
+    // Upper-cased letter by letter: no copy of the word is made.
+    QVarLengthArray<QChar, 128> w(n);
+    for (int k = 0; k < n; ++k)
+        w[k] = ansiUpperChar(word[k]);
+    // 1-based positions i up to n - 2: a break may follow character i.
+    for (int i = 1; i <= n - 2; ++i) {
         const QChar c = w[i - 1], c1 = w[i], c2 = w[i + 1];
         if (isRussianVowel(c) ? (isRussianVowel(c1) || isRussianVowel(c2))
                               : (!isRussianVowel(c1) && !isSign(c1) && isRussianVowel(c2)))
-            points << i;
+            points_.push_back(i);
     }
-    return points;
+}
+
+std::span<const int> HyphenationBreaks::from(qsizetype start) const
+{
+    // A tail's first break follows its second character or a later one.
+    const auto begin = std::lower_bound(points_.begin(), points_.end(), start + 2);
+    return {begin, points_.end()};
 }
 
 QList<int> SyllableBreakPoints(QStringView word)
 {
-    QList<int> points;
-    const QString w = ansiUpperCase(word);
-    const int n = static_cast<int>(w.size());
-    if (n <= 3)
-        return points;
-    // vowelsUpTo[k]: vowels among the first k letters.
-    std::vector<int> vowelsUpTo(n + 1, 0);
+    const SyllableBreaks breaks(word);
+    const std::span<const int> points = breaks.from(0);
+    return QList<int>(points.begin(), points.end());
+}
+
+SyllableBreaks::SyllableBreaks(QStringView word)
+{
+    const int n = static_cast<int>(word.size());
+    // Upper-cased letter by letter: no copy of the word is made.
+    QVarLengthArray<QChar, 128> w(n);
     for (int k = 0; k < n; ++k)
-        vowelsUpTo[k + 1] = vowelsUpTo[k] + (isRussianVowel(w[k]) ? 1 : 0);
-    for (int k = 1; k < n; ++k) {
+        w[k] = ansiUpperChar(word[k]);
+    nextVowel_.assign(static_cast<size_t>(n) + 1, n);
+    for (int k = n - 1; k >= 0; --k)
+        nextVowel_[static_cast<size_t>(k)] = isRussianVowel(w[k]) ? k : nextVowel_[static_cast<size_t>(k) + 1];
+    // A break after letter k of a tail depends on that letter and the next
+    // three, all in the tail, and on a vowel after it: the same in every tail
+    // that holds the letter. Only the head's part differs (see from()).
+    for (int k = 1; k + 1 < n; ++k) {
         const QChar c = w[k - 1], next = w[k];
         bool allowed = false;
         if (isRussianConsonant(c)) {
             allowed = !isRussianVowel(next) && !isSign(next);
         } else if (isRussianVowel(c)) {
-            const bool doubled = k + 1 < n && next == w[k + 1] && isRussianConsonant(next) && k + 2 < n
-                && isRussianVowel(w[k + 2]);
+            const bool doubled = next == w[k + 1] && isRussianConsonant(next) && k + 2 < n && isRussianVowel(w[k + 2]);
             allowed = next != u'Й' && !doubled;
         }
-        if (!allowed)
-            continue;
         // A part of one letter counts as holding no vowel.
-        const bool headHasVowel = k > 1 && vowelsUpTo[k] > 0;
-        const bool tailHasVowel = n - k > 1 && vowelsUpTo[n] - vowelsUpTo[k] > 0;
-        if (headHasVowel && tailHasVowel)
-            points << k;
+        if (allowed && nextVowel_[static_cast<size_t>(k)] < n)
+            points_.push_back(k);
     }
-    return points;
+}
+
+std::span<const int> SyllableBreaks::from(qsizetype start) const
+{
+    const int n = static_cast<int>(nextVowel_.size()) - 1;
+    if (start < 0 || start >= n)
+        return {};
+    // The head, from start to the break, holds two letters or more and a vowel.
+    const int first = std::max(static_cast<int>(start) + 2, nextVowel_[static_cast<size_t>(start)] + 1);
+    const auto begin = std::lower_bound(points_.begin(), points_.end(), first);
+    return {begin, points_.end()};
 }
 
 } // namespace platform

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <span>
+#include <vector>
+
 namespace platform {
 
 bool isRussianVowel(QChar upper);
@@ -19,11 +22,42 @@ bool isRussianConsonant(QChar upper);
 // by a consonant (not a sign) and then a vowel.
 QList<int> HyphenationPoints(const QString &word);
 
+// The hyphenation points of every tail of one word, the word looked at once:
+// from(start) equals HyphenationPoints(word.mid(start)) with start added to
+// each point.
+class HyphenationBreaks {
+public:
+    explicit HyphenationBreaks(QStringView word);
+    std::span<const int> from(qsizetype start) const;
+
+private:
+    // The points the rule allows in any tail (they depend on the letter and
+    // the two after it); a tail drops the ones too near its start.
+    std::vector<int> points_;
+};
+
 // The syllable rule of the XML report library (words of more than 3
 // letters): a break after letter k is allowed when k is a consonant not
 // followed by a vowel or a sign, or a vowel not followed by "Й" nor by a
 // doubled consonant and a vowel; and both parts hold a vowel (a part of
 // one letter holds none). Ascending, counted as above.
 QList<int> SyllableBreakPoints(QStringView word);
+
+// The syllable breaks of every tail of one word, the word looked at once: a
+// long word cut into many lines asks for the breaks of what is left of it on
+// each. from(start) equals SyllableBreakPoints(word.mid(start)) with start
+// added to each point.
+class SyllableBreaks {
+public:
+    explicit SyllableBreaks(QStringView word);
+    std::span<const int> from(qsizetype start) const;
+
+private:
+    // The points that the rule allows in any tail (those of its letters and
+    // of the tail's end); a tail drops the ones too near its start.
+    std::vector<int> points_;
+    // The first vowel at or after each position (the word's length if none).
+    std::vector<int> nextVowel_;
+};
 
 } // namespace platform

@@ -48,6 +48,47 @@ std::optional<int> colorOfTagValue(QStringView value)
     return platform::valueOfName(platform::colorNames(), QStringLiteral("cl") + value.toString());
 }
 
+// The syllable breaks of the word being cut, kept while one source line is
+// wrapped: a long word is cut into many lines and each asks for the breaks
+// of what is left of it.
+class WordBreaks {
+public:
+    // The length of the longest head of the word at wordStart that fits in
+    // `available` with a hyphen after it (the line beginning at lineStart),
+    // ending at a syllable break; 0 when none does.
+    int fittingPart(const QString &text, qsizetype wordStart, const std::vector<int> &cumulative, qsizetype lineStart,
+                    int available, int hyphenWidth)
+    {
+        if (!breaks_ || wordStart < start_ || wordStart >= end_) {
+            start_ = end_ = wordStart;
+            while (end_ < text.size() && !endsWord(text[end_]))
+                ++end_;
+            breaks_.emplace(QStringView(text).mid(start_, end_ - start_));
+            rising_ = std::is_sorted(cumulative.begin() + start_, cumulative.begin() + end_);
+        }
+        const qsizetype offset = wordStart - start_;
+        const std::span<const int> breaks = breaks_->from(offset);
+        const int before = lineStart > 0 ? cumulative[static_cast<size_t>(lineStart - 1)] : 0;
+        const auto fits = [&](int point) {
+            return cumulative[static_cast<size_t>(start_ + point - 1)] - before + hyphenWidth <= available;
+        };
+        if (rising_) {
+            // The breaks that fit come first: the last of them is found by halving.
+            const auto it = std::partition_point(breaks.begin(), breaks.end(), fits);
+            return it == breaks.begin() ? 0 : static_cast<int>(*(it - 1) - offset);
+        }
+        for (auto it = breaks.rbegin(); it != breaks.rend(); ++it)
+            if (fits(*it))
+                return static_cast<int>(*it - offset);
+        return 0;
+    }
+
+private:
+    qsizetype start_ = 0, end_ = 0;
+    std::optional<platform::SyllableBreaks> breaks_;
+    bool rising_ = false;
+};
+
 } // namespace
 
 // --- tags ---------------------------------------------------------------
@@ -296,22 +337,6 @@ void TfrxDrawText::widths(const QString &text, const TfrxHTMLTags &tags, int spa
     }
 }
 
-int TfrxDrawText::hyphenatedPart(const QString &text, qsizetype wordStart, const std::vector<int> &cumulative,
-                                 qsizetype lineStart, int available, int hyphenWidth) const
-{
-    qsizetype wordEnd = wordStart;
-    while (wordEnd < text.size() && !endsWord(text[wordEnd]))
-        ++wordEnd;
-    const QList<int> breaks = platform::SyllableBreakPoints(QStringView(text).mid(wordStart, wordEnd - wordStart));
-    const int before = lineStart > 0 ? cumulative[static_cast<size_t>(lineStart - 1)] : 0;
-    for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
-        const size_t last = static_cast<size_t>(wordStart + *it - 1);
-        if (cumulative[last] - before + hyphenWidth <= available)
-            return *it;
-    }
-    return 0;
-}
-
 void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, int spacing)
 {
     QString text = source;
@@ -319,7 +344,10 @@ void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, in
     const size_t firstNew = lines_.size();
     const auto addLine = [&](qsizetype from, qsizetype to, bool hyphen) {
         Line line;
-        line.text = text.mid(from, to - from);
+        // Room for the hyphen from the start.
+        line.text.reserve(to - from + 1);
+        line.text.append(QStringView(text).mid(from, to - from));
+        line.tags.reserve(static_cast<size_t>(to - from + 1));
         line.tags.assign(tags.begin() + from, tags.begin() + to);
         if (hyphen) {
             line.text += u'-';
@@ -342,16 +370,24 @@ void TfrxDrawText::wrapLine(const QString &source, int width, int firstWidth, in
         line.tags = std::move(tags);
         lines_.push_back(std::move(line));
     } else {
+        // The hyphen's width depends on the style only and is asked for on
+        // every line a word is cut at: the last one measured is kept.
+        std::optional<std::pair<TfrxHTMLTag, int>> lastHyphen;
         const auto hyphenWidth = [&](qsizetype after) {
-            const TfrxHTMLTags one{tags[static_cast<size_t>(after)]};
-            return widths(QStringLiteral("-"), one, spacing, nullptr, font_.height).front();
+            const TfrxHTMLTag &tag = tags[static_cast<size_t>(after)];
+            if (!lastHyphen || lastHyphen->first.Style != tag.Style || lastHyphen->first.Small != tag.Small) {
+                const TfrxHTMLTags one{tag};
+                lastHyphen.emplace(tag, widths(QStringLiteral("-"), one, spacing, nullptr, font_.height).front());
+            }
+            return lastHyphen->second;
         };
+        WordBreaks wordBreaks;
         const auto fittingPart = [&](qsizetype wordStart, qsizetype lineStart, int available) {
             if (!wordBreak_ || wordStart >= n)
                 return 0;
             // The hyphen takes the style of the letter before it; the width
             // of the word's first letter stands for all.
-            return hyphenatedPart(text, wordStart, cumulative, lineStart, available, hyphenWidth(wordStart));
+            return wordBreaks.fittingPart(text, wordStart, cumulative, lineStart, available, hyphenWidth(wordStart));
         };
         qsizetype start = 0, lastSpace = -1, i = 0;
         int available = firstWidth;
@@ -435,8 +471,9 @@ double TfrxDrawText::CalcWidth()
 {
     const double toPrint = double(PrintDpi) / ScreenDpi;
     int widest = 0;
+    std::vector<int> &w = cumulative_;
     for (const Line &line : lines_) {
-        const std::vector<int> w = widths(line.text, line.tags, 0, nullptr, font_.height);
+        widths(line.text, line.tags, 0, nullptr, font_.height, w);
         int extent = std::accumulate(w.begin(), w.end(), 0);
         extent += roundToInt(line.text.size() * charSpacing_ * toPrint);
         if (line.flags & 1)
@@ -491,6 +528,7 @@ QString TfrxDrawText::GetRemainder()
 QStringList TfrxDrawText::WrappedLines() const
 {
     QStringList out;
+    out.reserve(static_cast<qsizetype>(lines_.size()));
     for (const Line &line : lines_)
         out << line.text;
     return out;

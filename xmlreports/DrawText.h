@@ -137,8 +137,6 @@ private:
     void widths(const QString &text, const TfrxHTMLTags &tags, int spacing, platform::gdi::Canvas *canvas, int height,
                 std::vector<int> &out) const;
     platform::gdi::LogFont fontFor(const TfrxHTMLTag *tag, int height) const;
-    int hyphenatedPart(const QString &text, qsizetype wordStart, const std::vector<int> &cumulative,
-                       qsizetype lineStart, int available, int hyphenWidth) const;
     void drawLine(platform::gdi::Canvas &canvas, const Line &line, int x, int y, int width, TfrxHAlign align,
                   bool printer, int dpiX);
 
@@ -156,8 +154,8 @@ private:
     platform::gdi::Rect display_;
     QString fullText_;
     std::vector<Line> lines_;
-    // The running widths of the line being wrapped, kept between lines so
-    // that each one reuses its room.
+    // The running widths of the line being wrapped (and the widths of a
+    // line measured), kept between lines so that each one reuses its room.
     std::vector<int> cumulative_;
     bool locked_ = false;
 };

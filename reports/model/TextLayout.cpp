@@ -1,5 +1,8 @@
 #include "reports/model/TextLayout.h"
 
+#include <optional>
+#include <span>
+
 namespace reports {
 
 namespace {
@@ -14,6 +17,36 @@ bool endsWord(QChar c)
     return c == u' ' || c == u',' || c == u'-' || c == u'.';
 }
 
+// The hyphenation points of the word being cut, kept while one line is
+// wrapped: a long word is cut into many lines and each asks for the points
+// of what is left of it.
+class WordPoints {
+public:
+    // The points of line[wordStart, the first sign at or after `from`),
+    // counted from base().
+    std::span<const int> of(const QString &line, qsizetype wordStart, qsizetype from)
+    {
+        // A scan that passed `from` without meeting a sign ended where this
+        // one would; points found from a start before this one serve it too.
+        if (!(breaks_ && scanFrom_ <= from && from < end_)) {
+            scanFrom_ = end_ = from;
+            while (end_ < line.size() && !endsWord(line[end_]) && !isLineEnd(line[end_]))
+                ++end_;
+            breaks_.reset();
+        }
+        if (!breaks_ || wordStart < start_) {
+            start_ = wordStart;
+            breaks_.emplace(QStringView(line).mid(start_, end_ - start_));
+        }
+        return breaks_->from(wordStart - start_);
+    }
+    qsizetype base() const { return start_; }
+
+private:
+    qsizetype scanFrom_ = 0, end_ = 0, start_ = 0;
+    std::optional<platform::HyphenationBreaks> breaks_;
+};
+
 } // namespace
 
 void WrapLine(const QString &line, int width, bool wordBreak, const TextMeasurer &measurer, QStringList &out)
@@ -24,6 +57,13 @@ void WrapLine(const QString &line, int width, bool wordBreak, const TextMeasurer
         out << line + kParagraphEnd;
         return;
     }
+    // The text measured is a view of the line's characters, not a copy: one
+    // is measured for every character.
+    const auto part = [&](qsizetype from, qsizetype length) {
+        return QString::fromRawData(line.constData() + from, length);
+    };
+    WordPoints wordPoints;
+    QString hyphenated; // a line's head and a hyphen, in one buffer reused
     qsizetype start = 0;     // the current output line's first character
     qsizetype lastBlank = -1;
     qsizetype failedAt = -1; // where the last cut without a break candidate fell
@@ -43,21 +83,26 @@ void WrapLine(const QString &line, int width, bool wordBreak, const TextMeasurer
         endedByLineEnd = false;
         if (c == u' ')
             lastBlank = i;
-        if (measurer.width(line.mid(start, i - start + 1)) <= width) {
+        if (measurer.width(part(start, i - start + 1)) <= width) {
             ++i;
             continue;
         }
         // The text through this character overflows.
         if (wordBreak && c != u' ') {
             const qsizetype wordStart = lastBlank >= start ? lastBlank + 1 : start;
-            qsizetype wordEnd = i;
-            while (wordEnd < n && !endsWord(line[wordEnd]) && !isLineEnd(line[wordEnd]))
-                ++wordEnd;
             qsizetype best = -1;
-            for (int p : HyphenationPoints(line.mid(wordStart, wordEnd - wordStart))) {
-                const qsizetype at = wordStart + p;
-                if (at > start && at <= i && measurer.width(line.mid(start, at - start) + u'-') <= width)
-                    best = at;
+            // The points are ascending: those after the overflow cannot fit.
+            for (const int p : wordPoints.of(line, wordStart, i)) {
+                const qsizetype at = wordPoints.base() + p;
+                if (at > i)
+                    break;
+                if (at > start) {
+                    hyphenated.resize(0);
+                    hyphenated.append(line.constData() + start, at - start);
+                    hyphenated.append(u'-');
+                    if (measurer.width(hyphenated) <= width)
+                        best = at;
+                }
             }
             if (best >= 0) {
                 out << line.mid(start, best - start) + u'-';

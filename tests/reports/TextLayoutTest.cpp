@@ -72,6 +72,29 @@ TEST(TextLayout, WrapsAtTheWidth)
         EXPECT_EQ(wrap(QString::fromUtf8(c.text), c.chars), c.lines) << c.text << " at " << c.chars;
 }
 
+// A long word is cut into many lines, each hyphenated by the points of what
+// is left of the word from the line's start; a "word" runs from the last
+// blank to the first sign after the overflow and may hold signs before it.
+TEST(TextLayout, ALongWordIsHyphenatedLineByLine)
+{
+    const QString text = QString::fromUtf8(
+        "мы ПЕРЕНОСИМАЯВОЙНАКАССА-СЪЕЗДИЮЛЬ,ЭЛЕКТРИФИКАЦИЯ.ПОДЪЁМНЫЙ стРАНА\r\nобъектдомапереносслово");
+    const struct {
+        int chars;
+        const char *lines;
+    } cases[] = {
+        {3, "мы|ПЕ-|РЕ-|НО-|СИ-|МА-|ЯВО|ЙНА|КАС|СА-|СЪЕ|ЗДИ|ЮЛЬ|,Э-|ЛЕК|ТРИ|ФИ-|КА-|ЦИЯ|.ПО|ДЪЁ|МНЫ|Й|ст-|РА-|НА¶|объ|ект|до-|ма-|пе-|ре-|нос|сло|во¶"},
+        {4, "мы|ПЕ-|РЕ-|НО-|СИ-|МАЯ-|ВОЙ-|НА-|КАС-|СА-С|ЪЕЗ-|ДИ-|ЮЛЬ-|,Э-|ЛЕКТ|РИ-|ФИ-|КА-|ЦИ-|Я.-|ПОДЪ|ЁМ-|НЫЙ|ст-|РАНА¶|объе|кт-|до-|ма-|пе-|ре-|носс|лово¶"},
+        {5, "мы|ПЕРЕ-|НОСИ-|МАЯ-|ВОЙ-|НА-|КАС-|СА-СЪ|ЕЗДИ-|ЮЛЬ-|,Э-|ЛЕКТ-|РИФИ-|КА-|ЦИЯ.-|ПОДЪЁ|МНЫЙ|стРА-|НА¶|объек|тдо-|мапе-|ре-|носс-|лово¶"},
+        {6, "мы ПЕ-|РЕНО-|СИМАЯ-|ВОЙНА-|КАС-|СА-СЪЕ|ЗДИ-|ЮЛЬ,Э-|ЛЕКТ-|РИФИ-|КАЦИ-|Я.-|ПОДЪЁМ|НЫЙ|стРАНА¶|объект|дома-|пере-|носс-|лово¶"},
+        {7, "мы ПЕ-|РЕНОСИ-|МАЯВОЙ-|НАКАС-|СА-СЪЕЗ|ДИЮЛЬ-|,ЭЛЕКТ-|РИФИКА-|ЦИЯ.-|ПОДЪЁМ-|НЫЙ ст-|РАНА¶|объект-|домапе-|реносс-|лово¶"},
+        {8, "мы ПЕРЕ-|НОСИМАЯ-|ВОЙНА-|КАС-|СА-СЪЕЗ-|ДИЮЛЬ,Э-|ЛЕКТРИ-|ФИКАЦИ-|Я.-|ПОДЪЁМ-|НЫЙ ст-|РАНА¶|объект-|домапе-|реносс-|лово¶"},
+        {9, "мы ПЕРЕ-|НОСИМАЯ-|ВОЙНАКАС-|СА-СЪЕЗ-|ДИЮЛЬ,Э-|ЛЕКТРИФИ-|КАЦИЯ.-|ПОДЪЁМНЫЙ|стРАНА¶|объектдо-|мапере-|носслово¶"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wrap(text, c.chars, true).join(u'|'), QString::fromUtf8(c.lines)) << c.chars;
+}
+
 TEST(TextLayout, HyphenationPoints)
 {
     const struct {
@@ -89,6 +112,16 @@ TEST(TextLayout, HyphenationPoints)
     };
     for (const auto &c : cases)
         EXPECT_EQ(HyphenationPoints(QString::fromUtf8(c.word)), c.points) << c.word;
+    // The points of every tail of a word, the word looked at once, are the
+    // tail's own shifted by where it starts.
+    const QString word = QString::fromUtf8("переносимаявойнакассасъездиюльэлектрификацияподъёмный");
+    const platform::HyphenationBreaks tails(word);
+    for (qsizetype start = 0; start <= word.size(); ++start) {
+        QList<int> shifted;
+        for (const int point : tails.from(start))
+            shifted << point - static_cast<int>(start);
+        EXPECT_EQ(shifted, HyphenationPoints(word.mid(start))) << start;
+    }
 }
 
 TEST(TextLayout, WordBreakHyphenatesAndNeverLosesCharacters)

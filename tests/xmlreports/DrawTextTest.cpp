@@ -271,6 +271,40 @@ TEST(DrawTextWrap, RussianSyllableBoundaries)
     };
     for (const Case &c : cases)
         EXPECT_EQ(platform::SyllableBreakPoints(QString::fromUtf8(c.word)), c.breaks) << c.word;
+    // The breaks of every tail of a word, the word looked at once, are the
+    // tail's own shifted by where it starts.
+    const QString word = QString::fromUtf8("переносимаявойнакассасъездиюльэлектрификацияподъёмный");
+    const platform::SyllableBreaks tails(word);
+    for (qsizetype start = 0; start <= word.size(); ++start) {
+        QList<int> shifted;
+        for (const int point : tails.from(start))
+            shifted << point - static_cast<int>(start);
+        EXPECT_EQ(shifted, platform::SyllableBreakPoints(QStringView(word).mid(start))) << start;
+    }
+}
+
+// A long word is cut into many lines; each line's break follows the
+// syllable rule over what is left of the word (a head of two letters or more
+// holding a vowel), so the places shift with the width.
+TEST(DrawTextWrap, ALongWordIsHyphenatedLineByLine)
+{
+    const QString text = QString::fromUtf8("мы переносимаявойнакассасъездиюльэлектрификацияподъёмный, ау");
+    struct Case {
+        int chars;
+        const char *lines;
+    } cases[] = {
+        {3, "мы|пе-|ре-|но-|си-|ма-|яво|йна|кас|са-|съе|зди|юль|эле|ктр|ифи|ка-|ци-|япо|дъё|мны|й,|ау"},
+        {4, "мы|пе-|ре-|но-|си-|мая-|вой-|на-|кас-|са-|съе-|зди-|юльэ|лек-|три-|фи-|ка-|ция-|по-|дъё-|мный|, ау"},
+        {5, "мы|пере-|носи-|мая-|вой-|на-|кас-|са-|съез-|дию-|льэ-|лект-|рифи-|каци-|япо-|дъём-|ный,|ау"},
+        {6, "мы пе-|рено-|симая-|война-|касса-|съез-|дию-|льэле-|ктри-|фика-|цияпо-|дъём-|ный,|ау"},
+        {7, "мы пе-|реноси-|маявой-|накас-|сасъез-|диюльэ-|лектри-|фикаци-|яподъё-|мный,|ау"},
+        {8, "мы пере-|носимая-|война-|касса-|съездию-|льэлект-|рифика-|цияпо-|дъёмный,|ау"},
+        {9, "мы пере-|носимая-|войнакас-|сасъезди-|юльэлект-|рификаци-|яподъём-|ный, ау"},
+    };
+    for (const Case &c : cases) {
+        Layout l;
+        EXPECT_EQ(l.wrap(text, c.chars, true, true).join(u'|'), QString::fromUtf8(c.lines)) << c.chars;
+    }
 }
 
 TEST(DrawTextWrap, ALineLongerThan32768CharactersIsLaidOutWhole)
