@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
+#include "platform/gdi/Bitmap.h"
 
 #include <QBuffer>
 
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     // The fuzz target's report library, for all its runs.
     static reports::ReportLibrary lib;
+    // The measuring canvas keeps the last font it measured; dropped after
+    // every input, no input leaves state for the next one.
+    struct DropCanvas {
+        ~DropCanvas() { lib.MeasureBitmap->releaseCanvas(); }
+    } dropCanvas;
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     TfrReport report(lib);
     try {
