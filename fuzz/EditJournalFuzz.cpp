@@ -251,13 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // One layer saved (a save looks its files up many times over: one keeps
-    // the runs quick), picked by the number of entries.
+    // the runs quick), picked by the number of entries. The save itself
+    // recalculates the layer and drops its entries from the journal.
     const int saved = entries % 3;
     core.Project().Layers[static_cast<size_t>(saved)].ObjectsModified = true;
-    if (core.SaveLayer(saved)) {
-        core.DropLayerJournal(saved);
-        core.RecalcLayer(saved);
-    }
+    core.SaveLayer(saved);
     readAll(core, engine.view);
     return 0;
 }
