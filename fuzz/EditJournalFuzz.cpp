@@ -174,8 +174,11 @@ Layers makeLayers(Engine &engine)
     return out;
 }
 
+// Every object read, as one operation (a drawing of the selection): each
+// kept file is looked at on disk once.
 void readAll(MapDataCore &core, const mapdata::MapView &view)
 {
+    const mapdata::KeptFileOperation reading;
     for (int i = 0; i < static_cast<int>(core.Project().Layers.size()); ++i)
         for (int k = 0; k < static_cast<int>(core.Project().Layers[static_cast<size_t>(i)].Objects.size()); ++k) {
             TShpObject shape;
@@ -210,13 +213,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t entries = static_cast<std::int32_t>(
         std::clamp<qsizetype>((mhx.size() - shp::FileHeaderSize) / 28, 0, kMaxEntries));
     core.SetJournalCount(entries);
-    for (std::int32_t k = 0; k < entries; ++k)
-        core.RedoEdit();
+    // Each run of steps is one operation (as a user's undo or redo of many
+    // steps at once): the journal and the layers are looked at on disk once
+    // in it, not at every step.
+    {
+        const mapdata::KeptFileOperation steps;
+        for (std::int32_t k = 0; k < entries; ++k)
+            core.RedoEdit();
+    }
     readAll(core, engine.view);
-    for (std::int32_t k = 0; k < entries; ++k)
-        core.UndoEdit();
-    for (std::int32_t k = 0; k < entries / 2 + 1 && core.JournalPos() < core.JournalCount(); ++k)
-        core.RedoEdit();
+    {
+        const mapdata::KeptFileOperation steps;
+        for (std::int32_t k = 0; k < entries; ++k)
+            core.UndoEdit();
+    }
+    {
+        const mapdata::KeptFileOperation steps;
+        for (std::int32_t k = 0; k < entries / 2 + 1 && core.JournalPos() < core.JournalCount(); ++k)
+            core.RedoEdit();
+    }
     if (core.JournalPos() != std::min(entries, entries / 2 + 1))
         __builtin_trap();
     readAll(core, engine.view);
@@ -236,13 +251,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     // One layer saved (a save looks its files up many times over: one keeps
-    // the runs quick), picked by the number of entries.
+    // the runs quick), picked by the number of entries. The save itself
+    // recalculates the layer and drops its entries from the journal.
     const int saved = entries % 3;
     core.Project().Layers[static_cast<size_t>(saved)].ObjectsModified = true;
-    if (core.SaveLayer(saved)) {
-        core.DropLayerJournal(saved);
-        core.RecalcLayer(saved);
-    }
+    core.SaveLayer(saved);
     readAll(core, engine.view);
     return 0;
 }

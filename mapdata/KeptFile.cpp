@@ -33,6 +33,11 @@ std::recursive_mutex &registryLock()
     return lock;
 }
 std::atomic<std::uint64_t> writes = 0;
+// The operations begun, in every thread; this thread's outermost one (0:
+// none) and how deep it is nested.
+std::atomic<std::uint64_t> operations = 0;
+thread_local std::uint64_t operation = 0;
+thread_local int operationDepth = 0;
 
 std::int64_t nanoseconds(const struct timespec &t) { return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -106,6 +111,7 @@ bool KeptFile::reopen()
     mtimeNs_ = nanoseconds(st.st_mtim);
     ctimeNs_ = nanoseconds(st.st_ctim);
     generation_ = writes;
+    lookedIn_ = operation;
     head_.resize(static_cast<qsizetype>(std::min<qint64>(size_, 100)));
     head_.resize(static_cast<qsizetype>(platform::readFullyAt(fd_, head_.data(), head_.size(), 0)));
     {
@@ -136,6 +142,7 @@ bool KeptFile::ready()
         if (stale())
             return reopen();
         generation_ = writes;
+        lookedIn_ = operation;
     }
     return true;
 }
@@ -144,10 +151,27 @@ void KeptFile::check()
 {
     if (fd_ < 0)
         return;
-    if (stale())
+    // Looked at in this very operation, and nothing written since.
+    if (operation != 0 && lookedIn_ == operation && generation_ == writes)
+        return;
+    if (stale()) {
         reopen();
-    else
+    } else {
         generation_ = writes; // just looked: the writes so far are seen
+        lookedIn_ = operation;
+    }
+}
+
+KeptFileOperation::KeptFileOperation()
+{
+    if (operationDepth++ == 0)
+        operation = ++operations;
+}
+
+KeptFileOperation::~KeptFileOperation()
+{
+    if (--operationDepth == 0)
+        operation = 0;
 }
 
 qint64 KeptFile::size() { return ready() ? size_ : 0; }

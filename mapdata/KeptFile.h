@@ -9,7 +9,8 @@
 // files it is about to change (releaseKeptFiles), and any write makes the
 // next read check the file on disk once (inode, size, time of change) and
 // open it again when it differs. A released file opens again on its next
-// read.
+// read. Within one KeptFileOperation a file is looked at on disk once, and
+// again only after a write.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,7 +38,8 @@ public:
     bool ready();
     // Looks at the file on disk once and opens it again when it is no longer
     // the one read (another program may have changed it): for the start of
-    // an operation over the layer.
+    // an operation over the layer. Within a KeptFileOperation of this thread
+    // that looked at it already, with nothing written since, nothing is done.
     void check();
     const QString &path() const { return path_; }
     // The size as of the last check; no call to the file system.
@@ -69,11 +71,25 @@ private:
     std::uint64_t dev_ = 0, ino_ = 0;
     std::int64_t mtimeNs_ = 0, ctimeNs_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t lookedIn_ = 0;  // the KeptFileOperation that last looked at the file; 0: none
     QByteArray head_;
     QByteArray window_;
     qint64 windowPos_ = 0;
     QByteArray big_;    // a read larger than the window
     bool registered_ = false;
+};
+
+// One operation over many records (undo or redo of many steps, a read of
+// many objects): while one lives in a thread, a kept file of that thread is
+// looked at on disk at its first check only, and again after any write (of
+// this program, which marks every kept file). Another program's change in
+// the middle of the operation is seen by the next one. Nested ones are one.
+class KeptFileOperation {
+public:
+    KeptFileOperation();
+    ~KeptFileOperation();
+    KeptFileOperation(const KeptFileOperation &) = delete;
+    KeptFileOperation &operator=(const KeptFileOperation &) = delete;
 };
 
 // Closes the kept files of the file of that name (any name of the same file

@@ -462,6 +462,14 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
         header.YMin = fileBox.YMin;
         header.XMax = fileBox.XMax;
         header.YMax = fileBox.YMax;
+        // Headers that say so already are not written again (as after a
+        // save, which writes them as the recalculation would): the files stay
+        // as they are, and open.
+        const auto shpKept = shp::encodeFileHeader(header, shpFile.size());
+        const auto shxKept = shp::encodeFileHeader(header, shxFile.size());
+        if (shpFile.head() == QByteArrayView(shpKept.data(), shp::FileHeaderSize) &&
+            shxFile.head() == QByteArrayView(shxKept.data(), shp::FileHeaderSize))
+            return true;
         const QString shpName = shpFile.path(), shxName = shxFile.path();
         mapdata::BinaryFile shpOut, shxOut;
         if (!shpOut.open(shpName, mapdata::BinaryFile::ReadWrite) ||
@@ -513,6 +521,9 @@ bool MapDataCore::RecalcLayer(int layer)
 {
     if (!validLayer(layer) || !LayerWritable(layer))
         return false;
+    // One operation: files just found and opened are not looked at again by
+    // the scan.
+    const mapdata::KeptFileOperation recalculation;
     KeptLayer *kept = keptLayer(layer);
     if (!kept->shp->ready() || !kept->shx->ready())
         return false;

@@ -17,6 +17,46 @@ namespace platform {
 
 NativeName::NativeName(QStringView name)
 {
+#ifndef Q_OS_WIN
+    // The system's encoding of names is UTF-8 here: written straight into
+    // the buffer (the library's encoder makes a copy on the heap first, for
+    // every name). A UTF-16 unit takes at most 3 bytes. A lone surrogate,
+    // which has no UTF-8 form, is left to the encoder.
+    if (name.size() * 3 < qsizetype(sizeof small_)) {
+        char *out = small_;
+        const char16_t *p = name.utf16();
+        const char16_t *const end = p + name.size();
+        for (; p != end; ++p) {
+            char32_t c = *p;
+            if (c < 0x80) {
+                *out++ = char(c);
+                continue;
+            }
+            if (c < 0x800) {
+                *out++ = char(0xC0 | c >> 6);
+                *out++ = char(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (c < 0xD800 || c > 0xDFFF) {
+                *out++ = char(0xE0 | c >> 12);
+                *out++ = char(0x80 | (c >> 6 & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (c > 0xDBFF || p + 1 == end || p[1] < 0xDC00 || p[1] > 0xDFFF)
+                break; // a lone surrogate
+            c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(*++p) - 0xDC00);
+            *out++ = char(0xF0 | c >> 18);
+            *out++ = char(0x80 | (c >> 12 & 0x3F));
+            *out++ = char(0x80 | (c >> 6 & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+        if (p == end) {
+            *out = '\0';
+            return;
+        }
+    }
+#endif
     QStringEncoder encoder(QStringEncoder::System, QStringEncoder::Flag::Stateless);
     // Room for the longest encoding and the terminating zero.
     if (encoder.requiredSpace(name.size()) < qsizetype(sizeof small_)) {

@@ -5,7 +5,9 @@
 #include "LayerFixtures.h"
 #include "support/TestFiles.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,23 @@ TEST(LayerFiles, RecalcLayerRebuildsTableBlocksAndHeaders)
     }
     testsupport::putBE32(shp, 24, static_cast<std::int32_t>(shp.size() / 2));
     testsupport::putBE32(shx, 24, static_cast<std::int32_t>(shx.size() / 2));
+    EXPECT_EQ(f.read(QStringLiteral("layer.shp")), shp);
+    EXPECT_EQ(f.read(QStringLiteral("layer.shx")), shx);
+
+    // Headers that are right already are not written again: the files keep
+    // their time of change.
+    const QDateTime past = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const QString &name : {QStringLiteral("layer.shp"), QStringLiteral("layer.shx")}) {
+        QFile file(f.dir.path() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(f.core.RecalcLayer(0));
+    for (const QString &name : {QStringLiteral("layer.shp"), QStringLiteral("layer.shx")}) {
+        EXPECT_EQ(QFileInfo(f.dir.path() + u'/' + name).lastModified().toSecsSinceEpoch(),
+                  past.toSecsSinceEpoch())
+            << name.toStdString();
+    }
     EXPECT_EQ(f.read(QStringLiteral("layer.shp")), shp);
     EXPECT_EQ(f.read(QStringLiteral("layer.shx")), shx);
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 using maptest::Box;
@@ -342,5 +343,53 @@ TEST(KeptFileReading, WalksEitherWayHandOutTheBytesAtTheirPlace)
             ASSERT_EQ(v.size(), expected) << "walk " << w << " at " << s.pos;
             EXPECT_TRUE(v == QByteArrayView(bytes.mid(s.pos, expected))) << "walk " << w << " at " << s.pos;
         }
+    }
+}
+
+TEST(KeptFileReading, OneOperationLooksAtTheFileOnceAndSeesWritesAndLaterChanges)
+{
+    testsupport::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("records.shp"), QByteArray(200, 'a'));
+    // Another program replaces the file by rename: no writer of this
+    // program marks the kept files.
+    auto replaceBehind = [&](char fill) {
+        const QString next = dir.write(QStringLiteral("next.shp"), QByteArray(200, fill));
+        ASSERT_EQ(std::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    auto firstByte = [](mapdata::KeptFile &f) {
+        const QByteArrayView v = f.read(0, 1);
+        return v.isEmpty() ? '\0' : v[0];
+    };
+    mapdata::KeptFile file;
+    ASSERT_TRUE(file.open(path));
+
+    // Without an operation every check looks.
+    replaceBehind('b');
+    file.check();
+    EXPECT_EQ(firstByte(file), 'b');
+    {
+        const mapdata::KeptFileOperation op;
+        file.check();
+        EXPECT_EQ(firstByte(file), 'b');
+        // Looked at already in this operation, nested ones included: the
+        // change waits for the next operation.
+        replaceBehind('c');
+        {
+            const mapdata::KeptFileOperation inner;
+            file.check();
+        }
+        file.check();
+        EXPECT_EQ(firstByte(file), 'b');
+        // A write of this program makes the next check look again.
+        mapdata::keptFilesChanged();
+        file.check();
+        EXPECT_EQ(firstByte(file), 'c');
+        replaceBehind('d');
+    }
+    // The next operation looks again.
+    {
+        const mapdata::KeptFileOperation op;
+        file.check();
+        EXPECT_EQ(firstByte(file), 'd');
     }
 }

@@ -70,6 +70,28 @@ TEST(Paths, SplitsNamesWithEitherSeparator)
     EXPECT_EQ(joinPath(u"/a", u"b"), u"/a/b");
 }
 
+TEST(Paths, NativeNamesAreTheEncodedNames)
+{
+    // ASCII, Cyrillic, a character beyond the basic plane (a surrogate
+    // pair), lone surrogates, and names too long for the buffer on the stack.
+    const QString cases[] = {
+        QStringLiteral("/dev/shm/layer2~.shp"),
+        QStringLiteral("/home/кадастр/Участок №5.shp"),
+        QStringLiteral("/tmp/\u00e9t\u00e9/") + QString::fromUcs4(U"\U0001F5FA") + QStringLiteral("map.shp"),
+        QStringLiteral("/tmp/a") + QChar(0xD800) + QStringLiteral("b"),
+        QStringLiteral("/tmp/a") + QChar(0xDC00),
+        QStringLiteral("/tmp/a") + QChar(0xDBFF),
+        QString(255, u'ж'),
+        QString(256, u'ж'),
+        QString(1000, u'x'),
+        QString(),
+    };
+    for (const QString &name : cases) {
+        const platform::NativeName native(name);
+        EXPECT_EQ(QByteArray(native.get()), QFile::encodeName(name)) << name.toStdString();
+    }
+}
+
 TEST(Paths, FindsFilesWhateverTheCaseOfTheirNames)
 {
     TempFolder dir;
