@@ -213,9 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t entries = static_cast<std::int32_t>(
         std::clamp<qsizetype>((mhx.size() - shp::FileHeaderSize) / 28, 0, kMaxEntries));
     core.SetJournalCount(entries);
-    // Each run of steps is one operation (as a user's undo or redo of many
-    // steps at once): the journal and the layers are looked at on disk once
-    // in it, not at every step.
+    // Each run of steps is one operation: nothing else writes the files
+    // between its steps, so the journal and the layers are looked at on disk
+    // at its first step (the check every step makes) and not again.
     {
         const mapdata::KeptFileOperation steps;
         for (std::int32_t k = 0; k < entries; ++k)

@@ -11,6 +11,7 @@
 #include "mapengine/MapControlCore.h"
 #include "mapengine/OverlayCanvas.h"
 
+#include "mapdata/KeptFile.h"
 #include "mapdata/MapFunctions.h"
 
 #include <algorithm>
@@ -53,7 +54,9 @@ void MapControlCore::DrawSelectionOverlay(int x, int y, int handle, int highligh
     const Pen outline{PS_SOLID, 50, kBlue};
 
     // Entries are copied: reading an object does not touch the selection,
-    // but the list is walked by index all the same.
+    // but the list is walked by index all the same. One drawing is one
+    // operation: each file is looked at on disk once, not once per object.
+    const mapdata::KeptFileOperation drawing;
     for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
         const TSelObject e = FSelection.Entries[r];
         TShpObject shape;
@@ -205,6 +208,7 @@ void MapControlCore::DrawVertexMarks()
         mc.setRop2(R2_COPYPEN);
         mc.setBrush(Brush{BS_SOLID, kWhite, HS_HORIZONTAL});
         const int w = nint(view_.UnitsPerPixelX), p = nint(view_.UnitsPerPixelY);
+        const mapdata::KeptFileOperation marking;
         for (size_t r = 0; r < FSelection.Entries.size(); ++r) {
             const TSelObject e = FSelection.Entries[r];
             TShpObject shape;
