@@ -73,6 +73,10 @@ inline void emptyFolder(const QString &path, const QStringList &keep = {})
 inline void startApplication(int *argc, char ***argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The system's zone named once: with no TZ the C library makes its zone's
+    // name again at every local time asked for, and a run may end holding
+    // the last one, for which libFuzzer scans the whole heap for leaks.
+    setenv("TZ", ":/etc/localtime", 0);
     static QGuiApplication app(*argc, *argv);
 }
 

@@ -7,6 +7,7 @@
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
 #include "platform/gdi/Bitmap.h"
+#include "platform/gdi/TextMeasure.h"
 
 #include <QBuffer>
 
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     struct DropCanvas {
         ~DropCanvas() { lib.MeasureBitmap->releaseCanvas(); }
     } dropCanvas;
+    // So is the text measurer's: one of its own for every input.
+    platform::gdi::TextMeasuring measuring;
+    const ScopedLibraryService<platform::gdi::TextMeasuring> measuringOfThisInput(lib.Measuring, measuring);
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     TfrReport report(lib);
     try {
