@@ -52,6 +52,17 @@ bool isSign(QChar c)
     return c == u'Ъ' || c == u'Ь';
 }
 
+// The word upper-cased letter by letter, on the stack for most words: no
+// string of it is made.
+using UpperCased = QVarLengthArray<QChar, 128>;
+UpperCased upperCased(QStringView word)
+{
+    UpperCased w(word.size());
+    for (qsizetype k = 0; k < word.size(); ++k)
+        w[k] = ansiUpperChar(word[k]);
+    return w;
+}
+
 } // namespace
 
 QList<int> HyphenationPoints(const QString &word)
@@ -64,10 +75,7 @@ QList<int> HyphenationPoints(const QString &word)
 HyphenationBreaks::HyphenationBreaks(QStringView word)
 {
     const int n = static_cast<int>(word.size());
-    // Upper-cased letter by letter: no copy of the word is made.
-    QVarLengthArray<QChar, 128> w(n);
-    for (int k = 0; k < n; ++k)
-        w[k] = ansiUpperChar(word[k]);
+    const UpperCased w = upperCased(word);
     // 1-based positions i up to n - 2: a break may follow character i.
     for (int i = 1; i <= n - 2; ++i) {
         const QChar c = w[i - 1], c1 = w[i], c2 = w[i + 1];
@@ -94,10 +102,7 @@ QList<int> SyllableBreakPoints(QStringView word)
 SyllableBreaks::SyllableBreaks(QStringView word)
 {
     const int n = static_cast<int>(word.size());
-    // Upper-cased letter by letter: no copy of the word is made.
-    QVarLengthArray<QChar, 128> w(n);
-    for (int k = 0; k < n; ++k)
-        w[k] = ansiUpperChar(word[k]);
+    const UpperCased w = upperCased(word);
     nextVowel_.assign(static_cast<size_t>(n) + 1, n);
     for (int k = n - 1; k >= 0; --k)
         nextVowel_[static_cast<size_t>(k)] = isRussianVowel(w[k]) ? k : nextVowel_[static_cast<size_t>(k) + 1];
