@@ -96,6 +96,9 @@ public:
 // on disk), before a writer changes, replaces or deletes it; and marks every
 // kept file for a check on its next read.
 void releaseKeptFiles(const QString &path);
+// releaseKeptFiles for a file a writer already opened, known by its device
+// and inode (what fstat of the writer's handle says): no look at the name.
+void releaseKeptFilesOf(std::uint64_t dev, std::uint64_t ino);
 // releaseKeptFiles for a file about to be deleted: false, and nothing marked,
 // when there is no file of that name.
 bool releaseKeptFilesIfThere(const QString &path);
