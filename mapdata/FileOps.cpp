@@ -65,7 +65,10 @@ bool FileOps::copyFile(const QString &from, const QString &to)
 
 bool FileOps::renameFile(const QString &from, const QString &to)
 {
-    releaseKeptFiles(from);
+    // The file renamed stays what it was: a handle kept of it is not
+    // released, and its next read finds that the name no longer names it
+    // (every write marks the kept files for a look) and opens the name anew.
+    // The file replaced goes.
     releaseKeptFiles(to);
     return std::rename(platform::NativeName(from).get(), platform::NativeName(to).get()) == 0;
 }

@@ -6,7 +6,8 @@
 // A kept file never hands out bytes of a file that a writer changed or
 // replaced meanwhile: every writer of layer files (mapdata::FileOps, the copy
 // and delete helpers, BinaryFile opened for writing) first releases the kept
-// files it is about to change (releaseKeptFiles), and any write makes the
+// files it is about to change (releaseKeptFiles; a rename, which changes no
+// file, releases the one it replaces), and any write makes the
 // next read check the file on disk once (inode, size, time of change) and
 // open it again when it differs. A released file opens again on its next
 // read. Within one KeptFileOperation a file is looked at on disk once, and

@@ -432,6 +432,19 @@ TEST(KeptFileReading, WritersReleaseTheFileUnderAnyOfItsNames)
             EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(200, 'c')));
         }
     }
+    // Renamed away, and another file put under its name: the name's new
+    // file is read.
+    {
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("records.shp"), QByteArray(200, 'a'));
+        mapdata::KeptFile file;
+        ASSERT_TRUE(file.open(path));
+        ASSERT_EQ(file.read(0, 1), QByteArrayView("a"));
+        ASSERT_TRUE(mapdata::defaultFileOps().renameFile(path, dir.path() + QStringLiteral("/aside.shp")));
+        EXPECT_TRUE(file.read(0, 1).isEmpty());
+        dir.write(QStringLiteral("records.shp"), QByteArray(100, 'd'));
+        EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(100, 'd')));
+    }
     // Nothing is made where there is no file, and a folder is not written.
     testsupport::TempFolder dir;
     const QString missing = dir.path() + QStringLiteral("/missing.shp");
