@@ -93,37 +93,45 @@ bool isReadOnlyFile(const QString &path)
 
 bool copyFileOverwrite(const QString &from, const QString &to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
+    int source;
+    do
+        source = ::open(platform::NativeName(from).get(), O_RDONLY | O_CLOEXEC);
+    while (source < 0 && errno == EINTR);
+    if (source < 0)
         return false;
-    releaseKeptFiles(to);
-    // Written beside the target and renamed over it, so that a failed copy
-    // leaves the target as it was.
-    const QString temp = to + QStringLiteral(".part");
-    QFile::remove(temp);
-    {
-        QFile target(temp);
-        if (!target.open(QIODevice::WriteOnly))
-            return false;
-        char buf[1 << 16];
-        for (;;) {
-            const qint64 got = source.read(buf, sizeof buf);
-            if (got < 0 || (got > 0 && target.write(buf, got) != got)) {
-                target.close();
-                QFile::remove(temp);
-                return false;
-            }
-            if (got == 0)
-                break;
-        }
-        if (!target.flush()) {
-            target.close();
-            QFile::remove(temp);
-            return false;
-        }
+    struct stat st;
+    if (::fstat(source, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(source);
+        return false;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(temp);
+    releaseKeptFiles(to);
+    // Written beside the target, flushed to disk and renamed over it, so
+    // that a failed copy, or a crash after the rename, leaves the target
+    // whole: as it was, or the copy.
+    const QString temp = to + QStringLiteral(".part");
+    const auto tempName = platform::NativeName(temp);
+    ::unlink(tempName.get());
+    const int target = ::open(tempName.get(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (target < 0) {
+        ::close(source);
+        return false;
+    }
+    bool ok = true;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(source, buf, sizeof buf);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || (got > 0 && !platform::writeFully(target, buf, got)))
+            ok = false;
+        if (got <= 0 || !ok)
+            break;
+    }
+    ::close(source);
+    ok = ok && ::fsync(target) == 0;
+    ok = ::close(target) == 0 && ok;
+    if (!ok || std::rename(tempName.get(), platform::NativeName(to).get()) != 0) {
+        ::unlink(tempName.get());
         return false;
     }
     return true;

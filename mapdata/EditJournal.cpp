@@ -74,6 +74,19 @@ void reportJournalFailure(mapdata::Notices &notices, const QString &path)
 
 Byte flag(bool b) { return b ? 1 : 0; }
 
+// Whether the owner may write the file (as isReadOnlyFile tells), and its
+// size (0 when it cannot be looked at): one look.
+bool writableFile(const QString &path, qint64 &size)
+{
+    struct stat st;
+    if (::stat(platform::NativeName(path).get(), &st) != 0) {
+        size = 0;
+        return true;
+    }
+    size = st.st_size;
+    return (st.st_mode & S_IWUSR) != 0;
+}
+
 // Entry k of the kept index file, when it is there whole.
 bool readEntry(mapdata::KeptFile &file, std::int32_t k, jrn::Entry &entry)
 {
@@ -88,7 +101,6 @@ bool readEntry(mapdata::KeptFile &file, std::int32_t k, jrn::Entry &entry)
 
 } // namespace
 
-QString MapDataCore::JournalShxName() const { return platform::joinPath(FWorkDir, u"updates.mhx"); }
 
 bool MapDataCore::journalEntryApplies(const jrn::Entry &e, bool undo) const
 {
@@ -192,12 +204,14 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
     const QString shpName = shpFound.isEmpty() ? FJournalShp : shpFound;
     const QString shxName = shxFound.isEmpty() ? FJournalShx : shxFound;
     // A journal that cannot be written records nothing: say so, so that the
-    // caller does not take the change for done.
-    if (!shpFound.isEmpty() && mapdata::isReadOnlyFile(shpFound)) {
+    // caller does not take the change for done. The same look gives the size
+    // the new records go after.
+    qint64 shpSize = 0, shxSize = 0;
+    if (!shpFound.isEmpty() && !writableFile(shpFound, shpSize)) {
         reportJournalFailure(FNotices, shpFound);
         return false;
     }
-    if (!shxFound.isEmpty() && mapdata::isReadOnlyFile(shxFound)) {
+    if (!shxFound.isEmpty() && !writableFile(shxFound, shxSize)) {
         reportJournalFailure(FNotices, shxFound);
         return false;
     }
@@ -295,8 +309,10 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
                 ops.removeFile(shxName);
         };
         mapdata::BinaryFile shxFile;
-        const qint64 shpSize = QFileInfo(shpName).size();
-        const qint64 shxSize = QFileInfo(shxName).size();
+        if (madeShp)
+            shpSize = QFileInfo(shpName).size();
+        if (madeShx)
+            shxSize = QFileInfo(shxName).size();
         // Records are appended at an even place, as places count words.
         const qint64 recordPos = shpSize + (shpSize & 1);
         if (recordBytes > 0) {
@@ -344,7 +360,7 @@ mapdata::KeptFile *MapDataCore::journalIndex()
 {
     // The kept index serves while it was found under the very name asked and
     // is still that file on disk, as it was read (one look at the name).
-    const QString name = JournalShxName();
+    const QString &name = JournalShxName();
     if (FJournalIndex.path() == name) {
         FJournalIndex.check();
         if (FJournalIndex.ready())

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mapdata {
@@ -32,13 +33,21 @@ bool FileOps::writeFile(const QString &path, const QByteArray &bytes)
 
 bool FileOps::writeAt(const QString &path, qint64 pos, const QByteArray &bytes)
 {
-    if (pos < 0 || !QFileInfo(path).isFile())
+    if (pos < 0)
         return false;
-    releaseKeptFiles(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    // Opened as it is (never made), then known by its handle: the kept
+    // handles of that very file go without another look at the name.
+    const int fd = ::open(platform::NativeName(path).get(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return file.seek(pos) && file.write(bytes) == bytes.size() && file.flush();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    releaseKeptFilesOf(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+    const bool written = platform::writeFullyAt(fd, bytes.constData(), bytes.size(), pos);
+    return ::close(fd) == 0 && written;
 }
 
 bool FileOps::truncate(const QString &path, qint64 size)
@@ -56,7 +65,10 @@ bool FileOps::copyFile(const QString &from, const QString &to)
 
 bool FileOps::renameFile(const QString &from, const QString &to)
 {
-    releaseKeptFiles(from);
+    // The file renamed stays what it was: a handle kept of it is not
+    // released, and its next read finds that the name no longer names it
+    // (every write marks the kept files for a look) and opens the name anew.
+    // The file replaced goes.
     releaseKeptFiles(to);
     return std::rename(platform::NativeName(from).get(), platform::NativeName(to).get()) == 0;
 }

@@ -223,13 +223,13 @@ QByteArrayView KeptFile::read(qint64 pos, qint64 n)
 
 namespace {
 
-void releaseHolders(const struct stat &st)
+void releaseHolders(std::uint64_t dev, std::uint64_t ino)
 {
     const std::lock_guard<std::recursive_mutex> hold(registryLock());
     // Found first: releasing a file takes it off the list.
     std::vector<KeptFile *> holding;
     for (KeptFile *f : openFiles())
-        if (f->holds(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)))
+        if (f->holds(dev, ino))
             holding.push_back(f);
     for (KeptFile *f : holding)
         f->release();
@@ -242,7 +242,13 @@ void releaseKeptFiles(const QString &path)
     keptFilesChanged();
     struct stat st;
     if (statPath(path, st))
-        releaseHolders(st);
+        releaseHolders(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+}
+
+void releaseKeptFilesOf(std::uint64_t dev, std::uint64_t ino)
+{
+    keptFilesChanged();
+    releaseHolders(dev, ino);
 }
 
 bool releaseKeptFilesIfThere(const QString &path)
@@ -251,7 +257,7 @@ bool releaseKeptFilesIfThere(const QString &path)
     if (!statPath(path, st))
         return false;
     keptFilesChanged();
-    releaseHolders(st);
+    releaseHolders(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
     return true;
 }
 

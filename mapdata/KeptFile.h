@@ -6,7 +6,8 @@
 // A kept file never hands out bytes of a file that a writer changed or
 // replaced meanwhile: every writer of layer files (mapdata::FileOps, the copy
 // and delete helpers, BinaryFile opened for writing) first releases the kept
-// files it is about to change (releaseKeptFiles), and any write makes the
+// files it is about to change (releaseKeptFiles; a rename, which changes no
+// file, releases the one it replaces), and any write makes the
 // next read check the file on disk once (inode, size, time of change) and
 // open it again when it differs. A released file opens again on its next
 // read. Within one KeptFileOperation a file is looked at on disk once, and
@@ -96,6 +97,9 @@ public:
 // on disk), before a writer changes, replaces or deletes it; and marks every
 // kept file for a check on its next read.
 void releaseKeptFiles(const QString &path);
+// releaseKeptFiles for a file a writer already opened, known by its device
+// and inode (what fstat of the writer's handle says): no look at the name.
+void releaseKeptFilesOf(std::uint64_t dev, std::uint64_t ino);
 // releaseKeptFiles for a file about to be deleted: false, and nothing marked,
 // when there is no file of that name.
 bool releaseKeptFilesIfThere(const QString &path);

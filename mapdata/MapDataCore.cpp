@@ -122,7 +122,12 @@ void MapDataCore::GetLayerShpName(const QString &fileName, const QString &suffix
     GetLayerFileNames(fileName, suffix, shp, shx, dbf);
 }
 
-QString MapDataCore::JournalShpName() const { return platform::joinPath(FWorkDir, u"updates.mhp"); }
+void MapDataCore::SetWorkDir(const QString &folder)
+{
+    FWorkDir = folder;
+    FJournalShpName = platform::joinPath(FWorkDir, u"updates.mhp");
+    FJournalShxName = platform::joinPath(FWorkDir, u"updates.mhx");
+}
 
 // ---------------------------------------------------------------------------
 // Per-layer projection

@@ -217,7 +217,7 @@ public:
     void GetLayerShapeNames(const QString &fileName, const QString &suffix, QString &shp, QString &shx) const;
     void GetLayerShpName(const QString &fileName, const QString &suffix, QString &shp) const;
     // "updates.mhp" of the work folder.
-    QString JournalShpName() const;
+    const QString &JournalShpName() const { return FJournalShpName; }
 
     // ---- snapshot copies ----
     // Copies the layer's ".Shp", ".Shx", ".Dbf" and ".Lbl" that exist onto
@@ -421,7 +421,7 @@ public:
 
     // ---- edit journal ----
     // "updates.mhx" of the work folder.
-    QString JournalShxName() const;
+    const QString &JournalShxName() const { return FJournalShxName; }
     // Writes the object's current Shape (for text/symbol layers with the style
     // of FTemplate) as its new version and records the change at FJournalPos,
     // dropping any redo tail. newOffset/newLength get the place of the new
@@ -491,7 +491,7 @@ public:
     const QString &Version() const { return FVersion; }
     void SetVersion(const QString &version) { FVersion = version; }
     const QString &WorkDir() const { return FWorkDir; }
-    void SetWorkDir(const QString &folder) { FWorkDir = folder; }
+    void SetWorkDir(const QString &folder);
     const QString &ProgramDir() const { return FProgramDir; }
     void SetProgramDir(const QString &folder) { FProgramDir = folder; }
     // The object template new objects and restyled ones take.
@@ -553,6 +553,10 @@ protected:
     QString FProjectFile;   // the open project's full path; empty for none
     QString FVersion;       // written in the project file's header
     QString FWorkDir;
+    // The journal's names in the work folder, made when it is set: every
+    // step of undo and redo asks for them.
+    QString FJournalShpName = QStringLiteral("updates.mhp");
+    QString FJournalShxName = QStringLiteral("updates.mhx");
     QString FProgramDir;
     TTextRecord FTemplate;
     bool FTemplateFound = false;
@@ -575,10 +579,17 @@ protected:
     // name), and the three markers of a save: base + "~.Save" (the save has
     // begun and names every file it may write), "~.Done" (every new file is
     // whole) and "~.Swap" (the renames have begun; the files set aside).
+    // The folder is read once for the markers and the first names a save
+    // writes under: a marker no entry of the folder matches is not there
+    // (markerThere false, and it is not looked for again), and plainFree
+    // says whether those names are free (nothing when the folder could not
+    // be read).
     struct SaveNames {
         std::array<QString, 3> layer, target;
         QString folder, stem;
         QString begun, done, swap;
+        std::array<bool, 3> markerThere{true, true, true};
+        std::optional<bool> plainFree;
     };
     SaveNames saveNames(const QString &fileName) const;
     // What putting right an interrupted save did or found.

@@ -219,8 +219,9 @@ bool MapDataCore::SaveLayer(int layer)
     // looked up again when recovery moved files.
     if (recovery.acted)
         n = saveNames(L.FileName);
-    for (const QString &marker : {n.begun, n.done, n.swap}) {
-        if (!QFileInfo::exists(marker))
+    for (size_t k = 0; k < n.markerThere.size(); ++k) {
+        const QString &marker = k == 0 ? n.begun : k == 1 ? n.done : n.swap;
+        if (!n.markerThere[k] || !QFileInfo::exists(marker))
             continue;
         if (savemarks::readMarker(marker, n.stem).state == savemarks::Marker::Whole || !ops.removeFile(marker)) {
             FNotices.plain(QStringLiteral("Невозможно записать слой ") + n.layer[0] +
@@ -234,7 +235,7 @@ bool MapDataCore::SaveLayer(int layer)
     // file has, so that nothing another layer keeps beside this one is
     // written over.
     savemarks::WorkNames w;
-    if (!savemarks::chooseWorkNames(n.folder, n.stem, w)) {
+    if (!savemarks::chooseWorkNames(n.folder, n.stem, w, n.plainFree)) {
         layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
         return false;
     }
@@ -346,8 +347,10 @@ bool MapDataCore::SaveLayer(int layer)
                 for (int r : deletedRows)
                     if (r <= rows && table.setRecNo(r))
                         table.deleteRecord();
-                table.close();
+                // Packed while it is open (each deletion is on disk already):
+                // the table is not opened a second time.
                 table.packTable();
+                table.close();
             } catch (const platform::db::DbError &) {
                 removeMade();
                 ops.removeFile(n.begun);

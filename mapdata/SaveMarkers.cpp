@@ -204,22 +204,41 @@ QByteArray markerText(const std::vector<Entry> &entries)
     return text.append(EndLine).append('\n');
 }
 
-bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &names)
+namespace {
+
+// The names of a number's marks, and the file names to look for.
+QStringList workNames(const QString &folder, const QString &stem, int number, WorkNames &w)
+{
+    const QString tag = number == 0 ? QString() : QString::number(number);
+    QStringList tried;
+    for (size_t k = 0; k < layerExts().size(); ++k) {
+        tried << stem + u'~' + tag + layerExts()[k] << stem + u'`' + tag + layerExts()[k];
+        w.fresh[k] = platform::joinPath(folder, tried[tried.size() - 2]);
+        w.old[k] = platform::joinPath(folder, tried.back());
+    }
+    w.part = w.fresh[2] + QStringLiteral(".part");
+    tried << platform::extractFileName(w.part);
+    return tried;
+}
+
+} // namespace
+
+QStringList plainWorkNames(const QString &stem)
+{
+    WorkNames w;
+    return workNames(QStringLiteral("."), stem, 0, w);
+}
+
+bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &names, std::optional<bool> plainFree)
 {
     for (int number = 0; number <= 99; ++number) {
-        const QString tag = number == 0 ? QString() : QString::number(number);
         WorkNames w;
-        QStringList tried;
-        for (size_t k = 0; k < layerExts().size(); ++k) {
-            tried << stem + u'~' + tag + layerExts()[k] << stem + u'`' + tag + layerExts()[k];
-            w.fresh[k] = platform::joinPath(folder, tried[tried.size() - 2]);
-            w.old[k] = platform::joinPath(folder, tried.back());
-        }
-        w.part = w.fresh[2] + QStringLiteral(".part");
-        tried << platform::extractFileName(w.part);
+        const QStringList tried = workNames(folder, stem, number, w);
         // The folder is read once for all the names of a number.
         bool free = true;
-        if (const std::optional<std::vector<bool>> taken = platform::namesInFolder(folder, tried))
+        if (number == 0 && plainFree)
+            free = *plainFree;
+        else if (const std::optional<std::vector<bool>> taken = platform::namesInFolder(folder, tried))
             free = std::none_of(taken->begin(), taken->end(), [](bool t) { return t; });
         else
             for (const QString &path : {w.fresh[0], w.old[0], w.fresh[1], w.old[1], w.fresh[2], w.old[2], w.part})

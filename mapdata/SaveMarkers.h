@@ -20,8 +20,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace savemarks {
@@ -96,7 +98,12 @@ struct WorkNames {
     std::array<QString, 3> fresh, old;
     QString part;
 };
-// False when every number up to 99 is taken.
-bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &names);
+// False when every number up to 99 is taken. plainFree, when given, says
+// whether the plain marks' names are free (the caller read the folder for
+// them, with plainWorkNames, in a reading of its own).
+bool chooseWorkNames(const QString &folder, const QString &stem, WorkNames &names,
+                     std::optional<bool> plainFree = std::nullopt);
+// The file names chooseWorkNames looks for first (the plain marks).
+QStringList plainWorkNames(const QString &stem);
 
 } // namespace savemarks

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 using savemarks::Entry;
@@ -96,13 +97,23 @@ MapDataCore::SaveNames MapDataCore::saveNames(const QString &fileName) const
     }
     for (size_t k = 0; k < layerExts().size(); ++k)
         n.target[k] = !n.layer[k].isEmpty() ? n.layer[k] : platform::joinPath(n.folder, n.stem + layerExts()[k]);
-    const QStringList markers = {platform::joinPath(n.folder, n.stem + QStringLiteral("~.Save")),
-                                 platform::joinPath(n.folder, n.stem + QStringLiteral("~.Done")),
-                                 platform::joinPath(n.folder, n.stem + QStringLiteral("~.Swap"))};
-    const std::vector<QString> found = existingFiles(markers);
-    n.begun = found[0].isEmpty() ? markers[0] : found[0];
-    n.done = found[1].isEmpty() ? markers[1] : found[1];
-    n.swap = found[2].isEmpty() ? markers[2] : found[2];
+    const QStringList markerNames = {n.stem + QStringLiteral("~.Save"), n.stem + QStringLiteral("~.Done"),
+                                     n.stem + QStringLiteral("~.Swap")};
+    const QStringList workNames = savemarks::plainWorkNames(n.stem);
+    const std::optional<std::vector<bool>> listed = platform::namesInFolder(n.folder, markerNames + workNames);
+    std::array<QString, 3> found;
+    for (size_t k = 0; k < found.size(); ++k) {
+        const QString marker = platform::joinPath(n.folder, markerNames[static_cast<qsizetype>(k)]);
+        // No entry of the folder has its name in any spelling: no such file.
+        n.markerThere[k] = !listed || (*listed)[k];
+        const QString there = n.markerThere[k] ? existingFile(marker) : QString();
+        found[k] = there.isEmpty() ? marker : there;
+    }
+    n.begun = found[0];
+    n.done = found[1];
+    n.swap = found[2];
+    if (listed)
+        n.plainFree = std::none_of(listed->begin() + markerNames.size(), listed->end(), [](bool t) { return t; });
     return n;
 }
 
@@ -114,9 +125,12 @@ MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const QString &fileName,
 MapDataCore::SaveRecovery MapDataCore::recoverLayerSave(const SaveNames &n, mapdata::FileOps &ops)
 {
     SaveRecovery out;
-    const Marker begun = savemarks::readMarker(n.begun, n.stem);
-    const Marker done = savemarks::readMarker(n.done, n.stem);
-    const Marker swap = savemarks::readMarker(n.swap, n.stem);
+    auto read = [&](size_t k, const QString &marker) {
+        return n.markerThere[k] ? savemarks::readMarker(marker, n.stem) : Marker{};
+    };
+    const Marker begun = read(0, n.begun);
+    const Marker done = read(1, n.done);
+    const Marker swap = read(2, n.swap);
     if (begun.state == Marker::Missing && done.state == Marker::Missing && swap.state == Marker::Missing)
         return out;
 

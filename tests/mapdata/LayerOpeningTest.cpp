@@ -3,6 +3,7 @@
 // finds wrong with damaged files, and the files kept open while a layer is
 // open.
 
+#include "mapdata/FileOps.h"
 #include "mapdata/MapDataCore.h"
 
 #include "support/LayerBytes.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 using maptest::Box;
 using maptest::idTable;
@@ -392,4 +395,62 @@ TEST(KeptFileReading, OneOperationLooksAtTheFileOnceAndSeesWritesAndLaterChanges
         file.check();
         EXPECT_EQ(firstByte(file), 'd');
     }
+}
+
+TEST(KeptFileReading, WritersReleaseTheFileUnderAnyOfItsNames)
+{
+    // The kept file is read under one name; the writers change it in place
+    // (same size, so that the file's size and times, changed within one tick
+    // of the clock, may tell nothing) or copy over it under another name of
+    // the same file: the next read hands out the new bytes.
+    struct Case {
+        const char *what;
+        bool inPlace;  // writeAt; else a copy over the other name
+    };
+    const Case cases[] = {{"write at", true}, {"copy over", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("records.shp"), QByteArray(200, 'a'));
+        const QString other = dir.path() + QStringLiteral("/other.shp");
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        mapdata::KeptFile file;
+        ASSERT_TRUE(file.open(path));
+        ASSERT_EQ(file.read(0, 200), QByteArrayView(QByteArray(200, 'a')));
+        if (c.inPlace) {
+            ASSERT_TRUE(mapdata::defaultFileOps().writeAt(other, 10, QByteArray(5, 'b')));
+            EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(10, 'a') + QByteArray(5, 'b') + QByteArray(185, 'a')));
+        } else {
+            // A copy replaces the other name only: the kept name keeps its
+            // file, which the copy never touched.
+            const QString source = dir.write(QStringLiteral("source.shp"), QByteArray(200, 'c'));
+            ASSERT_TRUE(mapdata::defaultFileOps().copyFile(source, other));
+            EXPECT_EQ(readFile(other), QByteArray(200, 'c'));
+            EXPECT_FALSE(QFile::exists(other + QStringLiteral(".part")));
+            EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(200, 'a')));
+            ASSERT_TRUE(mapdata::defaultFileOps().copyFile(source, path));
+            EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(200, 'c')));
+        }
+    }
+    // Renamed away, and another file put under its name: the name's new
+    // file is read.
+    {
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("records.shp"), QByteArray(200, 'a'));
+        mapdata::KeptFile file;
+        ASSERT_TRUE(file.open(path));
+        ASSERT_EQ(file.read(0, 1), QByteArrayView("a"));
+        ASSERT_TRUE(mapdata::defaultFileOps().renameFile(path, dir.path() + QStringLiteral("/aside.shp")));
+        EXPECT_TRUE(file.read(0, 1).isEmpty());
+        dir.write(QStringLiteral("records.shp"), QByteArray(100, 'd'));
+        EXPECT_EQ(file.read(0, 200), QByteArrayView(QByteArray(100, 'd')));
+    }
+    // Nothing is made where there is no file, and a folder is not written.
+    testsupport::TempFolder dir;
+    const QString missing = dir.path() + QStringLiteral("/missing.shp");
+    EXPECT_FALSE(mapdata::defaultFileOps().writeAt(missing, 0, "x"));
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(mapdata::defaultFileOps().writeAt(dir.path(), 0, "x"));
+    EXPECT_FALSE(mapdata::defaultFileOps().copyFile(missing, dir.path() + QStringLiteral("/copy.shp")));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/copy.shp")));
 }

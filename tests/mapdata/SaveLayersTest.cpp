@@ -544,6 +544,42 @@ TEST(SaveRecovery, AKilledSavesPartFileAndJournalIndexGo)
     }
 }
 
+TEST(SaveRecovery, MarkersSpelledOtherwiseAreFound)
+{
+    // A save stopped before its done marker or between its renames, whose
+    // markers were copied back under names in capitals (as a folder taken
+    // from another system may hold them): recovery finds them and takes the
+    // save back or completes it, as it does for the names as written.
+    struct Case {
+        const char *step;  // the step the process dies at
+        bool saved;        // the new files stand afterwards
+    };
+    const Case cases[] = {{"write parcels~.Done", false}, {"rename parcels.shx", true}};
+    const auto [oldFiles, newFiles] = parcelsSaved();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        const int at = saveStep(QString::fromUtf8(c.step));
+        ASSERT_GT(at, 0);
+        EditProject p;
+        const int l = editedParcels(p);
+        editfix::FaultyOps ops;
+        ops.stopAt = at;
+        p.core.setFileOps(&ops);
+        p.core.SaveLayer(l);
+        p.core.setFileOps(nullptr);
+        int renamed = 0;
+        for (const char *marker : {"parcels~.Save", "parcels~.Done", "parcels~.Swap"}) {
+            const QString name = QString::fromUtf8(marker);
+            if (QFile::rename(p.path(name), p.path(name.toUpper())))
+                ++renamed;
+        }
+        ASSERT_EQ(renamed, c.saved ? 3 : 1);
+        EXPECT_TRUE(p.core.RecoverLayerSave(p.core.Project().Layers[0].FileName).isEmpty());
+        EXPECT_EQ(triple(p, u8("parcels")), c.saved ? newFiles : oldFiles);
+        EXPECT_TRUE(saveLeftovers(p).isEmpty()) << saveLeftovers(p).join(u',').toStdString();
+    }
+}
+
 TEST(SaveRecovery, AProgramThatOnlyReadsChangesNothing)
 {
     // A save stopped between its renames, beside a neighbour "parcels~":
