@@ -87,8 +87,19 @@ bool isReadOnlyFile(const QString &path)
 {
     // The owner's bits alone: one look at the file, without the checks of
     // the current user's rights that a full list of permissions makes.
+    qint64 size = 0;
+    return isReadOnlyFile(path, size);
+}
+
+bool isReadOnlyFile(const QString &path, qint64 &size)
+{
     struct stat st;
-    return !path.isEmpty() && ::stat(platform::NativeName(path).get(), &st) == 0 && !(st.st_mode & S_IWUSR);
+    if (path.isEmpty() || ::stat(platform::NativeName(path).get(), &st) != 0) {
+        size = 0;
+        return false;
+    }
+    size = st.st_size;
+    return !(st.st_mode & S_IWUSR);
 }
 
 bool copyFileOverwrite(const QString &from, const QString &to)

@@ -47,6 +47,9 @@ private:
 // A file counts as read-only when its owner may not write it: the stand-in for
 // the read-only attribute of the files the layers come from (also for root).
 bool isReadOnlyFile(const QString &path);
+// The same, with the size the same look finds (0 when the file cannot be
+// looked at).
+bool isReadOnlyFile(const QString &path, qint64 &size);
 
 // Copies a file onto another, replacing it whole or not at all.
 bool copyFileOverwrite(const QString &from, const QString &to);

@@ -74,19 +74,6 @@ void reportJournalFailure(mapdata::Notices &notices, const QString &path)
 
 Byte flag(bool b) { return b ? 1 : 0; }
 
-// Whether the owner may write the file (as isReadOnlyFile tells), and its
-// size (0 when it cannot be looked at): one look.
-bool writableFile(const QString &path, qint64 &size)
-{
-    struct stat st;
-    if (::stat(platform::NativeName(path).get(), &st) != 0) {
-        size = 0;
-        return true;
-    }
-    size = st.st_size;
-    return (st.st_mode & S_IWUSR) != 0;
-}
-
 // Entry k of the kept index file, when it is there whole.
 bool readEntry(mapdata::KeptFile &file, std::int32_t k, jrn::Entry &entry)
 {
@@ -207,11 +194,11 @@ bool MapDataCore::JournalObjects(std::vector<TJournalItem> &items, const TJourna
     // caller does not take the change for done. The same look gives the size
     // the new records go after.
     qint64 shpSize = 0, shxSize = 0;
-    if (!shpFound.isEmpty() && !writableFile(shpFound, shpSize)) {
+    if (!shpFound.isEmpty() && mapdata::isReadOnlyFile(shpFound, shpSize)) {
         reportJournalFailure(FNotices, shpFound);
         return false;
     }
-    if (!shxFound.isEmpty() && !writableFile(shxFound, shxSize)) {
+    if (!shxFound.isEmpty() && mapdata::isReadOnlyFile(shxFound, shxSize)) {
         reportJournalFailure(FNotices, shxFound);
         return false;
     }

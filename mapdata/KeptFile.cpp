@@ -239,10 +239,10 @@ void releaseHolders(std::uint64_t dev, std::uint64_t ino)
 
 void releaseKeptFiles(const QString &path)
 {
-    keptFilesChanged();
-    struct stat st;
-    if (statPath(path, st))
-        releaseHolders(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+    // Marked all the same when there is no such file (yet): a writer may
+    // make it.
+    if (!releaseKeptFilesIfThere(path))
+        keptFilesChanged();
 }
 
 void releaseKeptFilesOf(std::uint64_t dev, std::uint64_t ino)

@@ -258,23 +258,34 @@ std::optional<QRegion> Canvas::clipRegion() const
     return effectiveClip();
 }
 
+std::optional<QRect> Canvas::visiblePixels() const
+{
+    std::optional<QRect> area = deviceArea();
+    if (!area)
+        return std::nullopt;
+    if (const std::optional<QRegion> &clip = effectiveClip())
+        *area &= clip->boundingRect();
+    return area;
+}
+
+bool Canvas::isFinite(const QRectF &r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) && std::isfinite(r.bottom());
+}
+
 std::optional<QRectF> Canvas::visibleArea() const
 {
-    const std::optional<QRect> device = deviceArea();
-    if (!device)
+    const std::optional<QRect> area = visiblePixels();
+    if (!area)
         return std::nullopt;
-    QRect area = *device;
-    if (const std::optional<QRegion> &clip = effectiveClip())
-        area &= clip->boundingRect();
     // Held wide by the pen and the rounding of the points.
     const int m = devicePenWidth() + 2;
     bool ok = false;
     const QTransform toLogical = mapping().inverted(&ok);
     if (!ok)
         return std::nullopt;
-    const QRectF logical = toLogical.mapRect(QRectF(area.adjusted(-m, -m, m, m)));
-    if (!std::isfinite(logical.left()) || !std::isfinite(logical.top()) || !std::isfinite(logical.right())
-        || !std::isfinite(logical.bottom()))
+    const QRectF logical = toLogical.mapRect(QRectF(area->adjusted(-m, -m, m, m)));
+    if (!isFinite(logical))
         return std::nullopt;
     return logical;
 }

@@ -260,6 +260,12 @@ protected:
     virtual bool takesPattern(const RecordView &) const { return false; }
     // The target's pixels, in device units, where it has a fixed set of them.
     virtual std::optional<QRect> deviceArea() const { return std::nullopt; }
+    // Those of the target's pixels within the clip's bounds; none where the
+    // target has no fixed set of pixels.
+    std::optional<QRect> visiblePixels() const;
+    // Whether every side of a rectangle is a finite number (a mapping of a
+    // far figure may give none).
+    static bool isFinite(const QRectF &r);
     // Sets the state of a pattern record's copy as its records would: the
     // stroke `now` after `before` (null: the record's first copy).
     void patternState(const RecordView &record, const PatternStroke *before, const PatternStroke &now);

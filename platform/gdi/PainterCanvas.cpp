@@ -426,13 +426,8 @@ bool PainterCanvas::textMayShow(const TextLayout &l, const TextPlacement &pl, do
     const QPolygonF reach{corner(low - m, -l.ascent - m), corner(high + m, -l.ascent - m),
                           corner(high + m, l.descent + m), corner(low - m, l.descent + m)};
     const QRectF box = reach.boundingRect();
-    if (!std::isfinite(box.left()) || !std::isfinite(box.top()) || !std::isfinite(box.right())
-        || !std::isfinite(box.bottom()))
-        return true;
-    QRect visible = image_->rect();
-    if (const std::optional<QRegion> &clip = effectiveClip())
-        visible &= clip->boundingRect();
-    return box.intersects(QRectF(visible));
+    const std::optional<QRect> visible = visiblePixels();
+    return !isFinite(box) || !visible || box.intersects(QRectF(*visible));
 }
 
 void PainterCanvas::drawText(const RecordView &r)
