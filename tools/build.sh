@@ -52,7 +52,12 @@ fi
 say "configuring the build ($dir/)"
 cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
 if [ $dir = build ]; then
-  [ -f $dir/program/tolvane ] || first=" (the first build takes about a quarter of an hour on two processors, 4 to 5 minutes on eight; see the README)"
+  # The figures are the README's, for the build this run makes.
+  if [ $program_only = 1 ]; then
+    [ -f $dir/program/tolvane ] || first=" (the first build of the program alone takes about 13 minutes on two processors, 4 on eight; see the README)"
+  else
+    [ -f $dir/program/tolvane ] || first=" (the first build of everything takes about 17 minutes on two processors, 4.5 on eight; see the README)"
+  fi
 else
   [ -f $dir/program/tolvane ] || first=" (the first sanitizer build takes about three times as long as the plain one; see the README)"
 fi
