@@ -295,11 +295,8 @@ public:
             TfsXMLItem *item = open.back()->Add();
             item->Name = name;
             item->Text = text;
-            if (!closesItself(item)) {
-                if (static_cast<int>(open.size()) >= TfsXMLDocument::kMaxDepth)
-                    throw ScriptError(QString::fromLatin1(kInvalidFileFormat));
+            if (!closesItself(item))
                 open.push_back(item);
-            }
         }
     }
 
@@ -493,6 +490,20 @@ private:
 };
 
 } // namespace
+
+bool NestsDeeperThan(const TfsXMLItem *item, int levels)
+{
+    std::vector<std::pair<const TfsXMLItem *, int>> rest{{item, 1}};
+    while (!rest.empty()) {
+        const auto [at, level] = rest.back();
+        rest.pop_back();
+        if (level > levels)
+            return true;
+        for (int i = 0; i < at->Count(); ++i)
+            rest.emplace_back(at->Items(i), level + 1);
+    }
+    return false;
+}
 
 void TfsXMLDocument::LoadFromStream(ByteStream &stream)
 {
