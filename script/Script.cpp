@@ -411,9 +411,20 @@ void PollHost(TfsScript *script)
     if (now - lastPoll < kPollInterval)
         return;
     lastPoll = now;
+    // What the host does meanwhile (its windows' handlers) is its own: the
+    // platform's long loops in there are not the script's to stop.
     struct Polling {
-        Polling() { polling = true; }
-        ~Polling() { polling = false; }
+        platform::WorkCheck check = platform::workCheck;
+        Polling()
+        {
+            polling = true;
+            platform::workCheck = nullptr;
+        }
+        ~Polling()
+        {
+            polling = false;
+            platform::workCheck = check;
+        }
     } guard;
     host->OnPoll(script);
 }
