@@ -1,7 +1,8 @@
 // What one statement of a script may cost: a stream read takes at most what
 // the stream holds, strings and arrays a script makes have a bound with a
-// clear error, a long stream copy asks the host and stops when the host
-// stopped the script, and out of memory reads as the library says it.
+// clear error, a long stream copy and the other long library calls ask the
+// host and stop when the host stopped the script, and out of memory reads as
+// the library says it.
 
 #include "CoreModules.h"
 
