@@ -4,11 +4,13 @@
 
 #include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
+#include "platform/LongWork.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -132,11 +134,29 @@ size_t itemCount(std::span<const VarBound> bounds)
 
 void fill(std::vector<Variant> &items, size_t count, const Variant &zero)
 {
+    const size_t before = items.size();
     try {
-        items.resize(count, zero);
+        // Room at once, growing as resize grows it (an array lengthened by
+        // one at a time is not copied each time).
+        if (count > items.capacity())
+            items.reserve(std::max(count, std::min(items.capacity() * 2, static_cast<size_t>(kMaxArrayItems))));
     } catch (const std::bad_alloc &) {
         arrayTooLarge();
     }
+    // Grown in blocks, the thread's work check asked after each: a large
+    // array is long to fill, and a stop leaves the array as it was.
+    constexpr size_t kBlock = 65536;
+    WorkSteps work;
+    try {
+        while (items.size() < count) {
+            items.resize(std::min(count, items.size() + kBlock), zero);
+            work.Steps(1024);
+        }
+    } catch (...) {
+        items.resize(before);
+        throw;
+    }
+    items.resize(count);
 }
 
 // The value every element of a new array of this kind starts with.

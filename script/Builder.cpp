@@ -571,6 +571,8 @@ void TfsBuilder::buildUses(TfsXMLItem *element, TfsScript *script)
         TfsXMLDocument document;
         MemoryStream stream(text);
         document.LoadFromStream(stream);
+        if (NestsDeeperThan(document.Root(), kMaxDepth))
+            throw ScriptError(QString::fromLatin1(kInvalidFileFormat));
         buildProgram(document.Root(), script);
     } else {
         for (int i = 0; i < element->Count(); ++i)

@@ -36,6 +36,10 @@ public:
 
     // The whole program; errors go to the script.
     void Build(TfsXMLItem *root);
+    // The builder walks a program recursively: an intermediate program (a
+    // unit's, which a host hands over as text) nesting deeper than this is
+    // refused as "Invalid file format".
+    static constexpr int kMaxDepth = 5000;
     TfsDesignator *BuildDesignator(TfsXMLItem *element, TfsScript *script, DesignatorMode mode);
 
     // The position of the element last started ("line:col").

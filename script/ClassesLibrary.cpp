@@ -1,5 +1,6 @@
 #include "script/ClassesLibrary.h"
 
+#include "platform/LongWork.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Classes.h"
 #include "platform/classlib/Streams.h"
@@ -53,7 +54,9 @@ QString nameOf(const QString &line)
 
 int indexOfName(const TStrings &list, const QString &name)
 {
+    platform::WorkSteps work;
     for (int i = 0; i < list.Count(); ++i) {
+        work.Step();
         const QString line = list.Get(i);
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0 && platform::ansiSameText(QStringView(line).left(eq), name))
@@ -88,8 +91,11 @@ void setValue(TStrings &list, const QString &name, const QString &value)
 void checkListText(const TStrings &list, int perLine)
 {
     qint64 length = 0;
-    for (int i = 0; i < list.Count() && length <= kMaxStringLength; ++i)
+    platform::WorkSteps work;
+    for (int i = 0; i < list.Count() && length <= kMaxStringLength; ++i) {
+        work.Step();
         length += list.Get(i).size() + perLine;
+    }
     CheckNewString(length);
 }
 
@@ -99,7 +105,9 @@ QString commaText(const TStrings &list)
 {
     checkListText(list, 3);
     QStringList parts;
+    platform::WorkSteps work;
     for (int i = 0; i < list.Count(); ++i) {
+        work.Step();
         QString line = list.Get(i);
         bool quote = line.isEmpty();
         for (QChar c : line)
@@ -114,8 +122,14 @@ QString commaText(const TStrings &list)
 
 void setCommaText(TStrings &list, const QString &value)
 {
-    list.BeginUpdate();
+    // The update ends also when a stop ends the work in the middle.
+    struct Updating {
+        explicit Updating(TStrings &list) : list(list) { list.BeginUpdate(); }
+        ~Updating() { list.EndUpdate(); }
+        TStrings &list;
+    } updating(list);
     list.Clear();
+    platform::WorkSteps work;
     qsizetype i = 0;
     const qsizetype n = value.size();
     const auto skipBlanks = [&] {
@@ -124,6 +138,7 @@ void setCommaText(TStrings &list, const QString &value)
     };
     skipBlanks();
     while (i < n) {
+        work.Step();
         QString item;
         if (value[i] == u'"') {
             ++i;
@@ -150,7 +165,6 @@ void setCommaText(TStrings &list, const QString &value)
             skipBlanks();
         }
     }
-    list.EndUpdate();
 }
 
 void moveLine(TStrings &list, int from, int to)

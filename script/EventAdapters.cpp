@@ -45,6 +45,8 @@ void TfsCustomEvent::call(std::initializer_list<Variant> args)
     auto it = args.begin();
     for (int i = 0; i < n; ++i, it = it == args.end() ? it : it + 1)
         Handler->Param(i)->Value = it == args.end() ? Variant::null() : *it;
+    // An event fired while no script runs (a dialog's button) runs one.
+    const RunningScript running(runningScript ? runningScript : Handler->Program);
     try {
         Handler->GetValue();
     } catch (const std::bad_alloc &) {

@@ -43,8 +43,8 @@ TfsScript::~TfsScript()
     Clear();
     ClearRTTI();
     // What stays: the system items.
-    for (TfsObject *object : takeOut([](TfsObject *) { return true; }))
-        delete object;
+    for (const auto &entry : takeOut([](TfsObject *) { return true; }))
+        delete entry.second;
     delete mainStatement_;
 }
 
@@ -65,14 +65,18 @@ TfsScript::Items::const_iterator TfsScript::at(int index) const
 }
 
 template <class Pick>
-std::vector<TfsObject *> TfsScript::takeOut(Pick pick)
+TfsScript::Items TfsScript::takeOut(Pick pick)
 {
     cursorIndex_ = -1;
-    std::vector<TfsObject *> taken;
+    // The entries move over node by node: nothing is allocated, so that a
+    // script is cleared and freed when the memory has run out (a list of
+    // entries made here would be the allocation that fails).
+    Items taken;
     for (auto it = items_.begin(); it != items_.end();) {
         if (pick(it->second)) {
-            taken.push_back(it->second);
-            it = items_.erase(it);
+            const auto next = std::next(it);
+            taken.insert(taken.end(), items_.extract(it));
+            it = next;
         } else {
             ++it;
         }
@@ -140,11 +144,11 @@ bool isSystemItem(const TfsObject *object)
 
 void TfsScript::Clear()
 {
-    const std::vector<TfsObject *> drop = takeOut([](TfsObject *o) { return !isSystemItem(o); });
+    const Items drop = takeOut([](TfsObject *o) { return !isSystemItem(o); });
     // The statements first: they refer to the items, never the other way.
     freeStatements();
-    for (TfsObject *object : drop)
-        delete object;
+    for (const auto &entry : drop)
+        delete entry.second;
 }
 
 void TfsScript::ClearItems(intptr_t owner)
@@ -155,13 +159,13 @@ void TfsScript::ClearItems(intptr_t owner)
 
 void TfsScript::RemoveItemsOf(intptr_t owner)
 {
-    std::vector<TfsObject *> drop = takeOut([owner](TfsObject *o) {
+    const Items drop = takeOut([owner](TfsObject *o) {
         const auto *v = dynamic_cast<const TfsCustomVariable *>(o);
         return v && v->OwnerTag == owner;
     });
     // The last first, all out of the registry before any is freed.
     for (auto it = drop.rbegin(); it != drop.rend(); ++it)
-        delete *it;
+        delete it->second;
 }
 
 void TfsScript::AddRTTI()
@@ -180,8 +184,8 @@ void TfsScript::ClearRTTI()
 {
     if (!ModulesAdded)
         return;
-    for (TfsObject *o : takeOut(isSystemItem))
-        delete o;
+    for (const auto &entry : takeOut(isSystemItem))
+        delete entry.second;
     ModulesAdded = false;
 }
 
@@ -360,11 +364,18 @@ void TfsScript::Execute()
     BreakRequested = ContinueRequested = false;
     IsRunning = true;
     IsMainProgram = true;
+    const RunningScript running(this);
     try {
         mainStatement_->Execute();
     } catch (const ScriptStopped &) {
         // The host stopped it inside a long operation: a stop as any other.
+    } catch (const ScriptOutOfMemory &) {
+        // Raised so by a procedure an event called: what the script made
+        // goes, then the error.
+        ReleaseMadeObjects();
+        throw;
     } catch (const std::bad_alloc &) {
+        ReleaseMadeObjects();
         throw OutOfMemoryError();
     }
 }
@@ -400,11 +411,29 @@ void PollHost(TfsScript *script)
     if (now - lastPoll < kPollInterval)
         return;
     lastPoll = now;
+    // What the host does meanwhile (its windows' handlers) is its own: the
+    // platform's long loops in there are not the script's to stop.
     struct Polling {
-        Polling() { polling = true; }
-        ~Polling() { polling = false; }
+        platform::WorkCheck check = platform::workCheck;
+        Polling()
+        {
+            polling = true;
+            platform::workCheck = nullptr;
+        }
+        ~Polling()
+        {
+            polling = false;
+            platform::workCheck = check;
+        }
     } guard;
     host->OnPoll(script);
+}
+
+thread_local TfsScript *runningScript = nullptr;
+
+void CheckRunningScript()
+{
+    PollDuringWork(runningScript);
 }
 
 void PollDuringWork(TfsScript *script)
@@ -413,8 +442,11 @@ void PollDuringWork(TfsScript *script)
         return;
     stepsBeforePoll = 0;
     PollHost(script);
-    if (script->Terminated)
-        throw ScriptStopped();
+    // A stop of an enclosing script (the report's main script, when the
+    // work is an expression's of a script of its own) stops it too.
+    for (const TfsScript *s = script; s; s = s->ParentScript)
+        if (s->Terminated)
+            throw ScriptStopped();
 }
 
 void CheckStringLength(qint64 length)
@@ -463,6 +495,21 @@ void TfsScript::NoteMadeObject(std::int32_t handle)
 bool TfsScript::ForgetMadeObject(std::int32_t handle)
 {
     return topScript()->made_.erase(handle) > 0;
+}
+
+void TfsScript::ReleaseMadeObjects()
+{
+    // Taken out first (a swap allocates nothing): a destructor that runs a
+    // script's event may make new ones meanwhile.
+    std::unordered_set<std::int32_t> made;
+    made.swap(topScript()->made_);
+    topScript()->madeSweepAt_ = 1024;
+    for (const std::int32_t handle : made) {
+        // An object freed with its owner earlier in this walk is gone.
+        if (!platform::classlib::isObjectOf(handle, TObject::staticClassInfo()))
+            continue;
+        delete platform::classlib::objectOf(handle, TObject::staticClassInfo());
+    }
 }
 
 void TfsScript::AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos)
@@ -524,6 +571,7 @@ Variant TfsScript::CallFunction(const QByteArray &name, const Variant &args)
     if (!proc)
         return Variant::null();
     putArguments(*proc, args);
+    const RunningScript running(this);
     try {
         return proc->GetValue();
     } catch (const ScriptStopped &) {
@@ -540,6 +588,7 @@ Variant TfsScript::CallFunctionVarArgs(const QByteArray &name, Variant &args)
         return Variant::null();
     putArguments(*proc, args);
     Variant result;
+    const RunningScript running(this);
     try {
         result = proc->GetValue();
     } catch (const ScriptStopped &) {

@@ -21,6 +21,7 @@
 // errors are exceptions (ScriptError and the platform's errors); they leave
 // Execute with the flags reset.
 
+#include "platform/LongWork.h"
 #include "platform/classlib/Classes.h"
 #include "script/AnsiText.h"
 #include "script/ILParser.h"
@@ -142,6 +143,12 @@ public:
     void NoteMadeObject(std::int32_t handle);
     // Whether the object was made so; it is forgotten (it is being freed).
     bool ForgetMadeObject(std::int32_t handle);
+    // Frees every object so made that is still there (with what it owns).
+    // When the memory runs out in a run, what the script held goes before
+    // the error is reported: Execute does it, and a host whose calls of the
+    // script's procedures end so does it once nothing of its own uses those
+    // objects any more.
+    void ReleaseMadeObjects();
     void AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos);
     // Runs the script procedure of the name (this script's own) with the
     // arguments (null, or an array: element i to parameter i); null for a
@@ -181,7 +188,7 @@ private:
     // Takes out the entries of the objects the test picks (in the
     // registry's order) and gives their objects.
     template <class Pick>
-    std::vector<TfsObject *> takeOut(Pick pick);
+    Items takeOut(Pick pick);
     void freeStatements();
     TfsScript *topScript();
 
@@ -236,6 +243,35 @@ void PollDuringWork(TfsScript *script);
 class ScriptStopped : public ScriptError {
 public:
     ScriptStopped() : ScriptError(QStringLiteral("Выполнение сценария остановлено")) {}
+};
+
+// The script whose run is under way on this thread (Execute, a host's call
+// of a procedure, an event's procedure), none between runs: the library
+// calls that take no script of their own (a property's getter and setter)
+// ask its host while they work long.
+extern thread_local TfsScript *runningScript;
+// The platform's long loops (a list sorted, searched, made text) ask it
+// too: PollDuringWork of the running script.
+void CheckRunningScript();
+// Makes the script the running one for a scope (the one before it after).
+class RunningScript {
+public:
+    explicit RunningScript(TfsScript *script) : saved_(runningScript), savedCheck_(platform::workCheck)
+    {
+        runningScript = script;
+        platform::workCheck = script ? &CheckRunningScript : nullptr;
+    }
+    ~RunningScript()
+    {
+        runningScript = saved_;
+        platform::workCheck = savedCheck_;
+    }
+    RunningScript(const RunningScript &) = delete;
+    RunningScript &operator=(const RunningScript &) = delete;
+
+private:
+    TfsScript *saved_;
+    platform::WorkCheck savedCheck_;
 };
 
 // A string a script makes is at most this long (256 MB as the 16-bit text

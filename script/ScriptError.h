@@ -16,10 +16,15 @@ public:
 };
 
 // Out of memory as the host's user reads it (the class library's words),
-// raised where a running script or a compilation meets std::bad_alloc.
-inline ScriptError OutOfMemoryError()
+// raised where a running script or a compilation meets std::bad_alloc; a
+// class of its own, so that a host knows to release what the script held.
+class ScriptOutOfMemory : public ScriptError {
+public:
+    ScriptOutOfMemory() : ScriptError(QStringLiteral("Недостаточно памяти")) {}
+};
+inline ScriptOutOfMemory OutOfMemoryError()
 {
-    return ScriptError(QStringLiteral("Недостаточно памяти"));
+    return ScriptOutOfMemory();
 }
 
 } // namespace script

@@ -375,7 +375,14 @@ Variant call(Fn fn, TfsMethodHelper &m)
                 text.truncate(length);
             } else {
                 CheckNewString(length);
-                text.resize(length, u' ');
+                // Padded in blocks, the host asked between them: a string
+                // of a hundred million characters takes a while.
+                text.reserve(length);
+                platform::WorkSteps work;
+                while (text.size() < length) {
+                    text.resize(std::min<qsizetype>(length, text.size() + (qsizetype(1) << 20)), u' ');
+                    work.Steps(1024);
+                }
             }
             m.SetParam(0, v.type() == VarType::OleStr ? Variant::oleStr(text) : Variant(text));
         } else {

@@ -1,5 +1,6 @@
 #include "script/XmlDocument.h"
 
+#include "platform/LongWork.h"
 #include "platform/NumberFormat.h"
 #include "platform/SafeFile.h"
 #include "platform/classlib/Properties.h"
@@ -283,6 +284,7 @@ public:
             return;
         open.push_back(root);
         while (!open.empty()) {
+            work_.Step();
             readTag(name, text);
             if (name.isEmpty())
                 return; // the end of the data closes what is open
@@ -295,11 +297,8 @@ public:
             TfsXMLItem *item = open.back()->Add();
             item->Name = name;
             item->Text = text;
-            if (!closesItself(item)) {
-                if (static_cast<int>(open.size()) >= TfsXMLDocument::kMaxDepth)
-                    throw ScriptError(QString::fromLatin1(kInvalidFileFormat));
+            if (!closesItself(item))
                 open.push_back(item);
-            }
         }
     }
 
@@ -321,6 +320,8 @@ private:
     int next()
     {
         if (index_ == filled_) {
+            // A block of bytes read through is work as a few elements are.
+            work_.Steps(64);
             if (position_ >= size_)
                 return -1;
             filled_ = static_cast<int>(stream_.Read(buffer_, sizeof buffer_));
@@ -405,6 +406,9 @@ private:
     int filled_ = 0;
     int index_ = 0;
     QByteArray tag_;
+    // A large document takes long to read: the host of a running script is
+    // asked meanwhile, and a stop leaves what was read in the tree.
+    platform::WorkSteps work_;
 };
 
 class Writer {
@@ -429,7 +433,9 @@ public:
         std::vector<Open> open;
         if (openTag(root, 0))
             open.push_back({root, 0});
+        platform::WorkSteps work;
         while (!open.empty()) {
+            work.Step();
             Open &top = open.back();
             const int level = static_cast<int>(open.size());
             if (top.next < top.item->Count()) {
@@ -493,6 +499,20 @@ private:
 };
 
 } // namespace
+
+bool NestsDeeperThan(const TfsXMLItem *item, int levels)
+{
+    std::vector<std::pair<const TfsXMLItem *, int>> rest{{item, 1}};
+    while (!rest.empty()) {
+        const auto [at, level] = rest.back();
+        rest.pop_back();
+        if (level > levels)
+            return true;
+        for (int i = 0; i < at->Count(); ++i)
+            rest.emplace_back(at->Items(i), level + 1);
+    }
+    return false;
+}
 
 void TfsXMLDocument::LoadFromStream(ByteStream &stream)
 {

@@ -97,7 +97,8 @@ public:
 
     // Raise ScriptError kInvalidFileFormat on a broken structure (what was
     // read stays in the tree); an element left open at the end is taken as
-    // complete.
+    // complete. Any depth is read (without a stack frame a level), as any
+    // depth is written: what SaveToStream wrote, LoadFromStream reads.
     void LoadFromStream(ByteStream &stream);
     void SaveToStream(ByteStream &stream) const;
     // Raise FileStreamError when the file cannot be opened or written. A
@@ -109,13 +110,12 @@ public:
     // a line feed (for people to read).
     QByteArray TagLines() const;
 
-    // Reading nesting deeper than this is refused as an invalid format: the
-    // builder of runtime objects walks a program it reads recursively.
-    // (Writing, copying and freeing take any depth.)
-    static constexpr int kMaxDepth = 5000;
-
 private:
     TfsXMLItem root_;
 };
+
+// Whether the element's subtree nests more than `levels` deep (the element
+// itself is the first level); walked without recursion.
+bool NestsDeeperThan(const TfsXMLItem *item, int levels);
 
 } // namespace script

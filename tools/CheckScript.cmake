@@ -2,8 +2,8 @@
 # byte and of every language's golden script, an error as "line:col:
 # message" with status 1, and an unknown language refused; the same program
 # run in the four languages prints the same text, an error while running
-# prints its message with status 2, and so does a loop stopped at the time
-# limit.
+# prints its message with status 2, and so does a loop or a long library
+# call stopped at the time limit.
 # -DTOOL=<tolvane-script> -DGOLDEN=<tests/script/golden>
 # -DPROGRAMS=<tests/script/programs> -DWORK=<scratch folder>
 function(expectIL language source golden)
@@ -70,6 +70,16 @@ execute_process(COMMAND ${TOOL} --time-limit 0.3 ${WORK}/loop.pas RESULT_VARIABL
                 TIMEOUT 120)
 if(NOT rc EQUAL 2 OR NOT out STREQUAL "1\n" OR NOT err STREQUAL "tolvane-script: the script was stopped after 0.3 s (--time-limit)\n")
   message(FATAL_ERROR "loop.pas: status ${rc}, output ${out}, errors: ${err}")
+endif()
+# A limit that passes inside one long library call (a string of a hundred
+# million characters made) stops the script there too: the call asks the
+# clock while it works. It ran to its end before, and the run with it, and
+# reported success.
+file(WRITE ${WORK}/long-call.pas "var s: String;\nbegin\n  SetLength(s, 134217728);\n  Print(Length(s));\nend.\n")
+execute_process(COMMAND ${TOOL} --time-limit 0.02 ${WORK}/long-call.pas RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT err STREQUAL "tolvane-script: the script was stopped after 0.02 s (--time-limit)\n")
+  message(FATAL_ERROR "long-call.pas: status ${rc}, output ${out}, errors: ${err}")
 endif()
 file(WRITE ${WORK}/fails.pas "begin\n  Print(1);\n  RaiseException('no data');\n  Print(2);\nend.\n")
 execute_process(COMMAND ${TOOL} ${WORK}/fails.pas RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace {
 
@@ -40,8 +41,10 @@ const char *const kUsage =
     "    --il             prints the intermediate program, one tag a line,\n"
     "                     instead of running the script\n"
     "    --time-limit SECONDS  stops a script still running after SECONDS\n"
-    "                     at its next statement (a loop too) and says so,\n"
-    "                     with exit status 2\n"
+    "                     at its next statement (a loop too) or inside a\n"
+    "                     long library call (a sort, a list's text ...)\n"
+    "                     and says so, with exit status 2; so does a run\n"
+    "                     that ends past its limit\n"
     "  Units named in a uses clause are read relative to the current folder.\n";
 
 void print(FILE *to, const QByteArray &cp1251)
@@ -161,9 +164,8 @@ int main(int argc, char **argv)
     }
     // Past the limit the script is stopped from its poll, as a host stops it.
     bool stopped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
     if (timeLimit > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
-        // The deadline by value: the handler outlives this block.
         program.OnPoll = [&program, &stopped, deadline](script::TfsScript *) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 stopped = true;
@@ -173,11 +175,20 @@ int main(int argc, char **argv)
     }
     try {
         program.Execute();
+    } catch (const std::bad_alloc &) {
+        // Not even the message could be made.
+        std::fflush(stdout);
+        std::fputs("Недостаточно памяти\n", stderr);
+        return 2;
     } catch (const std::exception &e) {
         std::fflush(stdout);
         printText(stderr, QString::fromUtf8(e.what()) + u'\n');
         return 2;
     }
+    // A run that ended past its limit (in a library call that finished
+    // before the next statement could stop it) is no success either.
+    if (timeLimit > 0 && std::chrono::steady_clock::now() >= deadline)
+        stopped = true;
     if (stopped) {
         std::fflush(stdout);
         std::fprintf(stderr, "tolvane-script: the script was stopped after %g s (--time-limit)\n", timeLimit);

@@ -174,12 +174,24 @@ void TfrxReport::Clear()
 
 void TfrxReport::AddError(const QString &text)
 {
-    // The list speaks the library's language, conversion errors too.
-    const QString line = LibraryMessage(Library(), text);
+    // The list speaks the library's language, conversion errors too. It is
+    // called where an error is caught, the memory's running out among
+    // them: a text that cannot be translated (there is no memory for it)
+    // goes as it is, and one that cannot even be listed leaves the build
+    // failed all the same (its callers fail it), but raises nothing.
     QStringList &list = Errors();
-    const auto at = std::lower_bound(list.begin(), list.end(), line);
-    if (at == list.end() || *at != line)
-        list.insert(at, line);
+    try {
+        QString line;
+        try {
+            line = LibraryMessage(Library(), text);
+        } catch (const std::bad_alloc &) {
+            line = text;
+        }
+        const auto at = std::lower_bound(list.begin(), list.end(), line);
+        if (at == list.end() || *at != line)
+            list.insert(at, line);
+    } catch (const std::bad_alloc &) {
+    }
 }
 
 void TfrxReport::reportErrors()
@@ -352,6 +364,15 @@ bool TfrxReport::BuildReport(bool clearLastReport)
             }
         } catch (const ReportException &e) {
             AddError(e.message());
+        } catch (const script::ScriptOutOfMemory &e) {
+            // The memory ran out in a script (in its main block or in a
+            // procedure an event called): what it made goes before the
+            // error is listed. Nothing of the build uses it any more.
+            script_->ReleaseMadeObjects();
+            AddError(e.message());
+        } catch (const std::bad_alloc &) {
+            script_->ReleaseMadeObjects();
+            AddError(script::OutOfMemoryError().message());
         } catch (const std::exception &e) {
             AddError(QString::fromUtf8(e.what()));
         }

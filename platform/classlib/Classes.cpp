@@ -1,5 +1,6 @@
 #include "platform/classlib/Classes.h"
 
+#include "platform/LongWork.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -694,19 +695,35 @@ int TStrings::AddObject(const QString &text, TObject *object)
     return index;
 }
 
+namespace {
+
+// An update that ends also when a long loop is stopped in the middle.
+struct Updating {
+    explicit Updating(TStrings &list) : list(list) { list.BeginUpdate(); }
+    ~Updating() { list.EndUpdate(); }
+    TStrings &list;
+};
+
+} // namespace
+
 void TStrings::AddStrings(const TStrings &other)
 {
-    BeginUpdate();
-    for (int i = 0; i < other.Count(); ++i)
+    const Updating updating(*this);
+    WorkSteps work;
+    for (int i = 0; i < other.Count(); ++i) {
+        work.Step();
         AddObject(other.Get(i), other.GetObject(i));
-    EndUpdate();
+    }
 }
 
 int TStrings::IndexOf(const QString &text) const
 {
-    for (int i = 0; i < Count(); ++i)
+    WorkSteps work;
+    for (int i = 0; i < Count(); ++i) {
+        work.Step();
         if (ansiCompareText(Get(i), text) == 0)
             return i;
+    }
     return -1;
 }
 
@@ -721,18 +738,24 @@ int TStrings::IndexOfObject(const TObject *object) const
 QString TStrings::Text() const
 {
     QString text;
-    for (int i = 0; i < Count(); ++i)
-        text += Get(i) + QStringLiteral("\r\n");
+    WorkSteps work;
+    for (int i = 0; i < Count(); ++i) {
+        work.Step();
+        text += Get(i);
+        text += QStringLiteral("\r\n");
+    }
     return text;
 }
 
 void TStrings::SetText(QStringView text)
 {
-    BeginUpdate();
+    const Updating updating(*this);
     Clear();
+    WorkSteps work;
     qsizetype at = 0;
     const qsizetype n = text.size();
     while (at < n) {
+        work.Step();
         qsizetype end = at;
         while (end < n && text[end] != u'\r' && text[end] != u'\n')
             ++end;
@@ -743,16 +766,14 @@ void TStrings::SetText(QStringView text)
         if (at < n && text[at] == u'\n')
             ++at;
     }
-    EndUpdate();
 }
 
 void TStrings::Assign(const TPersistent *source)
 {
     if (const auto *other = dynamic_cast<const TStrings *>(source)) {
-        BeginUpdate();
+        const Updating updating(*this);
         Clear();
         AddStrings(*other);
-        EndUpdate();
         return;
     }
     TPersistent::Assign(source);
@@ -932,9 +953,12 @@ int TStringList::AddObject(const QString &text, TObject *object)
 int TStringList::IndexOf(const QString &text) const
 {
     if (!sorted_) {
-        for (int i = 0; i < Count(); ++i)
+        WorkSteps work;
+        for (int i = 0; i < Count(); ++i) {
+            work.Step();
             if (compare(items_[static_cast<size_t>(i)].text, text) == 0)
                 return i;
+        }
         return -1;
     }
     int index = 0;
@@ -990,13 +1014,18 @@ void TStringList::CustomSort(const std::function<int(const TStringList &, int, i
 {
     if (items_.size() < 2)
         return;
-    changing();
     // Sorts an index permutation, so the comparison sees the lines where
-    // they stand.
+    // they stand; a sort stopped by the thread's work check leaves the
+    // list as it was.
     std::vector<int> order(items_.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(*this, a, b) < 0; });
+    WorkSteps work;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        work.Step();
+        return compare(*this, a, b) < 0;
+    });
+    changing();
     std::vector<Item> sorted;
     sorted.reserve(items_.size());
     for (const int i : order)

@@ -3,6 +3,7 @@
 // left to run time.
 
 #include "ScriptHarness.h"
+#include "script/Builder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,28 @@ TEST(Builder, ExpressionWithoutOperandIsRefused)
         h.script.OnGetILUnit = [il](script::TfsScript *, const QByteArray &, QByteArray &text) { text = il; };
         EXPECT_EQ(h.compile("uses 'u';\nbegin\nend."), QString::fromLatin1(c.error)) << c.expr;
         EXPECT_EQ(h.script.ErrorUnit, "u");
+    }
+}
+
+// The builder walks a program recursively: a unit's intermediate program
+// nesting deeper than it takes is refused where it is read, not built on
+// an exhausted stack.
+TEST(Builder, OverdeepUnitProgramIsRefusedNotOverflowed)
+{
+    for (const int depth : {script::TfsBuilder::kMaxDepth - 10, script::TfsBuilder::kMaxDepth + 10, 200000}) {
+        Harness h;
+        h.script.OnGetUnit = [](const QByteArray &, QByteArray &text) { text = "begin end."; };
+        QByteArray il = "<?xml version=\"1.0\"?><program>";
+        for (int i = 1; i < depth; ++i)
+            il += "<compoundstmt pos=\"1:1\">";
+        h.script.OnGetILUnit = [il](script::TfsScript *, const QByteArray &, QByteArray &text) { text = il; };
+        const QString error = h.compile("uses 'u';\nbegin\nend.");
+        if (depth < script::TfsBuilder::kMaxDepth) {
+            EXPECT_EQ(error, QString()) << depth;
+        } else {
+            EXPECT_TRUE(error.endsWith(QStringLiteral("Invalid file format"))) << depth << " " << error.toStdString();
+            EXPECT_EQ(h.script.ErrorUnit, "u");
+        }
     }
 }
 

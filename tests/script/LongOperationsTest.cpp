@@ -1,17 +1,23 @@
 // What one statement of a script may cost: a stream read takes at most what
 // the stream holds, strings and arrays a script makes have a bound with a
-// clear error, a long stream copy asks the host and stops when the host
-// stopped the script, and out of memory reads as the library says it.
+// clear error, a long stream copy and the other long library calls ask the
+// host and stop when the host stopped the script, and out of memory reads as
+// the library says it.
 
 #include "CoreModules.h"
 
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Streams.h"
 #include "script/ScriptTools.h"
+#include "script/XmlDocument.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -217,3 +223,118 @@ TEST(LongOperations, OutOfMemoryIsSaidInTheLibrarysWords)
 }
 
 } // namespace
+
+namespace {
+
+// Host lists of a million lines, and their text as one string and as comma
+// text, for the calls that work through them; and a million times the same
+// long line (kept once), which a search compares to its end, for the
+// searches.
+struct ListScript : scripttest::PrintingScript {
+    static constexpr int kLines = 1000000;
+    platform::classlib::TStringList big;
+    platform::classlib::TStringList other;
+    platform::classlib::TStringList same;
+    QString firstLine;
+    // A document of two million elements.
+    QTemporaryDir folder;
+    QString xmlFile = folder.filePath(QStringLiteral("large.xml"));
+    ListScript()
+    {
+        QString text, comma;
+        for (int i = kLines; i > 0; --i) {
+            const QString line = QStringLiteral("line %1").arg((i * 7919) % kLines);
+            big.Add(line);
+            text += line + QStringLiteral("\r\n");
+            comma += (comma.isEmpty() ? QString() : QStringLiteral(",")) + QString(line).replace(u' ', u'_');
+        }
+        firstLine = big.Get(0);
+        const QString name(2000, u'a');
+        const QString line = name + QStringLiteral("=1");
+        for (int i = 0; i < kLines; ++i)
+            same.Add(line);
+        script.OwnerTag = 1;
+        script.AddObject("Same", &same);
+        QFile xml(xmlFile);
+        if (xml.open(QIODevice::WriteOnly)) {
+            QByteArray elements;
+            for (int i = 0; i < 2000000; ++i)
+                elements += "<a/>";
+            xml.write("<?xml version=\"1.0\"?><r>" + elements + "</r>");
+        }
+        script.AddVariable("XmlFile", "String", Variant(xmlFile));
+        script.AddVariable("Needle", "String", Variant(name + QStringLiteral("=2")));
+        script.AddVariable("NameNeedle", "String", Variant(name.left(1999) + u'b'));
+        script.AddObject("Big", &big);
+        script.AddObject("Other", &other);
+        script.AddVariable("BigText", "String", Variant(text));
+        script.AddVariable("BigComma", "String", Variant(comma));
+        script.OwnerTag = 0;
+    }
+    Variant value(const char *name) { return script.Find(name)->GetValue(); }
+};
+
+} // namespace
+
+// A library call that works long (a sort, a search through a list, a
+// list's text made or taken apart, a long string or a large array made)
+// asks the host while it works, so that a stop (a time limit, a report's
+// cancel) ends it there: the statement takes no effect and nothing after it
+// runs. The host stops the script at its first question more than 5 ms
+// into the call; before, these calls asked nothing and ran to their end.
+TEST(LongOperations, LongLibraryCallsStopWhenTheHostStopsTheScript)
+{
+    ListScript s;
+    const struct {
+        const char *call;
+        std::function<bool(ListScript &)> untouched;
+    } cases[] = {
+        {"Big.Sort", [](ListScript &l) { return l.big.Get(0) == l.firstLine && !l.big.Sorted(); }},
+        {"Big.Sorted := True", [](ListScript &l) { return l.big.Get(0) == l.firstLine && !l.big.Sorted(); }},
+        {"n := Same.IndexOf(Needle)", [](ListScript &l) { return l.value("n").toInt() == -2; }},
+        {"n := Same.IndexOfName(NameNeedle)", [](ListScript &l) { return l.value("n").toInt() == -2; }},
+        {"s := Big.Text", [](ListScript &l) { return l.value("s").toString().isEmpty(); }},
+        {"s := Big.CommaText", [](ListScript &l) { return l.value("s").toString().isEmpty(); }},
+        {"Other.Text := BigText", [](ListScript &l) { return l.other.Count() < ListScript::kLines; }},
+        {"Other.CommaText := BigComma", [](ListScript &l) { return l.other.Count() < ListScript::kLines; }},
+        {"Other.Assign(Big)", [](ListScript &l) { return l.other.Count() < ListScript::kLines; }},
+        {"SetLength(s, 134217728)", [](ListScript &l) { return l.value("s").toString().isEmpty(); }},
+        {"d.LoadFromFile(XmlFile)",
+         [](ListScript &l) {
+             auto *doc = static_cast<script::TfsXMLDocument *>(platform::classlib::objectOf(
+                 l.value("d").toInt(), script::TfsXMLDocument::staticClassInfo()));
+             return doc->Root()->Count() < 2000000;
+         }},
+        {"a := VarArrayCreate([0, 16777215], 12)", [](ListScript &l) { return l.value("a").arrayBound(1).high == 0; }},
+        {"SetLength(a, 16777216)", [](ListScript &l) { return l.value("a").arrayBound(1).high == 0; }},
+    };
+    for (const auto &c : cases) {
+        s.other.Clear();
+        s.out.clear();
+        s.script.Clear();
+        s.script.Lines.SetText(QStringLiteral("var s: String; n: Integer; a: Variant; d: TfsXMLDocument;\nbegin\n"
+                                              "  n := -2; d := TfsXMLDocument.Create;\n"
+                                              "  a := VarArrayCreate([0, 0], 12);\n  %1;\n  Print('after');\nend.")
+                                   .arg(QString::fromLatin1(c.call)));
+        ASSERT_TRUE(s.script.Compile()) << c.call;
+        bool inCall = false;
+        std::chrono::steady_clock::time_point started;
+        s.script.OnRunLine = [&](script::TfsScript *, const QByteArray &, const QByteArray &pos) {
+            inCall = pos.startsWith("5:");
+            started = std::chrono::steady_clock::now();
+        };
+        int asked = 0;
+        s.script.OnPoll = [&](script::TfsScript *) {
+            if (inCall && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(5)) {
+                ++asked;
+                s.script.Terminate();
+            }
+        };
+        EXPECT_NO_THROW(s.script.Execute()) << c.call;
+        EXPECT_TRUE(s.out.isEmpty()) << c.call;
+        EXPECT_EQ(asked, 1) << c.call;
+        EXPECT_TRUE(c.untouched(s)) << c.call;
+        s.script.OnPoll = nullptr;
+        s.script.OnRunLine = nullptr;
+    }
+}

@@ -232,13 +232,41 @@ TEST(XmlDocument, AutoIndentPutsEachTagOnALine)
     EXPECT_EQ(save(doc), QByteArray("<?xml version=\"1.0\"?>\r\n<r a=\"1\">\r\n  <b>\r\n    <c/>\r\n  </b>\r\n</r>\r\n"));
 }
 
-TEST(XmlDocument, DeepNestingIsRefusedNotOverflowed)
+// What the writer writes at any depth the reader reads back, without a
+// stack frame a level: a document 20,000 deep was saved and then refused
+// as "Invalid file format" (the reader stopped at 5,000). A million levels
+// here, as the writer's test writes; an unclosed run of opening tags, too.
+TEST(XmlDocument, WhatIsWrittenAtAnyDepthIsReadBack)
 {
+    for (const int depth : {20000, 1000000}) {
+        TfsXMLDocument doc;
+        TfsXMLItem *item = doc.Root();
+        item->Name = "r";
+        for (int i = 0; i < depth; ++i) {
+            item = item->Add();
+            item->Name = "a";
+        }
+        item->Text = "v=\"deepest\"";
+        TfsXMLDocument back;
+        load(back, save(doc));
+        int levels = 0;
+        const TfsXMLItem *walk = back.Root();
+        EXPECT_EQ(walk->Name, QByteArray("r"));
+        while (walk->Count() == 1) {
+            walk = walk->Items(0);
+            ++levels;
+        }
+        EXPECT_EQ(levels, depth);
+        EXPECT_EQ(walk->Name, QByteArray("a"));
+        EXPECT_EQ(walk->Prop("v"), QByteArray("deepest"));
+    }
     QByteArray text = "<?xml?>";
-    for (int i = 0; i < TfsXMLDocument::kMaxDepth + 10; ++i)
+    for (int i = 0; i < 100000; ++i)
         text += "<a>";
     TfsXMLDocument doc;
-    EXPECT_THROW(load(doc, text), ScriptError);
+    load(doc, text);
+    EXPECT_TRUE(NestsDeeperThan(doc.Root(), 99999));
+    EXPECT_FALSE(NestsDeeperThan(doc.Root(), 100000));
 }
 
 // A tree built in memory may be as deep as memory allows: writing, copying

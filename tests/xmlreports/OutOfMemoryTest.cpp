@@ -1,0 +1,72 @@
+// A report whose script takes all the memory there is, in an event of a
+// band: each build in a child process whose memory is bounded (several
+// bounds, since where the memory runs out decides what is left for the
+// error's way out).
+
+#include "support/MemoryLimit.h"
+#include "ReportTestClasses.h"
+
+#include "platform/classlib/Streams.h"
+#include "xmlreports/Report.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+using namespace xmltest;
+
+namespace {
+
+// The band's event procedure fills a list until the memory runs out: the
+// build fails with the library's message in its error list, the list the
+// script made is freed (half the bound can be had again at once), and the
+// report is freed afterwards. Listing the error took memory (its text went
+// through a regular expression whose failure nothing caught) and the script
+// kept the list: the program aborted at some bounds. Every child ends by
+// itself, never by a signal.
+TEST(OutOfMemory, AReportWhoseScriptRunsOutOfMemoryIsNotBuiltAndEndsInOrder)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" "
+        "ScriptText.Text=\"var Done: String;&#13;&#10;procedure RowBefore(Sender: TfrxComponent);&#13;&#10;"
+        "var L: TStringList; i: Integer; s: String;&#13;&#10;begin&#13;&#10;  L := TStringList.Create;&#13;&#10;"
+        "  s := 'some text that is not short ';&#13;&#10;  s := s + s + s + s + s + s + s;&#13;&#10;"
+        "  for i := 1 to 100000000 do L.Add(s + IntToStr(i));&#13;&#10;"
+        "  Done := 'never';&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">\n"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n"
+        "<TfrxMasterData Name=\"MD1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"20\" RowCount=\"2\" "
+        "OnBeforePrint=\"RowBefore\">\n"
+        "<TfrxMemoView Name=\"M1\" Left=\"0\" Top=\"0\" Width=\"700\" Height=\"20\" Text=\"[Done]\"/>\n"
+        "</TfrxMasterData>\n</TfrxReportPage>\n</TfrxReport>\n";
+    for (const std::uint64_t megabytes : {48, 64, 80, 112, 160}) {
+        const std::uint64_t bound = megabytes << 20;
+        const int status = testsupport::runWithMemoryLimit(bound, [&xml, bound] {
+            {
+                TestLibrary lib;
+                auto report = std::make_unique<TfrxReport>(lib);
+                report->EngineOptions()->NewSilentMode = simSilent;
+                platform::classlib::TMemoryStream stream;
+                stream.Write(xml.constData(), xml.size());
+                stream.SetPosition(0);
+                report->LoadFromStream(stream);
+                if (!report->Errors().isEmpty())
+                    return 9;
+                if (report->BuildReport())
+                    return 10;
+                if (report->Errors() != QStringList{QStringLiteral("Недостаточно памяти")})
+                    return 11;
+                try {
+                    ::operator delete(::operator new(bound / 2));
+                } catch (const std::bad_alloc &) {
+                    return 12;
+                }
+                report.reset();
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << megabytes << " MB";
+    }
+}
+
+} // namespace
