@@ -38,7 +38,9 @@ QString imagingErrorMessage(int code)
 
 QString sheetSizeMessage(const QSize &picture, const QSize &stored)
 {
-    return QStringLiteral("Размер изображения в файле (%1 × %2) не совпадает с размером, указанным в слое (%3 × %4).")
+    // A size is not broken across lines (no-break spaces around the sign).
+    return QStringLiteral("Размер изображения в файле (%1\u00A0×\u00A0%2) не совпадает с размером, указанным в "
+                          "слое (%3\u00A0×\u00A0%4).")
         .arg(picture.width())
         .arg(picture.height())
         .arg(stored.width())

@@ -16,7 +16,7 @@ namespace raster {
 QString imagingErrorMessage(int code);
 
 // "Размер изображения в файле (600 × 600) не совпадает с размером, указанным
-// в слое (1200 × 1200)."
+// в слое (1200 × 1200)." (no-break spaces around "×")
 QString sheetSizeMessage(const QSize &picture, const QSize &stored);
 
 } // namespace raster

@@ -345,10 +345,11 @@ TEST(ReadFaults, ASheetThatCannotBeDrawnAsStoredIsNamedInTheProgramsWordsOncePer
     const QByteArray png = faultEncoded(faultNoise(160, 80), "PNG");
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
+    // Sizes as "80 × 40" with no-break spaces, kept on one line.
     const auto sizeText = [](const char *picture, const char *stored) {
-        return QStringLiteral("Размер изображения в файле (") + QString::fromUtf8(picture) +
-               QStringLiteral(") не совпадает с размером, указанным в слое (") + QString::fromUtf8(stored) +
-               QStringLiteral(").");
+        const auto size = [](const char *s) { return QString::fromUtf8(s).replace(u' ', QChar(0x00A0)); };
+        return QStringLiteral("Размер изображения в файле (") + size(picture) +
+               QStringLiteral(") не совпадает с размером, указанным в слое (") + size(stored) + QStringLiteral(").");
     };
     struct Case {
         const char *name;
