@@ -13,7 +13,9 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "raster/ImagingRoutines.h"
+#include "raster/LeadImage.h"
 #include "raster/RasterObject.h"
+#include "raster/SheetMessages.h"
 #include "raster/TiffDrawing.h"
 
 #include <algorithm>
@@ -231,16 +233,39 @@ void ViewPainter::DrawRasterImage(raster::ImagingRoutines &imaging, QObject *par
     if (file.isEmpty())
         return;
     PixelUnits pixels(canvas);
-    const raster::PictureReader reader = raster::pictureReaderOf(fileName);
-    if (reader == raster::PictureReader::OwnTiff) {
-        raster::DrawTiffRegion(file, canvas, w.source, w.destination, rasterMode, gamma);
-        return;
+    // The window and the stretch are the stored size's, which the control
+    // points were given in: a picture of another size is drawn out of place
+    // (squeezed into part of its box, or a part of it spread over the box),
+    // and the user hears of both sizes rather than of the picture alone.
+    QSize picture;
+    const auto otherSize = [&] {
+        if (!picture.isEmpty() && picture != QSize(width, height))
+            throw std::runtime_error(raster::sheetSizeMessage(picture, QSize(width, height)).toStdString());
+    };
+    try {
+        const raster::PictureReader reader = raster::pictureReaderOf(fileName);
+        if (reader == raster::PictureReader::OwnTiff) {
+            raster::DrawTiffRegion(file, canvas, w.source, w.destination, rasterMode, gamma, &picture);
+        } else {
+            const raster::ImageDrawing drawing{file, w.source, w.destination, rasterMode, gamma, contrast,
+                                               w.kx, w.ky, &picture};
+            if (reader == raster::PictureReader::MultiResolution)
+                imaging.DrawMultiResolutionImage(parent, canvas, drawing);
+            else
+                imaging.DrawImageWithLead(parent, canvas, drawing);
+        }
+    } catch (const raster::ELEADImageError &e) {
+        otherSize();
+        // The imaging control's text is the library's, in English, with its
+        // code on a line of its own: the map says it in its own words.
+        throw std::runtime_error(raster::imagingErrorMessage(e.code).toStdString());
+    } catch (...) {
+        // A window the picture does not have (the TIFF reader's "smaller
+        // than the layer states") is the other size's fault.
+        otherSize();
+        throw;
     }
-    const raster::ImageDrawing drawing{file, w.source, w.destination, rasterMode, gamma, contrast, w.kx, w.ky};
-    if (reader == raster::PictureReader::MultiResolution)
-        imaging.DrawMultiResolutionImage(parent, canvas, drawing);
-    else
-        imaging.DrawImageWithLead(parent, canvas, drawing);
+    otherSize();
 }
 
 void ViewPainter::DrawMetafileRaster(Canvas &canvas, const QString &fileName, double xMin, double yMin,

@@ -55,7 +55,11 @@ public:
     raster::RasterWindow RasterPlacement(const platform::gdi::Canvas &canvas, double xMin, double yMin,
                                          double xMax, double yMax, int width, int height) const;
     // A picture in its box (MapControlCore::DrawRasterImage), read by the
-    // imaging routines given (their hidden controls under `parent`).
+    // imaging routines given (their hidden controls under `parent`). What
+    // the picture does not give is raised in the program's words, after
+    // whatever could be drawn: the imaging library's errors by their codes,
+    // and a picture of another pixel size than width × height (drawn as
+    // those sizes place it) with both sizes.
     void DrawRasterImage(raster::ImagingRoutines &imaging, QObject *parent, platform::gdi::Canvas &canvas,
                          const QString &fileName, double xMin, double yMin, double xMax, double yMax, int width,
                          int height, int rasterMode, int gamma, int contrast) const;

@@ -10,6 +10,7 @@
 
 #include "raster/RasterPlacement.h"
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct ImageDrawing {
     int gamma = 0;
     int contrast = 0;
     double kx = 1, ky = 1;
+    // Where a drawer leaves the picture's size in pixels as the file gives
+    // it, once it has read it (also when it then fails); none: not asked.
+    QSize *pictureSize = nullptr;
 };
 
 class ImagingRoutines {

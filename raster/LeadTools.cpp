@@ -100,6 +100,8 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
         return true;
     HiddenImage image(parent);
     image.GetFileInfo(d.fileName, 0);
+    if (d.pictureSize)
+        *d.pictureSize = QSize(image.InfoWidth, image.InfoHeight);
     drawingControl(image);
     const int bits = std::max(8, image.InfoBits);
     canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
@@ -152,6 +154,8 @@ bool DrawMultiResolutionImage(QObject *parent, Canvas &canvas, const ImageDrawin
     const bool levels = image.LoadResolutionCount > 0;
     const int w0 = levels ? image.LoadResolutionWidth(0) : image.InfoWidth;
     const int h0 = levels ? image.LoadResolutionHeight(0) : image.InfoHeight;
+    if (d.pictureSize)
+        *d.pictureSize = QSize(w0, h0);
     // Both sizes by the horizontal ratio.
     const int wantW = rounded(w0 / d.kx), wantH = rounded(w0 > 0 ? h0 / d.kx : 0);
     int level = std::max(0, image.LoadResolutionCount - 1);

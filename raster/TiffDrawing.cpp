@@ -21,7 +21,7 @@ int toInt(std::int64_t v)
 } // namespace
 
 bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, const Edges &source,
-                    const Edges &destination, int rasterIndex, double gamma)
+                    const Edges &destination, int rasterIndex, double gamma, QSize *pictureSize)
 {
     const std::uint32_t rop = platform::gdi::rop3FromRasterIndex(rasterIndex);
     const std::int64_t dw = destination.width(), dh = destination.height();
@@ -32,6 +32,11 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
     // A sheet that is not drawn is never passed over in silence.
     if (tiff.PageCount() == 0)
         throw TiffError(tiffFormatErrorText());
+    if (pictureSize) {
+        const TTIFFIFD &first = tiff.Page(0);
+        *pictureSize = QSize(static_cast<int>(std::min<std::uint32_t>(first.tagValue(tagImageWidth, 0), INT32_MAX)),
+                             static_cast<int>(std::min<std::uint32_t>(first.tagValue(tagImageLength, 0), INT32_MAX)));
+    }
     bool whole = true;
     std::vector<bool> held;
     const std::optional<Dib> dib = tiff.GetPageRegion(1, source.left, source.top, source.width(), source.height(),

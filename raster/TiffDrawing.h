@@ -7,6 +7,7 @@
 
 #include "raster/RasterPlacement.h"
 
+#include <QSize>
 #include <QString>
 
 namespace platform::gdi {
@@ -23,7 +24,9 @@ namespace raster {
 // is drawn where it holds whole rows, the rest left as the canvas had it,
 // then "Ошибка чтения файла." is raised ("Неподдерживаемый формат сжатия."
 // for a page of a compression no decoder reads, of which nothing is drawn).
+// `pictureSize`, when given, takes the first page's size in pixels once the
+// file's directory is read (also when the drawing then fails).
 bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, const Edges &source,
-                    const Edges &destination, int rasterIndex, double gamma);
+                    const Edges &destination, int rasterIndex, double gamma, QSize *pictureSize = nullptr);
 
 } // namespace raster

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace platform::imaging {
 namespace {
@@ -23,6 +24,9 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // The data ran out before the rows decoded: the decoder made up the
+    // rest (grey), which is no picture of the file.
+    bool cut = false;
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo)
@@ -30,9 +34,20 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
 }
 
-// The decoder's warnings (a picture cut short reads as grey) are not the
-// user's business; its errors come back as codes.
+// The decoder's warnings are not the user's business, and its errors come
+// back as codes; of the warnings, the end of the data before the rows read
+// is kept, as the file cannot give those rows.
 void silent(j_common_ptr) {}
+
+void warning(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;   // trace messages
+    auto *errors = reinterpret_cast<ErrorManager *>(cinfo->err);
+    ++errors->pub.num_warnings;
+    if (errors->pub.msg_code == JWRN_JPEG_EOF)
+        errors->cut = true;
+}
 
 // Everything the decoding owns, made before the decoder can jump back, so
 // that a jump skips no destructor.
@@ -63,6 +78,7 @@ int decode(Decoding &d, std::FILE *file, QSize scaled, const QRect &window)
     c.err = jpeg_std_error(&d.errors.pub);
     d.errors.pub.error_exit = errorExit;
     d.errors.pub.output_message = silent;
+    d.errors.pub.emit_message = warning;
     // What fails before the header is read is not a JPEG picture.
     if (setjmp(d.errors.jump))
         return d.headerRead ? ERROR_FILE_READ : ERROR_FILE_FORMAT;
@@ -128,7 +144,7 @@ int decode(Decoding &d, std::FILE *file, QSize scaled, const QRect &window)
             if (wanted > next)
                 jpeg_skip_scanlines(&c, static_cast<JDIMENSION>(wanted - next));
             JSAMPROW rows[1] = {d.row.data()};
-            if (jpeg_read_scanlines(&c, rows, 1) != 1)
+            if (jpeg_read_scanlines(&c, rows, 1) != 1 || d.errors.cut)
                 return ERROR_FILE_READ;
             rowRead = wanted;
         }

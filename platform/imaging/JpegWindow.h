@@ -16,7 +16,9 @@ namespace platform::imaging {
 // from the decoder's reduction; an invalid `scaled` is the picture's own
 // size). A result code (ImagingErrors.h): ERROR_IMAGE_TYPE for a picture
 // of a colour space this reader leaves to Qt's (CMYK), which the caller
-// then reads there. Grey pictures come as Grayscale8, others as RGB32.
+// then reads there; ERROR_FILE_READ for a picture whose data end before the
+// window's last row (the rows above a cut read as they are stored). Grey
+// pictures come as Grayscale8, others as RGB32.
 int readJpegWindow(const QString &fileName, QSize scaled, const QRect &window, QImage &out);
 
 } // namespace platform::imaging

@@ -8,6 +8,7 @@
 #include "raster/RasterObject.h"
 #include "support/ScriptedAnswers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -303,4 +305,105 @@ TEST(ReadFaults, EachFaultIsToldOncePerFileUntilTheFileChanges)
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].count(u'\n'), 11);
     EXPECT_TRUE(told[0].endsWith(QStringLiteral("\nи ещё записей: 15")));
+}
+
+// ---- sheets the imaging library reads -------------------------------------------------
+
+namespace {
+
+// A picture whose coded data fill most of its file (noise does not pack),
+// so that half its file is its header and half its rows.
+QImage faultNoise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            image.setPixel(x, y, qRgb(int(seed >> 8 & 0xFF), int(seed >> 16 & 0xFF), int(seed >> 24)));
+        }
+    return image;
+}
+
+QByteArray faultEncoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, format == QByteArrayView("JPEG") ? 90 : -1);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ReadFaults, ASheetThatCannotBeDrawnAsStoredIsNamedInTheProgramsWordsOncePerFile)
+{
+    // Sheet "a" on map 1000 .. 1040 × 980 .. 1000 (pixels 400 .. 560 × 200 ..
+    // 280) with the size its record states; the sound red "b.png" of 40 ×
+    // 20 pixels 60 units west of it.
+    const QByteArray jpeg = faultEncoded(faultNoise(160, 80), "JPEG");
+    const QByteArray png = faultEncoded(faultNoise(160, 80), "PNG");
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    // Sizes as "80 × 40" with no-break spaces, kept on one line.
+    const auto sizeText = [](const char *picture, const char *stored) {
+        const auto size = [](const char *s) { return QString::fromUtf8(s).replace(u' ', QChar(0x00A0)); };
+        return QStringLiteral("Размер изображения в файле (") + size(picture) +
+               QStringLiteral(") не совпадает с размером, указанным в слое (") + size(stored) + QStringLiteral(").");
+    };
+    struct Case {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        QSize stored;   // the size the record states
+        QString why;
+    };
+    const std::vector<Case> cases = {
+        {"a JPEG cut in half", "a.jpg", jpeg.left(jpeg.size() / 2), {160, 80},
+         QStringLiteral("Ошибка чтения файла.")},
+        {"a PNG cut in half", "a.png", png.left(png.size() / 2), {160, 80}, QStringLiteral("Ошибка чтения файла.")},
+        {"a PNG that is no picture", "a.png", QByteArray("not a picture at all"), {160, 80},
+         QStringLiteral("Неподдерживаемый формат изображения.")},
+        {"a PNG of a quarter of the stored pixels", "a.png", faultEncoded(faultNoise(80, 40), "PNG"), {160, 80},
+         sizeText("80 × 40", "160 × 80")},
+        {"a JPEG of four times the stored pixels", "a.jpg", faultEncoded(faultNoise(320, 160), "JPEG"), {160, 80},
+         sizeText("320 × 160", "160 × 80")},
+        {"a TIFF smaller than stored", "a.tiff", faultTiff(), {8, 4}, sizeText("4 × 2", "8 × 4")},
+        {"a TIFF larger than stored", "a.tiff", faultTiff(), {2, 1}, sizeText("4 × 2", "2 × 1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProject p;
+        const QString file = p.dir.write(QString::fromLatin1(c.file), c.bytes);
+        p.dir.write(QStringLiteral("b.png"), faultEncoded(red, "PNG"));
+        std::vector<QByteArray> records;
+        for (const auto &[name, x, size] : {std::tuple{QString::fromLatin1(c.file), 1000.0, c.stored},
+                                            std::tuple{QStringLiteral("b.png"), 940.0, QSize(40, 20)}}) {
+            TRasterObject r;
+            r.ImageName = name;
+            r.ImageWidth = size.width();
+            r.ImageHeight = size.height();
+            const double units = name == u"b.png" ? 10 : 40;
+            r.Points = {{x, 1000, 0, 0}, {x + units, 1000 - units / 2, size.width(), size.height()}};
+            raster::fitRasterToControlPoints(r);
+            records.push_back(raster::encodeRasterObject(r));
+        }
+        const int sheets = p.addLayer(QStringLiteral("sheets"), 10, records);
+        p.layer(sheets).PenMode = 4;
+        const auto redraw = [&] {
+            testsupport::ScriptedAnswers answers;
+            mapengine::RenderInputs inputs;
+            inputs.layerOrder = {sheets};
+            EXPECT_NO_THROW(p.map.Redraw(inputs));
+            EXPECT_TRUE(answers.messages().empty());
+            return p.map.ReadFaults().take();
+        };
+        // One line under the file's name, in the program's words.
+        EXPECT_EQ(redraw(), QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(same(file)) +
+                                        QStringLiteral(":\n") + c.why});
+        const QImage image = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
+        EXPECT_EQ(image.pixel(180, 210) & 0xFFFFFF, 0xFF0000u);   // "b.png"
+        // Told once while the file stays as it is.
+        EXPECT_TRUE(redraw().isEmpty());
+    }
 }

@@ -94,7 +94,8 @@ TEST(JpegWindow, DamagedAndForeignFilesGiveCodes)
     ASSERT_TRUE(softGradients().save(dir.file("p.jpg"), "JPEG", 90));
     const QByteArray bytes = dir.read("p.jpg");
     // A header and no data after the frame's first bytes: the decoder fills
-    // what is missing and says so only as a warning.
+    // what is missing and says so only as a warning, which is a read error
+    // where the window needs rows past the cut, and nothing above it.
     dir.write("cut.jpg", bytes.left(bytes.size() / 3));
     dir.write("header-only.jpg", bytes.left(20));
     dir.write("text.jpg", "not a picture at all");
@@ -109,7 +110,8 @@ TEST(JpegWindow, DamagedAndForeignFilesGiveCodes)
         {"text", dir.file("text.jpg"), {0, 0, 8, 8}, ERROR_FILE_FORMAT},
         {"another format", dir.file("p.png"), {0, 0, 8, 8}, ERROR_FILE_FORMAT},
         {"header cut short", dir.file("header-only.jpg"), {0, 0, 8, 8}, ERROR_FILE_FORMAT},
-        {"data cut short", dir.file("cut.jpg"), {0, 100, 160, 20}, SUCCESS},
+        {"data cut short", dir.file("cut.jpg"), {0, 100, 160, 20}, ERROR_FILE_READ},
+        {"rows above the cut", dir.file("cut.jpg"), {0, 0, 160, 8}, SUCCESS},
         {"window outside", dir.file("p.jpg"), {150, 0, 20, 8}, ERROR_INV_RANGE},
         {"empty window", dir.file("p.jpg"), {0, 0, 0, 8}, ERROR_INV_RANGE},
     };
