@@ -300,13 +300,13 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::EncodeDate: {
         double value = 0;
         if (!platform::tryEncodeDate(arg(0).toInt(), arg(1).toInt(), arg(2).toInt(), value))
-            throw platform::ConvertError(QStringLiteral("Invalid argument to date encode"));
+            throw platform::ConvertError(QStringLiteral("Недопустимый аргумент для кодирования даты"));
         return Variant::date(value);
     }
     case Fn::EncodeTime: {
         double value = 0;
         if (!platform::tryEncodeTime(arg(0).toInt(), arg(1).toInt(), arg(2).toInt(), arg(3).toInt(), value))
-            throw platform::ConvertError(QStringLiteral("Invalid argument to time encode"));
+            throw platform::ConvertError(QStringLiteral("Недопустимый аргумент для кодирования времени"));
         return Variant::date(value);
     }
     case Fn::DecodeDate: {
