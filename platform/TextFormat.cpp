@@ -29,7 +29,7 @@ QString hex(quint64 value, int minDigits)
 
 } // namespace
 
-QString format(QStringView pattern, std::span<const FormatArg> args)
+QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeAsFloat)
 {
     QString out;
     std::size_t next = 0;
@@ -97,7 +97,7 @@ QString format(QStringView pattern, std::span<const FormatArg> args)
         const FormatArg &a = argument();
         using K = FormatArg::Kind;
         const bool integer = a.kind() == K::Integer || a.kind() == K::Int64;
-        const bool real = a.kind() == K::Float || a.kind() == K::Currency;
+        const bool real = a.kind() == K::Float || a.kind() == K::Currency || (wholeAsFloat && integer);
         QString piece;
         switch (kind.unicode()) {
         case u'd':

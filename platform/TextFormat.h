@@ -40,7 +40,15 @@ public:
 
     Kind kind() const { return kind_; }
     qint64 integer() const { return int_; }
-    double real() const { return kind_ == Kind::Currency ? static_cast<double>(int_) / 10000.0 : float_; }
+    double real() const
+    {
+        switch (kind_) {
+        case Kind::Currency: return static_cast<double>(int_) / 10000.0;
+        case Kind::Integer:
+        case Kind::Int64: return static_cast<double>(int_);
+        default: return float_;
+        }
+    }
     const QString &text() const { return text_; }
 
 private:
@@ -63,7 +71,10 @@ private:
 // f, g, n, m; text and characters with s. Another pairing raises ConvertError
 // "Format '<format>' invalid or incompatible with argument", a missing
 // argument "No argument for format '<format>'".
-QString format(QStringView pattern, std::span<const FormatArg> args);
+// With wholeAsFloat, e, f, g, n and m take Integer and Int64 arguments too,
+// as the floats they equal (the script engine's Format, in languages whose
+// variables have no type, where a sum of whole amounts is an Integer).
+QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeAsFloat = false);
 inline QString format(QStringView pattern, std::initializer_list<FormatArg> args)
 {
     return format(pattern, std::span<const FormatArg>(args.begin(), args.size()));

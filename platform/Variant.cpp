@@ -50,7 +50,7 @@ namespace {
 
 [[noreturn]] void castError(VarType from, VarType to)
 {
-    throw VariantError(QStringLiteral("Не возможности преобразовать тип variant (%1) в тип (%2)")
+    throw VariantError(QStringLiteral("Невозможно преобразовать тип variant (%1) в тип (%2)")
                            .arg(varTypeName(from), varTypeName(to)));
 }
 
@@ -635,7 +635,7 @@ namespace {
 
 [[noreturn]] void divisionByZero(bool floating)
 {
-    throw VariantError(floating ? QStringLiteral("Floating point division by zero") : QStringLiteral("Division by zero"));
+    throw VariantError(floating ? QStringLiteral("Деление на ноль с плавающей точкой") : QStringLiteral("Деление на ноль"));
 }
 
 // For the logical operators: a Boolean, or the value as an integer.
@@ -866,7 +866,7 @@ std::int32_t int32Div(std::int32_t a, std::int32_t b)
     if (b == 0)
         divisionByZero(false);
     if (b == -1 && a == INT32_MIN)
-        throw VariantError(QStringLiteral("Integer overflow"));
+        throw VariantError(QStringLiteral("Целочисленное переполнение"));
     return a / b;
 }
 

@@ -41,7 +41,7 @@ namespace platform {
 
 class Dispatch; // platform/Automation.h
 
-// A conversion the platform's variant rules refuse: "Не возможности
+// A conversion the platform's variant rules refuse: "Невозможно
 // преобразовать тип variant (String) в тип (Double)".
 class VariantError : public ConvertError {
 public:
@@ -377,8 +377,8 @@ inline bool operator>=(const Variant &a, const Variant &b)
 
 // Typed 32-bit integer arithmetic for the script engine's fast paths: sums,
 // differences and products wrap around in 32 bits; division and remainder by
-// zero raise VariantError "Division by zero", and the smallest integer
-// divided by -1 "Integer overflow"; shift counts are taken modulo 32.
+// zero raise VariantError "Деление на ноль", and the smallest integer
+// divided by -1 "Целочисленное переполнение"; shift counts are taken modulo 32.
 inline std::int32_t int32Add(std::int32_t a, std::int32_t b)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

@@ -7,7 +7,7 @@
 // properties come from the class tables by themselves).
 //
 // Object references are handles: an object a script freed raises
-// "invalid object reference" at its next use, and a TList filled by a
+// "Недопустимая ссылка на объект" at its next use, and a TList filled by a
 // script holds the handles of its objects. Choices: TStream.Write takes at
 // most as many bytes as the string holds; a method called on nil raises
 // the invalid reference (Free of nil does nothing); freeing the root element

@@ -559,7 +559,9 @@ void putArguments(TfsProcVariable &proc, const Variant &args)
         throw ScriptError(proc.Program->Library().Messages.STooManyParams);
     for (int i = 0; i < bound.count(); ++i) {
         const int index[1] = {bound.low + i};
-        proc.Param(i)->Value = args.arrayGet(index);
+        TfsParamItem *param = proc.Param(i);
+        param->Value = args.arrayGet(index);
+        ConformNumber(param->Value, param->Rule);
     }
 }
 

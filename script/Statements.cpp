@@ -35,6 +35,7 @@ void TfsAssignmentStmt::Optimize()
     // Variables and parameters, string variables too, are computed on in
     // place: "s := s + x" appends to the one string.
     directTarget_ = target_->DirectRead && !target_->IsReadOnly;
+    int32Target_ = directTarget_ && target_->Kind == VarKind::Plain && target_->Rule == NumberRule::Int32;
     source_ = Expression->SingleOperand();
     if (!source_)
         source_ = Expression;
@@ -98,9 +99,10 @@ void TfsAssignmentStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    if (directTarget_ && target_->Kind == VarKind::Plain)
+    if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = readSource();
-    else
+        ConformNumber(target_->Value, target_->Rule);
+    } else
         target_->SetValue(readSource());
 }
 
@@ -114,6 +116,19 @@ void TfsAssignPlusStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
+    // An Integer variable and an Integer: their 32-bit sum.
+    if (int32Target_ && target_->Value.type() == VarType::Integer) {
+        const auto before = static_cast<std::int32_t>(target_->Value.rawInteger());
+        const Variant s = readSource();
+        Variant &t = target_->Value;
+        if (s.type() == VarType::Integer) {
+            t = Variant(platform::int32Add(before, static_cast<std::int32_t>(s.rawInteger())));
+        } else {
+            t = Variant(before) + s;
+            ConformNumber(t, NumberRule::Int32);
+        }
+        return;
+    }
     if (directTarget_) {
         Variant &t = target_->Value;
         if (isWholeNumber(t)) {
@@ -138,6 +153,7 @@ void TfsAssignPlusStmt::Execute()
             t = Join && before.isString() ? before + Variant(s.toString()) : before + s;
         }
         keepKind(target_);
+        ConformNumber(t, target_->Rule);
     } else {
         TargetPlace target(target_, Designator);
         Variant t = target.read();
@@ -166,6 +182,7 @@ void TfsAssignMinusStmt::Execute()
         else
             t = before - s;
         keepKind(target_);
+        ConformNumber(t, target_->Rule);
     } else {
         target.write(before - s);
     }
@@ -186,6 +203,7 @@ void TfsAssignMulStmt::Execute()
         else
             t = before * s;
         keepKind(target_);
+        ConformNumber(t, target_->Rule);
     } else {
         target.write(before * s);
     }
@@ -202,6 +220,7 @@ void TfsAssignDivStmt::Execute()
     if (directTarget_) {
         target_->Value = before / s;
         keepKind(target_);
+        ConformNumber(target_->Value, target_->Rule);
     } else {
         target.write(before / s);
     }
@@ -231,6 +250,7 @@ void TfsCallStmt::Execute()
         if (v->Kind == VarKind::Plain && !v->IsReadOnly && isWholeNumber(v->Value) &&
             !__builtin_add_overflow(v->Value.rawInteger(), Modificator.startsWith('-') ? -1 : 1, &result)) {
             v->Value = Variant(result);
+            ConformNumber(v->Value, v->Rule);
             return;
         }
     }
@@ -353,10 +373,12 @@ void TfsForStmt::Execute()
     const qint64 passes = Down ? first - last + 1 : last - first + 1;
     const int step = Down ? -1 : 1;
     qint64 counter = first;
+    // A float variable counts in floats.
+    const bool asFloat = Variable->Rule == NumberRule::Float;
     // The count is fixed before the first pass; the counter goes straight
     // into the variable's value.
     for (qint64 pass = 0; pass < passes; ++pass, counter += step) {
-        Variable->Value = Variant(static_cast<int>(counter));
+        Variable->Value = asFloat ? Variant(static_cast<double>(counter)) : Variant(static_cast<int>(counter));
         runBody();
         if (Prog->BreakRequested || Prog->ExitRequested)
             break;
@@ -387,6 +409,7 @@ void TfsVbForStmt::Execute()
         const qint64 to = last.rawInteger(), by = step.rawInteger();
         for (qint64 n = current.rawInteger(); down ? n >= to : n <= to; n += by) {
             Variable->Value = Variant(n);
+            ConformNumber(Variable->Value, Variable->Rule);
             runBody();
             if (Prog->BreakRequested || Prog->ExitRequested)
                 break;
@@ -397,6 +420,7 @@ void TfsVbForStmt::Execute()
     }
     while (down ? current >= last : current <= last) {
         Variable->Value = current;
+        ConformNumber(Variable->Value, Variable->Rule);
         runBody();
         if (Prog->BreakRequested || Prog->ExitRequested)
             break;
@@ -511,6 +535,7 @@ TfsProcVariable::TfsProcVariable(const QByteArray &name, int typeCode, const QBy
     Program->ParentScript = parent;
     if (IsFunc) {
         auto *result = new TfsVariable("Result", typeCode, typeName);
+        result->Rule = NumberRuleOf(typeCode, typeName);
         Program->Add("Result", result);
         RefItem = result;
     }

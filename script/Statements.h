@@ -61,6 +61,8 @@ protected:
     TfsCustomVariable *source_ = nullptr;
     // The target is a variable whose value is written in place.
     bool directTarget_ = false;
+    // ... and an Integer variable: two Integers combine in 32 bits.
+    bool int32Target_ = false;
 };
 
 // target := target op source, the target read once.

@@ -290,7 +290,9 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::StrToTime: return Variant::date(platform::strToTime(arg(0).toString()));
     case Fn::StrToDateTime: return Variant::date(platform::strToDateTime(arg(0).toString()));
 
-    case Fn::Format: return Variant(platform::format(arg(0).toString(), formatArguments(arg(1))));
+    // The float conversions take whole numbers: an amount summed from whole
+    // values is one in a language without types.
+    case Fn::Format: return Variant(platform::format(arg(0).toString(), formatArguments(arg(1)), true));
     case Fn::FormatFloat: return Variant(platform::formatNumber(arg(0).toString(), arg(1).toDouble()));
     case Fn::FormatDateTime: return Variant(platform::formatDateTime(arg(0).toString(), calendarDate(arg(1))));
     case Fn::FormatMaskText: return Variant(platform::formatMaskText(arg(0).toString(), arg(1).toString()));
@@ -298,13 +300,13 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::EncodeDate: {
         double value = 0;
         if (!platform::tryEncodeDate(arg(0).toInt(), arg(1).toInt(), arg(2).toInt(), value))
-            throw platform::ConvertError(QStringLiteral("Invalid argument to date encode"));
+            throw platform::ConvertError(QStringLiteral("Недопустимый аргумент для кодирования даты"));
         return Variant::date(value);
     }
     case Fn::EncodeTime: {
         double value = 0;
         if (!platform::tryEncodeTime(arg(0).toInt(), arg(1).toInt(), arg(2).toInt(), arg(3).toInt(), value))
-            throw platform::ConvertError(QStringLiteral("Invalid argument to time encode"));
+            throw platform::ConvertError(QStringLiteral("Недопустимый аргумент для кодирования времени"));
         return Variant::date(value);
     }
     case Fn::DecodeDate: {

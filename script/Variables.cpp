@@ -65,8 +65,10 @@ Variant TfsCustomVariable::GetValue()
 
 void TfsCustomVariable::SetValue(const Variant &value)
 {
-    if (!IsReadOnly)
+    if (!IsReadOnly) {
         Value = value;
+        ConformNumber(Value, Rule);
+    }
 }
 
 int TfsCustomVariable::RequiredParamCount() const
@@ -96,6 +98,16 @@ QByteArray FullTypeName(int typeCode, const QByteArray &typeName)
     case fvtEnum: return typeName;
     default: return "Variant";
     }
+}
+
+NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName)
+{
+    if (typeCode == fvtFloat)
+        return NumberRule::Float;
+    // Byte, Word, Cardinal and TColor are whole numbers of other ranges.
+    if (typeCode == fvtInt && (ansiSameText(typeName, "Integer") || ansiSameText(typeName, "Longint")))
+        return NumberRule::Int32;
+    return NumberRule::None;
 }
 
 void TfsStringVariable::SetValue(const Variant &value)
@@ -359,6 +371,14 @@ void TfsArrayHelper::SetValue(const Variant &value)
 {
     if (!ParentRef || ParentRef->IsReadOnly)
         return;
+    // An element of an array of a number type keeps that type's kind.
+    Variant kept;
+    const Variant *put = &value;
+    if (Rule != NumberRule::None && value.isInteger()) {
+        kept = value;
+        ConformNumber(kept, Rule);
+        put = &kept;
+    }
     int idx[3];
     if (ParentRef->DirectRead) {
         // The copy of the array the designator handed over goes first, so
@@ -366,14 +386,14 @@ void TfsArrayHelper::SetValue(const Variant &value)
         ParentValue = Variant();
         const int dims = indexes(ParentRef->Value, idx);
         if (dims)
-            ParentRef->Value.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), value);
+            ParentRef->Value.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), *put);
         return;
     }
     Variant array = std::move(ParentValue);
     const int dims = indexes(array, idx);
     if (!dims)
         return;
-    array.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), value);
+    array.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), *put);
     ParentRef->SetValue(array);
 }
 
@@ -834,8 +854,11 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
         } else if (v->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(v)->Running) {
             restore.save(v);
         }
-        for (int j = 0; j < args; ++j)
-            v->Param(j)->Value = std::move(values[j]);
+        for (int j = 0; j < args; ++j) {
+            TfsParamItem *param = v->Param(j);
+            param->Value = std::move(values[j]);
+            ConformNumber(param->Value, param->Rule);
+        }
         if (v->Kind == VarKind::Helper) {
             auto *helper = static_cast<TfsCustomHelper *>(v);
             helper->ParentRef = previous;
@@ -1009,6 +1032,14 @@ void TfsArrayDesignator::write(const int idx[3], int n, const Variant &value)
     Variant &array = RefItem->Value;
     if (!n || RefItem->IsReadOnly || !array.isArray() || array.arrayDimensions() != n)
         return;
+    // The array variable's helper knows the element type.
+    const NumberRule rule = RefItem->RefItem ? RefItem->RefItem->Rule : NumberRule::None;
+    if (rule != NumberRule::None && value.isInteger()) {
+        Variant kept = value;
+        ConformNumber(kept, rule);
+        array.arrayPut(std::span<const int>(idx, static_cast<size_t>(n)), kept);
+        return;
+    }
     array.arrayPut(std::span<const int>(idx, static_cast<size_t>(n)), value);
 }
 

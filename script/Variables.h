@@ -75,6 +75,31 @@ using TfsSetValue =
 // procedure (script/EventAdapters.h).
 using TfsEventClass = TfsCustomEvent *(*)(TObject *instance, TfsProcVariable *handler);
 
+// What a variable declared with a number type keeps whatever is written to
+// it: an Integer (Longint) a 32-bit whole number, wrapped as 32-bit
+// arithmetic wraps (i := i + j gives what k := i + j gives); a float type
+// (Real, Single, Double, Extended, Currency, the date types) a float, so
+// that a sum of whole amounts formats as the amount it is.
+enum class NumberRule : std::uint8_t { None, Int32, Float };
+
+// The rule of a declared type (after its alias is resolved).
+NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName);
+
+// Puts a value written to a variable into the kind its rule keeps: whole
+// numbers only (a Variant holding a text or a date passes as it is).
+inline void ConformNumber(Variant &value, NumberRule rule)
+{
+    using platform::VarType;
+    if (rule == NumberRule::None)
+        return;
+    if (rule == NumberRule::Int32) {
+        if (value.type() != VarType::Integer && value.isInteger())
+            value = Variant(static_cast<int>(static_cast<std::uint32_t>(value.rawInteger())));
+    } else if (value.isInteger()) {
+        value = Variant(static_cast<double>(value.rawInteger()));
+    }
+}
+
 // Whatever a script's registry holds and owns.
 class TfsObject {
 public:
@@ -143,6 +168,9 @@ public:
     QByteArray TypeName;
     Variant Value = Variant::null();
     VarKind Kind = VarKind::Other;
+    // What the value is kept as (variables and parameters of the number
+    // types that a script declares).
+    NumberRule Rule = NumberRule::None;
     // GetValue is the stored value (read without a call).
     bool DirectRead = false;
 

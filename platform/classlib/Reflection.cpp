@@ -146,7 +146,9 @@ struct Handles {
             index = static_cast<std::uint32_t>(table.size());
             table.emplace_back();
         } else {
-            throw std::runtime_error("too many objects with handles");
+            throw std::runtime_error(QStringLiteral("Слишком много объектов: одновременно их может быть не более %1")
+                                         .arg(kSlotMask + 1)
+                                         .toStdString());
         }
         Slot &s = table[index];
         s.generation = s.generation % kGenerations + 1;

@@ -10,7 +10,7 @@
 //
 // Objects reach scripts as 32-bit handles (a slot number and a generation),
 // never as addresses: a freed object's handle, or a made-up number, raises
-// "invalid object reference" instead of touching memory.
+// "Недопустимая ссылка на объект" instead of touching memory.
 //
 // Qt's meta-objects stay with the widgets' signals and slots: they hold no
 // declared default, no named types of their own (a colour would be an int),
@@ -150,7 +150,7 @@ TObject *createObject(QStringView className, TComponent *owner);
 // An object handle that names no living object (freed, or never given).
 class InvalidObjectReference : public std::runtime_error {
 public:
-    InvalidObjectReference() : std::runtime_error("invalid object reference") {}
+    InvalidObjectReference() : std::runtime_error("Недопустимая ссылка на объект") {}
 };
 // An object that is not of the class expected.
 class InvalidCast : public std::runtime_error {

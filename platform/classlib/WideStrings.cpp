@@ -28,7 +28,7 @@ void TWideStrings::SetString(int index, const QString &text)
     else if (index >= 0 && index < Count())
         items_[static_cast<size_t>(index)].text = text;
     else
-        throw ClassError(QStringLiteral("Wide String Out of Bounds"));
+        throw ClassError(QStringLiteral("Индекс списка вне границ (%1)").arg(index));
 }
 
 TObject *TWideStrings::Objects(int index) const

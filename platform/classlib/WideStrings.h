@@ -15,7 +15,7 @@ public:
     // The line, or "" outside 0..Count-1.
     QString Strings(int index) const;
     // Replaces a line; Count appends; any other index raises ClassError
-    // "Wide String Out of Bounds" and leaves the list.
+    // "Индекс списка вне границ (index)" and leaves the list.
     void SetString(int index, const QString &text);
     // The object, none outside the list; setting outside is ignored.
     TObject *Objects(int index) const;

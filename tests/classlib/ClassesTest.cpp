@@ -511,7 +511,7 @@ TEST(WideStrings, SetTextTableAndBounds)
         list.SetString(3, QStringLiteral("four"));
         ADD_FAILURE() << "set past the end";
     } catch (const ClassError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Wide String Out of Bounds"));
+        EXPECT_EQ(e.message(), QStringLiteral("Индекс списка вне границ (3)"));
     }
     EXPECT_EQ(list.Count(), 2) << "the list is left";
     EXPECT_EQ(list.IndexOf(QStringLiteral("TWO")), -1) << "exact comparison";

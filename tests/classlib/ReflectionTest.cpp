@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
 using namespace testclasses;
 using platform::Variant;
 using platform::VarType;
@@ -209,7 +213,7 @@ TEST(Reflection, HandlesOfFreedObjects)
     try {
         objectOf(handle, TObject::staticClassInfo());
     } catch (const InvalidObjectReference &e) {
-        EXPECT_STREQ(e.what(), "invalid object reference");
+        EXPECT_STREQ(e.what(), "Недопустимая ссылка на объект");
     }
     for (const std::int32_t forged : {-1, 1, 12345, 0x3FFFFFFF, 0x7FFFFFFF})
         EXPECT_THROW(objectOf(forged, TObject::staticClassInfo()), InvalidObjectReference) << forged;
@@ -230,4 +234,25 @@ TEST(Reflection, HandlesOfFreedObjects)
     EXPECT_THROW(objectOf(first, TObject::staticClassInfo()), InvalidObjectReference);
     TObject last;
     EXPECT_EQ(objectOf(last.handle(), TObject::staticClassInfo()), &last);
+}
+
+// Handles run out at 2^20 living objects: the next is refused with a
+// message in the program's language, and freeing objects gives handles again.
+TEST(Reflection, TooManyLivingObjectsAreRefused)
+{
+    std::vector<std::unique_ptr<TObject>> living;
+    living.reserve(1u << 20);
+    QString message;
+    for (int i = 0; i <= 1 << 20 && message.isEmpty(); ++i) {
+        living.push_back(std::make_unique<TObject>());
+        try {
+            living.back()->handle();
+        } catch (const std::runtime_error &e) {
+            message = QString::fromUtf8(e.what());
+        }
+    }
+    EXPECT_EQ(message, QStringLiteral("Слишком много объектов: одновременно их может быть не более 1048576"));
+    living.clear();
+    TObject after;
+    EXPECT_EQ(objectOf(after.handle(), TObject::staticClassInfo()), &after);
 }

@@ -157,7 +157,7 @@ TEST(Variant, ConversionsAndTheirErrors)
             ADD_FAILURE() << e.message << ": no error";
         } catch (const VariantError &error) {
             EXPECT_EQ(error.message(),
-                      QStringLiteral("Не возможности преобразовать тип variant ") + QString::fromUtf8(e.message));
+                      QStringLiteral("Невозможно преобразовать тип variant ") + QString::fromUtf8(e.message));
         }
     }
     EXPECT_THROW(Variant(1) / Variant(0), VariantError);
@@ -261,9 +261,9 @@ TEST(Variant, DecisionTable)
         {"Int64 result that fits is Integer", sub, top, Variant::int64(INT64_MAX - 3), VarType::Integer, "3"},
         // Division.
         {"7 / 2", fdiv, Variant(7), Variant(2), VarType::Double, "3,5"},
-        {"1 / 0", fdiv, Variant(1), Variant(0), VarType::Empty, "Floating point division by zero"},
-        {"1 div 0", idiv, Variant(1), Variant(0), VarType::Empty, "Division by zero"},
-        {"1 mod 0", mod, Variant(1), Variant(0), VarType::Empty, "Division by zero"},
+        {"1 / 0", fdiv, Variant(1), Variant(0), VarType::Empty, "Деление на ноль с плавающей точкой"},
+        {"1 div 0", idiv, Variant(1), Variant(0), VarType::Empty, "Деление на ноль"},
+        {"1 mod 0", mod, Variant(1), Variant(0), VarType::Empty, "Деление на ноль"},
         {"-7 div 2", idiv, Variant(-7), Variant(2), VarType::Integer, "-3"},
         {"min div -1 widens", idiv, small, Variant(-1), VarType::Int64, "2147483648"},
         {"min mod -1", mod, small, Variant(-1), VarType::Integer, "0"},
@@ -323,7 +323,7 @@ TEST(Variant, DecisionTable)
         int32Div(INT32_MIN, -1);
         ADD_FAILURE() << "no overflow";
     } catch (const VariantError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Integer overflow"));
+        EXPECT_EQ(e.message(), QStringLiteral("Целочисленное переполнение"));
     }
 }
 

@@ -166,11 +166,11 @@ TEST_P(ExpressionsUnderSeparator, ErrorsLeaveCalc)
         const char *expression;
         const char *message;
     } cases[] = {
-        {"'abc' - 1", "Не возможности преобразовать тип variant (String) в тип (Double)"},
+        {"'abc' - 1", "Невозможно преобразовать тип variant (String) в тип (Double)"},
         {"1,2,3 + 1", "'1@2@3' is not a valid floating point value"},
         {"1+2;5", "'2;5' is not a valid floating point value"},
         {"2 *", "Ошибка в выражении: не хватает операнда"},
-        {"7 MOD 0", "Division by zero"},
+        {"7 MOD 0", "Деление на ноль"},
         {"IF('yes', 1, 2)", "'yes' is not a valid floating point value"},
         {"COPY('abc', 'x', 1)", "'x' is not a valid integer value"},
         {"STRTODATE('31.02.2024')", "'31.02.2024' is not a valid date"},

@@ -143,7 +143,7 @@ TEST(AutomationCalls, Errors)
     // A value that is no longer an automation object.
     EXPECT_EQ(s.run("var v: Variant; i: Integer; begin v := CreateOleObject('Fake.Book');"
                     " for i := 1 to 2 do begin v.Quit; v := 5; end; end."),
-              "error: Не возможности преобразовать тип variant (Integer) в тип (Dispatch)");
+              "error: Невозможно преобразовать тип variant (Integer) в тип (Dispatch)");
     // A script's try statement catches a failed call.
     EXPECT_EQ(s.run("begin try Book.Fail; except Print('caught'); end; end."), "caught");
 }

@@ -95,15 +95,15 @@ TEST(ClassesLibrary, FreedObjectsRaiseOnUse)
     for (const char *use : uses)
         EXPECT_EQ(s.run(QStringLiteral("var L: TStringList; begin L := TStringList.Create; L.Add('a'); L.Free; %1; end.")
                             .arg(QString::fromUtf8(use))),
-                  "error: invalid object reference")
+                  "error: Недопустимая ссылка на объект")
             << use;
     // A list element freed behind the list's back.
     EXPECT_EQ(s.run("var L: TList; A: TStringList; begin L := TList.Create; A := TStringList.Create; L.Add(A);"
                     " A.Free; Print(TStringList(L[0]).Count); end."),
-              "error: invalid object reference");
+              "error: Недопустимая ссылка на объект");
     // nil has no members.
     EXPECT_EQ(s.run("var L: TStringList; begin L.Free; Print('nil freed'); L.Add('x'); end."),
-              "nil freed|error: invalid object reference");
+              "nil freed|error: Недопустимая ссылка на объект");
 }
 
 TEST(ClassesLibrary, RefusedUses)

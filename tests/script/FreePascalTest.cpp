@@ -1,7 +1,9 @@
 // Pascal programs of the common subset (tests/script/freepascal/: calls,
 // recursion with several and var arguments, var arguments at indexes that
 // the call moves or that have side effects, control flow in finally parts,
-// integer and string rules, Round and Trunc at and beyond 32 bits) run here
+// integer and string rules, Round and Trunc at and beyond 32 bits, float
+// variables given whole numbers and formatted, Integer variables wrapping at
+// 32 bits whatever form the assignment takes) run here
 // and, compiled by the Free Pascal compiler in its object Pascal mode,
 // there: both must print the same lines. Skipped where fpc is not installed
 // (Debian's fp-compiler).

@@ -38,7 +38,7 @@ TEST(Expressions, PrioritiesValuesAndErrors)
         {"", "i = 1 and i = 2", "8:22: Incompatible types"},
         {"", "(i = 1) and (i = 2)", "False"},
         {"", "'a' + 1", "8:14: Incompatible types"},
-        {"  v := 'x';", "v + 1", "error: Не возможности преобразовать тип variant (String) в тип (Double)"},
+        {"  v := 'x';", "v + 1", "error: Невозможно преобразовать тип variant (String) в тип (Double)"},
         {"  v := 2;", "v + 1", "3"},
         {"  i := 4;", "i in [1, 3..5]", "True"},
         {"  i := 2;", "i in [1, 3..5]", "False"},
@@ -51,9 +51,9 @@ TEST(Expressions, PrioritiesValuesAndErrors)
         {"  a := False;", "a and F", "False"},
         {"  a := True;", "a or F", "True"},
         {"  a := True;", "a and F", "F|True"},
-        {"", "7 div i", "error: Division by zero"},
-        {"", "7 mod i", "error: Division by zero"},
-        {"", "7 / i", "error: Floating point division by zero"},
+        {"", "7 div i", "error: Деление на ноль"},
+        {"", "7 mod i", "error: Деление на ноль"},
+        {"", "7 / i", "error: Деление на ноль с плавающей точкой"},
     };
     for (const Case &c : cases) {
         Harness h;

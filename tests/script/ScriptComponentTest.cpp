@@ -251,9 +251,9 @@ TEST(ClassEntries, ConstructionFreedObjectsAndCasts)
               "error: Имя класса без конструктора: 'TStringList'");
     // A freed object's reference is refused, not followed.
     EXPECT_EQ(h.run("var l: TStringList;\nbegin\n  l := TStringList.Create;\n  l.Free;\n  l.Add('x');\nend."),
-              "error: invalid object reference");
+              "error: Недопустимая ссылка на объект");
     EXPECT_EQ(h.run("var v: Variant;\nbegin\n  v := 12345;\n  TComponent(v).Tag := 1;\nend."),
-              "error: invalid object reference");
+              "error: Недопустимая ссылка на объект");
     // A cast of Null is nil, not Null nor a class name alone.
     EXPECT_EQ(h.run("var v, w: Variant;\nbegin\n  w := TStringList(v);\n  Print(w = nil);\n  Print(w = Null);\nend."),
               "True|False");

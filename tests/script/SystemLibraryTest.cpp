@@ -90,7 +90,7 @@ TEST(SystemLibrary, ErrorsOfTheFunctions)
         {"Ord('')", "Нет символа в пустой строке"},
         {"DaysInMonth(2023, 13)", "Недопустимый номер месяца: 13"},
         {"DaysInMonth(2023, 0)", "Недопустимый номер месяца: 0"},
-        {"EncodeDate(2023, 2, 29)", "Invalid argument to date encode"},
+        {"EncodeDate(2023, 2, 29)", "Недопустимый аргумент для кодирования даты"},
         // Dates outside the years 1 to 9999 (taken to the millisecond).
         {"DateToStr(2958466)", "'2958466' is not a valid date"},
         {"DateToStr(2958465.9999999999)", "'2958466' is not a valid date"},
@@ -99,7 +99,7 @@ TEST(SystemLibrary, ErrorsOfTheFunctions)
         {"DateTimeToStr(-1E10)", "'-10000000000' is not a valid date"},
         {"FormatDateTime('yyyy', 2958466)", "'2958466' is not a valid date"},
         {"DayOfWeek(1E300)", "'1E300' is not a valid date"},
-        {"EncodeTime(24, 0, 0, 0)", "Invalid argument to time encode"},
+        {"EncodeTime(24, 0, 0, 0)", "Недопустимый аргумент для кодирования времени"},
         // Beyond 64 bits.
         {"Round(1E19)", "Недопустимая операция с плавающей точкой"},
         {"Trunc(-1E19)", "Недопустимая операция с плавающей точкой"},

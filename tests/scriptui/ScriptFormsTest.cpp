@@ -415,7 +415,7 @@ TEST(ScriptFree, OwnedObjectsAreRefusedAndMadeOnesFreedOnce)
          "M := TMemo.Create(F); M.Parent := F; M.Free; Print('freed');", "F.Free;",
          QStringLiteral("freed|owner freed")},
         {"a list the script made, freed twice", "L: TStringList;", "L := TStringList.Create; L.Free; L.Free;", "F.Free;",
-         QStringLiteral("owner freed|error: invalid object reference")},
+         QStringLiteral("owner freed|error: Недопустимая ссылка на объект")},
         {"an element of a document", "D: TfsXMLDocument; I: TfsXMLItem;",
          "D := TfsXMLDocument.Create; I := D.Root.Add; I.Free; Print(D.Root.Count);", "D.Free; F.Free;",
          QStringLiteral("0|owner freed")},

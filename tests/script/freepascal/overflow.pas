@@ -1,0 +1,50 @@
+var i, j, k: Integer;
+    x: Double;
+function Sum(a, b: Integer): Integer;
+begin
+  Result := a;
+  Result := Result + b;
+end;
+procedure AddTo(var t: Integer; d: Integer);
+begin
+  t := t + d;
+end;
+begin
+  i := 2000000000;
+  j := 2000000000;
+  k := i + j;
+  Print(k);
+  i := i + j;
+  Print(i);
+  i := 2000000000;
+  i := j + i;
+  Print(i);
+  i := -2000000000;
+  i := i - j;
+  Print(i);
+  i := 65536;
+  i := i * i;
+  Print(i);
+  i := 100000;
+  i := 100000 * i;
+  Print(i);
+  Print(Sum(j, j));
+  i := 2000000000;
+  AddTo(i, j);
+  Print(i);
+  i := 2147483647;
+  Inc(i);
+  Print(i);
+  Dec(i);
+  Print(i);
+  Inc(i, j);
+  Print(i);
+  x := 3e9;
+  i := Round(x);
+  Print(i);
+  i := Trunc(x) + 1;
+  Print(i);
+  k := 0;
+  for i := 1 to 3 do k := k + 1000000000;
+  Print(k);
+end.
