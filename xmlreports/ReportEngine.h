@@ -156,6 +156,12 @@ private:
     // opens them again.
     void checkGroups(TfrxDataBand *band, int rowStart, double rowTop);
     void advanceColumn(TfrxDataBand *band, int rowStart, double rowTop);
+    // The page totals of a row of columns are held until the row is placed
+    // (a row that does not fit moves, and counts, on the next page); a page
+    // or column break that leaves the row where it is ends the hold first.
+    void startRowTotals(TfrxDataBand *band);
+    // Ends the hold of that band's row (none: of any band's).
+    void endRowTotals(const TfrxBand *band = nullptr);
     // Prepares the band, writes it at (left, CurY) when visible (unless
     // asked to and the page has it already) and moves CurY below it;
     // finishes it whatever happens.
@@ -238,6 +244,10 @@ private:
     bool keeping_ = false;
     TfrxBand *keepBand_ = nullptr;
     KeepPoint keepFrom_;
+    // The data band in columns whose row holds the page totals, and whether
+    // the break under way moves that row.
+    TfrxBand *rowTotalsBand_ = nullptr;
+    bool movingRow_ = false;
 
     TfrxReportPage *page_ = nullptr;
     const TfrxReportPage *pageBandsOf_ = nullptr;
