@@ -503,6 +503,7 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
         }
         prepared = true;
         PrepareBand(band);
+        checkFooterOnPage(band);
         if (band->Visible()) {
             band->SetLeft(left);
             band->SetTop(CurY);
@@ -1210,6 +1211,11 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
         }
         movingRow_ = false;
         endRowTotals(band);
+        // A row that does not fit a fresh column either would lie below the
+        // printable area.
+        const double room = PageHeight - FooterReserve() - CurY;
+        if (rowHeight > room + 0.0001)
+            checkRoomFor(band, rowHeight, room);
         PreviewPages->PasteObjects(CurX, CurY);
         CurY += rowHeight;
     }
