@@ -327,7 +327,8 @@ protected:
         return b;
     }
 
-    QStringList footers()
+    // The texts of the page footers, one a line.
+    std::string footers()
     {
         QStringList texts;
         TfrxCustomPreviewPages *pages = report.PreviewPages();
@@ -335,7 +336,7 @@ protected:
             for (TfrxComponent *b : pages->GetPage(i)->Objects())
                 if (dynamic_cast<TfrxPageFooter *>(b))
                     texts << static_cast<TfrxMemoView *>(b->Objects().front())->Text().trimmed();
-        return texts;
+        return texts.join(u'\n').toStdString();
     }
 
     xmltest::TestLibrary lib;
@@ -358,7 +359,7 @@ TEST_F(PageTotals, PageFooterTotalFollowsTheKeptRecords)
     band<TfrxPageFooter>(QStringLiteral("Footer"), 80, QStringLiteral("[Page#]: [SUM(<Items.\"N\">, Master)]"));
 
     ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
-    EXPECT_EQ(footers(), (QStringList{QStringLiteral("1: 5"), QStringLiteral("2: 7")}));
+    EXPECT_EQ(footers(), "1: 5\n2: 7");
 }
 
 // A data band in two columns, 40 high, under a page footer of 10: the third
@@ -373,7 +374,7 @@ TEST_F(PageTotals, PageFooterTotalFollowsTheRowOfColumnsMovedToTheNextPage)
     band<TfrxPageFooter>(QStringLiteral("Footer"), 80, QStringLiteral("[Page#]: [SUM(<Items.\"N\">)]"));
 
     ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
-    EXPECT_EQ(footers(), (QStringList{QStringLiteral("1: 1111"), QStringLiteral("2: 10000")}));
+    EXPECT_EQ(footers(), "1: 1111\n2: 10000");
 }
 
 struct ScanCase {

@@ -1083,7 +1083,7 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
         Fixture f;
         c.make(f);
         EXPECT_FALSE(f.build()) << f.dump();
-        EXPECT_EQ(f.report.Errors(), QStringList{QString::fromUtf8(c.error)});
+        EXPECT_EQ(f.report.Errors().join(u'\n').toStdString(), c.error);
         EXPECT_FALSE(f.report.Engine()->Running);
     }
 }

@@ -96,7 +96,7 @@ TEST(ReportTables, TheLastRecordStaysReadableAfterTheDataLoop)
         ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'\n').toStdString();
         report.DataSets().Add()->SetDataSet(&st);
         ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
-        EXPECT_EQ(bandTexts(report), QString::fromUtf8(c.texts));
+        EXPECT_EQ(bandTexts(report).toStdString(), c.texts);
     }
 }
 
