@@ -66,7 +66,9 @@ int TableDataSet::RecordCount() const
 
 Field *TableDataSet::field(const QString &name) const
 {
-    return source_.active() && !source_.eof() ? source_.findField(name) : nullptr;
+    // Past the end of data the table stands on its last record: the last
+    // group footer and the summary after the data loop show its values.
+    return source_.active() ? source_.findField(name) : nullptr;
 }
 
 platform::Variant TableDataSet::Value(const QString &name) const

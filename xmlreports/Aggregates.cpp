@@ -162,6 +162,19 @@ void accumulate(TfrxAggregateFunction kind, Variant &value, int &count, const Va
         combine(kind, value, v);
 }
 
+// What a keep or a row gathered into a total: a total reset by its footer
+// is Null, and the gathered records are then all there is.
+void join(TfrxAggregateFunction kind, Variant &value, int &count, const Variant &more, int moreCount)
+{
+    count += moreCount;
+    if (more.isNull())
+        return;
+    if (value.isNull())
+        value = more;
+    else
+        combine(kind, value, more);
+}
+
 Variant answer(TfrxAggregateFunction kind, const Variant &value, int count)
 {
     Variant result;
@@ -207,6 +220,8 @@ void TfrxAggregateItem::Accumulate(int column, const Variant &v)
         accumulate(FuncKind, VValues[static_cast<size_t>(column)], VCounts[static_cast<size_t>(column)], v);
     } else if (Keeping) {
         accumulate(FuncKind, KeepValue, KeepCount, v);
+    } else if (HoldingRow) {
+        accumulate(FuncKind, RowValue, RowCount, v);
     } else {
         accumulate(FuncKind, Value, Count, v);
     }
@@ -242,16 +257,28 @@ void TfrxAggregateItem::EndKeep()
     if (!Keeping)
         return;
     Keeping = false;
-    Count += KeepCount;
-    // A total reset by its footer is Null: the kept records are then all
-    // there is, as AddValue takes a first value.
-    if (KeepValue.isNull())
+    // Kept records within a row that is not placed yet go with the row.
+    if (HoldingRow)
+        join(FuncKind, RowValue, RowCount, KeepValue, KeepCount);
+    else
+        join(FuncKind, Value, Count, KeepValue, KeepCount);
+}
+
+void TfrxAggregateItem::StartRow()
+{
+    if (HoldingRow)
         return;
-    if (Value.isNull()) {
-        Value = KeepValue;
+    HoldingRow = true;
+    RowCount = 0;
+    RowValue = Variant::null();
+}
+
+void TfrxAggregateItem::EndRow()
+{
+    if (!HoldingRow)
         return;
-    }
-    combine(FuncKind, Value, KeepValue);
+    HoldingRow = false;
+    join(FuncKind, Value, Count, RowValue, RowCount);
 }
 
 Variant TfrxAggregateItem::GetValue() const
@@ -615,6 +642,20 @@ void TfrxAggregateList::EndKeep()
     for (auto &item : items_)
         if (item->IsPageFooter)
             item->EndKeep();
+}
+
+void TfrxAggregateList::StartRow()
+{
+    for (auto &item : items_)
+        if (item->IsPageFooter)
+            item->StartRow();
+}
+
+void TfrxAggregateList::EndRow()
+{
+    for (auto &item : items_)
+        if (item->IsPageFooter)
+            item->EndRow();
 }
 
 void TfrxAggregateList::ClearValues()

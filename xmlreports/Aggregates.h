@@ -66,6 +66,11 @@ public:
     bool Keeping = false;
     Variant KeepValue = Variant::null();
     int KeepCount = 0;
+    // While a row of a data band in columns is not placed yet (page-footer
+    // totals only): a row that does not fit moves to the next page.
+    bool HoldingRow = false;
+    Variant RowValue = Variant::null();
+    int RowCount = 0;
     // The whole call, and the memo that holds it (for error texts).
     QString AggregateText;
     QString MemoName;
@@ -79,9 +84,12 @@ public:
     // Back to nothing, unless a running total that has counted something.
     void Reset();
     void StartKeep();
-    // What the keep gathered joins the total; a total with nothing yet
-    // takes the kept one.
+    // What the keep gathered joins the total (or the row held, while one
+    // is); a total with nothing yet takes the kept one.
     void EndKeep();
+    void StartRow();
+    // What the row gathered joins the total.
+    void EndRow();
     // The answer for the columns VFrom to VTo (0: the whole total): AVG is
     // value / count, COUNT the count, Null 0.
     Variant GetValue() const;
@@ -128,6 +136,11 @@ public:
     // Page-footer totals start or end keeping.
     void StartKeep();
     void EndKeep();
+    // Page-footer totals hold the records of a row of columns apart until
+    // the row is placed: ended after a page break that moves the row, they
+    // count on the page that prints it.
+    void StartRow();
+    void EndRow();
     // While a band printed with bands running across is prepared, what its
     // records give the columns of totals printed by bands running down
     // waits (worked out, not added) until the band is placed: a page break

@@ -251,6 +251,9 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                     if (!band->HasVBands && !fits()) {
                         SplitBand(band);
                         split = true;
+                    } else if (!fits()) {
+                        // A row of a cross table is placed whole.
+                        checkRoomFor(band, needed, FreeSpace());
                     }
                 }
             }
@@ -502,7 +505,8 @@ void TfrxEngine::SplitBand(TfrxBand *band)
                 }
             } else if (!stretch && roomiest && object->Top() < 0.0001) {
                 // No later part would hold it either: it prints here whole,
-                // cut by the page.
+                // cut by the page, when it is taller than a page.
+                checkRoomFor(band, object->Height(), room);
                 placed.push_back(object);
                 remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
@@ -524,6 +528,15 @@ void TfrxEngine::SplitBand(TfrxBand *band)
             // brings them up.)
             for (const Saved &s : before)
                 s.object->SetBounds(s.object->Left(), s.top, s.object->Width(), s.height);
+            // Only what no page would hold prints cut: what a page would
+            // hold but the bands repeated on it leave too little room for
+            // cannot be placed at all.
+            for (const TfrxComponent *object : remaining)
+                if (object->Top() <= top + 0.0001) {
+                    const auto *stretch = ObjectAs<TfrxStretcheable>(object);
+                    checkRoomFor(band, object->Top() + (stretch ? shiftNodes_[object].unprinted : object->Height()),
+                                 room);
+                }
             for (size_t i = 0; i < remaining.size();) {
                 TfrxComponent *object = remaining[i];
                 if (object->Top() > top + 0.0001) {
@@ -785,16 +798,32 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
         if (CurX > 0 && CurX + band->Width() > PageWidth) {
+            const std::vector<TfrxBand *> headers = vHeaderList_;
+            const std::vector<const TfrxBand *> takers(headers.begin(), headers.end());
+            // The headers shown again at the left of a part do not fit
+            // beside each other: a part of their own would show them again.
+            if (reprintingVHeaders_)
+                noRoomFor(band, takers);
             CurX = 0;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
-            const std::vector<TfrxBand *> headers = vHeaderList_;
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
-            for (TfrxBand *header : headers)
-                ShowBand(header);
+            reprintingVHeaders_ = true;
+            try {
+                for (TfrxBand *header : headers)
+                    ShowBand(header);
+            } catch (...) {
+                reprintingVHeaders_ = false;
+                throw;
+            }
+            reprintingVHeaders_ = false;
             vFrom_ = from;
             vTo_ = to;
             totalsBand_ = totals;
+            // Every part starts with these headers: a cell that does not
+            // fit beside them fits no part.
+            if (CurX > 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
+                noRoomFor(band, takers);
         }
         const std::vector<TfrxComponent *> objects = band->Objects();
         for (TfrxComponent *object : objects) {
@@ -872,6 +901,54 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
     PreviewPages->CurrentPageIndex = savedPage;
     CurY = savedY;
     PreviewPages->AddPageMode = apAppendNew;
+}
+
+// ---------------------------------------------------------------- room on the page
+std::vector<const TfrxBand *> TfrxEngine::repeatedBands(const TfrxBand *band)
+{
+    std::vector<const TfrxBand *> takers;
+    for (int i = 0; i < headerList_.Count(); ++i) {
+        const TfrxBand *header = headerList_.Items(i).Band;
+        if (header && header != band && header->Visible() && header->Height() > 0 &&
+            !is<TfrxReportTitle>(header) &&
+            std::find(takers.begin(), takers.end(), header) == takers.end())
+            takers.push_back(header);
+    }
+    for (TfrxBand *footer :
+         {pageBand(TfrxColumnFooter::staticClassInfo()), pageBand(TfrxPageFooter::staticClassInfo())})
+        if (footer && footer != band && footer->Height() > 0)
+            takers.push_back(footer);
+    return takers;
+}
+
+void TfrxEngine::checkRoomFor(const TfrxBand *band, double height, double room)
+{
+    if (height > PageHeight + 0.0001 && room > 0.0001)
+        return;
+    const std::vector<const TfrxBand *> takers = repeatedBands(band);
+    if (!takers.empty())
+        noRoomFor(band, takers);
+}
+
+void TfrxEngine::noRoomFor(const TfrxBand *band, const std::vector<const TfrxBand *> &takers)
+{
+    QStringList names;
+    for (const TfrxBand *taker : takers)
+        if (taker != band)
+            names << taker->Name();
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    throw ReportException(
+        LibraryFormat(library, QStringLiteral("enNoRoom"), {band->Name(), names.join(QStringLiteral(", "))}));
+}
+
+void TfrxEngine::checkFooterOnPage(const TfrxBand *band)
+{
+    if (!band->Visible() || !is<TfrxPageFooter>(band))
+        return;
+    if (CurY + std::max(band->Height(), lowestVisibleBottom(band->Objects())) <= PageHeight + 0.0001)
+        return;
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    throw ReportException(LibraryFormat(library, QStringLiteral("enOffPage"), {band->Name()}));
 }
 
 // ---------------------------------------------------------------- subreports

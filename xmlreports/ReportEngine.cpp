@@ -105,6 +105,8 @@ bool TfrxEngine::Run()
         Running = true;
         keeping_ = false;
         keepBand_ = nullptr;
+        rowTotalsBand_ = nullptr;
+        movingRow_ = false;
         CurVColumn = 0;
         aggregatesClear();
         const std::vector<TfrxReportPage *> pages = reportPages(*report);
@@ -501,6 +503,7 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
         }
         prepared = true;
         PrepareBand(band);
+        checkFooterOnPage(band);
         if (band->Visible()) {
             band->SetLeft(left);
             band->SetTop(CurY);
@@ -651,6 +654,8 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
 
 void TfrxEngine::NewPage()
 {
+    if (!movingRow_)
+        endRowTotals();
     if (keeping_)
         PreviewPages->CutObjects(keepFrom_.Position);
     FinishPage();
@@ -673,6 +678,8 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    if (!movingRow_)
+        endRowTotals();
     if (!page_ || CurColumn >= page_->Columns()) {
         NewPage();
         return;
@@ -1037,6 +1044,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                 if (data->Columns > 1 && data->CurColumn() == 1) {
                     rowStart = PreviewPages->CurrentPosition();
                     rowTop = CurY;
+                    startRowTotals(data);
                 }
                 setLines(data);
                 outlineBand_ = data;
@@ -1185,17 +1193,52 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
         CurY = rowTop;
     } else if (band->MaxY <= PageHeight - FooterReserve()) {
         CurY = band->MaxY;
+        endRowTotals(band);
     } else if (keeping_) {
+        endRowTotals(band);
         NewColumn();
     } else {
         const double rowHeight = band->MaxY - rowTop;
         PreviewPages->CutObjects(rowStart);
-        NewColumn();
+        // The row's records count on the page (or in the column) that
+        // prints them, as kept records do.
+        movingRow_ = rowTotalsBand_ == band;
+        try {
+            NewColumn();
+        } catch (...) {
+            movingRow_ = false;
+            throw;
+        }
+        movingRow_ = false;
+        endRowTotals(band);
+        // A row that does not fit a fresh column either would lie below the
+        // printable area.
+        const double room = PageHeight - FooterReserve() - CurY;
+        if (rowHeight > room + 0.0001)
+            checkRoomFor(band, rowHeight, room);
         PreviewPages->PasteObjects(CurX, CurY);
         CurY += rowHeight;
     }
     if (band->Visible())
         band->SetCurColumn(band->CurColumn() + 1);
+}
+
+void TfrxEngine::startRowTotals(TfrxDataBand *band)
+{
+    // A kept block moves whole, the row's records with it; a row of an
+    // outer band holds them already.
+    if (keeping_ || rowTotalsBand_)
+        return;
+    rowTotalsBand_ = band;
+    aggregates_->StartRow();
+}
+
+void TfrxEngine::endRowTotals(const TfrxBand *band)
+{
+    if (!rowTotalsBand_ || (band && band != rowTotalsBand_))
+        return;
+    rowTotalsBand_ = nullptr;
+    aggregates_->EndRow();
 }
 
 // ---------------------------------------------------------------- keeping

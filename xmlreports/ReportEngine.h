@@ -156,6 +156,12 @@ private:
     // opens them again.
     void checkGroups(TfrxDataBand *band, int rowStart, double rowTop);
     void advanceColumn(TfrxDataBand *band, int rowStart, double rowTop);
+    // The page totals of a row of columns are held until the row is placed
+    // (a row that does not fit moves, and counts, on the next page); a page
+    // or column break that leaves the row where it is ends the hold first.
+    void startRowTotals(TfrxDataBand *band);
+    // Ends the hold of that band's row (none: of any band's).
+    void endRowTotals(const TfrxBand *band = nullptr);
     // Prepares the band, writes it at (left, CurY) when visible (unless
     // asked to and the page has it already) and moves CurY below it;
     // finishes it whatever happens.
@@ -183,6 +189,23 @@ private:
     void breakPageFor(TfrxBand *band, void (TfrxEngine::*next)());
     // The subreports of a band printed with its top at bandTop.
     void showSubreportsAt(TfrxBand *band, double bandTop);
+    // Stops the build with an error naming the band when part of it, the
+    // given height from the top of the room it was given, would fit a page
+    // but not the room beside the bands repeated on every page (and
+    // column): it would land outside the printable area. What is taller
+    // than a whole page prints cut by the page, unless they leave no room.
+    void checkRoomFor(const TfrxBand *band, double height, double room);
+    // The bands printed on every page or column of the page being built
+    // that take room from the others: the headers printed at the top (the
+    // band itself left out), the column and page footers.
+    std::vector<const TfrxBand *> repeatedBands(const TfrxBand *band);
+    // Stops the build: the band would be placed beside the repeated bands,
+    // outside the printable area.
+    [[noreturn]] void noRoomFor(const TfrxBand *band, const std::vector<const TfrxBand *> &takers);
+    // A page footer whose objects reach below the printable area (it is
+    // placed at the page's bottom by its height) stops the build with an
+    // error naming it.
+    void checkFooterOnPage(const TfrxBand *band);
     // The template's text of an error key.
     QString errorText(const char *key) const;
     // The page's first band of the kind, found once a page run: the page's
@@ -226,6 +249,9 @@ private:
     std::vector<TfrxBand *> vHeaderList_;
 
     bool reprintingHeaders_ = false;
+    // The headers running across are being shown again at the left of a new
+    // part of a cross table.
+    bool reprintingVHeaders_ = false;
     bool firstReportPage_ = false;
     // The page run's first record is not done yet: no keep starts before.
     bool firstRecordPending_ = false;
@@ -238,6 +264,10 @@ private:
     bool keeping_ = false;
     TfrxBand *keepBand_ = nullptr;
     KeepPoint keepFrom_;
+    // The data band in columns whose row holds the page totals, and whether
+    // the break under way moves that row.
+    TfrxBand *rowTotalsBand_ = nullptr;
+    bool movingRow_ = false;
 
     TfrxReportPage *page_ = nullptr;
     const TfrxReportPage *pageBandsOf_ = nullptr;

@@ -287,19 +287,22 @@ TEST_F(Aggregates, ColumnsOfABandRunningAcrossHaveNoBound)
     EXPECT_EQ(column(5000), 0);
 }
 
-// The same through the engine: a master record kept with its seven details
-// moves to page 2, and its total goes with it.
-TEST(AggregatesBuilt, PageFooterTotalFollowsTheKeptRecords)
-{
-    xmltest::TestLibrary lib;
-    TfrxReport report(lib);
-    report.EngineOptions()->NewSilentMode = simSilent;
-    auto *page = new TfrxReportPage(&report);
-    page->SetName(QStringLiteral("Page1"));
-    page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
-    page->SetPaperWidth(100 / fr01cm);
-    page->SetPaperHeight(100 / fr01cm);
-    auto rows = [&](const QString &name, std::vector<int> values) {
+// A page of 100 by 100 units built through the engine over rows of numbers
+// in memory; the texts of its page footers.
+class PageTotals : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        report.EngineOptions()->NewSilentMode = simSilent;
+        page = new TfrxReportPage(&report);
+        page->SetName(QStringLiteral("Page1"));
+        page->LeftMargin = page->RightMargin = page->TopMargin = page->BottomMargin = 0;
+        page->SetPaperWidth(100 / fr01cm);
+        page->SetPaperHeight(100 / fr01cm);
+    }
+
+    TfrxUserDataSet *rows(const QString &name, std::vector<int> values)
+    {
         auto *set = new TfrxUserDataSet(&report);
         set->SetName(name);
         set->RangeEnd = reCount;
@@ -309,36 +312,69 @@ TEST(AggregatesBuilt, PageFooterTotalFollowsTheKeptRecords)
         };
         report.DataSets().Add()->SetDataSet(set);
         return set;
-    };
-    auto band = [&](TfrxBand *b, const QString &name, double top, const QString &text) {
+    }
+
+    template <class T>
+    T *band(const QString &name, double top, const QString &text, double height = 10)
+    {
+        auto *b = new T(page);
         b->SetName(name);
-        b->SetBounds(0, top, 100, 10);
+        b->SetBounds(0, top, 100, height);
         auto *m = new TfrxMemoView(b);
         m->SetName(name + QStringLiteral("Memo"));
         m->SetBounds(0, 0, 50, 10);
         m->SetText(text);
-    };
-    auto *master = new TfrxMasterData(page);
-    band(master, QStringLiteral("Master"), 0, QStringLiteral("M[Items.\"N\"]"));
+        return b;
+    }
+
+    // The texts of the page footers, one a line.
+    std::string footers()
+    {
+        QStringList texts;
+        TfrxCustomPreviewPages *pages = report.PreviewPages();
+        for (int i = 0; i < pages->PageCount(); ++i)
+            for (TfrxComponent *b : pages->GetPage(i)->Objects())
+                if (dynamic_cast<TfrxPageFooter *>(b))
+                    texts << static_cast<TfrxMemoView *>(b->Objects().front())->Text().trimmed();
+        return texts.join(u'\n').toStdString();
+    }
+
+    xmltest::TestLibrary lib;
+    TfrxReport report{lib};
+    TfrxReportPage *page = nullptr;
+};
+
+// The same through the engine: a master record kept with its seven details
+// moves to page 2, and its total goes with it.
+TEST_F(PageTotals, PageFooterTotalFollowsTheKeptRecords)
+{
+    auto *master = band<TfrxMasterData>(QStringLiteral("Master"), 0, QStringLiteral("M[Items.\"N\"]"));
     TfrxUserDataSet *items = rows(QStringLiteral("Items"), {5, 7});
     master->SetDataSet(items);
     master->KeepTogether = true;
-    auto *detail = new TfrxDetailData(page);
-    band(detail, QStringLiteral("Detail"), 20, QStringLiteral("D"));
+    auto *detail = band<TfrxDetailData>(QStringLiteral("Detail"), 20, QStringLiteral("D"));
     TfrxUserDataSet *subs = rows(QStringLiteral("Subs"), {0});
     subs->OnFirst = [subs, items](TObject *) { subs->RangeEndCount = items->RecNo == 0 ? 2 : 7; };
     detail->SetDataSet(subs);
-    band(new TfrxPageFooter(page), QStringLiteral("Footer"), 80,
-         QStringLiteral("[Page#]: [SUM(<Items.\"N\">, Master)]"));
+    band<TfrxPageFooter>(QStringLiteral("Footer"), 80, QStringLiteral("[Page#]: [SUM(<Items.\"N\">, Master)]"));
 
     ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
-    QStringList footers;
-    TfrxCustomPreviewPages *pages = report.PreviewPages();
-    for (int i = 0; i < pages->PageCount(); ++i)
-        for (TfrxComponent *b : pages->GetPage(i)->Objects())
-            if (dynamic_cast<TfrxPageFooter *>(b))
-                footers << static_cast<TfrxMemoView *>(b->Objects().front())->Text().trimmed();
-    EXPECT_EQ(footers, (QStringList{QStringLiteral("1: 5"), QStringLiteral("2: 7")}));
+    EXPECT_EQ(footers(), "1: 5\n2: 7");
+}
+
+// A data band in two columns, 40 high, under a page footer of 10: the third
+// row (the fifth record) does not fit and moves whole to page 2, which
+// counts it; the first page counts the four records it prints.
+TEST_F(PageTotals, PageFooterTotalFollowsTheRowOfColumnsMovedToTheNextPage)
+{
+    auto *data = band<TfrxMasterData>(QStringLiteral("Data"), 0, QStringLiteral("[Items.\"N\"]"), 40);
+    data->SetDataSet(rows(QStringLiteral("Items"), {1, 10, 100, 1000, 10000}));
+    data->Columns = 2;
+    data->ColumnWidth = 50;
+    band<TfrxPageFooter>(QStringLiteral("Footer"), 80, QStringLiteral("[Page#]: [SUM(<Items.\"N\">)]"));
+
+    ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(footers(), "1: 1111\n2: 10000");
 }
 
 struct ScanCase {

@@ -976,6 +976,118 @@ TEST(Engine, HostileTemplatesEndWithAClearError)
     }
 }
 
+// A band running across, the whole page high, at the given left.
+template <class T>
+T *across(Fixture &f, const QString &name, double left, double width)
+{
+    auto *b = new T(f.page);
+    b->SetName(name);
+    b->Vertical = true;
+    b->SetBounds(left, 0, width, 100);
+    return b;
+}
+
+// Bands that would land outside the printable area because the bands
+// repeated on every page (or beside every part of a cross table) leave them
+// too little room, and footers reaching below the page, stop the build with
+// an error naming them (they were placed below the page, or drawn over the
+// records, without a word; headers across that did not fit beside each
+// other overflowed the stack).
+TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"a column header taller than the page",
+         [](Fixture &f) {
+             f.page->SetColumns(2);
+             f.band<TfrxColumnHeader>(QStringLiteral("Cols"), 0, 110, QStringLiteral("c"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 120, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+         },
+         "Бенд Data не вміщується на сторінці: бенди Cols, що повторюються на кожній сторінці, залишають для "
+         "нього замало місця"},
+        {"a page footer taller than the page",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(3);
+             f.band<TfrxPageFooter>(QStringLiteral("Foot"), 20, 120, QStringLiteral("f"));
+         },
+         "Бенд Data не вміщується на сторінці: бенди Foot, що повторюються на кожній сторінці, залишають для "
+         "нього замало місця"},
+        {"a page footer whose memo reaches below the page",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+             f.memo(f.band<TfrxPageFooter>(QStringLiteral("Foot"), 20, 30), QStringLiteral("Low"),
+                    QStringLiteral("low"), 25);
+         },
+         "Бенд Foot виходить за межі області друку сторінки"},
+        {"a page header that leaves less room than a record",
+         [](Fixture &f) {
+             f.band<TfrxPageHeader>(QStringLiteral("Head"), 0, 95, QStringLiteral("h"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+         },
+         "Бенд Data не вміщується на сторінці: бенди Head, що повторюються на кожній сторінці, залишають для "
+         "нього замало місця"},
+        {"a row of columns taller than the room under the page header",
+         [](Fixture &f) {
+             f.band<TfrxPageHeader>(QStringLiteral("Head"), 0, 50, QStringLiteral("h"));
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 60, 60, QStringLiteral("[Line]"));
+             data->Columns = 2;
+             data->ColumnWidth = 50;
+             data->SetRowCount(3);
+         },
+         "Бенд Data не вміщується на сторінці: бенди Head, що повторюються на кожній сторінці, залишають для "
+         "нього замало місця"},
+        {"a row of a cross table taller than the room under the page header",
+         [](Fixture &f) {
+             f.band<TfrxPageHeader>(QStringLiteral("Head"), 0, 95, QStringLiteral("h"));
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 100, 10);
+             rows->SetRowCount(1);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("c"))->SetBounds(0, 0, 20, 10);
+             across<TfrxMasterData>(f, QStringLiteral("Cells"), 0, 20)->SetRowCount(2);
+         },
+         "Бенд Rows не вміщується на сторінці: бенди Head, що повторюються на кожній сторінці, залишають для "
+         "нього замало місця"},
+        {"row titles of a cross table as wide as the page",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+             rows->SetRowCount(2);
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("r"))->SetBounds(0, 0, 90, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("c"))->SetBounds(100, 0, 20, 10);
+             across<TfrxHeader>(f, QStringLiteral("Titles"), 0, 100)->ReprintOnNewPage = true;
+             across<TfrxMasterData>(f, QStringLiteral("Cells"), 100, 20)->SetRowCount(3);
+         },
+         "Бенд Cells не вміщується на сторінці: бенди Titles, що повторюються на кожній сторінці, залишають для "
+         "нього замало місця"},
+        {"headers across that do not fit beside each other",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+             rows->SetRowCount(2);
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("r"))->SetBounds(0, 0, 60, 10);
+             f.memo(rows, QStringLiteral("Group"), QStringLiteral("g"))->SetBounds(60, 0, 50, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("c"))->SetBounds(110, 0, 20, 10);
+             across<TfrxHeader>(f, QStringLiteral("Titles"), 0, 60)->ReprintOnNewPage = true;
+             auto *group = across<TfrxGroupHeader>(f, QStringLiteral("Groups"), 60, 50);
+             group->Condition = QStringLiteral("1");
+             group->ReprintOnNewPage = true;
+             across<TfrxMasterData>(f, QStringLiteral("Cells"), 110, 20)->SetRowCount(3);
+             across<TfrxGroupFooter>(f, QStringLiteral("GroupEnd"), 130, 5);
+         },
+         "Бенд Groups не вміщується на сторінці: бенди Titles, що повторюються на кожній сторінці, залишають "
+         "для нього замало місця"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        EXPECT_FALSE(f.build()) << f.dump();
+        EXPECT_EQ(f.report.Errors().join(u'\n').toStdString(), c.error);
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
 // A subreport that shows, directly or through other pages, the page it lies
 // on would run that page within itself without end (the stack overflowed).
 TEST(Engine, SubreportShowingItsOwnPageIsAnError)
