@@ -660,7 +660,7 @@ QStringList damageParts(const TLayerCheck &check)
             part += QStringLiteral("запись ") + QString::number(check.FirstBeyondEnd) +
                     QStringLiteral(" не помещается в нём, объект не показан");
         else if (check.LastBeyondEnd - check.FirstBeyondEnd + 1 == check.BeyondEnd)
-            part += QStringLiteral("записи ") + QString::number(check.FirstBeyondEnd) + QStringLiteral(" - ") +
+            part += QStringLiteral("записи с ") + QString::number(check.FirstBeyondEnd) + QStringLiteral(" по ") +
                     QString::number(check.LastBeyondEnd) + QStringLiteral(" не помещаются в нём, объекты не показаны");
         else
             part += QStringLiteral("записей, которые не помещаются в нём, - ") + QString::number(check.BeyondEnd) +

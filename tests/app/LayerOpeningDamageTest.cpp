@@ -90,7 +90,7 @@ TEST_F(LayerOpeningDamageTest, DamagedLayersAreReportedAndNeverWrittenOver)
         {"fewer_rows", p.shp, p.shx, idTable(2), nullptr,
          {QStringLiteral("Таблица слоя %1 не совпадает со слоем: строк - 2, объектов - 3.") + readOnly}, false},
         {"cut_in_the_middle", p.shp.left(100 + 136 + 60), p.shx, idTable(3), nullptr,
-         {QStringLiteral("Слой %1 повреждён: файл %2/cut_in_the_middle.shp обрезан (296 байт): записи 2 - 3 не "
+         {QStringLiteral("Слой %1 повреждён: файл %2/cut_in_the_middle.shp обрезан (296 байт): записи с 2 по 3 не "
                          "помещаются в нём, объекты не показаны.") +
           readOnly},
          false},

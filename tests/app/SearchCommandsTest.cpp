@@ -123,6 +123,8 @@ TEST_F(SearchCommands, RequestsOnDamagedLayerFilesSayWhatTheMapSays)
         EXPECT_EQ(reply.refused, c.refused);
         EXPECT_EQ(reply.text, expected);
         EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->text(), expected);
+        // The narrow panel's hint holds the whole text.
+        EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->toolTip(), expected);
         FindTolvane(w().MapHost())->CloseQuery();
     }
 }

@@ -365,12 +365,12 @@ TEST(ReadFaults, ADamagedLayerFileIsNamedWithWhatIsWrongOncePerFile)
           readOnly},
          {}},
         {"the layer file cut inside its header", edit("bad.shp", [](QByteArray &b) { b = b.left(50); }),
-         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp обрезан (50 байт): записи 1 - 2 не помещаются "
+         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp обрезан (50 байт): записи с 1 по 2 не помещаются "
                          "в нём, объекты не показаны.") +
           readOnly},
          {}},
         {"an empty layer file", edit("bad.shp", [](QByteArray &b) { b.clear(); }),
-         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp пуст: записи 1 - 2 не помещаются в нём, "
+         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp пуст: записи с 1 по 2 не помещаются в нём, "
                          "объекты не показаны.") +
           readOnly},
          {}},
