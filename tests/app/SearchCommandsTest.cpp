@@ -97,6 +97,11 @@ TEST_F(SearchCommands, RequestsOnDamagedLayerFilesSayWhatTheMapSays)
         {"a layer file of type 99", "lines.shp", [](QByteArray &b) { putLE32(b, 32, 99); }, sql, false,
          "Найдено объектов - 2, из них не показаны на карте - 2. Файл %1/lines.shp: неизвестный тип объектов в "
          "заголовке (99)"},
+        // An address: "NAME" serves as the layer's street field.
+        {"an address on a layer file cut to 50 bytes", "lines.shp", [](QByteArray &b) { b = b.left(50); }, "second",
+         false,
+         "Найдено объектов - 1, из них не показаны на карте - 1. Файл %1/lines.shp: файл короче заголовка слоя "
+         "(50 байт)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +118,7 @@ TEST_F(SearchCommands, RequestsOnDamagedLayerFilesSayWhatTheMapSays)
         for (int k = 0; k < 3; ++k)
             answers.reply(platform::mrOk);
         const int lines = openLayer(QStringLiteral("lines.shp"));
+        layer(lines).FieldNameStreet = QStringLiteral("NAME");
         w().RebuildLayerList(false);
         makeCurrent(lines);
 
