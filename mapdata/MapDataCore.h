@@ -211,7 +211,7 @@ QString layerOpenFailureMessage(const TLayerCheck &check, const QString &name);
 QString layerTableFault(const TLayerCheck &check, const QString &name);
 // Checks the attribute table (its full path; empty: none) against its file
 // and against check.Entries objects, as opening a layer does: sets Table,
-// HeaderRows and FileRows of the check.
+// HeaderRows, FileRows, HeaderLength and DescribedLength of the check.
 void checkLayerTable(const QString &dbfName, TLayerCheck &check);
 // "... слой открыт только для чтения !" for a layer whose snapshots failed.
 QString snapshotFailureMessage(const QString &name);
