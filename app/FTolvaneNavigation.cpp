@@ -7,7 +7,6 @@
 #include "app/FormControls.h"
 #include "app/HostHooks.h"
 #include "app/StatusTexts.h"
-#include "dialogs/MapWindowHost.h"
 #include "mapdata/MapFunctions.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
@@ -168,23 +167,15 @@ TMapExtent TTolvane::LocateObject(int layer, int index, bool select)
         return box;
     // The object as the layer file has it; the journal is not consulted.
     const std::optional<TBlockExtent> stored = map.Store().StoredBox(layer, index, false);
-    if (stored)
-        box = {stored->XMin, stored->YMin, stored->XMax, stored->YMax};
+    if (!stored)
+        return box;
+    box = {stored->XMin, stored->YMin, stored->XMax, stored->YMax};
     // The view is in the layers' common coordinates, as the layer's extent
     // and its objects are drawn: the box is converted like them.
     if (!(box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0) && map.Store().InitLayerProjection(layer)) {
         map.Store().ProjectLayerPoint(box.X1, box.Y1);
         map.Store().ProjectLayerPoint(box.X2, box.Y2);
         map.Store().FreeLayerProjection();
-    }
-    if (select && box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0) {
-        // No box: the map does not show the object. The view stays where it
-        // is, and the search's status says why.
-        map.ClearSelection();
-        const mapdata::ReadFault f = map.Store().ObjectShowFault(layer, index);
-        MapHost().setSearchStatus(QStringLiteral("Объект не показан на карте. ") +
-                                  mapdata::ReadFaultNotes::text(f.file, {f}).replace(u'\n', u' '));
-        return box;
     }
     if (select) {
         map.ClearSelection();

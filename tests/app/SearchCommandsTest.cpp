@@ -131,26 +131,6 @@ TEST_F(SearchCommands, RequestsOnDamagedLayerFilesSayWhatTheMapSays)
         EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->text(), expected);
         // The narrow panel's hint holds the whole text.
         EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->toolTip(), expected);
-
-        // "Найти" on the layer: an object the map does not show leaves the
-        // view where it is and says why.
-        if (!c.refused) {
-            TFindTolvane *find = FindTolvane(w().MapHost());
-            find->FLayerIndex = lines;
-            const double x = map().View().CenterX, y = map().View().CenterY;
-            find->BtnFindClick();
-            const QString status = platform::statusPanels(w().MapStatusBar)[5]->text();
-            if (expected.contains(QStringLiteral("не показаны"))) {
-                EXPECT_EQ(map().View().CenterX, x);
-                EXPECT_EQ(map().View().CenterY, y);
-                EXPECT_TRUE(map().Selection().Entries.empty());
-                EXPECT_EQ(status, QStringLiteral("Объект не показан на карте. ") +
-                                      expected.mid(expected.indexOf(QStringLiteral("Файл "))));
-            } else {
-                ASSERT_EQ(map().Selection().Entries.size(), 1u);
-                EXPECT_GT(map().Selection().Entries[0].XMax, 0);
-            }
-        }
         FindTolvane(w().MapHost())->CloseQuery();
     }
 }
