@@ -42,8 +42,11 @@ public:
     void setSearchStatus(const QString &text) override
     {
         const QList<QLabel *> panels = platform::statusPanels(w_.MapStatusBar);
-        if (panels.size() > 5)
+        if (panels.size() > 5) {
             panels[5]->setText(text);
+            // The panel is narrow: what it cuts off is read in its hint.
+            panels[5]->setToolTip(text);
+        }
     }
     bool infoToolDown() const override { return w_.tbInfo->isChecked(); }
     void drawSelectionOverlay(int entry) override { w_.MapImage->DrawSelectionOverlay(entry); }

@@ -342,6 +342,7 @@ void TFindTolvane::runMemo()
         id = f->asInteger();
     const int column = MapSource->selectedColumn();
     CloseQuery();
+    checkSearchedTable();
     MapQuery->setDatabaseName(map() ? map()->Store().WorkDir() : QString());
     MapQuery->setSqlText(MapMemo->toPlainText());
     // The grid writes into the table only for a layer that may be edited.
@@ -399,8 +400,44 @@ void TFindTolvane::selectRowObject(int layer, search::FoundExtent &extent)
 {
     const int index = MapQuery->fieldByName(u"ID").asInteger() - 1;
     const TMapExtent box = mapWindow().LocateObject(layer, index, false);
-    extent.add(box.X1, box.Y1, box.X2, box.Y2);
+    if (shownBox(layer, index, box, extent))
+        extent.add(box.X1, box.Y1, box.X2, box.Y2);
     map()->AppendSelectionEntry(layer, index, box);
+}
+
+bool TFindTolvane::shownBox(int layer, int index, const TMapExtent &box, search::FoundExtent &extent)
+{
+    if (!(box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0))
+        return true;
+    // Found in the table, but not on the map: the user is told why.
+    if (extent.unshown++ == 0 && map()) {
+        const mapdata::ReadFault f = map()->Store().ObjectShowFault(layer, index);
+        if (!f.file.isEmpty())
+            extent.unshownWhy = mapdata::ReadFaultNotes::text(f.file, {f}).replace(u'\n', u' ');
+    }
+    return false;
+}
+
+void TFindTolvane::checkSearchedTable()
+{
+    // A table whose header puts its rows out of place is read wrong by the
+    // engine: the search says what the map says of it.
+    if (!validLayer(FLayerIndex))
+        return;
+    const TMapLayer &L = map()->Store().Project().Layers[static_cast<size_t>(FLayerIndex)];
+    const QString base = search::layerBaseName(L.FileName);
+    if (base.isEmpty() || !platform::ansiLowerCase(MapMemo->toPlainText()).contains(base))
+        return;
+    const QString workDir = map()->Store().WorkDir();
+    const QString table = platform::findExistingPath(platform::resolveIn(workDir, search::layerTableName(L.FileName)));
+    if (table.isEmpty())
+        return;
+    TLayerCheck check;
+    check.Entries = static_cast<qint64>(L.Objects.size());
+    checkLayerTable(table, check);
+    if (check.Table == TLayerCheck::TableHeaderShort || check.Table == TLayerCheck::TableHeaderUnder)
+        throw DbError(layerTableFault(check, MapFunctions::RelativeFileName(L.FileName, workDir)) +
+                      QStringLiteral(" Поиск по таблице невозможен !"));
 }
 
 void TFindTolvane::BtnFindClick()
@@ -560,14 +597,9 @@ RequestReply TFindTolvane::HandleRequestText(const QString &text)
 
     // The SQL and field forms list nothing: they report what they selected.
     const int found = listed > 0 ? listed : static_cast<int>(s.Entries.size());
-    QString status;
-    if (found > 0) {
-        status = QStringLiteral("Найдено объектов - ") + QString::number(found);
-        if (listed > 0)
-            quick->resize(quick->width(), 210);
-    } else {
-        status = QStringLiteral("Объекты не найдены !");
-    }
+    const QString status = search::foundStatus(found, extent.unshown, extent.unshownWhy);
+    if (listed > 0)
+        quick->resize(quick->width(), 210);
     mapWindow().setSearchStatus(status);
     return {false, status};
 }
@@ -700,6 +732,8 @@ int TFindTolvane::requestAddresses(const QStringList &lines, search::FoundExtent
             if (kind != 2)
                 if (Field *f = MapQuery->findField(fields.house))
                     hit.House = f->asString();
+            // A hit whose object the map does not show is listed and said so.
+            shownBox(layer, hit.ObjectID - 1, mapWindow().LocateObject(layer, hit.ObjectID - 1, false), extent);
             auto *row = new QTreeWidgetItem(quick->lvSeek);
             row->setText(0, m->Store().Project().Layers[static_cast<size_t>(layer)].Name);
             row->setText(1, search::hitText(hit.Street, hit.House));

@@ -112,6 +112,12 @@ private:
     void runMemo();
     void showRowObject();
     void selectRowObject(int layer, dialogs::search::FoundExtent &extent);
+    // Whether the object's box shows it on the map; one without is counted
+    // among the found objects that the map does not show.
+    bool shownBox(int layer, int index, const TMapExtent &box, dialogs::search::FoundExtent &extent);
+    // Refuses (the engine's error) a search in the searched layer's table
+    // when its header puts the rows out of place, in the map's words.
+    void checkSearchedTable();
     void layerSearchFields(int layer, dialogs::search::SearchFields &fields) const;
     bool locateHit(int kind, const dialogs::search::SearchFields &fields, const QString &street, const QString &house);
     int requestSql(const QString &request, dialogs::search::FoundExtent &extent);

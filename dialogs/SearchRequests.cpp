@@ -159,6 +159,17 @@ QString hitText(const QString &street, const QString &house)
     return (street + u' ' + house).trimmed();
 }
 
+QString foundStatus(int found, int unshown, const QString &why)
+{
+    if (found <= 0)
+        return QStringLiteral("Объекты не найдены !");
+    QString status = QStringLiteral("Найдено объектов - ") + QString::number(found);
+    if (unshown > 0)
+        status += QStringLiteral(", из них не показаны на карте - ") + QString::number(unshown) +
+                  (why.isEmpty() ? QString() : QStringLiteral(". ") + why);
+    return status;
+}
+
 void FoundExtent::add(double x1, double y1, double x2, double y2)
 {
     if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0)

@@ -83,7 +83,15 @@ struct FoundExtent {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     int boxes = 0;
     void add(double x1, double y1, double x2, double y2);
+    // Objects found that the map does not show (no box), and why the first
+    // of them is not shown.
+    int unshown = 0;
+    QString unshownWhy;
 };
+
+// The status of a request: "Найдено объектов - N", with how many of them
+// the map does not show and why, or "Объекты не найдены !".
+QString foundStatus(int found, int unshown, const QString &why);
 
 // Requests over the local socket: a 4-byte little-endian length and that
 // many bytes, at most kMaxRequest; the text ends at its first zero byte. The

@@ -139,6 +139,10 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
     // written.
     L.ReadOnly = check.readOnly() || FReadOnlyFiles;
     messages << layerCheckMessages(check, name);
+    // The records that damage hides were named here: the redraws that leave
+    // them out say nothing more of the file while it stays as it is.
+    if (check.RecordsOutside)
+        FReadFaults.toldWhole(check.ShpPath);
     // A projection the library refuses leaves the layer in its own units.
     if (const QString definition = layerProjectionDefinition(L);
         check.Read && !definition.isEmpty() && FProjectionLibrary && !FProjectionLibrary->setUp(definition, FWorkDir)) {
@@ -157,7 +161,7 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
         }
     }
     if (!check.Read)
-        messages << QStringLiteral("Ошибка открытия слоя ") + name + QStringLiteral(" !");
+        messages << layerOpenFailureMessage(check, name);
     for (const QString &message : messages)
         FNotices.plain(message);
     return check.Read;

@@ -8,6 +8,7 @@
 #include "platform/db/DbTypes.h"
 #include "platform/db/DbfCodec.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -66,6 +67,17 @@ qint64 rowsInFile(const platform::db::dbf::DbfHeader &h, qint64 fileSize, bool e
     if (endsWithMark && body > static_cast<qint64>(h.recordCount) * h.recordLength)
         --body;
     return std::max<qint64>(body, 0) / h.recordLength;
+}
+
+// Where the field descriptions of a dBase header end, their end mark
+// included; 0 when no mark follows a description in the bytes.
+qint64 describedHeaderLength(QByteArrayView header)
+{
+    using namespace platform::db::dbf;
+    for (qsizetype at = kHeaderSize; at < header.size(); at += kDescriptorSize)
+        if (header[at] == kHeaderEnd)
+            return at + 1;
+    return 0;
 }
 
 } // namespace
@@ -200,6 +212,39 @@ std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fr
     return box;
 }
 
+mapdata::ReadFault MapDataCore::ObjectShowFault(int layer, int index)
+{
+    if (!validLayer(layer))
+        return {};
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    QString shpName, shxName, dbfName;
+    GetLayerFileNames(L.FileName, QString(), shpName, shxName, dbfName);
+    const QString shp = existingFile(shpName);
+    auto fault = [&](qint64 record, const QString &why) {
+        return mapdata::ReadFault{QDir::toNativeSeparators(shp.isEmpty() ? shpName : shp), record, why};
+    };
+    if (L.MapType != mtShapeLayer && L.MapType != mtTextLayer)
+        return fault(0, QStringLiteral("слои этого вида на карте не показываются"));
+    if (shp.isEmpty())
+        return fault(0, QStringLiteral("файл не найден"));
+    if (existingFile(shxName).isEmpty())
+        return fault(0, QStringLiteral("нет файла индекса ") + QDir::toNativeSeparators(shxName));
+    if (existingFile(dbfName).isEmpty())
+        return fault(0, QStringLiteral("нет файла таблицы ") + QDir::toNativeSeparators(dbfName));
+    KeptFile *file = LayerRecordFile(layer);
+    if (!file)
+        return fault(0, QStringLiteral("файл не читается"));
+    if (const QString why = mapdata::layerHeadFault(file->head(), !L.Objects.empty()); !why.isEmpty())
+        return fault(0, why);
+    if (index < 0 || static_cast<size_t>(index) >= L.Objects.size())
+        return fault(index + 1, QStringLiteral("такого объекта нет в слое (объектов - ") +
+                                    QString::number(L.Objects.size()) + u')');
+    const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+    if (2 * static_cast<qint64>(obj.ShpOffset) + shp::RecordHeaderSize + std::max(obj.ShpLength, 0) > file->size())
+        return fault(index + 1, QStringLiteral("запись не помещается в файле"));
+    return fault(index + 1, QStringLiteral("в записи нет координат объекта"));
+}
+
 // ---------------------------------------------------------------------------
 // Kept files
 
@@ -309,16 +354,45 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
     // An operation over the whole layer looks at its files once.
     shpFile.check();
     shxFile.check();
-    if (!shpFile.ready() || !shxFile.ready())
+    if (!shpFile.ready() || !shxFile.ready()) {
+        // Which file, for the message: missing, or there and not readable.
+        QString shpName, shxName;
+        GetLayerShapeNames(L.FileName, QString(), shpName, shxName);
+        const QString shp = existingFile(shpName), shx = existingFile(shxName);
+        check.ShpPath = shp.isEmpty() ? shpName : shp;
+        check.ShxPath = shx.isEmpty() ? shxName : shx;
+        if (shp.isEmpty())
+            check.Fault = TLayerCheck::ShpMissing;
+        else if (!shpFile.ready())
+            check.Fault = TLayerCheck::ShpUnreadable;
+        else if (shx.isEmpty())
+            check.Fault = TLayerCheck::ShxMissing;
+        else
+            check.Fault = TLayerCheck::ShxUnreadable;
         return false;
+    }
     check.Found = true;
+    check.ShpPath = shpFile.path();
+    check.ShxPath = shxFile.path();
+    check.ShpSize = shpFile.size();
+    check.ShxSize = shxFile.size();
 
     // Opening and recalculation go by the index and its header; the extents
     // by the table and the ".Shp" header.
     shp::FileHeader header;
     const QByteArrayView headBytes = mode == ScanMode::Extents ? shpFile.head() : shxFile.head();
-    if (!shp::decodeFileHeader(headBytes.data(), headBytes.size(), header))
+    if (!shp::decodeFileHeader(headBytes.data(), headBytes.size(), header)) {
+        if (mode != ScanMode::Extents)
+            check.Fault = TLayerCheck::IndexHeaderShort;
         return false;
+    }
+    // A file that is no index names no records: its "entries" would be
+    // taken for objects.
+    if (mode != ScanMode::Extents && header.FileCode != shp::FileCode) {
+        check.Fault = TLayerCheck::IndexNotAnIndex;
+        check.IndexCode = header.FileCode;
+        return false;
+    }
     check.ShapeType = header.ShapeType;
     const std::int32_t T = header.ShapeType;
     const qint64 shpSize = shpFile.size();
@@ -367,9 +441,16 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
             offset = e.Offset;
             length = 2 * static_cast<qint64>(e.ContentLength);
             // Every record lies after the header and within the file.
-            if (offset < shp::FileHeaderSize / 2 || length < 0 ||
-                2 * offset + shp::RecordHeaderSize + length > shpSize)
+            if (offset < shp::FileHeaderSize / 2 || length < 0) {
+                if (check.Misplaced++ == 0)
+                    check.FirstMisplaced = i + 1;
                 check.RecordsOutside = true;
+            } else if (2 * offset + shp::RecordHeaderSize + length > shpSize) {
+                if (check.BeyondEnd++ == 0)
+                    check.FirstBeyondEnd = i + 1;
+                check.LastBeyondEnd = i + 1;
+                check.RecordsOutside = true;
+            }
         }
         TBlockExtent box;
         bool counts = recordBox(shpFile, T, placeOf(shpFile, offset, std::max<qint64>(length, 0)), box);
@@ -493,10 +574,16 @@ TLayerCheck MapDataCore::OpenLayerFiles(int layer)
     const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     QString shpName, shxName, dbfName;
     GetLayerFileNames(L.FileName, QString(), shpName, shxName, dbfName);
-    dbfName = existingFile(dbfName);
+    checkLayerTable(existingFile(dbfName), check);
+    return check;
+}
+
+void checkLayerTable(const QString &dbfName, TLayerCheck &check)
+{
+    check.Table = TLayerCheck::TableFits;
     QFile dbf(dbfName);
     if (dbfName.isEmpty() || !dbf.open(QIODevice::ReadOnly))
-        return check; // without a table no writer takes the layer
+        return; // without a table no writer takes the layer
     const qint64 size = dbf.size();
     const QByteArray first = dbf.read(0xFFFF);
     char last = 0;
@@ -505,7 +592,13 @@ TLayerCheck MapDataCore::OpenLayerFiles(int layer)
         const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(first, size, dbfName);
         check.HeaderRows = h.recordCount;
         check.FileRows = rowsInFile(h, size, endsWithMark);
-        if (check.HeaderRows < check.FileRows)
+        // The field descriptions end with their mark: a header length short
+        // of it leaves fields out and puts every row at the wrong place.
+        check.HeaderLength = h.headerLength;
+        check.DescribedLength = describedHeaderLength(first);
+        if (check.DescribedLength > check.HeaderLength)
+            check.Table = TLayerCheck::TableHeaderShort;
+        else if (check.HeaderRows < check.FileRows)
             check.Table = TLayerCheck::TableHeaderUnder;
         else if (check.FileRows != check.Entries)
             check.Table = TLayerCheck::TableRowsDiffer;
@@ -514,7 +607,6 @@ TLayerCheck MapDataCore::OpenLayerFiles(int layer)
     } catch (const platform::db::DbError &) {
         check.Table = TLayerCheck::TableUnreadable;
     }
-    return check;
 }
 
 bool MapDataCore::RecalcLayer(int layer)
@@ -551,35 +643,121 @@ void MapDataCore::RecalcObjectExtents(int layer, int index)
 // ---------------------------------------------------------------------------
 // Messages
 
+namespace {
+
+QString native(const QString &file) { return QDir::toNativeSeparators(file); }
+
+// What is wrong with the files of a damaged layer, one part per file.
+QStringList damageParts(const TLayerCheck &check)
+{
+    QStringList parts;
+    if (check.BeyondEnd > 0) {
+        QString part = QStringLiteral("файл ") + native(check.ShpPath) +
+                       (check.ShpSize == 0 ? QStringLiteral(" пуст: ")
+                                           : QStringLiteral(" обрезан (") + QString::number(check.ShpSize) +
+                                                 QStringLiteral(" байт): "));
+        if (check.BeyondEnd == 1)
+            part += QStringLiteral("запись ") + QString::number(check.FirstBeyondEnd) +
+                    QStringLiteral(" не помещается в нём, объект не показан");
+        else if (check.LastBeyondEnd - check.FirstBeyondEnd + 1 == check.BeyondEnd)
+            part += QStringLiteral("записи с ") + QString::number(check.FirstBeyondEnd) + QStringLiteral(" по ") +
+                    QString::number(check.LastBeyondEnd) + QStringLiteral(" не помещаются в нём, объекты не показаны");
+        else
+            part += QStringLiteral("записей, которые не помещаются в нём, - ") + QString::number(check.BeyondEnd) +
+                    QStringLiteral(" (первая - ") + QString::number(check.FirstBeyondEnd) +
+                    QStringLiteral("), объекты не показаны");
+        parts << part;
+    }
+    const QString index = native(check.ShxPath);
+    if (check.IndexCut)
+        parts << QStringLiteral("файл индекса ") + index + QStringLiteral(" обрезан внутри записи (") +
+                     QString::number(check.ShxSize) + QStringLiteral(" байт)");
+    if (check.Misplaced == 1)
+        parts << QStringLiteral("в файле индекса ") + index + QStringLiteral(" запись ") +
+                     QString::number(check.FirstMisplaced) +
+                     QStringLiteral(" указывает не на запись слоя, объект не показан");
+    else if (check.Misplaced > 1)
+        parts << QStringLiteral("в файле индекса ") + index +
+                     QStringLiteral(" записей, которые указывают не на записи слоя, - ") +
+                     QString::number(check.Misplaced) + QStringLiteral(" (первая - ") +
+                     QString::number(check.FirstMisplaced) + QStringLiteral("), объекты не показаны");
+    return parts;
+}
+
+} // namespace
+
 QStringList layerCheckMessages(const TLayerCheck &check, const QString &name)
 {
     QStringList out;
     const QString readOnly = QStringLiteral(" Слой открыт только для чтения !");
     if (check.damaged())
-        out << QStringLiteral("Слой ") + name + QStringLiteral(" повреждён: его файлы обрезаны.") + readOnly;
+        out << QStringLiteral("Слой ") + name + QStringLiteral(" повреждён: ") + damageParts(check).join(QStringLiteral("; ")) +
+                   u'.' + readOnly;
+    if (const QString table = layerTableFault(check, name); !table.isEmpty())
+        out << table + (check.Table == TLayerCheck::TableHeaderOver ? QStringLiteral(" Строки считаются по файлу !")
+                                                                     : readOnly);
+    return out;
+}
+
+QString layerTableFault(const TLayerCheck &check, const QString &name)
+{
     switch (check.Table) {
     case TLayerCheck::TableFits:
         break;
     case TLayerCheck::TableUnreadable:
-        out << QStringLiteral("Невозможно прочитать таблицу слоя ") + name + u'.' + readOnly;
-        break;
+        return QStringLiteral("Невозможно прочитать таблицу слоя ") + name + u'.';
+    case TLayerCheck::TableHeaderShort:
+        return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: длина заголовка - ") +
+               QString::number(check.HeaderLength) + QStringLiteral(" байт, по описаниям полей - ") +
+               QString::number(check.DescribedLength) + QStringLiteral(" байт.");
     case TLayerCheck::TableHeaderUnder:
-        out << QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: строк в файле - ") +
-                   QString::number(check.FileRows) + QStringLiteral(", в заголовке - ") +
-                   QString::number(check.HeaderRows) + u'.' + readOnly;
-        break;
+        return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: строк в файле - ") +
+               QString::number(check.FileRows) + QStringLiteral(", в заголовке - ") +
+               QString::number(check.HeaderRows) + u'.';
     case TLayerCheck::TableRowsDiffer:
-        out << QStringLiteral("Таблица слоя ") + name + QStringLiteral(" не совпадает со слоем: строк - ") +
-                   QString::number(check.FileRows) + QStringLiteral(", объектов - ") + QString::number(check.Entries) +
-                   u'.' + readOnly;
-        break;
+        return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" не совпадает со слоем: строк - ") +
+               QString::number(check.FileRows) + QStringLiteral(", объектов - ") + QString::number(check.Entries) +
+               u'.';
     case TLayerCheck::TableHeaderOver:
-        out << QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: строк в заголовке - ") +
-                   QString::number(check.HeaderRows) + QStringLiteral(", в файле - ") +
-                   QString::number(check.FileRows) + QStringLiteral(". Строки считаются по файлу !");
+        return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: строк в заголовке - ") +
+               QString::number(check.HeaderRows) + QStringLiteral(", в файле - ") + QString::number(check.FileRows) +
+               u'.';
+    }
+    return {};
+}
+
+QString layerOpenFailureMessage(const TLayerCheck &check, const QString &name)
+{
+    QString why;
+    switch (check.Fault) {
+    case TLayerCheck::NoOpenFault:
+        break;
+    case TLayerCheck::ShpMissing:
+        why = QStringLiteral("нет файла слоя ") + native(check.ShpPath);
+        break;
+    case TLayerCheck::ShxMissing:
+        why = QStringLiteral("нет файла индекса ") + native(check.ShxPath);
+        break;
+    case TLayerCheck::ShpUnreadable:
+        why = QStringLiteral("файл слоя ") + native(check.ShpPath) + QStringLiteral(" не читается");
+        break;
+    case TLayerCheck::ShxUnreadable:
+        why = QStringLiteral("файл индекса ") + native(check.ShxPath) + QStringLiteral(" не читается");
+        break;
+    case TLayerCheck::IndexHeaderShort:
+        why = QStringLiteral("файл индекса ") + native(check.ShxPath) +
+              (check.ShxSize == 0 ? QStringLiteral(" пуст")
+                                  : QStringLiteral(" короче заголовка (") + QString::number(check.ShxSize) +
+                                        QStringLiteral(" байт)"));
+        break;
+    case TLayerCheck::IndexNotAnIndex:
+        why = QStringLiteral("файл ") + native(check.ShxPath) +
+              QStringLiteral(" не является файлом индекса слоя (код файла ") + QString::number(check.IndexCode) +
+              QStringLiteral(" вместо ") + QString::number(shp::FileCode) + u')';
         break;
     }
-    return out;
+    return QStringLiteral("Ошибка открытия слоя ") + name + (why.isEmpty() ? QString() : QStringLiteral(": ") + why) +
+           QStringLiteral(" !");
 }
 
 QString snapshotFailureMessage(const QString &name)

@@ -13,6 +13,7 @@
 #include "mapdata/MapView.h"
 #include "mapdata/Measurements.h"
 #include "mapdata/Notices.h"
+#include "mapdata/ReadFaults.h"
 #include "platform/db/DbTypes.h"
 #include "mapdata/ShpRecords.h"
 #include "mapdata/TextBoxes.h"
@@ -151,15 +152,36 @@ struct TLayerCheck {
     bool Read = false;             // the index header was read: the tables are built
     std::int32_t ShapeType = 0;    // of the index header
     qint64 Entries = 0;            // whole index entries: the objects
+    // The files as found (or, missing, as looked for) and their sizes.
+    QString ShpPath, ShxPath;
+    qint64 ShpSize = 0, ShxSize = 0;
+    // Why the files could not be read (Read false).
+    enum OpenFault {
+        NoOpenFault,
+        ShpMissing,
+        ShxMissing,
+        ShpUnreadable,
+        ShxUnreadable,
+        IndexHeaderShort,  // the index is shorter than its header (ShxSize bytes)
+        IndexNotAnIndex,   // the index's file code (IndexCode) is not that of an index
+    };
+    OpenFault Fault = NoOpenFault;
+    std::int32_t IndexCode = 0;
     // Damage: the index ends inside an entry, or an entry names bytes that
     // the ".Shp" does not hold (a file cut short).
     bool IndexCut = false;
     bool RecordsOutside = false;
+    // Of those entries (objects counted from 1): the ones that end beyond
+    // the ".Shp" (it was cut), and the ones that name a place no record can
+    // have (inside the header, a negative length: the index is damaged).
+    qint64 BeyondEnd = 0, FirstBeyondEnd = 0, LastBeyondEnd = 0;
+    qint64 Misplaced = 0, FirstMisplaced = 0;
     // The attribute table against its file and the objects: row k belongs to
     // object k, so the rows must be as many as the objects.
     enum TableState {
         TableFits,         // as many rows as objects (or no table: writers refuse the layer)
         TableUnreadable,   // no dBase header
+        TableHeaderShort,  // the header's length ends before its field descriptions do
         TableHeaderOver,   // the header counts more rows than the file holds; those
                            // it holds are the objects' rows, and the count is taken from the file
         TableHeaderUnder,  // the file holds rows beyond the header's count
@@ -167,17 +189,30 @@ struct TLayerCheck {
     };
     TableState Table = TableFits;
     qint64 HeaderRows = 0, FileRows = 0;
+    qint64 HeaderLength = 0, DescribedLength = 0;   // of the table's header, in bytes
 
     bool damaged() const { return IndexCut || RecordsOutside; }
     // Whether the layer must be opened read-only.
     bool readOnly() const
     {
-        return damaged() || Table == TableUnreadable || Table == TableHeaderUnder || Table == TableRowsDiffer;
+        return damaged() || Table == TableUnreadable || Table == TableHeaderShort || Table == TableHeaderUnder ||
+               Table == TableRowsDiffer;
     }
 };
 
 // The messages that report what opening the layer of that name found.
 QStringList layerCheckMessages(const TLayerCheck &check, const QString &name);
+// "Ошибка открытия слоя ..." for a layer whose files could not be read,
+// with the file and what is wrong with it.
+QString layerOpenFailureMessage(const TLayerCheck &check, const QString &name);
+// What is wrong with the layer's attribute table, as opening says it
+// ("Таблица слоя ... повреждена: ..."); empty for a table that fits or a
+// table state that needs no word.
+QString layerTableFault(const TLayerCheck &check, const QString &name);
+// Checks the attribute table (its full path; empty: none) against its file
+// and against check.Entries objects, as opening a layer does: sets Table,
+// HeaderRows, FileRows, HeaderLength and DescribedLength of the check.
+void checkLayerTable(const QString &dbfName, TLayerCheck &check);
 // "... слой открыт только для чтения !" for a layer whose snapshots failed.
 QString snapshotFailureMessage(const QString &name);
 
@@ -287,6 +322,10 @@ public:
     // states none; nothing when the index is out of range or the layer file
     // has no header.
     std::optional<TBlockExtent> StoredBox(int layer, int index, bool fromJournal);
+    // Why the map shows no box of the object (for one StoredBox found none
+    // of): what keeps the whole layer from the map, in the drawing's words,
+    // or what is wrong with the object's record.
+    mapdata::ReadFault ObjectShowFault(int layer, int index);
     // A reader of the layer's records for a job of its own (another
     // thread's); null when the layer's ".Shp" cannot be read. It finds the
     // files anew and changes nothing of the store, so jobs in several
@@ -481,6 +520,10 @@ public:
     // shows them afterwards (mapdata::ui::showNotices); the core opens no
     // message box itself.
     mapdata::Notices &Notices() const { return FNotices; }
+    // What redraws left out of the map, for the window to tell the user
+    // (each fault once: ReadFaults().take()). Opening a layer whose files it
+    // found damaged tells them itself, and marks them told here.
+    mapdata::ReadFaultNotes &ReadFaults() { return FReadFaults; }
 
     // ---- state, through accessors (the fields below are named as the map
     // control names them) ----
@@ -652,6 +695,7 @@ private:
     mapdata::FileOps *FFileOps = nullptr;
     bool FReadOnlyFiles = false;
     mutable mapdata::Notices FNotices;
+    mapdata::ReadFaultNotes FReadFaults;
     mutable std::vector<std::pair<QString, QString>> FFoundFiles;  // name asked, file found
     ILayerProjection *FProjectionLibrary = nullptr;
     // The store's own layout of texts, with the canvas they are measured on,

@@ -2,6 +2,7 @@
 
 #include "mapdata/ReadFaults.h"
 
+#include "mapdata/ShpRecords.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -22,6 +23,21 @@ QString keyOf(const QString &file)
 }
 
 } // namespace
+
+QString layerHeadFault(QByteArrayView head, bool hasObjects)
+{
+    shp::FileHeader header;
+    if (head.isEmpty())
+        return QStringLiteral("файл пуст");
+    if (!shp::decodeFileHeader(head.data(), head.size(), header))
+        return QStringLiteral("файл короче заголовка слоя (") + QString::number(head.size()) + QStringLiteral(" байт)");
+    if (header.FileCode != shp::FileCode)
+        return QStringLiteral("файл не является файлом слоя (код файла ") + QString::number(header.FileCode) +
+               QStringLiteral(" вместо ") + QString::number(shp::FileCode) + u')';
+    if (hasObjects && shp::recordKindOf(header.ShapeType) == shp::RecordKind::None)
+        return QStringLiteral("неизвестный тип объектов в заголовке (") + QString::number(header.ShapeType) + u')';
+    return {};
+}
 
 void ReadFaultNotes::stamp(const QString &file, Told &told)
 {
@@ -52,6 +68,8 @@ void ReadFaultNotes::met(const std::vector<ReadFault> &faults)
             // Changed since it was told (or never told): everything is new.
             told = now;
         }
+        if (told.whole)
+            continue;
         std::vector<ReadFault> fresh;
         for (const ReadFault &f : list)
             if (told.faults.insert({f.record, f.why}).second)
@@ -59,6 +77,14 @@ void ReadFaultNotes::met(const std::vector<ReadFault> &faults)
         if (!fresh.empty())
             queued_ << text(QDir::toNativeSeparators(key), fresh);
     }
+}
+
+void ReadFaultNotes::toldWhole(const QString &file)
+{
+    const QString key = keyOf(file);
+    Told &told = told_[key];
+    stamp(key, told);
+    told.whole = true;
 }
 
 void ReadFaultNotes::readWhole(const QString &file)

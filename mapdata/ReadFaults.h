@@ -5,8 +5,11 @@
 // it could not paint) with the reason; the window tells the user. A damaged
 // file must not ask for attention on every redraw: each fault is told once,
 // one message per file at a time, and told again only when the file has
-// changed since (or, for a whole file, was read whole in between).
+// changed since (or, for a whole file, was read whole in between). A file
+// whose damage opening its layer told is not told of again while it stays
+// as it is.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +27,12 @@ struct ReadFault {
     bool operator==(const ReadFault &) const = default;
 };
 
+// What keeps a layer file whose first bytes are `head` from being drawn,
+// for the user ("файл короче заголовка слоя (60 байт)"); empty when the
+// header is sound. A file of no known type hides objects only when it has
+// some (`hasObjects`).
+QString layerHeadFault(QByteArrayView head, bool hasObjects);
+
 class ReadFaultNotes {
 public:
     // Faults met: those not told for their file as it is now are queued,
@@ -32,6 +41,9 @@ public:
     // The file was read whole: a later fault of the file as a whole is told
     // again.
     void readWhole(const QString &file);
+    // What is wrong with the file was told already (opening its layer): no
+    // fault of it is told until the file changes.
+    void toldWhole(const QString &file);
     // The texts queued since the last call.
     QStringList take();
     // What the user is told of a file's faults: the file by its full path,
@@ -45,6 +57,7 @@ private:
         qint64 size = -1;
         qint64 modified = 0;
         std::set<std::pair<qint64, QString>> faults;
+        bool whole = false;  // every fault of the file counts as told
     };
     static void stamp(const QString &file, Told &told);
     std::map<QString, Told> told_;

@@ -12,6 +12,7 @@
 
 #include "mapdata/KeptFile.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/ReadFaults.h"
 #include "mapdata/ShpRecords.h"
 #include "mapengine/CanvasHelpers.h"
 #include "mapengine/RenderSupport.h"
@@ -307,23 +308,14 @@ void LayerDrawing::setUp()
             projection_ = geodesy::LayerProjectionLibrary::setUpApart(definition, store_.WorkDir());
 
     const QByteArrayView head = reader_->layerFile().head();
-    if (!shp::decodeFileHeader(head.data(), head.size(), header_)) {
-        layerFault(QStringLiteral("файл короче заголовка слоя (") + QString::number(head.size()) +
-                   QStringLiteral(" байт), слой не показан"));
+    if (const QString why = mapdata::layerHeadFault(head, !L_.Objects.empty()); !why.isEmpty()) {
+        layerFault(why + QStringLiteral(", слой не показан"));
         return;
     }
-    if (header_.FileCode != shp::FileCode) {
-        layerFault(QStringLiteral("файл не является файлом слоя (код файла ") + QString::number(header_.FileCode) +
-                   QStringLiteral(" вместо ") + QString::number(shp::FileCode) + QStringLiteral("), слой не показан"));
+    shp::decodeFileHeader(head.data(), head.size(), header_);
+    // A file of no type may stand empty.
+    if (shp::recordKindOf(header_.ShapeType) == shp::RecordKind::None)
         return;
-    }
-    if (shp::recordKindOf(header_.ShapeType) == shp::RecordKind::None) {
-        // A file of no type may stand empty; one with objects hides them.
-        if (!L_.Objects.empty())
-            layerFault(QStringLiteral("неизвестный тип объектов в заголовке (") +
-                       QString::number(header_.ShapeType) + QStringLiteral("), слой не показан"));
-        return;
-    }
     ready_ = true;
 
     // The layer's pen, brush and pen mode on both canvases.

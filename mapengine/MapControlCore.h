@@ -513,7 +513,7 @@ public:
     const platform::gdi::Bitmap &BackBuffer() const { return FBackBuffer; }
     // What redraws left out of the map, for the window to tell the user
     // (each fault once: ReadFaults().take()).
-    mapdata::ReadFaultNotes &ReadFaults() { return FReadFaults; }
+    mapdata::ReadFaultNotes &ReadFaults() { return store_.ReadFaults(); }
     // The imaging routines the control measures and draws pictures with
     // (null: the imaging library's again); the caller keeps them alive.
     raster::ImagingRoutines &Imaging() const { return *imaging_; }
@@ -561,8 +561,6 @@ private:
     std::int32_t FDragHandle = 0;
     std::int32_t FZoomPos = 0;
     std::int32_t FRasterDivX = 0, FRasterDivY = 0;
-    // What redraws could not read, told once each.
-    mapdata::ReadFaultNotes FReadFaults;
     raster::ImagingRoutines *imaging_ = &raster::libraryImagingRoutines();
     mapengine::StyleServices *styles_ = &mapengine::noStyleLibraries();
     std::int32_t FMouseX = 0, FMouseY = 0;

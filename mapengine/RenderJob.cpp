@@ -355,7 +355,7 @@ void MapControlCore::Redraw(const mapengine::RenderInputs &inputs)
     mapengine::RenderedMap rendered = mapengine::renderMap(view_, Store(), own);
     mapengine::applyShown(Store(), rendered);
     FMapPicture = std::move(rendered.picture);
-    mapengine::noteReadFaults(FReadFaults, rendered);
+    mapengine::noteReadFaults(ReadFaults(), rendered);
     if (rendered.error)
         std::rethrow_exception(rendered.error);
     // Onto the control's bitmap, which takes the picture's size; a report

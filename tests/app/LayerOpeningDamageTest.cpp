@@ -60,7 +60,7 @@ TEST_F(LayerOpeningDamageTest, DamagedLayersAreReportedAndNeverWrittenOver)
         const char *name;
         QByteArray shp, shx, dbf;
         std::function<void(const QString &base)> prepare; // more files in the folder
-        QStringList messages;                             // %1: the layer's file name
+        QStringList messages;                             // %1: the layer's file name, %2: the work folder
         bool writable;
     };
     const auto blockSnapshot = [this](const QString &base) {
@@ -90,11 +90,19 @@ TEST_F(LayerOpeningDamageTest, DamagedLayersAreReportedAndNeverWrittenOver)
         {"fewer_rows", p.shp, p.shx, idTable(2), nullptr,
          {QStringLiteral("Таблица слоя %1 не совпадает со слоем: строк - 2, объектов - 3.") + readOnly}, false},
         {"cut_in_the_middle", p.shp.left(100 + 136 + 60), p.shx, idTable(3), nullptr,
-         {QStringLiteral("Слой %1 повреждён: его файлы обрезаны.") + readOnly}, false},
+         {QStringLiteral("Слой %1 повреждён: файл %2/cut_in_the_middle.shp обрезан (296 байт): записи с 2 по 3 не "
+                         "помещаются в нём, объекты не показаны.") +
+          readOnly},
+         false},
         {"cut_at_the_end", p.shp.chopped(30), p.shx, idTable(3), nullptr,
-         {QStringLiteral("Слой %1 повреждён: его файлы обрезаны.") + readOnly}, false},
+         {QStringLiteral("Слой %1 повреждён: файл %2/cut_at_the_end.shp обрезан (478 байт): запись 3 не "
+                         "помещается в нём, объект не показан.") +
+          readOnly},
+         false},
         {"index_cut", p.shp, p.shx + QByteArray(3, '\0'), idTable(3), nullptr,
-         {QStringLiteral("Слой %1 повреждён: его файлы обрезаны.") + readOnly}, false},
+         {QStringLiteral("Слой %1 повреждён: файл индекса %2/index_cut.shx обрезан внутри записи (127 байт).") +
+          readOnly},
+         false},
         {"no_snapshots", p.shp, p.shx, idTable(3), blockSnapshot,
          {QStringLiteral("Невозможно сохранить копии файлов слоя %1.") + readOnly}, false},
         {"stale", p.shp, p.shx, idTable(3), staleSnapshots, {}, true},
@@ -118,7 +126,8 @@ TEST_F(LayerOpeningDamageTest, DamagedLayersAreReportedAndNeverWrittenOver)
         const int l = openLayer(base + QStringLiteral(".shp"));
         ASSERT_EQ(answers.messages().size(), static_cast<size_t>(c.messages.size()));
         for (qsizetype k = 0; k < c.messages.size(); ++k)
-            EXPECT_EQ(answers.messages()[static_cast<size_t>(k)].text, c.messages[k].arg(base + QStringLiteral(".shp")));
+            EXPECT_EQ(answers.messages()[static_cast<size_t>(k)].text,
+                      c.messages[k].arg(base + QStringLiteral(".shp"), QDir::toNativeSeparators(work_)));
         EXPECT_EQ(layer(l).ReadOnly, !c.writable);
         EXPECT_EQ(layer(l).Objects.size(), 3u);
 

@@ -86,8 +86,12 @@ TEST_F(LayerOpeningTest, UnreadableLayersAreReportedAndStay)
     EXPECT_FALSE(w().OpenLayer(QDir(work_).filePath(QStringLiteral("short.shp")), -1, true));
     EXPECT_FALSE(w().OpenLayer(QDir(work_).filePath(QStringLiteral("none.shp")), -1, true));
     ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ошибка открытия слоя short.shp !"));
-    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Ошибка открытия слоя none.shp !"));
+    // Each names the file and what is wrong with it.
+    const QString work = QDir::toNativeSeparators(work_);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ошибка открытия слоя short.shp: файл индекса ") + work +
+                                              QStringLiteral("/short.shx короче заголовка (60 байт) !"));
+    EXPECT_EQ(answers.messages()[1].text,
+              QStringLiteral("Ошибка открытия слоя none.shp: нет файла слоя ") + work + QStringLiteral("/none.shp !"));
     ASSERT_EQ(map().Store().Project().Layers.size(), 2u);
     EXPECT_TRUE(layer(0).Objects.empty());
     EXPECT_TRUE(layer(1).Objects.empty());

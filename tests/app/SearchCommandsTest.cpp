@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <functional>
+
 using namespace cmdtest;
 
 namespace {
@@ -60,6 +62,77 @@ TEST_F(SearchCommands, FindOpensForItsLayerKindsAndRequestsSelect)
     EXPECT_TRUE(FindTolvane(w().MapHost())->MapQuery->active());
     w().CloseAttributeQueries();
     EXPECT_FALSE(FindTolvane(w().MapHost())->MapQuery->active());
+}
+
+// Damaged files of a searched layer: a table whose header ends before its
+// field descriptions (the ".dbf" of two rows: header length at 8, 97 bytes
+// with the descriptions of "ID" and "NAME") is refused in the map's words;
+// the objects of a layer file the map cannot show are counted with why.
+TEST_F(SearchCommands, RequestsOnDamagedLayerFilesSayWhatTheMapSays)
+{
+    struct Case {
+        const char *name;
+        const char *file;
+        std::function<void(QByteArray &)> damage;
+        const char *request;
+        bool refused;
+        const char *text;   // %1: the work folder
+    };
+    const char *sql = "select * from \"lines.dbf\"";
+    const char *field = "layer=lines,field=NAME,value=SECOND";
+    const Case cases[] = {
+        {"sound", "lines.dbf", [](QByteArray &) {}, sql, false, "Найдено объектов - 2"},
+        {"a table header that holds no field", "lines.dbf", [](QByteArray &b) { putLE16(b, 8, 33); }, sql, true,
+         "Таблица слоя lines.Shp повреждена: длина заголовка - 33 байт, по описаниям полей - 97 байт. "
+         "Поиск по таблице невозможен !"},
+        {"a table header that holds the first field", "lines.dbf", [](QByteArray &b) { putLE16(b, 8, 65); }, field,
+         true,
+         "Таблица слоя lines.Shp повреждена: длина заголовка - 65 байт, по описаниям полей - 97 байт. "
+         "Поиск по таблице невозможен !"},
+        {"a layer file cut to 50 bytes", "lines.shp", [](QByteArray &b) { b = b.left(50); }, sql, false,
+         "Найдено объектов - 2, из них не показаны на карте - 2. Файл %1/lines.shp: файл короче заголовка слоя "
+         "(50 байт)"},
+        {"an empty layer file", "lines.shp", [](QByteArray &b) { b.clear(); }, field, false,
+         "Найдено объектов - 1, из них не показаны на карте - 1. Файл %1/lines.shp: файл пуст"},
+        {"a layer file of type 99", "lines.shp", [](QByteArray &b) { putLE32(b, 32, 99); }, sql, false,
+         "Найдено объектов - 2, из них не показаны на карте - 2. Файл %1/lines.shp: неизвестный тип объектов в "
+         "заголовке (99)"},
+        // An address: "NAME" serves as the layer's street field.
+        {"an address on a layer file cut to 50 bytes", "lines.shp", [](QByteArray &b) { b = b.left(50); }, "second",
+         false,
+         "Найдено объектов - 1, из них не показаны на карте - 1. Файл %1/lines.shp: файл короче заголовка слоя "
+         "(50 байт)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a project of its own.
+        map().Store().Project().Layers.clear();
+        writeLayer(work_, QStringLiteral("lines"), twoLines(), 2);
+        writeFile(QDir(work_).filePath(QStringLiteral("lines.dbf")),
+                  namedTable({QByteArray("first"), QByteArray("second")}));
+        const QString file = QDir(work_).filePath(QString::fromLatin1(c.file));
+        QByteArray bytes = readFile(file);
+        c.damage(bytes);
+        writeFile(file, bytes);
+        testsupport::ScriptedAnswers answers;
+        for (int k = 0; k < 3; ++k)
+            answers.reply(platform::mrOk);
+        const int lines = openLayer(QStringLiteral("lines.shp"));
+        layer(lines).FieldNameStreet = QStringLiteral("NAME");
+        w().RebuildLayerList(false);
+        makeCurrent(lines);
+
+        const dialogs::RequestReply reply =
+            FindTolvane(w().MapHost())->HandleRequestText(QString::fromUtf8(c.request));
+        const QString expected = QString::fromUtf8(c.text).replace(
+            QStringLiteral("%1"), QDir::toNativeSeparators(QDir(work_).absolutePath()));
+        EXPECT_EQ(reply.refused, c.refused);
+        EXPECT_EQ(reply.text, expected);
+        EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->text(), expected);
+        // The narrow panel's hint holds the whole text.
+        EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->toolTip(), expected);
+        FindTolvane(w().MapHost())->CloseQuery();
+    }
 }
 
 TEST_F(SearchCommands, QuickSearchOpensModally)

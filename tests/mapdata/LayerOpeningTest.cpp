@@ -251,6 +251,13 @@ TEST_F(LayerOpening, TablesAreCheckedAgainstTheirFilesAndTheObjects)
         {"fewer rows", idTable(2), TLayerCheck::TableRowsDiffer, true},
         {"file cut", idTable(3).left(65 + 11 * 2 + 4), TLayerCheck::TableRowsDiffer, true},
         {"no table", QByteArray("not a table"), TLayerCheck::TableUnreadable, true},
+        // The header's length (at 8) ends before the description of "ID" and
+        // its end mark (65 bytes): the rows would be read and written out of place.
+        {"header length short", [] {
+             QByteArray t = idTable(3);
+             testsupport::putLE16(t, 8, 33);
+             return t;
+         }(), TLayerCheck::TableHeaderShort, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -407,3 +407,146 @@ TEST(ReadFaults, ASheetThatCannotBeDrawnAsStoredIsNamedInTheProgramsWordsOncePer
         EXPECT_TRUE(redraw().isEmpty());
     }
 }
+
+// ---- damaged layer files: what opening says, and what the redraws add ----
+
+namespace {
+
+void faultPutBE32(QByteArray &b, int at, std::int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = char((static_cast<std::uint32_t>(v) >> (8 * (3 - k))) & 0xFF);
+}
+
+} // namespace
+
+TEST(ReadFaults, ADamagedLayerFileIsNamedWithWhatIsWrongOncePerFile)
+{
+    // Layer "bad" holds two lines (records of 8 + 96 bytes: the ".shp" is
+    // 308 bytes, its ".shx" 116, entries at 100 and 108); its table has two
+    // rows of 11 bytes after a header of 65 (the length at 8).
+    struct Case {
+        const char *name;
+        std::function<void(testsupport::TempFolder &)> damage;
+        QStringList opening;   // %1: the work folder
+        QStringList redraws;   // what the two redraws after it tell
+    };
+    auto edit = [](const char *file, std::function<void(QByteArray &)> change) {
+        return [=](testsupport::TempFolder &dir) {
+            QByteArray bytes = dir.read(QString::fromLatin1(file));
+            change(bytes);
+            dir.write(QString::fromLatin1(file), bytes);
+        };
+    };
+    const QString readOnly = QStringLiteral(" Слой открыт только для чтения !");
+    const std::vector<Case> cases = {
+        {"the index missing", [](testsupport::TempFolder &dir) { QFile::remove(dir.file(QStringLiteral("bad.shx"))); },
+         {QStringLiteral("Ошибка открытия слоя bad.shp: нет файла индекса %1/bad.shx !")}, {}},
+        {"an empty index", edit("bad.shx", [](QByteArray &b) { b.clear(); }),
+         {QStringLiteral("Ошибка открытия слоя bad.shp: файл индекса %1/bad.shx пуст !")}, {}},
+        {"an index cut inside its header", edit("bad.shx", [](QByteArray &b) { b = b.left(60); }),
+         {QStringLiteral("Ошибка открытия слоя bad.shp: файл индекса %1/bad.shx короче заголовка (60 байт) !")}, {}},
+        {"an index of junk", edit("bad.shx", [](QByteArray &b) { b = QByteArray(116, 'j'); }),
+         {QStringLiteral("Ошибка открытия слоя bad.shp: файл %1/bad.shx не является файлом индекса слоя "
+                         "(код файла 1785358954 вместо 9994) !")},
+         {}},
+        {"the layer file missing",
+         [](testsupport::TempFolder &dir) { QFile::remove(dir.file(QStringLiteral("bad.shp"))); },
+         {QStringLiteral("Ошибка открытия слоя bad.shp: нет файла слоя %1/bad.shp !")}, {}},
+        {"an index cut inside an entry", edit("bad.shx", [](QByteArray &b) { b += QByteArray(3, '\0'); }),
+         {QStringLiteral("Слой bad.shp повреждён: файл индекса %1/bad.shx обрезан внутри записи (119 байт).") +
+          readOnly},
+         {}},
+        {"an index entry into the header", edit("bad.shx", [](QByteArray &b) { faultPutBE32(b, 100, 20); }),
+         {QStringLiteral("Слой bad.shp повреждён: в файле индекса %1/bad.shx запись 1 указывает не на запись "
+                         "слоя, объект не показан.") +
+          readOnly},
+         {}},
+        {"the layer file cut inside its last record", edit("bad.shp", [](QByteArray &b) { b.chop(30); }),
+         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp обрезан (278 байт): запись 2 не помещается в "
+                         "нём, объект не показан.") +
+          readOnly},
+         {}},
+        {"the layer file cut inside its header", edit("bad.shp", [](QByteArray &b) { b = b.left(50); }),
+         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp обрезан (50 байт): записи с 1 по 2 не помещаются "
+                         "в нём, объекты не показаны.") +
+          readOnly},
+         {}},
+        {"an empty layer file", edit("bad.shp", [](QByteArray &b) { b.clear(); }),
+         {QStringLiteral("Слой bad.shp повреждён: файл %1/bad.shp пуст: записи с 1 по 2 не помещаются в нём, "
+                         "объекты не показаны.") +
+          readOnly},
+         {}},
+        {"a layer file of an unknown type", edit("bad.shp", [](QByteArray &b) { faultPut32(b, 32, 99); }), {},
+         {QStringLiteral("Файл %1/bad.shp:\nнеизвестный тип объектов в заголовке (99), слой не показан")}},
+        {"a table whose header length is too small", edit("bad.dbf", [](QByteArray &b) { faultPut16(b, 8, 33); }),
+         {QStringLiteral("Таблица слоя bad.shp повреждена: длина заголовка - 33 байт, по описаниям полей - 65 "
+                         "байт.") +
+          readOnly},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProject p;
+        const fixtures::Layer files = fixtures::layer(3, {}, {faultLine(), faultLine()});
+        p.dir.write(QStringLiteral("bad.shp"), files.shp);
+        p.dir.write(QStringLiteral("bad.shx"), files.shx);
+        p.dir.write(QStringLiteral("bad.dbf"),
+                    fixtures::dbf({{"ID", 'N', 10}}, {fixtures::DbfRow{false, {"1"}}, fixtures::DbfRow{false, {"2"}}}));
+        c.damage(p.dir);
+        const QString work = QDir::toNativeSeparators(QDir(p.dir.path()).absolutePath());
+        auto filled = [&](const QStringList &texts) {
+            QStringList out;
+            for (const QString &t : texts)
+                out << QString(t).replace(QStringLiteral("%1"), work);
+            return out;
+        };
+
+        testsupport::ScriptedAnswers answers;
+        p.map.Store().OpenLayer(p.dir.file(QStringLiteral("bad.shp")), -1, true);
+        QStringList opening;
+        for (const mapdata::Notice &n : p.map.Store().Notices().take())
+            opening << n.text;
+        EXPECT_EQ(opening, filled(c.opening));
+
+        // Each fault once over the two: none that opening told already.
+        QStringList told;
+        for (int redraw = 0; redraw < 2; ++redraw) {
+            mapengine::RenderInputs inputs;
+            inputs.layerOrder = {0};
+            const mapengine::RenderedMap drawn = mapengine::renderMap(p.map.View(), p.map.Store(), inputs);
+            EXPECT_FALSE(drawn.error);
+            mapengine::noteReadFaults(p.map.ReadFaults(), drawn);
+            told << p.map.ReadFaults().take();
+        }
+        EXPECT_EQ(told, filled(c.redraws));
+        EXPECT_TRUE(answers.messages().empty());
+    }
+}
+
+TEST(ReadFaults, AFileWhoseDamageOpeningToldIsToldAgainOnceItChanges)
+{
+    EngineProject p;
+    const fixtures::Layer files = fixtures::layer(3, {}, {faultLine(), faultLine()});
+    p.dir.write(QStringLiteral("bad.shp"), files.shp.chopped(30));
+    p.dir.write(QStringLiteral("bad.shx"), files.shx);
+    p.dir.write(QStringLiteral("bad.dbf"),
+                fixtures::dbf({{"ID", 'N', 10}}, {fixtures::DbfRow{false, {"1"}}, fixtures::DbfRow{false, {"2"}}}));
+    p.map.Store().OpenLayer(p.dir.file(QStringLiteral("bad.shp")), -1, true);
+    ASSERT_EQ(p.map.Store().Notices().take().size(), 1u);
+    auto redraw = [&p] {
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = {0};
+        mapengine::noteReadFaults(p.map.ReadFaults(), mapengine::renderMap(p.map.View(), p.map.Store(), inputs));
+        return p.map.ReadFaults().take();
+    };
+    EXPECT_TRUE(redraw().isEmpty());
+    // Cut further by another program: what the drawing meets is new.
+    p.dir.write(QStringLiteral("bad.shp"), files.shp.chopped(40));
+    const QStringList told = redraw();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Файл ") +
+                                   QDir::toNativeSeparators(same(p.dir.file(QStringLiteral("bad.shp")))) +
+                                   QStringLiteral(":\nзапись 2: ")))
+        << told[0].toStdString();
+}
