@@ -401,6 +401,8 @@ void TfrxXMLSerializer::AttributesToObject(const QByteArray &text, TPersistent *
         } catch (const std::exception &e) {
             AddError(QString::fromUtf8(e.what()));
         }
+        if (!badReferences_.isEmpty())
+            reportBadReferences(name, object);
         at = q2 + 2;
     }
 }
@@ -442,7 +444,7 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         case 'x':
             // Text written by the prepared pages: "u" UTF-8, "x" 8-bit.
             if (TfrxComponent *component = componentOf(object); component && component->TextLines())
-                SetWrittenLines(*component->TextLines(), XMLValueText(value, name[0] == 'x'));
+                SetWrittenLines(*component->TextLines(), valueText(value, name[0] == 'x'));
             return;
         default:
             break;
@@ -463,11 +465,11 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         }
         if (name == "text") {
             if (auto *list = dynamic_cast<TStrings *>(object)) {
-                setWrittenLines(*list, XMLValueText(value));
+                setWrittenLines(*list, valueText(value));
                 return;
             }
             if (auto *wide = dynamic_cast<TWideStrings *>(object)) {
-                SetWrittenLines(*wide, XMLValueText(value));
+                SetWrittenLines(*wide, valueText(value));
                 return;
             }
         }
@@ -477,7 +479,7 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         }
         if (TfrxComponent *component = name == "text" ? componentOf(object) : nullptr;
             component && component->TextLines()) {
-            SetWrittenLines(*component->TextLines(), XMLValueText(value));
+            SetWrittenLines(*component->TextLines(), valueText(value));
             return;
         }
     }
@@ -498,17 +500,36 @@ const PropInfo *TfrxXMLSerializer::findProperty(const TPersistent &object, QByte
     return object.classInfo().find(QStringView(wide, name.size()));
 }
 
+QString TfrxXMLSerializer::valueText(QByteArrayView value, bool windows1251)
+{
+    return XMLValueText(value, windows1251, &badReferences_);
+}
+
+void TfrxXMLSerializer::reportBadReferences(QByteArrayView attribute, TPersistent *object)
+{
+    // The object by its name (read first in every element the library
+    // writes), the attribute as the file spells it.
+    QString where = fromCp(attribute);
+    if (object->inheritsFrom(TfrxComponent::staticClassInfo()))
+        if (const QString name = static_cast<TfrxComponent *>(object)->Name(); !name.isEmpty())
+            where = name + u'.' + where;
+    for (const QByteArray &reference : std::as_const(badReferences_))
+        AddError(LibraryFormat(textsLibrary(), QStringLiteral("xrBadReference"), {where, XMLValueText(reference)}));
+    badReferences_.clear();
+}
+
 QString TfrxXMLSerializer::stringValue(QByteArrayView value)
 {
     // Equal values (a data set's name, a font's) share one string: a
     // template repeats them in thousands of objects.
     if (value.size() > 64)
-        return XMLValueText(value);
+        return valueText(value);
     const auto it = strings_.constFind(value.toByteArray());
     if (it != strings_.cend())
         return *it;
-    QString text = XMLValueText(value);
-    if (strings_.size() < 1024)
+    QString text = valueText(value);
+    // A value with a bad reference is told each time it is met.
+    if (strings_.size() < 1024 && badReferences_.isEmpty())
         strings_.insert(value.toByteArray(), text);
     return text;
 }
@@ -561,7 +582,7 @@ void TfrxXMLSerializer::applyValue(TPersistent *object, const PropInfo &p, QByte
         break;
     case Kind::Class:
         if (p.setObject)
-            fixups_.push_back({object, &p, XMLValueText(value)});
+            fixups_.push_back({object, &p, valueText(value)});
         break;
     default:
         break;
