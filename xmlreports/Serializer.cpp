@@ -309,6 +309,14 @@ void TfrxXMLSerializer::LoadObjectTree(TfrxComponent *object, TfrxXMLItem *eleme
     if (element) {
         ElementToObject(*element, nullptr, object, updateExisting);
     } else if (stream_) {
+        // A template takes a few hundred bytes an object: the indexes of
+        // names get room for what the rest of the stream may hold at that
+        // rate, rather than being rebuilt at every doubling of a large
+        // file's objects (each rebuild asks every name's hash again).
+        constexpr std::int64_t kBytesPerObject = 256;
+        const std::int64_t left = stream_->Size() - stream_->Position();
+        if (!updateExisting && left > kBytesPerObject * 64)
+            object->ReserveNames(size_t(std::min<std::int64_t>(left / kBytesPerObject, 1 << 22)));
         TreeBuilder builder(*this, object, updateExisting);
         try {
             ReadXMLElements(*stream_, builder);
@@ -343,7 +351,13 @@ TfrxComponent *TfrxXMLSerializer::beginElement(const QByteArray &name, const QBy
                                                TfrxComponent *parent, TfrxComponent *rootObject,
                                                bool updateExisting)
 {
-    const ClassInfo *cls = findClass(fromCp(name));
+    // Elements of one class come in runs (the text objects of a band): the
+    // last class found answers again without a look in the registry.
+    if (name != lastClassName_) {
+        lastClass_ = findClass(fromCp(name));
+        lastClassName_ = name;
+    }
+    const ClassInfo *cls = lastClass_;
     if (!cls || !cls->inheritsFrom(TfrxComponent::staticClassInfo()) || (!parent && !rootObject && !cls->create())) {
         AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(name));
         return nullptr;
@@ -524,7 +538,8 @@ QString TfrxXMLSerializer::stringValue(QByteArrayView value)
     // template repeats them in thousands of objects.
     if (value.size() > 64)
         return valueText(value);
-    const auto it = strings_.constFind(value.toByteArray());
+    // Looked up over the bytes in place: only a value kept is copied.
+    const auto it = strings_.constFind(QByteArray::fromRawData(value.data(), value.size()));
     if (it != strings_.cend())
         return *it;
     QString text = valueText(value);

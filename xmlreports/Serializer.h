@@ -100,6 +100,9 @@ private:
     std::unique_ptr<platform::classlib::TReader> reader_;
     // String values read, by their bytes: equal ones share one text.
     QHash<QByteArray, QString> strings_;
+    // The class of the element read last, by its element name.
+    QByteArray lastClassName_;
+    const platform::classlib::ClassInfo *lastClass_ = nullptr;
     // The references of the attribute being read that were left as they
     // stand.
     QList<QByteArray> badReferences_;
