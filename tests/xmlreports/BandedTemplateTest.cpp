@@ -18,6 +18,8 @@
 #include "platform/Service.h"
 #include "platform/classlib/Streams.h"
 #include "platform/db/MemoryTable.h"
+#include "reportdesigner/core/FileOps.h"
+#include "reportdesigner/core/Undo.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportComponent.h"
@@ -26,6 +28,10 @@
 #include "xmlreports/XmlDocument.h"
 
 #include <QBuffer>
+#include <QFile>
+
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +275,33 @@ TEST(BandedTemplate, ADesignersDataBandWithMaxnumBuilds)
             if (object->TextLines())
                 built << object->TextLines()->Text().trimmed();
     EXPECT_EQ(built, QStringList({"30", "47.25", "30", "30"}));
+}
+
+// The designer's "save as" in the XML form names, once the file is written,
+// the functions this library has no counterpart for: the user learns it
+// then, not when the file fails to build here.
+TEST(BandedTemplate, TheDesignerNamesWhatHasNoCounterpartWhenItSaves)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    testsupport::TempFolder folder;
+    reports::TfrReport banded(lib);
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    auto memo = std::make_unique<reports::MemoView>(&lib);
+    memo->Name = QStringLiteral("Memo1");
+    memo->Memo = QStringList{QStringLiteral("[MAXNUM(1, 2)] [MESSAGEBOX('a', 'b', 0)]")};
+    page->Add(std::move(memo));
+    banded.Pages.push_back(std::move(page));
+
+    reportdesigner::UndoHistory history;
+    reportdesigner::DocumentFiles files(banded, history);
+    testsupport::ScriptedAnswers answers;
+    answers.chooseFile(folder.file(QStringLiteral("Відомість")), 2).reply(platform::mrOk);
+    ASSERT_TRUE(files.SaveAs());
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Відомість.fr3"))));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("MESSAGEBOX")))
+        << answers.messages()[0].text.toStdString();
+    EXPECT_FALSE(answers.messages()[0].text.contains(QStringLiteral("MAXNUM")));
 }
