@@ -137,6 +137,9 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
     reports::TfrReport banded(lib);
     banded.ReportName = QStringLiteral("Відомість");
     banded.ReportVersionMajor = QStringLiteral("2");
+    banded.ReportAutor = QStringLiteral("Іваненко");
+    banded.ReportComment = QStringLiteral("Для кадастру");
+    banded.ReportCreateDate = 36104;
     auto page = std::make_unique<reports::Page>(lib);
     page->ChangePaper(9, 0, 0, -1, 0);
     auto title = std::make_unique<reports::BandView>(&lib);
@@ -164,6 +167,8 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
         // The report's information and the dialog's answers, values of the
         // designer's report component.
         {"REPORTNAME + ' ' + VMAJOR", "Відомість 2", false},
+        {"REPORTAUTOR + ': ' + REPORTCOMMENT", "Іваненко: Для кадастру", false},
+        {"FORMATDATETIME('dd.mm.yyyy', REPORTDATE)", "05.11.1998", false},
         {"MROK + MRCANCEL", "3", false},
     };
     int n = 0;
