@@ -147,9 +147,10 @@ bool DocumentFiles::writeFormat(const QString &name, bool fr3)
     // Said now, not when the other library fails to build the file.
     else if (fr3 && !report_.FR3Unconverted.isEmpty())
         platform::answers().messageDlg(
-            QStringLiteral("Файл \"%1\" сохранён, но в формате FR3 нет соответствия функциям: %2. "
-                           "Выражения с ними при построении этого отчёта не вычисляются.")
-                .arg(QDir::toNativeSeparators(name), report_.FR3Unconverted.join(QStringLiteral(", "))),
+            QStringLiteral("Файл \"%1\" сохранён (%2), но у функций %3 там нет соответствия: "
+                           "выражения с ними при построении этого отчёта не вычисляются.")
+                .arg(QDir::toNativeSeparators(name), GetResourceText(55481),
+                     report_.FR3Unconverted.join(QStringLiteral(", "))),
             platform::MsgType::Warning, platform::mbOK, QString());
     return ok;
 }

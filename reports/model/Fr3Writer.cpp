@@ -586,8 +586,11 @@ QString Fr3Form::wholeExpression(const QString &text)
     }
     if (const QString engine = engineName(t); !engine.isEmpty() && !isVariable(t))
         return engine;
-    if (const std::optional<QString> ref = reference(t))
+    if (const std::optional<QString> ref = reference(t)) {
+        if (!isVariable(t))
+            noteUnconverted(t.toUpper());
         return *ref;
+    }
     return expression(t);
 }
 
