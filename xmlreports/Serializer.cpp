@@ -316,7 +316,7 @@ void TfrxXMLSerializer::LoadObjectTree(TfrxComponent *object, TfrxXMLItem *eleme
         constexpr std::int64_t kBytesPerObject = 256;
         const std::int64_t left = stream_->Size() - stream_->Position();
         if (!updateExisting && left > kBytesPerObject * 64)
-            object->ReserveNames(size_t(std::min<std::int64_t>(left / kBytesPerObject, 1 << 22)));
+            object->ReserveNames(size_t(std::min<std::int64_t>(left / kBytesPerObject, 1 << 20)));
         TreeBuilder builder(*this, object, updateExisting);
         try {
             ReadXMLElements(*stream_, builder);
