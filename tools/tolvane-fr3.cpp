@@ -148,37 +148,61 @@ void dumpObject(const xmlreports::TfrxComponent &object, int level)
         dumpObject(*child, level + 1);
 }
 
+// The name of the file's root element, read from its first tags only.
+struct RootName : xmlreports::TfrxXMLReadHandler {
+    struct Found {};
+    QByteArray name;
+    void BeginElement(const QByteArray &element, const QByteArray &) override
+    {
+        name = element;
+        throw Found();
+    }
+    void EndElement() override {}
+};
+
 int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
 {
     using namespace xmlreports;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(file.errorString()));
+    std::unique_ptr<platform::classlib::TFileStream> stream;
+    try {
+        stream = std::make_unique<platform::classlib::TFileStream>(fileName, platform::classlib::fmOpenRead |
+                                                                                 platform::classlib::fmShareDenyWrite);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), e.what());
         return 1;
     }
-    TfrxXMLDocument doc;
+    // The objects are made as the library's reader meets their elements,
+    // as a report loads itself (save): no tree of the file is held. The
+    // root's class is read first, the object to fill depends on it.
+    RootName root;
     try {
-        platform::classlib::TMemoryStream stream(file.readAll());
-        doc.LoadFromStream(stream);
+        ReadXMLElements(*stream, root);
+    } catch (const RootName::Found &) {
     } catch (const XmlFormatError &e) {
         std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
         return 1;
     }
+    stream->SetPosition(0);
 
-    TfrxXMLSerializer serializer;
+    TfrxXMLSerializer serializer(stream.get());
     serializer.Library = &library;
-    std::unique_ptr<TfrxComponent> root;
-    const QString rootClass = platform::fromCp1251(doc.Root()->Name);
+    std::unique_ptr<TfrxComponent> object;
+    const QString rootClass = platform::fromCp1251(root.name);
     const platform::classlib::ClassInfo *cls = platform::classlib::findClass(rootClass);
     // A report is made in the library; any other root by its class.
     if (cls && cls->inheritsFrom(TfrxReport::staticClassInfo()))
-        root = std::make_unique<TfrxReport>(library);
+        object = std::make_unique<TfrxReport>(library);
     else if (cls && cls->create() && cls->inheritsFrom(TfrxComponent::staticClassInfo()))
-        root.reset(static_cast<TfrxComponent *>(cls->create()(nullptr)));
-    if (root) {
-        serializer.Owner = root.get();
-        serializer.LoadObjectTree(root.get(), doc.Root());
-        dumpObject(*root, 0);
+        object.reset(static_cast<TfrxComponent *>(cls->create()(nullptr)));
+    if (object) {
+        serializer.Owner = object.get();
+        try {
+            serializer.LoadObjectTree(object.get());
+        } catch (const XmlFormatError &e) {
+            std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
+            return 1;
+        }
+        dumpObject(*object, 0);
     } else {
         serializer.AddError(library.Text(QStringLiteral("xrCantFindClass")) + u' ' + rootClass);
     }

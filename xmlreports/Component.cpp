@@ -414,6 +414,15 @@ TfrxComponent::NameIndex &TfrxComponent::nameIndex() const
     return *r.names;
 }
 
+void TfrxComponent::ReserveNames(size_t count)
+{
+    // The objects below a report are the report's: it owns and indexes them.
+    if (TfrxComponent *report = Report()) {
+        report->ReserveComponents(count);
+        report->nameIndex().reserve(count);
+    }
+}
+
 // Every report above this object that keeps an index takes this object and
 // its descendants in.
 void TfrxComponent::addToIndexes()

@@ -72,6 +72,10 @@ public:
     void MoveChild(TfrxComponent *child, size_t index);
     // Gives back the room the list of children holds beyond them.
     void FitChildren();
+    // Room for about that many objects in the indexes of names a load
+    // fills (the owner's, a report's), so that they are not rebuilt again
+    // and again on the way.
+    void ReserveNames(size_t count);
 
     double Left() const { return left_; }
     double Top() const { return top_; }

@@ -181,6 +181,7 @@ const char16_t kLibraryTable[] =
     u"cvNotTime='%s' не є часом\r\n"
     u"cvNotDateTime='%s' не є датою і часом\r\n"
     u"cvNotValue='%s' не є допустимим значенням %s\r\n"
+    u"xrBadReference=%s: «%s» не є допустимим посиланням XML і залишено в тексті як є\r\n"
     u"clFP3files=Готовий звіт\r\n"
     u"clSaving=Зберігається файл...\r\n"
     u"clCancel=Відмова\r\n"

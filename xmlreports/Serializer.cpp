@@ -309,6 +309,14 @@ void TfrxXMLSerializer::LoadObjectTree(TfrxComponent *object, TfrxXMLItem *eleme
     if (element) {
         ElementToObject(*element, nullptr, object, updateExisting);
     } else if (stream_) {
+        // A template takes a few hundred bytes an object: the indexes of
+        // names get room for what the rest of the stream may hold at that
+        // rate, rather than being rebuilt at every doubling of a large
+        // file's objects (each rebuild asks every name's hash again).
+        constexpr std::int64_t kBytesPerObject = 256;
+        const std::int64_t left = stream_->Size() - stream_->Position();
+        if (!updateExisting && left > kBytesPerObject * 64)
+            object->ReserveNames(size_t(std::min<std::int64_t>(left / kBytesPerObject, 1 << 20)));
         TreeBuilder builder(*this, object, updateExisting);
         try {
             ReadXMLElements(*stream_, builder);
@@ -343,7 +351,13 @@ TfrxComponent *TfrxXMLSerializer::beginElement(const QByteArray &name, const QBy
                                                TfrxComponent *parent, TfrxComponent *rootObject,
                                                bool updateExisting)
 {
-    const ClassInfo *cls = findClass(fromCp(name));
+    // Elements of one class come in runs (the text objects of a band): the
+    // last class found answers again without a look in the registry.
+    if (name != lastClassName_) {
+        lastClass_ = findClass(fromCp(name));
+        lastClassName_ = name;
+    }
+    const ClassInfo *cls = lastClass_;
     if (!cls || !cls->inheritsFrom(TfrxComponent::staticClassInfo()) || (!parent && !rootObject && !cls->create())) {
         AddError(LibraryText(textsLibrary(), QStringLiteral("xrCantFindClass")) + u' ' + fromCp(name));
         return nullptr;
@@ -401,6 +415,8 @@ void TfrxXMLSerializer::AttributesToObject(const QByteArray &text, TPersistent *
         } catch (const std::exception &e) {
             AddError(QString::fromUtf8(e.what()));
         }
+        if (!badReferences_.isEmpty())
+            reportBadReferences(name, object);
         at = q2 + 2;
     }
 }
@@ -442,7 +458,7 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         case 'x':
             // Text written by the prepared pages: "u" UTF-8, "x" 8-bit.
             if (TfrxComponent *component = componentOf(object); component && component->TextLines())
-                SetWrittenLines(*component->TextLines(), XMLValueText(value, name[0] == 'x'));
+                SetWrittenLines(*component->TextLines(), valueText(value, name[0] == 'x'));
             return;
         default:
             break;
@@ -463,11 +479,11 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         }
         if (name == "text") {
             if (auto *list = dynamic_cast<TStrings *>(object)) {
-                setWrittenLines(*list, XMLValueText(value));
+                setWrittenLines(*list, valueText(value));
                 return;
             }
             if (auto *wide = dynamic_cast<TWideStrings *>(object)) {
-                SetWrittenLines(*wide, XMLValueText(value));
+                SetWrittenLines(*wide, valueText(value));
                 return;
             }
         }
@@ -477,7 +493,7 @@ void TfrxXMLSerializer::applyAttribute(QByteArrayView rawName, QByteArrayView va
         }
         if (TfrxComponent *component = name == "text" ? componentOf(object) : nullptr;
             component && component->TextLines()) {
-            SetWrittenLines(*component->TextLines(), XMLValueText(value));
+            SetWrittenLines(*component->TextLines(), valueText(value));
             return;
         }
     }
@@ -498,17 +514,37 @@ const PropInfo *TfrxXMLSerializer::findProperty(const TPersistent &object, QByte
     return object.classInfo().find(QStringView(wide, name.size()));
 }
 
+QString TfrxXMLSerializer::valueText(QByteArrayView value, bool windows1251)
+{
+    return XMLValueText(value, windows1251, &badReferences_);
+}
+
+void TfrxXMLSerializer::reportBadReferences(QByteArrayView attribute, TPersistent *object)
+{
+    // The object by its name (read first in every element the library
+    // writes), the attribute as the file spells it.
+    QString where = fromCp(attribute);
+    if (object->inheritsFrom(TfrxComponent::staticClassInfo()))
+        if (const QString name = static_cast<TfrxComponent *>(object)->Name(); !name.isEmpty())
+            where = name + u'.' + where;
+    for (const QByteArray &reference : std::as_const(badReferences_))
+        AddError(LibraryFormat(textsLibrary(), QStringLiteral("xrBadReference"), {where, XMLValueText(reference)}));
+    badReferences_.clear();
+}
+
 QString TfrxXMLSerializer::stringValue(QByteArrayView value)
 {
     // Equal values (a data set's name, a font's) share one string: a
     // template repeats them in thousands of objects.
     if (value.size() > 64)
-        return XMLValueText(value);
-    const auto it = strings_.constFind(value.toByteArray());
+        return valueText(value);
+    // Looked up over the bytes in place: only a value kept is copied.
+    const auto it = strings_.constFind(QByteArray::fromRawData(value.data(), value.size()));
     if (it != strings_.cend())
         return *it;
-    QString text = XMLValueText(value);
-    if (strings_.size() < 1024)
+    QString text = valueText(value);
+    // A value with a bad reference is told each time it is met.
+    if (strings_.size() < 1024 && badReferences_.isEmpty())
         strings_.insert(value.toByteArray(), text);
     return text;
 }
@@ -561,7 +597,7 @@ void TfrxXMLSerializer::applyValue(TPersistent *object, const PropInfo &p, QByte
         break;
     case Kind::Class:
         if (p.setObject)
-            fixups_.push_back({object, &p, XMLValueText(value)});
+            fixups_.push_back({object, &p, valueText(value)});
         break;
     default:
         break;

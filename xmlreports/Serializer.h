@@ -80,6 +80,10 @@ private:
     void applyAttribute(QByteArrayView name, QByteArrayView value, TPersistent *object);
     static const PropInfo *findProperty(const TPersistent &object, QByteArrayView name);
     QString stringValue(QByteArrayView value);
+    // An attribute value as text, its bad references kept for the message
+    // the attribute then gives (reportBadReferences).
+    QString valueText(QByteArrayView value, bool windows1251 = false);
+    void reportBadReferences(QByteArrayView attribute, TPersistent *object);
     void applyPropData(const QByteArray &hex, TPersistent *object);
     void applyValue(TPersistent *object, const PropInfo &property, QByteArrayView value);
 
@@ -96,6 +100,12 @@ private:
     std::unique_ptr<platform::classlib::TReader> reader_;
     // String values read, by their bytes: equal ones share one text.
     QHash<QByteArray, QString> strings_;
+    // The class of the element read last, by its element name.
+    QByteArray lastClassName_;
+    const platform::classlib::ClassInfo *lastClass_ = nullptr;
+    // The references of the attribute being read that were left as they
+    // stand.
+    QList<QByteArray> badReferences_;
     // The last font, frame, highlight and display format read.
     TfrxPartsCache parts_;
 };

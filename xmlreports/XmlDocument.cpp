@@ -42,60 +42,111 @@ QByteArray EscapeXMLText(QByteArrayView text)
 
 namespace {
 
-// "&#N;" at i (text[i] == '&', text[i + 1] == '#') with its ";" at
-// semicolon: the code N. Digits that are no number raise the system's
-// conversion error.
-qint64 referenceCode(QByteArrayView text, qsizetype i, qsizetype semicolon)
+// Whether XML lets a reference name the character: the characters of
+// its text, so never NUL, another control character than tab and the
+// line ends, a surrogate or U+FFFE and U+FFFF. A NUL taken into a text
+// would be written back as a raw byte, which no reader takes.
+bool isXmlCharacter(char32_t c)
 {
-    const QByteArrayView digits = text.sliced(i + 2, semicolon - i - 2);
-    qint64 code = 0;
-    if (!script::parseInteger(digits, code) || code < INT32_MIN || code > INT32_MAX)
-        throw platform::ConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(platform::fromCp1251(digits)));
-    return code;
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return false;
+    return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
 }
 
-// The character a reference names; U+FFFD for a number that names none.
-char32_t referenceCharacter(qint64 code)
+bool isAsciiLetter(char c)
 {
-    if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0xFFFD;
-    return static_cast<char32_t>(code);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int digitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The reference at value[i] == '&': its length through ";" and the
+// character it names, or a length of 0 when it is none XML defines.
+struct Reference {
+    qsizetype length = 0;
+    char32_t character = 0;
+};
+
+Reference readReference(QByteArrayView value, qsizetype i)
+{
+    const qsizetype size = value.size();
+    qsizetype j = i + 1;
+    if (j < size && value[j] == '#') {
+        ++j;
+        const bool hex = j < size && value[j] == 'x';
+        if (hex)
+            ++j;
+        const qsizetype digits = j;
+        qint64 code = 0;
+        for (int d; j < size && (d = digitValue(value[j], hex)) >= 0; ++j)
+            code = std::min<qint64>(code * (hex ? 16 : 10) + d, 0x110000); // past any character
+        if (j == digits || j >= size || value[j] != ';' || !isXmlCharacter(char32_t(code)))
+            return {};
+        return {j + 1 - i, char32_t(code)};
+    }
+    static const struct {
+        QByteArrayView name;
+        char character;
+    } kNamed[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+    const QByteArrayView rest = value.sliced(j);
+    for (const auto &named : kNamed)
+        if (rest.startsWith(named.name))
+            return {named.name.size() + 1, char32_t(named.character)};
+    return {};
+}
+
+// How much of the text at an "&" that is no reference a message shows:
+// through the ";" that ends what looks like one, else the "&" and what
+// follows of a name or number.
+QByteArrayView badReference(QByteArrayView value, qsizetype i)
+{
+    qsizetype j = i + 1;
+    while (j < value.size() && j - i < 40 &&
+           (isAsciiLetter(value[j]) || digitValue(value[j], false) >= 0 || value[j] == '#' ||
+            static_cast<unsigned char>(value[j]) >= 0x80))
+        ++j;
+    if (j < value.size() && value[j] == ';')
+        ++j;
+    return value.sliced(i, j - i);
 }
 
 // Walks the references of an escaped value: plain(from, to) for each run of
-// text between them, character(c) for each decoded one. The rules: at an
-// "&" that is not the last byte, "&#" with three or more bytes after the
-// "&" is a numeric reference up to the next ";" (none: the rest stays as it
-// stands), "&quot;" a double quote; anything else stays.
-template <class Plain, class Character>
-void walkReferences(QByteArrayView value, Plain plain, Character character)
+// text between them, character(c) for each decoded one. Every reference
+// XML defines is decoded: "&#N;", "&#xH;" naming a character XML allows,
+// "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;". An "&" that begins none
+// of them stays in the text as it stands, and bad(text) is told it.
+template <class Plain, class Character, class Bad>
+void walkReferences(QByteArrayView value, Plain plain, Character character, Bad bad)
 {
     const qsizetype size = value.size();
     qsizetype copied = 0; // value[copied, i) is still to be handed on
     qsizetype i = 0;
-    while (i + 1 < size) {
-        const char *at = static_cast<const char *>(std::memchr(value.data() + i, '&', size_t(size - 1 - i)));
+    while (i < size) {
+        const char *at = static_cast<const char *>(std::memchr(value.data() + i, '&', size_t(size - i)));
         if (!at)
             break;
         i = at - value.data();
-        if (value[i + 1] == '#' && size - i - 1 >= 3) {
-            const qsizetype semicolon = value.indexOf(';', i + 2);
-            if (semicolon < 0)
-                break;
-            const char32_t c = referenceCharacter(referenceCode(value, i, semicolon));
-            plain(copied, i);
-            character(c);
-            i = semicolon + 1;
-            copied = i;
-        } else if (value.sliced(i + 1).startsWith("quot;")) {
-            plain(copied, i);
-            character(U'"');
-            i += 6;
-            copied = i;
-        } else {
+        const Reference reference = readReference(value, i);
+        if (reference.length == 0) {
+            bad(badReference(value, i));
             ++i;
+            continue;
         }
+        plain(copied, i);
+        character(reference.character);
+        i += reference.length;
+        copied = i;
     }
     plain(copied, size);
 }
@@ -179,11 +230,11 @@ QByteArray UnescapeXMLText(QByteArrayView text)
     out.reserve(text.size());
     walkReferences(
         text, [&](qsizetype from, qsizetype to) { out.append(text.sliced(from, to - from)); },
-        [&](char32_t c) { appendUtf8(out, c); });
+        [&](char32_t c) { appendUtf8(out, c); }, [](QByteArrayView) {});
     return out;
 }
 
-QString XMLValueText(QByteArrayView value, bool windows1251)
+QString XMLValueText(QByteArrayView value, bool windows1251, QList<QByteArray> *badReferences)
 {
     const bool utf8 = !windows1251 && !isPlainAscii(value) && IsValidUtf8(value);
     // References are ASCII: the runs between them split no character.
@@ -203,6 +254,10 @@ QString XMLValueText(QByteArrayView value, bool windows1251)
                 const char32_t both[] = {c};
                 out += QString::fromUcs4(both, 1);
             }
+        },
+        [badReferences](QByteArrayView reference) {
+            if (badReferences)
+                badReferences->append(reference.toByteArray());
         });
     return out;
 }

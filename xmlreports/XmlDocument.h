@@ -1,8 +1,8 @@
 #pragma once
 // The report library's XML document, under its templates (".fr3") and
 // prepared reports (".fp3"): elements carry a name and their attributes as
-// the raw bytes of the tag; text between tags is skipped, comments too; only
-// "&#N;" and "&quot;" are decoded and nothing is transcoded. Beside the
+// the raw bytes of the tag; text between tags is skipped, comments too; the
+// references XML defines are decoded and nothing is transcoded. Beside the
 // script engine's document (script/XmlDocument.h) it escapes "&" as well,
 // writes the utf-8 header and can keep subtrees out of memory: an element
 // marked ld="0" is left in the stream it was read from, or unloaded to a
@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -44,19 +45,23 @@ constexpr bool IsXMLEscaped(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == u'"' || c == u'&' || c == u'<' || c == u'>';
 }
-// "&#N;" as the character N and "&quot;" as '"'; every other reference
-// stays. A reference whose digits are no number raises
-// platform::ConvertError; one without ";" stays as it stands. Bytes: the
-// character of a reference from 128 up as its UTF-8 bytes (names and
-// numbers are ASCII; texts are read through XMLValueText).
+// Every reference XML defines decoded: "&#N;" and "&#xH;" as the
+// character they name, "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;" as
+// theirs. An "&" that begins no such reference (a name XML does not
+// define, a number without ";", one naming NUL, another control character
+// than tab and the line ends, a surrogate or no character at all) stays in
+// the text as it stands. Bytes: the character of a reference from 128 up
+// as its UTF-8 bytes (names and numbers are ASCII; texts are read through
+// XMLValueText).
 QByteArray UnescapeXMLText(QByteArrayView text);
 // The text of an attribute value as it stands in the file (escaped): bytes
 // that are valid UTF-8 read as UTF-8, any others as Windows-1251 (whose
 // Cyrillic is almost never valid UTF-8), so that templates written either
 // way read right (or always as Windows-1251 when asked); references as
-// UnescapeXMLText decodes them, each the character it names (a number that
-// names none gives U+FFFD).
-QString XMLValueText(QByteArrayView value, bool windows1251 = false);
+// UnescapeXMLText decodes them. Each "&" left as it stands is added to
+// badReferences, when given, with what follows it of the would-be
+// reference.
+QString XMLValueText(QByteArrayView value, bool windows1251 = false, QList<QByteArray> *badReferences = nullptr);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // codes past U+10FFFF).
 bool IsValidUtf8(QByteArrayView bytes);

@@ -7,9 +7,10 @@
 //
 //   build/bench/bench_xmlreports --benchmark_filter=BesideXmllint
 //
-// Counters, per size: file_MB; xmllint_cpu_ms, the whole xmllint process;
-// load_cpu_ms, the whole loading process (the library started, the file
-// read into a report); cpu_x, the one over the other; load_peak_MB, the
+// Counters, per size, each side's least of the runs: file_MB;
+// xmllint_cpu_ms, the whole xmllint process; load_cpu_ms, the whole loading
+// process (the library started, the file read into a report); cpu_x, the
+// one over the other; load_peak_MB, the
 // loading process's peak resident memory less what it held before the
 // load (the library started), and peak_x that over the file's size;
 // process_peak_MB, the loading process's peak as a whole. xmllint is
@@ -131,17 +132,25 @@ void BM_LoadBesideXmllint(benchmark::State &state)
         return;
     }
     self[length] = 0;
+    // Each side's least processor time of the runs: on a machine shared
+    // with other work a run is only ever slowed down, and one slowed side
+    // would tell nothing of the other.
     std::optional<ChildRun> xmllint, load;
     double loadBaseKb = 0;
     for (auto _ : state) {
-        xmllint = runChild("xmllint", {"--stream", "--noout", file.toStdString()});
-        load = runChild(self, {"--load-template", file.toStdString()});
-        if (!load) {
+        const std::optional<ChildRun> lint = runChild("xmllint", {"--stream", "--noout", file.toStdString()});
+        const std::optional<ChildRun> run = runChild(self, {"--load-template", file.toStdString()});
+        if (!run) {
             state.SkipWithError("the load failed");
             return;
         }
-        loadBaseKb = std::atof(load->output.c_str());
-        state.SetIterationTime(load->cpuMs / 1e3);
+        if (lint && (!xmllint || lint->cpuMs < xmllint->cpuMs))
+            xmllint = lint;
+        if (!load || run->cpuMs < load->cpuMs) {
+            load = run;
+            loadBaseKb = std::atof(run->output.c_str());
+        }
+        state.SetIterationTime(run->cpuMs / 1e3);
     }
     const double loadPeakMb = (load->peakKb - loadBaseKb) / 1024;
     state.counters["file_MB"] = fileMb;
@@ -157,7 +166,7 @@ BENCHMARK(BM_LoadBesideXmllint)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 } // namespace
 

@@ -174,6 +174,13 @@ void TComponent::InsertComponent(TComponent *component)
     Notification(component, Operation::Insert);
 }
 
+void TComponent::ReserveComponents(size_t count)
+{
+    if (!owned_)
+        owned_ = std::make_unique<Owned>();
+    owned_->byName.reserve(count);
+}
+
 void TComponent::RemoveComponent(TComponent *component)
 {
     if (!owned_)

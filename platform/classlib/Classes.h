@@ -80,6 +80,8 @@ public:
         if (!table_.replace(hash, same, slotOf(object, hash)))
             table_.insert(hash, slotOf(object, hash), hashOf);
     }
+    // Room for that many in all (ProbeTable::reserve).
+    void reserve(size_t count) { table_.reserve(count, hashOf); }
     // The object let go, found under the name it has now.
     void remove(T *object)
     {
@@ -193,6 +195,9 @@ public:
     TComponent *FindComponent(QStringView name) const;
     void InsertComponent(TComponent *component);
     void RemoveComponent(TComponent *component);
+    // Room in the index of names for that many owned components in all,
+    // for an owner about to take many (a template being read).
+    void ReserveComponents(size_t count);
     // Frees every owned component, the last first.
     void DestroyComponents();
 

@@ -69,6 +69,16 @@ public:
         ++count_;
     }
 
+    // Room for that many slots in all without a rebuild: a caller that
+    // knows how many are coming spares the rebuilds on the way, each of
+    // which asks the hash of every slot again.
+    template <class HashOf>
+    void reserve(size_t count, HashOf hashOf)
+    {
+        if ((count + 1) * 4 > capacity() * 3)
+            rebuild(hashOf, count);
+    }
+
     // Erases the first stored slot of that hash the test accepts; whether
     // there was one.
     template <class Test>
@@ -131,10 +141,10 @@ private:
     // rebuilt for its markers then takes a quarter of its size in changes
     // before it is rebuilt again.
     template <class HashOf>
-    void rebuild(HashOf hashOf)
+    void rebuild(HashOf hashOf, size_t atLeast = 0)
     {
         size_t wanted = 8;
-        while (wanted < (size_t(count_) + 1) * 2)
+        while (wanted < (size_t(count_) + 1) * 2 || (atLeast + 1) * 4 > wanted * 3)
             wanted *= 2;
         std::unique_ptr<Slot[]> old = std::move(slots_);
         const size_t oldCapacity = old ? mask_ + 1 : 0;

@@ -144,6 +144,14 @@ bool DocumentFiles::writeFormat(const QString &name, bool fr3)
     const bool ok = fr3 ? report_.SaveToFR3File(name) : report_.SaveToFile(name);
     if (!ok)
         showError(QStringLiteral("Не удалось сохранить файл \"%1\"").arg(QDir::toNativeSeparators(name)));
+    // Said now, not when the other library fails to build the file.
+    else if (fr3 && !report_.FR3Unconverted.isEmpty())
+        platform::answers().messageDlg(
+            QStringLiteral("Файл \"%1\" сохранён (%2), но у функций %3 там нет соответствия: "
+                           "выражения с ними при построении этого отчёта не вычисляются.")
+                .arg(QDir::toNativeSeparators(name), GetResourceText(55481),
+                     report_.FR3Unconverted.join(QStringLiteral(", "))),
+            platform::MsgType::Warning, platform::mbOK, QString());
     return ok;
 }
 

@@ -131,6 +131,99 @@ QString systemVariable(const QString &name)
     return QString();
 }
 
+// The designer's names of values and statements of the build as the XML
+// report library's script reaches them; none for another name. Positions
+// are the engine's, from the printable area's top left, as the written
+// objects' are.
+QString engineName(const QString &name)
+{
+    static const std::map<QString, QString> names = {
+        {QStringLiteral("CURY"), QStringLiteral("Engine.CurY")},
+        {QStringLiteral("FREESPACE"), QStringLiteral("Engine.FreeSpace")},
+        {QStringLiteral("FINALPASS"), QStringLiteral("Engine.FinalPass")},
+        {QStringLiteral("PAGEHEIGHT"), QStringLiteral("Engine.PageHeight")},
+        {QStringLiteral("PAGEWIDTH"), QStringLiteral("Engine.PageWidth")},
+        {QStringLiteral("COLUMN#"), QStringLiteral("Engine.CurColumn")},
+        {QStringLiteral("NEWPAGE"), QStringLiteral("Engine.NewPage")},
+        {QStringLiteral("NEWCOLUMN"), QStringLiteral("Engine.NewColumn")},
+        {QStringLiteral("STOPREPORT"), QStringLiteral("Engine.StopReport")},
+        {QStringLiteral("SHOWBAND"), QStringLiteral("Engine.ShowBand")},
+        {QStringLiteral("MROK"), QStringLiteral("1")},
+        {QStringLiteral("MRCANCEL"), QStringLiteral("2")},
+        {QStringLiteral("REPORTNAME"), QStringLiteral("Report.ReportOptions.Name")},
+        {QStringLiteral("REPORTAUTOR"), QStringLiteral("Report.ReportOptions.Author")},
+        {QStringLiteral("REPORTCOMMENT"), QStringLiteral("Trim(Report.ReportOptions.Description.Text)")},
+        {QStringLiteral("VMAJOR"), QStringLiteral("Report.ReportOptions.VersionMajor")},
+        {QStringLiteral("VMINOR"), QStringLiteral("Report.ReportOptions.VersionMinor")},
+        {QStringLiteral("VRELEASE"), QStringLiteral("Report.ReportOptions.VersionRelease")},
+        {QStringLiteral("VBUILD"), QStringLiteral("Report.ReportOptions.VersionBuild")},
+        {QStringLiteral("REPORTDATE"), QStringLiteral("Report.ReportOptions.CreateDate")},
+        {QStringLiteral("REPORTLASTCHANGE"), QStringLiteral("Report.ReportOptions.LastChange")},
+    };
+    const auto it = names.find(name.toUpper());
+    return it == names.end() ? QString() : it->second;
+}
+
+// The names of the designer's function list that the XML report library
+// knows under the same name and computes alike, or that are words of its
+// script language; each of the others is converted here or has no
+// counterpart there.
+bool sameInXml(const QString &upper)
+{
+    static const std::set<QString> names = {
+        QStringLiteral("AVG"),       QStringLiteral("COUNT"),     QStringLiteral("MAX"),
+        QStringLiteral("MIN"),       QStringLiteral("SUM"),       QStringLiteral("DAYOF"),
+        QStringLiteral("MONTHOF"),   QStringLiteral("YEAROF"),    QStringLiteral("STRTODATE"),
+        QStringLiteral("STRTOTIME"), QStringLiteral("FORMATDATETIME"), QStringLiteral("FORMATFLOAT"),
+        QStringLiteral("LENGTH"),    QStringLiteral("LOWERCASE"), QStringLiteral("UPPERCASE"),
+        QStringLiteral("TRIM"),      QStringLiteral("POS"),       QStringLiteral("COPY"),
+        QStringLiteral("ROUND"),     QStringLiteral("FRAC"),      QStringLiteral("INT"),
+        QStringLiteral("MOD"),       QStringLiteral("NOT"),       QStringLiteral("AND"),
+        QStringLiteral("OR"),        QStringLiteral("TRUE"),      QStringLiteral("FALSE"),
+        QStringLiteral("INC"),       QStringLiteral("DEC"),       QStringLiteral("MODALRESULT"),
+        // Converted by name or by their arguments.
+        QStringLiteral("IF"),        QStringLiteral("STR"),       QStringLiteral("DATE"),
+        QStringLiteral("TIME"),      QStringLiteral("PAGE#"),     QStringLiteral("LINE#"),
+        QStringLiteral("LINETHROUGH#"), QStringLiteral("TOTALPAGES"), QStringLiteral("MAXNUM"),
+        QStringLiteral("MINNUM"),    QStringLiteral("FORMATTEXT"), QStringLiteral("NAMECASE"),
+        QStringLiteral("INPUT"),
+    };
+    return names.count(upper) != 0 || !engineName(upper).isEmpty();
+}
+
+// The arguments of the call whose "(" is at open, split at the commas
+// outside quotes, brackets and parentheses; close is set to its ")". None
+// when the call does not close.
+std::optional<QStringList> callArguments(const QString &text, qsizetype open, qsizetype &close)
+{
+    QStringList arguments;
+    int depth = 0;
+    qsizetype start = open + 1;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0)
+                return std::nullopt;
+            i = end;
+        } else if (c == u'(' || c == u'[') {
+            ++depth;
+        } else if ((c == u')' || c == u']') && depth > 0) {
+            --depth;
+        } else if (c == u')') {
+            const QString last = text.mid(start, i - start);
+            if (!arguments.isEmpty() || !last.trimmed().isEmpty())
+                arguments << last;
+            close = i;
+            return arguments;
+        } else if (c == u',' && depth == 0) {
+            arguments << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
 // A value of the program's variables as an expression of the XML form, whose
 // variables hold expressions: a text quoted, a number in full.
 QString literal(const Variant &value)
@@ -184,6 +277,14 @@ private:
     // A line of a text object: its bracketed expressions converted.
     QString memoLine(const QString &line);
     QString scriptText();
+    // A call of the designer's that the XML form computes through other
+    // functions, from "(" at open: its text there and the end of the call;
+    // none for another call.
+    std::optional<QString> convertedCall(const QString &upper, const QString &text, qsizetype open,
+                                         qsizetype &end, bool script);
+    // A name of the designer's function list that the XML form has no
+    // counterpart for is kept for the message at save.
+    void noteUnconverted(const QString &name);
 
     // ---- Elements.
     QString pageElement(const Page &page, const QString &name) const;
@@ -205,6 +306,10 @@ private:
     // first met) and the program's variables.
     QStringList usedDataSets_;
     QStringList usedVariables_;
+
+public:
+    // The names noted by noteUnconverted, in upper case.
+    std::set<QString> Unconverted;
 };
 
 std::optional<QString> Fr3Form::componentDataSetName(const Component *c)
@@ -378,15 +483,29 @@ QString Fr3Form::expression(const QString &text, bool script)
                 // The banded engine's own functions the XML form knows
                 // under other names.
                 const QString upper = name.toUpper();
+                qsizetype end = 0;
+                if (const std::optional<QString> converted = convertedCall(upper, text, next, end, script)) {
+                    out += *converted;
+                    i = end;
+                    continue;
+                }
+                noteUnconverted(upper);
                 if (!script && upper == u"IF")
                     out += QStringLiteral("IIF");
                 else if (upper == u"STR")
                     out += QStringLiteral("VarToStr");
+                else if (const QString engine = engineName(upper); !engine.isEmpty())
+                    out += engine;
                 else
                     out += name;
             } else if (assigned || isKeyword(name)) {
+                noteUnconverted(name.toUpper());
                 out += name;
+            } else if (const QString engine = engineName(name); !engine.isEmpty() && !isVariable(name)) {
+                out += engine;
             } else {
+                if (!isVariable(name))
+                    noteUnconverted(name.toUpper());
                 const std::optional<QString> ref = reference(name);
                 const bool isReference = ref && (*ref != name || isVariable(name) || name.contains(u'"'));
                 out += isReference ? u'<' + *ref + u'>' : name;
@@ -404,6 +523,58 @@ QString Fr3Form::expression(const QString &text, bool script)
     return out;
 }
 
+std::optional<QString> Fr3Form::convertedCall(const QString &upper, const QString &text, qsizetype open,
+                                              qsizetype &end, bool script)
+{
+    if (upper != u"MAXNUM" && upper != u"MINNUM" && upper != u"FORMATTEXT" && upper != u"NAMECASE" &&
+        upper != u"INPUT")
+        return std::nullopt;
+    qsizetype close = 0;
+    std::optional<QStringList> arguments = callArguments(text, open, close);
+    if (!arguments)
+        return std::nullopt;
+    for (QString &argument : *arguments)
+        argument = expression(argument.trimmed(), script);
+    const auto argument = [&](qsizetype i) {
+        return i < arguments->size() && !arguments->at(i).isEmpty() ? arguments->at(i) : QStringLiteral("''");
+    };
+    end = close + 1;
+    // Each as the designer computes it: the first value when it compares
+    // greater (less), else the second; the mask with ";0; " after it, so
+    // that the mask's literals are not kept apart and blanks are spaces;
+    // the whole text in lower case but its first letter; the window's
+    // answer, or the preset text when it is cancelled.
+    if (upper == u"MAXNUM" || upper == u"MINNUM") {
+        const QString a = argument(0), b = argument(1);
+        return QStringLiteral("IIF((%1) %2 (%3), %1, %3)").arg(a, upper == u"MAXNUM" ? u">" : u"<", b);
+    }
+    if (upper == u"FORMATTEXT")
+        return QStringLiteral("FormatMaskText(VarToStr(%1) + ';0; ', VarToStr(%2))").arg(argument(0), argument(1));
+    if (upper == u"NAMECASE")
+        return QStringLiteral("(Uppercase(Copy(Lowercase(VarToStr(%1)), 1, 1)) + "
+                              "Copy(Lowercase(VarToStr(%1)), 2, Length(VarToStr(%1))))")
+            .arg(argument(0));
+    return QStringLiteral("InputBox('', VarToStr(%1), VarToStr(%2))").arg(argument(0), argument(1));
+}
+
+void Fr3Form::noteUnconverted(const QString &upper)
+{
+    if (sameInXml(upper))
+        return;
+    // The standard library's own, also when its list is not loaded.
+    static const std::set<QString> standard = {QStringLiteral("MESSAGEBOX"), QStringLiteral("PROGRESS"),
+                                               QStringLiteral("FIELDISNULL")};
+    if (standard.count(upper)) {
+        Unconverted.insert(upper);
+        return;
+    }
+    for (const FunctionDesc &f : InstalledFunctions(library_))
+        if (f.Name.compare(upper, Qt::CaseInsensitive) == 0) {
+            Unconverted.insert(f.Name.toUpper());
+            return;
+        }
+}
+
 QString Fr3Form::wholeExpression(const QString &text)
 {
     QString t = text.trimmed();
@@ -413,8 +584,13 @@ QString Fr3Form::wholeExpression(const QString &text)
         if (pos == t.size() - 1)
             t = inner;
     }
-    if (const std::optional<QString> ref = reference(t))
+    if (const QString engine = engineName(t); !engine.isEmpty() && !isVariable(t))
+        return engine;
+    if (const std::optional<QString> ref = reference(t)) {
+        if (!isVariable(t))
+            noteUnconverted(t.toUpper());
         return *ref;
+    }
     return expression(t);
 }
 
@@ -440,8 +616,11 @@ QString Fr3Form::memoLine(const QString &line)
         const qsizetype format = inner.indexOf(QStringLiteral(" #"));
         const QString expr = format >= 0 ? inner.left(format) : inner;
         const QString suffix = format >= 0 ? inner.mid(format) : QString();
-        const std::optional<QString> ref = reference(expr);
-        out += u'[' + (ref ? *ref : expression(expr)) + suffix + u']';
+        const QString engine = isVariable(expr.trimmed()) ? QString() : engineName(expr.trimmed());
+        const std::optional<QString> ref = engine.isEmpty() ? reference(expr) : std::nullopt;
+        if (ref && !isVariable(expr.trimmed()))
+            noteUnconverted(expr.trimmed().toUpper());
+        out += u'[' + (!engine.isEmpty() ? engine : ref ? *ref : expression(expr)) + suffix + u']';
         i = pos + 1;
     }
     return out;
@@ -1004,9 +1183,14 @@ QString Fr3Form::Document()
 
 } // namespace
 
-void SaveToFR3Stream(TfrReport &report, QIODevice &stream)
+QStringList SaveToFR3Stream(TfrReport &report, QIODevice &stream)
 {
-    stream.write(platform::toCp1251(Fr3Form(report).Document()));
+    Fr3Form form(report);
+    stream.write(platform::toCp1251(form.Document()));
+    QStringList unconverted;
+    for (const QString &name : form.Unconverted)
+        unconverted << name;
+    return unconverted;
 }
 
 } // namespace reports

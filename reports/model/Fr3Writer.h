@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -15,7 +16,10 @@ namespace reports {
 class TfrReport;
 class View;
 
-void SaveToFR3Stream(TfrReport &report, QIODevice &stream);
+// The names of the designer's function list that the template uses and
+// the XML report library has no counterpart for (they stay as written, and
+// a build there cannot compute them), sorted.
+QStringList SaveToFR3Stream(TfrReport &report, QIODevice &stream);
 
 // Each LF, CR, double quote, "<", ">" and "&" as "&#" + code + ";".
 QString EscapeXmlText(const QString &text);

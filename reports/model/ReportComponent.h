@@ -208,6 +208,10 @@ public:
     // Template bytes read from form storage, kept until loading ends.
     std::unique_ptr<QIODevice> DFMStream;
     bool WritingFR3 = false;
+    // What the last write in the XML template form could not convert: the
+    // names of the designer's function list the template uses that the XML
+    // report library has no counterpart for.
+    QStringList FR3Unconverted;
 
     void Clear();
     void ResetReportInfo();

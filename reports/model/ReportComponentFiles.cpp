@@ -442,7 +442,7 @@ void TfrReport::SaveToStream(QIODevice &stream)
 {
     Library().State.CurrentReport = this;
     if (WritingFR3) {
-        SaveToFR3Stream(*this, stream);
+        FR3Unconverted = SaveToFR3Stream(*this, stream);
         return;
     }
     StreamVersionScope keep(Library().Stream);
@@ -607,6 +607,7 @@ bool TfrReport::SaveToFR3File(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QString name = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".fr3");
+    FR3Unconverted.clear();
     WritingFR3 = true;
     bool ok = false;
     try {

@@ -270,7 +270,7 @@ TEST(Components, ManyFreeNotificationLinksInAnyOrder)
 // The table of names the owners and reports index their components by:
 // a long run of additions, removals and renames over a few hundred names
 // (letter cases mixed) finds what a plain list finds, through the table's
-// growth, its erased slots and its rebuilding.
+// growth, its erased slots, its rebuilding and room reserved ahead.
 TEST(Components, NameTableFindsWhatAListFinds)
 {
     struct Named {
@@ -317,6 +317,10 @@ TEST(Components, NameTableFindsWhatAListFinds)
             table.remove(held[at].get());
             held.erase(held.begin() + std::ptrdiff_t(at));
         }
+        // Room made ahead (as a load makes it) keeps every name found, the
+        // erased slots' markers included.
+        if (step % 1500 == 700)
+            table.reserve(held.size() + random() % 800);
         check(someName(), step);
     }
     for (int i = 0; i < 300; ++i)

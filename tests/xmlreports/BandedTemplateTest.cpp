@@ -7,9 +7,20 @@
 #include "reports/model/ReportLibrary.h"
 #include "ReportTestClasses.h"
 
+#include "platform/classlib/WideStrings.h"
+#include "reports/build/FunctionLibraries.h"
+#include "reports/language/ExpressionParser.h"
+#include "xmlreports/DataSets.h"
+#include "xmlreports/PreviewPages.h"
+#include "xmlreports/Report.h"
+
 #include "platform/Environment.h"
 #include "platform/Service.h"
 #include "platform/classlib/Streams.h"
+#include "platform/db/MemoryTable.h"
+#include "reportdesigner/core/FileOps.h"
+#include "reportdesigner/core/Undo.h"
+#include "reports/model/DataSets.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportViews.h"
@@ -17,8 +28,14 @@
 #include "xmlreports/XmlDocument.h"
 
 #include <QBuffer>
+#include <QFile>
+
+#include "support/ScriptedAnswers.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace xmltest;
 
@@ -87,4 +104,209 @@ TEST(BandedTemplate, LoadsIntoTheLibrarysObjects)
     EXPECT_DOUBLE_EQ(view->Top(), 10);
     EXPECT_DOUBLE_EQ(view->Width(), 300);
     EXPECT_DOUBLE_EQ(view->Height(), 25);
+}
+
+namespace {
+
+// The text objects of the built pages by name: the lines of each joined.
+void builtTexts(const xmlreports::TfrxComponent &parent, std::map<QString, QString> &texts)
+{
+    for (const xmlreports::TfrxComponent *object : parent.Objects()) {
+        if (const platform::classlib::TWideStrings *lines = object->TextLines())
+            texts[object->Name()] = lines->Text().trimmed();
+        builtTexts(*object, texts);
+    }
+}
+
+} // namespace
+
+// The functions of the designer's list, written by the banded engine into
+// a template of this library, compute here what the designer computes:
+// MAXNUM and MINNUM the first value when it compares greater (less), else
+// the second, FORMATTEXT the text through the mask, NAMECASE only the
+// first letter in capitals, the values of the report's information and the
+// dialog's answers; one this library has no counterpart for is named when
+// the template is written.
+TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    registerTestClasses();
+    TestLibrary xmlLib;
+
+    reports::TfrReport banded(lib);
+    banded.ReportName = QStringLiteral("Відомість");
+    banded.ReportVersionMajor = QStringLiteral("2");
+    banded.ReportAutor = QStringLiteral("Іваненко");
+    banded.ReportComment = QStringLiteral("Для кадастру");
+    banded.ReportCreateDate = 36104;
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    auto title = std::make_unique<reports::BandView>(&lib);
+    title->Name = QStringLiteral("ReportTitle1");
+    title->SetBandType(reports::btReportTitle);
+    title->SetBounds(0, 20, 700, 600);
+    page->Add(std::move(title));
+    const struct {
+        const char *expression;
+        const char *value;
+        bool byLibraries; // computed by the designer's parser and function libraries alone
+    } cases[] = {
+        {"MAXNUM(47.25, 30)", "47.25", true},
+        {"MAXNUM(2, 30)", "30", true},
+        {"MINNUM(47.25, 30)", "30", true},
+        {"MINNUM(MAXNUM(1, 2) * 10, 15)", "15", true},
+        {"MAXNUM('10', '9')", "9", true}, // texts compare as texts
+        {"FORMATTEXT('000-000', '123456')", "123-456", true},
+        {"FORMATTEXT('(00) 00', '12')", "(12)", true}, // the blanks trimmed from the built text
+        {"FORMATTEXT('00.00', 12 * 100 + 34)", "12.34", true},
+        {"NAMECASE('іВАН ПЕТРОВИЧ')", "Іван петрович", true},
+        {"NAMECASE('')", "", true},
+        {"IF(MAXNUM(1, 2) = 2, 'так', 'ні')", "так", true},
+        {"UPPERCASE(STR(LENGTH('abc')))", "3", true},
+        // The report's information and the dialog's answers, values of the
+        // designer's report component.
+        {"REPORTNAME + ' ' + VMAJOR", "Відомість 2", false},
+        {"REPORTAUTOR + ': ' + REPORTCOMMENT", "Іваненко: Для кадастру", false},
+        {"FORMATDATETIME('dd.mm.yyyy', REPORTDATE)", "05.11.1998", false},
+        {"MROK + MRCANCEL", "3", false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        auto memo = std::make_unique<reports::MemoView>(&lib);
+        memo->Name = QStringLiteral("F%1").arg(++n);
+        memo->SetBounds(0, 20 + 20 * n, 300, 18);
+        memo->Memo = QStringList{u'[' + QString::fromUtf8(c.expression) + u']'};
+        page->Add(std::move(memo));
+    }
+    banded.Pages.push_back(std::move(page));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
+
+    TfrxReport xml(xmlLib);
+    xml.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream(out.data());
+    xml.LoadFromStream(stream);
+    ASSERT_TRUE(xml.Errors().isEmpty()) << xml.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(xml.BuildReport()) << xml.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(xml.PreviewPages() && xml.PreviewPages()->PageCount() == 1);
+    std::map<QString, QString> texts;
+    builtTexts(*xml.PreviewPages()->GetPage(0), texts);
+    // The values the designer's parser and libraries give, too.
+    lib.ReportParser.OnFunction = [&lib](const QString &name, const QString &p1, const QString &p2,
+                                         const QString &p3, reports::Variant &result) {
+        result = reports::Variant(QStringLiteral("0"));
+        reports::CallFunctionLibraries(lib, name, p1, p2, p3, result);
+    };
+    n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(texts[QStringLiteral("F%1").arg(++n)], QString::fromUtf8(c.value));
+        if (c.byLibraries)
+            EXPECT_EQ(reports::valueText(lib.ReportParser.Calc(QString::fromUtf8(c.expression))).trimmed(),
+                      QString::fromUtf8(c.value));
+    }
+
+    // Without a counterpart: named once each, sorted, and written as they
+    // stand.
+    for (const char *text : {"[MESSAGEBOX('a', 'b', 0)]", "[FIELDISNULL('frQ.NAME')] [messagebox('c', '', 0)]"}) {
+        auto memo = std::make_unique<reports::MemoView>(&lib);
+        memo->Name = QStringLiteral("F%1").arg(++n);
+        memo->Memo = QStringList{QString::fromUtf8(text)};
+        banded.Pages.front()->Add(std::move(memo));
+    }
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, again), QStringList({"FIELDISNULL", "MESSAGEBOX"}));
+    EXPECT_TRUE(again.data().contains("MESSAGEBOX('a'"));
+}
+
+// A template the designer saves with MAXNUM over its query's field builds
+// here, its rows the greater of the field and 30.
+TEST(BandedTemplate, ADesignersDataBandWithMaxnumBuilds)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    registerTestClasses();
+    TestLibrary xmlLib;
+    const double lengths[] = {12.5, 47.25, 30, 8};
+
+    reports::Component *form = lib.Components.AddContainer(QStringLiteral("Form1"));
+    platform::db::MemoryTable table(platform::db::FieldDefs{{QStringLiteral("Len"), platform::db::FieldType::Float, 0, 0}});
+    form->Add(QStringLiteral("Table1"))->DataSet = &table;
+    reports::DBDataSet source;
+    source.SetDataSet(&table);
+    form->Add(QStringLiteral("frQuerySQL"))->ReportDataset = &source;
+    reports::TfrReport banded(lib);
+    banded.Owner = form;
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    auto data = std::make_unique<reports::BandView>(&lib);
+    data->Name = QStringLiteral("MasterData1");
+    data->SetBandType(reports::btMasterData);
+    data->SetBounds(0, 84, 700, 20);
+    data->DisplayFormatText = QStringLiteral("frQuerySQL");
+    page->Add(std::move(data));
+    auto memo = std::make_unique<reports::MemoView>(&lib);
+    memo->Name = QStringLiteral("Memo1");
+    memo->SetBounds(59, 88, 300, 12);
+    memo->Memo = QStringList{QStringLiteral("[MAXNUM([frQuerySQL.\"Len\"], 30)]")};
+    page->Add(std::move(memo));
+    banded.Pages.push_back(std::move(page));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
+    lib.Components.Clear();
+
+    // The query as the program's tool gives it: a data set of that name,
+    // there before the template loads.
+    TfrxUserDataSet rows(xmlLib);
+    rows.SetName(QStringLiteral("frQuerySQL"));
+    rows.Fields()->Add(QStringLiteral("Len"));
+    rows.RangeEnd = reCount;
+    rows.RangeEndCount = int(std::size(lengths));
+    rows.OnGetValue = [&](const QString &, Variant &value) { value = Variant(lengths[rows.RecNo]); };
+    TfrxReport xml(xmlLib);
+    xml.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream(out.data());
+    xml.LoadFromStream(stream);
+    ASSERT_TRUE(xml.Errors().isEmpty()) << xml.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(xml.BuildReport()) << xml.Errors().join(u'\n').toStdString();
+    QStringList built;
+    for (const TfrxComponent *band : xml.PreviewPages()->GetPage(0)->Objects())
+        for (const TfrxComponent *object : band->Objects())
+            if (object->TextLines())
+                built << object->TextLines()->Text().trimmed();
+    EXPECT_EQ(built, QStringList({"30", "47.25", "30", "30"}));
+}
+
+// The designer's "save as" in the XML form names, once the file is written,
+// the functions this library has no counterpart for: the user learns it
+// then, not when the file fails to build here.
+TEST(BandedTemplate, TheDesignerNamesWhatHasNoCounterpartWhenItSaves)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    testsupport::TempFolder folder;
+    reports::TfrReport banded(lib);
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    auto memo = std::make_unique<reports::MemoView>(&lib);
+    memo->Name = QStringLiteral("Memo1");
+    memo->Memo = QStringList{QStringLiteral("[MAXNUM(1, 2)] [MESSAGEBOX('a', 'b', 0)]")};
+    page->Add(std::move(memo));
+    banded.Pages.push_back(std::move(page));
+
+    reportdesigner::UndoHistory history;
+    reportdesigner::DocumentFiles files(banded, history);
+    testsupport::ScriptedAnswers answers;
+    answers.chooseFile(folder.file(QStringLiteral("Відомість")), 2).reply(platform::mrOk);
+    ASSERT_TRUE(files.SaveAs());
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Відомість.fr3"))));
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("MESSAGEBOX")))
+        << answers.messages()[0].text.toStdString();
+    EXPECT_FALSE(answers.messages()[0].text.contains(QStringLiteral("MAXNUM")));
 }

@@ -116,7 +116,7 @@ TEST_F(Serializer, HandWrittenTemplateLoadsAndWritesBack)
     EXPECT_DOUBLE_EQ(memo1->Top(), 10.25);
     EXPECT_DOUBLE_EQ(memo1->Height(), 18.5);
     EXPECT_EQ(memo1->Link, memo2); // defined later in the file
-    EXPECT_EQ(memo1->Memo()->Text(), QStringLiteral("Привет <a> &amp; \"q\"\r\n"));
+    EXPECT_EQ(memo1->Memo()->Text(), QStringLiteral("Привет <a> & \"q\"\r\n"));
     EXPECT_EQ(memo2->Font()->Name(), QStringLiteral("Times"));
     EXPECT_EQ(memo2->Frame()->Typ, 15);
     EXPECT_EQ(report->ScriptText()->Text(), QStringLiteral("begin\r\nend.\r\n"));
@@ -139,7 +139,7 @@ TEST_F(Serializer, HandWrittenTemplateLoadsAndWritesBack)
         "  <TfrxTestPage Name=\"Page1\" PaperWidth=\"210.5\">\r\n"
         "    <TfrxTestMemo Name=\"Memo1\" Left=\"1234\" Top=\"10.25\" Width=\"100\" Height=\"18.5\" "
         "Font.Charset=\"1\" Font.Color=\"0\" Font.Height=\"-13\" Font.Name=\"Arial\" Font.Style=\"0\" "
-        "Link=\"Memo2\" Text=\"Привет &#60;a&#62; &#38;amp; &#34;q&#34;\"/>\r\n"
+        "Link=\"Memo2\" Text=\"Привет &#60;a&#62; &#38; &#34;q&#34;\"/>\r\n"
         "    <TfrxTestMemo Name=\"Memo2\" Left=\"0\" Top=\"0\" Width=\"10\" Height=\"10\" Font.Charset=\"1\" "
         "Font.Color=\"0\" Font.Height=\"-13\" Font.Name=\"Times\" Font.Style=\"1\" Frame.Typ=\"15\" "
         "Text=\"\"/>\r\n"

@@ -150,14 +150,11 @@ TEST_F(TemplateFiles, TextReferencesAreTheCharactersTheyName)
         {"&#128512;!", QStringLiteral("😀!")},
         {"\xD0\x9F&#1088;\xD0\xB8", QStringLiteral("При")},
         {"\xCF\xF0\xE8", QStringLiteral("При")},
-        {"a&quot;b &amp;", QStringLiteral("a\"b &amp;")},
-        {"x&#65", QStringLiteral("x&#65")},
-        {"&#;", QStringLiteral("&#;")},
+        {"a&quot;b &amp;", QStringLiteral("a\"b &")},
     };
     QList<QByteArray> memos;
     for (qsizetype i = 0; i < std::size(cases); ++i)
         memos << "Name=\"M" + QByteArray::number(i) + "\" Text=\"" + cases[i].written + '"';
-    memos << "Name=\"Bad\" Left=\"5\" Text=\"&#x41;\"";
     auto report = load(templateOf("", memos));
     for (qsizetype i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].written.constData());
@@ -166,11 +163,79 @@ TEST_F(TemplateFiles, TextReferencesAreTheCharactersTheyName)
         EXPECT_EQ(m->Memo()->Count(), 1);
         EXPECT_EQ(m->Memo()->Strings(0), cases[i].text);
     }
-    // A reference that is no number: one error line, the rest of the
-    // object read.
-    EXPECT_EQ(report->Errors(), QStringList{QStringLiteral("'x41' не є цілим числом")});
-    EXPECT_DOUBLE_EQ(memo(*report, "Bad")->Left(), 5);
-    EXPECT_EQ(memo(*report, "Bad")->Memo()->Count(), 0);
+    EXPECT_EQ(report->Errors(), QStringList());
+}
+
+// Every reference XML defines is decoded, hexadecimal ones and the named
+// ones of "<", ">", "&", "'" and '"' too, in a text object's text and in any
+// other string (an expression written by another XML tool). An "&" that
+// begins none keeps the text whole, stands in it as written and is named in
+// the load's messages; a reference to NUL is one of them, so that no save
+// writes the byte.
+TEST_F(TemplateFiles, EveryXmlReferenceIsDecodedAndABadOneSaid)
+{
+    struct Case {
+        QByteArray written;
+        QString text;
+        const char *said; // the reference the message names, if any
+    };
+    const Case cases[] = {
+        {"Кадастровий номер &#x2116; 5, площа 12 м&#xB2;", QStringLiteral("Кадастровий номер № 5, площа 12 м²"),
+         nullptr},
+        {"&#x41;&#x1F600;&#xd7ff;", QStringLiteral("A😀\uD7FF"), nullptr},
+        {"&lt;Line&gt; &amp; &apos;a&apos; &quot;", QStringLiteral("<Line> & 'a' \""), nullptr},
+        {"&amp;lt;", QStringLiteral("&lt;"), nullptr}, // decoded once
+        {"a&#0;b", QStringLiteral("a&#0;b"), "&#0;"},
+        {"a&#x0;b", QStringLiteral("a&#x0;b"), "&#x0;"},
+        {"&#1;", QStringLiteral("&#1;"), "&#1;"},
+        {"&#55296;", QStringLiteral("&#55296;"), "&#55296;"},
+        {"&#x110000;", QStringLiteral("&#x110000;"), "&#x110000;"},
+        {"&#12345678901234567890; x", QStringLiteral("&#12345678901234567890; x"), "&#12345678901234567890;"},
+        {"&#X41;", QStringLiteral("&#X41;"), "&#X41;"},
+        {"&#;", QStringLiteral("&#;"), "&#;"},
+        {"x&#65", QStringLiteral("x&#65"), "&#65"},
+        {"&nbsp;1", QStringLiteral("&nbsp;1"), "&nbsp;"},
+        {"&quot x", QStringLiteral("&quot x"), "&quot"},
+        {"a & b", QStringLiteral("a & b"), "&"},
+        {"x&", QStringLiteral("x&"), "&"},
+    };
+    QList<QByteArray> memos;
+    for (qsizetype i = 0; i < std::size(cases); ++i)
+        memos << "Name=\"M" + QByteArray::number(i) + "\" Left=\"5\" Text=\"" + cases[i].written + '"';
+    auto report = load(templateOf("", memos));
+    QStringList said;
+    for (qsizetype i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].written.constData());
+        TfrxMemoView *m = memo(*report, ("M" + QByteArray::number(i)).constData());
+        ASSERT_TRUE(m);
+        EXPECT_DOUBLE_EQ(m->Left(), 5);
+        ASSERT_EQ(m->Memo()->Count(), 1);
+        EXPECT_EQ(m->Memo()->Strings(0), cases[i].text);
+        if (cases[i].said)
+            said << QStringLiteral("M%1.Text: «%2» не є допустимим посиланням XML і залишено в тексті як є")
+                        .arg(i)
+                        .arg(QString::fromLatin1(cases[i].said));
+    }
+    said.sort();
+    EXPECT_EQ(report->Errors(), said);
+
+    // The save writes what was read: no NUL byte, and the same texts back.
+    const QByteArray saved = save(*report);
+    EXPECT_FALSE(saved.contains('\0'));
+    auto again = load(saved);
+    EXPECT_EQ(again->Errors(), QStringList());
+    for (qsizetype i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(memo(*again, ("M" + QByteArray::number(i)).constData())->Memo()->Strings(0), cases[i].text);
+
+    // A string of another object, an expression as another XML tool writes
+    // it.
+    auto band = load(kHeader + "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxGroupHeader Name=\"G1\" "
+                               "Condition=\"&lt;Rows.&quot;Title&quot;&gt; &amp; &apos;x&apos;\"/>"
+                               "</TfrxReportPage></TfrxReport>");
+    auto *header = dynamic_cast<TfrxGroupHeader *>(band->FindObject(QStringLiteral("G1")));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->Condition, QStringLiteral("<Rows.\"Title\"> & 'x'"));
+    EXPECT_EQ(band->Errors(), QStringList());
 }
 
 // A text object's lines come back from a save and a load as they were,

@@ -61,7 +61,7 @@ const QStringList &libraryKeys()
         "1-9",           "100-142",          "150-152",           "zmPageWidth",       "zmWholePage",
         "200-212",       "ppAll",            "ppOdd",             "ppEven",            "300-305",
         "400-414",       "500-510",          "mbConfirm",         "mbError",           "mbInfo",
-        "xrCantFindClass", "prVirtual",      "prDefault",         "prCustom",          "enUnconnHeader",
+        "xrCantFindClass", "xrBadReference", "prVirtual",      "prDefault",         "prCustom",          "enUnconnHeader",
         "enUnconnGroup", "enUnconnGFooter",  "enBandPos",         "dbNotConn",         "dbFldNotFound",
         "clDSNotIncl",   "clUnknownVar",     "clScrError",        "clDSNotExist",      "clErrors",
         "clExprError",   "clFP3files",       "clSaving",          "clCancel",          "clClose",
@@ -211,7 +211,7 @@ TEST(ReportTexts, ConversionErrorsInTheTablesLanguage)
 }
 
 // A template whose values do not convert lists them in the table's
-// language (the reader's errors, a character reference that is no number);
+// language (the reader's errors, a character reference that is none);
 // so does the report's own error list.
 TEST(ReportTexts, LoadErrorsInTheTablesLanguage)
 {
@@ -221,14 +221,15 @@ TEST(ReportTexts, LoadErrorsInTheTablesLanguage)
     platform::classlib::TMemoryStream in(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\">"
         "<TfrxReportPage Name=\"Page1\" LeftMargin=\"x5\"><TfrxReportTitle Name=\"RT1\" Height=\"40\">"
-        "<TfrxMemoView Name=\"M1\" Width=\"30\" Height=\"20\" Text=\"&#x41;B\" HAlign=\"haMiddle\"/>"
+        "<TfrxMemoView Name=\"M1\" Width=\"30\" Height=\"20\" Text=\"&#x4G;B\" HAlign=\"haMiddle\"/>"
         "</TfrxReportTitle></TfrxReportPage></TfrxReport>");
     report.LoadFromStream(in);
     QStringList errors = report.Errors();
     errors.sort();
     EXPECT_EQ(errors, QStringList({QString::fromUtf8("'haMiddle' не є допустимим значенням TfrxHAlign"),
-                                   QString::fromUtf8("'x41' не є цілим числом"),
-                                   QString::fromUtf8("'x5' не є дійсним числом")}))
+                                   QString::fromUtf8("'x5' не є дійсним числом"),
+                                   QString::fromUtf8("M1.Text: «&#x4G;» не є допустимим посиланням XML і залишено "
+                                                     "в тексті як є")}))
         << errors.join(u'\n').toStdString();
     report.Errors().clear();
     report.AddError(QStringLiteral("'7a' is not a valid integer value"));

@@ -42,9 +42,9 @@ TEST(ReportXmlDocument, EscapesAndUnescapesAttributeValues)
     EXPECT_EQ(EscapeXMLText(""), "");
     EXPECT_EQ(UnescapeXMLText("&#65;"), "A");
     EXPECT_EQ(UnescapeXMLText("&#1055;&#256;"), "\xD0\x9F\xC4\x80"); // the characters, as UTF-8
-    EXPECT_EQ(UnescapeXMLText("&amp;"), "&amp;");
+    EXPECT_EQ(UnescapeXMLText("&amp;lt;&#x41;"), "&lt;A");
     EXPECT_EQ(UnescapeXMLText("a&quot;b"), "a\"b");
-    EXPECT_THROW(UnescapeXMLText("&#6x;"), platform::ConvertError);
+    EXPECT_EQ(UnescapeXMLText("&#6x;"), "&#6x;"); // no reference: as it stands
 
     TfrxXMLItem item;
     item.SetProp("Memo", value);
@@ -69,7 +69,7 @@ TEST(ReportXmlDocument, ValueTextInEitherEncoding)
         {"\xD0\x9F\xD1", QStringLiteral("РџС")}, // cut short: not UTF-8
         {"\xC0\x80", QStringLiteral("А\u0402")}, // an overlong form is not UTF-8 either
         {"&#1055;\xF0\xE8", QStringLiteral("При")},
-        {"&#55296;", QStringLiteral("\uFFFD")}, // a surrogate names no character
+        {"&#55296;", QStringLiteral("&#55296;")}, // a surrogate is no character: as it stands
         {"", QString()},
     };
     for (const auto &c : read) {
@@ -77,7 +77,9 @@ TEST(ReportXmlDocument, ValueTextInEitherEncoding)
         EXPECT_EQ(XMLValueText(c.value), c.text);
     }
     EXPECT_EQ(XMLValueText("\xD0\x9F", true), QStringLiteral("Рџ"));
-    EXPECT_THROW(XMLValueText("&#1x;"), platform::ConvertError);
+    QList<QByteArray> bad;
+    EXPECT_EQ(XMLValueText("&#1x;&lt;&#0;", false, &bad), QStringLiteral("&#1x;<&#0;"));
+    EXPECT_EQ(bad, QList<QByteArray>({"&#1x;", "&#0;"}));
 
     const struct {
         QString text;
