@@ -57,6 +57,28 @@ void showError(const DbError &e)
     platform::messageDlg(e.message(), platform::MsgType::Error, platform::mbOK);
 }
 
+// The grid's model: numbers of the table as it keeps them, a float field
+// with its decimals ("5399880.00", as the coordinate list gives a survey
+// coordinate) rather than in the view's six-digit exponent form
+// ("5.39988e+06"), which cannot be read to the centimetre; a float field
+// without decimals with every digit of its value.
+class SearchGridModel : public platform::db::DataSetModel {
+public:
+    using DataSetModel::DataSetModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant v = DataSetModel::data(index, role);
+        platform::db::DataSet *ds = dataSet();
+        if (role != Qt::DisplayRole || v.metaType().id() != QMetaType::Double || !ds ||
+            index.column() >= ds->fieldCount())
+            return v;
+        const platform::db::Field &f = ds->field(index.column());
+        if (!platform::db::isFloatType(f.dataType()))
+            return v;
+        return search::gridNumberText(v.toDouble(), f.precision());
+    }
+};
+
 // Runs a step of the window; the engine's errors are shown and end the step.
 template <class F>
 void guarded(F f)
@@ -164,7 +186,7 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     Memo->setVisible(false);
 
     dbMapGrid = named(new QTableView(this), "dbMapGrid", "TDBGrid");
-    MapSource = new platform::db::DataSetModel(MapQuery.get(), this);
+    MapSource = new SearchGridModel(MapQuery.get(), this);
     MapSource->setObjectName(QStringLiteral("MapSource"));
     dbMapGrid->setModel(MapSource);
     dbMapGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
