@@ -51,6 +51,8 @@ protected:
     {
         if (!watched->isWidgetType())
             return false;
+        if (window_->TakeListChoiceClick(watched, event))
+            return true;
         switch (event->type()) {
         case QEvent::MouseMove:
             window_->ApplicationEvents1Message(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
