@@ -211,10 +211,18 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
     EXPECT_TRUE(layer(1).Name.isEmpty());
     EXPECT_EQ(layer(1).MapType, 0);
 
-    // A count far beyond the file's blocks makes no more records than blocks.
+    // A count far beyond the file's blocks makes no more records than blocks,
+    // and says so.
     writeProject(path, {"!Tolvane v.2.2.0.2", "", "LayersCount=2000000000", "Layer=1", "{", "Name=A", "}"});
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
     ASSERT_TRUE(w().ReadProject(path));
     EXPECT_EQ(map().Store().Project().Layers.size(), 1u);
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Файл проекта ") + path +
+                  QStringLiteral(": значения вне допустимых пределов\nстрока 3: LayersCount=2000000000 - больше числа "
+                                 "описаний слоёв в файле (1), использовано 1"));
 }
 
 TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)
