@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -189,6 +191,10 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     MapSource = new SearchGridModel(MapQuery.get(), this);
     MapSource->setObjectName(QStringLiteral("MapSource"));
     dbMapGrid->setModel(MapSource);
+    // Every digit of a number field shows: the view's default width cut a
+    // survey coordinate ("5399880.00") short. Done on every new result (the
+    // header lays its columns out anew then).
+    connect(MapSource, &QAbstractItemModel::modelReset, this, [this] { fitNumberColumns(); });
     dbMapGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dbMapGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbMapGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -355,6 +361,24 @@ void TFindTolvane::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     guarded([this] { PrepareToShow(); });
+}
+
+void TFindTolvane::fitNumberColumns()
+{
+    platform::db::DataSet *ds = MapSource->dataSet();
+    if (!ds || !ds->active())
+        return;
+    const QFontMetrics metrics(dbMapGrid->font());
+    // The cell's text margins and the grid line.
+    const int margins = 2 * (dbMapGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbMapGrid) + 1) + 4;
+    for (int c = 0; c < MapSource->columnCount() && c < ds->fieldCount(); ++c) {
+        const Field &f = ds->field(c);
+        if (!platform::db::isNumericType(f.dataType()) || f.size() <= 0)
+            continue;
+        const int needed = metrics.horizontalAdvance(QString(f.size(), u'0')) + margins;
+        if (dbMapGrid->columnWidth(c) < needed)
+            dbMapGrid->setColumnWidth(c, needed);
+    }
 }
 
 void TFindTolvane::runMemo()

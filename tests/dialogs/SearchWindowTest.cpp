@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -462,6 +463,10 @@ TEST_F(SearchWindowTest, GridShowsNumbersWithTheirDecimals)
         EXPECT_EQ(shown(1), QStringLiteral("5399880") + sepText + QStringLiteral("00"));
         EXPECT_EQ(shown(2), QStringLiteral("1299800") + sepText + QStringLiteral("25"));
         EXPECT_EQ(shown(3), QStringLiteral("123456789012"));
+        // ... and whole: the columns hold their digits.
+        const QFontMetrics metrics(find_->dbMapGrid->font());
+        for (int column : {1, 2, 3})
+            EXPECT_GT(find_->dbMapGrid->columnWidth(column), metrics.horizontalAdvance(shown(column)) + 6) << column;
         // Editing starts from the number itself.
         EXPECT_EQ(find_->MapSource->index(0, 1).data(Qt::EditRole).toDouble(), 5399880.0);
     }
