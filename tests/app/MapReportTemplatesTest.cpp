@@ -232,18 +232,18 @@ TEST_F(MapReportTemplates, CoordinateListWorkbookKeepsThePagesMargins)
     reports::ScopedLibraryService use(lib.Spreadsheets, workbooks);
     reports::TfrOLEExcelExport filter(lib);
     filter.ShowDialog = false;
-    const QString file = dir_.file(QStringLiteral("Ведомость.xlsx"));
+    // Kept among the artefacts for a person to open (and print).
+    const QString file =
+        QDir(testsupport::artefactFolder(QStringLiteral("mapreports"))).filePath(QStringLiteral("Ведомость координат.xlsx"));
+    QFile::remove(file);
     engine.Report().ExportTo(&filter, file);
     const QString sheet = QString::fromUtf8(zipMember(file, "xl/worksheets/sheet1.xml"));
     const QRegularExpressionMatch margins = QRegularExpression(QStringLiteral(
         "<pageMargins left=\"([0-9.]+)\" right=\"([0-9.]+)\" top=\"([0-9.]+)\" bottom=\"([0-9.]+)\"")).match(sheet);
     ASSERT_TRUE(margins.hasMatch()) << sheet.left(2000).toStdString();
-    // Inches in the file; points of report units / 1.32 before.
-    const double expected = reports::TenthsMmToUnits(50) / 1.32 / 72;
-    for (int i = 1; i <= 4; ++i) {
-        EXPECT_NEAR(margins.captured(i).toDouble(), expected, 1e-6) << i;
-        EXPECT_NEAR(margins.captured(i).toDouble() * 25.4, 5, 0.3) << i;
-    }
+    // Inches in the file.
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_NEAR(margins.captured(i).toDouble() * 25.4, 5, 0.05) << i;
 }
 
 namespace {
