@@ -51,6 +51,8 @@ protected:
     {
         if (!watched->isWidgetType())
             return false;
+        if (window_->TakeListChoiceClick(watched, event))
+            return true;
         switch (event->type()) {
         case QEvent::MouseMove:
             window_->ApplicationEvents1Message(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
@@ -355,16 +357,26 @@ void TTolvane::FormResize()
 {
     // The first resize events come from building and placing the window; only
     // later ones are the user's, and they keep the extent in view. Placing
-    // ends with the first activation at the latest: Qt places a window with
-    // fewer than the five resize events passed over, and the user's first
-    // resizes would leave the map drawn over the old size only.
-    if (IsActiveForm() && !MapImage->Store().Project().Layers.empty() && (FResizeCount > 4 || FActivated)) {
-        TMapPoint lowerLeft, upperRight;
-        MapImage->LogicalToMap(QPointF(0, -MapImage->View().PictureHeight), lowerLeft);
-        MapImage->LogicalToMap(QPointF(MapImage->View().PictureWidth, 0), upperRight);
-        MapImage->FitToParent();
-        MapImage->ResetPicture();
-        ZoomToExtent(lowerLeft.X, lowerLeft.Y, upperRight.X, upperRight.Y);
+    // does not refit the view: the frame may reach its maximized size only
+    // after the first activation read the project, and a refit (with its
+    // margin) would show another scale than the project's and write it back
+    // on the next save. The map is still measured and drawn over the new
+    // size (Qt places a window with fewer than the five resize events
+    // passed over).
+    if (IsActiveForm() && !MapImage->Store().Project().Layers.empty()) {
+        if (FResizeCount > 4) {
+            TMapPoint lowerLeft, upperRight;
+            MapImage->LogicalToMap(QPointF(0, -MapImage->View().PictureHeight), lowerLeft);
+            MapImage->LogicalToMap(QPointF(MapImage->View().PictureWidth, 0), upperRight);
+            MapImage->FitToParent();
+            MapImage->ResetPicture();
+            ZoomToExtent(lowerLeft.X, lowerLeft.Y, upperRight.X, upperRight.Y);
+        } else if (FActivated) {
+            MapImage->FitToParent();
+            MapImage->ResetPicture();
+            ShowStatusText(0, 0);
+            RedrawMap();
+        }
     }
     ++FResizeCount;
 }

@@ -472,6 +472,17 @@ public:
     // When the last double click on a list came (ms of a steady clock): the
     // release that ends a double click is no click of its own.
     qint64 FDblClickAt = -1;
+    // A layer chosen by its name in the dropped-down list closes the list at
+    // once. The second click of a double click on the row then comes where
+    // the list was: it is the list's double click, not a click on what lay
+    // under it. When and where (global) the choice was; -1: none pending.
+    qint64 FListChoiceAt = -1;
+    QPoint FListChoicePos;
+    bool FListChoiceTaken = false;
+    // Whether a mouse event of the window is the second click of a double
+    // click on a chosen row: taken (the press opens what the list's double
+    // click opens, the release ends it).
+    bool TakeListChoiceClick(QObject *watched, QEvent *event);
 
     // ======================================================================
     // View navigation (FTolvaneNavigation.cpp)

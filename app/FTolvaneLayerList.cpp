@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -310,6 +311,48 @@ void TTolvane::ListLayersClick()
     applySwitches(MapImage->Store().Project(), row);
     if (column == lcVisible)
         RedrawMap();
+    // A layer chosen by its name closes the list, as a choice in a drop-down
+    // does; the switches are clicked with the list staying open.
+    if (pos.x() < 180 && MapLayersPanel->isVisible()) {
+        FListChoiceAt = steadyMs();
+        FListChoicePos = ListLayers->viewport()->mapToGlobal(pos);
+        FListChoiceTaken = false;
+        MapLayersPanel->hide();
+    }
+}
+
+bool TTolvane::TakeListChoiceClick(QObject *watched, QEvent *event)
+{
+    if (FListChoiceAt < 0)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != window())
+        return false;
+    if (type == QEvent::MouseButtonRelease) {
+        const bool taken = FListChoiceTaken;
+        if (taken)
+            FListChoiceAt = -1;
+        FListChoiceTaken = false;
+        return taken;
+    }
+    const auto *me = static_cast<QMouseEvent *>(event);
+    if (me->button() != Qt::LeftButton || steadyMs() - FListChoiceAt > QApplication::doubleClickInterval() ||
+        (me->globalPosition().toPoint() - FListChoicePos).manhattanLength() > QApplication::startDragDistance()) {
+        FListChoiceAt = -1;
+        FListChoiceTaken = false;
+        return false;
+    }
+    // The press of the second click, and the double click Qt sends with it:
+    // the list's double click runs once.
+    if (!FListChoiceTaken) {
+        FListChoiceTaken = true;
+        ListLayersDblClick();
+    }
+    return true;
 }
 
 void TTolvane::LVLayerClick()

@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -56,6 +58,28 @@ void showError(const DbError &e)
 {
     platform::messageDlg(e.message(), platform::MsgType::Error, platform::mbOK);
 }
+
+// The grid's model: numbers of the table as it keeps them, a float field
+// with its decimals ("5399880.00", as the coordinate list gives a survey
+// coordinate) rather than in the view's six-digit exponent form
+// ("5.39988e+06"), which cannot be read to the centimetre; a float field
+// without decimals with every digit of its value.
+class SearchGridModel : public platform::db::DataSetModel {
+public:
+    using DataSetModel::DataSetModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant v = DataSetModel::data(index, role);
+        platform::db::DataSet *ds = dataSet();
+        if (role != Qt::DisplayRole || v.metaType().id() != QMetaType::Double || !ds ||
+            index.column() >= ds->fieldCount())
+            return v;
+        const platform::db::Field &f = ds->field(index.column());
+        if (!platform::db::isFloatType(f.dataType()))
+            return v;
+        return search::gridNumberText(v.toDouble(), f.precision());
+    }
+};
 
 // Runs a step of the window; the engine's errors are shown and end the step.
 template <class F>
@@ -164,9 +188,13 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     Memo->setVisible(false);
 
     dbMapGrid = named(new QTableView(this), "dbMapGrid", "TDBGrid");
-    MapSource = new platform::db::DataSetModel(MapQuery.get(), this);
+    MapSource = new SearchGridModel(MapQuery.get(), this);
     MapSource->setObjectName(QStringLiteral("MapSource"));
     dbMapGrid->setModel(MapSource);
+    // Every digit of a number field shows: the view's default width cut a
+    // survey coordinate ("5399880.00") short. Done on every new result (the
+    // header lays its columns out anew then).
+    connect(MapSource, &QAbstractItemModel::modelReset, this, [this] { fitNumberColumns(); });
     dbMapGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dbMapGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbMapGrid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -333,6 +361,24 @@ void TFindTolvane::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     guarded([this] { PrepareToShow(); });
+}
+
+void TFindTolvane::fitNumberColumns()
+{
+    platform::db::DataSet *ds = MapSource->dataSet();
+    if (!ds || !ds->active())
+        return;
+    const QFontMetrics metrics(dbMapGrid->font());
+    // The cell's text margins and the grid line.
+    const int margins = 2 * (dbMapGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbMapGrid) + 1) + 4;
+    for (int c = 0; c < MapSource->columnCount() && c < ds->fieldCount(); ++c) {
+        const Field &f = ds->field(c);
+        if (!platform::db::isNumericType(f.dataType()) || f.size() <= 0)
+            continue;
+        const int needed = metrics.horizontalAdvance(QString(f.size(), u'0')) + margins;
+        if (dbMapGrid->columnWidth(c) < needed)
+            dbMapGrid->setColumnWidth(c, needed);
+    }
 }
 
 void TFindTolvane::runMemo()

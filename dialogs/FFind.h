@@ -110,6 +110,8 @@ private:
     bool resultHasId() const;
     // Runs MapMemo (step of "Открыть базу данных").
     void runMemo();
+    // Widens the columns of number fields to the digits their fields hold.
+    void fitNumberColumns();
     void showRowObject();
     void selectRowObject(int layer, dialogs::search::FoundExtent &extent);
     // Whether the object's box shows it on the map; one without is counted

@@ -3,10 +3,15 @@
 #include "mapdata/LayerFiles.h"
 #include "mapdata/MapFunctions.h"
 #include "platform/ByteOrder.h"
+#include "platform/Environment.h"
+#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/SqlDialect.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -30,6 +35,17 @@ QString layerTableName(const QString &layerFileName)
 QString layerBaseName(const QString &layerFileName)
 {
     return platform::ansiLowerCase(platform::extractFileName(mapdata::layerfiles::firstDotBase(layerFileName)));
+}
+
+QString gridNumberText(double value, int decimals)
+{
+    if (decimals <= 0 || !std::isfinite(value))
+        return platform::floatToStr(value);
+    QString text = QString::number(value, 'f', std::min(decimals, 15));
+    const QChar separator = platform::decimalSeparator();
+    if (separator != u'.')
+        text.replace(u'.', separator);
+    return text;
 }
 
 QStringList buildSearchSql(const QString &tableName, const SearchFields &fields, const SearchFields &texts)

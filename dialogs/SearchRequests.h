@@ -77,6 +77,11 @@ int typedKind(const QString &street, const QString &house);
 // non-empty, else the one there is.
 QString hitText(const QString &street, const QString &house);
 
+// A number of the result grid: with the field's decimals when it has some
+// ("5399880.00"), else with every digit it holds (15 significant digits, an
+// exponent only beyond them); the current decimal separator.
+QString gridNumberText(double value, int decimals);
+
 // The extent of the found boxes: per axis the smallest positive minimum and
 // the largest positive maximum; 0 where no positive value came.
 struct FoundExtent {

@@ -15,9 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -26,6 +29,162 @@ namespace projectfile {
 
 // ---------------------------------------------------------------------------
 // Value forms
+
+namespace {
+
+// What the reader of a whole file found out of range: one line per value,
+// with the file's line number, the key, the value as written and what was
+// used in its place. Set while a file is read (readProject); the value
+// readers of a block read alone say nothing.
+struct RangeFaults {
+    qsizetype line = 0;
+    QStringView key;
+    QStringList said;
+};
+thread_local RangeFaults *currentFaults = nullptr;
+
+// Where the value being read stands: set before a line's value is read.
+void readingAt(qsizetype line, QStringView key)
+{
+    if (currentFaults) {
+        currentFaults->line = line;
+        currentFaults->key = key;
+    }
+}
+
+void sayOutOfRange(QStringView value, const QString &why, const QString &used)
+{
+    if (!currentFaults)
+        return;
+    currentFaults->said << QStringLiteral("строка ") + QString::number(currentFaults->line) + QStringLiteral(": ") +
+                               currentFaults->key.toString() + u'=' + value.toString() + QStringLiteral(" - ") + why +
+                               QStringLiteral(", ") + used;
+}
+
+QString usedText(const QString &value)
+{
+    return QStringLiteral("использовано ") + value;
+}
+
+const QString NotANumber = QStringLiteral("не является числом");
+const QString BeyondNumbers = QStringLiteral("вне допустимых пределов");
+
+QString rangeText(std::int64_t low, std::int64_t high)
+{
+    return BeyondNumbers + QStringLiteral(" (от ") + QString::number(low) + QStringLiteral(" до ") +
+           QString::number(high) + u')';
+}
+
+// A value's number: the form the writer writes (an exponent for very large
+// and very small numbers, "NAN" and "INF" for what is no finite number) is
+// read as it stands; any other text as the tolerant converter reads it
+// (MapFunctions::TextToFloat), which would take the exponent's digits for
+// more digits of the number ("1E-6" would come back as 16).
+struct ReadNumber {
+    enum Kind { Number, Empty, Malformed, NaN } kind = Empty;
+    double value = 0; // Number: the number, infinities for what lies beyond the doubles
+};
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The exact form: [+-] digits [separator digits] [E [+-] digits], either
+// separator. False for any other text.
+bool exactNumber(QStringView t, double &out)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    std::string ascii;
+    if (negative)
+        ascii.push_back('-');
+    long intDigits = 0, leadingFractionZeros = 0, digits = 0;
+    bool significant = false;
+    for (; i < n && isDigit(t[i]); ++i, ++digits) {
+        significant = significant || t[i] != u'0';
+        intDigits += significant ? 1 : 0;
+        ascii.push_back(char(t[i].unicode()));
+    }
+    if (i < n && (t[i] == u'.' || t[i] == u',')) {
+        ascii.push_back('.');
+        for (++i; i < n && isDigit(t[i]); ++i, ++digits) {
+            if (!significant && t[i] == u'0')
+                ++leadingFractionZeros;
+            significant = significant || t[i] != u'0';
+            ascii.push_back(char(t[i].unicode()));
+        }
+    }
+    if (digits == 0)
+        return false;
+    long exponent = 0;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ascii.push_back('e');
+        ++i;
+        bool expNegative = false;
+        if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+            expNegative = t[i] == u'-';
+            ascii.push_back(char(t[i].unicode()));
+            ++i;
+        }
+        long expDigits = 0;
+        for (; i < n && isDigit(t[i]); ++i, ++expDigits) {
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (t[i].unicode() - u'0');
+            ascii.push_back(char(t[i].unicode()));
+        }
+        if (expDigits == 0)
+            return false;
+        if (expNegative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+    double value = 0;
+    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the doubles: an infinity; below them: zero.
+        const long magnitude = (intDigits > 0 ? intDigits : -leadingFractionZeros) + exponent;
+        const double limit = significant && magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        out = negative ? -limit : limit;
+        return true;
+    }
+    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size())
+        return false;
+    out = value;
+    return true;
+}
+
+ReadNumber readNumber(QStringView value)
+{
+    const QStringView t = platform::trimBlank(value);
+    if (t.isEmpty())
+        return {ReadNumber::Empty};
+    double exact = 0;
+    if (exactNumber(t, exact))
+        return {ReadNumber::Number, exact};
+    const QStringView bare = t.startsWith(u'+') || t.startsWith(u'-') ? t.mid(1) : t;
+    if (bare.compare(u"NAN", Qt::CaseInsensitive) == 0)
+        return {ReadNumber::NaN};
+    if (bare.compare(u"INF", Qt::CaseInsensitive) == 0 || bare.compare(u"INFINITY", Qt::CaseInsensitive) == 0)
+        return {ReadNumber::Number, t.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                                        : std::numeric_limits<double>::infinity()};
+    // A lone "," or "-." is no number: the converter raises, and the key
+    // keeps its default instead of ending the reading.
+    try {
+        const double v = numbertext::textToFloat(t, std::numeric_limits<double>::quiet_NaN());
+        if (v != v)
+            return {ReadNumber::Empty}; // nothing of a number in it
+        return {ReadNumber::Number, v};
+    } catch (const platform::ConvertError &) {
+        return {ReadNumber::Malformed};
+    }
+}
+
+} // namespace
 
 QString boolText(bool value)
 {
@@ -44,30 +203,46 @@ QString realText(double value)
 
 double readReal(QStringView value, double defaultValue)
 {
-    // A lone "," or "-." is no number: the converter raises, and the key
-    // keeps its default instead of ending the reading. (The converter of
-    // MapFunctions::TextToFloat, over the text where it stands.)
-    try {
-        return numbertext::textToFloat(value, defaultValue);
-    } catch (const platform::ConvertError &) {
+    const ReadNumber n = readNumber(value);
+    switch (n.kind) {
+    case ReadNumber::Number:
+        if (std::isfinite(n.value))
+            return n.value;
+        sayOutOfRange(value, BeyondNumbers, usedText(realText(defaultValue)));
         return defaultValue;
+    case ReadNumber::NaN:
+        sayOutOfRange(value, NotANumber, usedText(realText(defaultValue)));
+        return defaultValue;
+    case ReadNumber::Empty:
+    case ReadNumber::Malformed:
+        break;
     }
+    return defaultValue;
 }
 
 std::int32_t readInt(QStringView value)
 {
-    try {
-        // The number MapFunctions::TextToInt reads, rounded as it rounds; it
-        // keeps the low 32 bits of that, so a number beyond them would come
-        // out as another number. Within them it is this number: it is not
-        // converted a second time.
-        const std::int64_t rounded = platform::roundHalfEven(numbertext::textToFloat(value, 0));
-        if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
-            return 0;
-        return static_cast<std::int32_t>(rounded);
-    } catch (const platform::ConvertError &) {
+    const ReadNumber n = readNumber(value);
+    if (n.kind == ReadNumber::NaN) {
+        sayOutOfRange(value, NotANumber, usedText(QStringLiteral("0")));
         return 0;
     }
+    if (n.kind != ReadNumber::Number)
+        return 0;
+    // The number MapFunctions::TextToInt reads, rounded as it rounds; it
+    // keeps the low 32 bits of that, so a number beyond them would come out
+    // as another number: 0 is taken instead, and said.
+    constexpr double low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+    if (!(n.value >= low - 0.5 && n.value < high + 0.5)) {
+        sayOutOfRange(value, rangeText(std::int64_t(low), std::int64_t(high)), usedText(QStringLiteral("0")));
+        return 0;
+    }
+    const std::int64_t rounded = platform::roundHalfEven(n.value);
+    if (rounded < low || rounded > high) {
+        sayOutOfRange(value, rangeText(std::int64_t(low), std::int64_t(high)), usedText(QStringLiteral("0")));
+        return 0;
+    }
+    return static_cast<std::int32_t>(rounded);
 }
 
 QString readShort(QStringView value)
@@ -89,9 +264,15 @@ struct LayerKey {
     LayerReader read;    // null: read and ignored
 };
 
+// A byte keeps the low 8 bits of the number, as the record's byte field
+// takes it; a number beyond a byte is said with what is kept.
 Byte readByte(QStringView v)
 {
-    return static_cast<Byte>(readInt(v) & 0xFF);
+    const std::int32_t n = readInt(v);
+    const Byte b = static_cast<Byte>(n & 0xFF);
+    if (n != b)
+        sayOutOfRange(v, rangeText(0, 255), usedText(QString::number(b)));
+    return b;
 }
 
 QString intText(std::int64_t v)
@@ -174,9 +355,12 @@ const LayerKey LayerKeys[] = {
      [](TMapLayer &l, QStringView v) { setBit(l.Font.TextStyle, 2, readBool(v)); }},
     {"TextStyleUnderline", [](const TMapLayer &l) { return boolText(l.Font.TextStyle & 4); },
      [](TMapLayer &l, QStringView v) { setBit(l.Font.TextStyle, 4, readBool(v)); }},
-    // A layer without a symbol writes the character of code 0, which the
-    // reader's trimming drops: the symbol is then left as it is.
-    {"TextSymbol", [](const TMapLayer &l) { return QString(l.Font.TextSymbol); },
+    // A layer without a symbol (a blank or a control character, which the
+    // reader's trimming drops and so leaves the symbol as it is) writes an
+    // empty value: the line reads back the same, and a file saved unchanged
+    // keeps its bytes.
+    {"TextSymbol",
+     [](const TMapLayer &l) { return l.Font.TextSymbol <= u' ' ? QString() : QString(l.Font.TextSymbol); },
      [](TMapLayer &l, QStringView v) {
          if (!v.isEmpty())
              l.Font.TextSymbol = v[0];
@@ -527,6 +711,7 @@ qsizetype readNestedBlock(const QStringList &lines, qsizetype pos, Apply apply)
         if (line.contains(u'}'))
             break;
         const LinePair pair = splitLine(line);
+        readingAt(pos, pair.key);
         apply(pair.key, pair.value);
     }
     return pos;
@@ -546,6 +731,7 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
             break;
         }
         const LinePair pair = splitLine(line);
+        readingAt(pos, pair.key);
         if (pair.key == QLatin1StringView("Legend")) {
             TLegend &legend = layer.Legend.emplace_back();
             pos = readNestedBlock(lines, pos, [&](QStringView k, QStringView v) { applyLegendKey(legend, k, v); });
@@ -651,6 +837,53 @@ QString switchLine(const char *key, const ProjectView &view)
 bool isHeader(const QString &firstLine)
 {
     return platform::trimBlank(firstLine).startsWith(Header);
+}
+
+// The view's scale denominator: 0 for no scale, else from 1:1 to the
+// smallest scale the view holds; another number is said and the nearest of
+// these taken (1:1 for what is no number, as for an unreadable one).
+double readScale(QStringView value)
+{
+    constexpr double largest = 2147483647.0;
+    const ReadNumber n = readNumber(value);
+    if (n.kind == ReadNumber::NaN) {
+        sayOutOfRange(value, NotANumber, QStringLiteral("использован масштаб 1:1"));
+        return 1;
+    }
+    if (n.kind != ReadNumber::Number)
+        return 1;
+    if (n.value == 0 || (n.value >= 1 && n.value <= largest))
+        return n.value;
+    const double used = n.value < 1 ? 1 : largest;
+    sayOutOfRange(value, rangeText(1, std::int64_t(largest)),
+                  QStringLiteral("использован масштаб 1:") + QString::number(std::int64_t(used)));
+    return used;
+}
+
+// The number of layer records: at most the blocks the file has (a record
+// no block can fill would stay empty), at least 0. A count that is no
+// number takes the blocks too: an empty table would be written over the
+// project by the next save.
+qsizetype readLayersCount(QStringView value, qsizetype blocks)
+{
+    const ReadNumber n = readNumber(value);
+    const QString used = usedText(QString::number(blocks));
+    if (n.kind == ReadNumber::NaN) {
+        sayOutOfRange(value, NotANumber, used + QStringLiteral(" (описаний слоёв в файле)"));
+        return blocks;
+    }
+    if (n.kind != ReadNumber::Number)
+        return 0;
+    if (n.value > double(blocks) + 0.5) {
+        sayOutOfRange(value, QStringLiteral("больше числа описаний слоёв в файле (") + QString::number(blocks) + u')',
+                      used);
+        return blocks;
+    }
+    if (n.value < -0.5) {
+        sayOutOfRange(value, rangeText(0, blocks), usedText(QStringLiteral("0")));
+        return 0;
+    }
+    return qsizetype(platform::roundHalfEven(n.value));
 }
 
 ProjectFileError notAProject(const QString &path)
@@ -764,6 +997,22 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     core.SetWorkDir(folder);
     core.SetProjectFile(projectPath);
 
+    // Values out of range are said once the file is read, in one message
+    // with the file's name, also when an error ends the reading.
+    RangeFaults faults;
+    struct Collecting {
+        RangeFaults *previous;
+        explicit Collecting(RangeFaults &f) : previous(currentFaults) { currentFaults = &f; }
+        ~Collecting() { currentFaults = previous; }
+    } collecting(faults);
+    const auto sayFaults = [&] {
+        if (!faults.said.isEmpty())
+            core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
+                                 QStringLiteral(": значения вне допустимых пределов\n") + faults.said.join(u'\n'));
+        faults.said.clear();
+    };
+    qsizetype activeLine = 0;
+
     try {
         // A line without "Layer" has another key: most lines are passed over
         // by the string's own search.
@@ -777,6 +1026,7 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
             const QString &line = lines[pos++];
             consumed += line.size() + 2;
             const LinePair pair = splitLine(line);
+            readingAt(pos, pair.key);
             if (pair.key == u"Layer") {
                 const int n = readInt(pair.value);
                 if (n >= 1 && static_cast<size_t>(n) <= layers.size()) {
@@ -825,13 +1075,12 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
             } else if (line.contains(QStringLiteral("Y="))) {
                 view.CenterY = readReal(pair.value, 1);
             } else if (pair.key == u"Scale") {
-                view.Scale = readReal(pair.value, 1);
+                view.Scale = readScale(pair.value);
             } else if (pair.key == u"ActiveLayer") {
                 core.Project().ActiveLayer = readInt(pair.value);
+                activeLine = pos;
             } else if (pair.key == u"LayersCount") {
-                // A record no block can fill stays empty: the count is held
-                // to the blocks the file has, whatever number it states.
-                const qsizetype count = std::clamp<qsizetype>(readInt(pair.value), 0, blockLines);
+                const qsizetype count = readLayersCount(pair.value, blockLines);
                 layers.assign(static_cast<size_t>(count), TMapLayer{});
             } else {
                 auto isSwitch = [&](const auto &keys) {
@@ -845,10 +1094,27 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                 host.applyProjectView(view);
             host.readingProgress(consumed / total);
         }
+        // The current layer must be one of the table: another index would
+        // leave the layer box empty and the layer commands without a layer.
+        int &active = core.Project().ActiveLayer;
+        const bool activeValid = layers.empty() ? active == 0 : active >= 0 && size_t(active) < layers.size();
+        if (!activeValid) {
+            const QString value = QString::number(active);
+            const QString number = QString::number(layers.size());
+            active = 0;
+            readingAt(activeLine, u"ActiveLayer");
+            sayOutOfRange(value,
+                          layers.empty() ? QStringLiteral("в проекте нет слоёв")
+                                         : rangeText(0, std::int64_t(layers.size()) - 1) +
+                                               QStringLiteral(", слоёв - ") + number,
+                          usedText(QStringLiteral("0")));
+        }
     } catch (...) {
+        sayFaults();
         host.readingEnded();
         throw;
     }
+    sayFaults();
     host.readingEnded();
     return true;
 }

@@ -218,8 +218,17 @@ void TfrOLEExcelExport::OnBeginPage()
     if (auto *report = dynamic_cast<TfrReport *>(Context.State.CurrentReport);
         report && report->EMFPages->Count() > 0) {
         const TfrEMFPage &page = (*report->EMFPages)[exportPageNo_ - 1];
+        // The margins the page prints with: one it leaves at 0 is the
+        // printer's unprintable one (a sheet without margins would print to
+        // the paper's edge, where no printer prints). In points as the
+        // report's units measure them: the row heights' 1.32 would make them
+        // a thirtieth narrower than the page's, into the unprintable edge.
+        const PageMetrics &m = page.Metrics;
+        const int printer[4] = {m.OffsetX, m.OffsetY, m.PaperWidth - m.OffsetX - m.PrintWidth,
+                                m.PaperHeight - m.OffsetY - m.PrintHeight};
         for (int i = 0; i < 4; ++i)
-            margins_[i] = page.Margins[i] / 1.32;
+            margins_[i] = std::max(0, page.Margins[i] != 0 ? page.Margins[i] : page.UseMargins ? printer[i] : 0) * 72.0 /
+                          kReportUnitsPerInch;
         orientation_ = page.Orientation == 1 ? 2 : 1;
         paper_ = page.PaperSize;
     }

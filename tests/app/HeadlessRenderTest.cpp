@@ -134,7 +134,7 @@ TEST_F(HeadlessRenderTest, APointLayerOfAnotherProgramIsDrawnInItsPointStyle)
                                     data + QStringLiteral("/pts") + QLatin1String(ext)));
         QFile file(project);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("!Tolvane v.2.2.0.2\r\n\r\nX=1300000\r\nY=5400000\r\nScale=1000\r\nActiveLayer=1\r\n"
+        file.write(QByteArray("!Tolvane v.2.2.0.2\r\n\r\nX=1300000\r\nY=5400000\r\nScale=1000\r\nActiveLayer=0\r\n"
                               "LayersCount=1\r\n\r\nLayer=1\r\n{\r\n   FileName=pts.shp\r\n   MapType=1\r\n   ")
                    + QByteArray(keys).replace("\n", "\r\n") + "   PointStyle=1\r\n   Visible=True\r\n}\r\n");
         file.close();

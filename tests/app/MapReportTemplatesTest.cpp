@@ -12,6 +12,8 @@
 #include "platform/gdi/Bitmap.h"
 #include "mapreports/FrameReports.h"
 #include "reports/build/FunctionLibraries.h"
+#include "reports/export/ExcelExport.h"
+#include "reports/export/XlsxWorkbook.h"
 #include "reports/model/Components.h"
 #include "reports/model/PreparedPages.h"
 #include "reports/model/ReportLibrary.h"
@@ -25,8 +27,11 @@
 #include <QTreeWidget>
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <QScopedValueRollback>
+
+#include <unzip.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -34,6 +39,24 @@
 using namespace cmdtest;
 
 namespace {
+
+// A member of a zip file (a workbook's sheet); empty when it is not there.
+QByteArray zipMember(const QString &zip, const char *name)
+{
+    QByteArray out;
+    unzFile z = unzOpen(QFile::encodeName(zip).constData());
+    if (!z)
+        return out;
+    if (unzLocateFile(z, name, 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
+        char buffer[4096];
+        int n;
+        while ((n = unzReadCurrentFile(z, buffer, sizeof buffer)) > 0)
+            out.append(buffer, n);
+        unzCloseCurrentFile(z);
+    }
+    unzClose(z);
+    return out;
+}
 
 class VirtualA4 : public app::MapPrinter {
 public:
@@ -185,6 +208,42 @@ TEST_F(MapReportTemplates, CoordinateListShowsTheRowsAndTotals)
     select(parcels, 0);
     ASSERT_NO_THROW(w().N134Click());
     EXPECT_EQ(engine.Report().EMFPages->Count(), 1);
+}
+
+// The coordinate list exported to a workbook, as from its preview: the
+// sheet's page margins, read back from the file, are those the report's page
+// prints with. Its page leaves them at 0, which is the printer's unprintable
+// margin (5 mm on the virtual printer); a sheet with margins of 0 printed
+// its frame to the paper's edge.
+TEST_F(MapReportTemplates, CoordinateListWorkbookKeepsThePagesMargins)
+{
+    const int parcels = addLayer(
+        QStringLiteral("parcels"),
+        shapes(5, {100, 200, 110, 210},
+               {polyPoints(5, {{{100, 200}, {100, 210}, {110, 210}, {110, 200}, {100, 200}}})}),
+        1);
+    select(parcels, 0);
+    ASSERT_NO_THROW(w().N134Click());
+    ASSERT_EQ(engine.Report().EMFPages->Count(), 1);
+    const reports::TfrEMFPage &page = (*engine.Report().EMFPages)[0];
+    ASSERT_EQ(page.Margins[0], 0);
+
+    reports::XlsxServers workbooks;
+    reports::ScopedLibraryService use(lib.Spreadsheets, workbooks);
+    reports::TfrOLEExcelExport filter(lib);
+    filter.ShowDialog = false;
+    // Kept among the artefacts for a person to open (and print).
+    const QString file =
+        QDir(testsupport::artefactFolder(QStringLiteral("mapreports"))).filePath(QStringLiteral("Ведомость координат.xlsx"));
+    QFile::remove(file);
+    engine.Report().ExportTo(&filter, file);
+    const QString sheet = QString::fromUtf8(zipMember(file, "xl/worksheets/sheet1.xml"));
+    const QRegularExpressionMatch margins = QRegularExpression(QStringLiteral(
+        "<pageMargins left=\"([0-9.]+)\" right=\"([0-9.]+)\" top=\"([0-9.]+)\" bottom=\"([0-9.]+)\"")).match(sheet);
+    ASSERT_TRUE(margins.hasMatch()) << sheet.left(2000).toStdString();
+    // Inches in the file.
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_NEAR(margins.captured(i).toDouble() * 25.4, 5, 0.05) << i;
 }
 
 namespace {

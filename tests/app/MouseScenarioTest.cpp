@@ -17,6 +17,7 @@
 #include "reports/output/ReportEngine.h"
 #include "mapengine/RenderFixtures.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QMdiArea>
 #include <QDialog>
@@ -503,6 +504,88 @@ TEST_F(MouseScenarioTest, TheDroppedDownLayerListGoesWithTheWindowsActivation)
     EXPECT_FALSE(w().MapLayersPanel->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
     map().removeEventFilter(&counter);
+}
+
+// A layer chosen with the mouse in the dropped-down list closes the list at
+// the choice (it stayed over the toolbar and the map until the mouse went
+// over the map); its switches are clicked with the list open. The second
+// click of a double click on the row, which now lands where the list was,
+// opens the layer's settings and does not reach the map under it.
+TEST_F(MouseScenarioTest, ChoosingALayerInTheDroppedDownListClosesIt)
+{
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(60000);
+    const auto restore = qScopeGuard([interval] { QApplication::setDoubleClickInterval(interval); });
+    QWidget *list = w().ListLayers->viewport();
+    // Mouse events as Qt delivers them to a widget, with the buttons held.
+    auto sendTo = [](QWidget *target, QEvent::Type type, QPoint local) {
+        const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        QMouseEvent e(type, QPointF(local), QPointF(target->mapToGlobal(local)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(), {});
+        QApplication::sendEvent(target, &e);
+    };
+    auto clickRow = [&](int row, int x) {
+        const QPoint p(x, w().ListLayers->visualItemRect(w().ListLayers->topLevelItem(row)).center().y());
+        sendTo(list, QEvent::MouseMove, p);
+        sendTo(list, QEvent::MouseButtonPress, p);
+        sendTo(list, QEvent::MouseButtonRelease, p);
+        return list->mapToGlobal(p);
+    };
+    w().ApplicationEvents1Message(w().LVLayer->mapToGlobal(QPoint(10, 5)));
+    ASSERT_TRUE(w().MapLayersPanel->isVisible());
+    QApplication::processEvents();
+    const int first = app::rowLayer(w().ListLayers->topLevelItem(0));
+    ASSERT_NE(first, w().ShownLayerIndex());
+
+    // A switch: the list stays.
+    const bool snap = map().Store().Project().Layers[size_t(first)].Snap;
+    clickRow(0, 215);
+    EXPECT_NE(map().Store().Project().Layers[size_t(first)].Snap, snap);
+    EXPECT_TRUE(w().MapLayersPanel->isVisible());
+
+    // The name: the layer is chosen and the list gone.
+    const QPoint chosen = clickRow(0, 60);
+    EXPECT_EQ(w().ShownLayerIndex(), first);
+    EXPECT_EQ(map().Store().Project().ActiveLayer, first);
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+    w().ApplicationEvents1Message(chosen);
+    EXPECT_FALSE(w().MapLayersPanel->isVisible());
+
+    // The second click of a double click, on what lay under the row (the
+    // tool bars or the map).
+    QWidget *under = frame().childAt(frame().mapFromGlobal(chosen));
+    ASSERT_TRUE(under);
+    ASSERT_FALSE(w().MapLayersPanel->isAncestorOf(under));
+    struct Presses : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+            return false;
+        }
+    } presses;
+    under->installEventFilter(&presses);
+    const QPoint local = under->mapFromGlobal(chosen);
+    {
+        testsupport::ScriptedAnswers answers;
+        QString shown;
+        answers.dialog([&](QDialog &d) {
+            shown = d.objectName();
+            return int(platform::mrCancel);
+        });
+        sendTo(under, QEvent::MouseButtonPress, local);
+        sendTo(under, QEvent::MouseButtonDblClick, local);
+        sendTo(under, QEvent::MouseButtonRelease, local);
+        EXPECT_EQ(shown, QStringLiteral("ProLayer"));
+        EXPECT_TRUE(answers.exhausted());
+    }
+    EXPECT_EQ(presses.count, 0);
+    // A click after it is that widget's again.
+    sendTo(under, QEvent::MouseButtonPress, local);
+    sendTo(under, QEvent::MouseButtonRelease, local);
+    EXPECT_EQ(presses.count, 1);
+    under->removeEventFilter(&presses);
 }
 
 TEST_F(MouseScenarioTest, AnUndoneParcelLeavesNoHighlightBehind)

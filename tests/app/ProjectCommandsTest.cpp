@@ -11,8 +11,12 @@
 #include "platform/TextCodec.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QLabel>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <map>
 
 using namespace maptest;
 
@@ -207,10 +211,18 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
     EXPECT_TRUE(layer(1).Name.isEmpty());
     EXPECT_EQ(layer(1).MapType, 0);
 
-    // A count far beyond the file's blocks makes no more records than blocks.
+    // A count far beyond the file's blocks makes no more records than blocks,
+    // and says so.
     writeProject(path, {"!Tolvane v.2.2.0.2", "", "LayersCount=2000000000", "Layer=1", "{", "Name=A", "}"});
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
     ASSERT_TRUE(w().ReadProject(path));
     EXPECT_EQ(map().Store().Project().Layers.size(), 1u);
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Файл проекта ") + path +
+                  QStringLiteral(": значения вне допустимых пределов\nстрока 3: LayersCount=2000000000 - больше числа "
+                                 "описаний слоёв в файле (1), использовано 1"));
 }
 
 TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)
@@ -501,4 +513,59 @@ TEST_F(ProjectCommandsTest, TheDemoProject)
     }
     EXPECT_EQ(w().ShownLayerIndex(), map().Store().Project().ActiveLayer);
     EXPECT_EQ(statusPanel(0), QStringLiteral("M 1:2000"));
+}
+
+// The demo project opened and closed with its save asked for and answered
+// Yes, nothing changed in between: the project file and every layer file
+// keep their bytes (the project lost its layers' empty "TextSymbol=" to a
+// trailing blank); only the backup of the project file is new.
+TEST_F(ProjectCommandsTest, AnUnchangedProjectSavedKeepsItsBytes)
+{
+    const QString path = testsupport::copyDemoProject(folder(QStringLiteral("demo")));
+    const QDir top(QFileInfo(path).absolutePath());
+    auto files = [&] {
+        std::map<QString, QByteArray> bytes;
+        QDirIterator it(top.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            bytes[top.relativeFilePath(file)] = readFile(file);
+        }
+        return bytes;
+    };
+    const std::map<QString, QByteArray> before = files();
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, path);
+        w().nFileOpen->trigger();
+        EXPECT_TRUE(answers.exhausted());
+    }
+    ASSERT_EQ(map().Store().ProjectFile(), path);
+    ASSERT_EQ(map().Store().Project().Layers.size(), 6u);
+    {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrYes);
+        w().QuerySaveProject(false, false, true);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить проект ") + path);
+    }
+    std::map<QString, QByteArray> after = files();
+    const QString backup = top.relativeFilePath(projectfile::backupName(path));
+    ASSERT_TRUE(after.count(backup));
+    EXPECT_EQ(after[backup], before.at(top.relativeFilePath(path)));
+    after.erase(backup);
+    for (const auto &[name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name.toStdString();
+        EXPECT_TRUE(after.at(name) == bytes) << name.toStdString();
+    }
+    for (const auto &[name, bytes] : after)
+        EXPECT_TRUE(before.count(name)) << "new file " << name.toStdString();
+    // The first line that differs, for a reader of the log.
+    const QStringList was = projectfile::decodeLines(before.at(top.relativeFilePath(path)));
+    const QStringList now = projectfile::decodeLines(readFile(path));
+    for (qsizetype i = 0; i < std::min(was.size(), now.size()); ++i)
+        if (was[i] != now[i]) {
+            ADD_FAILURE() << "line " << i + 1 << ": \"" << was[i].toStdString() << "\" became \""
+                          << now[i].toStdString() << '"';
+            break;
+        }
 }

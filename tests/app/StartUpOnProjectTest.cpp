@@ -278,3 +278,39 @@ TEST_F(StartUpOnProjectTest, GrowingTheWindowRedrawsTheMapOverItsNewSize)
     }
     closeWithoutSaving();
 }
+
+// Started as the program starts (the frame shown maximized after the map
+// window read the project on its first activation), the demo project shows
+// at the scale it stores, over the whole map area; closed unchanged with its
+// save answered Yes, its file keeps its bytes. The frame's growth to its
+// maximized size refitted the view with a margin (1:2403 for 1:2000), which
+// the save then wrote back.
+TEST_F(StartUpOnProjectTest, StartedMaximizedTheProjectKeepsItsViewAndItsBytes)
+{
+    const QString project = copyDemoProject(dir_.path());
+    const QByteArray stored = testsupport::readFile(project);
+    setProductValue(QStringLiteral("LastOpenTvpFile"), project);
+    TStart &start = frame();
+    start.resize(700, 500);
+    start.show();
+    start.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&start));
+    QApplication::processEvents();
+    TTolvane &w = *start.MapWindow();
+    ASSERT_TRUE(w.FirstActivationDone());
+    TMapVyk &map = *w.MapImage;
+    ASSERT_EQ(map.Store().ProjectFile(), project);
+    const QSize before = map.size();
+    start.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.size() != before; }, 5000));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(TMapVyk::ScaleToDenominator(map.View().Scale), 2000);
+    EXPECT_NEAR(map.View().PictureWidth / map.View().UnitsPerPixelX, map.width(), 0.5);
+    EXPECT_EQ(QSize(map.MapPicture().width(), map.MapPicture().height()), map.size());
+
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrYes);
+    w.QuerySaveProject(false, false, true);
+    EXPECT_TRUE(answers.exhausted());
+    EXPECT_TRUE(testsupport::readFile(project) == stored);
+}

@@ -5,6 +5,7 @@
 #include "dialogs/FFind.h"
 #include "TestPaths.h"
 #include "dialogs/SearchServer.h"
+#include "platform/Environment.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -16,10 +17,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QUuid>
@@ -432,6 +435,41 @@ TEST_F(SearchWindowTest, GridEditsOnlyAnEditableLayer)
     t.setTableName(QStringLiteral("parcels.dbf"));
     t.open();
     EXPECT_EQ(t.fieldByName(u"NAME").asString(), u8("Сад"));
+}
+
+// Survey coordinates in the grid as the table keeps them, to the
+// centimetre: a float field with its decimals, one without decimals with
+// every digit, in the current decimal separator.
+TEST_F(SearchWindowTest, GridShowsNumbersWithTheirDecimals)
+{
+    using namespace dbtest;
+    dialogtest::writeFile(dir_.file(QStringLiteral("points.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"X", 'N', 12, 2}, {"Y", 'N', 12, 2}, {"CODE", 'N', 12, 0}},
+                                  {record({right(u8("1"), 9), right(u8("5399880.00"), 12), right(u8("1299800.25"), 12),
+                                           right(u8("123456789012"), 12)})}));
+    host_.addLayer(QStringLiteral("points.shp"), u8("Пункты"), QString(), QString(), QString());
+    for (const QChar separator : {QChar(u'.'), QChar(u',')}) {
+        platform::ScopedService<platform::DecimalSeparator> sep(platform::DecimalSeparator{separator});
+        ASSERT_FALSE(find_->HandleRequestText(u8("Select * From \"points.dbf\"")).refused);
+        ASSERT_EQ(find_->MapQuery->recordCount(), 1);
+        // What the grid shows: its delegate's text of the model's value.
+        const auto *delegate = qobject_cast<QStyledItemDelegate *>(find_->dbMapGrid->itemDelegate());
+        ASSERT_TRUE(delegate);
+        auto shown = [&](int column) {
+            const QModelIndex cell = find_->MapSource->index(0, column);
+            return delegate->displayText(cell.data(Qt::DisplayRole), find_->dbMapGrid->locale());
+        };
+        const QString sepText(separator);
+        EXPECT_EQ(shown(1), QStringLiteral("5399880") + sepText + QStringLiteral("00"));
+        EXPECT_EQ(shown(2), QStringLiteral("1299800") + sepText + QStringLiteral("25"));
+        EXPECT_EQ(shown(3), QStringLiteral("123456789012"));
+        // ... and whole: the columns hold their digits.
+        const QFontMetrics metrics(find_->dbMapGrid->font());
+        for (int column : {1, 2, 3})
+            EXPECT_GT(find_->dbMapGrid->columnWidth(column), metrics.horizontalAdvance(shown(column)) + 6) << column;
+        // Editing starts from the number itself.
+        EXPECT_EQ(find_->MapSource->index(0, 1).data(Qt::EditRole).toDouble(), 5399880.0);
+    }
 }
 
 } // namespace

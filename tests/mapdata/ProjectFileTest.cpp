@@ -384,6 +384,15 @@ TEST(ProjectFileBlocks, ReaderTolerance)
              EXPECT_EQ(L.Gamma, 13);
          }},
         {"empty Proj_K", {"Proj_K="}, [](const TMapLayer &L) { EXPECT_EQ(L.Proj_K, 1); }},
+        // The writer's form of very small and very large numbers reads back
+        // as the number written, not with the exponent's digits run on.
+        {"exponent form", {"PenWidth=2,5E-6", "MtMaxX=1.25E+20", "Proj_K=1e-7", "FontSize=1E3"},
+         [](const TMapLayer &L) {
+             EXPECT_EQ(L.PenWidth, 2.5e-6);
+             EXPECT_EQ(L.MtMaxX, 1.25e20);
+             EXPECT_EQ(L.Proj_K, 1e-7);
+             EXPECT_EQ(L.Font.Size, 1000);
+         }},
         // A number beyond the 32-bit range is as malformed as any other; the
         // bounds themselves still read.
         {"beyond 32 bits", {"Gamma=99999999999", "Contrast=-2147483649", "PenColor=2147483647", "ScaleMin=-2147483648",

@@ -188,3 +188,94 @@ TEST(ProjectFileWhole, WrittenInTheHostsRowOrder)
     EXPECT_EQ(reader.read.Switches.at(QStringLiteral("PickPanel")), false);
     EXPECT_EQ(reader.read.Switches.at(QStringLiteral("ShowVykOther")), true);
 }
+
+// A value out of range is said, with the file's name, the line and what was
+// taken in its place: one message for the file, one line per value.
+TEST(ProjectFileWhole, ValuesOutOfRangeAreSaidWithWhatWasUsed)
+{
+    const platform::ScopedService<platform::DecimalSeparator> point(u'.');
+    const QStringList base = {
+        "!Tolvane v.2.2.0.2", "", "X=1300000", "Y=5400000", "Scale=2000", "ActiveLayer=1", "LayersCount=2",
+        "", "Layer=1", "{", "   FileName=roads.shp", "   PenWidth=0.5", "   FontSize=10", "   MapType=1", " ",
+        "   Label=1", "   {", "      Size=8", "   }", "}", "", "Layer=2", "{", "   FileName=parcels.shp", "}",
+    };
+    using Check = void (*)(const MapDataCore &, const RecordingHost &);
+    const struct {
+        int line; // the line replaced, counted from 1
+        const char *text;
+        QStringList said;
+        Check check;
+    } cases[] = {
+        {5, "Scale=1e-300", {"строка 5: Scale=1e-300 - вне допустимых пределов (от 1 до 2147483647), использован масштаб 1:1"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 1); }},
+        {5, "Scale=1E+300",
+         {"строка 5: Scale=1E+300 - вне допустимых пределов (от 1 до 2147483647), использован масштаб 1:2147483647"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 2147483647); }},
+        {5, "Scale=-500", {"строка 5: Scale=-500 - вне допустимых пределов (от 1 до 2147483647), использован масштаб 1:1"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 1); }},
+        {5, "Scale=NAN", {"строка 5: Scale=NAN - не является числом, использован масштаб 1:1"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 1); }},
+        {5, "Scale=INF", {"строка 5: Scale=INF - вне допустимых пределов (от 1 до 2147483647), использован масштаб 1:2147483647"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 2147483647); }},
+        {3, "X=INF", {"строка 3: X=INF - вне допустимых пределов, использовано 1"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.CenterX, 1); }},
+        {4, "Y=-1e999", {"строка 4: Y=-1e999 - вне допустимых пределов, использовано 1"},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.CenterY, 1); }},
+        {7, "LayersCount=2147483647",
+         {"строка 7: LayersCount=2147483647 - больше числа описаний слоёв в файле (2), использовано 2"},
+         [](const MapDataCore &c, const RecordingHost &h) {
+             EXPECT_EQ(c.Project().Layers.size(), 2u);
+             EXPECT_EQ(h.opened.size(), 2u);
+         }},
+        {7, "LayersCount=1e15", {"строка 7: LayersCount=1e15 - больше числа описаний слоёв в файле (2), использовано 2"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers.size(), 2u); }},
+        {7, "LayersCount=NAN",
+         {"строка 7: LayersCount=NAN - не является числом, использовано 2 (описаний слоёв в файле)"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers.size(), 2u); }},
+        // No layer is left for the current one either.
+        {7, "LayersCount=-3",
+         {"строка 7: LayersCount=-3 - вне допустимых пределов (от 0 до 2), использовано 0",
+          "строка 6: ActiveLayer=1 - в проекте нет слоёв, использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_TRUE(c.Project().Layers.empty()); }},
+        {6, "ActiveLayer=2147483647",
+         {"строка 6: ActiveLayer=2147483647 - вне допустимых пределов (от 0 до 1), слоёв - 2, использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().ActiveLayer, 0); }},
+        {6, "ActiveLayer=99999999999",
+         {"строка 6: ActiveLayer=99999999999 - вне допустимых пределов (от -2147483648 до 2147483647), использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().ActiveLayer, 0); }},
+        {12, "   PenWidth=NAN", {"строка 12: PenWidth=NAN - не является числом, использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers[0].PenWidth, 0); }},
+        {13, "   FontSize=99999999999",
+         {"строка 13: FontSize=99999999999 - вне допустимых пределов (от -2147483648 до 2147483647), использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers[0].Font.Size, 0); }},
+        {14, "   MapType=257", {"строка 14: MapType=257 - вне допустимых пределов (от 0 до 255), использовано 1"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers[0].MapType, 1); }},
+        {18, "      Size=-INF", {"строка 18: Size=-INF - вне допустимых пределов (от -2147483648 до 2147483647), использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers[0].Labels.at(0).Font.Size, 0); }},
+        // Values within range, the exponent form among them, say nothing.
+        {5, "Scale=2E+3", {},
+         [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 2000); }},
+        {5, "Scale=0", {}, [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 0); }},
+        {12, "   PenWidth=2.5E-6", {},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers[0].PenWidth, 2.5e-6); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList lines = base;
+        lines[c.line - 1] = QString::fromUtf8(c.text);
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("city.tvp"), fileOf(lines));
+        MapDataCore core;
+        RecordingHost host;
+        ASSERT_TRUE(readProject(core, path, host));
+        const QStringList told = testsupport::noticeTexts(core);
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told[0], QStringLiteral("Файл проекта ") + QFileInfo(path).absoluteFilePath() +
+                                   QStringLiteral(": значения вне допустимых пределов\n") + c.said.join(u'\n'));
+        }
+        c.check(core, host);
+    }
+}
