@@ -170,6 +170,15 @@ void TfrxReport::Clear()
     OnRunDialogs.clear();
     OnStartReport.clear();
     OnStopReport.clear();
+    // Read back after a build, the report is the one that was loaded.
+    if (!reloading_)
+        refusedReferences_.clear();
+}
+
+void TfrxReport::ReferenceRefused(const QString &object, const QString &property, const QString &error)
+{
+    if (!reloading_)
+        refusedReferences_.push_back({object, property, error});
 }
 
 void TfrxReport::AddError(const QString &text)

@@ -191,6 +191,15 @@ bool TfrxEngine::Run()
 void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
 {
     TfrxReport *report = Report();
+    // A reference the load refused left its property unset: built so, the
+    // report would not be what its template says (a band without the child
+    // it names).
+    for (const TfrxReport::RefusedReference &refused : report->RefusedReferences()) {
+        TfrxComponent *object = report->FindObject(refused.object);
+        const PropInfo *property = object ? object->classInfo().find(refused.property) : nullptr;
+        if (property && property->objectToRead(*object) == nullptr)
+            report->AddError(refused.error);
+    }
     // A band that is its own child, or a ring of child bands, would print
     // its children without end: each ring is named once, by the band where
     // the walk along the children comes back.

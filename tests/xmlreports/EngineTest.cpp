@@ -976,6 +976,44 @@ TEST(Engine, HostileTemplatesEndWithAClearError)
     }
 }
 
+// A report read from its XML text; the load's error lines are its errors.
+std::unique_ptr<TfrxReport> loadReport(XmlReportLibrary &lib, const QByteArray &body)
+{
+    auto report = std::make_unique<TfrxReport>(lib);
+    report->EngineOptions()->NewSilentMode = simSilent;
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\">" + body +
+                           "</TfrxReport>";
+    platform::classlib::TMemoryStream stream;
+    stream.Write(xml.constData(), xml.size());
+    stream.SetPosition(0);
+    report->LoadFromStream(stream);
+    return report;
+}
+
+// A reference to an object of another class than the property takes (a
+// child band's child that is a data band) names the band, the property and
+// the object, and a build of the report fails with it, also a second one
+// (said only as a class cast error, and built).
+TEST(Engine, ReferenceToAnObjectOfAnotherClassIsNamedAndFailsTheBuild)
+{
+    Started started;
+    std::unique_ptr<TfrxReport> report = loadReport(
+        started.lib,
+        "<TfrxReportPage Name=\"Page1\">"
+        "<TfrxMasterData Name=\"MasterData1\" Top=\"40\" Width=\"718\" Height=\"20\" RowCount=\"3\" Child=\"Child1\"/>"
+        "<TfrxChild Name=\"Child1\" Top=\"80\" Width=\"718\" Height=\"20\" Child=\"MasterData1\"/>"
+        "</TfrxReportPage>");
+    const QStringList error{
+        QString::fromUtf8("Властивість Child1.Child не може посилатися на MasterData1: це TfrxMasterData, а не TfrxChild")};
+    EXPECT_EQ(report->Errors(), error);
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        EXPECT_FALSE(report->BuildReport());
+        EXPECT_EQ(report->Errors(), error);
+        EXPECT_EQ(report->PreviewPages()->PageCount(), 0);
+    }
+}
+
 // A subreport that shows, directly or through other pages, the page it lies
 // on would run that page within itself without end (the stack overflowed).
 TEST(Engine, SubreportShowingItsOwnPageIsAnError)
