@@ -122,12 +122,16 @@ void TfrxEngine::takeData(TfrxReportComponent *view)
     TfrxReport *report = Report();
     report->CurObject = view->Name();
     report->HandleBeforePrint(view);
+    // A handler may have moved it beyond any page: splitting it page by
+    // page would not end.
+    refuseBeyondPages(view);
     if (!view->Visible())
         return;
     report->CurObject = view->Name();
     view->FetchData();
     if (auto *v = ObjectAs<TfrxView>(view))
         report->RunScriptHandler(v, v->OnAfterData());
+    refuseBeyondPages(view);
 }
 
 void TfrxEngine::ShowBand(TfrxBand *band)
@@ -164,6 +168,7 @@ void TfrxEngine::ShowBand(TfrxBand *band)
 
 void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
 {
+    refuseEndlessPages(band);
     TfrxBand *const saved = pageBreakBand_;
     pageBreakBand_ = band;
     try {
@@ -313,6 +318,7 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
                 view->PrePrint();
         report->CurObject = band->Name();
         report->HandleBeforePrint(band);
+        refuseBeyondPages(band, false);
     }
 
     bool onParent = false;
@@ -785,13 +791,20 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
         if (CurX > 0 && CurX + band->Width() > PageWidth) {
+            // The headers shown again at the left of every part do not fit
+            // beside each other: each new part would start another.
+            if (partStartingWith_)
+                throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enReprintTooWide"),
+                                                    {page_ ? page_->Name() : QString(), band->Name()}));
             CurX = 0;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const std::vector<TfrxBand *> headers = vHeaderList_;
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
-            for (TfrxBand *header : headers)
+            for (TfrxBand *header : headers) {
+                const PageEdge starting(partStartingWith_, header);
                 ShowBand(header);
+            }
             vFrom_ = from;
             vTo_ = to;
             totalsBand_ = totals;

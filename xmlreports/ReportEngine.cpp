@@ -120,6 +120,7 @@ bool TfrxEngine::Run()
                     report->AddError(LibraryFormat(report->Library(), QStringLiteral("clSubOwnPage"),
                                                    {sub->Name(), page->Name()}));
         checkTemplateLinks(pages);
+        checkExtents(pages);
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -221,6 +222,58 @@ void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
             for (TfrxBand *b : path)
                 walked[b] = 2;
         }
+}
+
+namespace {
+
+bool withinPages(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= TfrxEngine::kMaxExtent;
+}
+
+QString extentText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+} // namespace
+
+QString TfrxEngine::beyondPages(const TfrxComponent *object, bool places) const
+{
+    const std::pair<const char *, double> extents[] = {
+        {"Width", object->Width()}, {"Height", object->Height()}, {"Left", object->Left()}, {"Top", object->Top()}};
+    for (const auto &[name, value] : extents)
+        if (!withinPages(value) && (places || name[0] == 'W' || name[0] == 'H'))
+            return LibraryFormat(Report()->Library(), QStringLiteral("enBeyondPages"),
+                                 {object->Name(), QLatin1String(name), extentText(value),
+                                  extentText(-kMaxExtent), extentText(kMaxExtent)});
+    return {};
+}
+
+void TfrxEngine::refuseBeyondPages(const TfrxComponent *object, bool places) const
+{
+    if (const QString error = beyondPages(object, places); !error.isEmpty())
+        throw ReportException(error);
+}
+
+void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
+{
+    TfrxReport *report = Report();
+    const double maxPaper = kMaxExtent / fr01cm;
+    for (TfrxReportPage *page : pages) {
+        const std::pair<const char *, double> paper[] = {
+            {"PaperWidth", page->PaperWidth()}, {"PaperHeight", page->PaperHeight()},
+            {"LeftMargin", page->LeftMargin},   {"RightMargin", page->RightMargin},
+            {"TopMargin", page->TopMargin},     {"BottomMargin", page->BottomMargin}};
+        for (const auto &[name, value] : paper)
+            if (!std::isfinite(value) || std::abs(value) > maxPaper)
+                report->AddError(LibraryFormat(report->Library(), QStringLiteral("enPaperBeyondPages"),
+                                               {page->Name(), QLatin1String(name), extentText(value),
+                                                extentText(-std::floor(maxPaper)), extentText(std::floor(maxPaper))}));
+        for (TfrxComponent *object : page->AllObjects())
+            if (const QString error = beyondPages(object); !error.isEmpty())
+                report->AddError(error);
+    }
 }
 
 bool TfrxEngine::runDialogs()
@@ -446,8 +499,10 @@ void TfrxEngine::AddNewPage()
     columnFooterDone_ = false;
     CurY = 0;
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
-    if (overlay && !overlay->PrintOnTop && added)
+    if (overlay && !overlay->PrintOnTop && added) {
+        const PageEdge starting(startingWith_, overlay);
         ShowBand(overlay);
+    }
     CurY = 0;
     headerHeight_ = 0;
     const double savedX = CurX;
@@ -475,6 +530,7 @@ void TfrxEngine::AddNewPage()
         if (is<TfrxPageHeader>(band))
             headerHeight_ = band->Height();
         try {
+            const PageEdge starting(startingWith_, band);
             ShowBand(band);
         } catch (...) {
             reprintingHeaders_ = false;
@@ -558,8 +614,10 @@ void TfrxEngine::FinishPage()
     const bool footerDone = columnFooterDone_;
     columnFooterDone_ = true;
     if (page_->Columns() > 1) {
-        if (!footerDone)
+        if (!footerDone) {
+            const PageEdge finishing(finishingWith_, columnFooter);
             showColumnFooter(columnFooter, CurX - pageOriginX_);
+        }
         if (!isLastPage_) {
             CurX = pageOriginX_;
             CurColumn = 1;
@@ -568,8 +626,10 @@ void TfrxEngine::FinishPage()
     // The footers' totals are reset once the pages that a cross table wider
     // than this page went on to have theirs too.
     const double columnFooterY = CurY;
-    if (!footerDone)
+    if (!footerDone) {
+        const PageEdge finishing(finishingWith_, columnFooter);
         showAsFooter(columnFooter, false);
+    }
 
     if (isLastPage_ && !printingSummary_) {
         // Only the page the summary ends on is the last one: a page it
@@ -600,6 +660,7 @@ void TfrxEngine::FinishPage()
     const bool footerShown =
         footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
     if (footer) {
+        const PageEdge finishing(finishingWith_, footer);
         CurY = PageHeight - footer->Height();
         if (footerShown) {
             showAsFooter(footer, false);
@@ -611,6 +672,7 @@ void TfrxEngine::FinishPage()
 
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && overlay->PrintOnTop) {
+        const PageEdge finishing(finishingWith_, overlay);
         CurY = 0;
         showAsFooter(overlay);
     }
@@ -627,14 +689,17 @@ void TfrxEngine::FinishPage()
             PreviewPages->CurrentPageIndex = k;
             pagePart_ = k - main;
             if (columnFooter && !footerDone) {
+                const PageEdge finishing(finishingWith_, columnFooter);
                 CurY = columnFooterY;
                 placeBand(columnFooter, 0, true);
             }
             if (footerShown) {
+                const PageEdge finishing(finishingWith_, footer);
                 CurY = PageHeight - footer->Height();
                 placeBand(footer, 0, true);
             }
             if (overlay && overlay->PrintOnTop) {
+                const PageEdge finishing(finishingWith_, overlay);
                 CurY = 0;
                 placeBand(overlay, 0, true);
             }
@@ -658,8 +723,22 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
     aggregatesReset(band);
 }
 
+void TfrxEngine::refuseEndlessPages(const TfrxBand *breaking) const
+{
+    const QString page = page_ ? page_->Name() : QString();
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    if (startingWith_ && !is<TfrxReportTitle>(startingWith_)) {
+        if (breaking)
+            throw ReportException(LibraryFormat(library, QStringLiteral("enReprintTooTall"), {page, breaking->Name()}));
+        throw ReportException(LibraryFormat(library, QStringLiteral("enNewPageLoop"), {startingWith_->Name(), page}));
+    }
+    if (finishingWith_)
+        throw ReportException(LibraryFormat(library, QStringLiteral("enNewPageLoop"), {finishingWith_->Name(), page}));
+}
+
 void TfrxEngine::NewPage()
 {
+    refuseEndlessPages(nullptr);
     if (keeping_)
         PreviewPages->CutObjects(keepFrom_.Position);
     FinishPage();
@@ -682,12 +761,16 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    refuseEndlessPages(nullptr);
     if (!page_ || CurColumn >= page_->Columns()) {
         NewPage();
         return;
     }
-    showColumnFooter(pageBand(TfrxColumnFooter::staticClassInfo()),
-                     CurX - pageOriginX_);
+    {
+        TfrxBand *columnFooter = pageBand(TfrxColumnFooter::staticClassInfo());
+        const PageEdge finishing(finishingWith_, columnFooter);
+        showColumnFooter(columnFooter, CurX - pageOriginX_);
+    }
     StartColumn();
 }
 
@@ -713,6 +796,7 @@ void TfrxEngine::StartColumn()
         try {
             // The header with its chain of children, up to the band that
             // broke the column: that one prints itself after the headers.
+            const PageEdge starting(startingWith_, item.Band);
             for (TfrxBand *band = item.Band; band && band != pageBreakBand_;) {
                 band->IsReprinting = true;
                 try {
