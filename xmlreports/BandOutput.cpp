@@ -129,9 +129,18 @@ void TfrxEngine::takeData(TfrxReportComponent *view)
         return;
     report->CurObject = view->Name();
     view->FetchData();
+    capText(view);
     if (auto *v = ObjectAs<TfrxView>(view))
         report->RunScriptHandler(v, v->OnAfterData());
     refuseBeyondPages(view);
+}
+
+void TfrxEngine::capText(TfrxComponent *view)
+{
+    // A data field or an expression may give more than can ever be laid
+    // out: the prepared pages take what can.
+    if (auto *memo = ObjectAs<TfrxCustomMemoView>(view))
+        memo->CapText();
 }
 
 void TfrxEngine::ShowBand(TfrxBand *band)
@@ -393,7 +402,13 @@ void TfrxEngine::BuildShiftTree(TfrxBand *band)
     for (TfrxComponent *object : objects)
         shiftNodes_[object].children.clear();
     band->ShiftObjects.clear();
+    TfrxReport *report = Report();
     for (TfrxComponent *object : objects) {
+        // Each object is compared with every other: a band of a hundred
+        // thousand of them takes long, and a stop ends it. Nothing is
+        // printed after a stop.
+        if (report->StopRequested())
+            break;
         TfrxComponent *nearest = nullptr;
         double distance = 1e10;
         for (TfrxComponent *above : objects) {
@@ -473,7 +488,9 @@ void TfrxEngine::SplitBand(TfrxBand *band)
     double emptyPageRoom = PageHeight - FooterReserve();
     if (TfrxComponent *header = pageBand(TfrxPageHeader::staticClassInfo()))
         emptyPageRoom -= header->Height();
-    while (!remaining.empty()) {
+    // A band of a thousand pages is stopped between two of them: what is
+    // left of it is not printed.
+    while (!remaining.empty() && !(firstPlace.band && Report()->StopRequested())) {
         const bool roomiest = fresh || room >= emptyPageRoom - 0.0001;
         struct Saved {
             TfrxComponent *object;
@@ -820,6 +837,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             report->HandleBeforePrint(view);
             report->CurObject = view->Name();
             view->FetchData();
+            capText(view);
             if (auto *v = ObjectAs<TfrxView>(view))
                 report->RunScriptHandler(v, v->OnAfterData());
             const platform::classlib::ClassInfo::Constructor create = view->classInfo().create();
@@ -860,7 +878,9 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
     try {
         ShownObjects shown(band);
         crossPartsBand_ = band;
-        for (size_t k = 0; k + 1 < pageParts.size(); ++k) {
+        // A row of thousands of parts is stopped between two of them: the
+        // rest of it is not printed.
+        for (size_t k = 0; k + 1 < pageParts.size() && !(k > 0 && Report()->StopRequested()); ++k) {
             const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
             shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),

@@ -342,6 +342,9 @@ bool TfrxReport::BuildReport(bool clearLastReport)
     }
     bool ok = false;
     if (Errors().isEmpty()) {
+        // Texts too long to lay out are built cut: no copy the build makes
+        // holds what could never show. They are whole again afterwards.
+        const TfrxLongTexts longTexts(*this);
         std::optional<TMemoryStream> saved;
         if (engineOptions_->FreeDialogForms) {
             saved.emplace();

@@ -507,7 +507,7 @@ void TfrxEngine::AddNewPage()
     headerHeight_ = 0;
     const double savedX = CurX;
 
-    for (int i = 0; i < headerList_.Count(); ++i) {
+    for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
         const TfrxHeaderListItem item = headerList_.Items(i);
         TfrxBand *band = item.Band;
         if (!band || band == pageBreakBand_)
@@ -685,7 +685,7 @@ void TfrxEngine::FinishPage()
         const int main = PreviewPages->CurrentPageIndex;
         const int last = std::min(main + parts - 1, PreviewPages->PageCount() - 1);
         const int part = pagePart_;
-        for (int k = main + 1; k <= last; ++k) {
+        for (int k = main + 1; k <= last && !Report()->StopRequested(); ++k) {
             PreviewPages->CurrentPageIndex = k;
             pagePart_ = k - main;
             if (columnFooter && !footerDone) {
@@ -787,7 +787,7 @@ void TfrxEngine::StartColumn()
         }
     }
     CurY = headerHeight_;
-    for (int i = 0; i < headerList_.Count(); ++i) {
+    for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
         const TfrxHeaderListItem item = headerList_.Items(i);
         if (!item.Band || item.Band == pageBreakBand_ || is<TfrxPageHeader>(item.Band))
             continue;

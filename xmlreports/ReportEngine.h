@@ -186,6 +186,8 @@ private:
     // forgotten.
     void resetSuppressRepeated(TfrxBand *band);
     void takeData(TfrxReportComponent *view);
+    // A memo's text cut to what can be laid out.
+    static void capText(TfrxComponent *view);
     // The rows a data band walks: its data set, or its own count of rows.
     static TfrxDataSet *dataSetOf(const TfrxBand *band);
     void setLines(TfrxBand *band);

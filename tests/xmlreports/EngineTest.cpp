@@ -1128,6 +1128,89 @@ TEST(Engine, EndlessPagesEndWithAClearErrorInBoundedTimeAndMemory)
     }
 }
 
+// A stop (the progress window's or the preview's cancel, a time limit, a
+// signal) is seen between the parts of a band split over many pages and of
+// a row of a cross table wider than many pages: the build no longer writes
+// every part first (a cross table of 100,000 columns stopped 28 s late).
+TEST(Engine, StopIsSeenBetweenThePartsOfABandOverManyPages)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+    };
+    const Case cases[] = {
+        {"a band split over a thousand pages",
+         [](Fixture &f) {
+             auto *title = f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20, QStringLiteral("tall"));
+             title->AllowSplit = true;
+             title->Objects()[0]->SetHeight(100000);
+         }},
+        {"a row of a cross table over a hundred pages",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+             rows->SetRowCount(1);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(100, 0, 50, 10);
+             auto *cols = new TfrxMasterData(f.page);
+             cols->SetName(QStringLiteral("Cols"));
+             cols->Vertical = true;
+             cols->SetBounds(100, 0, 50, 100);
+             cols->SetRowCount(200);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        f.report.OnProgress = [&](TfrxReport *, int, int page) {
+            if (page == 3)
+                f.report.SetTerminated(true);
+        };
+        f.build();
+        EXPECT_LE(f.report.PreviewPages()->PageCount(), 4);
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A memo's text longer than can be laid out is built cut to what can, as
+// drawing it lays out, and the error list says so in the same words: the
+// build copied the whole text four times (a memo of 100 MB stopped 70 s
+// late). The template keeps its text whole.
+TEST(Engine, TextTooLongToLayOutIsBuiltCut)
+{
+    const QString longText = QStringLiteral("ab ").repeated(700000);
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the template's text", longText},
+        {"an expression's value", QStringLiteral("[Long]")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20, c.text);
+        f.report.OnGetValue = [&](const QString &name, Variant &value) {
+            if (name == QLatin1String("Long"))
+                value = Variant(longText);
+        };
+        EXPECT_FALSE(f.build());
+        EXPECT_EQ(f.report.Errors().join(u'\n').toStdString(),
+                  "Текст об'єкта TitleMemo задовгий (2100002 знаків): розміщуються лише перші 1048576");
+        TfrxReportPage *page = f.report.PreviewPages()->GetPage(0);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->Objects().size(), 1u);
+        auto *memo = dynamic_cast<TfrxCustomMemoView *>(page->Objects()[0]->Objects()[0]);
+        ASSERT_NE(memo, nullptr);
+        ASSERT_EQ(memo->Memo()->Count(), 1);
+        EXPECT_EQ(memo->Memo()->Strings(0), longText.left(TfrxCustomMemoView::kMaxLaidOutText));
+        // The template's memo, read back after the run (FreeDialogForms).
+        auto *own = dynamic_cast<TfrxCustomMemoView *>(f.report.FindObject(QStringLiteral("TitleMemo")));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->Memo()->Strings(0), c.text);
+    }
+}
+
 // A reference to an object of another class than the property takes (a
 // child band's child that is a data band) names the band, the property and
 // the object, and a build of the report fails with it, also a second one
