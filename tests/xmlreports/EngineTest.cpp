@@ -1171,6 +1171,26 @@ TEST(Engine, StopIsSeenBetweenThePartsOfABandOverManyPages)
     }
 }
 
+// A stop asked for before the pages are built is seen while the source
+// pages are copied, object by object through their XML form (a page of a
+// hundred thousand objects took seconds more).
+TEST(Engine, StopIsSeenWhileTheSourcePagesAreCopied)
+{
+    Fixture f;
+    f.report.EngineOptions()->FreeDialogForms = false;
+    auto *title = f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
+    for (int i = 0; i < 100; ++i)
+        f.memo(title, QStringLiteral("M%1").arg(i), QStringLiteral("x"));
+    f.report.OnBeginDoc = [](TfrxReport *report) { report->SetTerminated(true); };
+    f.build();
+    int copied = 0;
+    for (TfrxComponent *object : f.report.AllObjects())
+        if (object->SourceLink())
+            ++copied;
+    EXPECT_EQ(copied, 0);
+    EXPECT_FALSE(f.report.Engine()->Running);
+}
+
 // A memo's text longer than can be laid out is built cut to what can, as
 // drawing it lays out, and the error list says so in the same words: the
 // build copied the whole text four times (a memo of 100 MB stopped 70 s
