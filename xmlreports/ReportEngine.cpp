@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_set>
 
 namespace xmlreports {
@@ -259,17 +260,18 @@ void TfrxEngine::refuseBeyondPages(const TfrxComponent *object, bool places) con
 void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
 {
     TfrxReport *report = Report();
-    const double maxPaper = kMaxExtent / fr01cm;
+    // In millimetres; a margin may be below nought, a paper not.
+    const double maxPaper = std::floor(kMaxExtent / fr01cm);
     for (TfrxReportPage *page : pages) {
-        const std::pair<const char *, double> paper[] = {
-            {"PaperWidth", page->PaperWidth()}, {"PaperHeight", page->PaperHeight()},
-            {"LeftMargin", page->LeftMargin},   {"RightMargin", page->RightMargin},
-            {"TopMargin", page->TopMargin},     {"BottomMargin", page->BottomMargin}};
-        for (const auto &[name, value] : paper)
-            if (!std::isfinite(value) || std::abs(value) > maxPaper)
+        const std::tuple<const char *, double, double> paper[] = {
+            {"PaperWidth", page->PaperWidth(), 0},      {"PaperHeight", page->PaperHeight(), 0},
+            {"LeftMargin", page->LeftMargin, -maxPaper}, {"RightMargin", page->RightMargin, -maxPaper},
+            {"TopMargin", page->TopMargin, -maxPaper},   {"BottomMargin", page->BottomMargin, -maxPaper}};
+        for (const auto &[name, value, least] : paper)
+            if (!(value >= least && value <= maxPaper))
                 report->AddError(LibraryFormat(report->Library(), QStringLiteral("enPaperBeyondPages"),
                                                {page->Name(), QLatin1String(name), extentText(value),
-                                                extentText(-std::floor(maxPaper)), extentText(std::floor(maxPaper))}));
+                                                extentText(least), extentText(maxPaper)}));
         for (TfrxComponent *object : page->AllObjects())
             if (const QString error = beyondPages(object); !error.isEmpty())
                 report->AddError(error);

@@ -1091,7 +1091,7 @@ TEST(Engine, EndlessPagesEndWithAClearErrorInBoundedTimeAndMemory)
         {"paper 1e300 mm high",
          "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"1e300\" PaperSize=\"256\">" +
              title("Height=\"20\""),
-         {}, "Сторінка Page1: PaperHeight = 1e+300 мм, а можна лише від -264583 до 264583 мм"},
+         {}, "Сторінка Page1: PaperHeight = 1e+300 мм, а можна лише від 0 до 264583 мм"},
         {"a handler that moves an object to 1e20", a4 + ">" + title("Height=\"20\""), moves(1e20, 20),
          "Об'єкт M1: Top = 1e+20, а можна лише від -1000000 до 1000000: більшого не вміщує жодна сторінка"},
         {"a handler that makes an object's height no number", a4 + ">" + title("Height=\"20\""), moves(0, nan),
