@@ -1,7 +1,10 @@
 # tolvane-fr3 build of a report whose rows never end stops on SIGINT: the
 # build fails with "the build was stopped", writes no prepared report and
 # leaves no temporary file of swapped pages. A user data set that nothing
-# answers gives no rows, and the tool says so.
+# answers gives no rows, and the tool says so. A wide cross table stops at
+# once on SIGTERM; a memo too long to lay out is built cut, with the
+# message the page gives; a template whose reference the load refused
+# fails to build.
 #   cmake -DTOOL=<tolvane-fr3> -DWORK=<dir> -P CheckFr3BuildStops.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/temp)
@@ -43,4 +46,58 @@ execute_process(COMMAND ${TOOL} pages ${WORK}/user.fp3 OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT err MATCHES "the data set \"U\" gives no rows: nothing answers its end of data"
    OR out MATCHES "row")
   message(FATAL_ERROR "tolvane-fr3 build over a user data set nothing answers: status ${rc}: ${err}\n${out}")
+endif()
+
+# A stop is seen within a second whatever the build does: a row of a cross
+# table of 100,000 columns is written in thousands of parts (SIGTERM after
+# 5 s ended it 28 s later). The bound here is generous.
+file(WRITE ${WORK}/cross.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MasterData1" Width="718" Height="20" RowCount="100000">
+      <TfrxMemoView Name="X1" Left="100" Width="50" Height="20" Text="[Line]"/>
+    </TfrxMasterData>
+    <TfrxHeader Name="VH" Width="90" Height="100" Vertical="True"/>
+    <TfrxMasterData Name="VMD" Left="100" Width="50" Height="100" RowCount="100000" Vertical="True"/>
+  </TfrxReportPage>
+</TfrxReport>
+]=])
+execute_process(COMMAND ${TIMEOUT} --foreground -s TERM 5 ${TOOL} build ${WORK}/cross.fr3 -o ${WORK}/cross.fp3
+                RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 12)
+if(NOT err MATCHES "cross.fr3: the build was stopped" OR EXISTS ${WORK}/cross.fp3)
+  message(FATAL_ERROR "tolvane-fr3 build of a wide cross table stopped by SIGTERM: status ${rc}: ${err}")
+endif()
+
+# A memo's text longer than can be laid out is built cut, and said so in
+# the words drawing the page says it (the build copied the whole text four
+# times: a memo of 100 MB stopped 70 s late).
+string(REPEAT "ab " 700000 long)
+file(WRITE ${WORK}/long.fr3 "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\">"
+           "<TfrxReportTitle Name=\"T\" Width=\"700\" Height=\"100\"><TfrxMemoView Name=\"M\" Width=\"700\" Height=\"20\" "
+           "Text=\"${long}\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>")
+set(cut "Текст об'єкта M задовгий \\(2100002 знаків\\): розміщуються лише перші 1048576")
+execute_process(COMMAND ${TOOL} page ${WORK}/long.fr3 ${WORK}/long.png RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err MATCHES "${cut}")
+  message(FATAL_ERROR "tolvane-fr3 page of a memo too long to lay out: status ${rc}: ${err}")
+endif()
+execute_process(COMMAND ${TOOL} build ${WORK}/long.fr3 -o ${WORK}/long.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err
+                TIMEOUT 60)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "${cut}")
+  message(FATAL_ERROR "tolvane-fr3 build of a memo too long to lay out: status ${rc}: ${err}")
+endif()
+
+# A child band whose child is a data band: the band and the property are
+# named, and the build fails (it said only that a class cast was invalid,
+# and exited 0).
+file(WRITE ${WORK}/child.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20">
+  <TfrxReportPage Name="Page1">
+    <TfrxMasterData Name="MasterData1" Top="40" Width="718" Height="20" RowCount="3" Child="Child1"/>
+    <TfrxChild Name="Child1" Top="80" Width="718" Height="20" Child="MasterData1"/>
+  </TfrxReportPage>
+</TfrxReport>
+]=])
+execute_process(COMMAND ${TOOL} build ${WORK}/child.fr3 -o ${WORK}/child.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "Властивість Child1.Child не може посилатися на MasterData1" OR EXISTS ${WORK}/child.fp3)
+  message(FATAL_ERROR "tolvane-fr3 build of a child band whose child is a data band: status ${rc}: ${err}")
 endif()

@@ -116,7 +116,9 @@ const char kUsage[] =
     "windows its script makes ask the user on the display when there is one; with none they are\n"
     "answered as cancelled. A template with a password asks for it the same way; without the right\n"
     "one nothing is built or written. A user data set that nothing answers gives no rows, and the\n"
-    "tool says so. SIGINT or SIGTERM stops a build between two records: it fails and writes nothing.\n"
+    "tool says so. A text object's text longer than can be laid out is built cut, as page draws it,\n"
+    "with the same error line: as after any error, the build fails. SIGINT or SIGTERM stops a build\n"
+    "within about a second, whatever it is doing: it fails and writes nothing.\n"
     "With --time-limit a build still running after SECONDS is stopped as the progress window's cancel\n"
     "stops it, a script caught in a loop at its next statement; the tool then says so and fails, the\n"
     "prepared report left as it was.\n"
@@ -575,8 +577,8 @@ int rtf(xmlreports::XmlReportLibrary &library, const QString &fileName, const QS
     return 0;
 }
 
-// SIGINT and SIGTERM stop a build between two records, through the
-// window events the engine lets run while it builds: the build then fails
+// SIGINT and SIGTERM stop a build, through the window events the engine
+// lets run while it builds (every 50 ms at most): the build then fails
 // with a message and the temporary file of swapped pages goes. A second
 // signal ends the program at once.
 int stopPipe[2] = {-1, -1};

@@ -122,12 +122,25 @@ void TfrxEngine::takeData(TfrxReportComponent *view)
     TfrxReport *report = Report();
     report->CurObject = view->Name();
     report->HandleBeforePrint(view);
+    // A handler may have moved it beyond any page: splitting it page by
+    // page would not end.
+    refuseBeyondPages(view);
     if (!view->Visible())
         return;
     report->CurObject = view->Name();
     view->FetchData();
+    capText(view);
     if (auto *v = ObjectAs<TfrxView>(view))
         report->RunScriptHandler(v, v->OnAfterData());
+    refuseBeyondPages(view);
+}
+
+void TfrxEngine::capText(TfrxComponent *view)
+{
+    // A data field or an expression may give more than can ever be laid
+    // out: the prepared pages take what can.
+    if (auto *memo = ObjectAs<TfrxCustomMemoView>(view))
+        memo->CapText();
 }
 
 void TfrxEngine::ShowBand(TfrxBand *band)
@@ -164,6 +177,7 @@ void TfrxEngine::ShowBand(TfrxBand *band)
 
 void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
 {
+    refuseEndlessPages(band);
     TfrxBand *const saved = pageBreakBand_;
     pageBreakBand_ = band;
     try {
@@ -316,6 +330,7 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
                 view->PrePrint();
         report->CurObject = band->Name();
         report->HandleBeforePrint(band);
+        refuseBeyondPages(band, false);
     }
 
     bool onParent = false;
@@ -390,7 +405,13 @@ void TfrxEngine::BuildShiftTree(TfrxBand *band)
     for (TfrxComponent *object : objects)
         shiftNodes_[object].children.clear();
     band->ShiftObjects.clear();
+    TfrxReport *report = Report();
     for (TfrxComponent *object : objects) {
+        // Each object is compared with every other: a band of a hundred
+        // thousand of them takes long, and a stop ends it. Nothing is
+        // printed after a stop.
+        if (report->StopRequested())
+            break;
         TfrxComponent *nearest = nullptr;
         double distance = 1e10;
         for (TfrxComponent *above : objects) {
@@ -470,7 +491,9 @@ void TfrxEngine::SplitBand(TfrxBand *band)
     double emptyPageRoom = PageHeight - FooterReserve();
     if (TfrxComponent *header = pageBand(TfrxPageHeader::staticClassInfo()))
         emptyPageRoom -= header->Height();
-    while (!remaining.empty()) {
+    // A band of a thousand pages is stopped between two of them: what is
+    // left of it is not printed.
+    while (!remaining.empty() && !(firstPlace.band && Report()->StopRequested())) {
         const bool roomiest = fresh || room >= emptyPageRoom - 0.0001;
         struct Saved {
             TfrxComponent *object;
@@ -800,23 +823,19 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
         if (CurX > 0 && CurX + band->Width() > PageWidth) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
             const std::vector<const TfrxBand *> takers(headers.begin(), headers.end());
-            // The headers shown again at the left of a part do not fit
-            // beside each other: a part of their own would show them again.
-            if (reprintingVHeaders_)
-                noRoomFor(band, takers);
+            // The headers shown again at the left of every part do not fit
+            // beside each other: each new part would start another.
+            if (partStartingWith_)
+                throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enReprintTooWide"),
+                                                    {page_ ? page_->Name() : QString(), band->Name()}));
             CurX = 0;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
-            reprintingVHeaders_ = true;
-            try {
-                for (TfrxBand *header : headers)
-                    ShowBand(header);
-            } catch (...) {
-                reprintingVHeaders_ = false;
-                throw;
+            for (TfrxBand *header : headers) {
+                const PageEdge starting(partStartingWith_, header);
+                ShowBand(header);
             }
-            reprintingVHeaders_ = false;
             vFrom_ = from;
             vTo_ = to;
             totalsBand_ = totals;
@@ -836,6 +855,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             report->HandleBeforePrint(view);
             report->CurObject = view->Name();
             view->FetchData();
+            capText(view);
             if (auto *v = ObjectAs<TfrxView>(view))
                 report->RunScriptHandler(v, v->OnAfterData());
             const platform::classlib::ClassInfo::Constructor create = view->classInfo().create();
@@ -876,7 +896,9 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
     try {
         ShownObjects shown(band);
         crossPartsBand_ = band;
-        for (size_t k = 0; k + 1 < pageParts.size(); ++k) {
+        // A row of thousands of parts is stopped between two of them: the
+        // rest of it is not printed.
+        for (size_t k = 0; k + 1 < pageParts.size() && !(k > 0 && Report()->StopRequested()); ++k) {
             const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
             shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),

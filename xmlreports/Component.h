@@ -172,6 +172,12 @@ public:
 
     virtual void ArrangeAlignedChildren();
     virtual void BeforeRun() {}
+    // A reference that reading this root refused (it names an object of a
+    // class the property does not take), and the error line that says so.
+    virtual void ReferenceRefused(const QString & /*object*/, const QString & /*property*/,
+                                  const QString & /*error*/)
+    {
+    }
     // Told by the engine about every printed data record while the object
     // is on its notify list.
     virtual void EngineNotify(TfrxComponent *) {}

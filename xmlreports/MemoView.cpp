@@ -335,14 +335,15 @@ QStringList TfrxCustomMemoView::textLines() const
     return lines;
 }
 
-QStringList TfrxCustomMemoView::layoutLines()
+qsizetype TfrxCustomMemoView::capLines(QStringList &lines)
 {
-    QStringList lines = textLines();
     qsizetype total = 0;
     for (const QString &line : lines)
         total += line.size() + 2;
-    if (total <= kMaxLaidOutText)
-        return lines;
+    // The last line's end is no character of the text: lines cut once are
+    // not cut again.
+    if (total <= kMaxLaidOutText + 2)
+        return total;
     QStringList kept;
     qsizetype left = kMaxLaidOutText;
     for (const QString &line : lines) {
@@ -351,11 +352,119 @@ QStringList TfrxCustomMemoView::layoutLines()
         kept << (line.size() > left ? line.left(left) : line);
         left -= line.size() + 2;
     }
+    lines = std::move(kept);
+    return total;
+}
+
+QString TfrxCustomMemoView::tooLong(qsizetype total) const
+{
+    return platform::format(LibraryText(Library(), QStringLiteral("enTextTooLong")),
+                            {platform::FormatArg(Name()), platform::FormatArg(QString::number(total)),
+                             platform::FormatArg(QString::number(kMaxLaidOutText))});
+}
+
+void TfrxCustomMemoView::reportTooLong(qsizetype total)
+{
     if (auto *report = dynamic_cast<TfrxReport *>(Report()))
-        report->AddError(platform::format(LibraryText(Library(), QStringLiteral("enTextTooLong")),
-                                          {platform::FormatArg(Name()), platform::FormatArg(QString::number(total)),
-                                           platform::FormatArg(QString::number(kMaxLaidOutText))}));
-    return kept;
+        report->AddError(tooLong(total));
+}
+
+QStringList TfrxCustomMemoView::layoutLines()
+{
+    QStringList lines = textLines();
+    const qsizetype total = capLines(lines);
+    if (total > kMaxLaidOutText + 2)
+        reportTooLong(total);
+    return lines;
+}
+
+bool TfrxCustomMemoView::CapText(std::vector<QString> *whole, QString *error)
+{
+    // Split, a line holding line ends counts each as two at most: a text of
+    // no more than half the most is laid out whole without a look at it.
+    qsizetype stored = 0;
+    for (int i = 0; i < memo_.Count(); ++i)
+        stored += memo_.Strings(i).size() + 2;
+    if (stored * 2 <= kMaxLaidOutText)
+        return false;
+    QStringList lines = textLines();
+    const qsizetype total = capLines(lines);
+    if (total <= kMaxLaidOutText + 2)
+        return false;
+    if (whole) {
+        whole->clear();
+        whole->reserve(static_cast<size_t>(memo_.Count()));
+        for (int i = 0; i < memo_.Count(); ++i)
+            whole->push_back(memo_.Strings(i));
+    }
+    memo_.Clear();
+    for (const QString &line : std::as_const(lines))
+        memo_.Add(line);
+    if (error)
+        *error = tooLong(total);
+    else
+        reportTooLong(total);
+    return true;
+}
+
+// ---------------------------------------------------------------- long texts
+
+namespace {
+
+TfrxComponent *objectAt(TfrxComponent &root, const std::vector<size_t> &path)
+{
+    TfrxComponent *object = &root;
+    for (const size_t index : path) {
+        if (index >= object->Objects().size())
+            return nullptr;
+        object = object->Objects()[index];
+    }
+    return object;
+}
+
+} // namespace
+
+TfrxLongTexts::TfrxLongTexts(TfrxComponent &report) : report_(report)
+{
+    // Walked with the path of child indexes, which finds the memo again in
+    // the objects read back after the run.
+    std::vector<std::pair<TfrxComponent *, size_t>> stack{{&report, 0}};
+    std::vector<size_t> path;
+    while (!stack.empty()) {
+        auto &[parent, next] = stack.back();
+        if (next >= parent->Objects().size()) {
+            stack.pop_back();
+            if (!path.empty())
+                path.pop_back();
+            continue;
+        }
+        TfrxComponent *object = parent->Objects()[next];
+        path.push_back(next++);
+        if (auto *memo = ObjectAs<TfrxCustomMemoView>(object)) {
+            std::vector<QString> whole;
+            QString error;
+            if (memo->CapText(&whole, &error)) {
+                kept_.push_back({path, memo->Name(), std::move(whole)});
+                errors_ << error;
+            }
+        }
+        stack.emplace_back(object, 0);
+    }
+}
+
+TfrxLongTexts::~TfrxLongTexts()
+{
+    if (auto *report = dynamic_cast<TfrxReport *>(&report_))
+        for (const QString &error : std::as_const(errors_))
+            report->AddError(error);
+    for (Kept &kept : kept_) {
+        auto *memo = ObjectAs<TfrxCustomMemoView>(objectAt(report_, kept.path));
+        if (!memo || memo->Name() != kept.name)
+            continue;
+        memo->Memo()->Clear();
+        for (QString &line : kept.lines)
+            memo->Memo()->Add(std::move(line));
+    }
 }
 
 gdi::Rect TfrxCustomMemoView::unscaledTextRect()

@@ -13,6 +13,7 @@
 #include "xmlreports/Views.h"
 
 #include <memory>
+#include <vector>
 
 namespace xmlreports {
 
@@ -156,6 +157,12 @@ public:
     QString CalcAndFormat(const QString &expression);
     static QString FormatData(const platform::Variant &value, const TfrxFormat &format);
     static constexpr qsizetype kMaxLaidOutText = 1 << 20;
+    // A text longer than kMaxLaidOutText characters keeps its first ones
+    // only, as laying it out does, and the report's error list says so:
+    // the rest could never show, and a build would copy it again and again.
+    // Whether it was cut. Given whole, the whole lines go there and the
+    // error line to error instead of the list.
+    bool CapText(std::vector<QString> *whole = nullptr, QString *error = nullptr);
 
 private:
     // The drawer in use: its library's (none for a loose memo); a second
@@ -175,6 +182,11 @@ private:
     // character), and the report's error list says so. The text itself
     // stays whole.
     QStringList layoutLines();
+    // The lines cut to their first kMaxLaidOutText characters, each line
+    // end counted as two; their whole length, line ends included.
+    static qsizetype capLines(QStringList &lines);
+    QString tooLong(qsizetype total) const;
+    void reportTooLong(qsizetype total);
     // The opening and closing delimiters within the delimiters' text.
     static std::pair<QStringView, QStringView> bracketsOf(QStringView delimiters);
 
@@ -196,6 +208,32 @@ private:
     };
     RunState &run() const;
     mutable std::unique_ptr<RunState> run_;
+};
+
+// While a report builds, the texts of its memos too long to lay out are
+// cut to what can be (CapText), so that the build's copies of the template
+// (the one saved to be put back after the run, the source pages, the
+// prepared pages) hold no more than can show; when it goes, the whole texts
+// come back, also into the objects the report read back after the run, and
+// the report's error list says which were cut (only then: an error before
+// the run would stop it).
+class TfrxLongTexts {
+public:
+    explicit TfrxLongTexts(TfrxComponent &report);
+    ~TfrxLongTexts();
+    TfrxLongTexts(const TfrxLongTexts &) = delete;
+    TfrxLongTexts &operator=(const TfrxLongTexts &) = delete;
+
+private:
+    struct Kept {
+        // The child indexes from the report down to the memo.
+        std::vector<size_t> path;
+        QString name;
+        std::vector<QString> lines;
+    };
+    TfrxComponent &report_;
+    std::vector<Kept> kept_;
+    QStringList errors_;
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

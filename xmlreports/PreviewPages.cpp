@@ -370,7 +370,13 @@ void TfrxPreviewPages::Initialize()
 
 void TfrxPreviewPages::copyTree(TfrxComponent *from, TfrxComponent *to, int sourceIndex)
 {
+    TfrxReport *report = Report();
     for (TfrxComponent *child : from->Objects()) {
+        // Each object is copied through its XML form: a page of a hundred
+        // thousand takes seconds, and a stop ends it. An object printed
+        // without its copy is written whole.
+        if (report && report->StopRequested())
+            return;
         if (isCrossView(child) || isDialogObject(child))
             continue;
         const ClassInfo::Constructor create = child->classInfo().create();

@@ -170,6 +170,15 @@ void TfrxReport::Clear()
     OnRunDialogs.clear();
     OnStartReport.clear();
     OnStopReport.clear();
+    // Read back after a build, the report is the one that was loaded.
+    if (!reloading_)
+        refusedReferences_.clear();
+}
+
+void TfrxReport::ReferenceRefused(const QString &object, const QString &property, const QString &error)
+{
+    if (!reloading_)
+        refusedReferences_.push_back({object, property, error});
 }
 
 void TfrxReport::AddError(const QString &text)
@@ -345,6 +354,9 @@ bool TfrxReport::BuildReport(bool clearLastReport)
     }
     bool ok = false;
     if (Errors().isEmpty()) {
+        // Texts too long to lay out are built cut: no copy the build makes
+        // holds what could never show. They are whole again afterwards.
+        const TfrxLongTexts longTexts(*this);
         std::optional<TMemoryStream> saved;
         if (engineOptions_->FreeDialogForms) {
             saved.emplace();

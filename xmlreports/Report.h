@@ -151,6 +151,16 @@ public:
     // The last load found a password and was not given it: the report was
     // cleared.
     bool PasswordRefused() const { return passwordRefused_; }
+    // The references the last load refused, until the report is cleared or
+    // loaded again: a build of the report says so as long as the property
+    // is still unset.
+    struct RefusedReference {
+        QString object;
+        QString property;
+        QString error;
+    };
+    const std::vector<RefusedReference> &RefusedReferences() const { return refusedReferences_; }
+    void ReferenceRefused(const QString &object, const QString &property, const QString &error) override;
     void SaveToFile(const QString &fileName);
 
     // Running.
@@ -240,6 +250,7 @@ private:
     bool building_ = false;
     std::chrono::steady_clock::time_point lastPoll_;
     bool passwordRefused_ = false;
+    std::vector<RefusedReference> refusedReferences_;
 };
 
 // The screen cursors the report unit installs at its start: the hand, the

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_set>
 
 namespace xmlreports {
@@ -122,6 +123,7 @@ bool TfrxEngine::Run()
                     report->AddError(LibraryFormat(report->Library(), QStringLiteral("clSubOwnPage"),
                                                    {sub->Name(), page->Name()}));
         checkTemplateLinks(pages);
+        checkExtents(pages);
         TfrxDataSet *reportData = report->DataSet();
         for (TfrxReportPage *page : pages) {
             if (reportData && page->DataSet() == reportData) {
@@ -193,6 +195,15 @@ bool TfrxEngine::Run()
 void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
 {
     TfrxReport *report = Report();
+    // A reference the load refused left its property unset: built so, the
+    // report would not be what its template says (a band without the child
+    // it names).
+    for (const TfrxReport::RefusedReference &refused : report->RefusedReferences()) {
+        TfrxComponent *object = report->FindObject(refused.object);
+        const PropInfo *property = object ? object->classInfo().find(refused.property) : nullptr;
+        if (property && property->objectToRead(*object) == nullptr)
+            report->AddError(refused.error);
+    }
     // A band that is its own child, or a ring of child bands, would print
     // its children without end: each ring is named once, by the band where
     // the walk along the children comes back.
@@ -214,6 +225,59 @@ void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
             for (TfrxBand *b : path)
                 walked[b] = 2;
         }
+}
+
+namespace {
+
+bool withinPages(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= TfrxEngine::kMaxExtent;
+}
+
+QString extentText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+} // namespace
+
+QString TfrxEngine::beyondPages(const TfrxComponent *object, bool places) const
+{
+    const std::pair<const char *, double> extents[] = {
+        {"Width", object->Width()}, {"Height", object->Height()}, {"Left", object->Left()}, {"Top", object->Top()}};
+    for (const auto &[name, value] : extents)
+        if (!withinPages(value) && (places || name[0] == 'W' || name[0] == 'H'))
+            return LibraryFormat(Report()->Library(), QStringLiteral("enBeyondPages"),
+                                 {object->Name(), QLatin1String(name), extentText(value),
+                                  extentText(-kMaxExtent), extentText(kMaxExtent)});
+    return {};
+}
+
+void TfrxEngine::refuseBeyondPages(const TfrxComponent *object, bool places) const
+{
+    if (const QString error = beyondPages(object, places); !error.isEmpty())
+        throw ReportException(error);
+}
+
+void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
+{
+    TfrxReport *report = Report();
+    // In millimetres; a margin may be below nought, a paper not.
+    const double maxPaper = std::floor(kMaxExtent / fr01cm);
+    for (TfrxReportPage *page : pages) {
+        const std::tuple<const char *, double, double> paper[] = {
+            {"PaperWidth", page->PaperWidth(), 0},      {"PaperHeight", page->PaperHeight(), 0},
+            {"LeftMargin", page->LeftMargin, -maxPaper}, {"RightMargin", page->RightMargin, -maxPaper},
+            {"TopMargin", page->TopMargin, -maxPaper},   {"BottomMargin", page->BottomMargin, -maxPaper}};
+        for (const auto &[name, value, least] : paper)
+            if (!(value >= least && value <= maxPaper))
+                report->AddError(LibraryFormat(report->Library(), QStringLiteral("enPaperBeyondPages"),
+                                               {page->Name(), QLatin1String(name), extentText(value),
+                                                extentText(least), extentText(maxPaper)}));
+        for (TfrxComponent *object : page->AllObjects())
+            if (const QString error = beyondPages(object); !error.isEmpty())
+                report->AddError(error);
+    }
 }
 
 bool TfrxEngine::runDialogs()
@@ -439,13 +503,15 @@ void TfrxEngine::AddNewPage()
     columnFooterDone_ = false;
     CurY = 0;
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
-    if (overlay && !overlay->PrintOnTop && added)
+    if (overlay && !overlay->PrintOnTop && added) {
+        const PageEdge starting(startingWith_, overlay);
         ShowBand(overlay);
+    }
     CurY = 0;
     headerHeight_ = 0;
     const double savedX = CurX;
 
-    for (int i = 0; i < headerList_.Count(); ++i) {
+    for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
         const TfrxHeaderListItem item = headerList_.Items(i);
         TfrxBand *band = item.Band;
         if (!band || band == pageBreakBand_)
@@ -468,6 +534,7 @@ void TfrxEngine::AddNewPage()
         if (is<TfrxPageHeader>(band))
             headerHeight_ = band->Height();
         try {
+            const PageEdge starting(startingWith_, band);
             ShowBand(band);
         } catch (...) {
             reprintingHeaders_ = false;
@@ -552,8 +619,10 @@ void TfrxEngine::FinishPage()
     const bool footerDone = columnFooterDone_;
     columnFooterDone_ = true;
     if (page_->Columns() > 1) {
-        if (!footerDone)
+        if (!footerDone) {
+            const PageEdge finishing(finishingWith_, columnFooter);
             showColumnFooter(columnFooter, CurX - pageOriginX_);
+        }
         if (!isLastPage_) {
             CurX = pageOriginX_;
             CurColumn = 1;
@@ -562,8 +631,10 @@ void TfrxEngine::FinishPage()
     // The footers' totals are reset once the pages that a cross table wider
     // than this page went on to have theirs too.
     const double columnFooterY = CurY;
-    if (!footerDone)
+    if (!footerDone) {
+        const PageEdge finishing(finishingWith_, columnFooter);
         showAsFooter(columnFooter, false);
+    }
 
     if (isLastPage_ && !printingSummary_) {
         // Only the page the summary ends on is the last one: a page it
@@ -594,6 +665,7 @@ void TfrxEngine::FinishPage()
     const bool footerShown =
         footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
     if (footer) {
+        const PageEdge finishing(finishingWith_, footer);
         CurY = PageHeight - footer->Height();
         if (footerShown) {
             showAsFooter(footer, false);
@@ -605,6 +677,7 @@ void TfrxEngine::FinishPage()
 
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && overlay->PrintOnTop) {
+        const PageEdge finishing(finishingWith_, overlay);
         CurY = 0;
         showAsFooter(overlay);
     }
@@ -617,18 +690,21 @@ void TfrxEngine::FinishPage()
         const int main = PreviewPages->CurrentPageIndex;
         const int last = std::min(main + parts - 1, PreviewPages->PageCount() - 1);
         const int part = pagePart_;
-        for (int k = main + 1; k <= last; ++k) {
+        for (int k = main + 1; k <= last && !Report()->StopRequested(); ++k) {
             PreviewPages->CurrentPageIndex = k;
             pagePart_ = k - main;
             if (columnFooter && !footerDone) {
+                const PageEdge finishing(finishingWith_, columnFooter);
                 CurY = columnFooterY;
                 placeBand(columnFooter, 0, true);
             }
             if (footerShown) {
+                const PageEdge finishing(finishingWith_, footer);
                 CurY = PageHeight - footer->Height();
                 placeBand(footer, 0, true);
             }
             if (overlay && overlay->PrintOnTop) {
+                const PageEdge finishing(finishingWith_, overlay);
                 CurY = 0;
                 placeBand(overlay, 0, true);
             }
@@ -652,8 +728,22 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
     aggregatesReset(band);
 }
 
+void TfrxEngine::refuseEndlessPages(const TfrxBand *breaking) const
+{
+    const QString page = page_ ? page_->Name() : QString();
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    if (startingWith_ && !is<TfrxReportTitle>(startingWith_)) {
+        if (breaking)
+            throw ReportException(LibraryFormat(library, QStringLiteral("enReprintTooTall"), {page, breaking->Name()}));
+        throw ReportException(LibraryFormat(library, QStringLiteral("enNewPageLoop"), {startingWith_->Name(), page}));
+    }
+    if (finishingWith_)
+        throw ReportException(LibraryFormat(library, QStringLiteral("enNewPageLoop"), {finishingWith_->Name(), page}));
+}
+
 void TfrxEngine::NewPage()
 {
+    refuseEndlessPages(nullptr);
     if (!movingRow_)
         endRowTotals();
     if (keeping_)
@@ -678,14 +768,18 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    refuseEndlessPages(nullptr);
     if (!movingRow_)
         endRowTotals();
     if (!page_ || CurColumn >= page_->Columns()) {
         NewPage();
         return;
     }
-    showColumnFooter(pageBand(TfrxColumnFooter::staticClassInfo()),
-                     CurX - pageOriginX_);
+    {
+        TfrxBand *columnFooter = pageBand(TfrxColumnFooter::staticClassInfo());
+        const PageEdge finishing(finishingWith_, columnFooter);
+        showColumnFooter(columnFooter, CurX - pageOriginX_);
+    }
     StartColumn();
 }
 
@@ -702,7 +796,7 @@ void TfrxEngine::StartColumn()
         }
     }
     CurY = headerHeight_;
-    for (int i = 0; i < headerList_.Count(); ++i) {
+    for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
         const TfrxHeaderListItem item = headerList_.Items(i);
         if (!item.Band || item.Band == pageBreakBand_ || is<TfrxPageHeader>(item.Band))
             continue;
@@ -711,6 +805,7 @@ void TfrxEngine::StartColumn()
         try {
             // The header with its chain of children, up to the band that
             // broke the column: that one prints itself after the headers.
+            const PageEdge starting(startingWith_, item.Band);
             for (TfrxBand *band = item.Band; band && band != pageBreakBand_;) {
                 band->IsReprinting = true;
                 try {

@@ -55,6 +55,12 @@ private:
 class TfrxEngine : public TfrxCustomEngine {
     TOLVANE_CLASSINFO
 public:
+    // The largest size or place (report units, about 264 m) of an object and
+    // of a page's paper: anything beyond, and any size that is no number,
+    // is refused when a build starts, since splitting or moving it page by
+    // page would not end.
+    static constexpr double kMaxExtent = 1000000;
+
     explicit TfrxEngine(TfrxReport *report);
     ~TfrxEngine() override;
 
@@ -143,6 +149,14 @@ private:
     // Links of the template that would make the run endless or silently
     // print nothing: rings of child bands, subreports without their page.
     void checkTemplateLinks(const std::vector<TfrxReportPage *> &pages);
+    // Paper, margins, sizes and places within kMaxExtent: each one beyond
+    // is an error line (at the start) or raises (an object a handler moved
+    // while it prints).
+    void checkExtents(const std::vector<TfrxReportPage *> &pages);
+    // A band's place is the engine's own while it prints: its size alone
+    // counts then.
+    void refuseBeyondPages(const TfrxComponent *object, bool places = true) const;
+    QString beyondPages(const TfrxComponent *object, bool places = true) const;
     bool runDialogs();
     // The page the subreport shows, unless that page is being run already
     // (it shows, through other pages, the page it lies on): an error then.
@@ -178,6 +192,8 @@ private:
     // forgotten.
     void resetSuppressRepeated(TfrxBand *band);
     void takeData(TfrxReportComponent *view);
+    // A memo's text cut to what can be laid out.
+    static void capText(TfrxComponent *view);
     // The rows a data band walks: its data set, or its own count of rows.
     static TfrxDataSet *dataSetOf(const TfrxBand *band);
     void setLines(TfrxBand *band);
@@ -187,6 +203,21 @@ private:
     // The next column or page (NewColumn or NewPage) because of the band:
     // the headers reprinted there leave it out, it prints itself after them.
     void breakPageFor(TfrxBand *band, void (TfrxEngine::*next)());
+    // A new page or column asked for while one starts (its headers, its
+    // overlay) or finishes (its footers) would start or finish the same way
+    // and ask again, without end: refused with an error naming the band.
+    // The report title prints once, so its parts may open pages.
+    void refuseEndlessPages(const TfrxBand *breaking) const;
+    // The band a page or column is starting or finishing with, for the time
+    // it is shown.
+    struct PageEdge {
+        TfrxBand *&edge;
+        TfrxBand *saved;
+        PageEdge(TfrxBand *&e, TfrxBand *band) : edge(e), saved(e) { edge = band; }
+        ~PageEdge() { edge = saved; }
+        PageEdge(const PageEdge &) = delete;
+        PageEdge &operator=(const PageEdge &) = delete;
+    };
     // The subreports of a band printed with its top at bandTop.
     void showSubreportsAt(TfrxBand *band, double bandTop);
     // Stops the build with an error naming the band when part of it, the
@@ -249,9 +280,6 @@ private:
     std::vector<TfrxBand *> vHeaderList_;
 
     bool reprintingHeaders_ = false;
-    // The headers running across are being shown again at the left of a new
-    // part of a cross table.
-    bool reprintingVHeaders_ = false;
     bool firstReportPage_ = false;
     // The page run's first record is not done yet: no keep starts before.
     bool firstRecordPending_ = false;
@@ -281,6 +309,12 @@ private:
     double columnTop_ = 0;
     // The band that caused the page break; it is not reprinted above.
     TfrxBand *pageBreakBand_ = nullptr;
+    // The band shown while a page or column starts (a header reprinted at
+    // its top, its overlay) and while one finishes (a footer); the headers
+    // running across shown again at the left of a part of a cross table.
+    TfrxBand *startingWith_ = nullptr;
+    TfrxBand *finishingWith_ = nullptr;
+    TfrxBand *partStartingWith_ = nullptr;
     // The band whose totals the aggregate functions read.
     TfrxBand *totalsBand_ = nullptr;
     // The record or group band whose outline entry ShowBand adds once the

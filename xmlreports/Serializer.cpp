@@ -693,6 +693,19 @@ void TfrxXMLSerializer::ResolveReferences()
         if (found) {
             try {
                 f.property->setObject(*f.object, found);
+            } catch (const platform::classlib::InvalidCast &) {
+                // An object of another class than the property takes (a
+                // data band as a band's child): the property stays unset,
+                // and the line names both ends.
+                auto *object = dynamic_cast<TfrxComponent *>(f.object);
+                const QString objectName = object ? object->Name() : f.object->className();
+                const QString error = LibraryFormat(
+                    textsLibrary(), QStringLiteral("xrRefWrongClass"),
+                    {objectName + u'.' + QLatin1String(f.property->name), found->Name(), found->className(),
+                     QLatin1String(f.property->type->name)});
+                AddError(error);
+                if (Owner && object)
+                    Owner->ReferenceRefused(objectName, QLatin1String(f.property->name), error);
             } catch (const std::exception &e) {
                 AddError(QString::fromUtf8(e.what()));
             }

@@ -19,8 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
+
+#include <malloc.h>
 
 using namespace xmltest;
 
@@ -973,6 +977,281 @@ TEST(Engine, HostileTemplatesEndWithAClearError)
         }
         // Freed with every link it holds.
         report.reset();
+    }
+}
+
+// Bytes the program holds from the allocator now.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// A report read from its XML text; the load's error lines are its errors.
+std::unique_ptr<TfrxReport> loadReport(XmlReportLibrary &lib, const QByteArray &body)
+{
+    auto report = std::make_unique<TfrxReport>(lib);
+    report->EngineOptions()->NewSilentMode = simSilent;
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\">" + body +
+                           "</TfrxReport>";
+    platform::classlib::TMemoryStream stream;
+    stream.Write(xml.constData(), xml.size());
+    stream.SetPosition(0);
+    report->LoadFromStream(stream);
+    return report;
+}
+
+// Layouts whose pages would never end (a new page that starts or finishes
+// by asking for another one, a band split or moved page after page without
+// end) end with an error naming what does not fit, and the report is not
+// built, at once and in little memory: twelve group headers of 100 reprinted
+// on a page of 1,047 (a segmentation fault after 3 s), 120 of 10 (memory
+// grew without end), two headers across the page reprinted at each part of
+// a cross table, a page header, footer or column footer whose handler asks
+// for a new page or column, an object 1e20 high or at 1e308 (split or moved
+// page after page without end), paper 1e300 mm high, a handler that moves
+// an object to 1e20 or makes its height no number. Before their mend these
+// ran into the guard of this test (too many pages or band prints) or
+// overflowed the stack.
+TEST(Engine, EndlessPagesEndWithAClearErrorInBoundedTimeAndMemory)
+{
+    struct Case {
+        const char *name;
+        QByteArray page;
+        // The host's before-print event, besides the guard's.
+        std::function<void(TfrxReport &, TfrxComponent *)> beforePrint;
+        const char *error;
+    };
+    const QByteArray a4 = "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" "
+                          "LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\"";
+    auto groups = [](int count, int height) {
+        QByteArray xml;
+        for (int i = 0; i < count; ++i)
+            xml += "<TfrxGroupHeader Name=\"GH" + QByteArray::number(i) + "\" Top=\"" +
+                   QByteArray::number(i * height) + "\" Width=\"718\" Height=\"" + QByteArray::number(height) +
+                   "\" Condition=\"Line\" ReprintOnNewPage=\"True\"/>";
+        return xml + "<TfrxMasterData Name=\"MD\" Top=\"2000\" Width=\"718\" Height=\"20\" RowCount=\"2\">"
+                     "<TfrxMemoView Name=\"M\" Width=\"200\" Height=\"20\" Text=\"[Line]\"/></TfrxMasterData>";
+    };
+    const QByteArray records = "<TfrxMasterData Name=\"MD\" Top=\"100\" Width=\"718\" Height=\"20\" RowCount=\"3\">"
+                               "<TfrxMemoView Name=\"M\" Width=\"200\" Height=\"20\" Text=\"[Line]\"/></TfrxMasterData>";
+    auto title = [](const char *memo) {
+        return "<TfrxReportTitle Name=\"RT1\" Width=\"718\" Height=\"100\"><TfrxMemoView Name=\"M1\" Width=\"200\" " +
+               QByteArray(memo) + " Text=\"obj\"/></TfrxReportTitle>";
+    };
+    // The handler of the band of that name asks the engine for a new page
+    // (or column); of the object of that name sets its top or height.
+    auto asksForNewPage = [](const char *band, bool column = false) {
+        return [band, column](TfrxReport &report, TfrxComponent *object) {
+            if (object->Name() == QLatin1String(band))
+                column ? report.Engine()->NewColumn() : report.Engine()->NewPage();
+        };
+    };
+    auto moves = [](double top, double height) {
+        return [top, height](TfrxReport &, TfrxComponent *object) {
+            if (object->Name() == QLatin1String("M1"))
+                object->SetBounds(object->Left(), top, object->Width(), height);
+        };
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"twelve reprinted group headers of 100 on a page of 1,047", a4 + ">" + groups(12, 100), {},
+         "Бенди, що друкуються вгорі кожної сторінки Page1, разом вищі за неї: бенд GH10 уже не вміщується"},
+        {"120 reprinted group headers of 10", a4 + ">" + groups(120, 10), {},
+         "Бенди, що друкуються вгорі кожної сторінки Page1, разом вищі за неї: бенд GH104 уже не вміщується"},
+        {"two bands across the page reprinted at each part of a cross table, wider than it together",
+         "<TfrxReportPage Name=\"Page1\" PaperWidth=\"150\" PaperHeight=\"100\" PaperSize=\"256\" LeftMargin=\"10\" "
+         "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">"
+         "<TfrxMasterData Name=\"MD\" Width=\"491\" Height=\"20\" RowCount=\"2\">"
+         "<TfrxMemoView Name=\"M\" Left=\"600\" Width=\"50\" Height=\"20\" Text=\"[Line]\"/></TfrxMasterData>"
+         "<TfrxHeader Name=\"VH\" Width=\"300\" Height=\"100\" ReprintOnNewPage=\"True\" Vertical=\"True\"/>"
+         "<TfrxGroupHeader Name=\"VG\" Left=\"300\" Width=\"300\" Height=\"100\" ReprintOnNewPage=\"True\" "
+         "Vertical=\"True\" Condition=\"1\"/>"
+         "<TfrxMasterData Name=\"VMD\" Left=\"600\" Width=\"50\" Height=\"100\" RowCount=\"5\" Vertical=\"True\"/>",
+         {},
+         "Бенд VG не вміщується на сторінці: бенди VH, що повторюються на кожній сторінці, залишають для нього "
+         "замало місця"},
+        {"a page header whose handler asks for a new page",
+         a4 + "><TfrxPageHeader Name=\"PH\" Width=\"718\" Height=\"20\"/>" + records, asksForNewPage("PH"),
+         "Бенд PH починає нову сторінку, поки сторінка Page1 ще починається або завершується: нові сторінки "
+         "множилися б без кінця"},
+        {"a page footer whose handler asks for a new page",
+         a4 + "><TfrxPageFooter Name=\"PF\" Top=\"300\" Width=\"718\" Height=\"20\"/>" + records,
+         asksForNewPage("PF"),
+         "Бенд PF починає нову сторінку, поки сторінка Page1 ще починається або завершується: нові сторінки "
+         "множилися б без кінця"},
+        {"a column footer whose handler asks for the next column",
+         a4 + " Columns=\"2\"><TfrxColumnFooter Name=\"CF\" Top=\"300\" Width=\"359\" Height=\"20\"/>" + records,
+         asksForNewPage("CF", true),
+         "Бенд CF починає нову сторінку, поки сторінка Page1 ще починається або завершується: нові сторінки "
+         "множилися б без кінця"},
+        {"an object 1e20 high", a4 + ">" + title("Height=\"1e20\""), {},
+         "Об'єкт M1: Height = 1e+20, а можна лише від -1000000 до 1000000: більшого не вміщує жодна сторінка"},
+        {"an object placed at 1e308", a4 + ">" + title("Top=\"1e308\" Height=\"20\""), {},
+         "Об'єкт M1: Top = 1e+308, а можна лише від -1000000 до 1000000: більшого не вміщує жодна сторінка"},
+        {"paper 1e300 mm high",
+         "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"1e300\" PaperSize=\"256\">" +
+             title("Height=\"20\""),
+         {}, "Сторінка Page1: PaperHeight = 1e+300 мм, а можна лише від 0 до 264583 мм"},
+        {"a handler that moves an object to 1e20", a4 + ">" + title("Height=\"20\""), moves(1e20, 20),
+         "Об'єкт M1: Top = 1e+20, а можна лише від -1000000 до 1000000: більшого не вміщує жодна сторінка"},
+        {"a handler that makes an object's height no number", a4 + ">" + title("Height=\"20\""), moves(0, nan),
+         "Об'єкт M1: Height = nan, а можна лише від -1000000 до 1000000: більшого не вміщує жодна сторінка"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Started started;
+        std::unique_ptr<TfrxReport> report = loadReport(started.lib, c.page + "</TfrxReportPage>");
+        ASSERT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
+        const auto began = std::chrono::steady_clock::now();
+        const size_t heapBefore = heapInUse();
+        size_t heapMost = heapBefore;
+        int prints = 0;
+        // Stops a build that runs away (it would overflow the stack or fill
+        // memory) with an error of its own.
+        auto guard = [&](int pages) {
+            heapMost = std::max(heapMost, heapInUse());
+            if (pages > 500 || ++prints > 2000 || std::chrono::steady_clock::now() - began > std::chrono::seconds(20))
+                throw std::runtime_error("runaway build");
+        };
+        report->OnProgress = [&](TfrxReport *, int, int page) { guard(page); };
+        report->OnBeforePrint = [&](TfrxComponent *object) {
+            guard(0);
+            if (c.beforePrint)
+                c.beforePrint(*report, object);
+        };
+        EXPECT_FALSE(report->BuildReport());
+        EXPECT_EQ(report->Errors().join(u'\n').toStdString(), c.error);
+        EXPECT_FALSE(report->Engine()->Running);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+        EXPECT_LT(std::max(heapMost, heapInUse()) - heapBefore, size_t(100) << 20);
+        report.reset();
+    }
+}
+
+// A stop (the progress window's or the preview's cancel, a time limit, a
+// signal) is seen between the parts of a band split over many pages and of
+// a row of a cross table wider than many pages: the build no longer writes
+// every part first (a cross table of 100,000 columns stopped 28 s late).
+TEST(Engine, StopIsSeenBetweenThePartsOfABandOverManyPages)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+    };
+    const Case cases[] = {
+        {"a band split over a thousand pages",
+         [](Fixture &f) {
+             auto *title = f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20, QStringLiteral("tall"));
+             title->AllowSplit = true;
+             title->Objects()[0]->SetHeight(100000);
+         }},
+        {"a row of a cross table over a hundred pages",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+             rows->SetRowCount(1);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(100, 0, 50, 10);
+             auto *cols = new TfrxMasterData(f.page);
+             cols->SetName(QStringLiteral("Cols"));
+             cols->Vertical = true;
+             cols->SetBounds(100, 0, 50, 100);
+             cols->SetRowCount(200);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        f.report.OnProgress = [&](TfrxReport *, int, int page) {
+            if (page == 3)
+                f.report.SetTerminated(true);
+        };
+        f.build();
+        EXPECT_LE(f.report.PreviewPages()->PageCount(), 4);
+        EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A stop asked for before the pages are built is seen while the source
+// pages are copied, object by object through their XML form (a page of a
+// hundred thousand objects took seconds more).
+TEST(Engine, StopIsSeenWhileTheSourcePagesAreCopied)
+{
+    Fixture f;
+    f.report.EngineOptions()->FreeDialogForms = false;
+    auto *title = f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
+    for (int i = 0; i < 100; ++i)
+        f.memo(title, QStringLiteral("M%1").arg(i), QStringLiteral("x"));
+    f.report.OnBeginDoc = [](TfrxReport *report) { report->SetTerminated(true); };
+    f.build();
+    int copied = 0;
+    for (TfrxComponent *object : f.report.AllObjects())
+        if (object->SourceLink())
+            ++copied;
+    EXPECT_EQ(copied, 0);
+    EXPECT_FALSE(f.report.Engine()->Running);
+}
+
+// A memo's text longer than can be laid out is built cut to what can, as
+// drawing it lays out, and the error list says so in the same words: the
+// build copied the whole text four times (a memo of 100 MB stopped 70 s
+// late). The template keeps its text whole.
+TEST(Engine, TextTooLongToLayOutIsBuiltCut)
+{
+    const QString longText = QStringLiteral("ab ").repeated(700000);
+    struct Case {
+        const char *name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the template's text", longText},
+        {"an expression's value", QStringLiteral("[Long]")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20, c.text);
+        f.report.OnGetValue = [&](const QString &name, Variant &value) {
+            if (name == QLatin1String("Long"))
+                value = Variant(longText);
+        };
+        EXPECT_FALSE(f.build());
+        EXPECT_EQ(f.report.Errors().join(u'\n').toStdString(),
+                  "Текст об'єкта TitleMemo задовгий (2100002 знаків): розміщуються лише перші 1048576");
+        TfrxReportPage *page = f.report.PreviewPages()->GetPage(0);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->Objects().size(), 1u);
+        auto *memo = dynamic_cast<TfrxCustomMemoView *>(page->Objects()[0]->Objects()[0]);
+        ASSERT_NE(memo, nullptr);
+        ASSERT_EQ(memo->Memo()->Count(), 1);
+        EXPECT_EQ(memo->Memo()->Strings(0), longText.left(TfrxCustomMemoView::kMaxLaidOutText));
+        // The template's memo, read back after the run (FreeDialogForms).
+        auto *own = dynamic_cast<TfrxCustomMemoView *>(f.report.FindObject(QStringLiteral("TitleMemo")));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->Memo()->Strings(0), c.text);
+    }
+}
+
+// A reference to an object of another class than the property takes (a
+// child band's child that is a data band) names the band, the property and
+// the object, and a build of the report fails with it, also a second one
+// (said only as a class cast error, and built).
+TEST(Engine, ReferenceToAnObjectOfAnotherClassIsNamedAndFailsTheBuild)
+{
+    Started started;
+    std::unique_ptr<TfrxReport> report = loadReport(
+        started.lib,
+        "<TfrxReportPage Name=\"Page1\">"
+        "<TfrxMasterData Name=\"MasterData1\" Top=\"40\" Width=\"718\" Height=\"20\" RowCount=\"3\" Child=\"Child1\"/>"
+        "<TfrxChild Name=\"Child1\" Top=\"80\" Width=\"718\" Height=\"20\" Child=\"MasterData1\"/>"
+        "</TfrxReportPage>");
+    const QStringList error{
+        QString::fromUtf8("Властивість Child1.Child не може посилатися на MasterData1: це TfrxMasterData, а не TfrxChild")};
+    EXPECT_EQ(report->Errors(), error);
+    for (int build = 1; build <= 2; ++build) {
+        SCOPED_TRACE(build);
+        EXPECT_FALSE(report->BuildReport());
+        EXPECT_EQ(report->Errors(), error);
+        EXPECT_EQ(report->PreviewPages()->PageCount(), 0);
     }
 }
 
