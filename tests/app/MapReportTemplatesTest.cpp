@@ -19,6 +19,7 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/TextLayout.h"
 #include "support/TestFiles.h"
+#include "support/ZipMember.h"
 #include "reports/output/PreviewWindows.h"
 #include "reports/ui/PreviewForm.h"
 
@@ -31,7 +32,6 @@
 
 #include <QScopedValueRollback>
 
-#include <unzip.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -40,23 +40,7 @@ using namespace cmdtest;
 
 namespace {
 
-// A member of a zip file (a workbook's sheet); empty when it is not there.
-QByteArray zipMember(const QString &zip, const char *name)
-{
-    QByteArray out;
-    unzFile z = unzOpen(QFile::encodeName(zip).constData());
-    if (!z)
-        return out;
-    if (unzLocateFile(z, name, 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buffer[4096];
-        int n;
-        while ((n = unzReadCurrentFile(z, buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return out;
-}
+using testsupport::zipMember;
 
 class VirtualA4 : public app::MapPrinter {
 public:

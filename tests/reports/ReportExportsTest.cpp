@@ -14,8 +14,8 @@
 #include "reports/export/TextExport.h"
 #include "reports/export/XlsxWorkbook.h"
 #include "support/TestFiles.h"
+#include "support/ZipMember.h"
 
-#include <unzip.h>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -38,23 +38,7 @@ protected:
     }
 };
 
-// One member of a zip archive; empty when it is missing.
-QByteArray zipMember(const QString &zip, const char *name)
-{
-    QByteArray out;
-    unzFile z = unzOpen(QFile::encodeName(zip).constData());
-    if (!z)
-        return out;
-    if (unzLocateFile(z, name, 1) == UNZ_OK && unzOpenCurrentFile(z) == UNZ_OK) {
-        char buffer[4096];
-        int n;
-        while ((n = unzReadCurrentFile(z, buffer, sizeof buffer)) > 0)
-            out.append(buffer, n);
-        unzCloseCurrentFile(z);
-    }
-    unzClose(z);
-    return out;
-}
+using testsupport::zipMember;
 
 TEST_F(ReportExportsTest, EveryFilterWritesTheGoldenFiles)
 {
