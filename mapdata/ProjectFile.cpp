@@ -15,12 +15,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <span>
-#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -85,86 +83,14 @@ struct ReadNumber {
     double value = 0; // Number: the number, infinities for what lies beyond the doubles
 };
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// The exact form: [+-] digits [separator digits] [E [+-] digits], either
-// separator. False for any other text.
-bool exactNumber(QStringView t, double &out)
-{
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < n && (t[i] == u'+' || t[i] == u'-'))
-        negative = t[i++] == u'-';
-    std::string ascii;
-    if (negative)
-        ascii.push_back('-');
-    long intDigits = 0, leadingFractionZeros = 0, digits = 0;
-    bool significant = false;
-    for (; i < n && isDigit(t[i]); ++i, ++digits) {
-        significant = significant || t[i] != u'0';
-        intDigits += significant ? 1 : 0;
-        ascii.push_back(char(t[i].unicode()));
-    }
-    if (i < n && (t[i] == u'.' || t[i] == u',')) {
-        ascii.push_back('.');
-        for (++i; i < n && isDigit(t[i]); ++i, ++digits) {
-            if (!significant && t[i] == u'0')
-                ++leadingFractionZeros;
-            significant = significant || t[i] != u'0';
-            ascii.push_back(char(t[i].unicode()));
-        }
-    }
-    if (digits == 0)
-        return false;
-    long exponent = 0;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
-        ascii.push_back('e');
-        ++i;
-        bool expNegative = false;
-        if (i < n && (t[i] == u'+' || t[i] == u'-')) {
-            expNegative = t[i] == u'-';
-            ascii.push_back(char(t[i].unicode()));
-            ++i;
-        }
-        long expDigits = 0;
-        for (; i < n && isDigit(t[i]); ++i, ++expDigits) {
-            if (exponent < 100000000)
-                exponent = exponent * 10 + (t[i].unicode() - u'0');
-            ascii.push_back(char(t[i].unicode()));
-        }
-        if (expDigits == 0)
-            return false;
-        if (expNegative)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return false;
-    double value = 0;
-    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Beyond the doubles: an infinity; below them: zero.
-        const long magnitude = (intDigits > 0 ? intDigits : -leadingFractionZeros) + exponent;
-        const double limit = significant && magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-        out = negative ? -limit : limit;
-        return true;
-    }
-    if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size())
-        return false;
-    out = value;
-    return true;
-}
-
 ReadNumber readNumber(QStringView value)
 {
     const QStringView t = platform::trimBlank(value);
     if (t.isEmpty())
         return {ReadNumber::Empty};
+    // Either separator: files written under either setting.
     double exact = 0;
-    if (exactNumber(t, exact))
+    if (platform::readFloatText(t, u".,", exact) != platform::FloatText::Malformed)
         return {ReadNumber::Number, exact};
     const QStringView bare = t.startsWith(u'+') || t.startsWith(u'-') ? t.mid(1) : t;
     if (bare.compare(u"NAN", Qt::CaseInsensitive) == 0)

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace platform {
@@ -85,13 +86,12 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 } // namespace
 
-double strToFloat(QStringView text)
+FloatText readFloatText(QStringView text, QStringView separators, double &value)
 {
     // What the number must fill: the text without the blanks around it.
     const QStringView t = trimBlank(text);
     const qsizetype end = t.size();
 
-    const QChar sep = decimalSeparator();
     std::string ascii;
     qsizetype i = 0;
     bool negative = false;
@@ -115,7 +115,7 @@ double strToFloat(QStringView text)
         ++mantissaDigits;
         ++i;
     }
-    if (i < end && t[i] == sep) {
+    if (i < end && separators.contains(t[i])) {
         ascii.push_back('.');
         ++i;
         while (i < end && isDigit(t[i])) {
@@ -129,7 +129,7 @@ double strToFloat(QStringView text)
         }
     }
     if (mantissaDigits == 0)
-        refuse(text);
+        return FloatText::Malformed;
     long exponent = 0;
     if (i < end && (t[i] == u'e' || t[i] == u'E')) {
         ascii.push_back('e');
@@ -149,26 +149,39 @@ double strToFloat(QStringView text)
             ++i;
         }
         if (expDigits == 0)
-            refuse(text);
+            return FloatText::Malformed;
         if (expNegative)
             exponent = -exponent;
     }
     if (i != end)
-        refuse(text);
+        return FloatText::Malformed;
 
     // from_chars takes no leading "+".
     const char *first = ascii.data();
     if (*first == '+')
         ++first;
-    double value = 0;
-    const auto res = std::from_chars(first, ascii.data() + ascii.size(), value);
+    double read = 0;
+    const auto res = std::from_chars(first, ascii.data() + ascii.size(), read);
     if (res.ec == std::errc::result_out_of_range) {
         const long magnitude = (intDigits > 0 ? intDigits : -leadingFractionZeros) + exponent;
-        if (significant && magnitude > 0)
-            refuse(text);
-        return negative ? -0.0 : 0.0;
+        if (significant && magnitude > 0) {
+            value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            return FloatText::Overflow;
+        }
+        value = negative ? -0.0 : 0.0;
+        return FloatText::Number;
     }
     if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size())
+        return FloatText::Malformed;
+    value = read;
+    return FloatText::Number;
+}
+
+double strToFloat(QStringView text)
+{
+    const QChar sep = decimalSeparator();
+    double value = 0;
+    if (readFloatText(text, QStringView(&sep, 1), value) != FloatText::Number)
         refuse(text);
     return value;
 }

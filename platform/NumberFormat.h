@@ -47,6 +47,11 @@ QString formatNumber(const QString &format, double value);
 // Raises ConvertError for anything else and for a value beyond the double
 // range; a value too small for a double reads as 0.
 double strToFloat(QStringView text);
+// The form strToFloat reads, with any of `separators` as the decimal
+// separator: Number (value set; a value too small for a double is 0),
+// Overflow (value set to the infinity of its sign) or Malformed.
+enum class FloatText { Number, Overflow, Malformed };
+FloatText readFloatText(QStringView text, QStringView separators, double &value);
 // An integer in decimal or "$" (or "0x") hexadecimal, with an optional sign
 // and blanks around it, within 32 bits. Raises ConvertError "'<text>' is not
 // a valid integer value".

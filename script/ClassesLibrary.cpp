@@ -122,12 +122,7 @@ QString commaText(const TStrings &list)
 
 void setCommaText(TStrings &list, const QString &value)
 {
-    // The update ends also when a stop ends the work in the middle.
-    struct Updating {
-        explicit Updating(TStrings &list) : list(list) { list.BeginUpdate(); }
-        ~Updating() { list.EndUpdate(); }
-        TStrings &list;
-    } updating(list);
+    const TStringsUpdate updating(list);
     list.Clear();
     platform::WorkSteps work;
     qsizetype i = 0;

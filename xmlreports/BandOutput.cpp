@@ -822,7 +822,6 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
         // at the left edge it prints there, cut by the page.
         if (CurX > 0 && CurX + band->Width() > PageWidth) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
-            const std::vector<const TfrxBand *> takers(headers.begin(), headers.end());
             // The headers shown again at the left of every part do not fit
             // beside each other: each new part would start another.
             if (partStartingWith_)
@@ -842,7 +841,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             // Every part starts with these headers: a cell that does not
             // fit beside them fits no part.
             if (CurX > 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
-                noRoomFor(band, takers);
+                noRoomFor(band, {headers.begin(), headers.end()});
         }
         const std::vector<TfrxComponent *> objects = band->Objects();
         for (TfrxComponent *object : objects) {

@@ -3,7 +3,6 @@
 #include "platform/DateTimeFormat.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
-#include "script/AnsiText.h"
 #include "xmlreports/ReportUtils.h"
 
 #include <QFile>

@@ -702,20 +702,9 @@ int TStrings::AddObject(const QString &text, TObject *object)
     return index;
 }
 
-namespace {
-
-// An update that ends also when a long loop is stopped in the middle.
-struct Updating {
-    explicit Updating(TStrings &list) : list(list) { list.BeginUpdate(); }
-    ~Updating() { list.EndUpdate(); }
-    TStrings &list;
-};
-
-} // namespace
-
 void TStrings::AddStrings(const TStrings &other)
 {
-    const Updating updating(*this);
+    const TStringsUpdate updating(*this);
     WorkSteps work;
     for (int i = 0; i < other.Count(); ++i) {
         work.Step();
@@ -756,7 +745,7 @@ QString TStrings::Text() const
 
 void TStrings::SetText(QStringView text)
 {
-    const Updating updating(*this);
+    const TStringsUpdate updating(*this);
     Clear();
     WorkSteps work;
     qsizetype at = 0;
@@ -778,7 +767,7 @@ void TStrings::SetText(QStringView text)
 void TStrings::Assign(const TPersistent *source)
 {
     if (const auto *other = dynamic_cast<const TStrings *>(source)) {
-        const Updating updating(*this);
+        const TStringsUpdate updating(*this);
         Clear();
         AddStrings(*other);
         return;

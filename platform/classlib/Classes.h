@@ -389,6 +389,19 @@ private:
     int updateCount_ = 0;
 };
 
+// BeginUpdate for a scope: the update ends also when the work in it is
+// stopped in the middle (a long loop's work check raising).
+class TStringsUpdate {
+public:
+    explicit TStringsUpdate(TStrings &list) : list_(list) { list_.BeginUpdate(); }
+    ~TStringsUpdate() { list_.EndUpdate(); }
+    TStringsUpdate(const TStringsUpdate &) = delete;
+    TStringsUpdate &operator=(const TStringsUpdate &) = delete;
+
+private:
+    TStrings &list_;
+};
+
 enum class Duplicates { Ignore, Accept, Error };
 
 class TStringList : public TStrings {

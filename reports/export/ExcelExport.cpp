@@ -226,9 +226,10 @@ void TfrOLEExcelExport::OnBeginPage()
         const PageMetrics &m = page.Metrics;
         const int printer[4] = {m.OffsetX, m.OffsetY, m.PaperWidth - m.OffsetX - m.PrintWidth,
                                 m.PaperHeight - m.OffsetY - m.PrintHeight};
-        for (int i = 0; i < 4; ++i)
-            margins_[i] = std::max(0, page.Margins[i] != 0 ? page.Margins[i] : page.UseMargins ? printer[i] : 0) * 72.0 /
-                          kReportUnitsPerInch;
+        for (int i = 0; i < 4; ++i) {
+            const int margin = page.Margins[i] != 0 ? page.Margins[i] : page.UseMargins ? printer[i] : 0;
+            margins_[i] = std::max(0, margin) * 72.0 / kReportUnitsPerInch;
+        }
         orientation_ = page.Orientation == 1 ? 2 : 1;
         paper_ = page.PaperSize;
     }

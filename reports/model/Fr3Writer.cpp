@@ -264,6 +264,10 @@ private:
     // A band's source: its data set's name; none for no data set.
     std::optional<QString> bandSourceName(const QString &source);
     bool isVariable(const QString &name) const;
+    // A text that is one name or reference: a value of the build by the XML
+    // form's name (unless a variable has that name), else reference() (a
+    // name of the function list met so is noted); none for another text.
+    std::optional<QString> singleReference(const QString &text);
     // A reference: a field as Set."Field", a value of the build by the XML
     // form's name, a variable by its name; none for another text.
     std::optional<QString> reference(const QString &text);
@@ -377,6 +381,19 @@ std::optional<QString> Fr3Form::bandSourceName(const QString &source)
 bool Fr3Form::isVariable(const QString &name) const
 {
     return (dictionary_ && dictionary_->Variables.Find(name)) || library_.ReportVariables.Find(name);
+}
+
+std::optional<QString> Fr3Form::singleReference(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (isVariable(t))
+        return reference(t);
+    if (const QString engine = engineName(t); !engine.isEmpty())
+        return engine;
+    const std::optional<QString> ref = reference(t);
+    if (ref)
+        noteUnconverted(t.toUpper());
+    return ref;
 }
 
 std::optional<QString> Fr3Form::reference(const QString &text)
@@ -584,13 +601,8 @@ QString Fr3Form::wholeExpression(const QString &text)
         if (pos == t.size() - 1)
             t = inner;
     }
-    if (const QString engine = engineName(t); !engine.isEmpty() && !isVariable(t))
-        return engine;
-    if (const std::optional<QString> ref = reference(t)) {
-        if (!isVariable(t))
-            noteUnconverted(t.toUpper());
+    if (const std::optional<QString> ref = singleReference(t))
         return *ref;
-    }
     return expression(t);
 }
 
@@ -616,11 +628,8 @@ QString Fr3Form::memoLine(const QString &line)
         const qsizetype format = inner.indexOf(QStringLiteral(" #"));
         const QString expr = format >= 0 ? inner.left(format) : inner;
         const QString suffix = format >= 0 ? inner.mid(format) : QString();
-        const QString engine = isVariable(expr.trimmed()) ? QString() : engineName(expr.trimmed());
-        const std::optional<QString> ref = engine.isEmpty() ? reference(expr) : std::nullopt;
-        if (ref && !isVariable(expr.trimmed()))
-            noteUnconverted(expr.trimmed().toUpper());
-        out += u'[' + (!engine.isEmpty() ? engine : ref ? *ref : expression(expr)) + suffix + u']';
+        const std::optional<QString> ref = singleReference(expr);
+        out += u'[' + (ref ? *ref : expression(expr)) + suffix + u']';
         i = pos + 1;
     }
     return out;

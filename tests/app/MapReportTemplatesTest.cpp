@@ -72,6 +72,19 @@ protected:
         CommandTest::TearDown();
     }
 
+    // A layer "parcels" of one square parcel of 10 by 10 m, selected; its
+    // index.
+    int selectSquareParcel()
+    {
+        const int parcels = addLayer(
+            QStringLiteral("parcels"),
+            shapes(5, {100, 200, 110, 210},
+                   {polyPoints(5, {{{100, 200}, {100, 210}, {110, 210}, {110, 200}, {100, 200}}})}),
+            1);
+        select(parcels, 0);
+        return parcels;
+    }
+
     // The one prepared page of a report (a band split over pages would
     // move the map to a page of its own), drawn at its size and saved among
     // the artefacts.
@@ -157,12 +170,7 @@ TEST_F(MapReportTemplates, DrawingAndSheetDrawTheirOwnPictures)
 
 TEST_F(MapReportTemplates, CoordinateListShowsTheRowsAndTotals)
 {
-    const int parcels = addLayer(
-        QStringLiteral("parcels"),
-        shapes(5, {100, 200, 110, 210},
-               {polyPoints(5, {{{100, 200}, {100, 210}, {110, 210}, {110, 200}, {100, 200}}})}),
-        1);
-    select(parcels, 0);
+    const int parcels = selectSquareParcel();
     // The list runs as often as the user asks: each run replaces the work
     // table the one before read (the first run's query held it).
     for (int run = 1; run <= 3; ++run) {
@@ -201,12 +209,7 @@ TEST_F(MapReportTemplates, CoordinateListShowsTheRowsAndTotals)
 // its frame to the paper's edge.
 TEST_F(MapReportTemplates, CoordinateListWorkbookKeepsThePagesMargins)
 {
-    const int parcels = addLayer(
-        QStringLiteral("parcels"),
-        shapes(5, {100, 200, 110, 210},
-               {polyPoints(5, {{{100, 200}, {100, 210}, {110, 210}, {110, 200}, {100, 200}}})}),
-        1);
-    select(parcels, 0);
+    selectSquareParcel();
     ASSERT_NO_THROW(w().N134Click());
     ASSERT_EQ(engine.Report().EMFPages->Count(), 1);
     const reports::TfrEMFPage &page = (*engine.Report().EMFPages)[0];
