@@ -1017,6 +1017,10 @@ QString TfrxEngine::placeError(const TfrxBand *band, const char *place, double v
 
 void TfrxEngine::checkPlace(const TfrxBand *band, double x)
 {
+    if (!(PageHeight > 0 && PageHeight <= printableHeight_ + 0.0001))
+        throw ReportException(placeError(band, "PageHeight", PageHeight, printableHeight_));
+    if (!(PageWidth > 0 && PageWidth <= printableWidth_ + 0.0001))
+        throw ReportException(placeError(band, "PageWidth", PageWidth, printableWidth_));
     // Below the page the band goes to the next one; above it, or left or
     // right of it, nothing would take it back.
     if (!(CurY >= -0.0001) || !std::isfinite(CurY))

@@ -506,6 +506,8 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
 
     PageHeight = (page->PaperHeight() - page->TopMargin - page->BottomMargin) * fr01cm;
     PageWidth = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
+    printableHeight_ = PageHeight;
+    printableWidth_ = PageWidth;
     CurX = CurY = 0;
     CurColumn = 1;
     pageOriginX_ = 0;

@@ -239,7 +239,8 @@ private:
     void checkFooterOnPage(const TfrxBand *band);
     // Stops the build with an error naming the band when the print position
     // (which handlers may set) lies above or beside the printable area or is
-    // no number: the band would be placed off the paper.
+    // no number, or the room to fill reaches beyond the printable area: the
+    // band would be placed off the paper.
     void checkPlace(const TfrxBand *band, double x);
     QString placeError(const TfrxBand *band, const char *place, double value, double most) const;
     // Whether a column of the band with that left edge lies inside a
@@ -323,6 +324,10 @@ private:
     // The pages being run, the outermost first.
     std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
+    // The printable area of the page's paper: a handler may make the room
+    // the engine fills (PageHeight, PageWidth) smaller, not larger.
+    double printableHeight_ = 0;
+    double printableWidth_ = 0;
     double headerHeight_ = 0;
     // Where the current column's content begins, below the headers printed
     // at its top: a band there has all the room a column gives.

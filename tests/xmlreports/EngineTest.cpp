@@ -1333,8 +1333,9 @@ std::function<void(Fixture &)> onSecondRecord(std::function<void(Fixture &, Tfrx
 // other overflowed the stack). So do places off the paper that the
 // template or a handler gives: columns of a data band or of the page
 // beyond the printable width, margins that leave no printable area, a print
-// position above or beside the page, an overlay reaching below it (each was
-// built with bands at such places, at a left of 1e308 or a top of -100).
+// position above or beside the page, a room to fill beyond the paper's, an
+// overlay reaching below it (each was built with bands at such places, at a
+// left of 1e308 or a top of -100).
 TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
 {
     struct Case {
@@ -1407,6 +1408,10 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
          onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurX = 1e308; }),
          "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurX = 1e+308, а можна лише від 0 до "
          "100.00"},
+        {"a handler that makes the room to fill higher than the paper's",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->PageHeight = 1000; }),
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.PageHeight = 1000, а можна лише від 0 "
+         "до 100.00"},
         {"an overlay whose memo lies below the page",
          [](Fixture &f) {
              f.memo(f.band<TfrxOverlay>(QStringLiteral("Over"), 0, 90), QStringLiteral("Low"), QStringLiteral("low"),
