@@ -872,6 +872,7 @@ void TfrxEngine::StartColumn()
             const PageEdge starting(startingWith_, item.Band);
             for (TfrxBand *band = item.Band; band && band != pageBreakBand_;) {
                 band->IsReprinting = true;
+                const double top = CurY;
                 try {
                     placeBand(band, CurX, false);
                 } catch (...) {
@@ -879,6 +880,9 @@ void TfrxEngine::StartColumn()
                     throw;
                 }
                 band->IsReprinting = false;
+                // Its subreports print below it again, as on a new page.
+                if (band->Visible())
+                    showSubreportsAt(band, top);
                 band = band->Visible() || band->PrintChildIfInvisible ? band->Child() : nullptr;
             }
         } catch (...) {

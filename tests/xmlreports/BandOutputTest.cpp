@@ -467,9 +467,9 @@ TEST_F(BandOutput, SubreportRunningOntoTheNextPageIsTheFurthest)
 }
 
 // A subreport in a title, a page header or a header shown again at the top
-// of a page prints every row of its page, as in a data band (it printed
-// the first only and left room for the others: a header's band is not
-// written twice on a page, and the subreport's rows are one band).
+// of a page or column prints every row of its page, as in a data band (it
+// printed the first only and left room for the others: a header's band is
+// not written twice on a page, and the subreport's rows are one band).
 TEST_F(BandOutput, SubreportAtTheTopOfAPagePrintsEveryRow)
 {
     struct Case {
@@ -508,6 +508,21 @@ TEST_F(BandOutput, SubreportAtTheTopOfAPagePrintsEveryRow)
          "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
          "TfrxMasterData 70 150\n  0 20 1\nTfrxMasterData 220 150\n  0 20 2\n"
          "page 2\n"
+         "TfrxHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 3"},
+        // It printed nothing there.
+        {"in a header reprinted at the top of the next page column",
+         [this] {
+             page->SetColumns(2);
+             auto *header = band<TfrxHeader>(page, QStringLiteral("Header1"), 0, 70);
+             header->ReprintOnNewPage = true;
+             return header;
+         },
+         "page 1\n"
+         "TfrxHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 1\nTfrxMasterData 220 150\n  0 20 2\n"
          "TfrxHeader 0 70\n  0 10 holder\n"
          "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
          "TfrxMasterData 70 150\n  0 20 3"},
