@@ -281,27 +281,16 @@ void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
         for (TfrxComponent *object : page->AllObjects())
             if (const QString error = beyondPages(object); !error.isEmpty())
                 report->AddError(error);
-        // A subreport's page prints in the room of the page that shows it:
-        // its paper and columns are checked where they are used.
-        if (page->SubReport() || !paperWithin)
+        // A subreport's page prints in the room of the page that shows it,
+        // a hidden page not at all: their paper and columns are checked
+        // where they are used.
+        if (page->SubReport() || !page->Visible() || !paperWithin)
             continue;
+        const QStringList noRoom = printableAreaErrors(page);
+        for (const QString &error : noRoom)
+            report->AddError(error);
         const double width = page->PaperWidth() - page->LeftMargin - page->RightMargin;
-        const double height = page->PaperHeight() - page->TopMargin - page->BottomMargin;
-        const std::tuple<const char *, double, const char *, double, const char *, double, double> printable[] = {
-            {"LeftMargin", page->LeftMargin, "RightMargin", page->RightMargin, "PaperWidth", page->PaperWidth(),
-             width},
-            {"TopMargin", page->TopMargin, "BottomMargin", page->BottomMargin, "PaperHeight", page->PaperHeight(),
-             height}};
-        bool room = true;
-        for (const auto &[first, a, second, b, paperName, paperValue, left] : printable)
-            if (std::isfinite(left) && left <= 0) {
-                room = false;
-                report->AddError(LibraryFormat(report->Library(), QStringLiteral("enNoPrintableArea"),
-                                               {page->Name(), QLatin1String(first), extentText(a),
-                                                QLatin1String(second), extentText(b), QLatin1String(paperName),
-                                                extentText(paperValue)}));
-            }
-        if (!room || !std::isfinite(width))
+        if (!noRoom.isEmpty() || !std::isfinite(width))
             continue;
         const TStringList *positions = page->ColumnPositions();
         for (int column = 2; column <= std::min(page->Columns(), positions->Count()); ++column) {
@@ -323,6 +312,20 @@ void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
                 report->AddError(columnsError(band, page, width * fr01cm));
         }
     }
+}
+
+QStringList TfrxEngine::printableAreaErrors(const TfrxReportPage *page) const
+{
+    const std::tuple<const char *, double, const char *, double, const char *, double> sides[] = {
+        {"LeftMargin", page->LeftMargin, "RightMargin", page->RightMargin, "PaperWidth", page->PaperWidth()},
+        {"TopMargin", page->TopMargin, "BottomMargin", page->BottomMargin, "PaperHeight", page->PaperHeight()}};
+    QStringList errors;
+    for (const auto &[first, a, second, b, paper, size] : sides)
+        if (const double left = size - a - b; std::isfinite(left) && left <= 0)
+            errors << LibraryFormat(Report()->Library(), QStringLiteral("enNoPrintableArea"),
+                                    {page->Name(), QLatin1String(first), extentText(a), QLatin1String(second),
+                                     extentText(b), QLatin1String(paper), extentText(size)});
+    return errors;
 }
 
 QString TfrxEngine::pageColumnError(const TfrxReportPage *page, int column, double position, double width) const
@@ -504,6 +507,10 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
         if (band)
             headerList_.Add(band, false, 0);
 
+    // A page shown by a handler, or whose margins a handler changed, may
+    // have no room left.
+    if (const QStringList noRoom = printableAreaErrors(page); !noRoom.isEmpty())
+        throw ReportException(noRoom.first());
     PageHeight = (page->PaperHeight() - page->TopMargin - page->BottomMargin) * fr01cm;
     PageWidth = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
     printableHeight_ = PageHeight;

@@ -255,6 +255,9 @@ private:
     // lies outside a printable area of that width (report units), or
     // nothing.
     QString pageColumnError(const TfrxReportPage *page, int column, double position, double width) const;
+    // The errors of margins that leave the page's paper no printable width
+    // or height.
+    QStringList printableAreaErrors(const TfrxReportPage *page) const;
     // The template's text of an error key.
     QString errorText(const char *key) const;
     // The page's first band of the kind, found once a page run: the page's

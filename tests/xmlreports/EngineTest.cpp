@@ -1395,6 +1395,20 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
          },
          "Сторінка Page1: поля TopMargin = 60 мм і BottomMargin = 50 мм не залишають місця для друку на папері "
          "PaperHeight = 100 мм"},
+        {"a hidden page whose margins leave no room, shown by a handler",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+             auto *second = new TfrxReportPage(&f.report);
+             second->SetName(QStringLiteral("Page2"));
+             second->SetPaperWidth(100);
+             second->LeftMargin = 60;
+             second->RightMargin = 40;
+             second->SetVisible(false);
+             f.band<TfrxMasterData>(QStringLiteral("Data2"), 0, 10, QStringLiteral("[Line]"), second)->SetRowCount(1);
+             f.report.OnBeforePrint = [second](TfrxComponent *) { second->SetVisible(true); };
+         },
+         "Сторінка Page2: поля LeftMargin = 60 мм і RightMargin = 40 мм не залишають місця для друку на папері "
+         "PaperWidth = 100 мм"},
         {"a handler that moves the print position above the page",
          onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = -100; }),
          "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurY = -100, а можна лише від 0 до "
