@@ -108,7 +108,6 @@ bool TfrxEngine::Run()
         keepBand_ = nullptr;
         rowTotalsBand_ = nullptr;
         movingRow_ = false;
-        rows_.clear();
         CurVColumn = 0;
         aggregatesClear();
         const std::vector<TfrxReportPage *> pages = reportPages(*report);
@@ -368,6 +367,8 @@ void TfrxEngine::runReportPages()
 {
     TfrxReport *report = Report();
     firstReportPage_ = true;
+    // The rows of a pass rolled back point into an outline that is gone.
+    rows_.clear();
     if (TfrxDataSet *ds = report->DataSet()) {
         ds->First();
         while (!ds->Eof() && !report->StopRequested()) {
