@@ -211,9 +211,10 @@ void View::BuildPropertyList()
     AddProperty(QStringLiteral("Flags"), 0);
     if (!isBandOrSubReport(*this)) {
         // The frame's lines are a word of bits; its width is held to the
-        // widest frame the file keeps.
+        // widest frame the file keeps, and to none below zero (the file
+        // would give a negative part of a unit back a thousand times wider).
         AddProperty(QStringLiteral("FrameTyp"), pkInteger, ValueRange{0, 0xFFFF});
-        AddProperty(QStringLiteral("FrameWidth"), pkReal | pkLength, ValueRange{-kMaxFrameWidth, kMaxFrameWidth});
+        AddProperty(QStringLiteral("FrameWidth"), pkReal | pkLength, ValueRange{0, kMaxFrameWidth});
         AddProperty(QStringLiteral("FrameColor"), pkColor);
         AddEnumProperty(QStringLiteral("FrameStyle"), QStringLiteral("psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble"),
                         range(6));
