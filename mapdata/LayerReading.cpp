@@ -270,9 +270,7 @@ std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fr
     const mapdata::RecordCheck record = shownRecord(at, header.ShapeType);
     if (record.state != mapdata::RecordCheck::Sound)
         return TBlockExtent{};
-    TBlockExtent box = record.box;
-    box.Damaged = false;
-    return box;
+    return record.box;
 }
 
 mapdata::ReadFault MapDataCore::ObjectShowFault(int layer, int index)
