@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,13 @@ public:
     // none (a root made by its class alone); the root's own otherwise.
     XmlReportLibrary *Library = nullptr;
     bool SerializeDefaultValues = false;
+    // Asked now and then while a stream is read (LoadObjectTree): the host's
+    // stop; it may raise to end the reading.
+    std::function<void()> Poll;
+    // The name an object made from its tag text goes by in the error lines
+    // while it has none of its own (the prepared pages name their objects
+    // once they are read).
+    QString ReadName;
     // Sorted, each line once.
     QStringList Errors() const;
     void AddError(const QString &line);
@@ -93,7 +101,8 @@ private:
         QString name;
     };
     TStream *stream_;
-    platform::classlib::TStringList errors_;
+    // Sorted, each line once, the first hundred named (TfrxErrorLines).
+    QStringList errors_;
     std::vector<Fixup> fixups_;
     std::vector<TfrxComponent *> read_;
     platform::classlib::TMemoryStream data_;
@@ -105,7 +114,7 @@ private:
     const platform::classlib::ClassInfo *lastClass_ = nullptr;
     // The references of the attribute being read that were left as they
     // stand.
-    QList<QByteArray> badReferences_;
+    XMLValueFaults badReferences_;
     // The last font, frame, highlight and display format read.
     TfrxPartsCache parts_;
 };
