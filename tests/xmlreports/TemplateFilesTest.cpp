@@ -552,3 +552,30 @@ TEST_F(TemplateFiles, ReadingATemplateAsksTheStop)
     EXPECT_EQ(windows.asked, 1);
     EXPECT_TRUE(report->Objects().empty());
 }
+
+// Writing a prepared report asks the host's stop before each element: a
+// large report went on being written whole after a signal (the build tool
+// then wrote it and exited 0). Stopped, the writing ends there, a part
+// written, and says so.
+TEST_F(TemplateFiles, WritingAPreparedReportAsksTheStop)
+{
+    auto report = load(kHeaderLine + "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperHeight=\"50\">"
+                                     "<TfrxMasterData Name=\"D\" Width=\"700\" Height=\"20\" RowCount=\"100\">"
+                                     "<TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" Text=\"[Line]\"/>"
+                                     "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+    ASSERT_TRUE(report->BuildReport()) << report->Errors().join(u'\n').toStdString();
+    auto *pages = dynamic_cast<TfrxPreviewPages *>(report->PreviewPages());
+    ASSERT_TRUE(pages);
+    ASSERT_GT(pages->PageCount(), 10);
+    int asked = 0;
+    TMemoryStream whole;
+    EXPECT_TRUE(pages->SaveToStream(whole, [&] { return ++asked < 0; }));
+    EXPECT_GT(asked, pages->PageCount());
+    TMemoryStream part;
+    asked = 0;
+    EXPECT_FALSE(pages->SaveToStream(part, [&] { return ++asked == 5; }));
+    EXPECT_EQ(asked, 5);
+    EXPECT_LT(part.Size(), whole.Size() / 4);
+    EXPECT_TRUE(whole.Memory().endsWith("</preparedreport>"));
+    EXPECT_FALSE(part.Memory().contains("</preparedreport>"));
+}
