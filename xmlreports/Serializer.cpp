@@ -420,8 +420,8 @@ void TfrxXMLSerializer::AttributesToObject(const QByteArray &text, TPersistent *
         } catch (const std::exception &e) {
             AddError(QString::fromUtf8(e.what()));
         }
-        if (!badReferences_.IsEmpty())
-            reportBadReferences(name, object);
+        if (!valueFaults_.IsEmpty())
+            reportValueFaults(name, object);
         at = q2 + 2;
     }
 }
@@ -521,10 +521,10 @@ const PropInfo *TfrxXMLSerializer::findProperty(const TPersistent &object, QByte
 
 QString TfrxXMLSerializer::valueText(QByteArrayView value, bool windows1251)
 {
-    return XMLValueText(value, windows1251, &badReferences_);
+    return XMLValueText(value, windows1251, &valueFaults_);
 }
 
-void TfrxXMLSerializer::reportBadReferences(QByteArrayView attribute, TPersistent *object)
+void TfrxXMLSerializer::reportValueFaults(QByteArrayView attribute, TPersistent *object)
 {
     // The object by its name (read first in every element the library
     // writes), the attribute as the file spells it.
@@ -536,7 +536,7 @@ void TfrxXMLSerializer::reportBadReferences(QByteArrayView attribute, TPersisten
         else if (!ReadName.isEmpty())
             where = ReadName + u'.' + where;
     }
-    for (const QByteArray &fault : std::as_const(badReferences_.Kept)) {
+    for (const QByteArray &fault : std::as_const(valueFaults_.Kept)) {
         // A character XML does not allow stood in the file as it is (one
         // byte, never an "&"): the text was read without it.
         if (fault.size() == 1 && IsXMLForbiddenControl(static_cast<unsigned char>(fault[0])))
@@ -545,8 +545,8 @@ void TfrxXMLSerializer::reportBadReferences(QByteArrayView attribute, TPersisten
         else
             AddError(LibraryFormat(textsLibrary(), QStringLiteral("xrBadReference"), {where, XMLValueText(fault)}));
     }
-    TfrxErrorLines::AddUnnamed(errors_, badReferences_.Count - badReferences_.Kept.size(), textsLibrary());
-    badReferences_.Clear();
+    TfrxErrorLines::AddUnnamed(errors_, valueFaults_.Count - valueFaults_.Kept.size(), textsLibrary());
+    valueFaults_.Clear();
 }
 
 QString TfrxXMLSerializer::stringValue(QByteArrayView value)
@@ -561,7 +561,7 @@ QString TfrxXMLSerializer::stringValue(QByteArrayView value)
         return *it;
     QString text = valueText(value);
     // A value with a bad reference is told each time it is met.
-    if (strings_.size() < 1024 && badReferences_.IsEmpty())
+    if (strings_.size() < 1024 && valueFaults_.IsEmpty())
         strings_.insert(value.toByteArray(), text);
     return text;
 }

@@ -88,10 +88,11 @@ private:
     void applyAttribute(QByteArrayView name, QByteArrayView value, TPersistent *object);
     static const PropInfo *findProperty(const TPersistent &object, QByteArrayView name);
     QString stringValue(QByteArrayView value);
-    // An attribute value as text, its bad references kept for the message
-    // the attribute then gives (reportBadReferences).
+    // An attribute value as text, its bad references and the characters
+    // left out kept for the messages the attribute then gives
+    // (reportValueFaults).
     QString valueText(QByteArrayView value, bool windows1251 = false);
-    void reportBadReferences(QByteArrayView attribute, TPersistent *object);
+    void reportValueFaults(QByteArrayView attribute, TPersistent *object);
     void applyPropData(const QByteArray &hex, TPersistent *object);
     void applyValue(TPersistent *object, const PropInfo &property, QByteArrayView value);
 
@@ -112,9 +113,9 @@ private:
     // The class of the element read last, by its element name.
     QByteArray lastClassName_;
     const platform::classlib::ClassInfo *lastClass_ = nullptr;
-    // The references of the attribute being read that were left as they
-    // stand.
-    XMLValueFaults badReferences_;
+    // What the attribute being read held that XML does not take: references
+    // left as they stand, characters left out.
+    XMLValueFaults valueFaults_;
     // The last font, frame, highlight and display format read.
     TfrxPartsCache parts_;
 };
