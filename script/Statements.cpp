@@ -1,5 +1,7 @@
 #include "script/Statements.h"
 
+#include "platform/StackRoom.h"
+
 #include <utility>
 
 namespace script {
@@ -551,7 +553,9 @@ TfsProcVariable::~TfsProcVariable()
 namespace {
 
 // Script calls nested deeper than this raise instead of exhausting the stack
-// (a function that calls itself without end).
+// (a function that calls itself without end); so do calls that find the
+// thread's stack nearly used, which a smaller stack, or larger frames, reach
+// first.
 constexpr int kMaxCallDepth = 1000;
 thread_local int callDepth = 0;
 
@@ -559,7 +563,7 @@ thread_local int callDepth = 0;
 
 Variant TfsProcVariable::GetValue()
 {
-    if (callDepth >= kMaxCallDepth)
+    if (callDepth >= kMaxCallDepth || !platform::stackHasRoom())
         throw ScriptError(QStringLiteral("Слишком глубокая вложенность вызовов процедур"));
     struct Depth {
         Depth() { ++callDepth; }

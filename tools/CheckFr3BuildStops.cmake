@@ -4,7 +4,8 @@
 # answers gives no rows, and the tool says so. A wide cross table stops at
 # once on SIGTERM; a memo too long to lay out is built cut, with the
 # message the page gives; a template whose reference the load refused
-# fails to build.
+# fails to build. A signal while the finished report is being written stops
+# the run too.
 #   cmake -DTOOL=<tolvane-fr3> -DWORK=<dir> -P CheckFr3BuildStops.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/temp)
@@ -100,4 +101,41 @@ file(WRITE ${WORK}/child.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
 execute_process(COMMAND ${TOOL} build ${WORK}/child.fr3 -o ${WORK}/child.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 1 OR NOT err MATCHES "Властивість Child1.Child не може посилатися на MasterData1" OR EXISTS ${WORK}/child.fp3)
   message(FATAL_ERROR "tolvane-fr3 build of a child band whose child is a data band: status ${rc}: ${err}")
+endif()
+
+# A signal while the finished report is being written stops the run as
+# well: it fails and leaves no file (the signal was taken only once the
+# file was in its place, and the run exited 0). The writing has begun once
+# the tool holds a file open in the output folder (unnamed until it is in
+# its place); the rows make it last a good part of a second.
+file(MAKE_DIRECTORY ${WORK}/saving)
+file(WRITE ${WORK}/rows.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" EngineOptions.TempDir="TEMPDIR">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMasterData Name="MD" Width="718" Height="2" RowCount="100000">
+      <TfrxMemoView Name="M1" Width="100" Height="2" Text="[Line]"/>
+      <TfrxMemoView Name="M2" Left="100" Width="100" Height="2" Text="x [Line#]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+]=])
+file(READ ${WORK}/rows.fr3 text)
+string(REPLACE "TEMPDIR" "${WORK}/temp" text "${text}")
+file(WRITE ${WORK}/rows.fr3 "${text}")
+execute_process(COMMAND bash -c [=[
+"$1" build "$2" -o "$3/rows.fp3" & pid=$!
+while kill -0 $pid 2>/dev/null; do
+  if ls -l /proc/$pid/fd 2>/dev/null | grep -q " $3/"; then
+    kill -TERM $pid
+    echo signalled
+    break
+  fi
+  sleep 0.01
+done
+wait $pid
+]=] check ${TOOL} ${WORK}/rows.fr3 ${WORK}/saving
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+file(GLOB left ${WORK}/saving/*)
+if(NOT out MATCHES "signalled" OR NOT err MATCHES "rows.fr3: the build was stopped" OR left)
+  message(FATAL_ERROR "tolvane-fr3 build stopped by SIGTERM while writing: status ${rc}: ${out} ${err}; left: ${left}")
 endif()

@@ -56,10 +56,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +70,7 @@
 #include <memory>
 #include <optional>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -118,10 +122,11 @@ const char kUsage[] =
     "one nothing is built or written. A user data set that nothing answers gives no rows, and the\n"
     "tool says so. A text object's text longer than can be laid out is built cut, as page draws it,\n"
     "with the same error line: as after any error, the build fails. SIGINT or SIGTERM stops a build\n"
-    "within about a second, whatever it is doing: it fails and writes nothing.\n"
-    "With --time-limit a build still running after SECONDS is stopped as the progress window's cancel\n"
-    "stops it, a script caught in a loop at its next statement; the tool then says so and fails, the\n"
-    "prepared report left as it was.\n"
+    "within about a second, whatever it is doing (reading the template, building, writing the prepared\n"
+    "report): it fails and writes nothing.\n"
+    "With --time-limit a build still running after SECONDS (the template's reading and the prepared\n"
+    "report's writing count) is stopped as the progress window's cancel stops it, a script caught in a\n"
+    "loop at its next statement; the tool then says so and fails, the prepared report left as it was.\n"
     "Exit status: 0 read (errors or not), saved, drawn or built, 1 the file cannot be read, is no\n"
     "template or prepared report or has no such page, the build failed, or the template, the PNG, the\n"
     "RTF or the prepared report cannot be written, 2 wrong arguments.\n";
@@ -340,6 +345,8 @@ int pages(xmlreports::XmlReportLibrary &library, const QString &fileName)
                 print(line.join(QStringLiteral(" / ")) + u'\n');
             }
         }
+        for (const QString &message : prepared.ReadMessages())
+            std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(message));
     } catch (const XmlFormatError &e) {
         std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
         return 1;
@@ -651,14 +658,42 @@ int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const 
         std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(message));
         return 1;
     };
+    // A signal or the time limit stops whatever runs from here on: the
+    // template's reading, the build or the saving of the prepared report.
+    const StopOnSignal stop(report);
+    // Past the limit the run is stopped as the cancel of its progress
+    // window stops a build, and so is whatever of it still runs afterwards
+    // (the event procedures called as the pages are finished).
+    bool stopped = false;
+    QTimer limit;
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        stopped = true;
+        report.SetTerminated(true);
+        limit.setInterval(100);
+    });
+    if (timeLimit > 0) {
+        limit.setInterval(static_cast<int>(timeLimit * 1000));
+        limit.start();
+    }
+    const auto failStopped = [&]() -> std::optional<int> {
+        if (stopped)
+            return fail(QStringLiteral("the build was stopped after %1 s (--time-limit)").arg(timeLimit));
+        if (stop.Stopped())
+            return fail(QStringLiteral("the build was stopped"));
+        return std::nullopt;
+    };
     try {
         if (!report.LoadFromFile(fileName, true))
             return 1;
     } catch (const XmlFormatError &e) {
         return fail(e.message());
     } catch (const std::exception &e) {
+        if (const auto failed = failStopped())
+            return *failed;
         return fail(QString::fromUtf8(e.what()));
     }
+    if (const auto failed = failStopped())
+        return *failed;
     // A wrong password (or none given) leaves an empty report: nothing is
     // built from it and no prepared report written.
     if (report.PasswordRefused())
@@ -686,38 +721,60 @@ int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const 
             rows && rows->RangeEnd != reCount && !rows->OnCheckEOF)
             std::fprintf(stderr, "tolvane-fr3: %s: the data set \"%s\" gives no rows: nothing answers its end of data\n",
                          qPrintable(fileName), qPrintable(rows->UserName()));
-    const StopOnSignal stop(report);
-    // Past the limit the build is stopped as the cancel of its progress
-    // window stops it, and so is whatever of it still runs afterwards (the
-    // event procedures called as the pages are finished).
-    bool stopped = false;
-    QTimer limit;
-    QObject::connect(&limit, &QTimer::timeout, [&] {
-        stopped = true;
-        report.SetTerminated(true);
-        limit.setInterval(100);
-    });
-    if (timeLimit > 0) {
-        limit.setInterval(static_cast<int>(timeLimit * 1000));
-        limit.start();
-    }
     const bool built = report.BuildReport();
-    limit.stop();
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
-    if (stopped)
-        return fail(QStringLiteral("the build was stopped after %1 s (--time-limit)").arg(timeLimit));
-    if (stop.Stopped())
-        return fail(QStringLiteral("the build was stopped"));
-    if (!built || !report.PreviewPages())
+    if (const auto failed = failStopped())
+        return *failed;
+    auto *pages = dynamic_cast<TfrxPreviewPages *>(report.PreviewPages());
+    if (!built || !pages)
         return fail(QStringLiteral("the report was not built"));
+    // The stop is asked while the prepared report is written too: a run
+    // stopped before the file is in its place fails and leaves the file
+    // that was there (or none).
+    auto lastLook = std::chrono::steady_clock::now();
+    const auto stopAsked = [&] {
+        if (const auto now = std::chrono::steady_clock::now(); now - lastLook >= std::chrono::milliseconds(50)) {
+            lastLook = now;
+            QCoreApplication::processEvents();
+        }
+        return stopped || stop.Stopped();
+    };
+    const auto cannotWrite = [&] {
+        std::fprintf(stderr, "tolvane-fr3: %s: the prepared report cannot be written\n", qPrintable(out));
+        return 1;
+    };
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWrite();
+    platform::classlib::TMemoryStream bytes;
     try {
-        report.PreviewPages()->SaveToFile(out);
+        if (!pages->SaveToStream(bytes, stopAsked))
+            return *failStopped();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(out), e.what());
         return 1;
     }
-    return 0;
+    const QByteArray &written = bytes.Memory();
+    constexpr qsizetype kPart = 1 << 20;
+    for (qsizetype at = 0; at < written.size(); at += kPart) {
+        if (stopAsked())
+            return *failStopped();
+        const qsizetype part = std::min(kPart, written.size() - at);
+        if (file.write(written.constData() + at, part) != part)
+            return cannotWrite();
+    }
+    // Last asked with the signals held back: one that comes after the file
+    // is in its place finds the run done.
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    QCoreApplication::processEvents();
+    if (const auto failed = failStopped())
+        return *failed;
+    return file.commit() ? 0 : cannotWrite();
 }
 
 } // namespace

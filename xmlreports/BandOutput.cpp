@@ -7,6 +7,7 @@
 // parts; subreports print beside the band on the pages of their own page,
 // or flattened into the band.
 
+#include "platform/StackRoom.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/MemoView.h"
@@ -147,32 +148,61 @@ void TfrxEngine::ShowBand(TfrxBand *band)
 {
     if (!band)
         return;
-    // The band that broke the page prints itself below the headers there;
-    // reprinted with them (as a header's child) it would show twice.
-    if (reprintingHeaders_ && band == pageBreakBand_)
-        return;
-    if (band->KeepChild)
-        StartKeep(band);
-    placed_.band = nullptr;
-    DoShowBand(band);
-    // A record's or a group's outline entry points at the band, not at
-    // its child below it.
-    if (band == outlineBand_) {
-        outlineBand_ = nullptr;
-        addOutline(band);
+    refuseTooDeep(band);
+    // The band and its chain of children, walked here one after the other
+    // rather than each child shown from its parent: a handler may close the
+    // chain into a ring while it prints (a child made its own child), which
+    // the check of the template before the build does not see. The ring is
+    // refused where the walk comes back, as the template's own ring is.
+    std::vector<TfrxBand *> chain;
+    for (TfrxBand *shown = band; shown;) {
+        // The band that broke the page prints itself below the headers
+        // there; reprinted with them (as a header's child) it would show
+        // twice.
+        if (reprintingHeaders_ && shown == pageBreakBand_)
+            break;
+        refuseChildRing(chain, shown);
+        chain.push_back(shown);
+        if (shown->KeepChild)
+            StartKeep(shown);
+        placed_.band = nullptr;
+        DoShowBand(shown);
+        // A record's or a group's outline entry points at the band, not at
+        // its child below it.
+        if (shown == outlineBand_) {
+            outlineBand_ = nullptr;
+            addOutline(shown);
+        }
+        TfrxChild *child = shown->Child();
+        shown = child && (shown->Visible() || shown->PrintChildIfInvisible) ? child : nullptr;
     }
-    if (TfrxChild *child = band->Child(); child && (band->Visible() || band->PrintChildIfInvisible))
-        ShowBand(child);
-    if (band->KeepChild)
-        EndKeep(band);
-    if (!is<TfrxDataBand>(band))
-        return;
-    // A record running across also counts, in its column, for the corner
-    // totals of the row it is printed with.
-    if (band->Vertical && crossBand_)
-        aggregatesAddValue(band, 0, crossBand_, CurVColumn);
-    else
-        aggregatesAddValue(band, 0);
+    // The innermost child first, as if each had been shown from its parent.
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        TfrxBand *shown = *at;
+        if (shown->KeepChild)
+            EndKeep(shown);
+        if (!is<TfrxDataBand>(shown))
+            continue;
+        // A record running across also counts, in its column, for the
+        // corner totals of the row it is printed with.
+        if (shown->Vertical && crossBand_)
+            aggregatesAddValue(shown, 0, crossBand_, CurVColumn);
+        else
+            aggregatesAddValue(shown, 0);
+    }
+}
+
+void TfrxEngine::refuseChildRing(const std::vector<TfrxBand *> &chain, const TfrxBand *band) const
+{
+    if (std::find(chain.begin(), chain.end(), band) != chain.end())
+        throw ReportException(errorText("enChildCycle") + u' ' + band->Name());
+}
+
+void TfrxEngine::refuseTooDeep(const TfrxBand *band) const
+{
+    if (!platform::stackHasRoom())
+        throw ReportException(
+            LibraryFormat(Report() ? Report()->Library() : nullptr, QStringLiteral("enTooDeep"), {band->Name()}));
 }
 
 void TfrxEngine::breakPageFor(TfrxBand *band, void (TfrxEngine::*next)())
@@ -765,6 +795,7 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         TfrxDataSet *ds = data ? dataSetOf(data) : nullptr;
         if (!ds)
             continue;
+        const TfrxDataSetWalk walking(ds, report);
         ds->First();
         data->LineN = 1;
         data->LineThrough = 1;
@@ -786,7 +817,7 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
                 if (firstTime)
                     showGroupHeaders(data, 0, true);
                 else
-                    checkGroups(data, 0, CurY);
+                    checkGroups(data, ds, 0, CurY);
             }
             setLines(data);
             ShowBand(data);

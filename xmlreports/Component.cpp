@@ -569,14 +569,16 @@ void TfrxComponent::LoadFromStream(TStream &stream)
     TfrxComponent *report = Report();
     TfrxXMLSerializer serializer(&stream);
     serializer.Owner = report;
-    if (report)
+    if (report) {
         report->SetCurrentSerializer(&serializer);
+        serializer.Poll = [report] { report->PollLoading(); };
+    }
     auto finish = [&] {
         if (report) {
-            report->Errors() << serializer.Errors();
+            TfrxErrorLines::AddAll(report->Errors(), serializer.Errors(), Library());
             report->SetCurrentSerializer(nullptr);
         } else {
-            Errors() << serializer.Errors();
+            TfrxErrorLines::AddAll(Errors(), serializer.Errors(), Library());
         }
         setNameUnchecked(name);
     };

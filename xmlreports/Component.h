@@ -152,6 +152,9 @@ public:
     // Clears, reads the document into this object and keeps the name;
     // error lines go to the report's error list (Errors()).
     virtual void LoadFromStream(TStream &stream);
+    // Asked now and then while the object's report reads it from a stream:
+    // the report asks its stop there, and may raise to end the reading.
+    virtual void PollLoading() {}
     // The error lines of the last load into this object's report.
     QStringList &Errors() { return rare().errors; }
     // The serializer reading the report now, for its collections.

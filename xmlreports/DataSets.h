@@ -66,11 +66,39 @@ public:
     virtual void GetFieldList(QStringList &list) const { list.clear(); }
     bool HasField(const QString &name) const;
 
+    // The report whose engine walks the rows now (its handlers run between
+    // them), else none: a script may not free the set under the loop.
+    TfrxComponent *WalkedBy() const { return walkedBy_; }
+
 private:
+    friend class TfrxDataSetWalk;
     void list();
     QString userName_;
     // The library whose list holds the set.
     XmlReportLibrary *listedIn_ = nullptr;
+    TfrxComponent *walkedBy_ = nullptr;
+    int walks_ = 0;
+};
+
+// Marks a data set as walked by the report's engine for its lifetime
+// (loops over the same set may nest).
+class TfrxDataSetWalk {
+public:
+    TfrxDataSetWalk(TfrxDataSet *dataSet, TfrxComponent *report) : dataSet_(dataSet)
+    {
+        if (dataSet_ && dataSet_->walks_++ == 0)
+            dataSet_->walkedBy_ = report;
+    }
+    ~TfrxDataSetWalk()
+    {
+        if (dataSet_ && --dataSet_->walks_ == 0)
+            dataSet_->walkedBy_ = nullptr;
+    }
+    TfrxDataSetWalk(const TfrxDataSetWalk &) = delete;
+    TfrxDataSetWalk &operator=(const TfrxDataSetWalk &) = delete;
+
+private:
+    TfrxDataSet *dataSet_;
 };
 
 // Rows from the host's events.

@@ -57,13 +57,13 @@ bool hasLineEnd(QStringView line)
     return false;
 }
 
-// ASCII without a character that XML text escapes: its own UTF-8 and
+// ASCII without a character that XML text escapes or refuses: its own UTF-8 and
 // Windows-1251 text, escaped as it stands (numbers and codes of every band).
 bool isPlainAscii(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || IsXMLEscaped(u))
+        if (u >= 0x80 || IsXMLEscaped(u) || IsXMLForbiddenControl(u))
             return false;
     }
     return true;

@@ -367,6 +367,7 @@ void TfrxPreviewPages::Clear()
     static_cast<TfrxOutline *>(Outline)->Reset();
     dictionary_.Clear();
     aliasBytes_.clear();
+    readMessages_.clear();
     CurrentPageIndex = -1;
     allocated_ = 0;
 }
@@ -654,7 +655,9 @@ void TfrxPreviewPages::rebuildObjects(TfrxXMLItem *element, TfrxComponent *paren
         TfrxComponent *source = dictionary_.GetObject(fromCp(child->Name));
         TfrxComponent *object = nullptr;
         if (source) {
+            serializer.ReadName = source->Name();
             object = serializer.ObjectFromTagText(parent, source->SourceText() + ' ' + child->Text);
+            serializer.ReadName.clear();
             if (object)
                 object->SetName(source->Name());
         } else {
@@ -678,7 +681,9 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::buildPage(int index)
             page = std::make_unique<TfrxReportPage>();
         TfrxXMLSerializer serializer;
         serializer.Owner = page.get();
+        serializer.Library = Report() ? Report()->Library() : nullptr;
         serializer.LoadObjectTree(page.get(), element);
+        TfrxErrorLines::AddAll(readMessages_, serializer.Errors(), serializer.Library);
     } else {
         const int n = sourceIndexOf(element->Name);
         TfrxReportPage *source = SourcePages(n);
@@ -688,7 +693,9 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::buildPage(int index)
         page->SetName(source->Name());
         TfrxXMLSerializer serializer;
         serializer.Owner = page.get();
+        serializer.Library = Report() ? Report()->Library() : nullptr;
         rebuildObjects(element, page.get(), serializer);
+        TfrxErrorLines::AddAll(readMessages_, serializer.Errors(), serializer.Library);
     }
     page->ArrangeAlignedChildren();
     return page;
@@ -834,6 +841,11 @@ int TfrxPreviewPages::GetAnchorPage(const QString &text)
 
 void TfrxPreviewPages::SaveToStream(TStream &stream)
 {
+    SaveToStream(stream, {});
+}
+
+bool TfrxPreviewPages::SaveToStream(TStream &stream, const std::function<bool()> &stopped)
+{
     PointSeparator point;
     pagesItem();
     TfrxXMLItem *report = rootItem("report");
@@ -861,7 +873,7 @@ void TfrxPreviewPages::SaveToStream(TStream &stream)
         // The reader takes the name at fixed offsets: exactly this form.
         item->Text = "name=\"" + EscapeXMLString(sourceName) + '"';
     }
-    doc_.SaveToStream(stream);
+    return doc_.SaveToStream(stream, stopped);
 }
 
 void TfrxPreviewPages::SaveToFile(const QString &fileName)

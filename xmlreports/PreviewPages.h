@@ -127,6 +127,10 @@ public:
     // what was read stays.
     void LoadFromStream(TStream &stream, bool lazy = false) override;
     void SaveToStream(TStream &stream) override;
+    // As SaveToStream, asking stopped before each element written (a host
+    // stopped while a large report is saved): false, with a part written,
+    // when it answered true.
+    bool SaveToStream(TStream &stream, const std::function<bool()> &stopped);
     bool LoadFromFile(const QString &fileName, bool exceptionIfNotFound = false) override;
     // Written whole in memory first: a failed save leaves the old file.
     void SaveToFile(const QString &fileName) override;
@@ -156,6 +160,10 @@ public:
     std::int64_t AllocatedSize() const { return allocated_; }
     // The cached page indexes, most recent first.
     std::vector<int> CachedIndexes() const;
+    // What the pages built from a file read met that it could not take as
+    // it stands (a character XML does not allow, from a file written before
+    // such were replaced), for the caller to show; emptied with the pages.
+    const QStringList &ReadMessages() const { return readMessages_; }
 
 private:
     TfrxXMLItem *pagesItem();
@@ -178,6 +186,7 @@ private:
     // The Windows-1251 bytes of each alias written as an element's name,
     // shared by all its elements rather than made anew for each.
     QHash<QString, QByteArray> aliasBytes_;
+    QStringList readMessages_;
 };
 
 // The page cache's size.

@@ -196,9 +196,7 @@ void TfrxReport::AddError(const QString &text)
         } catch (const std::bad_alloc &) {
             line = text;
         }
-        const auto at = std::lower_bound(list.begin(), list.end(), line);
-        if (at == list.end() || *at != line)
-            list.insert(at, line);
+        TfrxErrorLines::Add(list, line, &library_);
     } catch (const std::bad_alloc &) {
     }
 }
@@ -206,8 +204,7 @@ void TfrxReport::AddError(const QString &text)
 void TfrxReport::reportErrors()
 {
     QStringList &list = Errors();
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+    TfrxErrorLines::Sort(list, &library_);
     ReportError(&library_, engineOptions_->NewSilentMode,
                 text("clErrors") + QStringLiteral("\r\n") + list.join(u"\r\n"));
 }
@@ -225,6 +222,12 @@ void TfrxReport::LoadFromStream(TStream &stream)
     refuseWhileBuilding(*this);
     Errors().clear();
     passwordRefused_ = false;
+    // A stop asked for an earlier run is not this load's; the windows are
+    // first asked after 50 ms, so that a short load lets no event run.
+    if (!reloading_) {
+        terminated_ = false;
+        lastPoll_ = std::chrono::steady_clock::now();
+    }
     TfrxEngineOptions engine;
     engine.Assign(engineOptions_.get());
     engine.FreeDialogForms = engineOptions_->FreeDialogForms;
@@ -333,6 +336,13 @@ bool TfrxReport::StopRequested()
             SetTerminated(true);
     }
     return terminated_;
+}
+
+void TfrxReport::PollLoading()
+{
+    // Put back after a run (a stopped one too), the report is read whole.
+    if (!reloading_ && StopRequested())
+        throw ReportException(text("clLoadStopped"));
 }
 
 bool TfrxReport::Building() const

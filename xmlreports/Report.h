@@ -177,6 +177,9 @@ public:
     // the windows' pending events run first (the preview's cancel) and the
     // progress window's cancel is taken.
     bool StopRequested();
+    // A load from a stream stops as a run does: it raises (the report left
+    // empty) once a stop is asked for.
+    void PollLoading() override;
     // Whether the engine is running this report; its objects may then be
     // neither freed nor loaded anew.
     bool Building() const;

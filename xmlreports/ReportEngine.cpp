@@ -370,6 +370,7 @@ void TfrxEngine::runReportPages()
     // The rows of a pass rolled back point into an outline that is gone.
     rows_.clear();
     if (TfrxDataSet *ds = report->DataSet()) {
+        const TfrxDataSetWalk walking(ds, report);
         ds->First();
         while (!ds->Eof() && !report->StopRequested()) {
             runReportPagesOnce();
@@ -420,6 +421,7 @@ void TfrxEngine::RunPage(TfrxReportPage *page)
     report->CurObject = page->Name();
     report->RunScriptHandler(page, page->OnBeforePrint);
     if (TfrxDataSet *ds = page->DataSet()) {
+        const TfrxDataSetWalk walking(ds, report);
         ds->First();
         while (!ds->Eof() && !report->StopRequested()) {
             BuildPage(page);
@@ -878,7 +880,10 @@ void TfrxEngine::StartColumn()
             // The header with its chain of children, up to the band that
             // broke the column: that one prints itself after the headers.
             const PageEdge starting(startingWith_, item.Band);
+            std::vector<TfrxBand *> chain;
             for (TfrxBand *band = item.Band; band && band != pageBreakBand_;) {
+                refuseChildRing(chain, band);
+                chain.push_back(band);
                 band->IsReprinting = true;
                 const double top = CurY;
                 try {
@@ -1112,6 +1117,7 @@ bool TfrxEngine::hasDetailData(const std::vector<TfrxBand *> &bands, bool isPage
         if (!ds)
             continue;
         auto *data = static_cast<TfrxDataBand *>(band);
+        const TfrxDataSetWalk walking(ds, report);
         report->CurObject = band->Name();
         report->RunScriptHandler(band, data->OnMasterDetail);
         ds->First();
@@ -1179,6 +1185,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
         TfrxDataSet *ds = dataSetOf(band);
         if (!data || !ds)
             continue;
+        const TfrxDataSetWalk walking(ds, report);
         ds->First();
         data->LineN = 1;
         data->LineThrough = 1;
@@ -1209,7 +1216,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                     if (firstTime)
                         showGroupHeaders(data, 0, true);
                     else
-                        checkGroups(data, row.Position, row.Top);
+                        checkGroups(data, ds, row.Position, row.Top);
                 }
                 if (data->KeepFooter)
                     footerKeep = CurrentKeepPoint();
@@ -1328,7 +1335,7 @@ void TfrxEngine::showGroupFooters(TfrxDataBand *band, int downTo)
     }
 }
 
-void TfrxEngine::checkGroups(TfrxDataBand *band, int rowStart, double rowTop)
+void TfrxEngine::checkGroups(TfrxDataBand *band, TfrxDataSet *ds, int rowStart, double rowTop)
 {
     TfrxReport *report = Report();
     const std::vector<TfrxBand *> &groups = band->GroupBand->SubBands;
@@ -1341,7 +1348,6 @@ void TfrxEngine::checkGroups(TfrxDataBand *band, int rowStart, double rowTop)
             band->SetCurColumn(band->Columns);
             advanceColumn(band, rowStart, rowTop);
         }
-        TfrxDataSet *ds = dataSetOf(band);
         bool stepped = false;
         try {
             ds->Prior();

@@ -168,7 +168,9 @@ private:
     void showGroupFooters(TfrxDataBand *band, int downTo);
     // Closes the row of columns, the groups whose condition changed and
     // opens them again.
-    void checkGroups(TfrxDataBand *band, int rowStart, double rowTop);
+    // The data set is the one the band's loop walks: a handler may have
+    // given the band another one, or none.
+    void checkGroups(TfrxDataBand *band, TfrxDataSet *ds, int rowStart, double rowTop);
     void advanceColumn(TfrxDataBand *band, int rowStart, double rowTop);
     // The page totals of a row of columns are held until the row is placed
     // (a row that does not fit moves, and counts, on the next page); a page
@@ -203,6 +205,14 @@ private:
     // The next column or page (NewColumn or NewPage) because of the band:
     // the headers reprinted there leave it out, it prints itself after them.
     void breakPageFor(TfrxBand *band, void (TfrxEngine::*next)());
+    // A band met again on the walk along a chain of children: the chain is
+    // a ring (a handler closed it while the band printed), refused with the
+    // error that names a ring of the template.
+    void refuseChildRing(const std::vector<TfrxBand *> &chain, const TfrxBand *band) const;
+    // Printing nested so deep (subreports in subreports, handlers showing
+    // bands through each other) that the thread's stack would not hold the
+    // next level: refused with an error naming the band.
+    void refuseTooDeep(const TfrxBand *band) const;
     // A new page or column asked for while one starts (its headers, its
     // overlay) or finishes (its footers) would start or finish the same way
     // and ask again, without end: refused with an error naming the band.

@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -199,6 +200,84 @@ void ErrorMessageBox(const XmlReportLibrary *library, const QString &text)
 {
     platform::answers().messageDlg(LibraryMessage(library, text), platform::MsgType::Error, platform::mbOK,
                                    LibraryText(library, QStringLiteral("mbError")));
+}
+
+namespace {
+
+// The line that counts the lines not named, as its text before and after
+// the number.
+std::pair<QString, QString> unnamedLineParts(const XmlReportLibrary *library)
+{
+    const QString text = LibraryText(library, QStringLiteral("xrMoreErrors"));
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at < 0)
+        return {text + u' ', QString()};
+    return {text.left(at), text.mid(at + 2)};
+}
+
+QString unnamedLine(qsizetype count, const XmlReportLibrary *library)
+{
+    const auto [head, tail] = unnamedLineParts(library);
+    return head + QString::number(count) + tail;
+}
+
+} // namespace
+
+qsizetype TfrxErrorLines::UnnamedCount(const QString &line, const XmlReportLibrary *library)
+{
+    const auto [head, tail] = unnamedLineParts(library);
+    if (line.size() <= head.size() + tail.size() || !line.startsWith(head) || !line.endsWith(tail))
+        return 0;
+    bool ok = false;
+    const qsizetype count =
+        QStringView(line).sliced(head.size(), line.size() - head.size() - tail.size()).toLongLong(&ok);
+    return ok && count > 0 ? count : 0;
+}
+
+void TfrxErrorLines::Add(QStringList &list, const QString &line, const XmlReportLibrary *library)
+{
+    const qsizetype unnamed = list.isEmpty() ? 0 : UnnamedCount(list.last(), library);
+    const auto named = unnamed ? list.end() - 1 : list.end();
+    const auto at = std::lower_bound(list.begin(), named, line);
+    if (at != named && *at == line)
+        return;
+    if (unnamed)
+        list.last() = unnamedLine(unnamed + 1, library);
+    else if (list.size() >= kNamed)
+        list.append(unnamedLine(1, library));
+    else
+        list.insert(at, line);
+}
+
+void TfrxErrorLines::AddUnnamed(QStringList &list, qsizetype count, const XmlReportLibrary *library)
+{
+    if (count <= 0)
+        return;
+    if (const qsizetype unnamed = list.isEmpty() ? 0 : UnnamedCount(list.last(), library))
+        list.last() = unnamedLine(unnamed + count, library);
+    else
+        list.append(unnamedLine(count, library));
+}
+
+void TfrxErrorLines::AddAll(QStringList &list, const QStringList &from, const XmlReportLibrary *library)
+{
+    for (const QString &line : from) {
+        if (const qsizetype count = UnnamedCount(line, library))
+            AddUnnamed(list, count, library);
+        else
+            Add(list, line, library);
+    }
+}
+
+void TfrxErrorLines::Sort(QStringList &list, const XmlReportLibrary *library)
+{
+    QString unnamed;
+    if (!list.isEmpty() && UnnamedCount(list.last(), library))
+        unnamed = list.takeLast();
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    if (!unnamed.isEmpty())
+        list.append(unnamed);
 }
 
 void ReportError(const XmlReportLibrary *library, TfrxSilentMode mode, const QString &text)

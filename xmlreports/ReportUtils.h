@@ -69,6 +69,25 @@ void AppendXMLAttribute(QString &text, QStringView key, QStringView value);
 QStringList ParsePageList(const QString &text, int pageCount);
 
 class XmlReportLibrary;
+
+// Error lines as the library lists them: sorted, each line once, and past
+// the first hundred only counted, in one last line that says how many more
+// there were ("xrMoreErrors"): a template of a hundred thousand bad values
+// took seconds to list them in order, and no one reads them all.
+struct TfrxErrorLines {
+    static constexpr qsizetype kNamed = 100;
+    // The line added to the list in its place.
+    static void Add(QStringList &list, const QString &line, const XmlReportLibrary *library);
+    // That many lines more, not named.
+    static void AddUnnamed(QStringList &list, qsizetype count, const XmlReportLibrary *library);
+    // The lines of another list so made, its count of more ones too.
+    static void AddAll(QStringList &list, const QStringList &from, const XmlReportLibrary *library);
+    // The list sorted and each line once, the count of more ones last.
+    static void Sort(QStringList &list, const XmlReportLibrary *library);
+    // How many more lines the line counts; 0 when it is no such line.
+    static qsizetype UnnamedCount(const QString &line, const XmlReportLibrary *library);
+};
+
 // By the silent mode: a message box (ErrorMessageBox), nothing, or a
 // ReportException with the text.
 void ReportError(const XmlReportLibrary *library, TfrxSilentMode mode, const QString &text);

@@ -8,6 +8,7 @@
 #include "platform/classlib/Reflection.h"
 #include "platform/classlib/Streams.h"
 #include "platform/classlib/WideStrings.h"
+#include "script/ScriptError.h"
 #include "script/ScriptTools.h"
 #include "xmlreports/Bands.h"
 #include "xmlreports/DataSets.h"
@@ -206,6 +207,18 @@ Variant wideStringsCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
     return Variant::null();
 }
 
+// As any object's Free: only a set the script made is its to free; and not
+// while a report's engine walks its rows, its handlers running between them.
+void freeDataSet(TfrxDataSet &ds, TfsMethodHelper &m)
+{
+    if (const TfrxComponent *report = ds.WalkedBy())
+        throw ReportException(LibraryText(report->Library(), QStringLiteral("clBuildingObjects")));
+    if (!m.Prog || !m.Prog->ForgetMadeObject(ds.handle()))
+        throw script::ScriptError(
+            QStringLiteral("Объект %1 принадлежит другому объекту и освобождается им").arg(ds.className()));
+    delete &ds;
+}
+
 Variant dataSetCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
 {
     TfrxDataSet &ds = self<TfrxDataSet>(o);
@@ -245,6 +258,8 @@ Variant dataSetCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
         return Variant(int(ds.FieldType(text(0))));
     else if (name == "VALUE.GET")
         return ds.Value(text(0));
+    else if (name == "FREE")
+        freeDataSet(ds, m);
     return Variant::null();
 }
 
@@ -471,6 +486,7 @@ void addClasses(TfsScript &s, TfrxReportClassesModule &module)
     c->AddIndexProperty("DisplayWidth", "String", "Integer", callMethod, true);
     c->AddIndexProperty("FieldType", "String", "TfrxFieldType", callMethod, true);
     c->AddIndexProperty("Value", "String", "Variant", callMethod, true);
+    c->AddMethod("procedure Free", callMethod);
     AddOrFindClass(s, TfrxUserDataSet::staticClassInfo(), "TfrxDataSet");
 
     c = AddOrFindClass(s, TfrxComponent::staticClassInfo(), "TComponent");

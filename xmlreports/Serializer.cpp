@@ -57,8 +57,6 @@ XmlReportLibrary *libraryOf(const TComponent *component)
 
 TfrxXMLSerializer::TfrxXMLSerializer(TStream *stream) : stream_(stream)
 {
-    errors_.SetSorted(true);
-    errors_.SetDuplicates(Duplicates::Ignore);
     reader_ = std::make_unique<TReader>(data_);
 }
 
@@ -72,16 +70,13 @@ XmlReportLibrary *TfrxXMLSerializer::textsLibrary() const
 
 QStringList TfrxXMLSerializer::Errors() const
 {
-    QStringList list;
-    for (int i = 0; i < errors_.Count(); ++i)
-        list << errors_.Get(i);
-    return list;
+    return errors_;
 }
 
 void TfrxXMLSerializer::AddError(const QString &line)
 {
     // In the library's language: a value that does not convert says so in it.
-    errors_.Add(LibraryMessage(textsLibrary(), line));
+    TfrxErrorLines::Add(errors_, LibraryMessage(textsLibrary(), line), textsLibrary());
 }
 
 // ---------------------------------------------------------------- writing
@@ -277,6 +272,10 @@ public:
     }
     void BeginElement(const QByteArray &name, const QByteArray &text) override
     {
+        // Objects of small elements are made faster than a 64 KiB of them
+        // is read: asked every so many elements too.
+        if (++elements_ % 1024 == 0)
+            Poll();
         TfrxComponent *object = nullptr;
         if (open_.empty())
             object = serializer_.beginElement(name, text, nullptr, root_, updateExisting_);
@@ -293,12 +292,18 @@ public:
             object->FitChildren();
         open_.pop_back();
     }
+    void Poll() override
+    {
+        if (serializer_.Poll)
+            serializer_.Poll();
+    }
 
 private:
     TfrxXMLSerializer &serializer_;
     TfrxComponent *root_;
     bool updateExisting_;
     std::vector<TfrxComponent *> open_;
+    unsigned elements_ = 0;
 };
 
 void TfrxXMLSerializer::LoadObjectTree(TfrxComponent *object, TfrxXMLItem *element, bool updateExisting)
@@ -415,8 +420,8 @@ void TfrxXMLSerializer::AttributesToObject(const QByteArray &text, TPersistent *
         } catch (const std::exception &e) {
             AddError(QString::fromUtf8(e.what()));
         }
-        if (!badReferences_.isEmpty())
-            reportBadReferences(name, object);
+        if (!valueFaults_.IsEmpty())
+            reportValueFaults(name, object);
         at = q2 + 2;
     }
 }
@@ -516,20 +521,32 @@ const PropInfo *TfrxXMLSerializer::findProperty(const TPersistent &object, QByte
 
 QString TfrxXMLSerializer::valueText(QByteArrayView value, bool windows1251)
 {
-    return XMLValueText(value, windows1251, &badReferences_);
+    return XMLValueText(value, windows1251, &valueFaults_);
 }
 
-void TfrxXMLSerializer::reportBadReferences(QByteArrayView attribute, TPersistent *object)
+void TfrxXMLSerializer::reportValueFaults(QByteArrayView attribute, TPersistent *object)
 {
     // The object by its name (read first in every element the library
     // writes), the attribute as the file spells it.
     QString where = fromCp(attribute);
-    if (object->inheritsFrom(TfrxComponent::staticClassInfo()))
-        if (const QString name = static_cast<TfrxComponent *>(object)->Name(); !name.isEmpty())
+    if (object->inheritsFrom(TfrxComponent::staticClassInfo())) {
+        const QString name = static_cast<TfrxComponent *>(object)->Name();
+        if (!name.isEmpty())
             where = name + u'.' + where;
-    for (const QByteArray &reference : std::as_const(badReferences_))
-        AddError(LibraryFormat(textsLibrary(), QStringLiteral("xrBadReference"), {where, XMLValueText(reference)}));
-    badReferences_.clear();
+        else if (!ReadName.isEmpty())
+            where = ReadName + u'.' + where;
+    }
+    for (const QByteArray &fault : std::as_const(valueFaults_.Kept)) {
+        // A character XML does not allow stood in the file as it is (one
+        // byte, never an "&"): the text was read without it.
+        if (fault.size() == 1 && IsXMLForbiddenControl(static_cast<unsigned char>(fault[0])))
+            AddError(LibraryFormat(textsLibrary(), QStringLiteral("xrBadCharacter"),
+                                   {where, QStringLiteral("U+%1").arg(int(fault[0]), 4, 16, QLatin1Char('0')).toUpper()}));
+        else
+            AddError(LibraryFormat(textsLibrary(), QStringLiteral("xrBadReference"), {where, XMLValueText(fault)}));
+    }
+    TfrxErrorLines::AddUnnamed(errors_, valueFaults_.Count - valueFaults_.Kept.size(), textsLibrary());
+    valueFaults_.Clear();
 }
 
 QString TfrxXMLSerializer::stringValue(QByteArrayView value)
@@ -544,7 +561,7 @@ QString TfrxXMLSerializer::stringValue(QByteArrayView value)
         return *it;
     QString text = valueText(value);
     // A value with a bad reference is told each time it is met.
-    if (strings_.size() < 1024 && badReferences_.isEmpty())
+    if (strings_.size() < 1024 && valueFaults_.IsEmpty())
         strings_.insert(value.toByteArray(), text);
     return text;
 }

@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,13 @@ public:
     // none (a root made by its class alone); the root's own otherwise.
     XmlReportLibrary *Library = nullptr;
     bool SerializeDefaultValues = false;
+    // Asked now and then while a stream is read (LoadObjectTree): the host's
+    // stop; it may raise to end the reading.
+    std::function<void()> Poll;
+    // The name an object made from its tag text goes by in the error lines
+    // while it has none of its own (the prepared pages name their objects
+    // once they are read).
+    QString ReadName;
     // Sorted, each line once.
     QStringList Errors() const;
     void AddError(const QString &line);
@@ -80,10 +88,11 @@ private:
     void applyAttribute(QByteArrayView name, QByteArrayView value, TPersistent *object);
     static const PropInfo *findProperty(const TPersistent &object, QByteArrayView name);
     QString stringValue(QByteArrayView value);
-    // An attribute value as text, its bad references kept for the message
-    // the attribute then gives (reportBadReferences).
+    // An attribute value as text, its bad references and the characters
+    // left out kept for the messages the attribute then gives
+    // (reportValueFaults).
     QString valueText(QByteArrayView value, bool windows1251 = false);
-    void reportBadReferences(QByteArrayView attribute, TPersistent *object);
+    void reportValueFaults(QByteArrayView attribute, TPersistent *object);
     void applyPropData(const QByteArray &hex, TPersistent *object);
     void applyValue(TPersistent *object, const PropInfo &property, QByteArrayView value);
 
@@ -93,7 +102,8 @@ private:
         QString name;
     };
     TStream *stream_;
-    platform::classlib::TStringList errors_;
+    // Sorted, each line once, the first hundred named (TfrxErrorLines).
+    QStringList errors_;
     std::vector<Fixup> fixups_;
     std::vector<TfrxComponent *> read_;
     platform::classlib::TMemoryStream data_;
@@ -103,9 +113,9 @@ private:
     // The class of the element read last, by its element name.
     QByteArray lastClassName_;
     const platform::classlib::ClassInfo *lastClass_ = nullptr;
-    // The references of the attribute being read that were left as they
-    // stand.
-    QList<QByteArray> badReferences_;
+    // What the attribute being read held that XML does not take: references
+    // left as they stand, characters left out.
+    XMLValueFaults valueFaults_;
     // The last font, frame, highlight and display format read.
     TfrxPartsCache parts_;
 };

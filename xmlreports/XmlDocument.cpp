@@ -17,7 +17,12 @@ using platform::classlib::TFileStream;
 
 QByteArray EscapeXMLText(QByteArrayView text)
 {
-    const auto special = [](char c) { return IsXMLEscaped(static_cast<unsigned char>(c)); };
+    // 0xEF may begin U+FFFE or U+FFFF, which are no characters of XML
+    // either (the text is UTF-8 or ASCII).
+    const auto special = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return IsXMLEscaped(u) || IsXMLForbiddenControl(u) || u == 0xEF;
+    };
     // Most texts (every printed memo's) have nothing to escape: one copy.
     const auto first = std::find_if(text.begin(), text.end(), special);
     if (first == text.end())
@@ -27,9 +32,15 @@ QByteArray EscapeXMLText(QByteArrayView text)
     out.append(text.first(first - text.begin()));
     for (auto it = first; it != text.end(); ++it) {
         const char c = *it;
-        if (special(c)) {
+        const auto code = static_cast<unsigned char>(c);
+        if (IsXMLForbiddenControl(code))
+            continue;
+        if (code == 0xEF && text.end() - it >= 3 && it[1] == '\xBF' && (it[2] == '\xBE' || it[2] == '\xBF')) {
+            it += 2;
+            continue;
+        }
+        if (IsXMLEscaped(code)) {
             // All of them have two digits: "&#10;" to "&#62;".
-            const auto code = static_cast<unsigned char>(c);
             const char escaped[] = {'&', '#', char('0' + code / 10), char('0' + code % 10), ';'};
             out.append(escaped, sizeof escaped);
         } else {
@@ -233,7 +244,22 @@ QByteArray UnescapeXMLText(QByteArrayView text)
     return out;
 }
 
-QString XMLValueText(QByteArrayView value, bool windows1251, QList<QByteArray> *badReferences)
+namespace {
+
+// The control characters XML does not allow, met in a value as they stand,
+// each left out and told.
+void dropForbiddenControls(QString &text, XMLValueFaults *faults)
+{
+    text.removeIf([faults](QChar c) {
+        if (!IsXMLForbiddenControl(c.unicode()))
+            return false;
+        if (faults)
+            faults->Add(QByteArray(1, char(c.unicode())));
+        return true;
+    });
+}
+
+QString decodeValue(QByteArrayView value, bool windows1251, XMLValueFaults *faults)
 {
     const bool utf8 = !windows1251 && !isPlainAscii(value) && IsValidUtf8(value);
     // References are ASCII: the runs between them split no character.
@@ -254,11 +280,28 @@ QString XMLValueText(QByteArrayView value, bool windows1251, QList<QByteArray> *
                 out += QString::fromUcs4(both, 1);
             }
         },
-        [badReferences](QByteArrayView reference) {
-            if (badReferences)
-                badReferences->append(reference.toByteArray());
+        [faults](QByteArrayView reference) {
+            if (faults)
+                faults->Add(reference);
         });
     return out;
+}
+
+bool hasForbiddenControl(QByteArrayView value)
+{
+    return std::any_of(value.begin(), value.end(),
+                       [](char c) { return IsXMLForbiddenControl(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+QString XMLValueText(QByteArrayView value, bool windows1251, XMLValueFaults *faults)
+{
+    QString text = decodeValue(value, windows1251, faults);
+    // References name none of them: they stand in the bytes as they are.
+    if (hasForbiddenControl(value))
+        dropForbiddenControls(text, faults);
+    return text;
 }
 
 QByteArray EscapeXMLString(QStringView text)
@@ -271,6 +314,8 @@ QByteArray EscapeXMLString(QStringView text)
         const QChar c = text[i];
         const char16_t u = c.unicode();
         if (u < 0x80) {
+            if (IsXMLForbiddenControl(u))
+                continue;
             if (IsXMLEscaped(u)) {
                 out += "&#";
                 out += QByteArray::number(int(u));
@@ -294,6 +339,8 @@ QByteArray EscapeXMLString(QStringView text)
             code = QChar::surrogateToUcs4(c, text[i + 1]);
             ++i;
         }
+        if (!isXmlCharacter(code))
+            continue;
         out += "&#";
         out += QByteArray::number(qint64(code));
         out += ';';
@@ -556,6 +603,7 @@ public:
     // read: the rules of ReadItem with all loaded.
     void ReadElements(TfrxXMLReadHandler &handler)
     {
+        polled_ = &handler;
         std::vector<QByteArray> open; // the names of the elements not closed yet
         QByteArray name, text;
         for (;;) {
@@ -656,6 +704,8 @@ private:
         if (got <= 0)
             return false;
         fill_ = static_cast<int>(got);
+        if (polled_ && ++refills_ % 16 == 0)
+            polled_->Poll();
         return true;
     }
 
@@ -755,6 +805,8 @@ private:
     int index_ = 0;
     QByteArray tag_; // the tag being read; its room is kept from tag to tag
     QByteArray lastTag_;
+    TfrxXMLReadHandler *polled_ = nullptr;
+    unsigned refills_ = 0;
 };
 
 void ReadXMLElements(TStream &stream, TfrxXMLReadHandler &handler, int maxDepth)
@@ -768,8 +820,8 @@ void ReadXMLElements(TStream &stream, TfrxXMLReadHandler &handler, int maxDepth)
 
 class XmlWriter {
 public:
-    XmlWriter(TStream &stream, bool autoIndent, TStream *store)
-        : stream_(stream), autoIndent_(autoIndent), store_(store)
+    XmlWriter(TStream &stream, bool autoIndent, TStream *store, const std::function<bool()> &stopped = {})
+        : stream_(stream), autoIndent_(autoIndent), store_(store), stopped_(stopped)
     {
     }
     void WriteHeader()
@@ -783,7 +835,9 @@ public:
     // written with a stack of its own (each level of a recursive writer
     // held a reader's buffer for the read-back, and 2,000 levels overran
     // the thread's stack).
-    void WriteItem(TfrxXMLItem &top, int indent)
+    // False when the stop was asked for (before an element): the writing
+    // ends there.
+    bool WriteItem(TfrxXMLItem &top, int indent)
     {
         std::vector<Level> levels;
         levels.push_back(open(top, indent));
@@ -791,6 +845,8 @@ public:
             Level &level = levels.back();
             TfrxXMLItem &item = *level.item;
             if (level.next < item.children_.size()) {
+                if (stopped_ && stopped_())
+                    return false;
                 TfrxXMLItem &child = *item.children_[level.next++];
                 const int childIndent = autoIndent_ ? level.indent + 2 : 0;
                 levels.push_back(open(child, childIndent)); // level is stale now
@@ -799,6 +855,7 @@ public:
             close(item, level.indent, level.readBack);
             levels.pop_back();
         }
+        return true;
     }
 
     void flush()
@@ -895,6 +952,7 @@ private:
     TStream &stream_;
     bool autoIndent_;
     TStream *store_;
+    std::function<bool()> stopped_;
     QByteArray out_;
 };
 
@@ -954,12 +1012,13 @@ void TfrxXMLDocument::LoadFromStream(TStream &stream)
         throw XmlFormatError();
 }
 
-void TfrxXMLDocument::SaveToStream(TStream &stream)
+bool TfrxXMLDocument::SaveToStream(TStream &stream, const std::function<bool()> &stopped)
 {
-    XmlWriter writer(stream, AutoIndent, store_.get());
+    XmlWriter writer(stream, AutoIndent, store_.get(), stopped);
     writer.WriteHeader();
-    writer.WriteItem(root_, 0);
+    const bool whole = writer.WriteItem(root_, 0);
     writer.flush();
+    return whole;
 }
 
 void TfrxXMLDocument::LoadFromFile(const QString &fileName)

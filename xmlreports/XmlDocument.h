@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,11 +33,17 @@ public:
     QString message() const { return QStringLiteral("Invalid file format"); }
 };
 
-// Each LF, CR, '"', '&', '<' and '>' as "&#" + decimal code + ";".
+// Each LF, CR, '"', '&', '<' and '>' as "&#" + decimal code + ";"; any
+// other control character but tab (a NUL from data or a script), which XML
+// takes neither as it stands nor as a reference, left out (it prints as
+// nothing), and so are U+FFFE and U+FFFF of a UTF-8 text: the document
+// stays one that any reader takes.
 QByteArray EscapeXMLText(QByteArrayView text);
 // A text as the writer puts a string attribute: Windows-1251 bytes escaped
 // as EscapeXMLText does, a character the code page lacks as "&#N;" (N its
-// code point), so that nothing is lost. Should the bytes happen to form
+// code point), so that nothing is lost; a character XML does not allow (a
+// control character but tab and the line ends, a lone surrogate, U+FFFE,
+// U+FFFF) is left out. Should the bytes happen to form
 // valid UTF-8 (which the reader would take them for), the first letter
 // past ASCII is written as a reference too.
 QByteArray EscapeXMLString(QStringView text);
@@ -44,6 +51,12 @@ QByteArray EscapeXMLString(QStringView text);
 constexpr bool IsXMLEscaped(char16_t c)
 {
     return c == u'\n' || c == u'\r' || c == u'"' || c == u'&' || c == u'<' || c == u'>';
+}
+// A control character that XML does not allow in a document at all: all
+// below the space but tab and the line ends.
+constexpr bool IsXMLForbiddenControl(char16_t c)
+{
+    return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
 }
 // Every reference XML defines decoded: "&#N;" and "&#xH;" as the
 // character they name, "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;" as
@@ -54,14 +67,36 @@ constexpr bool IsXMLEscaped(char16_t c)
 // as its UTF-8 bytes (names and numbers are ASCII; texts are read through
 // XMLValueText).
 QByteArray UnescapeXMLText(QByteArrayView text);
+// What an attribute value held that XML does not take, as XMLValueText
+// meets it: the first ones kept as they stand in the text (for messages
+// that name them), all counted. A value of millions keeps no more.
+struct XMLValueFaults {
+    static constexpr qsizetype kKept = 100;
+    QList<QByteArray> Kept;
+    qsizetype Count = 0;
+    void Add(QByteArrayView fault)
+    {
+        if (Count++ < kKept)
+            Kept.append(fault.toByteArray());
+    }
+    bool IsEmpty() const { return Count == 0; }
+    void Clear()
+    {
+        Kept.clear();
+        Count = 0;
+    }
+};
+
 // The text of an attribute value as it stands in the file (escaped): bytes
 // that are valid UTF-8 read as UTF-8, any others as Windows-1251 (whose
 // Cyrillic is almost never valid UTF-8), so that templates written either
 // way read right (or always as Windows-1251 when asked); references as
-// UnescapeXMLText decodes them. Each "&" left as it stands is added to
-// badReferences, when given, with what follows it of the would-be
-// reference.
-QString XMLValueText(QByteArrayView value, bool windows1251 = false, QList<QByteArray> *badReferences = nullptr);
+// UnescapeXMLText decodes them. Each "&" left as it stands is added to the
+// faults, when given, with what follows it of the would-be reference; so is
+// each control character that XML does not allow (a file written before
+// they were left out holds them as they stand), as its one byte, and the
+// text goes on without it.
+QString XMLValueText(QByteArrayView value, bool windows1251 = false, XMLValueFaults *faults = nullptr);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // codes past U+10FFFF).
 bool IsValidUtf8(QByteArrayView bytes);
@@ -160,8 +195,10 @@ public:
     // Not lazy: the stream stays the caller's.
     void LoadFromStream(TStream &stream);
     // The header and the whole tree; unloaded elements are read back on
-    // the way and unloaded again after.
-    void SaveToStream(TStream &stream);
+    // the way and unloaded again after. stopped, when given, is asked
+    // before each element: once it answers true the writing ends there
+    // (the stream holds a part) and the answer is false.
+    bool SaveToStream(TStream &stream, const std::function<bool()> &stopped = {});
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName);
     // Reads an unloaded element's children back from the store.
@@ -208,6 +245,9 @@ public:
     virtual void BeginElement(const QByteArray &name, const QByteArray &text) = 0;
     // The end of the element begun last and not ended yet.
     virtual void EndElement() = 0;
+    // Asked after every 64 KiB of the data read (a single tag may hold
+    // megabytes); it may raise to end the reading.
+    virtual void Poll() {}
 };
 
 // Reads the header and the root element from the stream's position with

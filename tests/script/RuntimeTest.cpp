@@ -1,6 +1,7 @@
 // Expressions, statements and procedures as scripts see them.
 
 #include "ScriptHarness.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +385,20 @@ TEST(Procedures, EndlessRecursionRaises)
     EXPECT_EQ(h.run("function F(n: Integer): Integer;\nbegin\n  if n > 0 then Result := F(n - 1) + 1 else Result := 0;\nend;\n"
                     "begin\n  Print(F(500));\nend."),
               "500");
+}
+
+// The count of calls alone fitted the usual stack of 8 MB: on a smaller one
+// (512 KB here, or with a sanitizer's larger frames) the same recursion
+// overflowed it before the count was reached. The calls stop while the
+// thread's stack still has room, with the same error.
+TEST(Procedures, EndlessRecursionRaisesOnASmallStack)
+{
+    QString result;
+    ASSERT_TRUE(testsupport::runOnStack(512 * 1024, [&] {
+        Harness h;
+        result = h.run("function F(n: Integer): Integer;\nbegin\n  Result := F(n + 1);\nend;\nbegin\n  Print(F(0));\nend.");
+    }));
+    EXPECT_EQ(result, "error: Слишком глубокая вложенность вызовов процедур");
 }
 
 } // namespace

@@ -21,18 +21,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
+#include <algorithm>
+#include <optional>
+
 using namespace xmlreports;
 using platform::classlib::TMemoryStream;
 
 namespace {
 
-const QByteArray kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+const QByteArray kHeaderLine = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 // A report of one page and one band holding text objects, each given as
 // its attribute text.
 QByteArray templateOf(const QByteArray &reportAttributes, const QList<QByteArray> &memos)
 {
-    QByteArray text = kHeader + "<TfrxReport" + reportAttributes + ">\r\n"
+    QByteArray text = kHeaderLine + "<TfrxReport" + reportAttributes + ">\r\n"
                       "<TfrxReportPage Name=\"Page1\">\r\n"
                       "<TfrxReportTitle Name=\"Title1\" Top=\"0\" Width=\"700\" Height=\"300\">\r\n";
     for (const QByteArray &memo : memos)
@@ -229,7 +234,7 @@ TEST_F(TemplateFiles, EveryXmlReferenceIsDecodedAndABadOneSaid)
 
     // A string of another object, an expression as another XML tool writes
     // it.
-    auto band = load(kHeader + "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxGroupHeader Name=\"G1\" "
+    auto band = load(kHeaderLine + "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxGroupHeader Name=\"G1\" "
                                "Condition=\"&lt;Rows.&quot;Title&quot;&gt; &amp; &apos;x&apos;\"/>"
                                "</TfrxReportPage></TfrxReport>");
     auto *header = dynamic_cast<TfrxGroupHeader *>(band->FindObject(QStringLiteral("G1")));
@@ -291,11 +296,11 @@ TEST_F(TemplateFiles, FilesThatDoNotCloseAreRefused)
 {
     const QByteArray good = templateOf("", {"Name=\"M1\""});
     const QByteArray cases[] = {
-        kHeader + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
+        kHeaderLine + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
         good.left(good.lastIndexOf("</TfrxReport>")),
         good.left(good.indexOf("</TfrxReportTitle>")),
-        kHeader + "<!-- only a comment -->\r\n",
-        kHeader,
+        kHeaderLine + "<!-- only a comment -->\r\n",
+        kHeaderLine,
     };
     for (const QByteArray &text : cases) {
         SCOPED_TRACE(text.toStdString());
@@ -395,4 +400,182 @@ TEST_F(TemplateFiles, ParentFontIsFollowedAndAChildsChangeStaysItsOwn)
     band->Font()->SetColor(0xFF);
     EXPECT_EQ(a->ConstFont().Color(), 0xFF);
     EXPECT_EQ(b->ConstFont().Color(), 0); // no longer the parent's
+}
+
+namespace {
+
+// Whether xmllint takes the bytes as a well-formed document; none when it
+// is not installed.
+std::optional<bool> xmllintTakes(const QByteArray &bytes)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+    if (!xmllint.waitForStarted())
+        return std::nullopt;
+    xmllint.write(bytes);
+    xmllint.closeWriteChannel();
+    xmllint.waitForFinished();
+    return xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0;
+}
+
+bool hasForbiddenControl(const QByteArray &bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    });
+}
+
+} // namespace
+
+// A NUL (or another control character XML refuses, U+FFFF, half a
+// surrogate pair) from data or a script went into the files as it stood:
+// no XML reader took them (xmllint checks the prepared report; a template
+// is Windows-1251 under its UTF-8 header), and the library's own read a
+// prepared report's text only up to the NUL. They are left out, as they print as nothing; a
+// file written before, holding them as they stand, reads whole without
+// them, its messages naming each.
+TEST_F(TemplateFiles, CharactersXmlRefusesNeverReachAFileAndARawOneIsSaid)
+{
+    // A template saved from a report whose texts hold them.
+    auto report = load(templateOf("", {"Name=\"A\"", "Name=\"B\"", "Name=\"C\""}));
+    memo(*report, "A")->SetText(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+    memo(*report, "B")->SetText(QStringLiteral("c\x01" "d\x1F" "e\tf"));
+    memo(*report, "C")->SetText(QStringLiteral("g") + QChar(0xFFFF) + QStringLiteral("hi"));
+    memo(*report, "C")->SetTagStr(QStringLiteral("t\x02u") + QChar(0xFFFE) + QChar(0xD800));
+    const QByteArray saved = save(*report);
+    EXPECT_FALSE(hasForbiddenControl(saved));
+    auto again = load(saved);
+    EXPECT_EQ(again->Errors(), QStringList());
+    EXPECT_EQ(memo(*again, "A")->Memo()->Text(), QStringLiteral("ab\r\n"));
+    EXPECT_EQ(memo(*again, "B")->Memo()->Text(), QStringLiteral("cde\tf\r\n"));
+    EXPECT_EQ(memo(*again, "C")->Memo()->Text(), QStringLiteral("ghi\r\n"));
+    EXPECT_EQ(memo(*again, "C")->TagStr(), QStringLiteral("tu"));
+
+    // A template written before, with them as they stand.
+    auto old = load(templateOf("", {"Name=\"D\" Text=\"a" + QByteArray(1, '\x01') + "b\" TagStr=\"c" +
+                                        QByteArray(1, '\0') + "d\""}));
+    EXPECT_EQ(memo(*old, "D")->Memo()->Text(), QStringLiteral("ab\r\n"));
+    EXPECT_EQ(memo(*old, "D")->TagStr(), QStringLiteral("cd"));
+    EXPECT_EQ(old->Errors(), QStringList({QStringLiteral("D.TagStr: символ U+0000, якого XML не допускає, пропущено"),
+                                          QStringLiteral("D.Text: символ U+0001, якого XML не допускає, пропущено")}));
+
+    // A prepared report whose script put a NUL into a text.
+    auto built = load(templateOf(" ScriptText.Text=\"procedure H(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+                                 "  M.Text := &#39;a&#39; + Chr(0) + &#39;b&#39;;&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\"",
+                                 {"Name=\"M\" Width=\"100\" Height=\"20\" Text=\"x\" OnBeforePrint=\"H\""}));
+    ASSERT_TRUE(built->BuildReport()) << built->Errors().join(u'\n').toStdString();
+    TMemoryStream prepared;
+    built->PreviewPages()->SaveToStream(prepared);
+    EXPECT_FALSE(hasForbiddenControl(prepared.Memory()));
+    EXPECT_NE(xmllintTakes(prepared.Memory()), std::optional<bool>(false)) << prepared.Memory().toStdString();
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QStringList said;
+    };
+    QByteArray rawNul = prepared.Memory();
+    rawNul.replace("u=\"ab\"", QByteArray("u=\"a\0b\"", 7));
+    ASSERT_NE(rawNul, prepared.Memory());
+    const Case cases[] = {
+        {"as written now", prepared.Memory(), {}},
+        {"written before, a NUL as it stands", rawNul,
+         {QStringLiteral("M.u: символ U+0000, якого XML не допускає, пропущено")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrxReport reader(lib);
+        TfrxPreviewPages pages(&reader);
+        TMemoryStream in(c.file);
+        pages.LoadFromStream(in);
+        ASSERT_EQ(pages.PageCount(), 1);
+        QStringList texts;
+        for (TfrxComponent *object : pages.GetPage(0)->AllObjects())
+            if (auto *m = dynamic_cast<TfrxCustomMemoView *>(object))
+                texts << m->Memo()->Text();
+        EXPECT_EQ(texts, QStringList{QStringLiteral("ab\r\n")});
+        EXPECT_EQ(pages.ReadMessages(), c.said);
+    }
+}
+
+// A template of many different bad values: each message was inserted into
+// a sorted list, and 110,000 of them took 17 s to load. The first hundred
+// are named (in their order), the rest counted in a last line, whatever
+// their number, one value of thousands too.
+TEST_F(TemplateFiles, ManyBadValuesAreNamedAHundredAndCounted)
+{
+    QList<QByteArray> memos;
+    for (int i = 0; i < 250; ++i)
+        memos << "Name=\"M" + QByteArray::number(i) + "\" Text=\"&r" + QByteArray::number(i) + ";\"";
+    memos << "Name=\"Many\" Text=\"" + QByteArray("&x; ").repeated(1000) + '"';
+    auto report = load(templateOf("", memos));
+    QStringList named;
+    for (int i = 0; i < 100; ++i)
+        named << QStringLiteral("M%1.Text: «&r%1;» не є допустимим посиланням XML і залишено в тексті як є").arg(i);
+    named.sort();
+    named << QStringLiteral("…і ще повідомлень, не показаних тут: 1150");
+    EXPECT_EQ(report->Errors(), named);
+    EXPECT_EQ(memo(*report, "M249")->Memo()->Strings(0), QStringLiteral("&r249;"));
+}
+
+// The first reading of a template asks the stop, as a build does: a large
+// one (a 100 MB text took 9 s) went on to its end after a signal or a time
+// limit of the build tool. It stops with an error, the report left empty.
+TEST_F(TemplateFiles, ReadingATemplateAsksTheStop)
+{
+    struct StopAtOnce : ReportWindows {
+        TfrxReport *report = nullptr;
+        int asked = 0;
+        std::unique_ptr<ProgressWindow> MakeProgress() override { return nullptr; }
+        void ShowPreview(TfrxReport &) override {}
+        void ProcessMessages() override
+        {
+            ++asked;
+            report->SetTerminated(true);
+        }
+    } windows;
+    lib.Windows = &windows;
+    QList<QByteArray> memos;
+    for (int i = 0; i < 200000; ++i)
+        memos << "Name=\"M" + QByteArray::number(i) + "\" Text=\"row\"";
+    auto report = std::make_unique<TfrxReport>(lib);
+    report->EngineOptions()->NewSilentMode = simSilent;
+    windows.report = report.get();
+    TMemoryStream in(templateOf("", memos));
+    try {
+        report->LoadFromStream(in);
+        ADD_FAILURE() << "read to its end";
+    } catch (const ReportException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Читання шаблону зупинено"));
+    }
+    lib.Windows = nullptr;
+    EXPECT_EQ(windows.asked, 1);
+    EXPECT_TRUE(report->Objects().empty());
+}
+
+// Writing a prepared report asks the host's stop before each element: a
+// large report went on being written whole after a signal (the build tool
+// then wrote it and exited 0). Stopped, the writing ends there, a part
+// written, and says so.
+TEST_F(TemplateFiles, WritingAPreparedReportAsksTheStop)
+{
+    auto report = load(kHeaderLine + "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperHeight=\"50\">"
+                                     "<TfrxMasterData Name=\"D\" Width=\"700\" Height=\"20\" RowCount=\"100\">"
+                                     "<TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" Text=\"[Line]\"/>"
+                                     "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+    ASSERT_TRUE(report->BuildReport()) << report->Errors().join(u'\n').toStdString();
+    auto *pages = dynamic_cast<TfrxPreviewPages *>(report->PreviewPages());
+    ASSERT_TRUE(pages);
+    ASSERT_GT(pages->PageCount(), 10);
+    int asked = 0;
+    TMemoryStream whole;
+    EXPECT_TRUE(pages->SaveToStream(whole, [&] { return ++asked < 0; }));
+    EXPECT_GT(asked, pages->PageCount());
+    TMemoryStream part;
+    asked = 0;
+    EXPECT_FALSE(pages->SaveToStream(part, [&] { return ++asked == 5; }));
+    EXPECT_EQ(asked, 5);
+    EXPECT_LT(part.Size(), whole.Size() / 4);
+    EXPECT_TRUE(whole.Memory().endsWith("</preparedreport>"));
+    EXPECT_FALSE(part.Memory().contains("</preparedreport>"));
 }

@@ -77,9 +77,9 @@ TEST(ReportXmlDocument, ValueTextInEitherEncoding)
         EXPECT_EQ(XMLValueText(c.value), c.text);
     }
     EXPECT_EQ(XMLValueText("\xD0\x9F", true), QStringLiteral("Рџ"));
-    QList<QByteArray> bad;
+    XMLValueFaults bad;
     EXPECT_EQ(XMLValueText("&#1x;&lt;&#0;", false, &bad), QStringLiteral("&#1x;<&#0;"));
-    EXPECT_EQ(bad, QList<QByteArray>({"&#1x;", "&#0;"}));
+    EXPECT_EQ(bad.Kept, QList<QByteArray>({"&#1x;", "&#0;"}));
 
     const struct {
         QString text;
