@@ -646,17 +646,7 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, const Declarati
         typeName = textOf(element->Items(typeIndex));
     }
     int typeCode = typeCodeOfTypeName(typeName);
-    Variant value;
-    switch (typeCode) {
-    case fvtBool: value = Variant(false); break;
-    case fvtChar:
-    case fvtString: value = Variant(QString()); break;
-    case fvtArray:
-    case fvtVariant:
-    case fvtEnum:
-    case fvtConstructor: value = Variant::null(); break;
-    default: value = Variant(0); break;
-    }
+    Variant value = InitialValueOf(typeCode);
 
     TfsXMLItem *init = nullptr;
     TfsArrayHelper *helper = nullptr;

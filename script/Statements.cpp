@@ -593,8 +593,22 @@ Variant TfsProcVariable::GetValue()
     Program->ExitRequested = Program->Terminated = false;
     Program->BreakRequested = Program->ContinueRequested = false;
     Program->IsRunning = true;
+    // Result starts every call as a variable of its type starts (Result :=
+    // Result + 'X' appends to the empty string).
+    if (IsFunc) {
+        RefItem->Value = InitialValueOf(RefItem->Typ);
+        ConformNumber(RefItem->Value, RefItem->Rule);
+    }
     Program->MainStatement()->Execute();
-    return IsFunc ? RefItem->GetValue() : Variant::null();
+    // The value leaves with the call: Result kept a share of a string the
+    // caller goes on appending to, and each append would copy it whole.
+    return IsFunc ? std::exchange(RefItem->Value, Variant::null()) : Variant::null();
+}
+
+void TfsProcVariable::ReleaseParams()
+{
+    for (int i = 0; i < ParamCount(); ++i)
+        Param(i)->Value = Param(i)->DefValue;
 }
 
 void TfsProcVariable::refreshLocals()

@@ -11,6 +11,9 @@
 // Script procedures have one set of locals each, kept between calls (the
 // report's IIF relies on it); a recursive call saves the running call's
 // values and puts them back afterwards, also when the inner call fails.
+// What a call was given and gives back is not kept: the parameters go back
+// to their default values when it returns, and Result starts each call at
+// its type's initial value and leaves with the call.
 
 #include "script/Expressions.h"
 #include "script/Script.h"
@@ -229,6 +232,9 @@ public:
     // before a call made while one runs, and popped back after it.
     void SaveLocals();
     void RestoreLocals();
+    // The parameters back to their default values once a call is over, so
+    // that none keeps a share of what the caller goes on changing.
+    void ReleaseParams();
 
     bool Executing = false;
     bool IsFunc;

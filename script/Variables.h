@@ -85,6 +85,11 @@ enum class NumberRule : std::uint8_t { None, Int32, Float };
 // The rule of a declared type (after its alias is resolved).
 NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName);
 
+// The value a variable of a type code starts with: False, the empty string,
+// Null for arrays, Variants, enumerations and constructor results, 0 for the
+// rest (a float type's rule makes that 0.0).
+Variant InitialValueOf(int typeCode);
+
 // Puts a value written to a variable into the kind its rule keeps: whole
 // numbers only (a Variant holding a text or a date passes as it is).
 inline void ConformNumber(Variant &value, NumberRule rule)
@@ -520,6 +525,13 @@ bool AssignmentCompatible(const TfsCustomVariable &target, const TfsCustomVariab
 // The messages of the script's library; the built-in texts for no script (a
 // helper called outside any designator).
 const ScriptMessages &MessagesOf(const TfsScript *script);
+
+// Whether the value shares something with its copies (a string, an array,
+// an automation object): what a call was given and still holds of it.
+inline bool heldByReference(const Variant &v)
+{
+    return v.isString() || v.isArray() || v.isDispatch();
+}
 
 // The 32-bit value of an integer Variant without a call (the fast paths).
 inline std::int32_t asInt32(const Variant &v)
