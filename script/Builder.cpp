@@ -307,6 +307,8 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         fail(msg_.SLeftCantAssigned);
     }
     ensureCompatible(designator.get(), expression.get());
+    if (op != " ")
+        ensureCompoundCompatible(designator.get(), op, expression.get());
     bool join = false;
     if (op == " ") {
         op = expression->Optimize(designator.get());
@@ -1146,6 +1148,26 @@ int TfsBuilder::typeCodeOfTypeName(QByteArray &name)
     if (code == fvtClass)
         classOrUnknownType(name);
     return code;
+}
+
+void TfsBuilder::ensureCompoundCompatible(TfsCustomVariable *target, const QByteArray &op,
+                                          TfsCustomVariable *source)
+{
+    OpKind kind;
+    switch (op.isEmpty() ? ' ' : op[0]) {
+    case '+': kind = OpKind::Plus; break;
+    case '-': kind = OpKind::Minus; break;
+    case '*': kind = OpKind::Mul; break;
+    case '/': kind = OpKind::DivFloat; break;
+    default: return;
+    }
+    bool compatible = true;
+    const ScriptType type =
+        TypeOfOperation(kind, {target->Typ, target->TypeName}, {source->Typ, source->TypeName}, &program_, compatible);
+    if (!compatible)
+        fail(msg_.SIncompatibleTypes);
+    TfsVariable result(QByteArray(), type.code, type.name);
+    ensureCompatible(target, &result);
 }
 
 void TfsBuilder::ensureCompatible(TfsCustomVariable *target, TfsCustomVariable *source)

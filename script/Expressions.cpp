@@ -709,7 +709,19 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
     }
     o->IsInteger = l.code == fvtInt && r.code == fvtInt;
     o->IsBoolean = l.code == fvtBool && r.code == fvtBool;
-    const OpKind op = o->Op;
+    bool ok = true;
+    const ScriptType type = TypeOfOperation(o->Op, l, r, script, ok);
+    if (!ok && bad.isEmpty())
+        bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
+    o->Typ = type.code;
+    o->TypeName = type.name;
+}
+
+} // namespace
+
+ScriptType TypeOfOperation(OpKind op, const ScriptType &l, const ScriptType &r, TfsScript *script, bool &compatible)
+{
+    compatible = true;
     if (!(op == OpKind::Is && l.code == fvtClass && r.code == fvtClass)) {
         bool ok = TypeKindsCompatible(l, r, script);
         if (ok && l.code == fvtBool)
@@ -719,23 +731,15 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
             ok = isComparison(op) || op == OpKind::Plus || op == OpKind::StrCat || op == OpKind::In;
         if (ok && (l.code == fvtClass || l.code == fvtArray))
             ok = op == OpKind::NonEq || op == OpKind::Eq;
-        if (!ok && bad.isEmpty())
-            bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
+        compatible = ok;
     }
-    o->Typ = l.code;
-    o->TypeName = l.name;
+    if (isComparison(op) || op == OpKind::In || op == OpKind::Is)
+        return {fvtBool, {}};
     if ((l.code == fvtInt && r.code == fvtFloat) || (l.code == fvtFloat && r.code == fvtInt) ||
-        (o->IsInteger && op == OpKind::DivFloat)) {
-        o->Typ = fvtFloat;
-        o->TypeName.clear();
-    }
-    if (isComparison(op) || op == OpKind::In || op == OpKind::Is) {
-        o->Typ = fvtBool;
-        o->TypeName.clear();
-    }
+        (l.code == fvtInt && r.code == fvtInt && op == OpKind::DivFloat))
+        return {fvtFloat, {}};
+    return l;
 }
-
-} // namespace
 
 QByteArray TfsExpression::Finish()
 {

@@ -107,6 +107,12 @@ public:
 // the class its kind needs; null for an unknown text.
 TfsOperatorNode *CreateOperatorNode(const QByteArray &text);
 
+// The type an operator gives for operands of the types l and r, and whether
+// it takes them (compatible): the type check of an operator node, also of
+// the operation a compound assignment (x /= e) stands for.
+ScriptType TypeOfOperation(OpKind op, const ScriptType &l, const ScriptType &r, TfsScript *script,
+                           bool &compatible);
+
 class TfsExpression : public TfsCustomExpression {
 public:
     explicit TfsExpression(TfsScript *script);

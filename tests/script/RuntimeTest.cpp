@@ -420,6 +420,16 @@ TEST(Procedures, EndlessRecursionRaises)
 
 namespace {
 
+// A compound division of a float or a Variant stays allowed (the refusal is
+// for Integer targets only) and divides as the real division does.
+TEST(Statements, CompoundDivisionOfFloatsAndVariants)
+{
+    runAll({
+        {"D++Eviviz", "float f = 7;\n{\n  f /= 2;\n  Print(f * 2);\n  Print(f - 3);\n}\n", "7|0.5"},
+        {"JScript", "var v = 7;\nv /= 2;\nPrint(v * 2);\n", "7"},
+    });
+}
+
 // A compound assignment reads its target before its source, as the plain
 // assignment it stands for does: G's change of x does not count.
 TEST(Statements, CompoundAssignmentsReadTheTargetFirst)
