@@ -6,6 +6,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
+#include "platform/TextSearch.h"
 #include "platform/UserAnswers.h"
 #include "script/ScriptTools.h"
 
@@ -349,7 +350,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::Copy: return Variant(copy(arg(0).toString(), arg(1).toInt(), arg(2).toInt()));
     case Fn::Pos: {
         const QString what = arg(0).toString();
-        return Variant(what.isEmpty() ? 0 : static_cast<int>(arg(1).toString().indexOf(what)) + 1);
+        return Variant(what.isEmpty() ? 0 : static_cast<int>(platform::findText(arg(1).toString(), what)) + 1);
     }
     case Fn::Delete:
     case Fn::DeleteStr: m.SetParam(0, Variant(deleted(arg(0).toString(), arg(1).toInt(), arg(2).toInt()))); return Variant::null();
