@@ -293,7 +293,14 @@ Variant call(Fn fn, TfsMethodHelper &m)
 
     // The float conversions take whole numbers: an amount summed from whole
     // values is one in a language without types.
-    case Fn::Format: return Variant(platform::format(arg(0).toString(), formatArguments(arg(1)), true));
+    case Fn::Format:
+        // Within the length of a script's strings, said in its words.
+        try {
+            return Variant(platform::format(arg(0).toString(), formatArguments(arg(1)), true, kMaxStringLength));
+        } catch (const platform::FormatTooLong &e) {
+            CheckStringLength(e.length);
+            throw;
+        }
     case Fn::FormatFloat: return Variant(platform::formatNumber(arg(0).toString(), arg(1).toDouble()));
     case Fn::FormatDateTime: return Variant(platform::formatDateTime(arg(0).toString(), calendarDate(arg(1))));
     case Fn::FormatMaskText: return Variant(platform::formatMaskText(arg(0).toString(), arg(1).toString()));
