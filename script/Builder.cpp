@@ -341,7 +341,7 @@ void TfsBuilder::buildCall(TfsXMLItem *element, TfsScript *script, TfsStatement 
         fail(msg_.SVarRequired);
     s->Designator = BuildDesignator(element->Items(0), script, DesignatorMode::Normal);
     if (element->Count() > 1) {
-        s->Modificator = textOf(element->Items(1));
+        s->SetModificator(textOf(element->Items(1)));
         if (s->Designator->IsReadOnly) {
             at(element->Items(0));
             fail(msg_.SLeftCantAssigned);

@@ -806,11 +806,6 @@ void TfsExpression::prepareCompare()
     compareOp_ = op->Op;
 }
 
-bool TfsExpression::compareIntegers(qint64 l, qint64 r) const
-{
-    return compareWhole(compareOp_, l, r);
-}
-
 TfsCustomVariable *TfsExpression::SingleOperand() const
 {
     if (auto *node = dynamic_cast<TfsDesignatorNode *>(root_))

@@ -168,7 +168,17 @@ private:
     // condition of most loops): the two values it compares, read in place
     // while both hold Integers.
     void prepareCompare();
-    bool compareIntegers(qint64 l, qint64 r) const;
+    bool compareIntegers(qint64 l, qint64 r) const
+    {
+        switch (compareOp_) {
+        case OpKind::Great: return l > r;
+        case OpKind::Less: return l < r;
+        case OpKind::LessEq: return l <= r;
+        case OpKind::GreatEq: return l >= r;
+        case OpKind::NonEq: return l != r;
+        default: return l == r;
+        }
+    }
 
     TfsExpressionNode *current_;
     TfsExpressionNode *root_;

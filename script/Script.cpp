@@ -389,7 +389,7 @@ void TfsScript::Terminate()
             static_cast<TfsProcVariable *>(v)->Program->Terminate();
 }
 
-thread_local int stepsBeforePoll = 0;
+constinit thread_local int stepsBeforePoll = 0;
 
 void PollHost(TfsScript *script)
 {
@@ -565,9 +565,9 @@ void putArguments(TfsProcVariable &proc, const Variant &args)
     }
 }
 
-// The parameters go back to their default values after a host's call, as
-// after a script's, unless the call came while the procedure ran (it then
-// took that run's values anyway).
+// The parameters let go of what they share after a host's call, as after a
+// script's, unless the call came while the procedure ran (it then took that
+// run's values anyway).
 class ReleasedParams {
 public:
     explicit ReleasedParams(TfsProcVariable &proc) : proc_(proc.Executing ? nullptr : &proc) {}

@@ -11,9 +11,10 @@
 // Script procedures have one set of locals each, kept between calls (the
 // report's IIF relies on it); a recursive call saves the running call's
 // values and puts them back afterwards, also when the inner call fails.
-// What a call was given and gives back is not kept: the parameters go back
-// to their default values when it returns, and Result starts each call at
-// its type's initial value and leaves with the call.
+// What a call was given and gives back is not kept: a parameter holding a
+// string or an array goes back to its default value when the call returns,
+// and Result starts each call at its type's initial value and leaves with
+// the call.
 
 #include "script/Expressions.h"
 #include "script/Script.h"
@@ -31,7 +32,10 @@ public:
     void RunLine()
     {
         CountStep(Prog);
-        Prog->RunLine(UnitName, SourcePos);
+        // Nothing to tell in a script without a handler and without a parent
+        // that may have one (the loops of a main program run unheard).
+        if (Prog->OnRunLine || Prog->ParentScript)
+            Prog->RunLine(UnitName, SourcePos);
     }
     TfsStatement *Child(int index) const { return static_cast<TfsStatement *>(Item(index)); }
 
@@ -40,8 +44,18 @@ public:
     QByteArray UnitName;
 
 protected:
-    // The children as a compound (the body of the statement).
-    void runBody() { TfsStatement::Execute(); }
+    // The children as a compound (the body of the statement); a body of one
+    // statement (most loops') runs without the walk over the list.
+    void runBody()
+    {
+        if (items_.size() != 1) {
+            TfsStatement::Execute();
+            return;
+        }
+        CountStep(Prog);
+        if (!Prog->Terminated)
+            static_cast<TfsStatement *>(items_.front())->Execute();
+    }
 };
 
 class TfsAssignmentStmt : public TfsStatement {
@@ -99,7 +113,17 @@ public:
     void Execute() override;
     TfsDesignator *Designator = nullptr;
     // "", "+" (++) or "-" (--).
-    QByteArray Modificator;
+    const QByteArray &Modificator() const { return modificator_; }
+    void SetModificator(const QByteArray &text)
+    {
+        modificator_ = text;
+        step_ = text.isEmpty() ? 0 : text.front() == '-' ? -1 : 1;
+    }
+
+private:
+    QByteArray modificator_;
+    // What ++ or -- adds; 0 for a call.
+    int step_ = 0;
 };
 
 class TfsIfStmt : public TfsStatement {
@@ -232,8 +256,9 @@ public:
     // before a call made while one runs, and popped back after it.
     void SaveLocals();
     void RestoreLocals();
-    // The parameters back to their default values once a call is over, so
-    // that none keeps a share of what the caller goes on changing.
+    // Once a call is over, a parameter that holds a share of something (a
+    // string, an array) goes back to its default value, so that it keeps
+    // no share of what the caller goes on changing.
     void ReleaseParams();
 
     bool Executing = false;
@@ -242,6 +267,8 @@ public:
 
 private:
     void refreshLocals();
+    // What Result starts each call with.
+    Variant resultStart_;
     std::vector<Variant> saved_;
     std::vector<TfsCustomVariable *> locals_;
     int localsCount_ = -1;

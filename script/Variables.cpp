@@ -110,6 +110,18 @@ NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName)
     return NumberRule::None;
 }
 
+void ConformWholeNumber(Variant &value, NumberRule rule)
+{
+    if (!value.isInteger())
+        return;
+    if (rule == NumberRule::Int32) {
+        if (value.type() != VarType::Integer)
+            value = Variant(static_cast<int>(static_cast<std::uint32_t>(value.rawInteger())));
+    } else if (rule == NumberRule::Float) {
+        value = Variant(static_cast<double>(value.rawInteger()));
+    }
+}
+
 Variant InitialValueOf(int typeCode)
 {
     switch (typeCode) {
@@ -732,10 +744,10 @@ struct RestoreLocals {
     ~RestoreLocals() { now(); }
 };
 
-// What a call was given leaves with it, also when it failed: a script
-// routine's parameters go back to their default values, a bound routine's
-// parameters and the value a helper worked on let go of what they shared
-// (a string or an array). A parameter that kept the string a loop appends
+// What a call was given leaves with it, also when it failed: a parameter
+// holding a share of something (a string, an array) goes back to its default
+// value (a script routine's) or to null (a bound routine's), and so does the
+// value a helper worked on. A parameter that kept the string a loop appends
 // to (n := Length(s)) would make each next append copy it whole.
 struct ReleaseArguments {
     TfsCustomVariable *routine = nullptr;

@@ -90,19 +90,20 @@ NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName);
 // rest (a float type's rule makes that 0.0).
 Variant InitialValueOf(int typeCode);
 
+// ConformNumber's conversion, out of the loops' way.
+void ConformWholeNumber(Variant &value, NumberRule rule);
+
 // Puts a value written to a variable into the kind its rule keeps: whole
-// numbers only (a Variant holding a text or a date passes as it is).
-inline void ConformNumber(Variant &value, NumberRule rule)
+// numbers only (a Variant holding a text or a date passes as it is). Made at
+// every store: a Variant (no rule) and a value already of its rule's kind
+// pass with a test or two in place.
+[[gnu::always_inline]] inline void ConformNumber(Variant &value, NumberRule rule)
 {
     using platform::VarType;
-    if (rule == NumberRule::None)
+    if (rule == NumberRule::None ||
+        value.type() == (rule == NumberRule::Int32 ? VarType::Integer : VarType::Double))
         return;
-    if (rule == NumberRule::Int32) {
-        if (value.type() != VarType::Integer && value.isInteger())
-            value = Variant(static_cast<int>(static_cast<std::uint32_t>(value.rawInteger())));
-    } else if (value.isInteger()) {
-        value = Variant(static_cast<double>(value.rawInteger()));
-    }
+    ConformWholeNumber(value, rule);
 }
 
 // Whatever a script's registry holds and owns.
