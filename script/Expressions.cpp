@@ -14,23 +14,6 @@ using platform::VarRelation;
 using platform::VarType;
 namespace classlib = platform::classlib;
 
-namespace {
-
-// The comparison of a comparison operator's kind on two whole numbers.
-inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
-{
-    switch (kind) {
-    case OpKind::Great: return a > b;
-    case OpKind::Less: return a < b;
-    case OpKind::LessEq: return a <= b;
-    case OpKind::GreatEq: return a >= b;
-    case OpKind::NonEq: return a != b;
-    default: return a == b;
-    }
-}
-
-} // namespace
-
 TfsExpressionNode::~TfsExpressionNode()
 {
     // Without recursion: a chain of operators (1 + 1 + ...) is a tree as

@@ -94,6 +94,19 @@ enum class OpKind : std::uint8_t {
     And, Shl, Shr, LeftBracket, RightBracket, Not, UnMinus, In, Is, StrCat,
 };
 
+// The comparison of a comparison operator's kind on two whole numbers.
+inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
+{
+    switch (kind) {
+    case OpKind::Great: return a > b;
+    case OpKind::Less: return a < b;
+    case OpKind::LessEq: return a <= b;
+    case OpKind::GreatEq: return a >= b;
+    case OpKind::NonEq: return a != b;
+    default: return a == b;
+    }
+}
+
 class TfsOperatorNode : public TfsExpressionNode {
 public:
     explicit TfsOperatorNode(OpKind kind) : Op(kind) {}
@@ -168,17 +181,7 @@ private:
     // condition of most loops): the two values it compares, read in place
     // while both hold Integers.
     void prepareCompare();
-    bool compareIntegers(qint64 l, qint64 r) const
-    {
-        switch (compareOp_) {
-        case OpKind::Great: return l > r;
-        case OpKind::Less: return l < r;
-        case OpKind::LessEq: return l <= r;
-        case OpKind::GreatEq: return l >= r;
-        case OpKind::NonEq: return l != r;
-        default: return l == r;
-        }
-    }
+    bool compareIntegers(qint64 l, qint64 r) const { return compareWhole(compareOp_, l, r); }
 
     TfsExpressionNode *current_;
     TfsExpressionNode *root_;
