@@ -623,16 +623,7 @@ Variant TfsProcVariable::GetValue()
     Program->MainStatement()->Execute();
     // The value leaves with the call: Result kept a share of a string the
     // caller goes on appending to, and each append would copy it whole.
-    return IsFunc ? std::exchange(RefItem->Value, Variant::null()) : Variant::null();
-}
-
-void TfsProcVariable::ReleaseParams()
-{
-    for (int i = 0; i < ParamCount(); ++i) {
-        TfsParamItem *param = Param(i);
-        if (heldByReference(param->Value))
-            param->Value = param->DefValue;
-    }
+    return IsFunc ? Variant(std::move(RefItem->Value)) : Variant::null();
 }
 
 void TfsProcVariable::refreshLocals()

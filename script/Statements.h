@@ -32,10 +32,13 @@ public:
     void RunLine()
     {
         CountStep(Prog);
-        // Nothing to tell in a script without a handler and without a parent
-        // that may have one (the loops of a main program run unheard).
-        if (Prog->OnRunLine || Prog->ParentScript)
-            Prog->RunLine(UnitName, SourcePos);
+        // Told only where a script of the chain has a handler: the loops of
+        // a script that nobody hears run without a call.
+        for (const TfsScript *s = Prog; s; s = s->ParentScript)
+            if (s->OnRunLine) {
+                Prog->RunLine(UnitName, SourcePos);
+                return;
+            }
     }
     TfsStatement *Child(int index) const { return static_cast<TfsStatement *>(Item(index)); }
 
@@ -259,7 +262,14 @@ public:
     // Once a call is over, a parameter that holds a share of something (a
     // string, an array) goes back to its default value, so that it keeps
     // no share of what the caller goes on changing.
-    void ReleaseParams();
+    void ReleaseParams()
+    {
+        for (TfsItemList *item : items_) {
+            auto *param = static_cast<TfsParamItem *>(item);
+            if (heldByReference(param->Value))
+                param->Value = param->DefValue;
+        }
+    }
 
     bool Executing = false;
     bool IsFunc;

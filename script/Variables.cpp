@@ -751,7 +751,7 @@ struct RestoreLocals {
 // to (n := Length(s)) would make each next append copy it whole.
 struct ReleaseArguments {
     TfsCustomVariable *routine = nullptr;
-    void now()
+    [[gnu::always_inline]] void now()
     {
         if (!routine)
             return;
@@ -767,7 +767,7 @@ struct ReleaseArguments {
         if (heldByReference(worked))
             worked = Variant();
     }
-    ~ReleaseArguments() { now(); }
+    [[gnu::always_inline]] ~ReleaseArguments() { now(); }
 };
 
 // The values of one element's arguments, all evaluated before the first is
