@@ -1,6 +1,7 @@
 #include "platform/TextFormat.h"
 
 #include "platform/FormatSettings.h"
+#include "platform/LongWork.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -29,9 +30,19 @@ QString hex(quint64 value, int minDigits)
 
 } // namespace
 
-QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeAsFloat)
+QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeAsFloat, qsizetype maxLength)
 {
+    // A width or precision, written or taken from an argument, counts up
+    // to a million characters.
+    constexpr qint64 kMaxCount = 1 << 20;
     QString out;
+    WorkSteps work;
+    // The text so far and what comes next stay within the bound given.
+    const auto room = [&](qsizetype more) {
+        if (maxLength >= 0 && out.size() + more > maxLength)
+            throw FormatTooLong(qint64(out.size()) + more);
+        work.Steps(static_cast<int>(more >> 10) + 1);
+    };
     std::size_t next = 0;
     qsizetype i = 0;
     const qsizetype n = pattern.size();
@@ -47,13 +58,13 @@ QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeA
             const FormatArg &a = argument();
             if (a.kind() != FormatArg::Kind::Integer)
                 invalidFormat(pattern);
-            return static_cast<int>(a.integer());
+            return static_cast<int>(std::min(a.integer(), kMaxCount));
         }
         if (i >= n || !pattern[i].isDigit() || pattern[i].unicode() > u'9')
             return -1;
         qint64 value = 0;
         while (i < n && pattern[i] >= u'0' && pattern[i] <= u'9') {
-            value = std::min<qint64>(value * 10 + (pattern[i].unicode() - u'0'), 1 << 20);
+            value = std::min<qint64>(value * 10 + (pattern[i].unicode() - u'0'), kMaxCount);
             ++i;
         }
         return static_cast<int>(value);
@@ -62,10 +73,13 @@ QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeA
     while (i < n) {
         const QChar c = pattern[i++];
         if (c != u'%') {
+            if (maxLength >= 0 && out.size() >= maxLength)
+                room(1);
             out += c;
             continue;
         }
         if (i < n && pattern[i] == u'%') {
+            room(1);
             out += u'%';
             ++i;
             continue;
@@ -163,6 +177,7 @@ QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeA
         default:
             invalidFormat(pattern);
         }
+        room(std::max<qsizetype>(width, piece.size()));
         if (width > piece.size()) {
             const QString pad(width - piece.size(), u' ');
             piece = left ? piece + pad : pad + piece;

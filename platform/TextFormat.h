@@ -8,8 +8,17 @@
 
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 
 namespace platform {
+
+// What format() raises for a text past the length it was given: the
+// length the text would have reached.
+class FormatTooLong : public std::length_error {
+public:
+    explicit FormatTooLong(qint64 length) : std::length_error("formatted text too long"), length(length) {}
+    qint64 length;
+};
 
 // One argument of format(), with the kind it was given as.
 class FormatArg {
@@ -74,7 +83,12 @@ private:
 // With wholeAsFloat, e, f, g, n and m take Integer and Int64 arguments too,
 // as the floats they equal (the script engine's Format, in languages whose
 // variables have no type, where a sum of whole amounts is an Integer).
-QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeAsFloat = false);
+// A width or precision, written or taken with "*", counts up to 1,048,576;
+// a text that would grow past maxLength characters (when one is given)
+// raises FormatTooLong before it is made. The thread's work check
+// (platform/LongWork.h) is asked as the text grows.
+QString format(QStringView pattern, std::span<const FormatArg> args, bool wholeAsFloat = false,
+               qsizetype maxLength = -1);
 inline QString format(QStringView pattern, std::initializer_list<FormatArg> args)
 {
     return format(pattern, std::span<const FormatArg>(args.begin(), args.size()));

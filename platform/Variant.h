@@ -265,6 +265,15 @@ public:
     QVariant toQVariant() const;
 
     static bool fitsInt32(qint64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
+    // *this = Variant(value), written in place (the loops of scripts).
+    void setWhole(qint64 value) noexcept
+    {
+        if (heap_)
+            release();
+        heap_ = false;
+        type_ = fitsInt32(value) ? VarType::Integer : VarType::Int64;
+        u_.i = value;
+    }
 
 private:
     Variant(VarType type, QString &&text) : type_(type), heap_(true) { u_.p = new detail::VarText(std::move(text)); }

@@ -307,6 +307,8 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         fail(msg_.SLeftCantAssigned);
     }
     ensureCompatible(designator.get(), expression.get());
+    if (op != " ")
+        ensureCompoundCompatible(designator.get(), op, expression.get());
     bool join = false;
     if (op == " ") {
         op = expression->Optimize(designator.get());
@@ -339,7 +341,7 @@ void TfsBuilder::buildCall(TfsXMLItem *element, TfsScript *script, TfsStatement 
         fail(msg_.SVarRequired);
     s->Designator = BuildDesignator(element->Items(0), script, DesignatorMode::Normal);
     if (element->Count() > 1) {
-        s->Modificator = textOf(element->Items(1));
+        s->SetModificator(textOf(element->Items(1)));
         if (s->Designator->IsReadOnly) {
             at(element->Items(0));
             fail(msg_.SLeftCantAssigned);
@@ -646,17 +648,7 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, const Declarati
         typeName = textOf(element->Items(typeIndex));
     }
     int typeCode = typeCodeOfTypeName(typeName);
-    Variant value;
-    switch (typeCode) {
-    case fvtBool: value = Variant(false); break;
-    case fvtChar:
-    case fvtString: value = Variant(QString()); break;
-    case fvtArray:
-    case fvtVariant:
-    case fvtEnum:
-    case fvtConstructor: value = Variant::null(); break;
-    default: value = Variant(0); break;
-    }
+    Variant value = InitialValueOf(typeCode);
 
     TfsXMLItem *init = nullptr;
     TfsArrayHelper *helper = nullptr;
@@ -1156,6 +1148,26 @@ int TfsBuilder::typeCodeOfTypeName(QByteArray &name)
     if (code == fvtClass)
         classOrUnknownType(name);
     return code;
+}
+
+void TfsBuilder::ensureCompoundCompatible(TfsCustomVariable *target, const QByteArray &op,
+                                          TfsCustomVariable *source)
+{
+    OpKind kind;
+    switch (op.isEmpty() ? ' ' : op[0]) {
+    case '+': kind = OpKind::Plus; break;
+    case '-': kind = OpKind::Minus; break;
+    case '*': kind = OpKind::Mul; break;
+    case '/': kind = OpKind::DivFloat; break;
+    default: return;
+    }
+    bool compatible = true;
+    const ScriptType type =
+        TypeOfOperation(kind, {target->Typ, target->TypeName}, {source->Typ, source->TypeName}, &program_, compatible);
+    if (!compatible)
+        fail(msg_.SIncompatibleTypes);
+    TfsVariable result(QByteArray(), type.code, type.name);
+    ensureCompatible(target, &result);
 }
 
 void TfsBuilder::ensureCompatible(TfsCustomVariable *target, TfsCustomVariable *source)

@@ -110,6 +110,8 @@ private:
     TfsClassVariable *classOrUnknownType(const QByteArray &name);
     int typeCodeOfTypeName(QByteArray &name);
     void ensureCompatible(TfsCustomVariable *target, TfsCustomVariable *source);
+    // target op= source takes what target := target op source takes.
+    void ensureCompoundCompatible(TfsCustomVariable *target, const QByteArray &op, TfsCustomVariable *source);
     [[noreturn]] void fail(const QString &message);
     void at(TfsXMLItem *element);
 

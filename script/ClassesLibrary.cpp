@@ -8,6 +8,8 @@
 #include "script/ScriptTools.h"
 #include "script/XmlDocument.h"
 
+#include <algorithm>
+
 namespace script {
 
 namespace classlib = platform::classlib;
@@ -56,8 +58,9 @@ int indexOfName(const TStrings &list, const QString &name)
 {
     platform::WorkSteps work;
     for (int i = 0; i < list.Count(); ++i) {
-        work.Step();
         const QString line = list.Get(i);
+        // The line is read up to its '=': a step per 1,024 characters.
+        work.Steps(static_cast<int>(std::min<qsizetype>(line.size() >> 10, 1 << 20)) + 1);
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0 && platform::ansiSameText(QStringView(line).left(eq), name))
             return i;

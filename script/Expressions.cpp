@@ -14,23 +14,6 @@ using platform::VarRelation;
 using platform::VarType;
 namespace classlib = platform::classlib;
 
-namespace {
-
-// The comparison of a comparison operator's kind on two whole numbers.
-inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
-{
-    switch (kind) {
-    case OpKind::Great: return a > b;
-    case OpKind::Less: return a < b;
-    case OpKind::LessEq: return a <= b;
-    case OpKind::GreatEq: return a >= b;
-    case OpKind::NonEq: return a != b;
-    default: return a == b;
-    }
-}
-
-} // namespace
-
 TfsExpressionNode::~TfsExpressionNode()
 {
     // Without recursion: a chain of operators (1 + 1 + ...) is a tree as
@@ -709,7 +692,19 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
     }
     o->IsInteger = l.code == fvtInt && r.code == fvtInt;
     o->IsBoolean = l.code == fvtBool && r.code == fvtBool;
-    const OpKind op = o->Op;
+    bool ok = true;
+    const ScriptType type = TypeOfOperation(o->Op, l, r, script, ok);
+    if (!ok && bad.isEmpty())
+        bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
+    o->Typ = type.code;
+    o->TypeName = type.name;
+}
+
+} // namespace
+
+ScriptType TypeOfOperation(OpKind op, const ScriptType &l, const ScriptType &r, TfsScript *script, bool &compatible)
+{
+    compatible = true;
     if (!(op == OpKind::Is && l.code == fvtClass && r.code == fvtClass)) {
         bool ok = TypeKindsCompatible(l, r, script);
         if (ok && l.code == fvtBool)
@@ -719,23 +714,15 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
             ok = isComparison(op) || op == OpKind::Plus || op == OpKind::StrCat || op == OpKind::In;
         if (ok && (l.code == fvtClass || l.code == fvtArray))
             ok = op == OpKind::NonEq || op == OpKind::Eq;
-        if (!ok && bad.isEmpty())
-            bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
+        compatible = ok;
     }
-    o->Typ = l.code;
-    o->TypeName = l.name;
+    if (isComparison(op) || op == OpKind::In || op == OpKind::Is)
+        return {fvtBool, {}};
     if ((l.code == fvtInt && r.code == fvtFloat) || (l.code == fvtFloat && r.code == fvtInt) ||
-        (o->IsInteger && op == OpKind::DivFloat)) {
-        o->Typ = fvtFloat;
-        o->TypeName.clear();
-    }
-    if (isComparison(op) || op == OpKind::In || op == OpKind::Is) {
-        o->Typ = fvtBool;
-        o->TypeName.clear();
-    }
+        (l.code == fvtInt && r.code == fvtInt && op == OpKind::DivFloat))
+        return {fvtFloat, {}};
+    return l;
 }
-
-} // namespace
 
 QByteArray TfsExpression::Finish()
 {
@@ -800,11 +787,6 @@ void TfsExpression::prepareCompare()
     compareLeft_ = l;
     compareRight_ = r;
     compareOp_ = op->Op;
-}
-
-bool TfsExpression::compareIntegers(qint64 l, qint64 r) const
-{
-    return compareWhole(compareOp_, l, r);
 }
 
 TfsCustomVariable *TfsExpression::SingleOperand() const

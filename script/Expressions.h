@@ -94,6 +94,19 @@ enum class OpKind : std::uint8_t {
     And, Shl, Shr, LeftBracket, RightBracket, Not, UnMinus, In, Is, StrCat,
 };
 
+// The comparison of a comparison operator's kind on two whole numbers.
+inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
+{
+    switch (kind) {
+    case OpKind::Great: return a > b;
+    case OpKind::Less: return a < b;
+    case OpKind::LessEq: return a <= b;
+    case OpKind::GreatEq: return a >= b;
+    case OpKind::NonEq: return a != b;
+    default: return a == b;
+    }
+}
+
 class TfsOperatorNode : public TfsExpressionNode {
 public:
     explicit TfsOperatorNode(OpKind kind) : Op(kind) {}
@@ -106,6 +119,12 @@ public:
 // A node of the operator's text ("+", "div", "unminus", "strcat" ...), of
 // the class its kind needs; null for an unknown text.
 TfsOperatorNode *CreateOperatorNode(const QByteArray &text);
+
+// The type an operator gives for operands of the types l and r, and whether
+// it takes them (compatible): the type check of an operator node, also of
+// the operation a compound assignment (x /= e) stands for.
+ScriptType TypeOfOperation(OpKind op, const ScriptType &l, const ScriptType &r, TfsScript *script,
+                           bool &compatible);
 
 class TfsExpression : public TfsCustomExpression {
 public:
@@ -162,7 +181,7 @@ private:
     // condition of most loops): the two values it compares, read in place
     // while both hold Integers.
     void prepareCompare();
-    bool compareIntegers(qint64 l, qint64 r) const;
+    bool compareIntegers(qint64 l, qint64 r) const { return compareWhole(compareOp_, l, r); }
 
     TfsExpressionNode *current_;
     TfsExpressionNode *root_;

@@ -389,7 +389,7 @@ void TfsScript::Terminate()
             static_cast<TfsProcVariable *>(v)->Program->Terminate();
 }
 
-thread_local int stepsBeforePoll = 0;
+constinit thread_local int stepsBeforePoll = 0;
 
 void PollHost(TfsScript *script)
 {
@@ -565,6 +565,24 @@ void putArguments(TfsProcVariable &proc, const Variant &args)
     }
 }
 
+// The parameters let go of what they share after a host's call, as after a
+// script's, unless the call came while the procedure ran (it then took that
+// run's values anyway).
+class ReleasedParams {
+public:
+    explicit ReleasedParams(TfsProcVariable &proc) : proc_(proc.Executing ? nullptr : &proc) {}
+    ~ReleasedParams()
+    {
+        if (proc_)
+            proc_->ReleaseParams();
+    }
+    ReleasedParams(const ReleasedParams &) = delete;
+    ReleasedParams &operator=(const ReleasedParams &) = delete;
+
+private:
+    TfsProcVariable *proc_;
+};
+
 } // namespace
 
 Variant TfsScript::CallFunction(const QByteArray &name, const Variant &args)
@@ -572,6 +590,7 @@ Variant TfsScript::CallFunction(const QByteArray &name, const Variant &args)
     TfsProcVariable *proc = procedureOf(*this, name);
     if (!proc)
         return Variant::null();
+    const ReleasedParams released(*proc);
     putArguments(*proc, args);
     const RunningScript running(this);
     try {
@@ -588,6 +607,7 @@ Variant TfsScript::CallFunctionVarArgs(const QByteArray &name, Variant &args)
     TfsProcVariable *proc = procedureOf(*this, name);
     if (!proc)
         return Variant::null();
+    const ReleasedParams released(*proc);
     putArguments(*proc, args);
     Variant result;
     const RunningScript running(this);

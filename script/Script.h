@@ -217,7 +217,7 @@ private:
 // after a few hundred steps the host's OnPoll is asked, at most every 20 ms
 // of running and never again while it answers, so that a loop, even one
 // with an empty body, can be stopped from the host's windows.
-extern thread_local int stepsBeforePoll;
+extern constinit thread_local int stepsBeforePoll;
 void PollHost(TfsScript *script);
 inline void CountStep(TfsScript *script)
 {

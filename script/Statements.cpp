@@ -133,6 +133,16 @@ void TfsAssignPlusStmt::Execute()
     }
     if (directTarget_) {
         Variant &t = target_->Value;
+        // Two whole numbers, the source a variable or a constant (s := s + i
+        // of a loop over Variants): their sum without a copy of either.
+        if (isWholeNumber(t) && source_->DirectRead && isWholeNumber(source_->Value)) {
+            qint64 sum;
+            if (!__builtin_add_overflow(t.rawInteger(), source_->Value.rawInteger(), &sum)) {
+                t.setWhole(sum);
+                ConformNumber(t, target_->Rule);
+                return;
+            }
+        }
         if (isWholeNumber(t)) {
             const Variant before = t;
             const Variant s = readSource();
@@ -240,7 +250,8 @@ void TfsCallStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
-    if (Modificator.isEmpty()) {
+    const int step = step_;
+    if (!step) {
         Designator->NeedResult = false;
         Designator->GetValue();
         return;
@@ -248,17 +259,27 @@ void TfsCallStmt::Execute()
     // ++ and -- of a variable holding a whole number: in place.
     if (Designator->DKind == DesignatorKind::Variable) {
         TfsCustomVariable *v = Designator->RefItem;
-        qint64 result;
-        if (v->Kind == VarKind::Plain && !v->IsReadOnly && isWholeNumber(v->Value) &&
-            !__builtin_add_overflow(v->Value.rawInteger(), Modificator.startsWith('-') ? -1 : 1, &result)) {
-            v->Value = Variant(result);
-            ConformNumber(v->Value, v->Rule);
-            return;
+        if (v->Kind == VarKind::Plain && !v->IsReadOnly) {
+            Variant &value = v->Value;
+            // An Integer: no overflow in 64 bits; an Integer variable wraps.
+            if (value.type() == VarType::Integer) {
+                const qint64 result = value.rawInteger() + step;
+                value.setWhole(v->Rule == NumberRule::Int32 ? static_cast<int>(static_cast<std::uint32_t>(result))
+                                                            : result);
+                ConformNumber(value, v->Rule);
+                return;
+            }
+            qint64 result;
+            if (value.type() == VarType::Int64 && !__builtin_add_overflow(value.rawInteger(), step, &result)) {
+                value.setWhole(result);
+                ConformNumber(value, v->Rule);
+                return;
+            }
         }
     }
     DesignatorPlace place;
     const Variant v = Designator->ReadAt(place);
-    Designator->WriteAt(place, Modificator.startsWith('-') ? v - Variant(1) : v + Variant(1));
+    Designator->WriteAt(place, step < 0 ? v - Variant(1) : v + Variant(1));
 }
 
 TfsIfStmt::TfsIfStmt(TfsScript *program, const QByteArray &sourcePos, const QByteArray &unitName)
@@ -538,6 +559,8 @@ TfsProcVariable::TfsProcVariable(const QByteArray &name, int typeCode, const QBy
     if (IsFunc) {
         auto *result = new TfsVariable("Result", typeCode, typeName);
         result->Rule = NumberRuleOf(typeCode, typeName);
+        resultStart_ = InitialValueOf(typeCode);
+        ConformNumber(resultStart_, result->Rule);
         Program->Add("Result", result);
         RefItem = result;
     }
@@ -597,8 +620,14 @@ Variant TfsProcVariable::GetValue()
     Program->ExitRequested = Program->Terminated = false;
     Program->BreakRequested = Program->ContinueRequested = false;
     Program->IsRunning = true;
+    // Result starts every call as a variable of its type starts (Result :=
+    // Result + 'X' appends to the empty string).
+    if (IsFunc)
+        RefItem->Value = resultStart_;
     Program->MainStatement()->Execute();
-    return IsFunc ? RefItem->GetValue() : Variant::null();
+    // The value leaves with the call: Result kept a share of a string the
+    // caller goes on appending to, and each append would copy it whole.
+    return IsFunc ? Variant(std::move(RefItem->Value)) : Variant::null();
 }
 
 void TfsProcVariable::refreshLocals()

@@ -11,6 +11,10 @@
 // Script procedures have one set of locals each, kept between calls (the
 // report's IIF relies on it); a recursive call saves the running call's
 // values and puts them back afterwards, also when the inner call fails.
+// What a call was given and gives back is not kept: a parameter holding a
+// string or an array goes back to its default value when the call returns,
+// and Result starts each call at its type's initial value and leaves with
+// the call.
 
 #include "script/Expressions.h"
 #include "script/Script.h"
@@ -28,7 +32,13 @@ public:
     void RunLine()
     {
         CountStep(Prog);
-        Prog->RunLine(UnitName, SourcePos);
+        // Told only where a script of the chain has a handler: the loops of
+        // a script that nobody hears run without a call.
+        for (const TfsScript *s = Prog; s; s = s->ParentScript)
+            if (s->OnRunLine) {
+                Prog->RunLine(UnitName, SourcePos);
+                return;
+            }
     }
     TfsStatement *Child(int index) const { return static_cast<TfsStatement *>(Item(index)); }
 
@@ -37,8 +47,18 @@ public:
     QByteArray UnitName;
 
 protected:
-    // The children as a compound (the body of the statement).
-    void runBody() { TfsStatement::Execute(); }
+    // The children as a compound (the body of the statement); a body of one
+    // statement (most loops') runs without the walk over the list.
+    void runBody()
+    {
+        if (items_.size() != 1) {
+            TfsStatement::Execute();
+            return;
+        }
+        CountStep(Prog);
+        if (!Prog->Terminated)
+            static_cast<TfsStatement *>(items_.front())->Execute();
+    }
 };
 
 class TfsAssignmentStmt : public TfsStatement {
@@ -96,7 +116,17 @@ public:
     void Execute() override;
     TfsDesignator *Designator = nullptr;
     // "", "+" (++) or "-" (--).
-    QByteArray Modificator;
+    const QByteArray &Modificator() const { return modificator_; }
+    void SetModificator(const QByteArray &text)
+    {
+        modificator_ = text;
+        step_ = text.isEmpty() ? 0 : text.front() == '-' ? -1 : 1;
+    }
+
+private:
+    QByteArray modificator_;
+    // What ++ or -- adds; 0 for a call.
+    int step_ = 0;
 };
 
 class TfsIfStmt : public TfsStatement {
@@ -229,6 +259,17 @@ public:
     // before a call made while one runs, and popped back after it.
     void SaveLocals();
     void RestoreLocals();
+    // Once a call is over, a parameter that holds a share of something (a
+    // string, an array) goes back to its default value, so that it keeps
+    // no share of what the caller goes on changing.
+    void ReleaseParams()
+    {
+        for (TfsItemList *item : items_) {
+            auto *param = static_cast<TfsParamItem *>(item);
+            if (heldByReference(param->Value))
+                param->Value = param->DefValue;
+        }
+    }
 
     bool Executing = false;
     bool IsFunc;
@@ -236,6 +277,8 @@ public:
 
 private:
     void refreshLocals();
+    // What Result starts each call with.
+    Variant resultStart_;
     std::vector<Variant> saved_;
     std::vector<TfsCustomVariable *> locals_;
     int localsCount_ = -1;

@@ -6,6 +6,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
+#include "platform/TextSearch.h"
 #include "platform/UserAnswers.h"
 #include "script/ScriptTools.h"
 
@@ -292,7 +293,14 @@ Variant call(Fn fn, TfsMethodHelper &m)
 
     // The float conversions take whole numbers: an amount summed from whole
     // values is one in a language without types.
-    case Fn::Format: return Variant(platform::format(arg(0).toString(), formatArguments(arg(1)), true));
+    case Fn::Format:
+        // Within the length of a script's strings, said in its words.
+        try {
+            return Variant(platform::format(arg(0).toString(), formatArguments(arg(1)), true, kMaxStringLength));
+        } catch (const platform::FormatTooLong &e) {
+            CheckStringLength(e.length);
+            throw;
+        }
     case Fn::FormatFloat: return Variant(platform::formatNumber(arg(0).toString(), arg(1).toDouble()));
     case Fn::FormatDateTime: return Variant(platform::formatDateTime(arg(0).toString(), calendarDate(arg(1))));
     case Fn::FormatMaskText: return Variant(platform::formatMaskText(arg(0).toString(), arg(1).toString()));
@@ -349,7 +357,7 @@ Variant call(Fn fn, TfsMethodHelper &m)
     case Fn::Copy: return Variant(copy(arg(0).toString(), arg(1).toInt(), arg(2).toInt()));
     case Fn::Pos: {
         const QString what = arg(0).toString();
-        return Variant(what.isEmpty() ? 0 : static_cast<int>(arg(1).toString().indexOf(what)) + 1);
+        return Variant(what.isEmpty() ? 0 : static_cast<int>(platform::findText(arg(1).toString(), what)) + 1);
     }
     case Fn::Delete:
     case Fn::DeleteStr: m.SetParam(0, Variant(deleted(arg(0).toString(), arg(1).toInt(), arg(2).toInt()))); return Variant::null();

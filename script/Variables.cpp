@@ -110,6 +110,32 @@ NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName)
     return NumberRule::None;
 }
 
+void ConformWholeNumber(Variant &value, NumberRule rule)
+{
+    if (!value.isInteger())
+        return;
+    if (rule == NumberRule::Int32) {
+        if (value.type() != VarType::Integer)
+            value = Variant(static_cast<int>(static_cast<std::uint32_t>(value.rawInteger())));
+    } else if (rule == NumberRule::Float) {
+        value = Variant(static_cast<double>(value.rawInteger()));
+    }
+}
+
+Variant InitialValueOf(int typeCode)
+{
+    switch (typeCode) {
+    case fvtBool: return Variant(false);
+    case fvtChar:
+    case fvtString: return Variant(QString());
+    case fvtArray:
+    case fvtVariant:
+    case fvtEnum:
+    case fvtConstructor: return Variant::null();
+    default: return Variant(0);
+    }
+}
+
 void TfsStringVariable::SetValue(const Variant &value)
 {
     if (IsReadOnly)
@@ -292,6 +318,16 @@ Variant TfsMethodHelper::GetValue()
         std::vector<Variant> &args = Running ? own : args_;
         args.resize(static_cast<size_t>(ParamCount()));
         RunningCall running(Running);
+        // The kept array keeps nothing of the call's arguments after it.
+        struct Drop {
+            std::vector<Variant> &args;
+            ~Drop()
+            {
+                for (Variant &a : args)
+                    if (heldByReference(a))
+                        a = Variant();
+            }
+        } drop{args};
         for (int i = 0; i < ParamCount(); ++i)
             args[static_cast<size_t>(i)] = Param(i)->Value;
         Variant result = OnCallArray(instance, classRef, name, args);
@@ -708,6 +744,32 @@ struct RestoreLocals {
     ~RestoreLocals() { now(); }
 };
 
+// What a call was given leaves with it, also when it failed: a parameter
+// holding a share of something (a string, an array) goes back to its default
+// value (a script routine's) or to null (a bound routine's), and so does the
+// value a helper worked on. A parameter that kept the string a loop appends
+// to (n := Length(s)) would make each next append copy it whole.
+struct ReleaseArguments {
+    TfsCustomVariable *routine = nullptr;
+    [[gnu::always_inline]] void now()
+    {
+        if (!routine)
+            return;
+        TfsCustomVariable *v = std::exchange(routine, nullptr);
+        if (v->Kind == VarKind::Procedure) {
+            static_cast<TfsProcVariable *>(v)->ReleaseParams();
+            return;
+        }
+        for (int i = 0; i < v->ParamCount(); ++i)
+            if (heldByReference(v->Param(i)->Value))
+                v->Param(i)->Value = Variant::null();
+        Variant &worked = static_cast<TfsCustomHelper *>(v)->ParentValue;
+        if (heldByReference(worked))
+            worked = Variant();
+    }
+    [[gnu::always_inline]] ~ReleaseArguments() { now(); }
+};
+
 // The values of one element's arguments, all evaluated before the first is
 // stored: an argument may call the same routine (Add(1, Add(2, 3))) or read
 // what the callee's parameters hold (a recursive G(b, a)), and the callee
@@ -854,6 +916,11 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
         } else if (v->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(v)->Running) {
             restore.save(v);
         }
+        // Let go of before the caller's values are put back (the release
+        // is made before the restore, also when the call fails).
+        ReleaseArguments release;
+        if (v->Kind == VarKind::Procedure || v->Kind == VarKind::Helper)
+            release.routine = v;
         for (int j = 0; j < args; ++j) {
             TfsParamItem *param = v->Param(j);
             param->Value = std::move(values[j]);
@@ -889,16 +956,10 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
             // The caller's values come back before the var arguments are
             // written: a var argument may be one of them (Q(acc, d - 1)
             // inside Q). Each goes to the place it was read from.
+            release.now();
             restore.now();
             varArgs.writeBack([&values](int j) -> const Variant & { return values[j]; });
         }
-        // A bound routine keeps no array alive in its parameters: the next
-        // element write of that array would copy it whole. (Not while a call
-        // of it runs: those are the running call's arguments, put back.)
-        if (v->Kind == VarKind::Helper && !static_cast<TfsCustomHelper *>(v)->Running)
-            for (int j = 0; j < args; ++j)
-                if (v->Param(j)->Value.isArray())
-                    v->Param(j)->Value = Variant::null();
     }
     // A class name is only a value for a constructor to take.
     if (!write && previous && previous->Kind == VarKind::ClassEntry && current.type() == VarType::Integer &&

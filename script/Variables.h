@@ -85,19 +85,25 @@ enum class NumberRule : std::uint8_t { None, Int32, Float };
 // The rule of a declared type (after its alias is resolved).
 NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName);
 
+// The value a variable of a type code starts with: False, the empty string,
+// Null for arrays, Variants, enumerations and constructor results, 0 for the
+// rest (a float type's rule makes that 0.0).
+Variant InitialValueOf(int typeCode);
+
+// ConformNumber's conversion, out of the loops' way.
+void ConformWholeNumber(Variant &value, NumberRule rule);
+
 // Puts a value written to a variable into the kind its rule keeps: whole
-// numbers only (a Variant holding a text or a date passes as it is).
-inline void ConformNumber(Variant &value, NumberRule rule)
+// numbers only (a Variant holding a text or a date passes as it is). Made at
+// every store: a Variant (no rule) and a value already of its rule's kind
+// pass with a test or two in place.
+[[gnu::always_inline]] inline void ConformNumber(Variant &value, NumberRule rule)
 {
     using platform::VarType;
-    if (rule == NumberRule::None)
+    if (rule == NumberRule::None ||
+        value.type() == (rule == NumberRule::Int32 ? VarType::Integer : VarType::Double))
         return;
-    if (rule == NumberRule::Int32) {
-        if (value.type() != VarType::Integer && value.isInteger())
-            value = Variant(static_cast<int>(static_cast<std::uint32_t>(value.rawInteger())));
-    } else if (value.isInteger()) {
-        value = Variant(static_cast<double>(value.rawInteger()));
-    }
+    ConformWholeNumber(value, rule);
 }
 
 // Whatever a script's registry holds and owns.
@@ -520,6 +526,13 @@ bool AssignmentCompatible(const TfsCustomVariable &target, const TfsCustomVariab
 // The messages of the script's library; the built-in texts for no script (a
 // helper called outside any designator).
 const ScriptMessages &MessagesOf(const TfsScript *script);
+
+// Whether the value shares something with its copies (a string, an array,
+// an automation object): what a call was given and still holds of it.
+inline bool heldByReference(const Variant &v)
+{
+    return v.isString() || v.isArray() || v.isDispatch();
+}
 
 // The 32-bit value of an integer Variant without a call (the fast paths).
 inline std::int32_t asInt32(const Variant &v)

@@ -3,12 +3,16 @@
 #include "platform/LongWork.h"
 #include "platform/NumberFormat.h"
 #include "platform/SafeFile.h"
+#include "platform/TextSearch.h"
 #include "platform/classlib/Properties.h"
 #include "script/AnsiText.h"
 #include "script/ScriptError.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace script {
 
@@ -176,9 +180,12 @@ void TfsXMLItem::Clear()
 
 int TfsXMLItem::Find(QByteArrayView name) const
 {
-    for (size_t i = 0; i < children_.size(); ++i)
+    platform::WorkSteps work;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        work.Step();
         if (ansiSameText(children_[i]->Name, name))
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -196,18 +203,30 @@ QByteArray TfsXMLItem::Prop(QByteArrayView name) const
 {
     // The first place where the name, ignoring case, stands at the start of
     // the text or after a blank and is followed by '="'; read in place (the
-    // builder asks for every element's text and position).
+    // builder asks for every element's text and position). After the start,
+    // that is where ' name="' stands, found in time linear in the two
+    // lengths (a script may give an element a long text and a long name).
     const qsizetype n = name.size();
     const QByteArrayView text(Text);
-    for (qsizetype at = 0; at + n + 2 <= text.size(); ++at) {
-        if ((at > 0 && text[at - 1] != ' ') || text[at + n] != '=' || text[at + n + 1] != '"' ||
-            !ansiSameText(text.sliced(at, n), name))
-            continue;
-        const qsizetype begin = at + n + 2;
-        const qsizetype end = Text.indexOf('"', begin);
-        return xmlUnescape(text.sliced(begin, (end < 0 ? text.size() : end) - begin));
+    qsizetype at = -1;
+    if (n + 2 <= text.size() && text[n] == '=' && text[n + 1] == '"' && ansiSameText(text.first(n), name)) {
+        at = 0;
+    } else {
+        QVarLengthArray<char, 64> key;
+        key.append(' ');
+        key.append(name.data(), n);
+        key.append("=\"", 2);
+        const qsizetype found = platform::findText(std::string_view(text.data(), static_cast<size_t>(text.size())),
+                                                   std::string_view(key.data(), static_cast<size_t>(key.size())), 0,
+                                                   [](char c) { return ansiUpper(c); });
+        if (found >= 0)
+            at = found + 1;
     }
-    return {};
+    if (at < 0)
+        return {};
+    const qsizetype begin = at + n + 2;
+    const qsizetype end = Text.indexOf('"', begin);
+    return xmlUnescape(text.sliced(begin, (end < 0 ? text.size() : end) - begin));
 }
 
 TfsXMLItem *TfsXMLItem::Root()

@@ -3,6 +3,9 @@
 // - a while loop of 10,000,000 rounds with "if i mod 3 = 0";
 // - recursive fib(30) (2.7 million calls);
 // - 100,000 string appends (s := s + 'x');
+// - 1,000,000 string appends with a Length call in the same loop (Lua: a
+//   table of the pieces with its length taken, joined by table.concat), so
+//   that a call given the string does not make the next append copy it;
 // - 1,000,000 reads and writes of a published property of a bound object
 //   (Lua: a table field);
 // - 1,000,000 calls of Format('%d items, %.2f', [i, i / 7]) of the system
@@ -43,6 +46,8 @@ const char *const kWhileMod = "var i, n: Integer;\nbegin\n  i := 0;\n  n := 0;\n
 const char *const kFib = "var x: Integer;\nfunction Fib(n: Integer): Integer;\nbegin\n  if n < 2 then Result := n\n"
                          "  else Result := Fib(n - 1) + Fib(n - 2);\nend;\nbegin\n  x := Fib(30);\nend.";
 const char *const kAppends = "var i: Integer; s: String;\nbegin\n  s := '';\n  for i := 1 to 100000 do s := s + 'x';\nend.";
+const char *const kAppendsWithLength = "var i, n: Integer; s: String;\nbegin\n  s := '';\n"
+                                       "  for i := 1 to 1000000 do\n  begin\n    s := s + 'x';\n    n := Length(s);\n  end;\nend.";
 const char *const kFormat = "var i: Integer; s: String;\nbegin\n  for i := 1 to 1000000 do\n"
                             "    s := Format('%d items, %.2f', [i, i / 7]);\nend.";
 const char *const kProperty =
@@ -90,6 +95,7 @@ void BM_RunForLoop(benchmark::State &state) { runScript(state, kForLoop); }
 void BM_RunWhileMod(benchmark::State &state) { runScript(state, kWhileMod); }
 void BM_RunFib30(benchmark::State &state) { runScript(state, kFib); }
 void BM_RunStringAppends(benchmark::State &state) { runScript(state, kAppends); }
+void BM_RunAppendsWithLength(benchmark::State &state) { runScript(state, kAppendsWithLength); }
 void BM_RunPropertyReadWrite(benchmark::State &state) { runScript(state, kProperty); }
 void BM_RunFormat(benchmark::State &state) { runScript(state, kFormat); }
 void BM_RunCalls(benchmark::State &state) { runScript(state, kCalls); }
@@ -138,6 +144,11 @@ void BM_RunLuaStringAppends(benchmark::State &state)
 {
     runLua(state, QStringLiteral("local s = ''\nfor i = 1, 100000 do s = s .. 'x' end"));
 }
+void BM_RunLuaConcatWithLength(benchmark::State &state)
+{
+    runLua(state, QStringLiteral("local t, n = {}, 0\nfor i = 1, 1000000 do\n  t[#t + 1] = 'x'\n  n = #t\nend\n"
+                                 "local s = table.concat(t)"));
+}
 void BM_RunLuaTableField(benchmark::State &state)
 {
     runLua(state, QStringLiteral("local t = {Tag = 0}\nfor i = 1, 1000000 do t.Tag = t.Tag + 1 end"));
@@ -175,6 +186,8 @@ BENCHMARK(BM_RunFib30)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualT
 BENCHMARK(BM_RunLuaFib30)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaStringAppends)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunAppendsWithLength)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunLuaConcatWithLength)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunPropertyReadWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaTableField)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunFormat)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -496,8 +496,13 @@ int TList::Remove(void *item)
 
 int TList::IndexOf(void *item) const
 {
-    const auto it = std::find(items_.begin(), items_.end(), item);
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    WorkSteps work;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        work.Step();
+        if (items_[i] == item)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void TList::Exchange(int a, int b)
@@ -714,9 +719,12 @@ void TStrings::AddStrings(const TStrings &other)
 
 int TStrings::IndexOf(const QString &text) const
 {
+    // A comparison goes at most as far as the text: a step per 1,024
+    // characters of it too.
+    const int steps = static_cast<int>(std::min<qsizetype>(text.size() >> 10, 1 << 20)) + 1;
     WorkSteps work;
     for (int i = 0; i < Count(); ++i) {
-        work.Step();
+        work.Steps(steps);
         if (ansiCompareText(Get(i), text) == 0)
             return i;
     }
@@ -725,9 +733,12 @@ int TStrings::IndexOf(const QString &text) const
 
 int TStrings::IndexOfObject(const TObject *object) const
 {
-    for (int i = 0; i < Count(); ++i)
+    WorkSteps work;
+    for (int i = 0; i < Count(); ++i) {
+        work.Step();
         if (GetObject(i) == object)
             return i;
+    }
     return -1;
 }
 
@@ -949,9 +960,10 @@ int TStringList::AddObject(const QString &text, TObject *object)
 int TStringList::IndexOf(const QString &text) const
 {
     if (!sorted_) {
+        const int steps = static_cast<int>(std::min<qsizetype>(text.size() >> 10, 1 << 20)) + 1;
         WorkSteps work;
         for (int i = 0; i < Count(); ++i) {
-            work.Step();
+            work.Steps(steps);
             if (compare(items_[static_cast<size_t>(i)].text, text) == 0)
                 return i;
         }

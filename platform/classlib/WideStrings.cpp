@@ -1,5 +1,6 @@
 #include "platform/classlib/WideStrings.h"
 
+#include "platform/LongWork.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -7,6 +8,8 @@
 #include "platform/classlib/Properties.h"
 
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace platform::classlib {
 
@@ -70,9 +73,13 @@ void TWideStrings::Delete(int index)
 
 int TWideStrings::IndexOf(const QString &text) const
 {
-    for (int i = 0; i < Count(); ++i)
+    const int steps = static_cast<int>(std::min<qsizetype>(text.size() >> 10, 1 << 20)) + 1;
+    WorkSteps work;
+    for (int i = 0; i < Count(); ++i) {
+        work.Steps(steps);
         if (items_[static_cast<size_t>(i)].text == text)
             return i;
+    }
     return -1;
 }
 

@@ -179,6 +179,36 @@ TEST_P(FormatsUnderSeparator, FormatWithArguments)
 
 INSTANTIATE_TEST_SUITE_P(Separators, FormatsUnderSeparator, testsupport::separators(), testsupport::separatorName);
 
+// A width or precision taken with "*" counts up to 1,048,576 as a written
+// one does (taken whole, "%*d" of 400,000,000 made a text of that many
+// characters); a bound on the text raises before the text passes it.
+TEST(TextFormat, CountsAndTextAreBounded)
+{
+    const struct {
+        const char *pattern;
+        std::vector<FormatArg> args;
+        qsizetype length;
+    } cases[] = {
+        {"%*d", {400000000, 1}, 1048576},
+        {"%-*d", {400000000, 1}, 1048576},
+        {"%.*d", {400000000, 1}, 1048576},
+        {"%*.*d", {400000000, 400000000, 1}, 1048576},
+        {"%*s", {2000000, QStringLiteral("abc")}, 1048576},
+        {"%.*s", {400000000, QStringLiteral("abc")}, 3},
+        {"%99999999d", {1}, 1048576},
+        {"%*d", {-5, 42}, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format(QString::fromUtf8(c.pattern), c.args).size(), c.length) << c.pattern;
+
+    const std::vector<FormatArg> two = {1048576, 1, 1048576, 2};
+    EXPECT_EQ(format(u"%*d%*d", two, false, 2097152).size(), 2097152);
+    EXPECT_THROW(format(u"%*d%*d", two, false, 2097151), FormatTooLong);
+    const std::vector<FormatArg> one = {1048576, 1};
+    EXPECT_THROW(format(u"%*dx", one, false, 1048576), FormatTooLong);
+    EXPECT_THROW(format(u"x%%", {}, false, 1), FormatTooLong);
+}
+
 namespace {
 
 double dateTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)

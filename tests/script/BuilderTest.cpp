@@ -42,6 +42,13 @@ const ErrorCase kErrors[] = {
     // Nor is a system constant (nil, a Variant), which outlives every Clear.
     {"PascalScript", "begin\n  for nil := 1 to 3 do ;\nend.", "2:10: Left side cannot be assigned to"},
     {"PascalScript", "begin\n  for True := 1 to 3 do ;\nend.", "2:11: For loop variable must be numeric variable"},
+    // A compound assignment takes what the operation it stands for takes:
+    // i /= 2 is i := i / 2, a float, refused for an Integer.
+    {"D++Eviviz", "int i;\n{\n  i = i / 2;\n}\n", "3:12: Incompatible types: 'Integer', 'Extended'"},
+    {"D++Eviviz", "int i;\n{\n  i /= 2;\n}\n", "3:9: Incompatible types: 'Integer', 'Extended'"},
+    {"D++Eviviz", "int a[2];\n{\n  a[0] /= 2;\n}\n", "3:12: Incompatible types: 'Integer', 'Extended'"},
+    {"ZoridEdodud", "Dim i As Integer\ni /= 2\n", "2:7: Incompatible types: 'Integer', 'Extended'"},
+    {"D++Eviviz", "string s;\n{\n  s -= \"a\";\n}\n", "3:11: Incompatible types"},
 };
 
 TEST(Builder, ErrorTableWithPositions)

@@ -183,4 +183,47 @@ TEST(NestedCalls, ZoridEdodud)
              });
 }
 
+// A string that a loop appends to, given meanwhile to a routine (the system
+// library's, a bound method, a function of the array form, a script
+// function, a character of it read), is not kept by the routine after the
+// call: each append then grows the one string in place instead of copying
+// it whole, and the loop stays linear. Seen from the host: where the text
+// lies changes only when it outgrows its room, a few times in 2,000 appends.
+TEST(CallsRelease, AppendsStayInPlaceWhateverTheLoopCalls)
+{
+    const struct {
+        const char *language;
+        const char *program;
+    } cases[] = {
+        {"PascalScript",
+         "var i, n: Integer; s, t: String;\nfunction Len(x: String): Integer;\nbegin\n  Result := Length(x);\nend;\n"
+         "begin\n  for i := 1 to 2000 do\n  begin\n    s := s + 'x';\n    n := Length(s);\n    n := Len(s);\n"
+         "    n := Pos('#', s);\n    t := Cat(s, '');\n    t := Thing.Pair(s, 1);\n  end;\n  Print(Length(s));\nend."},
+        {"JScript", "var s = \"\", n, c;\nfunction Len(x) { return Length(x); }\n"
+                    "for (var i = 1; i <= 2000; i++) { s = s + \"x\"; n = Len(s); c = s[1]; n = Cat(s, 1); }\n"
+                    "Print(Length(s));\n"},
+        {"D++Eviviz", "string s;\nint i, n;\nint Len(string x) { return Length(x); }\n"
+                      "{\n  for (i = 1; i <= 2000; i++) { s = s + \"x\"; n = Len(s); n = Pos(\"#\", s); }\n"
+                      "  Print(Length(s));\n}\n"},
+        {"ZoridEdodud", "s = \"\"\nFunction Len(x)\n  Return Length(x)\nEnd Function\nFor i = 1 To 2000\n"
+                        "  s = s & \"x\"\n  n = Len(s)\n  n = Thing.Pair(s, 1)\nNext\nPrint(Length(s))\n"},
+    };
+    for (const auto &c : cases) {
+        CallsScript s(c.language);
+        const QChar *last = nullptr;
+        int moves = 0;
+        s.script.OnRunLine = [&](script::TfsScript *, const QByteArray &, const QByteArray &) {
+            const script::TfsCustomVariable *v = s.script.FindLocal("s");
+            if (!v || !v->Value.isString() || v->Value.rawString().isEmpty())
+                return;
+            const QChar *at = v->Value.rawString().constData();
+            if (last && at != last)
+                ++moves;
+            last = at;
+        };
+        EXPECT_EQ(s.run(QString::fromUtf8(c.program)), "2000") << c.language;
+        EXPECT_LT(moves, 100) << c.language;
+    }
+}
+
 } // namespace

@@ -263,6 +263,10 @@ struct ListScript : scripttest::PrintingScript {
             xml.write("<?xml version=\"1.0\"?><r>" + elements + "</r>");
         }
         script.AddVariable("XmlFile", "String", Variant(xmlFile));
+        // An element's text of 32 million characters and a name of 2,000
+        // that almost stands at its every place.
+        script.AddVariable("LongText", "String", Variant(QString(1 << 25, u'a')));
+        script.AddVariable("LongName", "String", Variant(QString(2000, u'a')));
         script.AddVariable("Needle", "String", Variant(name + QStringLiteral("=2")));
         script.AddVariable("NameNeedle", "String", Variant(name.left(1999) + u'b'));
         script.AddObject("Big", &big);
@@ -276,8 +280,9 @@ struct ListScript : scripttest::PrintingScript {
 
 } // namespace
 
-// A library call that works long (a sort, a search through a list, a
-// list's text made or taken apart, a long string or a large array made)
+// A library call that works long (a sort, a search through a list or in a
+// long text, a list's text made or taken apart, a long string or a large
+// array made)
 // asks the host while it works, so that a stop (a time limit, a report's
 // cancel) ends it there: the statement takes no effect and nothing after it
 // runs. The host stops the script at its first question more than 5 ms
@@ -288,11 +293,15 @@ TEST(LongOperations, LongLibraryCallsStopWhenTheHostStopsTheScript)
     const struct {
         const char *call;
         std::function<bool(ListScript &)> untouched;
+        // Statements run before the call, on the line before it.
+        const char *setup = "";
     } cases[] = {
         {"Big.Sort", [](ListScript &l) { return l.big.Get(0) == l.firstLine && !l.big.Sorted(); }},
         {"Big.Sorted := True", [](ListScript &l) { return l.big.Get(0) == l.firstLine && !l.big.Sorted(); }},
         {"n := Same.IndexOf(Needle)", [](ListScript &l) { return l.value("n").toInt() == -2; }},
         {"n := Same.IndexOfName(NameNeedle)", [](ListScript &l) { return l.value("n").toInt() == -2; }},
+        {"s := x.Prop(LongName)", [](ListScript &l) { return l.value("s").toString().isEmpty(); },
+         "x := TfsXMLItem.Create; x.Text := LongText;"},
         {"s := Big.Text", [](ListScript &l) { return l.value("s").toString().isEmpty(); }},
         {"s := Big.CommaText", [](ListScript &l) { return l.value("s").toString().isEmpty(); }},
         {"Other.Text := BigText", [](ListScript &l) { return l.other.Count() < ListScript::kLines; }},
@@ -312,10 +321,10 @@ TEST(LongOperations, LongLibraryCallsStopWhenTheHostStopsTheScript)
         s.other.Clear();
         s.out.clear();
         s.script.Clear();
-        s.script.Lines.SetText(QStringLiteral("var s: String; n: Integer; a: Variant; d: TfsXMLDocument;\nbegin\n"
-                                              "  n := -2; d := TfsXMLDocument.Create;\n"
-                                              "  a := VarArrayCreate([0, 0], 12);\n  %1;\n  Print('after');\nend.")
-                                   .arg(QString::fromLatin1(c.call)));
+        s.script.Lines.SetText(QStringLiteral("var s: String; n: Integer; a: Variant; d: TfsXMLDocument; x: TfsXMLItem;\n"
+                                              "begin\n  n := -2; d := TfsXMLDocument.Create;\n"
+                                              "  a := VarArrayCreate([0, 0], 12); %2\n  %1;\n  Print('after');\nend.")
+                                   .arg(QString::fromLatin1(c.call), QString::fromLatin1(c.setup)));
         ASSERT_TRUE(s.script.Compile()) << c.call;
         bool inCall = false;
         std::chrono::steady_clock::time_point started;
@@ -338,3 +347,49 @@ TEST(LongOperations, LongLibraryCallsStopWhenTheHostStopsTheScript)
         s.script.OnRunLine = nullptr;
     }
 }
+
+namespace {
+
+// A search for a pattern of 2,001 characters that almost stands at every
+// place of a text of 8 million: linear, over in a fraction of a second
+// (the searches that compared the pattern at every place took from seconds
+// to half a minute; the host stops a run past 10 s, a guard against a
+// runaway). An element's property is looked up so too: ' ="' over and over
+// puts a blank before and '="' after the name at every third place.
+TEST(LongOperations, SearchesOfLongTextsAreLinear)
+{
+    const struct {
+        const char *program;
+        const char *output;
+    } cases[] = {
+        {"var s, n: String;\nbegin\n  s := Repeated('a', 8388608);\n  n := 'b' + Repeated('a', 2000);\n"
+         "  Print(Pos(n, s));\n  Print(Pos(n, s + n));\nend.",
+         "0|8388609"},
+        {"var x: TfsXMLItem; n: String;\nbegin\n  n := Copy(Repeated('=\" ', 667), 1, 2000) + 'x';\n"
+         "  x := TfsXMLItem.Create;\n  x.Text := Repeated(' =\"', 2796203);\n  Print(x.Prop(n) + '.');\n"
+         "  x.Text := x.Text + ' ' + n + '=\"1\"';\n  Print(x.Prop(n));\n  x.Free;\nend.",
+         ".|1"},
+    };
+    for (const auto &c : cases) {
+        scripttest::PrintingScript s;
+        s.script.OwnerTag = 1;
+        s.script.AddMethod("function Repeated(Piece: String; Count: Integer): String",
+                           [](TObject *, const ClassInfo *, const QByteArray &, script::TfsMethodHelper &m) {
+                               return Variant(m.GetParam(0).toString().repeated(m.GetParam(1).toInt()));
+                           });
+        s.script.OwnerTag = 0;
+        const auto started = std::chrono::steady_clock::now();
+        bool stopped = false;
+        s.script.OnPoll = [&](script::TfsScript *) {
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+                stopped = true;
+                s.script.Terminate();
+            }
+        };
+        EXPECT_EQ(s.run(QString::fromLatin1(c.program)), QString::fromLatin1(c.output)) << c.program;
+        EXPECT_FALSE(stopped) << c.program;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.program;
+    }
+}
+
+} // namespace

@@ -284,6 +284,36 @@ TEST(Procedures, CallsAndRecursion)
     });
 }
 
+// Result starts every call at its type's initial value, as a variable of
+// that type starts ('' for a string, 0, 0.0, False), so that a function
+// may append or add to it from its first statement on.
+TEST(Procedures, ResultStartsAtItsTypesInitialValue)
+{
+    runAll({
+        // A second call starts afresh.
+        {"PascalScript", "function Roman(n: Integer): String;\nbegin\n  if n >= 10 then\n  begin\n"
+                         "    Result := Result + 'X';\n    n := n - 10;\n  end;\n  Result := Result + 'I';\nend;\n"
+                         "begin\n  Print('[' + Roman(11) + ']');\n  Print('[' + Roman(11) + ']');\nend.",
+         "[XI]|[XI]"},
+        {"PascalScript", "function Cnt: Integer;\nvar i: Integer;\nbegin\n  for i := 1 to 3 do Result := Result + i;\nend;\n"
+                         "function Half: Extended;\nbegin\n  Result := Result + 0.5;\nend;\n"
+                         "function No: Boolean;\nbegin\n  Result := Result or False;\nend;\n"
+                         "begin\n  Print(Cnt);\n  Print(Cnt);\n  Print(Half * 4);\n"
+                         "  if No then Print('yes') else Print('no');\nend.",
+         "6|6|2|no"},
+        // Each level of a recursion starts with its own empty Result.
+        {"PascalScript", "function R(n: Integer): String;\nbegin\n  if n > 0 then Result := R(n - 1);\n"
+                         "  Result := Result + 'x';\nend;\nbegin\n  Print(R(3));\nend.",
+         "xxxx"},
+        {"D++Eviviz", "string J() {\n  int i;\n  for (i = 0; i < 3; i++) Result = Result + \"a\";\n}\n"
+                      "{\n  Print(J());\n  Print(J());\n}\n",
+         "aaa|aaa"},
+        {"ZoridEdodud", "Function J() As String\n  Result = Result & \"b\"\n  Result = Result & \"b\"\nEnd Function\n"
+                        "Print(J())\nPrint(J())\n",
+         "bb|bb"},
+    });
+}
+
 // A recursive call that fails gives its caller back its own parameters and
 // locals before the caller's try statement sees the error.
 TEST(Procedures, FailedRecursiveCallRestoresTheCallersValues)
@@ -404,6 +434,16 @@ TEST(Procedures, EndlessRecursionRaisesOnASmallStack)
 } // namespace
 
 namespace {
+
+// A compound division of a float or a Variant stays allowed (the refusal is
+// for Integer targets only) and divides as the real division does.
+TEST(Statements, CompoundDivisionOfFloatsAndVariants)
+{
+    runAll({
+        {"D++Eviviz", "float f = 7;\n{\n  f /= 2;\n  Print(f * 2);\n  Print(f - 3);\n}\n", "7|0.5"},
+        {"JScript", "var v = 7;\nv /= 2;\nPrint(v * 2);\n", "7"},
+    });
+}
 
 // A compound assignment reads its target before its source, as the plain
 // assignment it stands for does: G's change of x does not count.

@@ -218,6 +218,20 @@ TEST(SystemLibrary, FormatKeepsLongTexts)
               "300\n602");
 }
 
+// Format takes widths and precisions from its arguments as it takes written
+// ones, up to 1,048,576; a text past the length of a script's strings is
+// refused in the engine's words before it is made.
+TEST(SystemLibrary, FormatStaysWithinTheStringBound)
+{
+    LibraryScript s;
+    EXPECT_EQ(s.run("begin Print(Length(Format('%*d', [400000000, 1]))); Print(Length(Format('%.*d', [400000000, 1])));"
+                    " end."),
+              "1048576\n1048576");
+    EXPECT_EQ(s.run("var t: String;\nbegin\n  SetLength(t, 67108865);\n  Print(Length(Format('%s', [t])));\n"
+                    "  Print(Length(Format('%s%s', [t, t])));\nend."),
+              "67108865\nerror: Слишком длинная строка: больше 134217728 символов");
+}
+
 TEST(SystemLibrary, VariantKindConstants)
 {
     LibraryScript s;
