@@ -969,6 +969,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     std::vector<TMapLayer> &layers = core.Project().Layers;
     layers.clear();
     core.Project().ActiveLayer = 0;
+    // A project opened anew is told anew what its files hide, as the first
+    // time: what was told of files before is forgotten.
+    core.ReadFaults() = mapdata::ReadFaultNotes();
     host.readingStarted();
 
     // Relative names of layer files and of projection grids are taken from

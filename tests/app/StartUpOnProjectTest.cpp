@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 using apptest::setProductValue;
 using testsupport::copyDemoProject;
 
@@ -197,8 +199,10 @@ private:
 // does, once the map is drawn and painted: the messages were shown from
 // the first activation, before the frame and the map were painted (a box
 // that came up unpainted on a display without a window manager, over an
-// undrawn map).
-TEST_F(StartUpOnProjectTest, ADamagedLastProjectIsToldOnceTheMapIsPainted)
+// undrawn map). Opened again, through the file menu or the welcome window's
+// last project, the project is told the same: the sheet's fault was told
+// only once a session.
+TEST_F(StartUpOnProjectTest, ADamagedProjectIsToldTheSameWhicheverWayItIsOpened)
 {
     const QString project = copyDemoProject(dir_.path());
     ASSERT_TRUE(QFile::remove(dir_.file(QStringLiteral("demo/roads.shx"))));
@@ -206,26 +210,64 @@ TEST_F(StartUpOnProjectTest, ADamagedLastProjectIsToldOnceTheMapIsPainted)
     ASSERT_FALSE(sheet.isEmpty());
     dir_.write(QStringLiteral("demo/5310-2.png"), sheet.left(sheet.size() / 2));
     setProductValue(QStringLiteral("LastOpenTvpFile"), project);
-
-    const Paintings paintings(frame().MapWindow()->MapImage);
-    AnswersAfterPaintings answers(paintings);
-    answers.reply(platform::mrOk).reply(platform::mrOk);
-    startFrame();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages().size() >= 2; }, 10000));
-    QApplication::processEvents();
-    ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Ошибка открытия слоя roads.shp: нет файла индекса ") +
-                                              dir_.file(QStringLiteral("demo/roads.shx")) + QStringLiteral(" !"));
-    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Файл ") + dir_.file(QStringLiteral("demo/5310-2.png")) +
-                                              QStringLiteral(":\nОшибка чтения файла."));
-    for (const int painted : answers.paintedBefore)
-        EXPECT_GT(painted, 0);
-    // The project is open with its other layers, and nothing more is said.
+    const QStringList told = {QStringLiteral("Ошибка открытия слоя roads.shp: нет файла индекса ") +
+                                  dir_.file(QStringLiteral("demo/roads.shx")) + QStringLiteral(" !"),
+                              QStringLiteral("Файл ") + dir_.file(QStringLiteral("demo/5310-2.png")) +
+                                  QStringLiteral(":\nОшибка чтения файла.")};
+    const auto texts = [](const testsupport::ScriptedAnswers &answers) {
+        QStringList out;
+        for (const testsupport::AskedMessage &m : answers.messages())
+            out << m.text;
+        return out;
+    };
+    {
+        const Paintings paintings(frame().MapWindow()->MapImage);
+        AnswersAfterPaintings answers(paintings);
+        answers.reply(platform::mrOk).reply(platform::mrOk);
+        startFrame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages().size() >= 2; }, 10000));
+        QApplication::processEvents();
+        EXPECT_EQ(texts(answers), told);
+        for (const int painted : answers.paintedBefore)
+            EXPECT_GT(painted, 0);
+        // The project is open with its other layers; drawn again, it says
+        // nothing more.
+        TTolvane &w = *frame().MapWindow();
+        EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
+        EXPECT_EQ(w.ListLayers->topLevelItemCount(), 6);
+        w.RedrawMap();
+        EXPECT_EQ(answers.messages().size(), 2u);
+    }
     TTolvane &w = *frame().MapWindow();
-    EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
-    EXPECT_EQ(w.ListLayers->topLevelItemCount(), 6);
-    w.RedrawMap();
-    EXPECT_EQ(answers.messages().size(), 2u);
+    const struct {
+        const char *way;
+        std::function<void(testsupport::ScriptedAnswers &)> open;
+    } ways[] = {
+        {"the file menu",
+         [&](testsupport::ScriptedAnswers &answers) {
+             // The open project is not saved, then the file is chosen.
+             answers.reply(platform::mrNo).openFile(project).reply(platform::mrOk).reply(platform::mrOk);
+             w.nFileOpen->trigger();
+         }},
+        {"the welcome window's last project",
+         [&](testsupport::ScriptedAnswers &answers) {
+             closeWithoutSaving();
+             answers.reply(platform::mrOk).reply(platform::mrOk);
+             w.FirstOpenWindow()->show();
+             w.FirstOpenWindow()->SpeedButton2->click();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        testsupport::ScriptedAnswers answers;
+        way.open(answers);
+        QApplication::processEvents();
+        QStringList shown = texts(answers);
+        shown.removeAll(QStringLiteral("Сохранить проект ") + project);
+        EXPECT_EQ(shown, told);
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
+    }
     closeWithoutSaving();
 }
 
