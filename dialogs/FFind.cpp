@@ -481,7 +481,8 @@ void TFindTolvane::checkSearchedTable()
     TLayerCheck check;
     check.Entries = static_cast<qint64>(L.Objects.size());
     checkLayerTable(table, check);
-    if (check.Table == TLayerCheck::TableHeaderShort || check.Table == TLayerCheck::TableHeaderUnder)
+    if (check.Table == TLayerCheck::TableHeaderShort || check.Table == TLayerCheck::TableHeaderUnder ||
+        check.Table == TLayerCheck::TableNoFields || check.Table == TLayerCheck::TableRecordLength)
         throw DbError(layerTableFault(check, MapFunctions::RelativeFileName(L.FileName, workDir)) +
                       QStringLiteral(" Поиск по таблице невозможен !"));
 }

@@ -1,5 +1,6 @@
 // Fuzz target of the layer record readers: the object table recalculation,
-// the extent recalculation, the object reader and the record stream over a
+// the extent recalculation, the object reader, the record stream and the
+// search's locating (with why an object is not shown) over a
 // ".Shp", ".Shx" and edit journal made of the input, plus the record codecs
 // on the raw bytes.
 //
@@ -145,6 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
             if (shp::recordKindOf(stream.Header.ShapeType) == shp::RecordKind::Point)
                 break;
         core.FreeShapeRecord(stream);
+        // What the search locates of the object, and why the map shows none.
+        core.StoredBox(0, static_cast<int>(i), true);
+        core.ObjectShowFault(0, static_cast<int>(i));
     }
     core.CloseLayerStream(stream);
     return 0;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the imaging control's readers of outside data:
 // a dropped bitmap record (every size it states checked against the bytes
 // present), a blob's "LTOCXBND" header (the image bytes must lie inside the
-// blob) and a GIF's frame delays (no read past the end, no endless walk).
+// blob) and a GIF's frame delays and pictures' extent (no read past the end,
+// no endless walk; a picture with a delay lies whole in the file).
 
 #include "raster/BitmapRecord.h"
 #include "raster/LeadImageBlob.h"
@@ -31,5 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     const std::vector<int> delays = platform::imaging::gifFrameDelays(bytes);
     if (delays.size() > size)
         std::abort();
+    // A picture whose delay is given lies whole in the file.
+    for (int page = 0; page <= static_cast<int>(delays.size()); ++page)
+        if (!platform::imaging::gifPictureHeld(bytes, page) && page < static_cast<int>(delays.size()))
+            std::abort();
     return 0;
 }

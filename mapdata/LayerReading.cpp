@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 using mapdata::KeptFile;
 
@@ -20,12 +21,14 @@ namespace {
 
 bool unsetBox(const TBlockExtent &b) { return b.XMin == 0 && b.YMin == 0 && b.XMax == 0 && b.YMax == 0; }
 
-// The content of a record at hand: its position and its length (the table's,
-// or that of the record's own header when the table has none), no further
-// than the end of the file.
+// The content of a record at hand: its position, its length (the larger of
+// the table's and that of the record's own header, as the drawing reads it)
+// no further than the end of the file, and the number its header gives.
 struct RecordPlace {
     qint64 pos = 0;
     qint64 available = 0;
+    std::int32_t number = 0;
+    qint64 stated = -1;   // the length its header gives, in bytes (-1: no header)
 };
 
 RecordPlace placeOf(KeptFile &file, qint64 offsetWords, qint64 lengthBytes)
@@ -34,27 +37,62 @@ RecordPlace placeOf(KeptFile &file, qint64 offsetWords, qint64 lengthBytes)
     if (offsetWords < 0)
         return p;
     p.pos = 2 * offsetWords + shp::RecordHeaderSize;
-    if (lengthBytes <= 0) {
-        const QByteArrayView h = file.read(p.pos - shp::RecordHeaderSize, shp::RecordHeaderSize);
-        if (h.size() == shp::RecordHeaderSize)
-            lengthBytes = 2 * static_cast<qint64>(shp::decodeRecordHeader(h.data()).ContentLength);
+    const QByteArrayView h = file.read(p.pos - shp::RecordHeaderSize, shp::RecordHeaderSize);
+    if (h.size() == shp::RecordHeaderSize) {
+        const shp::RecordHeader header = shp::decodeRecordHeader(h.data());
+        p.number = header.Number;
+        p.stated = 2 * static_cast<qint64>(header.ContentLength);
+        lengthBytes = std::max<qint64>(lengthBytes, p.stated);
     }
     p.available = std::clamp<qint64>(file.size() - p.pos, 0, std::max<qint64>(lengthBytes, 0));
     return p;
 }
 
-// The box of the record by the rule of the extents; false when it does not count.
-bool recordBox(KeptFile &file, std::int32_t headerType, const RecordPlace &at, TBlockExtent &box)
+// What the record's head tells, by the rule the drawing draws by; for the
+// extents a text record of kind 0 (drawn as nothing) has no box.
+mapdata::RecordCheck recordCheck(KeptFile &file, std::int32_t headerType, const RecordPlace &at,
+                                 bool forExtents = false)
 {
     // Only the head is read: the rule needs no more.
     const qint64 head = std::min<qint64>(at.available, shp::TextHeadSize);
-    if (head <= 0)
-        return false;
-    const QByteArrayView bytes = file.read(at.pos, head);
-    if (bytes.size() < head)
-        return false;
-    // The rule is given the record's whole length: the head is what it reads.
-    return shp::recordExtent(headerType, bytes.data(), at.available, box.XMin, box.YMin, box.XMax, box.YMax);
+    const QByteArrayView bytes = head > 0 ? file.read(at.pos, head) : QByteArrayView();
+    mapdata::RecordCheck record = mapdata::checkRecordHead(headerType, bytes, at.available);
+    if (forExtents && record.state == mapdata::RecordCheck::Sound &&
+        shp::recordKindOf(headerType) == shp::RecordKind::Text && shp::getLE32(bytes.data()) <= 0)
+        record.state = mapdata::RecordCheck::Empty;
+    return record;
+}
+
+// Index entries that point into the record of another entry (every entry at
+// the first record, one a few words into its neighbour): of entries whose
+// records overlap, those whose record does not bear their number (entry k,
+// record k + 1) name no record of their own. `ranges` holds each entry's
+// first word and the word after its record (an empty range: not looked at).
+std::vector<bool> overlappingEntries(const std::vector<std::pair<qint64, qint64>> &ranges,
+                                     const std::vector<std::int32_t> &numbers)
+{
+    std::vector<bool> out(ranges.size(), false);
+    std::vector<size_t> order;
+    order.reserve(ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i)
+        if (ranges[i].second > ranges[i].first)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranges[a].first < ranges[b].first; });
+    // Runs of ranges that overlap one another.
+    for (size_t from = 0; from < order.size();) {
+        size_t to = from + 1;
+        qint64 end = ranges[order[from]].second;
+        while (to < order.size() && ranges[order[to]].first < end) {
+            end = std::max(end, ranges[order[to]].second);
+            ++to;
+        }
+        if (to - from > 1)
+            for (size_t k = from; k < to; ++k)
+                if (numbers[order[k]] != static_cast<std::int64_t>(order[k]) + 1)
+                    out[order[k]] = true;
+        from = to;
+    }
+    return out;
 }
 
 void growBlock(TBlockExtent &b, const TBlockExtent &by) { growBox(b.XMin, b.YMin, b.XMax, b.YMax, by.XMin, by.YMin, by.XMax, by.YMax); }
@@ -151,6 +189,64 @@ std::unique_ptr<mapdata::LayerReader> MapDataCore::Reader(int layer) const
     return reader;
 }
 
+namespace {
+
+// What the map makes of a stored record, its parts and points included:
+// sound with its box, or why it shows nothing.
+mapdata::RecordCheck shownRecord(const mapdata::StoredRecord &at, std::int32_t headerType)
+{
+    const RecordPlace place = placeOf(*at.file, at.offsetWords, at.lengthBytes);
+    mapdata::RecordCheck record = recordCheck(*at.file, headerType, place);
+    if (record.state != mapdata::RecordCheck::Sound)
+        return record;
+    // Parts and points, as the drawing reads them.
+    std::int32_t parts = 0, points = 0;
+    int headSize = 0, pointSize = 0;
+    const TBlockExtent *box = nullptr;
+    const QByteArrayView head = at.file->read(place.pos, std::min<qint64>(place.available, shp::TextHeadSize));
+    switch (shp::recordKindOf(headerType)) {
+    case shp::RecordKind::Poly: {
+        shp::PolyRecordHead h;
+        shp::decodePolyHead(head.data(), head.size(), h);
+        parts = h.NumParts;
+        points = h.NumPoints;
+        headSize = shp::PolyHeadSize;
+        pointSize = shp::PolyPointSize;
+        box = &record.box;
+        break;
+    }
+    case shp::RecordKind::Text: {
+        TTextRecord t;
+        shp::decodeTextHead(head.data(), head.size(), t);
+        parts = t.NumParts;
+        points = t.NumPoints;
+        headSize = shp::TextHeadSize;
+        pointSize = shp::WidePointSize;
+        break;
+    }
+    default:
+        return record;
+    }
+    const qint64 bytes = 4 * static_cast<qint64>(parts) + static_cast<qint64>(pointSize) * points;
+    const QByteArrayView v = at.file->read(place.pos + headSize, bytes);
+    if (v.size() < bytes)
+        return {mapdata::RecordCheck::Damaged, QStringLiteral("запись обрезана"), {}};
+    std::vector<std::int32_t> starts(static_cast<size_t>(parts));
+    for (std::int32_t j = 0; j < parts; ++j)
+        starts[static_cast<size_t>(j)] = shp::getPartStart(v.data() + 4 * j);
+    std::vector<TShpPoint> pts(static_cast<size_t>(points));
+    const char *p = v.data() + 4 * static_cast<qint64>(parts);
+    for (std::int32_t k = 0; k < points; ++k)
+        pts[static_cast<size_t>(k)] = pointSize == shp::WidePointSize
+                                          ? shp::getWidePoint(p + static_cast<qint64>(pointSize) * k)
+                                          : shp::getPolyPoint(p + static_cast<qint64>(pointSize) * k);
+    if (const QString why = mapdata::partsFault(starts, pts, box); !why.isEmpty())
+        return {mapdata::RecordCheck::Damaged, why, {}};
+    return record;
+}
+
+} // namespace
+
 std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fromJournal)
 {
     if (!validLayer(layer))
@@ -163,53 +259,18 @@ std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fr
     shp::FileHeader header;
     if (!shp::decodeFileHeader(fileHead.data(), fileHead.size(), header))
         return std::nullopt;
-    TBlockExtent box;
     const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+    // An object the map does not show has no box: what the search finds of
+    // it is not put on the map.
+    if (obj.Misplaced)
+        return TBlockExtent{};
     const mapdata::StoredRecord at =
         fromJournal && mapdata::journalHolds(obj) ? mapdata::storedRecord(obj, shpFile, JournalRecordFile())
                                                   : mapdata::storedRecord(obj, shpFile, nullptr);
-    // Only the head is read, as far as the file holds it.
-    auto head = [&](qint64 size) { return at.file->read(at.contentPos(), size); };
-    auto set = [&box](double x1, double y1, double x2, double y2) {
-        box.XMin = x1;
-        box.YMin = y1;
-        box.XMax = x2;
-        box.YMax = y2;
-    };
-    switch (shp::recordKindOf(header.ShapeType)) {
-    case shp::RecordKind::Text: {
-        const QByteArrayView bytes = head(shp::TextHeadSize);
-        TTextRecord rec;
-        if (shp::decodeTextHead(bytes.data(), bytes.size(), rec))
-            set(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
-        break;
-    }
-    case shp::RecordKind::Point: {
-        const QByteArrayView bytes = head(shp::PointContentSize);
-        shp::PointRecord rec;
-        if (shp::decodePoint(bytes.data(), bytes.size(), rec))
-            set(rec.X, rec.Y, rec.X, rec.Y);
-        break;
-    }
-    case shp::RecordKind::Poly: {
-        const QByteArrayView bytes = head(shp::PolyHeadSize);
-        shp::PolyRecordHead rec;
-        if (shp::decodePolyHead(bytes.data(), bytes.size(), rec) && rec.ShapeType == header.ShapeType &&
-            rec.NumParts > 0 && rec.NumPoints > 0)
-            set(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
-        break;
-    }
-    case shp::RecordKind::Raster: {
-        const QByteArrayView bytes = head(shp::RasterHeadSize);
-        shp::RasterRecordHead rec;
-        if (shp::decodeRasterHead(bytes.data(), bytes.size(), rec))
-            set(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
-        break;
-    }
-    case shp::RecordKind::None:
-        break;
-    }
-    return box;
+    const mapdata::RecordCheck record = shownRecord(at, header.ShapeType);
+    if (record.state != mapdata::RecordCheck::Sound)
+        return TBlockExtent{};
+    return record.box;
 }
 
 mapdata::ReadFault MapDataCore::ObjectShowFault(int layer, int index)
@@ -227,7 +288,8 @@ mapdata::ReadFault MapDataCore::ObjectShowFault(int layer, int index)
         return fault(0, QStringLiteral("слои этого вида на карте не показываются"));
     if (shp.isEmpty())
         return fault(0, QStringLiteral("файл не найден"));
-    if (existingFile(shxName).isEmpty())
+    const QString shx = existingFile(shxName);
+    if (shx.isEmpty())
         return fault(0, QStringLiteral("нет файла индекса ") + QDir::toNativeSeparators(shxName));
     if (existingFile(dbfName).isEmpty())
         return fault(0, QStringLiteral("нет файла таблицы ") + QDir::toNativeSeparators(dbfName));
@@ -240,8 +302,16 @@ mapdata::ReadFault MapDataCore::ObjectShowFault(int layer, int index)
         return fault(index + 1, QStringLiteral("такого объекта нет в слое (объектов - ") +
                                     QString::number(L.Objects.size()) + u')');
     const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+    if (obj.Misplaced)
+        return {QDir::toNativeSeparators(shx), index + 1,
+                mapdata::notShown(QStringLiteral("указывает не на запись слоя"))};
     if (2 * static_cast<qint64>(obj.ShpOffset) + shp::RecordHeaderSize + std::max(obj.ShpLength, 0) > file->size())
         return fault(index + 1, QStringLiteral("запись не помещается в файле"));
+    shp::FileHeader header;
+    shp::decodeFileHeader(file->head().data(), file->head().size(), header);
+    const mapdata::RecordCheck record = shownRecord(mapdata::storedRecord(obj, file, nullptr), header.ShapeType);
+    if (record.state == mapdata::RecordCheck::Damaged)
+        return fault(index + 1, mapdata::notShown(record.why));
     return fault(index + 1, QStringLiteral("в записи нет координат объекта"));
 }
 
@@ -394,6 +464,21 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
         return false;
     }
     check.ShapeType = header.ShapeType;
+    // The records are read by the type of the ".Shp" header, as every reader
+    // reads them; an index whose header says another type is damaged, and
+    // its type is not taken over.
+    if (mode != ScanMode::Extents) {
+        shp::FileHeader layerHeader;
+        const QByteArrayView layerHead = shpFile.head();
+        if (shp::decodeFileHeader(layerHead.data(), layerHead.size(), layerHeader) &&
+            layerHeader.FileCode == shp::FileCode &&
+            shp::recordKindOf(layerHeader.ShapeType) != shp::RecordKind::None &&
+            layerHeader.ShapeType != header.ShapeType) {
+            check.IndexTypeDiffers = true;
+            check.IndexType = header.ShapeType;
+            check.ShapeType = header.ShapeType = layerHeader.ShapeType;
+        }
+    }
     const std::int32_t T = header.ShapeType;
     const qint64 shpSize = shpFile.size();
 
@@ -410,6 +495,51 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
     check.Entries = count;
     KeptFile *jrn = mode == ScanMode::Open ? nullptr : keptJournal();
 
+    // The index entries, and those that name no record of their own: inside
+    // the header or before it, of a negative length, or within the record of
+    // another entry.
+    std::vector<shp::IndexEntry> places(mode == ScanMode::Extents ? 0 : static_cast<size_t>(count));
+    std::vector<bool> misplaced(places.size(), false);
+    if (mode != ScanMode::Extents) {
+        std::vector<std::pair<qint64, qint64>> ranges(places.size());
+        std::vector<std::int32_t> numbers(places.size(), 0);
+        for (size_t i = 0; i < places.size(); ++i) {
+            const shp::IndexEntry e = shp::decodeIndexEntry(index.data() + static_cast<qint64>(i) * shp::IndexEntrySize);
+            places[i] = e;
+            const qint64 offset = e.Offset, length = 2 * static_cast<qint64>(e.ContentLength);
+            // Every record lies after the header and within the file.
+            if (offset < shp::FileHeaderSize / 2 || length < 0) {
+                misplaced[i] = true;
+                continue;
+            }
+            const RecordPlace at = placeOf(shpFile, offset, length);
+            // A record is cut when it ends beyond the file by the index and
+            // by its own header alike (a record whose header fits is whole,
+            // and drawn).
+            const qint64 start = 2 * offset + shp::RecordHeaderSize;
+            if (start + length > shpSize && (at.stated < 0 || start + at.stated > shpSize)) {
+                if (check.BeyondEnd++ == 0)
+                    check.FirstBeyondEnd = static_cast<qint64>(i) + 1;
+                check.LastBeyondEnd = static_cast<qint64>(i) + 1;
+                check.RecordsOutside = true;
+            } else {
+                // By the index's lengths: a record whose own header claims
+                // more does not swallow its neighbours.
+                ranges[i] = {offset, offset + 4 + e.ContentLength};
+                numbers[i] = at.number;
+            }
+        }
+        const std::vector<bool> overlapping = overlappingEntries(ranges, numbers);
+        for (size_t i = 0; i < places.size(); ++i) {
+            if (!misplaced[i] && !overlapping[i])
+                continue;
+            misplaced[i] = true;
+            if (check.Misplaced++ == 0)
+                check.FirstMisplaced = static_cast<qint64>(i) + 1;
+            check.RecordsOutside = true;
+        }
+    }
+
     const unsigned bs = blockSize();
     std::vector<TBlockExtent> blocks(static_cast<size_t>(count) / bs + 1);
     // One block of the extents: the others stay as they are (in map units).
@@ -421,7 +551,6 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
         if (onlyBlock >= static_cast<qint64>(blocks.size()))
             return false;
     }
-    std::vector<shp::IndexEntry> places(mode == ScanMode::Extents ? 0 : static_cast<size_t>(count));
     TBlockExtent fileBox;  // the box of the layer-file versions (the recalculated header's)
     const qint64 first = oneBlock ? onlyBlock * bs : 0;
     const qint64 end = oneBlock ? std::min<qint64>(count, first + bs) : count;
@@ -431,38 +560,28 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
                                     : nullptr;
         qint64 offset = 0, length = 0;
         if (mode == ScanMode::Extents) {
-            if (obj->ShpLength <= 4 || obj->Deleted)
-                continue; // no object there, or a deleted one
+            if (obj->ShpLength <= 4 || obj->Deleted || obj->Misplaced)
+                continue; // no object there, a deleted one, or none of its own
             offset = obj->ShpOffset;
             length = obj->ShpLength;
         } else {
-            const shp::IndexEntry e = shp::decodeIndexEntry(index.data() + i * shp::IndexEntrySize);
-            places[static_cast<size_t>(i)] = e;
-            offset = e.Offset;
-            length = 2 * static_cast<qint64>(e.ContentLength);
-            // Every record lies after the header and within the file.
-            if (offset < shp::FileHeaderSize / 2 || length < 0) {
-                if (check.Misplaced++ == 0)
-                    check.FirstMisplaced = i + 1;
-                check.RecordsOutside = true;
-            } else if (2 * offset + shp::RecordHeaderSize + length > shpSize) {
-                if (check.BeyondEnd++ == 0)
-                    check.FirstBeyondEnd = i + 1;
-                check.LastBeyondEnd = i + 1;
-                check.RecordsOutside = true;
-            }
+            if (misplaced[static_cast<size_t>(i)])
+                continue;
+            offset = places[static_cast<size_t>(i)].Offset;
+            length = 2 * static_cast<qint64>(places[static_cast<size_t>(i)].ContentLength);
         }
-        TBlockExtent box;
-        bool counts = recordBox(shpFile, T, placeOf(shpFile, offset, std::max<qint64>(length, 0)), box);
-        if (mode == ScanMode::Recalc && counts)
-            growBlock(fileBox, box);
+        mapdata::RecordCheck record = recordCheck(shpFile, T, placeOf(shpFile, offset, length), true);
+        if (mode == ScanMode::Recalc && record.state == mapdata::RecordCheck::Sound)
+            growBlock(fileBox, record.box);
         // The block takes in the current version: the journal's when there is one.
-        if (obj && mapdata::journalHolds(*obj) && jrn) {
-            box = TBlockExtent{};
-            counts = recordBox(*jrn, T, placeOf(*jrn, obj->JrnOffset, 2 * static_cast<qint64>(obj->JrnLength)), box);
-        }
-        if (counts)
-            growBlock(blocks[static_cast<size_t>(i) / bs], box);
+        if (obj && mapdata::journalHolds(*obj) && jrn)
+            record = recordCheck(*jrn, T, placeOf(*jrn, obj->JrnOffset, 2 * static_cast<qint64>(obj->JrnLength)),
+                                 true);
+        TBlockExtent &block = blocks[static_cast<size_t>(i) / bs];
+        if (record.state == mapdata::RecordCheck::Sound)
+            growBlock(block, record.box);
+        else if (record.state == mapdata::RecordCheck::Damaged)
+            block.Damaged = true;
     }
     // A damaged layer is not rewritten, not even its headers.
     if (mode == ScanMode::Recalc && check.damaged())
@@ -477,6 +596,7 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
     for (size_t i = 0; i < places.size(); ++i) {
         L.Objects[i].ShpOffset = places[i].Offset;
         L.Objects[i].ShpLength = static_cast<std::int32_t>(2 * static_cast<qint64>(places[i].ContentLength));
+        L.Objects[i].Misplaced = misplaced[i];
     }
     if (mode == ScanMode::Recalc && count > 0) {
         switch (shp::recordKindOf(T)) {
@@ -515,17 +635,25 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
     switch (mode) {
     case ScanMode::Open:
         extent = {0, header.XMin, header.YMin, header.XMax, header.YMax};
-        toMap(extent);
+        // A header whose box is no numbers gives way to the records' boxes:
+        // a layer extent of no numbers would take every view of the whole
+        // map with it.
+        if (std::isfinite(extent.XMin) && std::isfinite(extent.YMin) && std::isfinite(extent.XMax) &&
+            std::isfinite(extent.YMax)) {
+            toMap(extent);
+            break;
+        }
+        extent = {};
+        [[fallthrough]];
+    case ScanMode::Extents:
+        for (const TBlockExtent &b : L.Blocks)
+            if (!unsetBox(b))
+                growBlock(extent, b);
         break;
     case ScanMode::Recalc:
         // The boxes of the records in the layer file, deleted objects too.
         extent = fileBox;
         toMap(extent);
-        break;
-    case ScanMode::Extents:
-        for (const TBlockExtent &b : L.Blocks)
-            if (!unsetBox(b))
-                growBlock(extent, b);
         break;
     }
     FreeLayerProjection();
@@ -596,8 +724,16 @@ void checkLayerTable(const QString &dbfName, TLayerCheck &check)
         // of it leaves fields out and puts every row at the wrong place.
         check.HeaderLength = h.headerLength;
         check.DescribedLength = describedHeaderLength(first);
+        // A row as long as its fields: 1 byte for the deletion mark, then each
+        // field's bytes.
+        check.RecordLength = h.recordLength;
+        check.FieldsLength = h.fields.empty() ? 1 : h.fields.back().offset + h.fields.back().length;
         if (check.DescribedLength > check.HeaderLength)
             check.Table = TLayerCheck::TableHeaderShort;
+        else if (h.fields.empty())
+            check.Table = TLayerCheck::TableNoFields;
+        else if (check.RecordLength != check.FieldsLength && check.FileRows != check.Entries)
+            check.Table = TLayerCheck::TableRecordLength;
         else if (check.HeaderRows < check.FileRows)
             check.Table = TLayerCheck::TableHeaderUnder;
         else if (check.FileRows != check.Entries)
@@ -690,6 +826,11 @@ QStringList layerCheckMessages(const TLayerCheck &check, const QString &name)
 {
     QStringList out;
     const QString readOnly = QStringLiteral(" Слой открыт только для чтения !");
+    if (check.IndexTypeDiffers)
+        out << QStringLiteral("Слой ") + name + QStringLiteral(" повреждён: в заголовке файла индекса ") +
+                   native(check.ShxPath) + QStringLiteral(" тип объектов ") + QString::number(check.IndexType) +
+                   QStringLiteral(", в файле слоя - ") + QString::number(check.ShapeType) +
+                   QStringLiteral(". Объекты прочитаны по типу файла слоя !");
     if (check.damaged())
         out << QStringLiteral("Слой ") + name + QStringLiteral(" повреждён: ") + damageParts(check).join(QStringLiteral("; ")) +
                    u'.' + readOnly;
@@ -710,6 +851,12 @@ QString layerTableFault(const TLayerCheck &check, const QString &name)
         return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: длина заголовка - ") +
                QString::number(check.HeaderLength) + QStringLiteral(" байт, по описаниям полей - ") +
                QString::number(check.DescribedLength) + QStringLiteral(" байт.");
+    case TLayerCheck::TableNoFields:
+        return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: в ней нет ни одного поля.");
+    case TLayerCheck::TableRecordLength:
+        return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: длина строки - ") +
+               QString::number(check.RecordLength) + QStringLiteral(" байт, по описаниям полей - ") +
+               QString::number(check.FieldsLength) + QStringLiteral(" байт.");
     case TLayerCheck::TableHeaderUnder:
         return QStringLiteral("Таблица слоя ") + name + QStringLiteral(" повреждена: строк в файле - ") +
                QString::number(check.FileRows) + QStringLiteral(", в заголовке - ") +

@@ -150,7 +150,10 @@ private:
 struct TLayerCheck {
     bool Found = false;            // the ".Shp" and ".Shx" were found and opened
     bool Read = false;             // the index header was read: the tables are built
-    std::int32_t ShapeType = 0;    // of the index header
+    std::int32_t ShapeType = 0;    // of the index header, or of the ".Shp" header where they differ
+    // An index header that says another type than the ".Shp" header.
+    bool IndexTypeDiffers = false;
+    std::int32_t IndexType = 0;
     qint64 Entries = 0;            // whole index entries: the objects
     // The files as found (or, missing, as looked for) and their sizes.
     QString ShpPath, ShxPath;
@@ -172,8 +175,9 @@ struct TLayerCheck {
     bool IndexCut = false;
     bool RecordsOutside = false;
     // Of those entries (objects counted from 1): the ones that end beyond
-    // the ".Shp" (it was cut), and the ones that name a place no record can
-    // have (inside the header, a negative length: the index is damaged).
+    // the ".Shp" (it was cut), and the ones that name a place no record of
+    // theirs can have (inside the header, a negative length, within another
+    // entry's record: the index is damaged).
     qint64 BeyondEnd = 0, FirstBeyondEnd = 0, LastBeyondEnd = 0;
     qint64 Misplaced = 0, FirstMisplaced = 0;
     // The attribute table against its file and the objects: row k belongs to
@@ -182,6 +186,9 @@ struct TLayerCheck {
         TableFits,         // as many rows as objects (or no table: writers refuse the layer)
         TableUnreadable,   // no dBase header
         TableHeaderShort,  // the header's length ends before its field descriptions do
+        TableNoFields,     // the header describes no field
+        TableRecordLength, // the header's row length is not that of its fields, and puts
+                           // the rows out of place (other than one row per object)
         TableHeaderOver,   // the header counts more rows than the file holds; those
                            // it holds are the objects' rows, and the count is taken from the file
         TableHeaderUnder,  // the file holds rows beyond the header's count
@@ -190,13 +197,14 @@ struct TLayerCheck {
     TableState Table = TableFits;
     qint64 HeaderRows = 0, FileRows = 0;
     qint64 HeaderLength = 0, DescribedLength = 0;   // of the table's header, in bytes
+    qint64 RecordLength = 0, FieldsLength = 0;      // of a row: the header's, and its fields' with the mark
 
     bool damaged() const { return IndexCut || RecordsOutside; }
     // Whether the layer must be opened read-only.
     bool readOnly() const
     {
-        return damaged() || Table == TableUnreadable || Table == TableHeaderShort || Table == TableHeaderUnder ||
-               Table == TableRowsDiffer;
+        return damaged() || Table == TableUnreadable || Table == TableHeaderShort || Table == TableNoFields ||
+               Table == TableRecordLength || Table == TableHeaderUnder || Table == TableRowsDiffer;
     }
 };
 

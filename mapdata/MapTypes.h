@@ -163,6 +163,10 @@ struct TMapObject {
     bool Modified = false;
     bool Deleted = false;
     bool Appended = false;
+    // Of our own: the object's index entry names no record of its own (it
+    // points inside the file's header or into another object's record): the
+    // object is not drawn, and opening the layer said so.
+    bool Misplaced = false;
 };
 // Large layers hold hundreds of thousands of these.
 static_assert(sizeof(TMapObject) <= 64);
@@ -171,6 +175,10 @@ static_assert(sizeof(TMapObject) <= 64);
 struct TBlockExtent {
     std::int32_t Reserved = 0;
     double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+    // Of our own: a record of the block is damaged and gives no box, so the
+    // box cannot tell where the block's objects lie; the drawing visits the
+    // block wherever its box is, and names the record.
+    bool Damaged = false;
 };
 
 struct TLegend {

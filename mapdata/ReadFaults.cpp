@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <tuple>
 
@@ -43,6 +45,142 @@ QString layerHeadFault(QByteArrayView head, bool hasObjects)
         return QStringLiteral("неизвестный тип объектов в заголовке (") + QString::number(header.ShapeType) + u')';
     return {};
 }
+
+namespace {
+
+bool finite(const TBlockExtent &b)
+{
+    return std::isfinite(b.XMin) && std::isfinite(b.YMin) && std::isfinite(b.XMax) && std::isfinite(b.YMax);
+}
+
+QString typeFault(std::int32_t record, std::int32_t layer)
+{
+    return QStringLiteral("тип записи ") + QString::number(record) + QStringLiteral(" не совпадает с типом слоя ") +
+           QString::number(layer);
+}
+
+// Why a record's counts cannot be read: parts of 4 bytes and points that
+// do not fit in the `room` bytes after its head.
+QString countsFault(std::int32_t parts, std::int32_t points, qint64 room)
+{
+    if (parts < 0)
+        return QStringLiteral("отрицательное число частей (") + QString::number(parts) + u')';
+    if (points < 0)
+        return QStringLiteral("отрицательное число точек (") + QString::number(points) + u')';
+    if (4 * static_cast<qint64>(parts) > room)
+        return QStringLiteral("число частей ") + QString::number(parts) + QStringLiteral(" не помещается в записи");
+    return QStringLiteral("число точек ") + QString::number(points) + QStringLiteral(" не помещается в записи");
+}
+
+RecordCheck damaged(const QString &why) { return {RecordCheck::Damaged, why, {}}; }
+
+// A box read from a head: sound when its bounds are numbers.
+RecordCheck boxed(double x0, double y0, double x1, double y1)
+{
+    const TBlockExtent box{0, x0, y0, x1, y1};
+    if (!finite(box))
+        return damaged(QStringLiteral("границы записи не являются числами"));
+    return {RecordCheck::Sound, {}, box};
+}
+
+} // namespace
+
+RecordCheck checkRecordHead(std::int32_t layerType, QByteArrayView head, qint64 room)
+{
+    const QString cut = QStringLiteral("запись обрезана");
+    const char *c = head.data();
+    switch (shp::recordKindOf(layerType)) {
+    case shp::RecordKind::Poly: {
+        shp::PolyRecordHead h;
+        if (room < shp::PolyHeadSize || !shp::decodePolyHead(c, head.size(), h))
+            return damaged(cut);
+        // Type 0, or no parts or points: no shape.
+        if (h.ShapeType == shp::stNull || h.NumParts == 0 || h.NumPoints == 0)
+            return {};
+        if (h.ShapeType != layerType)
+            return damaged(typeFault(h.ShapeType, layerType));
+        if (!shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, room - shp::PolyHeadSize))
+            return damaged(countsFault(h.NumParts, h.NumPoints, room - shp::PolyHeadSize));
+        return boxed(h.XMin, h.YMin, h.XMax, h.YMax);
+    }
+    case shp::RecordKind::Point: {
+        shp::PointRecord r;
+        if (room < shp::PointContentSize || !shp::decodePoint(c, head.size(), r)) {
+            // A null record may be shorter than a point.
+            if (room >= 4 && head.size() >= 4 && shp::getLE32(c) == shp::stNull)
+                return {};
+            return damaged(cut);
+        }
+        if (r.ShapeType == shp::stNull)
+            return {};
+        if (r.ShapeType != layerType)
+            return damaged(typeFault(r.ShapeType, layerType));
+        if (!std::isfinite(r.X) || !std::isfinite(r.Y))
+            return damaged(QStringLiteral("координаты точки не являются числами"));
+        return {RecordCheck::Sound, {}, {0, r.X, r.Y, r.X, r.Y}};
+    }
+    case shp::RecordKind::Text: {
+        TTextRecord t;
+        if (room < shp::TextHeadSize || !shp::decodeTextHead(c, head.size(), t))
+            return damaged(cut);
+        // Kinds 0 and 6 draw nothing and 8 is not drawn, but each has its box.
+        if (!((t.Kind >= 0 && t.Kind <= 8) || t.Kind == okCurve))
+            return damaged(QStringLiteral("неизвестный вид объекта (") + QString::number(t.Kind) + u')');
+        if (!shp::countsFit(t.NumParts, t.NumPoints, shp::WidePointSize, room - shp::TextHeadSize))
+            return damaged(countsFault(t.NumParts, t.NumPoints, room - shp::TextHeadSize));
+        return boxed(t.XMin, t.YMin, t.XMax, t.YMax);
+    }
+    case shp::RecordKind::Raster: {
+        shp::RasterRecordHead h;
+        if (room < shp::RasterHeadSize || !shp::decodeRasterHead(c, head.size(), h))
+            return damaged(cut);
+        if (h.ShapeType == shp::stNull)
+            return {};
+        // Code 15 stands for a sheet as well.
+        if (h.ShapeType != shp::stRaster && h.ShapeType != 15)
+            return damaged(typeFault(h.ShapeType, layerType));
+        // A sheet without its control points is drawn unturned in its box.
+        return boxed(h.XMin, h.YMin, h.XMax, h.YMax);
+    }
+    case shp::RecordKind::None:
+        break;
+    }
+    return {};
+}
+
+QString partsFault(const std::vector<std::int32_t> &starts, const std::vector<TShpPoint> &points,
+                   const TBlockExtent *box)
+{
+    const auto count = static_cast<std::int64_t>(points.size());
+    for (size_t j = 0; j < starts.size(); ++j)
+        if (starts[j] >= count)
+            return QStringLiteral("часть ") + QString::number(j + 1) + QStringLiteral(" начинается с точки ") +
+                   QString::number(static_cast<std::int64_t>(starts[j]) + 1) + QStringLiteral(", а точек в записи - ") +
+                   QString::number(count);
+    // The box's size around it, at least a unit: room for a box written with
+    // less care than the points, none for a point from nowhere.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const bool bounded = box && box->XMin <= box->XMax && box->YMin <= box->YMax;
+    if (bounded) {
+        const double d = std::max({box->XMax - box->XMin, box->YMax - box->YMin, 1.0});
+        x0 = box->XMin - d;
+        y0 = box->YMin - d;
+        x1 = box->XMax + d;
+        y1 = box->YMax + d;
+    }
+    for (size_t k = 0; k < points.size(); ++k) {
+        const TShpPoint &p = points[k];
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+            return QStringLiteral("координаты точки ") + QString::number(k + 1) +
+                   QStringLiteral(" не являются числами");
+        if (bounded && (p.X < x0 || p.X > x1 || p.Y < y0 || p.Y > y1))
+            return QStringLiteral("точка ") + QString::number(k + 1) +
+                   QStringLiteral(" лежит далеко за границами записи");
+    }
+    return {};
+}
+
+QString notShown(const QString &why) { return why + QStringLiteral(", объект не показан"); }
 
 void ReadFaultNotes::stamp(const QString &file, Told &told)
 {

@@ -9,9 +9,13 @@
 // whose damage opening its layer told is not told of again while it stays
 // as it is.
 
+#include "mapdata/MapTypes.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 #include <map>
 #include <set>
@@ -32,6 +36,33 @@ struct ReadFault {
 // header is sound. A file of no known type hides objects only when it has
 // some (`hasObjects`).
 QString layerHeadFault(QByteArrayView head, bool hasObjects);
+
+// What a record's head tells of its object, by the rules the drawing draws
+// by: the opening of a layer, the drawing and the search judge a record alike.
+struct RecordCheck {
+    enum State {
+        Sound,    // the object has a box (in the layer's own units)
+        Empty,    // the record stands for no shape: nothing to show, nothing wrong
+        Damaged,  // the object cannot be shown: `why` says why, for the user
+    };
+    State state = Empty;
+    QString why;
+    TBlockExtent box;
+};
+// The record of a layer whose file header gives `layerType`, of which `head`
+// holds the first bytes the file gives (up to the largest head, 432 bytes)
+// and `room` is the size of its content as its index and its own header
+// state it, within the file (the counts must fit in it).
+RecordCheck checkRecordHead(std::int32_t layerType, QByteArrayView head, qint64 room);
+// What keeps the part starts and points of a record from making its shape
+// ("координаты точки 2 не являются числами"); empty when they make it. A
+// point far outside the record's own box (more than the box's size away)
+// gives the record the lie; no box (null) leaves that out.
+QString partsFault(const std::vector<std::int32_t> &starts, const std::vector<TShpPoint> &points,
+                   const TBlockExtent *box);
+// The fault of a record as the map tells it: why, and that the object is
+// not shown.
+QString notShown(const QString &why);
 
 class ReadFaultNotes {
 public:

@@ -60,24 +60,6 @@ bool readHead(const RecordPlace &at, int size, bool (*decode)(const char *, qsiz
     return decode(v.data(), v.size(), head);
 }
 
-bool finiteBox(double x0, double y0, double x1, double y1)
-{
-    return std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1);
-}
-
-// Why a record's counts cannot be read: parts of 4 bytes and points that
-// do not fit in the `room` bytes after its head.
-QString countsFault(std::int32_t parts, std::int32_t points, qint64 room)
-{
-    if (parts < 0)
-        return QStringLiteral("отрицательное число частей (") + QString::number(parts) + u')';
-    if (points < 0)
-        return QStringLiteral("отрицательное число точек (") + QString::number(points) + u')';
-    if (4 * static_cast<qint64>(parts) > room)
-        return QStringLiteral("число частей ") + QString::number(parts) + QStringLiteral(" не помещается в записи");
-    return QStringLiteral("число точек ") + QString::number(points) + QStringLiteral(" не помещается в записи");
-}
-
 enum class LabelPlace { Centre, Point, Line };
 
 // Decimals of a measured area or perimeter that a label shows without a
@@ -191,12 +173,12 @@ private:
     void setCanvasColours(Canvas &c, std::int32_t pen, std::int32_t brush);
     // The part starts and points of a record whose head of headSize bytes
     // says parts and points of pointSize bytes; false when they do not fit
-    // in the file.
-    // A record whose counts lie, or whose points are no numbers, is
-    // reported (unless quiet) and gives false.
+    // in the file. A record whose parts and points make no shape (points
+    // that are no numbers, or far outside the record's `box`, parts that
+    // start past its points) is reported (unless quiet) and gives false.
     bool readParts(size_t i, const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points,
-                   int pointSize, bool projectPoints, std::vector<std::int32_t> &starts, std::vector<TShpPoint> &out,
-                   bool quiet = false);
+                   int pointSize, bool projectPoints, const TBlockExtent *box, std::vector<std::int32_t> &starts,
+                   std::vector<TShpPoint> &out, bool quiet = false);
     // Each part's points as picture points when the part meets the window:
     // by a segment, or for a polygon covering it whole.
     template <typename Fn>
@@ -255,7 +237,7 @@ void LayerDrawing::run()
         const size_t b = i / block;
         if (b < L_.Blocks.size()) {
             const TBlockExtent &e = L_.Blocks[b];
-            if (!meets(e.XMin, e.YMin, e.XMax, e.YMax)) {
+            if (!e.Damaged && !meets(e.XMin, e.YMin, e.XMax, e.YMax)) {
                 i = (b + 1) * block;
                 continue;
             }
@@ -358,7 +340,9 @@ void LayerDrawing::drawObject(size_t i)
     const TMapObject &obj = L_.Objects[i];
     setShown(i, false);
     resetCanvases();
-    if (obj.ShpLength <= 4 || obj.Deleted)
+    // An object whose index entry names no record of its own was named
+    // when its layer was opened.
+    if (obj.ShpLength <= 4 || obj.Deleted || obj.Misplaced)
         return;
     const mapdata::StoredRecord stored = reader_->record(obj);
     RecordPlace at{stored.file, stored.contentPos(), 0, stored.journal};
@@ -372,6 +356,13 @@ void LayerDrawing::drawObject(size_t i)
                                   : 0;
         at.room = std::max<qint64>(0, std::min(std::max(stated, stored.lengthBytes), fileRoom));
     }
+    // The head is judged as opening the layer and the search judge it.
+    const QByteArrayView head = at.file->read(at.pos, std::min<qint64>(at.room, shp::TextHeadSize));
+    const mapdata::RecordCheck check = mapdata::checkRecordHead(header_.ShapeType, head, at.room);
+    if (check.state == mapdata::RecordCheck::Damaged)
+        recordFault(i, at, check.why);
+    if (check.state != mapdata::RecordCheck::Sound)
+        return;
     switch (shp::recordKindOf(header_.ShapeType)) {
     case shp::RecordKind::Poly: drawPoly(i, at); break;
     case shp::RecordKind::Point: drawPoint(i, at); break;
@@ -406,18 +397,16 @@ void LayerDrawing::recordFault(size_t i, const RecordPlace &at, const QString &w
 }
 
 bool LayerDrawing::readParts(size_t i, const RecordPlace &at, int headSize, std::int32_t parts, std::int32_t points,
-                             int pointSize, bool projectPoints, std::vector<std::int32_t> &starts,
-                             std::vector<TShpPoint> &out, bool quiet)
+                             int pointSize, bool projectPoints, const TBlockExtent *box,
+                             std::vector<std::int32_t> &starts, std::vector<TShpPoint> &out, bool quiet)
 {
     starts.clear();
     out.clear();
     const qint64 from = at.pos + headSize;
-    const qint64 room = at.room - headSize;
-    if (!shp::countsFit(parts, points, pointSize, room)) {
-        if (!quiet)
-            recordFault(i, at, countsFault(parts, points, room));
+    // The head's check found the counts within the record; a sheet's control
+    // points are not judged by it.
+    if (!shp::countsFit(parts, points, pointSize, at.room - headSize))
         return false;
-    }
     const qint64 bytes = 4 * static_cast<qint64>(parts) + static_cast<qint64>(pointSize) * points;
     const QByteArrayView v = at.file->read(from, bytes);
     if (v.size() < bytes) {
@@ -431,21 +420,20 @@ bool LayerDrawing::readParts(size_t i, const RecordPlace &at, int headSize, std:
         starts[static_cast<size_t>(j)] = shp::getPartStart(d + 4 * j);
     out.resize(static_cast<size_t>(points));
     const char *p = d + 4 * static_cast<qint64>(parts);
-    for (std::int32_t k = 0; k < points; ++k) {
-        TShpPoint &q = out[static_cast<size_t>(k)];
-        q = pointSize == shp::WidePointSize ? shp::getWidePoint(p + static_cast<qint64>(pointSize) * k)
-                                            : shp::getPolyPoint(p + static_cast<qint64>(pointSize) * k);
-        if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
-            if (!quiet)
-                recordFault(i, at, QStringLiteral("координаты точки ") + QString::number(k + 1) +
-                                       QStringLiteral(" не являются числами"));
-            starts.clear();
-            out.clear();
-            return false;
-        }
-        if (projectPoints)
-            project(q.X, q.Y);
+    for (std::int32_t k = 0; k < points; ++k)
+        out[static_cast<size_t>(k)] = pointSize == shp::WidePointSize
+                                          ? shp::getWidePoint(p + static_cast<qint64>(pointSize) * k)
+                                          : shp::getPolyPoint(p + static_cast<qint64>(pointSize) * k);
+    if (const QString why = mapdata::partsFault(starts, out, box); !why.isEmpty()) {
+        if (!quiet)
+            recordFault(i, at, why);
+        starts.clear();
+        out.clear();
+        return false;
     }
+    if (projectPoints)
+        for (TShpPoint &q : out)
+            project(q.X, q.Y);
     return true;
 }
 
@@ -503,27 +491,10 @@ bool LayerDrawing::drawable(size_t i, bool largeEnough, bool inWindow, const QPo
 
 void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 {
+    // The head was found sound.
     shp::PolyRecordHead h;
-    if (at.room < shp::PolyHeadSize || !readHead(at, shp::PolyHeadSize, shp::decodePolyHead, h)) {
-        recordFault(i, at, QStringLiteral("запись обрезана"));
-        return;
-    }
-    // A null record (type 0, or no parts or points) stands for no shape.
-    if (h.ShapeType == shp::stNull || h.NumParts == 0 || h.NumPoints == 0)
-        return;
-    if (h.ShapeType != header_.ShapeType) {
-        recordFault(i, at, QStringLiteral("тип записи ") + QString::number(h.ShapeType) +
-                               QStringLiteral(" не совпадает с типом слоя ") + QString::number(header_.ShapeType));
-        return;
-    }
-    if (!shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, at.room - shp::PolyHeadSize)) {
-        recordFault(i, at, countsFault(h.NumParts, h.NumPoints, at.room - shp::PolyHeadSize));
-        return;
-    }
-    if (!finiteBox(h.XMin, h.YMin, h.XMax, h.YMax)) {
-        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
-        return;
-    }
+    readHead(at, shp::PolyHeadSize, shp::decodePolyHead, h);
+    const TBlockExtent box{0, h.XMin, h.YMin, h.XMax, h.YMax};
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
     if (sx <= 2 && sy <= 2 && L_.ObjType != otNavigation) {
         // Too small to show its shape: a 0.2 mm square in its middle.
@@ -566,7 +537,8 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 
     std::vector<std::int32_t> starts;
     std::vector<TShpPoint> points;
-    if (!readParts(i, at, shp::PolyHeadSize, h.NumParts, h.NumPoints, shp::PolyPointSize, true, starts, points))
+    if (!readParts(i, at, shp::PolyHeadSize, h.NumParts, h.NumPoints, shp::PolyPointSize, true, &box, starts,
+                   points))
         return;
     const bool polygon = header_.ShapeType == shp::stPolygon || header_.ShapeType == shp::stPolygonZ
                          || header_.ShapeType == shp::stPolygonM;
@@ -613,26 +585,9 @@ void LayerDrawing::drawPoly(size_t i, const RecordPlace &at)
 
 void LayerDrawing::drawPoint(size_t i, const RecordPlace &at)
 {
+    // The head was found sound.
     shp::PointRecord r;
-    if (at.room < shp::PointContentSize || !readHead(at, shp::PointContentSize, shp::decodePoint, r)) {
-        // A null record may be shorter than a point.
-        const QByteArrayView type = at.room >= 4 ? at.file->read(at.pos, 4) : QByteArrayView();
-        if (type.size() == 4 && shp::getLE32(type.data()) == shp::stNull)
-            return;
-        recordFault(i, at, QStringLiteral("запись обрезана"));
-        return;
-    }
-    if (r.ShapeType == shp::stNull)
-        return;
-    if (r.ShapeType != header_.ShapeType) {
-        recordFault(i, at, QStringLiteral("тип записи ") + QString::number(r.ShapeType) +
-                               QStringLiteral(" не совпадает с типом слоя ") + QString::number(header_.ShapeType));
-        return;
-    }
-    if (!std::isfinite(r.X) || !std::isfinite(r.Y)) {
-        recordFault(i, at, QStringLiteral("координаты точки не являются числами"));
-        return;
-    }
+    readHead(at, shp::PointContentSize, shp::decodePoint, r);
     double x = r.X, y = r.Y;
     project(x, y);
     const QPoint p = toPicture(x, y);
@@ -780,21 +735,12 @@ void LayerDrawing::drawLabels(size_t i, LabelPlace place, const QPoint &at, cons
 
 void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 {
+    // The head was found sound.
     TTextRecord t;
-    if (at.room < shp::TextHeadSize || !readHead(at, shp::TextHeadSize, shp::decodeTextHead, t)) {
-        recordFault(i, at, QStringLiteral("запись обрезана"));
-        return;
-    }
+    readHead(at, shp::TextHeadSize, shp::decodeTextHead, t);
     // Kind 8 (points) is a kind of its own that is not drawn.
-    if (!((t.Kind >= 0 && t.Kind <= 7) || t.Kind == okCurve)) {
-        if (t.Kind != 8)
-            recordFault(i, at, QStringLiteral("неизвестный вид объекта (") + QString::number(t.Kind) + u')');
+    if (t.Kind == 8)
         return;
-    }
-    if (!finiteBox(t.XMin, t.YMin, t.XMax, t.YMax)) {
-        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
-        return;
-    }
     // Text records are stored in map coordinates: no layer projection.
     const QPoint p1 = toPicture(t.XMin, t.YMin), p2 = toPicture(t.XMax, t.YMax);
     int sx = pixelsX(p1, p2), sy = pixelsY(p1, p2);
@@ -819,7 +765,8 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 
     std::vector<std::int32_t> starts;
     std::vector<TShpPoint> points;
-    if (!readParts(i, at, shp::TextHeadSize, t.NumParts, t.NumPoints, shp::WidePointSize, false, starts, points))
+    if (!readParts(i, at, shp::TextHeadSize, t.NumParts, t.NumPoints, shp::WidePointSize, false, nullptr, starts,
+                   points))
         return;
 
     // The record's own style.
@@ -896,24 +843,11 @@ void LayerDrawing::drawText(size_t i, const RecordPlace &at)
 
 void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
 {
+    // The head was found sound; a hidden sheet is not drawn.
     shp::RasterRecordHead h;
-    if (at.room < shp::RasterHeadSize || !readHead(at, shp::RasterHeadSize, shp::decodeRasterHead, h)) {
-        recordFault(i, at, QStringLiteral("запись обрезана"));
-        return;
-    }
-    if (h.ShapeType == shp::stNull)
-        return;
-    if (h.ShapeType != 10 && h.ShapeType != 15) {
-        recordFault(i, at, QStringLiteral("тип записи ") + QString::number(h.ShapeType) +
-                               QStringLiteral(" не совпадает с типом слоя ") + QString::number(header_.ShapeType));
-        return;
-    }
+    readHead(at, shp::RasterHeadSize, shp::decodeRasterHead, h);
     if (h.ImageFlag != 0)
         return;
-    if (!finiteBox(h.XMin, h.YMin, h.XMax, h.YMax)) {
-        recordFault(i, at, QStringLiteral("границы записи не являются числами"));
-        return;
-    }
     const auto [x0, y0, x1, y1, p1, p2, sx, sy] = placeBox(h.XMin, h.YMin, h.XMax, h.YMax);
     if (!drawable(i, (sx > 2 || sy > 2) && sx != 0 && sy != 0, meets(x0, y0, x1, y1), p1, p2))
         return;
@@ -921,8 +855,8 @@ void LayerDrawing::drawRaster(size_t i, const RecordPlace &at)
     std::vector<std::int32_t> noStarts;
     std::vector<TShpPoint> controlPoints;
     // Without its control points a sheet is drawn unturned in its box.
-    if (!readParts(i, at, shp::RasterHeadSize, 0, h.NumPoints, shp::WidePointSize, false, noStarts, controlPoints,
-                   true))
+    if (!readParts(i, at, shp::RasterHeadSize, 0, h.NumPoints, shp::WidePointSize, false, nullptr, noStarts,
+                   controlPoints, true))
         controlPoints.clear();
     const double angle = render::rasterRotationAngle(controlPoints);
 

@@ -152,8 +152,13 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     std::vector<TBlockExtent> blocks;
     bool extentStarted = false;
     Box extent;
-    if (!selectionRun)
-        blocks.resize(store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)].Blocks.size());
+    if (!selectionRun) {
+        // A block of a damaged record stays one: the record moves with none.
+        const auto &before = store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)].Blocks;
+        blocks.resize(before.size());
+        for (size_t b = 0; b < before.size(); ++b)
+            blocks[b].Damaged = before[b].Damaged;
+    }
     records.Places.reserve(targets.size());
     {
         qsizetype bytes = records.Bytes.size();

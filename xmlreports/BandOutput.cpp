@@ -240,6 +240,12 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         shownTop = CurY;
         if (band->Visible()) {
             const bool isNull = is<TfrxNullBand>(band);
+            // Its handlers may have moved the print position.
+            const bool placed = !isNull && !subreportCollector_;
+            if (placed)
+                checkPlace(band, CurX);
+            if (is<TfrxOverlay>(band))
+                checkFooterOnPage(band);
             bool split = false;
             // Nothing of the band may lie below the printable area: objects
             // below its bottom count too.
@@ -247,6 +253,24 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 return FreeSpace() >= band->Height() &&
                        CurY + lowestVisibleBottom(band->Objects()) <= PageHeight + 0.0001;
             };
+            if (multiColumn && placed &&
+                std::max(band->Height(), lowestVisibleBottom(band->Objects())) >
+                    PageHeight - FooterReserve() + 0.0001) {
+                // A record that no page holds ends the row it is in and is
+                // split over pages as in one column; the next record starts
+                // a row below it.
+                if (data->CurColumn() > 1) {
+                    data->SetCurColumn(data->Columns);
+                    const KeepPoint row = rows_[data];
+                    advanceColumn(data, row.Position, row.Top);
+                }
+                if (CurY > columnTop_ + 0.0001)
+                    breakPageFor(band, &TfrxEngine::NewColumn);
+                SplitBand(band);
+                split = true;
+                rows_[data] = CurrentKeepPoint();
+                data->SetCurColumn(data->Columns);
+            }
             if (!multiColumn && !is<TfrxOverlay>(band) && !isNull && !subreportCollector_ && !fits()) {
                 // A band printed with bands running across is written in page
                 // parts of its own: it never splits.
@@ -273,6 +297,11 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             }
             if (!split) {
                 if (!isNull) {
+                    if (placed) {
+                        checkPlace(band, CurX);
+                        if (multiColumn)
+                            checkColumn(data, band->Left() + CurX);
+                    }
                     band->SetLeft(multiColumn ? band->Left() + CurX : CurX);
                     band->SetTop(CurY);
                 }
@@ -586,6 +615,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
         // A part with nothing in it is not written: nothing of the band
         // fitted what was left of the page.
         if (!placed.empty()) {
+            checkPlace(band, CurX);
             band->SetLeft(CurX);
             band->SetTop(CurY);
             if (!firstPlace.band)
@@ -767,11 +797,12 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
             firstTime = false;
             if (data->FooterAfterEach)
                 ShowBand(data->FooterBand);
-            ds->Next();
             // The count is of the band's records, not of those of the
-            // current group: "Line" starts again with each group.
+            // current group: "Line" starts again with each group. The data
+            // set stays on the last record printed.
             if (data->RowCount() != 0 && data->LineThrough > data->RowCount())
                 break;
+            ds->Next();
         }
         if (data->GroupBand)
             showGroupFooters(data, 0);
@@ -818,6 +849,10 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
     band->PrePrint();
     report->HandleBeforePrint(band);
     if (band->Visible() && home) {
+        // Past the right edge the next part begins; a place before the left
+        // edge (a handler's) would be off the paper.
+        if (!(CurX >= -0.0001) || !std::isfinite(CurX))
+            throw ReportException(placeError(band, "CurX", CurX, PageWidth));
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
         if (CurX > 0 && CurX + band->Width() > PageWidth) {
@@ -964,12 +999,54 @@ void TfrxEngine::noRoomFor(const TfrxBand *band, const std::vector<const TfrxBan
 
 void TfrxEngine::checkFooterOnPage(const TfrxBand *band)
 {
-    if (!band->Visible() || !is<TfrxPageFooter>(band))
+    if (!band->Visible() || !(is<TfrxPageFooter>(band) || is<TfrxOverlay>(band)))
         return;
-    if (CurY + std::max(band->Height(), lowestVisibleBottom(band->Objects())) <= PageHeight + 0.0001)
+    if (CurY >= -0.0001 &&
+        CurY + std::max(band->Height(), lowestVisibleBottom(band->Objects())) <= PageHeight + 0.0001)
         return;
     XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
     throw ReportException(LibraryFormat(library, QStringLiteral("enOffPage"), {band->Name()}));
+}
+
+QString TfrxEngine::placeError(const TfrxBand *band, const char *place, double value, double most) const
+{
+    return LibraryFormat(Report()->Library(), QStringLiteral("enPlaceOffPage"),
+                         {band->Name(), page_ ? page_->Name() : QString(), QLatin1String(place),
+                          QString::number(value, 'g', 10), QString::number(most, 'f', 2)});
+}
+
+void TfrxEngine::checkPlace(const TfrxBand *band, double x)
+{
+    if (!(PageHeight > 0 && PageHeight <= printableHeight_ + 0.0001))
+        throw ReportException(placeError(band, "PageHeight", PageHeight, printableHeight_));
+    if (!(PageWidth > 0 && PageWidth <= printableWidth_ + 0.0001))
+        throw ReportException(placeError(band, "PageWidth", PageWidth, printableWidth_));
+    // Below the page the band goes to the next one; above it, or left or
+    // right of it, nothing would take it back.
+    if (!(CurY >= -0.0001) || !std::isfinite(CurY))
+        throw ReportException(placeError(band, "CurY", CurY, PageHeight));
+    if (!(x >= -0.0001 && x <= PageWidth + 0.0001))
+        throw ReportException(placeError(band, "CurX", x, PageWidth));
+}
+
+bool TfrxEngine::columnInside(const TfrxDataBand *band, double left, double width)
+{
+    const double right = left + std::max(band->ColumnWidth, 0.0);
+    return left >= -0.0001 && right <= width + 0.0001;
+}
+
+QString TfrxEngine::columnsError(const TfrxDataBand *band, const TfrxReportPage *page, double width) const
+{
+    auto number = [](double value) { return QString::number(value, 'g', 10); };
+    return LibraryFormat(Report()->Library(), QStringLiteral("enColumnsOffPage"),
+                         {band->Name(), page ? page->Name() : QString(), QString::number(band->Columns),
+                          number(band->ColumnWidth), number(band->ColumnGap), QString::number(width, 'f', 2)});
+}
+
+void TfrxEngine::checkColumn(const TfrxDataBand *band, double left)
+{
+    if (!columnInside(band, left, PageWidth))
+        throw ReportException(columnsError(band, page_, PageWidth));
 }
 
 // ---------------------------------------------------------------- subreports
@@ -987,6 +1064,16 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
             subreports.push_back(sub);
     if (subreports.empty())
         return;
+
+    // The subreport of a title or of a header shown at the top of a page
+    // prints its rows as in a data band: each row is written, though its
+    // band is the same one each time (a header's band is written once).
+    struct Reprinting {
+        bool &flag;
+        const bool saved;
+        ~Reprinting() { flag = saved; }
+    } reprinting{reprintingHeaders_, reprintingHeaders_};
+    reprintingHeaders_ = false;
 
     const int page = PreviewPages->CurrentPageIndex;
     const int column = CurColumn;

@@ -129,6 +129,11 @@ public:
     // at the levels above) goes to the page, its top moved by delta: the
     // bands they point at moved there.
     virtual void MoveSince(const TfrxOutlineMark &mark, int page, int delta) = 0;
+    // The entries added since the mark, each with the entries under it.
+    virtual std::vector<TfrxXMLItem *> Since(const TfrxOutlineMark &mark) = 0;
+    // The entries, with those under them, go to the page, their tops moved
+    // by delta.
+    virtual void Move(const std::vector<TfrxXMLItem *> &entries, int page, int delta) = 0;
 
 private:
     TfrxCustomPreviewPages *pages_;

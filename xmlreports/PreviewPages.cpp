@@ -267,10 +267,26 @@ TfrxOutlineMark TfrxOutline::Mark()
     return {item, item->Count()};
 }
 
-void TfrxOutline::MoveSince(const TfrxOutlineMark &mark, int page, int delta)
+std::vector<TfrxXMLItem *> TfrxOutline::Since(const TfrxOutlineMark &mark)
 {
+    std::vector<TfrxXMLItem *> entries;
     if (!mark.Item)
-        return;
+        return entries;
+    // Entries only: the outline element's neighbours are the document's
+    // other parts.
+    auto takeFrom = [&](TfrxXMLItem *parent, int from) {
+        for (int i = std::max(from, 0); i < parent->Count(); ++i)
+            if (parent->Items(i)->Name == "item")
+                entries.push_back(parent->Items(i));
+    };
+    takeFrom(mark.Item, mark.Count);
+    for (TfrxXMLItem *child = mark.Item; child->Name == "item" && child->Parent(); child = child->Parent())
+        takeFrom(child->Parent(), child->Parent()->IndexOfChild(child) + 1);
+    return entries;
+}
+
+void TfrxOutline::Move(const std::vector<TfrxXMLItem *> &entries, int page, int delta)
+{
     const QByteArray pageText = QByteArray::number(page);
     auto move = [&](auto &self, TfrxXMLItem *item) -> void {
         item->SetProp("page", pageText);
@@ -278,16 +294,13 @@ void TfrxOutline::MoveSince(const TfrxOutlineMark &mark, int page, int delta)
         for (int k = 0; k < item->Count(); ++k)
             self(self, item->Items(k));
     };
-    // Entries only: the outline element's neighbours are the document's
-    // other parts.
-    auto moveFrom = [&](TfrxXMLItem *parent, int from) {
-        for (int i = std::max(from, 0); i < parent->Count(); ++i)
-            if (parent->Items(i)->Name == "item")
-                move(move, parent->Items(i));
-    };
-    moveFrom(mark.Item, mark.Count);
-    for (TfrxXMLItem *child = mark.Item; child->Name == "item" && child->Parent(); child = child->Parent())
-        moveFrom(child->Parent(), child->Parent()->IndexOfChild(child) + 1);
+    for (TfrxXMLItem *entry : entries)
+        move(move, entry);
+}
+
+void TfrxOutline::MoveSince(const TfrxOutlineMark &mark, int page, int delta)
+{
+    Move(Since(mark), page, delta);
 }
 
 // ---------------------------------------------------------------- pages

@@ -77,6 +77,8 @@ public:
     TfrxXMLItem *CurrentOutlinePosition() override;
     TfrxOutlineMark Mark() override;
     void MoveSince(const TfrxOutlineMark &mark, int page, int delta) override;
+    std::vector<TfrxXMLItem *> Since(const TfrxOutlineMark &mark) override;
+    void Move(const std::vector<TfrxXMLItem *> &entries, int page, int delta) override;
     // The current entry is gone (the document was cleared or rolled back).
     void Reset() { current_ = nullptr; }
 

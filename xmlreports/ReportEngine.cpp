@@ -269,15 +269,72 @@ void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
             {"PaperWidth", page->PaperWidth(), 0},      {"PaperHeight", page->PaperHeight(), 0},
             {"LeftMargin", page->LeftMargin, -maxPaper}, {"RightMargin", page->RightMargin, -maxPaper},
             {"TopMargin", page->TopMargin, -maxPaper},   {"BottomMargin", page->BottomMargin, -maxPaper}};
+        bool paperWithin = true;
         for (const auto &[name, value, least] : paper)
-            if (!(value >= least && value <= maxPaper))
+            if (!(value >= least && value <= maxPaper)) {
+                paperWithin = false;
                 report->AddError(LibraryFormat(report->Library(), QStringLiteral("enPaperBeyondPages"),
                                                {page->Name(), QLatin1String(name), extentText(value),
                                                 extentText(least), extentText(maxPaper)}));
+            }
         for (TfrxComponent *object : page->AllObjects())
             if (const QString error = beyondPages(object); !error.isEmpty())
                 report->AddError(error);
+        // A subreport's page prints in the room of the page that shows it,
+        // a hidden page not at all: their paper and columns are checked
+        // where they are used.
+        if (page->SubReport() || !page->Visible() || !paperWithin)
+            continue;
+        const QStringList noRoom = printableAreaErrors(page);
+        for (const QString &error : noRoom)
+            report->AddError(error);
+        const double width = page->PaperWidth() - page->LeftMargin - page->RightMargin;
+        if (!noRoom.isEmpty() || !std::isfinite(width))
+            continue;
+        const TStringList *positions = page->ColumnPositions();
+        for (int column = 2; column <= std::min(page->Columns(), positions->Count()); ++column) {
+            double position = 0;
+            try {
+                position = ParseReportFloat(positions->Strings(column - 1));
+            } catch (const std::exception &) {
+                continue;
+            }
+            if (const QString error = pageColumnError(page, column, position, width * fr01cm); !error.isEmpty())
+                report->AddError(error);
+        }
+        for (TfrxComponent *object : page->AllObjects()) {
+            auto *band = ObjectAs<TfrxDataBand>(object);
+            if (!band || band->Vertical || band->Columns < 2)
+                continue;
+            const double last = (band->Columns - 1.0) * (band->ColumnWidth + band->ColumnGap);
+            if (!columnInside(band, 0, width * fr01cm) || !columnInside(band, last, width * fr01cm))
+                report->AddError(columnsError(band, page, width * fr01cm));
+        }
     }
+}
+
+QStringList TfrxEngine::printableAreaErrors(const TfrxReportPage *page) const
+{
+    const std::tuple<const char *, double, const char *, double, const char *, double> sides[] = {
+        {"LeftMargin", page->LeftMargin, "RightMargin", page->RightMargin, "PaperWidth", page->PaperWidth()},
+        {"TopMargin", page->TopMargin, "BottomMargin", page->BottomMargin, "PaperHeight", page->PaperHeight()}};
+    QStringList errors;
+    for (const auto &[first, a, second, b, paper, size] : sides)
+        if (const double left = size - a - b; std::isfinite(left) && left <= 0)
+            errors << LibraryFormat(Report()->Library(), QStringLiteral("enNoPrintableArea"),
+                                    {page->Name(), QLatin1String(first), extentText(a), QLatin1String(second),
+                                     extentText(b), QLatin1String(paper), extentText(size)});
+    return errors;
+}
+
+QString TfrxEngine::pageColumnError(const TfrxReportPage *page, int column, double position, double width) const
+{
+    // In millimetres, as the page keeps them.
+    if (position >= 0 && position * fr01cm < width)
+        return {};
+    return LibraryFormat(Report()->Library(), QStringLiteral("enPageColumnOffPage"),
+                         {page->Name(), QString::number(column), extentText(position),
+                          QString::number(width / fr01cm, 'f', 2)});
 }
 
 bool TfrxEngine::runDialogs()
@@ -310,6 +367,8 @@ void TfrxEngine::runReportPages()
 {
     TfrxReport *report = Report();
     firstReportPage_ = true;
+    // The rows of a pass rolled back point into an outline that is gone.
+    rows_.clear();
     if (TfrxDataSet *ds = report->DataSet()) {
         ds->First();
         while (!ds->Eof() && !report->StopRequested()) {
@@ -449,8 +508,14 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
         if (band)
             headerList_.Add(band, false, 0);
 
+    // A page shown by a handler, or whose margins a handler changed, may
+    // have no room left.
+    if (const QStringList noRoom = printableAreaErrors(page); !noRoom.isEmpty())
+        throw ReportException(noRoom.first());
     PageHeight = (page->PaperHeight() - page->TopMargin - page->BottomMargin) * fr01cm;
     PageWidth = (page->PaperWidth() - page->LeftMargin - page->RightMargin) * fr01cm;
+    printableHeight_ = PageHeight;
+    printableWidth_ = PageWidth;
     CurX = CurY = 0;
     CurColumn = 1;
     pageOriginX_ = 0;
@@ -572,6 +637,7 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
         PrepareBand(band);
         checkFooterOnPage(band);
         if (band->Visible()) {
+            checkPlace(band, left);
             band->SetLeft(left);
             band->SetTop(CurY);
             // A band the page already holds (the column footer of a page
@@ -789,11 +855,17 @@ void TfrxEngine::StartColumn()
     double left = 0;
     TStringList *positions = page_->ColumnPositions();
     if (CurColumn - 1 < positions->Count()) {
+        double position = 0;
         try {
-            left = ParseReportFloat(positions->Strings(CurColumn - 1)) * fr01cm;
+            position = ParseReportFloat(positions->Strings(CurColumn - 1));
         } catch (const std::exception &) {
-            left = 0;
+            position = 0;
         }
+        // A handler may have moved the column off the page since the build
+        // started.
+        if (const QString error = pageColumnError(page_, CurColumn, position, PageWidth); !error.isEmpty())
+            throw ReportException(error);
+        left = position * fr01cm;
     }
     CurY = headerHeight_;
     for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
@@ -808,6 +880,7 @@ void TfrxEngine::StartColumn()
             const PageEdge starting(startingWith_, item.Band);
             for (TfrxBand *band = item.Band; band && band != pageBreakBand_;) {
                 band->IsReprinting = true;
+                const double top = CurY;
                 try {
                     placeBand(band, CurX, false);
                 } catch (...) {
@@ -815,6 +888,9 @@ void TfrxEngine::StartColumn()
                     throw;
                 }
                 band->IsReprinting = false;
+                // Its subreports print below it again, as on a new page.
+                if (band->Visible())
+                    showSubreportsAt(band, top);
                 band = band->Visible() || band->PrintChildIfInvisible ? band->Child() : nullptr;
             }
         } catch (...) {
@@ -1111,8 +1187,9 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
 
         bool firstTime = true;
         KeepPoint footerKeep;
-        int rowStart = 0;
-        double rowTop = CurY;
+        // Where the current row of columns starts (a record printed as in
+        // one column starts the next one anew).
+        KeepPoint &row = rows_[data] = CurrentKeepPoint();
         while (!ds->Eof() && !report->StopRequested()) {
             if (HasDetailData(data, data->PrintIfDetailEmpty)) {
                 if (firstTime) {
@@ -1132,13 +1209,12 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                     if (firstTime)
                         showGroupHeaders(data, 0, true);
                     else
-                        checkGroups(data, rowStart, rowTop);
+                        checkGroups(data, row.Position, row.Top);
                 }
                 if (data->KeepFooter)
                     footerKeep = CurrentKeepPoint();
                 if (data->Columns > 1 && data->CurColumn() == 1) {
-                    rowStart = PreviewPages->CurrentPosition();
-                    rowTop = CurY;
+                    row = CurrentKeepPoint();
                     startRowTotals(data);
                 }
                 setLines(data);
@@ -1150,7 +1226,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                 ++data->LineN;
                 ++data->LineThrough;
                 if (data->Columns > 1)
-                    advanceColumn(data, rowStart, rowTop);
+                    advanceColumn(data, row.Position, row.Top);
                 RunDataBands(data->SubBands);
                 if (!data->OutlineText.isEmpty())
                     PreviewPages->Outline->LevelUp();
@@ -1161,16 +1237,18 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                 ShowBand(data->FooterBand);
             if (!data->GroupBand && data->KeepTogether)
                 EndKeep(data);
-            ds->Next();
             // The count is of the band's records, not of those of the
-            // current group: "Line" starts again with each group.
+            // current group: "Line" starts again with each group. The data
+            // set stays on the last record printed, for the footers after
+            // it, as at the end of the data.
             if (data->RowCount() != 0 && data->LineThrough > data->RowCount())
                 break;
+            ds->Next();
         }
 
         if (data->Columns > 1) {
             data->SetCurColumn(data->Columns);
-            advanceColumn(data, rowStart, rowTop);
+            advanceColumn(data, row.Position, row.Top);
         }
         if (!firstTime) {
             if (data->GroupBand)
@@ -1295,6 +1373,10 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
     } else {
         const double rowHeight = band->MaxY - rowTop;
         PreviewPages->CutObjects(rowStart);
+        // The outline entries of the row's records go with it.
+        const auto row = rows_.find(band);
+        const std::vector<TfrxXMLItem *> entries =
+            row != rows_.end() ? PreviewPages->Outline->Since(row->second.Outline) : std::vector<TfrxXMLItem *>();
         // The row's records count on the page (or in the column) that
         // prints them, as kept records do.
         movingRow_ = rowTotalsBand_ == band;
@@ -1312,6 +1394,7 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
         if (rowHeight > room + 0.0001)
             checkRoomFor(band, rowHeight, room);
         PreviewPages->PasteObjects(CurX, CurY);
+        PreviewPages->Outline->Move(entries, PreviewPages->CurrentPageIndex, roundTop(CurY - rowTop));
         CurY += rowHeight;
     }
     if (band->Visible())

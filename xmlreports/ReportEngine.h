@@ -233,10 +233,31 @@ private:
     // Stops the build: the band would be placed beside the repeated bands,
     // outside the printable area.
     [[noreturn]] void noRoomFor(const TfrxBand *band, const std::vector<const TfrxBand *> &takers);
-    // A page footer whose objects reach below the printable area (it is
-    // placed at the page's bottom by its height) stops the build with an
-    // error naming it.
+    // A page footer or an overlay whose objects reach below the printable
+    // area (a footer is placed at the page's bottom by its height) stops the
+    // build with an error naming it.
     void checkFooterOnPage(const TfrxBand *band);
+    // Stops the build with an error naming the band when the print position
+    // (which handlers may set) lies above or beside the printable area or is
+    // no number, or the room to fill reaches beyond the printable area: the
+    // band would be placed off the paper.
+    void checkPlace(const TfrxBand *band, double x);
+    QString placeError(const TfrxBand *band, const char *place, double value, double most) const;
+    // Whether a column of the band with that left edge lies inside a
+    // printable area of that width.
+    static bool columnInside(const TfrxDataBand *band, double left, double width);
+    // The error naming the band and its columns' settings.
+    QString columnsError(const TfrxDataBand *band, const TfrxReportPage *page, double width) const;
+    // Stops the build when the band's column at that left edge (which a
+    // handler may have moved) lies off the page.
+    void checkColumn(const TfrxDataBand *band, double left);
+    // The error of a page column (from 1) whose left edge, in millimetres,
+    // lies outside a printable area of that width (report units), or
+    // nothing.
+    QString pageColumnError(const TfrxReportPage *page, int column, double position, double width) const;
+    // The errors of margins that leave the page's paper no printable width
+    // or height.
+    QStringList printableAreaErrors(const TfrxReportPage *page) const;
     // The template's text of an error key.
     QString errorText(const char *key) const;
     // The page's first band of the kind, found once a page run: the page's
@@ -296,6 +317,9 @@ private:
     // the break under way moves that row.
     TfrxBand *rowTotalsBand_ = nullptr;
     bool movingRow_ = false;
+    // Where the current row of each data band in columns started: its
+    // first record's place in the prepared pages and in the outline.
+    std::unordered_map<const TfrxBand *, KeepPoint> rows_;
 
     TfrxReportPage *page_ = nullptr;
     const TfrxReportPage *pageBandsOf_ = nullptr;
@@ -303,6 +327,10 @@ private:
     // The pages being run, the outermost first.
     std::vector<TfrxReportPage *> runningPages_;
     double pageOriginX_ = 0;
+    // The printable area of the page's paper: a handler may make the room
+    // the engine fills (PageHeight, PageWidth) smaller, not larger.
+    double printableHeight_ = 0;
+    double printableWidth_ = 0;
     double headerHeight_ = 0;
     // Where the current column's content begins, below the headers printed
     // at its top: a band there has all the room a column gives.

@@ -1,20 +1,27 @@
-// Walking a GIF's blocks for the frame delays.
+// Walking a GIF's blocks for the frame delays and the pictures' extent.
 
 #include "platform/imaging/GifDelays.h"
 
+#include <functional>
+
 namespace platform::imaging {
 
-std::vector<int> gifFrameDelays(const QByteArray &bytes)
+namespace {
+
+// Calls `picture` for each picture of the file, in order, with the delay of
+// the graphic control extension before it and whether the file holds the
+// picture's data whole; a picture cut short is the last one given.
+void walkGif(QByteArrayView bytes, const std::function<void(int delay, bool whole)> &picture)
 {
-    std::vector<int> delays;
     const qsizetype n = bytes.size();
     auto byte = [&](qsizetype at) { return static_cast<unsigned char>(bytes[at]); };
     if (n < 13 || !(bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")))
-        return delays;
+        return;
     qsizetype at = 13;
     if (byte(10) & 0x80)
         at += 3 * (qsizetype(1) << ((byte(10) & 7) + 1));
-    // Data sub-blocks: a length byte each, ended by a zero length.
+    // Data sub-blocks: a length byte each, ended by a zero length; -1 when
+    // the file ends first.
     auto skipBlocks = [&](qsizetype p) {
         while (p < n && byte(p) != 0)
             p += 1 + byte(p);
@@ -32,21 +39,41 @@ std::vector<int> gifFrameDelays(const QByteArray &bytes)
                 pending = (byte(at + 4) | (byte(at + 5) << 8)) * 10;
             at = skipBlocks(at + 2);
         } else if (kind == 0x2C) {
-            if (at + 10 > n)
-                break;
             qsizetype p = at + 10;
-            if (byte(at + 9) & 0x80)
+            if (p <= n && (byte(at + 9) & 0x80))
                 p += 3 * (qsizetype(1) << ((byte(at + 9) & 7) + 1));
-            at = p + 1 >= n ? qsizetype(-1) : skipBlocks(p + 1); // the LZW code size, then the data
+            at = p + 1 > n ? qsizetype(-1) : skipBlocks(p + 1); // the LZW code size, then the data
+            picture(pending, at >= 0);
             if (at < 0)
                 break;
-            delays.push_back(pending);
             pending = 0;
         } else {
             break;
         }
     }
+}
+
+} // namespace
+
+std::vector<int> gifFrameDelays(const QByteArray &bytes)
+{
+    std::vector<int> delays;
+    walkGif(bytes, [&](int delay, bool whole) {
+        if (whole)
+            delays.push_back(delay);
+    });
     return delays;
+}
+
+bool gifPictureHeld(QByteArrayView bytes, int page)
+{
+    int seen = 0;
+    bool held = true;
+    walkGif(bytes, [&](int, bool whole) {
+        if (seen++ == page)
+            held = whole;
+    });
+    return held;
 }
 
 } // namespace platform::imaging

@@ -59,14 +59,24 @@ int readerError(const QImageReader &reader, const QString &fileName)
     }
 }
 
-// Whether the file holds the pixels it describes, as far as that is known
-// before decoding: Qt reads a BMP cut short as black rows, without an error.
-bool pixelsHeld(const QString &fileName, const QByteArray &format)
+// Whether the file holds the pixels of its picture `page` that it
+// describes, as far as that is known before decoding: Qt reads a BMP or a
+// GIF cut short as black rows, without an error.
+bool pixelsHeld(const QString &fileName, const QByteArray &format, int page)
 {
-    if (format != "bmp")
+    if (format != "bmp" && format != "gif")
         return true;
     QFile file(fileName);
-    return !file.open(QIODevice::ReadOnly) || bmpDataHeld(file);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    if (format == "bmp")
+        return bmpDataHeld(file);
+    // The blocks of the pictures are walked in place.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (mapped)
+        return gifPictureHeld(QByteArrayView(mapped, size), page);
+    return gifPictureHeld(file.readAll(), page);
 }
 
 // Moves a reader to a page; readers that cannot jump (animations) read
@@ -294,7 +304,7 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
                                          .intersected(QRect(QPoint(0, 0), full));
                 return readTiffWindow(fileName, page, source, part.size(), image);
             }
-            if (!pixelsHeld(fileName, reader.format()))
+            if (!pixelsHeld(fileName, reader.format(), page))
                 return int(ERROR_FILE_READ);
             if (part != QRect(QPoint(0, 0), shown)) {
                 if (shown != full)
@@ -399,7 +409,7 @@ int ImagingLibrary::loadResize(const QString &fileName, int width, int height, i
             r != SUCCESS)
             return r;
     } else if (jpeg != SUCCESS) {
-        if (!pixelsHeld(fileName, f))
+        if (!pixelsHeld(fileName, f, 0))
             return ERROR_FILE_READ;
         reader.setScaledSize(QSize(width, height));
         image = reader.read();

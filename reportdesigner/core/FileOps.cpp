@@ -147,8 +147,8 @@ bool DocumentFiles::writeFormat(const QString &name, bool fr3)
     // Said now, not when the other library fails to build the file.
     else if (fr3 && !report_.FR3Unconverted.isEmpty())
         platform::answers().messageDlg(
-            QStringLiteral("Файл \"%1\" сохранён (%2), но у функций %3 там нет соответствия: "
-                           "выражения с ними при построении этого отчёта не вычисляются.")
+            QStringLiteral("Файл \"%1\" сохранён (%2), но у имён %3 там нет соответствия: отчёт из этого "
+                           "файла там не построится — построение остановится с ошибкой, как только дойдёт до них.")
                 .arg(QDir::toNativeSeparators(name), GetResourceText(55481),
                      report_.FR3Unconverted.join(QStringLiteral(", "))),
             platform::MsgType::Warning, platform::mbOK, QString());

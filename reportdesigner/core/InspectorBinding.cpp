@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reportdesigner {
 
@@ -161,19 +162,79 @@ void LoadInspector(InspectorRows &rows, const InspectorContents &contents)
 
 namespace {
 
+bool typedInUnits(const PropRec *rec)
+{
+    return rec && (rec->PropType & pkLength) && !(rec->PropType & pkEditor);
+}
+
+// A bound of a range as the row shows it: in the shown units cut to two
+// decimals toward zero, so that the bound typed back lies inside.
+QString boundText(double bound, bool converted, ShownUnits units)
+{
+    if (converted)
+        bound = std::trunc(bound / FromShownUnits(1.0, units) * 100) / 100;
+    return platform::floatToStr(bound);
+}
+
+// What the property takes, said to the user.
+QString wanted(const PropRec *rec, const TProp &row, bool converted, ShownUnits units)
+{
+    if (!rec || !rec->Range) {
+        if (row.Type & reports::pkColor)
+            return QStringLiteral("имя цвета из списка или целое число");
+        if (row.Type & reports::pkEnum)
+            return QStringLiteral("одно из значений списка или целое число");
+        return (row.Type & pkInteger) ? QStringLiteral("целое число") : QStringLiteral("число");
+    }
+    const bool length = typedInUnits(rec) && converted;
+    const bool whole = !length && !(rec->PropType & pkReal);
+    QString text = (whole ? QStringLiteral("целое число от %1 до %2") : QStringLiteral("число от %1 до %2"))
+                       .arg(boundText(rec->Range->Min, length, units), boundText(rec->Range->Max, length, units));
+    if (length)
+        text += units == ShownUnits::Inches ? QStringLiteral(" (в дюймах)") : QStringLiteral(" (в миллиметрах)");
+    return text;
+}
+
+// A typed value the property cannot take: refused in the designer's
+// language, naming the property and what it takes.
+[[noreturn]] void refuse(const QString &name, const PropRec *rec, const TProp &row, bool converted, ShownUnits units)
+{
+    throw platform::ConvertError(QStringLiteral("Значение \"%1\" не подходит для свойства %2: нужно %3.")
+                                     .arg(row.Text, name, wanted(rec, row, converted, units)));
+}
+
 // The value a row gives a property: a size typed in the shown units is
 // taken back in design units (whole units unless the property has
-// decimals).
-Variant valueFor(const PropRec *rec, const TProp &row, bool converted, ShownUnits units)
+// decimals). A text that does not convert, or a value beyond what the
+// file keeps of the property, is refused: nothing is stored cut to 32
+// bits or to the file's limit.
+Variant valueFor(const QString &name, const PropRec *rec, const TProp &row, bool converted, ShownUnits units)
 {
-    if (!rec || !(rec->PropType & pkLength) || (rec->PropType & pkEditor))
-        return ValueOfText(row);
-    double n = reports::StrToFloatAnySeparator(row.Text);
-    if (converted)
-        n = FromShownUnits(n, units);
+    double n = 0;
+    Variant value;
+    try {
+        if (!typedInUnits(rec)) {
+            value = ValueOfText(row);
+            if (!rec || !rec->Range || !value.isNumeric())
+                return value;
+            n = value.toDouble();
+        } else {
+            n = reports::StrToFloatAnySeparator(row.Text);
+            if (converted)
+                n = FromShownUnits(n, units);
+            if (!(rec->PropType & pkReal))
+                n = static_cast<double>(platform::roundHalfEven(n));
+        }
+    } catch (const platform::ConvertError &) {
+        refuse(name, rec, row, converted, units);
+    }
+    if (rec->Range && !(n >= rec->Range->Min && n <= rec->Range->Max))
+        refuse(name, rec, row, converted, units);
+    if (!typedInUnits(rec))
+        return value;
     if (rec->PropType & pkReal)
         return Variant(n);
-    return Variant(platform::roundToInt(n));
+    return Variant(static_cast<int>(n));
 }
 
 const PropRec *recordOf(TfrObject &object, const QString &name)
@@ -199,7 +260,7 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
     if (selected.empty()) {
         if (restrictions & drDontEditPage)
             return applied;
-        const Variant value = valueFor(recordOf(*page, name), row, converted, units);
+        const Variant value = valueFor(name, recordOf(*page, name), row, converted, units);
         if (name == u"Type" && !page->Objects.empty()) {
             const int answer = platform::answers().messageDlg(
                 reports::GetResourceText(55436), platform::MsgType::Warning, platform::mbYes | platform::mbNo,
@@ -226,7 +287,7 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
     std::vector<Variant> values;
     values.reserve(selected.size());
     for (TfrView *v : selected)
-        values.push_back(name == u"Name" ? Variant(row.Text) : valueFor(recordOf(*v, name), row, converted, units));
+        values.push_back(name == u"Name" ? Variant(row.Text) : valueFor(name, recordOf(*v, name), row, converted, units));
     host.RecordChange(selected);
     TfrReport &report = controller.Report();
     for (size_t i = 0; i < selected.size(); ++i) {

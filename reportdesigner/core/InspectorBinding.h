@@ -64,8 +64,11 @@ using DialogComponentExists = std::function<bool(const QString &name)>;
 // page "Type" change on a page with objects asks first ("Предупреждение");
 // Yes clears the page and both undo buffers, No changes nothing. A name
 // already used in the report, or one a dialog control may not take, leaves
-// the name as it is without a message. Raises platform::ConvertError for a
-// text that does not convert to the row's kind (nothing is changed then).
+// the name as it is without a message. Raises platform::ConvertError, its
+// message in the designer's language naming the property and what it takes
+// ("целое число от -1048576 до 1048576"), for a text that does not convert
+// to the row's kind or a value beyond the property's range (nothing is
+// changed then).
 InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost &host, const QString &name,
                                      const TProp &row, const DialogComponentExists &componentExists = {});
 

@@ -6,6 +6,7 @@
 #include "reports/language/FunctionSplitter.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
+#include "reports/model/ReportStreams.h"
 #include "reports/model/ReportViews.h"
 
 #include <algorithm>
@@ -896,7 +897,7 @@ void Page::BuildPropertyList()
     AddEnumProperty(QStringLiteral("Orientation"), QStringLiteral("poPortrait;poLandscape"), {Variant(0), Variant(1)});
     AddProperty(QStringLiteral("PrintToPrevPage"), pkBoolean);
     AddProperty(QStringLiteral("StretchToPrintable"), pkBoolean);
-    AddProperty(QStringLiteral("Columns"), pkInteger);
+    AddProperty(QStringLiteral("Columns"), pkInteger, ValueRange{-kMaxReportSpacing, kMaxReportSpacing});
     AddProperty(QStringLiteral("ColumnWidth"), pkInteger | pkLength);
     AddProperty(QStringLiteral("ColumnGap"), pkInteger | pkLength);
     AddProperty(QStringLiteral("OnBeforePrint"), pkEditor);

@@ -157,8 +157,11 @@ QString engineName(const QString &name)
         {QStringLiteral("VMINOR"), QStringLiteral("Report.ReportOptions.VersionMinor")},
         {QStringLiteral("VRELEASE"), QStringLiteral("Report.ReportOptions.VersionRelease")},
         {QStringLiteral("VBUILD"), QStringLiteral("Report.ReportOptions.VersionBuild")},
-        {QStringLiteral("REPORTDATE"), QStringLiteral("Report.ReportOptions.CreateDate")},
-        {QStringLiteral("REPORTLASTCHANGE"), QStringLiteral("Report.ReportOptions.LastChange")},
+        // The dates are date values there as here: a bare property of the
+        // report's options would print as a day number.
+        {QStringLiteral("REPORTDATE"), QStringLiteral("StrToDateTime(DateTimeToStr(Report.ReportOptions.CreateDate))")},
+        {QStringLiteral("REPORTLASTCHANGE"),
+         QStringLiteral("StrToDateTime(DateTimeToStr(Report.ReportOptions.LastChange))")},
     };
     const auto it = names.find(name.toUpper());
     return it == names.end() ? QString() : it->second;
@@ -280,15 +283,23 @@ private:
     QString wholeExpression(const QString &text);
     // A line of a text object: its bracketed expressions converted.
     QString memoLine(const QString &line);
-    QString scriptText();
+    // The page and object scripts as event procedures, converted.
+    QStringList scriptProcedures();
+    // The script: the helpers the converted texts call, the procedures,
+    // the main block.
+    QString scriptText(const QStringList &procedures) const;
     // A call of the designer's that the XML form computes through other
     // functions, from "(" at open: its text there and the end of the call;
     // none for another call.
     std::optional<QString> convertedCall(const QString &upper, const QString &text, qsizetype open,
                                          qsizetype &end, bool script);
-    // A name of the designer's function list that the XML form has no
-    // counterpart for is kept for the message at save.
+    // A name of the designer's function list or a value of the build that
+    // the XML form has no counterpart for is kept for the message at save.
     void noteUnconverted(const QString &name);
+    // The name in the written script of the helper that computes the
+    // designer's function (upper case) as the designer does, each argument
+    // evaluated once; the helper is written with the script.
+    QString helper(const QString &upper);
 
     // ---- Elements.
     QString pageElement(const Page &page, const QString &name) const;
@@ -310,6 +321,8 @@ private:
     // first met) and the program's variables.
     QStringList usedDataSets_;
     QStringList usedVariables_;
+    // The helpers called: the designer's function -> the helper's name.
+    std::map<QString, QString> helpers_;
 
 public:
     // The names noted by noteUnconverted, in upper case.
@@ -556,21 +569,19 @@ std::optional<QString> Fr3Form::convertedCall(const QString &upper, const QStrin
         return i < arguments->size() && !arguments->at(i).isEmpty() ? arguments->at(i) : QStringLiteral("''");
     };
     end = close + 1;
-    // Each as the designer computes it: the first value when it compares
-    // greater (less), else the second; the mask with ";0; " after it, so
-    // that the mask's literals are not kept apart and blanks are spaces;
+    // Each as the designer computes it, each argument once: the first value
+    // when it compares greater (less), else the second, compared as values
+    // (a text that holds a number with a number by value), which a
+    // comparison written out there is not; the mask with ";0; " after it,
+    // so that the mask's literals are not kept apart and blanks are spaces;
     // the whole text in lower case but its first letter; the window's
     // answer, or the preset text when it is cancelled.
-    if (upper == u"MAXNUM" || upper == u"MINNUM") {
-        const QString a = argument(0), b = argument(1);
-        return QStringLiteral("IIF((%1) %2 (%3), %1, %3)").arg(a, upper == u"MAXNUM" ? u">" : u"<", b);
-    }
+    if (upper == u"MAXNUM" || upper == u"MINNUM")
+        return helper(upper) + QStringLiteral("(%1, %2)").arg(argument(0), argument(1));
     if (upper == u"FORMATTEXT")
         return QStringLiteral("FormatMaskText(VarToStr(%1) + ';0; ', VarToStr(%2))").arg(argument(0), argument(1));
     if (upper == u"NAMECASE")
-        return QStringLiteral("(Uppercase(Copy(Lowercase(VarToStr(%1)), 1, 1)) + "
-                              "Copy(Lowercase(VarToStr(%1)), 2, Length(VarToStr(%1))))")
-            .arg(argument(0));
+        return helper(upper) + QStringLiteral("(%1)").arg(argument(0));
     return QStringLiteral("InputBox('', VarToStr(%1), VarToStr(%2))").arg(argument(0), argument(1));
 }
 
@@ -581,7 +592,11 @@ void Fr3Form::noteUnconverted(const QString &upper)
     // The standard library's own, also when its list is not loaded.
     static const std::set<QString> standard = {QStringLiteral("MESSAGEBOX"), QStringLiteral("PROGRESS"),
                                                QStringLiteral("FIELDISNULL")};
-    if (standard.count(upper)) {
+    // The build's values there is no counterpart for: the number of the
+    // record on the template page (the designer's variable list offers it)
+    // and the width of the object's text.
+    static const std::set<QString> values = {QStringLiteral("CURRENT#"), QStringLiteral("CALCWIDTH")};
+    if (standard.count(upper) || values.count(upper)) {
         Unconverted.insert(upper);
         return;
     }
@@ -635,8 +650,32 @@ QString Fr3Form::memoLine(const QString &line)
     return out;
 }
 
-// Procedures of the page and object scripts, then the main block.
-QString Fr3Form::scriptText()
+QString Fr3Form::helper(const QString &upper)
+{
+    if (const auto it = helpers_.find(upper); it != helpers_.end())
+        return it->second;
+    static const std::map<QString, QString> bases = {{QStringLiteral("MAXNUM"), QStringLiteral("frMaxNum")},
+                                                     {QStringLiteral("MINNUM"), QStringLiteral("frMinNum")},
+                                                     {QStringLiteral("NAMECASE"), QStringLiteral("frNameCase")}};
+    // The script there knows the objects and variables by their names: a
+    // helper takes a name none of them has.
+    const auto taken = [this](const QString &name) {
+        if (isVariable(name))
+            return true;
+        for (const auto &page : report_.Pages)
+            if (page->FindObject(name))
+                return true;
+        return false;
+    };
+    const QString base = bases.at(upper);
+    QString name = base;
+    for (int n = 1; taken(name); ++n)
+        name = base + QString::number(n);
+    return helpers_[upper] = name;
+}
+
+// Procedures of the page and object scripts.
+QStringList Fr3Form::scriptProcedures()
 {
     QStringList lines;
     auto procedure = [&](const QString &name, const QStringList &source) {
@@ -662,7 +701,28 @@ QString Fr3Form::scriptText()
         for (const auto &view : page.Objects)
             procedure(view->Name, view->Script);
     }
-    lines << QStringLiteral("begin") << QString() << QStringLiteral("end.");
+    return lines;
+}
+
+QString Fr3Form::scriptText(const QStringList &procedures) const
+{
+    QStringList lines;
+    for (const auto &[upper, name] : helpers_) {
+        if (upper == u"NAMECASE") {
+            lines << QStringLiteral("function ") + name + QStringLiteral("(S: Variant): String;")
+                  << QStringLiteral("var") << QStringLiteral("  T: String;") << QStringLiteral("begin")
+                  << QStringLiteral("  T := Lowercase(VarToStr(S));") << QStringLiteral("  if T <> '' then")
+                  << QStringLiteral("    T := Uppercase(Copy(T, 1, 1)) + Copy(T, 2, Length(T));")
+                  << QStringLiteral("  Result := T;");
+        } else {
+            lines << QStringLiteral("function ") + name + QStringLiteral("(A, B: Variant): Variant;")
+                  << QStringLiteral("begin")
+                  << (upper == u"MAXNUM" ? QStringLiteral("  if A > B then") : QStringLiteral("  if A < B then"))
+                  << QStringLiteral("    Result := A") << QStringLiteral("  else") << QStringLiteral("    Result := B;");
+        }
+        lines << QStringLiteral("end;") << QString();
+    }
+    lines << procedures << QStringLiteral("begin") << QString() << QStringLiteral("end.");
     return lines.join(kCrLf) + kCrLf;
 }
 
@@ -1169,8 +1229,9 @@ QString Fr3Form::Document()
                  (page.PageType == 1 ? QStringLiteral("</TfrxDialogPage>") : QStringLiteral("</TfrxReportPage>")) +
                  kCrLf;
     }
-    const QString script = scriptText();
+    const QStringList procedures = scriptProcedures();
     const QString data = propData();
+    const QString script = scriptText(procedures);
 
     QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + kCrLf;
     Element root(QStringLiteral("TfrxReport"));

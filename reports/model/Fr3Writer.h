@@ -16,9 +16,10 @@ namespace reports {
 class TfrReport;
 class View;
 
-// The names of the designer's function list that the template uses and
-// the XML report library has no counterpart for (they stay as written, and
-// a build there cannot compute them), sorted.
+// The names of the designer's function list and the build's values that
+// the template uses and the XML report library has no counterpart for,
+// sorted: they stay as written, and a build there stops with an error where
+// it meets one.
 QStringList SaveToFR3Stream(TfrReport &report, QIODevice &stream);
 
 // Each LF, CR, double quote, "<", ">" and "&" as "&#" + code + ";".

@@ -10,6 +10,7 @@
 #include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
+#include "reports/model/ReportStreams.h"
 #include "reports/language/ResourceTexts.h"
 
 #include <QIODevice>
@@ -136,7 +137,7 @@ void MemoView::BuildPropertyList()
     AddProperty(QStringLiteral("DisplayFormat"), pkEditor);
     AddProperty(QStringLiteral("Highlight"), pkEditor, hooks.Highlight);
     AddProperty(QStringLiteral("LineSpacing"), pkInteger);
-    AddProperty(QStringLiteral("CharSpacing"), pkInteger);
+    AddProperty(QStringLiteral("CharSpacing"), pkInteger, ValueRange{-kMaxReportSpacing, kMaxReportSpacing});
     AddProperty(QStringLiteral("GapX"), pkInteger);
     AddProperty(QStringLiteral("GapY"), pkInteger);
     for (const char *name : {"Stretched", "WordWrap", "WordBreak", "AutoWidth", "TextOnly", "Suppress", "HideZeros"})

@@ -8,6 +8,7 @@
 #include "reports/model/Extensions.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
+#include "reports/model/ReportStreams.h"
 #include "reports/model/ReportViews.h"
 #include "reports/language/ResourceTexts.h"
 
@@ -65,7 +66,15 @@ void ReportObject::AddProperty(const QString &name, quint16 kind, const Property
     rec.Name = name.left(32);
     rec.PropType = kind;
     rec.Editor = editor;
+    if (kind & (pkInteger | pkLength))
+        rec.Range = ValueRange{-kMaxReportUnits, kMaxReportUnits};
     Props.push_back(std::move(rec));
+}
+
+void ReportObject::AddProperty(const QString &name, quint16 kind, ValueRange range)
+{
+    AddProperty(name, kind);
+    Props.back().Range = range;
 }
 
 void ReportObject::AddEnumProperty(const QString &name, const QString &names, const std::vector<Variant> &values)
@@ -201,8 +210,11 @@ void View::BuildPropertyList()
     AddProperty(QStringLiteral("Height"), pkLength);
     AddProperty(QStringLiteral("Flags"), 0);
     if (!isBandOrSubReport(*this)) {
-        AddProperty(QStringLiteral("FrameTyp"), pkInteger);
-        AddProperty(QStringLiteral("FrameWidth"), pkReal | pkLength);
+        // The frame's lines are a word of bits; its width is held to the
+        // widest frame the file keeps, and to none below zero (the file
+        // would give a negative part of a unit back a thousand times wider).
+        AddProperty(QStringLiteral("FrameTyp"), pkInteger, ValueRange{0, 0xFFFF});
+        AddProperty(QStringLiteral("FrameWidth"), pkReal | pkLength, ValueRange{0, kMaxFrameWidth});
         AddProperty(QStringLiteral("FrameColor"), pkColor);
         AddEnumProperty(QStringLiteral("FrameStyle"), QStringLiteral("psSolid;psDash;psDot;psDashDot;psDashDotDot;psDouble"),
                         range(6));

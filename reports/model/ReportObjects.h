@@ -70,6 +70,12 @@ enum PropKind : quint16 {
     pkSingleOnly = 256,
 };
 
+// The values a numeric property takes, both ends included, in design units.
+struct ValueRange {
+    double Min = 0;
+    double Max = 0;
+};
+
 struct PropRec {
     QString Name; // at most 32 characters
     quint16 PropType = 0;
@@ -77,6 +83,9 @@ struct PropRec {
     // The values of the Enum names; none (Null) when the first value given was Null.
     std::optional<std::vector<Variant>> EnumValues;
     PropertyEditor Editor;
+    // What the template file keeps of the value (a whole number or a length
+    // beyond it would come back otherwise); none for other kinds.
+    std::optional<ValueRange> Range;
 };
 
 // A report font: face, size in points, the library's style bits (1 italic,
@@ -128,7 +137,11 @@ public:
     ReportLibrary *libraryOrNull() const { return library_; }
     void SetLibrary(ReportLibrary &library) { library_ = &library; }
 
+    // A whole number or a length takes the lengths' range of the template
+    // file (kMaxReportUnits either way).
     void AddProperty(const QString &name, quint16 kind, const PropertyEditor &editor = {});
+    // A numeric property the file keeps in a narrower (or wider) range.
+    void AddProperty(const QString &name, quint16 kind, ValueRange range);
     // Names ";"-separated; values in order, or Null first for none.
     void AddEnumProperty(const QString &name, const QString &names, const std::vector<Variant> &values);
     void ClearPropertyList() { Props.clear(); }

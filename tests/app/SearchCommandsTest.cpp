@@ -89,6 +89,30 @@ TEST_F(SearchCommands, RequestsOnDamagedLayerFilesSayWhatTheMapSays)
          true,
          "Таблица слоя lines.Shp повреждена: длина заголовка - 65 байт, по описаниям полей - 97 байт. "
          "Поиск по таблице невозможен !"},
+        // The row length (at 10) of 65,535 bytes for rows of 21: no row of
+        // the file is read where it lies.
+        {"a table whose rows are said to be 65535 bytes long", "lines.dbf",
+         [](QByteArray &b) { putLE16(b, 10, 65535); }, sql, true,
+         "Таблица слоя lines.Shp повреждена: длина строки - 65535 байт, по описаниям полей - 21 байт. "
+         "Поиск по таблице невозможен !"},
+        // A header of 33 bytes without a field description, and two rows of
+        // the deletion mark alone.
+        {"a table of no fields", "lines.dbf",
+         [](QByteArray &b) {
+             b = QByteArray("\x03\x7C\x01\x01\x02\x00\x00\x00\x21\x00\x01\x00", 12) + QByteArray(20, '\0') +
+                 QByteArray("\x0D  \x1A", 4);
+         },
+         sql, true, "Таблица слоя lines.Shp повреждена: в ней нет ни одного поля. Поиск по таблице невозможен !"},
+        // Record 1 (its content from byte 108) claims 268,435,456 points at 148.
+        {"a record that claims more points than it holds", "lines.shp",
+         [](QByteArray &b) { putLE32(b, 148, 268435456); }, sql, false,
+         "Найдено объектов - 2, из них не показаны на карте - 1. Файл %1/lines.shp: запись 1: число точек "
+         "268435456 не помещается в записи, объект не показан"},
+        // Index entry 2 (at 108) names record 1's place (word 50).
+        {"an index entry into another record", "lines.shx", [](QByteArray &b) { putBE32(b, 108, 50); }, sql,
+         false,
+         "Найдено объектов - 2, из них не показаны на карте - 1. Файл %1/lines.shx: запись 2: указывает не на "
+         "запись слоя, объект не показан"},
         {"a layer file cut to 50 bytes", "lines.shp", [](QByteArray &b) { b = b.left(50); }, sql, false,
          "Найдено объектов - 2, из них не показаны на карте - 2. Файл %1/lines.shp: файл короче заголовка слоя "
          "(50 байт)"},

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include <unistd.h>
@@ -105,6 +106,53 @@ TEST_F(LayerOpening, ZeroBoundsCountAsUnset)
     EXPECT_EQ(L.Blocks[0].YMin, 5);
     EXPECT_EQ(L.Blocks[0].XMax, 30);
     EXPECT_EQ(L.Blocks[0].YMax, 40);
+}
+
+TEST_F(LayerOpening, RecordsAreReadByTheLayerFilesType)
+{
+    // Three squares of a polygon layer (type 5) whose index header (type at
+    // 32) says another type: the squares are read, and opening says why.
+    const Box all{1000, 5000, 1050, 5010};
+    struct Case {
+        const char *name;
+        std::int32_t indexType;
+    };
+    for (const Case &c : {Case{"unknown", 99}, Case{"points", 1}, Case{"null", 0}}) {
+        SCOPED_TRACE(c.name);
+        ShapePair p = squares(3);
+        putLE32(p.shx, 32, c.indexType);
+        const QString base = QStringLiteral("index_") + QString::fromLatin1(c.name);
+        writeLayer(work_, base, p, 3);
+        const TMapLayer &L = layer(openLayer(base + QStringLiteral(".shp")));
+        EXPECT_EQ(L.ShapeType, 5);
+        ASSERT_EQ(L.Blocks.size(), 1u);
+        EXPECT_EQ(L.Blocks[0].XMin, all.xMin);
+        EXPECT_EQ(L.Blocks[0].XMax, all.xMax);
+        EXPECT_FALSE(check.readOnly());
+        EXPECT_EQ(layerCheckMessages(check, base + QStringLiteral(".shp")),
+                  QStringList{QStringLiteral("Слой ") + base +
+                              QStringLiteral(".shp повреждён: в заголовке файла индекса ") +
+                              QDir::toNativeSeparators(path(base + QStringLiteral(".shx"))) +
+                              QStringLiteral(" тип объектов ") + QString::number(c.indexType) +
+                              QStringLiteral(", в файле слоя - 5. Объекты прочитаны по типу файла слоя !")});
+    }
+}
+
+TEST_F(LayerOpening, AHeaderBoxOfNoNumbersGivesWayToTheRecords)
+{
+    // The box of both headers (36 .. 67) is no numbers: the layer's extent
+    // is that of its squares, as the whole map's views need numbers.
+    ShapePair p = squares(3);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (QByteArray *file : {&p.shp, &p.shx})
+        for (int at = 36; at < 68; at += 8)
+            testsupport::putLEDouble(*file, at, nan);
+    writeLayer(work_, QStringLiteral("parcels"), p, 3);
+    const TMapLayer &L = layer(openLayer(QStringLiteral("parcels.shp")));
+    EXPECT_EQ(L.MtMinX, 1000);
+    EXPECT_EQ(L.MtMinY, 5000);
+    EXPECT_EQ(L.MtMaxX, 1050);
+    EXPECT_EQ(L.MtMaxY, 5010);
 }
 
 TEST_F(LayerOpening, IndexFilesThatDisagreeWithTheirHeader)
@@ -200,15 +248,29 @@ TEST_F(LayerOpening, DamagedFilesAreFound)
         const char *name;
         QByteArray shp, shx;
         bool indexCut, recordsOutside;
+        std::vector<bool> misplaced;   // the objects whose entry names no record of their own
     };
     QByteArray intoHeader = p.shx;
-    putBE32(intoHeader, 100 + 8, 20); // entry 1 names word 20: inside the header
+    putBE32(intoHeader, 100 + 8, 20); // entry 2 names word 20: inside the header
+    // Records at words 50, 118 and 186. Entry 2 (at 108) names record 1's
+    // place; or entry 3 (at 116) names a place 6 words into record 2.
+    QByteArray sameRecord = p.shx;
+    putBE32(sameRecord, 108, 50);
+    QByteArray intoRecord = p.shx;
+    putBE32(intoRecord, 116, 118 + 6);
+    // Entry 3 says 30,000 words, beyond the file; the record's own header
+    // says its 64, and the record is whole.
+    QByteArray longEntry = p.shx;
+    putBE32(longEntry, 116 + 4, 30000);
     const Case cases[] = {
-        {"sound", p.shp, p.shx, false, false},
-        {"last record cut", p.shp.chopped(30), p.shx, false, true},
-        {"cut in the middle", p.shp.left(100 + 136 + 60), p.shx, false, true},
-        {"entry into the header", p.shp, intoHeader, false, true},
-        {"index cut", p.shp, p.shx + QByteArray(3, '\0'), true, false},
+        {"sound", p.shp, p.shx, false, false, {false, false, false}},
+        {"last record cut", p.shp.chopped(30), p.shx, false, true, {false, false, false}},
+        {"cut in the middle", p.shp.left(100 + 136 + 60), p.shx, false, true, {false, false, false}},
+        {"entry into the header", p.shp, intoHeader, false, true, {false, true, false}},
+        {"entry at another record", p.shp, sameRecord, false, true, {false, true, false}},
+        {"entry into another record", p.shp, intoRecord, false, true, {false, false, true}},
+        {"entry longer than the file", p.shp, longEntry, false, false, {false, false, false}},
+        {"index cut", p.shp, p.shx + QByteArray(3, '\0'), true, false, {false, false, false}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +280,10 @@ TEST_F(LayerOpening, DamagedFilesAreFound)
         EXPECT_EQ(check.IndexCut, c.indexCut);
         EXPECT_EQ(check.RecordsOutside, c.recordsOutside);
         EXPECT_EQ(check.readOnly(), c.indexCut || c.recordsOutside);
-        EXPECT_EQ(layer(l).Objects.size(), 3u);
+        ASSERT_EQ(layer(l).Objects.size(), 3u);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_EQ(layer(l).Objects[k].Misplaced, c.misplaced[k]) << k;
+        EXPECT_EQ(check.Misplaced, std::count(c.misplaced.begin(), c.misplaced.end(), true));
         // A damaged layer is not rewritten by the recalculation either.
         if (check.damaged()) {
             EXPECT_FALSE(core.RecalcLayer(l));
@@ -258,6 +323,16 @@ TEST_F(LayerOpening, TablesAreCheckedAgainstTheirFilesAndTheObjects)
              testsupport::putLE16(t, 8, 33);
              return t;
          }(), TLayerCheck::TableHeaderShort, true},
+        {"no field", QByteArray("\x03\x7C\x01\x01\x03\x00\x00\x00\x21\x00\x01\x00", 12) + QByteArray(20, '\0') +
+                         QByteArray("\x0D   \x1A", 5),
+         TLayerCheck::TableNoFields, true},
+        // Rows said to be 65,535 bytes long (at 10) where "ID" makes them 11:
+        // the file would hold none of the objects' rows.
+        {"row length beyond its fields", [] {
+             QByteArray t = idTable(3);
+             testsupport::putLE16(t, 10, 65535);
+             return t;
+         }(), TLayerCheck::TableRecordLength, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 #include "EngineFixtures.h"
 
 #include "mapengine/RenderJob.h"
+#include "platform/imaging/GifFrames.h"
+#include "platform/imaging/ImagingErrors.h"
 #include "raster/RasterObject.h"
 #include "support/ScriptedAnswers.h"
 
@@ -175,6 +177,39 @@ TEST(ReadFaults, EachDamagedInputIsNamedAndTheRestIsDrawn)
         {"a record of another shape type",
          {faultPoly(5, {{960, 1000}, {960, 1020}, {980, 1020}, {960, 1000}}), faultLine()}, none, "bad.shp", 1,
          "тип записи 5 не совпадает с типом слоя 3, объект не показан", true},
+        // The block of the records has no box but the damaged record's:
+        // the record is named all the same.
+        {"a record of another shape type beside a null one",
+         {faultPoly(5, {{960, 1000}, {960, 1020}, {980, 1020}, {960, 1000}}), faultPoly(0, {{1040, 1010}})}, none,
+         "bad.shp", 1, "тип записи 5 не совпадает с типом слоя 3, объект не показан", false},
+        // A box of no numbers (XMin at 4) must not take the block's box, and
+        // with it the sound line, off the map.
+        {"a box that is no numbers",
+         {[&] {
+              QByteArray c = faultPoly(3, {{960, 1000}, {960, 1020}, {980, 1020}});
+              faultPutDouble(c, 4, nan);
+              return c;
+          }(),
+          faultLine()},
+         none, "bad.shp", 1, "границы записи не являются числами, объект не показан", true},
+        // The part start at 44 past the three points.
+        {"a part that starts past the points",
+         {[] {
+              QByteArray c = faultPoly(3, {{960, 1000}, {960, 1020}, {980, 1020}});
+              faultPut32(c, 44, 1000000);
+              return c;
+          }(),
+          faultLine()},
+         none, "bad.shp", 1, "часть 1 начинается с точки 1000001, а точек в записи - 3, объект не показан", true},
+        // Point 2's X (at 64) far east of the record's box.
+        {"a point far outside the record's box",
+         {[] {
+              QByteArray c = faultPoly(3, {{960, 1000}, {960, 1020}, {980, 1020}});
+              faultPutDouble(c, 64, 1e308);
+              return c;
+          }(),
+          faultLine()},
+         none, "bad.shp", 1, "точка 2 лежит далеко за границами записи, объект не показан", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,6 +399,15 @@ QByteArray faultEncoded(const QImage &image, const char *format)
     return bytes;
 }
 
+// A GIF of the picture, as the library writes one.
+QByteArray faultGif(const QImage &image)
+{
+    testsupport::TempFolder dir;
+    const QString file = dir.file(QStringLiteral("picture.gif"));
+    EXPECT_EQ(platform::imaging::writeGifFrames(file, {image}, false), platform::imaging::SUCCESS);
+    return testsupport::readFile(file);
+}
+
 } // namespace
 
 TEST(ReadFaults, ASheetThatCannotBeDrawnAsStoredIsNamedInTheProgramsWordsOncePerFile)
@@ -373,6 +417,7 @@ TEST(ReadFaults, ASheetThatCannotBeDrawnAsStoredIsNamedInTheProgramsWordsOncePer
     // 20 pixels 60 units west of it.
     const QByteArray jpeg = faultEncoded(faultNoise(160, 80), "JPEG");
     const QByteArray png = faultEncoded(faultNoise(160, 80), "PNG");
+    const QByteArray gif = faultGif(faultNoise(160, 80));
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
     // Sizes as "80 × 40" with no-break spaces, kept on one line.
@@ -392,6 +437,10 @@ TEST(ReadFaults, ASheetThatCannotBeDrawnAsStoredIsNamedInTheProgramsWordsOncePer
         {"a JPEG cut in half", "a.jpg", jpeg.left(jpeg.size() / 2), {160, 80},
          QStringLiteral("Ошибка чтения файла.")},
         {"a PNG cut in half", "a.png", png.left(png.size() / 2), {160, 80}, QStringLiteral("Ошибка чтения файла.")},
+        // Drawn with black rows where the file ends.
+        {"a GIF cut at a quarter", "a.gif", gif.left(gif.size() / 4), {160, 80},
+         QStringLiteral("Ошибка чтения файла.")},
+        {"a GIF cut in half", "a.gif", gif.left(gif.size() / 2), {160, 80}, QStringLiteral("Ошибка чтения файла.")},
         {"a PNG that is no picture", "a.png", QByteArray("not a picture at all"), {160, 80},
          QStringLiteral("Неподдерживаемый формат изображения.")},
         {"a PNG of a quarter of the stored pixels", "a.png", faultEncoded(faultNoise(80, 40), "PNG"), {160, 80},

@@ -45,3 +45,29 @@ TEST(GifDelays, StoredDelaysInFrameOrder)
     for (const auto &c : cases)
         EXPECT_EQ(gifFrameDelays(c.bytes), c.expected) << c.what;
 }
+
+TEST(GifDelays, APictureIsHeldWhenTheFileHoldsItsDataWhole)
+{
+    // Two frames of 23 bytes each after the 19 of the header and colour
+    // table; a frame's image descriptor starts 8 bytes in, its coded data
+    // (code size, one sub-block of 2 bytes, the end of its sub-blocks) 10
+    // bytes after that.
+    const QByteArray two = gif({3, 4});
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        int page;
+        bool held;
+    } cases[] = {
+        {"whole", two, 1, true},
+        {"without the trailer", two.chopped(1), 1, true},
+        {"cut before the end of the second picture's sub-blocks", two.left(19 + 23 + 22), 1, false},
+        {"cut inside the second picture's coded data", two.left(19 + 23 + 20), 1, false},
+        {"cut inside the second picture's descriptor", two.left(19 + 23 + 12), 1, false},
+        {"the first picture of a file cut in the second", two.left(19 + 23 + 20), 0, true},
+        {"a picture after the end", two.left(19 + 23), 1, true},
+        {"no GIF", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\0\0", 13), 0, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::imaging::gifPictureHeld(c.bytes, c.page), c.held) << c.what;
+}

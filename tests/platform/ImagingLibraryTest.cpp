@@ -2,6 +2,7 @@
 // resolution a header states, loads of windows and reduced pictures, saving
 // through format codes and the operations, on real picture files.
 
+#include "platform/imaging/GifFrames.h"
 #include "platform/imaging/HeaderResolution.h"
 #include "platform/imaging/ImagingErrors.h"
 #include "platform/imaging/ImagingLibrary.h"
@@ -235,6 +236,14 @@ TEST(ImagingLibrary, ABitmapThatDoesNotHoldItsPixelsIsRefused)
         ASSERT_TRUE(pattern().save(&png, "PNG"));
         cutPng.chop(cutPng.size() / 2);
     }
+    // A GIF of the pattern without its last two coded bytes, the end of its
+    // sub-blocks and its trailer: Qt's reader gives its last rows black.
+    QByteArray cutGif;
+    {
+        const QString whole = dir.file(QStringLiteral("pattern.gif"));
+        ASSERT_EQ(writeGifFrames(whole, {pattern()}, false), SUCCESS);
+        cutGif = testsupport::readFile(whole).chopped(4);
+    }
     const struct {
         const char *name;
         QByteArray bytes;
@@ -246,6 +255,7 @@ TEST(ImagingLibrary, ABitmapThatDoesNotHoldItsPixelsIsRefused)
         {"pastend.bmp", pastEnd, ERROR_FILE_READ},
         {"late.bmp", late, ERROR_FILE_READ},
         {"cut.png", cutPng, ERROR_FILE_READ},
+        {"cut.gif", cutGif, ERROR_FILE_READ},
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);

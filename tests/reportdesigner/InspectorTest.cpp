@@ -308,6 +308,86 @@ TEST_F(InspectorBindingTest, SizesShowAndTakeTheShownUnitsOnAReportPage)
     EXPECT_EQ(memo->Left, 20);
 }
 
+// A typed value the property cannot take is refused in the designer's
+// language, naming the property and what it takes in the units shown, and
+// nothing is stored: not a text that is no number, not a number beyond
+// what the template file keeps of the property (none cut to 32 bits).
+// The bounds themselves are taken.
+TEST_F(InspectorBindingTest, AValueBeyondItsPropertysRangeIsRefused)
+{
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    addBand(reports::btMasterData, 200, 40)->Name = "MasterData1";
+    add(gtMemo, 36, 10, 40, 20, "Memo1");
+    DesignController &c = begin();
+    const QString anyWhole = "целое число от -1048576 до 1048576";
+    const struct {
+        const char *object; // none: the page
+        ShownUnits units;
+        const char *property;
+        const char *text;
+        QString wanted;
+    } refused[] = {
+        {"Memo1", ShownUnits::Pixels, "Left", "99999999999", anyWhole},
+        {"Memo1", ShownUnits::Pixels, "Left", "abc", anyWhole},
+        {"Memo1", ShownUnits::Pixels, "Top", "-1048577", anyWhole},
+        {"Memo1", ShownUnits::Millimetres, "Width", "1e9", "число от -291271,11 до 291271,11 (в миллиметрах)"},
+        {"Memo1", ShownUnits::Inches, "Height", "-20000", "число от -11467,36 до 11467,36 (в дюймах)"},
+        {"Memo1", ShownUnits::Pixels, "GapX", "2147483648", anyWhole},
+        {"Memo1", ShownUnits::Pixels, "GapY", "1,5", anyWhole},
+        {"Memo1", ShownUnits::Pixels, "LineSpacing", "1048577", anyWhole},
+        {"Memo1", ShownUnits::Pixels, "CharSpacing", "5000", "целое число от -4096 до 4096"},
+        {"Memo1", ShownUnits::Pixels, "FrameTyp", "-1", "целое число от 0 до 65535"},
+        {"Memo1", ShownUnits::Pixels, "FrameWidth", "1e308", "число от 0 до 1000"},
+        {"Memo1", ShownUnits::Pixels, "FrameWidth", "-0,5", "число от 0 до 1000"},
+        {"Memo1", ShownUnits::Millimetres, "FrameWidth", "300", "число от 0 до 277,77 (в миллиметрах)"},
+        {"Memo1", ShownUnits::Pixels, "FillColor", "синий", "имя цвета из списка или целое число"},
+        {"MasterData1", ShownUnits::Pixels, "Columns", "99999999999", anyWhole},
+        {nullptr, ShownUnits::Millimetres, "LeftMargin", "x", "число от -291271,11 до 291271,11 (в миллиметрах)"},
+        {nullptr, ShownUnits::Pixels, "Columns", "5000", "целое число от -4096 до 4096"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(std::string(r.property) + " = " + r.text);
+        c.Options().Units = r.units;
+        c.UnselectAll();
+        if (r.object)
+            c.SelectObject(r.object);
+        TfrObject &target = r.object ? static_cast<TfrObject &>(*report.FindObject(r.object))
+                                     : static_cast<TfrObject &>(page());
+        const QString before = GetPropertyValue(target, r.property).toString();
+        try {
+            type(r.property, r.text);
+            ADD_FAILURE() << "taken";
+        } catch (const platform::ConvertError &e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      QStringLiteral("Значение \"%1\" не подходит для свойства %2: нужно %3.")
+                          .arg(QString::fromUtf8(r.text), QString::fromUtf8(r.property), r.wanted)
+                          .toStdString());
+        }
+        EXPECT_EQ(GetPropertyValue(target, r.property).toString(), before);
+    }
+
+    const struct {
+        ShownUnits units;
+        const char *property;
+        const char *text;
+        int stored;
+    } bounds[] = {
+        {ShownUnits::Pixels, "Left", "1048576", 1048576},
+        {ShownUnits::Pixels, "Top", "-1048576", -1048576},
+        {ShownUnits::Millimetres, "Width", "291271,11", 1048576},
+        {ShownUnits::Pixels, "FrameTyp", "65535", 65535},
+        {ShownUnits::Pixels, "CharSpacing", "-4096", -4096},
+    };
+    c.UnselectAll();
+    c.SelectObject("Memo1");
+    for (const auto &b : bounds) {
+        SCOPED_TRACE(b.property);
+        c.Options().Units = b.units;
+        type(b.property, b.text);
+        EXPECT_EQ(GetPropertyValue(*report.FindObject("Memo1"), b.property).toInt(), b.stored);
+    }
+}
+
 TEST_F(InspectorBindingTest, NamesStayUniqueAndChildReferencesFollow)
 {
     TfrBandView *master = addBand(reports::btMasterData, 40, 30);

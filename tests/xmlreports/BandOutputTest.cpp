@@ -466,6 +466,89 @@ TEST_F(BandOutput, SubreportRunningOntoTheNextPageIsTheFurthest)
                           "TfrxPageFooter 357.953 20\n  0 20 pf 2");
 }
 
+// A subreport in a title, a page header or a header shown again at the top
+// of a page or column prints every row of its page, as in a data band (it
+// printed the first only and left room for the others: a header's band is
+// not written twice on a page, and the subreport's rows are one band).
+TEST_F(BandOutput, SubreportAtTheTopOfAPagePrintsEveryRow)
+{
+    struct Case {
+        const char *name;
+        // The band that holds the subreport, made on the page.
+        std::function<TfrxBand *()> holder;
+        const char *dump;
+    };
+    const Case cases[] = {
+        {"in the report title",
+         [this] { return band<TfrxReportTitle>(page, QStringLiteral("ReportTitle1"), 0, 70); },
+         "page 1\n"
+         "TfrxReportTitle 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 1\nTfrxMasterData 220 150\n  0 20 2\n"
+         "page 2\n"
+         "TfrxMasterData 0 150\n  0 20 3"},
+        {"in the page header, on every page",
+         [this] { return band<TfrxPageHeader>(page, QStringLiteral("PageHeader1"), 0, 70); },
+         "page 1\n"
+         "TfrxPageHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 1\nTfrxMasterData 220 150\n  0 20 2\n"
+         "page 2\n"
+         "TfrxPageHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 3"},
+        {"in a header reprinted on the next page",
+         [this] {
+             auto *header = band<TfrxHeader>(page, QStringLiteral("Header1"), 0, 70);
+             header->ReprintOnNewPage = true;
+             return header;
+         },
+         "page 1\n"
+         "TfrxHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 1\nTfrxMasterData 220 150\n  0 20 2\n"
+         "page 2\n"
+         "TfrxHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 3"},
+        // It printed nothing there.
+        {"in a header reprinted at the top of the next page column",
+         [this] {
+             page->SetColumns(2);
+             auto *header = band<TfrxHeader>(page, QStringLiteral("Header1"), 0, 70);
+             header->ReprintOnNewPage = true;
+             return header;
+         },
+         "page 1\n"
+         "TfrxHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 1\nTfrxMasterData 220 150\n  0 20 2\n"
+         "TfrxHeader 0 70\n  0 10 holder\n"
+         "TfrxMasterData 10 20\n  0 20 s1\nTfrxMasterData 30 20\n  0 20 s2\nTfrxMasterData 50 20\n  0 20 s3\n"
+         "TfrxMasterData 70 150\n  0 20 3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        TfrxBand *holder = c.holder();
+        memo(holder, QStringLiteral("Top"), 0, 0, 100, 10, QStringLiteral("holder"));
+        auto *sub = new TfrxSubreport(holder);
+        sub->SetName(QStringLiteral("Subreport1"));
+        sub->SetBounds(0, 10, 300, 20);
+        // Records of 150: two on a page below the holder, the third on the
+        // next one.
+        auto *data = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 100, 150, 3);
+        memo(data, QStringLiteral("Row"), 0, 0, 100, 20, QStringLiteral("[Line#]"));
+        TfrxReportPage *two = addPage(QStringLiteral("Page2"));
+        auto *rows = band<TfrxMasterData>(two, QStringLiteral("MasterData2"), 20, 20, 3);
+        memo(rows, QStringLiteral("S"), 0, 0, 100, 20, QStringLiteral("s[Line#]"));
+        sub->SetLinkedPage(two);
+
+        ASSERT_TRUE(build()) << report->Errors().join(u'\n').toStdString();
+        EXPECT_EQ(dump(), std::string(c.dump));
+    }
+}
+
 TEST_F(BandOutput, SubreportOnItsParentFlattensIntoTheBand)
 {
     auto *holder = band<TfrxMasterData>(page, QStringLiteral("MasterData1"), 20, 30, 1);

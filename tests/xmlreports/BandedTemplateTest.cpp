@@ -18,12 +18,14 @@
 #include "platform/Service.h"
 #include "platform/classlib/Streams.h"
 #include "platform/db/MemoryTable.h"
+#include "reportdesigner/core/DictionaryEditorModel.h"
 #include "reportdesigner/core/FileOps.h"
 #include "reportdesigner/core/Undo.h"
 #include "reports/model/DataSets.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportViews.h"
+#include "script/ui/FormsModules.h"
 #include "xmlreports/Serializer.h"
 #include "xmlreports/XmlDocument.h"
 
@@ -118,15 +120,54 @@ void builtTexts(const xmlreports::TfrxComponent &parent, std::map<QString, QStri
     }
 }
 
+// A banded report of one page whose title band holds a text object "F<n>"
+// for each text, each its own line.
+std::unique_ptr<reports::Page> titleOfTexts(reports::ReportLibrary &lib, const QStringList &texts)
+{
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    auto title = std::make_unique<reports::BandView>(&lib);
+    title->Name = QStringLiteral("ReportTitle1");
+    title->SetBandType(reports::btReportTitle);
+    title->SetBounds(0, 20, 700, 600);
+    page->Add(std::move(title));
+    int n = 0;
+    for (const QString &text : texts) {
+        auto memo = std::make_unique<reports::MemoView>(&lib);
+        memo->Name = QStringLiteral("F%1").arg(++n);
+        memo->SetBounds(0, 20 + 20 * n, 300, 18);
+        memo->Memo = QStringList{text};
+        page->Add(std::move(memo));
+    }
+    return page;
+}
+
+// The ".fr3" built here: true when the build went through, the texts of
+// its first page by object name, the build's errors.
+bool buildFr3(TestLibrary &xmlLib, const QByteArray &fr3, std::map<QString, QString> &texts, QString &errors)
+{
+    TfrxReport xml(xmlLib);
+    xml.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream(fr3);
+    xml.LoadFromStream(stream);
+    const bool built = xml.Errors().isEmpty() && xml.BuildReport() && xml.PreviewPages() &&
+                       xml.PreviewPages()->PageCount() > 0;
+    errors = xml.Errors().join(u'\n');
+    if (built)
+        builtTexts(*xml.PreviewPages()->GetPage(0), texts);
+    return built;
+}
+
 } // namespace
 
 // The functions of the designer's list, written by the banded engine into
 // a template of this library, compute here what the designer computes:
 // MAXNUM and MINNUM the first value when it compares greater (less), else
-// the second, FORMATTEXT the text through the mask, NAMECASE only the
-// first letter in capitals, the values of the report's information and the
-// dialog's answers; one this library has no counterpart for is named when
-// the template is written.
+// the second, compared as values (a text of a number with a number by
+// value), FORMATTEXT the text through the mask, NAMECASE only the first
+// letter in capitals, the values of the report's information (its dates as
+// dates) and the dialog's answers; one this library has no counterpart for
+// is named when the template is written.
 TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
 {
     reports::ReportLibrary lib;
@@ -140,13 +181,7 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
     banded.ReportAutor = QStringLiteral("Іваненко");
     banded.ReportComment = QStringLiteral("Для кадастру");
     banded.ReportCreateDate = 36104;
-    auto page = std::make_unique<reports::Page>(lib);
-    page->ChangePaper(9, 0, 0, -1, 0);
-    auto title = std::make_unique<reports::BandView>(&lib);
-    title->Name = QStringLiteral("ReportTitle1");
-    title->SetBandType(reports::btReportTitle);
-    title->SetBounds(0, 20, 700, 600);
-    page->Add(std::move(title));
+    banded.ReportLastChange = 46369.6339587616;
     const struct {
         const char *expression;
         const char *value;
@@ -157,6 +192,8 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
         {"MINNUM(47.25, 30)", "30", true},
         {"MINNUM(MAXNUM(1, 2) * 10, 15)", "15", true},
         {"MAXNUM('10', '9')", "9", true}, // texts compare as texts
+        {"MAXNUM('50', 30)", "50", true}, // a text and a number by value
+        {"MINNUM(STR(7), 30)", "7", true},
         {"FORMATTEXT('000-000', '123456')", "123-456", true},
         {"FORMATTEXT('(00) 00', '12')", "(12)", true}, // the blanks trimmed from the built text
         {"FORMATTEXT('00.00', 12 * 100 + 34)", "12.34", true},
@@ -169,38 +206,37 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
         {"REPORTNAME + ' ' + VMAJOR", "Відомість 2", false},
         {"REPORTAUTOR + ': ' + REPORTCOMMENT", "Іваненко: Для кадастру", false},
         {"FORMATDATETIME('dd.mm.yyyy', REPORTDATE)", "05.11.1998", false},
+        {"REPORTDATE", "05.11.1998", false},
+        {"REPORTLASTCHANGE", "13.12.2026 15:12:54", false},
+        {"REPORTLASTCHANGE #Dhh:nn", "15:12", false},
         {"MROK + MRCANCEL", "3", false},
     };
-    int n = 0;
-    for (const auto &c : cases) {
-        auto memo = std::make_unique<reports::MemoView>(&lib);
-        memo->Name = QStringLiteral("F%1").arg(++n);
-        memo->SetBounds(0, 20 + 20 * n, 300, 18);
-        memo->Memo = QStringList{u'[' + QString::fromUtf8(c.expression) + u']'};
-        page->Add(std::move(memo));
-    }
+    QStringList expressions;
+    for (const auto &c : cases)
+        expressions << u'[' + QString::fromUtf8(c.expression) + u']';
+    std::unique_ptr<reports::Page> page = titleOfTexts(lib, expressions);
+    // An object of the name the helper of MAXNUM would take: the script
+    // there knows both by name.
+    auto namesake = std::make_unique<reports::MemoView>(&lib);
+    namesake->Name = QStringLiteral("frMaxNum");
+    namesake->SetBounds(400, 40, 100, 18);
+    page->Add(std::move(namesake));
     banded.Pages.push_back(std::move(page));
 
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
 
-    TfrxReport xml(xmlLib);
-    xml.EngineOptions()->NewSilentMode = simSilent;
-    platform::classlib::TMemoryStream stream(out.data());
-    xml.LoadFromStream(stream);
-    ASSERT_TRUE(xml.Errors().isEmpty()) << xml.Errors().join(u'\n').toStdString();
-    ASSERT_TRUE(xml.BuildReport()) << xml.Errors().join(u'\n').toStdString();
-    ASSERT_TRUE(xml.PreviewPages() && xml.PreviewPages()->PageCount() == 1);
     std::map<QString, QString> texts;
-    builtTexts(*xml.PreviewPages()->GetPage(0), texts);
+    QString errors;
+    ASSERT_TRUE(buildFr3(xmlLib, out.data(), texts, errors)) << errors.toStdString();
     // The values the designer's parser and libraries give, too.
     lib.ReportParser.OnFunction = [&lib](const QString &name, const QString &p1, const QString &p2,
                                          const QString &p3, reports::Variant &result) {
         result = reports::Variant(QStringLiteral("0"));
         reports::CallFunctionLibraries(lib, name, p1, p2, p3, result);
     };
-    n = 0;
+    int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
         EXPECT_EQ(texts[QStringLiteral("F%1").arg(++n)], QString::fromUtf8(c.value));
@@ -221,6 +257,84 @@ TEST(BandedTemplate, TheDesignersFunctionsComputeAlike)
     again.open(QIODevice::WriteOnly);
     EXPECT_EQ(reports::SaveToFR3Stream(banded, again), QStringList({"FIELDISNULL", "MESSAGEBOX"}));
     EXPECT_TRUE(again.data().contains("MESSAGEBOX('a'"));
+}
+
+// An argument of the designer's functions is computed once there too, as
+// the designer computes it: the question of an INPUT inside NAMECASE,
+// MAXNUM or MINNUM is asked once, and the function works on its answer.
+TEST(BandedTemplate, AnArgumentIsComputedOnce)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    TestLibrary xmlLib;
+    script::ui::RegisterFormsModules(xmlLib.Scripts());
+    const struct {
+        const char *expression;
+        const char *prompt;
+        const char *answer;
+        const char *value;
+    } cases[] = {
+        {"NAMECASE(INPUT('Name?', 'iVANOV'))", "Name?", "пЕТРОВ", "Петров"},
+        {"MAXNUM(INPUT('N?', '50'), 30)", "N?", "50", "50"}, // the answer is a text
+        {"MINNUM(30, INPUT('M?', '50'))", "M?", "7", "7"},
+    };
+    QStringList texts;
+    for (const auto &c : cases)
+        texts << u'[' + QString::fromUtf8(c.expression) + u']';
+    reports::TfrReport banded(lib);
+    banded.Pages.push_back(titleOfTexts(lib, texts));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
+
+    testsupport::ScriptedAnswers answers;
+    for (const auto &c : cases)
+        answers.input(QString::fromUtf8(c.answer));
+    std::map<QString, QString> built;
+    QString errors;
+    ASSERT_TRUE(buildFr3(xmlLib, out.data(), built, errors)) << errors.toStdString();
+    ASSERT_EQ(answers.inputs().size(), std::size(cases)) << "one question for each INPUT";
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(answers.inputs()[static_cast<size_t>(n)].prompt, QString::fromUtf8(c.prompt));
+        EXPECT_EQ(built[QStringLiteral("F%1").arg(++n)], QString::fromUtf8(c.value));
+    }
+}
+
+// Each variable the designer's list offers is written so that the template
+// builds there, or it is named when the template is saved.
+TEST(BandedTemplate, EachVariableTheDesignerOffersBuildsOrIsNamed)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    TestLibrary xmlLib;
+    for (const reportdesigner::SystemVariable &variable : reportdesigner::SystemVariables()) {
+        const QString name = QString::fromLatin1(variable.Name);
+        SCOPED_TRACE(name.toStdString());
+        reports::TfrReport banded(lib);
+        banded.Pages.push_back(titleOfTexts(lib, {u'[' + name + u']'}));
+        auto data = std::make_unique<reports::BandView>(&lib);
+        data->Name = QStringLiteral("MasterData1");
+        data->SetBandType(reports::btMasterData);
+        data->SetBounds(0, 700, 700, 20);
+        data->DisplayFormatText = QStringLiteral("3");
+        banded.Pages.front()->Add(std::move(data));
+        auto row = std::make_unique<reports::MemoView>(&lib);
+        row->Name = QStringLiteral("Row1");
+        row->SetBounds(0, 702, 300, 16);
+        row->Memo = QStringList{u'[' + name + u']'};
+        banded.Pages.front()->Add(std::move(row));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const QStringList named = reports::SaveToFR3Stream(banded, out);
+        if (named.contains(name))
+            continue;
+        EXPECT_TRUE(named.isEmpty()) << named.join(u' ').toStdString();
+        std::map<QString, QString> built;
+        QString errors;
+        EXPECT_TRUE(buildFr3(xmlLib, out.data(), built, errors)) << errors.toStdString();
+    }
 }
 
 // A template the designer saves with MAXNUM over its query's field builds
@@ -283,19 +397,21 @@ TEST(BandedTemplate, ADesignersDataBandWithMaxnumBuilds)
 }
 
 // The designer's "save as" in the XML form names, once the file is written,
-// the functions this library has no counterpart for: the user learns it
-// then, not when the file fails to build here.
+// the functions and values this library has no counterpart for, and says
+// what they do here: the report is not built. The user learns it then, not
+// when the file fails to build here.
 TEST(BandedTemplate, TheDesignerNamesWhatHasNoCounterpartWhenItSaves)
 {
     reports::ReportLibrary lib;
     reports::RegisterStandardFunctionLibraries(lib);
+    TestLibrary xmlLib;
     testsupport::TempFolder folder;
     reports::TfrReport banded(lib);
     auto page = std::make_unique<reports::Page>(lib);
     page->ChangePaper(9, 0, 0, -1, 0);
     auto memo = std::make_unique<reports::MemoView>(&lib);
     memo->Name = QStringLiteral("Memo1");
-    memo->Memo = QStringList{QStringLiteral("[MAXNUM(1, 2)] [MESSAGEBOX('a', 'b', 0)]")};
+    memo->Memo = QStringList{QStringLiteral("[MAXNUM(1, 2)] [MESSAGEBOX('a', 'b', 0)] [CURRENT#]")};
     page->Add(std::move(memo));
     banded.Pages.push_back(std::move(page));
 
@@ -306,7 +422,16 @@ TEST(BandedTemplate, TheDesignerNamesWhatHasNoCounterpartWhenItSaves)
     ASSERT_TRUE(files.SaveAs());
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Відомість.fr3"))));
     ASSERT_EQ(answers.messages().size(), 1u);
-    EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("MESSAGEBOX")))
-        << answers.messages()[0].text.toStdString();
-    EXPECT_FALSE(answers.messages()[0].text.contains(QStringLiteral("MAXNUM")));
+    const QString said = answers.messages()[0].text;
+    EXPECT_TRUE(said.contains(QStringLiteral("MESSAGEBOX")) && said.contains(QStringLiteral("CURRENT#")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("MAXNUM")));
+    EXPECT_TRUE(said.contains(QStringLiteral("отчёт из этого файла там не построится"))) << said.toStdString();
+
+    // As said: the file builds nothing here.
+    QFile written(folder.file(QStringLiteral("Відомість.fr3")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    std::map<QString, QString> built;
+    QString errors;
+    EXPECT_FALSE(buildFr3(xmlLib, written.readAll(), built, errors));
 }

@@ -651,6 +651,51 @@ const Scenario kScenarios[] = {
      "1 TfrxMasterData 0,50 1/3\n"
      "1 TfrxGroupFooter 0,60 end\n"},
 
+    // A band stopped by its row count stays on the last record it printed:
+    // the footers after it showed the next record's fields, of the next
+    // group too, and the cells of a footer running across the next column's.
+    {"a band stopped by its row count: its footer and the summary show the last record printed",
+     [](Fixture &f) {
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Items.\"N\"]"));
+         data->SetDataSet(f.rows(QStringLiteral("Items"), 10));
+         data->SetRowCount(3);
+         f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("f[Items.\"N\"]"));
+         f.band<TfrxReportSummary>(QStringLiteral("Summary"), 40, 10, QStringLiteral("s[Items.\"N\"]"));
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 0,10 2\n"
+     "1 TfrxMasterData 0,20 3\n"
+     "1 TfrxFooter 0,30 f3\n"
+     "1 TfrxReportSummary 0,40 s3\n"},
+    {"a grouped band stopped by its row count: the last group's footer shows that group",
+     [](Fixture &f) {
+         grouped(f, QStringLiteral("[Items.\"N\"]"), table({"x", "x", "y", "y"}, {1, 2, 3, 4}), 4,
+                 QStringLiteral("end [Items.\"A\"] [Items.\"N\"]"))
+             ->SetRowCount(2);
+     },
+     "1 TfrxGroupHeader 0,0 x\n"
+     "1 TfrxMasterData 0,10 1\n"
+     "1 TfrxMasterData 0,20 2\n"
+     "1 TfrxGroupFooter 0,30 end x 2\n"},
+    {"a band running across stopped by its row count: its footer's cell shows the last column printed",
+     [](Fixture &f) {
+         auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+         rows->SetRowCount(1);
+         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(0, 0, 20, 10);
+         f.memo(rows, QStringLiteral("Last"), QStringLiteral("e[Cols.\"N\"]"))->SetBounds(20, 0, 20, 10);
+         auto *cols = new TfrxMasterData(f.page);
+         cols->SetName(QStringLiteral("Cols"));
+         cols->Vertical = true;
+         cols->SetBounds(0, 0, 20, 100);
+         cols->SetDataSet(f.rows(QStringLiteral("Cols"), 5));
+         cols->SetRowCount(2);
+         auto *end = new TfrxFooter(f.page);
+         end->SetName(QStringLiteral("ColsEnd"));
+         end->Vertical = true;
+         end->SetBounds(20, 0, 20, 100);
+     },
+     "1 TfrxMasterData 0,0 1|2|e2\n"},
+
     // A summary as wide as the page on a page of columns starts at the
     // page's left below every column (it started at the current column's
     // left, over the first column's records, and ran off the paper): here
@@ -1266,12 +1311,31 @@ T *across(Fixture &f, const QString &name, double left, double width)
     return b;
 }
 
+// Records 10 high in a data band "Data" of three; on the second, the
+// host's before-print event of the band does what it is given.
+std::function<void(Fixture &)> onSecondRecord(std::function<void(Fixture &, TfrxDataBand *)> act)
+{
+    return [act](Fixture &f) {
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+        data->SetRowCount(3);
+        f.report.OnBeforePrint = [&f, data, act](TfrxComponent *object) {
+            if (object == data && f.report.Engine()->CurLine == 2)
+                act(f, data);
+        };
+    };
+}
+
 // Bands that would land outside the printable area because the bands
 // repeated on every page (or beside every part of a cross table) leave them
 // too little room, and footers reaching below the page, stop the build with
 // an error naming them (they were placed below the page, or drawn over the
 // records, without a word; headers across that did not fit beside each
-// other overflowed the stack).
+// other overflowed the stack). So do places off the paper that the
+// template or a handler gives: columns of a data band or of the page
+// beyond the printable width, margins that leave no printable area, a print
+// position above or beside the page, a room to fill beyond the paper's, an
+// overlay reaching below it (each was built with bands at such places, at a
+// left of 1e308 or a top of -100).
 TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
 {
     struct Case {
@@ -1279,7 +1343,96 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
         std::function<void(Fixture &)> make;
         const char *error;
     };
+    const auto columns = [](int count, double width, double gap) {
+        return [=](Fixture &f) {
+            auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+            data->SetRowCount(6);
+            data->Columns = count;
+            data->ColumnWidth = width;
+            data->ColumnGap = gap;
+        };
+    };
+    const auto pageColumns = [](const char *second) {
+        return [=](Fixture &f) {
+            f.page->SetColumns(2);
+            f.page->ColumnPositions()->Put(1, QString::fromLatin1(second));
+            f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(12);
+        };
+    };
     const Case cases[] = {
+        {"columns of a data band wider than the page", columns(3, 40, 5),
+         "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 3, ColumnWidth = 40, "
+         "ColumnGap = 5, а ширина області друку 100.00"},
+        {"a data band's columns 1e308 wide", columns(2, 1e308, 0),
+         "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 2, ColumnWidth = 1e+308, "
+         "ColumnGap = 0, а ширина області друку 100.00"},
+        {"a handler that widens the columns of the band it prints",
+         [&columns](Fixture &f) {
+             columns(2, 40, 0)(f);
+             f.report.OnBeforePrint = [](TfrxComponent *object) {
+                 if (auto *data = dynamic_cast<TfrxDataBand *>(object))
+                     data->ColumnWidth = 70;
+             };
+         },
+         "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 2, ColumnWidth = 70, "
+         "ColumnGap = 0, а ширина області друку 100.00"},
+        {"a page column at 1e308", pageColumns("1e308"),
+         "Сторінка Page1: колонка 2 починається поза областю друку: ColumnPositions = 1e+308 мм, а можна лише від "
+         "0 до 26.46 мм"},
+        {"a handler that moves a page column off the page",
+         [&pageColumns](Fixture &f) {
+             pageColumns("10")(f);
+             f.report.OnBeforePrint = [&f](TfrxComponent *) { f.page->ColumnPositions()->Put(1, QStringLiteral("30")); };
+         },
+         "Сторінка Page1: колонка 2 починається поза областю друку: ColumnPositions = 30 мм, а можна лише від 0 до "
+         "26.46 мм"},
+        {"margins that leave no printable area",
+         [](Fixture &f) {
+             f.page->SetPaperHeight(100);
+             f.page->TopMargin = 60;
+             f.page->BottomMargin = 50;
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+         },
+         "Сторінка Page1: поля TopMargin = 60 мм і BottomMargin = 50 мм не залишають місця для друку на папері "
+         "PaperHeight = 100 мм"},
+        {"a hidden page whose margins leave no room, shown by a handler",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+             auto *second = new TfrxReportPage(&f.report);
+             second->SetName(QStringLiteral("Page2"));
+             second->SetPaperWidth(100);
+             second->LeftMargin = 60;
+             second->RightMargin = 40;
+             second->SetVisible(false);
+             f.band<TfrxMasterData>(QStringLiteral("Data2"), 0, 10, QStringLiteral("[Line]"), second)->SetRowCount(1);
+             f.report.OnBeforePrint = [second](TfrxComponent *) { second->SetVisible(true); };
+         },
+         "Сторінка Page2: поля LeftMargin = 60 мм і RightMargin = 40 мм не залишають місця для друку на папері "
+         "PaperWidth = 100 мм"},
+        {"a handler that moves the print position above the page",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = -100; }),
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurY = -100, а можна лише від 0 до "
+         "100.00"},
+        {"a handler that makes the print position no number",
+         onSecondRecord(
+             [](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = std::numeric_limits<double>::quiet_NaN(); }),
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurY = nan, а можна лише від 0 до "
+         "100.00"},
+        {"a handler that moves the print position right of the page",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurX = 1e308; }),
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurX = 1e+308, а можна лише від 0 до "
+         "100.00"},
+        {"a handler that makes the room to fill higher than the paper's",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->PageHeight = 1000; }),
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.PageHeight = 1000, а можна лише від 0 "
+         "до 100.00"},
+        {"an overlay whose memo lies below the page",
+         [](Fixture &f) {
+             f.memo(f.band<TfrxOverlay>(QStringLiteral("Over"), 0, 90), QStringLiteral("Low"), QStringLiteral("low"),
+                    95);
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+         },
+         "Бенд Over виходить за межі області друку сторінки"},
         {"a column header taller than the page",
          [](Fixture &f) {
              f.page->SetColumns(2);
@@ -1364,6 +1517,59 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
         EXPECT_FALSE(f.build()) << f.dump();
         EXPECT_EQ(f.report.Errors().join(u'\n').toStdString(), c.error);
         EXPECT_FALSE(f.report.Engine()->Running);
+    }
+}
+
+// A record of a data band in columns that no page holds ends the row it is
+// in and splits over pages as it would in one column; the records after it
+// start a row below it (it was written whole below the page after a blank
+// one). Records are 20 high; the tall one is 150 with a memo at 120 (memos
+// 20 high: a line of their font is higher than 10).
+TEST(Engine, RecordInColumnsThatNoPageHoldsSplitsAsInOneColumn)
+{
+    struct Case {
+        const char *name;
+        int tall;
+        int columns;
+        const char *dump;
+    };
+    const Case cases[] = {
+        {"the first record of its row", 1, 2,
+         "1 TfrxMasterData 0,0 r1\n"
+         "2 TfrxMasterData 0,0 low1\n"
+         "2 TfrxMasterData 0,40 r2\n"
+         "2 TfrxMasterData 50,40 r3\n"},
+        {"the second record of its row: the row ends before it", 2, 2,
+         "1 TfrxMasterData 0,0 r1\n"
+         "2 TfrxMasterData 0,0 r2\n"
+         "3 TfrxMasterData 0,0 low2\n"
+         "3 TfrxMasterData 0,40 r3\n"},
+        {"the same in one column", 2, 0,
+         "1 TfrxMasterData 0,0 r1\n"
+         "2 TfrxMasterData 0,0 r2\n"
+         "3 TfrxMasterData 0,0 low2\n"
+         "3 TfrxMasterData 0,40 r3\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 20);
+        data->SetRowCount(3);
+        data->Columns = c.columns;
+        data->ColumnWidth = 50;
+        f.memo(data, QStringLiteral("Row"), QStringLiteral("r[Line]"))->SetHeight(20);
+        TfrxMemoView *low = f.memo(data, QStringLiteral("Low"), QStringLiteral("low[Line]"), 120);
+        low->SetHeight(20);
+        low->SetVisible(false);
+        f.report.OnBeforePrint = [&f, data, low, tall = c.tall](TfrxComponent *object) {
+            if (object != data)
+                return;
+            const bool isTall = f.report.Engine()->CurLine == tall;
+            data->SetHeight(isTall ? 150 : 20);
+            low->SetVisible(isTall);
+        };
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), c.dump);
     }
 }
 
@@ -1722,6 +1928,16 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
              f.memo(data, QStringLiteral("Low"), QStringLiteral("low"), 50);
          },
          "Contents 0 0/Row 1 0 0/Contents 1 0/Row 2 0 60"},
+        // Records of 40 in two columns: the third row, at 80, does not fit
+        // and moves to the next page, and its entries with it (they pointed
+        // at the old page's foot).
+        {"a row of columns that moves to the next page",
+         [](Fixture &, TfrxMasterData *data) {
+             data->Columns = 2;
+             data->ColumnWidth = 50;
+             data->SetRowCount(6);
+         },
+         "Contents 0 0/Row 1 0 0/Row 2 0 0/Row 3 0 40/Row 4 0 40/Row 5 1 0/Row 6 1 0/Contents 1 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

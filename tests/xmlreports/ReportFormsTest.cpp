@@ -326,7 +326,19 @@ TEST(ReportForms, WaysToStopABuildStopALoopingScript)
             case EngineStopReport: report.Engine()->StopReport(); break;
             }
         });
-        stop.start(100);
+        // The stop comes once the loop is reached: a build that takes longer
+        // than the timer to reach the band (a loaded machine) would otherwise
+        // be stopped before the event procedure runs.
+        bool timed = false;
+        if (c.inMain)
+            stop.start(100);
+        else
+            report.OnBeforePrint = [&](TfrxComponent *object) {
+                if (object == data && !timed) {
+                    timed = true;
+                    stop.start(100);
+                }
+            };
         const auto started = std::chrono::steady_clock::now();
         report.BuildReport();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the loop ran to its end";
