@@ -330,18 +330,36 @@ void TTolvane::FormActivate()
         if (name.isEmpty()) {
             FirstOpenWindow()->show();
         } else {
-            // A file that is no project is reported and named nowhere.
-            if (app::runCommand([&] { projectfile::checkProjectFile(name); })) {
+            // What opening the project has to tell waits for the map's
+            // picture: shown from the activation, a message box came up
+            // before the map was drawn and held it undrawn behind the box.
+            // Its errors wait with the other messages.
+            FHeldMessages = HeldMessages::UntilPainted;
+            const auto held = [this](const std::exception &e) {
+                MapImage->Store().Notices().error(QString::fromUtf8(e.what()));
+            };
+            try {
+                // A file that is no project is reported and named nowhere.
+                projectfile::checkProjectFile(name);
                 MapImage->Store().SetProjectFile(name);
                 ReadProject(name);
+            } catch (const std::exception &e) {
+                held(e);
             }
-            RebuildLayerList(true);
-            if (!MapImage->Store().Project().Layers.empty())
-                ShowActiveLayerRow(MapImage->Store().Project().ActiveLayer);
-            MapImage->ResetPicture();
-            // The status bar's visible size needs the measured picture.
-            ShowStatusText(0, 0);
-            RedrawMap();
+            try {
+                RebuildLayerList(true);
+                if (!MapImage->Store().Project().Layers.empty())
+                    ShowActiveLayerRow(MapImage->Store().Project().ActiveLayer);
+                MapImage->ResetPicture();
+                // The status bar's visible size needs the measured picture.
+                ShowStatusText(0, 0);
+                RedrawMap();
+            } catch (const std::exception &e) {
+                held(e);
+            }
+            // The redraw asked for the map's painting (it paints when the
+            // frame is shown): the messages follow it.
+            MapImage->update();
         }
     }
     UpdateToolButtons();
@@ -456,6 +474,20 @@ bool TTolvane::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         if (watched == EditScale)
             EditScaleKeyUp(static_cast<QKeyEvent *>(event)->key());
+        break;
+    case QEvent::Paint:
+        // The map is painted: the messages held since the first activation
+        // are shown once the painting is over.
+        if (watched == MapImage && FHeldMessages == HeldMessages::UntilPainted) {
+            FHeldMessages = HeldMessages::Posted;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FHeldMessages = HeldMessages::None;
+                    app::runCommand([this] { ShowMapMessages(); });
+                },
+                Qt::QueuedConnection);
+        }
         break;
     case QEvent::Wheel:
         if (watched == MapImage) {

@@ -361,7 +361,10 @@ public:
     // Project file (FTolvaneProject.cpp)
     // ======================================================================
     bool ReadProject(const QString &path);
-    void WriteProject(const QString &path);
+    // Writes the project file at path; false when the user would not have
+    // the file it was read from lose what its reading left out (the edited
+    // layers are saved all the same).
+    bool WriteProject(const QString &path);
     bool OpenProjectDialog();
     void SaveProjectAs();
     void CopyProjectLayers(const QString &sourceFolder, const QString &projectPath);
@@ -554,7 +557,8 @@ public:
     // Shows what the map core's operations left to tell (its notices), then
     // what the redraws left out of the map and was not told yet: one message
     // per file. Every command that reaches the core ends with it, through
-    // the redraw or by itself.
+    // the redraw or by itself. What opening the last project at the first
+    // activation has to tell waits until the map has been painted.
     void ShowMapMessages();
     // Two bars on the status bar, each filled to its fraction (0 .. 1).
     void DrawProgress(double first, double second = 0);
@@ -799,5 +803,9 @@ private:
     std::vector<QIcon> FArrowsLeft, FArrowsRight;
     bool FShown = false;
     bool FActivated = false;
+    // The messages of the first activation: held until the map control is
+    // painted, then shown from the event loop.
+    enum class HeldMessages { None, UntilPainted, Posted };
+    HeldMessages FHeldMessages = HeldMessages::None;
     QString FLastHelpTopic;
 };

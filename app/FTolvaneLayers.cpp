@@ -71,7 +71,9 @@ const StandardLayer StandardLayers[15] = {
 bool TTolvane::OpenLayer(const QString &fileName, int index, bool newLayer)
 {
     const bool read = MapImage->Store().OpenLayer(fileName, index, newLayer);
-    mapdata::ui::showNotices(MapImage->Store().Notices());
+    // Through the window's messages: those of the first activation wait for
+    // the map's picture.
+    ShowMapMessages();
     return read;
 }
 

@@ -9,6 +9,7 @@
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "mapengine/ProjectView.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -125,10 +126,17 @@ bool sameFile(const QString &a, const QString &b)
 // ---------------------------------------------------------------------------
 // Writing
 
-void TTolvane::WriteProject(const QString &path)
+bool TTolvane::WriteProject(const QString &path)
 {
+    // A file the project was read from with something left out keeps it
+    // unless the user agrees to lose it; the layers are saved either way.
+    if (!mapdata::ui::mayWriteProject(MapImage->Store(), path)) {
+        SaveEditedLayers();
+        return false;
+    }
     WindowProjectHost host(*this);
     projectfile::writeProject(MapImage->Store(), path, host);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -297,6 +305,7 @@ void TTolvane::ClearProject()
     map.Store().Project().ActiveLayer = 0;
     map.ClearSelection();
     map.Store().SetProjectFile(QString());
+    map.Store().SetProjectLosses({});
     map.Store().SetWorkDir(MapFunctions::ReadMachineRegString(productKey(map), QStringLiteral("TempDir"), QString()));
     // As at creation: no work folder set means the current folder.
     if (map.Store().WorkDir().isEmpty())

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <tuple>
 
 using namespace platform::gdi;
 using mapengine::detail::nint;
@@ -53,11 +54,21 @@ public:
     }
     void show(double first, double second, int x0, int width)
     {
+        const auto drawn = [this] {
+            return std::tuple{x0_, width_, nint(width_ * first_), nint(width_ * second_)};
+        };
+        const auto before = drawn();
         first_ = std::clamp(first, 0.0, 1.0);
         second_ = std::clamp(second, 0.0, 1.0);
         x0_ = x0;
         width_ = width;
-        setGeometry(0, 0, parentWidget()->width(), parentWidget()->height());
+        // Painted again only when a bar grows by a pixel: the project reader
+        // reports every line of its file, and each painting waits for the
+        // display (a file of 100,000 lines took minutes).
+        const QRect area(0, 0, parentWidget()->width(), parentWidget()->height());
+        if (isVisible() && geometry() == area && drawn() == before)
+            return;
+        setGeometry(area);
         raise();
         setVisible(true);
         repaint();
@@ -224,6 +235,8 @@ void TTolvane::RedrawMap()
 
 void TTolvane::ShowMapMessages()
 {
+    if (FHeldMessages != HeldMessages::None)
+        return;
     mapdata::ui::showNotices(MapImage->Store().Notices());
     for (const QString &text : MapImage->ReadFaults().take())
         platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);

@@ -174,7 +174,7 @@ public:
 // Questions of the program would wait for a person: none is expected.
 class NoAnswers : public platform::UserAnswers {
 public:
-    int messageDlg(const QString &text, platform::MsgType, unsigned, const QString &) override
+    int messageBox(const QString &text, platform::MsgType, unsigned, const QString &) override
     {
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(text));
         std::exit(2);

@@ -50,7 +50,7 @@ struct Engine {
 
 // A write that fails says so, unheard; the run goes on.
 struct Silent : platform::UnattendedAnswers {
-    int messageDlg(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
+    int messageBox(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
 };
 
 const QString &folder()

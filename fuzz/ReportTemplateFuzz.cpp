@@ -18,7 +18,7 @@ using namespace reports;
 namespace {
 
 struct Silent : platform::UnattendedAnswers {
-    int messageDlg(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
+    int messageBox(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
 };
 
 } // namespace

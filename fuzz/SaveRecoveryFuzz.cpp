@@ -53,7 +53,7 @@ public:
 
 // Messages are heard by no one.
 struct Silent : platform::UnattendedAnswers {
-    int messageDlg(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
+    int messageBox(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
 };
 
 const QString &folder()

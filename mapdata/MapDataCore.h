@@ -539,6 +539,10 @@ public:
     const TMapProject &Project() const { return FProject; }
     const QString &ProjectFile() const { return FProjectFile; }
     void SetProjectFile(const QString &path) { FProjectFile = path; }
+    // What the project file held that reading it left out, one text each for
+    // the user (projectfile::readProject); empty for a project read whole.
+    const QStringList &ProjectLosses() const { return FProjectLosses; }
+    void SetProjectLosses(const QStringList &losses) { FProjectLosses = losses; }
     const QString &Version() const { return FVersion; }
     void SetVersion(const QString &version) { FVersion = version; }
     const QString &WorkDir() const { return FWorkDir; }
@@ -602,6 +606,7 @@ protected:
     // The state (named as the map control names it).
     TMapProject FProject;
     QString FProjectFile;   // the open project's full path; empty for none
+    QStringList FProjectLosses;
     QString FVersion;       // written in the project file's header
     QString FWorkDir;
     // The journal's names in the work folder, made when it is set: every

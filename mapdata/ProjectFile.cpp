@@ -3,6 +3,7 @@
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/NumberText.h"
+#include "platform/MessageText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -31,13 +32,20 @@ namespace projectfile {
 namespace {
 
 // What the reader of a whole file found out of range: one line per value,
-// with the file's line number, the key, the value as written and what was
-// used in its place. Set while a file is read (readProject); the value
-// readers of a block read alone say nothing.
+// with the file's line number, the key, the value as written (cut to a
+// readable length) and what was used in its place; a file of a hundred
+// thousand such values is told by its first lines and the count of the
+// others. Set while a file is read (readProject); the value readers of a
+// block read alone say nothing. The lines of binary data the reader passed
+// over are counted here too.
 struct RangeFaults {
+    static constexpr qsizetype kListed = 20;
     qsizetype line = 0;
     QStringView key;
     QStringList said;
+    qsizetype more = 0;           // values out of range beyond the lines said
+    qsizetype binaryLines = 0;    // lines of binary data passed over
+    qsizetype firstBinaryLine = 0;
 };
 thread_local RangeFaults *currentFaults = nullptr;
 
@@ -54,9 +62,33 @@ void sayOutOfRange(QStringView value, const QString &why, const QString &used)
 {
     if (!currentFaults)
         return;
+    if (currentFaults->said.size() >= RangeFaults::kListed) {
+        ++currentFaults->more;
+        return;
+    }
     currentFaults->said << QStringLiteral("строка ") + QString::number(currentFaults->line) + QStringLiteral(": ") +
-                               currentFaults->key.toString() + u'=' + value.toString() + QStringLiteral(" - ") + why +
-                               QStringLiteral(", ") + used;
+                               platform::cutText(currentFaults->key) + u'=' + platform::cutText(value) +
+                               QStringLiteral(" - ") + why + QStringLiteral(", ") + used;
+}
+
+// Whether a line is binary data rather than a line of the file: its key (the
+// text before the first "=", or the whole line without one) holds a control
+// character once the blanks and control characters around it are trimmed.
+// A key is a word of the file; a value may hold any character a text field
+// was given. The reader passes such a line over wherever it stands, and a
+// file read whole counts it.
+bool passBinary(const QString &line, qsizetype number)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    const QStringView key = platform::trimBlank(eq < 0 ? QStringView(line) : QStringView(line).left(eq));
+    const bool binary = std::any_of(key.begin(), key.end(), [](QChar c) {
+        return c != u'\t' && c.category() == QChar::Other_Control;
+    });
+    if (binary && currentFaults) {
+        if (currentFaults->binaryLines++ == 0)
+            currentFaults->firstBinaryLine = number;
+    }
+    return binary;
 }
 
 QString usedText(const QString &value)
@@ -79,7 +111,9 @@ QString rangeText(std::int64_t low, std::int64_t high)
 // (MapFunctions::TextToFloat), which would take the exponent's digits for
 // more digits of the number ("1E-6" would come back as 16).
 struct ReadNumber {
-    enum Kind { Number, Empty, Malformed, NaN } kind = Empty;
+    // NotANumber: a text with no number in it, one the converter refuses,
+    // and "NAN".
+    enum Kind { Number, Empty, NotANumber } kind = Empty;
     double value = 0; // Number: the number, infinities for what lies beyond the doubles
 };
 
@@ -94,7 +128,7 @@ ReadNumber readNumber(QStringView value)
         return {ReadNumber::Number, exact};
     const QStringView bare = t.startsWith(u'+') || t.startsWith(u'-') ? t.mid(1) : t;
     if (bare.compare(u"NAN", Qt::CaseInsensitive) == 0)
-        return {ReadNumber::NaN};
+        return {ReadNumber::NotANumber};
     if (bare.compare(u"INF", Qt::CaseInsensitive) == 0 || bare.compare(u"INFINITY", Qt::CaseInsensitive) == 0)
         return {ReadNumber::Number, t.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
                                                         : std::numeric_limits<double>::infinity()};
@@ -103,10 +137,10 @@ ReadNumber readNumber(QStringView value)
     try {
         const double v = numbertext::textToFloat(t, std::numeric_limits<double>::quiet_NaN());
         if (v != v)
-            return {ReadNumber::Empty}; // nothing of a number in it
+            return {ReadNumber::NotANumber}; // nothing of a number in it
         return {ReadNumber::Number, v};
     } catch (const platform::ConvertError &) {
-        return {ReadNumber::Malformed};
+        return {ReadNumber::NotANumber};
     }
 }
 
@@ -136,11 +170,10 @@ double readReal(QStringView value, double defaultValue)
             return n.value;
         sayOutOfRange(value, BeyondNumbers, usedText(realText(defaultValue)));
         return defaultValue;
-    case ReadNumber::NaN:
+    case ReadNumber::NotANumber:
         sayOutOfRange(value, NotANumber, usedText(realText(defaultValue)));
         return defaultValue;
     case ReadNumber::Empty:
-    case ReadNumber::Malformed:
         break;
     }
     return defaultValue;
@@ -149,7 +182,7 @@ double readReal(QStringView value, double defaultValue)
 std::int32_t readInt(QStringView value)
 {
     const ReadNumber n = readNumber(value);
-    if (n.kind == ReadNumber::NaN) {
+    if (n.kind == ReadNumber::NotANumber) {
         sayOutOfRange(value, NotANumber, usedText(QStringLiteral("0")));
         return 0;
     }
@@ -634,6 +667,8 @@ qsizetype readNestedBlock(const QStringList &lines, qsizetype pos, Apply apply)
 {
     while (pos < lines.size()) {
         const QString &line = lines[pos++];
+        if (passBinary(line, pos))
+            continue;
         if (line.contains(u'}'))
             break;
         const LinePair pair = splitLine(line);
@@ -651,6 +686,8 @@ qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &lay
         *closed = false;
     while (pos < lines.size()) {
         const QString &line = lines[pos++];
+        if (passBinary(line, pos))
+            continue;
         if (line.contains(u'}')) {
             if (closed)
                 *closed = true;
@@ -772,7 +809,7 @@ double readScale(QStringView value)
 {
     constexpr double largest = 2147483647.0;
     const ReadNumber n = readNumber(value);
-    if (n.kind == ReadNumber::NaN) {
+    if (n.kind == ReadNumber::NotANumber) {
         sayOutOfRange(value, NotANumber, QStringLiteral("использован масштаб 1:1"));
         return 1;
     }
@@ -794,7 +831,7 @@ qsizetype readLayersCount(QStringView value, qsizetype blocks)
 {
     const ReadNumber n = readNumber(value);
     const QString used = usedText(QString::number(blocks));
-    if (n.kind == ReadNumber::NaN) {
+    if (n.kind == ReadNumber::NotANumber) {
         sayOutOfRange(value, NotANumber, used + QStringLiteral(" (описаний слоёв в файле)"));
         return blocks;
     }
@@ -819,8 +856,22 @@ ProjectFileError notAProject(const QString &path)
 
 } // namespace
 
+QStringList lossesWritingOver(const MapDataCore &core, const QString &path)
+{
+    if (core.ProjectLosses().isEmpty() || core.ProjectFile().isEmpty())
+        return {};
+    const QString target = platform::findExistingPath(path.trimmed());
+    const QString read = platform::findExistingPath(core.ProjectFile());
+    if (target.isEmpty() || read.isEmpty() || QFileInfo(target).canonicalFilePath() != QFileInfo(read).canonicalFilePath())
+        return {};
+    return core.ProjectLosses();
+}
+
 void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
 {
+    // The file written over is the project's own: what its reading left out
+    // is no longer in it.
+    const bool overRead = !lossesWritingOver(core, path).isEmpty();
     host.saveEditedLayers();
 
     const QString backup = platform::resolvePath(backupName(path));
@@ -886,6 +937,8 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
             QFile::rename(backup, existing);
         throw ProjectFileError(QStringLiteral("Невозможно переименовать файл ") + temp);
     }
+    if (overRead)
+        core.SetProjectLosses({});
 }
 
 bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
@@ -916,6 +969,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     std::vector<TMapLayer> &layers = core.Project().Layers;
     layers.clear();
     core.Project().ActiveLayer = 0;
+    // A project opened anew is told anew what its files hide, as the first
+    // time: what was told of files before is forgotten.
+    core.ReadFaults() = mapdata::ReadFaultNotes();
     host.readingStarted();
 
     // Relative names of layer files and of projection grids are taken from
@@ -924,20 +980,60 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
     core.SetProjectFile(projectPath);
 
     // Values out of range are said once the file is read, in one message
-    // with the file's name, also when an error ends the reading.
+    // with the file's name, also when an error ends the reading; so is what
+    // the file holds that the project read leaves out (ProjectLosses): a
+    // save would write the file without it.
     RangeFaults faults;
     struct Collecting {
         RangeFaults *previous;
-        explicit Collecting(RangeFaults &f) : previous(currentFaults) { currentFaults = &f; }
+        explicit Collecting(RangeFaults *f) : previous(currentFaults) { currentFaults = f; }
         ~Collecting() { currentFaults = previous; }
-    } collecting(faults);
+    } collecting(&faults);
+    QStringList lost, passedOver;  // passedOver: what of lost no other message says
+    qsizetype lostMore = 0, passedOverMore = 0;
+    const auto lose = [&](const QString &what, bool saidApart) {
+        const auto keep = [&](QStringList &list, qsizetype &more) {
+            if (list.size() < RangeFaults::kListed)
+                list << what;
+            else
+                ++more;
+        };
+        keep(lost, lostMore);
+        if (!saidApart)
+            keep(passedOver, passedOverMore);
+    };
+    const auto listed = [](QStringList list, qsizetype more, const QString &others) {
+        if (more > 0)
+            list << others + QString::number(more);
+        return list;
+    };
     const auto sayFaults = [&] {
+        if (faults.binaryLines > 0)
+            lose(QStringLiteral("строк с двоичными данными - ") + QString::number(faults.binaryLines) +
+                     QStringLiteral(" (первая - строка ") + QString::number(faults.firstBinaryLine) + u')',
+                 false);
+        faults.binaryLines = 0;
         if (!faults.said.isEmpty())
             core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
-                                 QStringLiteral(": значения вне допустимых пределов\n") + faults.said.join(u'\n'));
+                                 QStringLiteral(": значения вне допустимых пределов\n") +
+                                 listed(faults.said, faults.more, QStringLiteral("и ещё значений: ")).join(u'\n'));
         faults.said.clear();
+        if (!passedOver.isEmpty())
+            core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
+                                 QStringLiteral(" повреждён, не прочитано:\n") +
+                                 listed(passedOver, passedOverMore, QStringLiteral("и ещё: ")).join(u'\n'));
+        core.SetProjectLosses(listed(lost, lostMore, QStringLiteral("и ещё: ")));
+    };
+    // The block a layer's record was filled from, by its line: a second
+    // block of the same number is passed over.
+    std::vector<qsizetype> blockLine;
+    // The file a block names, for the user ("файл roads.shp").
+    const auto namedIn = [&](const TMapLayer &layer) {
+        return layer.FileName.trimmed().isEmpty() ? QStringLiteral("без имени файла")
+                                                  : QStringLiteral("файл ") + platform::cutText(layer.FileName.trimmed());
     };
     qsizetype activeLine = 0;
+    qsizetype pos = 1; // after the header
 
     try {
         // A line without "Layer" has another key: most lines are passed over
@@ -947,16 +1043,37 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         });
         const double total = std::max<qsizetype>(bytes.size(), 1);
         qsizetype consumed = lines[0].size() + 2;
-        qsizetype pos = 1; // after the header
         while (pos < lines.size()) {
             const QString &line = lines[pos++];
             consumed += line.size() + 2;
+            if (passBinary(line, pos))
+                continue;
             const LinePair pair = splitLine(line);
             readingAt(pos, pair.key);
             if (pair.key == u"Layer") {
+                const qsizetype at = pos;
                 const int n = readInt(pair.value);
+                if (n >= 1 && static_cast<size_t>(n) <= layers.size() && blockLine[size_t(n - 1)] > 0) {
+                    // The number of a block read already: the record keeps
+                    // the first block, and this one is read past.
+                    TMapLayer other;
+                    {
+                        const Collecting quiet(nullptr);
+                        pos = readLayerBlock(lines, pos, other);
+                    }
+                    for (qsizetype k = at; k < pos; ++k)
+                        consumed += lines[k].size() + 2;
+                    lose(QStringLiteral("строка ") + QString::number(at) + QStringLiteral(": описание слоя ") +
+                             QString::number(n) + QStringLiteral(" (") + namedIn(other) +
+                             QStringLiteral(") - повтор номера описания со строки ") +
+                             QString::number(blockLine[size_t(n - 1)]),
+                         false);
+                    host.readingProgress(consumed / total);
+                    continue;
+                }
                 if (n >= 1 && static_cast<size_t>(n) <= layers.size()) {
                     const qsizetype start = pos;
+                    blockLine[size_t(n - 1)] = at;
                     TMapLayer &layer = layers[static_cast<size_t>(n - 1)];
                     bool closed = false;
                     pos = readLayerBlock(lines, pos, layer, &closed);
@@ -972,6 +1089,9 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                                               (named ? QStringLiteral(" обрывается, его настройки прочитаны не полностью !")
                                                      : QStringLiteral(" обрывается, слой не открыт !")));
                         if (!named) {
+                            lose(QStringLiteral("строка ") + QString::number(at) + QStringLiteral(": описание слоя ") +
+                                     QString::number(n) + QStringLiteral(" (обрывается)"),
+                                 true);
                             layer.Closed = true;
                             continue;
                         }
@@ -992,6 +1112,20 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                     host.readingProgress(consumed / total);
                     continue;
                 }
+                // A number no record has: the block's lines are read as
+                // lines of the top level, and the layer it describes is not
+                // opened. A block that follows names its file for the user.
+                TMapLayer other;
+                if (pos < lines.size() && platform::trimBlank(lines[pos]) == u"{") {
+                    const Collecting quiet(nullptr);
+                    readLayerBlock(lines.mid(pos + 1, 200), 0, other);
+                }
+                lose(QStringLiteral("строка ") + QString::number(at) + QStringLiteral(": описание слоя ") +
+                         platform::cutText(pair.value) + QStringLiteral(" (") + namedIn(other) + QStringLiteral(") - ") +
+                         (layers.empty() ? QStringLiteral("в проекте нет слоёв")
+                                         : QStringLiteral("номер вне списка слоёв проекта (от 1 до ") +
+                                               QString::number(layers.size()) + u')'),
+                     false);
             }
             // At the top level a line holding "X=" or "Y=" anywhere sets the
             // view's centre; every other key is compared whole.
@@ -1008,6 +1142,7 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
             } else if (pair.key == u"LayersCount") {
                 const qsizetype count = readLayersCount(pair.value, blockLines);
                 layers.assign(static_cast<size_t>(count), TMapLayer{});
+                blockLine.assign(static_cast<size_t>(count), 0);
             } else {
                 auto isSwitch = [&](const auto &keys) {
                     return std::any_of(std::begin(keys), std::end(keys),
@@ -1036,6 +1171,10 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                           usedText(QStringLiteral("0")));
         }
     } catch (...) {
+        // The lines after the one that failed are not read.
+        lose(QStringLiteral("строки с ") + QString::number(pos) +
+                 QStringLiteral(" до конца файла (чтение прервано ошибкой)"),
+             true);
         sayFaults();
         host.readingEnded();
         throw;

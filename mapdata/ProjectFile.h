@@ -148,19 +148,31 @@ public:
     virtual void readingEnded() {}
 };
 
+// What the file at path held that the open project's reading left out (a
+// layer block passed over, lines of binary data: MapDataCore::
+// ProjectLosses), for the user; empty unless path is the file the project
+// was read from. Writing there loses it: the window asks first.
+QStringList lossesWritingOver(const MapDataCore &core, const QString &path);
+
 // Writes the project under path: the modified layers are saved, the file is
 // written whole under tempName(path) and then takes the name, the old file
 // becoming backupName(path). After a layer's block is written its attribute
 // rows are renumbered and, when objects were deleted, its table packed.
-// Raises ProjectFileError (the old file and its backup untouched) when the
-// file cannot be written.
+// Written over the file the project was read from, the project has no
+// losses any more. Raises ProjectFileError (the old file and its backup
+// untouched) when the file cannot be written.
 void writeProject(MapDataCore &core, const QString &path, ProjectHost &host);
 
 // Reads the project at path (found without regard to case) into the core:
 // the layer table is emptied and filled from the blocks, each layer opened
 // through the host as its block ends; the data folder becomes the current
-// folder and FWorkDir, the path FProjectFile. False, with nothing changed,
-// when no file of that name exists. A file that does not begin with the
+// folder and FWorkDir, the path FProjectFile. What the file holds that the
+// project cannot take is said (Notices) and kept as the project's losses: a
+// second block of a layer number read already (the first one fills the
+// record), a block whose number no record has, lines of binary data (passed
+// over wherever they stand), a block cut before its file name, the lines an
+// error left unread. False, with nothing changed, when no file of that name
+// exists. A file that does not begin with the
 // header "!Tolvane v." is no project: ProjectFileError, with nothing changed.
 // An error while reading goes on to the caller after the host was told the
 // reading ended; the layers read so far stay open.

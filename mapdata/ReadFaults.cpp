@@ -3,6 +3,7 @@
 #include "mapdata/ReadFaults.h"
 
 #include "mapdata/ShpRecords.h"
+#include "platform/MessageText.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
@@ -12,10 +13,15 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <tuple>
 
 namespace mapdata {
 
 namespace {
+
+// The characters of a reason kept: its line of the message ("запись N: "
+// and the reason) stays within what a message line shows.
+constexpr qsizetype kReasonLength = 200;
 
 // The same file however its name was spelled.
 QString keyOf(const QString &file)
@@ -185,17 +191,26 @@ void ReadFaultNotes::stamp(const QString &file, Told &told)
 
 void ReadFaultNotes::met(const std::vector<ReadFault> &faults)
 {
-    // By file, in the order met; a fault met twice counts once.
+    // By file, in the order met; a fault met twice counts once. A layer of
+    // a hundred thousand damaged records must not take quadratic time, nor
+    // one reason quoting much of a file be kept whole: each reason is kept
+    // as long as a message shows it (kReasonLength).
     std::vector<std::pair<QString, std::vector<ReadFault>>> byFile;
+    std::map<QString, size_t> fileOf;   // the reader's name -> its entry of byFile
+    std::map<QString, size_t> entryOf;  // the file's key -> its entry of byFile
+    std::set<std::tuple<size_t, qint64, QString>> seen;
     for (const ReadFault &f : faults) {
-        const QString key = keyOf(f.file);
-        auto at = std::find_if(byFile.begin(), byFile.end(), [&](const auto &e) { return e.first == key; });
-        if (at == byFile.end()) {
-            byFile.push_back({key, {}});
-            at = byFile.end() - 1;
+        auto named = fileOf.find(f.file);
+        if (named == fileOf.end()) {
+            const QString key = keyOf(f.file);
+            const auto [entry, added] = entryOf.try_emplace(key, byFile.size());
+            if (added)
+                byFile.push_back({key, {}});
+            named = fileOf.emplace(f.file, entry->second).first;
         }
-        if (std::find(at->second.begin(), at->second.end(), f) == at->second.end())
-            at->second.push_back(f);
+        ReadFault kept{f.file, f.record, platform::cutText(f.why, kReasonLength)};
+        if (seen.insert({named->second, kept.record, kept.why}).second)
+            byFile[named->second].second.push_back(std::move(kept));
     }
     for (auto &[key, list] : byFile) {
         Told now;

@@ -1,5 +1,7 @@
 #include "platform/UserAnswers.h"
 
+#include "platform/MessageText.h"
+
 #include <cstdio>
 
 namespace platform {
@@ -11,6 +13,11 @@ UserAnswers &Service<UserAnswers>::fallback()
     return unattended;
 }
 
+int UserAnswers::messageDlg(const QString &text, MsgType type, unsigned buttons, const QString &caption)
+{
+    return messageBox(boundedMessage(text), type, buttons, caption);
+}
+
 void showMessage(const QString &text)
 {
     answers().messageDlg(text, MsgType::Custom, mbOK);
@@ -18,10 +25,15 @@ void showMessage(const QString &text)
 
 int execModal(QDialog &dialog) { return answers().runModal(dialog); }
 
-int UnattendedAnswers::messageDlg(const QString &text, MsgType, unsigned buttons, const QString &caption)
+void writeMessage(const QString &text, const QString &caption)
 {
     const QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+
+int UnattendedAnswers::messageBox(const QString &text, MsgType, unsigned buttons, const QString &caption)
+{
+    writeMessage(text, caption);
     if (buttons == 0)
         return mrOk;
     static const struct {

@@ -91,9 +91,10 @@ class UserAnswers {
 public:
     virtual ~UserAnswers() = default;
 
-    // A message box; returns the ModalResult of the button pressed.
-    virtual int messageDlg(const QString &text, MsgType type, unsigned buttons,
-                           const QString &caption = QString()) = 0;
+    // A message box; returns the ModalResult of the button pressed. Every
+    // message is bounded first (platform/MessageText.h): whatever its source,
+    // no service lays out or writes more than a person can read.
+    int messageDlg(const QString &text, MsgType type, unsigned buttons, const QString &caption = QString());
     virtual FileDialogAnswer fileDialog(const FileDialogRequest &request) = 0;
     // Empty when cancelled.
     virtual QString selectDirectory(const QString &caption, const QString &start) = 0;
@@ -109,6 +110,10 @@ public:
     // Asks for a line of text starting from value: true and the text typed
     // in value when confirmed; false and value unchanged when cancelled.
     virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+
+protected:
+    // Shows the message box of messageDlg, its text bounded.
+    virtual int messageBox(const QString &text, MsgType type, unsigned buttons, const QString &caption) = 0;
 };
 
 // Answers as nobody is there to ask: a message goes to the standard error
@@ -117,7 +122,6 @@ public:
 // is shown (mrCancel) and no text typed (an input box gives its default).
 class UnattendedAnswers : public UserAnswers {
 public:
-    int messageDlg(const QString &text, MsgType type, unsigned buttons, const QString &caption) override;
     FileDialogAnswer fileDialog(const FileDialogRequest &request) override;
     QString selectDirectory(const QString &caption, const QString &start) override;
     bool chooseColor(int &color) override;
@@ -126,6 +130,9 @@ public:
     int runModal(QDialog &dialog) override;
     QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
+
+protected:
+    int messageBox(const QString &text, MsgType type, unsigned buttons, const QString &caption) override;
 };
 
 // The default service: unattended answers.
@@ -145,5 +152,10 @@ inline int messageDlg(const QString &text, MsgType type, unsigned buttons)
 }
 void showMessage(const QString &text);
 int execModal(QDialog &dialog);
+
+// Writes a message on the standard error output, after its caption when it
+// has one; the unattended answers write every message so, and the program's
+// windows each message that asks nothing.
+void writeMessage(const QString &text, const QString &caption = QString());
 
 } // namespace platform

@@ -82,7 +82,7 @@ public:
     int designers = 0; // designer windows shown
     std::function<void()> restore;   // puts the project's files back first
 
-    int messageDlg(const QString &text, platform::MsgType, unsigned buttons, const QString &) override
+    int messageBox(const QString &text, platform::MsgType, unsigned buttons, const QString &) override
     {
         ++messages;
         say(QStringLiteral("  message: ") + QString(text).replace(u'\n', u' '));

@@ -108,12 +108,20 @@ QString parse(const QStringList &args, Options &o)
     return {};
 }
 
+// Every message goes through the answers service, which bounds it; the
+// service of the drawing writes it to the error stream, and outside it the
+// default service does.
+void say(const QString &text)
+{
+    platform::answers().messageDlg(text, platform::MsgType::Error, platform::mbOK);
+}
+
 // Messages go to the error stream; questions are answered no.
 class PrintedAnswers : public platform::UserAnswers {
 public:
-    int messageDlg(const QString &text, platform::MsgType, unsigned, const QString &) override
+    int messageBox(const QString &text, platform::MsgType, unsigned, const QString &) override
     {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        platform::writeMessage(text);
         return platform::mrNo;
     }
     platform::FileDialogAnswer fileDialog(const platform::FileDialogRequest &) override { return {}; }
@@ -165,11 +173,11 @@ int render(const Options &o)
     // standard error output.
     auto printNotices = [&map] {
         for (const mapdata::Notice &n : map.Store().Notices().take())
-            std::fprintf(stderr, "%s\n", qPrintable(n.text));
+            say(n.text);
     };
     if (!project.Read(o.project)) {
         printNotices();
-        std::fprintf(stderr, "Не найден файл проекта %s\n", qPrintable(o.project));
+        say(QStringLiteral("Не найден файл проекта ") + o.project);
         return 1;
     }
     printNotices();
@@ -184,16 +192,16 @@ int render(const Options &o)
     mapengine::StyleServices styles;
     styles.SetFrameSize(o.width, o.height);
     for (const QString &message : styles.LoadStyleLibraries(programDir))
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        say(message);
     mapengine::RenderInputs inputs;
     inputs.layerOrder = mapengine::drawingOrder(map.Store());
     inputs.options.grid = o.grid;
     inputs.styles = &styles;
     map.Redraw(inputs);
     for (const QString &text : map.ReadFaults().take())
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+        say(text);
     if (!mapengine::pictureImage(map.MapPicture(), QSize(o.width, o.height)).save(output, "PNG")) {
-        std::fprintf(stderr, "Невозможно записать файл %s\n", qPrintable(output));
+        say(QStringLiteral("Невозможно записать файл ") + output);
         return 1;
     }
     return 0;
@@ -218,7 +226,7 @@ int main(int argc, char **argv)
     try {
         return render(options);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        say(QString::fromUtf8(e.what()));
         return 1;
     }
 }

@@ -1,7 +1,9 @@
 #include "mapdata/ui/ShowNotices.h"
 
 #include "mapdata/LayerFiles.h"
+#include "mapdata/MapDataCore.h"
 #include "mapdata/Notices.h"
+#include "mapdata/ProjectFile.h"
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 
@@ -36,6 +38,19 @@ bool mayReplaceLayerFiles(const QString &base)
                                                QStringLiteral(".shp(shx,dbf) уже присутствуют в папке !\n"
                                                               "Перезаписать существующие файлы ?"),
                                            platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
+}
+
+bool mayWriteProject(const MapDataCore &core, const QString &path)
+{
+    const QStringList losses = projectfile::lossesWritingOver(core, path);
+    return losses.isEmpty() ||
+           platform::messageDlg(QStringLiteral("Файл проекта ") + core.ProjectFile() +
+                                    QStringLiteral(" прочитан не полностью. Если записать проект, из файла будет "
+                                                   "потеряно:\n") +
+                                    losses.join(u'\n') +
+                                    QStringLiteral("\nЗаписать файл проекта ?\n(Нет - файл останется прежним, "
+                                                   "изменённые слои будут сохранены.)"),
+                                platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
 }
 
 } // namespace mapdata::ui

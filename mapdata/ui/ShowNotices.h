@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class MapDataCore;
+
 namespace mapdata {
 class Notices;
 }
@@ -18,5 +20,10 @@ void showNotices(mapdata::Notices &notices);
 // extension): yes when none of base.shp, .shx, .dbf exists, else when the
 // user answers yes to replacing them.
 bool mayReplaceLayerFiles(const QString &base);
+
+// Whether the project may be written at `path`: yes unless that is the file
+// the project was read from and its reading left something of it out
+// (projectfile::lossesWritingOver), when the user answers yes to losing it.
+bool mayWriteProject(const MapDataCore &core, const QString &path);
 
 } // namespace mapdata::ui

@@ -63,8 +63,10 @@ QString toQtSuffix(const QString &defaultExt)
     return suffix.contains(u'*') || suffix.contains(u'?') ? QString() : suffix;
 }
 
-int QtUserAnswers::messageDlg(const QString &text, MsgType type, unsigned buttons, const QString &caption)
+int QtUserAnswers::messageBox(const QString &text, MsgType type, unsigned buttons, const QString &caption)
 {
+    if ((buttons & ~unsigned(mbOK)) == 0)
+        writeMessage(text, caption);
     static const struct {
         unsigned ours;
         QMessageBox::StandardButton qt;

@@ -8,7 +8,6 @@ namespace platform {
 
 class QtUserAnswers : public UserAnswers {
 public:
-    int messageDlg(const QString &text, MsgType type, unsigned buttons, const QString &caption) override;
     FileDialogAnswer fileDialog(const FileDialogRequest &request) override;
     QString selectDirectory(const QString &caption, const QString &start) override;
     bool chooseColor(int &color) override;
@@ -17,6 +16,12 @@ public:
     int runModal(QDialog &dialog) override;
     QString inputBox(const QString &caption, const QString &prompt, const QString &defaultValue) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
+
+protected:
+    // A message that only tells (its only button OK) is also written on the
+    // standard error output: a user who started the program from a terminal,
+    // or a script that started it, reads there what went wrong.
+    int messageBox(const QString &text, MsgType type, unsigned buttons, const QString &caption) override;
 };
 
 // Converts the platform's filter text into Qt's ("Проекты (*.tvp);;Все файлы (*.*)").

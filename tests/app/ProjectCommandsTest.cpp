@@ -202,7 +202,17 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
     writeProject(path, lines);
     folder(QStringLiteral("odd"));
     writeLayer(dir_.file(QStringLiteral("odd")), QStringLiteral("a"), squares(1), 1);
-    ASSERT_TRUE(w().ReadProject(path));
+    {
+        // The layer of the block outside the count is not opened: said.
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        ASSERT_TRUE(w().ReadProject(path));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Файл проекта ") + path +
+                      QStringLiteral(" повреждён, не прочитано:\nстрока 14: описание слоя 3 (файл c.shp) - номер вне "
+                                     "списка слоёв проекта (от 1 до 2)"));
+    }
     EXPECT_EQ(map().View().CenterX, 777);
     EXPECT_EQ(map().View().CenterY, 888);
     ASSERT_EQ(map().Store().Project().Layers.size(), 2u);
@@ -223,6 +233,70 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
               QStringLiteral("Файл проекта ") + path +
                   QStringLiteral(": значения вне допустимых пределов\nстрока 3: LayersCount=2000000000 - больше числа "
                                  "описаний слоёв в файле (1), использовано 1"));
+}
+
+// A project read with a layer left out (a second block of layer 1 that
+// names another file) is not written over without the user's consent: the
+// save names what the file would lose; No keeps the file and saves the
+// layers, Yes writes it, and the next save asks nothing.
+TEST_F(ProjectCommandsTest, AFileReadWithALayerLeftOutIsWrittenOverOnlyWhenTheUserAgrees)
+{
+    const QString path = cityProject();
+    QStringList lines = projectfile::decodeLines(readFile(path));
+    lines << block(1, QStringLiteral("other.shp"), QStringLiteral("другой"));
+    writeProject(path, lines);
+    const QByteArray damaged = readFile(path);
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        ASSERT_TRUE(w().ReadProject(path));
+        ASSERT_EQ(answers.messages().size(), 1u);
+    }
+    // The first block is the layer.
+    EXPECT_EQ(names(), (QStringList{"дороги", "участки"}));
+    const QString lost = QStringLiteral("строка 28: описание слоя 1 (файл other.shp) - повтор номера описания со строки 13");
+    const QString question = QStringLiteral("Файл проекта ") + path +
+                             QStringLiteral(" прочитан не полностью. Если записать проект, из файла будет потеряно:\n") +
+                             lost +
+                             QStringLiteral("\nЗаписать файл проекта ?\n(Нет - файл останется прежним, изменённые слои "
+                                            "будут сохранены.)");
+    // Appended objects of a layer are saved whatever the answer.
+    layer(0).ObjectsModified = true;
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrNo);
+        w().nFileSave->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, question);
+        EXPECT_EQ(answers.messages()[0].buttons, platform::mbYesNo);
+    }
+    EXPECT_EQ(readFile(path), damaged);
+    EXPECT_FALSE(layer(0).ObjectsModified);
+    // Closing asks to save, then the same.
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrYes).reply(platform::mrNo);
+        w().QuerySaveProject(false, false, false);
+        ASSERT_EQ(answers.messages().size(), 2u);
+        EXPECT_EQ(answers.messages()[1].text, question);
+    }
+    EXPECT_EQ(readFile(path), damaged);
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        ASSERT_TRUE(w().ReadProject(path));
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        w().nFileSave->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+    }
+    const QStringList written = projectfile::decodeLines(readFile(path));
+    EXPECT_FALSE(written.contains(QStringLiteral("   FileName=other.shp")));
+    EXPECT_TRUE(written.contains(QStringLiteral("   FileName=roads.shp")));
+    // Written whole: nothing is asked any more.
+    w().nFileSave->trigger();
 }
 
 TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 using apptest::setProductValue;
 using testsupport::copyDemoProject;
 
@@ -147,11 +149,126 @@ TEST_F(StartUpOnProjectTest, ALastProjectThatIsNoProjectIsReportedAndNamedNowher
     answers.reply(platform::mrOk);
     startFrame();
     ASSERT_TRUE(frame().MapWindow()->FirstActivationDone());
+    // Said once the map is painted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.messages().empty(); }, 10000));
     ASSERT_EQ(answers.messages().size(), 1u);
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Файл ") + noise + QStringLiteral(" не является проектом Tolvane !"));
     EXPECT_TRUE(frame().MapWindow()->MapImage->Store().ProjectFile().isEmpty());
     EXPECT_TRUE(frame().MapWindow()->MapImage->Store().Project().Layers.empty());
     EXPECT_FALSE(QFileInfo::exists(dir_.file(QStringLiteral("noise"))));
+}
+
+namespace {
+
+// Counts the paintings of a widget.
+class Paintings : public QObject {
+public:
+    explicit Paintings(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Scripted answers that note, with each message, how often the map had been
+// painted by then.
+class AnswersAfterPaintings : public testsupport::ScriptedAnswers {
+public:
+    explicit AnswersAfterPaintings(const Paintings &paintings) : paintings_(paintings) {}
+    std::vector<int> paintedBefore;
+
+    int messageBox(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override
+    {
+        paintedBefore.push_back(paintings_.count);
+        return ScriptedAnswers::messageBox(text, type, buttons, caption);
+    }
+
+private:
+    const Paintings &paintings_;
+};
+
+} // namespace
+
+// Started on a damaged last project (the roads' index missing, a scanned
+// sheet cut in half), the program says each fault once, as the file menu
+// does, once the map is drawn and painted: the messages were shown from
+// the first activation, before the frame and the map were painted (a box
+// that came up unpainted on a display without a window manager, over an
+// undrawn map). Opened again, through the file menu or the welcome window's
+// last project, the project is told the same: the sheet's fault was told
+// only once a session.
+TEST_F(StartUpOnProjectTest, ADamagedProjectIsToldTheSameWhicheverWayItIsOpened)
+{
+    const QString project = copyDemoProject(dir_.path());
+    ASSERT_TRUE(QFile::remove(dir_.file(QStringLiteral("demo/roads.shx"))));
+    const QByteArray sheet = dir_.read(QStringLiteral("demo/5310-2.png"));
+    ASSERT_FALSE(sheet.isEmpty());
+    dir_.write(QStringLiteral("demo/5310-2.png"), sheet.left(sheet.size() / 2));
+    setProductValue(QStringLiteral("LastOpenTvpFile"), project);
+    const QStringList told = {QStringLiteral("Ошибка открытия слоя roads.shp: нет файла индекса ") +
+                                  dir_.file(QStringLiteral("demo/roads.shx")) + QStringLiteral(" !"),
+                              QStringLiteral("Файл ") + dir_.file(QStringLiteral("demo/5310-2.png")) +
+                                  QStringLiteral(":\nОшибка чтения файла.")};
+    const auto texts = [](const testsupport::ScriptedAnswers &answers) {
+        QStringList out;
+        for (const testsupport::AskedMessage &m : answers.messages())
+            out << m.text;
+        return out;
+    };
+    {
+        const Paintings paintings(frame().MapWindow()->MapImage);
+        AnswersAfterPaintings answers(paintings);
+        answers.reply(platform::mrOk).reply(platform::mrOk);
+        startFrame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages().size() >= 2; }, 10000));
+        QApplication::processEvents();
+        EXPECT_EQ(texts(answers), told);
+        for (const int painted : answers.paintedBefore)
+            EXPECT_GT(painted, 0);
+        // The project is open with its other layers; drawn again, it says
+        // nothing more.
+        TTolvane &w = *frame().MapWindow();
+        EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
+        EXPECT_EQ(w.ListLayers->topLevelItemCount(), 6);
+        w.RedrawMap();
+        EXPECT_EQ(answers.messages().size(), 2u);
+    }
+    TTolvane &w = *frame().MapWindow();
+    const struct {
+        const char *way;
+        std::function<void(testsupport::ScriptedAnswers &)> open;
+    } ways[] = {
+        {"the file menu",
+         [&](testsupport::ScriptedAnswers &answers) {
+             // The open project is not saved, then the file is chosen.
+             answers.reply(platform::mrNo).openFile(project).reply(platform::mrOk).reply(platform::mrOk);
+             w.nFileOpen->trigger();
+         }},
+        {"the welcome window's last project",
+         [&](testsupport::ScriptedAnswers &answers) {
+             closeWithoutSaving();
+             answers.reply(platform::mrOk).reply(platform::mrOk);
+             w.FirstOpenWindow()->show();
+             w.FirstOpenWindow()->SpeedButton2->click();
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        testsupport::ScriptedAnswers answers;
+        way.open(answers);
+        QApplication::processEvents();
+        QStringList shown = texts(answers);
+        shown.removeAll(QStringLiteral("Сохранить проект ") + project);
+        EXPECT_EQ(shown, told);
+        EXPECT_TRUE(answers.exhausted());
+        EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
+    }
+    closeWithoutSaving();
 }
 
 TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)

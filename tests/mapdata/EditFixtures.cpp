@@ -198,7 +198,7 @@ bool FaultyOps::removeFile(const QString &path)
 
 bool FaultyOps::step() { return next(QStringLiteral("table")) > 0; }
 
-int MessageLog::messageDlg(const QString &text, platform::MsgType, unsigned, const QString &)
+int MessageLog::messageBox(const QString &text, platform::MsgType, unsigned, const QString &)
 {
     texts();
     texts_ << text;

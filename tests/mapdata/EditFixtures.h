@@ -155,7 +155,7 @@ public:
     MessageLog() = default;
     explicit MessageLog(const MapDataCore &store) { watch(store); }
     void watch(const MapDataCore &store) { stores_.push_back(&store); }
-    int messageDlg(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override;
+    int messageBox(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override;
     // The messages so far, in order.
     QStringList &texts();
 

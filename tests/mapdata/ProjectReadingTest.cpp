@@ -205,6 +205,7 @@ TEST(ProjectFileWhole, ValuesOutOfRangeAreSaidWithWhatWasUsed)
         const char *text;
         QStringList said;
         Check check;
+        size_t notices = 1; // with the values' own: the layers left out are said apart
     } cases[] = {
         {5, "Scale=1e-300", {"строка 5: Scale=1e-300 - вне допустимых пределов (от 1 до 2147483647), использован масштаб 1:1"},
          [](const MapDataCore &, const RecordingHost &h) { EXPECT_EQ(h.read.Scale, 1); }},
@@ -232,14 +233,28 @@ TEST(ProjectFileWhole, ValuesOutOfRangeAreSaidWithWhatWasUsed)
         {7, "LayersCount=NAN",
          {"строка 7: LayersCount=NAN - не является числом, использовано 2 (описаний слоёв в файле)"},
          [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().Layers.size(), 2u); }},
-        // No layer is left for the current one either.
+        // No layer is left for the current one either, nor for the blocks.
         {7, "LayersCount=-3",
          {"строка 7: LayersCount=-3 - вне допустимых пределов (от 0 до 2), использовано 0",
           "строка 6: ActiveLayer=1 - в проекте нет слоёв, использовано 0"},
-         [](const MapDataCore &c, const RecordingHost &) { EXPECT_TRUE(c.Project().Layers.empty()); }},
+         [](const MapDataCore &c, const RecordingHost &) {
+             EXPECT_TRUE(c.Project().Layers.empty());
+             EXPECT_EQ(c.ProjectLosses().size(), 2);
+         },
+         2},
         {6, "ActiveLayer=2147483647",
          {"строка 6: ActiveLayer=2147483647 - вне допустимых пределов (от 0 до 1), слоёв - 2, использовано 0"},
          [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().ActiveLayer, 0); }},
+        // A text where a number belongs is said too: it took 0 (all the
+        // layers, for the count) without a word.
+        {6, "ActiveLayer=parcels", {"строка 6: ActiveLayer=parcels - не является числом, использовано 0"},
+         [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().ActiveLayer, 0); }},
+        {7, "LayersCount=два",
+         {"строка 7: LayersCount=два - не является числом, использовано 2 (описаний слоёв в файле)"},
+         [](const MapDataCore &c, const RecordingHost &h) {
+             EXPECT_EQ(c.Project().Layers.size(), 2u);
+             EXPECT_EQ(h.opened.size(), 2u);
+         }},
         {6, "ActiveLayer=99999999999",
          {"строка 6: ActiveLayer=99999999999 - вне допустимых пределов (от -2147483648 до 2147483647), использовано 0"},
          [](const MapDataCore &c, const RecordingHost &) { EXPECT_EQ(c.Project().ActiveLayer, 0); }},
@@ -272,10 +287,110 @@ TEST(ProjectFileWhole, ValuesOutOfRangeAreSaidWithWhatWasUsed)
         if (c.said.isEmpty()) {
             EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         } else {
-            ASSERT_EQ(told.size(), 1);
+            ASSERT_EQ(told.size(), c.notices);
             EXPECT_EQ(told[0], QStringLiteral("Файл проекта ") + QFileInfo(path).absoluteFilePath() +
                                    QStringLiteral(": значения вне допустимых пределов\n") + c.said.join(u'\n'));
         }
         c.check(core, host);
+    }
+}
+
+// A file of a hundred thousand values out of range, or of one value of a
+// million characters, is told in one message of a few lines: the first
+// values, each cut to a readable length, then how many more.
+TEST(ProjectFileWhole, AFloodOfValuesOutOfRangeIsToldBounded)
+{
+    QStringList lines = {"!Tolvane v.2.2.0.2", "", QStringLiteral("X=") + QString(1000000, u'9')};
+    for (int k = 0; k < 100000; ++k)
+        lines << QStringLiteral("Scale=NaN");
+    lines << "LayersCount=0";
+    testsupport::TempFolder dir;
+    const QString path = dir.write(QStringLiteral("city.tvp"), fileOf(lines));
+    MapDataCore core;
+    RecordingHost host;
+    ASSERT_TRUE(readProject(core, path, host));
+    const QStringList told = testsupport::noticeTexts(core);
+    ASSERT_EQ(told.size(), 1);
+    QStringList expected = {QStringLiteral("Файл проекта ") + QFileInfo(path).absoluteFilePath() +
+                                QStringLiteral(": значения вне допустимых пределов"),
+                            QStringLiteral("строка 3: X=") + QString(60, u'9') +
+                                QStringLiteral("… (знаков: 1000000) - вне допустимых пределов, использовано 1")};
+    for (int line = 4; line <= 22; ++line)
+        expected << QStringLiteral("строка %1: Scale=NaN - не является числом, использован масштаб 1:1").arg(line);
+    expected << QStringLiteral("и ещё значений: 99981");
+    EXPECT_EQ(told[0].split(u'\n'), expected);
+    EXPECT_EQ(host.read.Scale, 1);
+}
+
+// What a damaged file holds that the project cannot take is said, kept as
+// the project's losses, and named when the same file is about to be written
+// over; the file written there, the project has none left.
+TEST(ProjectFileWhole, WhatTheReadingLeavesOutIsSaidAndKept)
+{
+    const QStringList head = {"!Tolvane v.2.2.0.2", "", "ActiveLayer=1", "LayersCount=2"};
+    const QStringList block1 = {"", "Layer=1", "{", "   FileName=texts.shp", "}"};
+    const QStringList block2 = {"", "Layer=2", "{", "   FileName=parcels.shp", "}"};
+    // Lines of binary data: a key with a NUL, with control characters; a
+    // value may hold a control character (a text field), and so may the
+    // ends of a line (they are trimmed).
+    const QString binary1 = QStringLiteral("\x01\x9f") + QChar(0) + QStringLiteral("garbage=1");
+    const QString binary2 = QStringLiteral("Zx\x07y}");
+    const struct {
+        const char *name;
+        QStringList lines;
+        std::vector<std::pair<QString, int>> opened;
+        QStringList lost;
+    } cases[] = {
+        {"a second block of layer 1 naming another file",
+         head + block1 + block2 + QStringList{"", "Layer=1", "{", "   FileName=roads.shp", "   Name=Дороги", "}"},
+         {{"texts.shp", 0}, {"parcels.shp", 1}},
+         {"строка 16: описание слоя 1 (файл roads.shp) - повтор номера описания со строки 6"}},
+        {"a block beyond the count of layers",
+         head + block1 + block2 + QStringList{"", "Layer=3", "{", "   FileName=roads.shp", "}"},
+         {{"texts.shp", 0}, {"parcels.shp", 1}},
+         {"строка 16: описание слоя 3 (файл roads.shp) - номер вне списка слоёв проекта (от 1 до 2)"}},
+        {"binary lines after the header",
+         QStringList{"!Tolvane v.2.2.0.2", binary1, binary2, "LayersCount=0"} + block1,
+         {},
+         {"строка 6: описание слоя 1 (файл texts.shp) - в проекте нет слоёв",
+          "строк с двоичными данными - 2 (первая - строка 2)"}},
+        {"binary lines inside a block",
+         head + QStringList{"", "Layer=1", "{", binary2, "   FileName=texts.shp", "}"} + block2,
+         {{"texts.shp", 0}, {"parcels.shp", 1}},
+         {"строк с двоичными данными - 1 (первая - строка 8)"}},
+        {"a sound file",
+         head + QStringList{"", "Layer=1", "{", "   FileName=texts.shp", QStringLiteral("   Name=a\x07") + u'b', "}"} +
+             block2 + QStringList{QStringLiteral("\x1a")},
+         {{"texts.shp", 0}, {"parcels.shp", 1}},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("city.tvp"), fileOf(c.lines));
+        const QString stored = QFileInfo(path).absoluteFilePath();
+        MapDataCore core;
+        RecordingHost host;
+        ASSERT_TRUE(readProject(core, path, host));
+        EXPECT_EQ(host.opened, c.opened);
+        EXPECT_EQ(core.ProjectLosses(), c.lost);
+        const QStringList told = testsupport::noticeTexts(core);
+        if (c.lost.isEmpty()) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+            EXPECT_TRUE(lossesWritingOver(core, path).isEmpty());
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+        EXPECT_EQ(told[0], QStringLiteral("Файл проекта ") + stored + QStringLiteral(" повреждён, не прочитано:\n") +
+                               c.lost.join(u'\n'));
+        // Named for the file read, however it is spelled; not for another.
+        EXPECT_EQ(lossesWritingOver(core, dir.file(QStringLiteral("./city.tvp"))), c.lost);
+        EXPECT_TRUE(lossesWritingOver(core, dir.file(QStringLiteral("other.tvp"))).isEmpty());
+        host.rows = {0};
+        writeProject(core, dir.file(QStringLiteral("other.tvp")), host);
+        EXPECT_EQ(core.ProjectLosses(), c.lost);
+        writeProject(core, path, host);
+        EXPECT_TRUE(core.ProjectLosses().isEmpty());
+        EXPECT_TRUE(lossesWritingOver(core, path).isEmpty());
     }
 }

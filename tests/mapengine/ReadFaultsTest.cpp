@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -340,6 +341,35 @@ TEST(ReadFaults, EachFaultIsToldOncePerFileUntilTheFileChanges)
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].count(u'\n'), 11);
     EXPECT_TRUE(told[0].endsWith(QStringLiteral("\nи ещё записей: 15")));
+}
+
+// A layer of two hundred thousand damaged records is told in one message of a
+// few lines, a reason quoting much of a file cut to a readable length. The
+// faults were matched against each other one by one: minutes for this one.
+TEST(ReadFaults, AFloodOfFaultsOfOneFileIsToldBounded)
+{
+    testsupport::TempFolder dir;
+    const QString shp = dir.write(QStringLiteral("roads.shp"), QByteArray(200, '\0'));
+    std::vector<mapdata::ReadFault> faults = {{shp, 1, QStringLiteral("значение ") + QString(1000000, u'ж')}};
+    for (int k = 2; k <= 200000; ++k)
+        faults.push_back({shp, k, QStringLiteral("запись обрезана, объект не показан")});
+    faults.push_back(faults.back());
+    mapdata::ReadFaultNotes notes;
+    QElapsedTimer clock;
+    clock.start();
+    notes.met(faults);
+    const QStringList told = notes.take();
+    // A guard against a runaway, not a measure: it takes well under a second.
+    EXPECT_LT(clock.elapsed(), 30000);
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 12);
+    // Compared by its parts: a failure would print the million characters.
+    EXPECT_EQ(lines[1].size(), 229);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("запись 1: значение ") + QString(191, u'ж') + u'…'));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("ж… (знаков: 1000009)")));
+    EXPECT_EQ(lines[2], QStringLiteral("запись 2: запись обрезана, объект не показан"));
+    EXPECT_EQ(lines[11], QStringLiteral("и ещё записей: 199990"));
 }
 
 // ---- sheets the imaging library reads -------------------------------------------------

@@ -21,7 +21,7 @@ bool ScriptedAnswers::take(T &out, const char *what)
     return true;
 }
 
-int ScriptedAnswers::messageDlg(const QString &text, platform::MsgType type, unsigned buttons, const QString &)
+int ScriptedAnswers::messageBox(const QString &text, platform::MsgType type, unsigned buttons, const QString &)
 {
     messages_.push_back({text, type, buttons});
     int result = platform::mrCancel;
@@ -88,7 +88,7 @@ bool ScriptedAnswers::inputQuery(const QString &caption, const QString &prompt, 
     return true;
 }
 
-int UnexpectedAnswers::messageDlg(const QString &text, platform::MsgType, unsigned, const QString &)
+int UnexpectedAnswers::messageBox(const QString &text, platform::MsgType, unsigned, const QString &)
 {
     ADD_FAILURE() << "unexpected message box: " << text.toStdString();
     return platform::mrCancel;

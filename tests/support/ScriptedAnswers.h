@@ -59,7 +59,7 @@ public:
     const std::vector<AskedInput> &inputs() const { return inputs_; }
     bool exhausted() const { return script_.empty(); }
 
-    int messageDlg(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override;
+    int messageBox(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override;
     platform::FileDialogAnswer fileDialog(const platform::FileDialogRequest &request) override;
     QString selectDirectory(const QString &caption, const QString &start) override;
     bool chooseColor(int &color) override;
@@ -82,7 +82,7 @@ private:
 // Installed by the test main: any question fails the test and is cancelled.
 class UnexpectedAnswers : public platform::UserAnswers {
 public:
-    int messageDlg(const QString &text, platform::MsgType, unsigned, const QString &) override;
+    int messageBox(const QString &text, platform::MsgType, unsigned, const QString &) override;
     platform::FileDialogAnswer fileDialog(const platform::FileDialogRequest &request) override;
     QString selectDirectory(const QString &caption, const QString &) override;
     bool chooseColor(int &) override;
