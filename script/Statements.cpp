@@ -486,6 +486,11 @@ void TfsTryStmt::Execute()
     if (IsExcept) {
         try {
             runBody();
+        } catch (const ScriptOutOfMemory &) {
+            // The memory's end ends the run: no script handles it.
+            throw;
+        } catch (const std::bad_alloc &) {
+            throw;
         } catch (const std::exception &) {
             ExceptStmt->Execute();
         }

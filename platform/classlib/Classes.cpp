@@ -449,6 +449,31 @@ void listIndexError(int index)
     throw ClassError(QStringLiteral("Индекс списка вне границ (%1)").arg(index));
 }
 
+namespace {
+
+// Before an item goes into a full vector: the vector's new room refused
+// when the memory budget has none for it.
+template <class Items>
+void roomForOneMore(const Items &items)
+{
+    if (items.size() == items.capacity())
+        reserveMemory(heapBytes(std::int64_t(std::max<size_t>(1, items.capacity() * 2) *
+                                             sizeof(typename Items::value_type))));
+}
+
+template <class Items>
+void countRoom(HeldMemory &held, const Items &items)
+{
+    held.track(heapBytes(std::int64_t(items.capacity() * sizeof(typename Items::value_type))));
+}
+
+std::int64_t lineBytes(const QString &text)
+{
+    return textBytes(text.size());
+}
+
+} // namespace
+
 void TList::check(int index) const
 {
     if (index < 0 || index >= Count())
@@ -469,7 +494,9 @@ void TList::Put(int index, void *item)
 
 int TList::Add(void *item)
 {
+    roomForOneMore(items_);
     items_.push_back(item);
+    countRoom(room_, items_);
     return Count() - 1;
 }
 
@@ -477,7 +504,9 @@ void TList::Insert(int index, void *item)
 {
     if (index < 0 || index > Count())
         listIndexError(index);
+    roomForOneMore(items_);
     items_.insert(items_.begin() + index, item);
+    countRoom(room_, items_);
 }
 
 void TList::Delete(int index)
@@ -889,7 +918,10 @@ void TStringList::Put(int index, const QString &text)
         throw ClassError(QStringLiteral("Операция не допускается для отсортированного списка строк"));
     check(index);
     changing();
-    items_[static_cast<size_t>(index)].text = text;
+    QString &line = items_[static_cast<size_t>(index)].text;
+    texts_.remove(lineBytes(line));
+    line = text;
+    texts_.add(lineBytes(line));
     changed();
 }
 
@@ -907,8 +939,11 @@ void TStringList::InsertObject(int index, const QString &text, TObject *object)
         throw ClassError(QStringLiteral("Операция не допускается для отсортированного списка строк"));
     if (index < 0 || index > Count())
         listIndexError(index);
+    roomForOneMore(items_);
     changing();
     items_.insert(items_.begin() + index, Item{text, object});
+    countRoom(room_, items_);
+    texts_.add(lineBytes(text));
     changed();
 }
 
@@ -916,6 +951,7 @@ void TStringList::Delete(int index)
 {
     check(index);
     changing();
+    texts_.remove(lineBytes(items_[static_cast<size_t>(index)].text));
     items_.erase(items_.begin() + index);
     changed();
 }
@@ -926,6 +962,7 @@ void TStringList::Clear()
         return;
     changing();
     items_.clear();
+    texts_.remove(texts_.charged());
     changed();
 }
 
@@ -940,8 +977,11 @@ int TStringList::AddObject(const QString &text, TObject *object)
                 throw ClassError(QStringLiteral("Список строк не допускает повторяющихся строк"));
         }
     }
+    roomForOneMore(items_);
     changing();
     items_.insert(items_.begin() + index, Item{text, object});
+    countRoom(room_, items_);
+    texts_.add(lineBytes(text));
     changed();
     return index;
 }
@@ -1021,12 +1061,14 @@ void TStringList::CustomSort(const std::function<int(const TStringList &, int, i
         work.Step();
         return compare(*this, a, b) < 0;
     });
+    reserveMemory(heapBytes(std::int64_t(items_.size() * sizeof(Item))));
     changing();
     std::vector<Item> sorted;
     sorted.reserve(items_.size());
     for (const int i : order)
         sorted.push_back(items_[static_cast<size_t>(i)]);
     items_ = std::move(sorted);
+    countRoom(room_, items_);
     changed();
 }
 

@@ -274,6 +274,8 @@ public:
 private:
     void check(int index) const;
     std::vector<void *> items_;
+    // The room of items_, against the memory budget (platform/MemoryBudget.h).
+    HeldMemory room_;
 };
 
 // "Индекс списка вне границ (N)".
@@ -451,6 +453,9 @@ private:
     void changed();
 
     std::vector<Item> items_;
+    // The room of items_ and the lines' texts, against the memory budget
+    // (platform/MemoryBudget.h).
+    HeldMemory room_, texts_;
     bool sorted_ = false;
     bool caseSensitive_ = false;
     Duplicates duplicates_ = Duplicates::Ignore;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
 
 namespace platform::classlib {
@@ -115,7 +114,9 @@ bool ClassInfo::inheritsFrom(const ClassInfo &other) const
 // Handles: (generation << 20) | slot for objects, kClassFlag | number for
 // classes. A freed slot waits behind kReuseDelay others before it is given
 // again, with the next generation, so a stale handle stays stale for over a
-// million frees of other objects.
+// million frees of other objects. The freed slots wait in a queue threaded
+// through the slots themselves: freeing an object allocates nothing, so
+// that what a script made is freed when the memory has run out.
 
 namespace {
 
@@ -126,22 +127,30 @@ constexpr std::int32_t kClassFlag = 1 << 30;
 constexpr size_t kReuseDelay = 1024;
 
 struct Handles {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
     struct Slot {
         TObject *object = nullptr;
         std::uint32_t generation = 0;
+        // The next freed slot in the queue.
+        std::uint32_t nextFree = kNone;
     };
     std::mutex lock;
     std::vector<Slot> table;
-    std::deque<std::uint32_t> free;
+    std::uint32_t freeFirst = kNone, freeLast = kNone;
+    size_t freeCount = 0;
     std::vector<const ClassInfo *> classes;
 
     std::int32_t acquire(TObject *object)
     {
         const std::lock_guard guard(lock);
         std::uint32_t index;
-        if (free.size() > kReuseDelay || (table.size() > kSlotMask && !free.empty())) {
-            index = free.front();
-            free.pop_front();
+        if (freeCount > kReuseDelay || (table.size() > kSlotMask && freeCount > 0)) {
+            index = freeFirst;
+            freeFirst = table[index].nextFree;
+            if (freeFirst == kNone)
+                freeLast = kNone;
+            table[index].nextFree = kNone;
+            --freeCount;
         } else if (table.size() <= kSlotMask) {
             index = static_cast<std::uint32_t>(table.size());
             table.emplace_back();
@@ -161,7 +170,12 @@ struct Handles {
         const std::lock_guard guard(lock);
         const std::uint32_t index = static_cast<std::uint32_t>(handle) & kSlotMask;
         table[index].object = nullptr;
-        free.push_back(index);
+        if (freeLast == kNone)
+            freeFirst = index;
+        else
+            table[freeLast].nextFree = index;
+        freeLast = index;
+        ++freeCount;
     }
 
     TObject *lookup(std::int32_t handle)
