@@ -86,9 +86,9 @@ std::int64_t defaultMemoryLimit()
         room = roomLeft();
         lookedAt = now;
     }
-    const std::int64_t half = room / 2;
+    const std::int64_t third = room / 3;
     const std::int64_t count = memoryHeld();
-    return half > INT64_MAX - count ? INT64_MAX : count + half;
+    return third > INT64_MAX - count ? INT64_MAX : count + third;
 }
 
 bool memoryBudgetPassed()

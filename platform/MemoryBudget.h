@@ -40,11 +40,14 @@ extern thread_local MemoryBudget *memoryBudget;
 // Bytes the count holds now.
 std::int64_t memoryHeld();
 
-// The limit a budget takes by default: the count now and half of what room
-// is left, the least of the address space under RLIMIT_AS, the data under
-// RLIMIT_DATA and the machine's available memory (looked at again after a
-// tenth of a second at most). The other half is for what is not counted
-// and for cleaning up.
+// The limit a budget takes by default: the count now and a third of what
+// room is left, the least of the address space under RLIMIT_AS, the data
+// under RLIMIT_DATA and the machine's available memory (looked at again
+// after a tenth of a second at most). The rest is for what is not counted
+// (the allocator's own), for cleaning up and for the host to go on: what a
+// script frees is not always given back to the system (a small block still
+// in use above it keeps the heap where it is), so half of the room stays
+// free whatever the script held.
 std::int64_t defaultMemoryLimit();
 
 // Whether the count is past the budget in force.

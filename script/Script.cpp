@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace script {
 
 namespace classlib = platform::classlib;
@@ -334,9 +338,12 @@ namespace {
 bool TfsScript::Compile()
 {
     ErrorMessage.clear();
+    TfsILParser parser(library_, *this);
+    parser.SelectLanguage(SyntaxType);
     // What compiling makes counts against the memory budget (that of the
     // run under way, if any): past it the compilation fails at once, at
-    // whatever it was making.
+    // whatever it was making. The language's grammar, read once for the
+    // library, is not the script's.
     struct Budget {
         platform::MemoryBudget *saved = platform::memoryBudget;
         platform::MemoryBudget own;
@@ -345,13 +352,18 @@ bool TfsScript::Compile()
     budget.own.limit = budget.saved ? budget.saved->limit : MemoryLimitOf(this);
     budget.own.passed = &refuseForMemoryBudget;
     platform::memoryBudget = &budget.own;
-    TfsILParser parser(library_, *this);
-    parser.SelectLanguage(SyntaxType);
-    QByteArrayList lines;
-    for (int i = 0; i < Lines.Count(); ++i)
-        lines << platform::toCp1251(Lines.Get(i));
     try {
-        if (parser.SourceToIL(JoinScriptLines(lines)))
+        // The text's copies count too: the lines, their join and the
+        // parser's own.
+        platform::HeldMemory source;
+        QByteArrayList lines;
+        for (int i = 0; i < Lines.Count(); ++i) {
+            lines << platform::toCp1251(Lines.Get(i));
+            source.add(platform::textBytes(lines.back().size(), 1) + platform::heapBytes(sizeof(QByteArray)));
+        }
+        const QByteArray text = JoinScriptLines(lines);
+        source.add(2 * platform::textBytes(text.size(), 1));
+        if (parser.SourceToIL(text))
             ILToObjects(parser, *this);
     } catch (const std::bad_alloc &) {
         if (ErrorMessage.isEmpty())
@@ -556,6 +568,10 @@ void TfsScript::ReleaseHeld()
 {
     ReleaseMadeObjects();
     topScript()->releaseValues();
+#ifdef __GLIBC__
+    // What was freed goes back to the system at once, for the host to go on.
+    malloc_trim(0);
+#endif
 }
 
 void TfsScript::releaseValues()

@@ -156,7 +156,7 @@ public:
     void ReleaseHeld();
     // What the scripts of this chain may hold, in bytes, as the memory
     // budget counts it (platform/MemoryBudget.h), set on the topmost
-    // script; 0: the default, half of the room the process has left. Past
+    // script; 0: the default, a third of the room the process has left. Past
     // it a run stops at its next step with "Недостаточно памяти" (a
     // ScriptOutOfMemory), and a compilation fails with that message.
     qint64 MemoryLimit = 0;

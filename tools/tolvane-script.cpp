@@ -49,9 +49,9 @@ const char *const kUsage =
     "    --memory-limit MEGABYTES  stops a script that holds more than\n"
     "                     MEGABYTES (its strings, arrays, lists and objects)\n"
     "                     at its next statement with \"Недостаточно памяти\"\n"
-    "                     and exit status 2; without it the limit is half\n"
-    "                     of the memory the process has left. A script too\n"
-    "                     large to read or compile says so with status 1\n"
+    "                     and exit status 2; without it the limit is a\n"
+    "                     third of the memory the process has left. A script\n"
+    "                     too large to read or compile says so with status 1\n"
     "  Units named in a uses clause are read relative to the current folder.\n";
 
 // Windows-1251 text as UTF-8, a character at a time: the error messages

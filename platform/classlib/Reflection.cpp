@@ -2,9 +2,12 @@
 
 #include <QHash>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace platform::classlib {
 
@@ -126,16 +129,45 @@ constexpr std::uint32_t kGenerations = 1023;
 constexpr std::int32_t kClassFlag = 1 << 30;
 constexpr size_t kReuseDelay = 1024;
 
+struct Slot {
+    TObject *object = nullptr;
+    std::uint32_t generation = 0;
+    // The next freed slot in the queue.
+    std::uint32_t nextFree = UINT32_MAX;
+};
+static_assert(std::is_trivially_copyable_v<Slot>, "the table's mapping moves the slots as bytes");
+
+// The slots, in a mapping of their own that grows in place or moves whole:
+// a table grown in the heap would lie above what the scripts made meanwhile,
+// and the heap could not give back their memory once they are freed.
+class SlotTable {
+public:
+    size_t size() const { return size_; }
+    Slot &operator[](size_t index) { return data_[index]; }
+    void emplace_back()
+    {
+        if (size_ == capacity_) {
+            const size_t capacity = std::max<size_t>(4096, capacity_ * 2);
+            void *grown = data_ ? mremap(data_, capacity_ * sizeof(Slot), capacity * sizeof(Slot), MREMAP_MAYMOVE)
+                                : mmap(nullptr, capacity * sizeof(Slot), PROT_READ | PROT_WRITE,
+                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED)
+                throw std::bad_alloc();
+            data_ = static_cast<Slot *>(grown);
+            capacity_ = capacity;
+        }
+        new (&data_[size_++]) Slot;
+    }
+
+private:
+    Slot *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct Handles {
     static constexpr std::uint32_t kNone = UINT32_MAX;
-    struct Slot {
-        TObject *object = nullptr;
-        std::uint32_t generation = 0;
-        // The next freed slot in the queue.
-        std::uint32_t nextFree = kNone;
-    };
     std::mutex lock;
-    std::vector<Slot> table;
+    SlotTable table;
     std::uint32_t freeFirst = kNone, freeLast = kNone;
     size_t freeCount = 0;
     std::vector<const ClassInfo *> classes;

@@ -5,7 +5,6 @@
 #include "CoreModules.h"
 #include "support/MemoryLimit.h"
 
-#include "platform/MemoryBudget.h"
 #include "script/ScriptError.h"
 
 #include <gtest/gtest.h>
@@ -49,77 +48,113 @@ TEST(OutOfMemory, AScriptFillingAListEndsWithTheMessageAndReleasesIt)
 // The address space a child may take beyond what it holds at its start, in
 // kilobytes (as ulimit -v counts), from the smallest a script may be run in
 // to two gigabytes.
-constexpr std::uint64_t kLimitsKB[] = {100000, 140000, 190000, 270000, 370000,
-                                       520000, 720000, 1000000, 1400000, 2000000};
+constexpr std::uint64_t kLimitsKB[] = {100000, 125000, 160000, 210000, 280000,
+                                       380000, 520000, 750000, 1150000, 2000000};
 
 // A line of about nine hundred characters: the memory goes soon.
 #define LONG_LINE                                                                                                      \
     "  s := 'some text that is not short ';\n  s := s + s + s + s + s + s + s + s;\n  s := s + s + s + s;\n"
 
+// A program too large to compile in the memory there is: the statement of
+// the program of a hundred thousand lines (4.6 MB) that the tool could not
+// read under a bound of 100,000 KB, once a line.
+QString hugeProgram()
+{
+    QString text = QStringLiteral("var x: Integer; s: String;\nbegin\n  x := 0;\n  s := '';\n");
+    const QString line = QStringLiteral("  x := x + 1 mod 7; s := s + IntToStr(x);\n");
+    text.reserve(text.size() + line.size() * 100000 + 8);
+    for (int i = 0; i < 100000; ++i)
+        text += line;
+    return text + QStringLiteral("end.\n");
+}
+
 // Whatever a script keeps its data in, it is counted as it grows: past the
-// budget (half of what the process had left) the run stops at its next
-// statement with the message, the program never aborts, and what the
-// script held is freed with the stop, so that half the bound can be had
-// again in the same process. The memory ran out before as an allocation
-// that failed somewhere: in a destructor (the handle table's list of free
-// slots grew while the script's lists were freed) or in the error's own
-// text, and the program aborted (lists of string lists at 7 of 10 bounds).
+// budget (a third of what the process had left) the run stops at its next
+// statement with the message, and what the script held is freed with the
+// stop; a compilation that outgrows it fails with the message. The program
+// never aborts, and half the bound can be had again in the same process
+// afterwards. The memory ran out before as an allocation that failed
+// somewhere: in a destructor (the handle table's list of free slots grew
+// while the script's lists were freed), in the error's own text or while
+// the program was read, and the program aborted (lists of string lists at 7
+// of 10 bounds).
 TEST(OutOfMemory, WhateverAScriptKeepsItsDataInItStopsAtTheBudgetAndReleasesIt)
 {
+    // A run stopped ends as the tool's does, with 2; a compilation that
+    // fails with 1.
     const struct {
         const char *name;
-        const char *program;
+        const char *program; // null: hugeProgram()
+        int status;
     } kinds[] = {
         {"lists of lists",
          "var outer, inner: TStringList; s: String; i, j: Integer;\nbegin\n" LONG_LINE
          "  outer := TStringList.Create;\n  for i := 1 to 100000000 do begin\n    inner := TStringList.Create;\n"
          "    for j := 1 to 50 do inner.Add(s + IntToStr(j));\n    outer.AddObject(IntToStr(i), inner);\n  end;\n"
-         "  Print('done');\nend."},
+         "  Print('done');\nend.",
+         2},
         {"lists of strings",
          "var L: TStringList; s: String; i: Integer;\nbegin\n" LONG_LINE
-         "  L := TStringList.Create;\n  for i := 1 to 100000000 do L.Add(s + IntToStr(i));\n  Print('done');\nend."},
+         "  L := TStringList.Create;\n  for i := 1 to 100000000 do L.Add(s + IntToStr(i));\n  Print('done');\nend.",
+         2},
         {"objects",
          "var keep: TList; M: TMemoryStream; s: String; i: Integer;\nbegin\n" LONG_LINE
          "  s := s + s + s + s + s + s + s + s;\n  keep := TList.Create;\n  for i := 1 to 100000000 do begin\n"
          "    M := TMemoryStream.Create;\n    M.Write(s, Length(s));\n    keep.Add(M);\n  end;\n"
-         "  Print('done');\nend."},
+         "  Print('done');\nend.",
+         2},
         {"strings",
          "var keep: array[0..99999] of String; s, t: String; i: Integer;\nbegin\n" LONG_LINE
          "  for i := 0 to 99999 do begin\n    t := s + IntToStr(i);\n"
-         "    while Length(t) < 1000000 do t := t + t;\n    keep[i] := t;\n  end;\n  Print('done');\nend."},
+         "    while Length(t) < 1000000 do t := t + t;\n    keep[i] := t;\n  end;\n  Print('done');\nend.",
+         2},
         {"arrays",
          "var keep: array[0..99999] of Variant; b: Variant; i: Integer;\nbegin\n"
          "  for i := 0 to 99999 do begin\n    b := VarArrayCreate([0, 0], 12);\n    SetLength(b, 200000);\n"
-         "    keep[i] := b;\n  end;\n  Print('done');\nend."},
+         "    keep[i] := b;\n  end;\n  Print('done');\nend.",
+         2},
         {"variant arrays",
          "var a, b: Variant; s: String; i, j: Integer;\nbegin\n" LONG_LINE
          "  a := VarArrayCreate([0, 99999], 12);\n  for i := 0 to 99999 do begin\n"
          "    b := VarArrayCreate([0, 1023], 12);\n    for j := 0 to 1023 do b[j] := s + IntToStr(j);\n"
-         "    a[i] := b;\n  end;\n  Print('done');\nend."},
+         "    a[i] := b;\n  end;\n  Print('done');\nend.",
+         2},
+        {"a compilation", nullptr, 1},
     };
     for (const auto &kind : kinds) {
         for (const std::uint64_t kb : kLimitsKB) {
             const std::uint64_t bound = kb * 1024;
             const int status = testsupport::runWithMemoryLimit(bound, [&kind, bound] {
-                scripttest::PrintingScript s;
-                s.script.Lines.SetText(QString::fromUtf8(kind.program));
-                if (!s.script.Compile())
-                    return 10;
-                try {
-                    s.script.Execute();
-                    return 11;
-                } catch (const script::ScriptOutOfMemory &e) {
-                    if (e.message() != QStringLiteral("Недостаточно памяти"))
-                        return 12;
+                int status = 0;
+                {
+                    scripttest::PrintingScript s;
+                    s.script.Lines.SetText(kind.program ? QString::fromUtf8(kind.program) : hugeProgram());
+                    if (!s.script.Compile()) {
+                        if (s.script.ErrorMessage != platform::toCp1251(u"Недостаточно памяти"))
+                            return 10;
+                        // What a host drops after a failed compilation.
+                        s.script.Clear();
+                        s.script.Lines.Clear();
+                        status = 1;
+                    } else {
+                        try {
+                            s.script.Execute();
+                            return 11;
+                        } catch (const script::ScriptOutOfMemory &e) {
+                            if (e.message() != QStringLiteral("Недостаточно памяти"))
+                                return 12;
+                            status = 2;
+                        }
+                    }
+                    try {
+                        ::operator delete(::operator new(bound / 2));
+                    } catch (const std::bad_alloc &) {
+                        return 13;
+                    }
                 }
-                try {
-                    ::operator delete(::operator new(bound / 2));
-                } catch (const std::bad_alloc &) {
-                    return 13;
-                }
-                return 2;
+                return status;
             });
-            EXPECT_EQ(status, 2) << kind.name << ", " << kb << " KB";
+            EXPECT_EQ(status, kind.status) << kind.name << ", " << kb << " KB";
         }
     }
 }
