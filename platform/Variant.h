@@ -93,7 +93,11 @@ struct VarHeap {
 struct VarText : VarHeap {
     HeldMemory held;
     QString text;
-    explicit VarText(QString t) : text(std::move(t)) { held.add(bytes()); }
+    explicit VarText(QString t) : text(std::move(t))
+    {
+        if (memoryBudget)
+            held.add(bytes());
+    }
     std::int64_t bytes() const { return heapBytes(sizeof(VarText)) + textBytes(text.capacity()); }
 };
 struct VarArray;
