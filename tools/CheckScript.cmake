@@ -100,13 +100,17 @@ file(WRITE ${WORK}/nested.pas "var a, b: Variant; i, j: Integer;\nbegin\n  a := 
 file(WRITE ${WORK}/list.pas "var L: TStringList; i: Integer;\nbegin\n  Print(1);\n  L := TStringList.Create;\n"
      "  for i := 1 to 100000000 do L.Add('line ' + IntToStr(i));\n  Print(2);\nend.\n")
 # expectOutOfMemory(<script> <status> <output> <command...>)
+# (the script named relative to the folder: the length of its path moves
+# where the memory ran out before)
 function(expectOutOfMemory source status printed)
-  execute_process(COMMAND ${ARGN} ${WORK}/${source} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
-                  TIMEOUT 120)
+  execute_process(COMMAND ${ARGN} ${source} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT 120)
   if(NOT rc STREQUAL status OR NOT out STREQUAL printed OR NOT err MATCHES "^(tolvane-script: )?Недостаточно памяти\n$")
     message(FATAL_ERROR "${source}: status ${rc}, output ${out}, errors: ${err}")
   endif()
 endfunction()
 expectOutOfMemory(huge.pas 1 "" sh -c "ulimit -v 100000 && exec \"$0\" \"$1\"" ${TOOL})
-expectOutOfMemory(nested.pas 2 "" sh -c "ulimit -v 300000 && exec \"$0\" \"$1\"" ${TOOL})
+foreach(bound IN ITEMS 250000 300000 350000)
+  expectOutOfMemory(nested.pas 2 "" sh -c "ulimit -v ${bound} && exec \"$0\" \"$1\"" ${TOOL})
+endforeach()
 expectOutOfMemory(list.pas 2 "1\n" ${TOOL} --memory-limit 20)
