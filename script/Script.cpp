@@ -431,9 +431,10 @@ void PollHost(TfsScript *script)
     constexpr auto kPollInterval = std::chrono::milliseconds(20);
     thread_local std::chrono::steady_clock::time_point lastPoll;
     thread_local bool polling = false;
-    // Past the memory budget the run stops here, between two steps.
+    // Past the memory budget the run stops here, between two steps (the
+    // host hears ScriptOutOfMemory).
     if (platform::memoryBudgetPassed())
-        throw OutOfMemoryError();
+        throw platform::MemoryBudgetExceeded();
     stepsBeforePoll = kStepsBetweenLooks;
     if (polling)
         return;

@@ -486,10 +486,8 @@ void TfsTryStmt::Execute()
     if (IsExcept) {
         try {
             runBody();
-        } catch (const ScriptOutOfMemory &) {
-            // The memory's end ends the run: no script handles it.
-            throw;
-        } catch (const std::bad_alloc &) {
+        } catch (const platform::MemoryBudgetExceeded &) {
+            // Past its memory budget the run ends: no script handles that.
             throw;
         } catch (const std::exception &) {
             ExceptStmt->Execute();

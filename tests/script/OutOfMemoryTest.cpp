@@ -5,6 +5,7 @@
 #include "CoreModules.h"
 #include "support/MemoryLimit.h"
 
+#include "platform/MemoryBudget.h"
 #include "script/ScriptError.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,45 @@ TEST(OutOfMemory, AScriptFillingAListEndsWithTheMessageAndReleasesIt)
             return 0;
         });
         EXPECT_EQ(status, 0) << megabytes << " MB";
+    }
+}
+
+// A host's budget (16 MB) stops the run at the statement after the one that
+// passed it, or refuses a piece too large for what is left before it is
+// made: the message reaches the host, a script's own try does not catch it
+// (a loop catching every error ran on, stopped at each statement), and
+// what the script held, its list and its variables' strings, is freed.
+TEST(OutOfMemory, PastTheBudgetAHostSetsTheRunStopsAndWhatItHeldIsFreed)
+{
+    const struct {
+        const char *name;
+        const char *program;
+    } runs[] = {
+        {"a list filled in a try",
+         "var L: TStringList; s: String; i: Integer;\nbegin\n  s := 'some text that is not short';\n"
+         "  L := TStringList.Create;\n  for i := 1 to 10000000 do\n    try\n      L.Add(s + IntToStr(i));\n"
+         "    except\n      Print('caught');\n    end;\nend."},
+        {"a string doubled",
+         "var s: String; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 100 do\n    try\n      s := s + s;\n"
+         "    except\n      Print('caught');\n    end;\nend."},
+        {"arrays kept in an array",
+         "var a: array[0..999] of Variant; i: Integer;\nbegin\n  for i := 0 to 999 do a[i] := VarArrayCreate([0, 99999], 12);\n"
+         "  Print('done');\nend."},
+    };
+    for (const auto &run : runs) {
+        scripttest::PrintingScript s;
+        s.script.MemoryLimit = qint64(16) << 20;
+        s.script.Lines.SetText(QString::fromUtf8(run.program));
+        ASSERT_TRUE(s.script.Compile()) << run.name;
+        const std::int64_t before = platform::memoryHeld();
+        try {
+            s.script.Execute();
+            ADD_FAILURE() << run.name << ": ran to its end";
+        } catch (const script::ScriptOutOfMemory &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Недостаточно памяти")) << run.name;
+        }
+        EXPECT_TRUE(s.out.isEmpty()) << run.name << ": " << s.out.join(u'|').toStdString();
+        EXPECT_LE(platform::memoryHeld(), before + 65536) << run.name;
     }
 }
 
