@@ -494,7 +494,7 @@ std::int64_t MemoryLimitOf(TfsScript *script)
     while (script->ParentScript)
         script = script->ParentScript;
     const std::int64_t room = platform::defaultMemoryLimit();
-    return script->MemoryLimit > 0 ? std::min<std::int64_t>(script->MemoryLimit, room) : room;
+    return script->MemoryLimit > 0 ? std::min<std::int64_t>(platform::memoryHeld() + script->MemoryLimit, room) : room;
 }
 
 void MemoryBudgetPassed()

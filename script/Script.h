@@ -154,10 +154,11 @@ public:
     // this chain of scripts (its procedures' too) go back to their types'
     // empty values: what a script keeps in them is freed as well.
     void ReleaseHeld();
-    // What the scripts of this chain may hold, in bytes, as the memory
-    // budget counts it (platform/MemoryBudget.h), set on the topmost
-    // script; 0: the default, a third of the room the process has left. Past
-    // it a run stops at its next step with "Недостаточно памяти" (a
+    // What a run or a compilation of the scripts of this chain may take
+    // beyond what the memory budget counts at its start, in bytes
+    // (platform/MemoryBudget.h), set on the topmost script; 0, and never
+    // more than: the default, a third of the room the process has left.
+    // Past it a run stops at its next step with "Недостаточно памяти" (a
     // ScriptOutOfMemory), and a compilation fails with that message.
     qint64 MemoryLimit = 0;
     void AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos);

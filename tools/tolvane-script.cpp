@@ -46,7 +46,7 @@ const char *const kUsage =
     "                     long library call (a sort, a list's text ...)\n"
     "                     and says so, with exit status 2; so does a run\n"
     "                     that ends past its limit\n"
-    "    --memory-limit MEGABYTES  stops a script that holds more than\n"
+    "    --memory-limit MEGABYTES  stops a script that takes more than\n"
     "                     MEGABYTES (its strings, arrays, lists and objects)\n"
     "                     at its next statement with \"Недостаточно памяти\"\n"
     "                     and exit status 2; without it the limit is a\n"
