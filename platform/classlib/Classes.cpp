@@ -207,8 +207,10 @@ namespace {
 constexpr int kNestedFrees = 64;
 struct NestedFrees {
     int depth = 0;
-    // The outermost free's list of components to free after its own.
-    std::vector<TComponent *> *later = nullptr;
+    // The outermost free's list of components to free after its own, the
+    // last put first, threaded through them: a free allocates nothing, so
+    // that what a script made is freed when the memory has run out.
+    TComponent **later = nullptr;
 };
 thread_local NestedFrees nestedFrees;
 
@@ -222,11 +224,12 @@ void TComponent::DestroyComponents()
             owned_->list.pop_back();
             unindexName(c);
             c->owner_ = nullptr;
-            nestedFrees.later->push_back(c);
+            c->nextToFree_ = *nestedFrees.later;
+            *nestedFrees.later = c;
         }
         return;
     }
-    std::vector<TComponent *> later;
+    TComponent *later = nullptr;
     const bool outermost = !nestedFrees.later;
     if (outermost)
         nestedFrees.later = &later;
@@ -247,9 +250,10 @@ void TComponent::DestroyComponents()
         c->owner_ = nullptr;
         delete c;
     }
-    while (outermost && !later.empty()) {
-        TComponent *c = later.back();
-        later.pop_back();
+    while (outermost && later) {
+        TComponent *c = later;
+        later = c->nextToFree_;
+        c->nextToFree_ = nullptr;
         delete c;
     }
 }

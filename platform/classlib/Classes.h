@@ -242,6 +242,9 @@ private:
         NameTable<TComponent> byName;
     };
     std::unique_ptr<Owned> owned_;
+    // While it waits for the outermost free of a long chain of owners: the
+    // next to free after it.
+    TComponent *nextToFree_ = nullptr;
     FreeNotifyList freeNotifies_;
     QString name_;
     unsigned state_ = 0;

@@ -6,6 +6,7 @@
 #include "support/MemoryLimit.h"
 #include "ReportTestClasses.h"
 
+#include "platform/MemoryBudget.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/Report.h"
 
@@ -118,6 +119,35 @@ TEST(OutOfMemory, AReportWhoseEventKeepsObjectsIsStoppedAtTheBudgetAtEveryBound)
         });
         EXPECT_EQ(status, 0) << kb << " KB";
     }
+}
+
+// A host's budget for the report's script (16 MB here) stops an event that
+// fills a list: the build fails with the library's message and what the
+// script made is freed, in the host's own process, whose memory is not
+// near its end.
+TEST(OutOfMemory, TheHostsBudgetForTheReportsScriptStopsAnEvent)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" "
+        "ScriptText.Text=\"procedure RowBefore(Sender: TfrxComponent);&#13;&#10;"
+        "var L: TStringList; i: Integer;&#13;&#10;begin&#13;&#10;  L := TStringList.Create;&#13;&#10;"
+        "  for i := 1 to 100000000 do L.Add('line ' + IntToStr(i));&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">\n"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n"
+        "<TfrxMasterData Name=\"MD1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"20\" RowCount=\"2\" "
+        "OnBeforePrint=\"RowBefore\"/>\n</TfrxReportPage>\n</TfrxReport>\n";
+    TestLibrary lib;
+    TfrxReport report(lib);
+    report.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream;
+    stream.Write(xml.constData(), xml.size());
+    stream.SetPosition(0);
+    report.LoadFromStream(stream);
+    ASSERT_TRUE(report.Errors().isEmpty());
+    report.Script().MemoryLimit = qint64(16) << 20;
+    const std::int64_t before = platform::memoryHeld();
+    EXPECT_FALSE(report.BuildReport());
+    EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Недостаточно памяти")});
+    EXPECT_LE(platform::memoryHeld(), before + (qint64(1) << 20));
 }
 
 } // namespace
