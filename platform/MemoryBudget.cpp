@@ -15,6 +15,19 @@ namespace platform {
 namespace {
 
 std::atomic<std::int64_t> held{0};
+// What this thread charged and gave back since it last added it to the
+// count: the count stays within 64 KB a thread of the truth, and making and
+// freeing a string costs no atomic operation.
+constexpr std::int64_t kBatch = 64 << 10;
+thread_local std::int64_t pending = 0;
+
+void settle()
+{
+    if (pending >= kBatch || pending <= -kBatch) {
+        held.fetch_add(pending, std::memory_order_relaxed);
+        pending = 0;
+    }
+}
 
 // A file of /proc read into the buffer without allocating (the memory may
 // be short when it is read); false when it cannot be read.
@@ -74,7 +87,7 @@ thread_local MemoryBudget *memoryBudget = nullptr;
 
 std::int64_t memoryHeld()
 {
-    return held.load(std::memory_order_relaxed);
+    return held.load(std::memory_order_relaxed) + pending;
 }
 
 std::int64_t defaultMemoryLimit()
@@ -100,21 +113,23 @@ namespace detail {
 
 std::int64_t chargeMemory(std::int64_t bytes)
 {
-    const std::int64_t now = held.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    if (now > memoryBudget->limit && memoryBudget->passed) {
+    pending += bytes;
+    if (memoryHeld() > memoryBudget->limit && memoryBudget->passed) {
         try {
             memoryBudget->passed();
         } catch (...) {
-            held.fetch_sub(bytes, std::memory_order_relaxed);
+            pending -= bytes;
             throw;
         }
     }
+    settle();
     return bytes;
 }
 
 void creditMemory(std::int64_t bytes) noexcept
 {
-    held.fetch_sub(bytes, std::memory_order_relaxed);
+    pending -= bytes;
+    settle();
 }
 
 void reserveMemory(std::int64_t bytes)

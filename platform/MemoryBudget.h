@@ -37,7 +37,7 @@ struct MemoryBudget {
 // counted (what was counted is given back when it goes all the same).
 extern thread_local MemoryBudget *memoryBudget;
 
-// Bytes the count holds now.
+// Bytes the count holds now (give or take 64 KB for each other thread).
 std::int64_t memoryHeld();
 
 // The limit a budget takes by default: the count now and a third of what
