@@ -97,6 +97,14 @@ struct VarArray : VarHeap {
     // While an array and the arrays its elements held are freed: the next
     // of them to free.
     VarArray *nextToFree = nullptr;
+    // Its room for elements counts against the memory budget in force (what
+    // the elements hold counts by itself).
+    HeldMemory held;
+    void count()
+    {
+        held.track(heapBytes(sizeof(VarArray)) + heapBytes(std::int64_t(bounds.capacity() * sizeof(VarBound))) +
+                   heapBytes(std::int64_t(items.capacity() * sizeof(Variant))));
+    }
 };
 
 } // namespace detail
@@ -135,11 +143,15 @@ size_t itemCount(std::span<const VarBound> bounds)
 void fill(std::vector<Variant> &items, size_t count, const Variant &zero)
 {
     const size_t before = items.size();
+    // Room at once, growing as resize grows it (an array lengthened by one
+    // at a time is not copied each time); refused before it is made when
+    // the memory budget has no room for it.
+    const size_t room = std::max(count, std::min(items.capacity() * 2, static_cast<size_t>(kMaxArrayItems)));
+    if (count > items.capacity())
+        reserveMemory(heapBytes(std::int64_t(room * sizeof(Variant))));
     try {
-        // Room at once, growing as resize grows it (an array lengthened by
-        // one at a time is not copied each time).
         if (count > items.capacity())
-            items.reserve(std::max(count, std::min(items.capacity() * 2, static_cast<size_t>(kMaxArrayItems))));
+            items.reserve(room);
     } catch (const std::bad_alloc &) {
         arrayTooLarge();
     }
@@ -235,6 +247,7 @@ Variant Variant::array(std::span<const VarBound> bounds, VarType element)
     data->element = element;
     data->bounds.assign(bounds.begin(), bounds.end());
     fill(data->items, count, zeroOf(element));
+    data->count();
     Variant v;
     v.type_ = static_cast<VarType>(static_cast<unsigned>(VarType::Array) | static_cast<unsigned>(element));
     v.heap_ = true;
@@ -273,14 +286,16 @@ detail::VarArray &Variant::ownArray()
     detail::VarArray &data = arrayData();
     if (data.refs.load(std::memory_order_acquire) == 1)
         return data;
-    auto *copy = new detail::VarArray;
+    reserveMemory(heapBytes(std::int64_t(data.items.size() * sizeof(Variant))));
+    auto copy = std::make_unique<detail::VarArray>();
     copy->element = data.element;
     copy->bounds = data.bounds;
     copy->items = data.items;
+    copy->count();
     release();
     heap_ = true;
-    u_.p = copy;
-    return *copy;
+    u_.p = copy.release();
+    return *static_cast<detail::VarArray *>(u_.p);
 }
 
 int Variant::arrayDimensions() const
@@ -346,13 +361,23 @@ void Variant::arrayRedim(int high)
     detail::VarArray &data = ownArray();
     fill(data.items, count, zeroOf(data.element));
     data.bounds.back().high = high;
+    data.count();
 }
 
 Variant &Variant::operator+=(const Variant &other)
 {
     if (heap_ && isString() && (other.isString() || other.isEmpty()) &&
         u_.p->refs.load(std::memory_order_acquire) == 1) {
-        static_cast<detail::VarText *>(u_.p)->text.append(other.rawString());
+        auto *own = static_cast<detail::VarText *>(u_.p);
+        const qsizetype length = own->text.size() + other.rawString().size();
+        const bool grows = length > own->text.capacity();
+        // The string's room about doubles: refused before it is made when
+        // the memory budget has no room for it.
+        if (grows)
+            reserveMemory(textBytes(std::int64_t(length) * 2));
+        own->text.append(other.rawString());
+        if (grows)
+            own->held.track(own->bytes());
         if (other.type_ == VarType::OleStr)
             type_ = VarType::OleStr;
         return *this;

@@ -28,6 +28,7 @@
 // place ("s := s + x" stays linear: operator+= and operator+ on an rvalue).
 // Arrays are values: a write to a shared array copies it first.
 
+#include "platform/MemoryBudget.h"
 #include "platform/NumberFormat.h"
 
 #include <QString>
@@ -87,9 +88,17 @@ namespace detail {
 struct VarHeap {
     std::atomic<int> refs{1};
 };
+// A string counts against the memory budget in force when it is made and
+// whenever its room grows (platform/MemoryBudget.h).
 struct VarText : VarHeap {
+    HeldMemory held;
     QString text;
-    explicit VarText(QString t) : text(std::move(t)) {}
+    explicit VarText(QString t) : text(std::move(t))
+    {
+        if (memoryBudget)
+            held.add(bytes());
+    }
+    std::int64_t bytes() const { return heapBytes(sizeof(VarText)) + textBytes(text.capacity()); }
 };
 struct VarArray;
 inline const QString kNoText;

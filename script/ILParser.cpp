@@ -313,7 +313,13 @@ bool TfsILParser::SourceToIL(const QByteArray &text)
 
     const bool ok = matched && errorMessage_.isEmpty();
     if (ok) {
+        qint64 length = 64;
+        for (const QByteArray &line : output_)
+            length += line.size() + 2;
+        platform::HeldMemory programHeld;
+        programHeld.add(platform::textBytes(length, 1));
         QByteArray program = "<?xml version=\"1.0\"?>\r\n<program>\r\n";
+        program.reserve(length);
         for (const QByteArray &line : output_) {
             program += line;
             program += "\r\n";
@@ -324,6 +330,7 @@ bool TfsILParser::SourceToIL(const QByteArray &text)
         il_.Root()->Add()->CopyTree(&grammar_->types);
     }
     output_.clear();
+    outputHeld_.track(0);
     script_.ErrorPosition = errorPosition_;
     script_.ErrorMessage = errorMessage_;
     return ok;
@@ -365,6 +372,12 @@ bool TfsILParser::matchRule(const GrammarNode *e)
         }
         ~Depth() { --d; }
     } depth(depth_, lexer_.Position());
+    if (--rulesBeforeCount_ < 0) {
+        // A line of output takes its bytes and about fifty more.
+        rulesBeforeCount_ = 1024;
+        outputHeld_.track(platform::heapBytes(qint64(output_.capacity() * sizeof(QByteArray))) +
+                          qint64(output_.size()) * platform::textBytes(48, 1));
+    }
 
     const int startPos = lexer_.Position();
     int startLine = static_cast<int>(output_.size());

@@ -112,6 +112,10 @@ private:
 
     // While SourceToIL runs.
     std::vector<QByteArray> output_;
+    // The lines of output_, counted now and then against the memory budget
+    // in force (platform/MemoryBudget.h).
+    platform::HeldMemory outputHeld_;
+    int rulesBeforeCount_ = 0;
     QByteArray errorMessage_, errorPosition_;
     bool errorTerm_ = false;
     int depth_ = 0;

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace script {
 
 namespace classlib = platform::classlib;
@@ -322,16 +326,44 @@ void AddCoreItems(TfsScript &script)
 // ---------------------------------------------------------------------------
 // Compiling and running
 
+namespace {
+
+[[noreturn]] void refuseForMemoryBudget()
+{
+    throw platform::MemoryBudgetExceeded();
+}
+
+} // namespace
+
 bool TfsScript::Compile()
 {
     ErrorMessage.clear();
     TfsILParser parser(library_, *this);
     parser.SelectLanguage(SyntaxType);
-    QByteArrayList lines;
-    for (int i = 0; i < Lines.Count(); ++i)
-        lines << platform::toCp1251(Lines.Get(i));
+    // What compiling makes counts against the memory budget (that of the
+    // run under way, if any): past it the compilation fails at once, at
+    // whatever it was making. The language's grammar, read once for the
+    // library, is not the script's.
+    struct Budget {
+        platform::MemoryBudget *saved = platform::memoryBudget;
+        platform::MemoryBudget own;
+        ~Budget() { platform::memoryBudget = saved; }
+    } budget;
+    budget.own.limit = budget.saved ? budget.saved->limit : MemoryLimitOf(this);
+    budget.own.passed = &refuseForMemoryBudget;
+    platform::memoryBudget = &budget.own;
     try {
-        if (parser.SourceToIL(JoinScriptLines(lines)))
+        // The text's copies count too: the lines, their join and the
+        // parser's own.
+        platform::HeldMemory source;
+        QByteArrayList lines;
+        for (int i = 0; i < Lines.Count(); ++i) {
+            lines << platform::toCp1251(Lines.Get(i));
+            source.add(platform::textBytes(lines.back().size(), 1) + platform::heapBytes(sizeof(QByteArray)));
+        }
+        const QByteArray text = JoinScriptLines(lines);
+        source.add(2 * platform::textBytes(text.size(), 1));
+        if (parser.SourceToIL(text))
             ILToObjects(parser, *this);
     } catch (const std::bad_alloc &) {
         if (ErrorMessage.isEmpty())
@@ -370,12 +402,12 @@ void TfsScript::Execute()
     } catch (const ScriptStopped &) {
         // The host stopped it inside a long operation: a stop as any other.
     } catch (const ScriptOutOfMemory &) {
-        // Raised so by a procedure an event called: what the script made
-        // goes, then the error.
-        ReleaseMadeObjects();
+        // Past the memory budget, or raised so by a procedure an event
+        // called: what the script holds goes, then the error.
+        ReleaseHeld();
         throw;
     } catch (const std::bad_alloc &) {
-        ReleaseMadeObjects();
+        ReleaseHeld();
         throw OutOfMemoryError();
     }
 }
@@ -399,6 +431,10 @@ void PollHost(TfsScript *script)
     constexpr auto kPollInterval = std::chrono::milliseconds(20);
     thread_local std::chrono::steady_clock::time_point lastPoll;
     thread_local bool polling = false;
+    // Past the memory budget the run stops here, between two steps (the
+    // host hears ScriptOutOfMemory).
+    if (platform::memoryBudgetPassed())
+        throw platform::MemoryBudgetExceeded();
     stepsBeforePoll = kStepsBetweenLooks;
     if (polling)
         return;
@@ -412,18 +448,22 @@ void PollHost(TfsScript *script)
         return;
     lastPoll = now;
     // What the host does meanwhile (its windows' handlers) is its own: the
-    // platform's long loops in there are not the script's to stop.
+    // platform's long loops in there are not the script's to stop, nor is
+    // its memory the script's.
     struct Polling {
         platform::WorkCheck check = platform::workCheck;
+        platform::MemoryBudget *budget = platform::memoryBudget;
         Polling()
         {
             polling = true;
             platform::workCheck = nullptr;
+            platform::memoryBudget = nullptr;
         }
         ~Polling()
         {
             polling = false;
             platform::workCheck = check;
+            platform::memoryBudget = budget;
         }
     } guard;
     host->OnPoll(script);
@@ -447,6 +487,19 @@ void PollDuringWork(TfsScript *script)
     for (const TfsScript *s = script; s; s = s->ParentScript)
         if (s->Terminated)
             throw ScriptStopped();
+}
+
+std::int64_t MemoryLimitOf(TfsScript *script)
+{
+    while (script->ParentScript)
+        script = script->ParentScript;
+    const std::int64_t room = platform::defaultMemoryLimit();
+    return script->MemoryLimit > 0 ? std::min<std::int64_t>(platform::memoryHeld() + script->MemoryLimit, room) : room;
+}
+
+void MemoryBudgetPassed()
+{
+    stepsBeforePoll = 0;
 }
 
 void CheckStringLength(qint64 length)
@@ -509,6 +562,37 @@ void TfsScript::ReleaseMadeObjects()
         if (!platform::classlib::isObjectOf(handle, TObject::staticClassInfo()))
             continue;
         delete platform::classlib::objectOf(handle, TObject::staticClassInfo());
+    }
+}
+
+void TfsScript::ReleaseHeld()
+{
+    ReleaseMadeObjects();
+    topScript()->releaseValues();
+#ifdef __GLIBC__
+    // What was freed goes back to the system at once, for the host to go on.
+    malloc_trim(0);
+#endif
+}
+
+void TfsScript::releaseValues()
+{
+    for (const auto &entry : items_) {
+        auto *v = dynamic_cast<TfsCustomVariable *>(entry.second);
+        if (!v || v->IsReadOnly)
+            continue;
+        if (v->Kind == VarKind::Procedure) {
+            static_cast<TfsProcVariable *>(v)->Program->releaseValues();
+        } else if (v->Kind == VarKind::Helper) {
+            static_cast<TfsCustomHelper *>(v)->ParentValue = Variant();
+        } else if (dynamic_cast<TfsVariable *>(v) || dynamic_cast<TfsParamItem *>(v)) {
+            // The value a variable of its type starts with.
+            v->Value = v->Typ == fvtBool                          ? Variant(false)
+                       : v->Typ == fvtChar || v->Typ == fvtString ? Variant(QString())
+                       : v->Typ == fvtInt || v->Typ == fvtFloat || v->Typ == fvtClass ? Variant(0)
+                                                                                      : Variant::null();
+            ConformNumber(v->Value, v->Rule);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 // Execute with the flags reset.
 
 #include "platform/LongWork.h"
+#include "platform/MemoryBudget.h"
 #include "platform/classlib/Classes.h"
 #include "script/AnsiText.h"
 #include "script/ILParser.h"
@@ -147,8 +148,19 @@ public:
     // When the memory runs out in a run, what the script held goes before
     // the error is reported: Execute does it, and a host whose calls of the
     // script's procedures end so does it once nothing of its own uses those
-    // objects any more.
+    // objects any more (ReleaseHeld).
     void ReleaseMadeObjects();
+    // ReleaseMadeObjects, and the values of the variables and parameters of
+    // this chain of scripts (its procedures' too) go back to their types'
+    // empty values: what a script keeps in them is freed as well.
+    void ReleaseHeld();
+    // What a run or a compilation of the scripts of this chain may take
+    // beyond what the memory budget counts at its start, in bytes
+    // (platform/MemoryBudget.h), set on the topmost script; 0, and never
+    // more than: the default, a third of the room the process has left.
+    // Past it a run stops at its next step with "Недостаточно памяти" (a
+    // ScriptOutOfMemory), and a compilation fails with that message.
+    qint64 MemoryLimit = 0;
     void AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos);
     // Runs the script procedure of the name (this script's own) with the
     // arguments (null, or an array: element i to parameter i); null for a
@@ -191,6 +203,7 @@ private:
     Items takeOut(Pick pick);
     void freeStatements();
     TfsScript *topScript();
+    void releaseValues();
 
     ScriptLibrary &library_;
     Items items_;
@@ -253,18 +266,32 @@ extern thread_local TfsScript *runningScript;
 // The platform's long loops (a list sorted, searched, made text) ask it
 // too: PollDuringWork of the running script.
 void CheckRunningScript();
-// Makes the script the running one for a scope (the one before it after).
+// The limit of the memory budget for a run or a compilation of the script
+// (TfsScript::MemoryLimit).
+std::int64_t MemoryLimitOf(TfsScript *script);
+// A charge past the budget while a script runs: its next step stops it.
+void MemoryBudgetPassed();
+// Makes the script the running one for a scope (the one before it after),
+// with a memory budget in force unless one is already (a run inside a run
+// keeps the outer one's).
 class RunningScript {
 public:
-    explicit RunningScript(TfsScript *script) : saved_(runningScript), savedCheck_(platform::workCheck)
+    explicit RunningScript(TfsScript *script)
+        : saved_(runningScript), savedCheck_(platform::workCheck), savedBudget_(platform::memoryBudget)
     {
         runningScript = script;
         platform::workCheck = script ? &CheckRunningScript : nullptr;
+        if (script && !savedBudget_) {
+            budget_.limit = MemoryLimitOf(script);
+            budget_.passed = &MemoryBudgetPassed;
+            platform::memoryBudget = &budget_;
+        }
     }
     ~RunningScript()
     {
         runningScript = saved_;
         platform::workCheck = savedCheck_;
+        platform::memoryBudget = savedBudget_;
     }
     RunningScript(const RunningScript &) = delete;
     RunningScript &operator=(const RunningScript &) = delete;
@@ -272,6 +299,8 @@ public:
 private:
     TfsScript *saved_;
     platform::WorkCheck savedCheck_;
+    platform::MemoryBudget *savedBudget_;
+    platform::MemoryBudget budget_;
 };
 
 // A string a script makes is at most this long (256 MB as the 16-bit text
@@ -281,10 +310,12 @@ private:
 // длинная строка: больше 134217728 символов".
 inline constexpr qint64 kMaxStringLength = qint64(1) << 27;
 void CheckStringLength(qint64 length);
-// A new string of the length made: checked, and its making counted as work.
+// A new string of the length made: checked (against the memory budget
+// too), and its making counted as work.
 inline void CheckNewString(qint64 length)
 {
     CheckStringLength(length);
+    platform::reserveMemory(platform::textBytes(length));
     CountWork(length);
 }
 // A Variant array a script makes (VarArrayCreate, SetLength, a declared

@@ -509,6 +509,9 @@ void TfsTryStmt::Execute()
     if (IsExcept) {
         try {
             runBody();
+        } catch (const platform::MemoryBudgetExceeded &) {
+            // Past its memory budget the run ends: no script handles that.
+            throw;
         } catch (const std::exception &) {
             ExceptStmt->Execute();
         }

@@ -113,6 +113,9 @@ public:
     TfsObject(const TfsObject &) = delete;
     TfsObject &operator=(const TfsObject &) = delete;
     virtual ~TfsObject() = default;
+    // Counted against the memory budget in force (platform/MemoryBudget.h).
+    static void *operator new(std::size_t size) { return platform::newCounted(size); }
+    static void operator delete(void *object) noexcept { platform::deleteCounted(object); }
 };
 
 // An owned, ordered list of child objects (null children allowed: a set's

@@ -69,6 +69,12 @@ public:
     // The root a document holds: it goes with its document.
     bool IsDocumentRoot() const { return documentRoot_; }
 
+    // Counted against the memory budget with its name, its text and its
+    // place in the parent's list as a tag of an intermediate program has
+    // them (platform/MemoryBudget.h).
+    static void *operator new(std::size_t size) { return platform::newCounted(size, kTextsReckoned); }
+    static constexpr std::int64_t kTextsReckoned = 160;
+
     qintptr Data = 0;
     QByteArray Name;
     QByteArray Text;

@@ -4,8 +4,9 @@
 # answers gives no rows, and the tool says so. A wide cross table stops at
 # once on SIGTERM; a memo too long to lay out is built cut, with the
 # message the page gives; a template whose reference the load refused
-# fails to build. A signal while the finished report is being written stops
-# the run too.
+# fails to build; a report whose event keeps lists until the memory runs
+# out fails with the message, never with an abort. A signal while the
+# finished report is being written stops the run too.
 #   cmake -DTOOL=<tolvane-fr3> -DWORK=<dir> -P CheckFr3BuildStops.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/temp)
@@ -138,4 +139,25 @@ wait $pid
 file(GLOB left ${WORK}/saving/*)
 if(NOT out MATCHES "signalled" OR NOT err MATCHES "rows.fr3: the build was stopped" OR left)
   message(FATAL_ERROR "tolvane-fr3 build stopped by SIGTERM while writing: status ${rc}: ${out} ${err}; left: ${left}")
+endif()
+
+# String lists kept in a list in a band's event until the memory runs out,
+# under a bound of 400,000 KB: the script stops at its budget, the build
+# fails with the message, and the tool ends by itself (it aborted at 7 of 10
+# bounds).
+file(WRITE ${WORK}/memory.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" ScriptText.Text="procedure RowBefore(Sender: TfrxComponent);&#13;&#10;var keep: TList; L: TStringList; i, j: Integer; s: String;&#13;&#10;begin&#13;&#10;  s := 'some text that is not short ';&#13;&#10;  s := s + s + s + s + s + s + s + s;&#13;&#10;  keep := TList.Create;&#13;&#10;  for i := 1 to 10000000 do begin&#13;&#10;    L := TStringList.Create;&#13;&#10;    for j := 1 to 20 do L.Add(s + IntToStr(j));&#13;&#10;    keep.Add(L);&#13;&#10;  end;&#13;&#10;  M1.Text := 'never';&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1">
+    <TfrxMasterData Name="MD1" Left="0" Top="0" Width="718" Height="20" RowCount="2" OnBeforePrint="RowBefore">
+      <TfrxMemoView Name="M1" Left="0" Top="0" Width="700" Height="20" Text=""/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+]=])
+execute_process(COMMAND sh -c "ulimit -v 400000 && exec \"$0\" build \"$1\" -o \"$2\"" ${TOOL} ${WORK}/memory.fr3
+                        ${WORK}/memory.fp3
+                RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 120)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "tolvane-fr3: Недостаточно памяти\ntolvane-fr3: [^\n]*memory.fr3: the report was not built\n$"
+   OR EXISTS ${WORK}/memory.fp3)
+  message(FATAL_ERROR "tolvane-fr3 build of a report whose event takes all the memory: status ${rc}: ${err}")
 endif()

@@ -3,7 +3,8 @@
 # message" with status 1, and an unknown language refused; the same program
 # run in the four languages prints the same text, an error while running
 # prints its message with status 2, and so does a loop or a long library
-# call stopped at the time limit.
+# call stopped at the time limit, and a script past its memory (status 1 for
+# one too large to read or compile).
 # -DTOOL=<tolvane-script> -DGOLDEN=<tests/script/golden>
 # -DPROGRAMS=<tests/script/programs> -DWORK=<scratch folder>
 function(expectIL language source golden)
@@ -86,3 +87,30 @@ execute_process(COMMAND ${TOOL} ${WORK}/fails.pas RESULT_VARIABLE rc OUTPUT_VARI
 if(NOT rc EQUAL 2 OR NOT out STREQUAL "1\n" OR NOT err STREQUAL "no data\n")
   message(FATAL_ERROR "fails.pas: status ${rc}, output ${out}, errors: ${err}")
 endif()
+# Where the memory runs out the tool says so and ends by itself, never by a
+# signal (they aborted): a file of a hundred thousand lines (4.4 MB) too
+# large to read and compile under a bound of 100,000 KB, a script whose
+# values still hold the memory when its error is printed, and one past
+# --memory-limit.
+string(REPEAT "  x := x + 1 mod 7; s := s + IntToStr(x);\n" 100000 lines)
+file(WRITE ${WORK}/huge.pas "var x: Integer; s: String;\nbegin\n${lines}end.\n")
+file(WRITE ${WORK}/nested.pas "var a, b: Variant; i, j: Integer;\nbegin\n  a := VarArrayCreate([0, 4095], 12);\n"
+     "  for i := 0 to 4095 do begin\n    b := VarArrayCreate([0, 4095], 12);\n"
+     "    for j := 0 to 4095 do b[j] := 'cell ' + IntToStr(j);\n    a[i] := b;\n  end;\n  Print('done');\nend.\n")
+file(WRITE ${WORK}/list.pas "var L: TStringList; i: Integer;\nbegin\n  Print(1);\n  L := TStringList.Create;\n"
+     "  for i := 1 to 100000000 do L.Add('line ' + IntToStr(i));\n  Print(2);\nend.\n")
+# expectOutOfMemory(<script> <status> <output> <command...>)
+# (the script named relative to the folder: the length of its path moves
+# where the memory ran out before)
+function(expectOutOfMemory source status printed)
+  execute_process(COMMAND ${ARGN} ${source} WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT 120)
+  if(NOT rc STREQUAL status OR NOT out STREQUAL printed OR NOT err MATCHES "^(tolvane-script: )?Недостаточно памяти\n$")
+    message(FATAL_ERROR "${source}: status ${rc}, output ${out}, errors: ${err}")
+  endif()
+endfunction()
+expectOutOfMemory(huge.pas 1 "" sh -c "ulimit -v 100000 && exec \"$0\" \"$1\"" ${TOOL})
+foreach(bound IN ITEMS 250000 300000 350000)
+  expectOutOfMemory(nested.pas 2 "" sh -c "ulimit -v ${bound} && exec \"$0\" \"$1\"" ${TOOL})
+endforeach()
+expectOutOfMemory(list.pas 2 "1\n" ${TOOL} --memory-limit 20)

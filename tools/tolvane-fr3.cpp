@@ -68,6 +68,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include <signal.h>
@@ -777,9 +778,7 @@ int build(xmlreports::XmlReportLibrary &library, const QString &fileName, const 
     return file.commit() ? 0 : cannotWrite();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     if (tools::asksForHelp(argc, argv))
         return tools::showUsage(kUsage);
@@ -856,4 +855,23 @@ int main(int argc, char **argv)
     xmlreports::InitReportUnit(library);
     xmlreports::RegisterDotMatrixClasses(library);
     return dump(library, args[1]);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Whatever runs out of memory or fails on the way ends with its message,
+    // printed from text kept ready (the memory may be gone), never with an
+    // abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("tolvane-fr3: Недостаточно памяти\n", stderr);
+    } catch (const std::exception &e) {
+        std::fputs("tolvane-fr3: ", stderr);
+        std::fputs(e.what(), stderr);
+        std::fputc('\n', stderr);
+    }
+    return 1;
 }

@@ -27,7 +27,8 @@
 namespace {
 
 const char *const kUsage =
-    "usage: tolvane-script [--language NAME] [--il] [--time-limit SECONDS] SCRIPT\n"
+    "usage: tolvane-script [--language NAME] [--il] [--time-limit SECONDS]\n"
+    "                      [--memory-limit MEGABYTES] SCRIPT\n"
     "  Compiles the script file (Windows-1251 text) and runs it. A compile\n"
     "  error is reported as \"line:col: message\" with exit status 1, an\n"
     "  error while running as its message with exit status 2.\n"
@@ -45,12 +46,31 @@ const char *const kUsage =
     "                     long library call (a sort, a list's text ...)\n"
     "                     and says so, with exit status 2; so does a run\n"
     "                     that ends past its limit\n"
+    "    --memory-limit MEGABYTES  stops a script that takes more than\n"
+    "                     MEGABYTES (its strings, arrays, lists and objects)\n"
+    "                     at its next statement with \"Недостаточно памяти\"\n"
+    "                     and exit status 2; without it the limit is a\n"
+    "                     third of the memory the process has left. A script\n"
+    "                     too large to read or compile says so with status 1\n"
     "  Units named in a uses clause are read relative to the current folder.\n";
 
-void print(FILE *to, const QByteArray &cp1251)
+// Windows-1251 text as UTF-8, a character at a time: the error messages
+// are printed so, without allocating, since the memory may have run out.
+void print(FILE *to, QByteArrayView cp1251)
 {
-    const QByteArray utf8 = platform::fromCp1251(cp1251).toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), to);
+    for (const char byte : cp1251) {
+        const char16_t c = platform::cp1251Char(static_cast<unsigned char>(byte)).unicode();
+        if (c < 0x80) {
+            std::fputc(c, to);
+        } else if (c < 0x800) {
+            std::fputc(0xC0 | (c >> 6), to);
+            std::fputc(0x80 | (c & 0x3F), to);
+        } else {
+            std::fputc(0xE0 | (c >> 12), to);
+            std::fputc(0x80 | ((c >> 6) & 0x3F), to);
+            std::fputc(0x80 | (c & 0x3F), to);
+        }
+    }
 }
 
 void printText(FILE *to, const QString &text)
@@ -59,14 +79,30 @@ void printText(FILE *to, const QString &text)
     std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), to);
 }
 
+// A message of an exception (UTF-8) on a line of its own, after what the
+// script printed.
+void printError(const char *message)
+{
+    std::fflush(stdout);
+    std::fputs(message, stderr);
+    std::fputc('\n', stderr);
+}
+
 // "unit:line:col: message", the unit only when the error lies in one; an
 // error without a place (a language that is not registered) is the tool's.
 void printCompileError(const script::CompileTarget &target)
 {
-    QByteArray where = target.ErrorUnit;
-    if (!target.ErrorPosition.isEmpty())
-        where += (where.isEmpty() ? "" : ":") + target.ErrorPosition;
-    print(stderr, (where.isEmpty() ? QByteArray("tolvane-script") : where) + ": " + target.ErrorMessage + '\n');
+    print(stderr, target.ErrorUnit);
+    if (!target.ErrorPosition.isEmpty()) {
+        if (!target.ErrorUnit.isEmpty())
+            std::fputc(':', stderr);
+        print(stderr, target.ErrorPosition);
+    }
+    if (target.ErrorUnit.isEmpty() && target.ErrorPosition.isEmpty())
+        std::fputs("tolvane-script", stderr);
+    std::fputs(": ", stderr);
+    print(stderr, target.ErrorMessage);
+    std::fputc('\n', stderr);
 }
 
 using platform::Variant;
@@ -84,15 +120,18 @@ void bind(script::TfsScript &s)
                 });
 }
 
-} // namespace
+// The status a failure has where the tool is: 1 while the script is read
+// and compiled, 2 once it runs.
+int failureStatus = 1;
 
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     if (tools::asksForHelp(argc, argv))
         return tools::showUsage(kUsage);
     QString language = QStringLiteral("PascalScript");
     bool il = false;
     double timeLimit = 0;
+    double memoryLimit = 0;
     const char *file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--il") == 0) {
@@ -106,6 +145,12 @@ int main(int argc, char **argv)
             timeLimit = ++i == argc ? 0 : std::strtod(argv[i], &end);
             if (i == argc || *end != '\0' || !(timeLimit > 0 && timeLimit < 1e9))
                 return tools::wrongArguments("tolvane-script", "--time-limit needs a number of seconds above 0",
+                                             kUsage);
+        } else if (std::strcmp(argv[i], "--memory-limit") == 0) {
+            char *end = nullptr;
+            memoryLimit = ++i == argc ? 0 : std::strtod(argv[i], &end);
+            if (i == argc || *end != '\0' || !(memoryLimit > 0 && memoryLimit < 1e12))
+                return tools::wrongArguments("tolvane-script", "--memory-limit needs a number of megabytes above 0",
                                              kUsage);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
             return tools::wrongArguments("tolvane-script", (std::string("unknown option ") + argv[i]).c_str(),
@@ -142,6 +187,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             print(stdout, parser.ILDocument().TagLines());
+        } catch (const std::bad_alloc &) {
+            throw;
         } catch (const std::exception &e) {
             std::fprintf(stderr, "tolvane-script: %s\n", e.what());
             return 1;
@@ -152,12 +199,15 @@ int main(int argc, char **argv)
     script::TfsScript program(library);
     bind(program);
     program.SyntaxType = language;
+    program.MemoryLimit = static_cast<qint64>(memoryLimit * 1048576);
     program.Lines.SetText(platform::fromCp1251(text));
     try {
         if (!program.Compile()) {
             printCompileError(program);
             return 1;
         }
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tolvane-script: %s\n", e.what());
         return 1;
@@ -173,16 +223,11 @@ int main(int argc, char **argv)
             }
         };
     }
+    failureStatus = 2;
     try {
         program.Execute();
-    } catch (const std::bad_alloc &) {
-        // Not even the message could be made.
-        std::fflush(stdout);
-        std::fputs("Недостаточно памяти\n", stderr);
-        return 2;
     } catch (const std::exception &e) {
-        std::fflush(stdout);
-        printText(stderr, QString::fromUtf8(e.what()) + u'\n');
+        printError(e.what());
         return 2;
     }
     // A run that ended past its limit (in a library call that finished
@@ -195,4 +240,21 @@ int main(int argc, char **argv)
         return 2;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Whatever runs out of memory on the way (reading a script too large,
+    // a script's values still held at its error) ends with the message,
+    // printed from text kept ready, and the status of where it happened.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        printError("Недостаточно памяти");
+    } catch (const std::exception &e) {
+        printError(e.what());
+    }
+    return failureStatus;
 }

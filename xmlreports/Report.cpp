@@ -390,10 +390,10 @@ bool TfrxReport::BuildReport(bool clearLastReport)
             // The memory ran out in a script (in its main block or in a
             // procedure an event called): what it made goes before the
             // error is listed. Nothing of the build uses it any more.
-            script_->ReleaseMadeObjects();
+            script_->ReleaseHeld();
             AddError(e.message());
         } catch (const std::bad_alloc &) {
-            script_->ReleaseMadeObjects();
+            script_->ReleaseHeld();
             AddError(script::OutOfMemoryError().message());
         } catch (const std::exception &e) {
             AddError(QString::fromUtf8(e.what()));

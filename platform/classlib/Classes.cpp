@@ -207,8 +207,10 @@ namespace {
 constexpr int kNestedFrees = 64;
 struct NestedFrees {
     int depth = 0;
-    // The outermost free's list of components to free after its own.
-    std::vector<TComponent *> *later = nullptr;
+    // The outermost free's list of components to free after its own, the
+    // last put first, threaded through them: a free allocates nothing, so
+    // that what a script made is freed when the memory has run out.
+    TComponent **later = nullptr;
 };
 thread_local NestedFrees nestedFrees;
 
@@ -222,11 +224,12 @@ void TComponent::DestroyComponents()
             owned_->list.pop_back();
             unindexName(c);
             c->owner_ = nullptr;
-            nestedFrees.later->push_back(c);
+            c->nextToFree_ = *nestedFrees.later;
+            *nestedFrees.later = c;
         }
         return;
     }
-    std::vector<TComponent *> later;
+    TComponent *later = nullptr;
     const bool outermost = !nestedFrees.later;
     if (outermost)
         nestedFrees.later = &later;
@@ -247,9 +250,10 @@ void TComponent::DestroyComponents()
         c->owner_ = nullptr;
         delete c;
     }
-    while (outermost && !later.empty()) {
-        TComponent *c = later.back();
-        later.pop_back();
+    while (outermost && later) {
+        TComponent *c = later;
+        later = c->nextToFree_;
+        c->nextToFree_ = nullptr;
         delete c;
     }
 }
@@ -449,6 +453,31 @@ void listIndexError(int index)
     throw ClassError(QStringLiteral("Индекс списка вне границ (%1)").arg(index));
 }
 
+namespace {
+
+// Before an item goes into a full vector: the vector's new room refused
+// when the memory budget has none for it.
+template <class Items>
+void roomForOneMore(const Items &items)
+{
+    if (items.size() == items.capacity())
+        reserveMemory(heapBytes(std::int64_t(std::max<size_t>(1, items.capacity() * 2) *
+                                             sizeof(typename Items::value_type))));
+}
+
+template <class Items>
+void countRoom(HeldMemory &held, const Items &items)
+{
+    held.track(heapBytes(std::int64_t(items.capacity() * sizeof(typename Items::value_type))));
+}
+
+std::int64_t lineBytes(const QString &text)
+{
+    return textBytes(text.size());
+}
+
+} // namespace
+
 void TList::check(int index) const
 {
     if (index < 0 || index >= Count())
@@ -469,7 +498,9 @@ void TList::Put(int index, void *item)
 
 int TList::Add(void *item)
 {
+    roomForOneMore(items_);
     items_.push_back(item);
+    countRoom(room_, items_);
     return Count() - 1;
 }
 
@@ -477,7 +508,9 @@ void TList::Insert(int index, void *item)
 {
     if (index < 0 || index > Count())
         listIndexError(index);
+    roomForOneMore(items_);
     items_.insert(items_.begin() + index, item);
+    countRoom(room_, items_);
 }
 
 void TList::Delete(int index)
@@ -900,7 +933,10 @@ void TStringList::Put(int index, const QString &text)
         throw ClassError(QStringLiteral("Операция не допускается для отсортированного списка строк"));
     check(index);
     changing();
-    items_[static_cast<size_t>(index)].text = text;
+    QString &line = items_[static_cast<size_t>(index)].text;
+    texts_.remove(lineBytes(line));
+    line = text;
+    texts_.add(lineBytes(line));
     changed();
 }
 
@@ -918,8 +954,11 @@ void TStringList::InsertObject(int index, const QString &text, TObject *object)
         throw ClassError(QStringLiteral("Операция не допускается для отсортированного списка строк"));
     if (index < 0 || index > Count())
         listIndexError(index);
+    roomForOneMore(items_);
     changing();
     items_.insert(items_.begin() + index, Item{text, object});
+    countRoom(room_, items_);
+    texts_.add(lineBytes(text));
     changed();
 }
 
@@ -927,6 +966,7 @@ void TStringList::Delete(int index)
 {
     check(index);
     changing();
+    texts_.remove(lineBytes(items_[static_cast<size_t>(index)].text));
     items_.erase(items_.begin() + index);
     changed();
 }
@@ -937,6 +977,7 @@ void TStringList::Clear()
         return;
     changing();
     items_.clear();
+    texts_.remove(texts_.charged());
     changed();
 }
 
@@ -951,8 +992,11 @@ int TStringList::AddObject(const QString &text, TObject *object)
                 throw ClassError(QStringLiteral("Список строк не допускает повторяющихся строк"));
         }
     }
+    roomForOneMore(items_);
     changing();
     items_.insert(items_.begin() + index, Item{text, object});
+    countRoom(room_, items_);
+    texts_.add(lineBytes(text));
     changed();
     return index;
 }
@@ -1033,12 +1077,14 @@ void TStringList::CustomSort(const std::function<int(const TStringList &, int, i
         work.Step();
         return compare(*this, a, b) < 0;
     });
+    reserveMemory(heapBytes(std::int64_t(items_.size() * sizeof(Item))));
     changing();
     std::vector<Item> sorted;
     sorted.reserve(items_.size());
     for (const int i : order)
         sorted.push_back(items_[static_cast<size_t>(i)]);
     items_ = std::move(sorted);
+    countRoom(room_, items_);
     changed();
 }
 

@@ -242,6 +242,9 @@ private:
         NameTable<TComponent> byName;
     };
     std::unique_ptr<Owned> owned_;
+    // While it waits for the outermost free of a long chain of owners: the
+    // next to free after it.
+    TComponent *nextToFree_ = nullptr;
     FreeNotifyList freeNotifies_;
     QString name_;
     unsigned state_ = 0;
@@ -274,6 +277,8 @@ public:
 private:
     void check(int index) const;
     std::vector<void *> items_;
+    // The room of items_, against the memory budget (platform/MemoryBudget.h).
+    HeldMemory room_;
 };
 
 // "Индекс списка вне границ (N)".
@@ -451,6 +456,9 @@ private:
     void changed();
 
     std::vector<Item> items_;
+    // The room of items_ and the lines' texts, against the memory budget
+    // (platform/MemoryBudget.h).
+    HeldMemory room_, texts_;
     bool sorted_ = false;
     bool caseSensitive_ = false;
     Duplicates duplicates_ = Duplicates::Ignore;

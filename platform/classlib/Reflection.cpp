@@ -2,10 +2,12 @@
 
 #include <QHash>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
+#include <new>
 
 namespace platform::classlib {
 
@@ -115,7 +117,9 @@ bool ClassInfo::inheritsFrom(const ClassInfo &other) const
 // Handles: (generation << 20) | slot for objects, kClassFlag | number for
 // classes. A freed slot waits behind kReuseDelay others before it is given
 // again, with the next generation, so a stale handle stays stale for over a
-// million frees of other objects.
+// million frees of other objects. The freed slots wait in a queue threaded
+// through the slots themselves: freeing an object allocates nothing, so
+// that what a script made is freed when the memory has run out.
 
 namespace {
 
@@ -125,23 +129,60 @@ constexpr std::uint32_t kGenerations = 1023;
 constexpr std::int32_t kClassFlag = 1 << 30;
 constexpr size_t kReuseDelay = 1024;
 
+struct Slot {
+    TObject *object = nullptr;
+    std::uint32_t generation = 0;
+    // The next freed slot in the queue.
+    std::uint32_t nextFree = UINT32_MAX;
+};
+static_assert(std::is_trivially_copyable_v<Slot>, "the table's mapping moves the slots as bytes");
+
+// The slots, in a mapping of their own that grows in place or moves whole:
+// a table grown in the heap would lie above what the scripts made meanwhile,
+// and the heap could not give back their memory once they are freed.
+class SlotTable {
+public:
+    size_t size() const { return size_; }
+    Slot &operator[](size_t index) { return data_[index]; }
+    void emplace_back()
+    {
+        if (size_ == capacity_) {
+            const size_t capacity = std::max<size_t>(4096, capacity_ * 2);
+            void *grown = data_ ? mremap(data_, capacity_ * sizeof(Slot), capacity * sizeof(Slot), MREMAP_MAYMOVE)
+                                : mmap(nullptr, capacity * sizeof(Slot), PROT_READ | PROT_WRITE,
+                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (grown == MAP_FAILED)
+                throw std::bad_alloc();
+            data_ = static_cast<Slot *>(grown);
+            capacity_ = capacity;
+        }
+        new (&data_[size_++]) Slot;
+    }
+
+private:
+    Slot *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct Handles {
-    struct Slot {
-        TObject *object = nullptr;
-        std::uint32_t generation = 0;
-    };
+    static constexpr std::uint32_t kNone = UINT32_MAX;
     std::mutex lock;
-    std::vector<Slot> table;
-    std::deque<std::uint32_t> free;
+    SlotTable table;
+    std::uint32_t freeFirst = kNone, freeLast = kNone;
+    size_t freeCount = 0;
     std::vector<const ClassInfo *> classes;
 
     std::int32_t acquire(TObject *object)
     {
         const std::lock_guard guard(lock);
         std::uint32_t index;
-        if (free.size() > kReuseDelay || (table.size() > kSlotMask && !free.empty())) {
-            index = free.front();
-            free.pop_front();
+        if (freeCount > kReuseDelay || (table.size() > kSlotMask && freeCount > 0)) {
+            index = freeFirst;
+            freeFirst = table[index].nextFree;
+            if (freeFirst == kNone)
+                freeLast = kNone;
+            table[index].nextFree = kNone;
+            --freeCount;
         } else if (table.size() <= kSlotMask) {
             index = static_cast<std::uint32_t>(table.size());
             table.emplace_back();
@@ -161,7 +202,12 @@ struct Handles {
         const std::lock_guard guard(lock);
         const std::uint32_t index = static_cast<std::uint32_t>(handle) & kSlotMask;
         table[index].object = nullptr;
-        free.push_back(index);
+        if (freeLast == kNone)
+            freeFirst = index;
+        else
+            table[freeLast].nextFree = index;
+        freeLast = index;
+        ++freeCount;
     }
 
     TObject *lookup(std::int32_t handle)

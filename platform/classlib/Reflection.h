@@ -16,6 +16,7 @@
 // declared default, no named types of their own (a colour would be an int),
 // exact-case lookup only and no assignable single-handler events.
 
+#include "platform/MemoryBudget.h"
 #include "platform/Variant.h"
 
 #include <QString>
@@ -173,6 +174,11 @@ public:
     bool inheritsFrom(const ClassInfo &other) const { return classInfo().inheritsFrom(other); }
     // The object's handle, given on first use and kept while it lives.
     std::int32_t handle() const;
+
+    // Objects count against the memory budget in force when they are made
+    // (platform/MemoryBudget.h).
+    static void *operator new(std::size_t size) { return newCounted(size); }
+    static void operator delete(void *object) noexcept { deleteCounted(object); }
 
 private:
     mutable std::int32_t handle_ = 0;

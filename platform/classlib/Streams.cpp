@@ -72,6 +72,7 @@ QByteArray TStream::ReadBytes(std::int64_t count)
     const std::int64_t left = Size() - Position();
     if (count > left)
         throw StreamError(QStringLiteral("Ошибка чтения потока"));
+    reserveMemory(textBytes(count, 1));
     QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
     ReadBuffer(bytes.data(), count);
     return bytes;
@@ -98,8 +99,12 @@ std::int64_t TMemoryStream::Write(const void *buffer, std::int64_t count)
     if (count <= 0)
         return 0;
     const std::int64_t end = position_ + count;
-    if (end > data_.size())
+    if (end > data_.capacity())
+        reserveMemory(textBytes(end, 1));
+    if (end > data_.size()) {
         data_.resize(static_cast<qsizetype>(end));
+        this->count();
+    }
     std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
     position_ = end;
     return count;
@@ -114,7 +119,10 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
 
 void TMemoryStream::SetSize(std::int64_t size)
 {
+    if (size > data_.capacity())
+        reserveMemory(textBytes(size, 1));
     data_.resize(static_cast<qsizetype>(std::max<std::int64_t>(0, size)));
+    count();
     position_ = std::min<std::int64_t>(position_, data_.size());
 }
 
@@ -122,6 +130,7 @@ void TMemoryStream::Clear()
 {
     data_.clear();
     position_ = 0;
+    count();
 }
 
 void TMemoryStream::LoadFromStream(TStream &source)
@@ -129,6 +138,7 @@ void TMemoryStream::LoadFromStream(TStream &source)
     source.SetPosition(0);
     data_ = source.ReadRest();
     position_ = 0;
+    count();
 }
 
 void TMemoryStream::SaveToStream(TStream &target)

@@ -56,7 +56,7 @@ class TMemoryStream : public TStream {
     TOLVANE_CLASSINFO
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(QByteArray bytes) : data_(std::move(bytes)) {}
+    explicit TMemoryStream(QByteArray bytes) : data_(std::move(bytes)) { count(); }
 
     std::int64_t Read(void *buffer, std::int64_t count) override;
     std::int64_t Write(const void *buffer, std::int64_t count) override;
@@ -73,8 +73,11 @@ public:
     void SaveToFile(const QString &fileName);
 
 private:
+    void count() { held_.track(textBytes(data_.capacity(), 1)); }
     QByteArray data_;
     std::int64_t position_ = 0;
+    // The room of data_, against the memory budget (platform/MemoryBudget.h).
+    HeldMemory held_;
 };
 
 // Open modes of file streams.

@@ -5,12 +5,14 @@
 #include "platform/NameTables.h"
 #include "platform/classlib/Filer.h"
 #include "platform/classlib/WideStrings.h"
+#include "support/MemoryLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -602,3 +604,48 @@ TEST(NameTables, ColoursCursorsModalResultsShortcuts)
     EXPECT_EQ(platform::textToShortCut(u"Ctrl+"), 0);
     EXPECT_EQ(platform::textToShortCut(u"Hyper+Q"), 0);
 }
+
+namespace {
+
+// Objects with handles and a long chain of owners are freed when the
+// memory has run out (every block there was taken before): freeing
+// allocates nothing. The handle table's list of free slots grew as objects
+// were freed, and the chain's deeper owners went into a growing list: the
+// growth failed inside a destructor, which aborted the program.
+TEST(Components, ObjectsAreFreedWhenNoMemoryIsLeft)
+{
+    const int status = testsupport::runWithMemoryLimit(std::uint64_t(96) << 20, [] {
+        // In one block, whose memory comes back only once all are freed.
+        auto *lists = new TStringList[100000];
+        for (int i = 0; i < 100000; ++i)
+            lists[i].handle();
+        auto *root = new TComponent;
+        TComponent *last = root;
+        for (int i = 0; i < 100000; ++i)
+            last = new TComponent(last);
+        // Every block there is, down to the smallest, each holding the one
+        // before.
+        void *taken = nullptr;
+        for (const size_t size : {size_t(65536), size_t(256), sizeof(void *)}) {
+            try {
+                for (;;) {
+                    void *block = ::operator new(size);
+                    *static_cast<void **>(block) = taken;
+                    taken = block;
+                }
+            } catch (const std::bad_alloc &) {
+            }
+        }
+        delete root;
+        delete[] lists;
+        while (taken) {
+            void *next = *static_cast<void **>(taken);
+            ::operator delete(taken);
+            taken = next;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "support/MemoryLimit.h"
 #include "ReportTestClasses.h"
 
+#include "platform/MemoryBudget.h"
 #include "platform/classlib/Streams.h"
 #include "xmlreports/Report.h"
 
@@ -67,6 +68,86 @@ TEST(OutOfMemory, AReportWhoseScriptRunsOutOfMemoryIsNotBuiltAndEndsInOrder)
         });
         EXPECT_EQ(status, 0) << megabytes << " MB";
     }
+}
+
+// String lists kept in a list until the memory runs out, in a band's event:
+// the memory budget stops the script at its next statement, the build fails
+// with the library's message alone, what the script made is freed, and half
+// the bound can be had again, at ten bounds from 100,000 KB to 2,000,000
+// KB. It aborted at 7 of 10 bounds: freeing the lists grew the handle
+// table's list of free slots while no memory was left.
+TEST(OutOfMemory, AReportWhoseEventKeepsObjectsIsStoppedAtTheBudgetAtEveryBound)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" "
+        "ScriptText.Text=\"procedure RowBefore(Sender: TfrxComponent);&#13;&#10;"
+        "var keep: TList; L: TStringList; i, j: Integer; s: String;&#13;&#10;begin&#13;&#10;"
+        "  s := 'some text that is not short ';&#13;&#10;  s := s + s + s + s + s + s + s + s;&#13;&#10;"
+        "  s := s + s + s + s;&#13;&#10;  keep := TList.Create;&#13;&#10;  for i := 1 to 10000000 do begin&#13;&#10;"
+        "    L := TStringList.Create;&#13;&#10;    for j := 1 to 20 do L.Add(s + IntToStr(j));&#13;&#10;"
+        "    keep.Add(L);&#13;&#10;  end;&#13;&#10;  M1.Text := 'never';&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">\n"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n"
+        "<TfrxMasterData Name=\"MD1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"20\" RowCount=\"2\" "
+        "OnBeforePrint=\"RowBefore\">\n"
+        "<TfrxMemoView Name=\"M1\" Left=\"0\" Top=\"0\" Width=\"700\" Height=\"20\" Text=\"\"/>\n"
+        "</TfrxMasterData>\n</TfrxReportPage>\n</TfrxReport>\n";
+    for (const std::uint64_t kb : {100000, 125000, 160000, 210000, 280000, 380000, 520000, 750000, 1150000, 2000000}) {
+        const std::uint64_t bound = kb * 1024;
+        const int status = testsupport::runWithMemoryLimit(bound, [&xml, bound] {
+            {
+                TestLibrary lib;
+                auto report = std::make_unique<TfrxReport>(lib);
+                report->EngineOptions()->NewSilentMode = simSilent;
+                platform::classlib::TMemoryStream stream;
+                stream.Write(xml.constData(), xml.size());
+                stream.SetPosition(0);
+                report->LoadFromStream(stream);
+                if (!report->Errors().isEmpty())
+                    return 9;
+                if (report->BuildReport())
+                    return 10;
+                if (report->Errors() != QStringList{QStringLiteral("Недостаточно памяти")})
+                    return 11;
+                try {
+                    ::operator delete(::operator new(bound / 2));
+                } catch (const std::bad_alloc &) {
+                    return 12;
+                }
+                report.reset();
+            }
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << kb << " KB";
+    }
+}
+
+// A host's budget for the report's script (16 MB here) stops an event that
+// fills a list: the build fails with the library's message and what the
+// script made is freed, in the host's own process, whose memory is not
+// near its end.
+TEST(OutOfMemory, TheHostsBudgetForTheReportsScriptStopsAnEvent)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" "
+        "ScriptText.Text=\"procedure RowBefore(Sender: TfrxComponent);&#13;&#10;"
+        "var L: TStringList; i: Integer;&#13;&#10;begin&#13;&#10;  L := TStringList.Create;&#13;&#10;"
+        "  for i := 1 to 100000000 do L.Add('line ' + IntToStr(i));&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">\n"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n"
+        "<TfrxMasterData Name=\"MD1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"20\" RowCount=\"2\" "
+        "OnBeforePrint=\"RowBefore\"/>\n</TfrxReportPage>\n</TfrxReport>\n";
+    TestLibrary lib;
+    TfrxReport report(lib);
+    report.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream;
+    stream.Write(xml.constData(), xml.size());
+    stream.SetPosition(0);
+    report.LoadFromStream(stream);
+    ASSERT_TRUE(report.Errors().isEmpty());
+    report.Script().MemoryLimit = qint64(16) << 20;
+    const std::int64_t before = platform::memoryHeld();
+    EXPECT_FALSE(report.BuildReport());
+    EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Недостаточно памяти")});
+    EXPECT_LE(platform::memoryHeld(), before + (qint64(1) << 20));
 }
 
 } // namespace
