@@ -26,13 +26,13 @@ using platform::classlib::TMemoryStream;
 
 namespace {
 
-const QByteArray kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+const QByteArray kHeaderLine = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
 // A report of one page and one band holding text objects, each given as
 // its attribute text.
 QByteArray templateOf(const QByteArray &reportAttributes, const QList<QByteArray> &memos)
 {
-    QByteArray text = kHeader + "<TfrxReport" + reportAttributes + ">\r\n"
+    QByteArray text = kHeaderLine + "<TfrxReport" + reportAttributes + ">\r\n"
                       "<TfrxReportPage Name=\"Page1\">\r\n"
                       "<TfrxReportTitle Name=\"Title1\" Top=\"0\" Width=\"700\" Height=\"300\">\r\n";
     for (const QByteArray &memo : memos)
@@ -229,7 +229,7 @@ TEST_F(TemplateFiles, EveryXmlReferenceIsDecodedAndABadOneSaid)
 
     // A string of another object, an expression as another XML tool writes
     // it.
-    auto band = load(kHeader + "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxGroupHeader Name=\"G1\" "
+    auto band = load(kHeaderLine + "<TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxGroupHeader Name=\"G1\" "
                                "Condition=\"&lt;Rows.&quot;Title&quot;&gt; &amp; &apos;x&apos;\"/>"
                                "</TfrxReportPage></TfrxReport>");
     auto *header = dynamic_cast<TfrxGroupHeader *>(band->FindObject(QStringLiteral("G1")));
@@ -291,11 +291,11 @@ TEST_F(TemplateFiles, FilesThatDoNotCloseAreRefused)
 {
     const QByteArray good = templateOf("", {"Name=\"M1\""});
     const QByteArray cases[] = {
-        kHeader + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
+        kHeaderLine + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
         good.left(good.lastIndexOf("</TfrxReport>")),
         good.left(good.indexOf("</TfrxReportTitle>")),
-        kHeader + "<!-- only a comment -->\r\n",
-        kHeader,
+        kHeaderLine + "<!-- only a comment -->\r\n",
+        kHeaderLine,
     };
     for (const QByteArray &text : cases) {
         SCOPED_TRACE(text.toStdString());
