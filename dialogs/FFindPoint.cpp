@@ -9,14 +9,14 @@
 #include <QPushButton>
 
 namespace {
-TFindPoint *Instance = nullptr;
+TFindPoint *FindPointForm = nullptr;
 }
 
 TFindPoint *FindPoint()
 {
-    if (!Instance)
-        Instance = new TFindPoint(nullptr);
-    return Instance;
+    if (!FindPointForm)
+        FindPointForm = new TFindPoint(nullptr);
+    return FindPointForm;
 }
 
 TFindPoint::TFindPoint(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

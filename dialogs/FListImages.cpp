@@ -22,15 +22,15 @@
 #include <QVBoxLayout>
 
 namespace {
-TListImages *Instance = nullptr;
+TListImages *ListImagesForm = nullptr;
 }
 
 TListImages *ListImages(dialogs::MapWindowHost &map)
 {
-    if (!Instance)
-        Instance = new TListImages(nullptr);
-    Instance->setMapWindow(map);
-    return Instance;
+    if (!ListImagesForm)
+        ListImagesForm = new TListImages(nullptr);
+    ListImagesForm->setMapWindow(map);
+    return ListImagesForm;
 }
 
 bool storeRegisteredImage(MapControlCore &map, int layer, int index, TRasterObject &record, double &xMin,

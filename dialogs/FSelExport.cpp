@@ -10,7 +10,7 @@
 
 namespace {
 
-TSelExport *Instance = nullptr;
+TSelExport *SelExportForm = nullptr;
 
 const QString Registration = QStringLiteral("Координирование изображения");
 const QString RegistrationInfo = QStringLiteral("Выберите вариант координирования изображения");
@@ -33,9 +33,9 @@ SelExportMode selExportMode(const QString &mode)
 
 TSelExport *SelExport()
 {
-    if (!Instance)
-        Instance = new TSelExport(nullptr);
-    return Instance;
+    if (!SelExportForm)
+        SelExportForm = new TSelExport(nullptr);
+    return SelExportForm;
 }
 
 TSelExport::TSelExport(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

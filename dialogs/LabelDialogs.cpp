@@ -52,7 +52,7 @@ QLabel *label(QWidget *parent, const QString &text)
 }
 
 // A colour number typed into an edit; what is no number is 0.
-int colourOf(const QLineEdit *e)
+int typedColour(const QLineEdit *e)
 {
     try {
         return MapFunctions::TextToInt(e->text());
@@ -337,7 +337,7 @@ void TLabelForm::DrawBackgroundSample()
     const QColor panel = palette().color(QPalette::Window);
     const platform::gdi::Color colour =
         clear ? platform::gdi::rgb(panel.red(), panel.green(), panel.blue())
-              : static_cast<platform::gdi::Color>(colourOf(EditBrushColor)) & 0xFFFFFFu;
+              : static_cast<platform::gdi::Color>(typedColour(EditBrushColor)) & 0xFFFFFFu;
     c.setBrush(platform::gdi::brushFromStyleNumber(clear ? 0 : FBrushStyle, colour));
     c.setPen(platform::gdi::Pen{platform::gdi::PS_NULL, 1, 0});
     const std::vector<QPoint> box{QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)};
