@@ -801,3 +801,6 @@ private:
     bool FActivated = false;
     QString FLastHelpTopic;
 };
+
+// The product's key under the local machine: "\SOFTWARE\" + "Tolvane 2".
+QString productKey(const TMapVyk &map);
