@@ -9,14 +9,14 @@
 #include <QPushButton>
 
 namespace {
-TFindPoint *FindPointForm = nullptr;
+TFindPoint *FindPointInstance = nullptr;
 }
 
 TFindPoint *FindPoint()
 {
-    if (!FindPointForm)
-        FindPointForm = new TFindPoint(nullptr);
-    return FindPointForm;
+    if (!FindPointInstance)
+        FindPointInstance = new TFindPoint(nullptr);
+    return FindPointInstance;
 }
 
 TFindPoint::TFindPoint(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

@@ -22,15 +22,15 @@
 #include <QVBoxLayout>
 
 namespace {
-TListImages *ListImagesForm = nullptr;
+TListImages *ListImagesInstance = nullptr;
 }
 
 TListImages *ListImages(dialogs::MapWindowHost &map)
 {
-    if (!ListImagesForm)
-        ListImagesForm = new TListImages(nullptr);
-    ListImagesForm->setMapWindow(map);
-    return ListImagesForm;
+    if (!ListImagesInstance)
+        ListImagesInstance = new TListImages(nullptr);
+    ListImagesInstance->setMapWindow(map);
+    return ListImagesInstance;
 }
 
 bool storeRegisteredImage(MapControlCore &map, int layer, int index, TRasterObject &record, double &xMin,

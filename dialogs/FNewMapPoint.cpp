@@ -20,7 +20,7 @@
 
 namespace {
 
-TNewMapPoint *NewMapPointForm = nullptr;
+TNewMapPoint *NewMapPointInstance = nullptr;
 
 // Vertex rows the grid starts with (its header is the thousandth row).
 constexpr int kInitialRows = 999;
@@ -35,10 +35,10 @@ QString cell(const QTableWidget *grid, int row, int column)
 
 TNewMapPoint *NewMapPoint(dialogs::MapWindowHost &map)
 {
-    if (!NewMapPointForm)
-        NewMapPointForm = new TNewMapPoint(nullptr);
-    NewMapPointForm->setMapWindow(map);
-    return NewMapPointForm;
+    if (!NewMapPointInstance)
+        NewMapPointInstance = new TNewMapPoint(nullptr);
+    NewMapPointInstance->setMapWindow(map);
+    return NewMapPointInstance;
 }
 
 TNewMapPoint::TNewMapPoint(QWidget *parent) : QDialog(parent)
