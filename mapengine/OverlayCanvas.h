@@ -24,10 +24,6 @@ inline platform::gdi::Canvas &beginOverlay(MapControlCore &m, int dx = 0, int dy
     return c;
 }
 
-// Colours both overlays draw in.
-inline constexpr platform::gdi::Color kBlue = platform::gdi::rgb(0, 0, 255);
-inline constexpr platform::gdi::Color kWhite = platform::gdi::rgb(255, 255, 255);
-
 // The box reaching dx and dy from p on each side, its top at p.y() + dy.
 inline platform::gdi::Rect box(const QPoint &p, int dx, int dy)
 {

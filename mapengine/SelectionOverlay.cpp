@@ -23,7 +23,6 @@ using namespace mapengine::detail;
 namespace {
 
 constexpr Color kMagenta = rgb(255, 0, 255);
-constexpr Color kBlack = rgb(0, 0, 0);
 constexpr Color kSilver = rgb(192, 192, 192);
 
 const Brush kNoBrush{BS_NULL, kWhite, HS_HORIZONTAL};
