@@ -15,7 +15,7 @@
 
 namespace {
 
-QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
+QToolButton *choiceButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -44,9 +44,9 @@ TFirstOpen::TFirstOpen(TTolvane &window)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *grid = new QGridLayout(this);
-    SpeedButton1 = speedButton(this, "SpeedButton1", QStringLiteral("Новый проект"));
-    SpeedButton3 = speedButton(this, "SpeedButton3", QStringLiteral("Открыть проект"));
-    SpeedButton2 = speedButton(this, "SpeedButton2", QStringLiteral("Последний  открытый"));
+    SpeedButton1 = choiceButton(this, "SpeedButton1", QStringLiteral("Новый проект"));
+    SpeedButton3 = choiceButton(this, "SpeedButton3", QStringLiteral("Открыть проект"));
+    SpeedButton2 = choiceButton(this, "SpeedButton2", QStringLiteral("Последний  открытый"));
     grid->addWidget(SpeedButton1, 0, 0);
     grid->addWidget(SpeedButton3, 0, 1);
     grid->addWidget(SpeedButton2, 1, 0, 1, 2);

@@ -140,13 +140,10 @@ private:
     TTolvane *window_;
 };
 
-namespace {
-// The product's key under the local machine: "\SOFTWARE\" + "Tolvane 2".
 QString productKey(const TMapVyk &map)
 {
     return QStringLiteral("\\SOFTWARE\\") + map.Settings().RegistryKey;
 }
-} // namespace
 
 TTolvane::TTolvane(app::ProgramServices &services, TStart *frame)
     : QMdiSubWindow(nullptr), services_(services), frame_(frame)

@@ -809,3 +809,6 @@ private:
     HeldMessages FHeldMessages = HeldMessages::None;
     QString FLastHelpTopic;
 };
+
+// The product's key under the local machine: "\SOFTWARE\" + "Tolvane 2".
+QString productKey(const TMapVyk &map);

@@ -167,7 +167,7 @@ void rightPan(TTolvane &w, Qt::MouseButton button, bool pickOrSelect)
 
 // A snap at the cursor moves the cursor map point and the handler's pixel
 // position to the snapped point (draw and edit tools).
-void snapCursor(TTolvane &w, TShiftState shift, int &x, int &y)
+void moveToSnap(TTolvane &w, TShiftState shift, int &x, int &y)
 {
     TMapVyk &m = *w.MapImage;
     const bool sp = w.nSnapPoint->isChecked(), sl = w.nSnapLine->isChecked();
@@ -364,7 +364,7 @@ void drawMove(TTolvane &w, TShiftState shift, int &x, int &y)
         toolCursor(w, right ? crHand : crIBeam);
         return;
     }
-    snapCursor(w, shift, x, y);
+    moveToSnap(w, shift, x, y);
     if (!right && m.Drag().Drawing && (x != m.Drag().PressX || y != m.Drag().PressY)) {
         QString text;
         if (kind != DrawKind::Arc)
@@ -381,7 +381,7 @@ void drawMove(TTolvane &w, TShiftState shift, int &x, int &y)
 void editMove(TTolvane &w, TShiftState shift, int &x, int &y)
 {
     TMapVyk &m = *w.MapImage;
-    snapCursor(w, shift, x, y);
+    moveToSnap(w, shift, x, y);
     if (shift.has(ssLeft) && w.FPressHit.OnVertex) {
         QString text;
         m.DrawSnapIndicator(m.Drag().CursorX, m.Drag().CursorY, shift.keys(), text);

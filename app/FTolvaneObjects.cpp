@@ -55,7 +55,7 @@ int parcelEntries(const TMapVyk &map)
 }
 
 // Ends a figure being digitized: no points, parts or values left.
-void endFigure(TMapVyk &map)
+void discardFigure(TMapVyk &map)
 {
     map.Drag().Drawing = false;
     map.Store().NewObject().Drawing = false;
@@ -237,7 +237,7 @@ void TTolvane::NDelPointClick()
             panels[4]->setText(text);
         return;
     }
-    endFigure(map);
+    discardFigure(map);
     NDelPoint->setEnabled(false);
     NDelPoint->setShortcut(QKeySequence());
     map.FitToParent();
@@ -246,7 +246,7 @@ void TTolvane::NDelPointClick()
 void TTolvane::pbDrawClick()
 {
     SetDrawKind(nDrawPolygon);
-    endFigure(*MapImage);
+    discardFigure(*MapImage);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,11 +26,6 @@ using projectfile::ProjectFileError;
 
 namespace {
 
-QString productKey(const TMapVyk &map)
-{
-    return QStringLiteral("\\SOFTWARE\\") + map.Settings().RegistryKey;
-}
-
 // The checked menu items the file keeps, in the order of its keys
 // (projectfile::MenuSwitchKeys).
 QAction *TTolvane::*const MenuItems[] = {

@@ -2,6 +2,7 @@
 
 #include "dialogs/AttributeValues.h"
 #include "dialogs/DialogSeams.h"
+#include "dialogs/FTransformForm.h"
 #include "dialogs/MapWindowHost.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 using platform::db::DbError;
+using dialogs::ui::speedButton;
 
 namespace {
 
@@ -80,16 +82,6 @@ QTableWidget *nameValueList(QWidget *parent, const char *name, const QString &fi
     return list;
 }
 
-QToolButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    platform::setFormClass(b, "TSpeedButton");
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
-
 bool layerHasTable(int mapType)
 {
     return mapType == 0 || mapType == 1;
@@ -138,11 +130,11 @@ TEditInfo::TEditInfo(QWidget *parent)
     layout->addWidget(InfoList);
 
     auto *bar = new QHBoxLayout;
-    sbPrior = button(this, "sbPrior", QStringLiteral("<<"), QStringLiteral("Предшествующий объект"));
-    sbNext = button(this, "sbNext", QStringLiteral(">>"), QStringLiteral("Следующий объект"));
-    sbEditAll = button(this, "sbEditAll", QStringLiteral("="), QStringLiteral("Присвоить всем"));
-    sbOpenDocument = button(this, "sbOpenDocument", QStringLiteral("…"), QStringLiteral("Вставить файл"));
-    sbEditTable = button(this, "sbEditTable", QStringLiteral("▦"), QStringLiteral("Редактор полей базы данных"));
+    sbPrior = speedButton(this, "sbPrior", QStringLiteral("<<"), QStringLiteral("Предшествующий объект"));
+    sbNext = speedButton(this, "sbNext", QStringLiteral(">>"), QStringLiteral("Следующий объект"));
+    sbEditAll = speedButton(this, "sbEditAll", QStringLiteral("="), QStringLiteral("Присвоить всем"));
+    sbOpenDocument = speedButton(this, "sbOpenDocument", QStringLiteral("…"), QStringLiteral("Вставить файл"));
+    sbEditTable = speedButton(this, "sbEditTable", QStringLiteral("▦"), QStringLiteral("Редактор полей базы данных"));
     LabelLayer = new QLabel(this);
     LabelLayer->setObjectName(QStringLiteral("LabelLayer"));
     platform::setFormClass(LabelLayer, "TLabel");

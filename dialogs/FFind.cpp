@@ -1,6 +1,7 @@
 #include "dialogs/FFind.h"
 
 #include "dialogs/DialogSeams.h"
+#include "dialogs/FTransformForm.h"
 #include "dialogs/MapWindowHost.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/MapFunctions.h"
@@ -37,6 +38,7 @@
 using platform::db::DbError;
 using platform::db::Field;
 using platform::db::FieldType;
+using dialogs::ui::speedButton;
 using namespace dialogs;
 
 namespace {
@@ -45,14 +47,6 @@ using platform::named;
 
 TFindTolvane *FindInstance = nullptr;
 TFirstFind *FirstInstance = nullptr;
-
-QToolButton *speedButton(QWidget *parent, const char *name, const QString &hint, const QString &text)
-{
-    auto *b = named(new QToolButton(parent), name, "TSpeedButton");
-    b->setText(text);
-    b->setToolTip(hint);
-    return b;
-}
 
 void showError(const DbError &e)
 {
@@ -166,10 +160,10 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     layout->addLayout(top);
 
     auto *tools = new QHBoxLayout;
-    sbTableActive = speedButton(this, "sbTableActive", QStringLiteral("Открыть базу данных"), QStringLiteral("▶"));
-    sbTableQuery = speedButton(this, "sbTableQuery", QStringLiteral("Выполнить запрос"), QStringLiteral("⚡"));
-    tbSortDown = speedButton(this, "tbSortDown", QStringLiteral("Сортировка по возрастанию"), QStringLiteral("↓"));
-    tbSortUp = speedButton(this, "tbSortUp", QStringLiteral("Сортировка по убыванию"), QStringLiteral("↑"));
+    sbTableActive = speedButton(this, "sbTableActive", QStringLiteral("▶"), QStringLiteral("Открыть базу данных"));
+    sbTableQuery = speedButton(this, "sbTableQuery", QStringLiteral("⚡"), QStringLiteral("Выполнить запрос"));
+    tbSortDown = speedButton(this, "tbSortDown", QStringLiteral("↓"), QStringLiteral("Сортировка по возрастанию"));
+    tbSortUp = speedButton(this, "tbSortUp", QStringLiteral("↑"), QStringLiteral("Сортировка по убыванию"));
     auto *sortGroup = new QButtonGroup(this);
     for (QToolButton *b : {tbSortDown, tbSortUp}) {
         b->setCheckable(true);

@@ -9,14 +9,14 @@
 #include <QPushButton>
 
 namespace {
-TFindPoint *Instance = nullptr;
+TFindPoint *FindPointInstance = nullptr;
 }
 
 TFindPoint *FindPoint()
 {
-    if (!Instance)
-        Instance = new TFindPoint(nullptr);
-    return Instance;
+    if (!FindPointInstance)
+        FindPointInstance = new TFindPoint(nullptr);
+    return FindPointInstance;
 }
 
 TFindPoint::TFindPoint(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

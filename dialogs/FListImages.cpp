@@ -22,15 +22,15 @@
 #include <QVBoxLayout>
 
 namespace {
-TListImages *Instance = nullptr;
+TListImages *ListImagesInstance = nullptr;
 }
 
 TListImages *ListImages(dialogs::MapWindowHost &map)
 {
-    if (!Instance)
-        Instance = new TListImages(nullptr);
-    Instance->setMapWindow(map);
-    return Instance;
+    if (!ListImagesInstance)
+        ListImagesInstance = new TListImages(nullptr);
+    ListImagesInstance->setMapWindow(map);
+    return ListImagesInstance;
 }
 
 bool storeRegisteredImage(MapControlCore &map, int layer, int index, TRasterObject &record, double &xMin,

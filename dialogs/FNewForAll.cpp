@@ -9,7 +9,7 @@
 
 namespace {
 
-TNewForAll *Instance = nullptr;
+TNewForAll *NewForAllInstance = nullptr;
 
 // Length at which a bar-code caption accepts by itself; 0 for other captions.
 int autoAcceptLength(const QString &caption)
@@ -25,9 +25,9 @@ int autoAcceptLength(const QString &caption)
 
 TNewForAll *NewForAll()
 {
-    if (!Instance)
-        Instance = new TNewForAll(nullptr);
-    return Instance;
+    if (!NewForAllInstance)
+        NewForAllInstance = new TNewForAll(nullptr);
+    return NewForAllInstance;
 }
 
 TNewForAll::TNewForAll(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

@@ -17,7 +17,7 @@ using namespace dialogs::ui;
 
 namespace {
 
-QComboBox *comboBox(QWidget *parent, const char *name, bool editable)
+QComboBox *plainComboBox(QWidget *parent, const char *name, bool editable)
 {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
@@ -78,14 +78,14 @@ TNewGeoProject::TNewGeoProject() : QDialog(nullptr, Qt::Dialog)
     setWindowTitle(QStringLiteral("Параметры проекции"));
     auto *grid = new QGridLayout;
     edName = edit(this, "edName");
-    cbProjection = comboBox(this, "cbProjection", false);
+    cbProjection = plainComboBox(this, "cbProjection", false);
     fillChoices(cbProjection, geodesy::projectionChoices());
-    cbEllipsoid = comboBox(this, "cbEllipsoid", false);
+    cbEllipsoid = plainComboBox(this, "cbEllipsoid", false);
     fillChoices(cbEllipsoid, geodesy::ellipsoidChoices());
-    cbLongitude = comboBox(this, "cbLongitude", true);
+    cbLongitude = plainComboBox(this, "cbLongitude", true);
     for (int d = 20; d <= 40; ++d)
         cbLongitude->addItem(QStringLiteral("%1d00E").arg(d));
-    cbLatitude = comboBox(this, "cbLatitude", true);
+    cbLatitude = plainComboBox(this, "cbLatitude", true);
     cbLatitude->addItem(QStringLiteral("00d00N"));
     edK = edit(this, "edK");
     edX = edit(this, "edX");
@@ -193,8 +193,8 @@ TNewGeoSystem::TNewGeoSystem() : QDialog(nullptr, Qt::Dialog)
     setWindowTitle(QStringLiteral("Параметры преобразования"));
     auto *grid = new QGridLayout;
     edName = edit(this, "edName");
-    cbSource = comboBox(this, "cbSource", false);
-    cbDestination = comboBox(this, "cbDestination", false);
+    cbSource = plainComboBox(this, "cbSource", false);
+    cbDestination = plainComboBox(this, "cbDestination", false);
     grid->addWidget(label(this, "lbName", QStringLiteral("Наименование")), 0, 0);
     grid->addWidget(edName, 0, 1, 1, 4);
     auto listRow = [&](int row, const char *labelName, const QString &caption, QComboBox *list,

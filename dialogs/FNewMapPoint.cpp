@@ -20,7 +20,7 @@
 
 namespace {
 
-TNewMapPoint *Instance = nullptr;
+TNewMapPoint *NewMapPointInstance = nullptr;
 
 // Vertex rows the grid starts with (its header is the thousandth row).
 constexpr int kInitialRows = 999;
@@ -35,10 +35,10 @@ QString cell(const QTableWidget *grid, int row, int column)
 
 TNewMapPoint *NewMapPoint(dialogs::MapWindowHost &map)
 {
-    if (!Instance)
-        Instance = new TNewMapPoint(nullptr);
-    Instance->setMapWindow(map);
-    return Instance;
+    if (!NewMapPointInstance)
+        NewMapPointInstance = new TNewMapPoint(nullptr);
+    NewMapPointInstance->setMapWindow(map);
+    return NewMapPointInstance;
 }
 
 TNewMapPoint::TNewMapPoint(QWidget *parent) : QDialog(parent)

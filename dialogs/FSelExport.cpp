@@ -10,7 +10,7 @@
 
 namespace {
 
-TSelExport *Instance = nullptr;
+TSelExport *SelExportInstance = nullptr;
 
 const QString Registration = QStringLiteral("Координирование изображения");
 const QString RegistrationInfo = QStringLiteral("Выберите вариант координирования изображения");
@@ -33,9 +33,9 @@ SelExportMode selExportMode(const QString &mode)
 
 TSelExport *SelExport()
 {
-    if (!Instance)
-        Instance = new TSelExport(nullptr);
-    return Instance;
+    if (!SelExportInstance)
+        SelExportInstance = new TSelExport(nullptr);
+    return SelExportInstance;
 }
 
 TSelExport::TSelExport(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)

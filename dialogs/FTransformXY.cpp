@@ -23,7 +23,7 @@ namespace {
 const QString TransformCaption = QStringLiteral("Преобразование координат на заданную величину по X и Y");
 const QString SwapCaption = QStringLiteral("Поменять местами координаты X с Y");
 
-QAction *toolButton(QToolBar *bar, const char *name, const QString &text)
+QAction *toolAction(QToolBar *bar, const char *name, const QString &text)
 {
     QAction *a = bar->addAction(text);
     a->setObjectName(QLatin1String(name));
@@ -44,9 +44,9 @@ TTransformXY::TTransformXY() : TTransformForm("TransformXY", "TTransformXY", QSt
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    tbTransform = toolButton(ToolBar, "tbTransform", TransformCaption);
+    tbTransform = toolAction(ToolBar, "tbTransform", TransformCaption);
     tbTransform->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    tbSwap = toolButton(ToolBar, "tbSwap", SwapCaption);
+    tbSwap = toolAction(ToolBar, "tbSwap", SwapCaption);
     tbSwap->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     connect(tbTransform, &QAction::triggered, this, [this] { bTransformClick(); });
     Body->addWidget(ToolBar);

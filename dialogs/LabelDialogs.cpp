@@ -37,14 +37,14 @@ using platform::named;
 TProLabel *ProLabelInstance = nullptr;
 TNewLabel *NewLabelInstance = nullptr;
 
-QLineEdit *edit(QWidget *parent, const char *name, int width = 70)
+QLineEdit *sizedEdit(QWidget *parent, const char *name, int width = 70)
 {
     auto *e = named(new QLineEdit(parent), name, "TEdit");
     e->setFixedWidth(width);
     return e;
 }
 
-QLabel *label(QWidget *parent, const QString &text)
+QLabel *captionLabel(QWidget *parent, const QString &text)
 {
     auto *l = new QLabel(text, parent);
     platform::setFormClass(l, "TLabel");
@@ -52,7 +52,7 @@ QLabel *label(QWidget *parent, const QString &text)
 }
 
 // A colour number typed into an edit; what is no number is 0.
-int colourOf(const QLineEdit *e)
+int typedColour(const QLineEdit *e)
 {
     try {
         return MapFunctions::TextToInt(e->text());
@@ -84,7 +84,7 @@ TLabelForm::TLabelForm(const char *name, const char *formClass, const QString &c
     auto *root = new QVBoxLayout(this);
 
     top_ = new QGridLayout;
-    top_->addWidget(label(this, QStringLiteral("Имя поля")), 0, 0);
+    top_->addWidget(captionLabel(this, QStringLiteral("Имя поля")), 0, 0);
     cbFieldName = named(new QComboBox(this), "cbFieldName", "TComboBox");
     cbFieldName->setEditable(true);
     cbFieldName->setMinimumWidth(220);
@@ -96,34 +96,34 @@ TLabelForm::TLabelForm(const char *name, const char *formClass, const QString &c
     // Font.
     auto *fontBox = named(new QGroupBox(QStringLiteral("Шрифт"), this), "GroupBoxFont", "TGroupBox");
     auto *fg = new QGridLayout(fontBox);
-    EditFontName = edit(fontBox, "EditFontName", 150);
+    EditFontName = sizedEdit(fontBox, "EditFontName", 150);
     tbEditFont = speedButton(fontBox, "tbEditFont", QStringLiteral("…"), QStringLiteral("Выбор шрифта"));
-    fg->addWidget(label(fontBox, QStringLiteral("Шрифт")), 0, 0);
+    fg->addWidget(captionLabel(fontBox, QStringLiteral("Шрифт")), 0, 0);
     fg->addWidget(EditFontName, 0, 1, 1, 3);
     fg->addWidget(tbEditFont, 0, 4);
-    EditFontSize = edit(fontBox, "EditFontSize", 50);
+    EditFontSize = sizedEdit(fontBox, "EditFontSize", 50);
     SBSize = speedButton(fontBox, "SBSize", QStringLiteral("▾"), QStringLiteral("Размер шрифта"));
-    fg->addWidget(label(fontBox, QStringLiteral("Размер")), 1, 0);
+    fg->addWidget(captionLabel(fontBox, QStringLiteral("Размер")), 1, 0);
     fg->addWidget(EditFontSize, 1, 1);
     fg->addWidget(SBSize, 1, 2);
-    EditFontColor = edit(fontBox, "EditFontColor", 80);
+    EditFontColor = sizedEdit(fontBox, "EditFontColor", 80);
     SpeedButton13 = speedButton(fontBox, "SpeedButton13", QStringLiteral("■"), QStringLiteral("Выбор цвета линии"));
-    fg->addWidget(label(fontBox, QStringLiteral("Цвет")), 2, 0);
+    fg->addWidget(captionLabel(fontBox, QStringLiteral("Цвет")), 2, 0);
     fg->addWidget(EditFontColor, 2, 1, 1, 2);
     fg->addWidget(SpeedButton13, 2, 3);
-    EditFontScale = edit(fontBox, "EditFontScale", 70);
+    EditFontScale = sizedEdit(fontBox, "EditFontScale", 70);
     SBScale2 = speedButton(fontBox, "SBScale2", QStringLiteral("▾"), QStringLiteral("Масштаб"));
-    fg->addWidget(label(fontBox, QStringLiteral("Масштаб")), 3, 0);
+    fg->addWidget(captionLabel(fontBox, QStringLiteral("Масштаб")), 3, 0);
     auto *scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(label(fontBox, QStringLiteral("1:")));
+    scaleRow->addWidget(captionLabel(fontBox, QStringLiteral("1:")));
     scaleRow->addWidget(EditFontScale);
     scaleRow->addWidget(SBScale2);
     scaleRow->addStretch();
     fg->addLayout(scaleRow, 3, 1, 1, 4);
-    EditFontRotate = edit(fontBox, "EditFontRotate", 50);
+    EditFontRotate = sizedEdit(fontBox, "EditFontRotate", 50);
     SpeedButton16 = speedButton(fontBox, "SpeedButton16", QStringLiteral("↻"), QStringLiteral("Уменьшение"));
     SpeedButton17 = speedButton(fontBox, "SpeedButton17", QStringLiteral("↺"), QStringLiteral("Увеличение"));
-    fg->addWidget(label(fontBox, QStringLiteral("Поворот")), 4, 0);
+    fg->addWidget(captionLabel(fontBox, QStringLiteral("Поворот")), 4, 0);
     fg->addWidget(EditFontRotate, 4, 1);
     fg->addWidget(SpeedButton16, 4, 2);
     fg->addWidget(SpeedButton17, 4, 3);
@@ -144,16 +144,16 @@ TLabelForm::TLabelForm(const char *name, const char *formClass, const QString &c
     // Background.
     auto *bgBox = named(new QGroupBox(QStringLiteral("Фон"), this), "GroupBoxBrush", "TGroupBox");
     auto *bg = new QGridLayout(bgBox);
-    EditBrushColor = edit(bgBox, "EditBrushColor", 80);
+    EditBrushColor = sizedEdit(bgBox, "EditBrushColor", 80);
     SBBgTextColor = speedButton(bgBox, "SBBgTextColor", QStringLiteral("■"), QStringLiteral("Выбор цвета фона"));
-    bg->addWidget(label(bgBox, QStringLiteral("Цвет")), 0, 0);
+    bg->addWidget(captionLabel(bgBox, QStringLiteral("Цвет")), 0, 0);
     bg->addWidget(EditBrushColor, 0, 1);
     bg->addWidget(SBBgTextColor, 0, 2);
     ImageBrush = named(new QLabel(bgBox), "ImageBrush", "TImage");
     ImageBrush->setFixedSize(80, 22);
     ImageBrush->setFrameShape(QFrame::Box);
     SpeedButton11 = speedButton(bgBox, "SpeedButton11", QStringLiteral("▾"), QStringLiteral("Стиль фона"));
-    bg->addWidget(label(bgBox, QStringLiteral("Стиль")), 1, 0);
+    bg->addWidget(captionLabel(bgBox, QStringLiteral("Стиль")), 1, 0);
     bg->addWidget(ImageBrush, 1, 1);
     bg->addWidget(SpeedButton11, 1, 2);
     rightColumn->addWidget(bgBox);
@@ -211,20 +211,20 @@ TLabelForm::TLabelForm(const char *name, const char *formClass, const QString &c
 
     // Shift and format.
     auto *bottom = new QGridLayout;
-    edShiftX = edit(this, "edShiftX", 60);
+    edShiftX = sizedEdit(this, "edShiftX", 60);
     sbShiftX = speedButton(this, "sbShiftX", QStringLiteral("▾"), QString());
-    edShiftY = edit(this, "edShiftY", 60);
+    edShiftY = sizedEdit(this, "edShiftY", 60);
     sbShiftY = speedButton(this, "sbShiftY", QStringLiteral("▾"), QString());
-    bottom->addWidget(label(this, QStringLiteral("Смещение Х")), 0, 0);
+    bottom->addWidget(captionLabel(this, QStringLiteral("Смещение Х")), 0, 0);
     bottom->addWidget(edShiftX, 0, 1);
     bottom->addWidget(sbShiftX, 0, 2);
-    bottom->addWidget(label(this, QStringLiteral("Смещение Y")), 0, 3);
+    bottom->addWidget(captionLabel(this, QStringLiteral("Смещение Y")), 0, 3);
     bottom->addWidget(edShiftY, 0, 4);
     bottom->addWidget(sbShiftY, 0, 5);
     cbFormat = named(new QComboBox(this), "cbFormat", "TComboBox");
     cbFormat->setEditable(true);
     cbFormat->addItems(dialogs::labels::formatItems());
-    bottom->addWidget(label(this, QStringLiteral("Формат")), 0, 6);
+    bottom->addWidget(captionLabel(this, QStringLiteral("Формат")), 0, 6);
     bottom->addWidget(cbFormat, 0, 7);
     bottom->setColumnStretch(8, 1);
     root->addLayout(bottom);
@@ -337,7 +337,7 @@ void TLabelForm::DrawBackgroundSample()
     const QColor panel = palette().color(QPalette::Window);
     const platform::gdi::Color colour =
         clear ? platform::gdi::rgb(panel.red(), panel.green(), panel.blue())
-              : static_cast<platform::gdi::Color>(colourOf(EditBrushColor)) & 0xFFFFFFu;
+              : static_cast<platform::gdi::Color>(typedColour(EditBrushColor)) & 0xFFFFFFu;
     c.setBrush(platform::gdi::brushFromStyleNumber(clear ? 0 : FBrushStyle, colour));
     c.setPen(platform::gdi::Pen{platform::gdi::PS_NULL, 1, 0});
     const std::vector<QPoint> box{QPoint(0, 0), QPoint(w, 0), QPoint(w, h), QPoint(0, h)};
@@ -451,7 +451,7 @@ TNewLabel::TNewLabel()
     auto *box = new QWidget(this);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label(box, QStringLiteral("Округление")));
+    row->addWidget(captionLabel(box, QStringLiteral("Округление")));
     cbRound = named(new QComboBox(box), "cbRound", "TComboBox");
     cbRound->setEditable(true);
     cbRound->addItems(dialogs::labels::roundingItems());

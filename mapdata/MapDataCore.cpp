@@ -28,7 +28,7 @@ bool readHeader(mapdata::KeptFile &file, shp::FileHeader &header)
 
 // Whether the name is that of a file (not a folder), following links: one
 // look at the file system, as every lookup of a layer file starts with it.
-bool isFile(const QString &path)
+bool isRegularFile(const QString &path)
 {
     struct stat st;
     return !path.isEmpty() && ::stat(platform::NativeName(path).get(), &st) == 0 && S_ISREG(st.st_mode);
@@ -43,15 +43,15 @@ QString MapDataCore::existingFile(const QString &name) const
 {
     if (name.isEmpty())
         return {};
-    if (isFile(name))
+    if (isRegularFile(name))
         return name;
     // A spelling found before holds while that file is there and the exact
     // name still is not.
     for (const auto &[asked, found] : FFoundFiles)
-        if (asked == name && isFile(found))
+        if (asked == name && isRegularFile(found))
             return found;
     const QString found = platform::findExistingPath(name);
-    if (found.isEmpty() || !isFile(found))
+    if (found.isEmpty() || !isRegularFile(found))
         return {};
     if (FFoundFiles.size() >= 16)
         FFoundFiles.erase(FFoundFiles.begin());
@@ -67,7 +67,7 @@ std::vector<QString> MapDataCore::existingFiles(const QStringList &names) const
     std::vector<size_t> at;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const auto k = static_cast<size_t>(i);
-        if (isFile(names[i]))
+        if (isRegularFile(names[i]))
             found[k] = names[i];
         else if (platform::extractFilePath(names[i]) != folder ||
                  std::any_of(FFoundFiles.begin(), FFoundFiles.end(), [&](const auto &f) { return f.first == names[i]; }))

@@ -83,6 +83,11 @@ enum : std::int32_t {
     stPolygonM = 25,
 };
 
+// Points, lines and polygons, with or without Z or M.
+inline bool isPointType(std::int32_t t) { return t == stPoint || t == stPointZ || t == stPointM; }
+inline bool isLineType(std::int32_t t) { return t == stPolyline || t == stPolylineZ || t == stPolylineM; }
+inline bool isPolygonType(std::int32_t t) { return t == stPolygon || t == stPolygonZ || t == stPolygonM; }
+
 // How the records of a file are read: the file header's shape type decides.
 enum class RecordKind { None, Point, Poly, Text, Raster };
 RecordKind recordKindOf(std::int32_t headerShapeType);

@@ -21,11 +21,6 @@ namespace {
 
 constexpr qint64 kFileHeader = 14;
 
-int nint(double v)
-{
-    return static_cast<int>(platform::roundHalfEven(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
-
 } // namespace
 
 bool DrawBmpFile(const QString &FileName, platform::gdi::Canvas &DC, int DestX, int DestY, int DestWidth,
@@ -86,9 +81,9 @@ bool DrawBmpFile(const QString &FileName, platform::gdi::Canvas &DC, int DestX, 
     DC.setStretchBltMode(COLORONCOLOR);
 
     const int rows = last - first;
-    const int band = std::max(1, nint(std::sqrt(static_cast<double>(rows))));
+    const int band = std::max(1, platform::roundToIntSaturated(std::sqrt(static_cast<double>(rows))));
     auto destRow = [&](int row) { // destination y of the top edge of a source row
-        return DestY + nint(static_cast<double>(DestHeight) * (row - SrcY) / SrcHeight);
+        return DestY + platform::roundToIntSaturated(static_cast<double>(DestHeight) * (row - SrcY) / SrcHeight);
     };
     const int bands = (rows + band - 1) / band;
     for (int k = 0; k < bands; ++k) {

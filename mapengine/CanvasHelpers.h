@@ -25,6 +25,11 @@ using mapdata::canvas::setFont;
 using mapdata::canvas::setMapMode;
 using mapdata::canvas::setTextAlign;
 
+// Colours the drawing and the overlays use.
+inline constexpr Color kBlack = rgb(0, 0, 0);
+inline constexpr Color kBlue = rgb(0, 0, 255);
+inline constexpr Color kWhite = rgb(255, 255, 255);
+
 inline QPoint nintPoint(double x, double y)
 {
     return QPoint(nint(x), nint(y));

@@ -16,9 +16,7 @@ using namespace mapengine::detail;
 
 namespace {
 
-constexpr Color kBlue = rgb(0, 0, 255);
 constexpr Color kRed = rgb(255, 0, 0);
-constexpr Color kWhite = rgb(255, 255, 255);
 
 QString number(double v)
 {
@@ -35,13 +33,6 @@ double distance(const TMapPoint &a, const TMapPoint &b)
     return distance(a.X, a.Y, b.X, b.Y);
 }
 
-Rect box(const QPoint &p, int dx, int dy)
-{
-    return Rect{p.x() - dx, p.y() + dy, p.x() + dx, p.y() - dy};
-}
-
-bool isLineType(int t) { return t == 3 || t == 13 || t == 23; }
-bool isPolygonType(int t) { return t == 5 || t == 15 || t == 25; }
 
 // The caption of the segment a-b: its length at its middle, along it.
 void drawCaption(MapControlCore &m, Canvas &c, const QPoint &a, const QPoint &b, double length)
@@ -232,7 +223,7 @@ void MapControlCore::DrawSnapIndicator(double x, double y, Qt::KeyboardModifiers
 
         const int v = e.VertexIndex;
         const bool lineLike = isText ? (objectKind == okLine || objectKind == okPolygon || objectKind == okCurve)
-                                     : (isLineType(type) || isPolygonType(type));
+                                     : (shp::isLineType(type) || shp::isPolygonType(type));
         if (!alt) {
             if (ctrl && kind == shp::RecordKind::Raster) {
                 // The pixel of the picture under the cursor.

@@ -18,9 +18,6 @@ using namespace mapengine::edit;
 
 namespace {
 
-bool isPointType(std::int32_t t) { return t == shp::stPoint || t == shp::stPointZ || t == shp::stPointM; }
-bool isLineType(std::int32_t t) { return t == shp::stPolyline || t == shp::stPolylineZ || t == shp::stPolylineM; }
-bool isPolygonType(std::int32_t t) { return t == shp::stPolygon || t == shp::stPolygonZ || t == shp::stPolygonM; }
 
 // The text/symbol kind an object of a layer of that ObjType becomes.
 std::int32_t kindForObjType(Byte objType)
@@ -206,7 +203,7 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         break;
     }
     case shp::RecordKind::Point: {
-        if (!isPointType(sourceType) || rec.Parts.front().Points.empty())
+        if (!shp::isPointType(sourceType) || rec.Parts.front().Points.empty())
             return;
         const TShpPoint first = rec.Parts.front().Points.front();
         rec.Parts.assign(1, TShpParts{{first}});
@@ -216,8 +213,8 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
     }
     case shp::RecordKind::Poly: {
         // A polygon copied into a line layer becomes a line of its rings.
-        const bool fits = isLineType(T) ? isLineType(sourceType) || isPolygonType(sourceType)
-                                        : isPolygonType(sourceType);
+        const bool fits = shp::isLineType(T) ? shp::isLineType(sourceType) || shp::isPolygonType(sourceType)
+                                             : shp::isPolygonType(sourceType);
         if (!fits)
             return;
         rec.ShapeType = T;

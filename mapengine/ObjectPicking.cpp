@@ -14,9 +14,7 @@
 
 namespace {
 
-bool isPointType(int t) { return t == 1 || t == 11 || t == 21; }
 bool isPolyType(int t) { return t == 3 || t == 13 || t == 23 || t == 5 || t == 15 || t == 25; }
-bool isPolygonType(int t) { return t == 5 || t == 15 || t == 25; }
 
 // The current record of a stream as picking sees it.
 struct Record {
@@ -221,7 +219,7 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
                 if (rec.kind != okText && rec.kind != okSymbol && rec.kind != okOval)
                     R.Hit = 0;
                 walk(rec.kind != okText && rec.kind != okSymbol, rec.kind == okPolygon);
-            } else if (isPointType(rec.type)) {
+            } else if (shp::isPointType(rec.type)) {
                 const TShpPoint &p = rec.parts.front().Points.front();
                 if (MapFunctions::PointNearPoint(x, y, p.X, p.Y, tx, ty)) {
                     R.VertexIndex = 0;
@@ -231,7 +229,7 @@ TSelObject MapControlCore::SnapToLayers(Byte mode, double x, double y, const std
                 }
             } else if (isPolyType(rec.type)) {
                 R.Hit = 0;
-                walk(true, isPolygonType(rec.type));
+                walk(true, shp::isPolygonType(rec.type));
             } else if (raster) {
                 const std::vector<TShpPoint> &points = rec.parts.front().Points;
                 for (size_t k = 0; k < points.size(); ++k)

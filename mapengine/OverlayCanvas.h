@@ -6,6 +6,7 @@
 
 #include "mapengine/MapControlCore.h"
 
+#include <QPoint>
 #include <QRect>
 
 namespace mapengine::detail {
@@ -21,6 +22,12 @@ inline platform::gdi::Canvas &beginOverlay(MapControlCore &m, int dx = 0, int dy
                     QRect(0, 0, m.ClientWidth(), m.ClientHeight()) &
                         QRect(0, 0, m.BackBuffer().width(), m.BackBuffer().height()));
     return c;
+}
+
+// The box reaching dx and dy from p on each side, its top at p.y() + dy.
+inline platform::gdi::Rect box(const QPoint &p, int dx, int dy)
+{
+    return platform::gdi::Rect{p.x() - dx, p.y() + dy, p.x() + dx, p.y() - dy};
 }
 
 } // namespace mapengine::detail

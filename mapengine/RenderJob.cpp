@@ -29,9 +29,6 @@ namespace mapengine {
 
 namespace {
 
-const Color kBlack = rgb(0, 0, 0);
-const Color kWhite = rgb(255, 255, 255);
-
 // The ticks of the labelled grid and its outer frame reach 12.8 mm beyond
 // the window.
 constexpr int kTick = 1280;
@@ -40,28 +37,28 @@ constexpr int kTick = 1280;
 void setRedrawDefaults(Canvas &c)
 {
     c.setMapMode(MM_HIMETRIC);
-    detail::setPen(c, Pen{PS_SOLID, 15, kBlack});
+    detail::setPen(c, Pen{PS_SOLID, 15, detail::kBlack});
     LogFont font = c.font();
     font.faceName = QStringLiteral("Arial Cyr");
     font.charSet = RUSSIAN_CHARSET;
     font.height = detail::fontHeightForPoints(c, 8);
     detail::setFont(c, font);
-    detail::selectBrush(c, Brush{BS_SOLID, kWhite, HS_HORIZONTAL});
+    detail::selectBrush(c, Brush{BS_SOLID, detail::kWhite, HS_HORIZONTAL});
 }
 
 // The grid's pen, brush and font: black, 0.2 mm, no fill, "Arial Cyr" of
 // `points` points.
 void setGridStyle(Canvas &c, int points)
 {
-    detail::setPen(c, Pen{PS_SOLID, 20, kBlack});
-    detail::selectBrush(c, Brush{BS_NULL, kWhite, HS_HORIZONTAL});
+    detail::setPen(c, Pen{PS_SOLID, 20, detail::kBlack});
+    detail::selectBrush(c, Brush{BS_NULL, detail::kWhite, HS_HORIZONTAL});
     LogFont font = c.font();
     font.faceName = QStringLiteral("Arial Cyr");
     font.charSet = RUSSIAN_CHARSET;
     font.height = detail::fontHeightForPoints(c, points);
     font.escapement = font.orientation = 0;
     detail::setFont(c, font);
-    detail::setTextColor(c, kBlack);
+    detail::setTextColor(c, detail::kBlack);
 }
 
 void line(Canvas &c, int x1, int y1, int x2, int y2)
@@ -195,7 +192,7 @@ RenderedMap RenderJob::Run()
     setRedrawDefaults(over);
 
     // 5. The white background.
-    detail::setPen(picture, Pen{PS_SOLID, 15, kWhite});
+    detail::setPen(picture, Pen{PS_SOLID, 15, detail::kWhite});
     picture.rectangle(Rect{0, 0, map.mmWidth(), -map.mmHeight()});
     // 6.
     if (view.PictureMode) {
@@ -452,7 +449,7 @@ void RenderJob::DrawLabelledGrid(Canvas &picture, const TMapPoint &minCorner, co
     line(picture, left - kTick, top, right + kTick, top);
     line(picture, right, top + kTick, right, bottom - kTick);
     line(picture, right + kTick, bottom, left - kTick, bottom);
-    detail::setPen(picture, Pen{PS_SOLID, 50, kBlack});
+    detail::setPen(picture, Pen{PS_SOLID, 50, detail::kBlack});
     picture.polyline({QPoint(left - kTick, bottom - kTick), QPoint(left - kTick, top + kTick),
                       QPoint(right + kTick, top + kTick), QPoint(right + kTick, bottom - kTick),
                       QPoint(left - kTick, bottom - kTick)});

@@ -22,21 +22,10 @@ using namespace mapengine::detail;
 
 namespace {
 
-constexpr Color kBlue = rgb(0, 0, 255);
 constexpr Color kMagenta = rgb(255, 0, 255);
-constexpr Color kBlack = rgb(0, 0, 0);
-constexpr Color kWhite = rgb(255, 255, 255);
 constexpr Color kSilver = rgb(192, 192, 192);
 
 const Brush kNoBrush{BS_NULL, kWhite, HS_HORIZONTAL};
-
-Rect box(const QPoint &p, int dx, int dy)
-{
-    return Rect{p.x() - dx, p.y() + dy, p.x() + dx, p.y() - dy};
-}
-
-bool isLineType(int t) { return t == 3 || t == 13 || t == 23; }
-bool isPolygonType(int t) { return t == 5 || t == 15 || t == 25; }
 
 } // namespace
 
@@ -164,9 +153,9 @@ void MapControlCore::DrawSelectionOverlay(int x, int y, int handle, int highligh
                     c.ellipse(Rect{shifted.front().x(), shifted.front().y(), shifted.back().x(), shifted.back().y()});
                     selectBrush(c, kNoBrush);
                 }
-            } else if (isLineType(t)) {
+            } else if (shp::isLineType(t)) {
                 c.polyline(shifted);
-            } else if (isPolygonType(t)) {
+            } else if (shp::isPolygonType(t)) {
                 selectBrush(c, fill);
                 c.polygon(shifted);
                 selectBrush(c, kNoBrush);

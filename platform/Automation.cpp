@@ -13,14 +13,14 @@ AutomationError::AutomationError(std::int32_t code, const QString &message)
 
 namespace {
 
-struct Registry {
+struct AutomationRegistry {
     std::mutex lock;
     QHash<QString, DispatchFactory> factories; // by upper-case identifier
 };
 
-Registry &registry()
+AutomationRegistry &registry()
 {
-    static Registry r;
+    static AutomationRegistry r;
     return r;
 }
 
@@ -28,14 +28,14 @@ Registry &registry()
 
 void registerAutomationClass(const QString &programId, DispatchFactory factory)
 {
-    Registry &r = registry();
+    AutomationRegistry &r = registry();
     const std::lock_guard guard(r.lock);
     r.factories.insert(programId.toUpper(), std::move(factory));
 }
 
 void unregisterAutomationClass(const QString &programId)
 {
-    Registry &r = registry();
+    AutomationRegistry &r = registry();
     const std::lock_guard guard(r.lock);
     r.factories.remove(programId.toUpper());
 }
@@ -44,7 +44,7 @@ Variant createAutomationObject(const QString &programId)
 {
     DispatchFactory factory;
     {
-        Registry &r = registry();
+        AutomationRegistry &r = registry();
         const std::lock_guard guard(r.lock);
         factory = r.factories.value(programId.toUpper());
     }

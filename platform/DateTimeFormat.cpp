@@ -15,7 +15,6 @@ namespace platform {
 namespace {
 
 constexpr qint64 kMsecsPerDay = 86400000;
-const QDate kEpoch(1899, 12, 30);
 
 // Dates beyond the years 1 to 9999 are refused.
 constexpr double kMaxDays = 2958465.99999999; // 31.12.9999
@@ -31,7 +30,7 @@ DateTimeParts decodeDateTime(double value)
     const qint64 total = roundHalfEven(value * static_cast<double>(kMsecsPerDay));
     const qint64 days = total / kMsecsPerDay;
     const qint64 time = std::llabs(total % kMsecsPerDay);
-    const QDate date = kEpoch.addDays(days);
+    const QDate date = kDateTimeEpoch.addDays(days);
     p.year = date.year();
     p.month = date.month();
     p.day = date.day();
@@ -58,7 +57,7 @@ bool tryEncodeDate(int year, int month, int day, double &value)
     const QDate d(year, month, day);
     if (!d.isValid())
         return false;
-    value = static_cast<double>(kEpoch.daysTo(d));
+    value = static_cast<double>(kDateTimeEpoch.daysTo(d));
     return true;
 }
 

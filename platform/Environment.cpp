@@ -18,12 +18,6 @@
 
 namespace platform {
 
-namespace {
-
-const QDate kEpoch(1899, 12, 30);
-
-} // namespace
-
 Clock::Clock() : now_([] { return QDateTime::currentDateTime(); }) {}
 Clock::Clock(const QDateTime &fixed) : now_([fixed] { return fixed; }) {}
 
@@ -41,7 +35,7 @@ QDateTime currentDateTime() { return Service<Clock>::get().now(); }
 
 double dateTimeToDays(const QDateTime &dt)
 {
-    const double days = static_cast<double>(kEpoch.daysTo(dt.date()));
+    const double days = static_cast<double>(kDateTimeEpoch.daysTo(dt.date()));
     const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
     return days + frac;
 }
@@ -49,7 +43,7 @@ double dateTimeToDays(const QDateTime &dt)
 QDateTime daysToDateTime(double days)
 {
     const double whole = std::floor(days);
-    const QDate date = kEpoch.addDays(static_cast<qint64>(whole));
+    const QDate date = kDateTimeEpoch.addDays(static_cast<qint64>(whole));
     const int msecs = static_cast<int>(std::lround((days - whole) * 86400000.0));
     return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
 }

@@ -82,6 +82,7 @@ struct DecimalSeparator {
 };
 
 // Date-time values as days since 30 December 1899.
+inline const QDate kDateTimeEpoch(1899, 12, 30);
 double dateTimeToDays(const QDateTime &dt);
 QDateTime daysToDateTime(double days);
 

@@ -77,7 +77,7 @@ QString floatToStr(double value)
 
 namespace {
 
-[[noreturn]] void refuse(QStringView text)
+[[noreturn]] void refuseFloat(QStringView text)
 {
     throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
@@ -182,7 +182,7 @@ double strToFloat(QStringView text)
     const QChar sep = decimalSeparator();
     double value = 0;
     if (readFloatText(text, QStringView(&sep, 1), value) != FloatText::Number)
-        refuse(text);
+        refuseFloat(text);
     return value;
 }
 

@@ -2,6 +2,7 @@
 // Real to integer conversions of the system: rounding sends halves to the even
 // neighbour; truncation goes towards zero.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -43,6 +44,12 @@ inline std::int64_t roundHalfEven(double value)
 inline std::int32_t roundToInt(double value)
 {
     return static_cast<std::int32_t>(roundHalfEven(value));
+}
+
+// 32-bit result, values beyond the 32-bit range saturating; NaN gives 0.
+inline std::int32_t roundToIntSaturated(double value)
+{
+    return static_cast<std::int32_t>(roundHalfEven(std::clamp(value, -2147483648.0, 2147483647.0)));
 }
 
 inline std::int64_t truncToInt(long double value)

@@ -9,12 +9,12 @@
 namespace raster {
 
 namespace {
-constexpr char Signature[] = "LTOCXBND";
+constexpr char BlobSignature[] = "LTOCXBND";
 }
 
 QByteArray wrapBlobImage(const QByteArray &image)
 {
-    QByteArray blob(Signature, 8);
+    QByteArray blob(BlobSignature, 8);
     blob.append(QByteArray(BlobHeaderSize - 8, '\0'));
     qToLittleEndian<quint32>(BlobHeaderSize, blob.data() + 8);
     qToLittleEndian<quint32>(static_cast<quint32>(image.size()), blob.data() + 12);
@@ -24,7 +24,7 @@ QByteArray wrapBlobImage(const QByteArray &image)
 
 QByteArray blobImageBytes(const QByteArray &blob)
 {
-    if (!blob.startsWith(QByteArrayView(Signature, 8)))
+    if (!blob.startsWith(QByteArrayView(BlobSignature, 8)))
         return blob;
     if (blob.size() < 12)
         return {}; // a header cut short: no image behind it

@@ -25,11 +25,6 @@ using platform::gdi::Canvas;
 
 namespace {
 
-int toInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 int rounded(double v)
 {
     return static_cast<int>(std::clamp<double>(std::lround(v), INT32_MIN, INT32_MAX));

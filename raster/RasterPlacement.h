@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace raster {
@@ -17,6 +18,12 @@ struct Edges {
     std::int64_t height() const { return bottom - top; }
     bool operator==(const Edges &) const = default;
 };
+
+// An edge or a span held to the 32-bit range of the drawing calls.
+inline int toInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // The part of a picture a view shows.
 struct RasterWindow {

@@ -11,15 +11,6 @@
 
 namespace raster {
 
-namespace {
-
-int toInt(std::int64_t v)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
-
 bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, const Edges &source,
                     const Edges &destination, int rasterIndex, double gamma, QSize *pictureSize)
 {

@@ -211,13 +211,6 @@ TfrSpeedButton *barButton(reports::TfrToolBar *bar, const QString &name, const Q
     return b;
 }
 
-void separator(reports::TfrToolBar *bar, const QString &name)
-{
-    auto *s = new reports::TfrTBSeparator(bar);
-    s->setObjectName(name);
-    s->resize(8, 22);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

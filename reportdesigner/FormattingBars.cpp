@@ -135,12 +135,16 @@ TfrSpeedButton *toggle(QWidget *bar, const QString &name, int hint, int tag, con
     return b;
 }
 
+} // namespace
+
 void separator(reports::TfrToolBar *bar, const QString &name)
 {
     auto *s = new reports::TfrTBSeparator(bar);
     s->setObjectName(name);
     s->resize(8, 22);
 }
+
+namespace {
 
 // The window's key preview: keys of the window's controls reach the
 // formatting bars first.

@@ -34,6 +34,9 @@ QImage ColorButtonStrip();
 // A colour button's picture for the colour, on the system's button face.
 QImage ColorButtonPicture(int style, std::uint32_t color);
 
+// A separator of the toolbar's buttons, named.
+void separator(reports::TfrToolBar *bar, const QString &name);
+
 class TfrFormattingBars {
 public:
     // Builds the toolbars into the window's top dock.

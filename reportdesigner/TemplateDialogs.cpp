@@ -23,7 +23,7 @@ using reports::GetResourceText;
 
 namespace {
 
-QDialogButtonBox *okCancel(QDialog *dialog, QPushButton **ok)
+QDialogButtonBox *okCancelHandingOk(QDialog *dialog, QPushButton **ok)
 {
     auto *buttons = new QDialogButtonBox(dialog);
     *ok = buttons->addButton(GetResourceText(55000), QDialogButtonBox::AcceptRole);
@@ -64,7 +64,7 @@ TfrTemplForm::TfrTemplForm(reports::TfrReport &report, const QString &folder, QW
     groupLayout->addWidget(Memo1);
     groupLayout->addWidget(Image1);
     right->addWidget(group);
-    right->addWidget(okCancel(this, &Button1));
+    right->addWidget(okCancelHandingOk(this, &Button1));
     layout->addLayout(right);
 
     files_ = TemplateFiles(folder);
@@ -123,7 +123,7 @@ TfrTemplNewForm::TfrTemplNewForm(QWidget *parent) : QDialog(parent)
     groupLayout->addWidget(Button1);
     layout->addWidget(group);
     QPushButton *ok = nullptr;
-    layout->addWidget(okCancel(this, &ok));
+    layout->addWidget(okCancelHandingOk(this, &ok));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     Memo1->setFocus();
 }

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kBarHeight = 28;
 
-QString readText(const reports::ReportLibrary &library, const QString &name, const QString &fallback)
+QString readDesignerText(const reports::ReportLibrary &library, const QString &name, const QString &fallback)
 {
     try {
         const auto text = platform::Registry::instance().readString(
@@ -205,13 +205,13 @@ int TfrEditorWindow::ShowEditor(reports::View *view)
     M1->setPlainText(view->Memo.join(u'\n'));
     setScriptLines(view->Script.isEmpty() ? DefaultScript() : view->Script);
 
-    QFont text(readText(library_, QStringLiteral("TextFontName"), QStringLiteral("Arial")),
+    QFont text(readDesignerText(library_, QStringLiteral("TextFontName"), QStringLiteral("Arial")),
                reports::docking::ReadIntSetting(library_, section, QStringLiteral("TextFontSize"), 10));
     auto *memo = dynamic_cast<reports::MemoView *>(view);
     if (memo && reports::docking::ReadBoolSetting(library_, section, QStringLiteral("UseDefaultFont"), true))
         text = QFont(memo->Font.Name, 10);
     M1->setFont(text);
-    setScriptFont(QFont(readText(library_, QStringLiteral("ScriptFontName"), QStringLiteral("Courier New")),
+    setScriptFont(QFont(readDesignerText(library_, QStringLiteral("ScriptFontName"), QStringLiteral("Courier New")),
                         reports::docking::ReadIntSetting(library_, section, QStringLiteral("ScriptFontSize"), 10)));
 
     M1->setReadOnly(view->Restrictions & reports::frrfDontEditMemo);

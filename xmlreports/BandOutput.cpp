@@ -23,12 +23,6 @@ namespace xmlreports {
 
 namespace {
 
-template <class T>
-bool is(const TfrxComponent *c)
-{
-    return ObjectAs<T>(c) != nullptr;
-}
-
 // A dot-matrix memo framed at the bottom takes one character row more.
 double bottomFrameRow(const TfrxComponent *c)
 {

@@ -4,6 +4,7 @@
 #include "platform/classlib/Types.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/DotMatrix.h"
+#include "xmlreports/PublishedTypes.h"
 
 #include <cmath>
 
@@ -145,16 +146,7 @@ void TfrxDataBand::Notification(TComponent *component, Operation operation)
 
 namespace {
 
-const char *const kRestrictionNames[] = {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete"};
-constexpr TypeInfo tiRestriction{"TfrxRestriction", Kind::Enum, kRestrictionNames};
-constexpr TypeInfo tiRestrictions{"TfrxRestrictions", Kind::Set, {}, &tiRestriction};
-constexpr TypeInfo tiNotifyName{"TfrxNotifyEvent", Kind::String};
 constexpr TypeInfo tiChild{"TfrxChild", Kind::Class, {}, nullptr, &TfrxChild::staticClassInfo};
-
-bool fontStored(const TObject &o)
-{
-    return !static_cast<const TfrxComponent &>(o).ParentFont();
-}
 
 // The properties of the band base that the kinds publish, by name.
 PropInfo allowSplit() { return field<&TfrxBand::AllowSplit>("AllowSplit", tiBoolean).defaultsTo(0); }

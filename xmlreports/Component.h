@@ -269,6 +269,13 @@ const T *ObjectAs(const TfrxComponent *object)
     return ObjectAs<T>(const_cast<TfrxComponent *>(object));
 }
 
+// Whether the object is a T, as ObjectAs tells.
+template <class T>
+bool is(const TfrxComponent *c)
+{
+    return ObjectAs<T>(c) != nullptr;
+}
+
 // Printable and dialog objects: a description and the bounds kept over a
 // print.
 class TfrxReportComponent : public TfrxComponent {

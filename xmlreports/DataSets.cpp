@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/classlib/Properties.h"
+#include "xmlreports/PublishedTypes.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/XmlReportLibrary.h"
 
@@ -292,7 +293,6 @@ const char *const kRangeEndNames[] = {"reLast", "reCurrent", "reCount"};
 constexpr TypeInfo tiRangeEnd{"TfrxRangeEnd", Kind::Enum, kRangeEndNames};
 constexpr TypeInfo tiCheckEOFEvent{"TfrxCheckEOFEvent", Kind::Method};
 constexpr TypeInfo tiUserDataSetGetValue{"TfrxUserDataSetGetValue", Kind::Method};
-constexpr TypeInfo tiDataSetRef{"TfrxDataSet", Kind::Class, {}, nullptr, &TfrxDataSet::staticClassInfo};
 constexpr TypeInfo tiStringList{"TStringList", Kind::Class, {}, nullptr, &TStringList::staticClassInfo};
 
 } // namespace

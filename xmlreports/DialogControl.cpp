@@ -4,6 +4,7 @@
 #include "platform/classlib/Properties.h"
 #include "platform/classlib/Types.h"
 #include "platform/gdi/Canvas.h"
+#include "xmlreports/PublishedTypes.h"
 #include "xmlreports/XmlReportLibrary.h"
 
 #include <algorithm>
@@ -184,17 +185,6 @@ void TfrxDialogControl::Draw(platform::gdi::Canvas &canvas, double, double, doub
         return;
     canvas.bitBlt(pixels(AbsLeft()), pixels(AbsTop()), width, height, picture, 0, 0);
 }
-
-namespace {
-
-constexpr TypeInfo tiFont{"TFont", Kind::Class, {}, nullptr, &TFont::staticClassInfo};
-
-bool fontStored(const TObject &o)
-{
-    return !static_cast<const TfrxComponent &>(o).ParentFont();
-}
-
-} // namespace
 
 const ClassInfo &TfrxDialogControl::staticClassInfo()
 {

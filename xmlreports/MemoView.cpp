@@ -59,7 +59,7 @@ bool hasLineEnd(QStringView line)
 
 // ASCII without a character that XML text escapes or refuses: its own UTF-8 and
 // Windows-1251 text, escaped as it stands (numbers and codes of every band).
-bool isPlainAscii(QStringView text)
+bool isUnescapedAscii(QStringView text)
 {
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -785,7 +785,7 @@ QString TfrxCustomMemoView::DifferenceText(const TfrxComponent *reference) const
         AppendXMLAttribute(s, QStringLiteral("LineSpacing"), number(LineSpacing));
     // Always the text, as UTF-8, in the files' form of lines.
     const QString text = WrittenLinesText(memo_);
-    if (isPlainAscii(text))
+    if (isUnescapedAscii(text))
         AppendXMLAttribute(s, QStringLiteral("u"), text);
     else
         AppendXMLAttribute(s, QStringLiteral("u"), platform::fromCp1251(EscapeXMLText(text.toUtf8())));

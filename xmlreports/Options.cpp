@@ -4,6 +4,8 @@
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"
 #include "platform/classlib/Properties.h"
+#include "xmlreports/PublishedTypes.h"
+#include "xmlreports/Views.h"
 
 namespace xmlreports {
 
@@ -244,10 +246,6 @@ const char *const kZoomModeNames[] = {"zmDefault", "zmWholePage", "zmPageWidth",
 constexpr TypeInfo tiZoomMode{"TfrxZoomMode", Kind::Enum, kZoomModeNames};
 const char *const kPrintPagesNames[] = {"ppAll", "ppOdd", "ppEven"};
 constexpr TypeInfo tiPrintPages{"TfrxPrintPages", Kind::Enum, kPrintPagesNames};
-constexpr TypeInfo tiStrings{"TStrings", Kind::Class, {}, nullptr, &TStringList::staticClassInfo};
-constexpr TypeInfo tiPicture{"TPicture", Kind::Class, {}, nullptr, &TPicture::staticClassInfo};
-constexpr TypeInfo tiFont{"TFont", Kind::Class, {}, nullptr, &TFont::staticClassInfo};
-constexpr TypeInfo tiFrame{"TfrxFrame", Kind::Class, {}, nullptr, &TfrxFrame::staticClassInfo};
 
 } // namespace
 

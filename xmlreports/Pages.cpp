@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 #include "platform/TextFormat.h"
 #include "xmlreports/DataSets.h"
+#include "xmlreports/PublishedTypes.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportUtils.h"
 #include "xmlreports/XmlReportLibrary.h"
@@ -340,9 +341,6 @@ namespace {
 
 const char *const kDuplexNames[] = {"dmNone", "dmVertical", "dmHorizontal", "dmSimplex"};
 constexpr TypeInfo tiDuplex{"TfrxDuplexMode", Kind::Enum, kDuplexNames};
-constexpr TypeInfo tiStrings{"TStrings", Kind::Class, {}, nullptr, &TStringList::staticClassInfo};
-constexpr TypeInfo tiPicture{"TPicture", Kind::Class, {}, nullptr, &TPicture::staticClassInfo};
-constexpr TypeInfo tiNotifyName{"TfrxNotifyEvent", Kind::String};
 const char *const kBorderStyleNames[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
                                          "bsSizeToolWin"};
 constexpr TypeInfo tiFormBorderStyle{"TFormBorderStyle", Kind::Enum, kBorderStyleNames};

@@ -38,9 +38,6 @@ private:
     platform::ScopedService<platform::DecimalSeparator> pin_;
 };
 
-QByteArray cp(const QString &text) { return platform::toCp1251(text); }
-QString fromCp(QByteArrayView bytes) { return platform::fromCp1251(bytes); }
-
 // An attribute text as the element keeps it: without the leading space,
 // ASCII blanks cut off as the byte text's trimming cuts them, converted in
 // one go.

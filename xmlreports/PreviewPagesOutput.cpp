@@ -95,14 +95,14 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-XmlReportLibrary *libraryOf(const TfrxReport *report)
+XmlReportLibrary *reportLibrary(const TfrxReport *report)
 {
     return report ? report->Library() : nullptr;
 }
 
 void processMessages(const TfrxReport *report)
 {
-    XmlReportLibrary *library = libraryOf(report);
+    XmlReportLibrary *library = reportLibrary(report);
     if (ReportWindows *w = library ? library->Windows : nullptr)
         w->ProcessMessages();
 }
@@ -221,7 +221,7 @@ bool TfrxPreviewPages::PointerOverObject(int index, int x, int y, int button, in
                 preview->GoToPosition((ok ? anchorPage : 0) + 1, anchorTop);
             }
         } else if (!url.isEmpty()) {
-            ShellOpen(libraryOf(report), url);
+            ShellOpen(reportLibrary(report), url);
         }
         bool modified = false;
         if (report)
@@ -383,7 +383,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter *filter)
     if (report)
         report->SetTerminated(false);
     const PageList list(filter->PageNumbers, PageCount());
-    const XmlReportLibrary *library = libraryOf(report);
+    const XmlReportLibrary *library = reportLibrary(report);
     const bool dotMatrix = library && filter == library->DotMatrixFilter;
     if (dotMatrix && report && report->OnPrintReport)
         report->OnPrintReport(report);

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxDeviceChoices = 256;
 constexpr int kPaperNameLength = 64;
 constexpr int kBinNameLength = 24;
 
-QString text(const TfrxResources *texts, const char *key)
+QString textOrKey(const TfrxResources *texts, const char *key)
 {
     const QString k = QString::fromLatin1(key);
     return texts ? texts->Get(k) : k;
@@ -209,8 +209,8 @@ platform::gdi::Canvas *TfrxPrinterCanvas::target()
 TfrxCustomPrinter::TfrxCustomPrinter(const QString &name, const QString &port, const TfrxResources *texts)
     : name_(name), port_(port), canvas_(std::make_unique<TfrxPrinterCanvas>(*this))
 {
-    bins_.push_back({text(texts, "prDefault"), kAutoBin});
-    papers_.push_back({text(texts, "prCustom"), kCustomPaper});
+    bins_.push_back({textOrKey(texts, "prDefault"), kAutoBin});
+    papers_.push_back({textOrKey(texts, "prCustom"), kCustomPaper});
 }
 
 TfrxCustomPrinter::~TfrxCustomPrinter() = default;
@@ -504,7 +504,7 @@ TfrxPrinters::TfrxPrinters(platform::PrinterBackend &backend, const TfrxResource
         // with CUPS) starts on the first, so there is always a current one.
         SetPrinterIndex(std::max(0, IndexOf(DefaultPrinterName())));
     } else {
-        printers_.push_back(std::make_unique<TfrxVirtualPrinter>(text(texts_, "prVirtual"), QString(), texts_));
+        printers_.push_back(std::make_unique<TfrxVirtualPrinter>(textOrKey(texts_, "prVirtual"), QString(), texts_));
         hasPhysicalPrinters_ = false;
         SetPrinterIndex(0);
     }

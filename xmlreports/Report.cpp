@@ -16,6 +16,7 @@
 #include "xmlreports/MemoView.h"
 #include "xmlreports/Pages.h"
 #include "xmlreports/PreviewPages.h"
+#include "xmlreports/PublishedTypes.h"
 #include "xmlreports/ReportEngine.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Serializer.h"
@@ -35,7 +36,7 @@ namespace {
 
 // Loading or clearing a report whose bands the engine is printing would
 // free them under it.
-void refuseWhileBuilding(const TfrxReport &report)
+void refuseReportWhileBuilding(const TfrxReport &report)
 {
     if (report.Building())
         throw ReportException(LibraryText(report.Library(), QStringLiteral("clBuildingLoad")));
@@ -149,7 +150,7 @@ TfrxDataSet *TfrxReport::GetDataset(QStringView userName) const
 
 void TfrxReport::Clear()
 {
-    refuseWhileBuilding(*this);
+    refuseReportWhileBuilding(*this);
     TfrxComponent::Clear();
     dataSets_.Clear();
     variables_.Clear();
@@ -219,7 +220,7 @@ void TfrxReport::SaveToStream(TStream &stream, bool saveChildren, bool saveDefau
 
 void TfrxReport::LoadFromStream(TStream &stream)
 {
-    refuseWhileBuilding(*this);
+    refuseReportWhileBuilding(*this);
     Errors().clear();
     passwordRefused_ = false;
     // A stop asked for an earlier run is not this load's; the windows are
@@ -283,7 +284,7 @@ void TfrxReport::LoadFromStream(TStream &stream)
 
 bool TfrxReport::LoadFromFile(const QString &fileName, bool exceptionIfNotFound)
 {
-    refuseWhileBuilding(*this);
+    refuseReportWhileBuilding(*this);
     Clear();
     fileName_.clear();
     const bool exists = platform::fileExists(fileName);
@@ -879,7 +880,6 @@ bool TfrxReport::SetUpScript()
 
 namespace {
 
-constexpr TypeInfo tiDataSetRef{"TfrxDataSet", Kind::Class, {}, nullptr, &TfrxDataSet::staticClassInfo};
 constexpr TypeInfo tiEngineOptions{"TfrxEngineOptions", Kind::Class, {}, nullptr,
                                    &TfrxEngineOptions::staticClassInfo};
 constexpr TypeInfo tiPreviewOptions{"TfrxPreviewOptions", Kind::Class, {}, nullptr,
@@ -887,7 +887,6 @@ constexpr TypeInfo tiPreviewOptions{"TfrxPreviewOptions", Kind::Class, {}, nullp
 constexpr TypeInfo tiPrintOptions{"TfrxPrintOptions", Kind::Class, {}, nullptr, &TfrxPrintOptions::staticClassInfo};
 constexpr TypeInfo tiReportOptions{"TfrxReportOptions", Kind::Class, {}, nullptr,
                                    &TfrxReportOptions::staticClassInfo};
-constexpr TypeInfo tiStrings{"TStrings", Kind::Class, {}, nullptr, &TStringList::staticClassInfo};
 
 } // namespace
 

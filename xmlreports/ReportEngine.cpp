@@ -20,12 +20,6 @@ using namespace platform::classlib;
 
 namespace {
 
-template <class T>
-bool is(const TfrxComponent *c)
-{
-    return ObjectAs<T>(c) != nullptr;
-}
-
 std::vector<TfrxReportPage *> reportPages(const TfrxReport &report)
 {
     std::vector<TfrxReportPage *> pages;

@@ -1,7 +1,9 @@
 #pragma once
-// Free routines of the report library: hex and number text of the template
-// format, token and bracket scanning of expressions, page lists, temporary
-// file names and errors by the report's silent mode.
+// Free routines of the report library: the files' code page, hex and number
+// text of the template format, token and bracket scanning of expressions,
+// page lists, temporary file names and errors by the report's silent mode.
+
+#include "platform/TextCodec.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +29,10 @@ public:
     explicit ReportException(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// The files' texts in Windows-1251, both ways.
+inline QByteArray cp(const QString &text) { return platform::toCp1251(text); }
+inline QString fromCp(QByteArrayView bytes) { return platform::fromCp1251(bytes); }
 
 // Every byte of the stream as two upper-case hexadecimal digits.
 QByteArray StreamToHex(const platform::classlib::TMemoryStream &stream);

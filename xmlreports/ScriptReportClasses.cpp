@@ -66,7 +66,7 @@ QString templateFile(const TfrxComponent &object, const QString &name)
     return platform::resolvePathIn(report ? platform::extractFilePath(report->FileName()) : QString(), name);
 }
 
-bool is(const ClassInfo *classRef, const ClassInfo &info)
+bool isClass(const ClassInfo *classRef, const ClassInfo &info)
 {
     return classRef == &info;
 }
@@ -356,24 +356,24 @@ Variant outlineCall(TObject *o, const QByteArray &name, TfsMethodHelper &m)
 // The one method handler: by the declaring class, then the member.
 Variant callMethod(TObject *o, const ClassInfo *cls, const QByteArray &name, TfsMethodHelper &m)
 {
-    if (is(cls, TWideStrings::staticClassInfo()))
+    if (isClass(cls, TWideStrings::staticClassInfo()))
         return wideStringsCall(o, name, m);
-    if (is(cls, TfrxDataSet::staticClassInfo()))
+    if (isClass(cls, TfrxDataSet::staticClassInfo()))
         return dataSetCall(o, name, m);
-    if (is(cls, TfrxComponent::staticClassInfo()))
+    if (isClass(cls, TfrxComponent::staticClassInfo()))
         return componentCall(o, name, m);
-    if (is(cls, TfrxDialogControl::staticClassInfo())) {
+    if (isClass(cls, TfrxDialogControl::staticClassInfo())) {
         self<TfrxDialogControl>(o).SetFocus();
-    } else if (is(cls, TfrxStretcheable::staticClassInfo())) {
+    } else if (isClass(cls, TfrxStretcheable::staticClassInfo())) {
         return Variant(self<TfrxStretcheable>(o).CalcHeight());
-    } else if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
+    } else if (isClass(cls, TfrxCustomMemoView::staticClassInfo())) {
         return Variant(self<TfrxCustomMemoView>(o).CalcWidth());
-    } else if (is(cls, TfrxPictureView::staticClassInfo())) {
+    } else if (isClass(cls, TfrxPictureView::staticClassInfo())) {
         TfrxPictureView &view = self<TfrxPictureView>(o);
         view.Picture()->LoadFromFile(templateFile(view, m.GetParam(0).toString()));
-    } else if (is(cls, TfrxDialogPage::staticClassInfo())) {
+    } else if (isClass(cls, TfrxDialogPage::staticClassInfo())) {
         return Variant(self<TfrxDialogPage>(o).ShowModal());
-    } else if (is(cls, TfrxVariables::staticClassInfo())) {
+    } else if (isClass(cls, TfrxVariables::staticClassInfo())) {
         TfrxVariables &variables = self<TfrxVariables>(o);
         const QString variable = m.GetParam(0).toString();
         if (name == "VARIABLES.SET") {
@@ -381,11 +381,11 @@ Variant callMethod(TObject *o, const ClassInfo *cls, const QByteArray &name, Tfs
             return Variant::null();
         }
         return variables.Variables(variable);
-    } else if (is(cls, TfrxReport::staticClassInfo())) {
+    } else if (isClass(cls, TfrxReport::staticClassInfo())) {
         return reportCall(o, name, m);
-    } else if (is(cls, TfrxCustomEngine::staticClassInfo())) {
+    } else if (isClass(cls, TfrxCustomEngine::staticClassInfo())) {
         return engineCall(o, name, m);
-    } else if (is(cls, TfrxCustomOutline::staticClassInfo())) {
+    } else if (isClass(cls, TfrxCustomOutline::staticClassInfo())) {
         return outlineCall(o, name, m);
     }
     return Variant::null();
@@ -394,13 +394,13 @@ Variant callMethod(TObject *o, const ClassInfo *cls, const QByteArray &name, Tfs
 // The one getter.
 Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
 {
-    if (is(cls, TWideStrings::staticClassInfo())) {
+    if (isClass(cls, TWideStrings::staticClassInfo())) {
         const TWideStrings &list = self<TWideStrings>(o);
         return name == "COUNT" ? Variant(list.Count()) : Variant(list.Text());
     }
-    if (is(cls, TfrxDataSet::staticClassInfo()))
+    if (isClass(cls, TfrxDataSet::staticClassInfo()))
         return Variant(self<TfrxDataSet>(o).RecNo);
-    if (is(cls, TfrxComponent::staticClassInfo())) {
+    if (isClass(cls, TfrxComponent::staticClassInfo())) {
         TfrxComponent &c = self<TfrxComponent>(o);
         if (name == "PARENT")
             return HandleOf(c.Parent());
@@ -412,9 +412,9 @@ Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
             return Variant(c.AbsTop());
         return Variant::null();
     }
-    if (is(cls, TfrxView::staticClassInfo()))
+    if (isClass(cls, TfrxView::staticClassInfo()))
         return Variant(self<TfrxView>(o).TagStr());
-    if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
+    if (isClass(cls, TfrxCustomMemoView::staticClassInfo())) {
         TfrxCustomMemoView &memo = self<TfrxCustomMemoView>(o);
         if (name == "TEXT")
             return Variant(memo.Text());
@@ -422,9 +422,9 @@ Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
             return HandleOf(memo.Memo());
         return memo.Value();
     }
-    if (is(cls, TfrxDialogPage::staticClassInfo()))
+    if (isClass(cls, TfrxDialogPage::staticClassInfo()))
         return Variant(self<TfrxDialogPage>(o).ModalResult());
-    if (is(cls, TfrxReport::staticClassInfo())) {
+    if (isClass(cls, TfrxReport::staticClassInfo())) {
         TfrxReport &report = self<TfrxReport>(o);
         return name == "TERMINATED" ? Variant(report.Terminated()) : HandleOf(&report.Variables());
     }
@@ -434,13 +434,13 @@ Variant getProp(TObject *o, const ClassInfo *cls, const QByteArray &name)
 // The one setter.
 void setProp(TObject *o, const ClassInfo *cls, const QByteArray &name, const Variant &v)
 {
-    if (is(cls, TWideStrings::staticClassInfo())) {
+    if (isClass(cls, TWideStrings::staticClassInfo())) {
         self<TWideStrings>(o).SetText(v.toString());
-    } else if (is(cls, TfrxComponent::staticClassInfo())) {
+    } else if (isClass(cls, TfrxComponent::staticClassInfo())) {
         self<TfrxComponent>(o).SetParent(ObjectArg<TfrxComponent>(v));
-    } else if (is(cls, TfrxView::staticClassInfo())) {
+    } else if (isClass(cls, TfrxView::staticClassInfo())) {
         self<TfrxView>(o).SetTagStr(v.toString());
-    } else if (is(cls, TfrxCustomMemoView::staticClassInfo())) {
+    } else if (isClass(cls, TfrxCustomMemoView::staticClassInfo())) {
         TfrxCustomMemoView &memo = self<TfrxCustomMemoView>(o);
         if (name == "TEXT")
             memo.SetText(v.toString());
@@ -448,9 +448,9 @@ void setProp(TObject *o, const ClassInfo *cls, const QByteArray &name, const Var
             memo.Memo()->Assign(lines);
         else
             memo.Memo()->Clear();
-    } else if (is(cls, TfrxDialogPage::staticClassInfo())) {
+    } else if (isClass(cls, TfrxDialogPage::staticClassInfo())) {
         self<TfrxDialogPage>(o).SetModalResult(v.toInt());
-    } else if (is(cls, TfrxReport::staticClassInfo())) {
+    } else if (isClass(cls, TfrxReport::staticClassInfo())) {
         self<TfrxReport>(o).SetTerminated(v.toBool());
     }
 }

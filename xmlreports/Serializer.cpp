@@ -20,16 +20,6 @@ using platform::Variant;
 
 namespace {
 
-QByteArray cp(const QString &text)
-{
-    return platform::toCp1251(text);
-}
-
-QString fromCp(QByteArrayView bytes)
-{
-    return platform::fromCp1251(bytes);
-}
-
 QString withoutLastLineEnd(QString text)
 {
     if (text.endsWith(QLatin1String("\r\n")))

@@ -12,6 +12,7 @@
 #include "platform/gdi/SystemColors.h"
 #include "xmlreports/DataSets.h"
 #include "xmlreports/Pages.h"
+#include "xmlreports/PublishedTypes.h"
 #include "xmlreports/Report.h"
 #include "xmlreports/ReportImages.h"
 #include "xmlreports/ReportUtils.h"
@@ -660,14 +661,9 @@ const char *const kShiftModeNames[] = {"smDontShift", "smAlways", "smWhenOverlap
 constexpr TypeInfo tiShiftMode{"TfrxShiftMode", Kind::Enum, kShiftModeNames};
 const char *const kStretchModeNames[] = {"smDontStretch", "smActualHeight", "smMaxHeight"};
 constexpr TypeInfo tiStretchMode{"TfrxStretchMode", Kind::Enum, kStretchModeNames};
-const char *const kRestrictionNames[] = {"rfDontModify", "rfDontSize", "rfDontMove", "rfDontDelete"};
-constexpr TypeInfo tiRestriction{"TfrxRestriction", Kind::Enum, kRestrictionNames};
-constexpr TypeInfo tiRestrictions{"TfrxRestrictions", Kind::Set, {}, &tiRestriction};
-constexpr TypeInfo tiNotifyName{"TfrxNotifyEvent", Kind::String};
 const char *const kShapeKindNames[] = {"skRectangle", "skRoundRectangle", "skEllipse", "skTriangle",
                                        "skDiamond",   "skDiagonal1",      "skDiagonal2"};
 constexpr TypeInfo tiShapeKind{"TfrxShapeKind", Kind::Enum, kShapeKindNames};
-constexpr TypeInfo tiPicture{"TPicture", Kind::Class, {}, nullptr, &TPicture::staticClassInfo};
 constexpr TypeInfo tiReportPageRef{"TfrxReportPage", Kind::Class, {}, nullptr, &TfrxReportPage::staticClassInfo};
 
 } // namespace

@@ -41,7 +41,7 @@ const std::array<char16_t, kFoldTableSize> &foldTable()
 using FoldTable = std::array<char16_t, kFoldTableSize>;
 
 // foldChar with the table fetched once by the caller, for loops over texts.
-inline char32_t fold(const FoldTable &table, char32_t c)
+inline char32_t foldByTable(const FoldTable &table, char32_t c)
 {
     return c < kFoldTableSize ? table[c] : c;
 }
@@ -100,7 +100,7 @@ int collate(void *, int lenA, const void *a, int lenB, const void *b)
     const unsigned char *ea = pa + lenA, *eb = pb + lenB;
     const FoldTable &table = foldTable();
     while (pa < ea && pb < eb) {
-        const char32_t x = fold(table, nextChar(pa, ea)), y = fold(table, nextChar(pb, eb));
+        const char32_t x = foldByTable(table, nextChar(pa, ea)), y = foldByTable(table, nextChar(pb, eb));
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -202,7 +202,7 @@ bool likeMatch(const unsigned char *pattern, int patternLen, const unsigned char
             }
             const unsigned char *tNext = t;
             const char32_t tc = nextChar(tNext, te);
-            if ((!literal && pc == U'_') || fold(table, pc) == fold(table, tc)) {
+            if ((!literal && pc == U'_') || foldByTable(table, pc) == foldByTable(table, tc)) {
                 p = pNext;
                 t = tNext;
                 continue;
@@ -236,7 +236,7 @@ LikePattern::LikePattern(const unsigned char *pattern, int length) : cp1251Fold_
             pieces_.push_back({static_cast<int>(chars_.size()), 0});
             continue;
         }
-        chars_.push_back(c == U'_' ? kAnyChar : fold(table, c));
+        chars_.push_back(c == U'_' ? kAnyChar : foldByTable(table, c));
         ++pieces_.back().length;
     }
 }
@@ -292,7 +292,7 @@ bool LikePattern::matchesUtf8(const unsigned char *text, int length) const
     chars.clear();
     const FoldTable &table = foldTable();
     for (const unsigned char *t = text, *end = text + std::max(length, 0); t < end;)
-        chars.push_back(fold(table, nextChar(t, end)));
+        chars.push_back(foldByTable(table, nextChar(t, end)));
     const char32_t *c = chars.data();
     return matches([c](int k) { return c[k]; }, static_cast<int>(chars.size()));
 }

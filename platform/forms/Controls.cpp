@@ -87,14 +87,6 @@ int mouseButtonOf(Qt::MouseButton button)
     return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
 }
 
-// The element type of a class property of the table.
-template <class T>
-const TypeInfo &classType(const char *name)
-{
-    static const TypeInfo type{name, Kind::Class, {}, nullptr, &T::staticClassInfo};
-    return type;
-}
-
 inline constexpr const char *kBorderStyleNames[] = {"bsNone",       "bsSingle",    "bsSizeable",
                                                     "bsDialog",     "bsToolWindow", "bsSizeToolWin"};
 inline constexpr TypeInfo tiFormBorderStyle{"TFormBorderStyle", Kind::Enum, kBorderStyleNames};

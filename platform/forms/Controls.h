@@ -448,6 +448,14 @@ TApplication *Application();
 // Registers the controls, forms and dialogs by name; again does no harm.
 void registerFormClasses();
 
+// The element type of a class property of the controls' and dialogs' tables.
+template <class T>
+const TypeInfo &classType(const char *name)
+{
+    static const TypeInfo type{name, classlib::Kind::Class, {}, nullptr, &T::staticClassInfo};
+    return type;
+}
+
 template <class F>
 void TControl::dispatch(F &&call)
 {

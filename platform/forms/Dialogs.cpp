@@ -32,13 +32,6 @@ inline constexpr const char *kPrintOptionNames[] = {"poPrintToFile", "poPageNums
 inline constexpr TypeInfo tiPrintOption{"TPrintDialogOption", Kind::Enum, kPrintOptionNames};
 inline constexpr TypeInfo tiPrintOptions{"TPrintDialogOptions", Kind::Set, {}, &tiPrintOption};
 
-template <class T>
-const TypeInfo &classType(const char *name)
-{
-    static const TypeInfo type{name, Kind::Class, {}, nullptr, &T::staticClassInfo};
-    return type;
-}
-
 } // namespace
 
 const ClassInfo &TCommonDialog::staticClassInfo()

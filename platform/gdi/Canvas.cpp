@@ -16,13 +16,6 @@ namespace platform::gdi {
 
 namespace {
 
-int roundInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(platform::roundHalfEven(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
-
 // Logical units per millimetre of the fixed mapping modes.
 double unitsPerMm(int mode)
 {
@@ -113,15 +106,15 @@ DeviceMetrics ScreenMetrics::metrics() const
         }
         const double dpi = screen->logicalDotsPerInch();
         if (mm.width() >= 1 && mm.height() >= 1) {
-            m.horzSize = roundInt(mm.width());
-            m.vertSize = roundInt(mm.height());
+            m.horzSize = roundToIntSaturated(mm.width());
+            m.vertSize = roundToIntSaturated(mm.height());
         } else {
-            m.horzSize = roundInt(m.horzRes * 25.4 / 96.0);
-            m.vertSize = roundInt(m.vertRes * 25.4 / 96.0);
+            m.horzSize = roundToIntSaturated(m.horzRes * 25.4 / 96.0);
+            m.vertSize = roundToIntSaturated(m.vertRes * 25.4 / 96.0);
         }
         if (dpi >= 1) {
-            m.logPixelsX = roundInt(screen->logicalDotsPerInchX());
-            m.logPixelsY = roundInt(screen->logicalDotsPerInchY());
+            m.logPixelsX = roundToIntSaturated(screen->logicalDotsPerInchX());
+            m.logPixelsY = roundToIntSaturated(screen->logicalDotsPerInchY());
         }
     }
     return m;
@@ -215,13 +208,13 @@ int Canvas::devicePenWidth() const
         return 1;
     // A pen wider than any device (one read from a file) covers it all the same;
     // the painter strokes no wider.
-    return std::clamp(roundInt(state_.pen.width * deviceScaleX()), 1, 1 << 14);
+    return std::clamp(roundToIntSaturated(state_.pen.width * deviceScaleX()), 1, 1 << 14);
 }
 
 QPoint Canvas::lpToDp(const QPoint &logical) const
 {
     const QPointF p = logicalToDevice().map(QPointF(logical));
-    return QPoint(roundInt(p.x()), roundInt(p.y()));
+    return QPoint(roundToIntSaturated(p.x()), roundToIntSaturated(p.y()));
 }
 
 QPointF Canvas::lpToDpF(const QPointF &logical) const
@@ -236,7 +229,7 @@ QPoint Canvas::dpToLp(const QPoint &device) const
     if (!ok)
         return QPoint();
     const QPointF p = inv.map(QPointF(device));
-    return QPoint(roundInt(p.x()), roundInt(p.y()));
+    return QPoint(roundToIntSaturated(p.x()), roundToIntSaturated(p.y()));
 }
 
 const std::optional<QRegion> &Canvas::effectiveClip() const
@@ -463,9 +456,9 @@ Size Canvas::textExtent(const QString &text) const
         return {};
     const TextLayout l = layoutText(text);
     const double sx = deviceScaleX(), sy = deviceScaleY();
-    const int w = roundInt(l.width);
-    const int h = roundInt(l.ascent) + roundInt(l.descent);
-    return Size{sx > 0 ? roundInt(w / sx) : 0, sy > 0 ? roundInt(h / sy) : 0};
+    const int w = roundToIntSaturated(l.width);
+    const int h = roundToIntSaturated(l.ascent) + roundToIntSaturated(l.descent);
+    return Size{sx > 0 ? roundToIntSaturated(w / sx) : 0, sy > 0 ? roundToIntSaturated(h / sy) : 0};
 }
 
 TextMetrics Canvas::textMetrics() const
@@ -475,8 +468,8 @@ TextMetrics Canvas::textMetrics() const
     if (sy <= 0)
         return {};
     TextMetrics m;
-    m.ascent = roundInt(roundInt(l.ascent) / sy);
-    m.descent = roundInt(roundInt(l.descent) / sy);
+    m.ascent = roundToIntSaturated(roundToIntSaturated(l.ascent) / sy);
+    m.descent = roundToIntSaturated(roundToIntSaturated(l.descent) / sy);
     m.height = m.ascent + m.descent;
     return m;
 }
@@ -508,7 +501,7 @@ QFont Canvas::deviceFont(const LogFont &lf) const
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setKerning(false);
     const double em = deviceEm(lf);
-    f.setPixelSize(std::max(1, roundInt(em)));
+    f.setPixelSize(std::max(1, roundToIntSaturated(em)));
     f.setWeight(static_cast<QFont::Weight>(std::clamp(lf.weight <= 0 ? 400 : lf.weight, 1, 1000)));
     f.setItalic(lf.italic);
     f.setUnderline(lf.underline);
@@ -520,7 +513,7 @@ QFont Canvas::deviceFont(const LogFont &lf) const
         const double avg = fm.averageCharWidth();
         const double want = lf.width * deviceScaleX();
         if (avg > 0)
-            f.setStretch(std::clamp(roundInt(want / avg * 100), 1, 4000));
+            f.setStretch(std::clamp(roundToIntSaturated(want / avg * 100), 1, 4000));
     }
     return f;
 }
@@ -542,7 +535,7 @@ Canvas::DeviceFontCache &Canvas::cachedDeviceFont() const
         c->em = deviceEm(state_.font);
         c->symbol = isSymbolFace(state_.font.faceName);
         c->metrics.emplace(c->qfont);
-        if (roundInt(c->em) >= 1) {
+        if (roundToIntSaturated(c->em) >= 1) {
             c->ascent = c->metrics->ascent();
             c->descent = c->metrics->descent();
         }
@@ -557,7 +550,7 @@ Canvas::TextLayout Canvas::layoutFont(const QString &text, const DeviceFontCache
     TextLayout l{cached.qfont};
     l.shown = cached.symbol ? symbolFontText(text) : text;
     // A font below one pixel shows nothing and measures nothing.
-    l.visible = roundInt(cached.em) >= 1;
+    l.visible = roundToIntSaturated(cached.em) >= 1;
     if (!l.visible)
         return l;
     l.ascent = cached.ascent;
@@ -811,7 +804,7 @@ void Canvas::apply(const RecordView &r)
         const QRectF dr = t.mapRect(QRectF(QPointF(r.rect.left, r.rect.top), QPointF(r.rect.right, r.rect.bottom)));
         // Held far beyond any device, where regions still work (a picture
         // read from a file may clip anywhere).
-        auto edge = [](double v) { return roundInt(std::clamp(v, -268435456.0, 268435456.0)); };
+        auto edge = [](double v) { return roundToIntSaturated(std::clamp(v, -268435456.0, 268435456.0)); };
         const QRect d(QPoint(edge(dr.left()), edge(dr.top())), QPoint(edge(dr.right()) - 1, edge(dr.bottom()) - 1));
         const QRegion rr(d.normalized());
         s.clip = s.clip ? (*s.clip & rr) : rr;

@@ -15,13 +15,6 @@ namespace platform::gdi {
 
 namespace {
 
-int roundInt(double v)
-{
-    if (!(v == v))
-        return 0;
-    return static_cast<int>(platform::roundHalfEven(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
-
 // A device pixel edge of a box, held far beyond any picture (a picture read
 // from a file may draw anywhere, or nowhere that is a number).
 int deviceEdge(double v)
@@ -78,18 +71,18 @@ Metafile::Metafile(const DeviceMetrics &reference) : reference_(reference) {}
 
 int Metafile::width() const
 {
-    return roundInt(frame_.width() * static_cast<double>(reference_.horzRes) / (reference_.horzSize * 100.0));
+    return roundToIntSaturated(frame_.width() * static_cast<double>(reference_.horzRes) / (reference_.horzSize * 100.0));
 }
 
 int Metafile::height() const
 {
-    return roundInt(frame_.height() * static_cast<double>(reference_.vertRes) / (reference_.vertSize * 100.0));
+    return roundToIntSaturated(frame_.height() * static_cast<double>(reference_.vertRes) / (reference_.vertSize * 100.0));
 }
 
 void Metafile::setSizeInPixels(int width, int height)
 {
-    frame_ = Rect{0, 0, roundInt(width * (reference_.horzSize * 100.0) / reference_.horzRes),
-                  roundInt(height * (reference_.vertSize * 100.0) / reference_.vertRes)};
+    frame_ = Rect{0, 0, roundToIntSaturated(width * (reference_.horzSize * 100.0) / reference_.horzRes),
+                  roundToIntSaturated(height * (reference_.vertSize * 100.0) / reference_.vertRes)};
 }
 
 void Metafile::clear()
@@ -191,8 +184,8 @@ void MetafileCanvas::finish()
         if (bounds_.right > bounds_.left && bounds_.bottom > bounds_.top) {
             const double kx = ref.horzSize * 100.0 / ref.horzRes;
             const double ky = ref.vertSize * 100.0 / ref.vertRes;
-            target_->setFrame(Rect{roundInt(bounds_.left * kx), roundInt(bounds_.top * ky),
-                                   roundInt(bounds_.right * kx), roundInt(bounds_.bottom * ky)});
+            target_->setFrame(Rect{roundToIntSaturated(bounds_.left * kx), roundToIntSaturated(bounds_.top * ky),
+                                   roundToIntSaturated(bounds_.right * kx), roundToIntSaturated(bounds_.bottom * ky)});
         }
     }
 }
@@ -517,7 +510,7 @@ std::vector<int> MetafileCanvas::advances(const QString &text) const
             continue;
         }
         at += k < l.advances.size() ? l.advances[k++] : 0.0;
-        const int next = sx > 0 ? roundInt(at / sx) : 0;
+        const int next = sx > 0 ? roundToIntSaturated(at / sx) : 0;
         out.push_back(next - done);
         done = next;
     }
@@ -537,14 +530,14 @@ void MetafileCanvas::emitState()
     if (pen.width > 1 && pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT)
         pen.style = PS_SOLID;
     if (pen.width > 0)
-        pen.width = std::max(1, roundInt(pen.width * sx));
+        pen.width = std::max(1, roundToIntSaturated(pen.width * sx));
     LogFont font = s.font;
     if (font.height != 0) {
-        const int h = roundInt(std::abs(font.height) * sy);
+        const int h = roundToIntSaturated(std::abs(font.height) * sy);
         font.height = (font.height < 0 ? -1 : 1) * std::max(1, h);
     }
     if (font.width != 0)
-        font.width = std::max(1, roundInt(font.width * sx));
+        font.width = std::max(1, roundToIntSaturated(font.width * sx));
 
     auto value = [&](int type, std::int64_t v) {
         RecordView m;
@@ -606,7 +599,7 @@ void MetafileCanvas::flatten(const RecordView &r)
         return;
     auto map = [&](const QPoint &p) {
         const QPointF q = toOurs.map(QPointF(p));
-        return QPoint(roundInt(q.x()), roundInt(q.y()));
+        return QPoint(roundToIntSaturated(q.x()), roundToIntSaturated(q.y()));
     };
     emitState();
     RecordView out = r;
@@ -643,14 +636,14 @@ void MetafileCanvas::flatten(const RecordView &r)
             int done = 0;
             for (const int a : r.counts) {
                 at += a;
-                const int next = roundInt(at * scale);
+                const int next = roundToIntSaturated(at * scale);
                 dx.push_back(next - done);
                 done = next;
             }
         } else {
             dx = advances(r.text());
             for (int &a : dx)
-                a = roundInt(a * scale);
+                a = roundToIntSaturated(a * scale);
         }
         out.counts = dx;
         if (r.value & (ETO_OPAQUE | ETO_CLIPPED)) {

@@ -20,7 +20,7 @@ namespace platform::gdi {
 
 namespace {
 
-int roundInt(double v)
+int roundToPainterInt(double v)
 {
     if (!(v == v))
         return 0;
@@ -75,8 +75,8 @@ DeviceMetrics PainterCanvas::metricsOf(const QPaintDevice &device)
     m.vertRes = std::max(1, device.height());
     m.logPixelsX = std::max(1, device.logicalDpiX());
     m.logPixelsY = std::max(1, device.logicalDpiY());
-    m.horzSize = device.widthMM() > 0 ? device.widthMM() : std::max(1, roundInt(m.horzRes * 25.4 / m.logPixelsX));
-    m.vertSize = device.heightMM() > 0 ? device.heightMM() : std::max(1, roundInt(m.vertRes * 25.4 / m.logPixelsY));
+    m.horzSize = device.widthMM() > 0 ? device.widthMM() : std::max(1, roundToPainterInt(m.horzRes * 25.4 / m.logPixelsX));
+    m.vertSize = device.heightMM() > 0 ? device.heightMM() : std::max(1, roundToPainterInt(m.vertRes * 25.4 / m.logPixelsY));
     return m;
 }
 
@@ -188,7 +188,7 @@ void PainterCanvas::drawShape(QPainter &p, const RecordView &r, const Ink &ink)
     const QTransform t = logicalToDevice();
     auto dev = [&](const QPoint &lp) {
         const QPointF d = clampPoint(mapPoint(t, QPointF(lp)));
-        return QPointF(roundInt(d.x()), roundInt(d.y()));
+        return QPointF(roundToPainterInt(d.x()), roundToPainterInt(d.y()));
     };
     const QPen &pen = qpen(ink.pen);
     const bool hasPen = pen.style() != Qt::NoPen;
@@ -539,7 +539,7 @@ void PainterCanvas::drawBits(const RecordView &r)
     const QTransform t = logicalToDevice();
     const QPointF a = clampPoint(t.map(QPointF(r.rect.left, r.rect.top)));
     const QPointF b = clampPoint(t.map(QPointF(r.rect.right, r.rect.bottom)));
-    int x0 = roundInt(a.x()), y0 = roundInt(a.y()), x1 = roundInt(b.x()), y1 = roundInt(b.y());
+    int x0 = roundToPainterInt(a.x()), y0 = roundToPainterInt(a.y()), x1 = roundToPainterInt(b.x()), y1 = roundToPainterInt(b.y());
     const bool mirrorX = x1 < x0, mirrorY = y1 < y0;
     if (mirrorX) std::swap(x0, x1);
     if (mirrorY) std::swap(y0, y1);
@@ -791,7 +791,7 @@ bool PainterCanvas::stampFigure(const RecordView &r, const Ink &ink, const Stamp
 {
     const QTransform &t = style.toDevice;
     // As drawShape places the figure: held far inside the range where
-    // adding 1.5 · 2^52 rounds halves to even, as roundInt does.
+    // adding 1.5 · 2^52 rounds halves to even, as roundToPainterInt does.
     auto round = [](double v) {
         constexpr double shift = 0x1.8p52;
         return v == v ? static_cast<int>((std::clamp(v, -kFar, kFar) + shift) - shift) : 0;
@@ -867,7 +867,7 @@ void PainterCanvas::devicePolygon(const RecordView &r, QPolygonF &out) const
     out.reserve(static_cast<qsizetype>(r.points.size()));
     for (const QPoint &q : r.points) {
         const QPointF d = clampPoint(mapPoint(t, QPointF(q)));
-        out << QPointF(roundInt(d.x()), roundInt(d.y()));
+        out << QPointF(roundToPainterInt(d.x()), roundToPainterInt(d.y()));
     }
 }
 

@@ -34,11 +34,6 @@ enum WmfFunction : std::uint16_t {
     META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43, META_CREATEPALETTE = 0x00F7,
 };
 
-int roundInt(double v)
-{
-    return static_cast<int>(platform::roundHalfEven(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
-
 int clamp16(int v)
 {
     return std::clamp(v, -kLimit, kLimit);
@@ -123,8 +118,8 @@ std::vector<std::vector<QPoint>> clipPolyline(std::span<const QPoint> pts)
             flush();
             continue;
         }
-        const QPoint a(roundInt(x0 + t0 * dx), roundInt(y0 + t0 * dy));
-        const QPoint b(roundInt(x0 + t1 * dx), roundInt(y0 + t1 * dy));
+        const QPoint a(roundToIntSaturated(x0 + t0 * dx), roundToIntSaturated(y0 + t0 * dy));
+        const QPoint b(roundToIntSaturated(x0 + t1 * dx), roundToIntSaturated(y0 + t1 * dy));
         if (run.empty() || run.back() != a) {
             flush();
             run.push_back(a);
@@ -377,8 +372,8 @@ private:
                 return;
             // The clip's box, in our units (it arrives in device pixels).
             const QRect b = r.region().boundingRect();
-            const Rect u{clamp16(roundInt(b.left() * kx_)), clamp16(roundInt(b.top() * ky_)),
-                         clamp16(roundInt((b.right() + 1.0) * kx_)), clamp16(roundInt((b.bottom() + 1.0) * ky_))};
+            const Rect u{clamp16(roundToIntSaturated(b.left() * kx_)), clamp16(roundToIntSaturated(b.top() * ky_)),
+                         clamp16(roundToIntSaturated((b.right() + 1.0) * kx_)), clamp16(roundToIntSaturated((b.bottom() + 1.0) * ky_))};
             // Also a clip of the whole picture is written: what was drawn
             // past the picture's frame stays cut off when it plays.
             clipRect_ = u;
@@ -422,7 +417,7 @@ private:
                     ring.emplace_back(r.points[at]);
                 std::vector<QPoint> clipped;
                 for (const QPointF &p : clipPolygon(ring))
-                    clipped.emplace_back(roundInt(p.x()), roundInt(p.y()));
+                    clipped.emplace_back(roundToIntSaturated(p.x()), roundToIntSaturated(p.y()));
                 if (clipped.size() >= 2)
                     rings.push_back(std::move(clipped));
             }
@@ -493,8 +488,8 @@ private:
                 const double fy = static_cast<double>(s.height()) / d.height();
                 const int l = clamp16(d.left), rr = clamp16(d.right), t = clamp16(d.top), bb = clamp16(d.bottom);
                 // The file keeps the source in 16 bits too.
-                s = QRect(clamp16(roundInt(s.x() + (l - d.left) * fx)), clamp16(roundInt(s.y() + (t - d.top) * fy)),
-                          clamp16(roundInt((rr - l) * fx)), clamp16(roundInt((bb - t) * fy)));
+                s = QRect(clamp16(roundToIntSaturated(s.x() + (l - d.left) * fx)), clamp16(roundToIntSaturated(s.y() + (t - d.top) * fy)),
+                          clamp16(roundToIntSaturated((rr - l) * fx)), clamp16(roundToIntSaturated((bb - t) * fy)));
                 d = Rect{l, t, rr, bb};
                 if (d.width() == 0 || d.height() == 0 || s.width() == 0 || s.height() == 0)
                     break;
@@ -545,8 +540,8 @@ QByteArray Metafile::toWmf() const
     // 0.01 mm units while they fit 16 bits, coarser units for larger pictures.
     const int longest = std::max(W, H);
     const int inch = longest <= kLimit ? 2540 : std::max(1, static_cast<int>(2540LL * kLimit / longest));
-    const int wu = std::max(1, roundInt(W * static_cast<double>(inch) / 2540.0));
-    const int hu = std::max(1, roundInt(H * static_cast<double>(inch) / 2540.0));
+    const int wu = std::max(1, roundToIntSaturated(W * static_cast<double>(inch) / 2540.0));
+    const int hu = std::max(1, roundToIntSaturated(H * static_cast<double>(inch) / 2540.0));
     // Play the picture onto a recording canvas whose logical units are ours:
     // every record comes out in those units with its state made explicit.
     Metafile flat(reference_);
@@ -557,11 +552,11 @@ QByteArray Metafile::toWmf() const
         MetafileCanvas c(flat);
         c.setMapMode(MM_ANISOTROPIC);
         c.setWindowExt(wu, hu);
-        c.setViewportExt(std::max(1, roundInt(pxW)), std::max(1, roundInt(pxH)));
+        c.setViewportExt(std::max(1, roundToIntSaturated(pxW)), std::max(1, roundToIntSaturated(pxH)));
         c.drawMetafile(*this, Rect{0, 0, wu, hu});
     }
-    const double kx = pxW > 0 ? wu / std::max(1.0, static_cast<double>(roundInt(pxW))) : 1;
-    const double ky = pxH > 0 ? hu / std::max(1.0, static_cast<double>(roundInt(pxH))) : 1;
+    const double kx = pxW > 0 ? wu / std::max(1.0, static_cast<double>(roundToIntSaturated(pxW))) : 1;
+    const double ky = pxH > 0 ? hu / std::max(1.0, static_cast<double>(roundToIntSaturated(pxH))) : 1;
     return WmfWriter(flat, wu, hu, inch, kx, ky).write();
 }
 
@@ -611,8 +606,8 @@ std::optional<Metafile> readWmf(const QByteArray &d, QString *error)
     if (placeable) {
         if (inch <= 0 || box.width() == 0 || box.height() == 0)
             return fail(QStringLiteral("Файл повреждён"));
-        const int wmm = roundInt(std::abs(box.width()) * 2540.0 / inch);
-        const int hmm = roundInt(std::abs(box.height()) * 2540.0 / inch);
+        const int wmm = roundToIntSaturated(std::abs(box.width()) * 2540.0 / inch);
+        const int hmm = roundToIntSaturated(std::abs(box.height()) * 2540.0 / inch);
         m.setMmSize(wmm, hmm);
         value(EMR_SETMAPMODE, MM_ANISOTROPIC);
         point(EMR_SETWINDOWORGEX, box.left, box.top);

@@ -2,6 +2,7 @@
 
 #include "platform/DateTimeFormat.h"
 #include "platform/NumberFormat.h"
+#include "platform/TextCodec.h"
 #include "platform/TextFormat.h"
 #include "platform/UserAnswers.h"
 #include "reports/build/BandRuntime.h"
@@ -61,17 +62,6 @@ double calcDate(ReportLibrary &library, const QString &text)
 int datePart(ReportLibrary &library, const QString &text, QStringView pattern)
 {
     return platform::formatDateTime(pattern, calcDate(library, text)).toInt();
-}
-
-// Trims characters up to the blank at both ends.
-QString trimmed(const QString &s)
-{
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from].unicode() <= u' ')
-        ++from;
-    while (to > from && s[to - 1].unicode() <= u' ')
-        --to;
-    return s.mid(from, to - from);
 }
 
 // A message box of the platform's style flags: the buttons in the low four
@@ -326,7 +316,7 @@ void StdFunctionLibrary::DoFunction(int number, const QString &p1, const QString
         break;
     }
     case fnTrim:
-        result = Variant(trimmed(CalcArgumentText(Context, p1)));
+        result = Variant(platform::trimBlank(CalcArgumentText(Context, p1)).toString());
         break;
     default:
         break;

@@ -13,7 +13,7 @@ namespace {
 
 enum class Kind { Text, Line, Rectangle, Picture };
 
-Kind kindOf(View &view)
+Kind kindOfView(View &view)
 {
     if (dynamic_cast<MemoView *>(&view))
         return Kind::Text;
@@ -59,7 +59,7 @@ void TfrIEMatrix::setStyle(TfrIEMObject &obj, int index)
 int TfrIEMatrix::addStyle(View &view)
 {
     auto style = std::make_unique<TfrIEMStyle>();
-    switch (kindOf(view)) {
+    switch (kindOfView(view)) {
     case Kind::Text: {
         auto &memo = static_cast<MemoView &>(view);
         style->Font = memo.Font;
@@ -99,7 +99,7 @@ void TfrIEMatrix::addPosition(std::vector<TfrIEMPos> &list, double value)
 
 void TfrIEMatrix::AddObject(View &view)
 {
-    const Kind kind = kindOf(view);
+    const Kind kind = kindOfView(view);
     if (kind == Kind::Rectangle) {
         // A rectangle is exported as what a grid can hold: its four sides as
         // frame lines, or a filled cell framed all round.

@@ -22,7 +22,7 @@ bool isLetter(QChar c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-bool isNameChar(QChar c)
+bool isWordChar(QChar c)
 {
     return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
 }
@@ -156,7 +156,7 @@ private:
         if (at >= buf_.size() || !isLetter(buf_[at]))
             return false;
         qsizetype q = at;
-        while (q < buf_.size() && isNameChar(buf_[q]))
+        while (q < buf_.size() && isWordChar(buf_[q]))
             ++q;
         return q >= buf_.size() || buf_[q] != u'(';
     }
@@ -219,7 +219,7 @@ private:
         getWord();
         const qsizetype at = wordStart_;
         qsizetype q = at;
-        while (q < buf_.size() && isNameChar(buf_[q]))
+        while (q < buf_.size() && isWordChar(buf_[q]))
             ++q;
         const QString name = buf_.mid(at, q - at);
         QString index;
@@ -430,14 +430,14 @@ private:
             relation();
             return;
         }
-        if (w.startsWith(u"NOT") && (at + 3 >= n || !isNameChar(buf_[at + 3]))) {
+        if (w.startsWith(u"NOT") && (at + 3 >= n || !isWordChar(buf_[at + 3]))) {
             cur_ = at + 3;
             relation();
             return;
         }
         if (isLetter(c)) {
             qsizetype q = at;
-            while (q < n && isNameChar(buf_[q]))
+            while (q < n && isWordChar(buf_[q]))
                 ++q;
             if (q < n && buf_[q] == u'(') {
                 cur_ = q + 1;

@@ -23,7 +23,6 @@ bool hasStretched(int t) { return inTypes(t, {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11,
 bool hasFormNewPage(int t) { return inTypes(t, {0, 1, 5, 6, 8, 9, 11, 12, 16}); }
 bool hasBreaked(int t) { return inTypes(t, {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 21}); }
 bool hasRepeatHeader(int t) { return inTypes(t, {4, 7, 10, 16, 18}); }
-bool isDataBand(int t) { return inTypes(t, {5, 8, 11}); }
 
 const struct {
     const char *name;

@@ -54,7 +54,7 @@ QString readShortText(QIODevice &stream)
     return platform::fromCp1251(ReadStreamBytes(stream, n));
 }
 
-QString upper(const QString &text)
+QString cacheKey(const QString &text)
 {
     return platform::ansiUpperCase(text);
 }
@@ -107,7 +107,7 @@ void DataDictionary::Clear()
 
 void DataDictionary::AddCacheItem(const QString &name, platform::db::DataSet *dataSet, const QString &field)
 {
-    cache_.insert(upper(name), CacheItem{dataSet, field});
+    cache_.insert(cacheKey(name), CacheItem{dataSet, field});
 }
 
 void DataDictionary::SaveToStream(QIODevice &stream) const
@@ -213,7 +213,7 @@ bool DataDictionary::SaveToFile(const QString &fileName) const
 
 bool DataDictionary::IsVariable(const QString &name)
 {
-    if (cache_.contains(upper(name)))
+    if (cache_.contains(cacheKey(name)))
         return true;
     const int index = Variables.IndexOf(name);
     if (index >= 0) {
@@ -255,7 +255,7 @@ bool DataDictionary::IsVariable(const QString &name)
 
 Variant DataDictionary::GetValue(const QString &name)
 {
-    const auto cached = cache_.constFind(upper(name));
+    const auto cached = cache_.constFind(cacheKey(name));
     if (cached != cache_.constEnd()) {
         platform::db::DataSet *dataSet = cached->DataSet;
         if (!dataSet)

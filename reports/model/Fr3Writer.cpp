@@ -68,13 +68,6 @@ private:
     QString text_;
 };
 
-// The bands that take their records from a data set: master, detail and
-// subdetail data.
-bool isDataBand(int type)
-{
-    return type == btMasterData || type == btDetailData || type == btSubDetailData;
-}
-
 // Whether the component is a report data set over that database data set.
 bool readsDataSet(const Dataset *d, const platform::db::DataSet *dataSet)
 {

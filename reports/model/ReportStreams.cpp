@@ -135,7 +135,7 @@ QString ReadStreamString(QIODevice &stream)
 
 namespace {
 
-QByteArray limited(const QString &text)
+QByteArray streamStringBytes(const QString &text)
 {
     QByteArray bytes = platform::toCp1251(text);
     if (bytes.size() > 0xFFFF)
@@ -147,7 +147,7 @@ QByteArray limited(const QString &text)
 
 void WriteStreamString(QIODevice &stream, const QString &text)
 {
-    const QByteArray bytes = limited(text);
+    const QByteArray bytes = streamStringBytes(text);
     WriteStreamWord(stream, static_cast<quint16>(bytes.size()));
     writeExact(stream, bytes.constData(), bytes.size());
     WriteStreamByte(stream, 0);
@@ -197,7 +197,7 @@ void WriteMemo(QIODevice &stream, const QStringList &lines)
         return;
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray bytes = limited(lines[i]);
+        const QByteArray bytes = streamStringBytes(lines[i]);
         WriteStreamWord(stream, static_cast<quint16>(bytes.size()));
         writeExact(stream, bytes.constData(), bytes.size());
         WriteStreamByte(stream, i + 1 < lines.size() ? 13 : 0);
@@ -231,7 +231,7 @@ QString ReadInfoString(QIODevice &stream)
 
 void WriteInfoString(QIODevice &stream, const QString &text)
 {
-    const QByteArray bytes = limited(text);
+    const QByteArray bytes = streamStringBytes(text);
     WriteStreamWord(stream, static_cast<quint16>(bytes.size()));
     writeExact(stream, bytes.constData(), bytes.size());
 }

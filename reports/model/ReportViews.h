@@ -120,6 +120,13 @@ enum BandType : int {
     btCrossFooter, btChild, btNone
 };
 
+// The bands that take their records from a data set: master, detail and
+// subdetail data.
+inline bool isDataBand(int type)
+{
+    return type == btMasterData || type == btDetailData || type == btSubDetailData;
+}
+
 // Band flag bits.
 enum BandFlag : quint16 {
     flBandStretched = 1,

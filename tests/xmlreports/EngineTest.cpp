@@ -1032,7 +1032,7 @@ size_t heapInUse()
 }
 
 // A report read from its XML text; the load's error lines are its errors.
-std::unique_ptr<TfrxReport> loadReport(XmlReportLibrary &lib, const QByteArray &body)
+std::unique_ptr<TfrxReport> loadSilentReport(XmlReportLibrary &lib, const QByteArray &body)
 {
     auto report = std::make_unique<TfrxReport>(lib);
     report->EngineOptions()->NewSilentMode = simSilent;
@@ -1145,7 +1145,7 @@ TEST(Engine, EndlessPagesEndWithAClearErrorInBoundedTimeAndMemory)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Started started;
-        std::unique_ptr<TfrxReport> report = loadReport(started.lib, c.page + "</TfrxReportPage>");
+        std::unique_ptr<TfrxReport> report = loadSilentReport(started.lib, c.page + "</TfrxReportPage>");
         ASSERT_TRUE(report->Errors().isEmpty()) << report->Errors().join(u'\n').toStdString();
         const auto began = std::chrono::steady_clock::now();
         const size_t heapBefore = heapInUse();
@@ -1283,7 +1283,7 @@ TEST(Engine, TextTooLongToLayOutIsBuiltCut)
 TEST(Engine, ReferenceToAnObjectOfAnotherClassIsNamedAndFailsTheBuild)
 {
     Started started;
-    std::unique_ptr<TfrxReport> report = loadReport(
+    std::unique_ptr<TfrxReport> report = loadSilentReport(
         started.lib,
         "<TfrxReportPage Name=\"Page1\">"
         "<TfrxMasterData Name=\"MasterData1\" Top=\"40\" Width=\"718\" Height=\"20\" RowCount=\"3\" Child=\"Child1\"/>"

@@ -25,13 +25,13 @@
 
 namespace xmlreports::ui {
 
-namespace {
-
 void centre(QWidget &w)
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         w.move(screen->availableGeometry().center() - w.rect().center());
 }
+
+namespace {
 
 template <typename W, typename... Args> W *placed(QWidget *parent, const QRect &geometry, const char *name,
                                                   Args &&...args)

@@ -213,4 +213,7 @@ private:
 // Makes them the library's preview windows (the library keeps them).
 void InstallReportDialogs(XmlReportLibrary &library);
 
+// Moves the window to the middle of the primary screen's free area.
+void centre(QWidget &w);
+
 } // namespace xmlreports::ui

@@ -26,12 +26,6 @@ QFont tahoma()
     return f;
 }
 
-void centre(QWidget &w)
-{
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        w.move(screen->availableGeometry().center() - w.rect().center());
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- progress
