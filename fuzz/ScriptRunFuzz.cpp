@@ -27,7 +27,7 @@ namespace {
 // The messages a script shows are answered without a word.
 class QuietAnswers : public platform::UnattendedAnswers {
 public:
-    int messageDlg(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
+    int messageBox(const QString &, platform::MsgType, unsigned, const QString &) override { return platform::mrOk; }
 };
 
 using platform::classlib::ClassInfo;
