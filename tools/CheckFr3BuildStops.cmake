@@ -123,17 +123,28 @@ file(WRITE ${WORK}/rows.fr3 [=[<?xml version="1.0" encoding="utf-8"?>
 file(READ ${WORK}/rows.fr3 text)
 string(REPLACE "TEMPDIR" "${WORK}/temp" text "${text}")
 file(WRITE ${WORK}/rows.fr3 "${text}")
+# A loaded machine can let the writing pass between two looks: the run is
+# then tried again, and only a run that was signalled counts.
 execute_process(COMMAND bash -c [=[
-"$1" build "$2" -o "$3/rows.fp3" & pid=$!
-while kill -0 $pid 2>/dev/null; do
-  if ls -l /proc/$pid/fd 2>/dev/null | grep -q " $3/"; then
-    kill -TERM $pid
+for try in 1 2 3 4 5; do
+  "$1" build "$2" -o "$3/rows.fp3" & pid=$!
+  signalled=
+  while kill -0 $pid 2>/dev/null; do
+    if ls -l /proc/$pid/fd 2>/dev/null | grep -q " $3/"; then
+      kill -TERM $pid
+      signalled=1
+      break
+    fi
+    sleep 0.01
+  done
+  wait $pid
+  rc=$?
+  if [ -n "$signalled" ]; then
     echo signalled
-    break
+    exit $rc
   fi
-  sleep 0.01
+  rm -f "$3/rows.fp3"
 done
-wait $pid
 ]=] check ${TOOL} ${WORK}/rows.fr3 ${WORK}/saving
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 file(GLOB left ${WORK}/saving/*)
