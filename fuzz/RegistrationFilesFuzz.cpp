@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // blanks at their ends an ini value: compare what the files can hold.
         std::vector<georef::RegPoint> points = first.points;
         for (georef::RegPoint &p : points) {
-            p.Label = p.Label.simplified();
+            // Quotes go first: a blank they leave at an end is trimmed too.
             p.Label.remove(u'"');
+            p.Label = p.Label.simplified();
             if (p.Label.isEmpty())
                 p.Label = QStringLiteral("Pt");
             // Numbers as the files write them (15 digits), pixels within
