@@ -68,5 +68,9 @@ function(tolvane_unity_library target)
   set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${units})
   # A source's types of an anonymous namespace are a header's to the compiler
   # once a unit includes the source; they stay the source's own.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  # GCC holds back inlining in a unit it counts as large (past
+  # large-unit-insns): a unit of eight sources is, where each source alone
+  # was not, and the script engine's loops ran a quarter slower for it. The
+  # bound is raised so that a unit inlines as its sources did alone.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage --param=large-unit-insns=10000000>)
 endfunction()
