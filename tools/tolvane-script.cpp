@@ -120,6 +120,17 @@ void bind(script::TfsScript &s)
                 });
 }
 
+// The number after the option at argv[i] (i moves to it): above 0 and
+// below `below`, else false.
+bool optionNumber(int argc, char **argv, int &i, double below, double &value)
+{
+    if (++i == argc)
+        return false;
+    char *end = nullptr;
+    value = std::strtod(argv[i], &end);
+    return *end == '\0' && value > 0 && value < below;
+}
+
 // The status a failure has where the tool is: 1 while the script is read
 // and compiled, 2 once it runs.
 int failureStatus = 1;
@@ -141,15 +152,11 @@ int run(int argc, char **argv)
                 return tools::wrongArguments("tolvane-script", "--language needs a name", kUsage);
             language = QString::fromLocal8Bit(argv[i]);
         } else if (std::strcmp(argv[i], "--time-limit") == 0) {
-            char *end = nullptr;
-            timeLimit = ++i == argc ? 0 : std::strtod(argv[i], &end);
-            if (i == argc || *end != '\0' || !(timeLimit > 0 && timeLimit < 1e9))
+            if (!optionNumber(argc, argv, i, 1e9, timeLimit))
                 return tools::wrongArguments("tolvane-script", "--time-limit needs a number of seconds above 0",
                                              kUsage);
         } else if (std::strcmp(argv[i], "--memory-limit") == 0) {
-            char *end = nullptr;
-            memoryLimit = ++i == argc ? 0 : std::strtod(argv[i], &end);
-            if (i == argc || *end != '\0' || !(memoryLimit > 0 && memoryLimit < 1e12))
+            if (!optionNumber(argc, argv, i, 1e12, memoryLimit))
                 return tools::wrongArguments("tolvane-script", "--memory-limit needs a number of megabytes above 0",
                                              kUsage);
         } else if (argv[i][0] == '-' && argv[i][1] != '\0') {

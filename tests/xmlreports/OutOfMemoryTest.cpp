@@ -19,6 +19,35 @@ using namespace xmltest;
 
 namespace {
 
+// In the bounded child: builds the report, which must fail with the
+// library's message alone, then asks for half the bound again and frees the
+// report. 0 when all went so; otherwise the step that did not.
+int buildOutOfMemory(const QByteArray &xml, std::uint64_t bound)
+{
+    {
+        TestLibrary lib;
+        auto report = std::make_unique<TfrxReport>(lib);
+        report->EngineOptions()->NewSilentMode = simSilent;
+        platform::classlib::TMemoryStream stream;
+        stream.Write(xml.constData(), xml.size());
+        stream.SetPosition(0);
+        report->LoadFromStream(stream);
+        if (!report->Errors().isEmpty())
+            return 9;
+        if (report->BuildReport())
+            return 10;
+        if (report->Errors() != QStringList{QStringLiteral("Недостаточно памяти")})
+            return 11;
+        try {
+            ::operator delete(::operator new(bound / 2));
+        } catch (const std::bad_alloc &) {
+            return 12;
+        }
+        report.reset();
+    }
+    return 0;
+}
+
 // The band's event procedure fills a list until the memory runs out: the
 // build fails with the library's message in its error list, the list the
 // script made is freed (half the bound can be had again at once), and the
@@ -42,30 +71,7 @@ TEST(OutOfMemory, AReportWhoseScriptRunsOutOfMemoryIsNotBuiltAndEndsInOrder)
         "</TfrxMasterData>\n</TfrxReportPage>\n</TfrxReport>\n";
     for (const std::uint64_t megabytes : {48, 64, 80, 112, 160}) {
         const std::uint64_t bound = megabytes << 20;
-        const int status = testsupport::runWithMemoryLimit(bound, [&xml, bound] {
-            {
-                TestLibrary lib;
-                auto report = std::make_unique<TfrxReport>(lib);
-                report->EngineOptions()->NewSilentMode = simSilent;
-                platform::classlib::TMemoryStream stream;
-                stream.Write(xml.constData(), xml.size());
-                stream.SetPosition(0);
-                report->LoadFromStream(stream);
-                if (!report->Errors().isEmpty())
-                    return 9;
-                if (report->BuildReport())
-                    return 10;
-                if (report->Errors() != QStringList{QStringLiteral("Недостаточно памяти")})
-                    return 11;
-                try {
-                    ::operator delete(::operator new(bound / 2));
-                } catch (const std::bad_alloc &) {
-                    return 12;
-                }
-                report.reset();
-            }
-            return 0;
-        });
+        const int status = testsupport::runWithMemoryLimit(bound, [&xml, bound] { return buildOutOfMemory(xml, bound); });
         EXPECT_EQ(status, 0) << megabytes << " MB";
     }
 }
@@ -93,30 +99,7 @@ TEST(OutOfMemory, AReportWhoseEventKeepsObjectsIsStoppedAtTheBudgetAtEveryBound)
         "</TfrxMasterData>\n</TfrxReportPage>\n</TfrxReport>\n";
     for (const std::uint64_t kb : {100000, 125000, 160000, 210000, 280000, 380000, 520000, 750000, 1150000, 2000000}) {
         const std::uint64_t bound = kb * 1024;
-        const int status = testsupport::runWithMemoryLimit(bound, [&xml, bound] {
-            {
-                TestLibrary lib;
-                auto report = std::make_unique<TfrxReport>(lib);
-                report->EngineOptions()->NewSilentMode = simSilent;
-                platform::classlib::TMemoryStream stream;
-                stream.Write(xml.constData(), xml.size());
-                stream.SetPosition(0);
-                report->LoadFromStream(stream);
-                if (!report->Errors().isEmpty())
-                    return 9;
-                if (report->BuildReport())
-                    return 10;
-                if (report->Errors() != QStringList{QStringLiteral("Недостаточно памяти")})
-                    return 11;
-                try {
-                    ::operator delete(::operator new(bound / 2));
-                } catch (const std::bad_alloc &) {
-                    return 12;
-                }
-                report.reset();
-            }
-            return 0;
-        });
+        const int status = testsupport::runWithMemoryLimit(bound, [&xml, bound] { return buildOutOfMemory(xml, bound); });
         EXPECT_EQ(status, 0) << kb << " KB";
     }
 }
