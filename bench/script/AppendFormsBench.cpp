@@ -32,8 +32,9 @@ struct Form {
     const char *text;
 };
 
-const Form kPieces{"PascalScript", "var s: String; i: Integer;\nbegin\n  s := '';\n"
-                                   "  for i := 1 to %1 do s := s + 'abcdefghijklmnopqr' + IntToStr(i) + ';';\nend."};
+const Form kPieces{"PascalScript",
+                   "var s: String; i: Integer;\nbegin\n  s := '';\n"
+                   "  for i := 1 to %1 do s := s + 'abcdefghijklmnopqr' + IntToStr(i) + ';';\nend."};
 const Form kResult{"PascalScript",
                    "var s: String;\nfunction Build(n: Integer): String;\nvar i: Integer;\nbegin\n"
                    "  for i := 1 to n do Result := Result + 'abcdefghijklmnopqr' + IntToStr(i) + ';';\nend;\n"
@@ -55,8 +56,9 @@ const Form kListLine{"PascalScript",
                      "var L: TStringList; i: Integer;\nbegin\n  L := TStringList.Create;\n  L.Add('');\n"
                      "  for i := 1 to %1 do L[0] := L[0] + 'abcdefghijklmnopqr' + IntToStr(i) + ';';\n"
                      "  L.Free;\nend."};
-const Form kCompound{"D++Eviviz", "string a[2];\nint i;\n{\n  a[0] = \"\";\n"
-                                  "  for (i = 1; i <= %1; i++) a[0] += \"abcdefghijklmnopqr\" + IntToStr(i) + \";\";\n}\n"};
+const Form kCompound{"D++Eviviz",
+                     "string a[2];\nint i;\n{\n  a[0] = \"\";\n"
+                     "  for (i = 1; i <= %1; i++) a[0] += \"abcdefghijklmnopqr\" + IntToStr(i) + \";\";\n}\n"};
 const Form kJScript{"JScript", "var s = \"\";\n"
                                "for (var i = 1; i <= %1; i++) s = s + \"abcdefghijklmnopqr\" + IntToStr(i) + \";\";\n"};
 const Form kBasic{"ZoridEdodud", "Dim s As String, i\ns = \"\"\n"
@@ -132,19 +134,31 @@ void BM_AppendLuaTableConcat(benchmark::State &state)
     }
 }
 
-} // namespace
+// Registered in the order above, Lua last.
+const int kRegistered = [] {
+    const struct {
+        const char *name;
+        const Form *form;
+    } forms[] = {{"BM_AppendForm/Pieces", &kPieces},
+                 {"BM_AppendForm/Result", &kResult},
+                 {"BM_AppendForm/Local", &kLocal},
+                 {"BM_AppendForm/Element", &kElement},
+                 {"BM_AppendForm/Element2D", &kElement2D},
+                 {"BM_AppendForm/VariantArrayElement", &kVariantElement},
+                 {"BM_AppendForm/StringListLine", &kListLine},
+                 {"BM_AppendForm/CLikeCompound", &kCompound},
+                 {"BM_AppendForm/JScriptPieces", &kJScript},
+                 {"BM_AppendForm/BasicJoin", &kBasic}};
+    for (const auto &f : forms)
+        benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AppendLuaTableConcat", BM_AppendLuaTableConcat)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    return 0;
+}();
 
-BENCHMARK_CAPTURE(BM_AppendForm, Pieces, kPieces)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, Result, kResult)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, Local, kLocal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, Element, kElement)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, Element2D, kElement2D)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, VariantArrayElement, kVariantElement)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, StringListLine, kListLine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, CLikeCompound, kCompound)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, JScriptPieces, kJScript)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_AppendForm, BasicJoin, kBasic)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendLuaTableConcat)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+} // namespace
