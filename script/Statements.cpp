@@ -207,18 +207,20 @@ void TfsAssignAppendStmt::Execute()
         // target's text followed by them: they are gathered in tail and
         // appended once, in place where the target lets go of its text.
         QString tail;
+        const auto gather = [&made, &tail](const QString &text) {
+            CheckStringLength(qint64(made.rawString().size()) + tail.size() + text.size());
+            CountWork(text.size());
+            // The gathered pieces are a text of their own for a moment.
+            if (!tail.isEmpty() && tail.size() + text.size() > tail.capacity())
+                platform::reserveMemory(platform::textBytes(qint64(tail.size()) + text.size()));
+            tail += text;
+        };
         for (; i < pieces.size(); ++i) {
             const Variant r = pieces[i].Node->GetValue();
-            const qint64 length = made.rawString().size() + tail.size();
             if (pieces[i].Join) {
-                const QString text = r.toString();
-                CheckStringLength(length + text.size());
-                CountWork(text.size());
-                tail += text;
+                gather(r.toString());
             } else if (r.type() == VarType::String || r.isEmpty()) {
-                CheckStringLength(length + r.rawString().size());
-                CountWork(r.rawString().size());
-                tail += r.rawString();
+                gather(r.rawString());
             } else {
                 // A number, Null, a wide string: the operator's own rules
                 // from here on, on what it would have made so far.
