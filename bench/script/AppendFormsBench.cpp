@@ -4,7 +4,7 @@
 // a function's Result, a procedure's local, an element of a declared array,
 // a 2-D element, a Variant array's element, a string list's line, the C-like
 // a[0] += x, JScript's s = s + a + b and the BASIC-like s = s & a & b. Each
-// figure is the best of three runs in processor time; the counters give
+// figure is the best of five runs in processor time; the counters give
 // both figures in milliseconds and their ratio, which stays near 4 for a
 // linear append (a copy of the whole text each pass would make it 16).
 //
@@ -64,7 +64,7 @@ const Form kJScript{"JScript", "var s = \"\";\n"
 const Form kBasic{"ZoridEdodud", "Dim s As String, i\ns = \"\"\n"
                                  "For i = 1 To %1\n  s = s & \"abcdefghijklmnopqr\" & i & \";\"\nNext\n"};
 
-// The best of three runs of the form at the given passes, in seconds.
+// The best of five runs of the form at the given passes, in seconds.
 double bestRun(benchmark::State &state, const Form &form, int passes)
 {
     script::ScriptLibrary library;
@@ -80,7 +80,7 @@ double bestRun(benchmark::State &state, const Form &form, int passes)
         return 0;
     }
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         const double start = bench::processorSeconds();
         s.Execute();
         best = std::min(best, bench::processorSeconds() - start);
@@ -118,7 +118,7 @@ void BM_AppendLuaTableConcat(benchmark::State &state)
                               "  for i = 1, n do t[#t + 1] = 'abcdefghijklmnopqr' .. i .. ';' end\n"
                               "  local s = table.concat(t)\n  return os.clock() - t0\nend\n"
                               "local function best(n)\n  local b = math.huge\n"
-                              "  for r = 1, 3 do b = math.min(b, run(n)) end\n  return b\nend\n"
+                              "  for r = 1, 5 do b = math.min(b, run(n)) end\n  return b\nend\n"
                               "io.write(string.format('%.6f %.6f', best(%1), best(%2)))")
                               .arg(kPasses)
                               .arg(4 * kPasses);
