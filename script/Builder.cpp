@@ -315,18 +315,30 @@ void TfsBuilder::buildAssignment(TfsXMLItem *element, TfsScript *script, TfsStat
         join = op == "&";
     }
     std::unique_ptr<TfsAssignmentStmt> s;
-    switch (op.isEmpty() ? ' ' : op[0]) {
-    case '*': s = std::make_unique<TfsAssignMulStmt>(script, pos, UnitName); break;
-    case '&':
-    case '+': {
-        auto plus = std::make_unique<TfsAssignPlusStmt>(script, pos, UnitName);
-        plus->Join = join;
-        s = std::move(plus);
-        break;
+    // An append to a text (or a Variant) that no compound form took: several
+    // pieces (s := s + a + b), or a target that is no plain variable.
+    if (op == " " && (designator->Typ == fvtString || designator->Typ == fvtVariant)) {
+        TfsExpression::AppendChain chain = expression->AppendPieces(*designator);
+        if (chain.First) {
+            auto append = std::make_unique<TfsAssignAppendStmt>(script, pos, UnitName);
+            append->Chain = std::move(chain);
+            s = std::move(append);
+        }
     }
-    case '-': s = std::make_unique<TfsAssignMinusStmt>(script, pos, UnitName); break;
-    case '/': s = std::make_unique<TfsAssignDivStmt>(script, pos, UnitName); break;
-    default: s = std::make_unique<TfsAssignmentStmt>(script, pos, UnitName); break;
+    if (!s) {
+        switch (op.isEmpty() ? ' ' : op[0]) {
+        case '*': s = std::make_unique<TfsAssignMulStmt>(script, pos, UnitName); break;
+        case '&':
+        case '+': {
+            auto plus = std::make_unique<TfsAssignPlusStmt>(script, pos, UnitName);
+            plus->Join = join;
+            s = std::move(plus);
+            break;
+        }
+        case '-': s = std::make_unique<TfsAssignMinusStmt>(script, pos, UnitName); break;
+        case '/': s = std::make_unique<TfsAssignDivStmt>(script, pos, UnitName); break;
+        default: s = std::make_unique<TfsAssignmentStmt>(script, pos, UnitName); break;
+        }
     }
     s->Designator = designator.release();
     s->Expression = expression.release();

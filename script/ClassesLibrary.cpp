@@ -37,6 +37,12 @@ QString text(const Variant &value)
     return value.toString();
 }
 
+// Whether two texts are one (copies of each other that neither changed).
+bool sameData(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 QByteArray bytes(const Variant &value)
 {
     return platform::toCp1251(value.toString());
@@ -395,7 +401,28 @@ void addStringsClasses(TfsScript &s)
     c->AddIndexProperty("Names", "Integer", "string", strings, true);
     c->AddIndexProperty("Objects", "Integer", "TObject", strings);
     c->AddIndexProperty("Values", "String", "string", strings);
-    c->AddDefaultProperty("Strings", "Integer", "string", strings);
+    // L[i] := L[i] + x: a string list's line lets go of its text for the
+    // append, so that it grows in place, when it still holds the text read.
+    // The two writes make one change for the list's watchers.
+    c->AddDefaultProperty("Strings", "Integer", "string", strings)->OnAppend =
+        [](TObject *o, TfsMethodHelper &m, Variant &held, const Variant &piece) {
+            auto *list = dynamic_cast<TStringList *>(o);
+            if (!list || list->Sorted() || !held.isString())
+                return false;
+            const int index = m.GetParam(0).toInt();
+            if (!sameData(list->Get(index), held.rawString()))
+                return false;
+            const TStringsUpdate updating(*list);
+            list->Put(index, QString());
+            try {
+                held += piece;
+            } catch (...) {
+                list->Put(index, held.rawString());
+                throw;
+            }
+            list->Put(index, text(held));
+            return true;
+        };
     c->AddProperty(
         "Text", "string",
         [](TObject *o, const ClassInfo *, const QByteArray &) {

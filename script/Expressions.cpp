@@ -2,6 +2,7 @@
 
 #include "script/AnsiText.h"
 #include "script/Script.h"
+#include "script/XmlDocument.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -136,6 +137,23 @@ TfsSetNode::~TfsSetNode()
     delete Set;
 }
 
+Variant PlusValues(Variant l, const Variant &r)
+{
+    if (l.isString() && r.isString())
+        CheckNewString(qint64(l.rawString().size()) + r.rawString().size());
+    return std::move(l) + r;
+}
+
+Variant JoinValues(Variant l, const Variant &r)
+{
+    if (l.isString()) {
+        const QString text = r.toString();
+        CheckNewString(qint64(l.rawString().size()) + text.size());
+        return Variant(l.rawString() + text);
+    }
+    return std::move(l) + r;
+}
+
 int TfsOperatorNode::Priority() const
 {
     switch (Op) {
@@ -241,12 +259,7 @@ public:
         }
         Variant l = Left->GetValue();
         switch (K) {
-        case OpKind::Plus: {
-            const Variant r = Right->GetValue();
-            if (l.isString() && r.isString())
-                CheckNewString(qint64(l.rawString().size()) + r.rawString().size());
-            return std::move(l) + r;
-        }
+        case OpKind::Plus: return PlusValues(std::move(l), Right->GetValue());
         case OpKind::Minus: return l - Right->GetValue();
         case OpKind::Mul: return l * Right->GetValue();
         case OpKind::DivInt: return platform::varIntDiv(l, Right->GetValue());
@@ -304,12 +317,7 @@ public:
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
-        if (l.isString()) {
-            const QString r = Right->GetValue().toString();
-            CheckNewString(qint64(l.rawString().size()) + r.size());
-            return Variant(l.rawString() + r);
-        }
-        return std::move(l) + Right->GetValue();
+        return JoinValues(std::move(l), Right->GetValue());
     }
 };
 
@@ -807,6 +815,64 @@ bool sameVariable(TfsExpressionNode *node, TfsCustomVariable *variable)
 }
 
 } // namespace
+
+namespace {
+
+// Two designator elements of the program that name the same (their
+// arguments may differ).
+bool sameNames(const TfsXMLItem &a, const TfsXMLItem &b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i) {
+        const TfsXMLItem &x = *a.Items(i), &y = *b.Items(i);
+        if (x.Name != y.Name || (x.Name == "node" && !ansiSameText(x.Prop("text"), y.Prop("text"))))
+            return false;
+    }
+    return true;
+}
+
+// Two designators of one place: the same objects, element by element, or,
+// left to run time (members of a Variant), the same names (the arguments may
+// differ). Only a guess of where an append pays: the result is the same
+// either way.
+bool samePlace(const TfsDesignator &a, const TfsDesignator &b)
+{
+    if (a.IsDeferred() || b.IsDeferred())
+        return a.IsDeferred() && b.IsDeferred() && sameNames(*a.Deferred, *b.Deferred);
+    if (a.Count() != b.Count() || a.Count() == 0)
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a.Element(i)->Ref != b.Element(i)->Ref || a.Element(i)->Count() != b.Element(i)->Count())
+            return false;
+    return true;
+}
+
+} // namespace
+
+TfsExpression::AppendChain TfsExpression::AppendPieces(const TfsDesignator &target) const
+{
+    AppendChain chain;
+    // Down the left side: each "+" or "&" (not of the integer flag) has its
+    // piece on the right.
+    std::vector<AppendChain::Piece> pieces;
+    TfsExpressionNode *node = root_;
+    for (;;) {
+        auto *op = dynamic_cast<TfsOperatorNode *>(node);
+        if (!op)
+            break;
+        if ((op->Op != OpKind::Plus && op->Op != OpKind::StrCat) || op->IsInteger || !op->Left || !op->Right)
+            return chain;
+        pieces.push_back({op->Right, op->Op == OpKind::StrCat});
+        node = op->Left;
+    }
+    auto *first = dynamic_cast<TfsDesignatorNode *>(node);
+    if (!first || pieces.empty() || !samePlace(*first->Designator, target))
+        return chain;
+    chain.First = first;
+    chain.Pieces.assign(pieces.rbegin(), pieces.rend());
+    return chain;
+}
 
 QByteArray TfsExpression::Optimize(TfsDesignator *target)
 {

@@ -116,6 +116,12 @@ public:
     bool IsBoolean = false;
 };
 
+// l + r and l & r (the string join) as the operators compute them (the
+// "+" without its integer flag): the values, not the nodes, so that an append
+// statement computes its pieces alike.
+Variant PlusValues(Variant l, const Variant &r);
+Variant JoinValues(Variant l, const Variant &r);
+
 // A node of the operator's text ("+", "div", "unminus", "strcat" ...), of
 // the class its kind needs; null for an unknown text.
 TfsOperatorNode *CreateOperatorNode(const QByteArray &text);
@@ -160,6 +166,19 @@ public:
     // The one object an assignment reads: a plain designator's variable, the
     // designator, or the operand node; none for a compound expression.
     TfsCustomVariable *SingleOperand() const;
+    // For target := this, when this is the target's place followed by
+    // pieces joined with "+" or "&" (s + a + b, a[i] + x): that place's
+    // node and the pieces in order, with whether each is joined by "&";
+    // First is none otherwise. The tree stays as it is.
+    struct AppendChain {
+        struct Piece {
+            TfsExpressionNode *Node;
+            bool Join;
+        };
+        TfsDesignatorNode *First = nullptr;
+        std::vector<Piece> Pieces;
+    };
+    AppendChain AppendPieces(const TfsDesignator &target) const;
 
     struct MissingOperand {
         QByteArray position;

@@ -80,6 +80,15 @@ public:
         else
             target_->SetValue(value);
     }
+    // held (what read gave) + piece, grown in place where the place lets go
+    // of held's text.
+    void writeAppended(Variant held, const Variant &piece)
+    {
+        if (designator_)
+            designator_->WriteAppendedAt(place_, std::move(held), piece);
+        else
+            target_->SetAppended(std::move(held), piece);
+    }
 
 private:
     TfsCustomVariable *target_;
@@ -110,8 +119,8 @@ void TfsAssignmentStmt::Execute()
 
 // The compound assignments read the target before the source: a source
 // that changes the target (x := x + F, F changing x) adds to the value x had.
-// A string target is the exception: it is appended to in place, so that a
-// loop of appends stays linear, and a source changing it is seen.
+// A text is appended to in place all the same (SetAppended): the target lets
+// go of it only once the source is read, and only when it still holds it.
 
 void TfsAssignPlusStmt::Execute()
 {
@@ -152,12 +161,11 @@ void TfsAssignPlusStmt::Execute()
             else
                 t = before + s;
         } else if (t.isString()) {
+            Variant held = t;
             const Variant s = readSource();
-            checkAppend(t, s);
-            if (Join)
-                t += s.isString() ? s : Variant(s.toString());
-            else
-                t += s;
+            checkAppend(held, s);
+            target_->SetAppended(std::move(held), Join && !s.isString() ? Variant(s.toString()) : s);
+            return;
         } else {
             const Variant before = t;
             const Variant s = readSource();
@@ -171,12 +179,68 @@ void TfsAssignPlusStmt::Execute()
         Variant t = target.read();
         const Variant s = readSource();
         checkAppend(t, s);
-        if (Join && t.isString())
-            t += s.isString() ? s : Variant(s.toString());
-        else
-            t += s;
-        target.write(t);
+        const bool join = Join && t.isString() && !s.isString();
+        target.writeAppended(std::move(t), join ? Variant(s.toString()) : s);
     }
+}
+
+void TfsAssignAppendStmt::write(Variant value)
+{
+    if (directTarget_ && target_->Kind == VarKind::Plain) {
+        target_->Value = std::move(value);
+        ConformNumber(target_->Value, target_->Rule);
+    } else {
+        target_->SetValue(value);
+    }
+}
+
+void TfsAssignAppendStmt::Execute()
+{
+    RunLine();
+    if (Prog->Terminated)
+        return;
+    Variant made = Chain.First->GetValue();
+    const std::vector<TfsExpression::AppendChain::Piece> &pieces = Chain.Pieces;
+    size_t i = 0;
+    if (made.type() == VarType::String) {
+        // While the pieces are texts, what the operators make is the
+        // target's text followed by them: they are gathered in tail and
+        // appended once, in place where the target lets go of its text.
+        QString tail;
+        const auto gather = [&made, &tail](const QString &text) {
+            CheckStringLength(qint64(made.rawString().size()) + tail.size() + text.size());
+            CountWork(text.size());
+            // The gathered pieces are a text of their own for a moment.
+            if (!tail.isEmpty() && tail.size() + text.size() > tail.capacity())
+                platform::reserveMemory(platform::textBytes(qint64(tail.size()) + text.size()));
+            tail += text;
+        };
+        for (; i < pieces.size(); ++i) {
+            const Variant r = pieces[i].Node->GetValue();
+            if (pieces[i].Join) {
+                gather(r.toString());
+            } else if (r.type() == VarType::String || r.isEmpty()) {
+                gather(r.rawString());
+            } else {
+                // A number, Null, a wide string: the operator's own rules
+                // from here on, on what it would have made so far.
+                if (!tail.isEmpty())
+                    made = Variant(made.rawString() + tail);
+                made = PlusValues(std::move(made), r);
+                break;
+            }
+        }
+        if (i == pieces.size()) {
+            target_->SetAppended(std::move(made), Variant(std::move(tail)));
+            return;
+        }
+        ++i;
+    }
+    for (; i < pieces.size(); ++i) {
+        const Variant r = pieces[i].Node->GetValue();
+        made = pieces[i].Join ? JoinValues(std::move(made), r) : PlusValues(std::move(made), r);
+    }
+    write(std::move(made));
 }
 
 void TfsAssignMinusStmt::Execute()

@@ -93,6 +93,22 @@ public:
     // From a string join (&): a string target takes the source's text.
     bool Join = false;
 };
+// target := target + a + b ... (or &, in any mix), and target := target + a
+// where the target is no plain variable (a[i], L[i]): the pieces are read in
+// order after the target, as the expression reads them, and appended to the
+// target's text in place while all are texts; anything else (a number, Null)
+// from there on takes the operators' own rules. So an export line built of
+// several pieces a statement stays linear, whatever the target.
+class TfsAssignAppendStmt : public TfsAssignmentStmt {
+public:
+    using TfsAssignmentStmt::TfsAssignmentStmt;
+    void Execute() override;
+    // Of Expression's tree (which owns them): the target's place and the pieces.
+    TfsExpression::AppendChain Chain;
+
+private:
+    void write(Variant value);
+};
 class TfsAssignMinusStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;

@@ -71,6 +71,15 @@ void TfsCustomVariable::SetValue(const Variant &value)
     }
 }
 
+void TfsCustomVariable::SetAppended(Variant held, const Variant &piece)
+{
+    if (DirectRead && !IsReadOnly && sameText(Value, held))
+        growAppended(held, piece, [this] { Value = Variant(); }, [this, &held] { Value = held; });
+    else
+        held += piece;
+    SetValue(held);
+}
+
 int TfsCustomVariable::RequiredParamCount() const
 {
     int n = 0;
@@ -371,6 +380,19 @@ void TfsMethodHelper::SetValue(const Variant &value)
     }
 }
 
+void TfsMethodHelper::SetAppended(Variant held, const Variant &piece)
+{
+    if (OnAppend && IndexMethod && !IsReadOnly) {
+        const ClassInfo *classRef = ClassRef;
+        TObject *instance = callInstance(classRef);
+        RunningCall running(Running);
+        if (OnAppend(instance, *this, held, piece))
+            return;
+    }
+    held += piece;
+    SetValue(held);
+}
+
 TfsArrayHelper::TfsArrayHelper(const QByteArray &name, int dimensions, int typeCode, const QByteArray &typeName)
     : TfsCustomHelper(name, typeCode, typeName)
 {
@@ -431,6 +453,21 @@ void TfsArrayHelper::SetValue(const Variant &value)
         return;
     array.arrayPut(std::span<const int>(idx, static_cast<size_t>(dims)), *put);
     ParentRef->SetValue(array);
+}
+
+void TfsArrayHelper::SetAppended(Variant held, const Variant &piece)
+{
+    int idx[3];
+    const int dims = ParentRef && ParentRef->DirectRead && !ParentRef->IsReadOnly ? indexes(ParentRef->Value, idx) : 0;
+    const std::span<const int> at(idx, static_cast<size_t>(dims));
+    if (dims && sameText(ParentRef->Value.arrayGet(at), held)) {
+        Variant &array = ParentRef->Value;
+        ParentValue = Variant();
+        growAppended(held, piece, [&] { array.arrayPut(at, Variant()); }, [&] { array.arrayPut(at, held); });
+    } else {
+        held += piece;
+    }
+    SetValue(held);
 }
 
 void stringIndexError(int index)
@@ -865,13 +902,13 @@ private:
 } // namespace
 
 template <bool Located>
-Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
+Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Appending *appending)
 {
     if (Deferred)
         buildDeferred();
     if (Count() == 2 && Element(0)->Count() == 0 && Element(0)->Ref->DirectRead &&
         Element(1)->Ref->Kind == VarKind::Helper && static_cast<TfsCustomHelper *>(Element(1)->Ref)->ReadsParentInPlace)
-        return arrayElement<Located>(write, place);
+        return arrayElement<Located>(write, place, appending);
     const bool replay = Located && place->replay;
     Variant current = Variant::null();
     TfsCustomVariable *previous = nullptr;
@@ -936,7 +973,10 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
         }
         previous = v;
         if (write && last) {
-            v->SetValue(*write);
+            if (appending)
+                v->SetAppended(std::move(appending->held), appending->piece);
+            else
+                v->SetValue(*write);
         } else if (v->DirectRead) {
             // A variable followed by an array element: the helper works on
             // the variable's own value, no copy of the array is held.
@@ -973,7 +1013,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place)
 // what the general walk does for these two elements, without its steps for
 // calls, var arguments and running routines, none of which apply.
 template <bool Located>
-Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place)
+Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place, Appending *appending)
 {
     TfsCustomVariable *variable = Element(0)->Ref;
     TfsDesignatorItem *item = Element(1);
@@ -996,7 +1036,10 @@ Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place
     helper->ParentValue = Variant();
     helper->Prog = Program;
     if (write) {
-        helper->SetValue(*write);
+        if (appending)
+            helper->SetAppended(std::move(appending->held), appending->piece);
+        else
+            helper->SetValue(*write);
         return Variant::null();
     }
     helper->NeedResult = NeedResult;
@@ -1024,6 +1067,31 @@ void TfsDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
     place.replay = true;
     place.next = 0;
     calc<true>(&value, &place);
+}
+
+void TfsDesignator::SetAppended(Variant held, const Variant &piece)
+{
+    // A character of a string takes the first character of what is written.
+    if (DKind == DesignatorKind::StringChar) {
+        held += piece;
+        SetValue(held);
+        return;
+    }
+    Appending appending{std::move(held), piece};
+    calc<false>(&appending.held, nullptr, &appending);
+}
+
+void TfsDesignator::WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece)
+{
+    if (DKind == DesignatorKind::StringChar) {
+        held += piece;
+        WriteAt(place, held);
+        return;
+    }
+    place.replay = true;
+    place.next = 0;
+    Appending appending{std::move(held), piece};
+    calc<true>(&appending.held, &place, &appending);
 }
 
 int TfsStringDesignator::index(const QString &text)
@@ -1128,14 +1196,46 @@ Variant TfsArrayDesignator::ReadAt(DesignatorPlace &place)
     return read(idx, n);
 }
 
-void TfsArrayDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
+int TfsArrayDesignator::placeIndexes(DesignatorPlace &place, int out[3])
 {
     place.next = 0;
     const int n = static_cast<int>(std::min<size_t>(place.values.size(), 3));
-    int idx[3] = {0, 0, 0};
     for (int i = 0; i < n; ++i)
-        idx[i] = place.take().toInt();
+        out[i] = place.take().toInt();
+    return n;
+}
+
+void TfsArrayDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
+{
+    int idx[3] = {0, 0, 0};
+    const int n = placeIndexes(place, idx);
     write(idx, n, value);
+}
+
+void TfsArrayDesignator::writeAppended(const int idx[3], int n, Variant held, const Variant &piece)
+{
+    Variant &array = RefItem->Value;
+    const std::span<const int> at(idx, static_cast<size_t>(n));
+    if (n && !RefItem->IsReadOnly && array.isArray() && array.arrayDimensions() == n &&
+        sameText(array.arrayGet(at), held))
+        growAppended(held, piece, [&] { array.arrayPut(at, Variant()); }, [&] { array.arrayPut(at, held); });
+    else
+        held += piece;
+    write(idx, n, held);
+}
+
+void TfsArrayDesignator::SetAppended(Variant held, const Variant &piece)
+{
+    int idx[3];
+    const int n = indexes(idx);
+    writeAppended(idx, n, std::move(held), piece);
+}
+
+void TfsArrayDesignator::WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece)
+{
+    int idx[3] = {0, 0, 0};
+    const int n = placeIndexes(place, idx);
+    writeAppended(idx, n, std::move(held), piece);
 }
 
 // ---------------------------------------------------------------------------

@@ -153,6 +153,12 @@ public:
     // A copy of the value; a write to a read-only object is ignored.
     virtual Variant GetValue();
     virtual void SetValue(const Variant &value);
+    // Writes held + piece, where held is what was read from this object
+    // before (an append: s := s + x). Where the object still holds that very
+    // text and can let go of it unseen (a variable, an array element, a
+    // string list's line), it does so first, so that the text grows in place
+    // instead of being copied whole; it holds it again if the growing fails.
+    virtual void SetAppended(Variant held, const Variant &piece);
 
     // The parameters (the children of anything callable).
     TfsParamItem *Param(int index) const;
@@ -301,12 +307,20 @@ public:
     Variant GetParam(int index) const;
     void SetParam(int index, const Variant &value);
 
+    // An indexed property's append (SetAppended): whether the handler wrote
+    // held + piece itself, growing held in place (a string list's line),
+    // or leaves it to the ".SET" call.
+    using TfsAppendMethod = std::function<bool(TObject *instance, TfsMethodHelper &caller, Variant &held,
+                                               const Variant &piece)>;
+    void SetAppended(Variant held, const Variant &piece) override;
+
     QByteArray Category;
     const ClassInfo *ClassRef = nullptr;
     QByteArray Description;
     bool IndexMethod = false;
     TfsCallMethod OnCall;
     TfsCallMethodArray OnCallArray;
+    TfsAppendMethod OnAppend;
     QByteArray Syntax;
 
 private:
@@ -322,6 +336,7 @@ public:
     TfsArrayHelper(const QByteArray &name, int dimensions, int typeCode, const QByteArray &typeName);
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
+    void SetAppended(Variant held, const Variant &piece) override;
 
 private:
     int indexes(const Variant &array, int out[3]) const;
@@ -426,6 +441,10 @@ public:
     // The value, its place noted; a write to the place noted.
     virtual Variant ReadAt(DesignatorPlace &place);
     virtual void WriteAt(DesignatorPlace &place, const Variant &value);
+    // SetAppended of the last element, the designator evaluated now or
+    // going to the place noted.
+    void SetAppended(Variant held, const Variant &piece) override;
+    virtual void WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece);
 
     TfsDesignatorItem *Element(int index) const { return static_cast<TfsDesignatorItem *>(Item(index)); }
     TfsDesignatorItem *AddElement();
@@ -444,13 +463,19 @@ public:
     bool IsDeferred() const { return Deferred != nullptr; }
 
 protected:
+    // The value a write appends to (SetAppended): held + piece.
+    struct Appending {
+        Variant held;
+        const Variant &piece;
+    };
     // A read (no write) or a write; with a place (Located), noting it (a
     // read) or going to it (a write). Two instances, so that the plain reads
-    // and writes of the loops pay nothing for places.
+    // and writes of the loops pay nothing for places. A write with
+    // `appending` writes what it names (write is then its held).
     template <bool Located>
-    Variant calc(const Variant *write, DesignatorPlace *place);
+    Variant calc(const Variant *write, DesignatorPlace *place, Appending *appending = nullptr);
     template <bool Located>
-    Variant arrayElement(const Variant *write, DesignatorPlace *place);
+    Variant arrayElement(const Variant *write, DesignatorPlace *place, Appending *appending);
     void buildDeferred();
 };
 
@@ -462,6 +487,11 @@ public:
     void SetValue(const Variant &value) override { RefItem->SetValue(value); }
     Variant ReadAt(DesignatorPlace &) override { return RefItem->GetValue(); }
     void WriteAt(DesignatorPlace &, const Variant &value) override { RefItem->SetValue(value); }
+    void SetAppended(Variant held, const Variant &piece) override { RefItem->SetAppended(std::move(held), piece); }
+    void WriteAppendedAt(DesignatorPlace &, Variant held, const Variant &piece) override
+    {
+        RefItem->SetAppended(std::move(held), piece);
+    }
 };
 
 // A character of a string variable.
@@ -486,11 +516,15 @@ public:
     void SetValue(const Variant &value) override;
     Variant ReadAt(DesignatorPlace &place) override;
     void WriteAt(DesignatorPlace &place, const Variant &value) override;
+    void SetAppended(Variant held, const Variant &piece) override;
+    void WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece) override;
 
 private:
     int indexes(int out[3]);
+    int placeIndexes(DesignatorPlace &place, int out[3]);
     Variant read(const int idx[3], int n) const;
     void write(const int idx[3], int n, const Variant &value);
+    void writeAppended(const int idx[3], int n, Variant held, const Variant &piece);
 };
 
 // A set constructor or a case label list; a range low..high is the low
@@ -529,6 +563,27 @@ bool AssignmentCompatible(const TfsCustomVariable &target, const TfsCustomVariab
 // The messages of the script's library; the built-in texts for no script (a
 // helper called outside any designator).
 const ScriptMessages &MessagesOf(const TfsScript *script);
+
+// Whether two values hold the one text (one was copied from the other and
+// neither has changed since: a shared text is never changed in place).
+inline bool sameText(const Variant &a, const Variant &b)
+{
+    return a.isString() && b.isString() && &a.rawString() == &b.rawString();
+}
+
+// held + piece for SetAppended, the object that held the text let go of it
+// through release (it holds it again through restore when growing fails).
+template <class Release, class Restore>
+void growAppended(Variant &held, const Variant &piece, Release release, Restore restore)
+{
+    release();
+    try {
+        held += piece;
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
 
 // Whether the value shares something with its copies (a string, an array,
 // an automation object): what a call was given and still holds of it.

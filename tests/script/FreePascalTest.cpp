@@ -3,7 +3,9 @@
 // the call moves or that have side effects, control flow in finally parts,
 // integer and string rules, Round and Trunc at and beyond 32 bits, float
 // variables given whole numbers and formatted, Integer variables wrapping at
-// 32 bits whatever form the assignment takes) run here
+// 32 bits whatever form the assignment takes, appends of several pieces to
+// variables, elements, Result and parameters with a function among the
+// pieces that reads or changes the target) run here
 // and, compiled by the Free Pascal compiler in its object Pascal mode,
 // there: both must print the same lines. Skipped where fpc is not installed
 // (Debian's fp-compiler).

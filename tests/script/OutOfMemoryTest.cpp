@@ -67,6 +67,15 @@ TEST(OutOfMemory, PastTheBudgetAHostSetsTheRunStopsAndWhatItHeldIsFreed)
         {"arrays kept in an array",
          "var a: array[0..999] of Variant; i: Integer;\nbegin\n  for i := 0 to 999 do a[i] := VarArrayCreate([0, 99999], 12);\n"
          "  Print('done');\nend."},
+        // Appends made in place count what the text grows to.
+        {"a string appended to in pieces",
+         "var s, t: String; i: Integer;\nbegin\n  t := 'some text that is not short';\n"
+         "  for i := 1 to 100000000 do s := s + t + IntToStr(i);\n  Print('done');\nend."},
+        {"an element and a string list's line appended to",
+         "var a: array[0..1] of String; v: Variant; L: TStringList; t: String; i: Integer;\nbegin\n"
+         "  t := 'some text that is not short';\n  v := VarArrayCreate([0, 1], 12);\n"
+         "  L := TStringList.Create;\n  L.Add('');\n  for i := 1 to 100000000 do begin\n    a[1] := a[1] + t + 'a';\n"
+         "    v[1] := v[1] + t + 'v';\n    L[0] := L[0] + t + 'l';\n  end;\n  Print('done');\nend."},
     };
     for (const auto &run : runs) {
         scripttest::PrintingScript s;
