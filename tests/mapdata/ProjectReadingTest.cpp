@@ -17,8 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace projectfile;
-using maptest::squares;
-using maptest::writeLayer;
 
 namespace {
 
@@ -504,8 +502,8 @@ TEST(ProjectFileWhole, LabelsOfAFieldTheTableLacksAreSaid)
 {
     testsupport::TempFolder dir;
     QDir(dir.path()).mkdir(QStringLiteral("city"));
-    writeLayer(dir.file(QStringLiteral("city")), QStringLiteral("roads"), squares(1), 1);
-    writeLayer(dir.file(QStringLiteral("city")), QStringLiteral("parcels"), squares(1), 1);
+    maptest::writeLayer(dir.file(QStringLiteral("city")), QStringLiteral("roads"), maptest::squares(1), 1);
+    maptest::writeLayer(dir.file(QStringLiteral("city")), QStringLiteral("parcels"), maptest::squares(1), 1);
     auto labels = [](const QStringList &fields) {
         QStringList l;
         for (const QString &f : fields)
