@@ -367,7 +367,9 @@ public:
     bool WriteProject(const QString &path);
     bool OpenProjectDialog();
     void SaveProjectAs();
-    void CopyProjectLayers(const QString &sourceFolder, const QString &projectPath);
+    // The files the copy's layers need, copied into its data folder; what
+    // could not be copied, one line each.
+    QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath);
     void QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
     void nFileNewClick();
     void nFileOpenClick();

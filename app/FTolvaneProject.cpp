@@ -5,6 +5,7 @@
 
 #include "app/CommandErrors.h"
 #include "app/LayerListRows.h"
+#include "mapdata/ProjectCopy.h"
 #include "mapdata/ProjectFile.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
@@ -240,13 +241,30 @@ void TTolvane::SaveProjectAs()
         platform::messageDlg(QStringLiteral("Проект ") + name + QStringLiteral(" уже существует, перезаписать ?"),
                              platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
         return;
-    QuerySaveProject(false, true, false);
-    CopyProjectLayers(map.Store().WorkDir(), name);
+    // The project goes to the new name as it stands; the file it was read
+    // from stays as last saved. Edited layers are saved first: their edits
+    // live beside the old files until then, and the copy takes the files.
+    SaveEditedLayers();
+    CloseProjectLayers(true, false);
+    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name);
+    // The attribute rows the writer renumbers are the copies'.
+    if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
+        map.Store().SetWorkDir(folder);
     WriteProject(name);
     ReadProject(name);
+    if (!notCopied.isEmpty()) {
+        const qsizetype listed = 20;
+        QStringList lines = notCopied.mid(0, listed);
+        if (notCopied.size() > listed)
+            lines << QStringLiteral("и ещё файлов: ") + QString::number(notCopied.size() - listed);
+        platform::messageDlg(QStringLiteral("Проект сохранён в ") + name +
+                                 QStringLiteral(", но в папку проекта не скопированы файлы, нужные его слоям:\n") +
+                                 lines.join(u'\n'),
+                             platform::MsgType::Warning, platform::mbOK);
+    }
 }
 
-void TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath)
+QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath)
 {
     TMapVyk &map = *MapImage;
     QString path = projectPath;
@@ -258,39 +276,41 @@ void TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &pro
     else if (!QDir().mkdir(folder))
         throw ProjectFileError(QStringLiteral("Невозможно создать папку") + folder);
     if (!QFileInfo(folder).isDir())
-        return;
+        return {};
+    // The files are found from the folder copied from.
+    const QString workDir = map.Store().WorkDir();
+    map.Store().SetWorkDir(sourceFolder);
+    struct Restore {
+        MapDataCore &store;
+        QString folder;
+        ~Restore() { store.SetWorkDir(folder); }
+    } restore{map.Store(), workDir};
 
+    QStringList failed;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int index = ListLayerIndex(row);
         if (!ValidLayer(index))
             continue;
-        const QString fileName = map.Store().Project().Layers[static_cast<size_t>(index)].FileName;
-        // Layers given with a folder stay where they are.
-        if (fileName.isEmpty() || platform::lastSeparator(fileName) >= 0)
-            continue;
-        const QString source = platform::findExistingPath(platform::joinPath(sourceFolder, fileName));
-        const QString target = platform::joinPath(folder, fileName);
-        if (source.isEmpty() || sameFile(source, platform::resolvePath(target)))
-            continue;
-        if (platform::fileExists(target) &&
-            platform::messageDlg(QStringLiteral("Слой ") + target + QStringLiteral(" уже существует, перезаписать ?"),
-                                 platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
-            continue;
-        // The files keep their names as the disk spells them; the label files
-        // and the table description go with the layer.
-        QString files[3];
-        map.Store().GetLayerFileNames(source, QString(), files[0], files[1], files[2]);
-        QStringList names(std::begin(files), std::end(files));
-        const QString base = mapdata::layerfiles::baseName(source);
-        for (const char *ext : mapdata::layerfiles::CompanionExts)
-            names << base + u'.' + QLatin1String(ext);
-        for (const QString &name : names) {
-            const QString f = platform::findExistingPath(name);
-            if (!f.isEmpty() && QFileInfo(f).isFile())
-                mapdata::copyFileOverwrite(f, platform::resolvePath(
-                                                  platform::joinPath(folder, platform::extractFileName(f))));
+        const TMapLayer &layer = map.Store().Project().Layers[static_cast<size_t>(index)];
+        projectfile::LayerCopy copy = projectfile::layerCopy(map.Store(), layer);
+        // A layer given by a full path elsewhere keeps pointing at its files;
+        // the pictures its records name in the data folder go along all the same.
+        if (!copy.layerFiles.empty()) {
+            const QString target = platform::joinPath(folder, copy.layerFiles.front().relative);
+            if (sameFile(copy.layerFiles.front().source, platform::resolvePath(target)))
+                continue;
+            if (platform::fileExists(target) &&
+                platform::messageDlg(QStringLiteral("Слой ") + target + QStringLiteral(" уже существует, перезаписать ?"),
+                                     platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
+                continue;
         }
+        std::vector<projectfile::FileToCopy> files = std::move(copy.layerFiles);
+        files.insert(files.end(), copy.pictures.begin(), copy.pictures.end());
+        failed << projectfile::copyFilesInto(files, folder);
+        for (const QString &missing : copy.missing)
+            failed << missing + QStringLiteral(" - файл не найден");
     }
+    return failed;
 }
 
 void TTolvane::ClearProject()

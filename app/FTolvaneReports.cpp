@@ -120,13 +120,17 @@ void TTolvane::N54Click()
 {
     TMapVyk &map = *MapImage;
     SaveDialog.kind = platform::FileDialogRequest::Save;
-    SaveDialog.defaultExt = QStringLiteral("*.wmf;*.emf;*.bmp;*.jpg");
+    // The extension follows the filter chosen (mapengine::pictureExportName),
+    // which a fixed default would not.
+    SaveDialog.defaultExt.clear();
     SaveDialog.filter = QStringLiteral(
-        "Все форматы (*.wmf,*.emf,*.bmp,*.jpg)|*.wmf;*.emf;*.bmp;*.jpg|Windows Meta Files (*.wmf)|*.wmf|"
-        "Extended Windows Meta Files (*.emf)|*.emf|BitMap Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg");
+        "Все форматы (*.wmf,*.emf,*.bmp,*.jpg,*.png)|*.wmf;*.emf;*.bmp;*.jpg;*.png|Windows Meta Files (*.wmf)|*.wmf|"
+        "Extended Windows Meta Files (*.emf)|*.emf|BitMap Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg|"
+        "PNG Files (*.png)|*.png");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(SaveDialog);
     if (answer.accepted && !answer.files.isEmpty()) {
-        map.ExportPicture(platform::resolvePath(answer.files.first()));
+        map.ExportPicture(
+            platform::resolvePath(mapengine::pictureExportName(answer.files.first(), answer.filterIndex)));
         ShowMapMessages();
     }
 }

@@ -4,6 +4,7 @@
 #include "mapdata/MapFunctions.h"
 #include "mapdata/NumberText.h"
 #include "platform/MessageText.h"
+#include "platform/db/DbfCodec.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -660,18 +661,39 @@ LinePair splitLine(const QString &line)
     return {platform::trimBlank(QStringView(line).left(eq)), platform::trimBlank(QStringView(line).mid(eq + 1))};
 }
 
-// The lines of a nested block up to the first that contains "}", each
-// applied to its entry; the position after that line.
-template <typename Apply>
-qsizetype readNestedBlock(const QStringList &lines, qsizetype pos, Apply apply)
+// Whether a line opens a block of its own: a block whose "}" is missing ends
+// before it, rather than taking the next block's keys for its own.
+bool opensLayerBlock(const LinePair &pair)
 {
+    return pair.key == QLatin1StringView("Layer");
+}
+bool opensNestedBlock(const LinePair &pair)
+{
+    return opensLayerBlock(pair) || pair.key == QLatin1StringView("Legend") ||
+           pair.key == QLatin1StringView("Label") || pair.key == QLatin1StringView("Lable");
+}
+
+// The lines of a nested block up to the first that contains "}", each
+// applied to its entry; the position after that line. A line that opens a
+// block ends it too, and is left to the caller; closed then stays false.
+template <typename Apply>
+qsizetype readNestedBlock(const QStringList &lines, qsizetype pos, Apply apply, bool &closed)
+{
+    closed = false;
     while (pos < lines.size()) {
-        const QString &line = lines[pos++];
-        if (passBinary(line, pos))
+        const QString &line = lines[pos];
+        if (passBinary(line, pos + 1)) {
+            ++pos;
             continue;
-        if (line.contains(u'}'))
-            break;
+        }
+        if (line.contains(u'}')) {
+            closed = true;
+            return pos + 1;
+        }
         const LinePair pair = splitLine(line);
+        if (opensNestedBlock(pair))
+            return pos;
+        ++pos;
         readingAt(pos, pair.key);
         apply(pair.key, pair.value);
     }
@@ -682,31 +704,43 @@ qsizetype readNestedBlock(const QStringList &lines, qsizetype pos, Apply apply)
 
 qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &layer, bool *closed)
 {
+    // A nested block without its "}" takes the layer's "}" for its own: the
+    // layer's block then has none either.
+    bool nestedClosed = true;
     if (closed)
         *closed = false;
     while (pos < lines.size()) {
-        const QString &line = lines[pos++];
-        if (passBinary(line, pos))
+        const QString &line = lines[pos];
+        if (passBinary(line, pos + 1)) {
+            ++pos;
             continue;
+        }
         if (line.contains(u'}')) {
             if (closed)
-                *closed = true;
-            break;
+                *closed = nestedClosed;
+            return pos + 1;
         }
         const LinePair pair = splitLine(line);
+        // The next layer's block: this one's "}" is missing.
+        if (opensLayerBlock(pair))
+            return pos;
+        ++pos;
         readingAt(pos, pair.key);
+        bool ended = true;
         if (pair.key == QLatin1StringView("Legend")) {
             TLegend &legend = layer.Legend.emplace_back();
-            pos = readNestedBlock(lines, pos, [&](QStringView k, QStringView v) { applyLegendKey(legend, k, v); });
+            pos = readNestedBlock(
+                lines, pos, [&](QStringView k, QStringView v) { applyLegendKey(legend, k, v); }, ended);
         } else if (pair.key == QLatin1StringView("Label") || pair.key == QLatin1StringView("Lable")) {
             // Appending may move the labels: the entry is looked up anew.
             layer.Labels.emplace_back();
             const size_t index = layer.Labels.size() - 1;
-            pos = readNestedBlock(lines, pos,
-                                  [&](QStringView k, QStringView v) { applyLabelKey(layer.Labels[index], k, v); });
+            pos = readNestedBlock(
+                lines, pos, [&](QStringView k, QStringView v) { applyLabelKey(layer.Labels[index], k, v); }, ended);
         } else {
             applyLayerKey(layer, pair.key, pair.value);
         }
+        nestedClosed = nestedClosed && ended;
     }
     return pos;
 }
@@ -847,6 +881,70 @@ qsizetype readLayersCount(QStringView value, qsizetype blocks)
         return 0;
     }
     return qsizetype(platform::roundHalfEven(n.value));
+}
+
+// The names a label shows instead of a field: measures of a polygon, the
+// picture's name of a raster object.
+bool isLabelMeasure(const QString &name)
+{
+    return name == u"Площадь, га" || name == u"Площадь, кв.м" || name == u"Периметр" ||
+           platform::ansiLowerCase(name) == u"имя файла";
+}
+
+// The field names of a dBase table, from its header; nothing when the file
+// cannot be read or is no table (the layer's opening says so).
+std::optional<QStringList> tableFieldNames(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(file.read(0xFFFF), file.size(), path);
+        QStringList names;
+        for (const platform::db::dbf::DbfField &f : h.fields)
+            names << f.def.name;
+        return names;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// The labels of the open layers whose field their table lacks, one line
+// each ("слой 2 «Улицы»: поле NAME, таблица roads.dbf"): such a label shows
+// nothing on the map.
+QStringList labelFieldsMissing(const MapDataCore &core, qsizetype listed, qsizetype &more)
+{
+    QStringList out;
+    const std::vector<TMapLayer> &layers = core.Project().Layers;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const TMapLayer &L = layers[i];
+        if (L.Closed || L.Labels.empty() || (L.MapType != mtShapeLayer && L.MapType != mtTextLayer))
+            continue;
+        QString shp, shx, dbf;
+        core.GetLayerFileNames(L.FileName, QString(), shp, shx, dbf);
+        const QString table = platform::findExistingPath(dbf);
+        const std::optional<QStringList> fields = tableFieldNames(table);
+        if (!fields)
+            continue;
+        QStringList said;
+        for (const TMapLabel &label : L.Labels) {
+            const QString field = label.FieldName.trimmed();
+            if (label.Removed || field.isEmpty() || isLabelMeasure(field) || said.contains(field))
+                continue;
+            if (std::any_of(fields->begin(), fields->end(),
+                            [&](const QString &f) { return platform::ansiSameText(f, field); }))
+                continue;
+            said << field;
+            if (out.size() >= listed) {
+                ++more;
+                continue;
+            }
+            out << QStringLiteral("слой ") + QString::number(i + 1) + QStringLiteral(" «") +
+                       platform::cutText(L.Name.trimmed()) + QStringLiteral("»: поле ") + platform::cutText(field) +
+                       QStringLiteral(", таблица ") + platform::extractFileName(table);
+        }
+    }
+    return out;
 }
 
 ProjectFileError notAProject(const QString &path)
@@ -1007,6 +1105,16 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
             list << others + QString::number(more);
         return list;
     };
+    // Blocks read in another shape than the file meant, each said once the
+    // file is read.
+    QStringList damaged;
+    qsizetype damagedMore = 0;
+    const auto sayDamaged = [&](const QString &what) {
+        if (damaged.size() < RangeFaults::kListed)
+            damaged << what;
+        else
+            ++damagedMore;
+    };
     const auto sayFaults = [&] {
         if (faults.binaryLines > 0)
             lose(QStringLiteral("строк с двоичными данными - ") + QString::number(faults.binaryLines) +
@@ -1018,6 +1126,10 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                                  QStringLiteral(": значения вне допустимых пределов\n") +
                                  listed(faults.said, faults.more, QStringLiteral("и ещё значений: ")).join(u'\n'));
         faults.said.clear();
+        if (!damaged.isEmpty())
+            core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath + QStringLiteral(" повреждён:\n") +
+                                 listed(damaged, damagedMore, QStringLiteral("и ещё: ")).join(u'\n'));
+        damaged.clear();
         if (!passedOver.isEmpty())
             core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
                                  QStringLiteral(" повреждён, не прочитано:\n") +
@@ -1080,10 +1192,10 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                     for (qsizetype k = start; k < pos; ++k)
                         consumed += lines[k].size() + 2;
                     layer.Number = n - 1;
-                    if (!closed) {
+                    const bool named = !layer.FileName.trimmed().isEmpty();
+                    if (!closed && pos >= lines.size()) {
                         // The file ends inside the block: what it holds is
                         // read, and a layer without its file name stays out.
-                        const bool named = !layer.FileName.trimmed().isEmpty();
                         core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
                                               QStringLiteral(" повреждён: описание слоя ") + QString::number(n) +
                                               (named ? QStringLiteral(" обрывается, его настройки прочитаны не полностью !")
@@ -1092,6 +1204,32 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                             lose(QStringLiteral("строка ") + QString::number(at) + QStringLiteral(": описание слоя ") +
                                      QString::number(n) + QStringLiteral(" (обрывается)"),
                                  true);
+                            layer.Closed = true;
+                            continue;
+                        }
+                    } else if (!closed || !named) {
+                        // A "}" missing before the next block (its keys are
+                        // not this layer's), or a block that names no file:
+                        // the layer would be drawn otherwise, or not at all,
+                        // without a word.
+                        const QString where = QStringLiteral("строка ") + QString::number(at) + QStringLiteral(": ");
+                        const QString block = QStringLiteral("описание слоя ") + QString::number(n);
+                        const bool empty = std::all_of(lines.begin() + start, lines.begin() + pos, [](const QString &l) {
+                            const QStringView t = platform::trimBlank(l);
+                            return t.isEmpty() || t == u"{" || t.contains(u'}');
+                        });
+                        const QString unnamed = empty ? QStringLiteral("пустое") : QStringLiteral("без имени файла");
+                        if (!closed)
+                            sayDamaged(where + QStringLiteral("в описании слоя ") + QString::number(n) + QStringLiteral(" нет закрывающей скобки «}»") +
+                                       (pos < lines.size() && splitLine(lines[pos]).key == u"Layer"
+                                            ? QStringLiteral(" перед строкой ") + QString::number(pos + 1)
+                                            : QString()) +
+                                       (named ? QString() : QStringLiteral(", описание ") + unnamed +
+                                                                QStringLiteral(", слой не открыт")));
+                        else
+                            sayDamaged(where + block + u' ' + unnamed + QStringLiteral(", слой не открыт"));
+                        if (!named) {
+                            lose(where + block + QStringLiteral(" (") + unnamed + u')', true);
                             layer.Closed = true;
                             continue;
                         }
@@ -1180,6 +1318,12 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         throw;
     }
     sayFaults();
+    // Labels that would show nothing: their table has no such field.
+    qsizetype labelsMore = 0;
+    if (const QStringList labels = labelFieldsMissing(core, RangeFaults::kListed, labelsMore); !labels.isEmpty())
+        core.Notices().plain(QStringLiteral("Файл проекта ") + projectPath +
+                             QStringLiteral(": подписи не показаны, в таблицах слоёв нет полей:\n") +
+                             listed(labels, labelsMore, QStringLiteral("и ещё полей: ")).join(u'\n'));
     host.readingEnded();
     return true;
 }

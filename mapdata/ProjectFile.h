@@ -71,8 +71,10 @@ bool applyLabelKey(TMapLabel &label, QStringView key, QStringView value);
 // Reads the lines of a layer block that follow its "Layer=" line, from `pos`
 // up to the first line that contains "}" (or the end of the lines): the keys
 // of the layer and its nested legend and label blocks. Returns the position
-// after that line; closed (when given) tells whether the block had its "}"
-// or was cut short by the end of the lines.
+// after that line. A "Layer=" line ends the block too, its "}" missing: the
+// position is then that line's, left for the next block. closed (when given)
+// tells whether the block and each nested block had its "}", rather than
+// being cut short by the next block or the end of the lines.
 qsizetype readLayerBlock(const QStringList &lines, qsizetype pos, TMapLayer &layer, bool *closed = nullptr);
 
 // ---- names ----

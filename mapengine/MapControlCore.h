@@ -83,6 +83,20 @@ int penStyleForLineKind(int lineKind, int width, int current);
 // as one polygon; it is empty when nothing of the polygon meets the rectangle.
 std::vector<QPoint> clipPolygonToRect(const std::vector<QPoint> &points, const TClipRect &rect);
 
+// The picture types the map is exported to, as the extensions that name
+// them, in the order of the export dialog's filters after its first, which
+// offers them all.
+inline constexpr const char *PictureExportTypes[] = {"wmf", "emf", "bmp", "jpg", "png"};
+
+// The name a picture chosen in the export dialog is written under, for the
+// filter chosen (1 all types, then one filter per type): a name holding a
+// type is kept; a name without an extension takes the chosen filter's type
+// (the first, ".wmf", for all types); a name with another extension takes
+// the type of a one-type filter after it ("map.v2" with the PNG filter is
+// "map.v2.png") and is kept for all types, which the export then refuses
+// with a message naming the types.
+QString pictureExportName(const QString &name, int filterIndex);
+
 } // namespace mapengine
 
 // The view of the control (MapControlCore::View; the setters change it).
@@ -453,9 +467,10 @@ public:
     void Redraw(const mapengine::RenderInputs &inputs);
 
     // ---- export ----
-    // Writes the files named by ".wmf", ".emf", ".bmp" and ".jpg" anywhere in
-    // the lower-cased name; false when one cannot be written (a message in
-    // the store's notices says which).
+    // Writes the files named by ".wmf", ".emf", ".bmp", ".jpg" and ".png"
+    // anywhere in the lower-cased name; false when one cannot be written, or
+    // when the name holds none of them (a message in the store's notices
+    // says which file, or which types are written).
     bool ExportPicture(const QString &fileName);
 
     // ---- state, through accessors ----

@@ -1,9 +1,10 @@
 // Saving the map as last drawn: a Windows metafile, an enhanced metafile, a
-// bitmap or a JPEG image, by the extensions found in the file name.
+// bitmap, a JPEG or a PNG image, by the extensions found in the file name.
 
 #include "mapengine/MapControlCore.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/Paths.h"
 #include "platform/SafeFile.h"
 
 #include <QBuffer>
@@ -63,6 +64,27 @@ QByteArray jpegFile(const QImage &source)
     return bytes;
 }
 
+QByteArray pngFile(const QImage &source)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(source.convertToFormat(QImage::Format_RGB888)))
+        return {};
+    return bytes;
+}
+
+// ".wmf, .emf, .bmp, .jpg и .png"
+QString pictureTypesText()
+{
+    QStringList types;
+    for (const char *type : mapengine::PictureExportTypes)
+        types << u'.' + QLatin1String(type);
+    const QString last = types.takeLast();
+    return types.join(QStringLiteral(", ")) + QStringLiteral(" и ") + last;
+}
+
 bool fail(mapdata::Notices &notices, const QString &fileName)
 {
     notices.error(QStringLiteral("Ошибка записи файла ") + fileName);
@@ -78,8 +100,15 @@ bool MapControlCore::ExportPicture(const QString &fileName)
     const bool emf = name.contains(QLatin1String(".emf"));
     const bool bmp = name.contains(QLatin1String(".bmp"));
     const bool jpg = name.contains(QLatin1String(".jpg"));
-    if (!wmf && !emf && !bmp && !jpg)
-        return true;
+    const bool png = name.contains(QLatin1String(".png"));
+    // A name of no type would write nothing: the user, who believes the map
+    // saved, is told which types are written.
+    if (!wmf && !emf && !bmp && !jpg && !png) {
+        store_.Notices().error(QStringLiteral("Рисунок карты не записан в файл ") + fileName +
+                               QStringLiteral(": такой тип файла не поддерживается. Рисунок записывается в файлы ") +
+                               pictureTypesText() + u'.');
+        return false;
+    }
 
     // The map as the window shows it: a copy of the picture clipped to the
     // window's size.
@@ -102,7 +131,7 @@ bool MapControlCore::ExportPicture(const QString &fileName)
             ok = false;
         }
     }
-    if (bmp || jpg) {
+    if (bmp || jpg || png) {
         // Three times the screen's resolution, proportions kept.
         Bitmap bitmap(std::max(1, 3 * copy.width()), std::max(1, 3 * copy.height()));
         {
@@ -118,6 +147,27 @@ bool MapControlCore::ExportPicture(const QString &fileName)
             if (bytes.isEmpty() || !platform::writeFileAtomically(fileName, bytes))
                 ok = fail(store_.Notices(), fileName);
         }
+        if (png) {
+            const QByteArray bytes = pngFile(image);
+            if (bytes.isEmpty() || !platform::writeFileAtomically(fileName, bytes))
+                ok = fail(store_.Notices(), fileName);
+        }
     }
     return ok;
+}
+
+QString mapengine::pictureExportName(const QString &name, int filterIndex)
+{
+    const QString lower = name.toLower();
+    for (const char *type : PictureExportTypes)
+        if (lower.contains(u'.' + QLatin1String(type)))
+            return name;
+    const int types = static_cast<int>(std::size(PictureExportTypes));
+    const bool oneType = filterIndex >= 2 && filterIndex <= types + 1;
+    const QString chosen = QLatin1String(PictureExportTypes[oneType ? filterIndex - 2 : 0]);
+    // A dot in a folder's name is no extension.
+    const bool hasExtension = platform::extractFileName(name).contains(u'.');
+    if (hasExtension && !oneType)
+        return name;
+    return name + u'.' + chosen;
 }

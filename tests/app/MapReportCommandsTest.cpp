@@ -188,6 +188,53 @@ TEST_F(MapReportCommands, SheetAndDrawingTemplates)
     EXPECT_TRUE(reports.FileName.endsWith(QStringLiteral("Чертёж.frf")));
 }
 
+// "Экспорт...": the name typed takes the type of the filter chosen; a name
+// of a type the export does not write is said with the types it writes, and
+// nothing is written without a word.
+TEST_F(MapReportCommands, TheExportWritesTheChosenTypeOrSaysWhy)
+{
+    addLayer(QStringLiteral("lines"), twoLines(), 2);
+    w().RedrawMap();
+    const QString out = folder(QStringLiteral("out"));
+    const QString typesMessage = QStringLiteral(": такой тип файла не поддерживается. Рисунок записывается в файлы "
+                                                ".wmf, .emf, .bmp, .jpg и .png.");
+    const struct {
+        const char *typed;
+        int filter;
+        const char *written;   // empty: nothing written, the types said
+        QByteArray magic;
+    } cases[] = {
+        {"map.png", 1, "map.png", QByteArray("\x89PNG", 4)},
+        {"plan", 6, "plan.png", QByteArray("\x89PNG", 4)},
+        {"plan2", 1, "plan2.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4)},
+        {"plan3", 4, "plan3.bmp", QByteArray("BM")},
+        {"map.gif", 1, "", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QDir(out).filePath(QString::fromUtf8(c.typed));
+        testsupport::ScriptedAnswers answers;
+        answers.chooseFile(typed, c.filter);
+        if (!*c.written)
+            answers.reply(platform::mrOk);
+        const QStringList before = QDir(out).entryList(QDir::Files);
+        w().N54Click();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.fileRequests().size(), 1u);
+        EXPECT_TRUE(answers.fileRequests()[0].filter.endsWith(QStringLiteral("|PNG Files (*.png)|*.png")));
+        if (!*c.written) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Рисунок карты не записан в файл ") + typed + typesMessage);
+            EXPECT_EQ(QDir(out).entryList(QDir::Files), before);
+            continue;
+        }
+        EXPECT_TRUE(answers.messages().empty());
+        QFile f(QDir(out).filePath(QString::fromUtf8(c.written)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(c.magic.size()), c.magic);
+    }
+}
+
 TEST_F(MapReportCommands, OpenAndExportGoBackToTheWorkFolder)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);

@@ -3,6 +3,7 @@
 // open, save and save as.
 
 #include "MapWindowFixture.h"
+#include "TestPaths.h"
 
 #include "mapdata/ProjectFile.h"
 #include "platform/Environment.h"
@@ -222,17 +223,20 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
     EXPECT_EQ(layer(1).MapType, 0);
 
     // A count far beyond the file's blocks makes no more records than blocks,
-    // and says so.
+    // and says so; the one block names no file, and is said too.
     writeProject(path, {"!Tolvane v.2.2.0.2", "", "LayersCount=2000000000", "Layer=1", "{", "Name=A", "}"});
     testsupport::ScriptedAnswers answers;
-    answers.reply(platform::mrOk);
+    answers.reply(platform::mrOk).reply(platform::mrOk);
     ASSERT_TRUE(w().ReadProject(path));
     EXPECT_EQ(map().Store().Project().Layers.size(), 1u);
-    ASSERT_EQ(answers.messages().size(), 1u);
+    ASSERT_EQ(answers.messages().size(), 2u);
     EXPECT_EQ(answers.messages()[0].text,
               QStringLiteral("Файл проекта ") + path +
                   QStringLiteral(": значения вне допустимых пределов\nстрока 3: LayersCount=2000000000 - больше числа "
                                  "описаний слоёв в файле (1), использовано 1"));
+    EXPECT_EQ(answers.messages()[1].text,
+              QStringLiteral("Файл проекта ") + path +
+                  QStringLiteral(" повреждён:\nстрока 4: описание слоя 1 без имени файла, слой не открыт"));
 }
 
 // A project read with a layer left out (a second block of layer 1 that
@@ -332,7 +336,17 @@ TEST_F(ProjectCommandsTest, AWrittenProjectReadsBackInListOrder)
     map().SetCentre(0, 0);
     map().Panels().PickPanel = false;
     w().nSnapPoint->setChecked(false);
-    ASSERT_TRUE(w().ReadProject(path));
+    {
+        // The label's field is not in the layer's table: said, and kept.
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        ASSERT_TRUE(w().ReadProject(path));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Файл проекта ") + path +
+                      QStringLiteral(": подписи не показаны, в таблицах слоёв нет полей:\nслой 2 «дороги»: поле "
+                                     "НОМЕР, таблица roads.dbf"));
+    }
     EXPECT_EQ(names(), (QStringList{"участки", "дороги"}));
     EXPECT_EQ(layer(0).Name, QStringLiteral("участки"));
     EXPECT_EQ(layer(0).Objects.size(), 2u);
@@ -642,4 +656,104 @@ TEST_F(ProjectCommandsTest, AnUnchangedProjectSavedKeepsItsBytes)
                           << now[i].toStdString() << '"';
             break;
         }
+}
+
+// "Сохранить как..." of the demo with what its layers need beside them: the
+// copy's data folder holds the layers, their companions, the sheets the
+// sheet layer's records name with their world files (also in a subfolder),
+// and draws what the original draws; a picture given by a full path
+// elsewhere stays there; a file that cannot be copied and a picture found
+// nowhere are said at the save; the original's files keep their bytes, and
+// no file is added beside them.
+TEST_F(ProjectCommandsTest, SaveAsTakesAlongWhatTheLayersNeedAndLeavesTheOriginal)
+{
+    const QString path = testsupport::copyDemoProject(folder(QStringLiteral("demo")));
+    const QDir top(QFileInfo(path).absolutePath());
+    const QDir data(projectfile::dataFolder(path));
+    // Companions of the layers and the sheets; what is no layer's stays.
+    for (const char *f : {"5310-1.tfw", "5310-2.pgw", "roads.dfn", "roads.cpg", "parcels.prj", "notes.txt",
+                          "roads.dbf.old"})
+        writeFile(data.filePath(QLatin1String(f)), QByteArray("beside ") + f);
+    // A layer of pictures far from the view: one by a full path elsewhere,
+    // one in a subfolder with its world file, one found nowhere, one by a
+    // Windows path found by its bare name.
+    const QString elsewhere = folder(QStringLiteral("elsewhere"));
+    writeFile(QDir(elsewhere).filePath(QStringLiteral("far.png")), "far");
+    data.mkdir(QStringLiteral("sub"));
+    writeFile(data.filePath(QStringLiteral("sub/a.png")), "a picture");
+    writeFile(data.filePath(QStringLiteral("sub/a.pgw")), "1\n0\n0\n-1\n0\n10\n");
+    std::vector<QByteArray> records;
+    for (const QString &name : {QDir(elsewhere).filePath(QStringLiteral("far.png")), QStringLiteral("sub/a.png"),
+                                QStringLiteral("gone.png"), QStringLiteral("C:\\Maps\\5310-1.tiff")}) {
+        QByteArray r = rasterContent({0, 0, 10, 10});
+        r.replace(36, name.size(), platform::toCp1251(name));   // the picture's name at 36, 200 bytes
+        records.push_back(r);
+    }
+    writeLayer(data.path(), QStringLiteral("extra"), shapes(10, {0, 0, 10, 10}, records), 4);
+
+    auto files = [](const QDir &dir) {
+        std::map<QString, QByteArray> bytes;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            bytes[dir.relativeFilePath(file)] = readFile(file);
+        }
+        return bytes;
+    };
+    const std::map<QString, QByteArray> before = files(top);
+
+    ASSERT_TRUE(w().ReadProject(path));
+    ASSERT_TRUE(w().OpenLayer(data.filePath(QStringLiteral("extra.shp")), -1, true));
+    w().RebuildLayerList(false);
+    map().SetClientSize(640, 480);
+    map().ResetPicture();
+    w().RedrawMap();
+    const QImage original = map().PictureBitmap().image().convertToFormat(QImage::Format_RGB32);
+
+    // The target's data folder has a folder where parcels.prj would go.
+    const QString target = dir_.file(QStringLiteral("copy/copy.tvp"));
+    const QDir copied(dir_.file(QStringLiteral("copy/copy")));
+    QDir().mkpath(copied.filePath(QStringLiteral("parcels.prj")));
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.openFile(target).reply(platform::mrOk);
+        w().nFileSaveAs->trigger();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Проект сохранён в ") + target +
+                      QStringLiteral(", но в папку проекта не скопированы файлы, нужные его слоям:\n"
+                                     "parcels.prj - ошибка копирования\n"
+                                     "gone.png (слой «extra.shp») - файл не найден"));
+    }
+    ASSERT_EQ(map().Store().ProjectFile(), target);
+    ASSERT_EQ(map().Store().Project().Layers.size(), 7u);
+
+    // The copy's files are the original's.
+    const QStringList taken = {"5310-1.tiff", "5310-1.tfw", "5310-2.png", "5310-2.pgw", "roads.shp", "roads.shx",
+                               "roads.dbf", "roads.dfn", "roads.cpg", "parcels.shp", "parcels.dbf", "sheets.shp",
+                               "texts.shp", "points.dbf", "buildings.shx", "extra.shp", "sub/a.png", "sub/a.pgw"};
+    for (const QString &f : taken) {
+        ASSERT_TRUE(QFile::exists(copied.filePath(f))) << f.toStdString();
+        EXPECT_TRUE(readFile(copied.filePath(f)) == before.at(QStringLiteral("demo/") + f)) << f.toStdString();
+    }
+    for (const char *f : {"notes.txt", "roads.dbf.old", "far.png", "gone.png"})
+        EXPECT_FALSE(QFile::exists(copied.filePath(QLatin1String(f)))) << f;
+
+    // The copy draws what the original drew, sheets and all, without a word.
+    w().RedrawMap();
+    const QImage copy = map().PictureBitmap().image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(copy == original);
+    QDir().mkpath(QStringLiteral(TOLVANE_TEST_ARTEFACTS));
+    copy.save(QStringLiteral(TOLVANE_TEST_ARTEFACTS "/save-as-copy.png"));
+
+    // The original: every file as it was, none added (no backup either).
+    w().QuerySaveProject(false, true, false);
+    const std::map<QString, QByteArray> after = files(top);
+    for (const auto &[name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << "gone: " << name.toStdString();
+        EXPECT_TRUE(after.at(name) == bytes) << "changed: " << name.toStdString();
+    }
+    for (const auto &[name, bytes] : after)
+        EXPECT_TRUE(before.count(name)) << "new file " << name.toStdString();
 }

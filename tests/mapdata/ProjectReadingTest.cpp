@@ -6,6 +6,7 @@
 #include "mapdata/ProjectFile.h"
 #include "platform/Environment.h"
 #include "platform/TextCodec.h"
+#include "support/LayerBytes.h"
 #include "support/NoticeTexts.h"
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -393,4 +394,141 @@ TEST(ProjectFileWhole, WhatTheReadingLeavesOutIsSaidAndKept)
         EXPECT_TRUE(core.ProjectLosses().isEmpty());
         EXPECT_TRUE(lossesWritingOver(core, path).isEmpty());
     }
+}
+
+// Blocks the file holds in another shape than it meant: a "}" missing (the
+// next block's keys would be taken for this layer's), a block inside a
+// block, a block with no keys or no file name. Each is said with its line;
+// what a save would drop from the file is kept as the project's losses.
+TEST(ProjectFileWhole, DamagedBlocksAreSaid)
+{
+    const QStringList head = {"!Tolvane v.2.2.0.2", "", "LayersCount=2"};
+    const QStringList label = {"   Label=1", "   {", "      FieldName=NAME", "   }"};
+    const struct {
+        const char *name;
+        QStringList lines;
+        std::vector<std::pair<QString, int>> opened;
+        QStringList names;        // of the two layers
+        std::vector<size_t> labels;
+        QStringList said;         // the lines of the message "повреждён:"
+        QStringList lost;
+    } cases[] = {
+        {"the first block without its \"}\"",
+         head + QStringList{"", "Layer=1", "{", "   FileName=points.shp", "   Name=Пункты"} + label +
+             QStringList{" ", "", "Layer=2", "{", "   FileName=roads.shp", "   Name=Улицы", "}"},
+         {{"points.shp", 0}, {"roads.shp", 1}},
+         {"Пункты", "Улицы"},
+         {1, 0},
+         {"строка 5: в описании слоя 1 нет закрывающей скобки «}» перед строкой 15"},
+         {}},
+        {"a label block without its \"}\" takes the layer's",
+         head + QStringList{"", "Layer=1", "{", "   FileName=points.shp", "   Label=1", "   {", "      FieldName=NAME",
+                            "}", "", "Layer=2", "{", "   FileName=roads.shp", "}"},
+         {{"points.shp", 0}, {"roads.shp", 1}},
+         {"", ""},
+         {1, 0},
+         {"строка 5: в описании слоя 1 нет закрывающей скобки «}» перед строкой 13"},
+         {}},
+        // The second block of a number inside the first: the first ends
+        // where it starts, and it is passed over as a second block is.
+        {"a block of the same number inside the block",
+         head + QStringList{"", "Layer=1", "{", "   FileName=points.shp"} + label +
+             QStringList{"", "Layer=1", "{", "   FileName=points.shp"} + label + QStringList{" ", "}"} +
+             QStringList{"", "Layer=2", "{", "   FileName=roads.shp", "}"},
+         {{"points.shp", 0}, {"roads.shp", 1}},
+         {"", ""},
+         {1, 0},
+         {"строка 5: в описании слоя 1 нет закрывающей скобки «}» перед строкой 13"},
+         {"строка 13: описание слоя 1 (файл points.shp) - повтор номера описания со строки 5"}},
+        {"an empty block",
+         head + QStringList{"", "Layer=1", "{", "   FileName=points.shp", "}", "", "Layer=2", "{", "}"},
+         {{"points.shp", 0}},
+         {"", ""},
+         {0, 0},
+         {"строка 10: описание слоя 2 пустое, слой не открыт"},
+         {"строка 10: описание слоя 2 (пустое)"}},
+        {"a block without a file name",
+         head + QStringList{"", "Layer=1", "{", "   Name=Здания", "   MapType=1", "}", "", "Layer=2", "{",
+                            "   FileName=roads.shp", "}"},
+         {{"roads.shp", 1}},
+         {"Здания", ""},
+         {0, 0},
+         {"строка 5: описание слоя 1 без имени файла, слой не открыт"},
+         {"строка 5: описание слоя 1 (без имени файла)"}},
+        {"an empty block without its \"}\"",
+         head + QStringList{"", "Layer=1", "{", "", "Layer=2", "{", "   FileName=roads.shp", "}"},
+         {{"roads.shp", 1}},
+         {"", ""},
+         {0, 0},
+         {"строка 5: в описании слоя 1 нет закрывающей скобки «}» перед строкой 8, описание пустое, слой не открыт"},
+         {"строка 5: описание слоя 1 (пустое)"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("city.tvp"), fileOf(c.lines));
+        const QString stored = QFileInfo(path).absoluteFilePath();
+        MapDataCore core;
+        RecordingHost host;
+        ASSERT_TRUE(readProject(core, path, host));
+        EXPECT_EQ(host.opened, c.opened);
+        const std::vector<TMapLayer> &layers = core.Project().Layers;
+        ASSERT_EQ(layers.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(layers[i].Name, c.names[qsizetype(i)]) << i;
+            EXPECT_EQ(layers[i].Labels.size(), c.labels[i]) << i;
+            EXPECT_EQ(layers[i].Closed, std::none_of(c.opened.begin(), c.opened.end(),
+                                                     [&](const auto &o) { return o.second == int(i); }))
+                << i;
+        }
+        QStringList expected = {QStringLiteral("Файл проекта ") + stored + QStringLiteral(" повреждён:\n") +
+                                c.said.join(u'\n')};
+        // A second block is said with what was not read, as before.
+        if (!c.lost.isEmpty() && c.lost[0].contains(QStringLiteral("повтор")))
+            expected << QStringLiteral("Файл проекта ") + stored + QStringLiteral(" повреждён, не прочитано:\n") +
+                            c.lost.join(u'\n');
+        EXPECT_EQ(testsupport::noticeTexts(core).join(u'|').toStdString(), expected.join(u'|').toStdString());
+        // A save over the file asks before it drops what the file held.
+        EXPECT_EQ(core.ProjectLosses(), c.lost);
+        EXPECT_EQ(lossesWritingOver(core, path), c.lost);
+    }
+}
+
+// Labels whose field the layer's table lacks show nothing: they are said
+// once the file is read, by layer and field. Fields are found without
+// regard to case; the measures a label may show are no fields; a layer
+// without its table is said by its opening, not here.
+TEST(ProjectFileWhole, LabelsOfAFieldTheTableLacksAreSaid)
+{
+    testsupport::TempFolder dir;
+    QDir(dir.path()).mkdir(QStringLiteral("city"));
+    maptest::writeLayer(dir.file(QStringLiteral("city")), QStringLiteral("roads"), maptest::squares(1), 1);
+    maptest::writeLayer(dir.file(QStringLiteral("city")), QStringLiteral("parcels"), maptest::squares(1), 1);
+    auto labels = [](const QStringList &fields) {
+        QStringList l;
+        for (const QString &f : fields)
+            l << QStringLiteral("   Label=1") << QStringLiteral("   {") << QStringLiteral("      FieldName=") + f
+              << QStringLiteral("   }");
+        return l;
+    };
+    const QStringList lines =
+        QStringList{"!Tolvane v.2.2.0.2", "", "LayersCount=3", "", "Layer=1", "{", "   FileName=roads.shp",
+                    "   Name=Улицы", "   MapType=1"} +
+        labels({"ID", "id", "NAME", "Периметр", "Имя файла", "NAME"}) +
+        QStringList{"}", "", "Layer=2", "{", "   FileName=PARCELS.SHP", "   Name=Участки", "   MapType=1"} +
+        labels({"ID", "НОМЕР"}) +
+        QStringList{"}", "", "Layer=3", "{", "   FileName=rivers.shp", "   Name=Реки", "   MapType=1"} +
+        labels({"NAME"}) + QStringList{"}"};
+    const QString path = dir.write(QStringLiteral("city.tvp"), fileOf(lines));
+    MapDataCore core;
+    RecordingHost host;
+    ASSERT_TRUE(readProject(core, path, host));
+    EXPECT_EQ(testsupport::noticeTexts(core),
+              QStringList{QStringLiteral("Файл проекта ") + QFileInfo(path).absoluteFilePath() +
+                          QStringLiteral(": подписи не показаны, в таблицах слоёв нет полей:\n"
+                                         "слой 1 «Улицы»: поле NAME, таблица roads.dbf\n"
+                                         "слой 2 «Участки»: поле НОМЕР, таблица parcels.dbf")});
+    // Nothing is lost by a save: the labels are written as they were read.
+    EXPECT_TRUE(core.ProjectLosses().isEmpty());
+    EXPECT_EQ(core.Project().Layers[0].Labels.size(), 6u);
 }

@@ -1,6 +1,7 @@
-// Saving the map picture: the kinds of file by the texts in the name, the
-// window-sized clipped copy, the report picture in picture mode, bitmaps at
-// three times the window's pixels.
+// Saving the map picture: the kinds of file by the texts in the name (a name
+// of none refused with a message), the name the export dialog's filter
+// gives, the window-sized clipped copy, the report picture in picture mode,
+// bitmaps at three times the window's pixels.
 
 #include "MapTestSupport.h"
 
@@ -111,15 +112,48 @@ TEST(MapExport, MetafilesByTheTextsInTheName)
     }
 }
 
-TEST(MapExport, NamesWithoutTheTextsWriteNothing)
+// A name of no type the export writes is refused with a message naming the
+// types: a user must not believe the map saved.
+TEST(MapExport, NamesOfNoTypeAreRefusedWithTheTypes)
 {
     ExportFixture f;
-    for (const QString &name : {QStringLiteral("map.png"), QStringLiteral("map.jpeg"), QStringLiteral("mapwmf"),
-                                QStringLiteral("map.tif")}) {
-        EXPECT_TRUE(f.map->ExportPicture(f.file(name)));
-        EXPECT_FALSE(QFile::exists(f.file(name))) << name.toStdString();
+    for (const QString &name : {QStringLiteral("map.jpeg"), QStringLiteral("mapwmf"), QStringLiteral("map.tif")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(f.map->ExportPicture(f.file(name)));
+        std::vector<mapdata::Notice> told = f.map->Store().Notices().take();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].kind, mapdata::Notice::Error);
+        EXPECT_EQ(told[0].text, QStringLiteral("Рисунок карты не записан в файл ") + f.file(name) +
+                                    QStringLiteral(": такой тип файла не поддерживается. Рисунок записывается в "
+                                                   "файлы .wmf, .emf, .bmp, .jpg и .png."));
     }
     EXPECT_TRUE(QDir(f.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The name the export dialog's answer is written under, by the filter
+// chosen: 1 all types, 2 .wmf, 3 .emf, 4 .bmp, 5 .jpg, 6 .png.
+TEST(MapExport, TheDialogsNameTakesTheChosenFiltersType)
+{
+    const struct {
+        const char *name;
+        int filter;
+        const char *written;
+    } cases[] = {
+        {"map", 1, "map.wmf"},
+        {"map", 3, "map.emf"},
+        {"map", 6, "map.png"},
+        {"map.png", 1, "map.png"},
+        {"map.png", 2, "map.png"},       // the name's own type wins
+        {"MAP.JPG", 6, "MAP.JPG"},
+        {"map.v2", 6, "map.v2.png"},     // a dot in the name is no type
+        {"map.v2", 1, "map.v2"},         // refused by the export, with the types
+        {"map.gif", 4, "map.gif.bmp"},
+        {"/home/u/maps.2024/plan", 5, "/home/u/maps.2024/plan.jpg"},
+        {"plan", 9, "plan.wmf"},         // a filter the dialog does not have
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mapengine::pictureExportName(QString::fromUtf8(c.name), c.filter), QString::fromUtf8(c.written))
+            << c.name << " " << c.filter;
 }
 
 TEST(MapExport, TheCopyIsClippedToTheWindow)
@@ -193,6 +227,13 @@ TEST(MapExport, BitmapsAtThreeTimesTheWindow)
     EXPECT_GT(j.red(), 245);
     EXPECT_LT(j.green(), 10);
     EXPECT_GT(jpg.pixelColor(300, 300).blue(), 230);
+    // PNG: the same picture, without loss.
+    ASSERT_TRUE(f.map->ExportPicture(f.file(QStringLiteral("map.png"))));
+    EXPECT_EQ(readAll(f.file(QStringLiteral("map.png"))).left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    const QImage png(f.file(QStringLiteral("map.png")));
+    ASSERT_EQ(png.size(), QSize(600, 450));
+    EXPECT_EQ(colourBox(png, rgb(255, 0, 0)), QRect(QPoint(60, 60), QPoint(179, 179)));
+    EXPECT_EQ(at(png, 300, 300), rgb(0, 0, 255));
     // "a.emf.bmp" writes the metafile and then the bitmap under that name.
     ASSERT_TRUE(f.map->ExportPicture(f.file(QStringLiteral("a.emf.bmp"))));
     EXPECT_EQ(readAll(f.file(QStringLiteral("a.emf.bmp"))).left(2), QByteArray("BM"));

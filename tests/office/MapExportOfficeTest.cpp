@@ -1,9 +1,11 @@
 // The map pictures the map control exports, opened by another program:
 // LibreOffice renders the ".emf" and ".wmf" files, and they show the same
-// picture as our own playing of them. Skipped when LibreOffice is not
-// installed (label "office": ctest -L office).
+// picture as our own playing of them; "file" and ImageMagick's "identify"
+// read the type of each file the export dialog's names give. Skipped when
+// the program is not installed (label "office": ctest -L office).
 
 #include "mapengine/MapControlCore.h"
+#include "mapdata/MapDataCore.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "support/Office.h"
 #include "support/TestFiles.h"
@@ -187,5 +189,53 @@ TEST(OfficeRendering, ExportedMapPicturesShowTheSameMap)
         expectNear(b.grey, a.grey, 0.7, "grey");
         expectNear(b.green, a.green, 0.7, "green");
         expectNear(b.dark, a.dark, 1.5, "text");
+    }
+}
+
+// What the export dialog's answer writes, by the name typed and the filter
+// chosen, read back by programs that know the types: the file's own type is
+// the one its name says, and a bitmap is three times the window.
+TEST(OfficeRendering, ExportedPicturesAreOfTheTypeTheirNamesSay)
+{
+    const QString fileProgram = QStandardPaths::findExecutable(QStringLiteral("file"));
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (fileProgram.isEmpty() || identify.isEmpty())
+        GTEST_SKIP() << "\"file\" or ImageMagick's \"identify\" is not installed: the exported types are not checked";
+    platform::ScopedService<ScreenMetrics> pin(kMetrics);
+    MapControlCore map;
+    drawMap(map);
+    auto run = [](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    const struct {
+        const char *typed;
+        int filter;    // 1 all types, 2 .wmf, 3 .emf, 4 .bmp, 5 .jpg, 6 .png
+        const char *written;
+        const char *fileSays;
+        const char *identifySays;   // format, width, height; empty for metafiles
+    } cases[] = {
+        {"map", 1, "map.wmf", "Windows metafile", ""},
+        {"map", 3, "map.emf", "Windows Enhanced Metafile", ""},
+        {"plan", 4, "plan.bmp", "PC bitmap, Windows 3.x format, 600 x 450 x 32", "BMP3 600 450"},
+        {"map.v2", 5, "map.v2.jpg", "JPEG image data", "JPEG 600 450"},
+        {"map", 6, "map.png", "PNG image data, 600 x 450", "PNG 600 450"},
+        {"карта.png", 1, "карта.png", "PNG image data, 600 x 450", "PNG 600 450"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        testsupport::TempFolder dir;
+        const QString name = mapengine::pictureExportName(dir.file(QString::fromUtf8(c.typed)), c.filter);
+        ASSERT_EQ(name, dir.file(QString::fromUtf8(c.written)));
+        ASSERT_TRUE(map.ExportPicture(name));
+        EXPECT_TRUE(map.Store().Notices().empty());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString::fromUtf8(c.written)});
+        const QString says = run(fileProgram, {QStringLiteral("-b"), name});
+        EXPECT_TRUE(says.startsWith(QString::fromUtf8(c.fileSays))) << says.toStdString();
+        if (*c.identifySays)
+            EXPECT_EQ(run(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"), name}).toStdString(),
+                      std::string(c.identifySays));
     }
 }
