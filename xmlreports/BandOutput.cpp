@@ -1102,11 +1102,12 @@ void TfrxEngine::checkOnPaper(const TfrxBand *band)
     for (const TfrxComponent *object : band->Objects()) {
         if (!object->Visible() || is<TfrxSubreport>(object))
             continue;
-        const bool across = object->Left() >= paperLeft - kPlaceTolerance &&
-                            object->Left() + std::max(object->Width(), 0.0) <= paperRight + kPlaceTolerance;
-        // Below the page a band goes on the next one, or is cut by the page
-        // when no page holds it; above it nothing would take it back.
-        const bool down = object->Top() >= paperTop - kPlaceTolerance;
+        // Part of it on the paper prints, cut by the paper's edge. Below the
+        // page a band goes on to the next one, or is cut by the page when no
+        // page holds it; above it nothing would take it back.
+        const bool across = object->Left() <= paperRight + kPlaceTolerance &&
+                            object->Left() + std::max(object->Width(), 0.0) >= paperLeft - kPlaceTolerance;
+        const bool down = object->Top() + std::max(object->Height(), 0.0) >= paperTop - kPlaceTolerance;
         if (across && down)
             continue;
         QStringList args{object->Name(), band->Name(), page_->Name()};

@@ -651,7 +651,7 @@ void TfrxEngine::AddNewPage()
         const PageEdge starting(startingWith_, held.band);
         CurX = titleX;
         const bool samePage = held.page == PreviewPages->CurrentPageIndex;
-        showSubreportsAt(held.band, samePage ? held.top : CurY, CurY);
+        showSubreportsAt(held.band, samePage ? held.top : -kMaxExtent, CurY);
     }
     CurX = savedX;
     columnTop_ = CurY;

@@ -280,8 +280,8 @@ private:
     // The room to fill (PageHeight, PageWidth) beyond the paper's, or none.
     QString roomError(const TfrxBand *band, const char *room, double value, double most) const;
     // Stops the build with an error naming the object when a visible object
-    // of the band, at the band's place, lies beside the paper or above it:
-    // no page would show it.
+    // of the band, at the band's place, lies wholly beside the paper or
+    // above it: no page would show it.
     void checkOnPaper(const TfrxBand *band);
     // A figure of a message: as many decimals (up to four) as it has, so
     // that a width past another by a rounding shows it.

@@ -847,8 +847,8 @@ const Scenario kScenarios[] = {
      "1 TfrxPageFooter 0,90 pf1\n"},
 
     // 10 mm margins on each side: the paper reaches 37.7953 left and right
-    // of the printable area.
-    {"an object in the margin, on the paper, prints",
+    // of the printable area. Past the paper's edge an object prints cut.
+    {"objects in the margin and partly on the paper print",
      [](Fixture &f) {
          f.page->SetPaperWidth(100 / fr01cm + 20);
          f.page->LeftMargin = f.page->RightMargin = 10;
@@ -856,8 +856,9 @@ const Scenario kScenarios[] = {
          data->SetRowCount(1);
          f.memo(data, QStringLiteral("Left"), QStringLiteral("left"))->SetBounds(-37.79, 0, 37.79, 10);
          f.memo(data, QStringLiteral("Right"), QStringLiteral("right"))->SetBounds(100, 0, 37.79, 10);
+         f.memo(data, QStringLiteral("Over"), QStringLiteral("over"))->SetBounds(120, 0, 30, 10);
      },
-     "1 TfrxMasterData 0,0 1|left|right\n"},
+     "1 TfrxMasterData 0,0 1|left|right|over\n"},
 };
 
 TEST(Engine, Scenarios)
@@ -1592,16 +1593,17 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
          },
          "Об'єкт High бенда Data лежить поза папером сторінки Page1: Top = -20, Height = 10, а папір сягає в бенді "
          "від 0 до 100"},
-        // The row's memo (50) lies inside its band, but the subreport puts
-        // the band at 60.
+        // The row's memo at 20 lies inside its band, but the subreport puts
+        // the band at 90.
         {"an object that a subreport places right of the paper",
          [](Fixture &f) {
              auto *holder = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10);
              holder->SetRowCount(1);
-             subreportRows(f, holder, 1)->SetLeft(60);
+             subreportRows(f, holder, 1)->SetLeft(90);
+             f.report.FindObject(QStringLiteral("SubDataMemo"))->SetLeft(20);
          },
-         "Об'єкт SubDataMemo бенда SubData лежить поза папером сторінки Page1: Left = 0, Width = 50, а папір "
-         "сягає в бенді від -60 до 40"},
+         "Об'єкт SubDataMemo бенда SubData лежить поза папером сторінки Page1: Left = 20, Width = 50, а папір "
+         "сягає в бенді від -90 до 10"},
         // The footer (40) at 60 has room for four rows of 10.
         {"a page footer's subreport with more rows than the footer has room for",
          [](Fixture &f) {
