@@ -618,6 +618,9 @@ void TfrxEngine::AddNewPage()
         bool defer = false;
         for (int j = i + 1; title && j < headerList_.Count() && !defer; ++j)
             defer = shown(headerList_.Items(j));
+        // A title that breaks the page shows the list again from within:
+        // the deferral of its chain holds there too.
+        DeferredSubreports *const outerDeferring = deferring_;
         try {
             const PageEdge starting(startingWith_, band);
             if (defer) {
@@ -629,11 +632,11 @@ void TfrxEngine::AddNewPage()
                 deferring_ = &deferred;
             }
             ShowBand(band);
-            deferring_ = nullptr;
+            deferring_ = outerDeferring;
             if (title && band->Visible())
                 onceAbove_ = true;
         } catch (...) {
-            deferring_ = nullptr;
+            deferring_ = outerDeferring;
             reprintingHeaders_ = false;
             band->IsReprinting = false;
             CurLine = line;
