@@ -274,7 +274,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
             // Nothing of the band may lie below the printable area: objects
             // below its bottom count too.
             auto fits = [&] {
-                return FreeSpace() >= band->Height() &&
+                return FreeSpace() + 0.0001 >= band->Height() &&
                        CurY + lowestVisibleBottom(band->Objects()) <= PageHeight + 0.0001;
             };
             if (multiColumn && placed &&
@@ -340,6 +340,7 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                         addCrossPart(band, pageParts);
                     CurX = savedX;
                 } else if (!reprintingHeaders_ || !PreviewPages->BandExists(band)) {
+                    checkOnPaper(band);
                     PreviewPages->AddObject(band);
                 }
                 CurY += band->Height();
@@ -360,8 +361,13 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
     if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
         is<TfrxReportSummary>(band))
         aggregatesReset(band);
-    if (band->Visible())
-        showSubreportsAt(band, shownTop);
+    if (band->Visible()) {
+        if (deferring_ && std::find(deferring_->chain.begin(), deferring_->chain.end(), band) !=
+                              deferring_->chain.end())
+            deferring_->shown.push_back({band, shownTop, PreviewPages->CurrentPageIndex});
+        else
+            showSubreportsAt(band, shownTop);
+    }
 }
 
 void TfrxEngine::PrepareBand(TfrxBand *band)
@@ -419,6 +425,11 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
         band->SetHeight(bottom);
     report->CurObject = band->Name();
     report->RunScriptHandler(band, band->OnAfterCalcHeight);
+    // The print position would go up by it: the next band would be placed
+    // over this one, or above the page.
+    if (band->Height() < 0)
+        throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enBandNegative"),
+                                            {band->Name(), figure(band->Height())}));
     for (TfrxComponent *object : band->Objects())
         if (auto *stretch = ObjectAs<TfrxStretcheable>(object); stretch && stretch->StretchMode == smMaxHeight)
             stretch->SetHeight(bottom - stretch->Top() - bottomFrameRow(stretch));
@@ -645,6 +656,7 @@ void TfrxEngine::SplitBand(TfrxBand *band)
             if (!firstPlace.band)
                 firstPlace = {band, PreviewPages->CurrentPageIndex, CurY};
             shown.Show(placed);
+            checkOnPaper(band);
             PreviewPages->AddObject(band);
         }
         if (!remaining.empty()) {
@@ -1004,6 +1016,8 @@ std::vector<const TfrxBand *> TfrxEngine::repeatedBands(const TfrxBand *band)
 
 void TfrxEngine::checkRoomFor(const TfrxBand *band, double height, double room)
 {
+    if (height <= room + kPlaceTolerance)
+        return;
     if (height > PageHeight + 0.0001 && room > 0.0001)
         return;
     const std::vector<const TfrxBand *> takers = repeatedBands(band);
@@ -1026,52 +1040,108 @@ void TfrxEngine::checkFooterOnPage(const TfrxBand *band)
 {
     if (!band->Visible() || !(is<TfrxPageFooter>(band) || is<TfrxOverlay>(band)))
         return;
-    if (CurY >= -0.0001 &&
-        CurY + std::max(band->Height(), lowestVisibleBottom(band->Objects())) <= PageHeight + 0.0001)
+    if (CurY >= -kPlaceTolerance &&
+        CurY + std::max(band->Height(), lowestVisibleBottom(band->Objects())) <= PageHeight + kPlaceTolerance)
         return;
     XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
     throw ReportException(LibraryFormat(library, QStringLiteral("enOffPage"), {band->Name()}));
 }
 
+QString TfrxEngine::figure(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) >= 1e9)
+        return QString::number(value, 'g', 10);
+    QString text = QString::number(value, 'f', 4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString TfrxEngine::placeError(const TfrxBand *band, const char *place, double value, double most) const
 {
     return LibraryFormat(Report()->Library(), QStringLiteral("enPlaceOffPage"),
-                         {band->Name(), page_ ? page_->Name() : QString(), QLatin1String(place),
-                          QString::number(value, 'g', 10), QString::number(most, 'f', 2)});
+                         {band->Name(), page_ ? page_->Name() : QString(), QLatin1String(place), figure(value),
+                          figure(most)});
+}
+
+QString TfrxEngine::roomError(const TfrxBand *band, const char *room, double value, double most) const
+{
+    return LibraryFormat(Report()->Library(), QStringLiteral("enRoomOffPage"),
+                         {band->Name(), page_ ? page_->Name() : QString(), QLatin1String(room), figure(value),
+                          figure(most)});
 }
 
 void TfrxEngine::checkPlace(const TfrxBand *band, double x)
 {
-    if (!(PageHeight > 0 && PageHeight <= printableHeight_ + 0.0001))
-        throw ReportException(placeError(band, "PageHeight", PageHeight, printableHeight_));
-    if (!(PageWidth > 0 && PageWidth <= printableWidth_ + 0.0001))
-        throw ReportException(placeError(band, "PageWidth", PageWidth, printableWidth_));
+    // A room of nothing would send every band to the next page.
+    if (!(PageHeight > 0 && PageHeight <= printableHeight_ + kPlaceTolerance))
+        throw ReportException(roomError(band, "PageHeight", PageHeight, printableHeight_));
+    if (!(PageWidth > 0 && PageWidth <= printableWidth_ + kPlaceTolerance))
+        throw ReportException(roomError(band, "PageWidth", PageWidth, printableWidth_));
     // Below the page the band goes to the next one; above it, or left or
     // right of it, nothing would take it back.
-    if (!(CurY >= -0.0001) || !std::isfinite(CurY))
+    if (!(CurY >= -kPlaceTolerance) || !std::isfinite(CurY))
         throw ReportException(placeError(band, "CurY", CurY, PageHeight));
-    if (!(x >= -0.0001 && x <= PageWidth + 0.0001))
+    if (!(x >= -kPlaceTolerance && x <= PageWidth + kPlaceTolerance))
         throw ReportException(placeError(band, "CurX", x, PageWidth));
+}
+
+void TfrxEngine::checkOnPaper(const TfrxBand *band)
+{
+    if (!page_ || band->HasVBands)
+        return;
+    // The paper around the printable area; with mirrored margins a side may
+    // have either margin.
+    double left = page_->LeftMargin * fr01cm, right = page_->RightMargin * fr01cm;
+    if (page_->MirrorMargins)
+        left = right = std::min(left, right);
+    const double paperLeft = -left - band->Left(), paperRight = printableWidth_ + right - band->Left();
+    const double paperTop = -page_->TopMargin * fr01cm - band->Top();
+    for (const TfrxComponent *object : band->Objects()) {
+        if (!object->Visible() || is<TfrxSubreport>(object))
+            continue;
+        // Part of it on the paper prints, cut by the paper's edge. Below the
+        // page a band goes on to the next one, or is cut by the page when no
+        // page holds it; above it nothing would take it back.
+        const bool across = object->Left() <= paperRight + kPlaceTolerance &&
+                            object->Left() + std::max(object->Width(), 0.0) >= paperLeft - kPlaceTolerance;
+        const bool down = object->Top() + std::max(object->Height(), 0.0) >= paperTop - kPlaceTolerance;
+        if (across && down)
+            continue;
+        QStringList args{object->Name(), band->Name(), page_->Name()};
+        if (!across)
+            args << QStringLiteral("Left") << figure(object->Left()) << QStringLiteral("Width")
+                 << figure(object->Width()) << figure(paperLeft) << figure(paperRight);
+        else
+            args << QStringLiteral("Top") << figure(object->Top()) << QStringLiteral("Height")
+                 << figure(object->Height()) << figure(paperTop)
+                 << figure(printableHeight_ + page_->BottomMargin * fr01cm - band->Top());
+        throw ReportException(LibraryFormat(Report()->Library(), QStringLiteral("enObjectOffPaper"), args));
+    }
 }
 
 bool TfrxEngine::columnInside(const TfrxDataBand *band, double left, double width)
 {
     const double right = left + std::max(band->ColumnWidth, 0.0);
-    return left >= -0.0001 && right <= width + 0.0001;
+    return left >= -kPlaceTolerance && right <= width + kPlaceTolerance;
 }
 
-QString TfrxEngine::columnsError(const TfrxDataBand *band, const TfrxReportPage *page, double width) const
+QString TfrxEngine::columnsError(const TfrxDataBand *band, const TfrxReportPage *page, double from, double to,
+                                 double width) const
 {
-    auto number = [](double value) { return QString::number(value, 'g', 10); };
     return LibraryFormat(Report()->Library(), QStringLiteral("enColumnsOffPage"),
                          {band->Name(), page ? page->Name() : QString(), QString::number(band->Columns),
-                          number(band->ColumnWidth), number(band->ColumnGap), QString::number(width, 'f', 2)});
+                          figure(band->ColumnWidth), figure(band->ColumnGap), figure(from), figure(to),
+                          figure(width)});
 }
 
 void TfrxEngine::checkColumn(const TfrxDataBand *band, double left)
 {
     if (!columnInside(band, left, PageWidth))
-        throw ReportException(columnsError(band, page_, PageWidth));
+        throw ReportException(
+            columnsError(band, page_, left, left + std::max(band->ColumnWidth, 0.0), PageWidth));
 }
 
 // ---------------------------------------------------------------- subreports
@@ -1080,7 +1150,7 @@ void TfrxEngine::ShowSubreports(TfrxBand *band)
     showSubreportsAt(band, CurY - band->Height());
 }
 
-void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
+void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop, double floor)
 {
     std::vector<TfrxSubreport *> subreports;
     for (TfrxComponent *c : band->Objects())
@@ -1107,12 +1177,20 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
     int furthestPage = page;
     int furthestColumn = column;
     double furthestY = CurY;
+    // A footer's subreport is named when its rows would need another page.
+    struct Running {
+        TfrxSubreport *&running;
+        TfrxSubreport *saved;
+        ~Running() { running = saved; }
+    } running{footerSubreport_, footerSubreport_};
     for (TfrxSubreport *sub : subreports) {
         PreviewPages->CurrentPageIndex = page;
         CurColumn = column;
         pageOriginX_ = originX + sub->Left();
         CurX = x + sub->Left();
-        CurY = bandTop + sub->Top();
+        CurY = std::max(bandTop + sub->Top(), floor);
+        if (band == footerSubreports_)
+            footerSubreport_ = sub;
         runSubreportPage(sub);
         const int reachedPage = PreviewPages->CurrentPageIndex;
         if (reachedPage > furthestPage || (reachedPage == furthestPage && CurColumn > furthestColumn) ||

@@ -302,7 +302,9 @@ void TfrxEngine::checkExtents(const std::vector<TfrxReportPage *> &pages)
                 continue;
             const double last = (band->Columns - 1.0) * (band->ColumnWidth + band->ColumnGap);
             if (!columnInside(band, 0, width * fr01cm) || !columnInside(band, last, width * fr01cm))
-                report->AddError(columnsError(band, page, width * fr01cm));
+                report->AddError(columnsError(band, page, std::min(0.0, last),
+                                              std::max(0.0, last) + std::max(band->ColumnWidth, 0.0),
+                                              width * fr01cm));
         }
     }
 }
@@ -323,12 +325,13 @@ QStringList TfrxEngine::printableAreaErrors(const TfrxReportPage *page) const
 
 QString TfrxEngine::pageColumnError(const TfrxReportPage *page, int column, double position, double width) const
 {
-    // In millimetres, as the page keeps them.
-    if (position >= 0 && position * fr01cm < width)
+    // In millimetres, as the page keeps them. A column may start a
+    // rounding's width left of the edge; one starting at the right edge
+    // would hold nothing.
+    if (position * fr01cm >= -kPlaceTolerance && position * fr01cm < width)
         return {};
     return LibraryFormat(Report()->Library(), QStringLiteral("enPageColumnOffPage"),
-                         {page->Name(), QString::number(column), extentText(position),
-                          QString::number(width / fr01cm, 'f', 2)});
+                         {page->Name(), QString::number(column), figure(position), figure(width / fr01cm)});
 }
 
 bool TfrxEngine::runDialogs()
@@ -525,8 +528,10 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
         PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;
         CurY = PreviewPages->LowestBandBottom();
+        onceAbove_ = CurY > 0.0001;
         headerList_.Remove(title);
         ShowBand(title);
+        onceAbove_ = onceAbove_ || (title && title->Visible());
     } else {
         AddNewPage();
     }
@@ -562,6 +567,7 @@ void TfrxEngine::AddNewPage()
     PreviewPages->AddPage(page_);
     const bool added = PreviewPages->PageCount() > pages;
     columnFooterDone_ = false;
+    onceAbove_ = false;
     CurY = 0;
     auto *overlay = ObjectAs<TfrxOverlay>(pageBand(TfrxOverlay::staticClassInfo()));
     if (overlay && !overlay->PrintOnTop && added) {
@@ -572,17 +578,31 @@ void TfrxEngine::AddNewPage()
     headerHeight_ = 0;
     const double savedX = CurX;
 
-    for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
-        const TfrxHeaderListItem item = headerList_.Items(i);
+    auto shown = [this](const TfrxHeaderListItem &item) {
         TfrxBand *band = item.Band;
         if (!band || band == pageBreakBand_)
-            continue;
+            return false;
         if (auto *header = ObjectAs<TfrxPageHeader>(band); header && isFirstPage_ && !header->PrintOnFirstPage)
-            continue;
+            return false;
         if (item.IsInKeepList && keeping_)
-            continue;
+            return false;
         // The band whose parts open the pages prints its part there itself.
-        if (band == crossPartsBand_)
+        return band != crossPartsBand_;
+    };
+    // The title's subreports print below the bands after it in the list
+    // (the page header): run from the title, they would take the page on
+    // to the next one before those bands, which that page then shows again.
+    DeferredSubreports deferred;
+    double titleX = 0;
+    const int pageIndex = PreviewPages->CurrentPageIndex;
+    for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
+        // A page break while a band showed (a title that splits): the new
+        // page has shown the list, and has it at its top.
+        if (PreviewPages->CurrentPageIndex != pageIndex)
+            break;
+        const TfrxHeaderListItem item = headerList_.Items(i);
+        TfrxBand *band = item.Band;
+        if (!shown(item))
             continue;
         CurX = item.Left;
         const int line = CurLine, lineThrough = CurLineThrough;
@@ -590,14 +610,33 @@ void TfrxEngine::AddNewPage()
         CurLine = band->LineN;
         CurLineThrough = band->LineThrough;
         reprintingHeaders_ = true;
-        if (is<TfrxReportTitle>(band))
+        const bool title = is<TfrxReportTitle>(band);
+        if (title)
             headerList_.Items(i).Band = nullptr;
         if (is<TfrxPageHeader>(band))
             headerHeight_ = band->Height();
+        bool defer = false;
+        for (int j = i + 1; title && j < headerList_.Count() && !defer; ++j)
+            defer = shown(headerList_.Items(j));
+        // A title that breaks the page shows the list again from within:
+        // the deferral of its chain holds there too.
+        DeferredSubreports *const outerDeferring = deferring_;
         try {
             const PageEdge starting(startingWith_, band);
+            if (defer) {
+                for (TfrxBand *b = band; b && std::find(deferred.chain.begin(), deferred.chain.end(), b) ==
+                                                  deferred.chain.end();
+                     b = b->Child())
+                    deferred.chain.push_back(b);
+                titleX = item.Left;
+                deferring_ = &deferred;
+            }
             ShowBand(band);
+            deferring_ = outerDeferring;
+            if (title && band->Visible())
+                onceAbove_ = true;
         } catch (...) {
+            deferring_ = outerDeferring;
             reprintingHeaders_ = false;
             band->IsReprinting = false;
             CurLine = line;
@@ -609,11 +648,19 @@ void TfrxEngine::AddNewPage()
         CurLine = line;
         CurLineThrough = lineThrough;
     }
+    // Below those bands, or where the title put them when that is lower; on
+    // the page the title went on to, at its top.
+    for (const DeferredSubreports::Shown &held : deferred.shown) {
+        const PageEdge starting(startingWith_, held.band);
+        CurX = titleX;
+        const bool samePage = held.page == PreviewPages->CurrentPageIndex;
+        showSubreportsAt(held.band, samePage ? held.top : -kMaxExtent, CurY);
+    }
     CurX = savedX;
     columnTop_ = CurY;
 }
 
-void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
+std::optional<double> TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
 {
     // A band with cells under bands running across (a page footer's per
     // column) prints them as the page's part of its cells.
@@ -621,6 +668,7 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
     CrossState outer;
     const double x = CurX;
     bool prepared = false;
+    std::optional<double> written;
     try {
         if (cross) {
             outer = saveCross();
@@ -639,10 +687,13 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
             // A band the page already holds (the column footer of a page
             // with columns, shown there before) takes no room again.
             if (!unlessThere || !PreviewPages->BandExists(band)) {
-                if (cross)
+                if (cross) {
                     addCrossPart(band, pageParts_);
-                else
+                } else {
+                    checkOnPaper(band);
                     PreviewPages->AddObject(band);
+                }
+                written = CurY;
                 CurY += band->Height();
             }
         }
@@ -660,15 +711,35 @@ void TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
         CurX = x;
     }
     FinishBand(band);
+    return written;
 }
 
 void TfrxEngine::showAsFooter(TfrxBand *band, bool resetTotals)
 {
     if (!band)
         return;
-    placeBand(band, 0, true);
+    const std::optional<double> top = placeBand(band, 0, true);
     if (resetTotals)
         aggregatesReset(band);
+    if (top && band->Visible())
+        showFooterSubreports(band, 0, *top);
+}
+
+void TfrxEngine::showFooterSubreports(TfrxBand *band, double left, double top)
+{
+    struct Restore {
+        TfrxEngine &engine;
+        TfrxBand *footer;
+        double x;
+        ~Restore()
+        {
+            engine.footerSubreports_ = footer;
+            engine.CurX = x;
+        }
+    } restore{*this, footerSubreports_, CurX};
+    footerSubreports_ = band;
+    CurX = pageOriginX_ + left;
+    showSubreportsAt(band, top);
 }
 
 void TfrxEngine::FinishPage()
@@ -786,14 +857,19 @@ void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
 {
     if (!band)
         return;
-    placeBand(band, left, false);
+    const std::optional<double> top = placeBand(band, left, false);
     aggregatesReset(band);
+    if (top && band->Visible())
+        showFooterSubreports(band, left, *top);
 }
 
 void TfrxEngine::refuseEndlessPages(const TfrxBand *breaking) const
 {
     const QString page = page_ ? page_->Name() : QString();
     XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    if (footerSubreport_)
+        throw ReportException(LibraryFormat(library, QStringLiteral("enSubNoRoom"),
+                                            {footerSubreport_->Name(), footerSubreports_->Name()}));
     if (startingWith_ && !is<TfrxReportTitle>(startingWith_)) {
         if (breaking)
             throw ReportException(LibraryFormat(library, QStringLiteral("enReprintTooTall"), {page, breaking->Name()}));
@@ -848,6 +924,7 @@ void TfrxEngine::NewColumn()
 void TfrxEngine::StartColumn()
 {
     ++CurColumn;
+    onceAbove_ = false;
     double left = 0;
     TStringList *positions = page_->ColumnPositions();
     if (CurColumn - 1 < positions->Count()) {
@@ -906,6 +983,12 @@ double TfrxEngine::FooterReserve()
 {
     if (!page_)
         return 0;
+    // The rows of a footer's subreports fill the room down to the footers
+    // below that one: the page footer's, none.
+    if (footerSubreports_) {
+        TfrxComponent *pageFooter = pageBand(TfrxPageFooter::staticClassInfo());
+        return is<TfrxColumnFooter>(footerSubreports_) && pageFooter ? pageFooter->Height() : 0;
+    }
     double reserve = 0;
     if (TfrxComponent *b = pageBand(TfrxColumnFooter::staticClassInfo()))
         reserve += b->Height();
@@ -1436,7 +1519,13 @@ void TfrxEngine::StartKeep(TfrxBand *band, int position)
 
 void TfrxEngine::StartKeep(TfrxBand *band, const KeepPoint &from)
 {
-    if (keeping_ || firstRecordPending_)
+    if (keeping_)
+        return;
+    // Before the page run's first record is done, a block kept from the top
+    // of the page would leave it empty when it moves on: it is kept only
+    // below bands that stay (a title; a header kept with its first record
+    // moves with it from under the title, as it does from under a record).
+    if (firstRecordPending_ && (reprintingHeaders_ || !(onceAbove_ || from.Top > columnTop_ + 0.0001)))
         return;
     keeping_ = true;
     keepBand_ = band;

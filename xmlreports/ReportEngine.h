@@ -19,6 +19,7 @@
 #include "xmlreports/Pages.h"
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
     // is refused when a build starts, since splitting or moving it page by
     // page would not end.
     static constexpr double kMaxExtent = 1000000;
+    // How far (report units, about 0.013 mm: less than a dot of a 1200-dpi
+    // printer) a place may lie past the edge it is checked against: figures
+    // stored rounded to two decimals, ten of them added up, reach that far
+    // (two columns of 245.67 on a width of 491.3389).
+    static constexpr double kPlaceTolerance = 0.05;
 
     explicit TfrxEngine(TfrxReport *report);
     ~TfrxEngine() override;
@@ -181,12 +187,16 @@ private:
     // Prepares the band, writes it at (left, CurY) when visible (unless
     // asked to and the page has it already) and moves CurY below it;
     // finishes it whatever happens.
-    void placeBand(TfrxBand *band, double left, bool unlessThere);
+    // Where it was written, if it was.
+    std::optional<double> placeBand(TfrxBand *band, double left, bool unlessThere);
     // A footer at the current position: prepared, added when visible and not
     // there yet, finished, its totals reset.
     void showAsFooter(TfrxBand *band, bool resetTotals = true);
     // The column footer at the left edge and the current Y, totals reset.
     void showColumnFooter(TfrxBand *band, double left);
+    // The subreports of a footer written at (left, top): their rows print
+    // in the room down to the footers below it, and open no page.
+    void showFooterSubreports(TfrxBand *band, double left, double top);
     // The band's OutlineText as an entry under the current one.
     void addOutline(TfrxBand *band);
     void addPageOutline();
@@ -228,8 +238,21 @@ private:
         PageEdge(const PageEdge &) = delete;
         PageEdge &operator=(const PageEdge &) = delete;
     };
-    // The subreports of a band printed with its top at bandTop.
-    void showSubreportsAt(TfrxBand *band, double bandTop);
+    // The subreports of a band printed with its top at bandTop, their rows
+    // starting no higher than floor.
+    void showSubreportsAt(TfrxBand *band, double bandTop, double floor = -kMaxExtent);
+    // The bands of the title's chain whose subreports wait until the bands
+    // after the title in the header list are shown, and where each went.
+    struct DeferredSubreports {
+        std::vector<TfrxBand *> chain;
+        struct Shown {
+            TfrxBand *band;
+            double top;
+            int page;
+        };
+        std::vector<Shown> shown;
+    };
+    DeferredSubreports *deferring_ = nullptr;
     // Stops the build with an error naming the band when part of it, the
     // given height from the top of the room it was given, would fit a page
     // but not the room beside the bands repeated on every page (and
@@ -252,12 +275,23 @@ private:
     // no number, or the room to fill reaches beyond the printable area: the
     // band would be placed off the paper.
     void checkPlace(const TfrxBand *band, double x);
+    // The print position beyond 0 .. most.
     QString placeError(const TfrxBand *band, const char *place, double value, double most) const;
+    // The room to fill (PageHeight, PageWidth) beyond the paper's, or none.
+    QString roomError(const TfrxBand *band, const char *room, double value, double most) const;
+    // Stops the build with an error naming the object when a visible object
+    // of the band, at the band's place, lies wholly beside the paper or
+    // above it: no page would show it.
+    void checkOnPaper(const TfrxBand *band);
+    // A figure of a message: as many decimals (up to four) as it has, so
+    // that a width past another by a rounding shows it.
+    static QString figure(double value);
     // Whether a column of the band with that left edge lies inside a
     // printable area of that width.
     static bool columnInside(const TfrxDataBand *band, double left, double width);
-    // The error naming the band and its columns' settings.
-    QString columnsError(const TfrxDataBand *band, const TfrxReportPage *page, double width) const;
+    // The error naming the band, its columns' settings and where they reach.
+    QString columnsError(const TfrxDataBand *band, const TfrxReportPage *page, double from, double to,
+                         double width) const;
     // Stops the build when the band's column at that left edge (which a
     // handler may have moved) lies off the page.
     void checkColumn(const TfrxDataBand *band, double left);
@@ -312,8 +346,13 @@ private:
 
     bool reprintingHeaders_ = false;
     bool firstReportPage_ = false;
-    // The page run's first record is not done yet: no keep starts before.
+    // The page run's first record is not done yet: no keep starts before,
+    // unless the page holds, above it, what a moved block leaves behind.
     bool firstRecordPending_ = false;
+    // The current column holds, above the print position, bands printed
+    // once that stay where they are when a kept block moves on: the title,
+    // or the last page's bands that this report page continues.
+    bool onceAbove_ = false;
     bool isFirstPage_ = false;
     bool isLastPage_ = false;
     bool printingSummary_ = false;
@@ -385,6 +424,11 @@ private:
     int partPages_ = 0;
     // Collects the bands of subreports printed on their parent.
     std::unique_ptr<TfrxNullBand> subreportCollector_;
+    // The footer (page or column footer, overlay) whose subreports print,
+    // and the one of them printing: a page its rows would break is refused
+    // with an error naming it.
+    TfrxBand *footerSubreports_ = nullptr;
+    TfrxSubreport *footerSubreport_ = nullptr;
 
     // The shift tree of the objects of the bands (the bands' own lists are
     // in the bands): what hangs from each object, how much it grew in this

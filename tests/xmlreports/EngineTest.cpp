@@ -166,6 +166,30 @@ void splitting(Fixture &f, const QString &name, double top, double highTop)
     f.memo(data, name + QStringLiteral("Low"), QStringLiteral("low[Line]"))->SetBounds(0, 120, 50, 20);
 }
 
+// A second page "Page2" of rows ten high printing "a1", "a2", ... shown by
+// a subreport "Sub" at the top left of the band.
+TfrxSubreport *subreportRows(Fixture &f, TfrxBand *band, int rows)
+{
+    auto *two = new TfrxReportPage(&f.report);
+    two->SetName(QStringLiteral("Page2"));
+    f.band<TfrxMasterData>(QStringLiteral("SubData"), 0, 10, QStringLiteral("a[Line]"), two)->SetRowCount(rows);
+    auto *sub = new TfrxSubreport(band);
+    sub->SetName(QStringLiteral("Sub"));
+    sub->SetBounds(0, 0, 50, 10);
+    sub->SetLinkedPage(two);
+    return sub;
+}
+
+// A title 10 high whose subreport prints the rows, a page header and a page
+// footer 10 high showing the page number, and two records.
+void titleWithSubreport(Fixture &f, int rows)
+{
+    subreportRows(f, f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10), rows);
+    f.band<TfrxPageHeader>(QStringLiteral("Head"), 10, 10, QStringLiteral("ph[Page#]"));
+    f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("r[Line]"))->SetRowCount(2);
+    f.band<TfrxPageFooter>(QStringLiteral("Foot"), 40, 10, QStringLiteral("pf[Page#]"));
+}
+
 struct Scenario {
     const char *name;
     std::function<void(Fixture &)> make;
@@ -494,7 +518,10 @@ const Scenario kScenarios[] = {
     {"a new column after the third starts a new page",
      [](Fixture &f) {
          f.page->SetColumns(3);
-         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 50, QStringLiteral("[Line]"))->SetRowCount(7);
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 50, QStringLiteral("[Line]"));
+         data->SetRowCount(7);
+         // Within the column: in the third one it stays on the paper.
+         data->Objects()[0]->SetWidth(30);
      },
      "1 TfrxMasterData 0,0 1\n"
      "1 TfrxMasterData 0,50 2\n"
@@ -510,6 +537,7 @@ const Scenario kScenarios[] = {
          data->Columns = 3;
          data->ColumnWidth = 30;
          data->SetRowCount(7);
+         data->Objects()[0]->SetWidth(30);
          f.band<TfrxReportSummary>(QStringLiteral("Summary"), 50, 10, QStringLiteral("End"));
      },
      "1 TfrxMasterData 0,0 1\n"
@@ -726,6 +754,111 @@ const Scenario kScenarios[] = {
      },
      "1 TfrxNullBand 0,0 Stamp\n"
      "1 TfrxMasterData 0,0 1\n"},
+
+    // 150 mm paper with margins of 10: 130 x 3.77953 = 491.3389 units to
+    // print on; two columns of 245.67 (the width halved, rounded up to two
+    // decimals) reach 491.34, past it by 0.0011 (they were refused).
+    {"two columns whose stored width rounds up past the printable width print at 0 and 245.67",
+     [](Fixture &f) {
+         f.page->SetPaperWidth(150);
+         f.page->LeftMargin = f.page->RightMargin = 10;
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+         data->Columns = 2;
+         data->ColumnWidth = 245.67;
+         data->SetRowCount(3);
+     },
+     "1 TfrxMasterData 0,0 1\n"
+     "1 TfrxMasterData 245.67,0 2\n"
+     "1 TfrxMasterData 0,10 3\n"},
+
+    // The title ends at 75, the header (15) at 90: it fits, its first
+    // record (20, to 110) does not. It was left alone at the foot of page 1.
+    {"KeepHeader under the title: the header that fits at the foot moves with its first record",
+     [](Fixture &f) {
+         f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 75, QStringLiteral("Title"));
+         f.band<TfrxHeader>(QStringLiteral("Head"), 80, 15, QStringLiteral("Head"));
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 20, QStringLiteral("[Line]"));
+         data->SetRowCount(2);
+         data->KeepHeader = true;
+     },
+     "1 TfrxReportTitle 0,0 Title\n"
+     "2 TfrxHeader 0,0 Head\n"
+     "2 TfrxMasterData 0,15 1\n"
+     "2 TfrxMasterData 0,35 2\n"},
+    // The same under the title with KeepTogether: the first record (from
+    // 10) and its nine details (to 110) move together. At the top of the
+    // page a keep would leave the page empty: the record stays there and
+    // its details run on.
+    {"KeepTogether under the title moves the first record with its details",
+     [](Fixture &f) {
+         f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
+         masterWithDetails(f, {9})->KeepTogether = true;
+     },
+     "1 TfrxReportTitle 0,0 Title\n"
+     "2 TfrxMasterData 0,0 M1\n"
+     "2 TfrxDetailData 0,10 D1\n2 TfrxDetailData 0,20 D2\n2 TfrxDetailData 0,30 D3\n2 TfrxDetailData 0,40 D4\n"
+     "2 TfrxDetailData 0,50 D5\n2 TfrxDetailData 0,60 D6\n2 TfrxDetailData 0,70 D7\n2 TfrxDetailData 0,80 D8\n"
+     "2 TfrxDetailData 0,90 D9\n"},
+    {"KeepTogether at the top of the page keeps the first record where it is",
+     [](Fixture &f) { masterWithDetails(f, {11})->KeepTogether = true; },
+     "1 TfrxMasterData 0,0 M1\n"
+     "1 TfrxDetailData 0,10 D1\n1 TfrxDetailData 0,20 D2\n1 TfrxDetailData 0,30 D3\n1 TfrxDetailData 0,40 D4\n"
+     "1 TfrxDetailData 0,50 D5\n1 TfrxDetailData 0,60 D6\n1 TfrxDetailData 0,70 D7\n1 TfrxDetailData 0,80 D8\n"
+     "1 TfrxDetailData 0,90 D9\n"
+     "2 TfrxDetailData 0,0 D10\n2 TfrxDetailData 0,10 D11\n"},
+
+    // The footer (40) lies at 60; its subreport's three rows of 10 take 60
+    // to 90 in it. They were not printed.
+    {"a subreport in the page footer prints its rows in the footer",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("r[Line]"))->SetRowCount(2);
+         auto *footer = f.band<TfrxPageFooter>(QStringLiteral("Foot"), 20, 40);
+         f.memo(footer, QStringLiteral("FootMemo"), QStringLiteral("pf"))->SetLeft(50);
+         subreportRows(f, footer, 3);
+     },
+     "1 TfrxMasterData 0,0 r1\n"
+     "1 TfrxMasterData 0,10 r2\n"
+     "1 TfrxPageFooter 0,60 pf\n"
+     "1 TfrxMasterData 0,60 a1\n"
+     "1 TfrxMasterData 0,70 a2\n"
+     "1 TfrxMasterData 0,80 a3\n"},
+
+    // Page 1: the title (0), the page header (10), then the title's rows
+    // from 20, seven of them down to the page footer at 90; page 2: the
+    // header, a8 to a10 from 10, the records from 40. Page 1 had no page
+    // header, page 2 a blank strip of its height before the records.
+    {"a title whose subreport runs past the page: the page header on every page, no gap",
+     [](Fixture &f) { titleWithSubreport(f, 10); },
+     "1 TfrxReportTitle 0,0 \n"
+     "1 TfrxPageHeader 0,10 ph1\n"
+     "1 TfrxMasterData 0,20 a1\n1 TfrxMasterData 0,30 a2\n1 TfrxMasterData 0,40 a3\n1 TfrxMasterData 0,50 a4\n"
+     "1 TfrxMasterData 0,60 a5\n1 TfrxMasterData 0,70 a6\n1 TfrxMasterData 0,80 a7\n"
+     "1 TfrxPageFooter 0,90 pf1\n"
+     "2 TfrxPageHeader 0,0 ph2\n"
+     "2 TfrxMasterData 0,10 a8\n2 TfrxMasterData 0,20 a9\n2 TfrxMasterData 0,30 a10\n"
+     "2 TfrxMasterData 0,40 r1\n2 TfrxMasterData 0,50 r2\n"
+     "2 TfrxPageFooter 0,90 pf2\n"},
+    {"a title whose subreport fits: its rows below the page header as well",
+     [](Fixture &f) { titleWithSubreport(f, 3); },
+     "1 TfrxReportTitle 0,0 \n"
+     "1 TfrxPageHeader 0,10 ph1\n"
+     "1 TfrxMasterData 0,20 a1\n1 TfrxMasterData 0,30 a2\n1 TfrxMasterData 0,40 a3\n"
+     "1 TfrxMasterData 0,50 r1\n1 TfrxMasterData 0,60 r2\n"
+     "1 TfrxPageFooter 0,90 pf1\n"},
+
+    // 10 mm margins on each side: the paper reaches 37.7953 left and right
+    // of the printable area. Past the paper's edge an object prints cut.
+    {"objects in the margin and partly on the paper print",
+     [](Fixture &f) {
+         f.page->SetPaperWidth(100 / fr01cm + 20);
+         f.page->LeftMargin = f.page->RightMargin = 10;
+         auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+         data->SetRowCount(1);
+         f.memo(data, QStringLiteral("Left"), QStringLiteral("left"))->SetBounds(-37.79, 0, 37.79, 10);
+         f.memo(data, QStringLiteral("Right"), QStringLiteral("right"))->SetBounds(100, 0, 37.79, 10);
+         f.memo(data, QStringLiteral("Over"), QStringLiteral("over"))->SetBounds(120, 0, 30, 10);
+     },
+     "1 TfrxMasterData 0,0 1|left|right|over\n"},
 };
 
 TEST(Engine, Scenarios)
@@ -1360,12 +1493,21 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
         };
     };
     const Case cases[] = {
+        // 130 mm: 491.3389 units.
+        {"columns past the printable width by more than a rounding",
+         [&columns](Fixture &f) {
+             f.page->SetPaperWidth(150);
+             f.page->LeftMargin = f.page->RightMargin = 10;
+             columns(2, 245.75, 0)(f);
+         },
+         "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 2, ColumnWidth = 245.75, "
+         "ColumnGap = 0, колонки займають від 0 до 491.5, а ширина області друку 491.3389"},
         {"columns of a data band wider than the page", columns(3, 40, 5),
          "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 3, ColumnWidth = 40, "
-         "ColumnGap = 5, а ширина області друку 100.00"},
+         "ColumnGap = 5, колонки займають від 0 до 130, а ширина області друку 100"},
         {"a data band's columns 1e308 wide", columns(2, 1e308, 0),
          "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 2, ColumnWidth = 1e+308, "
-         "ColumnGap = 0, а ширина області друку 100.00"},
+         "ColumnGap = 0, колонки займають від 0 до inf, а ширина області друку 100"},
         {"a handler that widens the columns of the band it prints",
          [&columns](Fixture &f) {
              columns(2, 40, 0)(f);
@@ -1375,17 +1517,17 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
              };
          },
          "Колонки бенда Data виходять за межі області друку сторінки Page1: Columns = 2, ColumnWidth = 70, "
-         "ColumnGap = 0, а ширина області друку 100.00"},
+         "ColumnGap = 0, колонки займають від 70 до 140, а ширина області друку 100"},
         {"a page column at 1e308", pageColumns("1e308"),
          "Сторінка Page1: колонка 2 починається поза областю друку: ColumnPositions = 1e+308 мм, а можна лише від "
-         "0 до 26.46 мм"},
+         "0 до 26.4583 мм"},
         {"a handler that moves a page column off the page",
          [&pageColumns](Fixture &f) {
              pageColumns("10")(f);
              f.report.OnBeforePrint = [&f](TfrxComponent *) { f.page->ColumnPositions()->Put(1, QStringLiteral("30")); };
          },
          "Сторінка Page1: колонка 2 починається поза областю друку: ColumnPositions = 30 мм, а можна лише від 0 до "
-         "26.46 мм"},
+         "26.4583 мм"},
         {"margins that leave no printable area",
          [](Fixture &f) {
              f.page->SetPaperHeight(100);
@@ -1412,20 +1554,64 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
         {"a handler that moves the print position above the page",
          onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = -100; }),
          "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurY = -100, а можна лише від 0 до "
-         "100.00"},
+         "100"},
         {"a handler that makes the print position no number",
          onSecondRecord(
              [](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = std::numeric_limits<double>::quiet_NaN(); }),
          "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurY = nan, а можна лише від 0 до "
-         "100.00"},
+         "100"},
         {"a handler that moves the print position right of the page",
          onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurX = 1e308; }),
          "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.CurX = 1e+308, а можна лише від 0 до "
-         "100.00"},
+         "100"},
         {"a handler that makes the room to fill higher than the paper's",
          onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->PageHeight = 1000; }),
-         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.PageHeight = 1000, а можна лише від 0 "
-         "до 100.00"},
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.PageHeight = 1000, а можна лише більше "
+         "0 і не більше 100"},
+        {"a handler that leaves no room to fill",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->PageHeight = 0; }),
+         "Бенд Data друкувався б поза областю друку сторінки Page1: Engine.PageHeight = 0, а можна лише більше 0 і "
+         "не більше 100"},
+        {"a band whose height is below nought",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, -20, QStringLiteral("[Line]"))->SetRowCount(2);
+         },
+         "Бенд Data: Height = -20, а висота бенда не може бути меншою за 0"},
+        {"an object right of the paper",
+         [](Fixture &f) {
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(1);
+             f.memo(data, QStringLiteral("Far"), QStringLiteral("far"))->SetLeft(120);
+         },
+         "Об'єкт Far бенда Data лежить поза папером сторінки Page1: Left = 120, Width = 50, а папір сягає в бенді "
+         "від 0 до 100"},
+        {"an object above the paper",
+         [](Fixture &f) {
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(1);
+             f.memo(data, QStringLiteral("High"), QStringLiteral("high"), -20);
+         },
+         "Об'єкт High бенда Data лежить поза папером сторінки Page1: Top = -20, Height = 10, а папір сягає в бенді "
+         "від 0 до 100"},
+        // The row's memo at 20 lies inside its band, but the subreport puts
+        // the band at 90.
+        {"an object that a subreport places right of the paper",
+         [](Fixture &f) {
+             auto *holder = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10);
+             holder->SetRowCount(1);
+             subreportRows(f, holder, 1)->SetLeft(90);
+             f.report.FindObject(QStringLiteral("SubDataMemo"))->SetLeft(20);
+         },
+         "Об'єкт SubDataMemo бенда SubData лежить поза папером сторінки Page1: Left = 20, Width = 50, а папір "
+         "сягає в бенді від -90 до 10"},
+        // The footer (40) at 60 has room for four rows of 10.
+        {"a page footer's subreport with more rows than the footer has room for",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("r[Line]"))->SetRowCount(1);
+             subreportRows(f, f.band<TfrxPageFooter>(QStringLiteral("Foot"), 20, 40), 5);
+         },
+         "Рядки підзвіту Sub не вміщуються на сторінці під бендом Foot: цей бенд завершує сторінку, і нової "
+         "сторінки для решти рядків він не почне"},
         {"an overlay whose memo lies below the page",
          [](Fixture &f) {
              f.memo(f.band<TfrxOverlay>(QStringLiteral("Over"), 0, 90), QStringLiteral("Low"), QStringLiteral("low"),
