@@ -929,6 +929,21 @@ void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
         }
         sources->Clear();
     }
+    // A page made of a source page the file lacks could never be shown: the
+    // file is refused here, naming the page, rather than each page failing
+    // with a list's index when it is drawn.
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    const QString sourceCount = QString::number(SourcePageCount());
+    if (TfrxXMLItem *pages = pagesItem())
+        for (int i = 0; i < pages->Count(); ++i) {
+            const QByteArray &name = pages->Items(i)->Name;
+            if (name == "TfrxReportPage" || name == "TfrxDMPPage")
+                continue;
+            const int n = sourceIndexOf(name);
+            if (n < 0 || n >= SourcePageCount())
+                throw ReportException(LibraryFormat(library, QStringLiteral("clPageNoSource"),
+                                                    {QString::number(i + 1), fromCp(name), sourceCount}));
+        }
 
     const int dictionaryIndex = doc_.Root()->Find("dictionary");
     dictionary_.Clear();
@@ -945,6 +960,9 @@ void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
             const int n = sourceName.left(dot < 0 ? sourceName.size() : dot).mid(4).toInt(&ok);
             if (!ok)
                 throw XmlFormatError();
+            if (n < 0 || n >= SourcePageCount())
+                throw ReportException(
+                    LibraryFormat(library, QStringLiteral("clAliasNoSource"), {sourceName, sourceCount}));
             TfrxComponent *object = SourcePages(n)->FindObject(dot < 0 ? QString() : sourceName.mid(dot + 1));
             dictionary_.DictionaryAdd(fromCp(item->Name), sourceName, object);
         }
