@@ -196,13 +196,41 @@ void TfrxOutline::LevelRoot() { current_ = store_->Document().Root()->FindItem("
 
 int TfrxOutline::ItemCount() { return current()->Count(); }
 
+bool TfrxOutline::isPageItem(const TfrxXMLItem *item) const { return pageItemSet_.count(item) > 0; }
+
+TfrxXMLItem *TfrxOutline::pageItemOf(int page) const
+{
+    for (auto it = pageItems_.rbegin(); it != pageItems_.rend(); ++it)
+        if (intProp(*it, "page", -1) == page)
+            return *it;
+    return nullptr;
+}
+
 void TfrxOutline::AddItem(const QString &text, int top)
 {
-    TfrxXMLItem *item = current()->Add();
+    TfrxXMLItem *under = current();
+    // A band that began on an earlier page (a split record, a group whose
+    // header stayed at the foot of the page) goes under that page's entry.
+    if (isPageItem(under) && intProp(under, "page", -1) != store_->CurrentPageIndex)
+        if (TfrxXMLItem *page = pageItemOf(store_->CurrentPageIndex))
+            under = page;
+    TfrxXMLItem *item = under->Add();
     item->Name = "item";
     item->Text = "text=\"" + EscapeXMLString(text) + "\" page=\"" + QByteArray::number(store_->CurrentPageIndex) +
                  "\" top=\"" + QByteArray::number(top) + '"';
     current_ = item;
+}
+
+void TfrxOutline::AddPageItem(const QString &text, int top)
+{
+    TfrxXMLItem *was = current();
+    const bool pageLevel = was->Name != "item" || isPageItem(was);
+    LevelRoot();
+    AddItem(text, top);
+    pageItems_.push_back(current_);
+    pageItemSet_.insert(current_);
+    if (!pageLevel)
+        current_ = was;
 }
 
 void TfrxOutline::LevelDown(int index)
@@ -218,6 +246,13 @@ void TfrxOutline::LevelUp()
     TfrxXMLItem *item = current();
     if (item->Name != "outline" && item->Parent())
         current_ = item->Parent();
+}
+
+void TfrxOutline::LevelUpFromBand()
+{
+    LevelUp();
+    if (isPageItem(current_) && current_ != pageItems_.back())
+        current_ = pageItems_.back();
 }
 
 void TfrxOutline::GetItem(int index, QString &text, int &page, int &top)
@@ -271,9 +306,10 @@ std::vector<TfrxXMLItem *> TfrxOutline::Since(const TfrxOutlineMark &mark)
         return entries;
     // Entries only: the outline element's neighbours are the document's
     // other parts.
+    // A page's own entry never moves with bands.
     auto takeFrom = [&](TfrxXMLItem *parent, int from) {
         for (int i = std::max(from, 0); i < parent->Count(); ++i)
-            if (parent->Items(i)->Name == "item")
+            if (parent->Items(i)->Name == "item" && !isPageItem(parent->Items(i)))
                 entries.push_back(parent->Items(i));
     };
     takeFrom(mark.Item, mark.Count);
@@ -291,8 +327,13 @@ void TfrxOutline::Move(const std::vector<TfrxXMLItem *> &entries, int page, int 
         for (int k = 0; k < item->Count(); ++k)
             self(self, item->Items(k));
     };
-    for (TfrxXMLItem *entry : entries)
+    TfrxXMLItem *pageItem = pageItemOf(page);
+    for (TfrxXMLItem *entry : entries) {
         move(move, entry);
+        // At the level of the pages' entries: under the page it is on now.
+        if (pageItem && entry->Parent() != pageItem && isPageItem(entry->Parent()))
+            pageItem->AddItem(entry);
+    }
 }
 
 void TfrxOutline::MoveSince(const TfrxOutlineMark &mark, int page, int delta)

@@ -189,7 +189,7 @@ private:
     void showColumnFooter(TfrxBand *band, double left);
     // The band's OutlineText as an entry under the current one.
     void addOutline(TfrxBand *band);
-    void addPageOutline();
+    void addPageOutline(bool pageBreak = false);
     // The band's "Line" and "Line#" shown, its memos' repeated values
     // forgotten.
     void resetSuppressRepeated(TfrxBand *band);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 #include <malloc.h>
 
@@ -1919,7 +1920,7 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
          "Contents 0 0/Row 1 0 0/Row 2 0 50/Row 3 0 100/Contents 1 0"},
         // Records of 60 that may split: the second begins at 60 on page 1
         // and ends on page 2 with its memo at 50; its entry is where it
-        // begins.
+        // begins, under that page's entry.
         {"a record that splits",
          [](Fixture &f, TfrxMasterData *data) {
              data->AllowSplit = true;
@@ -1927,17 +1928,17 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
              data->SetRowCount(2);
              f.memo(data, QStringLiteral("Low"), QStringLiteral("low"), 50);
          },
-         "Contents 0 0/Row 1 0 0/Contents 1 0/Row 2 0 60"},
+         "Contents 0 0/Row 1 0 0/Row 2 0 60/Contents 1 0"},
         // Records of 40 in two columns: the third row, at 80, does not fit
         // and moves to the next page, and its entries with it (they pointed
-        // at the old page's foot).
+        // at the old page's foot), under the next page's entry.
         {"a row of columns that moves to the next page",
          [](Fixture &, TfrxMasterData *data) {
              data->Columns = 2;
              data->ColumnWidth = 50;
              data->SetRowCount(6);
          },
-         "Contents 0 0/Row 1 0 0/Row 2 0 0/Row 3 0 40/Row 4 0 40/Row 5 1 0/Row 6 1 0/Contents 1 0"},
+         "Contents 0 0/Row 1 0 0/Row 2 0 0/Row 3 0 40/Row 4 0 40/Contents 1 0/Row 5 1 0/Row 6 1 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1965,7 +1966,7 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
             for (int i = 0; i < outline->ItemCount(); ++i)
                 item(i);
         }
-        EXPECT_EQ(items.join(u'/'), QString::fromLatin1(c.items));
+        EXPECT_EQ(items.join(u'/').toStdString(), c.items);
     }
 }
 
@@ -1989,7 +1990,10 @@ QString outlineTree(TfrxCustomOutline &outline)
 
 // A page break leaves the outline's level as it was: the records printed
 // after it stay under their group or master (they became top-level
-// entries), and the entries of a block kept together move with it.
+// entries), and the entries of a block kept together move with it. With
+// the page's own entries, each group or master stays under the page where
+// it begins and the ones after the break go under the next page's entry
+// (they fell to the top level, beside the pages').
 TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
 {
     struct Case {
@@ -1997,9 +2001,12 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
         std::function<void(Fixture &)> make;
         const char *tree;
     };
-    // Groups on "A" of ten units each over records of ten on a page of 100.
+    // Groups on "A" of ten units each over records of ten on a page of 100,
+    // the records numbered from 1.
     const auto groups = [](Fixture &f, std::vector<const char *> keys) {
-        TfrxMasterData *data = grouped(f, QStringLiteral("[Items.\"N\"]"), table(keys, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+        std::vector<int> numbers(keys.size());
+        std::iota(numbers.begin(), numbers.end(), 1);
+        TfrxMasterData *data = grouped(f, QStringLiteral("[Items.\"N\"]"), table(keys, numbers),
                                        static_cast<int>(keys.size()), QString());
         f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
         auto *group = static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")));
@@ -2023,6 +2030,32 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
              detail->StartNewPage = true;
          },
          "M1 0 0{D1 0 10, D2 1 0}, M2 1 10{D1 1 20}"},
+        // The header of y at the foot of page 1, its records on page 2; z
+        // begins on page 2.
+        {"a group whose header ends a page, under the page's entry",
+         [&](Fixture &f) {
+             f.page->OutlineText = QStringLiteral("'P' + IntToStr(<Page#>)");
+             groups(f, {"x", "x", "x", "x", "x", "x", "x", "x", "y", "y", "z"});
+         },
+         "P1 0 0{x 0 0{1 0 10, 2 0 20, 3 0 30, 4 0 40, 5 0 50, 6 0 60, 7 0 70, 8 0 80}, y 0 90{9 1 0, 10 1 10}}, "
+         "P2 1 0{z 1 20{11 1 30}}"},
+        {"a group kept together goes to the next page's entry",
+         [&](Fixture &f) {
+             f.page->OutlineText = QStringLiteral("'P' + IntToStr(<Page#>)");
+             groups(f, {"x", "x", "x", "y", "y", "y", "y", "y", "y", "y"})->KeepTogether = true;
+         },
+         "P1 0 0{x 0 0{1 0 10, 2 0 20, 3 0 30}}, "
+         "P2 1 0{y 1 0{4 1 10, 5 1 20, 6 1 30, 7 1 40, 8 1 50, 9 1 60, 10 1 70}}"},
+        {"a master whose details start a new page, under the page's entry",
+         [](Fixture &f) {
+             f.page->OutlineText = QStringLiteral("'P' + IntToStr(<Page#>)");
+             TfrxMasterData *master = masterWithDetails(f, {2, 1});
+             master->OutlineText = QStringLiteral("'M' + IntToStr(<Line>)");
+             auto *detail = static_cast<TfrxDataBand *>(f.report.FindObject(QStringLiteral("Detail")));
+             detail->OutlineText = QStringLiteral("'D' + IntToStr(<Line>)");
+             detail->StartNewPage = true;
+         },
+         "P1 0 0{M1 0 0{D1 0 10, D2 1 0}}, P2 1 0{M2 1 10{D1 1 20}}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2031,7 +2064,7 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
         ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
         TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
         outline->LevelRoot();
-        EXPECT_EQ(outlineTree(*outline), QString::fromLatin1(c.tree));
+        EXPECT_EQ(outlineTree(*outline).toStdString(), c.tree);
     }
 }
 
