@@ -130,6 +130,9 @@ public:
     // Prints a band that does not fit in parts, page after page.
     void SplitBand(TfrxBand *band);
     void PrepareVerticalBands(TfrxBand *band);
+    // A text of the band that its first part's cells would print over
+    // stops the build, named: two texts one on the other tell nothing.
+    void refuseCellsOverObjects(TfrxBand *band);
     // The band's and its objects' PrePrint and before-print, then the bands
     // running across: the band holds its cells' copies.
     void BeginCrossBand(TfrxBand *band);
@@ -401,6 +404,9 @@ private:
         size_t index = 0;
     };
     std::unordered_map<TfrxComponent *, CrossHome> crossHome_;
+    // The template object each cell of the band shown across was copied
+    // from, for the cells of one row.
+    std::unordered_map<const TfrxComponent *, const TfrxComponent *> cellSources_;
 };
 
 } // namespace xmlreports
