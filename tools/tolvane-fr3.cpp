@@ -142,18 +142,35 @@ QString number(double value)
     return QString::number(value, 'g', 10);
 }
 
-void dumpObject(const xmlreports::TfrxComponent &object, int level)
+// Each object and those under it, in order; walked with a list of its own,
+// not by recursion: a template may nest objects thousands deep, more than
+// a smaller stack holds (the reader takes them).
+void forEachObject(const xmlreports::TfrxComponent &root,
+                   const std::function<void(const xmlreports::TfrxComponent &, int level)> &visit)
 {
-    const QString indent(level * 2, u' ');
-    const QString name = object.Name().isEmpty() ? QStringLiteral("\"\"") : object.Name();
-    print(QStringLiteral("%1%2 %3 (%4, %5, %6, %7)\n")
-              .arg(indent, object.className(), name, number(object.Left()), number(object.Top()),
-                   number(object.Width()), number(object.Height())));
-    if (const platform::classlib::TWideStrings *lines = object.TextLines())
-        for (int i = 0; i < lines->Count(); ++i)
-            print(indent + QStringLiteral("  | ") + lines->Strings(i) + u'\n');
-    for (const xmlreports::TfrxComponent *child : object.Objects())
-        dumpObject(*child, level + 1);
+    std::vector<std::pair<const xmlreports::TfrxComponent *, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [object, level] = pending.back();
+        pending.pop_back();
+        visit(*object, level);
+        const std::vector<xmlreports::TfrxComponent *> &children = object->Objects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, level + 1);
+    }
+}
+
+void dumpObject(const xmlreports::TfrxComponent &root)
+{
+    forEachObject(root, [](const xmlreports::TfrxComponent &object, int level) {
+        const QString indent(level * 2, u' ');
+        const QString name = object.Name().isEmpty() ? QStringLiteral("\"\"") : object.Name();
+        print(QStringLiteral("%1%2 %3 (%4, %5, %6, %7)\n")
+                  .arg(indent, object.className(), name, number(object.Left()), number(object.Top()),
+                       number(object.Width()), number(object.Height())));
+        if (const platform::classlib::TWideStrings *lines = object.TextLines())
+            for (int i = 0; i < lines->Count(); ++i)
+                print(indent + QStringLiteral("  | ") + lines->Strings(i) + u'\n');
+    });
 }
 
 // The name of the file's root element, read from its first tags only.
@@ -210,7 +227,7 @@ int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
             std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
             return 1;
         }
-        dumpObject(*object, 0);
+        dumpObject(*object);
     } else {
         serializer.AddError(library.Text(QStringLiteral("xrCantFindClass")) + u' ' + rootClass);
     }
@@ -255,15 +272,20 @@ int save(xmlreports::XmlReportLibrary &library, const QString &fileName, const Q
     return 0;
 }
 
-void drawObjects(const xmlreports::TfrxComponent &parent, platform::gdi::Canvas &canvas, double scale,
-                 double offsetX, double offsetY)
+void drawObjects(const xmlreports::TfrxComponent &page, platform::gdi::Canvas &canvas, double scale, double offsetX,
+                 double offsetY)
 {
-    for (xmlreports::TfrxComponent *child : parent.Objects()) {
-        auto *object = dynamic_cast<xmlreports::TfrxReportComponent *>(child);
+    // In order, with a list of its own (objects may nest deeper than a
+    // smaller stack holds); what lies under an object that is not drawn is
+    // not drawn either.
+    std::vector<xmlreports::TfrxComponent *> pending(page.Objects().rbegin(), page.Objects().rend());
+    while (!pending.empty()) {
+        auto *object = dynamic_cast<xmlreports::TfrxReportComponent *>(pending.back());
+        pending.pop_back();
         if (!object || !object->Visible())
             continue;
         object->Draw(canvas, scale, scale, offsetX, offsetY);
-        drawObjects(*object, canvas, scale, offsetX, offsetY);
+        pending.insert(pending.end(), object->Objects().rbegin(), object->Objects().rend());
     }
 }
 
@@ -313,17 +335,17 @@ int page(xmlreports::XmlReportLibrary &library, const QString &fileName, const Q
     return 0;
 }
 
-void textsOf(const xmlreports::TfrxComponent &object, QStringList &texts)
+void textsOf(const xmlreports::TfrxComponent &band, QStringList &texts)
 {
-    for (const xmlreports::TfrxComponent *child : object.Objects()) {
-        if (const platform::classlib::TWideStrings *lines = child->TextLines()) {
-            QStringList text;
-            for (int i = 0; i < lines->Count(); ++i)
-                text << lines->Strings(i);
-            texts << text.join(QStringLiteral(" | "));
-        }
-        textsOf(*child, texts);
-    }
+    forEachObject(band, [&](const xmlreports::TfrxComponent &object, int level) {
+        const platform::classlib::TWideStrings *lines = object.TextLines();
+        if (level == 0 || !lines)
+            return;
+        QStringList text;
+        for (int i = 0; i < lines->Count(); ++i)
+            text << lines->Strings(i);
+        texts << text.join(QStringLiteral(" | "));
+    });
 }
 
 int pages(xmlreports::XmlReportLibrary &library, const QString &fileName)

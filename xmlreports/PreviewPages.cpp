@@ -423,7 +423,19 @@ void TfrxPreviewPages::Initialize()
 void TfrxPreviewPages::copyTree(TfrxComponent *from, TfrxComponent *to, int sourceIndex)
 {
     TfrxReport *report = Report();
-    for (TfrxComponent *child : from->Objects()) {
+    // In the order a recursion would take (the aliases are numbered so),
+    // with a list of its own: objects may nest deeper than a smaller stack
+    // holds.
+    std::vector<std::pair<TfrxComponent *, TfrxComponent *>> pending;
+    const auto pushChildren = [&pending](TfrxComponent *original, TfrxComponent *copyParent) {
+        const std::vector<TfrxComponent *> &children = original->Objects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, copyParent);
+    };
+    pushChildren(from, to);
+    while (!pending.empty()) {
+        const auto [child, parent] = pending.back();
+        pending.pop_back();
         // Each object is copied through its XML form: a page of a hundred
         // thousand takes seconds, and a stop ends it. An object printed
         // without its copy is written whole.
@@ -434,11 +446,11 @@ void TfrxPreviewPages::copyTree(TfrxComponent *from, TfrxComponent *to, int sour
         const ClassInfo::Constructor create = child->classInfo().create();
         if (!create)
             continue;
-        auto *copy = static_cast<TfrxComponent *>(create(to));
+        auto *copy = static_cast<TfrxComponent *>(create(parent));
         copy->Assign(child);
         copy->SetName(child->Name());
         registerCopy(child, copy, sourceIndex);
-        copyTree(child, copy, sourceIndex);
+        pushChildren(child, copy);
     }
 }
 
@@ -532,37 +544,47 @@ void TfrxPreviewPages::AddPage(TfrxReportPage *page)
 
 void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
 {
-    if (!object->Visible())
-        return;
-    TfrxXMLItem *into = parent;
-    if (!ObjectAs<TfrxSubreport>(object) && !isCrossView(object) && !isDialogObject(object)) {
-        into = parent->Add();
-        TfrxComponent *source = object->SourceLink();
-        if (source) {
-            const QString &alias = object->Alias();
-            auto bytes = aliasBytes_.constFind(alias);
-            if (bytes == aliasBytes_.cend())
-                bytes = aliasBytes_.insert(alias, cp(alias));
-            into->Name = *bytes;
-            QString text;
-            const bool finalPass = !Engine || Engine->FinalPass;
-            if (!finalPass)
-                text = object->TfrxComponent::DifferenceText(source);
-            else if (storedWhole(object))
-                text = object->AttributesWithDifference(source);
-            else
-                text = object->DifferenceText(source);
-            into->Text = attributes(text);
-        } else {
-            into->Name = object->className().toLatin1();
-            TfrxXMLSerializer serializer;
-            serializer.Owner = object->Report();
-            into->Text = serializer.ObjectToAttributes(object).trimmed();
+    // Walked with a list of its own, in the order a recursion would take:
+    // objects nested as deep as a template may hold them would take the
+    // stack of a smaller thread.
+    std::vector<std::pair<TfrxComponent *, TfrxXMLItem *>> pending{{object, parent}};
+    while (!pending.empty()) {
+        const auto [current, under] = pending.back();
+        pending.pop_back();
+        if (!current->Visible())
+            continue;
+        TfrxXMLItem *into = under;
+        if (!ObjectAs<TfrxSubreport>(current) && !isCrossView(current) && !isDialogObject(current)) {
+            into = under->Add();
+            TfrxComponent *source = current->SourceLink();
+            if (source) {
+                const QString &alias = current->Alias();
+                auto bytes = aliasBytes_.constFind(alias);
+                if (bytes == aliasBytes_.cend())
+                    bytes = aliasBytes_.insert(alias, cp(alias));
+                into->Name = *bytes;
+                QString text;
+                const bool finalPass = !Engine || Engine->FinalPass;
+                if (!finalPass)
+                    text = current->TfrxComponent::DifferenceText(source);
+                else if (storedWhole(current))
+                    text = current->AttributesWithDifference(source);
+                else
+                    text = current->DifferenceText(source);
+                into->Text = attributes(text);
+            } else {
+                into->Name = current->className().toLatin1();
+                TfrxXMLSerializer serializer;
+                serializer.Owner = current->Report();
+                into->Text = serializer.ObjectToAttributes(current).trimmed();
+            }
+            allocated_ +=
+                static_cast<std::int64_t>(into->Name.size() + into->Text.size() + sizeof(TfrxXMLItem) + 16);
         }
-        allocated_ += static_cast<std::int64_t>(into->Name.size() + into->Text.size() + sizeof(TfrxXMLItem) + 16);
+        const auto &children = current->Objects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, into);
     }
-    for (TfrxComponent *child : object->Objects())
-        writeObject(child, into);
 }
 
 void TfrxPreviewPages::AddObject(TfrxComponent *object)
@@ -688,22 +710,30 @@ void TfrxPreviewPages::Finish()
 
 void TfrxPreviewPages::rebuildObjects(TfrxXMLItem *element, TfrxComponent *parent, TfrxXMLSerializer &serializer)
 {
-    for (int i = 0; i < element->Count(); ++i) {
-        TfrxXMLItem *child = element->Items(i);
+    // In the elements' order, with a list of its own rather than by
+    // recursion (objects may nest deeper than a smaller stack holds).
+    std::vector<std::pair<TfrxXMLItem *, TfrxComponent *>> pending;
+    const auto pushChildren = [&pending](TfrxXMLItem *of, TfrxComponent *under) {
+        for (int i = of->Count() - 1; i >= 0; --i)
+            pending.emplace_back(of->Items(i), under);
+    };
+    pushChildren(element, parent);
+    while (!pending.empty()) {
+        const auto [child, under] = pending.back();
+        pending.pop_back();
         TfrxComponent *source = dictionary_.GetObject(fromCp(child->Name));
         TfrxComponent *object = nullptr;
         if (source) {
             serializer.ReadName = source->Name();
-            object = serializer.ObjectFromTagText(parent, source->SourceText() + ' ' + child->Text);
+            object = serializer.ObjectFromTagText(under, source->SourceText() + ' ' + child->Text);
             serializer.ReadName.clear();
             if (object)
                 object->SetName(source->Name());
         } else {
-            object = serializer.ObjectFromTagText(parent, child->Name + ' ' + child->Text);
+            object = serializer.ObjectFromTagText(under, child->Name + ' ' + child->Text);
         }
-        if (!object)
-            continue;
-        rebuildObjects(child, object, serializer);
+        if (object)
+            pushChildren(child, object);
     }
 }
 
