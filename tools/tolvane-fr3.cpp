@@ -60,6 +60,8 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
+#include <QLibraryInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +74,7 @@
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -419,6 +422,37 @@ struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
     }
 };
 
+// Whether two names reach the same file, by whatever path (a link, "./",
+// another spelling of the folder): an output written there would replace
+// the input.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first = {}, second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// An output that names the input: refused as a wrong argument (a slip of
+// one letter), nothing read or written.
+int refuseOverInput(const QString &out, const QString &in, const char *why)
+{
+    const QByteArray problem = QStringLiteral("the output %1 is %2 itself: %3; give another file")
+                                   .arg(out, in, QString::fromLatin1(why))
+                                   .toLocal8Bit();
+    return tools::wrongArguments("tolvane-fr3", problem.constData(), kUsage);
+}
+
+// The standard buttons and texts of Qt's own windows (the input box of a
+// script, the file and message windows) in the program's language rather
+// than in English.
+void installQtTranslations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
 // Takes every "NAME VALUE" pair after the subcommand out of the arguments;
 // the last value given, or none.
 std::optional<QString> takeOption(QStringList &args, QLatin1String name)
@@ -442,6 +476,7 @@ int previewCommand(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QStringList args = app.arguments().mid(1);
     const QString actions = takeOption(args, QLatin1String("--actions")).value_or(QString());
     const QString shots = takeOption(args, QLatin1String("--shots")).value_or(QString());
@@ -817,6 +852,7 @@ int run(int argc, char **argv)
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
+    installQtTranslations(*app);
     QStringList args = app->arguments().mid(1);
     // The tool's script and report libraries, ended before the application.
     script::ScriptLibrary scripts;
@@ -831,6 +867,8 @@ int run(int argc, char **argv)
             return tools::wrongArguments("tolvane-fr3", "a page from 1 and a scale above 0 up to 20 expected", kUsage);
         if (args.size() != 3)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
+        if (sameFile(args[1], args[2]))
+            return refuseOverInput(args[2], args[1], "the picture would replace the template");
         return page(library, args[1], args[2], number, scale);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("rtf")) {
@@ -844,6 +882,8 @@ int run(int argc, char **argv)
         }
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
+        if (sameFile(args[1], out))
+            return refuseOverInput(out, args[1], "the document would replace the prepared report");
         return rtf(library, args[1], out, clock);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("build")) {
@@ -861,6 +901,8 @@ int run(int argc, char **argv)
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments(
                 "tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR] [--time-limit SECONDS]", kUsage);
+        if (sameFile(args[1], out))
+            return refuseOverInput(out, args[1], "the prepared report would replace the template");
         return build(library, args[1], out, data, timeLimit);
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))
