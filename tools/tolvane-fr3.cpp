@@ -131,6 +131,7 @@ const char kUsage[] =
     "With --time-limit a build still running after SECONDS (the template's reading and the prepared\n"
     "report's writing count) is stopped as the progress window's cancel stops it, a script caught in a\n"
     "loop at its next statement; the tool then says so and fails, the prepared report left as it was.\n"
+    "An output of build, rtf or page that names its input (by any path or link) is refused.\n"
     "Exit status: 0 read (errors or not), saved, drawn or built, 1 the file cannot be read, is no\n"
     "template or prepared report or has no such page, the build failed, or the template, the PNG, the\n"
     "RTF or the prepared report cannot be written, 2 wrong arguments.\n";
