@@ -730,7 +730,7 @@ bool TfrxEngine::isPageBand(const TfrxBand *band)
 
 TfrxEngine::CrossState TfrxEngine::saveCross() const
 {
-    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_};
+    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_, crossLeft_};
 }
 
 void TfrxEngine::restoreCross(const CrossState &state)
@@ -742,6 +742,7 @@ void TfrxEngine::restoreCross(const CrossState &state)
     vFrom_ = state.from;
     vTo_ = state.to;
     totalsBand_ = state.totals;
+    crossLeft_ = state.left;
 }
 
 void TfrxEngine::BeginCrossBand(TfrxBand *band)
@@ -792,7 +793,8 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     cellSources_.clear();
     // The cells begin where the first band running across lies, beside the
     // row titles that the band keeps left of it.
-    CurX += crossFlowLeft(page_);
+    crossLeft_ = crossFlowLeft(page_);
+    CurX += crossLeft_;
     if (page_)
         RunVerticalDataBands(page_->VerticalBands);
     refuseCellsOverObjects(band);
@@ -937,14 +939,14 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             throw ReportException(placeError(band, "CurX", CurX, PageWidth));
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
-        if (CurX > crossFlowLeft(page_) + 0.0001 && CurX + band->Width() > PageWidth) {
+        if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
             // The headers shown again at the left of every part do not fit
             // beside each other: each new part would start another.
             if (partStartingWith_)
                 throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enReprintTooWide"),
                                                     {page_ ? page_->Name() : QString(), band->Name()}));
-            CurX = crossFlowLeft(page_);
+            CurX = crossLeft_;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
@@ -957,7 +959,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             totalsBand_ = totals;
             // Every part starts with these headers: a cell that does not
             // fit beside them fits no part.
-            if (CurX > crossFlowLeft(page_) + 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
+            if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
                 noRoomFor(band, {headers.begin(), headers.end()});
         }
         const std::vector<TfrxComponent *> objects = band->Objects();

@@ -288,6 +288,7 @@ private:
         int from = 0;
         int to = 0;
         TfrxBand *totals = nullptr;
+        double left = 0;
     };
     CrossState saveCross() const;
     void restoreCross(const CrossState &state);
@@ -407,6 +408,8 @@ private:
     // The template object each cell of the band shown across was copied
     // from, for the cells of one row.
     std::unordered_map<const TfrxComponent *, const TfrxComponent *> cellSources_;
+    // Where the cells of the row shown across begin (and each of its parts).
+    double crossLeft_ = 0;
 };
 
 } // namespace xmlreports
