@@ -7,7 +7,10 @@
 # loops for ever, in its main program and in the procedure run when the build
 # stops, is stopped at the time limit, and the prepared report stays as it was.
 # A template with a password not given fails and writes nothing; one nested
-# 2,000 deep builds.
+# 2,000 deep builds, also on a stack of 1 MB, and dump and pages read it
+# there. An output that names the template (by any path) is refused and the
+# template stays as it was; a prepared report whose pages name a source page
+# it lacks is refused naming the page.
 #   cmake -DTOOL=<tolvane-fr3> -DFIXTURE=<file.fr3> -DDATA=<folder> -DEXPECTED=<file> -DFORM=<file.fr3>
 #         -DLOOP=<file.fr3> -DWORK=<dir> -P CheckFr3Build.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -94,4 +97,45 @@ execute_process(COMMAND ${TOOL} build ${WORK}/deep.fr3 -o ${WORK}/deep.fp3 RESUL
 execute_process(COMMAND ${TOOL} pages ${WORK}/deep.fp3 RESULT_VARIABLE pagesRc OUTPUT_VARIABLE out ERROR_VARIABLE pagesErr)
 if(NOT rc EQUAL 0 OR NOT pagesRc EQUAL 0 OR NOT out MATCHES "^1 / TfrxNullBand")
   message(FATAL_ERROR "tolvane-fr3 build of a template 2,000 levels deep: status ${rc} ${pagesRc}: ${err}${pagesErr}")
+endif()
+# The writer of the prepared pages and dump walked the objects by recursion
+# (a 1 MB stack ended them with SIGSEGV).
+set(small sh -c "ulimit -s 1024 && exec \"$@\"" sh ${TOOL})
+execute_process(COMMAND ${small} build ${WORK}/deep.fr3 -o ${WORK}/deep-small.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND ${small} pages ${WORK}/deep-small.fp3 RESULT_VARIABLE pagesRc OUTPUT_VARIABLE out
+                ERROR_VARIABLE pagesErr)
+execute_process(COMMAND ${small} dump ${WORK}/deep.fr3 RESULT_VARIABLE dumpRc OUTPUT_VARIABLE dumped ERROR_VARIABLE dumpErr)
+if(NOT rc EQUAL 0 OR NOT pagesRc EQUAL 0 OR NOT out MATCHES "^1 / TfrxNullBand" OR NOT dumpRc EQUAL 0
+   OR NOT dumped MATCHES "\n +TfrxMemoView M2000 ")
+  message(FATAL_ERROR "tolvane-fr3 on a 1 MB stack, a template 2,000 levels deep: status ${rc} ${pagesRc} ${dumpRc}: "
+                      "${err}${pagesErr}${dumpErr}")
+endif()
+
+# The output named as the template itself, by another path or through a
+# link: a slip of one letter wrote the prepared report over the template.
+file(MAKE_DIRECTORY ${WORK}/same)
+file(COPY ${FIXTURE} DESTINATION ${WORK}/same)
+get_filename_component(name ${FIXTURE} NAME)
+set(template ${WORK}/same/${name})
+file(CREATE_LINK ${template} ${WORK}/same/link.fr3 SYMBOLIC)
+file(READ ${template} kept HEX)
+foreach(out ${template} ${WORK}/same/./${name} ${WORK}/same/link.fr3)
+  execute_process(COMMAND ${TOOL} build ${template} -o ${out} --data ${DATA} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  file(READ ${template} now HEX)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "the prepared report would replace the template" OR NOT now STREQUAL kept)
+    message(FATAL_ERROR "tolvane-fr3 build -o ${out}: status ${rc}: ${err}")
+  endif()
+endforeach()
+
+# A prepared report without the source page its page is made of.
+file(WRITE ${WORK}/nosource.fp3 "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport><previewpages><page0>"
+           "<b1 t=\"0\"/></page0></previewpages></preparedreport>")
+execute_process(COMMAND ${TOOL} pages ${WORK}/nosource.fp3 RESULT_VARIABLE pagesRc ERROR_VARIABLE pagesErr)
+execute_process(COMMAND ${TOOL} rtf ${WORK}/nosource.fp3 -o ${WORK}/nosource.rtf RESULT_VARIABLE rtfRc
+                ERROR_VARIABLE rtfErr)
+set(said "nosource.fp3: Готовий звіт пошкоджений: його сторінка 1 \\(«page0»\\)")
+if(NOT pagesRc EQUAL 1 OR NOT rtfRc EQUAL 1 OR NOT pagesErr MATCHES "${said}" OR NOT rtfErr MATCHES "${said}"
+   OR EXISTS ${WORK}/nosource.rtf)
+  message(FATAL_ERROR "tolvane-fr3 pages and rtf of a prepared report without its source page: status ${pagesRc} "
+                      "${rtfRc}: ${pagesErr}${rtfErr}")
 endif()

@@ -60,6 +60,8 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
+#include <QLibraryInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +74,7 @@
 #include <optional>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +131,7 @@ const char kUsage[] =
     "With --time-limit a build still running after SECONDS (the template's reading and the prepared\n"
     "report's writing count) is stopped as the progress window's cancel stops it, a script caught in a\n"
     "loop at its next statement; the tool then says so and fails, the prepared report left as it was.\n"
+    "An output of build, rtf or page that names its input (by any path or link) is refused.\n"
     "Exit status: 0 read (errors or not), saved, drawn or built, 1 the file cannot be read, is no\n"
     "template or prepared report or has no such page, the build failed, or the template, the PNG, the\n"
     "RTF or the prepared report cannot be written, 2 wrong arguments.\n";
@@ -142,18 +146,35 @@ QString number(double value)
     return QString::number(value, 'g', 10);
 }
 
-void dumpObject(const xmlreports::TfrxComponent &object, int level)
+// Each object and those under it, in order; walked with a list of its own,
+// not by recursion: a template may nest objects thousands deep, more than
+// a smaller stack holds (the reader takes them).
+void forEachObject(const xmlreports::TfrxComponent &root,
+                   const std::function<void(const xmlreports::TfrxComponent &, int level)> &visit)
 {
-    const QString indent(level * 2, u' ');
-    const QString name = object.Name().isEmpty() ? QStringLiteral("\"\"") : object.Name();
-    print(QStringLiteral("%1%2 %3 (%4, %5, %6, %7)\n")
-              .arg(indent, object.className(), name, number(object.Left()), number(object.Top()),
-                   number(object.Width()), number(object.Height())));
-    if (const platform::classlib::TWideStrings *lines = object.TextLines())
-        for (int i = 0; i < lines->Count(); ++i)
-            print(indent + QStringLiteral("  | ") + lines->Strings(i) + u'\n');
-    for (const xmlreports::TfrxComponent *child : object.Objects())
-        dumpObject(*child, level + 1);
+    std::vector<std::pair<const xmlreports::TfrxComponent *, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [object, level] = pending.back();
+        pending.pop_back();
+        visit(*object, level);
+        const std::vector<xmlreports::TfrxComponent *> &children = object->Objects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, level + 1);
+    }
+}
+
+void dumpObject(const xmlreports::TfrxComponent &root)
+{
+    forEachObject(root, [](const xmlreports::TfrxComponent &object, int level) {
+        const QString indent(level * 2, u' ');
+        const QString name = object.Name().isEmpty() ? QStringLiteral("\"\"") : object.Name();
+        print(QStringLiteral("%1%2 %3 (%4, %5, %6, %7)\n")
+                  .arg(indent, object.className(), name, number(object.Left()), number(object.Top()),
+                       number(object.Width()), number(object.Height())));
+        if (const platform::classlib::TWideStrings *lines = object.TextLines())
+            for (int i = 0; i < lines->Count(); ++i)
+                print(indent + QStringLiteral("  | ") + lines->Strings(i) + u'\n');
+    });
 }
 
 // The name of the file's root element, read from its first tags only.
@@ -210,7 +231,7 @@ int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
             std::fprintf(stderr, "tolvane-fr3: %s: %s\n", qPrintable(fileName), qPrintable(e.message()));
             return 1;
         }
-        dumpObject(*object, 0);
+        dumpObject(*object);
     } else {
         serializer.AddError(library.Text(QStringLiteral("xrCantFindClass")) + u' ' + rootClass);
     }
@@ -255,15 +276,20 @@ int save(xmlreports::XmlReportLibrary &library, const QString &fileName, const Q
     return 0;
 }
 
-void drawObjects(const xmlreports::TfrxComponent &parent, platform::gdi::Canvas &canvas, double scale,
-                 double offsetX, double offsetY)
+void drawObjects(const xmlreports::TfrxComponent &page, platform::gdi::Canvas &canvas, double scale, double offsetX,
+                 double offsetY)
 {
-    for (xmlreports::TfrxComponent *child : parent.Objects()) {
-        auto *object = dynamic_cast<xmlreports::TfrxReportComponent *>(child);
+    // In order, with a list of its own (objects may nest deeper than a
+    // smaller stack holds); what lies under an object that is not drawn is
+    // not drawn either.
+    std::vector<xmlreports::TfrxComponent *> pending(page.Objects().rbegin(), page.Objects().rend());
+    while (!pending.empty()) {
+        auto *object = dynamic_cast<xmlreports::TfrxReportComponent *>(pending.back());
+        pending.pop_back();
         if (!object || !object->Visible())
             continue;
         object->Draw(canvas, scale, scale, offsetX, offsetY);
-        drawObjects(*object, canvas, scale, offsetX, offsetY);
+        pending.insert(pending.end(), object->Objects().rbegin(), object->Objects().rend());
     }
 }
 
@@ -313,17 +339,17 @@ int page(xmlreports::XmlReportLibrary &library, const QString &fileName, const Q
     return 0;
 }
 
-void textsOf(const xmlreports::TfrxComponent &object, QStringList &texts)
+void textsOf(const xmlreports::TfrxComponent &band, QStringList &texts)
 {
-    for (const xmlreports::TfrxComponent *child : object.Objects()) {
-        if (const platform::classlib::TWideStrings *lines = child->TextLines()) {
-            QStringList text;
-            for (int i = 0; i < lines->Count(); ++i)
-                text << lines->Strings(i);
-            texts << text.join(QStringLiteral(" | "));
-        }
-        textsOf(*child, texts);
-    }
+    forEachObject(band, [&](const xmlreports::TfrxComponent &object, int level) {
+        const platform::classlib::TWideStrings *lines = object.TextLines();
+        if (level == 0 || !lines)
+            return;
+        QStringList text;
+        for (int i = 0; i < lines->Count(); ++i)
+            text << lines->Strings(i);
+        texts << text.join(QStringLiteral(" | "));
+    });
 }
 
 int pages(xmlreports::XmlReportLibrary &library, const QString &fileName)
@@ -397,6 +423,37 @@ struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
     }
 };
 
+// Whether two names reach the same file, by whatever path (a link, "./",
+// another spelling of the folder): an output written there would replace
+// the input.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first = {}, second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// An output that names the input: refused as a wrong argument (a slip of
+// one letter), nothing read or written.
+int refuseOverInput(const QString &out, const QString &in, const char *why)
+{
+    const QByteArray problem = QStringLiteral("the output %1 is %2 itself: %3; give another file")
+                                   .arg(out, in, QString::fromLatin1(why))
+                                   .toLocal8Bit();
+    return tools::wrongArguments("tolvane-fr3", problem.constData(), kUsage);
+}
+
+// The standard buttons and texts of Qt's own windows (the input box of a
+// script, the file and message windows) in the program's language rather
+// than in English.
+void installQtTranslations(QCoreApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+}
+
 // Takes every "NAME VALUE" pair after the subcommand out of the arguments;
 // the last value given, or none.
 std::optional<QString> takeOption(QStringList &args, QLatin1String name)
@@ -420,6 +477,7 @@ int previewCommand(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QStringList args = app.arguments().mid(1);
     const QString actions = takeOption(args, QLatin1String("--actions")).value_or(QString());
     const QString shots = takeOption(args, QLatin1String("--shots")).value_or(QString());
@@ -795,6 +853,7 @@ int run(int argc, char **argv)
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QGuiApplication>(argc, argv);
+    installQtTranslations(*app);
     QStringList args = app->arguments().mid(1);
     // The tool's script and report libraries, ended before the application.
     script::ScriptLibrary scripts;
@@ -809,6 +868,8 @@ int run(int argc, char **argv)
             return tools::wrongArguments("tolvane-fr3", "a page from 1 and a scale above 0 up to 20 expected", kUsage);
         if (args.size() != 3)
             return tools::wrongArguments("tolvane-fr3", "expected: page FILE.fr3 OUT.png", kUsage);
+        if (sameFile(args[1], args[2]))
+            return refuseOverInput(args[2], args[1], "the picture would replace the template");
         return page(library, args[1], args[2], number, scale);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("rtf")) {
@@ -822,6 +883,8 @@ int run(int argc, char **argv)
         }
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments("tolvane-fr3", "expected: rtf FILE.fp3 -o OUT.rtf", kUsage);
+        if (sameFile(args[1], out))
+            return refuseOverInput(out, args[1], "the document would replace the prepared report");
         return rtf(library, args[1], out, clock);
     }
     if (!args.isEmpty() && args[0] == QLatin1String("build")) {
@@ -839,6 +902,8 @@ int run(int argc, char **argv)
         if (args.size() != 2 || out.isEmpty())
             return tools::wrongArguments(
                 "tolvane-fr3", "expected: build FILE.fr3 -o OUT.fp3 [--data DIR] [--time-limit SECONDS]", kUsage);
+        if (sameFile(args[1], out))
+            return refuseOverInput(out, args[1], "the prepared report would replace the template");
         return build(library, args[1], out, data, timeLimit);
     }
     if (args.size() == 2 && args[0] == QLatin1String("pages"))

@@ -55,6 +55,22 @@ bool overlapsAcross(const TfrxComponent *a, const TfrxComponent *b)
     return !(a->Left() >= b->Left() + b->Width() - 0.0001) && !(a->Left() + a->Width() - 0.0001 <= b->Left());
 }
 
+// Where the cells of bands running across begin: the Left of the page's
+// first such band (the titles of the rows may lie left of it, in the
+// horizontal bands or in a header band running across).
+double crossFlowLeft(const TfrxReportPage *page)
+{
+    double left = 0;
+    bool found = false;
+    if (page)
+        for (const TfrxComponent *c : page->Objects())
+            if (const auto *band = ObjectAs<TfrxBand>(c); band && band->Vertical) {
+                left = found ? std::min(left, band->Left()) : band->Left();
+                found = true;
+            }
+    return found && std::isfinite(left) ? std::max(left, 0.0) : 0;
+}
+
 // The left edge of a page column (from 1), in report units.
 double columnLeft(const TfrxReportPage *page, int column)
 {
@@ -726,7 +742,7 @@ bool TfrxEngine::isPageBand(const TfrxBand *band)
 
 TfrxEngine::CrossState TfrxEngine::saveCross() const
 {
-    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_};
+    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_, crossLeft_};
 }
 
 void TfrxEngine::restoreCross(const CrossState &state)
@@ -738,6 +754,7 @@ void TfrxEngine::restoreCross(const CrossState &state)
     vFrom_ = state.from;
     vTo_ = state.to;
     totalsBand_ = state.totals;
+    crossLeft_ = state.left;
 }
 
 void TfrxEngine::BeginCrossBand(TfrxBand *band)
@@ -785,9 +802,46 @@ void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
     band->OriginalObjectsCount = static_cast<int>(band->Objects().size());
     vHeaderList_.clear();
     pageParts_ = {0};
+    cellSources_.clear();
+    // The cells begin where the first band running across lies, beside the
+    // row titles that the band keeps left of it.
+    crossLeft_ = crossFlowLeft(page_);
+    CurX += crossLeft_;
     if (page_)
         RunVerticalDataBands(page_->VerticalBands);
+    refuseCellsOverObjects(band);
     pageParts_.push_back(static_cast<int>(band->Objects().size()));
+}
+
+void TfrxEngine::refuseCellsOverObjects(TfrxBand *band)
+{
+    // The band's own texts print with the cells of its first part only.
+    const std::vector<TfrxComponent *> objects = band->Objects();
+    const size_t own = std::min(static_cast<size_t>(std::max(band->OriginalObjectsCount, 0)), objects.size());
+    const size_t end = pageParts_.size() > 1
+                           ? std::clamp(static_cast<size_t>(std::max(pageParts_[1], 0)), own, objects.size())
+                           : objects.size();
+    const auto printedText = [](const TfrxComponent *c) {
+        const auto *memo = ObjectAs<TfrxCustomMemoView>(c);
+        return memo && c->Visible() && !memo->Text().trimmed().isEmpty();
+    };
+    const auto overlap = [](const TfrxComponent *a, const TfrxComponent *b) {
+        return overlapsAcross(a, b) && a->Top() < b->Top() + b->Height() - 0.0001 &&
+               b->Top() < a->Top() + a->Height() - 0.0001;
+    };
+    for (size_t i = 0; i < own; ++i) {
+        if (!printedText(objects[i]))
+            continue;
+        for (size_t k = own; k < end; ++k) {
+            if (!printedText(objects[k]) || !overlap(objects[i], objects[k]))
+                continue;
+            const auto source = cellSources_.find(objects[k]);
+            const TfrxComponent *cell = source != cellSources_.end() ? source->second : objects[k];
+            const TfrxComponent *across = cell->Parent() ? cell->Parent() : cell;
+            throw ReportException(LibraryFormat(Report()->Library(), QStringLiteral("enCrossOverText"),
+                                                {band->Name(), objects[i]->Name(), cell->Name(), across->Name()}));
+        }
+    }
 }
 
 void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
@@ -805,7 +859,12 @@ void TfrxEngine::RunVerticalDataBands(const std::vector<TfrxBand *> &bands)
         ds->First();
         data->LineN = 1;
         data->LineThrough = 1;
+        // Counted as a band running down counts its columns, but the band
+        // stays where the template has it: its Left is where the cells
+        // begin, and where its objects go back to at the run's end.
+        const double left = data->Left();
         data->SetCurColumn(1);
+        data->SetLeft(left);
         resetSuppressRepeated(data);
         bool firstTime = true;
         while (!ds->Eof() && !report->StopRequested()) {
@@ -892,14 +951,14 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             throw ReportException(placeError(band, "CurX", CurX, PageWidth));
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
-        if (CurX > 0 && CurX + band->Width() > PageWidth) {
+        if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
             // The headers shown again at the left of every part do not fit
             // beside each other: each new part would start another.
             if (partStartingWith_)
                 throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enReprintTooWide"),
                                                     {page_ ? page_->Name() : QString(), band->Name()}));
-            CurX = 0;
+            CurX = crossLeft_;
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
@@ -912,7 +971,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             totalsBand_ = totals;
             // Every part starts with these headers: a cell that does not
             // fit beside them fits no part.
-            if (CurX > 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
+            if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
                 noRoomFor(band, {headers.begin(), headers.end()});
         }
         const std::vector<TfrxComponent *> objects = band->Objects();
@@ -934,6 +993,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
                 auto *copy = static_cast<TfrxComponent *>(create(home));
                 copy->Assign(view);
                 copy->SetLeft(view->Left() + CurX);
+                cellSources_[copy] = view;
             }
             view->PostPrint();
         }

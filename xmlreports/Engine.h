@@ -111,11 +111,23 @@ public:
     // Children of the current entry.
     virtual int ItemCount() = 0;
     // A new last child of the current entry at the top of the current page;
-    // it becomes current.
+    // it becomes current. At the level of the pages' entries it goes under
+    // the entry of the page it points at (a band that began on the page
+    // before the current one).
     virtual void AddItem(const QString &text, int top) = 0;
+    // A top-level entry for the page being built (its outline text). The
+    // entries of groups and records that go on across the page break stay
+    // current: they belong to the page where they began. At the level of the
+    // pages' entries (or the root) the new entry becomes current.
+    virtual void AddPageItem(const QString &text, int top) = 0;
     virtual void LevelDown(int index) = 0;
     virtual void LevelRoot() = 0;
     virtual void LevelUp() = 0;
+    // Up one level from the entry of a band whose records or group ended;
+    // up to the level of the pages' entries, the entry of the page built
+    // last: what follows a group that began on an earlier page goes under
+    // the page it is on.
+    virtual void LevelUpFromBand() = 0;
     // page and top keep their values when the entry has none.
     virtual void GetItem(int index, QString &text, int &page, int &top) = 0;
     // The entry after position and its subtree move to the next page, the
@@ -132,7 +144,8 @@ public:
     // The entries added since the mark, each with the entries under it.
     virtual std::vector<TfrxXMLItem *> Since(const TfrxOutlineMark &mark) = 0;
     // The entries, with those under them, go to the page, their tops moved
-    // by delta.
+    // by delta; those at the level of the pages' entries go under the entry
+    // of that page.
     virtual void Move(const std::vector<TfrxXMLItem *> &entries, int page, int delta) = 0;
 
 private:

@@ -196,13 +196,41 @@ void TfrxOutline::LevelRoot() { current_ = store_->Document().Root()->FindItem("
 
 int TfrxOutline::ItemCount() { return current()->Count(); }
 
+bool TfrxOutline::isPageItem(const TfrxXMLItem *item) const { return pageItemSet_.count(item) > 0; }
+
+TfrxXMLItem *TfrxOutline::pageItemOf(int page) const
+{
+    for (auto it = pageItems_.rbegin(); it != pageItems_.rend(); ++it)
+        if (intProp(*it, "page", -1) == page)
+            return *it;
+    return nullptr;
+}
+
 void TfrxOutline::AddItem(const QString &text, int top)
 {
-    TfrxXMLItem *item = current()->Add();
+    TfrxXMLItem *under = current();
+    // A band that began on an earlier page (a split record, a group whose
+    // header stayed at the foot of the page) goes under that page's entry.
+    if (isPageItem(under) && intProp(under, "page", -1) != store_->CurrentPageIndex)
+        if (TfrxXMLItem *page = pageItemOf(store_->CurrentPageIndex))
+            under = page;
+    TfrxXMLItem *item = under->Add();
     item->Name = "item";
     item->Text = "text=\"" + EscapeXMLString(text) + "\" page=\"" + QByteArray::number(store_->CurrentPageIndex) +
                  "\" top=\"" + QByteArray::number(top) + '"';
     current_ = item;
+}
+
+void TfrxOutline::AddPageItem(const QString &text, int top)
+{
+    TfrxXMLItem *was = current();
+    const bool pageLevel = was->Name != "item" || isPageItem(was);
+    LevelRoot();
+    AddItem(text, top);
+    pageItems_.push_back(current_);
+    pageItemSet_.insert(current_);
+    if (!pageLevel)
+        current_ = was;
 }
 
 void TfrxOutline::LevelDown(int index)
@@ -218,6 +246,13 @@ void TfrxOutline::LevelUp()
     TfrxXMLItem *item = current();
     if (item->Name != "outline" && item->Parent())
         current_ = item->Parent();
+}
+
+void TfrxOutline::LevelUpFromBand()
+{
+    LevelUp();
+    if (isPageItem(current_) && current_ != pageItems_.back())
+        current_ = pageItems_.back();
 }
 
 void TfrxOutline::GetItem(int index, QString &text, int &page, int &top)
@@ -271,9 +306,10 @@ std::vector<TfrxXMLItem *> TfrxOutline::Since(const TfrxOutlineMark &mark)
         return entries;
     // Entries only: the outline element's neighbours are the document's
     // other parts.
+    // A page's own entry never moves with bands.
     auto takeFrom = [&](TfrxXMLItem *parent, int from) {
         for (int i = std::max(from, 0); i < parent->Count(); ++i)
-            if (parent->Items(i)->Name == "item")
+            if (parent->Items(i)->Name == "item" && !isPageItem(parent->Items(i)))
                 entries.push_back(parent->Items(i));
     };
     takeFrom(mark.Item, mark.Count);
@@ -291,8 +327,13 @@ void TfrxOutline::Move(const std::vector<TfrxXMLItem *> &entries, int page, int 
         for (int k = 0; k < item->Count(); ++k)
             self(self, item->Items(k));
     };
-    for (TfrxXMLItem *entry : entries)
+    TfrxXMLItem *pageItem = pageItemOf(page);
+    for (TfrxXMLItem *entry : entries) {
         move(move, entry);
+        // At the level of the pages' entries: under the page it is on now.
+        if (pageItem && entry->Parent() != pageItem && isPageItem(entry->Parent()))
+            pageItem->AddItem(entry);
+    }
 }
 
 void TfrxOutline::MoveSince(const TfrxOutlineMark &mark, int page, int delta)
@@ -382,7 +423,19 @@ void TfrxPreviewPages::Initialize()
 void TfrxPreviewPages::copyTree(TfrxComponent *from, TfrxComponent *to, int sourceIndex)
 {
     TfrxReport *report = Report();
-    for (TfrxComponent *child : from->Objects()) {
+    // In the order a recursion would take (the aliases are numbered so),
+    // with a list of its own: objects may nest deeper than a smaller stack
+    // holds.
+    std::vector<std::pair<TfrxComponent *, TfrxComponent *>> pending;
+    const auto pushChildren = [&pending](TfrxComponent *original, TfrxComponent *copyParent) {
+        const std::vector<TfrxComponent *> &children = original->Objects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, copyParent);
+    };
+    pushChildren(from, to);
+    while (!pending.empty()) {
+        const auto [child, parent] = pending.back();
+        pending.pop_back();
         // Each object is copied through its XML form: a page of a hundred
         // thousand takes seconds, and a stop ends it. An object printed
         // without its copy is written whole.
@@ -393,11 +446,11 @@ void TfrxPreviewPages::copyTree(TfrxComponent *from, TfrxComponent *to, int sour
         const ClassInfo::Constructor create = child->classInfo().create();
         if (!create)
             continue;
-        auto *copy = static_cast<TfrxComponent *>(create(to));
+        auto *copy = static_cast<TfrxComponent *>(create(parent));
         copy->Assign(child);
         copy->SetName(child->Name());
         registerCopy(child, copy, sourceIndex);
-        copyTree(child, copy, sourceIndex);
+        pushChildren(child, copy);
     }
 }
 
@@ -491,37 +544,47 @@ void TfrxPreviewPages::AddPage(TfrxReportPage *page)
 
 void TfrxPreviewPages::writeObject(TfrxComponent *object, TfrxXMLItem *parent)
 {
-    if (!object->Visible())
-        return;
-    TfrxXMLItem *into = parent;
-    if (!ObjectAs<TfrxSubreport>(object) && !isCrossView(object) && !isDialogObject(object)) {
-        into = parent->Add();
-        TfrxComponent *source = object->SourceLink();
-        if (source) {
-            const QString &alias = object->Alias();
-            auto bytes = aliasBytes_.constFind(alias);
-            if (bytes == aliasBytes_.cend())
-                bytes = aliasBytes_.insert(alias, cp(alias));
-            into->Name = *bytes;
-            QString text;
-            const bool finalPass = !Engine || Engine->FinalPass;
-            if (!finalPass)
-                text = object->TfrxComponent::DifferenceText(source);
-            else if (storedWhole(object))
-                text = object->AttributesWithDifference(source);
-            else
-                text = object->DifferenceText(source);
-            into->Text = attributes(text);
-        } else {
-            into->Name = object->className().toLatin1();
-            TfrxXMLSerializer serializer;
-            serializer.Owner = object->Report();
-            into->Text = serializer.ObjectToAttributes(object).trimmed();
+    // Walked with a list of its own, in the order a recursion would take:
+    // objects nested as deep as a template may hold them would take the
+    // stack of a smaller thread.
+    std::vector<std::pair<TfrxComponent *, TfrxXMLItem *>> pending{{object, parent}};
+    while (!pending.empty()) {
+        const auto [current, under] = pending.back();
+        pending.pop_back();
+        if (!current->Visible())
+            continue;
+        TfrxXMLItem *into = under;
+        if (!ObjectAs<TfrxSubreport>(current) && !isCrossView(current) && !isDialogObject(current)) {
+            into = under->Add();
+            TfrxComponent *source = current->SourceLink();
+            if (source) {
+                const QString &alias = current->Alias();
+                auto bytes = aliasBytes_.constFind(alias);
+                if (bytes == aliasBytes_.cend())
+                    bytes = aliasBytes_.insert(alias, cp(alias));
+                into->Name = *bytes;
+                QString text;
+                const bool finalPass = !Engine || Engine->FinalPass;
+                if (!finalPass)
+                    text = current->TfrxComponent::DifferenceText(source);
+                else if (storedWhole(current))
+                    text = current->AttributesWithDifference(source);
+                else
+                    text = current->DifferenceText(source);
+                into->Text = attributes(text);
+            } else {
+                into->Name = current->className().toLatin1();
+                TfrxXMLSerializer serializer;
+                serializer.Owner = current->Report();
+                into->Text = serializer.ObjectToAttributes(current).trimmed();
+            }
+            allocated_ +=
+                static_cast<std::int64_t>(into->Name.size() + into->Text.size() + sizeof(TfrxXMLItem) + 16);
         }
-        allocated_ += static_cast<std::int64_t>(into->Name.size() + into->Text.size() + sizeof(TfrxXMLItem) + 16);
+        const auto &children = current->Objects();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, into);
     }
-    for (TfrxComponent *child : object->Objects())
-        writeObject(child, into);
 }
 
 void TfrxPreviewPages::AddObject(TfrxComponent *object)
@@ -647,22 +710,30 @@ void TfrxPreviewPages::Finish()
 
 void TfrxPreviewPages::rebuildObjects(TfrxXMLItem *element, TfrxComponent *parent, TfrxXMLSerializer &serializer)
 {
-    for (int i = 0; i < element->Count(); ++i) {
-        TfrxXMLItem *child = element->Items(i);
+    // In the elements' order, with a list of its own rather than by
+    // recursion (objects may nest deeper than a smaller stack holds).
+    std::vector<std::pair<TfrxXMLItem *, TfrxComponent *>> pending;
+    const auto pushChildren = [&pending](TfrxXMLItem *of, TfrxComponent *under) {
+        for (int i = of->Count() - 1; i >= 0; --i)
+            pending.emplace_back(of->Items(i), under);
+    };
+    pushChildren(element, parent);
+    while (!pending.empty()) {
+        const auto [child, under] = pending.back();
+        pending.pop_back();
         TfrxComponent *source = dictionary_.GetObject(fromCp(child->Name));
         TfrxComponent *object = nullptr;
         if (source) {
             serializer.ReadName = source->Name();
-            object = serializer.ObjectFromTagText(parent, source->SourceText() + ' ' + child->Text);
+            object = serializer.ObjectFromTagText(under, source->SourceText() + ' ' + child->Text);
             serializer.ReadName.clear();
             if (object)
                 object->SetName(source->Name());
         } else {
-            object = serializer.ObjectFromTagText(parent, child->Name + ' ' + child->Text);
+            object = serializer.ObjectFromTagText(under, child->Name + ' ' + child->Text);
         }
-        if (!object)
-            continue;
-        rebuildObjects(child, object, serializer);
+        if (object)
+            pushChildren(child, object);
     }
 }
 
@@ -929,6 +1000,21 @@ void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
         }
         sources->Clear();
     }
+    // A page made of a source page the file lacks could never be shown: the
+    // file is refused here, naming the page, rather than each page failing
+    // with a list's index when it is drawn.
+    XmlReportLibrary *library = Report() ? Report()->Library() : nullptr;
+    const QString sourceCount = QString::number(SourcePageCount());
+    if (TfrxXMLItem *pages = pagesItem())
+        for (int i = 0; i < pages->Count(); ++i) {
+            const QByteArray &name = pages->Items(i)->Name;
+            if (name == "TfrxReportPage" || name == "TfrxDMPPage")
+                continue;
+            const int n = sourceIndexOf(name);
+            if (n < 0 || n >= SourcePageCount())
+                throw ReportException(LibraryFormat(library, QStringLiteral("clPageNoSource"),
+                                                    {QString::number(i + 1), fromCp(name), sourceCount}));
+        }
 
     const int dictionaryIndex = doc_.Root()->Find("dictionary");
     dictionary_.Clear();
@@ -945,6 +1031,9 @@ void TfrxPreviewPages::LoadFromStream(TStream &stream, bool lazy)
             const int n = sourceName.left(dot < 0 ? sourceName.size() : dot).mid(4).toInt(&ok);
             if (!ok)
                 throw XmlFormatError();
+            if (n < 0 || n >= SourcePageCount())
+                throw ReportException(
+                    LibraryFormat(library, QStringLiteral("clAliasNoSource"), {sourceName, sourceCount}));
             TfrxComponent *object = SourcePages(n)->FindObject(dot < 0 ? QString() : sourceName.mid(dot + 1));
             dictionary_.DictionaryAdd(fromCp(item->Name), sourceName, object);
         }

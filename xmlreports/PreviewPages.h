@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,9 +70,11 @@ public:
     explicit TfrxOutline(TfrxPreviewPages *pages);
     int ItemCount() override;
     void AddItem(const QString &text, int top) override;
+    void AddPageItem(const QString &text, int top) override;
     void LevelDown(int index) override;
     void LevelRoot() override;
     void LevelUp() override;
+    void LevelUpFromBand() override;
     void GetItem(int index, QString &text, int &page, int &top) override;
     void ShiftItem(TfrxXMLItem *position, int top) override;
     TfrxXMLItem *CurrentOutlinePosition() override;
@@ -80,12 +83,23 @@ public:
     std::vector<TfrxXMLItem *> Since(const TfrxOutlineMark &mark) override;
     void Move(const std::vector<TfrxXMLItem *> &entries, int page, int delta) override;
     // The current entry is gone (the document was cleared or rolled back).
-    void Reset() { current_ = nullptr; }
+    void Reset()
+    {
+        current_ = nullptr;
+        pageItems_.clear();
+        pageItemSet_.clear();
+    }
 
 private:
     TfrxXMLItem *current();
+    bool isPageItem(const TfrxXMLItem *item) const;
+    // The entry of the page, the last one made for it; none.
+    TfrxXMLItem *pageItemOf(int page) const;
     TfrxPreviewPages *store_;
     TfrxXMLItem *current_ = nullptr;
+    // The pages' entries in the order made, the last the page built now.
+    std::vector<TfrxXMLItem *> pageItems_;
+    std::unordered_set<const TfrxXMLItem *> pageItemSet_;
 };
 
 class TfrxPreviewPages : public TfrxCustomPreviewPages {

@@ -548,14 +548,17 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     addPageOutline();
 }
 
-void TfrxEngine::addPageOutline()
+void TfrxEngine::addPageOutline(bool pageBreak)
 {
     TfrxCustomOutline *outline = PreviewPages->Outline;
-    outline->LevelRoot();
+    // A page run starts at the root; a page break leaves the groups and
+    // records that go on across it open.
+    if (!pageBreak)
+        outline->LevelRoot();
     if (page_ && !page_->OutlineText.isEmpty()) {
         TfrxReport *report = Report();
         report->CurObject = page_->Name();
-        outline->AddItem(report->Calc(page_->OutlineText).toString(), 0);
+        outline->AddPageItem(report->Calc(page_->OutlineText).toString(), 0);
     }
 }
 
@@ -888,20 +891,24 @@ void TfrxEngine::NewPage()
         PreviewPages->CutObjects(keepFrom_.Position);
     FinishPage();
     AddNewPage();
+    // The entries of the kept bands, taken before the page's own comes.
+    std::vector<TfrxXMLItem *> kept;
+    if (keeping_)
+        kept = PreviewPages->Outline->Since(keepFrom_.Outline);
+    // A page with an outline text of its own has its entry; the records go
+    // on under their group or master, which stay under the page where they
+    // began.
+    if (page_ && !page_->OutlineText.isEmpty())
+        addPageOutline(true);
     if (keeping_) {
         aggregatesEndKeep();
         PreviewPages->PasteObjects(0, CurY);
-        // The entries of the kept bands go with them.
-        PreviewPages->Outline->MoveSince(keepFrom_.Outline, PreviewPages->CurrentPageIndex,
-                                         roundTop(CurY - keepFrom_.Top));
+        // The entries of the kept bands go with them, to this page's entry.
+        PreviewPages->Outline->Move(kept, PreviewPages->CurrentPageIndex, roundTop(CurY - keepFrom_.Top));
         CurY = PreviewPages->LowestBandBottom();
     }
     keeping_ = false;
     keepBand_ = nullptr;
-    // A page with an outline text of its own starts a top-level entry
-    // again; otherwise the records go on under their group or master.
-    if (page_ && !page_->OutlineText.isEmpty())
-        addPageOutline();
 }
 
 void TfrxEngine::NewColumn()
@@ -1313,7 +1320,7 @@ void TfrxEngine::RunDataBands(const std::vector<TfrxBand *> &bands)
                     advanceColumn(data, row.Position, row.Top);
                 RunDataBands(data->SubBands);
                 if (!data->OutlineText.isEmpty())
-                    PreviewPages->Outline->LevelUp();
+                    PreviewPages->Outline->LevelUpFromBand();
                 firstTime = false;
             }
             firstRecordPending_ = false;
@@ -1400,7 +1407,7 @@ void TfrxEngine::showGroupFooters(TfrxDataBand *band, int downTo)
         auto *group = static_cast<TfrxGroupHeader *>(groups[i]);
         ShowBand(group->GroupFooterBand);
         if (!group->OutlineText.isEmpty())
-            PreviewPages->Outline->LevelUp();
+            PreviewPages->Outline->LevelUpFromBand();
         if (band->Vertical) {
             const auto at = std::find(vHeaderList_.begin(), vHeaderList_.end(), group);
             if (at != vHeaderList_.end())

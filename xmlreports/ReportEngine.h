@@ -136,6 +136,9 @@ public:
     // Prints a band that does not fit in parts, page after page.
     void SplitBand(TfrxBand *band);
     void PrepareVerticalBands(TfrxBand *band);
+    // A text of the band that its first part's cells would print over
+    // stops the build, named: two texts one on the other tell nothing.
+    void refuseCellsOverObjects(TfrxBand *band);
     // The band's and its objects' PrePrint and before-print, then the bands
     // running across: the band holds its cells' copies.
     void BeginCrossBand(TfrxBand *band);
@@ -199,7 +202,7 @@ private:
     void showFooterSubreports(TfrxBand *band, double left, double top);
     // The band's OutlineText as an entry under the current one.
     void addOutline(TfrxBand *band);
-    void addPageOutline();
+    void addPageOutline(bool pageBreak = false);
     // The band's "Line" and "Line#" shown, its memos' repeated values
     // forgotten.
     void resetSuppressRepeated(TfrxBand *band);
@@ -319,6 +322,7 @@ private:
         int from = 0;
         int to = 0;
         TfrxBand *totals = nullptr;
+        double left = 0;
     };
     CrossState saveCross() const;
     void restoreCross(const CrossState &state);
@@ -445,6 +449,11 @@ private:
         size_t index = 0;
     };
     std::unordered_map<TfrxComponent *, CrossHome> crossHome_;
+    // The template object each cell of the band shown across was copied
+    // from, for the cells of one row.
+    std::unordered_map<const TfrxComponent *, const TfrxComponent *> cellSources_;
+    // Where the cells of the row shown across begin (and each of its parts).
+    double crossLeft_ = 0;
 };
 
 } // namespace xmlreports

@@ -88,11 +88,25 @@ void TfrxXMLSerializer::SaveObjectTree(TfrxComponent *object, bool withChildren,
 
 void TfrxXMLSerializer::ObjectToElement(TfrxXMLItem &element, TfrxComponent *object, bool withChildren)
 {
-    element.Name = object->className().toLatin1();
-    element.Text = "Name=\"" + cp(object->Name()) + '"' + ObjectToAttributes(object);
-    if (withChildren)
-        for (TfrxComponent *child : object->Objects())
-            ObjectToElement(*element.Add(), child, true);
+    // The children's elements are made in order, each filled when its turn
+    // comes; a list of its own rather than recursion, as objects may nest
+    // deeper than a smaller stack holds.
+    std::vector<std::pair<TfrxXMLItem *, TfrxComponent *>> pending{{&element, object}};
+    while (!pending.empty()) {
+        const auto [into, current] = pending.back();
+        pending.pop_back();
+        into->Name = current->className().toLatin1();
+        into->Text = "Name=\"" + cp(current->Name()) + '"' + ObjectToAttributes(current);
+        if (!withChildren)
+            continue;
+        const std::vector<TfrxComponent *> &children = current->Objects();
+        std::vector<TfrxXMLItem *> made;
+        made.reserve(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            made.push_back(into->Add());
+        for (size_t i = children.size(); i-- > 0;)
+            pending.emplace_back(made[i], children[i]);
+    }
 }
 
 QByteArray TfrxXMLSerializer::ObjectToAttributes(TPersistent *object, const QByteArray &prefix)

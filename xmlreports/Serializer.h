@@ -7,10 +7,10 @@
 // Reading gathers per-attribute errors in a sorted list without duplicates
 // and resolves references by name after the whole tree.
 //
-// Text: the writer puts string attributes as Windows-1251 (characters the
-// code page lacks as references) and the "Text" of text objects as UTF-8;
-// the reader takes any string attribute that is valid UTF-8 as UTF-8 and
-// any other as Windows-1251, so that files of either kind read right.
+// Text: the writer puts every attribute as UTF-8, the encoding the header
+// names; the reader takes any string attribute that is valid UTF-8 as UTF-8
+// and any other as Windows-1251 (as earlier versions wrote string
+// properties), so that files of either kind read right.
 // Text objects' lines are written joined by line ends, and read back so:
 // each line end separates, a last one included.
 

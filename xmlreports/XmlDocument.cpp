@@ -308,8 +308,6 @@ QByteArray EscapeXMLString(QStringView text)
 {
     QByteArray out;
     out.reserve(text.size());
-    qsizetype firstHigh = -1; // where the first byte past ASCII went
-    qsizetype firstHighChar = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
@@ -325,15 +323,6 @@ QByteArray EscapeXMLString(QStringView text)
             }
             continue;
         }
-        const int byte = platform::cp1251Byte(c);
-        if (byte >= 0) {
-            if (firstHigh < 0) {
-                firstHigh = out.size();
-                firstHighChar = i;
-            }
-            out += char(byte);
-            continue;
-        }
         char32_t code = u;
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             code = QChar::surrogateToUcs4(c, text[i + 1]);
@@ -341,13 +330,7 @@ QByteArray EscapeXMLString(QStringView text)
         }
         if (!isXmlCharacter(code))
             continue;
-        out += "&#";
-        out += QByteArray::number(qint64(code));
-        out += ';';
-    }
-    if (firstHigh >= 0 && IsValidUtf8(out)) {
-        const QByteArray reference = "&#" + QByteArray::number(int(text[firstHighChar].unicode())) + ';';
-        out.replace(firstHigh, 1, reference);
+        appendUtf8(out, code);
     }
     return out;
 }

@@ -39,13 +39,12 @@ public:
 // nothing), and so are U+FFFE and U+FFFF of a UTF-8 text: the document
 // stays one that any reader takes.
 QByteArray EscapeXMLText(QByteArrayView text);
-// A text as the writer puts a string attribute: Windows-1251 bytes escaped
-// as EscapeXMLText does, a character the code page lacks as "&#N;" (N its
-// code point), so that nothing is lost; a character XML does not allow (a
-// control character but tab and the line ends, a lone surrogate, U+FFFE,
-// U+FFFF) is left out. Should the bytes happen to form
-// valid UTF-8 (which the reader would take them for), the first letter
-// past ASCII is written as a reference too.
+// A text as the writer puts a string attribute: UTF-8, the encoding the
+// header names, escaped as EscapeXMLText does, so that any XML reader takes
+// the file; a character XML does not allow (a control character but tab and
+// the line ends, a lone surrogate, U+FFFE, U+FFFF) is left out. Files of
+// earlier versions hold these values as Windows-1251 bytes, which
+// XMLValueText still reads.
 QByteArray EscapeXMLString(QStringView text);
 // Whether EscapeXMLText writes the character as a character reference.
 constexpr bool IsXMLEscaped(char16_t c)
@@ -102,7 +101,7 @@ QString XMLValueText(QByteArrayView value, bool windows1251 = false, XMLValueFau
 bool IsValidUtf8(QByteArrayView bytes);
 // Integers in decimal, floats by the platform's float text (the regional
 // decimal separator), dates by their short date text, strings escaped (as
-// Windows-1251 bytes), Booleans "1"/"0"; anything else empty.
+// UTF-8 bytes), Booleans "1"/"0"; anything else empty.
 QByteArray VariantToXMLText(const platform::Variant &value);
 
 class TfrxXMLDocument;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 #include <malloc.h>
 
@@ -644,19 +645,20 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,0 low1\n"},
 
     // Rows print their number and, under the band running across, the
-    // column's number once for each of its three records. The footer
-    // counts the rows and totals each column over them: 2 x 1, 2 x 2, 2 x 3.
+    // column's number once for each of its three records (at 60, 70 and 80,
+    // beside the number at 0 to 50). The footer counts the rows and totals
+    // each column over them: 2 x 1, 2 x 2, 2 x 3.
     {"a footer with cells under a band running across: its own count and each cell's sum",
      [](Fixture &f) {
          auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10, QStringLiteral("[Items.\"N\"]"));
          rows->SetDataSet(f.rows(QStringLiteral("Items"), 2));
-         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(60, 0, 20, 10);
+         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(60, 0, 10, 10);
          auto *foot = f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("tot [COUNT(Rows)]"));
-         f.memo(foot, QStringLiteral("Total"), QStringLiteral("[SUM(<Cols.\"N\">)]"))->SetBounds(60, 0, 20, 10);
+         f.memo(foot, QStringLiteral("Total"), QStringLiteral("[SUM(<Cols.\"N\">)]"))->SetBounds(60, 0, 10, 10);
          auto *cols = new TfrxMasterData(f.page);
          cols->SetName(QStringLiteral("Cols"));
          cols->Vertical = true;
-         cols->SetBounds(60, 0, 20, 100);
+         cols->SetBounds(60, 0, 10, 100);
          cols->SetDataSet(f.rows(QStringLiteral("Cols"), 3));
      },
      "1 TfrxMasterData 0,0 1|1|2|3\n"
@@ -982,16 +984,122 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     cols->SetRowCount(5);
 
     ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
-    // Three columns of 30 fit the 100 of the page (from 0: the band running
-    // across starts the row), the other two go to page 2.
-    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1|h1\n"
-                        "1 TfrxMasterData 0,10 r1|1|2|3\n"
-                        "1 TfrxMasterData 0,20 r2|1|2|3\n"
-                        "1 TfrxPageFooter 0,90 p1/2|p1/2|p1/2\n"
+    // The columns begin where the band running across lies, at 40, beside
+    // the rows' titles (0 to 30): two columns of 30 fit the 100 of the page
+    // (40 to 100), the next two go to page 2 and the fifth to page 3, each
+    // page's from 40 again.
+    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1\n"
+                        "1 TfrxMasterData 0,10 r1|1|2\n"
+                        "1 TfrxMasterData 0,20 r2|1|2\n"
+                        "1 TfrxPageFooter 0,90 p1/2|p1/2\n"
                         "2 TfrxPageHeader 0,0 h2|h2\n"
-                        "2 TfrxMasterData 0,10 4|5\n"
-                        "2 TfrxMasterData 0,20 4|5\n"
-                        "2 TfrxPageFooter 0,90 p2/2|p2/2\n");
+                        "2 TfrxMasterData 0,10 3|4\n"
+                        "2 TfrxMasterData 0,20 3|4\n"
+                        "2 TfrxPageFooter 0,90 p2/2|p2/2\n"
+                        "3 TfrxPageHeader 0,0 h3\n"
+                        "3 TfrxMasterData 0,10 5\n"
+                        "3 TfrxMasterData 0,20 5\n"
+                        "3 TfrxPageFooter 0,90 p3/2\n");
+}
+
+// The cells of bands running across begin where the first of them lies:
+// beside row titles kept in the horizontal bands as beside titles in a
+// header band running across, and on every page of a table wider than the
+// page. "text@left" per object of each printed band, by page, the lefts
+// worked out by hand; the template is as before after the build.
+TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
+{
+    struct Case {
+        const char *name;
+        // The titles' band running across (0 to 40), or none: the titles
+        // stay in the rows.
+        bool titlesAcross;
+        double cellsLeft;
+        int columns;
+        const char *layout;
+    };
+    const Case cases[] = {
+        {"titles in the rows, the cells beside them", false, 40, 3,
+         "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80"},
+        {"titles in a header band running across", true, 40, 3, "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80"},
+        {"a table indented from the margin", false, 70, 1, "1: T@0 1@70 | T@0 1@70"},
+        // 40 + 3 x 20 fills the 100 of the page; the fourth and fifth
+        // columns go on on page 2, from 40 again.
+        {"a table wider than the page", false, 40, 5,
+         "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80\n2: 4@40 5@60 | 4@40 5@60"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+        rows->SetRowCount(2);
+        f.memo(rows, QStringLiteral("Title"), QStringLiteral("T"))->SetBounds(0, 0, 40, 10);
+        f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(c.cellsLeft, 0, 20, 10);
+        if (c.titlesAcross) {
+            auto *titles = new TfrxHeader(f.page);
+            titles->SetName(QStringLiteral("Titles"));
+            titles->Vertical = true;
+            titles->SetBounds(0, 0, 40, 100);
+        }
+        auto *cols = new TfrxMasterData(f.page);
+        cols->SetName(QStringLiteral("Cols"));
+        cols->Vertical = true;
+        cols->SetBounds(c.cellsLeft, 0, 20, 100);
+        cols->SetDataSet(f.rows(QStringLiteral("Cols"), c.columns));
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+
+        const auto layout = [&f] {
+            QStringList pages;
+            TfrxCustomPreviewPages *prepared = f.report.PreviewPages();
+            for (int i = 0; i < prepared->PageCount(); ++i) {
+                QStringList bands;
+                for (TfrxComponent *band : prepared->GetPage(i)->Objects()) {
+                    QStringList objects;
+                    for (TfrxComponent *o : band->Objects())
+                        if (auto *m = dynamic_cast<TfrxCustomMemoView *>(o))
+                            objects << m->Text().trimmed() + u'@' + QString::number(o->Left());
+                    bands << objects.join(u' ');
+                }
+                pages << QString::number(i + 1) + QStringLiteral(": ") + bands.join(QStringLiteral(" | "));
+            }
+            return pages.join(u'\n').toStdString();
+        };
+        EXPECT_EQ(layout(), c.layout);
+        // The band running across and the cell it held are where the
+        // template has them: a second build lays the same.
+        EXPECT_EQ(cols->Left(), c.cellsLeft);
+        EXPECT_EQ(f.report.FindObject(QStringLiteral("Cell"))->Parent(), rows);
+        EXPECT_EQ(f.report.FindObject(QStringLiteral("Cell"))->Left(), c.cellsLeft);
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(layout(), c.layout);
+    }
+}
+
+// A text the cells would print over (one beside the bands running across,
+// within the row's reach) stops the build, named; it printed under the
+// cells without a word.
+TEST(Engine, CrossTableCellsOverATextOfTheRowAreRefused)
+{
+    Fixture f;
+    auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+    rows->SetRowCount(1);
+    f.memo(rows, QStringLiteral("Title"), QStringLiteral("T"))->SetBounds(0, 0, 40, 10);
+    f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(40, 0, 20, 10);
+    f.memo(rows, QStringLiteral("Note"), QStringLiteral("note"))->SetBounds(70, 0, 30, 10);
+    auto *cols = new TfrxMasterData(f.page);
+    cols->SetName(QStringLiteral("Cols"));
+    cols->Vertical = true;
+    cols->SetBounds(40, 0, 20, 100);
+    cols->SetDataSet(f.rows(QStringLiteral("Cols"), 2));
+    EXPECT_FALSE(f.build());
+    EXPECT_EQ(f.report.Errors(),
+              QStringList{QStringLiteral("Бенд Rows: його об'єкт Note друкувався б під клітинкою Cell бенда Cols, що йде "
+                                         "поперек сторінки, і тексти лягли б один на один: перенесіть об'єкт лівіше від "
+                                         "бендів, що йдуть поперек, або в один із них")});
+    // One column leaves the note free: it prints.
+    f.sets.back()->RangeEndCount = 1;
+    EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(f.dump(), "1 TfrxMasterData 0,0 T|note|1\n");
 }
 
 // ---------------------------------------------------------------- errors
@@ -2105,7 +2213,7 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
          "Contents 0 0/Row 1 0 0/Row 2 0 50/Row 3 0 100/Contents 1 0"},
         // Records of 60 that may split: the second begins at 60 on page 1
         // and ends on page 2 with its memo at 50; its entry is where it
-        // begins.
+        // begins, under that page's entry.
         {"a record that splits",
          [](Fixture &f, TfrxMasterData *data) {
              data->AllowSplit = true;
@@ -2113,17 +2221,17 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
              data->SetRowCount(2);
              f.memo(data, QStringLiteral("Low"), QStringLiteral("low"), 50);
          },
-         "Contents 0 0/Row 1 0 0/Contents 1 0/Row 2 0 60"},
+         "Contents 0 0/Row 1 0 0/Row 2 0 60/Contents 1 0"},
         // Records of 40 in two columns: the third row, at 80, does not fit
         // and moves to the next page, and its entries with it (they pointed
-        // at the old page's foot).
+        // at the old page's foot), under the next page's entry.
         {"a row of columns that moves to the next page",
          [](Fixture &, TfrxMasterData *data) {
              data->Columns = 2;
              data->ColumnWidth = 50;
              data->SetRowCount(6);
          },
-         "Contents 0 0/Row 1 0 0/Row 2 0 0/Row 3 0 40/Row 4 0 40/Row 5 1 0/Row 6 1 0/Contents 1 0"},
+         "Contents 0 0/Row 1 0 0/Row 2 0 0/Row 3 0 40/Row 4 0 40/Contents 1 0/Row 5 1 0/Row 6 1 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2151,7 +2259,7 @@ TEST(Engine, OutlineHoldsThePageAndItsRecords)
             for (int i = 0; i < outline->ItemCount(); ++i)
                 item(i);
         }
-        EXPECT_EQ(items.join(u'/'), QString::fromLatin1(c.items));
+        EXPECT_EQ(items.join(u'/').toStdString(), c.items);
     }
 }
 
@@ -2175,7 +2283,10 @@ QString outlineTree(TfrxCustomOutline &outline)
 
 // A page break leaves the outline's level as it was: the records printed
 // after it stay under their group or master (they became top-level
-// entries), and the entries of a block kept together move with it.
+// entries), and the entries of a block kept together move with it. With
+// the page's own entries, each group or master stays under the page where
+// it begins and the ones after the break go under the next page's entry
+// (they fell to the top level, beside the pages').
 TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
 {
     struct Case {
@@ -2183,9 +2294,12 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
         std::function<void(Fixture &)> make;
         const char *tree;
     };
-    // Groups on "A" of ten units each over records of ten on a page of 100.
+    // Groups on "A" of ten units each over records of ten on a page of 100,
+    // the records numbered from 1.
     const auto groups = [](Fixture &f, std::vector<const char *> keys) {
-        TfrxMasterData *data = grouped(f, QStringLiteral("[Items.\"N\"]"), table(keys, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+        std::vector<int> numbers(keys.size());
+        std::iota(numbers.begin(), numbers.end(), 1);
+        TfrxMasterData *data = grouped(f, QStringLiteral("[Items.\"N\"]"), table(keys, numbers),
                                        static_cast<int>(keys.size()), QString());
         f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
         auto *group = static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")));
@@ -2209,6 +2323,32 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
              detail->StartNewPage = true;
          },
          "M1 0 0{D1 0 10, D2 1 0}, M2 1 10{D1 1 20}"},
+        // The header of y at the foot of page 1, its records on page 2; z
+        // begins on page 2.
+        {"a group whose header ends a page, under the page's entry",
+         [&](Fixture &f) {
+             f.page->OutlineText = QStringLiteral("'P' + IntToStr(<Page#>)");
+             groups(f, {"x", "x", "x", "x", "x", "x", "x", "x", "y", "y", "z"});
+         },
+         "P1 0 0{x 0 0{1 0 10, 2 0 20, 3 0 30, 4 0 40, 5 0 50, 6 0 60, 7 0 70, 8 0 80}, y 0 90{9 1 0, 10 1 10}}, "
+         "P2 1 0{z 1 20{11 1 30}}"},
+        {"a group kept together goes to the next page's entry",
+         [&](Fixture &f) {
+             f.page->OutlineText = QStringLiteral("'P' + IntToStr(<Page#>)");
+             groups(f, {"x", "x", "x", "y", "y", "y", "y", "y", "y", "y"})->KeepTogether = true;
+         },
+         "P1 0 0{x 0 0{1 0 10, 2 0 20, 3 0 30}}, "
+         "P2 1 0{y 1 0{4 1 10, 5 1 20, 6 1 30, 7 1 40, 8 1 50, 9 1 60, 10 1 70}}"},
+        {"a master whose details start a new page, under the page's entry",
+         [](Fixture &f) {
+             f.page->OutlineText = QStringLiteral("'P' + IntToStr(<Page#>)");
+             TfrxMasterData *master = masterWithDetails(f, {2, 1});
+             master->OutlineText = QStringLiteral("'M' + IntToStr(<Line>)");
+             auto *detail = static_cast<TfrxDataBand *>(f.report.FindObject(QStringLiteral("Detail")));
+             detail->OutlineText = QStringLiteral("'D' + IntToStr(<Line>)");
+             detail->StartNewPage = true;
+         },
+         "P1 0 0{M1 0 0{D1 0 10, D2 1 0}}, P2 1 0{M2 1 10{D1 1 20}}"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2217,7 +2357,7 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
         ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
         TfrxCustomOutline *outline = f.report.PreviewPages()->Outline;
         outline->LevelRoot();
-        EXPECT_EQ(outlineTree(*outline), QString::fromLatin1(c.tree));
+        EXPECT_EQ(outlineTree(*outline).toStdString(), c.tree);
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -516,6 +517,75 @@ TEST_F(PreviewPages, AnchorsAndOutline)
     EXPECT_EQ(copy.Outline->ItemCount(), 2);
 }
 
+// The file says utf-8 and holds UTF-8: outline and anchor texts and the
+// source pages' string properties in Cyrillic were Windows-1251 bytes, which
+// no other XML reader took. A second reader (Qt's stream reader) reads the
+// file whole and finds the texts; a file written the old way still reads.
+TEST_F(PreviewPages, PreparedReportIsTheUtf8ItDeclaresAndOldFilesStillRead)
+{
+    Template t(lib);
+    t.page->OutlineText = QStringLiteral("'Лист ' + IntToStr(<Page#>)");
+    t.memo2->SetTagStr(QStringLiteral("Ділянка «№ 5»"));
+    t.pages->AddSourcePage(t.page);
+    t.addPage(20, QStringLiteral("1"));
+    t.pages->Outline->LevelRoot();
+    t.pages->Outline->AddItem(QStringLiteral("Бумага"), 20);
+    t.pages->Outline->AddItem(QStringLiteral("А4 офисная"), 40);
+    t.engine->CurY = 60;
+    t.pages->AddAnchor(QStringLiteral("Карандаши"));
+    t.pages->Finish();
+    const QByteArray text = saved(*t.pages);
+    ASSERT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+
+    QXmlStreamReader xml(text);
+    QStringList outline, anchors;
+    QString pageOutline, tag;
+    QStringList path;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement())
+            path.removeLast();
+        if (!xml.isStartElement())
+            continue;
+        path << xml.name().toString();
+        const QXmlStreamAttributes a = xml.attributes();
+        if (path.contains(QLatin1String("outline")) && xml.name() == QLatin1String("item"))
+            outline << a.value(QLatin1String("text")).toString();
+        else if (path.contains(QLatin1String("anchors")) && xml.name() == QLatin1String("item"))
+            anchors << a.value(QLatin1String("text")).toString();
+        else if (xml.name() == QLatin1String("TfrxReportPage"))
+            pageOutline = a.value(QLatin1String("OutlineText")).toString();
+        else if (a.value(QLatin1String("Name")) == QLatin1String("Memo2"))
+            tag = a.value(QLatin1String("TagStr")).toString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at " << xml.characterOffset();
+    EXPECT_EQ(outline, QStringList({QStringLiteral("Бумага"), QStringLiteral("А4 офисная")}));
+    EXPECT_EQ(anchors, QStringList{QStringLiteral("Карандаши")});
+    EXPECT_EQ(pageOutline, QStringLiteral("'Лист ' + IntToStr(<Page#>)"));
+    EXPECT_EQ(tag, QStringLiteral("Ділянка «№ 5»"));
+
+    // The same texts as an earlier version wrote them, in Windows-1251.
+    const QByteArray old =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport><previewpages><page0><b1 t=\"20\"/></page0>"
+        "</previewpages><outline><item text=\"\xC1\xF3\xEC\xE0\xE3\xE0\" page=\"0\" top=\"20\"/></outline>"
+        "<anchors><item text=\"\xCA\xE0\xF0\xE0\xED\xE4\xE0\xF8\xE8\" page=\"0\" top=\"60\"/></anchors>"
+        "<sourcepages><TfrxReportPage Name=\"Page1\" OutlineText=\"&#39;\xCB\xE8\xF1\xF2&#39;\">"
+        "<TfrxMasterData Name=\"MasterData1\" Height=\"30\"/></TfrxReportPage></sourcepages>"
+        "<dictionary><b1 name=\"Page0.MasterData1\"/></dictionary></preparedreport>";
+    for (const QByteArray &file : {text, old}) {
+        TfrxReport other(lib);
+        TfrxPreviewPages copy(&other);
+        load(copy, file);
+        copy.Outline->LevelRoot();
+        QString item;
+        int page = -1, top = -1;
+        copy.Outline->GetItem(0, item, page, top);
+        EXPECT_EQ(item, QStringLiteral("Бумага"));
+        EXPECT_EQ(copy.GetAnchorPage(QStringLiteral("карандаши")), 1);
+        EXPECT_TRUE(copy.GetPage(0)->OutlineText.startsWith(QStringLiteral("'Лист"))) << copy.GetPage(0)->OutlineText.toStdString();
+    }
+}
+
 TEST_F(PreviewPages, PageEdits)
 {
     Template t(lib);
@@ -619,23 +689,41 @@ TEST_F(PreviewPages, BrokenFilesGiveClearErrors)
         EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
     }
 
-    load(pages, "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport><previewpages><page7/></previewpages>"
-                "<sourcepages><TfrxReportPage Name=\"Page1\"/></sourcepages></preparedreport>");
-    EXPECT_EQ(pages.PageCount(), 1);
-    int width = -1, height = -1;
-    try {
-        pages.GetPage(0);
-        FAIL() << "no error";
-    } catch (const platform::classlib::ClassError &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("(7)"))) << e.what();
+    // A page or a dictionary entry made of a source page the file lacks
+    // (none at all, or fewer): the file is refused, the fault named, not a
+    // list's index met when the page is drawn.
+    const struct {
+        const char *name;
+        QByteArray file;
+        QString said;
+    } lacking[] = {
+        {"no source pages", "<?xml version=\"1.0\"?><preparedreport><previewpages><page0><b1 t=\"0\"/></page0>"
+                            "</previewpages></preparedreport>",
+         QStringLiteral("Готовий звіт пошкоджений: його сторінка 1 («page0») зроблена зі сторінки шаблону, якої у "
+                        "файлі немає (сторінок шаблону в ньому: 0)")},
+        {"a page past them",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport><previewpages><page0/><page7/></previewpages>"
+         "<sourcepages><TfrxReportPage Name=\"Page1\"/></sourcepages></preparedreport>",
+         QStringLiteral("Готовий звіт пошкоджений: його сторінка 2 («page7») зроблена зі сторінки шаблону, якої у "
+                        "файлі немає (сторінок шаблону в ньому: 1)")},
+        {"a page named by no number", "<?xml version=\"1.0\"?><preparedreport><previewpages><pages/></previewpages>"
+                                      "<sourcepages><TfrxReportPage Name=\"Page1\"/></sourcepages></preparedreport>",
+         QStringLiteral("Готовий звіт пошкоджений: його сторінка 1 («pages») зроблена зі сторінки шаблону, якої у "
+                        "файлі немає (сторінок шаблону в ньому: 1)")},
+        {"a dictionary entry", "<?xml version=\"1.0\"?><preparedreport><dictionary><m1 name=\"Page3.Memo1\"/>"
+                               "</dictionary></preparedreport>",
+         QStringLiteral("Готовий звіт пошкоджений: об'єкт словника «Page3.Memo1» належить сторінці шаблону, якої у "
+                        "файлі немає (сторінок шаблону в ньому: 0)")},
+    };
+    for (const auto &c : lacking) {
+        SCOPED_TRACE(c.name);
+        try {
+            load(pages, c.file);
+            FAIL() << "no error";
+        } catch (const ReportException &e) {
+            EXPECT_EQ(e.message(), c.said);
+        }
     }
-    EXPECT_THROW(pages.GetPageSize(0, width, height), platform::classlib::ClassError);
-    EXPECT_TRUE(pages.CachedIndexes().empty());
-
-    // A dictionary entry naming no source page.
-    EXPECT_THROW(load(pages, "<?xml version=\"1.0\"?><preparedreport><dictionary><m1 name=\"Page3.Memo1\"/>"
-                             "</dictionary></preparedreport>"),
-                 platform::classlib::ClassError);
     EXPECT_THROW(load(pages, "<?xml version=\"1.0\"?><preparedreport><dictionary><m1 name=\"Pagex\"/>"
                              "</dictionary></preparedreport>"),
                  XmlFormatError);

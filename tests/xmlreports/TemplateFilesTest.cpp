@@ -74,8 +74,8 @@ protected:
 } // namespace
 
 // A string attribute that is valid UTF-8 is read as UTF-8, any other as
-// Windows-1251; character references name their characters. The writer
-// keeps its form (Windows-1251, references for what the code page lacks),
+// Windows-1251 (as earlier versions wrote them); character references name
+// their characters. The writer puts UTF-8, the encoding the header names,
 // and what it wrote reads back the same.
 TEST_F(TemplateFiles, StringAttributesReadInEitherEncodingAndWrittenInOne)
 {
@@ -87,17 +87,18 @@ TEST_F(TemplateFiles, StringAttributesReadInEitherEncodingAndWrittenInOne)
     };
     const Case cases[] = {
         {"UTF-8", "\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8", QStringLiteral("Ділянки"),
-         "\xC4\xB3\xEB\xFF\xED\xEA\xE8"},
-        {"Windows-1251", "\xC4\xB3\xEB\xFF\xED\xEA\xE8", QStringLiteral("Ділянки"), "\xC4\xB3\xEB\xFF\xED\xEA\xE8"},
+         "\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8"},
+        {"Windows-1251", "\xC4\xB3\xEB\xFF\xED\xEA\xE8", QStringLiteral("Ділянки"),
+         "\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8"},
         {"references", "&#1044;&#1110;&#1083;&#1103;&#1085;&#1082;&#1080;", QStringLiteral("Ділянки"),
-         "\xC4\xB3\xEB\xFF\xED\xEA\xE8"},
+         "\xD0\x94\xD1\x96\xD0\xBB\xD1\x8F\xD0\xBD\xD0\xBA\xD0\xB8"},
         {"UTF-8 and a reference", "\xD0\x9F&#1088;\xD0\xB8 &#34;1&#34;", QStringLiteral("При \"1\""),
-         "\xCF\xF0\xE8 &#34;1&#34;"},
+         "\xD0\x9F\xD1\x80\xD0\xB8 &#34;1&#34;"},
         {"outside the code page", "\xC4\x80 \xE4\xB8\xAD &#128512;", QStringLiteral("Ā 中 😀"),
-         "&#256; &#20013; &#128512;"},
-        // Windows-1251 bytes that would read as UTF-8 ("и"): the writer puts
-        // the first letter as a reference.
-        {"Windows-1251 that looks like UTF-8", "&#1056;\xB8", QStringLiteral("Рё"), "&#1056;\xB8"},
+         "\xC4\x80 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+        // As an earlier version wrote Windows-1251 bytes that would read as
+        // UTF-8 ("и"): the first letter as a reference.
+        {"Windows-1251 that looks like UTF-8", "&#1056;\xB8", QStringLiteral("Рё"), "\xD0\xA0\xD1\x91"},
         {"ASCII", "Report &#60;1&#62;", QStringLiteral("Report <1>"), "Report &#60;1&#62;"},
     };
     for (const Case &c : cases) {
@@ -430,8 +431,8 @@ bool hasForbiddenControl(const QByteArray &bytes)
 
 // A NUL (or another control character XML refuses, U+FFFF, half a
 // surrogate pair) from data or a script went into the files as it stood:
-// no XML reader took them (xmllint checks the prepared report; a template
-// is Windows-1251 under its UTF-8 header), and the library's own read a
+// no XML reader took them (xmllint checks the prepared report), and the
+// library's own read a
 // prepared report's text only up to the NUL. They are left out, as they print as nothing; a
 // file written before, holding them as they stand, reads whole without
 // them, its messages naming each.

@@ -56,8 +56,8 @@ TEST(ReportXmlDocument, EscapesAndUnescapesAttributeValues)
 }
 
 // Attribute values as text: valid UTF-8 as UTF-8, other bytes as
-// Windows-1251; and text written back as Windows-1251 bytes, what the code
-// page lacks as references, never as bytes that would read as UTF-8.
+// Windows-1251 (as earlier versions wrote them); and text written back as
+// UTF-8, the encoding the header names, whatever the code page lacks.
 TEST(ReportXmlDocument, ValueTextInEitherEncoding)
 {
     const struct {
@@ -84,16 +84,19 @@ TEST(ReportXmlDocument, ValueTextInEitherEncoding)
     const struct {
         QString text;
         QByteArray written;
+        QString readBack;
     } written[] = {
-        {QStringLiteral("При <1>"), "\xCF\xF0\xE8 &#60;1&#62;"},
-        {QStringLiteral("Ā😀"), "&#256;&#128512;"},
-        {QStringLiteral("Рё"), "&#1056;\xB8"},
-        {QStringLiteral("ab"), "ab"},
+        {QStringLiteral("При <1>"), "\xD0\x9F\xD1\x80\xD0\xB8 &#60;1&#62;", QStringLiteral("При <1>")},
+        {QStringLiteral("Ā😀"), "\xC4\x80\xF0\x9F\x98\x80", QStringLiteral("Ā😀")},
+        {QStringLiteral("Рё"), "\xD0\xA0\xD1\x91", QStringLiteral("Рё")},
+        {QStringLiteral("ab"), "ab", QStringLiteral("ab")},
+        // Not XML characters: a lone surrogate, U+FFFF, a control character.
+        {QString(QChar(0xD800)) + QChar(0xFFFF) + QChar(1) + u'x', "x", QStringLiteral("x")},
     };
     for (const auto &c : written) {
-        SCOPED_TRACE(c.text.toStdString());
+        SCOPED_TRACE(c.written.toHex().constData());
         EXPECT_EQ(EscapeXMLString(c.text), c.written);
-        EXPECT_EQ(XMLValueText(EscapeXMLString(c.text)), c.text);
+        EXPECT_EQ(XMLValueText(c.written), c.readBack);
     }
 }
 
