@@ -236,6 +236,35 @@ TEST_F(FilesAndPages, ANewReportExportedAsXmlIsSavedAsATemplateBeforeItCloses)
     library_.State.CurrentReport = nullptr;
 }
 
+// A report whose file name an older designer left as the XML file it saved
+// last opens untitled with that file as its export: Save asks for the
+// template's name (the XML file's with ".frf") and writes both.
+TEST_F(FilesAndPages, AReportNamedByItsXmlFileIsSavedAsATemplate)
+{
+    const QString fr3 = folder_.file(QStringLiteral("old.fr3"));
+    const QString frf = folder_.file(QStringLiteral("old.frf"));
+    report_.FileName = fr3;
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_EQ(w.windowTitle(),
+                      GetResourceText(53080) + QStringLiteral(" - ") + GetResourceText(55209) + QStringLiteral(", old.fr3"));
+            EXPECT_TRUE(w.FileBtn3Click());
+            EXPECT_EQ(w.DocName, frf);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers, [&] { answers.chooseFile(folder_.file(QStringLiteral("old")), 1); });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.fileRequests().size(), 1u);
+    EXPECT_EQ(answers.fileRequests()[0].fileName, frf);
+    reports::TfrReport again(library_);
+    EXPECT_TRUE(again.LoadFromFile(frf));
+    EXPECT_TRUE(QFile::exists(fr3));
+    EXPECT_EQ(report_.FileName, frf);
+    library_.State.CurrentReport = nullptr;
+}
+
 // Save as template: into the component's template folder whatever folder
 // the dialog chose, with the description asked; the document name stays.
 // Save as dictionary: written, not counted as done.
