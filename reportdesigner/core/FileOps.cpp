@@ -28,12 +28,12 @@ void showError(const QString &text)
     platform::answers().messageDlg(text, platform::MsgType::Error, platform::mbOK, GetResourceText(kErrorCaption));
 }
 
-bool isXmlName(const QString &name)
+bool isXmlTemplateName(const QString &name)
 {
     return name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive);
 }
 
-QString quoted(const QString &name)
+QString quotedFileName(const QString &name)
 {
     return u'"' + QDir::toNativeSeparators(name) + u'"';
 }
@@ -63,14 +63,14 @@ void DocumentFiles::cleared(const QString &name)
 
 bool DocumentFiles::HasOwnFile() const
 {
-    return !DocName.isEmpty() && !IsUntitled() && !isXmlName(DocName);
+    return !DocName.isEmpty() && !IsUntitled() && !isXmlTemplateName(DocName);
 }
 
 void DocumentFiles::SetDocument(const QString &name)
 {
     DocName = name;
     Fr3Export.clear();
-    if (isXmlName(name)) {
+    if (isXmlTemplateName(name)) {
         DocName = Untitled();
         Fr3Export = name;
     }
@@ -176,7 +176,7 @@ bool DocumentFiles::writeFormat(const QString &name, bool fr3, const QString &sa
 {
     const bool ok = fr3 ? report_.SaveToFR3File(name) : report_.SaveToFile(name);
     if (!ok) {
-        showError(QStringLiteral("Не удалось сохранить файл %1").arg(quoted(name)));
+        showError(QStringLiteral("Не удалось сохранить файл %1").arg(quotedFileName(name)));
         return false;
     }
     if (!fr3)
@@ -186,9 +186,9 @@ bool DocumentFiles::writeFormat(const QString &name, bool fr3, const QString &sa
     if (!report_.FR3Unconverted.isEmpty())
         text = QStringLiteral("Файл %1 сохранён (%2), но у имён %3 там нет соответствия: отчёт из этого "
                               "файла там не построится — построение остановится с ошибкой, как только дойдёт до них.")
-                   .arg(quoted(name), GetResourceText(55481), report_.FR3Unconverted.join(QStringLiteral(", ")));
+                   .arg(quotedFileName(name), GetResourceText(55481), report_.FR3Unconverted.join(QStringLiteral(", ")));
     else if (!said.isEmpty())
-        text = QStringLiteral("Файл %1 сохранён (%2).").arg(quoted(name), GetResourceText(55481));
+        text = QStringLiteral("Файл %1 сохранён (%2).").arg(quotedFileName(name), GetResourceText(55481));
     if (!said.isEmpty())
         text += QStringLiteral("\n\n") + said;
     if (!text.isEmpty())
@@ -279,15 +279,15 @@ bool DocumentFiles::saveAs(bool fromSave)
         if (HasOwnFile() && !report_.Modified)
             said = QStringLiteral("Дизайнер такие файлы не открывает: отчёт остаётся в файле %1, команда «Сохранить» "
                                   "запишет его и обновит %2.")
-                       .arg(quoted(doc), quoted(xml));
+                       .arg(quotedFileName(doc), quotedFileName(xml));
         else if (HasOwnFile())
             said = QStringLiteral("Дизайнер такие файлы не открывает: изменения ещё не записаны в файл отчёта %1 — "
                                   "команда «Сохранить» запишет его и обновит %2.")
-                       .arg(quoted(doc), quoted(xml));
+                       .arg(quotedFileName(doc), quotedFileName(xml));
         else
             said = QStringLiteral("Дизайнер такие файлы не открывает: чтобы открыть отчёт снова, сохраните его "
                                   "в файл .frf — команда «Сохранить» спросит имя этого файла и обновит %1.")
-                       .arg(quoted(xml));
+                       .arg(quotedFileName(xml));
         if (!writeFormat(name, true, said))
             return false;
         Fr3Export = name;
@@ -305,7 +305,7 @@ bool DocumentFiles::saveAs(bool fromSave)
         if (DescribeTemplate && !DescribeTemplate(comment, picture))
             return false;
         if (!report_.SaveTemplate(name, comment, picture.isEmpty() ? nullptr : &picture)) {
-            showError(QStringLiteral("Не удалось сохранить файл %1").arg(quoted(name)));
+            showError(QStringLiteral("Не удалось сохранить файл %1").arg(quotedFileName(name)));
             return false;
         }
         LastCommandDone = true;
@@ -316,7 +316,7 @@ bool DocumentFiles::saveAs(bool fromSave)
         const QString name = withExtension(chosen, QStringLiteral(".frd"));
         const reports::DataDictionary *dictionary = reports::FileDictionary(report_);
         if (!dictionary || !dictionary->SaveToFile(name))
-            showError(QStringLiteral("Не удалось сохранить файл %1").arg(quoted(name)));
+            showError(QStringLiteral("Не удалось сохранить файл %1").arg(quotedFileName(name)));
         return false;
     }
     default: {
