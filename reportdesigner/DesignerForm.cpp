@@ -234,7 +234,7 @@ TfrDesignerForm::TfrDesignerForm(bool firstInstance, reports::ReportLibrary &lib
     Files->SetModified = [this](bool modified) { SetModified(modified); };
     Files->NameChanged = [this] {
         DocName = Files->DocName;
-        setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
+        setWindowTitle(CaptionBase + QStringLiteral(" - ") + Files->ShownName());
     };
     Files->ReportReplaced = [this] { ReportReplaced(); };
     Files->ChooseTemplate = [this](const QString &folder) -> std::optional<QString> {
@@ -817,10 +817,9 @@ void TfrDesignerForm::FormShow()
     FillTabs();
     ShowPage(0);
 
-    DocName = DesigningTemplate() ? report_.FileName : GetResourceText(55209);
-    setWindowTitle(CaptionBase + QStringLiteral(" - ") + QFileInfo(DocName).fileName());
-    Files->DocName = DocName;
-    Files->WrittenAsFr3 = false;
+    Files->SetDocument(DesigningTemplate() ? report_.FileName : GetResourceText(55209));
+    DocName = Files->DocName;
+    setWindowTitle(CaptionBase + QStringLiteral(" - ") + Files->ShownName());
     History.Clear();
     History.Disabled = Settings.DisableUndo;
     if (TfrDesigner *component = TfrDesigner::Active()) {
@@ -1382,7 +1381,7 @@ bool TfrDesignerForm::N20Click()
     Files->DocName = DocName;
     const bool done = Files->SaveAs();
     lastCommandDone_ = Files->LastCommandDone;
-    if (done && DesigningTemplate() && !Files->WrittenAsFr3)
+    if (done && DesigningTemplate())
         report_.FileName = DocName;
     return done;
 }
@@ -1503,6 +1502,7 @@ bool TfrDesignerForm::PgB3Click()
     controller_->Options().UnlimitedHeight = result->UnlimitedHeight;
     ApplyPageOptions(*page, *result);
     ShowPage(controller_->ShownPageIndex());
+    WarnColumnsOffPage(ColumnsOffPage(*page));
     return true;
 }
 

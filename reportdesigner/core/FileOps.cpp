@@ -28,6 +28,16 @@ void showError(const QString &text)
     platform::answers().messageDlg(text, platform::MsgType::Error, platform::mbOK, GetResourceText(kErrorCaption));
 }
 
+bool isXmlTemplateName(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive);
+}
+
+QString quotedFileName(const QString &name)
+{
+    return u'"' + QDir::toNativeSeparators(name) + u'"';
+}
+
 } // namespace
 
 QString DocumentFiles::Untitled()
@@ -46,9 +56,32 @@ void DocumentFiles::cleared(const QString &name)
 {
     history_.Clear();
     DocName = name;
-    WrittenAsFr3 = false;
+    Fr3Export.clear();
     if (NameChanged)
         NameChanged();
+}
+
+bool DocumentFiles::HasOwnFile() const
+{
+    return !DocName.isEmpty() && !IsUntitled() && !isXmlTemplateName(DocName);
+}
+
+void DocumentFiles::SetDocument(const QString &name)
+{
+    DocName = name;
+    Fr3Export.clear();
+    if (isXmlTemplateName(name)) {
+        DocName = Untitled();
+        Fr3Export = name;
+    }
+}
+
+QString DocumentFiles::ShownName() const
+{
+    QString shown = QFileInfo(DocName).fileName();
+    if (!Fr3Export.isEmpty())
+        shown += QStringLiteral(", ") + QFileInfo(Fr3Export).fileName();
+    return shown;
 }
 
 bool DocumentFiles::SaveQuestion()
@@ -139,34 +172,59 @@ bool DocumentFiles::Open()
     return true;
 }
 
-bool DocumentFiles::writeFormat(const QString &name, bool fr3)
+bool DocumentFiles::writeFormat(const QString &name, bool fr3, const QString &said)
 {
     const bool ok = fr3 ? report_.SaveToFR3File(name) : report_.SaveToFile(name);
-    if (!ok)
-        showError(QStringLiteral("Не удалось сохранить файл \"%1\"").arg(QDir::toNativeSeparators(name)));
+    if (!ok) {
+        showError(QStringLiteral("Не удалось сохранить файл %1").arg(quotedFileName(name)));
+        return false;
+    }
+    if (!fr3)
+        return true;
     // Said now, not when the other library fails to build the file.
-    else if (fr3 && !report_.FR3Unconverted.isEmpty())
-        platform::answers().messageDlg(
-            QStringLiteral("Файл \"%1\" сохранён (%2), но у имён %3 там нет соответствия: отчёт из этого "
-                           "файла там не построится — построение остановится с ошибкой, как только дойдёт до них.")
-                .arg(QDir::toNativeSeparators(name), GetResourceText(55481),
-                     report_.FR3Unconverted.join(QStringLiteral(", "))),
-            platform::MsgType::Warning, platform::mbOK, QString());
-    return ok;
+    QString text;
+    if (!report_.FR3Unconverted.isEmpty())
+        text = QStringLiteral("Файл %1 сохранён (%2), но у имён %3 там нет соответствия: отчёт из этого "
+                              "файла там не построится — построение остановится с ошибкой, как только дойдёт до них.")
+                   .arg(quotedFileName(name), GetResourceText(55481), report_.FR3Unconverted.join(QStringLiteral(", ")));
+    else if (!said.isEmpty())
+        text = QStringLiteral("Файл %1 сохранён (%2).").arg(quotedFileName(name), GetResourceText(55481));
+    if (!said.isEmpty())
+        text += QStringLiteral("\n\n") + said;
+    if (!text.isEmpty())
+        platform::answers().messageDlg(text,
+                                       report_.FR3Unconverted.isEmpty() ? platform::MsgType::Information
+                                                                        : platform::MsgType::Warning,
+                                       platform::mbOK, QString());
+    return true;
+}
+
+bool DocumentFiles::writeExport()
+{
+    return Fr3Export.isEmpty() || writeFormat(Fr3Export, true);
 }
 
 bool DocumentFiles::Save()
 {
-    if (IsUntitled() || DocName.isEmpty())
-        return SaveAs();
     LastCommandDone = false;
     bool saved = false;
     if (Events.OnSaveReport) {
+        if (IsUntitled() || DocName.isEmpty())
+            return SaveAs();
         QString name = DocName;
         saved = true;
         Events.OnSaveReport(report_, name, false, saved);
+    } else if (!HasOwnFile()) {
+        // The report goes into a file the designer opens, whatever else the
+        // dialog writes: only that counts as saved.
+        saveAs(true);
+        LastCommandDone = HasOwnFile() && !report_.Modified;
+        return LastCommandDone;
     } else {
-        saved = writeFormat(DocName, WrittenAsFr3);
+        saved = writeFormat(DocName, false);
+        // The template is safe now: the export failing is said, the save done.
+        if (saved)
+            writeExport();
     }
     // Done only when written: the close question must not drop the changes.
     LastCommandDone = saved;
@@ -177,6 +235,11 @@ bool DocumentFiles::Save()
 
 bool DocumentFiles::SaveAs()
 {
+    return saveAs(false);
+}
+
+bool DocumentFiles::saveAs(bool fromSave)
+{
     LastCommandDone = false;
     if (Events.OnSaveReport) {
         bool saved = true;
@@ -184,7 +247,7 @@ bool DocumentFiles::SaveAs()
         Events.OnSaveReport(report_, name, true, saved);
         if (saved) {
             DocName = name;
-            WrittenAsFr3 = false;
+            Fr3Export.clear();
             LastCommandDone = true;
             if (NameChanged)
                 NameChanged();
@@ -198,22 +261,40 @@ bool DocumentFiles::SaveAs()
                      QStringLiteral(" (*.fr3)|*.fr3|") + GetResourceText(55214) + QStringLiteral(" (*.frt)|*.frt|") +
                      GetResourceText(55215) + QStringLiteral(" (*.frd)|*.frd");
     request.initialDir = Events.SaveDir;
-    request.fileName = DocName;
+    // A document exported only: its own file is offered beside the export.
+    request.fileName = HasOwnFile() || Fr3Export.isEmpty() ? DocName : withExtension(Fr3Export, QStringLiteral(".frf"));
     request.filterIndex = 1;
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (!answer.accepted || answer.files.isEmpty())
         return false;
     const QString chosen = answer.files.first();
-    bool done = false;
     switch (answer.filterIndex) {
     case 2: {
+        // An export: the designer does not read the file, so the document
+        // keeps its own name and stays unsaved until that file is written.
         const QString name = withExtension(chosen, QStringLiteral(".fr3"));
-        if (!writeFormat(name, true))
+        const QString doc = QFileInfo(DocName).fileName();
+        const QString xml = QFileInfo(name).fileName();
+        QString said;
+        if (HasOwnFile() && !report_.Modified)
+            said = QStringLiteral("Дизайнер такие файлы не открывает: отчёт остаётся в файле %1, команда «Сохранить» "
+                                  "запишет его и обновит %2.")
+                       .arg(quotedFileName(doc), quotedFileName(xml));
+        else if (HasOwnFile())
+            said = QStringLiteral("Дизайнер такие файлы не открывает: изменения ещё не записаны в файл отчёта %1 — "
+                                  "команда «Сохранить» запишет его и обновит %2.")
+                       .arg(quotedFileName(doc), quotedFileName(xml));
+        else
+            said = QStringLiteral("Дизайнер такие файлы не открывает: чтобы открыть отчёт снова, сохраните его "
+                                  "в файл .frf — команда «Сохранить» спросит имя этого файла и обновит %1.")
+                       .arg(quotedFileName(xml));
+        if (!writeFormat(name, true, said))
             return false;
-        DocName = name;
-        WrittenAsFr3 = true;
-        done = true;
-        break;
+        Fr3Export = name;
+        LastCommandDone = true;
+        if (NameChanged)
+            NameChanged();
+        return true;
     }
     case 3: {
         QString name = withExtension(chosen, QStringLiteral(".frt"));
@@ -224,17 +305,18 @@ bool DocumentFiles::SaveAs()
         if (DescribeTemplate && !DescribeTemplate(comment, picture))
             return false;
         if (!report_.SaveTemplate(name, comment, picture.isEmpty() ? nullptr : &picture)) {
-            showError(QStringLiteral("Не удалось сохранить файл \"%1\"").arg(QDir::toNativeSeparators(name)));
+            showError(QStringLiteral("Не удалось сохранить файл %1").arg(quotedFileName(name)));
             return false;
         }
-        done = true;
-        break;
+        LastCommandDone = true;
+        setModified(false);
+        return true;
     }
     case 4: {
         const QString name = withExtension(chosen, QStringLiteral(".frd"));
         const reports::DataDictionary *dictionary = reports::FileDictionary(report_);
         if (!dictionary || !dictionary->SaveToFile(name))
-            showError(QStringLiteral("Не удалось сохранить файл \"%1\"").arg(QDir::toNativeSeparators(name)));
+            showError(QStringLiteral("Не удалось сохранить файл %1").arg(quotedFileName(name)));
         return false;
     }
     default: {
@@ -242,18 +324,19 @@ bool DocumentFiles::SaveAs()
         if (!writeFormat(name, false))
             return false;
         DocName = name;
-        WrittenAsFr3 = false;
-        done = true;
-        break;
-    }
-    }
-    if (done) {
+        // Saved under a name of its own, the document leaves its export
+        // behind; saved by Save, the two go on together.
+        if (fromSave)
+            writeExport();
+        else
+            Fr3Export.clear();
         LastCommandDone = true;
         if (NameChanged)
             NameChanged();
         setModified(false);
+        return true;
     }
-    return done;
+    }
 }
 
 } // namespace reportdesigner

@@ -5,9 +5,14 @@
 // has (the template dialogs, showing page 0 again) as functions.
 //
 // Saving counts as done only when the file was written: the close question
-// keeps the window open otherwise. A document last written in the XML form
-// (".fr3") is written in that form again by Save, never as a binary template
-// under that name. An open that loads nothing changes nothing.
+// keeps the window open otherwise. The document's own file is a template
+// (".frf") the designer opens again: "save as" in the XML form (".fr3") of
+// the other report library, which the designer cannot read, writes that
+// file as an export beside the document and leaves the document's name as
+// it was; Save then writes the document's own file (asking for one when it
+// has none) and the export again, and counts as done only once the report
+// is in a file the designer opens. An open that loads nothing changes
+// nothing.
 
 #include "reportdesigner/core/EngineFacade.h"
 #include "reportdesigner/core/Undo.h"
@@ -43,8 +48,9 @@ public:
 
     // "Untitled" (text 55209) for a new report.
     QString DocName;
-    // The document was last written as ".fr3".
-    bool WrittenAsFr3 = false;
+    // The XML file the document was exported to ("save as" ".fr3"), which
+    // Save writes again; empty when none.
+    QString Fr3Export;
     // The last save or page options completed (the close question asks).
     bool LastCommandDone = false;
     FileEvents Events;
@@ -62,6 +68,14 @@ public:
 
     static QString Untitled();
     bool IsUntitled() const { return DocName == Untitled(); }
+    // The document has a file the designer opens again.
+    bool HasOwnFile() const;
+    // Takes the report's file name as the document's; an XML file (which
+    // an older designer kept as the document's name) becomes its export,
+    // the document untitled.
+    void SetDocument(const QString &name);
+    // The document's file name and its export's, as the caption shows them.
+    QString ShownName() const;
 
     // Before New and Open of a modified report: "Сохранить изменения в
     // <name>?" Yes saves (true only when that completed), No goes on,
@@ -77,7 +91,12 @@ public:
     bool SaveAs();
 
 private:
-    bool writeFormat(const QString &name, bool fr3);
+    bool writeFormat(const QString &name, bool fr3, const QString &said = QString());
+    // The export written again after the document; false when it failed.
+    bool writeExport();
+    // Save as through the file dialog; from Save a template chosen keeps
+    // the export (the document and its export are saved together).
+    bool saveAs(bool fromSave);
     void cleared(const QString &name);
     void setModified(bool modified);
     TfrReport &report_;

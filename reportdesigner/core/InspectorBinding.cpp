@@ -1,5 +1,7 @@
 #include "reportdesigner/core/InspectorBinding.h"
 
+#include "reportdesigner/core/PageOps.h"
+
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
@@ -275,6 +277,12 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
         SetPropertyValue(*page, name, value);
         host.SetModified(controller.Report().Modified = true);
         page->ChangePaper(page->pgSize, page->pgWidth, page->pgHeight, page->pgBin, page->pgOr);
+        // A narrower print area may leave a band's columns beside the paper.
+        static const QStringList printArea = {QStringLiteral("Size"), QStringLiteral("Width"),
+                                              QStringLiteral("Orientation"), QStringLiteral("LeftMargin"),
+                                              QStringLiteral("RightMargin"), QStringLiteral("StretchToPrintable")};
+        if (printArea.contains(name))
+            WarnColumnsOffPage(ColumnsOffPage(*page));
         applied.PageShownAgain = true;
         applied.LockInspector = name != u"Type";
         return applied;
@@ -321,6 +329,8 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
     }
     host.SetModified(report.Modified = true);
     controller.RecomputeFrame();
+    if (name == u"Columns" || name == u"ColumnWidth" || name == u"ColumnGap")
+        WarnColumnsOffPage(ColumnsOffPage(*page, selected));
     return applied;
 }
 

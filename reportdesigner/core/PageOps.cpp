@@ -1,8 +1,11 @@
 #include "reportdesigner/core/PageOps.h"
 
 #include "platform/Environment.h"
+#include "platform/UserAnswers.h"
 #include "reports/language/ReportUtils.h"
 #include "reports/language/ResourceTexts.h"
+#include "reports/model/ReportModel.h"
+#include "reports/model/ReportViews.h"
 
 #include <cmath>
 #include <functional>
@@ -188,6 +191,34 @@ void ApplyPageOptions(TfrPage &page, const PageOptionsResult &r)
     page.ColGap = r.Gap;
     page.ColCount = r.Columns;
     page.ChangePaper(r.PaperSize, r.Width, r.Height, r.Bin, r.Orientation);
+}
+
+QStringList ColumnsOffPage(const TfrPage &page, const std::vector<TfrView *> &bands)
+{
+    QStringList lines;
+    if (page.PageType != 0)
+        return lines;
+    for (TfrView *view : bands)
+        if (auto *band = dynamic_cast<TfrBandView *>(view))
+            if (const QString off = reports::BandColumnsOffPage(page, *band, page.LeftMargin()); !off.isEmpty())
+                lines << off;
+    return lines;
+}
+
+QStringList ColumnsOffPage(const TfrPage &page)
+{
+    std::vector<TfrView *> views;
+    for (const auto &o : page.Objects)
+        views.push_back(o.get());
+    return ColumnsOffPage(page, views);
+}
+
+void WarnColumnsOffPage(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    platform::answers().messageDlg(lines.join(u'\n') + QStringLiteral("\n\nОтчёт с такими колонками не построится."),
+                                   platform::MsgType::Warning, platform::mbOK, reports::GetResourceText(55437));
 }
 
 } // namespace reportdesigner

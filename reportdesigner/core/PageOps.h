@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace reportdesigner {
 
@@ -69,5 +70,13 @@ std::optional<PageOptionsResult> ReadPageOptions(const PageOptionsFields &fields
                                                  const reports::Printer &printer);
 // Applies a result to the page (the paper through the printer).
 void ApplyPageOptions(TfrPage &page, const PageOptionsResult &result);
+
+// The page's bands whose columns reach past its print area, one line each
+// as the build says it (the build refuses them); empty when all lie inside.
+QStringList ColumnsOffPage(const TfrPage &page, const std::vector<TfrView *> &bands);
+QStringList ColumnsOffPage(const TfrPage &page);
+// A warning with those lines, none when there are none: the value stays
+// (the author may widen the page or narrow the columns next).
+void WarnColumnsOffPage(const QStringList &lines);
 
 } // namespace reportdesigner

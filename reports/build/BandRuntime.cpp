@@ -315,6 +315,20 @@ void TfrBand::DoDraw()
         page->WasBand = this;
         if (ColumnCounter == 1)
             SavedXAdjust = page->XAdjust;
+        // Columns past the print area would put records beside the paper,
+        // cut or not printed at all: the build stops and says so instead.
+        // Asked at every record, as a script may change the columns.
+        if (const QString off = BandColumnsOffPage(*page, *View, SavedXAdjust); !off.isEmpty()) {
+            BuildState &state = Library().State;
+            if (!state.ClassErrorFlag) {
+                state.ClassErrorFlag = true;
+                state.ClassErrorText = off;
+            }
+            if (state.MasterReport)
+                state.MasterReport->Terminated = true;
+            y = oldY;
+            return;
+        }
     }
     if (CalculatedHeight < dy)
         CalculatedHeight = dy;

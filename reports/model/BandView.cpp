@@ -9,6 +9,9 @@
 #include "reports/model/DataSets.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportModel.h"
+#include "reports/model/ReportStreams.h"
+
+#include <algorithm>
 
 namespace reports {
 
@@ -96,7 +99,8 @@ void BandView::BuildPropertyList()
     if (t == btCrossData)
         AddProperty(QStringLiteral("DataSource"), pkEditor, hooks.CrossDataSource);
     if (isDataBand(t)) {
-        AddProperty(QStringLiteral("Columns"), pkInteger);
+        // At least one column; at most as many as a page takes.
+        AddProperty(QStringLiteral("Columns"), pkInteger, ValueRange{1, kMaxReportSpacing});
         AddProperty(QStringLiteral("ColumnWidth"), pkLength);
         AddProperty(QStringLiteral("ColumnGap"), pkLength);
         AddProperty(QStringLiteral("DataSource"), pkEditor, hooks.DataSource);
@@ -283,9 +287,15 @@ void BandView::Draw(gdi::Canvas &canvas)
         const int left0 = page ? page->LeftMargin() : 0;
         c.setPen(gdi::Pen{gdi::PS_DOT, 1, 0});
         c.setBkMode(gdi::TRANSPARENT);
-        for (int col = 0; col < Columns; ++col) {
-            const int x = left0 + col * (ColumnWidth + ColumnGap);
-            c.rectangle(gdi::Rect{x, Top, x + ColumnWidth, ScaledBottom() + 1});
+        // The columns on the paper and the first one past it: a template
+        // may hold more than the paper takes (the build refuses those).
+        const qint64 paper = page ? page->PaperWidthUnits() : 0;
+        const qint64 step = static_cast<qint64>(ColumnWidth) + ColumnGap;
+        for (qint64 col = 0; col < Columns; ++col) {
+            const qint64 x = left0 + col * step;
+            c.rectangle(gdi::Rect{static_cast<int>(x), Top, static_cast<int>(x + ColumnWidth), ScaledBottom() + 1});
+            if (step == 0 || (step > 0 && x > paper) || (step < 0 && x + std::max(ColumnWidth, 0) < 0))
+                break;
         }
     }
 

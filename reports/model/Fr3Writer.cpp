@@ -220,6 +220,45 @@ std::optional<QStringList> callArguments(const QString &text, qsizetype open, qs
     return std::nullopt;
 }
 
+// The whole-number literal that is the whole right-hand side of the
+// assignment whose ":=" is at `assign`: its start, its end and whether it is
+// not 0; none when the right-hand side is anything else. The statement ends
+// at the text's end, ";" or "else", "end", "until".
+struct AssignedNumber {
+    qsizetype start = 0, end = 0;
+    bool nonZero = false;
+};
+std::optional<AssignedNumber> assignedNumber(const QString &text, qsizetype assign)
+{
+    const qsizetype n = text.size();
+    qsizetype i = assign + 2;
+    while (i < n && text[i].isSpace())
+        ++i;
+    AssignedNumber number;
+    number.start = i;
+    if (i < n && text[i] == u'-')
+        ++i;
+    const qsizetype digits = i;
+    while (i < n && text[i].isDigit()) {
+        number.nonZero = number.nonZero || text[i] != u'0';
+        ++i;
+    }
+    if (i == digits || (i < n && (isNameChar(text[i]) || text[i] == u'.')))
+        return std::nullopt;
+    number.end = i;
+    while (i < n && text[i].isSpace())
+        ++i;
+    if (i == n || text[i] == u';')
+        return number;
+    qsizetype word = i;
+    while (word < n && isNameChar(text[word]))
+        ++word;
+    const QString next = text.mid(i, word - i).toUpper();
+    if (next == u"ELSE" || next == u"END" || next == u"UNTIL")
+        return number;
+    return std::nullopt;
+}
+
 // A value of the program's variables as an expression of the XML form, whose
 // variables hold expressions: a text quoted, a number in full.
 QString literal(const Variant &value)
@@ -293,6 +332,10 @@ private:
     // designer's function (upper case) as the designer does, each argument
     // evaluated once; the helper is written with the script.
     QString helper(const QString &upper);
+    // Whether a script's assignment target (a bare name of the object whose
+    // script it is, "Object.Property" or "PageN.Property") is a yes/no
+    // property of the designer's objects.
+    bool booleanTarget(const QString &target);
 
     // ---- Elements.
     QString pageElement(const Page &page, const QString &name) const;
@@ -316,6 +359,8 @@ private:
     QStringList usedVariables_;
     // The helpers called: the designer's function -> the helper's name.
     std::map<QString, QString> helpers_;
+    // The object or page whose script is being converted.
+    ReportObject *scriptOwner_ = nullptr;
 
 public:
     // The names noted by noteUnconverted, in upper case.
@@ -524,6 +569,15 @@ QString Fr3Form::expression(const QString &text, bool script)
             } else if (assigned || isKeyword(name)) {
                 noteUnconverted(name.toUpper());
                 out += name;
+                // The designer's script gives a yes/no property a number (0
+                // no, any other yes); the XML form's script takes only
+                // False and True there and refuses the whole script.
+                if (assigned && script && booleanTarget(name))
+                    if (const std::optional<AssignedNumber> number = assignedNumber(text, next)) {
+                        out += text.mid(i, number->start - i) +
+                               (number->nonZero ? QStringLiteral("True") : QStringLiteral("False"));
+                        i = number->end;
+                    }
             } else if (const QString engine = engineName(name); !engine.isEmpty() && !isVariable(name)) {
                 out += engine;
             } else {
@@ -667,16 +721,46 @@ QString Fr3Form::helper(const QString &upper)
     return helpers_[upper] = name;
 }
 
+bool Fr3Form::booleanTarget(const QString &target)
+{
+    ReportObject *object = scriptOwner_;
+    QString property = target;
+    if (const qsizetype dot = target.indexOf(u'.'); dot >= 0) {
+        const QString head = target.left(dot);
+        bool page = false;
+        const int number = head.size() > 4 && head.left(4).compare(u"PAGE", Qt::CaseInsensitive) == 0
+                               ? head.mid(4).toInt(&page)
+                               : 0;
+        if (page) {
+            object = number >= 1 && number <= static_cast<int>(report_.Pages.size())
+                         ? report_.Pages[static_cast<size_t>(number - 1)].get()
+                         : nullptr;
+            property = target.mid(dot + 1);
+        } else if (View *named = report_.FindObject(head)) {
+            object = named;
+            property = target.mid(dot + 1);
+        }
+    }
+    if (!object)
+        return false;
+    if (object->Props.empty())
+        object->BuildPropertyList();
+    const PropRec *rec = object->FindProperty(property);
+    return rec && rec->PropType == pkBoolean;
+}
+
 // Procedures of the page and object scripts.
 QStringList Fr3Form::scriptProcedures()
 {
     QStringList lines;
-    auto procedure = [&](const QString &name, const QStringList &source) {
+    auto procedure = [&](const QString &name, ReportObject &owner, const QStringList &source) {
         if (source.isEmpty())
             return;
+        scriptOwner_ = &owner;
         QStringList script;
         for (const QString &line : source)
             script << expression(line, true);
+        scriptOwner_ = nullptr;
         lines << QStringLiteral("procedure ") + name + QStringLiteral("OnBeforePrint(Sender: TfrxComponent);")
               << QStringLiteral("begin") << QStringLiteral("  with ") + name + QStringLiteral(", Engine do")
               << QStringLiteral("  begin");
@@ -690,9 +774,9 @@ QStringList Fr3Form::scriptProcedures()
     };
     for (size_t i = 0; i < report_.Pages.size(); ++i) {
         const Page &page = *report_.Pages[i];
-        procedure(QStringLiteral("Page") + QString::number(i + 1), page.Script);
+        procedure(QStringLiteral("Page") + QString::number(i + 1), *report_.Pages[i], page.Script);
         for (const auto &view : page.Objects)
-            procedure(view->Name, view->Script);
+            procedure(view->Name, *view, view->Script);
     }
     return lines;
 }

@@ -54,6 +54,27 @@ int Page::LeftMargin() const
     return MarginLeft != 0 ? MarginLeft : Metrics.OffsetX;
 }
 
+QString BandColumnsOffPage(const Page &page, const BandView &band, qint64 left)
+{
+    const qint64 n = band.Columns;
+    if (n <= 1 || band.NewColumnAfter != 1)
+        return QString();
+    const qint64 width = band.ColumnWidth;
+    const qint64 last = left + (n - 1) * (static_cast<qint64>(band.ColumnWidth) + band.ColumnGap);
+    const qint64 lowest = std::min(left, last) + std::min<qint64>(width, 0);
+    const qint64 highest = std::max(left, last) + std::max<qint64>(width, 0);
+    // Twice the units: half a unit per column as a whole number.
+    if (2 * (page.LeftMargin() - lowest) <= n && 2 * (highest - page.RightMargin()) <= n)
+        return QString();
+    return QStringLiteral("Колонки бенда %1 выходят за пределы области печати страницы %2: Columns = %3, "
+                          "ColumnWidth = %4, ColumnGap = %5, а ширина области печати %6")
+        .arg(band.Name, page.Name)
+        .arg(band.Columns)
+        .arg(band.ColumnWidth)
+        .arg(band.ColumnGap)
+        .arg(page.RightMargin() - page.LeftMargin());
+}
+
 int Page::TopMargin() const
 {
     if (!UseMargins)

@@ -178,6 +178,16 @@ public:
     void EditScript();
 };
 
+// The columns of a band that prints in columns (more than one, a new column
+// after each record) that reach past the page's print area when the first
+// starts at `left` (report units, as the build's horizontal offset): what
+// the build and the designer say of it, naming the band, the page, the
+// columns and the widths; empty when they lie inside. Each column's width
+// and gap are whole units, rounded when typed in millimetres or inches: up
+// to half a unit per column past an edge is that rounding, not a layout off
+// the paper.
+QString BandColumnsOffPage(const Page &page, const BandView &band, qint64 left);
+
 // The names of a report's objects while a template is read into it, folded
 // as View::CreateUniqueName compares them, and the lowest number each base
 // name may still take: the objects read before are gone through once, not

@@ -104,31 +104,38 @@ protected:
 };
 
 // Save as ".frf": reloads and saves again to the same bytes. Save as
-// ".fr3": what the XML writer gives for this report, the caption names it,
-// and Save writes the XML form again.
+// ".fr3": what the XML writer gives for this report, written as an export
+// beside the document, which the designer cannot open: the document stays
+// the ".frf", a change not saved yet stays unsaved, and the message says
+// what was written and what Save does. Save then writes the ".frf", which
+// opens again with the change, and the XML form again.
 TEST_F(FilesAndPages, SaveAsTemplateAndXmlThroughTheFileDialog)
 {
     testsupport::ScriptedAnswers answers;
     const QString frf = folder_.file(QStringLiteral("copy.frf"));
     const QString fr3 = folder_.file(QStringLiteral("copy.fr3"));
+    const auto xmlForm = [this] {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        reports::SaveToFR3Stream(report_, out);
+        return bytes;
+    };
     design(
         [&](TfrDesignerForm &w) {
             EXPECT_TRUE(w.N20Click());
             EXPECT_EQ(w.DocName, frf);
-            EXPECT_TRUE(w.N20Click());
-            EXPECT_EQ(w.DocName, fr3);
-            EXPECT_EQ(w.windowTitle(), GetResourceText(53080) + QStringLiteral(" - copy.fr3"));
-            QByteArray expected;
-            QBuffer out(&expected);
-            out.open(QIODevice::WriteOnly);
-            reports::SaveToFR3Stream(report_, out);
-            EXPECT_EQ(folder_.read(QStringLiteral("copy.fr3")), expected);
-            // Save after the XML form: the XML form again, never the binary
-            // template under that name.
+            report_.FindObject(QStringLiteral("Memo1"))->Memo = QStringList{QStringLiteral("Участок 2")};
             w.SetModified(true);
+            EXPECT_TRUE(w.N20Click());
+            EXPECT_EQ(w.DocName, frf);
+            EXPECT_EQ(w.windowTitle(), GetResourceText(53080) + QStringLiteral(" - copy.frf, copy.fr3"));
+            EXPECT_TRUE(w.GetModified()) << "the change is in no file the designer opens yet";
+            EXPECT_EQ(folder_.read(QStringLiteral("copy.fr3")), xmlForm());
+            // Save: the template, then the XML form again.
             QFile::remove(fr3);
             EXPECT_TRUE(w.FileBtn3Click());
-            EXPECT_EQ(folder_.read(QStringLiteral("copy.fr3")), expected);
+            EXPECT_EQ(folder_.read(QStringLiteral("copy.fr3")), xmlForm());
             EXPECT_FALSE(w.GetModified());
             w.ExitBClick();
             return w.result();
@@ -137,6 +144,7 @@ TEST_F(FilesAndPages, SaveAsTemplateAndXmlThroughTheFileDialog)
         [&] {
             answers.chooseFile(folder_.file(QStringLiteral("copy")), 1);
             answers.chooseFile(folder_.file(QStringLiteral("copy.frf")), 2);
+            answers.reply(platform::mrOk); // what was written
         });
     EXPECT_TRUE(answers.exhausted());
     ASSERT_EQ(answers.fileRequests().size(), 2u);
@@ -144,13 +152,116 @@ TEST_F(FilesAndPages, SaveAsTemplateAndXmlThroughTheFileDialog)
                                                     " (*.fr3)|*.fr3|" + GetResourceText(55214) + " (*.frt)|*.frt|" +
                                                     GetResourceText(55215) + " (*.frd)|*.frd");
     EXPECT_EQ(answers.fileRequests()[0].fileName, file_);
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Information);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Файл \"%1\" сохранён (%2).\n\nДизайнер такие файлы не открывает: изменения ещё не "
+                             "записаны в файл отчёта \"copy.frf\" — команда «Сохранить» запишет его и обновит "
+                             "\"copy.fr3\".")
+                  .arg(QDir::toNativeSeparators(fr3), GetResourceText(55481)));
 
-    // The ".frf" loads and saves back to its own bytes.
+    // The ".frf" holds the change, and loads and saves back to its own bytes.
     const QByteArray saved = folder_.read(QStringLiteral("copy.frf"));
     reports::TfrReport again(library_);
     ASSERT_TRUE(again.LoadFromFile(frf));
+    EXPECT_EQ(again.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{QStringLiteral("Участок 2")});
     ASSERT_TRUE(again.SaveToFile(folder_.file(QStringLiteral("again.frf"))));
     EXPECT_EQ(withoutStamp(folder_.read(QStringLiteral("again.frf"))), withoutStamp(saved));
+    library_.State.CurrentReport = nullptr;
+}
+
+// A new report saved only as ".fr3" has no file the designer opens: it
+// stays unsaved, and the close question's Save asks for the template's
+// name (offering the XML file's with ".frf"). Choosing the XML form there
+// again keeps the window open; the template chosen is written, with the
+// XML form again, and the window closes.
+TEST_F(FilesAndPages, ANewReportExportedAsXmlIsSavedAsATemplateBeforeItCloses)
+{
+    testsupport::ScriptedAnswers answers;
+    const QString frf = folder_.file(QStringLiteral("new.frf"));
+    const QString fr3 = folder_.file(QStringLiteral("new.fr3"));
+    const QString untitled = GetResourceText(55209);
+    const int result = design(
+        [&](TfrDesignerForm &w) {
+            w.FileBtn1Click();
+            auto memo = std::make_unique<reports::MemoView>();
+            memo->Name = QStringLiteral("Memo1");
+            memo->Memo << QStringLiteral("Новый");
+            report_.Pages[0]->Add(std::move(memo));
+            w.SetModified(true);
+            EXPECT_TRUE(w.N20Click());
+            EXPECT_EQ(w.DocName, untitled);
+            EXPECT_EQ(w.windowTitle(), GetResourceText(53080) + QStringLiteral(" - ") + untitled +
+                                           QStringLiteral(", new.fr3"));
+            EXPECT_TRUE(w.GetModified());
+            QFile::remove(fr3);
+            w.ExitBClick();
+            EXPECT_EQ(w.result(), 0) << "the window stays: the report is in no file the designer opens";
+            EXPECT_TRUE(QFile::exists(fr3));
+            EXPECT_FALSE(QFile::exists(frf));
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.chooseFile(fr3, 2);
+            answers.reply(platform::mrOk); // what was written
+            answers.reply(platform::mrYes); // save the changes?
+            answers.chooseFile(fr3, 2);
+            answers.reply(platform::mrOk);
+            answers.reply(platform::mrYes);
+            answers.chooseFile(folder_.file(QStringLiteral("new")), 1);
+        });
+    EXPECT_EQ(result, platform::mrOk);
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 4u);
+    EXPECT_TRUE(answers.messages()[0].text.endsWith(
+        QStringLiteral("Дизайнер такие файлы не открывает: чтобы открыть отчёт снова, сохраните его в файл .frf — "
+                       "команда «Сохранить» спросит имя этого файла и обновит \"new.fr3\".")))
+        << answers.messages()[0].text.toStdString();
+    EXPECT_EQ(answers.messages()[1].text,
+              GetResourceText(55306) + u' ' + GetResourceText(55336) + u' ' + untitled + u'?');
+    ASSERT_EQ(answers.fileRequests().size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        EXPECT_EQ(answers.fileRequests()[i].fileName, frf);
+        EXPECT_EQ(answers.fileRequests()[i].filterIndex, 1);
+    }
+    // Both written at the close; the template opens with the new object.
+    reports::TfrReport again(library_);
+    ASSERT_TRUE(again.LoadFromFile(frf));
+    ASSERT_NE(again.FindObject(QStringLiteral("Memo1")), nullptr);
+    EXPECT_EQ(again.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{QStringLiteral("Новый")});
+    EXPECT_TRUE(QFile::exists(fr3));
+    EXPECT_EQ(report_.FileName, frf);
+    library_.State.CurrentReport = nullptr;
+}
+
+// A report whose file name an older designer left as the XML file it saved
+// last opens untitled with that file as its export: Save asks for the
+// template's name (the XML file's with ".frf") and writes both.
+TEST_F(FilesAndPages, AReportNamedByItsXmlFileIsSavedAsATemplate)
+{
+    const QString fr3 = folder_.file(QStringLiteral("old.fr3"));
+    const QString frf = folder_.file(QStringLiteral("old.frf"));
+    report_.FileName = fr3;
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_EQ(w.windowTitle(),
+                      GetResourceText(53080) + QStringLiteral(" - ") + GetResourceText(55209) + QStringLiteral(", old.fr3"));
+            EXPECT_TRUE(w.FileBtn3Click());
+            EXPECT_EQ(w.DocName, frf);
+            w.ExitBClick();
+            return w.result();
+        },
+        answers, [&] { answers.chooseFile(folder_.file(QStringLiteral("old")), 1); });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.fileRequests().size(), 1u);
+    EXPECT_EQ(answers.fileRequests()[0].fileName, frf);
+    reports::TfrReport again(library_);
+    EXPECT_TRUE(again.LoadFromFile(frf));
+    EXPECT_TRUE(QFile::exists(fr3));
+    EXPECT_EQ(report_.FileName, frf);
     library_.State.CurrentReport = nullptr;
 }
 

@@ -526,6 +526,7 @@ protected:
             return w.result();
         });
         answers.chooseFile(folder_.file(name), 2);
+        answers.reply(platform::mrOk); // what was written
         engine.DesignReport();
         EXPECT_TRUE(answers.exhausted());
         return folder_.file(name + QStringLiteral(".fr3"));

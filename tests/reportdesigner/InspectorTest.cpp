@@ -341,7 +341,8 @@ TEST_F(InspectorBindingTest, AValueBeyondItsPropertysRangeIsRefused)
         {"Memo1", ShownUnits::Pixels, "FrameWidth", "-0,5", "число от 0 до 1000"},
         {"Memo1", ShownUnits::Millimetres, "FrameWidth", "300", "число от 0 до 277,77 (в миллиметрах)"},
         {"Memo1", ShownUnits::Pixels, "FillColor", "синий", "имя цвета из списка или целое число"},
-        {"MasterData1", ShownUnits::Pixels, "Columns", "99999999999", anyWhole},
+        {"MasterData1", ShownUnits::Pixels, "Columns", "99999999999", "целое число от 1 до 4096"},
+        {"MasterData1", ShownUnits::Pixels, "Columns", "0", "целое число от 1 до 4096"},
         {nullptr, ShownUnits::Millimetres, "LeftMargin", "x", "число от -291271,11 до 291271,11 (в миллиметрах)"},
         {nullptr, ShownUnits::Pixels, "Columns", "5000", "целое число от -4096 до 4096"},
     };
@@ -386,6 +387,65 @@ TEST_F(InspectorBindingTest, AValueBeyondItsPropertysRangeIsRefused)
         type(b.property, b.text);
         EXPECT_EQ(GetPropertyValue(*report.FindObject("Memo1"), b.property).toInt(), b.stored);
     }
+}
+
+// Columns of a data band that the value typed puts past the page's print
+// area (10 to 711 of a paper 721 wide) are said as the build says them,
+// with a warning that the report will not build; the value stays, so that
+// the author may change the width or the page next. A page whose print
+// area narrows under the columns is said the same way; a change of
+// anything else says nothing.
+TEST_F(InspectorBindingTest, ColumnsPastThePrintAreaAreSaid)
+{
+    page().Name = "Page1";
+    page().ChangePaper(256, 2000, 1000, -1, 0);
+    page().MarginLeft = page().MarginTop = page().MarginRight = page().MarginBottom = 10;
+    TfrBandView *band = addBand(reports::btMasterData, 200, 40);
+    band->Name = "MasterData1";
+    DesignController &c = begin();
+    c.Options().Units = ShownUnits::Pixels;
+    const QString tail = "\n\nОтчёт с такими колонками не построится.";
+    const struct {
+        const char *object; // none: the page
+        const char *property;
+        const char *text;
+        QString said; // empty: nothing
+    } steps[] = {
+        {"MasterData1", "Columns", "3", ""},
+        {"MasterData1", "Columns", "5",
+         "Колонки бенда MasterData1 выходят за пределы области печати страницы Page1: Columns = 5, "
+         "ColumnWidth = 200, ColumnGap = 20, а ширина области печати 701" + tail},
+        {"MasterData1", "ColumnWidth", "120", ""},
+        {"MasterData1", "ColumnGap", "26",
+         "Колонки бенда MasterData1 выходят за пределы области печати страницы Page1: Columns = 5, "
+         "ColumnWidth = 120, ColumnGap = 26, а ширина области печати 701" + tail},
+        {"MasterData1", "ColumnGap", "25", ""}, // 5 × 120 + 4 × 25 = 700
+        {nullptr, "Visible", "False", ""},
+        {nullptr, "Width", "300",
+         "Колонки бенда MasterData1 выходят за пределы области печати страницы Page1: Columns = 5, "
+         "ColumnWidth = 120, ColumnGap = 25, а ширина области печати 280" + tail},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.property) + " = " + step.text);
+        testsupport::ScriptedAnswers answers;
+        if (!step.said.isEmpty())
+            reply(answers, platform::mrOk);
+        c.UnselectAll();
+        if (step.object)
+            c.SelectObject(step.object);
+        type(step.property, step.text);
+        EXPECT_TRUE(answers.exhausted());
+        if (step.said.isEmpty()) {
+            EXPECT_TRUE(answers.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, step.said);
+        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
+    }
+    EXPECT_EQ(band->Columns, 5);
+    EXPECT_EQ(band->ColumnGap, 25);
+    EXPECT_EQ(page().Metrics.PaperWidth, 300);
 }
 
 TEST_F(InspectorBindingTest, NamesStayUniqueAndChildReferencesFollow)

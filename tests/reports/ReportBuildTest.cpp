@@ -209,6 +209,72 @@ TEST_F(ReportBuildTest, BandColumns)
                                       "d 0 30 100 20 r4", "d 110 30 100 20 r5", "f 0 50 100 20 end"}));
 }
 
+// A band's columns lie inside the print area (10 to 711 of a paper 721
+// wide) or the build stops and says which band, page, columns and widths:
+// records laid beside the paper were cut or lost at print without a word.
+// Half a unit per column past an edge is the rounding of the stored
+// widths (a column of 350.5 stored as 351), not a layout off the paper; a
+// script that widens the columns is caught at the record it prints.
+TEST_F(ReportBuildTest, BandColumnsOffThePrintAreaStopTheBuild)
+{
+    const struct {
+        const char *name;
+        int columns, width, gap;
+        const char *script;
+        const char *lefts; // of r1 to r5, built; empty when the build stops
+        const char *error;
+    } cases[] = {
+        {"exactly the print area", 3, 227, 10, "", "0 237 474 0 237", ""},
+        {"one unit past: two columns rounded up", 2, 351, 0, "", "0 351 0 351 0", ""},
+        {"two units past two columns", 2, 351, 1, "", "",
+         "Колонки бенда Data выходят за пределы области печати страницы Page1: Columns = 2, ColumnWidth = 351, "
+         "ColumnGap = 1, а ширина области печати 701"},
+        {"five columns on a page for three", 5, 200, 20, "", "",
+         "Колонки бенда Data выходят за пределы области печати страницы Page1: Columns = 5, ColumnWidth = 200, "
+         "ColumnGap = 20, а ширина области печати 701"},
+        {"columns leftwards off the paper", 2, -50, -10, "", "",
+         "Колонки бенда Data выходят за пределы области печати страницы Page1: Columns = 2, ColumnWidth = -50, "
+         "ColumnGap = -10, а ширина области печати 701"},
+        {"widened by the band's script", 2, 300, 0, "ColumnWidth := 400", "",
+         "Колонки бенда Data выходят за пределы области печати страницы Page1: Columns = 2, ColumnWidth = 400, "
+         "ColumnGap = 0, а ширина области печати 701"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedAnswers answers;
+        if (*c.error)
+            answers.reply(platform::mrOk);
+        Built r(lib);
+        r.add("Items", {"NAME", "QTY"}, numbered(5));
+        Page &page = addPage(r.report);
+        page.Name = QStringLiteral("Page1");
+        PageBuilder b(page);
+        auto &d = b.band("Data", btMasterData, 70, 20, "Items");
+        d.Columns = c.columns;
+        d.ColumnWidth = c.width;
+        d.ColumnGap = c.gap;
+        if (*c.script)
+            d.Script = QStringList{QString::fromUtf8(c.script)};
+        b.memo("d", 0, 70, 100, 20, "[Items.NAME]");
+        const bool built = r.report.PrepareReport();
+        EXPECT_TRUE(answers.exhausted());
+        if (!*c.error) {
+            ASSERT_TRUE(built);
+            QStringList lefts;
+            for (const QString &line : reportDump(r.report))
+                if (line.startsWith(QStringLiteral("d ")))
+                    lefts << line.section(u' ', 1, 1);
+            EXPECT_EQ(lefts.join(u' '), QString::fromUtf8(c.lefts));
+            continue;
+        }
+        EXPECT_FALSE(built);
+        EXPECT_EQ(r.report.EMFPages->Count(), 0);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Error);
+        EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.error));
+    }
+}
+
 // A stretched band taller than a page prints in pieces: its text goes on at
 // the top of the next page without repeating a line; the band after it
 // starts on a page of its own when it does not fit below.

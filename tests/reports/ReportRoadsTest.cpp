@@ -20,10 +20,12 @@
 #include <QDir>
 #include <QImage>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
 
 using namespace reportbuild;
@@ -138,6 +140,58 @@ TEST_F(ReportRoadsTest, ABuiltReportPrintsIntoAPdfFile)
     ASSERT_EQ(pages.size(), 3);
     for (const QString &name : pages)
         EXPECT_FALSE(QImage(dir.file(name)).isNull()) << name.toStdString();
+}
+
+// A band's columns that the build takes print every record on the sheet:
+// five columns inside the print area, and two a unit past it (the rounding
+// of their stored widths, still inside the paper's margins). The words'
+// boxes pdftotext reads from the PDF lie inside the sheet.
+TEST_F(ReportRoadsTest, EveryRecordOfABandsColumnsPrintsOnTheSheet)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed: the printed pages are not checked";
+    const struct {
+        int columns, width, gap;
+    } cases[] = {{5, 130, 10}, {2, 351, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.columns);
+        testsupport::TempFolder dir;
+        const QString pdf = dir.file(QStringLiteral("columns.pdf"));
+        PdfPrinting printing(lib, pdf);
+        Built r(lib);
+        r.add("Items", {"NAME", "QTY"}, rows(10));
+        PageBuilder b(addPage(r.report, 2000, 1000));
+        auto &d = b.band("Data", btMasterData, 20, 20, "Items");
+        d.Columns = c.columns;
+        d.ColumnWidth = c.width;
+        d.ColumnGap = c.gap;
+        b.memo("N", 0, 22, c.width, 16, "[Items.NAME]");
+        ASSERT_TRUE(r.report.PrepareReport());
+        r.report.PrintPreparedReport(QString(), 1, true, 0);
+        EXPECT_FALSE(r.report.Terminated);
+
+        const QString boxes = runTool(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        const QRegularExpression pageBox(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+        const QRegularExpressionMatch sheet = pageBox.match(boxes);
+        ASSERT_TRUE(sheet.hasMatch()) << boxes.toStdString();
+        const double sheetWidth = sheet.captured(1).toDouble();
+        const QRegularExpression wordBox(
+            QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"[-0-9.]+\" xMax=\"([-0-9.]+)\" yMax=\"[-0-9.]+\">([^<]*)</word>"));
+        QStringList words;
+        for (QRegularExpressionMatchIterator it = wordBox.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch word = it.next();
+            EXPECT_GE(word.captured(1).toDouble(), 0) << word.captured(3).toStdString();
+            EXPECT_LE(word.captured(2).toDouble(), sheetWidth) << word.captured(3).toStdString();
+            words << word.captured(3);
+        }
+        QList<int> printed;
+        for (qsizetype i = 0; i + 1 < words.size(); ++i)
+            if (words[i] == QStringLiteral("Участок"))
+                printed << words[i + 1].toInt();
+        std::sort(printed.begin(), printed.end());
+        EXPECT_EQ(printed, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    }
 }
 
 // A printer that takes no job stops the printing instead of counting it done.

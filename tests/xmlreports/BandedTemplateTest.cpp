@@ -435,3 +435,124 @@ TEST(BandedTemplate, TheDesignerNamesWhatHasNoCounterpartWhenItSaves)
     QString errors;
     EXPECT_FALSE(buildFr3(xmlLib, written.readAll(), built, errors));
 }
+
+// The designer's script gives a yes/no property a number (0 no, any other
+// yes); this library's script takes only False and True there and refused
+// the whole script ("Несумісні типи"). The writer turns a whole number
+// assigned to such a property into False or True, and leaves every other
+// assignment as written: a number property, an expression, a fraction.
+TEST(BandedTemplate, AYesNoPropertyGivenANumberIsWrittenFalseOrTrue)
+{
+    reports::ReportLibrary lib;
+    const struct {
+        const char *owner; // the object whose script it is
+        const char *line;
+        const char *written;
+    } cases[] = {
+        {"Memo1", "Visible := 0", "Visible := False"},
+        {"Memo1", "Visible:=1;", "Visible:=True;"},
+        {"Memo1", "if Left = 0 then Visible := 0 else Visible := 12",
+         "if Left = 0 then Visible := False else Visible := True"},
+        {"Memo1", "Memo2.Visible := -1 ; GapX := 0", "Memo2.Visible := True ; GapX := 0"},
+        {"Memo1", "Page1.Visible := 0", "Page1.Visible := False"},
+        {"Memo1", "Visible := 10 div 5", "Visible := 10 div 5"},
+        {"Memo1", "Visible := 0.5", "Visible := 0.5"},
+        {"Memo1", "Memo2.Left := 0", "Memo2.Left := 0"},
+        {"Data1", "Stretched := 0; Columns := 1", "Stretched := False; Columns := 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        reports::TfrReport banded(lib);
+        std::unique_ptr<reports::Page> page = titleOfTexts(lib, {QStringLiteral("a"), QStringLiteral("b")});
+        page->Name = QStringLiteral("Page1");
+        page->Objects[1]->Name = QStringLiteral("Memo1");
+        page->Objects[2]->Name = QStringLiteral("Memo2");
+        auto data = std::make_unique<reports::BandView>(&lib);
+        data->Name = QStringLiteral("Data1");
+        data->SetBandType(reports::btMasterData);
+        data->SetBounds(0, 700, 700, 20);
+        page->Add(std::move(data));
+        banded.Pages.push_back(std::move(page));
+        banded.FindObject(QString::fromLatin1(c.owner))->Script = QStringList{QString::fromLatin1(c.line)};
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        reports::SaveToFR3Stream(banded, out);
+        EXPECT_TRUE(out.data().contains(QByteArray(c.written) + "&#13;&#10;")) << out.data().toStdString();
+    }
+}
+
+// The designer's own template of the issue: a data band's text hidden by
+// its script (Visible := 0 for a length over 40, else 1). Saved as ".fr3",
+// it builds here and shows the rows the designer's build shows.
+TEST(BandedTemplate, AScriptThatHidesARowByNumberBuildsAsTheDesignerShowsIt)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    registerTestClasses();
+    TestLibrary xmlLib;
+    const double lengths[] = {12.5, 47.25, 30, 41, 8};
+
+    std::vector<std::vector<QVariant>> records;
+    for (const double length : lengths)
+        records.push_back({QVariant(length)});
+    platform::db::MemoryTable table(platform::db::FieldDefs{{QStringLiteral("Len"), platform::db::FieldType::Float, 8, 2}},
+                                    records);
+    table.open();
+    reports::DBDataSet source;
+    source.Name = QStringLiteral("frQuerySQL");
+    source.SetDataSet(&table);
+    reports::TfrReport banded(lib);
+    banded.Components.push_back(&source);
+    banded.ShowProgress = false;
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    auto data = std::make_unique<reports::BandView>(&lib);
+    data->Name = QStringLiteral("MasterData1");
+    data->SetBandType(reports::btMasterData);
+    data->SetBounds(0, 84, 700, 20);
+    data->DisplayFormatText = QStringLiteral("frQuerySQL");
+    page->Add(std::move(data));
+    auto memo = std::make_unique<reports::MemoView>(&lib);
+    memo->Name = QStringLiteral("Memo2");
+    memo->SetBounds(59, 88, 300, 12);
+    memo->Memo = QStringList{QStringLiteral("[frQuerySQL.\"Len\"]")};
+    memo->Script = QStringList{
+        QStringLiteral("if MAXNUM([frQuerySQL.\"Len\"], 40) > 40 then Visible := 0 else Visible := 1")};
+    page->Add(std::move(memo));
+    banded.Pages.push_back(std::move(page));
+
+    // What the designer's build shows.
+    ASSERT_TRUE(banded.PrepareReport());
+    QStringList shown;
+    for (int i = 0; i < banded.EMFPages->Count(); ++i) {
+        banded.EMFPages->ObjectsToPage(i);
+        for (const auto &o : (*banded.EMFPages)[i].Page->Objects)
+            if (o->Name == QStringLiteral("Memo2"))
+                shown << o->Memo.join(QString()).trimmed();
+    }
+    EXPECT_EQ(shown, QStringList({"12.5", "30", "8"}));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
+
+    TfrxUserDataSet rows(xmlLib);
+    rows.SetName(QStringLiteral("frQuerySQL"));
+    rows.Fields()->Add(QStringLiteral("Len"));
+    rows.RangeEnd = reCount;
+    rows.RangeEndCount = int(std::size(lengths));
+    rows.OnGetValue = [&](const QString &, Variant &value) { value = Variant(lengths[rows.RecNo]); };
+    TfrxReport xml(xmlLib);
+    xml.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream stream(out.data());
+    xml.LoadFromStream(stream);
+    ASSERT_TRUE(xml.Errors().isEmpty()) << xml.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(xml.BuildReport()) << xml.Errors().join(u'\n').toStdString();
+    QStringList built;
+    for (int i = 0; i < xml.PreviewPages()->PageCount(); ++i)
+        for (const TfrxComponent *band : xml.PreviewPages()->GetPage(i)->Objects())
+            for (const TfrxComponent *object : band->Objects())
+                if (object->TextLines())
+                    built << object->TextLines()->Text().trimmed();
+    EXPECT_EQ(built, shown);
+}

@@ -290,10 +290,12 @@ TEST_F(MapTemplates, SavedByTheDesigner)
     reportdesigner::DocumentFiles files(banded, history);
     testsupport::ScriptedAnswers answers;
     const QString saved = folder.file(QStringLiteral("Ведомость.fr3"));
-    answers.chooseFile(folder.file(QStringLiteral("Ведомость")), 2);
+    answers.chooseFile(folder.file(QStringLiteral("Ведомость")), 2).reply(platform::mrOk);
     ASSERT_TRUE(files.SaveAs());
-    EXPECT_TRUE(answers.messages().empty());
-    EXPECT_EQ(files.DocName, saved);
+    // What was written, no name without a counterpart.
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Information);
+    EXPECT_EQ(files.Fr3Export, saved);
 
     TfrxReport xml(xmlLib);
     xml.EngineOptions()->NewSilentMode = simSilent;
