@@ -1,5 +1,6 @@
 #include "reportdesigner/core/InspectorBinding.h"
 
+#include "platform/Collation.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
@@ -95,8 +96,7 @@ InspectorContents FillInspector(DesignController &controller, const QHash<QStrin
         }
     }
     names.removeDuplicates();
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    platform::sortTexts(names);
 
     // The values: "-" until the first object, then the shared value or
     // empty where they differ.
