@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 namespace platform {
 
@@ -56,16 +57,23 @@ const Collators &collators()
     return held;
 }
 
-int sign(UCollationResult r)
+int collationSign(UCollationResult r)
 {
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
-int compareWith(const UCollator *c, QStringView a, QStringView b)
+// ICU counts a text's length in 32 bits; a longer one is left to the codes.
+bool tooLong(qsizetype length)
 {
-    if (!c)
+    return length > INT32_MAX / 4;
+}
+
+int collateWith(const UCollator *c, QStringView a, QStringView b)
+{
+    if (!c || tooLong(a.size()) || tooLong(b.size()))
         return 0;
-    return sign(ucol_strcoll(c, a.utf16(), static_cast<int32_t>(a.size()), b.utf16(), static_cast<int32_t>(b.size())));
+    return collationSign(
+        ucol_strcoll(c, a.utf16(), static_cast<int32_t>(a.size()), b.utf16(), static_cast<int32_t>(b.size())));
 }
 
 } // namespace
@@ -75,7 +83,7 @@ int collateText(QStringView a, QStringView b)
     const int codes = compareTextCodes(a, b);
     if (codes == 0)
         return 0;
-    const int letters = compareWith(collators().noCase, a, b);
+    const int letters = collateWith(collators().noCase, a, b);
     return letters != 0 ? letters : codes;
 }
 
@@ -84,7 +92,7 @@ int collateStr(QStringView a, QStringView b)
     const int codes = a.compare(b, Qt::CaseSensitive);
     if (codes == 0)
         return 0;
-    const int letters = compareWith(collators().withCase, a, b);
+    const int letters = collateWith(collators().withCase, a, b);
     return letters != 0 ? letters : (codes < 0 ? -1 : 1);
 }
 
@@ -96,7 +104,7 @@ void sortTexts(QStringList &texts)
 QByteArray collationKey(QStringView text)
 {
     const UCollator *c = collators().noCase;
-    if (!c)
+    if (!c || tooLong(text.size()))
         return {};
     QByteArray key(static_cast<qsizetype>(text.size()) * 3 + 16, Qt::Uninitialized);
     for (;;) {
@@ -119,7 +127,7 @@ int collateUtf8(const char *a, int lengthA, const char *b, int lengthB)
         return 0;
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = ucol_strcollUTF8(c, a, lengthA, b, lengthB, &status);
-    return U_FAILURE(status) ? 0 : sign(r);
+    return U_FAILURE(status) ? 0 : collationSign(r);
 }
 
 bool collationAvailable()

@@ -17,7 +17,7 @@ using namespace platform;
 
 namespace {
 
-QStringList texts(const char *joined)
+QStringList collationList(const char *joined)
 {
     return QString::fromUtf8(joined).split(u'|');
 }
@@ -62,10 +62,10 @@ TEST(Collation, TextsInTheAlphabetsOrder)
         {"letter case ignored: equal texts keep their order", "б|А|Б|а|в|ab|AB|Ab", "ab|AB|Ab|А|а|б|Б|в"},
     };
     for (const auto &c : cases) {
-        QStringList list = texts(c.given);
+        QStringList list = collationList(c.given);
         std::stable_sort(list.begin(), list.end(), TextLess());
         EXPECT_EQ(list.join(u'|').toStdString(), c.sorted) << c.what;
-        EXPECT_EQ(sortedByKeys(texts(c.given)).join(u'|').toStdString(), c.sorted) << c.what << " (keys)";
+        EXPECT_EQ(sortedByKeys(collationList(c.given)).join(u'|').toStdString(), c.sorted) << c.what << " (keys)";
     }
 }
 
