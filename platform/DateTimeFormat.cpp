@@ -269,6 +269,15 @@ QString dateTimeToStr(double value)
     return formatDateTime(u"c", value);
 }
 
+QString varDateToStr(double value)
+{
+    // The day as decodeDateTime takes it (to the millisecond), so that a
+    // time a hair before midnight that rounds to the next day shows that day.
+    if (std::isfinite(value) && roundHalfEven(value * static_cast<double>(kMsecsPerDay)) / kMsecsPerDay == 0)
+        return formatDateTime(u"tt", value);
+    return formatDateTime(u"c", value);
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 
@@ -447,8 +456,12 @@ double strToDateTime(QStringView text)
 {
     Scanner sc(text);
     double date = 0, time = 0;
-    if (!scanDate(sc, date))
+    if (!scanDate(sc, date)) {
+        Scanner timeAlone(text);
+        if (scanTime(timeAlone, time) && timeAlone.atEnd())
+            return time;
         refuse("date and time", text);
+    }
     if (!sc.atEnd() && !scanTime(sc, time))
         refuse("date and time", text);
     if (!sc.atEnd())

@@ -37,6 +37,11 @@ QString formatDateTime(QStringView pattern, double value);
 QString dateToStr(double value);     // the short date pattern
 QString timeToStr(double value);     // the long time pattern
 QString dateTimeToStr(double value); // "c"
+// A date-time value written where it becomes text without a pattern (a
+// Variant's text, VarToStr, a value in a report's text): as "c", except that
+// a value without a date part (30 December 1899, as a time of day is held)
+// is its time alone, by the long time pattern ("8:30:00", "0:00:00").
+QString varDateToStr(double value);
 
 // Reads a date typed in the order of the short date pattern (day, month and
 // year, or month and day, or year, month and day) with the date separator;
@@ -47,7 +52,8 @@ double strToDate(QStringView text);
 // Reads "h[:n[:s[<decimal separator>zzz]]]" with an optional "AM"/"PM" (or
 // the settings' texts) before or after. Raises "'<text>' is not a valid time".
 double strToTime(QStringView text);
-// A date, then optionally a time. Raises "'<text>' is not a valid date and time".
+// A date, then optionally a time, or a time alone (the text varDateToStr
+// gives a time of day). Raises "'<text>' is not a valid date and time".
 double strToDateTime(QStringView text);
 
 } // namespace platform

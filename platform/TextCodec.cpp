@@ -1,5 +1,7 @@
 #include "platform/TextCodec.h"
 
+#include "platform/Collation.h"
+
 #include <array>
 #include <cstdint>
 
@@ -123,6 +125,11 @@ QString ansiLowerCase(QStringView text)
 }
 
 int ansiCompareText(QStringView a, QStringView b)
+{
+    return collateText(a, b);
+}
+
+int compareTextCodes(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     const QChar *pa = a.data();

@@ -27,9 +27,14 @@ QChar ansiUpperChar(QChar c);
 QChar ansiLowerChar(QChar c);
 QString ansiUpperCase(QStringView text);
 QString ansiLowerCase(QStringView text);
-// Compares ignoring case in that sense; <0, 0 or >0.
+// The codes of the characters compared ignoring case in that sense (the
+// order of the code points, not the alphabet's); <0, 0 or >0.
+int compareTextCodes(QStringView a, QStringView b);
+// The same text but for letter case in that sense.
+inline bool ansiSameText(QStringView a, QStringView b) { return compareTextCodes(a, b) == 0; }
+// Compares ignoring case in the alphabet's order (collateText,
+// platform/Collation.h); 0 exactly where ansiSameText holds.
 int ansiCompareText(QStringView a, QStringView b);
-inline bool ansiSameText(QStringView a, QStringView b) { return ansiCompareText(a, b) == 0; }
 
 // The text without leading and trailing spaces and control characters (every
 // code up to the space), as the platform's trimming routine cuts it.

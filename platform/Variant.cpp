@@ -495,7 +495,7 @@ QString Variant::toString() const
     case VarType::Single: return floatToStrF(u_.d, FloatForm::General, 7, 0);
     case VarType::Double: return floatToStr(u_.d);
     case VarType::Currency: return floatToStr(static_cast<double>(u_.i) / 10000.0);
-    case VarType::Date: return dateTimeToStr(u_.d);
+    case VarType::Date: return varDateToStr(u_.d);
     case VarType::String:
     case VarType::OleStr: return rawString();
     default: castError(type_, VarType::String);

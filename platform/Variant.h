@@ -237,7 +237,8 @@ public:
     int toInt() const;
     bool toBool() const;
     // Empty and null give "", Booleans "True" and "False", floats the general
-    // float text, dates the date (and the time unless midnight).
+    // float text, dates the date (and the time unless midnight), a date
+    // without a date part its time alone (varDateToStr).
     QString toString() const;
     // The automation object; VariantError for any other kind.
     Dispatch *toDispatch() const;

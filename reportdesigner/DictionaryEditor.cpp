@@ -1,6 +1,7 @@
 #include "reportdesigner/DictionaryEditor.h"
 
 #include "reportdesigner/ExpressionBuilder.h"
+#include "platform/Collation.h"
 #include "platform/UserAnswers.h"
 #include "reports/language/ResourceTexts.h"
 #include "reports/model/DataDictionary.h"
@@ -245,7 +246,7 @@ TfrDictForm::TfrDictForm(reports::ReportLibrary &library, reports::DataDictionar
                                     reports::ComponentClass::ReportDataset))
         available_[1] << c.Name;
     for (QStringList &a : available_)
-        a.sort(Qt::CaseInsensitive);
+        platform::sortTexts(a);
 
     FillVarTree();
     FillAliasPage(0);
@@ -529,7 +530,7 @@ void TfrDictForm::ExpandDataset(QTreeWidgetItem *item)
     delete item->child(0);
     const QString ds = item->data(0, Qt::UserRole + 1).toString();
     QStringList fields = reports::DatasetFieldNames(library_, ds);
-    fields.sort(Qt::CaseInsensitive);
+    platform::sortTexts(fields);
     for (const QString &f : fields) {
         const reports::Variant *alias = model_->FieldAliases.Find(ds + u'.' + f);
         const QString a = alias ? alias->toString() : QString();

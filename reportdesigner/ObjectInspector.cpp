@@ -1,5 +1,6 @@
 #include "reportdesigner/ObjectInspector.h"
 
+#include "platform/Collation.h"
 #include "platform/NumberFormat.h"
 #include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
@@ -273,8 +274,7 @@ void TfrInspForm::CB1DropDown()
     QStringList names;
     if (OnGetObjects)
         OnGetObjects(names);
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    platform::sortTexts(names);
     const QSignalBlocker block(CB1);
     CB1->clear();
     CB1->addItems(names);

@@ -40,6 +40,8 @@ program=(
   libcups2-dev
   libproj-dev proj-data
   libsqlite3-dev
+  # ICU's collation (the alphabet's order of texts); its data comes with libicu72.
+  libicu-dev
   # The spreadsheet export's workbook writer (".xlsx").
   libxlsxwriter-dev
   fonts-liberation2 fonts-dejavu-core fonts-symbola

@@ -1,5 +1,6 @@
 #include "platform/classlib/Classes.h"
 
+#include "platform/Collation.h"
 #include "platform/LongWork.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -758,7 +759,7 @@ int TStrings::IndexOf(const QString &text) const
     WorkSteps work;
     for (int i = 0; i < Count(); ++i) {
         work.Steps(steps);
-        if (ansiCompareText(Get(i), text) == 0)
+        if (ansiSameText(Get(i), text))
             return i;
     }
     return -1;
@@ -892,7 +893,7 @@ void TStringList::check(int index) const
 
 int TStringList::compare(const QString &a, const QString &b) const
 {
-    return caseSensitive_ ? QString::compare(a, b, Qt::CaseSensitive) : ansiCompareText(a, b);
+    return caseSensitive_ ? collateStr(a, b) : ansiCompareText(a, b);
 }
 
 void TStringList::changing()
@@ -1008,7 +1009,8 @@ int TStringList::IndexOf(const QString &text) const
         WorkSteps work;
         for (int i = 0; i < Count(); ++i) {
             work.Steps(steps);
-            if (compare(items_[static_cast<size_t>(i)].text, text) == 0)
+            const QString &line = items_[static_cast<size_t>(i)].text;
+            if (caseSensitive_ ? line == text : ansiSameText(line, text))
                 return i;
         }
         return -1;
@@ -1057,8 +1059,33 @@ void TStringList::SetCaseSensitive(bool on)
 
 void TStringList::Sort()
 {
-    CustomSort([](const TStringList &list, int a, int b) {
-        return list.compare(list.items_[static_cast<size_t>(a)].text, list.items_[static_cast<size_t>(b)].text);
+    if (items_.size() < 2)
+        return;
+    if (caseSensitive_ || !collationAvailable()) {
+        CustomSort([](const TStringList &list, int a, int b) {
+            return list.compare(list.items_[static_cast<size_t>(a)].text, list.items_[static_cast<size_t>(b)].text);
+        });
+        return;
+    }
+    // Each line's collation key made once: the sort then compares bytes,
+    // which takes a third of the time of collating the lines at each step.
+    // The keys (some three bytes a character) count while they live.
+    reserveMemory(texts_.charged() * 2 + heapBytes(std::int64_t(items_.size()) * (32 + 16)));
+    HeldMemory held;
+    std::vector<QByteArray> keys;
+    keys.reserve(items_.size());
+    held.add(heapBytes(std::int64_t(items_.size() * sizeof(QByteArray))));
+    WorkSteps work;
+    for (const Item &item : items_) {
+        work.Step();
+        keys.push_back(collationKey(item.text));
+        held.add(textBytes(keys.back().capacity(), 1));
+    }
+    CustomSort([&keys](const TStringList &list, int a, int b) {
+        const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        if (c != 0)
+            return c;
+        return compareTextCodes(list.items_[static_cast<size_t>(a)].text, list.items_[static_cast<size_t>(b)].text);
     });
 }
 

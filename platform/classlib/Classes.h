@@ -424,9 +424,11 @@ public:
     int AddObject(const QString &text, TObject *object) override;
     int IndexOf(const QString &text) const override;
 
-    // Sorted: kept in order, Add puts a line in its place and Insert and
-    // Put are refused; Duplicates says what Add does with a line the sorted
-    // list holds.
+    // Sorted: kept in the alphabet's order (platform/Collation.h: without
+    // regard to letter case, or with it when CaseSensitive), Add puts a line
+    // in its place and Insert and Put are refused; Duplicates says what Add
+    // does with a line the sorted list holds (one equal but for letter case,
+    // unless CaseSensitive).
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
     Duplicates DuplicatesMode() const { return duplicates_; }

@@ -1,5 +1,6 @@
 #include "platform/db/SqlSupport.h"
 
+#include "platform/Collation.h"
 #include "platform/DateText.h"
 #include "platform/Environment.h"
 #include "platform/Rounding.h"
@@ -94,7 +95,9 @@ inline char32_t nextChar(const unsigned char *&p, const unsigned char *end)
     return v;
 }
 
-int collate(void *, int lenA, const void *a, int lenB, const void *b)
+// Folded codes: equal texts but for letter case are equal, and a tie of the
+// alphabet's order is broken by the codes.
+int compareFolded(int lenA, const void *a, int lenB, const void *b)
 {
     auto pa = static_cast<const unsigned char *>(a), pb = static_cast<const unsigned char *>(b);
     const unsigned char *ea = pa + lenA, *eb = pb + lenB;
@@ -109,6 +112,17 @@ int collate(void *, int lenA, const void *a, int lenB, const void *b)
     if (pb < eb)
         return -1;
     return 0;
+}
+
+// The alphabet's order without regard to case (platform/Collation.h), as the
+// class library's comparison of texts orders them: ORDER BY of a text column.
+int collate(void *, int lenA, const void *a, int lenB, const void *b)
+{
+    const int codes = compareFolded(lenA, a, lenB, b);
+    if (codes == 0)
+        return 0;
+    const int letters = collateUtf8(static_cast<const char *>(a), lenA, static_cast<const char *>(b), lenB);
+    return letters != 0 ? letters : codes;
 }
 
 void dropPattern(void *pattern)

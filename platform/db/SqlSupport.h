@@ -1,7 +1,8 @@
 #pragma once
 // What every SQLite connection of the engine shares: text compared and
-// matched without regard to case the Windows way (Cyrillic included), and the
-// conversion of field values to and from SQLite values.
+// matched without regard to case the Windows way (Cyrillic included) and
+// ordered in the alphabet's order, and the conversion of field values to
+// and from SQLite values.
 
 #include "platform/db/DbTypes.h"
 
@@ -17,7 +18,8 @@ struct sqlite3_value;
 
 namespace platform::db::sql {
 
-// The collation of text columns: equal when equal without regard to case.
+// The collation of text columns: equal when equal without regard to case,
+// ordered in the alphabet's order (platform/Collation.h).
 inline constexpr const char *kCollation = "ANSI_NOCASE";
 
 // Registers the collation and the functions like (2 and 3 arguments, with

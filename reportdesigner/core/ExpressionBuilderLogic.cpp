@@ -1,5 +1,6 @@
 #include "reportdesigner/core/ExpressionBuilderLogic.h"
 
+#include "platform/Collation.h"
 #include "reports/model/ReportObjects.h"
 
 namespace reportdesigner {
@@ -43,7 +44,7 @@ QStringList FunctionCategories(const reports::ReportLibrary &library)
     for (const reports::FunctionDesc &f : reports::InstalledFunctions(library))
         if (!list.contains(f.Category))
             list << f.Category;
-    list.sort(Qt::CaseInsensitive);
+    platform::sortTexts(list);
     return list;
 }
 
@@ -53,7 +54,7 @@ QStringList FunctionsOf(const reports::ReportLibrary &library, const QString &ca
     for (const reports::FunctionDesc &f : reports::InstalledFunctions(library))
         if (category.isEmpty() || f.Category == category)
             list << f.Name;
-    list.sort(Qt::CaseInsensitive);
+    platform::sortTexts(list);
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include "reportdesigner/core/FieldLists.h"
 
+#include "platform/Collation.h"
 #include "platform/db/DataSet.h"
 #include "reports/model/DataDictionary.h"
 #include "reports/model/DataSets.h"
@@ -52,7 +53,7 @@ QStringList ListedDatasets(const reports::DataDictionary &dictionary)
         if (!list.contains(shown, Qt::CaseInsensitive))
             list << shown;
     }
-    list.sort(Qt::CaseInsensitive);
+    platform::sortTexts(list);
     return list;
 }
 

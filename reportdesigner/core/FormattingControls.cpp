@@ -1,7 +1,9 @@
 #include "reportdesigner/core/FormattingControls.h"
 
+#include "platform/Collation.h"
 #include "platform/NameTables.h"
 #include "platform/Registry.h"
+#include "platform/TextCodec.h"
 #include "reports/model/ReportObjects.h"
 
 #include <algorithm>
@@ -39,11 +41,11 @@ void FontListModel::Fill(const platform::gdi::FontEnumerator &fonts)
     }
     // Sorted without letter case, each name once (the first type found).
     std::stable_sort(all.begin(), all.end(), [](const FontFamily &a, const FontFamily &b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        return platform::collateText(a.name, b.name) < 0;
     });
     items_.clear();
     for (const FontFamily &f : all)
-        if (items_.empty() || items_.back().name.compare(f.name, Qt::CaseInsensitive) != 0)
+        if (items_.empty() || !platform::ansiSameText(items_.back().name, f.name))
             items_.push_back(f);
     recent_ = 0;
     if (!ShowMRU)

@@ -2,6 +2,7 @@
 
 #include "reportdesigner/core/PageOps.h"
 
+#include "platform/Collation.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
@@ -97,8 +98,7 @@ InspectorContents FillInspector(DesignController &controller, const QHash<QStrin
         }
     }
     names.removeDuplicates();
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    platform::sortTexts(names);
 
     // The values: "-" until the first object, then the shared value or
     // empty where they differ.

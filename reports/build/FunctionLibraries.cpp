@@ -1,5 +1,6 @@
 #include "reports/build/FunctionLibraries.h"
 
+#include "platform/Collation.h"
 #include "platform/DateTimeFormat.h"
 #include "platform/NumberFormat.h"
 #include "platform/TextCodec.h"
@@ -219,7 +220,7 @@ int aggregateKind(int number)
 
 bool lessByText(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+    return platform::collateText(a, b) < 0;
 }
 
 } // namespace
@@ -381,7 +382,7 @@ QStringList GetCategoryList(const ReportLibrary &library)
     for (const FunctionDesc &desc : InstalledFunctions(library))
         if (!categories.contains(desc.Category))
             categories << desc.Category;
-    std::sort(categories.begin(), categories.end(), lessByText);
+    std::stable_sort(categories.begin(), categories.end(), lessByText);
     return categories;
 }
 
@@ -392,7 +393,7 @@ QStringList GetFunctionList(const ReportLibrary &library, const QString &categor
     for (const FunctionDesc &desc : InstalledFunctions(library))
         if (all || desc.Category.compare(category, Qt::CaseInsensitive) == 0)
             names << desc.Name;
-    std::sort(names.begin(), names.end(), lessByText);
+    std::stable_sort(names.begin(), names.end(), lessByText);
     return names;
 }
 

@@ -9,6 +9,7 @@
 #include "reports/model/ReportLibrary.h"
 #include "reports/language/ResourceTexts.h"
 
+#include "platform/Environment.h"
 #include "platform/UserAnswers.h"
 
 #include <QBuffer>
@@ -114,7 +115,8 @@ bool TfrReport::PrepareReport()
     RegisterStandardFunctionLibraries(Library());
     SetPrinterTo(PrnName);
     state.DocumentMode = 1;
-    RunDateTime = QDateTime::currentDateTime();
+    // The platform's clock, which tests pin.
+    RunDateTime = platform::currentDateTime();
     state.CurrentPage = nullptr;
     state.CurrentBand = nullptr;
     state.CurrentReport = state.MasterReport = this;

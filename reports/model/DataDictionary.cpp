@@ -1,5 +1,6 @@
 #include "reports/model/DataDictionary.h"
 
+#include "platform/Collation.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/db/DataSet.h"
@@ -361,7 +362,7 @@ QStringList DataDictionary::GetDatasetList() const
             list << (alias->toString().isEmpty() ? c.Name : alias->toString());
         }
     }
-    list.sort(Qt::CaseInsensitive);
+    platform::sortTexts(list);
     return list;
 }
 
@@ -397,7 +398,7 @@ QStringList DataDictionary::GetBandDatasourceList() const
             list << (alias->toString().isEmpty() ? c.Name : alias->toString());
         }
     }
-    list.sort(Qt::CaseInsensitive);
+    platform::sortTexts(list);
     return list;
 }
 

@@ -401,6 +401,60 @@ TEST(StringLists, SortedDuplicatesFindAndText)
     EXPECT_EQ(changes, 1) << "one change for the whole text";
 }
 
+// A string list sorts in the alphabet's order (ё beside е; the Ukrainian
+// letters in their places), and a sorted list finds and places each line by
+// the same order: lines added one by one to a sorted list stand as Sort puts
+// them, Find finds each (letter case ignored) and tells where a missing one
+// would go; a line equal but for letter case is a duplicate, one that
+// differs by ё is not. With CaseSensitive a lower-case letter comes first.
+TEST(StringLists, SortSortedAndFindAgreeOnTheAlphabet)
+{
+    const QStringList lines = QString::fromUtf8("Фёдоров|Фадеев|Ковалёв|Ковалев|Коваленко|Іваненко|Андрієнко|Ґудзь|"
+                                                "Яковенко|Єрмоленко|Їжакевич|Гнатюк|Ищенко|Zimmer|Adams")
+                                  .split(u'|');
+    const QString sorted = QString::fromUtf8("Adams|Zimmer|Андрієнко|Гнатюк|Ґудзь|Єрмоленко|Ищенко|Іваненко|"
+                                             "Їжакевич|Ковалев|Ковалёв|Коваленко|Фадеев|Фёдоров|Яковенко");
+    const auto textOf = [](const TStringList &l) {
+        QStringList out;
+        for (int i = 0; i < l.Count(); ++i)
+            out << l.Get(i);
+        return out.join(u'|');
+    };
+    TStringList byAdding, bySort;
+    byAdding.SetSorted(true);
+    for (const QString &line : lines) {
+        byAdding.Add(line);
+        bySort.Add(line);
+    }
+    bySort.Sort();
+    EXPECT_EQ(textOf(bySort).toStdString(), sorted.toStdString());
+    EXPECT_EQ(textOf(byAdding).toStdString(), sorted.toStdString());
+    for (int i = 0; i < bySort.Count(); ++i) {
+        int at = -1;
+        EXPECT_TRUE(byAdding.Find(bySort.Get(i).toUpper(), at)) << bySort.Get(i).toStdString();
+        EXPECT_EQ(at, i) << bySort.Get(i).toStdString();
+    }
+    int at = -1;
+    EXPECT_FALSE(byAdding.Find(QString::fromUtf8("Федоров"), at)) << "е and ё are not the same line";
+    EXPECT_EQ(byAdding.Get(at), QString::fromUtf8("Фёдоров")) << "Федоров goes before Фёдоров";
+    EXPECT_FALSE(byAdding.Find(QString::fromUtf8("Ґава"), at));
+    EXPECT_EQ(byAdding.Get(at), QString::fromUtf8("Ґудзь")) << "Ґава goes after Гнатюк";
+    EXPECT_EQ(byAdding.Add(QString::fromUtf8("ФЁДОРОВ")), byAdding.IndexOf(QString::fromUtf8("фёдоров")))
+        << "an ignored duplicate";
+    EXPECT_EQ(byAdding.Count(), lines.size());
+
+    TStringList cased;
+    cased.SetCaseSensitive(true);
+    for (const char *line : {"Б", "б", "a", "A", "в"})
+        cased.Add(QString::fromUtf8(line));
+    cased.Sort();
+    EXPECT_EQ(textOf(cased), QString::fromUtf8("a|A|б|Б|в"));
+    cased.SetSorted(true);
+    EXPECT_FALSE(cased.Find(QStringLiteral("B"), at));
+    EXPECT_TRUE(cased.Find(QString::fromUtf8("Б"), at));
+    EXPECT_EQ(at, 3);
+}
+
 TEST(Streams, StringListAndMemoryRoundTrips)
 {
     QTemporaryDir dir;

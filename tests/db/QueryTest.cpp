@@ -137,6 +137,47 @@ TEST(Query, FormsOfTheSearchWindowGiveTheRows)
     }
 }
 
+// Text columns are ordered in the alphabet's order (the search window's
+// sorting buttons, Order By of a request): ё beside е, the Ukrainian letters
+// in their places, Latin first; equality and grouping still ignore letter
+// case only, so ё and е stay different.
+TEST(Query, TextColumnsOrderInTheAlphabetsOrder)
+{
+    TempFolder dir;
+    std::vector<QByteArray> rows;
+    int id = 0;
+    for (const char *name : {"Фёдоров", "Фадеев", "Ковалёв", "Ковалев", "ЄРМАК", "Іваненко", "Ищенко", "Ґудзь",
+                             "Гнатюк", "Adams", "ІВАНЕНКО"})
+        rows.push_back(record({right(QString::number(++id), 3), left(u8(name), 20)}));
+    dir.write(QStringLiteral("owners.dbf"), dbfFile({{"ID", 'N', 3, 0}, {"NAME", 'C', 20, 0}}, rows));
+    const struct {
+        const char *what;
+        const char *sql;
+        const char *names;
+    } cases[] = {
+        {"ascending", "Select NAME From \"owners.dbf\" Where ID < 11 Order By NAME",
+         "Adams|Гнатюк|Ґудзь|ЄРМАК|Ищенко|Іваненко|Ковалев|Ковалёв|Фадеев|Фёдоров"},
+        {"descending", "Select NAME From \"owners.dbf\" Where ID < 11 Order By NAME DESC",
+         "Фёдоров|Фадеев|Ковалёв|Ковалев|Іваненко|Ищенко|ЄРМАК|Ґудзь|Гнатюк|Adams"},
+        {"equal without regard to case, ё not е", "Select NAME From \"owners.dbf\" Where NAME = 'КОВАЛЁВ'", "Ковалёв"},
+        {"grouped without regard to case", "Select Count(*) N From \"owners.dbf\" Group By NAME Order By NAME",
+         "1|1|1|1|1|2|1|1|1|1"},
+    };
+    for (const auto &c : cases) {
+        Query q;
+        q.setDatabaseName(dir.path());
+        q.setSql({u8(c.sql)});
+        try {
+            q.open();
+        } catch (const DbError &e) {
+            ADD_FAILURE() << c.what << ": " << e.message().toStdString();
+            continue;
+        }
+        const QString field = QString::fromLatin1(QByteArray(c.sql).contains("Count") ? "N" : "NAME");
+        EXPECT_EQ(column(q, field).join(u'|').toStdString(), c.names) << c.what;
+    }
+}
+
 TEST(Query, CadastralFormsOverTheAlias)
 {
     TempFolder dir;

@@ -320,6 +320,10 @@ TEST(DateTimeFormats, ReadingDatesAndTimes)
     EXPECT_DOUBLE_EQ(strToDateTime(u"05.03.2024 14:07"), dateTime(2024, 3, 5, 14, 7));
     EXPECT_DOUBLE_EQ(strToDateTime(u"05.03.2024"), dateTime(2024, 3, 5));
     EXPECT_THROW(strToDateTime(u"05.03.2024 99:00"), ConvertError);
+    // A time alone, as a value without a date part is written.
+    EXPECT_DOUBLE_EQ(strToDateTime(u"14:07:09"), dateTime(1899, 12, 30, 14, 7, 9));
+    EXPECT_THROW(strToDateTime(u"14:07 05.03.2024"), ConvertError);
+    EXPECT_THROW(strToDateTime(u"25:00"), ConvertError);
 
     // The order comes from the short date pattern.
     FormatSettings us;

@@ -164,6 +164,42 @@ TEST(Variant, ConversionsAndTheirErrors)
     EXPECT_THROW(varMod(Variant(1), Variant(0)), VariantError);
 }
 
+// A date-time value becomes text as its date and, unless midnight, its time;
+// one without a date part (a time of day: Time, EncodeTime, a report's start
+// time) as its time alone, as the second Pascal compiler's VarToStr writes
+// it. Read back, the texts give values of the same text.
+TEST(Variant, ATimeOfDayIsShownAsItsTime)
+{
+    const ScopedService<DecimalSeparator> comma(u',');
+    const double tenPast = (10 * 60 + 41) / 86400.0; // 0:10:41
+    const struct {
+        double days;
+        const char *text;
+    } cases[] = {
+        {tenPast, "0:10:41"},
+        {0.5, "12:00:00"},
+        {0, "0:00:00"},
+        {0.25 + 30 / 86400000.0, "6:00:00"}, // milliseconds are not shown
+        {-0.25, "6:00:00"},                  // before the epoch the fraction's magnitude
+        {45356.25, "05.03.2024 6:00:00"},
+        {45356, "05.03.2024"},
+        {1.5, "31.12.1899 12:00:00"},
+        {1, "31.12.1899"},
+        {-1.25, "29.12.1899 6:00:00"},
+        // A hair before midnight rounds to the next day, and shows it.
+        {1 - 1e-12, "31.12.1899"},
+    };
+    for (const auto &c : cases) {
+        const Variant v = Variant::date(c.days);
+        EXPECT_EQ(v.toString().toStdString(), c.text) << c.days;
+        EXPECT_EQ(varAsType(v, VarType::String).toString().toStdString(), c.text) << c.days;
+        const Variant back = varAsType(Variant(QString::fromUtf8(c.text)), VarType::Date);
+        EXPECT_EQ(back.type(), VarType::Date) << c.text;
+        EXPECT_EQ(back.toString().toStdString(), c.text);
+    }
+    EXPECT_NEAR(varAsType(Variant(QStringLiteral("0:10:41")), VarType::Date).rawDouble(), tenPast, 1e-12);
+}
+
 TEST(Variant, ExchangeWithQtValues)
 {
     const Variant d = Variant::fromQVariant(QDate(2024, 3, 5));

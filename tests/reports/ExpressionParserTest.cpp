@@ -140,7 +140,7 @@ TEST_P(ExpressionsUnderSeparator, ValuesOfEveryRule)
         {"COPY('abc', 0, 2)", VarType::String, "a"},
         {"COPY('abc', 2, 99)", VarType::String, "bc"},
         {"STRTODATE('05.03.2024')", VarType::Date, "05.03.2024"},
-        {"STRTOTIME('12:30')", VarType::Date, "30.12.1899 12:30:00"},
+        {"STRTOTIME('12:30')", VarType::Date, "12:30:00"}, // a time of day, shown as its time
         // calls and elements the handler answers
         {"MyFunc(1, 'a') + 1", VarType::Double, "8"},
         {"Arr[3]", VarType::String, "elem 3"},

@@ -3,6 +3,7 @@
 #include "ReportBuildSupport.h"
 #include "ReportTestSupport.h"
 
+#include "platform/Environment.h"
 #include "platform/Service.h"
 #include "support/ScriptedAnswers.h"
 
@@ -522,6 +523,40 @@ TEST_F(ReportBuildTest, TotalPagesInTwoPasses)
         EXPECT_EQ(got, twoPasses ? QStringList({"1 / 3", "2 / 3", "3 / 3"}) : QStringList({"1 / 0", "2 / 0", "3 / 0"}));
         EXPECT_EQ(r.report.DoublePass, twoPasses);
     }
+}
+
+// The build's date and time (DATE, TIME, taken from the clock when the build
+// starts) and other times of day shown without a display format: a time
+// alone, so that a page footer "[DATE] [TIME]" reads as a date and a time; a
+// time format still writes what it says.
+TEST_F(ReportBuildTest, TimeOfDayShownAsATime)
+{
+    const platform::ScopedService<platform::Clock> clock(QDateTime(QDate(2025, 3, 5), QTime(0, 10, 41)));
+    Built r(lib);
+    lib.ReportVariables.SetVariable("Start", Variant::date((8 * 60 + 30) / 1440.0));
+    PageBuilder b(addPage(r.report));
+    b.band("T", btReportTitle, 10, 200);
+    const char *const shown[][2] = {
+        {"[DATE] [TIME]", "05.03.2025 0:10:41"},
+        {"[TIME]", "0:10:41"},
+        {"[STR(TIME)]", "0:10:41"},
+        {"[STRTOTIME('8:30')]", "8:30:00"},
+        {"[Start]", "8:30:00"},
+        {"[DATE + TIME]", "05.03.2025 0:10:41"},
+        {"[DATE]", "05.03.2025"},
+        {"[TIME #Thh:nn]", "00:10"},
+    };
+    QStringList expected{"--- page 1"};
+    int top = 10;
+    for (const auto &c : shown) {
+        b.memo(QStringLiteral("m%1").arg(top), 0, top, 300, 20, QString::fromUtf8(c[0]));
+        expected << QString::fromUtf8(c[1]);
+        top += 20;
+    }
+    // The time category's second pattern, "h:nn:ss".
+    b.memo("f", 0, top, 300, 20, "[TIME]").DisplayFormatCode = (3 << 24) | (1 << 16);
+    expected << "0:10:41";
+    EXPECT_EQ(texts(r.build()), expected);
 }
 
 // Multiple mode forms every page once per record of the report's data set,

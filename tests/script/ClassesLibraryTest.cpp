@@ -85,6 +85,43 @@ TEST(ClassesLibrary, MembersOfTheBaseClasses)
         EXPECT_EQ(s.run(QString::fromUtf8(c.text)).toStdString(), c.printed) << c.text;
 }
 
+// Texts in the alphabet's order from a script: a string list's Sort and
+// Sorted, Find on the sorted list, and CompareText (letter case ignored; ё
+// beside е, the Ukrainian letters in their places), in two languages.
+TEST(ClassesLibrary, StringListsSortInTheAlphabetsOrder)
+{
+    const struct {
+        const char *language;
+        const char *text;
+        const char *printed;
+    } cases[] = {
+        {"PascalScript",
+         "var L: TStringList; i, n: Integer; s: String;\nbegin\n  L := TStringList.Create;\n"
+         "  L.Add('Фёдоров П.С.'); L.Add('Фадеев А.И.'); L.Add('Коваленко В.В.'); L.Add('Ковалёв Н.Н.');\n"
+         "  L.Add('Ковалев Д.А.'); L.Add('Семёнов Г.Е.'); L.Add('Семенов О.Л.');\n  L.Sort;\n  s := '';\n"
+         "  for i := 0 to L.Count - 1 do s := s + L[i] + ', ';\n  Print(s);\n  L.Clear;\n  L.Sorted := True;\n"
+         "  L.Add('Іваненко'); L.Add('Андрієнко'); L.Add('Ґудзь'); L.Add('Яковенко'); L.Add('Єрмоленко');\n"
+         "  L.Add('Їжакевич'); L.Add('Гнатюк'); L.Add('Ищенко'); L.Add('ІВАНЕНКО');\n  s := '';\n"
+         "  for i := 0 to L.Count - 1 do s := s + L[i] + ' ';\n  Print(s);\n"
+         "  Print(L.Find('їжакевич', n)); Print(n);\n  Print(L.Find('Ґава', n)); Print(n);\n"
+         "  Print(CompareText('Фадеев', 'Фёдоров') < 0); Print(CompareText('ФЁДОРОВ', 'фёдоров'));\n"
+         "  Print(CompareText('Ґудзь', 'Гнатюк') > 0); Print(CompareText('Zimmer', 'Азов') < 0);\n"
+         "  L.Free;\nend.",
+         "Ковалев Д.А., Ковалёв Н.Н., Коваленко В.В., Семёнов Г.Е., Семенов О.Л., Фадеев А.И., Фёдоров П.С., |"
+         "Андрієнко Гнатюк Ґудзь Єрмоленко Ищенко Іваненко Їжакевич Яковенко |True|6|False|2|True|0|True|True"},
+        {"JScript",
+         "var L = new TStringList();\nL.Add(\"ёж\"); L.Add(\"Ель\"); L.Add(\"еж\"); L.Add(\"Ежевика\");\n"
+         "L.Sort();\nvar s = \"\";\nfor (var i = 0; i < L.Count; i++) s = s + L[i] + \" \";\nPrint(s);\n"
+         "Print(CompareText(\"еж\", \"ёж\") < 0);",
+         "еж ёж Ежевика Ель |True"},
+    };
+    for (const auto &c : cases) {
+        ClassesScript s;
+        s.script.SyntaxType = QString::fromLatin1(c.language);
+        EXPECT_EQ(s.run(QString::fromUtf8(c.text)).toStdString(), c.printed) << c.language;
+    }
+}
+
 // A freed object's reference stays in the script's variable: every later
 // use raises instead of reaching freed memory.
 TEST(ClassesLibrary, FreedObjectsRaiseOnUse)

@@ -5,7 +5,8 @@
 // variables given whole numbers and formatted, Integer variables wrapping at
 // 32 bits whatever form the assignment takes, appends of several pieces to
 // variables, elements, Result and parameters with a function among the
-// pieces that reads or changes the target) run here
+// pieces that reads or changes the target, times of day and dates as text)
+// run here
 // and, compiled by the Free Pascal compiler in its object Pascal mode,
 // there: both must print the same lines. Skipped where fpc is not installed
 // (Debian's fp-compiler).
@@ -28,9 +29,19 @@ const QString kPrograms = QStringLiteral(TOLVANE_SOURCE_DIR "/tests/script/freep
 
 // What the programs call that Free Pascal names otherwise: Print as the
 // engine's host prints (Booleans as True and False), RaiseException as the
-// system library raises.
+// system library raises; and the engine's date and time patterns (the
+// Russian settings) set before the program runs.
 const char *const kFreePascalHeader = R"({$mode objfpc}{$H+}
-uses SysUtils;
+uses SysUtils, Variants;
+type TEngineFormats = class class constructor Create; end;
+class constructor TEngineFormats.Create;
+begin
+  DefaultFormatSettings.DateSeparator := '.';
+  DefaultFormatSettings.TimeSeparator := ':';
+  DefaultFormatSettings.ShortDateFormat := 'dd.mm.yyyy';
+  DefaultFormatSettings.LongTimeFormat := 'h:nn:ss';
+  DefaultFormatSettings.ShortTimeFormat := 'h:nn';
+end;
 procedure Print(const s: string); overload; begin WriteLn(s); end;
 procedure Print(i: Int64); overload; begin WriteLn(i); end;
 procedure Print(b: Boolean); overload; begin if b then WriteLn('True') else WriteLn('False'); end;

@@ -170,6 +170,44 @@ TEST(SystemLibrary, TheCalendarsFirstAndLastDays)
               QStringLiteral("01.01.0001\n31.12.9999 12:00:00\n9999-12-31\nerror: '2958466' is not a valid date"));
 }
 
+// A time of day (Time, EncodeTime) written without a pattern is its time
+// alone, in every language: VarToStr, Print, a variable joined to a text;
+// DateTimeToStr still writes the day it counts from, and a value with a
+// date keeps it. The clock is pinned at 29.02.2024 13:45:30.250.
+TEST(SystemLibrary, ATimeOfDayIsWrittenAsItsTime)
+{
+    const struct {
+        const char *language;
+        const char *text;
+        const char *printed;
+    } cases[] = {
+        {"PascalScript",
+         "var t: TDateTime;\nbegin\n  t := Time;\n  Print(VarToStr(t));\n  Print(t);\n"
+         "  Print('at ' + VarToStr(Time));\n  Print(DateTimeToStr(t));\n  Print(TimeToStr(t));\n"
+         "  Print(VarToStr(EncodeTime(0, 0, 0, 0)));\n  Print(VarToStr(Now));\n  Print(Date);\n"
+         "  Print(VarToStr(Date + EncodeTime(8, 30, 0, 0)));\nend.",
+         "13:45:30|13:45:30|at 13:45:30|30.12.1899 13:45:30|13:45:30|0:00:00|29.02.2024 13:45:30|29.02.2024|"
+         "29.02.2024 8:30:00"},
+        {"ZoridEdodud",
+         "Dim t\nt = Time\nPrint(VarToStr(t))\nPrint(t)\nPrint(\"at \" & t)\nPrint(DateTimeToStr(t))\n"
+         "t = EncodeTime(8, 30, 0, 0)\nPrint(\"at \" & t & \" sharp\")",
+         "13:45:30|13:45:30|at 13:45:30|30.12.1899 13:45:30|at 8:30:00 sharp"},
+        {"JScript",
+         "var t = Time;\nPrint(VarToStr(t));\nPrint(t);\nPrint(\"at \" + VarToStr(t));\nPrint(TimeToStr(t));\n"
+         "Print(Now);",
+         "13:45:30|13:45:30|at 13:45:30|13:45:30|29.02.2024 13:45:30"},
+        {"D++Eviviz",
+         "{\n  Variant t = Time;\n  Print(VarToStr(t));\n  Print(t);\n  Print(\"at \" + VarToStr(t));\n"
+         "  Print(DateTimeToStr(t));\n  Print(EncodeTime(8, 30, 0, 0));\n}",
+         "13:45:30|13:45:30|at 13:45:30|30.12.1899 13:45:30|8:30:00"},
+    };
+    for (const auto &c : cases) {
+        LibraryScript s;
+        s.script.SyntaxType = QString::fromLatin1(c.language);
+        EXPECT_EQ(s.PrintingScript::run(QString::fromUtf8(c.text)).toStdString(), c.printed) << c.language;
+    }
+}
+
 // Variant arrays: the element count of the bounds cannot overflow into a
 // small or empty storage, an array too large is refused, and every index is
 // checked against the array's storage.

@@ -7,10 +7,13 @@
 #include "platform/Environment.h"
 #include "platform/Service.h"
 #include "platform/TextCodec.h"
+#include "platform/classlib/Streams.h"
 #include "platform/gdi/RecordingCanvas.h"
 #include "support/FixedMeasuring.h"
 #include "xmlreports/DotMatrix.h"
 #include "xmlreports/MemoView.h"
+#include "xmlreports/Pages.h"
+#include "xmlreports/PreviewPages.h"
 #include "xmlreports/Report.h"
 
 #include <gtest/gtest.h>
@@ -380,4 +383,52 @@ TEST_F(Memos, DotMatrixTextMeasuresWholeLinesAndCharacters)
     EXPECT_NEAR(m.CalcWidth(), 96, 1e-9);
     EXPECT_DOUBLE_EQ(m.TfrxCustomMemoView::CalcHeight(), 36);
     EXPECT_NEAR(m.CalcHeight(), 34, 1e-9);
+}
+
+// The report's start date and time ("Date", "Time", from the clock when the
+// engine starts) and other times of day in memo texts without a format: a
+// time alone ("[Date] [Time]" of a page footer reads as a date and a time);
+// the script's VarToStr alike, while DateTimeToStr and a format say what
+// they say.
+TEST(MemoTexts, ATimeOfDayIsShownAsItsTime)
+{
+    const platform::ScopedService<platform::Clock> clock(QDateTime(QDate(2025, 3, 5), QTime(0, 10, 41)));
+    const char *const shown[][2] = {
+        {"[Time]", "0:10:41"},
+        {"[Date] [Time]", "05.03.2025 0:10:41"},
+        {"[TimeToStr(Time)]", "0:10:41"},
+        {"[VarToStr(&lt;Time&gt;)]", "0:10:41"},
+        {"[EncodeTime(8, 30, 0, 0)]", "8:30:00"},
+        {"[EncodeTime(0, 0, 0, 0)]", "0:00:00"},
+        {"[Now]", "05.03.2025 0:10:41"},
+        {"[DateTimeToStr(Time)]", "30.12.1899 0:10:41"},
+        {"[Time #thh:nn]", "00:10"},
+    };
+    QByteArray memos;
+    QStringList expected;
+    int top = 0;
+    for (const auto &c : shown) {
+        memos += QStringLiteral("<TfrxMemoView Name=\"m%1\" Top=\"%1\" Width=\"300\" Height=\"20\" Text=\"%2\"/>")
+                     .arg(top)
+                     .arg(QString::fromUtf8(c[0]))
+                     .toUtf8();
+        expected << QString::fromUtf8(c[1]);
+        top += 20;
+    }
+    TestLibrary lib;
+    TfrxReport report(lib);
+    report.EngineOptions()->NewSilentMode = simSilent;
+    platform::classlib::TMemoryStream in(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"300\""
+        " PaperHeight=\"300\" PaperSize=\"256\"><TfrxReportTitle Name=\"RT\" Height=\"200\">" +
+        memos + "</TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    report.LoadFromStream(in);
+    ASSERT_TRUE(report.Errors().isEmpty()) << report.Errors().join(u'\n').toStdString();
+    ASSERT_TRUE(report.BuildReport()) << report.Errors().join(u'\n').toStdString();
+    QStringList texts;
+    for (TfrxComponent *band : report.PreviewPages()->GetPage(0)->Objects())
+        for (TfrxComponent *o : band->Objects())
+            if (auto *m = dynamic_cast<TfrxCustomMemoView *>(o))
+                texts << m->Text().trimmed();
+    EXPECT_EQ(texts, expected);
 }
