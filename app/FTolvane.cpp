@@ -527,6 +527,12 @@ void TTolvane::MainMenu1Change()
 // ---------------------------------------------------------------------------
 // Window and help commands
 
+void TTolvane::N27Click()
+{
+    if (frame_)
+        frame_->close();
+}
+
 void TTolvane::nHelpClick()
 {
     // The help file has no viewer on this platform; the topic is kept so that

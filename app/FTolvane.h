@@ -330,6 +330,12 @@ public:
     // mouse position.
     void ApplicationEvents1Message(const QPoint &globalPos);
     void MainMenu1Change();
+    // "Выход": ends the program as the frame's "Выход" does (the frame's
+    // closing asks whether to save the project). The window fills the frame
+    // and its menu stands in the frame's, so without it, and with the
+    // window's own closing only minimizing it, a display without a window
+    // manager left no way out.
+    void N27Click();
     void nHelpClick();
     void nAboutClick();
     void wOrderClick();

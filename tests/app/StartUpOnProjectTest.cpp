@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
@@ -386,6 +388,37 @@ TEST_F(StartUpOnProjectTest, MessagesOfLaterDrawingsAreShownWithTheHeldOnesOrAtO
         EXPECT_TRUE(answers.exhausted());
     }
     closeWithoutSaving();
+}
+
+// The map window fills the frame and its menu stands in the frame's, and
+// closing it only minimizes it: its own "Выход" ends the program, asking
+// about the project as closing the frame does (No restores the layers).
+TEST_F(StartUpOnProjectTest, ExitOfTheMapWindowClosesTheFrameAskingToSave)
+{
+    const QString project = copyDemoProject(dir_.path());
+    const QByteArray parcels = dir_.read(QStringLiteral("demo/parcels.shp"));
+    setProductValue(QStringLiteral("LastOpenTvpFile"), project);
+    TStart &start = startFrame();
+    TTolvane &w = *frame().MapWindow();
+    ASSERT_EQ(w.MapImage->Store().ProjectFile(), project);
+    // Reachable: in the "Проект" menu the frame's menu bar shows.
+    ASSERT_TRUE(start.MainMenu1->actions().contains(w.N1->menuAction()));
+    EXPECT_TRUE(w.N1->actions().contains(w.N27));
+    EXPECT_TRUE(w.N27->isVisible());
+    EXPECT_TRUE(w.N27->isEnabled());
+    EXPECT_EQ(w.N27->text(), QStringLiteral("Выход"));
+    {
+        QFile f(dir_.file(QStringLiteral("demo/parcels.shp")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(56, '\x01'));
+    }
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrNo);
+    w.N27->trigger();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить проект ") + project);
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_EQ(dir_.read(QStringLiteral("demo/parcels.shp")), parcels);
 }
 
 TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)
