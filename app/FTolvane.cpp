@@ -1,7 +1,6 @@
 #include "app/FTolvane.h"
 
 #include "app/Application.h"
-#include "app/CommandErrors.h"
 #include "app/FFirstOpen.h"
 #include "app/FShowPoint.h"
 #include "mapreports/MapReportFunctions.h"
@@ -13,7 +12,6 @@
 #include "geodesy/LayerProjection.h"
 #include "geodesy/Projector.h"
 #include "mapdata/MapFunctions.h"
-#include "mapdata/ProjectFile.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/ScreenCursors.h"
 #include "platform/ui/FormClass.h"

@@ -151,9 +151,8 @@ bool TTolvane::ReadProject(const QString &path)
 
 bool TTolvane::OpenProject(const QString &path)
 {
-    // What the reading and the drawing find is told after the map is drawn
-    // and painted; found before, it came up over an undrawn map, and found
-    // by a drawing after the messages were let go, it could be missed.
+    // What the reading and the drawing find is told once the map is drawn
+    // and painted: told as it was found, it came up over an undrawn map.
     HoldMapMessages();
     TMapVyk &map = *MapImage;
     const auto held = [&map](const std::exception &e) { map.Store().Notices().error(QString::fromUtf8(e.what())); };
