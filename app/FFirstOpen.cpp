@@ -105,15 +105,7 @@ void TFirstOpen::SpeedButton2Click()
     // Nor does a file that is no project (reported).
     if (!app::runCommand([&] { projectfile::checkProjectFile(name); }))
         return;
-    TMapVyk *map = w.MapImage;
-    map->Store().SetProjectFile(name);
-    map->Store().SetWorkDir(name.left(name.size() - 4));
-    w.ReadProject(name);
-    w.RebuildLayerList(true);
-    if (!map->Store().Project().Layers.empty())
-        w.ShowActiveLayerRow(map->Store().Project().ActiveLayer);
-    map->ResetPicture();
-    w.ShowStatusText(0, 0);
-    w.RedrawMap();
+    // Read and drawn as at start-up: the messages after the map.
+    w.OpenProject(name);
     close();
 }

@@ -1,7 +1,6 @@
 #include "app/FTolvane.h"
 
 #include "app/Application.h"
-#include "app/CommandErrors.h"
 #include "app/FFirstOpen.h"
 #include "app/FShowPoint.h"
 #include "mapreports/MapReportFunctions.h"
@@ -13,7 +12,6 @@
 #include "geodesy/LayerProjection.h"
 #include "geodesy/Projector.h"
 #include "mapdata/MapFunctions.h"
-#include "mapdata/ProjectFile.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/ScreenCursors.h"
 #include "platform/ui/FormClass.h"
@@ -324,40 +322,10 @@ void TTolvane::FormActivate()
                                                           QString());
         if (!platform::fileExists(name))
             name.clear();
-        if (name.isEmpty()) {
+        if (name.isEmpty())
             FirstOpenWindow()->show();
-        } else {
-            // What opening the project has to tell waits for the map's
-            // picture: shown from the activation, a message box came up
-            // before the map was drawn and held it undrawn behind the box.
-            // Its errors wait with the other messages.
-            FHeldMessages = HeldMessages::UntilPainted;
-            const auto held = [this](const std::exception &e) {
-                MapImage->Store().Notices().error(QString::fromUtf8(e.what()));
-            };
-            try {
-                // A file that is no project is reported and named nowhere.
-                projectfile::checkProjectFile(name);
-                MapImage->Store().SetProjectFile(name);
-                ReadProject(name);
-            } catch (const std::exception &e) {
-                held(e);
-            }
-            try {
-                RebuildLayerList(true);
-                if (!MapImage->Store().Project().Layers.empty())
-                    ShowActiveLayerRow(MapImage->Store().Project().ActiveLayer);
-                MapImage->ResetPicture();
-                // The status bar's visible size needs the measured picture.
-                ShowStatusText(0, 0);
-                RedrawMap();
-            } catch (const std::exception &e) {
-                held(e);
-            }
-            // The redraw asked for the map's painting (it paints when the
-            // frame is shown): the messages follow it.
-            MapImage->update();
-        }
+        else
+            OpenProject(name);
     }
     UpdateToolButtons();
 }
@@ -473,18 +441,10 @@ bool TTolvane::eventFilter(QObject *watched, QEvent *event)
             EditScaleKeyUp(static_cast<QKeyEvent *>(event)->key());
         break;
     case QEvent::Paint:
-        // The map is painted: the messages held since the first activation
-        // are shown once the painting is over.
-        if (watched == MapImage && FHeldMessages == HeldMessages::UntilPainted) {
-            FHeldMessages = HeldMessages::Posted;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    FHeldMessages = HeldMessages::None;
-                    app::runCommand([this] { ShowMapMessages(); });
-                },
-                Qt::QueuedConnection);
-        }
+        // The map drawn is painted: the messages held while the project was
+        // opened are shown once the painting is over.
+        if (watched == MapImage && FHeldMessages == HeldMessages::UntilPainted)
+            PostMessagesRelease();
         break;
     case QEvent::Wheel:
         if (watched == MapImage) {
@@ -564,6 +524,12 @@ void TTolvane::MainMenu1Change()
 
 // ---------------------------------------------------------------------------
 // Window and help commands
+
+void TTolvane::N27Click()
+{
+    if (frame_)
+        frame_->close();
+}
 
 void TTolvane::nHelpClick()
 {

@@ -330,6 +330,12 @@ public:
     // mouse position.
     void ApplicationEvents1Message(const QPoint &globalPos);
     void MainMenu1Change();
+    // "Выход": ends the program as the frame's "Выход" does (the frame's
+    // closing asks whether to save the project). The window fills the frame
+    // and its menu stands in the frame's, so without it, and with the
+    // window's own closing only minimizing it, a display without a window
+    // manager left no way out.
+    void N27Click();
     void nHelpClick();
     void nAboutClick();
     void wOrderClick();
@@ -361,6 +367,14 @@ public:
     // Project file (FTolvaneProject.cpp)
     // ======================================================================
     bool ReadProject(const QString &path);
+    // Opens a project file, whichever way the user opens one (the last
+    // project at the first activation, "Открыть...", the welcome window's
+    // buttons): reads it, rebuilds the layer list, measures and draws the
+    // map, and only then shows what the reading and the drawing have to
+    // tell, once the drawn map has been painted (HoldMapMessages). An error
+    // of the reading is one of those messages; the layers read before it
+    // are drawn. False when no project was read.
+    bool OpenProject(const QString &path);
     // Writes the project file at path; false when the user would not have
     // the file it was read from lose what its reading left out (the edited
     // layers are saved all the same).
@@ -559,9 +573,19 @@ public:
     // Shows what the map core's operations left to tell (its notices), then
     // what the redraws left out of the map and was not told yet: one message
     // per file. Every command that reaches the core ends with it, through
-    // the redraw or by itself. What opening the last project at the first
-    // activation has to tell waits until the map has been painted.
+    // the redraw or by itself. While the messages are held it shows nothing:
+    // they wait, with whatever comes meanwhile, for their release.
     void ShowMapMessages();
+    // Holds the messages while a project is opened: its reading and its
+    // drawing (and a redraw that comes meanwhile, as a resize brings) only
+    // gather them.
+    void HoldMapMessages();
+    // Ends the holding once the map drawn has been painted: the messages are
+    // then shown from the event loop, every one gathered so far. A map that
+    // is not on the screen waits for no painting: they are shown at once.
+    void ReleaseMapMessages();
+    // Whether messages are held (an opening, or its painting, not over yet).
+    bool MapMessagesHeld() const { return FHeldMessages != HeldMessages::None; }
     // Two bars on the status bar, each filled to its fraction (0 .. 1).
     void DrawProgress(double first, double second = 0);
     void DrawCentreMark();
@@ -805,10 +829,14 @@ private:
     std::vector<QIcon> FArrowsLeft, FArrowsRight;
     bool FShown = false;
     bool FActivated = false;
-    // The messages of the first activation: held until the map control is
-    // painted, then shown from the event loop.
-    enum class HeldMessages { None, UntilPainted, Posted };
+    // The holding of the messages: while a project is read and drawn; then
+    // until the map drawn is painted; then until the event loop shows them.
+    // Each holding has its number: a release posted for an earlier one does
+    // not end a later one.
+    enum class HeldMessages { None, Held, UntilPainted, Posted };
     HeldMessages FHeldMessages = HeldMessages::None;
+    quint64 FHolding = 0;
+    void PostMessagesRelease();
     QString FLastHelpTopic;
 };
 

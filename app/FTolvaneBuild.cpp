@@ -409,8 +409,8 @@ void TTolvane::buildMainMenu()
     nFileSaveAs = menuItem(N1, "nFileSaveAs", QStringLiteral("Сохранить как..."), {}, [this] { nFileSaveAsClick(); });
     separatorItem(N1, "N53");
     N54 = menuItem(N1, "N54", QStringLiteral("Экспорт..."), {}, [this] { N54Click(); });
-    N27 = menuItem(N1, "N27", QStringLiteral("Выход"));
-    N27->setVisible(false);
+    separatorItem(N1, "N26");
+    N27 = menuItem(N1, "N27", QStringLiteral("Выход"), {}, [this] { N27Click(); });
 
     // "Слой"
     N111 = topMenu(bar, this, "N111", QStringLiteral("Слой"));

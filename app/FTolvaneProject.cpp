@@ -150,6 +150,36 @@ bool TTolvane::ReadProject(const QString &path)
     return true;
 }
 
+bool TTolvane::OpenProject(const QString &path)
+{
+    // What the reading and the drawing find is told once the map is drawn
+    // and painted: told as it was found, it came up over an undrawn map.
+    HoldMapMessages();
+    TMapVyk &map = *MapImage;
+    const auto held = [&map](const std::exception &e) { map.Store().Notices().error(QString::fromUtf8(e.what())); };
+    bool read = false;
+    try {
+        // A file that is no project is reported and named nowhere.
+        projectfile::checkProjectFile(path);
+        read = ReadProject(path);
+    } catch (const std::exception &e) {
+        held(e);
+    }
+    try {
+        RebuildLayerList(true);
+        if (!map.Store().Project().Layers.empty())
+            ShowActiveLayerRow(map.Store().Project().ActiveLayer);
+        map.ResetPicture();
+        // The status bar's visible size needs the measured picture.
+        ShowStatusText(0, 0);
+        RedrawMap();
+    } catch (const std::exception &e) {
+        held(e);
+    }
+    ReleaseMapMessages();
+    return read;
+}
+
 void TTolvane::StoreLastProject()
 {
     MapFunctions::WriteMachineRegString(productKey(*MapImage), QStringLiteral("LastOpenTvpFile"),
@@ -198,7 +228,7 @@ void TTolvane::CloseProjectLayers(bool saved, bool deleteWorkFiles)
 bool TTolvane::OpenProjectDialog()
 {
     const QString name = AskProjectFile();
-    return !name.isEmpty() && ReadProject(name);
+    return !name.isEmpty() && OpenProject(name);
 }
 
 QString TTolvane::AskProjectFile()
@@ -364,19 +394,15 @@ void TTolvane::nFileOpenClick()
         if (!name.isEmpty())
             projectfile::checkProjectFile(name);
         CloseProjectLayers(saved, false);
-        if (!name.isEmpty() && ReadProject(name)) {
-            RebuildLayerList(true);
-            if (!map.Store().Project().Layers.empty())
-                ShowActiveLayerRow(map.Store().Project().ActiveLayer);
-            map.ResetPicture();
-            ShowStatusText(0, 0);
-            RedrawMap();
-        } else if (hadProject) {
-            // The layers of the previous project are closed (their files
-            // restored unless saved): they must not stay in the table.
+        // The layers of the previous project are closed (their files
+        // restored unless saved): they must not stay in the table, whether
+        // another project is read or not.
+        if (hadProject)
             ClearProject();
+        if (!name.isEmpty())
+            OpenProject(name);
+        else if (hadProject)
             RedrawMap();
-        }
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/FTolvane.h"
 
+#include "app/CommandErrors.h"
 #include "app/HostHooks.h"
 #include "app/LayerListRows.h"
 #include "app/ReportPicture.h"
@@ -240,6 +241,46 @@ void TTolvane::ShowMapMessages()
     mapdata::ui::showNotices(MapImage->Store().Notices());
     for (const QString &text : MapImage->ReadFaults().take())
         platform::messageDlg(text, platform::MsgType::Error, platform::mbOK);
+}
+
+void TTolvane::HoldMapMessages()
+{
+    ++FHolding;
+    FHeldMessages = HeldMessages::Held;
+}
+
+void TTolvane::ReleaseMapMessages()
+{
+    if (FHeldMessages != HeldMessages::Held)
+        return;
+    // A box shown before the map's painting came up over an undrawn map (on
+    // a display without a window manager, a black window over it until a
+    // key was pressed). The painting of the picture drawn releases them
+    // (eventFilter); a map that is not on the screen has none to wait for.
+    if (MapImage->isVisible() && !window()->isMinimized()) {
+        FHeldMessages = HeldMessages::UntilPainted;
+        MapImage->update();
+        return;
+    }
+    FHeldMessages = HeldMessages::None;
+    ShowMapMessages();
+}
+
+void TTolvane::PostMessagesRelease()
+{
+    // Not from the painting itself: a box shown from inside it would hold
+    // the painting (and the map) up behind it.
+    FHeldMessages = HeldMessages::Posted;
+    QMetaObject::invokeMethod(
+        this,
+        [this, holding = FHolding] {
+            // A project opened meanwhile holds them anew.
+            if (FHeldMessages != HeldMessages::Posted || holding != FHolding)
+                return;
+            FHeldMessages = HeldMessages::None;
+            app::runCommand([this] { ShowMapMessages(); });
+        },
+        Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------

@@ -129,7 +129,7 @@ struct OpenRun {
         bool measure = true;
         if (georef::isWorldFileName(file) && platform::fileExists(file)) {
             if (const std::optional<georef::WorldPlacement> world = worldPlacement(file))
-                placeByWorld(*world, georef::worldFilePictureName(file), record);
+                placeByWorld(*world, file, georef::worldFilePictureName(file), record);
             return true;
         } else if (upperContainsAny(file, {".TAB"}) && platform::fileExists(file)) {
             if (!tabAnswer) {
@@ -182,19 +182,28 @@ struct OpenRun {
         return world;
     }
 
-    // A picture placed by a world file's numbers.
-    void placeByWorld(const georef::WorldPlacement &world, const QString &pictureFile, TRasterObject &record)
+    // A picture placed by a world file's numbers. False, after naming the
+    // file, when they would place it beyond any map.
+    bool placeByWorld(const georef::WorldPlacement &world, const QString &worldFile, const QString &pictureFile,
+                      TRasterObject &record)
     {
         record.ImageName = MapFunctions::RelativeFileName(pictureFile, map.Store().WorkDir());
         measureRaster(map, record);
         if (record.ImageWidth <= 0 || record.ImageHeight <= 0) {
             badFormat(record);
-            return;
+            return true;
         }
-        takePoints(record, georef::worldFileCorners(world, record.ImageWidth, record.ImageHeight));
+        const auto corners = georef::worldFileCorners(world, record.ImageWidth, record.ImageHeight);
+        if (!corners) {
+            platform::messageDlg(georef::placementBeyondMapMessage(worldFile), platform::MsgType::Warning,
+                                 platform::mbOK);
+            return false;
+        }
+        takePoints(record, *corners);
         place(record);
         if (placed)
             placedByWorldFile << platform::resolvePath(pictureFile);
+        return true;
     }
 
     // A plain picture: placed by the world file beside it, else fitted,
@@ -204,10 +213,11 @@ struct OpenRun {
         if (placedByWorldFile.contains(platform::resolvePath(file)))
             return;
         if (const QString beside = georef::worldFileBeside(file); !beside.isEmpty()) {
-            if (const std::optional<georef::WorldPlacement> world = worldPlacement(beside)) {
-                placeByWorld(*world, file, record);
+            // A world file beside it that places nothing is named; the
+            // picture is then placed as one without.
+            if (const std::optional<georef::WorldPlacement> world = worldPlacement(beside);
+                world && placeByWorld(*world, beside, file, record))
                 return;
-            }
         }
         record.ImageName = MapFunctions::RelativeFileName(file, map.Store().WorkDir());
         measureRaster(map, record);

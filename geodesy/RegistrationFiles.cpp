@@ -181,7 +181,12 @@ RegImport importWorld(const QString &fileName, int existing, const std::function
         w = 0;
         h = 0;
     }
-    for (const OpenedPoint &p : worldFileCorners(world, w, h))
+    const std::optional<std::vector<OpenedPoint>> corners = worldFileCorners(world, w, h);
+    if (!corners) {
+        out.error = placementBeyondMapMessage(fileName);
+        return out;
+    }
+    for (const OpenedPoint &p : *corners)
         out.points.push_back(RegPoint{pointCaption(existing + static_cast<int>(out.points.size()) + 1), p.X, p.Y,
                                       p.Column, p.Row});
     return out;
@@ -268,6 +273,11 @@ RegImport importControlPoints(const QString &fileName, int existing,
     case RegFileKind::None: break;
     }
     return {};
+}
+
+QString placementBeyondMapMessage(const QString &fileName)
+{
+    return QStringLiteral("Координаты за пределами карты в файле ") + fileName;
 }
 
 QString collinearPointsMessage()
@@ -433,10 +443,16 @@ std::optional<WorldPlacement> readWorldPlacement(const QByteArray &bytes)
     return WorldPlacement{numbers[0], numbers[3], numbers[4], numbers[5]};
 }
 
-std::vector<OpenedPoint> worldFileCorners(const WorldPlacement &world, std::int32_t w, std::int32_t h)
+std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
+                                                         std::int32_t h)
 {
     const double x0 = world.C - world.A / 2, y0 = world.F - world.E / 2;
-    return {OpenedPoint{x0, y0, 0, 0}, OpenedPoint{x0 + w * world.A, y0 + h * world.E, w, h}};
+    std::vector<OpenedPoint> corners = {OpenedPoint{x0, y0, 0, 0},
+                                        OpenedPoint{x0 + w * world.A, y0 + h * world.E, w, h}};
+    for (const OpenedPoint &p : corners)
+        if (!(std::fabs(p.X) <= kMaxMapCoordinate && std::fabs(p.Y) <= kMaxMapCoordinate))
+            return std::nullopt;
+    return corners;
 }
 
 QString worldFileBeside(const QString &picture)

@@ -67,6 +67,15 @@ struct RegImport {
 RegImport importControlPoints(const QString &fileName, int existing,
                               const std::function<bool(int &width, int &height)> &pictureSize);
 
+// The farthest from the origin, in map units, that a world file may place a
+// corner of its picture: no plane or projected system reaches it (the
+// earth's circumference is 4e7 m). A pixel size or an origin that puts a
+// corner beyond (1e306, a slip of the exponent) places the picture off any
+// map, or at infinity.
+inline constexpr double kMaxMapCoordinate = 1e9;
+// The message of a world file that places its picture beyond that.
+QString placementBeyondMapMessage(const QString &fileName);
+
 // The message of points that cannot give a world file.
 QString collinearPointsMessage();
 // The message of a registration file whose numbers are no numbers.
@@ -107,6 +116,7 @@ struct WorldPlacement {
 // The first six lines that are not blank, each a number (a decimal comma
 // is taken too); nothing when there are fewer, when one is no finite number
 // or when a pixel is of no size (A or E 0): such a file places no picture.
+// Where the picture's corners fall is worldFileCorners' to judge.
 std::optional<WorldPlacement> readWorldPlacement(const QByteArray &bytes);
 
 struct OpenedPoint {
@@ -115,8 +125,10 @@ struct OpenedPoint {
 };
 // The control points of a picture of w × h pixels that a world file
 // places: its corners, pixel (0, 0) half a pixel up and left of the middle
-// the file names, pixel (w, h) w and h pixels on.
-std::vector<OpenedPoint> worldFileCorners(const WorldPlacement &world, std::int32_t w, std::int32_t h);
+// the file names, pixel (w, h) w and h pixels on. Nothing when a corner
+// lies farther than kMaxMapCoordinate from the origin (or at infinity).
+std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
+                                                         std::int32_t h);
 // The world file that lies beside a picture and that the open command
 // reads ("x.tfw" or "x.tifw" beside "x.tif", "x.jgw" or "x.jpgw" beside
 // "x.jpg" ...), found without regard to case; empty when there is none.

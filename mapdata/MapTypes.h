@@ -159,17 +159,21 @@ struct TMapObject {
     std::int32_t JrnLength = 0;  // journal content length in words
     TObjectShape Shape;
     std::int32_t ObjectID = 0;
-    bool Shown = false;
-    bool Modified = false;
-    bool Deleted = false;
-    bool Appended = false;
+    // The state flags share one byte: a layer of a million objects holds a
+    // million entries, and a byte apiece for a fifth flag grew each entry by
+    // eight (the alignment of the fields before them).
+    bool Shown : 1 = false;
+    bool Modified : 1 = false;
+    bool Deleted : 1 = false;
+    bool Appended : 1 = false;
     // Of our own: the object's index entry names no record of its own (it
     // points inside the file's header or into another object's record): the
     // object is not drawn, and opening the layer said so.
-    bool Misplaced = false;
+    bool Misplaced : 1 = false;
 };
-// Large layers hold hundreds of thousands of these.
-static_assert(sizeof(TMapObject) <= 64);
+// Large layers hold hundreds of thousands of these: four offsets and
+// lengths, the shape's pointer, the identifier and the flags' byte.
+static_assert(sizeof(TMapObject) == 32);
 
 // Extent of one block of FBlockSize (100) consecutive objects.
 struct TBlockExtent {

@@ -266,6 +266,9 @@ void useMenu(Counts &counts, QMenu *menu, const QString &path, const std::functi
             useMenu(counts, sub, name, before, backwards);
             continue;
         }
+        // "Выход" ends the run: it is chosen last, once.
+        if (a->objectName() == QLatin1String("N27"))
+            continue;
         if (before) {
             // The state the menu was opened in, and its enabling again.
             act(counts, QStringLiteral("select"), before);
@@ -556,6 +559,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // "Выход" of the map window closes the frame, asking about the project
+    // (the cautious user answers No).
+    ++counts.items;
+    act(counts, QStringLiteral("N1/N27"), [&] { w.N27->trigger(); });
+    if (frame->isVisible()) {
+        std::fprintf(stderr, "clickthrough: \"Выход\" did not close the frame\n");
+        return 1;
+    }
     say(QStringLiteral("done: %1 rounds, %2 menu items, %3 buttons, %4 fields, %5 map gestures, %6 messages, "
                        "%7 file dialogs, %8 windows, %9 errors, %10 designers")
             .arg(round)
@@ -568,7 +579,6 @@ int main(int argc, char **argv)
             .arg(user.modals)
             .arg(counts.errors)
             .arg(user.designers));
-    frame->close();
     delete frame;
     services.Reports = nullptr;
     return 0;

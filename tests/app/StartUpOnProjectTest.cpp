@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
@@ -160,115 +162,263 @@ TEST_F(StartUpOnProjectTest, ALastProjectThatIsNoProjectIsReportedAndNamedNowher
 
 namespace {
 
-// Counts the paintings of a widget.
+// Whether a picture of the map control shows a drawn map: the demo map
+// colours most of it, an empty map is white.
+bool showsAMap(const QImage &pixels)
+{
+    qint64 coloured = 0;
+    for (int y = 0; y < pixels.height(); y += 4)
+        for (int x = 0; x < pixels.width(); x += 4)
+            coloured += (pixels.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return coloured * 16 * 10 > qint64(pixels.width()) * pixels.height();
+}
+
+// Counts the paintings of the map control, and those that put a drawn map
+// on the screen.
 class Paintings : public QObject {
 public:
-    explicit Paintings(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
+    explicit Paintings(TMapVyk *map) : map_(map) { map->installEventFilter(this); }
+    int count = 0, drawn = 0;
+    void reset() { count = drawn = 0; }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++count;
+            drawn += showsAMap(map_->PictureBitmap().pixels());
+        }
         return false;
     }
+
+private:
+    TMapVyk *map_;
 };
 
-// Scripted answers that note, with each message, how often the map had been
-// painted by then.
+// Scripted answers that note, with each message, how often a drawn map had
+// been painted by then.
 class AnswersAfterPaintings : public testsupport::ScriptedAnswers {
 public:
     explicit AnswersAfterPaintings(const Paintings &paintings) : paintings_(paintings) {}
-    std::vector<int> paintedBefore;
+    std::vector<int> drawnBefore;
 
     int messageBox(const QString &text, platform::MsgType type, unsigned buttons, const QString &caption) override
     {
-        paintedBefore.push_back(paintings_.count);
+        drawnBefore.push_back(paintings_.drawn);
         return ScriptedAnswers::messageBox(text, type, buttons, caption);
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const testsupport::AskedMessage &m : messages())
+            out << m.text;
+        return out;
     }
 
 private:
     const Paintings &paintings_;
 };
 
+// A copy of the demo project with the roads' index missing and a scanned
+// sheet cut in half (map4's damaged start-up cases in one), and the two
+// messages its opening gives.
+struct DamagedDemo {
+    QString project;
+    QStringList told;
+};
+DamagedDemo damagedDemo(testsupport::TempFolder &dir)
+{
+    DamagedDemo d;
+    d.project = copyDemoProject(dir.path());
+    EXPECT_TRUE(QFile::remove(dir.file(QStringLiteral("demo/roads.shx"))));
+    const QByteArray sheet = dir.read(QStringLiteral("demo/5310-2.png"));
+    EXPECT_FALSE(sheet.isEmpty());
+    dir.write(QStringLiteral("demo/5310-2.png"), sheet.left(sheet.size() / 2));
+    d.told = QStringList{QStringLiteral("Ошибка открытия слоя roads.shp: нет файла индекса ") +
+                             dir.file(QStringLiteral("demo/roads.shx")) + QStringLiteral(" !"),
+                         QStringLiteral("Файл ") + dir.file(QStringLiteral("demo/5310-2.png")) +
+                             QStringLiteral(":\nОшибка чтения файла.")};
+    return d;
+}
+
 } // namespace
 
-// Started on a damaged last project (the roads' index missing, a scanned
-// sheet cut in half), the program says each fault once, as the file menu
-// does, once the map is drawn and painted: the messages were shown from
-// the first activation, before the frame and the map were painted (a box
-// that came up unpainted on a display without a window manager, over an
-// undrawn map). Opened again, through the file menu or the welcome window's
-// last project, the project is told the same: the sheet's fault was told
-// only once a session.
-TEST_F(StartUpOnProjectTest, ADamagedProjectIsToldTheSameWhicheverWayItIsOpened)
+// A damaged project (the roads' index missing, a scanned sheet cut in half)
+// says each fault once, whichever way it is opened, and only once the map
+// is drawn and painted. At start-up the messages were shown before the
+// frame and the map were painted (a box that came up unpainted on a display
+// without a window manager, over an undrawn map); the file menu, its tool
+// button and the welcome window's "Открыть проект" showed them over the map
+// not drawn yet, as they came from the reading. Each way reads the project
+// anew, which tells the sheet's fault again.
+TEST_F(StartUpOnProjectTest, ADamagedProjectIsToldAfterItIsDrawnWhicheverWayItIsOpened)
 {
-    const QString project = copyDemoProject(dir_.path());
-    ASSERT_TRUE(QFile::remove(dir_.file(QStringLiteral("demo/roads.shx"))));
-    const QByteArray sheet = dir_.read(QStringLiteral("demo/5310-2.png"));
-    ASSERT_FALSE(sheet.isEmpty());
-    dir_.write(QStringLiteral("demo/5310-2.png"), sheet.left(sheet.size() / 2));
-    setProductValue(QStringLiteral("LastOpenTvpFile"), project);
-    const QStringList told = {QStringLiteral("Ошибка открытия слоя roads.shp: нет файла индекса ") +
-                                  dir_.file(QStringLiteral("demo/roads.shx")) + QStringLiteral(" !"),
-                              QStringLiteral("Файл ") + dir_.file(QStringLiteral("demo/5310-2.png")) +
-                                  QStringLiteral(":\nОшибка чтения файла.")};
-    const auto texts = [](const testsupport::ScriptedAnswers &answers) {
-        QStringList out;
-        for (const testsupport::AskedMessage &m : answers.messages())
-            out << m.text;
-        return out;
-    };
-    {
-        const Paintings paintings(frame().MapWindow()->MapImage);
-        AnswersAfterPaintings answers(paintings);
-        answers.reply(platform::mrOk).reply(platform::mrOk);
-        startFrame();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages().size() >= 2; }, 10000));
-        QApplication::processEvents();
-        EXPECT_EQ(texts(answers), told);
-        for (const int painted : answers.paintedBefore)
-            EXPECT_GT(painted, 0);
-        // The project is open with its other layers; drawn again, it says
-        // nothing more.
-        TTolvane &w = *frame().MapWindow();
-        EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
-        EXPECT_EQ(w.ListLayers->topLevelItemCount(), 6);
-        w.RedrawMap();
-        EXPECT_EQ(answers.messages().size(), 2u);
-    }
+    const DamagedDemo demo = damagedDemo(dir_);
     TTolvane &w = *frame().MapWindow();
+    Paintings paintings(w.MapImage);
+    // Each way with whether it asks for the file first.
     const struct {
         const char *way;
-        std::function<void(testsupport::ScriptedAnswers &)> open;
+        bool asksFile;
+        std::function<void()> open;
     } ways[] = {
-        {"the file menu",
-         [&](testsupport::ScriptedAnswers &answers) {
-             // The open project is not saved, then the file is chosen.
-             answers.reply(platform::mrNo).openFile(project).reply(platform::mrOk).reply(platform::mrOk);
-             w.nFileOpen->trigger();
+        {"start-up with the last project", false,
+         [&] {
+             setProductValue(QStringLiteral("LastOpenTvpFile"), demo.project);
+             startFrame();
          }},
-        {"the welcome window's last project",
-         [&](testsupport::ScriptedAnswers &answers) {
-             closeWithoutSaving();
-             answers.reply(platform::mrOk).reply(platform::mrOk);
+        {"Проект - Открыть...", true, [&] { w.nFileOpen->trigger(); }},
+        {"the project tool button", true, [&] { w.tbOpenProject->click(); }},
+        {"the frame's Открыть...", true, [&] { frame().nFileOpen->trigger(); }},
+        {"the welcome window's Открыть проект", true,
+         [&] {
+             w.FirstOpenWindow()->show();
+             w.FirstOpenWindow()->SpeedButton3->click();
+         }},
+        {"the welcome window's last project", false,
+         [&] {
              w.FirstOpenWindow()->show();
              w.FirstOpenWindow()->SpeedButton2->click();
          }},
     };
+    bool first = true;
     for (const auto &way : ways) {
         SCOPED_TRACE(way.way);
-        testsupport::ScriptedAnswers answers;
-        way.open(answers);
+        if (!first) {
+            // From an empty map, painted white.
+            closeWithoutSaving();
+            w.ClearProject();
+            w.RedrawMap();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return paintings.count > paintings.drawn; }, 5000));
+        }
+        first = false;
+        paintings.reset();
+        AnswersAfterPaintings answers(paintings);
+        if (way.asksFile)
+            answers.openFile(demo.project);
+        answers.reply(platform::mrOk).reply(platform::mrOk);
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages().size() >= 2; }, 10000));
         QApplication::processEvents();
-        QStringList shown = texts(answers);
-        shown.removeAll(QStringLiteral("Сохранить проект ") + project);
-        EXPECT_EQ(shown, told);
+        EXPECT_EQ(answers.texts(), demo.told);
         EXPECT_TRUE(answers.exhausted());
-        EXPECT_EQ(w.MapImage->Store().ProjectFile(), project);
+        // Every message came after a drawn map was on the screen.
+        ASSERT_EQ(answers.drawnBefore.size(), 2u);
+        for (const int drawn : answers.drawnBefore)
+            EXPECT_GT(drawn, 0);
+        // The project is open with its other layers; drawn again, it says
+        // nothing more.
+        EXPECT_EQ(w.MapImage->Store().ProjectFile(), demo.project);
+        EXPECT_EQ(w.ListLayers->topLevelItemCount(), 6);
+        EXPECT_FALSE(w.FirstOpenWindow()->isVisible());
+        w.RedrawMap();
+        QApplication::processEvents();
+        EXPECT_EQ(answers.messages().size(), 2u);
     }
     closeWithoutSaving();
+}
+
+// What a drawing finds after the opening's own drawing is shown too, however
+// late it comes. The project's view lies away from its layers, so that its
+// first drawing reads no sheet; showing every layer then reads the sheet cut
+// in half: before the opening's messages were released (the map drawn but
+// not painted yet), its message joins them; after they were released, it
+// is shown at once. And a map window that is not on the screen waits for no
+// painting: minimized, its messages are shown at once and later commands'
+// messages still come.
+TEST_F(StartUpOnProjectTest, MessagesOfLaterDrawingsAreShownWithTheHeldOnesOrAtOnce)
+{
+    const DamagedDemo demo = damagedDemo(dir_);
+    QByteArray tvp = testsupport::readFile(demo.project);
+    ASSERT_TRUE(tvp.contains("\r\nX=1300000\r\n"));
+    tvp.replace("\r\nX=1300000\r\n", "\r\nX=1310000\r\n");
+    dir_.write(QStringLiteral("demo.tvp"), tvp);
+    TTolvane &w = *frame().MapWindow();
+    Paintings paintings(w.MapImage);
+    const QString roads = demo.told[0], sheet = demo.told[1];
+    {
+        // Started on it: the roads at the release; the sheet when the user
+        // shows every layer.
+        setProductValue(QStringLiteral("LastOpenTvpFile"), demo.project);
+        AnswersAfterPaintings answers(paintings);
+        answers.reply(platform::mrOk).reply(platform::mrOk);
+        startFrame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.messages().empty(); }, 10000));
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts(), QStringList{roads});
+        ASSERT_FALSE(w.MapMessagesHeld());
+        w.TbViewLayers->click();
+        EXPECT_EQ(answers.texts(), (QStringList{roads, sheet}));
+        EXPECT_TRUE(answers.exhausted());
+    }
+    closeWithoutSaving();
+    w.ClearProject();
+    w.RedrawMap();
+    QApplication::processEvents();
+    {
+        // Opened from the menu, every layer shown before the map was painted:
+        // both messages after the painting.
+        paintings.reset();
+        AnswersAfterPaintings answers(paintings);
+        answers.openFile(demo.project).reply(platform::mrOk).reply(platform::mrOk);
+        w.nFileOpen->trigger();
+        ASSERT_TRUE(w.MapMessagesHeld());
+        w.TbViewLayers->click();
+        EXPECT_TRUE(answers.messages().empty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answers.messages().size() >= 2; }, 10000));
+        EXPECT_EQ(answers.texts(), (QStringList{roads, sheet}));
+        for (const int drawn : answers.drawnBefore)
+            EXPECT_GT(drawn, 0);
+        EXPECT_TRUE(answers.exhausted());
+    }
+    closeWithoutSaving();
+    w.ClearProject();
+    {
+        // Minimized: told at once, nothing held afterwards.
+        w.showMinimized();
+        QApplication::processEvents();
+        testsupport::ScriptedAnswers answers;
+        answers.openFile(demo.project).reply(platform::mrOk);
+        w.nFileOpen->trigger();
+        EXPECT_EQ(answers.messages().size(), 1u);
+        EXPECT_FALSE(w.MapMessagesHeld());
+        answers.reply(platform::mrOk);
+        w.TbViewLayers->click();
+        EXPECT_EQ(answers.messages().size(), 2u);
+        EXPECT_TRUE(answers.exhausted());
+    }
+    closeWithoutSaving();
+}
+
+// The map window fills the frame and its menu stands in the frame's, and
+// closing it only minimizes it: its own "Выход" ends the program, asking
+// about the project as closing the frame does (No restores the layers).
+TEST_F(StartUpOnProjectTest, ExitOfTheMapWindowClosesTheFrameAskingToSave)
+{
+    const QString project = copyDemoProject(dir_.path());
+    const QByteArray parcels = dir_.read(QStringLiteral("demo/parcels.shp"));
+    setProductValue(QStringLiteral("LastOpenTvpFile"), project);
+    TStart &start = startFrame();
+    TTolvane &w = *frame().MapWindow();
+    ASSERT_EQ(w.MapImage->Store().ProjectFile(), project);
+    // Reachable: in the "Проект" menu the frame's menu bar shows.
+    ASSERT_TRUE(start.MainMenu1->actions().contains(w.N1->menuAction()));
+    EXPECT_TRUE(w.N1->actions().contains(w.N27));
+    EXPECT_TRUE(w.N27->isVisible());
+    EXPECT_TRUE(w.N27->isEnabled());
+    EXPECT_EQ(w.N27->text(), QStringLiteral("Выход"));
+    {
+        QFile f(dir_.file(QStringLiteral("demo/parcels.shp")));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(56, '\x01'));
+    }
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrNo);
+    w.N27->trigger();
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Сохранить проект ") + project);
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_EQ(dir_.read(QStringLiteral("demo/parcels.shp")), parcels);
 }
 
 TEST_F(StartUpOnProjectTest, WelcomeButtonsLeadToTheProjectCommands)

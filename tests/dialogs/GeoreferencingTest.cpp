@@ -254,6 +254,39 @@ TEST(OpenImage, APictureWithAWorldFileBesideItIsPlacedByIt)
     EXPECT_EQ(p.layer(layer).Objects.size(), 2u);
 }
 
+// A world file whose pixels are 1e306 map units places its picture at
+// infinity: named, and nothing placed; beside the picture it was chosen for,
+// the picture is then placed as one without a world file.
+TEST(OpenImage, AWorldFileBeyondAnyMapPlacesNothing)
+{
+    ImageProject p;
+    KnownSizes sizes{p.map};
+    const int layer = p.addImageLayer(QStringLiteral("sheets"));
+    const QString tif = p.dir.write(QStringLiteral("s.tif"), "I");
+    const QString world = p.dir.write(QStringLiteral("s.tfw"), "1e306\n0\n0\n-1e306\n1000\n2000\n");
+    const QString told = QStringLiteral("Координаты за пределами карты в файле ") + world;
+    {
+        ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
+        dialogs::OpenImageFiles(p.host, {world});
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, told);
+        EXPECT_TRUE(p.layer(layer).Objects.empty());
+    }
+    ScriptedAnswers answers;
+    reply(answers, platform::mrOk);
+    dialog(answers, [](QDialog &d) {
+        d.reject();
+        return d.result();
+    });
+    dialogs::OpenImageFiles(p.host, {tif});
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text, told);
+    EXPECT_TRUE(p.layer(layer).Objects.empty());
+}
+
 TEST(OpenImage, RegistrationFilesOfValuesThatAreNoNumbersPlaceNothing)
 {
     ImageProject p;

@@ -224,7 +224,9 @@ TEST(RegistrationFiles, AWorldFileNamesTheMiddleOfTheTopLeftPixel)
     const std::optional<WorldPlacement> world =
         readWorldPlacement("0.25\n0\n0\n-0.25\n5400140.125\n1299979.875\n");
     ASSERT_TRUE(world.has_value());
-    const std::vector<OpenedPoint> corners = worldFileCorners(*world, 100, 50);
+    const std::optional<std::vector<OpenedPoint>> placed = worldFileCorners(*world, 100, 50);
+    ASSERT_TRUE(placed.has_value());
+    const std::vector<OpenedPoint> &corners = *placed;
     ASSERT_EQ(corners.size(), 2u);
     EXPECT_EQ(corners[0].X, 5400140);
     EXPECT_EQ(corners[0].Y, 1299980);
@@ -232,6 +234,66 @@ TEST(RegistrationFiles, AWorldFileNamesTheMiddleOfTheTopLeftPixel)
     EXPECT_EQ(corners[1].X, 5400165);
     EXPECT_EQ(corners[1].Y, 1299967.5);
     EXPECT_EQ(corners[1].Row, 50);
+}
+
+// A world file places a picture of 640 × 480 pixels only where a map can
+// be: a pixel size or an origin that puts a corner at infinity (1e306 times
+// 640 pixels) or beyond 1e9 map units is refused with its message, by the
+// registration form and by the open command alike; numbers that are no
+// numbers and pixels of no size keep their own refusals.
+TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
+{
+    TempFolder dir;
+    enum Outcome { Placed, Beyond, NoNumber, NoSize };
+    const struct {
+        const char *name, *text;
+        Outcome outcome;
+    } cases[] = {
+        {"ordinary", "0.25\n0\n0\n-0.25\n1300000.125\n5400000.875\n", Placed},
+        {"a continent's sheet", "1000\n0\n0\n-1000\n-2e7\n8e7\n", Placed},
+        {"pixels of 1e306", "1e306\n0\n0\n-1e306\n1000\n2000\n", Beyond},
+        {"rows of -1e306", "0.5\n0\n0\n-1e306\n1000\n2000\n", Beyond},
+        {"an origin of 1e306", "0.5\n0\n0\n-0.5\n1e306\n2000\n", Beyond},
+        {"an origin past the bound", "0.5\n0\n0\n-0.5\n1000\n-1.5e9\n", Beyond},
+        {"pixels past the bound", "2e6\n0\n0\n-0.5\n1000\n2000\n", Beyond},
+        {"NaN", "0.5\n0\n0\n-0.5\nNaN\n2000\n", NoNumber},
+        {"infinity", "inf\n0\n0\n-0.5\n1000\n2000\n", NoNumber},
+        {"pixels of no size", "0\n0\n0\n-0.5\n1000\n2000\n", NoSize},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.write(QStringLiteral("sheet.tfw"), c.text);
+        // The registration form.
+        const RegImport form = importControlPoints(file, 0, sized(640, 480));
+        EXPECT_EQ(form.points.size(), c.outcome == Placed ? 2u : 0u);
+        for (const RegPoint &p : form.points) {
+            EXPECT_LE(std::fabs(p.X), kMaxMapCoordinate);
+            EXPECT_LE(std::fabs(p.Y), kMaxMapCoordinate);
+        }
+        switch (c.outcome) {
+        case Placed: EXPECT_EQ(form.error, QString()); break;
+        case Beyond:
+            EXPECT_EQ(form.error, QStringLiteral("Координаты за пределами карты в файле ") + file);
+            break;
+        case NoNumber: EXPECT_TRUE(form.error.endsWith(QStringLiteral(" is not a valid floating point value"))); break;
+        case NoSize: EXPECT_EQ(form.error, badRegistrationMessage(file)); break;
+        }
+        // The open command: the numbers, then the corners of the picture.
+        const std::optional<WorldPlacement> world = readWorldPlacement(c.text);
+        EXPECT_EQ(world.has_value(), c.outcome == Placed || c.outcome == Beyond);
+        if (world)
+            EXPECT_EQ(worldFileCorners(*world, 640, 480).has_value(), c.outcome == Placed);
+    }
+    // The ordinary file: the picture's corner half a pixel from the middle
+    // the file names, 160 by 120 metres of it.
+    const std::optional<WorldPlacement> world = readWorldPlacement(cases[0].text);
+    ASSERT_TRUE(world.has_value());
+    const auto corners = worldFileCorners(*world, 640, 480);
+    ASSERT_TRUE(corners.has_value());
+    EXPECT_EQ((*corners)[0].X, 1300000);
+    EXPECT_EQ((*corners)[0].Y, 5400001);
+    EXPECT_EQ((*corners)[1].X, 1300160);
+    EXPECT_EQ((*corners)[1].Y, 5399881);
 }
 
 TEST(RegistrationFiles, WorldFilesAsAnotherProgramWritesAndReadsThem)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 TEST(MapTypes, GrowingABoxTakesZeroAsUnset)
 {
@@ -46,4 +47,41 @@ TEST(MapTypes, PointWidthAndHeightShareTheBytesOfZ)
     std::memcpy(&q.Z, expected, 8);
     EXPECT_EQ(q.W(), 640);
     EXPECT_EQ(q.H(), -2);
+}
+
+// The object table's state flags share one byte (an entry of 32 bytes, not
+// 40): each is set and cleared on its own, and a copy of an entry keeps
+// them all.
+TEST(MapTypes, ObjectFlagsAreKeptApart)
+{
+    struct Flag {
+        const char *name;
+        std::function<void(TMapObject &, bool)> set;
+        std::function<bool(const TMapObject &)> get;
+    };
+    const Flag flags[] = {
+        {"Shown", [](TMapObject &o, bool v) { o.Shown = v; }, [](const TMapObject &o) { return bool(o.Shown); }},
+        {"Modified", [](TMapObject &o, bool v) { o.Modified = v; },
+         [](const TMapObject &o) { return bool(o.Modified); }},
+        {"Deleted", [](TMapObject &o, bool v) { o.Deleted = v; }, [](const TMapObject &o) { return bool(o.Deleted); }},
+        {"Appended", [](TMapObject &o, bool v) { o.Appended = v; },
+         [](const TMapObject &o) { return bool(o.Appended); }},
+        {"Misplaced", [](TMapObject &o, bool v) { o.Misplaced = v; },
+         [](const TMapObject &o) { return bool(o.Misplaced); }},
+    };
+    for (const Flag &one : flags) {
+        SCOPED_TRACE(one.name);
+        // Alone among the others cleared, then cleared among the others set.
+        for (const bool on : {true, false}) {
+            TMapObject o;
+            o.ObjectID = -1;
+            for (const Flag &f : flags)
+                f.set(o, !on);
+            one.set(o, on);
+            const TMapObject copy = o;
+            for (const Flag &f : flags)
+                EXPECT_EQ(f.get(copy), &f == &one ? on : !on) << f.name;
+            EXPECT_EQ(copy.ObjectID, -1);
+        }
+    }
 }
