@@ -4,6 +4,7 @@
 
 #include "ScriptHarness.h"
 #include "script/Builder.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,45 @@ TEST(Builder, OverlongOperatorChainsAreRefused)
         sum += QStringLiteral(" + 1");
     EXPECT_EQ(h.compile(QStringLiteral("var x: Integer;\nbegin\n  x := %1;\nend.").arg(sum)),
               "3:8: Слишком глубокая вложенность");
+}
+
+} // namespace
+
+namespace {
+
+// Parentheses nested in an expression, in each language, compiled on a
+// stack of 256 KB (as the larger frames of a sanitizer build leave of the
+// usual 8 MB): the compiler stops with its error where the stack has no
+// more room, whatever depth its own count allows. 240 levels overflowed the
+// sanitizer build's stack: the grammar walk went as deep as its count.
+TEST(Builder, DeepNestingOnASmallStackIsAnErrorNotACrash)
+{
+    const struct {
+        const char *language;
+        const char *program; // %1: the expression
+    } languages[] = {
+        {"PascalScript", "var x: Integer;\nbegin\n  x := %1;\n  Print(x);\nend."},
+        {"JScript", "var x;\nx = %1;\nPrint(x);"},
+        {"D++Eviviz", "int x;\n{\n  x = %1;\n  Print(x);\n}"},
+        {"ZoridEdodud", "Dim x As Integer\nx = %1\nPrint(x)"},
+    };
+    const QString deepError = QStringLiteral("Слишком глубокая вложенность");
+    for (const auto &l : languages) {
+        for (const int depth : {10, 240, 1000, 5000}) {
+            const QString expression = QString(depth, u'(') + u'1' + QString(depth, u')');
+            QString result;
+            ASSERT_TRUE(testsupport::runOnStack(256 * 1024, [&] {
+                Harness h(QString::fromLatin1(l.language));
+                result = h.run(QString::fromLatin1(l.program).arg(expression));
+            }));
+            if (depth <= 10)
+                EXPECT_EQ(result, "1") << l.language << ", " << depth;
+            else if (result != "1")
+                EXPECT_TRUE(result.endsWith(deepError)) << l.language << ", " << depth << ": " << result.toStdString();
+            if (depth >= 5000)
+                EXPECT_NE(result, "1") << l.language;
+        }
+    }
 }
 
 } // namespace
