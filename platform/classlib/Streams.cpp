@@ -173,7 +173,10 @@ void TMemoryStream::LoadFromStream(TStream &source)
 
 void TMemoryStream::SaveToStream(TStream &target)
 {
-    target.WriteBytes(data_);
+    // A copy that shares the bytes: saved into itself, the stream grows
+    // into new memory while this still holds the old.
+    const QByteArray bytes = data_;
+    target.WriteBytes(bytes);
 }
 
 void TMemoryStream::LoadFromFile(const QString &fileName)

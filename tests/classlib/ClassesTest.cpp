@@ -532,6 +532,12 @@ TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
             }
         }
     }
+    // A memory stream saved into itself, at its end: its bytes twice. They
+    // were copied from the memory its growth had freed.
+    TMemoryStream twice;
+    twice.WriteBytes(QByteArray(100000, 'x') + "end");
+    twice.SaveToStream(twice);
+    EXPECT_EQ(twice.Memory(), QByteArray(100000, 'x') + "end" + QByteArray(100000, 'x') + "end");
 }
 
 // The files a template names, written as on Windows: each class opens the
