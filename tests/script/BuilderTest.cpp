@@ -91,9 +91,16 @@ TEST(Builder, ExpressionWithoutOperandIsRefused)
 
 // The builder walks a program recursively: a unit's intermediate program
 // nesting deeper than it takes is refused where it is read, not built on
-// an exhausted stack.
+// an exhausted stack. A sanitizer's larger frames leave room for fewer
+// levels: there the stack's end may refuse a program the count takes (it
+// overflowed the stack).
 TEST(Builder, OverdeepUnitProgramIsRefusedNotOverflowed)
 {
+#ifdef __SANITIZE_ADDRESS__
+    constexpr bool largeFrames = true;
+#else
+    constexpr bool largeFrames = false;
+#endif
     for (const int depth : {script::TfsBuilder::kMaxDepth - 10, script::TfsBuilder::kMaxDepth + 10, 200000}) {
         Harness h;
         h.script.OnGetUnit = [](const QByteArray &, QByteArray &text) { text = "begin end."; };
@@ -103,7 +110,10 @@ TEST(Builder, OverdeepUnitProgramIsRefusedNotOverflowed)
         h.script.OnGetILUnit = [il](script::TfsScript *, const QByteArray &, QByteArray &text) { text = il; };
         const QString error = h.compile("uses 'u';\nbegin\nend.");
         if (depth < script::TfsBuilder::kMaxDepth) {
-            EXPECT_EQ(error, QString()) << depth;
+            if (largeFrames && !error.isEmpty())
+                EXPECT_TRUE(error.endsWith(QStringLiteral("Слишком глубокая вложенность"))) << error.toStdString();
+            else
+                EXPECT_EQ(error, QString()) << depth;
         } else {
             EXPECT_TRUE(error.endsWith(QStringLiteral("Invalid file format"))) << depth << " " << error.toStdString();
             EXPECT_EQ(h.script.ErrorUnit, "u");
@@ -241,12 +251,17 @@ TEST(Builder, OverlongOperatorChainsAreRefused)
 namespace {
 
 // Parentheses nested in an expression, in each language, compiled on a
-// stack of 256 KB (as the larger frames of a sanitizer build leave of the
-// usual 8 MB): the compiler stops with its error where the stack has no
-// more room, whatever depth its own count allows. 240 levels overflowed the
-// sanitizer build's stack: the grammar walk went as deep as its count.
+// small stack (256 KB; 2 MB for a sanitizer's frames, ten times larger):
+// the compiler stops with its error where the stack has no more room,
+// whatever depth its own count allows. 240 levels overflowed the sanitizer
+// build's stack of 8 MB: the grammar walk went as deep as its count.
 TEST(Builder, DeepNestingOnASmallStackIsAnErrorNotACrash)
 {
+#ifdef __SANITIZE_ADDRESS__
+    constexpr size_t stack = 2048 * 1024;
+#else
+    constexpr size_t stack = 256 * 1024;
+#endif
     const struct {
         const char *language;
         const char *program; // %1: the expression
@@ -261,7 +276,7 @@ TEST(Builder, DeepNestingOnASmallStackIsAnErrorNotACrash)
         for (const int depth : {10, 240, 1000, 5000}) {
             const QString expression = QString(depth, u'(') + u'1' + QString(depth, u')');
             QString result;
-            ASSERT_TRUE(testsupport::runOnStack(256 * 1024, [&] {
+            ASSERT_TRUE(testsupport::runOnStack(stack, [&] {
                 Harness h(QString::fromLatin1(l.language));
                 result = h.run(QString::fromLatin1(l.program).arg(expression));
             }));

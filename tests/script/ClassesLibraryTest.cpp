@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using platform::Variant;
@@ -136,6 +140,21 @@ TEST(ClassesLibrary, RefusedUses)
     const QString missing = s.run("var F: TFileStream; begin F := TFileStream.Create('/nonexistent/x.txt', fmOpenRead); end.");
     EXPECT_TRUE(missing.startsWith(QStringLiteral("error: "))) << missing.toStdString();
 }
+
+#ifdef __SANITIZE_ADDRESS__
+// Objects a script made and left are held by the handle table: the leak
+// checker of a sanitizer build scans it, and finds no leak (the table lives
+// in a mapping of its own, which it did not scan: every such object was
+// reported lost).
+TEST(ClassesLibrary, ObjectsAScriptLeavesAreNoLeaks)
+{
+    ClassesScript s;
+    EXPECT_EQ(s.run("var L: TStringList; X: TfsXMLDocument; begin L := TStringList.Create; L.Add('kept');"
+                    " X := TfsXMLDocument.Create; X.Root.Add.Name := 'a'; Print(L.Count); end."),
+              "1");
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+}
+#endif
 
 // A host that registered a base class before the modules keeps its entry,
 // and the module's members join it.
