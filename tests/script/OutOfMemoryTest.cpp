@@ -64,9 +64,6 @@ TEST(OutOfMemory, PastTheBudgetAHostSetsTheRunStopsAndWhatItHeldIsFreed)
         {"a string doubled",
          "var s: String; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 100 do\n    try\n      s := s + s;\n"
          "    except\n      Print('caught');\n    end;\nend."},
-        {"arrays kept in an array",
-         "var a: array[0..999] of Variant; i: Integer;\nbegin\n  for i := 0 to 999 do a[i] := VarArrayCreate([0, 99999], 12);\n"
-         "  Print('done');\nend."},
         // 50 MB of texts and of names: they were reckoned at 160 bytes an
         // element, and a document took gigabytes under a budget of 100 MB.
         {"long texts of XML elements",
@@ -78,6 +75,9 @@ TEST(OutOfMemory, PastTheBudgetAHostSetsTheRunStopsAndWhatItHeldIsFreed)
          "var X: TfsXMLDocument; b: String; k: Integer;\nbegin\n  b := 'w';\n"
          "  while Length(b) < 100000 do b := b + b;\n  X := TfsXMLDocument.Create;\n"
          "  for k := 1 to 400 do X.Root.FindItem(b + IntToStr(k));\n  Print('done');\nend."},
+        {"arrays kept in an array",
+         "var a: array[0..999] of Variant; i: Integer;\nbegin\n  for i := 0 to 999 do a[i] := VarArrayCreate([0, 99999], 12);\n"
+         "  Print('done');\nend."},
     };
     for (const auto &run : runs) {
         scripttest::PrintingScript s;
