@@ -94,10 +94,15 @@ std::int64_t defaultMemoryLimit()
 {
     thread_local std::chrono::steady_clock::time_point lookedAt;
     thread_local std::int64_t room = 0;
+    // A child process just made (bounded anew, as the tests bound theirs)
+    // looks for itself.
+    thread_local pid_t lookedIn = 0;
     const auto now = std::chrono::steady_clock::now();
-    if (room == 0 || now - lookedAt > std::chrono::milliseconds(100)) {
+    const pid_t process = getpid();
+    if (room == 0 || now - lookedAt > std::chrono::milliseconds(100) || process != lookedIn) {
         room = roomLeft();
         lookedAt = now;
+        lookedIn = process;
     }
     const std::int64_t third = room / 3;
     const std::int64_t count = memoryHeld();

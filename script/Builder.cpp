@@ -1,5 +1,6 @@
 #include "script/Builder.h"
 
+#include "platform/StackRoom.h"
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
 #include "script/AutomationCalls.h"
@@ -83,6 +84,12 @@ void TfsBuilder::at(TfsXMLItem *element)
 void TfsBuilder::fail(const QString &message)
 {
     throw ScriptError(message);
+}
+
+void TfsBuilder::checkStackRoom()
+{
+    if (!platform::stackHasRoom())
+        fail(QStringLiteral("Слишком глубокая вложенность"));
 }
 
 // ---------------------------------------------------------------------------
@@ -232,6 +239,7 @@ std::unique_ptr<T> make(TfsScript &program, TfsScript *script, TfsXMLItem *eleme
 void TfsBuilder::buildStatement(TfsXMLItem *element, TfsScript *script, TfsStatement *list)
 {
     at(element);
+    checkStackRoom();
     const QByteArray kind = lower(element->Name);
     if (kind == "assignstmt") {
         buildAssignment(element, script, list);
@@ -793,6 +801,7 @@ QByteArray TfsBuilder::sourceText(TfsXMLItem *element)
 
 TfsExpression *TfsBuilder::buildExpression(TfsXMLItem *element, TfsScript *script)
 {
+    checkStackRoom();
     auto e = std::make_unique<TfsExpression>(&program_);
     e->SourcePos = element->Prop("pos");
     e->CurrentPos = e->SourcePos;
@@ -820,6 +829,7 @@ TfsExpression *TfsBuilder::buildExpression(TfsXMLItem *element, TfsScript *scrip
 
 void TfsBuilder::pushExpression(TfsXMLItem *element, TfsScript *script, TfsExpression *expr)
 {
+    checkStackRoom();
     for (int i = 0; i < element->Count(); ++i) {
         TfsXMLItem *child = element->Items(i);
         at(child);

@@ -38,7 +38,8 @@ public:
     void Build(TfsXMLItem *root);
     // The builder walks a program recursively: an intermediate program (a
     // unit's, which a host hands over as text) nesting deeper than this is
-    // refused as "Invalid file format".
+    // refused as "Invalid file format"; one the stack has no room for as
+    // "Слишком глубокая вложенность".
     static constexpr int kMaxDepth = 5000;
     TfsDesignator *BuildDesignator(TfsXMLItem *element, TfsScript *script, DesignatorMode mode);
 
@@ -114,6 +115,10 @@ private:
     void ensureCompoundCompatible(TfsCustomVariable *target, const QByteArray &op, TfsCustomVariable *source);
     [[noreturn]] void fail(const QString &message);
     void at(TfsXMLItem *element);
+    // At each level of the walk (a statement, an expression, a bracket):
+    // "Слишком глубокая вложенность" where the thread's stack has no more
+    // room (platform/StackRoom.h), whatever depth the count allows.
+    void checkStackRoom();
 
     TfsScript &program_;
     // The library's messages (read when a problem is met).

@@ -1,5 +1,6 @@
 #include "script/ILParser.h"
 
+#include "platform/StackRoom.h"
 #include "platform/TextCodec.h"
 #include "script/AnsiText.h"
 #include "script/ScriptLibrary.h"
@@ -361,11 +362,14 @@ bool TfsILParser::checkWholeText(bool matched, int startPos)
 
 bool TfsILParser::matchRule(const GrammarNode *e)
 {
+    // As deep as the count allows and the thread's stack has room for (a
+    // smaller stack, a sanitizer's larger frames): looked at every few
+    // levels, which the stack's reserve holds many times over.
     struct Depth {
         int &d;
         Depth(int &depth, int position) : d(depth)
         {
-            if (++d > kMaxDepth) {
+            if (++d > kMaxDepth || (d % 8 == 0 && !platform::stackHasRoom())) {
                 --d;
                 throw TooDeep{position};
             }

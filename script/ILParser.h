@@ -88,8 +88,9 @@ public:
     // cuts an expression's source text from its own unit.
     QHash<QByteArray, QByteArray> UnitTexts;
 
-    // Nesting deeper than this many grammar elements is refused as an error
-    // at its place, so that no text can exhaust the stack.
+    // Nesting deeper than this many grammar elements, or than the thread's
+    // stack has room for (platform/StackRoom.h), is refused as an error at
+    // its place, so that no text can exhaust the stack.
     static constexpr int kMaxDepth = 2500;
 
 private:

@@ -493,6 +493,8 @@ std::int64_t MemoryLimitOf(TfsScript *script)
 {
     while (script->ParentScript)
         script = script->ParentScript;
+    if (script->SharedMemoryLimit() > 0)
+        return script->SharedMemoryLimit();
     const std::int64_t room = platform::defaultMemoryLimit();
     return script->MemoryLimit > 0 ? std::min<std::int64_t>(platform::memoryHeld() + script->MemoryLimit, room) : room;
 }
@@ -500,6 +502,18 @@ std::int64_t MemoryLimitOf(TfsScript *script)
 void MemoryBudgetPassed()
 {
     stepsBeforePoll = 0;
+}
+
+SharedMemoryBudget::SharedMemoryBudget(TfsScript &script) : top_(script.topScript())
+{
+    saved_ = top_->sharedMemoryLimit_;
+    if (saved_ == 0)
+        top_->sharedMemoryLimit_ = std::max<std::int64_t>(1, MemoryLimitOf(top_));
+}
+
+SharedMemoryBudget::~SharedMemoryBudget()
+{
+    top_->sharedMemoryLimit_ = saved_;
 }
 
 void CheckStringLength(qint64 length)

@@ -161,6 +161,9 @@ public:
     // Past it a run stops at its next step with "Недостаточно памяти" (a
     // ScriptOutOfMemory), and a compilation fails with that message.
     qint64 MemoryLimit = 0;
+    // While a host's SharedMemoryBudget holds this chain: the limit its
+    // runs and compilations take, fixed for that scope; 0 otherwise.
+    std::int64_t SharedMemoryLimit() const { return sharedMemoryLimit_; }
     void AddCodeLine(const QByteArray &unitName, const QByteArray &sourcePos);
     // Runs the script procedure of the name (this script's own) with the
     // arguments (null, or an array: element i to parameter i); null for a
@@ -224,6 +227,8 @@ private:
     // Handles of objects their owners freed are dropped when the set has
     // grown to this size.
     size_t madeSweepAt_ = 1024;
+    std::int64_t sharedMemoryLimit_ = 0;
+    friend class SharedMemoryBudget;
 };
 
 // Every statement and every pass of a loop counts one step of its thread;
@@ -271,6 +276,24 @@ void CheckRunningScript();
 std::int64_t MemoryLimitOf(TfsScript *script);
 // A charge past the budget while a script runs: its next step stops it.
 void MemoryBudgetPassed();
+// One memory budget for every run and compilation of a chain of scripts
+// for a scope: its limit is taken once, at the start, as a run would take
+// its own. A host that runs the scripts many times for one piece of work
+// (a report's build, an event for each row) holds one, so that what a run
+// leaves counts against the next and the work stops within the budget
+// instead of each run being given a third of what is left then. A scope
+// within one keeps the outer limit.
+class SharedMemoryBudget {
+public:
+    explicit SharedMemoryBudget(TfsScript &script);
+    ~SharedMemoryBudget();
+    SharedMemoryBudget(const SharedMemoryBudget &) = delete;
+    SharedMemoryBudget &operator=(const SharedMemoryBudget &) = delete;
+
+private:
+    TfsScript *top_;
+    std::int64_t saved_;
+};
 // Makes the script the running one for a scope (the one before it after),
 // with a memory budget in force unless one is already (a run inside a run
 // keeps the outer one's).

@@ -465,7 +465,7 @@ public:
             }
             beginLine(level - 1);
             out_ += "</";
-            out_ += top.item->Name;
+            out_ += top.item->Name.bytes();
             out_ += '>';
             endLine();
             open.pop_back();
@@ -480,11 +480,11 @@ private:
     {
         beginLine(level);
         out_ += '<';
-        out_ += item->Name;
+        out_ += item->Name.bytes();
         if (!item->Text.isEmpty()) {
             if (!item->Text.startsWith(' '))
                 out_ += ' ';
-            out_ += item->Text;
+            out_ += item->Text.bytes();
         }
         if (item->Count() == 0) {
             out_ += "/>";

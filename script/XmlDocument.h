@@ -32,6 +32,48 @@ QByteArray xmlEscape(QByteArrayView value);
 // platform::ConvertError, one without ";" stays as it is.
 QByteArray xmlUnescape(QByteArrayView value);
 
+// An element's name or its text: bytes whose room counts against the
+// memory budget in force when they are set (platform/MemoryBudget.h), as
+// a script's strings count, so that a script giving elements long texts
+// stops at its budget. They read as the QByteArray they hold.
+class CountedBytes {
+public:
+    CountedBytes() = default;
+    CountedBytes(const CountedBytes &) = delete;
+    CountedBytes &operator=(const CountedBytes &other) { return *this = other.bytes_; }
+    // Charged before it is taken: a compilation refused at its budget
+    // leaves the old bytes.
+    CountedBytes &operator=(QByteArray bytes)
+    {
+        held_.track(platform::textBytes(bytes.capacity(), 1));
+        bytes_ = std::move(bytes);
+        return *this;
+    }
+    CountedBytes &operator=(const char *bytes) { return *this = QByteArray(bytes); }
+
+    operator const QByteArray &() const { return bytes_; }
+    operator QByteArrayView() const { return bytes_; }
+    const QByteArray &bytes() const { return bytes_; }
+    bool isEmpty() const { return bytes_.isEmpty(); }
+    qsizetype size() const { return bytes_.size(); }
+    const char *constData() const { return bytes_.constData(); }
+    bool startsWith(char c) const { return bytes_.startsWith(c); }
+    bool startsWith(QByteArrayView bytes) const { return bytes_.startsWith(bytes); }
+    bool endsWith(char c) const { return bytes_.endsWith(c); }
+    bool endsWith(QByteArrayView bytes) const { return bytes_.endsWith(bytes); }
+    qsizetype indexOf(char c, qsizetype from = 0) const { return bytes_.indexOf(c, from); }
+    // Shorter in the same room.
+    void chop(qsizetype n) { bytes_.chop(n); }
+
+    friend bool operator==(const CountedBytes &a, const QByteArray &b) { return a.bytes_ == b; }
+    friend bool operator==(const CountedBytes &a, const char *b) { return a.bytes_ == b; }
+    friend bool operator==(const CountedBytes &a, QByteArrayView b) { return QByteArrayView(a.bytes_) == b; }
+
+private:
+    QByteArray bytes_;
+    platform::HeldMemory held_;
+};
+
 // Elements and documents are objects of the class library, so that scripts
 // hold them by handle (a freed element's handle raises).
 class TfsXMLItem : public platform::classlib::TObject {
@@ -69,15 +111,15 @@ public:
     // The root a document holds: it goes with its document.
     bool IsDocumentRoot() const { return documentRoot_; }
 
-    // Counted against the memory budget with its name, its text and its
-    // place in the parent's list as a tag of an intermediate program has
-    // them (platform/MemoryBudget.h).
-    static void *operator new(std::size_t size) { return platform::newCounted(size, kTextsReckoned); }
-    static constexpr std::int64_t kTextsReckoned = 160;
+    // Counted against the memory budget with its place in the parent's
+    // list, room to grow included (platform/MemoryBudget.h); its name and
+    // text count by what they hold.
+    static void *operator new(std::size_t size) { return platform::newCounted(size, kPlaceReckoned); }
+    static constexpr std::int64_t kPlaceReckoned = 2 * sizeof(void *);
 
     qintptr Data = 0;
-    QByteArray Name;
-    QByteArray Text;
+    CountedBytes Name;
+    CountedBytes Text;
 
 private:
     friend class TfsXMLDocument;

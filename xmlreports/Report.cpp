@@ -373,6 +373,11 @@ bool TfrxReport::BuildReport(bool clearLastReport)
             saved.emplace();
             SaveToStream(*saved, true, false);
         }
+        // The build's scripts (the main block, every event of every row,
+        // the expressions) share one memory budget, taken now: what an
+        // event leaves counts against the next, and the build stops within
+        // the budget.
+        const script::SharedMemoryBudget budget(*script_);
         try {
             if (OnBeginDoc)
                 OnBeginDoc(this);

@@ -4,6 +4,19 @@
 
 #include <sys/mman.h>
 
+// Under a sanitizer the leak checker is told of the handle table's mapping,
+// which it does not scan by itself.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVANE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define TOLVANE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TOLVANE_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -139,7 +152,10 @@ static_assert(std::is_trivially_copyable_v<Slot>, "the table's mapping moves the
 
 // The slots, in a mapping of their own that grows in place or moves whole:
 // a table grown in the heap would lie above what the scripts made meanwhile,
-// and the heap could not give back their memory once they are freed.
+// and the heap could not give back their memory once they are freed. The
+// objects it points to are reachable: the leak checker of a sanitizer build
+// scans the mapping as it scans the heap, so an object a script made and
+// left to the end of the program is not taken for one lost.
 class SlotTable {
 public:
     size_t size() const { return size_; }
@@ -148,18 +164,34 @@ public:
     {
         if (size_ == capacity_) {
             const size_t capacity = std::max<size_t>(4096, capacity_ * 2);
+            scanned(false);
             void *grown = data_ ? mremap(data_, capacity_ * sizeof(Slot), capacity * sizeof(Slot), MREMAP_MAYMOVE)
                                 : mmap(nullptr, capacity * sizeof(Slot), PROT_READ | PROT_WRITE,
                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (grown == MAP_FAILED)
+            if (grown == MAP_FAILED) {
+                scanned(true);
                 throw std::bad_alloc();
+            }
             data_ = static_cast<Slot *>(grown);
             capacity_ = capacity;
+            scanned(true);
         }
         new (&data_[size_++]) Slot;
     }
 
 private:
+    void scanned([[maybe_unused]] bool on)
+    {
+#ifdef TOLVANE_LEAK_CHECKED
+        if (!data_)
+            return;
+        if (on)
+            __lsan_register_root_region(data_, capacity_ * sizeof(Slot));
+        else
+            __lsan_unregister_root_region(data_, capacity_ * sizeof(Slot));
+#endif
+    }
+
     Slot *data_ = nullptr;
     size_t size_ = 0, capacity_ = 0;
 };

@@ -9,6 +9,25 @@
 
 namespace platform::classlib {
 
+namespace {
+
+StreamError seekError()
+{
+    return StreamError(QStringLiteral("Ошибка установки позиции потока"));
+}
+
+// The position an offset from a base gives: at 0 or after; a sum beyond 64
+// bits is refused, not wrapped.
+std::int64_t seekTarget(std::int64_t base, std::int64_t offset)
+{
+    std::int64_t position = 0;
+    if (__builtin_add_overflow(base, offset, &position))
+        throw seekError();
+    return std::max<std::int64_t>(0, position);
+}
+
+} // namespace
+
 const ClassInfo &TStream::staticClassInfo()
 {
     static const ClassInfo info = makeClassInfo<TStream, TObject>("TStream", {});
@@ -69,7 +88,8 @@ QByteArray TStream::ReadBytes(std::int64_t count)
 {
     if (count < 0)
         throw StreamError(QStringLiteral("Ошибка чтения потока"));
-    const std::int64_t left = Size() - Position();
+    // Nothing is left at a position past the end.
+    const std::int64_t left = std::max<std::int64_t>(0, Size() - Position());
     if (count > left)
         throw StreamError(QStringLiteral("Ошибка чтения потока"));
     reserveMemory(textBytes(count, 1));
@@ -94,15 +114,26 @@ std::int64_t TMemoryStream::Read(void *buffer, std::int64_t count)
     return n;
 }
 
+void TMemoryStream::reserve(std::int64_t size)
+{
+    if (size > kMaxSize)
+        throw MemoryBudgetExceeded();
+    if (size > data_.capacity())
+        reserveMemory(textBytes(size, 1));
+}
+
 std::int64_t TMemoryStream::Write(const void *buffer, std::int64_t count)
 {
     if (count <= 0)
         return 0;
+    // Checked before the sum is made: a position near 2^63 would wrap it.
+    if (position_ > kMaxSize - count)
+        throw MemoryBudgetExceeded();
     const std::int64_t end = position_ + count;
-    if (end > data_.capacity())
-        reserveMemory(textBytes(end, 1));
+    reserve(end);
     if (end > data_.size()) {
-        data_.resize(static_cast<qsizetype>(end));
+        // A gap left by a position past the end reads as zeros, as a file's.
+        data_.resize(static_cast<qsizetype>(end), '\0');
         this->count();
     }
     std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
@@ -113,15 +144,14 @@ std::int64_t TMemoryStream::Write(const void *buffer, std::int64_t count)
 std::int64_t TMemoryStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
     const std::int64_t base = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? position_ : data_.size();
-    position_ = std::max<std::int64_t>(0, base + offset);
+    position_ = seekTarget(base, offset);
     return position_;
 }
 
 void TMemoryStream::SetSize(std::int64_t size)
 {
-    if (size > data_.capacity())
-        reserveMemory(textBytes(size, 1));
-    data_.resize(static_cast<qsizetype>(std::max<std::int64_t>(0, size)));
+    reserve(size);
+    data_.resize(static_cast<qsizetype>(std::max<std::int64_t>(0, size)), '\0');
     count();
     position_ = std::min<std::int64_t>(position_, data_.size());
 }
@@ -143,7 +173,10 @@ void TMemoryStream::LoadFromStream(TStream &source)
 
 void TMemoryStream::SaveToStream(TStream &target)
 {
-    target.WriteBytes(data_);
+    // A copy that shares the bytes: saved into itself, the stream grows
+    // into new memory while this still holds the old.
+    const QByteArray bytes = data_;
+    target.WriteBytes(bytes);
 }
 
 void TMemoryStream::LoadFromFile(const QString &fileName)
@@ -183,6 +216,9 @@ std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
 
 std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 {
+    // No file reaches past 2^63 - 1: the position after would wrap.
+    if (count > 0 && count > INT64_MAX - file_.pos())
+        throw StreamError(QStringLiteral("Ошибка записи потока"));
     const qint64 n = file_.write(static_cast<const char *>(buffer), std::max<std::int64_t>(count, 0));
     return n < 0 ? 0 : n;
 }
@@ -190,7 +226,10 @@ std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
     const std::int64_t base = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? file_.pos() : file_.size();
-    file_.seek(std::max<std::int64_t>(0, base + offset));
+    // A position the file system does not take (beyond its largest file)
+    // is said, not left as the old one.
+    if (!file_.seek(seekTarget(base, offset)))
+        throw seekError();
     return file_.pos();
 }
 

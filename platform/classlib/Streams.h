@@ -13,8 +13,9 @@
 
 namespace platform::classlib {
 
-// A stream failure: "Ошибка чтения потока", "Ошибка записи потока", a file
-// that cannot be opened or made.
+// A stream failure: "Ошибка чтения потока", "Ошибка записи потока",
+// "Ошибка установки позиции потока" (a position beyond 64 bits, or one the
+// file cannot take), a file that cannot be opened or made.
 class StreamError : public std::runtime_error {
 public:
     explicit StreamError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -30,7 +31,8 @@ public:
     virtual std::int64_t Read(void *buffer, std::int64_t count) = 0;
     // Writes count bytes; the number written.
     virtual std::int64_t Write(const void *buffer, std::int64_t count) = 0;
-    // The new position (kept within 0 and, for reading streams, the size).
+    // The new position: kept at 0 or after; a sum beyond 64 bits raises
+    // StreamError, as a position the stream cannot take does.
     virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
     virtual void SetSize(std::int64_t size) = 0;
 
@@ -51,7 +53,11 @@ public:
     QByteArray ReadRest();
 };
 
-// A stream in memory.
+// A stream in memory. Its position may lie anywhere from 0 on (reading
+// there gives nothing); what it would have to hold to be written there, or
+// sized so, is refused before it is made, with MemoryBudgetExceeded
+// ("Недостаточно памяти"): past the memory budget in force, or past what a
+// process's address space can hold at all.
 class TMemoryStream : public TStream {
     TOLVANE_CLASSINFO
 public:
@@ -62,6 +68,10 @@ public:
     std::int64_t Write(const void *buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
     void SetSize(std::int64_t size) override;
+
+    // The most a memory stream holds (128 TB, a 64-bit process's address
+    // space): a position and a count add up within 64 bits below it.
+    static constexpr std::int64_t kMaxSize = std::int64_t(1) << 47;
 
     void Clear();
     const QByteArray &Memory() const { return data_; }
@@ -74,6 +84,8 @@ public:
 
 private:
     void count() { held_.track(textBytes(data_.capacity(), 1)); }
+    // Before the bytes grow to this size.
+    void reserve(std::int64_t size);
     QByteArray data_;
     std::int64_t position_ = 0;
     // The room of data_, against the memory budget (platform/MemoryBudget.h).

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <random>
@@ -487,6 +488,110 @@ TEST(Streams, StringListAndMemoryRoundTrips)
     } catch (const StreamError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Не удаётся открыть файл «")));
     }
+}
+
+// Positions and sizes at the ends of 64 bits, below 0 and past the end, in
+// both stream classes, on a stream holding "abcdef" at position 2: each is
+// done or refused with an error, and a refused one leaves the stream as it
+// was. A memory stream written at 2^63 - 1 wrote outside its bytes (the end
+// position wrapped: the program crashed), and a seek past 2^63 wrapped to a
+// small position. A file's largest size is its file system's: at 2^62 the
+// file is written sparse where the system takes it, or refused.
+TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
+{
+    enum Outcome { Done, NoMemory, Refused, FileSystemDecides };
+    constexpr std::int64_t kMax = INT64_MAX;
+    constexpr std::int64_t k62 = std::int64_t(1) << 62;
+    const struct {
+        const char *name;
+        std::function<void(TStream &)> act;
+        Outcome memory, file;
+        // When done: the size and position after, and the bytes from 0.
+        std::int64_t size = 0, position = 0;
+        QByteArray bytes = {};
+    } cases[] = {
+        {"write at 2^63 - 1", [](TStream &s) { s.SetPosition(kMax); s.WriteBuffer("xyz", 3); }, NoMemory, Refused},
+        {"write at 2^62", [](TStream &s) { s.SetPosition(k62); s.WriteBuffer("xyz", 3); }, NoMemory, FileSystemDecides},
+        {"size 2^63 - 1", [](TStream &s) { s.SetSize(kMax); }, NoMemory, FileSystemDecides},
+        {"size 2^62", [](TStream &s) { s.SetSize(k62); }, NoMemory, FileSystemDecides},
+        {"seek 2^63 - 1 on", [](TStream &s) { s.Seek(kMax, SeekOrigin::Current); }, Refused, Refused},
+        {"seek 2^63 - 1 past the end", [](TStream &s) { s.Seek(kMax, SeekOrigin::End); }, Refused, Refused},
+        {"seek -2^63 back", [](TStream &s) { s.Seek(INT64_MIN, SeekOrigin::Current); }, Done, Done, 6, 0, "abcdef"},
+        {"position -5", [](TStream &s) { s.SetPosition(-5); }, Done, Done, 6, 0, "abcdef"},
+        {"size -1", [](TStream &s) { s.SetSize(-1); }, Done, Done, 0, 0, ""},
+        {"write a negative count", [](TStream &s) { EXPECT_EQ(s.Write("xyz", -3), 0); }, Done, Done, 6, 2, "abcdef"},
+        {"write past the end", [](TStream &s) { s.SetPosition(9); s.WriteBuffer("xy", 2); }, Done, Done, 11, 11,
+         QByteArray("abcdef\0\0\0xy", 11)},
+        {"read past the end",
+         [](TStream &s) {
+             s.SetPosition(9);
+             char buffer[4];
+             EXPECT_EQ(s.Read(buffer, 4), 0);
+             EXPECT_EQ(s.ReadRest(), QByteArray());
+         },
+         Done, Done, 6, 9, "abcdef"},
+        {"read 2^63 - 1 bytes",
+         [](TStream &s) {
+             char buffer[8];
+             EXPECT_THROW(s.ReadBytes(kMax), StreamError);
+             EXPECT_EQ(s.Read(buffer, 4), 4);
+         },
+         Done, Done, 6, 6, "abcdef"},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        for (const bool inFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inFile ? " (file)" : " (memory)"));
+            std::unique_ptr<TStream> stream;
+            if (inFile)
+                stream = std::make_unique<TFileStream>(dir.filePath(QStringLiteral("s.bin")), fmCreate);
+            else
+                stream = std::make_unique<TMemoryStream>();
+            stream->WriteBuffer("abcdef", 6);
+            stream->SetPosition(2);
+            const Outcome expected = inFile ? c.file : c.memory;
+            Outcome outcome = Done;
+            try {
+                c.act(*stream);
+            } catch (const platform::MemoryBudgetExceeded &e) {
+                EXPECT_STREQ(e.what(), "Недостаточно памяти");
+                outcome = NoMemory;
+            } catch (const StreamError &e) {
+                outcome = Refused;
+                EXPECT_TRUE(e.message() == QStringLiteral("Ошибка установки позиции потока") ||
+                            e.message() == QStringLiteral("Ошибка записи потока"))
+                    << e.message().toStdString();
+            }
+            if (expected == FileSystemDecides) {
+                EXPECT_NE(outcome, NoMemory);
+                if (outcome == Done) {
+                    // Sparse where it was put.
+                    EXPECT_GE(stream->Size(), std::min(stream->Position(), k62));
+                    continue;
+                }
+            } else {
+                EXPECT_EQ(outcome, expected);
+            }
+            if (outcome == Done) {
+                EXPECT_EQ(stream->Size(), c.size);
+                EXPECT_EQ(stream->Position(), c.position);
+                stream->SetPosition(0);
+                EXPECT_EQ(stream->ReadRest(), c.bytes);
+            } else {
+                // Refused, the stream is as it was: its bytes, and a position
+                // it can be read from again.
+                EXPECT_EQ(stream->Size(), 6);
+                stream->SetPosition(0);
+                EXPECT_EQ(stream->ReadRest(), QByteArray("abcdef"));
+            }
+        }
+    }
+    // A memory stream saved into itself, at its end: its bytes twice. They
+    // were copied from the memory its growth had freed.
+    TMemoryStream twice;
+    twice.WriteBytes(QByteArray(100000, 'x') + "end");
+    twice.SaveToStream(twice);
+    EXPECT_EQ(twice.Memory(), QByteArray(100000, 'x') + "end" + QByteArray(100000, 'x') + "end");
 }
 
 // The files a template names, written as on Windows: each class opens the

@@ -4,6 +4,7 @@
 
 #include "ScriptHarness.h"
 #include "script/Builder.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,16 @@ TEST(Builder, ExpressionWithoutOperandIsRefused)
 
 // The builder walks a program recursively: a unit's intermediate program
 // nesting deeper than it takes is refused where it is read, not built on
-// an exhausted stack.
+// an exhausted stack. A sanitizer's larger frames leave room for fewer
+// levels: there the stack's end may refuse a program the count takes (it
+// overflowed the stack).
 TEST(Builder, OverdeepUnitProgramIsRefusedNotOverflowed)
 {
+#ifdef __SANITIZE_ADDRESS__
+    constexpr bool largeFrames = true;
+#else
+    constexpr bool largeFrames = false;
+#endif
     for (const int depth : {script::TfsBuilder::kMaxDepth - 10, script::TfsBuilder::kMaxDepth + 10, 200000}) {
         Harness h;
         h.script.OnGetUnit = [](const QByteArray &, QByteArray &text) { text = "begin end."; };
@@ -102,7 +110,10 @@ TEST(Builder, OverdeepUnitProgramIsRefusedNotOverflowed)
         h.script.OnGetILUnit = [il](script::TfsScript *, const QByteArray &, QByteArray &text) { text = il; };
         const QString error = h.compile("uses 'u';\nbegin\nend.");
         if (depth < script::TfsBuilder::kMaxDepth) {
-            EXPECT_EQ(error, QString()) << depth;
+            if (largeFrames && !error.isEmpty())
+                EXPECT_TRUE(error.endsWith(QStringLiteral("Слишком глубокая вложенность"))) << error.toStdString();
+            else
+                EXPECT_EQ(error, QString()) << depth;
         } else {
             EXPECT_TRUE(error.endsWith(QStringLiteral("Invalid file format"))) << depth << " " << error.toStdString();
             EXPECT_EQ(h.script.ErrorUnit, "u");
@@ -233,6 +244,50 @@ TEST(Builder, OverlongOperatorChainsAreRefused)
         sum += QStringLiteral(" + 1");
     EXPECT_EQ(h.compile(QStringLiteral("var x: Integer;\nbegin\n  x := %1;\nend.").arg(sum)),
               "3:8: Слишком глубокая вложенность");
+}
+
+} // namespace
+
+namespace {
+
+// Parentheses nested in an expression, in each language, compiled on a
+// small stack (256 KB; 2 MB for a sanitizer's frames, ten times larger):
+// the compiler stops with its error where the stack has no more room,
+// whatever depth its own count allows. 240 levels overflowed the sanitizer
+// build's stack of 8 MB: the grammar walk went as deep as its count.
+TEST(Builder, DeepNestingOnASmallStackIsAnErrorNotACrash)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr size_t stack = 2048 * 1024;
+#else
+    constexpr size_t stack = 256 * 1024;
+#endif
+    const struct {
+        const char *language;
+        const char *program; // %1: the expression
+    } languages[] = {
+        {"PascalScript", "var x: Integer;\nbegin\n  x := %1;\n  Print(x);\nend."},
+        {"JScript", "var x;\nx = %1;\nPrint(x);"},
+        {"D++Eviviz", "int x;\n{\n  x = %1;\n  Print(x);\n}"},
+        {"ZoridEdodud", "Dim x As Integer\nx = %1\nPrint(x)"},
+    };
+    const QString deepError = QStringLiteral("Слишком глубокая вложенность");
+    for (const auto &l : languages) {
+        for (const int depth : {10, 240, 1000, 5000}) {
+            const QString expression = QString(depth, u'(') + u'1' + QString(depth, u')');
+            QString result;
+            ASSERT_TRUE(testsupport::runOnStack(stack, [&] {
+                Harness h(QString::fromLatin1(l.language));
+                result = h.run(QString::fromLatin1(l.program).arg(expression));
+            }));
+            if (depth <= 10)
+                EXPECT_EQ(result, "1") << l.language << ", " << depth;
+            else if (result != "1")
+                EXPECT_TRUE(result.endsWith(deepError)) << l.language << ", " << depth << ": " << result.toStdString();
+            if (depth >= 5000)
+                EXPECT_NE(result, "1") << l.language;
+        }
+    }
 }
 
 } // namespace

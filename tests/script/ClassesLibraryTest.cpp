@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using platform::Variant;
@@ -160,9 +164,34 @@ TEST(ClassesLibrary, RefusedUses)
     // An item freed by the script leaves its parent.
     EXPECT_EQ(s.run("var I, C: TfsXMLItem; begin I := TfsXMLItem.Create; C := I.Add; C.Free; Print(I.Count); I.Free; end."),
               "0");
+    // A memory stream written where no memory reaches stops the run as the
+    // budget does (it crashed); a seek past 64 bits is a stream error a
+    // script may catch, and the position stays.
+    EXPECT_EQ(s.run("var M: TMemoryStream; begin M := TMemoryStream.Create; M.Position := 9223372036854775807;"
+                    " Print(M.Position); M.Write('abc', 3); Print('written'); end."),
+              "9223372036854775807|error: Недостаточно памяти");
+    EXPECT_EQ(s.run("var M: TMemoryStream; begin M := TMemoryStream.Create; M.Write('abc', 3);"
+                    " try M.Seek(9223372036854775807, soFromEnd); except Print('refused'); end;"
+                    " Print(M.Position); M.Seek(1, soFromBeginning); M.Seek(9223372036854775807, soFromCurrent); end."),
+              "refused|3|error: Ошибка установки позиции потока");
     const QString missing = s.run("var F: TFileStream; begin F := TFileStream.Create('/nonexistent/x.txt', fmOpenRead); end.");
     EXPECT_TRUE(missing.startsWith(QStringLiteral("error: "))) << missing.toStdString();
 }
+
+#ifdef __SANITIZE_ADDRESS__
+// Objects a script made and left are held by the handle table: the leak
+// checker of a sanitizer build scans it, and finds no leak (the table lives
+// in a mapping of its own, which it did not scan: every such object was
+// reported lost).
+TEST(ClassesLibrary, ObjectsAScriptLeavesAreNoLeaks)
+{
+    ClassesScript s;
+    EXPECT_EQ(s.run("var L: TStringList; X: TfsXMLDocument; begin L := TStringList.Create; L.Add('kept');"
+                    " X := TfsXMLDocument.Create; X.Root.Add.Name := 'a'; Print(L.Count); end."),
+              "1");
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+}
+#endif
 
 // A host that registered a base class before the modules keeps its entry,
 // and the module's members join it.

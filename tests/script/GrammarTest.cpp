@@ -29,7 +29,7 @@ void collect(const TfsXMLItem *item, QSet<QByteArray> &references, QSet<QByteArr
             references << e->Name;
         if (!e->Prop("err").isEmpty())
             errKeys << e->Prop("err");
-        for (const QByteArray &pair : e->Text.split(' '))
+        for (const QByteArray &pair : e->Text.bytes().split(' '))
             attributes << pair.left(pair.indexOf('='));
         collect(e, references, errKeys, attributes);
     }
@@ -64,7 +64,7 @@ TEST(Grammar, BuiltInGrammarsAreWholeAndConsistent)
             EXPECT_FALSE(rules.contains(root->Items(i)->Name)) << root->Items(i)->Name.constData();
             rules << root->Items(i)->Name;
             collect(root->Items(i), references, errKeys, attributes);
-            for (const QByteArray &pair : root->Items(i)->Text.split(' '))
+            for (const QByteArray &pair : root->Items(i)->Text.bytes().split(' '))
                 attributes << pair.left(pair.indexOf('='));
         }
         const TfsXMLItem *errors = parser->Items(errorsAt);

@@ -64,6 +64,17 @@ TEST(OutOfMemory, PastTheBudgetAHostSetsTheRunStopsAndWhatItHeldIsFreed)
         {"a string doubled",
          "var s: String; i: Integer;\nbegin\n  s := 'x';\n  for i := 1 to 100 do\n    try\n      s := s + s;\n"
          "    except\n      Print('caught');\n    end;\nend."},
+        // 50 MB of texts and of names: they were reckoned at 160 bytes an
+        // element, and a document took gigabytes under a budget of 100 MB.
+        {"long texts of XML elements",
+         "var X: TfsXMLDocument; I: TfsXMLItem; b: String; k: Integer;\nbegin\n  b := 'w';\n"
+         "  while Length(b) < 100000 do b := b + b;\n  X := TfsXMLDocument.Create;\n"
+         "  for k := 1 to 400 do begin\n    I := X.Root.Add;\n    I.Name := 'i';\n    I.Text := IntToStr(k) + b;\n  end;\n"
+         "  Print('done');\nend."},
+        {"long names of XML elements",
+         "var X: TfsXMLDocument; b: String; k: Integer;\nbegin\n  b := 'w';\n"
+         "  while Length(b) < 100000 do b := b + b;\n  X := TfsXMLDocument.Create;\n"
+         "  for k := 1 to 400 do X.Root.FindItem(b + IntToStr(k));\n  Print('done');\nend."},
         {"arrays kept in an array",
          "var a: array[0..999] of Variant; i: Integer;\nbegin\n  for i := 0 to 999 do a[i] := VarArrayCreate([0, 99999], 12);\n"
          "  Print('done');\nend."},
@@ -167,6 +178,12 @@ TEST(OutOfMemory, WhateverAScriptKeepsItsDataInItStopsAtTheBudgetAndReleasesIt)
          "  a := VarArrayCreate([0, 99999], 12);\n  for i := 0 to 99999 do begin\n"
          "    b := VarArrayCreate([0, 1023], 12);\n    for j := 0 to 1023 do b[j] := s + IntToStr(j);\n"
          "    a[i] := b;\n  end;\n  Print('done');\nend.",
+         2},
+        {"XML elements",
+         "var X: TfsXMLDocument; E: TfsXMLItem; s: String; i: Integer;\nbegin\n" LONG_LINE
+         "  X := TfsXMLDocument.Create;\n  for i := 1 to 100000000 do begin\n    E := X.Root.Add;\n"
+         "    E.Name := 'item' + IntToStr(i);\n    E.Text := 'v=\"' + s + IntToStr(i) + '\"';\n  end;\n"
+         "  Print('done');\nend.",
          2},
         {"a compilation", nullptr, 1},
     };

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <new>
+#include <string>
 
 using namespace xmltest;
 
@@ -131,6 +133,74 @@ TEST(OutOfMemory, TheHostsBudgetForTheReportsScriptStopsAnEvent)
     EXPECT_FALSE(report.BuildReport());
     EXPECT_EQ(report.Errors(), QStringList{QStringLiteral("Недостаточно памяти")});
     EXPECT_LE(platform::memoryHeld(), before + (qint64(1) << 20));
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+std::int64_t statusBytes(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ':';
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stoll(line.substr(key.size())) * 1024;
+    return -1;
+}
+
+// Each row's event makes a list of about a megabyte and never frees it.
+// The build's scripts have one memory budget, taken as the build starts:
+// once the lists kept pass it, the build stops with the library's message
+// while the process is far from its bound (the process's peak grew by less
+// than half of it with the default budget, a third of what was left, and
+// by little more than the host's budget). Every event was given a budget of
+// its own, a third of what was left when it was called, so that the leak
+// grew until the process's memory was gone.
+TEST(OutOfMemory, TheBuildsScriptsHaveOneBudgetThatStopsAnEventLeakingOnEveryRow)
+{
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"3.20\" ScriptLanguage=\"PascalScript\" "
+        "ScriptText.Text=\"var S: String;&#13;&#10;procedure RowBefore(Sender: TfrxComponent);&#13;&#10;"
+        "var L: TStringList; i: Integer;&#13;&#10;begin&#13;&#10;  L := TStringList.Create;&#13;&#10;"
+        "  for i := 1 to 8 do L.Add(S + IntToStr(i));&#13;&#10;end;&#13;&#10;var i: Integer;&#13;&#10;begin&#13;&#10;"
+        "  S := 'x';&#13;&#10;  for i := 1 to 16 do S := S + S;&#13;&#10;end.\">\n"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\">\n"
+        "<TfrxMasterData Name=\"MD1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"20\" RowCount=\"1000000\" "
+        "OnBeforePrint=\"RowBefore\">\n"
+        "<TfrxMemoView Name=\"M1\" Left=\"0\" Top=\"0\" Width=\"700\" Height=\"20\" Text=\"row [Line]\"/>\n"
+        "</TfrxMasterData>\n</TfrxReportPage>\n</TfrxReport>\n";
+    const struct {
+        std::int64_t hostBudget; // 0: the default
+        std::uint64_t bound;
+        std::int64_t mostGrowth;
+    } runs[] = {
+        {0, std::uint64_t(768) << 20, std::int64_t(384) << 20},
+        {std::int64_t(48) << 20, std::uint64_t(1024) << 20, std::int64_t(128) << 20},
+    };
+    for (const auto &run : runs) {
+        const int status = testsupport::runWithMemoryLimit(run.bound, [&xml, &run] {
+            TestLibrary lib;
+            TfrxReport report(lib);
+            report.EngineOptions()->NewSilentMode = simSilent;
+            platform::classlib::TMemoryStream stream;
+            stream.Write(xml.constData(), xml.size());
+            stream.SetPosition(0);
+            report.LoadFromStream(stream);
+            if (!report.Errors().isEmpty())
+                return 9;
+            report.Script().MemoryLimit = run.hostBudget;
+            // The peak starts anew here (a child starts with its parent's).
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const std::int64_t before = statusBytes("VmRSS");
+            if (report.BuildReport())
+                return 10;
+            if (report.Errors() != QStringList{QStringLiteral("Недостаточно памяти")})
+                return 11;
+            if (statusBytes("VmHWM") - before > run.mostGrowth)
+                return 12;
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << "host's budget " << run.hostBudget << ", bound " << run.bound;
+    }
 }
 
 } // namespace
