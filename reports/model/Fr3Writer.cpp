@@ -803,6 +803,8 @@ QString Fr3Form::scriptText(const QStringList &procedures) const
     return lines.join(kCrLf) + kCrLf;
 }
 
+// Each Windows-1251 byte lowered by ten, as the character of the lowered
+// byte: the XML report library raises the bytes of what it reads again.
 QString password(const QString &text)
 {
     QByteArray b = platform::toCp1251(text);
