@@ -721,12 +721,13 @@ TEST(BandedTemplate, CyrillicTextsAreUtf8AndReadBackAsWritten)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_NE(xmllintTakes(old), std::optional<bool>(true));
 
+    // The password typed when the file opens.
+    xmlLib.PasswordPrompt = [](QString &typed) {
+        typed = QStringLiteral("пароль");
+        return true;
+    };
     for (const auto &[what, bytes] : {std::pair{"written now", written}, std::pair{"written before", old}}) {
         SCOPED_TRACE(what);
-        xmlLib.PasswordPrompt = [](QString &typed) {
-            typed = QStringLiteral("пароль");
-            return true;
-        };
         const QStringList rows = {QStringLiteral("Сад"), QStringLiteral("Лан")};
         TfrxUserDataSet plots(xmlLib);
         plots.SetName(QStringLiteral("Plots"));
