@@ -803,6 +803,8 @@ QString Fr3Form::scriptText(const QStringList &procedures) const
     return lines.join(kCrLf) + kCrLf;
 }
 
+// Each Windows-1251 byte lowered by ten, as the character of the lowered
+// byte: the XML report library raises the bytes of what it reads again.
 QString password(const QString &text)
 {
     QByteArray b = platform::toCp1251(text);
@@ -1328,12 +1330,36 @@ QString Fr3Form::Document()
     return out + root.str() + u'>' + kCrLf + pages + QStringLiteral("</TfrxReport>") + kCrLf;
 }
 
+// The document in UTF-8, the encoding its declaration names, so that the
+// XML report library and any other XML reader take it. A character XML
+// allows in no document (a control character but tab and the line ends,
+// as a password's space lowered by ten gives; a lone surrogate; U+FFFE,
+// U+FFFF) is left out, as that library's own writer leaves it out: no
+// reference can stand for it either.
+QByteArray documentBytes(const QString &text)
+{
+    QString allowed;
+    allowed.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            allowed += c;
+            allowed += text[++i];
+        } else if ((u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r') && !c.isSurrogate() && u != 0xFFFE &&
+                   u != 0xFFFF) {
+            allowed += c;
+        }
+    }
+    return allowed.toUtf8();
+}
+
 } // namespace
 
 QStringList SaveToFR3Stream(TfrReport &report, QIODevice &stream)
 {
     Fr3Form form(report);
-    stream.write(platform::toCp1251(form.Document()));
+    stream.write(documentBytes(form.Document()));
     QStringList unconverted;
     for (const QString &name : form.Unconverted)
         unconverted << name;

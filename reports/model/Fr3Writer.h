@@ -2,8 +2,9 @@
 // The template in the XML template form of the system's second report
 // library (".fr3"): a one-way conversion of pages, objects, scripts, data
 // sets and variables into its elements and attributes. Lines end in CR LF;
-// the texts stay in the system's 8-bit code page under the utf-8
-// declaration, as that library reads them.
+// the texts are UTF-8, as the declaration says (the data section's strings
+// stay Windows-1251 bytes, as the class library's property stream holds
+// them).
 
 #include <QByteArray>
 #include <QString>

@@ -6,7 +6,6 @@
 #include "../reports/ReportBuildSupport.h"
 #include "../reports/ReportTestSupport.h"
 
-#include "platform/TextCodec.h"
 #include "reports/addins/BarcodeView.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportFiles.h"
@@ -133,7 +132,7 @@ TEST_F(AddInReportsTest, TheXmlTemplateFormCarriesTheirOwnAttributes)
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     SaveToFR3Stream(report, out);
-    const QString xml = platform::fromCp1251(out.data());
+    const QString xml = QString::fromUtf8(out.data());
 
     const qsizetype bar = xml.indexOf(QStringLiteral("<TfrxBarCodeView Name=\"Bar1\""));
     ASSERT_GE(bar, 0) << xml.toStdString();

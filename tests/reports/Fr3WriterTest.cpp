@@ -18,6 +18,7 @@
 #include "support/TestFiles.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -50,7 +51,10 @@ QString xml(TfrReport &report)
     report.WritingFR3 = true;
     report.SaveToStream(buffer);
     report.WritingFR3 = false;
-    return platform::fromCp1251(bytes);
+    const QString text = QString::fromUtf8(bytes);
+    // UTF-8, as the declaration says: encoded again, the same bytes.
+    EXPECT_EQ(text.toUtf8(), bytes);
+    return text;
 }
 
 void fixedInfo(TfrReport &report)
@@ -148,6 +152,59 @@ TEST_F(Fr3WriterTest, ASmallTemplate)
     // The template's objects are where they were.
     EXPECT_EQ(page->Objects[0]->Left, 110);
     EXPECT_EQ(page->Objects[0]->Top, 62);
+}
+
+// Every text is written in UTF-8, the encoding the declaration names (an
+// XML reader refused the Windows-1251 bytes written before), a character
+// Windows-1251 lacks too; the data section's strings stay Windows-1251, as
+// the class library's property stream holds them. A character that XML
+// allows in no document (a control character, a password's space lowered
+// by ten) is left out, tab and line ends kept.
+TEST_F(Fr3WriterTest, TextsAreUtf8)
+{
+    TfrReport report(lib);
+    Page *page = AddTemplatePage(report);
+    fixedInfo(report);
+    report.ReportName = QStringLiteral("Тест");
+    report.ReportPassword = QStringLiteral("па роль");
+    FileDictionary(report)->Variables.SetVariable(QStringLiteral("Итого"), Variant(QStringLiteral("1")));
+    auto band = std::make_unique<BandView>(&lib);
+    band->Name = QStringLiteral("Шапка");
+    band->SetBandType(btPageHeader);
+    band->SetBounds(0, 20, 700, 40);
+    page->Add(std::move(band));
+    auto memo = std::make_unique<MemoView>(&lib);
+    memo->Name = QStringLiteral("Memo1");
+    memo->SetBounds(40, 22, 100, 10);
+    memo->Memo = {QStringLiteral("Итого Δ"), QStringLiteral("a\x01" "b\tc")};
+    page->Add(std::move(memo));
+    Page *dialog = AddTemplatePage(report);
+    dialog->PageType = 1;
+    dialog->Caption = QStringLiteral("Ввод");
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToFR3Stream(report, buffer);
+    const struct {
+        const char *what;
+        QByteArray written;
+    } cases[] = {
+        {"the report's name", "ReportOptions.Name=\"\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82\""},
+        // "па роль", each Windows-1251 byte less ten: "еЦ", the space's
+        // control character left out, "ждбт".
+        {"the password", "ReportOptions.Password=\"\xD0\xB5\xD0\xA6\xD0\xB6\xD0\xB4\xD0\xB1\xD1\x82\""},
+        {"a band's name", "<TfrxPageHeader Name=\"\xD0\xA8\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0\""},
+        {"a text", "Memo.text=\"\xD0\x98\xD1\x82\xD0\xBE\xD0\xB3\xD0\xBE \xCE\x94&#13;&#10;ab\tc\""},
+        {"a dialog's caption", "Caption=\"\xD0\x92\xD0\xB2\xD0\xBE\xD0\xB4\""},
+        {"a variable in the data section", "044E616D65" "06" "05" "C8F2EEE3EE"},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(bytes.contains(c.written)) << c.what << "\n" << bytes.toStdString();
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
 }
 
 TEST_F(Fr3WriterTest, DataSetsAndVariablesGoIntoThePropertyStream)

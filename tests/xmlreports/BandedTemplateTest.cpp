@@ -1,8 +1,8 @@
 // The ".fr3" the banded engine writes (reports/model/Fr3Writer.cpp), read by this
-// library: its Windows-1251 bytes under the utf-8 declaration are decoded
-// by attribute, the memo's "Memo.text" through the wide list's 8-bit text,
-// the password with each byte plus ten, positions as written (the banded
-// engine's units, not converted).
+// library: its UTF-8 texts (Windows-1251 in files written before, still
+// read) decoded by attribute, the memo's "Memo.text" through the wide
+// list's text, the password with each byte plus ten, positions as written
+// (the banded engine's units, not converted).
 
 #include "reports/model/ReportLibrary.h"
 #include "ReportTestClasses.h"
@@ -24,6 +24,7 @@
 #include "reports/model/DataSets.h"
 #include "reports/model/Fr3Writer.h"
 #include "reports/model/ReportComponent.h"
+#include "reports/model/ReportFiles.h"
 #include "reports/model/ReportViews.h"
 #include "script/ui/FormsModules.h"
 #include "xmlreports/Serializer.h"
@@ -31,6 +32,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
+#include <QXmlStreamReader>
 
 #include "support/ScriptedAnswers.h"
 #include "support/TestFiles.h"
@@ -38,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using namespace xmltest;
 
@@ -555,4 +559,213 @@ TEST(BandedTemplate, AScriptThatHidesARowByNumberBuildsAsTheDesignerShowsIt)
                 if (object->TextLines())
                     built << object->TextLines()->Text().trimmed();
     EXPECT_EQ(built, shown);
+}
+
+namespace {
+
+// Whether xmllint takes the bytes as a well-formed document; none when it
+// is not installed.
+std::optional<bool> xmllintTakes(const QByteArray &bytes)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
+    if (!xmllint.waitForStarted())
+        return std::nullopt;
+    xmllint.write(bytes);
+    xmllint.closeWriteChannel();
+    xmllint.waitForFinished();
+    return xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0;
+}
+
+// The attributes of the first element of that name as Qt's XML reader
+// reads them (it refuses bytes that are not the UTF-8 the declaration
+// names); the reader's error when it refuses the document.
+std::map<QString, QString> attributesOf(const QByteArray &bytes, const QString &element, QString &error)
+{
+    std::map<QString, QString> out;
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && out.empty() && reader.name() == element)
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                out[a.name().toString()] = a.value().toString();
+    }
+    error = reader.hasError() ? reader.errorString() : QString();
+    return out;
+}
+
+} // namespace
+
+// Every kind of text the designer writes into a template, in Cyrillic: the
+// report's name, author and description, its password, the texts, the
+// script with a comment, a variable's name and value (in the data section's
+// property stream, in its own Windows-1251 strings) and a field's name.
+// (Names of objects and data sets are identifiers here, Latin only.)
+// The file is the UTF-8 its declaration names, which xmllint and Qt's XML
+// reader take; this library reads each text back, opens the file with the
+// password typed and builds it. A file an earlier version wrote, the same
+// texts in Windows-1251 bytes under the same declaration (which the other
+// readers refuse), still reads and builds alike.
+TEST(BandedTemplate, CyrillicTextsAreUtf8AndReadBackAsWritten)
+{
+    reports::ReportLibrary lib;
+    reports::RegisterStandardFunctionLibraries(lib);
+    registerTestClasses();
+    TestLibrary xmlLib;
+
+    reports::Component *form = lib.Components.AddContainer(QStringLiteral("Form1"));
+    platform::db::MemoryTable table(
+        platform::db::FieldDefs{{QStringLiteral("Назва"), platform::db::FieldType::String, 20, 0}});
+    form->Add(QStringLiteral("Table1"))->DataSet = &table;
+    reports::DBDataSet source;
+    source.SetDataSet(&table);
+    form->Add(QStringLiteral("Plots"))->ReportDataset = &source;
+    reports::TfrReport banded(lib);
+    banded.Owner = form;
+    banded.ReportName = QStringLiteral("Відомість ділянок");
+    banded.ReportAutor = QStringLiteral("Іваненко І.");
+    banded.ReportComment = QStringLiteral("Для кадастру «Схід»");
+    banded.ReportPassword = QStringLiteral("пароль");
+    reports::FileDictionary(banded)->Variables.SetVariable(QStringLiteral("Виконавець"),
+                                                            reports::Variant(QStringLiteral("'Петренко'")));
+    auto page = std::make_unique<reports::Page>(lib);
+    page->ChangePaper(9, 0, 0, -1, 0);
+    const auto band = [&](const QString &name, int type, int top, const QString &source) {
+        auto b = std::make_unique<reports::BandView>(&lib);
+        b->Name = name;
+        b->SetBandType(type);
+        b->SetBounds(0, top, 700, 20);
+        b->DisplayFormatText = source;
+        page->Add(std::move(b));
+    };
+    const auto memo = [&](const QString &name, int top, const QString &text) {
+        auto m = std::make_unique<reports::MemoView>(&lib);
+        m->Name = name;
+        m->SetBounds(40, top, 300, 16);
+        m->Memo = QStringList{text};
+        page->Add(std::move(m));
+        return static_cast<reports::MemoView *>(page->Objects.back().get());
+    };
+    band(QStringLiteral("Title1"), reports::btReportTitle, 40, QString());
+    memo(QStringLiteral("Total"), 42, QStringLiteral("Разом: [Виконавець]"))->Script =
+        QStringList{QStringLiteral("{ рядок підсумку }"), QStringLiteral("Visible := 1")};
+    band(QStringLiteral("Data1"), reports::btMasterData, 84, QStringLiteral("Plots"));
+    memo(QStringLiteral("Plot"), 86, QStringLiteral("[Plots.\"Назва\"]"));
+    banded.Pages.push_back(std::move(page));
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_EQ(reports::SaveToFR3Stream(banded, out), QStringList());
+    lib.Components.Clear();
+    const QByteArray written = out.data();
+
+    // The same template as an earlier version wrote it: every text in
+    // Windows-1251 bytes (the data section's strings are so either way).
+    const auto cp = [](const char *utf8) { return platform::toCp1251(QString::fromUtf8(utf8)); };
+    QByteArray data;
+    const auto name = [&](const QByteArray &n) { data += char(n.size()) + n; };
+    const auto string = [&](const QByteArray &s) { data += '\x06' + QByteArray(1, char(s.size())) + s; };
+    name("Datasets");
+    data += "\x0e\x01";
+    name("DataSet");
+    data += '\x0d';
+    name("DataSetName");
+    string("Plots");
+    data += QByteArray("\x00\x00", 2);
+    name("Variables");
+    data += "\x0e\x01";
+    name("Name");
+    string(cp("Виконавець"));
+    name("Value");
+    string(cp("'Петренко'"));
+    data += QByteArray("\x00\x00", 2);
+    const QByteArray old =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+        "<TfrxReport ScriptLanguage=\"PascalScript\" ScriptText.text=\"procedure " + cp("Total") +
+        "OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;  with " + cp("Total") +
+        ", Engine do&#13;&#10;  begin&#13;&#10;" + cp("{ рядок підсумку }") +
+        "&#13;&#10;Visible := True&#13;&#10;  end&#13;&#10;end;&#13;&#10;&#13;&#10;begin&#13;&#10;&#13;&#10;end.&#13;&#10;\" "
+        "Propdata=\"" + data.toHex().toUpper() + "\" ReportOptions.Name=\"" + cp("Відомість ділянок") +
+        "\" ReportOptions.Author=\"" + cp("Іваненко І.") + "\" ReportOptions.Description.text=\"" +
+        cp("Для кадастру «Схід»") + "\" ReportOptions.Password=\"" +
+        // "пароль", each byte less ten.
+        QByteArray("\xe5\xd6\xe6\xe4\xe1\xf2") + "\">\r\n"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" PaperSize=\"9\" LeftMargin=\"5\" "
+        "RightMargin=\"5\" TopMargin=\"5\" BottomMargin=\"5\">\r\n"
+        "<TfrxReportTitle Name=\"" + cp("Title1") + "\" Top=\"40\" Height=\"20\">\r\n"
+        "<TfrxMemoView Name=\"" + cp("Total") + "\" Left=\"22\" Top=\"2\" Width=\"300\" Height=\"16\" "
+        "Memo.text=\"" + cp("Разом: [Виконавець]") + "\" OnBeforePrint=\"" + cp("Total") +
+        "OnBeforePrint\"/>\r\n"
+        "</TfrxReportTitle>\r\n"
+        "<TfrxMasterData Name=\"" + cp("Data1") + "\" Top=\"84\" Height=\"20\" DataSetName=\"" + cp("Plots") +
+        "\">\r\n"
+        "<TfrxMemoView Name=\"" + cp("Plot") + "\" Left=\"22\" Top=\"2\" Width=\"300\" Height=\"16\" "
+        "Memo.text=\"" + cp("[Plots.&#34;Назва&#34;]") + "\"/>\r\n"
+        "</TfrxMasterData>\r\n"
+        "</TfrxReportPage>\r\n"
+        "</TfrxReport>\r\n";
+    ASSERT_TRUE(old.contains("\xd0\xe0\xe7\xee\xec")) << "\"Разом\" in Windows-1251";
+
+    // The other readers: the new file is well-formed UTF-8 and holds the
+    // texts; the old one is refused.
+    QString error;
+    std::map<QString, QString> root = attributesOf(written, QStringLiteral("TfrxReport"), error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(root[QStringLiteral("ReportOptions.Name")], QStringLiteral("Відомість ділянок"));
+    EXPECT_EQ(root[QStringLiteral("ReportOptions.Author")], QStringLiteral("Іваненко І."));
+    EXPECT_EQ(root[QStringLiteral("ReportOptions.Description.text")], QStringLiteral("Для кадастру «Схід»"));
+    EXPECT_TRUE(root[QStringLiteral("ScriptText.text")].contains(QStringLiteral("{ рядок підсумку }")));
+    EXPECT_EQ(attributesOf(written, QStringLiteral("TfrxMasterData"), error)[QStringLiteral("DataSetName")],
+              QStringLiteral("Plots"));
+    EXPECT_NE(xmllintTakes(written), std::optional<bool>(false)) << written.toStdString();
+    attributesOf(old, QStringLiteral("TfrxReport"), error);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_NE(xmllintTakes(old), std::optional<bool>(true));
+
+    // The password typed when the file opens.
+    xmlLib.PasswordPrompt = [](QString &typed) {
+        typed = QStringLiteral("пароль");
+        return true;
+    };
+    for (const auto &[what, bytes] : {std::pair{"written now", written}, std::pair{"written before", old}}) {
+        SCOPED_TRACE(what);
+        const QStringList rows = {QStringLiteral("Сад"), QStringLiteral("Лан")};
+        TfrxUserDataSet plots(xmlLib);
+        plots.SetName(QStringLiteral("Plots"));
+        plots.Fields()->Add(QStringLiteral("Назва"));
+        plots.RangeEnd = reCount;
+        plots.RangeEndCount = int(rows.size());
+        plots.OnGetValue = [&](const QString &, Variant &value) { value = Variant(rows[plots.RecNo]); };
+
+        TfrxReport xml(xmlLib);
+        xml.EngineOptions()->NewSilentMode = simSilent;
+        platform::classlib::TMemoryStream stream(bytes);
+        xml.LoadFromStream(stream);
+        ASSERT_FALSE(xml.PasswordRefused());
+        ASSERT_TRUE(xml.Errors().isEmpty()) << xml.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(xml.ReportOptions()->Name, QStringLiteral("Відомість ділянок"));
+        EXPECT_EQ(xml.ReportOptions()->Author, QStringLiteral("Іваненко І."));
+        EXPECT_EQ(xml.ReportOptions()->Description()->Text().trimmed(), QStringLiteral("Для кадастру «Схід»"));
+        EXPECT_EQ(xml.ReportOptions()->Password, QStringLiteral("пароль"));
+        EXPECT_TRUE(xml.ScriptText()->Text().contains(QStringLiteral("procedure TotalOnBeforePrint")));
+        EXPECT_TRUE(xml.ScriptText()->Text().contains(QStringLiteral("{ рядок підсумку }")));
+        ASSERT_EQ(xml.Variables().Count(), 1);
+        EXPECT_EQ(xml.Variables().Items(0)->Name, QStringLiteral("Виконавець"));
+        EXPECT_EQ(xml.Variables().Items(0)->Value.toString(), QStringLiteral("'Петренко'"));
+        ASSERT_EQ(xml.DataSets().Count(), 1);
+        EXPECT_EQ(xml.DataSets().Items(0)->DataSetName(), QStringLiteral("Plots"));
+        for (const char *object : {"Title1", "Total", "Data1", "Plot"})
+            EXPECT_TRUE(xml.FindObject(QString::fromUtf8(object))) << object;
+        if (TfrxComponent *total = xml.FindObject(QStringLiteral("Total")))
+            EXPECT_EQ(total->TextLines()->Text(), QStringLiteral("Разом: [Виконавець]\r\n"));
+        if (TfrxComponent *plot = xml.FindObject(QStringLiteral("Plot")))
+            EXPECT_EQ(plot->TextLines()->Text(), QStringLiteral("[Plots.\"Назва\"]\r\n"));
+
+        ASSERT_TRUE(xml.BuildReport()) << xml.Errors().join(u'\n').toStdString();
+        QStringList built;
+        for (const TfrxComponent *b : xml.PreviewPages()->GetPage(0)->Objects())
+            for (const TfrxComponent *object : b->Objects())
+                if (object->TextLines())
+                    built << object->TextLines()->Text().trimmed();
+        EXPECT_EQ(built, QStringList({"Разом: Петренко", "Сад", "Лан"}));
+    }
 }
