@@ -65,6 +65,7 @@ public:
     // Shorter in the same room.
     void chop(qsizetype n) { bytes_.chop(n); }
 
+    friend bool operator==(const CountedBytes &a, const CountedBytes &b) { return a.bytes_ == b.bytes_; }
     friend bool operator==(const CountedBytes &a, const QByteArray &b) { return a.bytes_ == b; }
     friend bool operator==(const CountedBytes &a, const char *b) { return a.bytes_ == b; }
     friend bool operator==(const CountedBytes &a, QByteArrayView b) { return QByteArrayView(a.bytes_) == b; }
