@@ -193,10 +193,13 @@ void TMemoryStream::SaveToFile(const QString &fileName)
 
 // ---------------------------------------------------------------------------
 
+// Unbuffered: a write the disk refuses (full, quota) fails at the write that
+// made it, where the caller hears of it; a buffer's failure came only at the
+// close, which says nothing, and the file was short without a word.
 TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(resolvePath(fileName))
 {
     if (mode == fmCreate) {
-        if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
             throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
         return;
     }
@@ -204,7 +207,7 @@ TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(resolve
     const QIODevice::OpenMode open = access == fmOpenWrite       ? QIODevice::WriteOnly | QIODevice::ExistingOnly
                                      : access == fmOpenReadWrite ? QIODevice::ReadWrite | QIODevice::ExistingOnly
                                                                  : QIODevice::ReadOnly;
-    if (!file_.open(open))
+    if (!file_.open(open | QIODevice::Unbuffered))
         throw StreamError(QStringLiteral("Не удаётся открыть файл «%1»").arg(fileName));
 }
 

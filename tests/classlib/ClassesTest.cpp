@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -592,6 +593,22 @@ TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
     twice.WriteBytes(QByteArray(100000, 'x') + "end");
     twice.SaveToStream(twice);
     EXPECT_EQ(twice.Memory(), QByteArray(100000, 'x') + "end" + QByteArray(100000, 'x') + "end");
+}
+
+// A write the disk refuses fails at that write. The stream kept what it
+// was given in a buffer and lost it at the close without a word, so a
+// script's file came out short on a full disk.
+TEST(Streams, AWriteTheDiskRefusesFailsAtTheWrite)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
+    try {
+        full.WriteBuffer("abc", 3);
+        FAIL() << "the write was taken";
+    } catch (const StreamError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Ошибка записи потока"));
+    }
 }
 
 // The files a template names, written as on Windows: each class opens the
