@@ -243,7 +243,9 @@ struct ListScript : scripttest::PrintingScript {
     {
         QString text, comma;
         for (int i = kLines; i > 0; --i) {
-            const QString line = QStringLiteral("line %1").arg((i * 7919) % kLines);
+            // The product wraps as it always did; unsigned, so the wrap is defined.
+            const int scattered = static_cast<int>(static_cast<unsigned>(i) * 7919u);
+            const QString line = QStringLiteral("line %1").arg(scattered % kLines);
             big.Add(line);
             text += line + QStringLiteral("\r\n");
             comma += (comma.isEmpty() ? QString() : QStringLiteral(",")) + QString(line).replace(u' ', u'_');
