@@ -413,8 +413,12 @@ void TTolvane::nFileSaveClick()
 
 void TTolvane::nFileSaveAsClick()
 {
+    // What reading the copy back finds is told over the drawn copy, as for
+    // an opened project.
+    HoldMapMessages();
     if (app::runCommand([this] { SaveProjectAs(); }))
         RedrawMap();
+    ReleaseMapMessages();
 }
 
 void TTolvane::tbOpenProjectClick()
