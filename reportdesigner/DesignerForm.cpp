@@ -1502,7 +1502,7 @@ bool TfrDesignerForm::PgB3Click()
     controller_->Options().UnlimitedHeight = result->UnlimitedHeight;
     ApplyPageOptions(*page, *result);
     ShowPage(controller_->ShownPageIndex());
-    WarnColumnsOffPage(ColumnsOffPage(*page));
+    WarnPrintAreaOfPage(*page);
     return true;
 }
 

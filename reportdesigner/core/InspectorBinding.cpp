@@ -277,12 +277,13 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
         SetPropertyValue(*page, name, value);
         host.SetModified(controller.Report().Modified = true);
         page->ChangePaper(page->pgSize, page->pgWidth, page->pgHeight, page->pgBin, page->pgOr);
-        // A narrower print area may leave a band's columns beside the paper.
+        // A narrower print area may leave a band's columns or objects beside
+        // the paper.
         static const QStringList printArea = {QStringLiteral("Size"), QStringLiteral("Width"),
                                               QStringLiteral("Orientation"), QStringLiteral("LeftMargin"),
                                               QStringLiteral("RightMargin"), QStringLiteral("StretchToPrintable")};
         if (printArea.contains(name))
-            WarnColumnsOffPage(ColumnsOffPage(*page));
+            WarnPrintAreaOfPage(*page);
         applied.PageShownAgain = true;
         applied.LockInspector = name != u"Type";
         return applied;

@@ -213,6 +213,52 @@ QStringList ColumnsOffPage(const TfrPage &page)
     return ColumnsOffPage(page, views);
 }
 
+QStringList ObjectsOffPage(const TfrPage &page)
+{
+    QStringList lines;
+    if (page.PageType != 0)
+        return lines;
+    const int left = page.LeftMargin(), right = page.RightMargin();
+    for (const auto &o : page.Objects) {
+        if (dynamic_cast<const TfrBandView *>(o.get()))
+            continue;
+        const qint64 x = o->Left, end = qint64(o->Left) + std::max(o->Width, 0);
+        if (x < right && end > left)
+            continue;
+        lines << QStringLiteral("Объект %1 лежит за пределами области печати страницы %2: Left = %3, Width = %4, "
+                                "а область печати от %5 до %6")
+                     .arg(o->Name, page.Name)
+                     .arg(o->Left)
+                     .arg(o->Width)
+                     .arg(left)
+                     .arg(right);
+    }
+    return lines;
+}
+
+void WarnPrintAreaOfPage(const TfrPage &page)
+{
+    const QStringList columns = ColumnsOffPage(page);
+    QStringList objects = ObjectsOffPage(page);
+    if (columns.isEmpty() && objects.isEmpty())
+        return;
+    // A page a few units wide leaves every object beside it: the first ones
+    // show what happened.
+    const qsizetype listed = 10;
+    if (objects.size() > listed) {
+        const qsizetype more = objects.size() - listed;
+        objects = objects.mid(0, listed);
+        objects << QStringLiteral("и ещё объектов: ") + QString::number(more);
+    }
+    QString text;
+    if (!columns.isEmpty())
+        text += columns.join(u'\n') + QStringLiteral("\n\nОтчёт с такими колонками не построится.");
+    if (!objects.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + objects.join(u'\n') +
+                QStringLiteral("\n\nЭти объекты не попадут на бумагу.");
+    platform::answers().messageDlg(text, platform::MsgType::Warning, platform::mbOK, reports::GetResourceText(55437));
+}
+
 void WarnColumnsOffPage(const QStringList &lines)
 {
     if (lines.isEmpty())

@@ -78,5 +78,12 @@ QStringList ColumnsOffPage(const TfrPage &page);
 // A warning with those lines, none when there are none: the value stays
 // (the author may widen the page or narrow the columns next).
 void WarnColumnsOffPage(const QStringList &lines);
+// The page's objects (not bands) that lie wholly outside its print area
+// across, one line each: nothing of them reaches the paper.
+QStringList ObjectsOffPage(const TfrPage &page);
+// After a change of the page's paper or margins: one warning naming the
+// columns the build will refuse and the objects that will not reach the
+// paper; none when everything lies inside.
+void WarnPrintAreaOfPage(const TfrPage &page);
 
 } // namespace reportdesigner

@@ -448,6 +448,47 @@ TEST_F(InspectorBindingTest, ColumnsPastThePrintAreaAreSaid)
     EXPECT_EQ(page().Metrics.PaperWidth, 300);
 }
 
+// A page narrowed under its objects says which of them will not reach the
+// paper (a page 10 units wide took every object beside it without a word);
+// one partly on the paper is not named, and widening the page says nothing.
+TEST_F(InspectorBindingTest, ObjectsLeftBesideANarrowerPageAreSaid)
+{
+    page().Name = "Page1";
+    page().ChangePaper(256, 2000, 1000, -1, 0);
+    page().MarginLeft = page().MarginTop = page().MarginRight = page().MarginBottom = 10;
+    addBand(reports::btMasterData, 200, 40)->Name = "MasterData1";
+    add(gtMemo, 36, 204, 40, 20, "Inside");
+    add(gtMemo, 270, 204, 40, 20, "Across");
+    add(gtMemo, 500, 204, 40, 20, "Beyond");
+    DesignController &c = begin();
+    c.Options().Units = ShownUnits::Pixels;
+    const struct {
+        const char *text;
+        QString said; // empty: nothing
+    } steps[] = {
+        // Print area 10 to 290 of a paper 300 wide.
+        {"300", "Объект Beyond лежит за пределами области печати страницы Page1: Left = 500, Width = 40, "
+                "а область печати от 10 до 290\n\nЭти объекты не попадут на бумагу."},
+        {"2000", ""},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string("Width = ") + step.text);
+        testsupport::ScriptedAnswers answers;
+        if (!step.said.isEmpty())
+            reply(answers, platform::mrOk);
+        c.UnselectAll();
+        type("Width", step.text);
+        EXPECT_TRUE(answers.exhausted());
+        if (step.said.isEmpty()) {
+            EXPECT_TRUE(answers.messages().empty());
+            continue;
+        }
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, step.said);
+        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
+    }
+}
+
 TEST_F(InspectorBindingTest, NamesStayUniqueAndChildReferencesFollow)
 {
     TfrBandView *master = addBand(reports::btMasterData, 40, 30);
