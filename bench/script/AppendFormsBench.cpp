@@ -10,12 +10,11 @@
 //
 //   build/bench/bench_script --benchmark_filter=Append
 
+#include "bench/LuaChunk.h"
 #include "bench/ProcessorTime.h"
 #include "script/Languages.h"
 #include "script/Script.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -108,11 +107,6 @@ void BM_AppendForm(benchmark::State &state, const Form &form)
 // Lua's table of pieces joined once, timed by its own os.clock.
 void BM_AppendLuaTableConcat(benchmark::State &state)
 {
-    const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
-    if (lua.isEmpty()) {
-        state.SkipWithError("lua5.4 is not installed (TOLVANE_WITH_BENCH=1 tools/deps.sh)");
-        return;
-    }
     const QString chunk = QStringLiteral(
                               "local function run(n)\n  local t0 = os.clock()\n  local t = {}\n"
                               "  for i = 1, n do t[#t + 1] = 'abcdefghijklmnopqr' .. i .. ';' end\n"
@@ -123,14 +117,10 @@ void BM_AppendLuaTableConcat(benchmark::State &state)
                               .arg(kPasses)
                               .arg(4 * kPasses);
     for (auto _ : state) {
-        QProcess p;
-        p.start(lua, {QStringLiteral("-e"), chunk});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            state.SkipWithError("lua5.4 failed");
+        const std::optional<QStringList> out = bench::luaFigures(state, chunk);
+        if (!out)
             return;
-        }
-        const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split(u' ');
-        report(state, out.value(0).toDouble(), out.value(1).toDouble());
+        report(state, out->value(0).toDouble(), out->value(1).toDouble());
     }
 }
 

@@ -227,6 +227,35 @@ protected:
         ADD_FAILURE() << "no row " << name.toStdString();
         return {};
     }
+    // One value typed into the row of the object named (none: the page),
+    // and the one warning it must give (empty: no message at all).
+    struct TypedStep {
+        const char *object;
+        const char *property;
+        const char *text;
+        QString said;
+    };
+    void typeExpectingWarnings(std::initializer_list<TypedStep> steps)
+    {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(step.property) + " = " + step.text);
+            testsupport::ScriptedAnswers answers;
+            if (!step.said.isEmpty())
+                reply(answers, platform::mrOk);
+            controller->UnselectAll();
+            if (step.object)
+                controller->SelectObject(step.object);
+            type(step.property, step.text);
+            EXPECT_TRUE(answers.exhausted());
+            if (step.said.isEmpty()) {
+                EXPECT_TRUE(answers.messages().empty());
+                continue;
+            }
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].text, step.said);
+            EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
+        }
+    }
     InspectHost inspectHost;
 };
 
@@ -405,12 +434,7 @@ TEST_F(InspectorBindingTest, ColumnsPastThePrintAreaAreSaid)
     DesignController &c = begin();
     c.Options().Units = ShownUnits::Pixels;
     const QString tail = "\n\nОтчёт с такими колонками не построится.";
-    const struct {
-        const char *object; // none: the page
-        const char *property;
-        const char *text;
-        QString said; // empty: nothing
-    } steps[] = {
+    typeExpectingWarnings({
         {"MasterData1", "Columns", "3", ""},
         {"MasterData1", "Columns", "5",
          "Колонки бенда MasterData1 выходят за пределы области печати страницы Page1: Columns = 5, "
@@ -424,25 +448,7 @@ TEST_F(InspectorBindingTest, ColumnsPastThePrintAreaAreSaid)
         {nullptr, "Width", "300",
          "Колонки бенда MasterData1 выходят за пределы области печати страницы Page1: Columns = 5, "
          "ColumnWidth = 120, ColumnGap = 25, а ширина области печати 280" + tail},
-    };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(std::string(step.property) + " = " + step.text);
-        testsupport::ScriptedAnswers answers;
-        if (!step.said.isEmpty())
-            reply(answers, platform::mrOk);
-        c.UnselectAll();
-        if (step.object)
-            c.SelectObject(step.object);
-        type(step.property, step.text);
-        EXPECT_TRUE(answers.exhausted());
-        if (step.said.isEmpty()) {
-            EXPECT_TRUE(answers.messages().empty());
-            continue;
-        }
-        ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text, step.said);
-        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
-    }
+    });
     EXPECT_EQ(band->Columns, 5);
     EXPECT_EQ(band->ColumnGap, 25);
     EXPECT_EQ(page().Metrics.PaperWidth, 300);
@@ -462,31 +468,13 @@ TEST_F(InspectorBindingTest, ObjectsLeftBesideANarrowerPageAreSaid)
     add(gtMemo, 500, 204, 40, 20, "Beyond");
     DesignController &c = begin();
     c.Options().Units = ShownUnits::Pixels;
-    const struct {
-        const char *text;
-        QString said; // empty: nothing
-    } steps[] = {
+    typeExpectingWarnings({
         // Print area 10 to 290 of a paper 300 wide.
-        {"300", "Объект Beyond лежит за пределами области печати страницы Page1: Left = 500, Width = 40, "
-                "а область печати от 10 до 290\n\nЭти объекты не попадут на бумагу."},
-        {"2000", ""},
-    };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(std::string("Width = ") + step.text);
-        testsupport::ScriptedAnswers answers;
-        if (!step.said.isEmpty())
-            reply(answers, platform::mrOk);
-        c.UnselectAll();
-        type("Width", step.text);
-        EXPECT_TRUE(answers.exhausted());
-        if (step.said.isEmpty()) {
-            EXPECT_TRUE(answers.messages().empty());
-            continue;
-        }
-        ASSERT_EQ(answers.messages().size(), 1u);
-        EXPECT_EQ(answers.messages()[0].text, step.said);
-        EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Warning);
-    }
+        {nullptr, "Width", "300",
+         "Объект Beyond лежит за пределами области печати страницы Page1: Left = 500, Width = 40, "
+         "а область печати от 10 до 290\n\nЭти объекты не попадут на бумагу."},
+        {nullptr, "Width", "2000", ""},
+    });
 }
 
 TEST_F(InspectorBindingTest, NamesStayUniqueAndChildReferencesFollow)
