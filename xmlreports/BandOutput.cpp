@@ -947,11 +947,11 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
     if (band->Visible() && home) {
         // Past the right edge the next part begins; a place before the left
         // edge (a handler's) would be off the paper.
-        if (!(CurX >= -0.0001) || !std::isfinite(CurX))
+        if (!(CurX >= -kPlaceTolerance) || !std::isfinite(CurX))
             throw ReportException(placeError(band, "CurX", CurX, PageWidth));
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
-        if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth) {
+        if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + kPlaceTolerance) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
             // The headers shown again at the left of every part do not fit
             // beside each other: each new part would start another.
@@ -971,7 +971,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             totalsBand_ = totals;
             // Every part starts with these headers: a cell that does not
             // fit beside them fits no part.
-            if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + 0.0001)
+            if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + kPlaceTolerance)
                 noRoomFor(band, {headers.begin(), headers.end()});
         }
         const std::vector<TfrxComponent *> objects = band->Objects();

@@ -1017,6 +1017,7 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
         double cellsLeft;
         int columns;
         const char *layout;
+        double cellWidth = 20;
     };
     const Case cases[] = {
         {"titles in the rows, the cells beside them", false, 40, 3,
@@ -1027,6 +1028,10 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
         // columns go on on page 2, from 40 again.
         {"a table wider than the page", false, 40, 5,
          "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80\n2: 4@40 5@60 | 4@40 5@60"},
+        // 40 + 3 x 20.01 = 100.03: past the page by a rounding of the stored
+        // width, which no printer shows; the third column stays on page 1.
+        {"cells wider by a rounding", false, 40, 3,
+         "1: T@0 1@40 2@60.01 3@80.02 | T@0 1@40 2@60.01 3@80.02", 20.01},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1034,7 +1039,7 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
         auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
         rows->SetRowCount(2);
         f.memo(rows, QStringLiteral("Title"), QStringLiteral("T"))->SetBounds(0, 0, 40, 10);
-        f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(c.cellsLeft, 0, 20, 10);
+        f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(c.cellsLeft, 0, c.cellWidth, 10);
         if (c.titlesAcross) {
             auto *titles = new TfrxHeader(f.page);
             titles->SetName(QStringLiteral("Titles"));
@@ -1044,7 +1049,7 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
         auto *cols = new TfrxMasterData(f.page);
         cols->SetName(QStringLiteral("Cols"));
         cols->Vertical = true;
-        cols->SetBounds(c.cellsLeft, 0, 20, 100);
+        cols->SetBounds(c.cellsLeft, 0, c.cellWidth, 100);
         cols->SetDataSet(f.rows(QStringLiteral("Cols"), c.columns));
         ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
 
