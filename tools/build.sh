@@ -54,9 +54,9 @@ cmake -S . -B $dir -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/
 if [ $dir = build ]; then
   # The figures are the README's, for the build this run makes.
   if [ $program_only = 1 ]; then
-    [ -f $dir/program/tolvane ] || first=" (the first build of the program alone takes about 9 minutes on two processors; see the README)"
+    [ -f $dir/program/tolvane ] || first=" (the first build of the program alone takes about 5.5 minutes on two processors; see the README)"
   else
-    [ -f $dir/program/tolvane ] || first=" (the first build of everything takes about 15.5 minutes on two processors; see the README)"
+    [ -f $dir/program/tolvane ] || first=" (the first build of everything takes about 10 minutes on two processors; see the README)"
   fi
 else
   [ -f $dir/program/tolvane ] || first=" (the first sanitizer build takes about three times as long as the plain one; see the README)"
