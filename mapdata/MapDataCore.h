@@ -198,6 +198,10 @@ struct TLayerCheck {
     qint64 HeaderRows = 0, FileRows = 0;
     qint64 HeaderLength = 0, DescribedLength = 0;   // of the table's header, in bytes
     qint64 RecordLength = 0, FieldsLength = 0;      // of a row: the header's, and its fields' with the mark
+    // A ".cpg" beside the table that names a code page the engine does not
+    // know (its file and the name; empty otherwise): the texts are read as
+    // Windows-1251.
+    QString TablePath, UnknownCodePageFile, UnknownCodePage;
 
     bool damaged() const { return IndexCut || RecordsOutside; }
     // Whether the layer must be opened read-only.
