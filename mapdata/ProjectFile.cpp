@@ -823,8 +823,11 @@ QStringList decodeProjectLines(const QByteArray &bytes, ProjectTextForm *form)
     ProjectTextForm read = ProjectTextForm::Windows1251;
     QByteArrayView text = bytes;
     if (text.startsWith("\xEF\xBB\xBF")) {
-        read = ProjectTextForm::Utf8Marked;
         text = text.sliced(3);
+        // A mark put before the system's own text (a tool that marks every
+        // file it passes on) leaves the text as it was.
+        if (platform::isValidUtf8(text))
+            read = ProjectTextForm::Utf8Marked;
     } else if (platform::hasHighBytes(text) && platform::isValidUtf8(text)) {
         read = ProjectTextForm::Utf8;
     }
@@ -1121,8 +1124,7 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         throw ProjectFileError(QStringLiteral("Невозможно открыть файл ") + projectPath);
     const QByteArray bytes = file.readAll();
     file.close();
-    ProjectTextForm form = ProjectTextForm::Windows1251;
-    const QStringList lines = decodeProjectLines(bytes, &form);
+    const QStringList lines = decodeProjectLines(bytes);
     // Any other file would open as an empty project and be written over by
     // the next save.
     if (lines.isEmpty() || !isHeader(lines.front()))
@@ -1185,11 +1187,6 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         else
             ++damagedMore;
     };
-    // A file marked as UTF-8 that is not UTF-8 all through: what is no
-    // text shows as a sign of its own, and the next save would write it so.
-    if (form == ProjectTextForm::Utf8Marked && !platform::isValidUtf8(QByteArrayView(bytes).sliced(3)))
-        sayDamaged(QStringLiteral("после метки UTF-8 в начале файла есть байты, которые не являются текстом UTF-8; "
-                                  "они прочитаны как знак «") + QChar(0xFFFD) + QStringLiteral("»"));
     const auto sayFaults = [&] {
         if (faults.binaryLines > 0)
             lose(QStringLiteral("строк с двоичными данными - ") + QString::number(faults.binaryLines) +

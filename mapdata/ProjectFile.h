@@ -100,10 +100,12 @@ enum class ProjectTextForm {
     Utf8,        // UTF-8 without the byte-order mark
     Utf8Marked,  // after the UTF-8 byte-order mark
 };
-// The lines of a project file: UTF-8 when the bytes begin with its
-// byte-order mark (which is no part of the first line) or are UTF-8 and hold
-// bytes above 0x7F (Windows-1251 text of Cyrillic letters practically never
-// is), else Windows-1251.
+// (Windows-1251 text after a byte-order mark is Windows1251.)
+// The lines of a project file: UTF-8 when the bytes are UTF-8 and begin
+// with its byte-order mark (no part of the first line) or hold bytes above
+// 0x7F (Windows-1251 text of Cyrillic letters practically never is UTF-8),
+// else Windows-1251 (after such a mark too: a tool put it before the
+// system's own text).
 QStringList decodeProjectLines(const QByteArray &bytes, ProjectTextForm *form = nullptr);
 
 // The characters of the texts a project writes that Windows-1251 lacks
