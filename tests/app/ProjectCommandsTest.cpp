@@ -671,9 +671,10 @@ TEST_F(ProjectCommandsTest, SaveAsTakesAlongWhatTheLayersNeedAndLeavesTheOrigina
     const QDir top(QFileInfo(path).absolutePath());
     const QDir data(projectfile::dataFolder(path));
     // Companions of the layers and the sheets; what is no layer's stays.
-    for (const char *f : {"5310-1.tfw", "5310-2.pgw", "roads.dfn", "roads.cpg", "parcels.prj", "notes.txt",
-                          "roads.dbf.old"})
+    for (const char *f : {"5310-1.tfw", "5310-2.pgw", "roads.dfn", "parcels.prj", "notes.txt", "roads.dbf.old"})
         writeFile(data.filePath(QLatin1String(f)), QByteArray("beside ") + f);
+    // The code page of the roads' table, as another program writes it.
+    writeFile(data.filePath(QStringLiteral("roads.cpg")), "ANSI 1251");
     // A layer of pictures far from the view: one by a full path elsewhere,
     // one in a subfolder with its world file, one found nowhere, one by a
     // Windows path found by its bare name.
