@@ -376,9 +376,11 @@ public:
     // are drawn. False when no project was read.
     bool OpenProject(const QString &path);
     // Writes the project file at path; false when the user would not have
-    // the file it was read from lose what its reading left out (the edited
-    // layers are saved all the same).
-    bool WriteProject(const QString &path);
+    // the file it was read from lose what its reading left out, or would not
+    // have characters Windows-1251 lacks written as "?" (asked here unless
+    // charactersAsked: the caller asked before it began), the edited layers
+    // being saved all the same.
+    bool WriteProject(const QString &path, bool charactersAsked = false);
     bool OpenProjectDialog();
     void SaveProjectAs();
     // The files the copy's layers need, copied into its data folder; what

@@ -408,10 +408,20 @@ void TTolvane::aSaveSelectedExecute()
     // The new table takes the fields of the current layer's table, without
     // its rows.
     const QString table = CurrentLayerTable();
+    if (table.isEmpty() && !mapdata::copyTableCodePage(sources[2], targets[2])) {
+        platform::showMessage(QStringLiteral("Невозможно удалить файл ") + platform::changeFileExt(targets[2], u".cpg") +
+                              QStringLiteral(" !"));
+        return;
+    }
     if (!table.isEmpty()) {
         if (!mapdata::copyFileOverwrite(table, targets[2])) {
             platform::showMessage(QStringLiteral("Невозможно скопировать файл ") + table + QStringLiteral(" в ") +
                                   targets[2] + QStringLiteral(" !"));
+            return;
+        }
+        if (!mapdata::copyTableCodePage(table, targets[2])) {
+            platform::showMessage(QStringLiteral("Невозможно скопировать файл кодировки таблицы ") + table +
+                                  QStringLiteral(" в ") + platform::changeFileExt(targets[2], u".cpg") + QStringLiteral(" !"));
             return;
         }
         const bool emptied = app::runCommand([&] {

@@ -565,6 +565,13 @@ void TTolvane::nLayerSaveAsClick()
             return;
         }
     }
+    // The table's bytes are read in the code page its ".cpg" names.
+    if (!mapdata::copyTableCodePage(from[2], to[2])) {
+        platform::showMessage(QStringLiteral("Невозможно скопировать файл кодировки таблицы ") + from[2] +
+                              QStringLiteral(" в ") + platform::changeFileExt(platform::resolvePath(to[2]), u".cpg") +
+                              QStringLiteral(" !"));
+        return;
+    }
     // The layer now lives in the copies, unsaved changes included. The old
     // files go back to their last saved state, and the copies get snapshots
     // of their own, so that closing without saving restores each file from

@@ -118,6 +118,12 @@ bool TTolvane::CreateLayerFromTemplate(int kind)
             return false;
         }
     }
+    // A code page file another table left under this name would make the
+    // new table's texts read in its code page.
+    if (!mapdata::copyTableCodePage(sources[2], target + QLatin1String(TripleExts[2]))) {
+        platform::showMessage(QStringLiteral("Невозможно удалить файл ") + target + QStringLiteral(".cpg !"));
+        return false;
+    }
 
     OpenLayer(target + QStringLiteral(".shp"), -1, true);
     RebuildLayerList(false);

@@ -122,15 +122,17 @@ bool sameFile(const QString &a, const QString &b)
 // ---------------------------------------------------------------------------
 // Writing
 
-bool TTolvane::WriteProject(const QString &path)
+bool TTolvane::WriteProject(const QString &path, bool charactersAsked)
 {
     // A file the project was read from with something left out keeps it
-    // unless the user agrees to lose it; the layers are saved either way.
-    if (!mapdata::ui::mayWriteProject(MapImage->Store(), path)) {
+    // unless the user agrees to lose it, and so do texts with characters the
+    // file's code page lacks; the layers are saved either way.
+    WindowProjectHost host(*this);
+    if (!mapdata::ui::mayWriteProject(MapImage->Store(), path) ||
+        (!charactersAsked && !mapdata::ui::mayWriteWithoutCharacters(MapImage->Store(), path, host.layerRows()))) {
         SaveEditedLayers();
         return false;
     }
-    WindowProjectHost host(*this);
     projectfile::writeProject(MapImage->Store(), path, host);
     return true;
 }
@@ -271,6 +273,10 @@ void TTolvane::SaveProjectAs()
         platform::messageDlg(QStringLiteral("Проект ") + name + QStringLiteral(" уже существует, перезаписать ?"),
                              platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
         return;
+    // Asked before the layers are closed and copied: "No" leaves the project
+    // open as it is.
+    if (!mapdata::ui::mayWriteWithoutCharacters(map.Store(), name, WindowProjectHost(*this).layerRows()))
+        return;
     // The project goes to the new name as it stands; the file it was read
     // from stays as last saved. Edited layers are saved first: their edits
     // live beside the old files until then, and the copy takes the files.
@@ -280,7 +286,7 @@ void TTolvane::SaveProjectAs()
     // The attribute rows the writer renumbers are the copies'.
     if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
         map.Store().SetWorkDir(folder);
-    WriteProject(name);
+    WriteProject(name, true);
     ReadProject(name);
     if (!notCopied.isEmpty()) {
         const qsizetype listed = 20;

@@ -164,9 +164,11 @@ void TNewField::BitBtn1Click()
         return;
     // A descriptor has room for ten bytes of name: a longer one is refused
     // rather than cut behind the user's back.
-    if (!dialogs::tables::fieldNameFits(name)) {
+    if (!dialogs::tables::fieldNameFits(name, Encoding)) {
+        const bool utf8 = Encoding == platform::db::dbf::TextEncoding::Utf8;
         platform::messageDlg(QStringLiteral("Имя поля ") + name + QStringLiteral(" длиннее ")
-                                 + QString::number(dialogs::tables::MaxFieldNameBytes) + QStringLiteral(" символов !"),
+                                 + QString::number(dialogs::tables::MaxFieldNameBytes)
+                                 + (utf8 ? QStringLiteral(" байт в кодировке UTF-8 таблицы !") : QStringLiteral(" символов !")),
                              platform::MsgType::Warning, platform::mbOK);
         return;
     }
@@ -328,7 +330,7 @@ bool TEditTable::RebuildTable(const QString &oldName, const QString &newName)
     try {
         Table->close();
         tmpTable->close();
-        dialogs::tables::CreateDbfFile(FNewFile, specs);
+        dialogs::tables::CreateDbfFile(FNewFile, specs, FTableFile);
         dialogs::tables::CopyRecords(FTableFile, FNewFile, oldName, newName);
     } catch (const DbError &e) {
         return fail(e.message());
@@ -342,6 +344,7 @@ bool TEditTable::RebuildTable(const QString &oldName, const QString &newName)
 void TEditTable::nAppendClick()
 {
     TNewField *dialog = NewField();
+    dialog->Encoding = dialogs::tables::tableEncoding(FTableFile);
     dialog->edFieldName->clear();
     dialog->edFieldNote->clear();
     dialog->prepareToShow();
@@ -363,6 +366,7 @@ void TEditTable::nEditClick()
     if (row < 0)
         return;
     TNewField *dialog = NewField();
+    dialog->Encoding = dialogs::tables::tableEncoding(FTableFile);
     const QString oldName = cell(row, ColName), oldFormat = cell(row, ColFormat), oldSize = cell(row, ColSize),
                   oldDec = cell(row, ColDec);
     dialog->edFieldName->setText(oldName);
@@ -434,7 +438,7 @@ void TEditTable::FinishEditing()
         if (!name.isEmpty())
             descriptions.writeString(u"Table", name, cell(r, ColNote));
     }
-    QStringList work{FNewFile, platform::changeFileExt(FNewFile, u".dbt")};
+    QStringList work{FNewFile, platform::changeFileExt(FNewFile, u".dbt"), platform::changeFileExt(FNewFile, u".cpg")};
     if (!backupNeeded_)
         work << FBackupFile << platform::changeFileExt(FBackupFile, u".dbt");
     for (const QString &file : work)

@@ -7,6 +7,8 @@
 // has memo fields, the records copied into it, the old ".dbf" and ".dbt" kept
 // as "~~" and the new pair put in their place together.
 
+#include "platform/db/DbfCodec.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -38,6 +40,9 @@ public:
     QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
     // "Ok" after "Создать", "Cancel" otherwise.
     QString Hint;
+    // The code page of the table's names (set by the editor): the room of a
+    // name is counted in its bytes.
+    platform::db::dbf::TextEncoding Encoding = platform::db::dbf::TextEncoding::Windows1251;
 
     // Shows the size and decimals that fit the chosen type.
     void UpdateTypeControls();

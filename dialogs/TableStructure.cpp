@@ -1,5 +1,6 @@
 #include "dialogs/TableStructure.h"
 
+#include "mapdata/BinaryFile.h"
 #include "mapdata/MapFunctions.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
@@ -7,6 +8,7 @@
 #include "platform/TextCodec.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/DbfCodec.h"
+#include "platform/db/DbfFile.h"
 #include "platform/db/Table.h"
 
 #include <QFile>
@@ -104,26 +106,29 @@ QString fieldSpec(const QString &name, char letter, const QString &size, const Q
     return name + u';' + (letter ? QString(QChar::fromLatin1(letter)) : QString()) + u';' + size + u';' + decimals;
 }
 
-bool fieldNameFits(const QString &name)
+bool fieldNameFits(const QString &name, TextEncoding encoding)
 {
-    return platform::toCp1251(name.trimmed()).size() <= MaxFieldNameBytes;
+    return platform::db::dbf::encodeText(name.trimmed(), encoding).size() <= MaxFieldNameBytes;
 }
 
-QString fieldNameInTable(const QString &name)
+QString fieldNameInTable(const QString &name, TextEncoding encoding)
 {
-    QString cut = platform::ansiUpperCase(name.trimmed());
-    while (platform::toCp1251(cut).size() > MaxFieldNameBytes)
-        cut.chop(1);
-    return cut;
+    const QString upper = platform::ansiUpperCase(name.trimmed());
+    return platform::db::dbf::decodeText(platform::db::dbf::encodeText(upper, encoding, MaxFieldNameBytes), encoding);
 }
 
-std::optional<TableField> parseFieldSpec(const QString &spec)
+TextEncoding tableEncoding(const QString &tableFile)
+{
+    return platform::db::tableCodePage(tableFile).encoding;
+}
+
+std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encoding)
 {
     const QStringList parts = spec.split(u';');
     if (parts.size() < 4)
         return std::nullopt;
     TableField f;
-    f.name = fieldNameInTable(parts[0]);
+    f.name = fieldNameInTable(parts[0], encoding);
     const QString type = platform::ansiUpperCase(parts[1].trimmed());
     if (f.name.isEmpty() || type.isEmpty() || type[0].unicode() > 0x7F)
         return std::nullopt;
@@ -134,12 +139,12 @@ std::optional<TableField> parseFieldSpec(const QString &spec)
     return f;
 }
 
-QByteArray emptyTableBytes(const QStringList &specs)
+QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding)
 {
     namespace dbf = platform::db::dbf;
     std::vector<TableField> fields;
     for (const QString &spec : specs)
-        if (auto f = parseFieldSpec(spec))
+        if (auto f = parseFieldSpec(spec, encoding))
             fields.push_back(*f);
     // The header length counts the descriptors written, and nothing else.
     const int n = static_cast<int>(fields.size());
@@ -149,7 +154,7 @@ QByteArray emptyTableBytes(const QStringList &specs)
     int recordLength = 1;
     for (int i = 0; i < n; ++i) {
         const TableField &f = fields[static_cast<size_t>(i)];
-        dbf::putDescriptor(bytes, i, platform::toCp1251(f.name), f.type, f.size, f.decimals);
+        dbf::putDescriptor(bytes, i, dbf::encodeText(f.name, encoding, MaxFieldNameBytes), f.type, f.size, f.decimals);
         recordLength += f.size;
     }
     dbf::putRecordLength(bytes, recordLength);
@@ -179,9 +184,11 @@ QString memoFileOf(const QString &tableFile)
     return platform::fileExists(found) ? found : QString();
 }
 
-void CreateDbfFile(const QString &fileName, const QStringList &specs)
+void CreateDbfFile(const QString &fileName, const QStringList &specs, const QString &codePageOf)
 {
-    const QByteArray bytes = emptyTableBytes(specs);
+    if (!mapdata::copyTableCodePage(codePageOf, fileName))
+        throw platform::db::DbError(cannotWrite(platform::changeFileExt(fileName, u".cpg")));
+    const QByteArray bytes = emptyTableBytes(specs, tableEncoding(fileName));
     QFile::remove(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
@@ -230,13 +237,14 @@ QString ReplaceTableFiles(const QString &newFile, const QString &tableFile, cons
     return QString();
 }
 
-std::vector<TableField> readTableFields(QByteArrayView bytes)
+std::vector<TableField> readTableFields(QByteArrayView bytes, TextEncoding encoding)
 {
     namespace dbf = platform::db::dbf;
     std::vector<TableField> fields;
     if (bytes.size() < dbf::kHeaderSize)
         return fields;
-    for (const dbf::Descriptor &d : dbf::readDescriptors(bytes, dbf::headerLengthOf(bytes), dbf::DescriptorWalk::Declared))
+    for (const dbf::Descriptor &d :
+         dbf::readDescriptors(bytes, dbf::headerLengthOf(bytes), dbf::DescriptorWalk::Declared, encoding))
         fields.push_back({d.name, d.type, d.length, d.decimals});
     return fields;
 }
@@ -250,7 +258,8 @@ std::vector<TableField> readTableFieldsFromFile(const QString &path)
     const QByteArray head = file.read(dbf::kHeaderSize);
     if (head.size() < dbf::kHeaderSize)
         return {};
-    return readTableFields(head + file.read(std::max(0, dbf::headerLengthOf(head) - dbf::kHeaderSize)));
+    return readTableFields(head + file.read(std::max(0, dbf::headerLengthOf(head) - dbf::kHeaderSize)),
+                           tableEncoding(file.fileName()));
 }
 
 void CopyRecords(const QString &source, const QString &target, const QString &oldName, const QString &newName)
@@ -262,13 +271,14 @@ void CopyRecords(const QString &source, const QString &target, const QString &ol
     from.open();
     to.open();
     const QString renamed = platform::ansiLowerCase(oldName);
+    const TextEncoding encoding = tableEncoding(target);
     // The target field of each source field (null: left out); the new name
     // is looked up as the new table holds it.
     std::vector<Field *> targets;
     for (int i = 0; i < from.fieldCount(); ++i) {
         const QString name = from.field(i).fieldName();
         const bool isRenamed = !renamed.isEmpty() && platform::ansiLowerCase(name) == renamed;
-        targets.push_back(to.findField(isRenamed ? fieldNameInTable(newName) : name));
+        targets.push_back(to.findField(isRenamed ? fieldNameInTable(newName, encoding) : name));
     }
     for (from.first(); !from.eof(); from.next()) {
         to.append();

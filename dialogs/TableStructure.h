@@ -5,6 +5,8 @@
 // reading of a table's field descriptors, and the copy of records from the
 // old table into the rebuilt one.
 
+#include "platform/db/DbfCodec.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -46,11 +48,16 @@ struct TableField {
 // The longest field name a descriptor holds: ten bytes before its
 // terminating zero.
 inline constexpr int MaxFieldNameBytes = 10;
-// Whether a name fits a descriptor as it stands (Windows-1251 bytes).
-bool fieldNameFits(const QString &name);
-// The name as a descriptor holds it: trimmed, upper case, cut to ten bytes.
-// The table is written and its records copied under this one name.
-QString fieldNameInTable(const QString &name);
+// A table's field names, as its own texts, are in the code page its ".cpg"
+// names (Windows-1251 without one): a name of Cyrillic letters takes two
+// bytes a letter in UTF-8.
+using platform::db::dbf::TextEncoding;
+// Whether a name fits a descriptor as it stands (bytes of the code page).
+bool fieldNameFits(const QString &name, TextEncoding encoding = TextEncoding::Windows1251);
+// The name as a descriptor holds it: trimmed, upper case, cut to ten bytes
+// (never inside a character). The table is written and its records copied
+// under this one name.
+QString fieldNameInTable(const QString &name, TextEncoding encoding = TextEncoding::Windows1251);
 
 // name + ";" + letter + ";" + size + ";" + decimals (empty decimals stay empty).
 QString fieldSpec(const QString &name, char letter, const QString &size, const QString &decimals);
@@ -59,13 +66,14 @@ QString fieldSpec(const QString &name, char letter, const QString &size, const Q
 // number: 0) and limited; the name cut to the ten characters a descriptor
 // holds (fieldNameInTable). Empty for fewer parts, an empty name or no type
 // letter.
-std::optional<TableField> parseFieldSpec(const QString &spec);
+std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encoding = TextEncoding::Windows1251);
 
 // The empty dBase III file of the field lines that parse: header of 32
 // bytes (version 3, date 106-3-1, no records, header length 32n + 33, record
 // length 1 + sizes), a 32-byte descriptor per field, 0x0D and 0x1A. A table
 // with a memo field ("M" or "B") is marked as one with a memo file (0x83).
-QByteArray emptyTableBytes(const QStringList &specs);
+// The names are written in the code page given.
+QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding = TextEncoding::Windows1251);
 // Whether a field line is one of a field kept in the memo file.
 bool hasMemoField(const QStringList &specs);
 // The empty memo file of such a table: one 512-byte block whose first four
@@ -73,8 +81,14 @@ bool hasMemoField(const QStringList &specs);
 QByteArray emptyMemoBytes();
 // Writes that file, replacing one of that name, and for a table with a memo
 // field its own empty memo file (the name with ".dbt"); raises
-// platform::db::DbError when they cannot be written.
-void CreateDbfFile(const QString &fileName, const QStringList &specs);
+// platform::db::DbError when they cannot be written. The rebuilt table of a
+// table with a ".cpg" (`codePageOf`, when given) gets a copy of it, so that
+// its names and the records copied into it are in the table's code page;
+// one that an earlier table of the name left goes.
+void CreateDbfFile(const QString &fileName, const QStringList &specs, const QString &codePageOf = QString());
+
+// The code page of a table file's texts (its ".cpg").
+TextEncoding tableEncoding(const QString &tableFile);
 
 // The memo file beside a table file (".dbt" in any letter case), or empty
 // when there is none.
@@ -93,8 +107,9 @@ QString ReplaceTableFiles(const QString &newFile, const QString &tableFile, cons
 // The fields a table file's header describes, read as the editor reads them:
 // (header length - 33) / 32 descriptors, never more than the bytes hold and
 // none past the header's end mark.
-std::vector<TableField> readTableFields(QByteArrayView bytes);
-// The same from a file (at most its header is read); empty when it cannot be read.
+std::vector<TableField> readTableFields(QByteArrayView bytes, TextEncoding encoding = TextEncoding::Windows1251);
+// The same from a file (at most its header is read), the names in the
+// table's code page; empty when it cannot be read.
 std::vector<TableField> readTableFieldsFromFile(const QString &path);
 
 // Appends every record of the source table to the target table, field by

@@ -107,11 +107,24 @@ void MapDataCore::PackLayerTable(int layer)
     table.packTable();
 }
 
-std::int32_t MapDataCore::FindLegendEntry(int layer, const QString &valueText, FieldType fieldType) const
+std::int32_t MapDataCore::FindLegendEntry(int layer, const QString &valueText, FieldType fieldType, int textWidth,
+                                          platform::db::dbf::TextEncoding encoding) const
 {
     if (!validLayer(layer))
         return -1;
     const bool blank = valueText.trimmed().isEmpty();
+    // The legend value as the field would hold it; the same value when it fits.
+    const auto asHeld = [&](const QString &values) {
+        if (textWidth <= 0 || !platform::db::isStringType(fieldType))
+            return values;
+        const QByteArray bytes = platform::db::dbf::encodeText(values, encoding);
+        if (bytes.size() <= textWidth)
+            return values;
+        QString held = platform::db::dbf::decodeText(platform::db::dbf::encodeText(values, encoding, textWidth), encoding);
+        while (held.endsWith(u' '))
+            held.chop(1);
+        return held;
+    };
     for (const TLegend &entry : FProject.Layers[static_cast<size_t>(layer)].Legend) {
         const QString lower = platform::ansiLowerCase(entry.Values);
         if (lower == u"null" && blank)
@@ -125,7 +138,7 @@ std::int32_t MapDataCore::FindLegendEntry(int layer, const QString &valueText, F
         }
         if (QString::number(entry.Code) == valueText)
             return entry.Number;
-        if (entry.Values == valueText)
+        if (entry.Values == valueText || (!valueText.isEmpty() && asHeld(entry.Values) == valueText))
             return entry.Number;
     }
     return -1;

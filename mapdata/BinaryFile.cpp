@@ -102,6 +102,20 @@ bool isReadOnlyFile(const QString &path, qint64 &size)
     return !(st.st_mode & S_IWUSR);
 }
 
+bool copyTableCodePage(const QString &fromTable, const QString &toTable)
+{
+    const QString source =
+        fromTable.isEmpty() ? QString() : platform::findExistingPath(platform::changeFileExt(fromTable, u".cpg"));
+    const QString stale = platform::findExistingPath(platform::changeFileExt(toTable, u".cpg"));
+    const QString target = platform::resolvePath(platform::changeFileExt(toTable, u".cpg"));
+    if (!source.isEmpty() && !stale.isEmpty() && QFileInfo(source).canonicalFilePath() == QFileInfo(stale).canonicalFilePath())
+        return true;
+    // Another spelling of the name (".CPG") would stand beside the copy.
+    if (!stale.isEmpty() && (source.isEmpty() || stale != target) && !deleteFileIfExists(stale))
+        return false;
+    return source.isEmpty() || copyFileOverwrite(source, target);
+}
+
 bool copyFileOverwrite(const QString &from, const QString &to)
 {
     int source;

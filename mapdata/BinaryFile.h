@@ -54,6 +54,14 @@ bool isReadOnlyFile(const QString &path, qint64 &size);
 // Copies a file onto another, replacing it whole or not at all.
 bool copyFileOverwrite(const QString &from, const QString &to);
 
+// After a table was copied from `fromTable` to `toTable`: the ".cpg" that
+// names the code page of its texts goes along (over one that lay beside the
+// target, under that one's spelling of the extension), and one that lay
+// beside the target goes when the source has none, so that the copy's bytes
+// are read in the code page they were written in. False when that cannot
+// be done.
+bool copyTableCodePage(const QString &fromTable, const QString &toTable);
+
 // Deletes a file when it exists; true when it is gone.
 bool deleteFileIfExists(const QString &path);
 

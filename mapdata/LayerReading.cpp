@@ -4,9 +4,11 @@
 
 #include "mapdata/MapDataCore.h"
 
+#include "platform/MessageText.h"
 #include "platform/Paths.h"
 #include "platform/db/DbTypes.h"
 #include "platform/db/DbfCodec.h"
+#include "platform/db/DbfFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -716,8 +718,14 @@ void checkLayerTable(const QString &dbfName, TLayerCheck &check)
     const QByteArray first = dbf.read(0xFFFF);
     char last = 0;
     const bool endsWithMark = dbf.seek(size - 1) && dbf.getChar(&last) && last == platform::db::dbf::kFileEnd;
+    check.TablePath = dbfName;
+    const platform::db::dbf::CodePage page = platform::db::tableCodePage(dbfName);
+    if (!page.known) {
+        check.UnknownCodePageFile = page.file;
+        check.UnknownCodePage = page.name;
+    }
     try {
-        const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(first, size, dbfName);
+        const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(first, size, dbfName, page.encoding);
         check.HeaderRows = h.recordCount;
         check.FileRows = rowsInFile(h, size, endsWithMark);
         // The field descriptions end with their mark: a header length short
@@ -837,6 +845,11 @@ QStringList layerCheckMessages(const TLayerCheck &check, const QString &name)
     if (const QString table = layerTableFault(check, name); !table.isEmpty())
         out << table + (check.Table == TLayerCheck::TableHeaderOver ? QStringLiteral(" Строки считаются по файлу !")
                                                                      : readOnly);
+    if (!check.UnknownCodePageFile.isEmpty())
+        out << QStringLiteral("Таблица слоя ") + name + QStringLiteral(" (") + native(check.TablePath) +
+                   QStringLiteral("): файл ") + native(check.UnknownCodePageFile) +
+                   QStringLiteral(" называет неизвестную кодировку «") + platform::cutText(check.UnknownCodePage) +
+                   QStringLiteral("». Тексты таблицы прочитаны в кодировке Windows-1251 !");
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "mapdata/Notices.h"
 #include "mapdata/ReadFaults.h"
 #include "platform/db/DbTypes.h"
+#include "platform/db/DbfCodec.h"
 #include "mapdata/ShpRecords.h"
 #include "mapdata/TextBoxes.h"
 
@@ -198,6 +199,10 @@ struct TLayerCheck {
     qint64 HeaderRows = 0, FileRows = 0;
     qint64 HeaderLength = 0, DescribedLength = 0;   // of the table's header, in bytes
     qint64 RecordLength = 0, FieldsLength = 0;      // of a row: the header's, and its fields' with the mark
+    // A ".cpg" beside the table that names a code page the engine does not
+    // know (its file and the name; empty otherwise): the texts are read as
+    // Windows-1251.
+    QString TablePath, UnknownCodePageFile, UnknownCodePage;
 
     bool damaged() const { return IndexCut || RecordsOutside; }
     // Whether the layer must be opened read-only.
@@ -377,7 +382,13 @@ public:
     void PackLayerTable(int layer);
     // The Number of the first legend entry of the layer that matches the
     // attribute value (as text) of a field of that type; -1 when none does.
-    std::int32_t FindLegendEntry(int layer, const QString &valueText, platform::db::FieldType fieldType) const;
+    // For a character field of textWidth bytes (0: not known) in a table of
+    // that code page, a legend value longer than the field matches the value
+    // as the field holds it, cut at its width: a table another program
+    // re-encoded keeps its widths and cuts the texts that no longer fit.
+    std::int32_t FindLegendEntry(int layer, const QString &valueText, platform::db::FieldType fieldType,
+                                 int textWidth = 0,
+                                 platform::db::dbf::TextEncoding encoding = platform::db::dbf::TextEncoding::Windows1251) const;
 
     // ---- per-layer projection ----
     bool InitLayerProjection(int layer);

@@ -5,6 +5,7 @@
 #include "mapdata/NumberText.h"
 #include "platform/MessageText.h"
 #include "platform/db/DbfCodec.h"
+#include "platform/db/DbfFile.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -782,11 +783,13 @@ QByteArray encodeLines(const QStringList &lines)
     return platform::toCp1251(text);
 }
 
-QStringList decodeLines(const QByteArray &bytes)
+namespace {
+
+// The lines of a text: a line ends at CR LF, CR or LF.
+QStringList splitTextLines(const QString &text)
 {
-    const QString text = platform::fromCp1251(bytes);
-    // A line ends at CR LF, CR or LF. The ends are found by the string's own
-    // search; the list is made once, at the most lines there can be.
+    // The ends are found by the string's own search; the list is made once,
+    // at the most lines there can be.
     QStringList lines;
     lines.reserve(text.count(u'\n') + text.count(u'\r') + 1);
     qsizetype start = 0;
@@ -806,6 +809,73 @@ QStringList decodeLines(const QByteArray &bytes)
     if (lines.back().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+} // namespace
+
+QStringList decodeLines(const QByteArray &bytes)
+{
+    return splitTextLines(platform::fromCp1251(bytes));
+}
+
+QStringList decodeProjectLines(const QByteArray &bytes, ProjectTextForm *form)
+{
+    ProjectTextForm read = ProjectTextForm::Windows1251;
+    QByteArrayView text = bytes;
+    if (text.startsWith("\xEF\xBB\xBF")) {
+        text = text.sliced(3);
+        // A mark put before the system's own text (a tool that marks every
+        // file it passes on) leaves the text as it was.
+        if (platform::isValidUtf8(text))
+            read = ProjectTextForm::Utf8Marked;
+    } else if (platform::hasHighBytes(text) && platform::isValidUtf8(text)) {
+        read = ProjectTextForm::Utf8;
+    }
+    if (form)
+        *form = read;
+    return splitTextLines(read == ProjectTextForm::Windows1251 ? platform::fromCp1251(text) : QString::fromUtf8(text));
+}
+
+QStringList charactersNotWritten(const MapDataCore &core, const std::vector<int> &rows, qsizetype listed,
+                                 qsizetype &more)
+{
+    QStringList out;
+    const auto check = [&](const QString &where, const QStringList &lines) {
+        for (const QString &line : lines) {
+            QString missing;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                if (platform::cp1251Byte(line[i]) >= 0)
+                    continue;
+                const qsizetype len = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+                const QStringView c = QStringView(line).sliced(i, len);
+                if (!missing.contains(c))
+                    missing += c;
+                i += len - 1;
+            }
+            if (missing.isEmpty())
+                continue;
+            if (out.size() >= listed) {
+                ++more;
+                continue;
+            }
+            const LinePair pair = splitLine(line);
+            out << where + platform::cutText(pair.key) + QStringLiteral(": ") + missing;
+        }
+    };
+    check(QStringLiteral("заголовок, "), {core.Version()});
+    const std::vector<TMapLayer> &layers = core.Project().Layers;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const int index = rows[row];
+        if (index < 0 || static_cast<size_t>(index) >= layers.size())
+            continue;
+        const TMapLayer &layer = layers[static_cast<size_t>(index)];
+        QStringList block;
+        writeLayerBlock(block, layer, static_cast<int>(row) + 1);
+        check(QStringLiteral("слой ") + QString::number(row + 1) + QStringLiteral(" «") +
+                  platform::cutText(layer.Name.trimmed()) + QStringLiteral("», "),
+              block);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -829,11 +899,12 @@ QString switchLine(const char *key, const ProjectView &view)
     return QLatin1String(key) + u'=' + boolText(it != view.Switches.end() && it->second);
 }
 
-// Whether the first line of a file is the project header; blanks before it
+// Whether the first line of a file is the project header, in any letter
+// case (a text editor's macro, another program's writer); blanks before it
 // are passed over.
 bool isHeader(const QString &firstLine)
 {
-    return platform::trimBlank(firstLine).startsWith(Header);
+    return platform::trimBlank(firstLine).startsWith(Header, Qt::CaseInsensitive);
 }
 
 // The view's scale denominator: 0 for no scale, else from 1:1 to the
@@ -899,7 +970,8 @@ std::optional<QStringList> tableFieldNames(const QString &path)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
-        const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(file.read(0xFFFF), file.size(), path);
+        const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(
+            file.read(0xFFFF), file.size(), path, platform::db::tableCodePage(path).encoding);
         QStringList names;
         for (const platform::db::dbf::DbfField &f : h.fields)
             names << f.def.name;
@@ -1052,7 +1124,7 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
         throw ProjectFileError(QStringLiteral("Невозможно открыть файл ") + projectPath);
     const QByteArray bytes = file.readAll();
     file.close();
-    const QStringList lines = decodeLines(bytes);
+    const QStringList lines = decodeProjectLines(bytes);
     // Any other file would open as an empty project and be written over by
     // the next save.
     if (lines.isEmpty() || !isHeader(lines.front()))
@@ -1337,7 +1409,7 @@ void checkProjectFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw ProjectFileError(QStringLiteral("Невозможно открыть файл ") + found);
     // The header line is short: a line of any length is not read whole.
-    const QStringList first = decodeLines(file.read(256).split('\n').front());
+    const QStringList first = decodeProjectLines(file.read(256).split('\n').front());
     if (first.isEmpty() || !isHeader(first.front()))
         throw notAProject(QFileInfo(found).absoluteFilePath());
 }

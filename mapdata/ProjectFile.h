@@ -7,7 +7,8 @@
 // (FTolvaneProject.cpp) and so can a program that draws a project.
 //
 // The text is Windows-1251 with CR LF line ends, one "key=value" pair per
-// line. The reader splits a line at its first "=", trims blanks and control
+// line; a file a text editor saved in UTF-8 (with or without the byte-order
+// mark) is read as well, and written back in the system's own form. The reader splits a line at its first "=", trims blanks and control
 // characters from both sides and compares keys case-sensitively.
 
 #include "mapdata/MapTypes.h"
@@ -93,6 +94,28 @@ QByteArray encodeLines(const QStringList &lines);
 // The lines of a file's bytes (CR LF, LF or CR).
 QStringList decodeLines(const QByteArray &bytes);
 
+// How the text of a project file was read.
+enum class ProjectTextForm {
+    Windows1251,
+    Utf8,        // UTF-8 without the byte-order mark
+    Utf8Marked,  // after the UTF-8 byte-order mark
+};
+// (Windows-1251 text after a byte-order mark is Windows1251.)
+// The lines of a project file: UTF-8 when the bytes are UTF-8 and begin
+// with its byte-order mark (no part of the first line) or hold bytes above
+// 0x7F (Windows-1251 text of Cyrillic letters practically never is UTF-8),
+// else Windows-1251 (after such a mark too: a tool put it before the
+// system's own text).
+QStringList decodeProjectLines(const QByteArray &bytes, ProjectTextForm *form = nullptr);
+
+// The characters of the texts a project writes that Windows-1251 lacks
+// (written each as "?"), one line for each key that holds some ("слой 2
+// «Улицы», Name: ә"), at most `listed` lines, `more` counting the others;
+// the layers are those of `rows` (layer-table indexes, as the writer takes
+// them).
+QStringList charactersNotWritten(const MapDataCore &core, const std::vector<int> &rows, qsizetype listed,
+                                 qsizetype &more);
+
 // ---- the whole file ----
 
 // The version written in the header when the core names none.
@@ -175,7 +198,8 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host);
 // over wherever they stand), a block cut before its file name, the lines an
 // error left unread. False, with nothing changed, when no file of that name
 // exists. A file that does not begin with the
-// header "!Tolvane v." is no project: ProjectFileError, with nothing changed.
+// header "!Tolvane v." (in any letter case, after blanks or a byte-order
+// mark) is no project: ProjectFileError, with nothing changed.
 // An error while reading goes on to the caller after the host was told the
 // reading ended; the layers read so far stay open.
 bool readProject(MapDataCore &core, const QString &path, ProjectHost &host);

@@ -379,7 +379,7 @@ bool LayerDrawing::legendValue(size_t i, std::int32_t &value)
     platform::db::Field *field = table_.findField(L_.FieldNameLegend);
     if (!field || !table_.setRecNo(static_cast<int>(i) + 1))
         return false;
-    value = store_.FindLegendEntry(layer_, field->asString(), field->dataType());
+    value = store_.FindLegendEntry(layer_, field->asString(), field->dataType(), field->size(), table_.textEncoding());
     return true;
 }
 

@@ -2,8 +2,11 @@
 
 #include "platform/Collation.h"
 
+#include <unicode/ucnv.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -91,6 +94,115 @@ QByteArray toCp1251(QStringView text)
         dst[i] = static_cast<char>(b < 0 ? '?' : b);
     }
     return out;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[k] & 0x3F);
+        }
+        if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF))
+            || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+bool hasHighBytes(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+namespace {
+
+// The characters of the upper half of code page 866 as the system's
+// converters give them, read once; empty when they have no such code page.
+const std::array<char16_t, 128> *cp866HighHalf()
+{
+    static const std::optional<std::array<char16_t, 128>> table = []() -> std::optional<std::array<char16_t, 128>> {
+        UErrorCode status = U_ZERO_ERROR;
+        UConverter *conv = ucnv_open("ibm-866", &status);
+        if (U_FAILURE(status) || !conv)
+            return std::nullopt;
+        std::array<char16_t, 128> t{};
+        bool whole = true;
+        for (int b = 0x80; b < 0x100 && whole; ++b) {
+            const char byte = static_cast<char>(b);
+            UChar out[4] = {};
+            status = U_ZERO_ERROR;
+            const int32_t n = ucnv_toUChars(conv, out, 4, &byte, 1, &status);
+            whole = U_SUCCESS(status) && n == 1;
+            t[size_t(b - 0x80)] = static_cast<char16_t>(out[0]);
+        }
+        ucnv_close(conv);
+        if (!whole)
+            return std::nullopt;
+        return t;
+    }();
+    return table ? &*table : nullptr;
+}
+
+} // namespace
+
+bool cp866Available()
+{
+    return cp866HighHalf() != nullptr;
+}
+
+QString fromCp866(QByteArrayView bytes)
+{
+    const std::array<char16_t, 128> *high = cp866HighHalf();
+    if (!high)
+        return {};
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = QChar(b < 0x80 ? char16_t(b) : (*high)[b - 0x80]);
+    }
+    return out;
+}
+
+int cp866Byte(QChar c)
+{
+    const std::array<char16_t, 128> *high = cp866HighHalf();
+    if (!high)
+        return -1;
+    if (c.unicode() < 0x80)
+        return c.unicode();
+    for (int i = 0; i < 128; ++i)
+        if ((*high)[size_t(i)] == c.unicode())
+            return 0x80 + i;
+    return -1;
 }
 
 QChar ansiUpperChar(QChar c)

@@ -1,6 +1,9 @@
 #pragma once
 // Windows-1251 text at the file boundary. Every file, table, clipboard block and
 // language file of the system is in this code page; in memory text is QString.
+// Files other programs write may come in UTF-8 (a project saved by a text
+// editor, a table with a ".cpg" naming it) or, for old tables, in the DOS
+// Cyrillic code page (866).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,6 +23,21 @@ QByteArray toCp1251(QStringView text);
 
 // The Windows-1251 byte of one character, or -1 when the code page lacks it.
 int cp1251Byte(QChar c);
+
+// Whether the bytes are well-formed UTF-8: no stray continuation byte, no
+// sequence cut short, no overlong form, no surrogate, nothing above U+10FFFF.
+// Windows-1251 text of Cyrillic letters practically never is.
+bool isValidUtf8(QByteArrayView bytes);
+// Whether any byte is above 0x7F (plain ASCII reads alike in every code page).
+bool hasHighBytes(QByteArrayView bytes);
+
+// The DOS Cyrillic code page (866), through the system's converters: whether
+// they have it, the characters of bytes (nothing when they have not), and
+// the byte of one character (-1 when the code page lacks it or the
+// converters have not it).
+bool cp866Available();
+QString fromCp866(QByteArrayView bytes);
+int cp866Byte(QChar c);
 
 // Case mapping as the Windows routines do it on Cyrillic text: a character
 // changes only when its counterpart exists in the code page.

@@ -53,4 +53,21 @@ bool mayWriteProject(const MapDataCore &core, const QString &path)
                                 platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
 }
 
+bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, const std::vector<int> &rows)
+{
+    const qsizetype listed = 20;
+    qsizetype more = 0;
+    QStringList lines = projectfile::charactersNotWritten(core, rows, listed, more);
+    if (lines.isEmpty())
+        return true;
+    if (more > 0)
+        lines << QStringLiteral("и ещё: ") + QString::number(more);
+    return platform::messageDlg(QStringLiteral("Файл проекта ") + path +
+                                    QStringLiteral(" записывается в кодировке Windows-1251, в которой нет знаков:\n") +
+                                    lines.join(u'\n') +
+                                    QStringLiteral("\nОни будут записаны знаком «?». Записать файл проекта ?\n"
+                                                   "(Нет - файл останется прежним, изменённые слои будут сохранены.)"),
+                                platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
+}
+
 } // namespace mapdata::ui

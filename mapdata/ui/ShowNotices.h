@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class MapDataCore;
 
 namespace mapdata {
@@ -25,5 +27,12 @@ bool mayReplaceLayerFiles(const QString &base);
 // the project was read from and its reading left something of it out
 // (projectfile::lossesWritingOver), when the user answers yes to losing it.
 bool mayWriteProject(const MapDataCore &core, const QString &path);
+
+// Whether the project may be written at `path` although texts of the layers
+// of `rows` hold characters that the file's code page (Windows-1251) lacks
+// and that would be written as "?" (projectfile::charactersNotWritten): yes
+// when there are none, else when the user answers yes, having been told
+// which and where.
+bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, const std::vector<int> &rows);
 
 } // namespace mapdata::ui

@@ -35,14 +35,125 @@ QByteArrayView trimmedBytes(QByteArrayView raw)
     return raw.sliced(b, e - b);
 }
 
+// The length of the UTF-8 sequence a lead byte begins (0: no lead byte).
+int utf8SequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+// The byte of a character in a one-byte code page, or -1.
+int singleByte(QChar c, TextEncoding encoding)
+{
+    return encoding == TextEncoding::Dos866 ? cp866Byte(c) : cp1251Byte(c);
+}
+
 } // namespace
+
+QString encodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251:
+        return QStringLiteral("Windows-1251");
+    case TextEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TextEncoding::Dos866:
+        return QStringLiteral("DOS 866");
+    }
+    return {};
+}
+
+CodePage codePageOfName(QByteArrayView cpgBytes)
+{
+    CodePage page;
+    QByteArrayView bytes = cpgBytes;
+    // A text editor's byte-order mark is no part of the name.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    page.name = isValidUtf8(bytes) ? QString::fromUtf8(bytes).trimmed() : fromCp1251(bytes).trimmed();
+    if (page.name.isEmpty())
+        return page;
+    const QString key = page.name.toUpper();
+    if (key == u"UTF-8" || key == u"UTF8" || key == u"65001") {
+        page.encoding = TextEncoding::Utf8;
+    } else if (key == u"1251" || key == u"CP1251" || key == u"ANSI 1251" || key == u"WINDOWS-1251") {
+        page.encoding = TextEncoding::Windows1251;
+    } else if ((key == u"866" || key == u"CP866") && cp866Available()) {
+        page.encoding = TextEncoding::Dos866;
+    } else {
+        page.known = false;
+    }
+    return page;
+}
+
+QString decodeText(QByteArrayView bytes, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Windows1251:
+        break;
+    case TextEncoding::Utf8: {
+        // A last character cut short by its writer is dropped whole.
+        qsizetype end = bytes.size();
+        for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
+            const auto c = static_cast<unsigned char>(bytes[end - back]);
+            if ((c & 0xC0) == 0x80)
+                continue;
+            if (utf8SequenceLength(c) > back)
+                end -= back;
+            break;
+        }
+        return QString::fromUtf8(bytes.first(end));
+    }
+    case TextEncoding::Dos866:
+        return fromCp866(bytes);
+    }
+    return fromCp1251(bytes);
+}
+
+QByteArray encodeText(QStringView text, TextEncoding encoding, qsizetype maxBytes, QString *missing)
+{
+    QByteArray out;
+    if (encoding == TextEncoding::Utf8) {
+        out = text.toUtf8();
+        if (maxBytes >= 0 && out.size() > maxBytes) {
+            qsizetype end = maxBytes;
+            // Back to the start of the character the width cuts.
+            while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80)
+                --end;
+            out.truncate(end);
+        }
+        return out;
+    }
+    const qsizetype n = maxBytes >= 0 ? std::min(maxBytes, text.size()) : text.size();
+    out.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int b = singleByte(text[i], encoding);
+        out[i] = static_cast<char>(b < 0 ? '?' : b);
+        if (b < 0 && missing) {
+            // A character beyond the 16-bit range is its two halves.
+            const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QStringView c = text.sliced(i, len);
+            if (!missing->contains(c))
+                missing->append(c);
+        }
+    }
+    return out;
+}
 
 int headerLengthOf(QByteArrayView header)
 {
     return le::u16(header, 8);
 }
 
-std::vector<Descriptor> readDescriptors(QByteArrayView bytes, int headerLength, DescriptorWalk walk)
+std::vector<Descriptor> readDescriptors(QByteArrayView bytes, int headerLength, DescriptorWalk walk,
+                                        TextEncoding encoding)
 {
     qsizetype count = 0;
     if (walk == DescriptorWalk::WithinHeader) {
@@ -61,7 +172,7 @@ std::vector<Descriptor> readDescriptors(QByteArrayView bytes, int headerLength, 
         while (nameEnd < 11 && d[nameEnd] != '\0')
             ++nameEnd;
         Descriptor f;
-        f.name = fromCp1251(d.first(nameEnd)).trimmed();
+        f.name = decodeText(d.first(nameEnd), encoding).trimmed();
         f.type = d[11];
         f.length = static_cast<quint8>(d[16]);
         f.decimals = static_cast<quint8>(d[17]);
@@ -123,11 +234,12 @@ FieldType engineType(char type, int length, int decimals)
     }
 }
 
-DbfHeader parseHeader(QByteArrayView bytes, qint64 fileSize, const QString &fileName)
+DbfHeader parseHeader(QByteArrayView bytes, qint64 fileSize, const QString &fileName, TextEncoding encoding)
 {
     if (bytes.size() < kHeaderSize + 1 || fileSize < kHeaderSize + 1)
         corrupt(fileName);
     DbfHeader h;
+    h.encoding = encoding;
     h.version = static_cast<quint8>(bytes[0]);
     const int y = static_cast<quint8>(bytes[1]), m = static_cast<quint8>(bytes[2]), d = static_cast<quint8>(bytes[3]);
     h.date = QDate(1900 + y, m, d);
@@ -139,7 +251,7 @@ DbfHeader parseHeader(QByteArrayView bytes, qint64 fileSize, const QString &file
         corrupt(fileName);
 
     int offset = 1;
-    for (const Descriptor &d : readDescriptors(bytes, h.headerLength, DescriptorWalk::WithinHeader)) {
+    for (const Descriptor &d : readDescriptors(bytes, h.headerLength, DescriptorWalk::WithinHeader, encoding)) {
         DbfField f;
         f.def.name = d.name;
         f.type = d.type;
@@ -296,7 +408,7 @@ bool parseNumber(QStringView text, double &out)
     return true;
 }
 
-QVariant decodeValue(const DbfField &field, QByteArrayView record)
+QVariant decodeValue(const DbfField &field, QByteArrayView record, TextEncoding encoding)
 {
     if (field.offset + field.length > record.size())
         return {};
@@ -308,7 +420,7 @@ QVariant decodeValue(const DbfField &field, QByteArrayView record)
             --e;
         if (e == 0)
             return {};
-        return fromCp1251(raw.first(e));
+        return encoding == TextEncoding::Windows1251 ? fromCp1251(raw.first(e)) : decodeText(raw.first(e), encoding);
     }
     case 'N':
     case 'F': {
@@ -382,12 +494,12 @@ QVariant decodeValue(const DbfField &field, QByteArrayView record)
     }
     default: {
         const QByteArrayView t = trimmedBytes(raw);
-        return t.isEmpty() ? QVariant() : QVariant(fromCp1251(t));
+        return t.isEmpty() ? QVariant() : QVariant(decodeText(t, encoding));
     }
     }
 }
 
-void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value)
+void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value, TextEncoding encoding)
 {
     if (field.offset + field.length > record.size())
         throw DbError(QStringLiteral("Запись короче, чем требует ") + fieldLabel(field));
@@ -402,9 +514,22 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
     };
     const bool isNull = !value.isValid() || value.isNull();
     switch (field.type) {
-    case 'C':
-        put(isNull ? QByteArray() : toCp1251(value.toString()), false);
+    case 'C': {
+        if (isNull) {
+            put({}, false);
+            return;
+        }
+        const QString text = value.toString();
+        QString missing;
+        const QByteArray bytes = encodeText(text, encoding, field.length, &missing);
+        // A "?" in place of a character is a change nobody asked for.
+        if (!missing.isEmpty())
+            throw DbError(QStringLiteral("В значении \"") + text + QStringLiteral("\" есть знаки, которых нет в кодировке ")
+                          + encodingName(encoding) + QStringLiteral(" таблицы: ") + missing + QStringLiteral(" - ")
+                          + fieldLabel(field));
+        put(bytes, false);
         return;
+    }
     case 'N':
     case 'F': {
         if (isNull) {

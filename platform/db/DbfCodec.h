@@ -2,8 +2,11 @@
 // The bytes of a dBase file (".Dbf"): the 32-byte header, the 32-byte field
 // descriptors ended by 0x0D, fixed-length records that begin with a delete
 // flag (' ' live, '*' deleted), and the end mark 0x1A. All integers are
-// little-endian; text is Windows-1251. Pure functions over bytes, so the
-// reader can be checked on any input without files.
+// little-endian. Text (field names, character fields, memos) is in the
+// table's code page: Windows-1251, unless a ".cpg" file beside the table
+// names UTF-8 or the DOS Cyrillic code page, as other GIS programs write
+// one. Pure functions over bytes, so the reader can be checked on any input
+// without files.
 
 #include "platform/db/DbTypes.h"
 
@@ -26,6 +29,44 @@ constexpr char kDeletedFlag = '*';
 // high byte some writers use).
 constexpr int kMaxCharLength = 65535;
 
+// The code page of a table's texts.
+enum class TextEncoding {
+    Windows1251,
+    Utf8,
+    Dos866,
+};
+
+// The code page for messages ("UTF-8").
+QString encodingName(TextEncoding encoding);
+
+// What a table's ".cpg" file says.
+struct CodePage {
+    TextEncoding encoding = TextEncoding::Windows1251;
+    // The file beside the table (empty: none, or an empty one).
+    QString file;
+    // The name as the file gives it, trimmed.
+    QString name;
+    // False for a name this engine does not know (or a code page the
+    // system's converters lack): the texts are then read as Windows-1251.
+    bool known = true;
+};
+
+// The code page a ".cpg" file's bytes name, without regard to case and to
+// blanks around: "UTF-8", "UTF8", "65001"; "1251", "CP1251", "ANSI 1251",
+// "WINDOWS-1251"; "866", "CP866" (when the converters have it). Empty
+// bytes name nothing (known, Windows-1251).
+CodePage codePageOfName(QByteArrayView cpgBytes);
+
+// Text of the code page; in UTF-8 a sequence cut short at the end (a writer
+// that cut a character at a field's width) is left out, and other bytes that
+// are no UTF-8 become U+FFFD.
+QString decodeText(QByteArrayView bytes, TextEncoding encoding);
+// The bytes of a text in the code page, at most maxBytes of them (below 0:
+// all), cut before a character that would not fit whole. Characters the code
+// page lacks are written as "?" and, when `missing` is given, added to it
+// once each.
+QByteArray encodeText(QStringView text, TextEncoding encoding, qsizetype maxBytes = -1, QString *missing = nullptr);
+
 // A field as it lies in the record.
 struct DbfField {
     FieldDef def;      // name, engine type, size = width on disk, precision = decimals
@@ -45,10 +86,12 @@ struct DbfHeader {
     // Records that the file really holds: the header's count, cut to what
     // the file's size leaves room for.
     qint64 availableRecords = 0;
+    // The code page its texts and field names were read in.
+    TextEncoding encoding = TextEncoding::Windows1251;
 };
 
 // A field descriptor as its bytes say it: the name up to its first zero byte
-// (at most 11 bytes, Windows-1251, trimmed), the type letter as written, the
+// (at most 11 bytes, in the table's code page, trimmed), the type letter as written, the
 // width byte and the decimals byte. What they mean is the reader's to say.
 struct Descriptor {
     QString name;
@@ -71,7 +114,8 @@ enum class DescriptorWalk {
 // The header length that bytes 8-9 give (the bytes hold at least 10).
 int headerLengthOf(QByteArrayView header);
 // The descriptors of a table's first bytes (header first) under that walk.
-std::vector<Descriptor> readDescriptors(QByteArrayView bytes, int headerLength, DescriptorWalk walk);
+std::vector<Descriptor> readDescriptors(QByteArrayView bytes, int headerLength, DescriptorWalk walk,
+                                        TextEncoding encoding = TextEncoding::Windows1251);
 
 // The header of a table of fieldCount fields with zeros for its date, record
 // count, record length and descriptors: the version byte, the header length
@@ -85,9 +129,10 @@ void putRecordLength(QByteArray &header, int recordLength);
 
 // Reads the header and the field descriptors from the file's first bytes
 // (at least the header length, when the file has that many). fileSize is
-// the size of the whole file. Raises DbError (naming the file) when the bytes
-// are no dBase table.
-DbfHeader parseHeader(QByteArrayView bytes, qint64 fileSize, const QString &fileName);
+// the size of the whole file; the names are read in that code page. Raises
+// DbError (naming the file) when the bytes are no dBase table.
+DbfHeader parseHeader(QByteArrayView bytes, qint64 fileSize, const QString &fileName,
+                      TextEncoding encoding = TextEncoding::Windows1251);
 
 // The engine type of a field by its dBase letter, width and decimals: "N"
 // without decimals is a small integer below 5 digits, an integer below 10,
@@ -112,14 +157,19 @@ QByteArray blankRecord(int recordLength);
 // null for a blank field; a QString for C (trailing blanks dropped), an int
 // or a double for N and F, a QDate for D, a bool for L. Bytes that make no
 // value of the type (a number field holding "***") read as null. A memo
-// field gives its block number (qint64), or null.
-QVariant decodeValue(const DbfField &field, QByteArrayView record);
+// field gives its block number (qint64), or null. Texts are read in the
+// table's code page.
+QVariant decodeValue(const DbfField &field, QByteArrayView record,
+                     TextEncoding encoding = TextEncoding::Windows1251);
 
 // Writes a value into the field's bytes of the record. Null blanks the field.
-// Text longer than a character field is cut to the field's width; a number
-// that does not fit the width, or a value that is no number, date or logical
-// where the field needs one, raises DbError naming the field.
-void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value);
+// Text is written in the table's code page and, longer than a character
+// field, cut to the field's width in bytes, never inside a character; a text
+// holding characters the code page lacks, a number that does not fit the
+// width, or a value that is no number, date or logical where the field needs
+// one, raises DbError naming the field (and the characters).
+void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value,
+                 TextEncoding encoding = TextEncoding::Windows1251);
 
 // Reads a number as dBase and the users write it: blanks around it, "," or "."
 // as the decimal separator. False when the text is no number.

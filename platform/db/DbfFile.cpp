@@ -34,6 +34,21 @@ QByteArray le32Bytes(quint32 v)
 
 } // namespace
 
+dbf::CodePage tableCodePage(const QString &tablePath)
+{
+    const QString found = findExistingPath(changeFileExt(tablePath, u".cpg"));
+    if (found.isEmpty() || !QFileInfo(found).isFile())
+        return {};
+    QFile file(found);
+    // A name is short: a file of any length is not read whole.
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    dbf::CodePage page = dbf::codePageOfName(file.read(256));
+    if (!page.name.isEmpty())
+        page.file = found;
+    return page;
+}
+
 DbfFile::DbfFile(const QString &path) : path_(path), file_(path) {}
 
 DbfFile::~DbfFile() = default;
@@ -61,7 +76,8 @@ void DbfFile::load()
         if (headerLength > dbf::kHeaderSize)
             head += file_.read(headerLength - dbf::kHeaderSize);
     }
-    header_ = dbf::parseHeader(head, size, path_);
+    codePage_ = tableCodePage(path_);
+    header_ = dbf::parseHeader(head, size, path_, codePage_.encoding);
     headerBytes_ = head.left(header_.headerLength);
     defs_.clear();
     for (const dbf::DbfField &f : header_.fields)
@@ -176,7 +192,7 @@ QVariant DbfFile::value(int recNo, int field)
     if (field < 0 || field >= static_cast<int>(header_.fields.size()))
         return {};
     const dbf::DbfField &f = header_.fields[static_cast<size_t>(field)];
-    QVariant v = dbf::decodeValue(f, recordView(recNo));
+    QVariant v = dbf::decodeValue(f, recordView(recNo), header_.encoding);
     if (f.type == 'M' && v.isValid())
         return readMemo(v.toLongLong());
     if (f.type == 'B')
@@ -199,7 +215,7 @@ QByteArray DbfFile::encodeRecord(QByteArray record, const std::vector<std::optio
             const QByteArray bytes = v.isNull() ? QByteArray() : v.toByteArray();
             dbf::encodeValue(f, record, bytes.isEmpty() ? QVariant() : QVariant(writeMemoBytes(bytes)));
         } else {
-            dbf::encodeValue(f, record, *values[i]);
+            dbf::encodeValue(f, record, *values[i], header_.encoding);
         }
     }
     return record;
@@ -428,7 +444,7 @@ QByteArray DbfFile::readMemoBlock(qint64 block, bool text)
 
 QString DbfFile::readMemo(qint64 block)
 {
-    return fromCp1251(readMemoBlock(block, true));
+    return dbf::decodeText(readMemoBlock(block, true), header_.encoding);
 }
 
 QByteArray DbfFile::readMemoBytes(qint64 block)
@@ -459,7 +475,12 @@ qint64 DbfFile::writeMemoBlocks(QByteArray bytes)
 
 qint64 DbfFile::writeMemo(const QString &text)
 {
-    QByteArray bytes = toCp1251(text);
+    QString missing;
+    QByteArray bytes = dbf::encodeText(text, header_.encoding, -1, &missing);
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("В примечании есть знаки, которых нет в кодировке ")
+                      + dbf::encodingName(header_.encoding) + QStringLiteral(" таблицы ") + path_ + QStringLiteral(": ")
+                      + missing);
     bytes.append(dbf::kFileEnd);
     bytes.append(dbf::kFileEnd);
     return writeMemoBlocks(bytes);

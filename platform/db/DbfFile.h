@@ -20,6 +20,11 @@
 
 namespace platform::db {
 
+// The ".cpg" beside a table file (the extension in any letter case, as other
+// files beside a layer are found), read: Windows-1251 and no file when there
+// is none or it cannot be read.
+dbf::CodePage tableCodePage(const QString &tablePath);
+
 class DbfFile : public TableStorage {
 public:
     // Opens an existing file, for writing when the file allows it. Raises
@@ -44,6 +49,10 @@ public:
     void pack() override;
 
     const dbf::DbfHeader &header() const { return header_; }
+    // The code page of the texts, from the ".cpg" beside the file when it
+    // was opened.
+    const dbf::CodePage &codePage() const { return codePage_; }
+    dbf::TextEncoding encoding() const { return header_.encoding; }
     // The bytes of a record, delete flag first.
     QByteArray record(int recNo);
     // The same without a copy; valid while cacheGeneration() stays the same.
@@ -84,6 +93,7 @@ private:
     QFile file_;
     bool writable_ = false;
     dbf::DbfHeader header_;
+    dbf::CodePage codePage_;
     QByteArray headerBytes_;
     int count_ = 0;          // records, the pending appends of a batch included
     int committedCount_ = 0; // records on disk

@@ -92,12 +92,32 @@ QByteArrayView fieldText(QByteArrayView record, const dbf::DbfField &f)
     return QByteArrayView(p, len);
 }
 
-bool likesHold(const VCursor *c)
+// A character field's text in UTF-8 for a table of another code page than
+// Windows-1251: the bytes as they are when they are UTF-8 already, else as
+// the table's code page reads them.
+QByteArrayView utf8Text(QByteArrayView text, dbf::TextEncoding encoding, QByteArray &converted)
+{
+    if (encoding == dbf::TextEncoding::Utf8 && isValidUtf8(text))
+        return text;
+    converted = dbf::decodeText(text, encoding).toUtf8();
+    return converted;
+}
+
+bool likesHold(const VCursor *c, dbf::TextEncoding encoding)
 {
     for (const LikeFilter &like : c->likes) {
         const QByteArrayView text = fieldText(c->record, like.field);
         // A null (empty) text matches no pattern.
-        if (text.isEmpty() || !like.pattern.matchesCp1251(text.constData(), static_cast<int>(text.size())))
+        if (text.isEmpty())
+            return false;
+        if (encoding == dbf::TextEncoding::Windows1251) {
+            if (!like.pattern.matchesCp1251(text.constData(), static_cast<int>(text.size())))
+                return false;
+            continue;
+        }
+        QByteArray converted;
+        const QByteArrayView utf8 = utf8Text(text, encoding, converted);
+        if (!like.pattern.matchesUtf8(reinterpret_cast<const unsigned char *>(utf8.data()), static_cast<int>(utf8.size())))
             return false;
     }
     return true;
@@ -210,7 +230,7 @@ int settle(VCursor *c)
         while (c->recNo <= c->end) {
             c->record = v->file->recordView(c->recNo);
             c->generation = v->file->cacheGeneration();
-            if ((c->record.isEmpty() || c->record[0] != dbf::kDeletedFlag) && likesHold(c))
+            if ((c->record.isEmpty() || c->record[0] != dbf::kDeletedFlag) && likesHold(c, v->file->encoding()))
                 break;
             ++c->recNo;
         }
@@ -292,6 +312,12 @@ int xColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int column)
         const QByteArrayView text = fieldText(c->record, f);
         if (text.isEmpty())
             return SQLITE_OK; // null
+        if (v->file->encoding() != dbf::TextEncoding::Windows1251) {
+            QByteArray converted;
+            const QByteArrayView utf8 = utf8Text(text, v->file->encoding(), converted);
+            sqlite3_result_text(ctx, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            return SQLITE_OK;
+        }
         thread_local std::string buffer;
         buffer.clear();
         const auto &table = cp1251Utf8();
@@ -304,7 +330,8 @@ int xColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int column)
     }
     QVariant value;
     try {
-        value = f.type == 'M' || f.type == 'B' ? v->file->value(c->recNo, column) : dbf::decodeValue(f, c->record);
+        value = f.type == 'M' || f.type == 'B' ? v->file->value(c->recNo, column)
+                                               : dbf::decodeValue(f, c->record, v->file->encoding());
     } catch (const DbError &e) {
         return setError(&v->base, e.message(), SQLITE_IOERR);
     }

@@ -23,6 +23,13 @@ TableFile Table::resolve(bool mustExist) const
     return resolveTable(resolveDatabase(databaseName_), tableName_, tableType_, mustExist);
 }
 
+dbf::TextEncoding Table::textEncoding() const
+{
+    if (const auto *file = dynamic_cast<const DbfFile *>(storage()))
+        return file->encoding();
+    return dbf::TextEncoding::Windows1251;
+}
+
 QString Table::filePath() const
 {
     return resolve(false).path;

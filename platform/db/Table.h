@@ -10,6 +10,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbfCodec.h"
 
 namespace platform::db {
 
@@ -33,6 +34,9 @@ public:
 
     // The table's file as it resolves now (it need not exist).
     QString filePath() const;
+    // The code page of an open dBase table's texts (its ".cpg"); Windows-1251
+    // for a work table or a closed one.
+    dbf::TextEncoding textEncoding() const;
     bool exists() const;
 
     // Field definitions for createTable; when the table is open, its fields.

@@ -199,6 +199,53 @@ TEST_F(AnalysisCommands, SavingTheSelectionMakesALayerOfTheSelectedObjectsAndRow
     EXPECT_FALSE(out.contains(QStringLiteral("middle"))) << out.toStdString();
 }
 
+// The layer saved from a table in UTF-8 takes its ".cpg" along (over one
+// another table left under the new name), so that its texts read as they
+// were written; from a table without one, such a file goes.
+TEST_F(AnalysisCommands, SavingTheSelectionOfAUtf8TableKeepsItsCodePage)
+{
+    writeFile(QDir(work_).filePath(QStringLiteral("parcels.CPG")), "UTF-8");
+    const int parcels = addLayer(QStringLiteral("parcels"), maptest::squares(3), 3,
+                                 namedTable({"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\x94\xD1\x83\xD0\xB1",
+                                             "\xD2\x93\xD3\x99"})); // Ёлка, Дуб, ғә
+    pickTool();
+    select(parcels, 0);
+    select(parcels, 2);
+    const QString chosen = QDir(work_).filePath(QStringLiteral("saved.shp"));
+    writeFile(QDir(work_).filePath(QStringLiteral("saved.cpg")), "CP866");
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, chosen);
+        reply(answers, platform::mrNo);
+        w().aSaveSelected->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+    }
+    EXPECT_EQ(readFile(QDir(work_).filePath(QStringLiteral("saved.cpg"))), QByteArray("UTF-8"));
+    const QByteArray saved = readFile(QDir(work_).filePath(QStringLiteral("saved.dbf")));
+    ASSERT_EQ(saved.size(), 97 + 2 * 21 + 1);
+    EXPECT_EQ(saved.mid(97 + 11, 10), QByteArray("\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0  "));
+    EXPECT_EQ(saved.mid(118 + 11, 10), QByteArray("\xD2\x93\xD3\x99      "));
+    const TableContent table = readTable(QDir(work_).filePath(QStringLiteral("saved.dbf")));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[1], (QStringList{QStringLiteral("2"), QStringLiteral("ғә")}));
+
+    // The current layer's table without a ".cpg": the stale one goes.
+    const int plain = addLayer(QStringLiteral("plain"), maptest::squares(1), 1, namedTable({"\xC4\xF3\xE1"})); // Дуб
+    map().ClearSelection();
+    select(plain, 0);
+    writeFile(QDir(work_).filePath(QStringLiteral("again.CPG")), "UTF-8");
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, QDir(work_).filePath(QStringLiteral("again.shp")));
+        reply(answers, platform::mrNo);
+        w().aSaveSelected->trigger();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(work_).filePath(QStringLiteral("again.CPG"))));
+    const TableContent again = readTable(QDir(work_).filePath(QStringLiteral("again.dbf")));
+    ASSERT_EQ(again.rows.size(), 1u);
+    EXPECT_EQ(again.rows[0], (QStringList{QStringLiteral("1"), QStringLiteral("Дуб")}));
+}
+
 TEST_F(AnalysisCommands, SavingOverExistingFilesAnsweredNoWritesNothing)
 {
     const int parcels = addLayer(QStringLiteral("parcels"), maptest::squares(2), 2);

@@ -9,9 +9,12 @@
 #include "mapengine/HeadlessProject.h"
 #include "mapengine/RenderJob.h"
 #include "mapengine/StyleRenderers.h"
+#include "platform/TextCodec.h"
 #include "platform/gdi/Canvas.h"
 #include "support/GdalTools.h"
 #include "support/TestFiles.h"
+
+#include "support/ScriptedAnswers.h"
 
 #include <QScopeGuard>
 #include <QAction>
@@ -151,4 +154,72 @@ TEST_F(HeadlessRenderTest, APointLayerOfAnotherProgramIsDrawnInItsPointStyle)
         EXPECT_EQ(inkNear(picture, centre) > 0, drawn);
         EXPECT_EQ(inkNear(picture, other) > 0, drawn);
     }
+}
+
+// The demo as other programs leave it in UTF-8: the project saved by a text
+// editor (with the byte-order mark), the parcels' table re-encoded with its
+// field widths kept (a text that no longer fits is cut, never inside a
+// character) and a ".cpg" naming UTF-8. The map is the demo's: the parcels
+// keep the colours of their legend, the labels their texts.
+TEST_F(HeadlessRenderTest, TheDemoInUtf8DrawsAsTheDemo)
+{
+    if (!QFile::exists(testsupport::programFolder() + QStringLiteral("/Demo/demo.tvp")))
+        GTEST_SKIP() << "the demo project is not built";
+    mapengine::StyleServices styles;
+    styles.LoadStyleLibraries(testsupport::programFolder());
+    map().SetStyles(&styles);
+    const QScopeGuard noStyles([this] { map().SetStyles(nullptr); });
+    auto draw = [this](const QString &project) {
+        testsupport::ScriptedAnswers answers;
+        EXPECT_TRUE(w().ReadProject(project));
+        map().SetClientSize(1200, 700);
+        map().ResetPicture();
+        map().SetScale(TMapVyk::DenominatorToScale(1500));
+        w().RedrawMap();
+        EXPECT_TRUE(answers.messages().empty());
+        return map().PictureBitmap().image().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage demo = draw(copyDemo());
+
+    const QString copy = testsupport::copyDemoProject(folder(QStringLiteral("utf8")));
+    const QString tableFile = projectfile::dataFolder(copy) + QStringLiteral("/parcels.dbf");
+    QByteArray table = testsupport::readFile(tableFile);
+    // The header: record count at 4, header length at 8, record length at
+    // 10; descriptors of 32 bytes from 32 (type at 11, width at 16) up to 0x0D.
+    const auto le16 = [&table](int at) { return static_cast<quint8>(table[at]) | static_cast<quint8>(table[at + 1]) << 8; };
+    const int count = testsupport::le32(table, 4), headerLength = le16(8), recordLength = le16(10);
+    int offset = 1, cut = 0;
+    for (int d = 32; d < headerLength && table[d] != 0x0D; d += 32) {
+        const int width = static_cast<quint8>(table[d + 16]);
+        if (table[d + 11] == 'C') {
+            for (int r = 0; r < count; ++r) {
+                const int at = headerLength + r * recordLength + offset;
+                QByteArray text = platform::fromCp1251(table.mid(at, width)).trimmed().toUtf8();
+                if (text.size() > width) {
+                    ++cut;
+                    text.truncate(width);
+                    // A last character that lost bytes goes whole.
+                    qsizetype lead = text.size() - 1;
+                    while (lead > 0 && (static_cast<quint8>(text[lead]) & 0xC0) == 0x80)
+                        --lead;
+                    const quint8 c = static_cast<quint8>(text[lead]);
+                    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                    if (lead + length > text.size())
+                        text.truncate(lead);
+                }
+                table.replace(at, width, text.leftJustified(width, ' '));
+            }
+        }
+        offset += width;
+    }
+    ASSERT_GT(cut, 0); // some purposes no longer fit their field
+    writeFile(tableFile, table);
+    writeFile(projectfile::dataFolder(copy) + QStringLiteral("/parcels.cpg"), "UTF-8");
+    const QByteArray project = testsupport::readFile(copy);
+    writeFile(copy, "\xEF\xBB\xBF" + platform::fromCp1251(project).toUtf8());
+
+    const QImage utf8 = draw(copy);
+    EXPECT_TRUE(utf8 == demo);
+    QDir().mkpath(QStringLiteral(TOLVANE_TEST_ARTEFACTS));
+    utf8.save(QStringLiteral(TOLVANE_TEST_ARTEFACTS "/demo-utf8.png"));
 }

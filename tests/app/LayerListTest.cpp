@@ -320,6 +320,10 @@ TEST_F(LayerListTest, SaveAllSavesTheChangedLayersAndEndsTheJournal)
 TEST_F(LayerListTest, SaveAsCopiesTheFilesAndTakesNewSnapshots)
 {
     writeLayer(work_, QStringLiteral("orig"), squares(2), 2);
+    // The table's code page goes along, over the one another table left
+    // under the new name.
+    writeFile(QDir(work_).filePath(QStringLiteral("orig.cpg")), "UTF-8");
+    writeFile(QDir(work_).filePath(QStringLiteral("copy.CPG")), "CP866");
     const QString orig = QDir(work_).filePath(QStringLiteral("orig.shp"));
     const QByteArray saved = readFile(orig);
     openLayer(QStringLiteral("orig.shp"));
@@ -347,6 +351,8 @@ TEST_F(LayerListTest, SaveAsCopiesTheFilesAndTakesNewSnapshots)
         EXPECT_EQ(readFile(QDir(work_).filePath(QStringLiteral("copy") + QLatin1String(ext))),
                   readFile(QDir(work_).filePath(QStringLiteral("orig") + QLatin1String(ext))))
             << ext;
+    // (written under the spelling the file beside it had)
+    EXPECT_EQ(readFile(QDir(work_).filePath(QStringLiteral("copy.CPG"))), QByteArray("UTF-8"));
     // The old files are back at their saved state; the copies have
     // snapshots of their own.
     EXPECT_EQ(readFile(orig), saved);

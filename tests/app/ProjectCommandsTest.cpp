@@ -239,6 +239,59 @@ TEST_F(ProjectCommandsTest, BlocksOutsideTheLayerCountAreTopLevelLines)
                   QStringLiteral(" повреждён:\nстрока 4: описание слоя 1 без имени файла, слой не открыт"));
 }
 
+// A project a text editor saved in UTF-8 with its mark opens as any other;
+// saving writes the system's own Windows-1251, and a name holding a
+// character that code page lacks is not turned into "?" without the user's
+// consent: No keeps the file, Yes writes it so.
+TEST_F(ProjectCommandsTest, AUtf8ProjectIsSavedInWindows1251AskingForTheCharactersItLacks)
+{
+    const QString path = cityProject();
+    QStringList lines = projectfile::decodeLines(readFile(path));
+    const qsizetype at = lines.indexOf(QStringLiteral("   Name=участки"));
+    ASSERT_GE(at, 0);
+    lines[at] = QStringLiteral("   Name=участки Жанғабыл");
+    const QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    writeFile(path, utf8);
+    {
+        testsupport::ScriptedAnswers answers;
+        ASSERT_TRUE(w().ReadProject(path));
+        EXPECT_TRUE(answers.messages().empty());
+    }
+    EXPECT_EQ(names(), (QStringList{"дороги", "участки Жанғабыл"}));
+    const QString question =
+        QStringLiteral("Файл проекта ") + path +
+        QStringLiteral(" записывается в кодировке Windows-1251, в которой нет знаков:\nслой 2 «участки Жанғабыл», "
+                       "Name: ғ\nОни будут записаны знаком «?». Записать файл проекта ?\n(Нет - файл останется "
+                       "прежним, изменённые слои будут сохранены.)");
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrNo);
+        w().nFileSave->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, question);
+        EXPECT_EQ(answers.messages()[0].buttons, platform::mbYesNo);
+    }
+    EXPECT_EQ(readFile(path), utf8);
+    {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        w().nFileSave->trigger();
+        ASSERT_EQ(answers.messages().size(), 1u);
+    }
+    const QByteArray saved = readFile(path);
+    EXPECT_TRUE(saved.startsWith("!Tolvane v.2.2.0.2\r\n"));
+    const QStringList written = projectfile::decodeLines(saved);
+    EXPECT_TRUE(written.contains(QStringLiteral("   Name=участки Жан?абыл")));
+    EXPECT_TRUE(written.contains(QStringLiteral("   Name=дороги")));
+    // Nothing to ask any more.
+    {
+        testsupport::ScriptedAnswers answers;
+        ASSERT_TRUE(w().ReadProject(path));
+        w().nFileSave->trigger();
+        EXPECT_TRUE(answers.messages().empty());
+    }
+}
+
 // A project read with a layer left out (a second block of layer 1 that
 // names another file) is not written over without the user's consent: the
 // save names what the file would lose; No keeps the file and saves the
@@ -671,9 +724,10 @@ TEST_F(ProjectCommandsTest, SaveAsTakesAlongWhatTheLayersNeedAndLeavesTheOrigina
     const QDir top(QFileInfo(path).absolutePath());
     const QDir data(projectfile::dataFolder(path));
     // Companions of the layers and the sheets; what is no layer's stays.
-    for (const char *f : {"5310-1.tfw", "5310-2.pgw", "roads.dfn", "roads.cpg", "parcels.prj", "notes.txt",
-                          "roads.dbf.old"})
+    for (const char *f : {"5310-1.tfw", "5310-2.pgw", "roads.dfn", "parcels.prj", "notes.txt", "roads.dbf.old"})
         writeFile(data.filePath(QLatin1String(f)), QByteArray("beside ") + f);
+    // The code page of the roads' table, as another program writes it.
+    writeFile(data.filePath(QStringLiteral("roads.cpg")), "ANSI 1251");
     // A layer of pictures far from the view: one by a full path elsewhere,
     // one in a subfolder with its world file, one found nowhere, one by a
     // Windows path found by its bare name.

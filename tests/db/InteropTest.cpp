@@ -101,6 +101,56 @@ TEST(Interop, ATableWrittenByGdalOpensReadsAndTakesRows)
     EXPECT_EQ(info.count(QStringLiteral("OGRFeature(")), 3);
 }
 
+// GDAL writes UTF-8 with a ".cpg" naming it, as other GIS programs write
+// shapefile tables by default: the texts read right here, and rows edited and added here stay UTF-8 for
+// GDAL, characters Windows-1251 lacks included.
+TEST(Interop, AUtf8TableOfGdalIsReadAndEditedInUtf8)
+{
+    const QString ogr2ogr = program(QStringLiteral("ogr2ogr"));
+    const QString ogrinfo = program(QStringLiteral("ogrinfo"));
+    if (ogr2ogr.isEmpty() || ogrinfo.isEmpty())
+        GTEST_SKIP() << "ogr2ogr or ogrinfo is not installed (gdal-bin)";
+    TempFolder dir;
+    dir.write(QStringLiteral("in.geojson"), u8(R"({"type":"FeatureCollection","features":[
+{"type":"Feature","geometry":null,"properties":{"ID":1,"PURPOSE":"Для садоводства"}},
+{"type":"Feature","geometry":null,"properties":{"ID":2,"PURPOSE":"Жайылым"}}
+]})").toUtf8());
+    QString errors;
+    ASSERT_FALSE(run(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"),
+                               QStringLiteral("ENCODING=UTF-8"), dir.file(QStringLiteral("gdal.dbf")),
+                               dir.file(QStringLiteral("in.geojson"))},
+                     &errors)
+                     .isNull())
+        << errors.toStdString();
+    ASSERT_TRUE(QFile::exists(dir.file(QStringLiteral("gdal.cpg"))));
+    {
+        Table t;
+        t.setDatabaseName(dir.path());
+        t.setTableName(QStringLiteral("gdal.dbf"));
+        t.open();
+        ASSERT_EQ(t.recordCount(), 2);
+        EXPECT_EQ(t.fieldByName(u"PURPOSE").asString(), u8("Для садоводства"));
+        t.setRecNo(2);
+        t.edit();
+        t.fieldByName(u"PURPOSE").setAsString(u8("Жанғабыл жайылымы"));
+        t.post();
+        t.append();
+        t.fieldByName(u"ID").setAsInteger(3);
+        t.fieldByName(u"PURPOSE").setAsString(u8("Ёлки"));
+        t.post();
+    }
+    // The table alone: with the ".shp" beside it GDAL would count the shapes.
+    QFile::remove(dir.file(QStringLiteral("gdal.shp")));
+    QFile::remove(dir.file(QStringLiteral("gdal.shx")));
+    const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"),
+                                                         dir.file(QStringLiteral("gdal.dbf"))}, &errors));
+    ASSERT_FALSE(info.isEmpty()) << errors.toStdString();
+    EXPECT_TRUE(info.contains(u8("PURPOSE (String) = Для садоводства"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(u8("PURPOSE (String) = Жанғабыл жайылымы"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(u8("PURPOSE (String) = Ёлки"))) << info.toStdString();
+    EXPECT_EQ(info.count(QStringLiteral("OGRFeature(")), 3);
+}
+
 TEST(Interop, TablesWrittenHereReadInOgrinfo)
 {
     const QString ogrinfo = program(QStringLiteral("ogrinfo"));

@@ -450,6 +450,70 @@ TEST_F(TableEditorTest, ALongFieldNameIsRefused)
     EXPECT_EQ(copied, streets);
 }
 
+// A table whose ".cpg" names UTF-8 stays a UTF-8 table through rebuilds:
+// its names and texts are written in UTF-8 beside the same ".cpg", a name's
+// room is counted in UTF-8 bytes, and the work files go at the close.
+TEST_F(TableEditorTest, AUtf8TableStaysUtf8ThroughRebuilds)
+{
+    // "ИМЯ" C(12) and "ID" N(3): descriptors at 32 and 64, the header's end
+    // at 96, records of 16 bytes at 97 and 113, the end mark at 129.
+    QByteArray b(130, '\0');
+    b[0] = 0x03;
+    b[4] = 2;
+    b[8] = 97;
+    b[10] = 16;
+    b.replace(32, 6, "\xD0\x98\xD0\x9C\xD0\xAF");
+    b[43] = 'C';
+    b[48] = 12;
+    b.replace(64, 2, "ID");
+    b[75] = 'N';
+    b[80] = 3;
+    b[96] = 0x0D;
+    b.replace(97, 16, QByteArray(" \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0      1", 16)); // Ёлка
+    b.replace(113, 16, QByteArray(" \xD0\x94\xD1\x83\xD0\xB1        2", 16));   // Дуб
+    b[129] = 0x1A;
+    const QString table = dir_.file(QStringLiteral("trees.dbf"));
+    writeAll(table, b);
+    writeAll(dir_.file(QStringLiteral("trees.cpg")), "UTF-8");
+    editor_->FTableFile = table;
+    ASSERT_TRUE(editor_->LoadTable());
+    EXPECT_EQ(cell(0, 1), u8("ИМЯ"));
+
+    // Six Cyrillic letters are twelve bytes: more than a name holds.
+    editor_->StringGrid1->setCurrentCell(0, 1);
+    answerField(u8("порода"), u8("строка"), u8("12"), QString(), QString());
+    dialogtest::reply(answers_, platform::mrOk);
+    editor_->nEditClick();
+    ASSERT_EQ(answers_.messages().size(), 1u);
+    EXPECT_EQ(answers_.messages()[0].text, u8("Имя поля порода длиннее 10 байт в кодировке UTF-8 таблицы !"));
+    EXPECT_EQ(readAll(table), b);
+
+    // Five letters fit; a field is added after it.
+    answerField(u8("вид"), u8("строка"), u8("12"), QString(), QString());
+    editor_->nEditClick();
+    answerField(u8("NOTE"), u8("строка"), u8("5"), QString(), QString());
+    editor_->nAppendClick();
+    const QByteArray rebuilt = readAll(table);
+    ASSERT_EQ(rebuilt.size(), 32 + 3 * 32 + 1 + 2 * 21 + 1);
+    EXPECT_EQ(rebuilt.mid(32, 11), QByteArray("\xD0\x92\xD0\x98\xD0\x94\0\0\0\0\0", 11)); // ВИД
+    EXPECT_EQ(rebuilt.mid(129, 21), QByteArray(" \xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0      1     ", 21));
+    EXPECT_EQ(rebuilt.mid(150, 21), QByteArray(" \xD0\x94\xD1\x83\xD0\xB1        2     ", 21));
+    EXPECT_EQ(readAll(dir_.file(QStringLiteral("trees.cpg"))), QByteArray("UTF-8"));
+    EXPECT_EQ(column(u8("ВИД"), QStringLiteral("trees.dbf")), (QStringList{u8("Ёлка"), u8("Дуб")}));
+    editor_->FinishEditing();
+    EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("trees~.cpg"))));
+    EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("trees~.dbf"))));
+
+    // GDAL reads it by its ".cpg".
+    const QString ogrinfo = dbtest::program(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        QString errors;
+        const QString out = QString::fromUtf8(dbtest::run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), table}, &errors));
+        EXPECT_TRUE(out.contains(u8("ВИД (String) = Ёлка"))) << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.contains(u8("ВИД (String) = Дуб"))) << out.toStdString();
+    }
+}
+
 // The editor and the field dialog as a person sees them: every field's row
 // drawn with its name and format, the empty decimals of a text field not,
 // and the dialog's values.

@@ -65,6 +65,44 @@ TEST(AttributeRows, LegendEntriesMatchValues)
     EXPECT_EQ(core.FindLegendEntry(5, QStringLiteral("3"), K::Integer), -1);
 }
 
+// A table another program re-encoded keeps its widths: a text that no
+// longer fits is cut, and the legend value longer than the field matches the
+// value as the field holds it (in bytes of the table's code page, never
+// inside a character).
+TEST(AttributeRows, ALegendValueLongerThanItsFieldMatchesTheValueAsTheFieldHoldsIt)
+{
+    using K = platform::db::FieldType;
+    using E = platform::db::dbf::TextEncoding;
+    MapDataCore core;
+    core.Project().Layers.resize(1);
+    core.Project().Layers[0].Legend = {entry("Для садоводства", 1), entry("Для жилого дома", 2), entry("Сад", 3)};
+    const struct {
+        const char *value;
+        int width;
+        E encoding;
+        std::int32_t number;
+    } cases[] = {
+        {"Для жилого дома", 0, E::Windows1251, 2},
+        {"Для жилого до", 0, E::Windows1251, -1},   // no width known: whole texts only
+        {"Для жилого до", 13, E::Windows1251, 2},   // 15 letters in 13 bytes
+        {"Для жилого", 20, E::Utf8, 2},             // "Для жилого " in 20 bytes of UTF-8, the blank dropped
+        {"Для жилого д", 22, E::Utf8, 2},
+        {"Для жилого д", 23, E::Utf8, 2},           // the second byte of "о" does not fit
+        {"Для жилого д", 24, E::Utf8, -1},          // the field holds "Для жилого до"
+        {"Сад", 6, E::Utf8, 3},                     // "Сад" fits its 6 bytes: compared whole...
+        {"Са", 6, E::Utf8, -1},                     // ...not cut to a shorter value
+        {"Са", 4, E::Utf8, 3},                      // a field of 4 bytes holds "Са" of it
+        {"Для жилого д", 23, E::Windows1251, -1},   // 23 letters hold the whole text
+        {"", 4, E::Utf8, -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(core.FindLegendEntry(0, QString::fromUtf8(c.value), K::String, c.width, c.encoding), c.number)
+            << c.value << " " << c.width;
+    // Numbers are not texts cut to a width.
+    core.Project().Layers[0].Legend = {entry("12345", 4)};
+    EXPECT_EQ(core.FindLegendEntry(0, QStringLiteral("123"), K::Integer, 3, E::Windows1251), -1);
+}
+
 namespace {
 
 const std::vector<fixtures::DbfField> parcelFields = {{"NAME", 'C', 10}, {"ID", 'N', 6}, {"AREA", 'N', 8, 2}};

@@ -138,6 +138,36 @@ TEST_F(LayerOpening, RecordsAreReadByTheLayerFilesType)
     }
 }
 
+// A ".cpg" beside the table that names a code page the engine does not
+// know: the texts are read as ever, and opening says so once, naming the
+// table and the name; a known name or an empty file says nothing.
+TEST_F(LayerOpening, ATableOfAnUnknownCodePageIsSaid)
+{
+    const struct {
+        const char *cpg;
+        bool said;
+    } cases[] = {{"ANSI 1252\r\n", true}, {"UTF-8", false}, {"", false}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cpg);
+        const QString base = QStringLiteral("cp") + QString::number(++n);
+        writeLayer(work_, base, squares(2), 2);
+        writeFile(path(base + QStringLiteral(".CPG")), c.cpg);
+        openLayer(base + QStringLiteral(".shp"));
+        EXPECT_FALSE(check.readOnly());
+        const QStringList said = layerCheckMessages(check, base + QStringLiteral(".shp"));
+        if (!c.said) {
+            EXPECT_TRUE(said.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(said, QStringList{QStringLiteral("Таблица слоя ") + base + QStringLiteral(".shp (") +
+                                    QDir::toNativeSeparators(path(base + QStringLiteral(".dbf"))) + QStringLiteral("): файл ") +
+                                    QDir::toNativeSeparators(path(base + QStringLiteral(".CPG"))) +
+                                    QStringLiteral(" называет неизвестную кодировку «ANSI 1252». Тексты таблицы "
+                                                   "прочитаны в кодировке Windows-1251 !")});
+    }
+}
+
 TEST_F(LayerOpening, AHeaderBoxOfNoNumbersGivesWayToTheRecords)
 {
     // The box of both headers (36 .. 67) is no numbers: the layer's extent

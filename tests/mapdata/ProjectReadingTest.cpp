@@ -157,6 +157,89 @@ TEST(ProjectFileWhole, AFileWithoutTheHeaderChangesNothing)
     EXPECT_NO_THROW(checkProjectFile(dir.file(QStringLiteral("none.tvp"))));
 }
 
+// A project saved by a text editor in UTF-8 (as modern editors save),
+// with or without the byte-order mark, a mark put before the system's own
+// text, and a header in another letter case are all projects: the layer's
+// Cyrillic name and legend value come out as written. Files that are no
+// project are still refused.
+TEST(ProjectFileWhole, TheFileIsReadInTheCodePageItWasSavedIn)
+{
+    const QString text = QStringLiteral("\r\nLayersCount=1\r\n\r\nLayer=1\r\n{\r\n   FileName=parcels.shp\r\n"
+                                        "   Name=Участки\r\n   Legend=1\r\n   {\r\n      Values=Для садоводства\r\n"
+                                        "   }\r\n}\r\n");
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray header("!Tolvane v.2.2.0.2\r\n");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        ProjectTextForm form;
+    } cases[] = {
+        {"Windows-1251", header + platform::toCp1251(text), ProjectTextForm::Windows1251},
+        {"UTF-8", header + text.toUtf8(), ProjectTextForm::Utf8},
+        {"UTF-8 after the mark", mark + header + text.toUtf8(), ProjectTextForm::Utf8Marked},
+        {"Windows-1251 after the mark", mark + header + platform::toCp1251(text), ProjectTextForm::Windows1251},
+        {"the header in lower case", "!tolvane v.2.2.0.2\r\n" + platform::toCp1251(text), ProjectTextForm::Windows1251},
+        {"the header in capitals after the mark, LF ends", mark + "!TOLVANE V.2.2.0.2\n" + text.toUtf8().replace("\r\n", "\n"),
+         ProjectTextForm::Utf8Marked},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ProjectTextForm form = ProjectTextForm::Windows1251;
+        EXPECT_EQ(decodeProjectLines(c.bytes, &form).value(0).toLower(), QStringLiteral("!tolvane v.2.2.0.2"));
+        EXPECT_EQ(form, c.form);
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("city.tvp"), c.bytes);
+        EXPECT_NO_THROW(checkProjectFile(path));
+        MapDataCore core;
+        RecordingHost host;
+        ASSERT_TRUE(readProject(core, path, host));
+        ASSERT_EQ(core.Project().Layers.size(), 1u);
+        EXPECT_EQ(core.Project().Layers[0].Name, QStringLiteral("Участки"));
+        ASSERT_EQ(core.Project().Layers[0].Legend.size(), 1u);
+        EXPECT_EQ(core.Project().Layers[0].Legend[0].Values, QStringLiteral("Для садоводства"));
+        EXPECT_TRUE(testsupport::noticeTexts(core).isEmpty());
+    }
+
+    // Not projects: a picture, binary bytes, an empty file, another
+    // program's text (after a mark too), a mark alone.
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    for (const QByteArray &bytes : {png, QByteArray("\x00\x01\x02\xFF\xFE", 5), QByteArray(),
+                                    QByteArray("[General]\r\nName=Tolvane v.2\r\n"), mark + "<?xml version=\"1.0\"?>\r\n",
+                                    mark, QByteArray("Tolvane v.2.2.0.2\r\n")}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        testsupport::TempFolder dir;
+        const QString path = dir.write(QStringLiteral("other.tvp"), bytes);
+        MapDataCore core;
+        RecordingHost host;
+        EXPECT_THROW(checkProjectFile(path), ProjectFileError);
+        EXPECT_THROW(readProject(core, path, host), ProjectFileError);
+        EXPECT_EQ(host.started, 0);
+    }
+}
+
+// The file is written in Windows-1251: a character it lacks becomes "?", and
+// the window asks first, told which characters and where.
+TEST(ProjectFileWhole, CharactersWindows1251LacksAreNamedWithTheirPlace)
+{
+    MapDataCore core;
+    core.Project().Layers.resize(3);
+    core.Project().Layers[0].Name = QStringLiteral("Жанғабыл ғ");
+    core.Project().Layers[0].FileName = QStringLiteral("parcels.shp");
+    core.Project().Layers[0].Legend.push_back(TLegend{});
+    core.Project().Layers[0].Legend[0].Values = QStringLiteral("Сад € ә ") + QString::fromUcs4(U"\U0001F333");
+    core.Project().Layers[1].Name = QStringLiteral("Ә"); // a layer not in the list is not written
+    core.Project().Layers[2].Name = QStringLiteral("Улицы «Ё»");
+    qsizetype more = 0;
+    EXPECT_EQ(charactersNotWritten(core, {2, 0}, 20, more),
+              (QStringList{QStringLiteral("слой 2 «Жанғабыл ғ», Name: ғ"),
+                           QStringLiteral("слой 2 «Жанғабыл ғ», Values: ә") + QString::fromUcs4(U"\U0001F333")}));
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(charactersNotWritten(core, {0}, 1, more).size(), 1);
+    EXPECT_EQ(more, 1);
+    more = 0;
+    EXPECT_TRUE(charactersNotWritten(core, {2}, 20, more).isEmpty());
+}
+
 TEST(ProjectFileWhole, WrittenInTheHostsRowOrder)
 {
     const platform::ScopedService<platform::DecimalSeparator> point(u'.');

@@ -1,0 +1,237 @@
+// The code page of a table's texts: a ".cpg" beside the table names it, as
+// other GIS programs write one; UTF-8 tables are read and written in UTF-8
+// with the field widths in bytes, DOS tables in code page 866, and a
+// character a table's code page lacks is refused rather than written as "?".
+
+#include "DbTestSupport.h"
+
+#include "platform/db/DbfCodec.h"
+#include "platform/db/DbfFile.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace platform::db;
+using namespace dbtest;
+using testsupport::TempFolder;
+
+namespace {
+
+// A table of two fields, "ИМЯ" C(7) and "N" N(3), whose texts are UTF-8,
+// byte by byte: the header (32 bytes), two descriptors at 32 and 64, the end
+// of the header at 96, records of 11 bytes at 97 and 108, the end mark at 119.
+// The second record holds "Ёжик" cut by its writer inside the "к".
+QByteArray utf8Table()
+{
+    QByteArray b(120, '\0');
+    b[0] = 0x03;
+    b[1] = 124; // 2024-01-02
+    b[2] = 1;
+    b[3] = 2;
+    b[4] = 2;   // records
+    b[8] = 97;  // header length
+    b[10] = 11; // record length
+    const char name[] = "\xD0\x98\xD0\x9C\xD0\xAF"; // ИМЯ
+    for (int i = 0; i < 6; ++i)
+        b[32 + i] = name[i];
+    b[43] = 'C';
+    b[48] = 7;
+    b[64] = 'N';
+    b[75] = 'N';
+    b[80] = 3;
+    b[96] = 0x0D;
+    b.replace(97, 11, QByteArray(" \xD0\x81\xD0\xB6     1", 11));     // Ёж
+    b.replace(108, 11, QByteArray(" \xD0\x81\xD0\xB6\xD0\xB8\xD0  2", 11)); // Ёжи + half a к
+    b[119] = 0x1A;
+    return b;
+}
+
+QByteArray tableBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void openCodePageTable(Table &t, const TempFolder &dir, const QString &name)
+{
+    t.setDatabaseName(dir.path());
+    t.setTableName(name);
+    t.open();
+}
+
+} // namespace
+
+TEST(CodePage, TheNamesACpgFileGives)
+{
+    using dbf::TextEncoding;
+    const bool dos = platform::cp866Available();
+    const struct {
+        QByteArray bytes;
+        TextEncoding encoding;
+        bool known;
+    } cases[] = {
+        {"UTF-8", TextEncoding::Utf8, true},
+        {"utf8\r\n", TextEncoding::Utf8, true},
+        {" 65001 ", TextEncoding::Utf8, true},
+        {"\xEF\xBB\xBFUTF-8", TextEncoding::Utf8, true}, // a text editor's mark before the name
+        {"1251", TextEncoding::Windows1251, true},
+        {"cp1251", TextEncoding::Windows1251, true},
+        {"ANSI 1251", TextEncoding::Windows1251, true},
+        {"Windows-1251\n", TextEncoding::Windows1251, true},
+        {"866", dos ? TextEncoding::Dos866 : TextEncoding::Windows1251, dos},
+        {"CP866", dos ? TextEncoding::Dos866 : TextEncoding::Windows1251, dos},
+        {"ANSI 1252", TextEncoding::Windows1251, false},
+        {"UTF-16", TextEncoding::Windows1251, false},
+        {"UTF 8", TextEncoding::Windows1251, false},
+        // An empty file names nothing: the table is read as every other.
+        {"", TextEncoding::Windows1251, true},
+        {"\r\n", TextEncoding::Windows1251, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const dbf::CodePage page = dbf::codePageOfName(c.bytes);
+        EXPECT_EQ(page.encoding, c.encoding);
+        EXPECT_EQ(page.known, c.known);
+    }
+    EXPECT_EQ(dbf::codePageOfName("ANSI 1252\r\n").name, QStringLiteral("ANSI 1252"));
+}
+
+TEST(CodePage, AUtf8TableIsReadAndWrittenInUtf8WithWidthsInBytes)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("t.dbf"), utf8Table());
+    // Found in another letter case, as the other files beside a layer are.
+    dir.write(QStringLiteral("T.CPG"), "utf8\r\n");
+    {
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        EXPECT_EQ(t.textEncoding(), dbf::TextEncoding::Utf8);
+        ASSERT_EQ(t.fieldCount(), 2);
+        EXPECT_EQ(t.field(0).fieldName(), u8("ИМЯ"));
+        EXPECT_EQ(t.field(0).size(), 7);
+        t.first();
+        EXPECT_EQ(t.field(0).asString(), u8("Ёж"));
+        t.next();
+        // The character its writer cut at the field's width is left out.
+        EXPECT_EQ(t.field(0).asString(), u8("Ёжи"));
+        EXPECT_TRUE(t.locate(u8("ИМЯ"), u8("ёЖИ")));
+
+        // Written back in UTF-8: "Жанғабыл" takes 16 bytes, the field 7; it
+        // is cut before the "ғ" (2 bytes) that would not fit whole.
+        t.setRecNo(1);
+        t.edit();
+        t.field(0).setAsString(u8("Жанғабыл"));
+        t.post();
+        EXPECT_EQ(t.field(0).asString(), u8("Жан"));
+        // A character Windows-1251 lacks is at home in UTF-8.
+        t.append();
+        t.field(0).setAsString(u8("ә"));
+        t.field(1).setAsInteger(3);
+        t.post();
+    }
+    const QByteArray bytes = tableBytes(dir.file(QStringLiteral("t.dbf")));
+    ASSERT_EQ(bytes.size(), 131);
+    EXPECT_EQ(bytes[4], 3); // records
+    EXPECT_EQ(bytes.mid(32, 6), QByteArray("\xD0\x98\xD0\x9C\xD0\xAF")); // the name as it was
+    EXPECT_EQ(bytes.mid(97, 11), QByteArray(" \xD0\x96\xD0\xB0\xD0\xBD   1", 11));
+    EXPECT_EQ(bytes.mid(108, 11), QByteArray(" \xD0\x81\xD0\xB6\xD0\xB8\xD0  2", 11)); // untouched
+    EXPECT_EQ(bytes.mid(119, 11), QByteArray(" \xD3\x99       3", 11));
+    EXPECT_EQ(bytes[130], 0x1A);
+}
+
+TEST(CodePage, SqlOnAUtf8TableComparesItsTexts)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("t.dbf"), utf8Table());
+    dir.write(QStringLiteral("t.cpg"), "UTF-8");
+    const struct {
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        // LIKE is taken over by the table, on the record's bytes.
+        {"Select * From \"t.dbf\" Where N > 0 And \"ИМЯ\" Like '%жи%'", {u8("Ёжи")}},
+        {"Select * From \"t.dbf\" Where \"ИМЯ\" Like 'ёж%' Order By N", {u8("Ёж"), u8("Ёжи")}},
+        {"Select * From \"t.dbf\" Where \"ИМЯ\" = 'ЁЖ'", {u8("Ёж")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Query q;
+        q.setDatabaseName(dir.path());
+        q.setSql({u8(c.sql)});
+        q.open();
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.field(0).asString();
+        EXPECT_EQ(names, c.names);
+    }
+    // An update through SQL writes UTF-8.
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSql({u8("Update \"t.dbf\" Set \"ИМЯ\" = 'Ель' Where N = 2")});
+    u.execSql();
+    EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))).mid(108, 11), QByteArray(" \xD0\x95\xD0\xBB\xD1\x8C   2", 11));
+}
+
+TEST(CodePage, ADosTableOfItsCpgIsReadAndWrittenInCodePage866)
+{
+    if (!platform::cp866Available())
+        GTEST_SKIP() << "the system's converters have no code page 866";
+    TempFolder dir;
+    // "Привет" in code page 866 in a C(6) field; records at 65.
+    dir.write(QStringLiteral("dos.dbf"), dbfFile({{"NAME", 'C', 6, 0}}, {QByteArray(" \x8F\xE0\xA8\xA2\xA5\xE2", 7)}));
+    dir.write(QStringLiteral("dos.cpg"), "CP866");
+    {
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("dos.dbf"));
+        t.first();
+        EXPECT_EQ(t.field(0).asString(), u8("Привет"));
+        t.edit();
+        t.field(0).setAsString(u8("Ёлка"));
+        t.post();
+        t.edit();
+        t.field(0).setAsString(u8("Ґ"));
+        EXPECT_THROW(t.post(), DbError); // not in code page 866
+        t.cancel();
+    }
+    EXPECT_EQ(tableBytes(dir.file(QStringLiteral("dos.dbf"))).mid(65, 7), QByteArray(" \xF0\xAB\xAA\xA0  ", 7));
+}
+
+TEST(CodePage, ACharacterTheTablesCodePageLacksIsRefusedNamingIt)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("t.dbf"), dbfFile({{"NAME", 'C', 10, 0}}, {record({left(u8("Дом"), 10)})}));
+    const QByteArray before = tableBytes(dir.file(QStringLiteral("t.dbf")));
+    Table t;
+    openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+    t.first();
+    t.edit();
+    t.field(0).setAsString(u8("Жанғабыл ә"));
+    try {
+        t.post();
+        ADD_FAILURE() << "written";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(u8("ғә"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Windows-1251"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NAME"))) << e.message().toStdString();
+    }
+    t.cancel();
+    t.close();
+    EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))), before);
+}
+
+TEST(CodePage, AnUnknownNameReadsAsWindows1251)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("t.dbf"), dbfFile({{"NAME", 'C', 10, 0}}, {record({left(u8("Дом"), 10)})}));
+    dir.write(QStringLiteral("t.cpg"), "ANSI 1252");
+    const dbf::CodePage page = tableCodePage(dir.file(QStringLiteral("t.dbf")));
+    EXPECT_FALSE(page.known);
+    EXPECT_EQ(page.file, dir.file(QStringLiteral("t.cpg")));
+    Table t;
+    openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+    t.first();
+    EXPECT_EQ(t.field(0).asString(), u8("Дом"));
+}
