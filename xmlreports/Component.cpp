@@ -350,25 +350,46 @@ bool TfrxComponent::IsLoading() const
 
 namespace {
 
+// Each object below in pre-order, until the visitor says stop (true):
+// without recursion, as templates nest objects thousands deep and a
+// recursive walk ran out of a small stack.
+template <class Visit>
+void walkTree(const std::vector<TfrxComponent *> &children, Visit &&visit)
+{
+    std::vector<std::pair<const std::vector<TfrxComponent *> *, size_t>> stack{{&children, 0}};
+    while (!stack.empty()) {
+        auto &[items, next] = stack.back();
+        if (next == items->size()) {
+            stack.pop_back();
+            continue;
+        }
+        TfrxComponent *child = (*items)[next++];
+        if (visit(child))
+            return;
+        if (!child->Objects().empty())
+            stack.emplace_back(&child->Objects(), 0);
+    }
+}
+
 void collectObjects(const std::vector<TfrxComponent *> &children, std::vector<TfrxComponent *> &list)
 {
-    for (TfrxComponent *child : children) {
-        list.push_back(child);
-        collectObjects(child->Objects(), list);
-    }
+    walkTree(children, [&list](TfrxComponent *c) {
+        list.push_back(c);
+        return false;
+    });
 }
 
 // Pre-order, stopping at the first match: names are looked up for every
 // object a template names, so no list is built for it.
 TfrxComponent *findInTree(const std::vector<TfrxComponent *> &children, QStringView name)
 {
-    for (TfrxComponent *child : children) {
-        if (asciiSameText(child->Name(), name))
-            return child;
-        if (TfrxComponent *found = findInTree(child->Objects(), name))
-            return found;
-    }
-    return nullptr;
+    TfrxComponent *found = nullptr;
+    walkTree(children, [&](TfrxComponent *c) {
+        if (asciiSameText(c->Name(), name))
+            found = c;
+        return found != nullptr;
+    });
+    return found;
 }
 
 } // namespace
@@ -385,21 +406,21 @@ namespace {
 template <class Index>
 void indexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
-    for (TfrxComponent *child : children) {
-        if (!child->Name().isEmpty())
-            index.add(child);
-        indexTree(index, child->Objects());
-    }
+    walkTree(children, [&index](TfrxComponent *c) {
+        if (!c->Name().isEmpty())
+            index.add(c);
+        return false;
+    });
 }
 
 template <class Index>
 void unindexTree(Index &index, const std::vector<TfrxComponent *> &children)
 {
-    for (TfrxComponent *child : children) {
-        if (!child->Name().isEmpty())
-            index.remove(child);
-        unindexTree(index, child->Objects());
-    }
+    walkTree(children, [&index](TfrxComponent *c) {
+        if (!c->Name().isEmpty())
+            index.remove(c);
+        return false;
+    });
 }
 
 } // namespace
