@@ -1071,10 +1071,14 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
         };
         EXPECT_EQ(layout(), c.layout);
         // The band running across and the cell it held are where the
-        // template has them: a second build lays the same.
-        EXPECT_EQ(cols->Left(), c.cellsLeft);
-        EXPECT_EQ(f.report.FindObject(QStringLiteral("Cell"))->Parent(), rows);
-        EXPECT_EQ(f.report.FindObject(QStringLiteral("Cell"))->Left(), c.cellsLeft);
+        // template has them: a second build lays the same. A build reads the
+        // template back, so the objects are found anew by name.
+        TfrxComponent *builtCols = f.report.FindObject(QStringLiteral("Cols"));
+        TfrxComponent *cell = f.report.FindObject(QStringLiteral("Cell"));
+        ASSERT_TRUE(builtCols && cell && cell->Parent());
+        EXPECT_EQ(builtCols->Left(), c.cellsLeft);
+        EXPECT_EQ(cell->Parent()->Name(), QStringLiteral("Rows"));
+        EXPECT_EQ(cell->Left(), c.cellsLeft);
         ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
         EXPECT_EQ(layout(), c.layout);
     }
