@@ -99,15 +99,18 @@ if(NOT rc EQUAL 0 OR NOT pagesRc EQUAL 0 OR NOT out MATCHES "^1 / TfrxNullBand")
   message(FATAL_ERROR "tolvane-fr3 build of a template 2,000 levels deep: status ${rc} ${pagesRc}: ${err}${pagesErr}")
 endif()
 # The writer of the prepared pages and dump walked the objects by recursion
-# (a 1 MB stack ended them with SIGSEGV).
-set(small sh -c "ulimit -s 1024 && exec \"$@\"" sh ${TOOL})
+# (a 1 MB stack ended them with SIGSEGV). SMALL_STACK: the stack in KB.
+if(NOT SMALL_STACK)
+  set(SMALL_STACK 1024)
+endif()
+set(small sh -c "ulimit -s ${SMALL_STACK} && exec \"$@\"" sh ${TOOL})
 execute_process(COMMAND ${small} build ${WORK}/deep.fr3 -o ${WORK}/deep-small.fp3 RESULT_VARIABLE rc ERROR_VARIABLE err)
 execute_process(COMMAND ${small} pages ${WORK}/deep-small.fp3 RESULT_VARIABLE pagesRc OUTPUT_VARIABLE out
                 ERROR_VARIABLE pagesErr)
 execute_process(COMMAND ${small} dump ${WORK}/deep.fr3 RESULT_VARIABLE dumpRc OUTPUT_VARIABLE dumped ERROR_VARIABLE dumpErr)
 if(NOT rc EQUAL 0 OR NOT pagesRc EQUAL 0 OR NOT out MATCHES "^1 / TfrxNullBand" OR NOT dumpRc EQUAL 0
    OR NOT dumped MATCHES "\n +TfrxMemoView M2000 ")
-  message(FATAL_ERROR "tolvane-fr3 on a 1 MB stack, a template 2,000 levels deep: status ${rc} ${pagesRc} ${dumpRc}: "
+  message(FATAL_ERROR "tolvane-fr3 on a stack of ${SMALL_STACK} KB, a template 2,000 levels deep: status ${rc} ${pagesRc} ${dumpRc}: "
                       "${err}${pagesErr}${dumpErr}")
 endif()
 
