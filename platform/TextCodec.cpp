@@ -2,11 +2,8 @@
 
 #include "platform/Collation.h"
 
-#include <unicode/ucnv.h>
-
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace platform {
 
@@ -145,64 +142,51 @@ bool hasHighBytes(QByteArrayView bytes)
 
 namespace {
 
-// The characters of the upper half of code page 866 as the system's
-// converters give them, read once; empty when they have no such code page.
-const std::array<char16_t, 128> *cp866HighHalf()
-{
-    static const std::optional<std::array<char16_t, 128>> table = []() -> std::optional<std::array<char16_t, 128>> {
-        UErrorCode status = U_ZERO_ERROR;
-        UConverter *conv = ucnv_open("ibm-866", &status);
-        if (U_FAILURE(status) || !conv)
-            return std::nullopt;
-        std::array<char16_t, 128> t{};
-        bool whole = true;
-        for (int b = 0x80; b < 0x100 && whole; ++b) {
-            const char byte = static_cast<char>(b);
-            UChar out[4] = {};
-            status = U_ZERO_ERROR;
-            const int32_t n = ucnv_toUChars(conv, out, 4, &byte, 1, &status);
-            whole = U_SUCCESS(status) && n == 1;
-            t[size_t(b - 0x80)] = static_cast<char16_t>(out[0]);
-        }
-        ucnv_close(conv);
-        if (!whole)
-            return std::nullopt;
-        return t;
-    }();
-    return table ? &*table : nullptr;
-}
+// Characters of the bytes 0x80..0xFF of the DOS Cyrillic code page (866):
+// the Russian letters, the frame signs, Ё ё Є є Ї ї Ў ў and a few signs.
+constexpr std::array<char16_t, 128> kCp866HighHalf = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
+    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
+    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
+    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407,
+    0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
 
 } // namespace
 
-bool cp866Available()
-{
-    return cp866HighHalf() != nullptr;
-}
-
 QString fromCp866(QByteArrayView bytes)
 {
-    const std::array<char16_t, 128> *high = cp866HighHalf();
-    if (!high)
-        return {};
     QString out(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = QChar(b < 0x80 ? char16_t(b) : (*high)[b - 0x80]);
+        out[i] = QChar(b < 0x80 ? char16_t(b) : kCp866HighHalf[b - 0x80]);
     }
     return out;
 }
 
 int cp866Byte(QChar c)
 {
-    const std::array<char16_t, 128> *high = cp866HighHalf();
-    if (!high)
-        return -1;
     if (c.unicode() < 0x80)
         return c.unicode();
-    for (int i = 0; i < 128; ++i)
-        if ((*high)[size_t(i)] == c.unicode())
-            return 0x80 + i;
+    for (std::size_t i = 0; i < kCp866HighHalf.size(); ++i)
+        if (kCp866HighHalf[i] == c.unicode())
+            return static_cast<int>(0x80 + i);
     return -1;
+}
+
+QByteArray toCp866(QStringView text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = cp866Byte(text[i]);
+        out[i] = static_cast<char>(b < 0 ? '?' : b);
+    }
+    return out;
 }
 
 QChar ansiUpperChar(QChar c)

@@ -31,13 +31,12 @@ bool isValidUtf8(QByteArrayView bytes);
 // Whether any byte is above 0x7F (plain ASCII reads alike in every code page).
 bool hasHighBytes(QByteArrayView bytes);
 
-// The DOS Cyrillic code page (866), through the system's converters: whether
-// they have it, the characters of bytes (nothing when they have not), and
-// the byte of one character (-1 when the code page lacks it or the
-// converters have not it).
-bool cp866Available();
+// The DOS Cyrillic code page (866): the characters of bytes, the byte of one
+// character (-1 when the code page lacks it), and the bytes of a text with
+// "?" for each character it lacks.
 QString fromCp866(QByteArrayView bytes);
 int cp866Byte(QChar c);
+QByteArray toCp866(QStringView text);
 
 // Case mapping as the Windows routines do it on Cyrillic text: a character
 // changes only when its counterpart exists in the code page.

@@ -85,7 +85,7 @@ CodePage codePageOfName(QByteArrayView cpgBytes)
         page.encoding = TextEncoding::Utf8;
     } else if (key == u"1251" || key == u"CP1251" || key == u"ANSI 1251" || key == u"WINDOWS-1251") {
         page.encoding = TextEncoding::Windows1251;
-    } else if ((key == u"866" || key == u"CP866") && cp866Available()) {
+    } else if (key == u"866" || key == u"CP866") {
         page.encoding = TextEncoding::Dos866;
     } else {
         page.known = false;

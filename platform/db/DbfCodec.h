@@ -46,15 +46,15 @@ struct CodePage {
     QString file;
     // The name as the file gives it, trimmed.
     QString name;
-    // False for a name this engine does not know (or a code page the
-    // system's converters lack): the texts are then read as Windows-1251.
+    // False for a name this engine does not know: the texts are then read
+    // as Windows-1251.
     bool known = true;
 };
 
 // The code page a ".cpg" file's bytes name, without regard to case and to
 // blanks around: "UTF-8", "UTF8", "65001"; "1251", "CP1251", "ANSI 1251",
-// "WINDOWS-1251"; "866", "CP866" (when the converters have it). Empty
-// bytes name nothing (known, Windows-1251).
+// "WINDOWS-1251"; "866", "CP866". Empty bytes name nothing (known,
+// Windows-1251).
 CodePage codePageOfName(QByteArrayView cpgBytes);
 
 // Text of the code page; in UTF-8 a sequence cut short at the end (a writer

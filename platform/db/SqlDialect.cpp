@@ -124,6 +124,7 @@ public:
                 + quoteName(QString::fromLatin1(kRowIdColumn)) + QStringLiteral(",");
             result.live = true;
             result.liveTable = r.source.sqlName;
+            shiftOrderByNumbers();
         }
         for (const QString &s : out_)
             result.text += s;
@@ -420,6 +421,40 @@ private:
                     ++d;
                 else if (isPunct(j, u")"))
                     --d;
+            }
+            return;
+        }
+    }
+
+    // A live select has the rowid before the columns it names: an ORDER BY
+    // term that is a column's number counts those columns, so it moves on
+    // by one.
+    void shiftOrderByNumbers()
+    {
+        int depth = 0;
+        for (size_t k = 0; k + 1 < sig_.size(); ++k) {
+            if (isPunct(k, u"("))
+                ++depth;
+            else if (isPunct(k, u")"))
+                --depth;
+            if (depth != 0 || !isWord(k, u"ORDER") || !isWord(k + 1, u"BY"))
+                continue;
+            bool termStart = true;
+            for (size_t j = k + 2; j < sig_.size(); ++j) {
+                if (isPunct(j, u"("))
+                    ++depth;
+                else if (isPunct(j, u")"))
+                    --depth;
+                if (depth == 0 && (isWord(j, u"LIMIT") || isWord(j, u"OFFSET")))
+                    return;
+                const bool ends = j + 1 == sig_.size() || isPunct(j + 1, u",") || isWord(j + 1, u"ASC")
+                    || isWord(j + 1, u"DESC") || isWord(j + 1, u"COLLATE") || isWord(j + 1, u"NULLS")
+                    || isWord(j + 1, u"LIMIT");
+                bool whole = false;
+                const int number = sig(j).text.toInt(&whole);
+                if (depth == 0 && termStart && ends && sig(j).kind == Token::Number && whole)
+                    out_[static_cast<size_t>(sig_[j])] = QString::number(number + 1);
+                termStart = depth == 0 && isPunct(j, u",");
             }
             return;
         }

@@ -72,9 +72,6 @@ ExportDialogs &exportDialogs(ReportLibrary &library);
 // that is no number gives 1.
 double ScaleFromText(const QString &text);
 
-// Text in the OEM (DOS) code page 866; characters it lacks become "?".
-QByteArray toOemCp866(QStringView text);
-
 class TfrTextExport : public ExportFilter {
 public:
     // Registered as the plain text filter of the context.

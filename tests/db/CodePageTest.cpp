@@ -67,7 +67,6 @@ void openCodePageTable(Table &t, const TempFolder &dir, const QString &name)
 TEST(CodePage, TheNamesACpgFileGives)
 {
     using dbf::TextEncoding;
-    const bool dos = platform::cp866Available();
     const struct {
         QByteArray bytes;
         TextEncoding encoding;
@@ -81,8 +80,8 @@ TEST(CodePage, TheNamesACpgFileGives)
         {"cp1251", TextEncoding::Windows1251, true},
         {"ANSI 1251", TextEncoding::Windows1251, true},
         {"Windows-1251\n", TextEncoding::Windows1251, true},
-        {"866", dos ? TextEncoding::Dos866 : TextEncoding::Windows1251, dos},
-        {"CP866", dos ? TextEncoding::Dos866 : TextEncoding::Windows1251, dos},
+        {"866", TextEncoding::Dos866, true},
+        {"CP866", TextEncoding::Dos866, true},
         {"ANSI 1252", TextEncoding::Windows1251, false},
         {"UTF-16", TextEncoding::Windows1251, false},
         {"UTF 8", TextEncoding::Windows1251, false},
@@ -177,8 +176,6 @@ TEST(CodePage, SqlOnAUtf8TableComparesItsTexts)
 
 TEST(CodePage, ADosTableOfItsCpgIsReadAndWrittenInCodePage866)
 {
-    if (!platform::cp866Available())
-        GTEST_SKIP() << "the system's converters have no code page 866";
     TempFolder dir;
     // "Привет" in code page 866 in a C(6) field; records at 65.
     dir.write(QStringLiteral("dos.dbf"), dbfFile({{"NAME", 'C', 6, 0}}, {QByteArray(" \x8F\xE0\xA8\xA2\xA5\xE2", 7)}));

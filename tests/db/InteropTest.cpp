@@ -9,6 +9,7 @@
 #include "platform/db/Table.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +37,32 @@ QJsonArray readWithDbfread(const QString &python, const QString &file)
     return QJsonArray{o.value(QStringLiteral("fields")), o.value(QStringLiteral("rows")), o.value(QStringLiteral("deleted"))};
 }
 
+// GDAL's shapefile table "gdal.dbf" of a GeoJSON text in the folder, its
+// texts in the encoding given (ogr2ogr's ENCODING); empty, or ogr2ogr's
+// complaint.
+QString writeWithOgr2ogr(const QString &ogr2ogr, const TempFolder &dir, const char *geojson, const QString &encoding)
+{
+    dir.write(QStringLiteral("in.geojson"), u8(geojson).toUtf8());
+    QString errors;
+    if (run(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"),
+                      QStringLiteral("ENCODING=") + encoding, dir.file(QStringLiteral("gdal.dbf")),
+                      dir.file(QStringLiteral("in.geojson"))},
+            &errors)
+            .isNull())
+        return errors.isEmpty() ? QStringLiteral("ogr2ogr failed") : errors;
+    return {};
+}
+
+// What ogrinfo lists of a table of the folder, the table alone (a ".shp"
+// beside it would make GDAL count the shapes); errors gets its complaint.
+QString ogrinfoOf(const QString &ogrinfo, const TempFolder &dir, const QString &table, QString &errors)
+{
+    QFile::remove(dir.file(QFileInfo(table).completeBaseName() + QStringLiteral(".shp")));
+    QFile::remove(dir.file(QFileInfo(table).completeBaseName() + QStringLiteral(".shx")));
+    return QString::fromUtf8(
+        run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), dir.file(table)}, &errors));
+}
+
 } // namespace
 
 TEST(Interop, ATableWrittenByGdalOpensReadsAndTakesRows)
@@ -45,17 +72,11 @@ TEST(Interop, ATableWrittenByGdalOpensReadsAndTakesRows)
     if (ogr2ogr.isEmpty() || ogrinfo.isEmpty())
         GTEST_SKIP() << "ogr2ogr or ogrinfo is not installed (gdal-bin)";
     TempFolder dir;
-    dir.write(QStringLiteral("in.geojson"), u8(R"({"type":"FeatureCollection","features":[
+    const QString written = writeWithOgr2ogr(ogr2ogr, dir, R"({"type":"FeatureCollection","features":[
 {"type":"Feature","geometry":null,"properties":{"ID":1,"STREET":"Шевченка","AREA":12.5,"DATEEDIT":"2024-01-15","ACTIVE":true}},
 {"type":"Feature","geometry":null,"properties":{"ID":2,"STREET":"ФРАНКА Івана","AREA":3.25,"DATEEDIT":"2023-12-01","ACTIVE":false}}
-]})").toUtf8());
-    QString errors;
-    ASSERT_FALSE(run(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"),
-                               QStringLiteral("ENCODING=CP1251"), dir.file(QStringLiteral("gdal.dbf")),
-                               dir.file(QStringLiteral("in.geojson"))},
-                     &errors)
-                     .isNull())
-        << errors.toStdString();
+]})", QStringLiteral("CP1251"));
+    ASSERT_TRUE(written.isEmpty()) << written.toStdString();
 
     {
         Table t;
@@ -87,11 +108,8 @@ TEST(Interop, ATableWrittenByGdalOpensReadsAndTakesRows)
         t.post();
     }
 
-    // The table alone: with the ".shp" beside it GDAL would count the shapes.
-    QFile::remove(dir.file(QStringLiteral("gdal.shp")));
-    QFile::remove(dir.file(QStringLiteral("gdal.shx")));
-    const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"),
-                                                         dir.file(QStringLiteral("gdal.dbf"))}, &errors));
+    QString errors;
+    const QString info = ogrinfoOf(ogrinfo, dir, QStringLiteral("gdal.dbf"), errors);
     ASSERT_FALSE(info.isEmpty()) << errors.toStdString();
     EXPECT_TRUE(info.contains(u8("STREET (String) = Лесі Українки"))) << info.toStdString();
     EXPECT_TRUE(info.contains(u8("STREET (String) = Шевченка Т."))) << info.toStdString();
@@ -111,17 +129,11 @@ TEST(Interop, AUtf8TableOfGdalIsReadAndEditedInUtf8)
     if (ogr2ogr.isEmpty() || ogrinfo.isEmpty())
         GTEST_SKIP() << "ogr2ogr or ogrinfo is not installed (gdal-bin)";
     TempFolder dir;
-    dir.write(QStringLiteral("in.geojson"), u8(R"({"type":"FeatureCollection","features":[
+    const QString written = writeWithOgr2ogr(ogr2ogr, dir, R"({"type":"FeatureCollection","features":[
 {"type":"Feature","geometry":null,"properties":{"ID":1,"PURPOSE":"Для садоводства"}},
 {"type":"Feature","geometry":null,"properties":{"ID":2,"PURPOSE":"Жайылым"}}
-]})").toUtf8());
-    QString errors;
-    ASSERT_FALSE(run(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-lco"),
-                               QStringLiteral("ENCODING=UTF-8"), dir.file(QStringLiteral("gdal.dbf")),
-                               dir.file(QStringLiteral("in.geojson"))},
-                     &errors)
-                     .isNull())
-        << errors.toStdString();
+]})", QStringLiteral("UTF-8"));
+    ASSERT_TRUE(written.isEmpty()) << written.toStdString();
     ASSERT_TRUE(QFile::exists(dir.file(QStringLiteral("gdal.cpg"))));
     {
         Table t;
@@ -139,11 +151,8 @@ TEST(Interop, AUtf8TableOfGdalIsReadAndEditedInUtf8)
         t.fieldByName(u"PURPOSE").setAsString(u8("Ёлки"));
         t.post();
     }
-    // The table alone: with the ".shp" beside it GDAL would count the shapes.
-    QFile::remove(dir.file(QStringLiteral("gdal.shp")));
-    QFile::remove(dir.file(QStringLiteral("gdal.shx")));
-    const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"),
-                                                         dir.file(QStringLiteral("gdal.dbf"))}, &errors));
+    QString errors;
+    const QString info = ogrinfoOf(ogrinfo, dir, QStringLiteral("gdal.dbf"), errors);
     ASSERT_FALSE(info.isEmpty()) << errors.toStdString();
     EXPECT_TRUE(info.contains(u8("PURPOSE (String) = Для садоводства"))) << info.toStdString();
     EXPECT_TRUE(info.contains(u8("PURPOSE (String) = Жанғабыл жайылымы"))) << info.toStdString();
@@ -179,8 +188,7 @@ TEST(Interop, TablesWrittenHereReadInOgrinfo)
     t.close();
 
     QString errors;
-    const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"),
-                                                         dir.file(QStringLiteral("made.dbf"))}, &errors));
+    const QString info = ogrinfoOf(ogrinfo, dir, QStringLiteral("made.dbf"), errors);
     ASSERT_FALSE(info.isEmpty()) << errors.toStdString();
     EXPECT_TRUE(info.contains(u8("NAME (String) = Ґрунт «Їжак» №5"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("NUM (Integer64) = -17")) || info.contains(QStringLiteral("NUM (Integer) = -17")))

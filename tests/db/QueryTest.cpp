@@ -102,6 +102,18 @@ TEST(Query, FormsOfTheSearchWindowGiveTheRows)
          "ID",
          {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("6"),
           QStringLiteral("7")}},
+        // An editable result has the row's number before its columns: a
+        // number counts the columns the request names all the same.
+        {"Order by the number of a column",
+         {QStringLiteral("Select ID, AREA From \"streets.dbf\" Order by 2 DESC, 1")},
+         "ID",
+         {QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("6"),
+          QStringLiteral("7")}},
+        {"Order by the number of a column of *",
+         {QStringLiteral("Select * From \"streets.dbf\" Where ID <> 4 Order by 2, 3 DESC")},
+         "ID",
+         {QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("6"), QStringLiteral("3"),
+          QStringLiteral("1")}},
         {"Order by ASC of a date",
          {QStringLiteral("Select ID From \"streets.dbf\" Where DATEEDIT Is Not Null Order by DATEEDIT ASC")},
          "ID",

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,34 @@ TEST(TextCodec, DecodesAndEncodesTheCodePage)
     EXPECT_EQ(toCp1251(QString::fromUtf8("a中b")), QByteArray("a?b"));
     // Characters near those of the code page but outside it: ¡, Ā, ѐ (U+0450), Ѡ (U+0460), ‐ (U+2010).
     EXPECT_EQ(toCp1251(QString::fromUtf8("¡Āѐ") + QChar(0x0460) + QChar(0x2010)), QByteArray("?????"));
+}
+
+// The DOS code page (866) of old tables and of the plain text export, byte
+// for byte as iconv reads it.
+TEST(TextCodec, TheDosCodePageIsTheOneIconvReads)
+{
+    QByteArray high;
+    for (int b = 0x80; b < 0x100; ++b)
+        high.append(static_cast<char>(b));
+    const QString text = fromCp866(high);
+    EXPECT_EQ(toCp866(text), high);
+    for (int b = 0x80; b < 0x100; ++b)
+        EXPECT_EQ(cp866Byte(text.at(b - 0x80)), b) << b;
+    EXPECT_EQ(fromCp866("Ab\x8F\xE0\xF0\xF1\xFC"), QString::fromUtf8("AbПрЁё№"));
+    // Ґ, і and the euro are not in it.
+    EXPECT_EQ(toCp866(QString::fromUtf8("aҐі€")), QByteArray("a???"));
+    EXPECT_EQ(cp866Byte(QChar(0x0491)), -1);
+
+    const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
+    if (iconv.isEmpty())
+        GTEST_SKIP() << "iconv is not installed";
+    QProcess p;
+    p.start(iconv, {QStringLiteral("-f"), QStringLiteral("CP866"), QStringLiteral("-t"), QStringLiteral("UTF-8")});
+    p.write(high);
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(text, QString::fromUtf8(p.readAllStandardOutput()));
 }
 
 TEST(TextCodec, CaseFoldsCyrillicLikeWindows)
