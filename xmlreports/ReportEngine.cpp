@@ -445,14 +445,18 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
         if (is<TfrxView>(page->Objects()[i]))
             views.emplace_back(page->Objects()[i], i);
     if (!views.empty()) {
+        // The band lies on the page while it prints: its views reach the
+        // report (its expressions, data sets and variables) through it.
         TfrxNullBand band;
         band.SetFont(page->Font());
         band.SetBounds(0, 0, PageWidth, PageHeight);
+        band.SetParent(page);
         auto putBack = [&] {
             for (auto &[view, index] : views) {
                 view->SetParent(page);
                 page->MoveChild(view, index);
             }
+            band.SetParent(nullptr);
         };
         for (auto &v : views)
             v.first->SetParent(&band);

@@ -198,6 +198,31 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
+    // Objects on the page itself print once per page, on a band of their
+    // own at the page's top, with their expressions worked out: 1 + 2, the
+    // page number, a field of a data set (its only record). They printed
+    // their plain text only ("p:").
+    {"objects on the page itself print their expressions",
+     [](Fixture &f) {
+         f.rows(QStringLiteral("Info"), 1);
+         f.memo(f.page, QStringLiteral("OnPage"), QStringLiteral("p: [1+2] [Page#] [Info.\"N\"]"))->SetWidth(100);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 30, 10, QStringLiteral("m[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 2));
+     },
+     "1 TfrxNullBand 0,0 p: 3 1 1\n"
+     "1 TfrxMasterData 0,0 m1\n"
+     "1 TfrxMasterData 0,10 m2\n"},
+    // A form on the page, one page per record of the page's data set: each
+    // page shows its own record's values.
+    {"a form on a page printed per record shows each record",
+     [](Fixture &f) {
+         f.page->SetDataSet(f.rows(QStringLiteral("Payers"), 3, table({"Ann", "Bob", "Cy"}, {10, 20, 30})));
+         f.memo(f.page, QStringLiteral("Payer"), QStringLiteral("Payer: [Payers.\"A\"]"));
+         f.memo(f.page, QStringLiteral("Sum"), QStringLiteral("Sum: [<Payers.\"N\"> * 2]"), 20);
+     },
+     "1 TfrxNullBand 0,0 Payer: Ann|Sum: 20\n"
+     "2 TfrxNullBand 0,0 Payer: Bob|Sum: 40\n"
+     "3 TfrxNullBand 0,0 Payer: Cy|Sum: 60\n"},
     {"title, page header, data over two pages, summary, page footer with the page number",
      [](Fixture &f) {
          f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
