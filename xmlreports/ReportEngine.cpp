@@ -143,6 +143,7 @@ bool TfrxEngine::Run()
             try {
                 report->RunScriptHandler(report, report->OnStartReport);
                 if (runDialogs()) {
+                    nameUnnamedObjects();
                     for (TfrxReportPage *page : pages) {
                         PreviewPages->AddSourcePage(page);
                         aggregatesCollect(page);
@@ -184,6 +185,45 @@ bool TfrxEngine::Run()
     PreviewPages->Finish();
     Running = false;
     return result;
+}
+
+void TfrxEngine::nameUnnamedObjects()
+{
+    // The prepared pages find each printed object's template by its name:
+    // objects without one (none given, or the one given refused) would all
+    // be taken for the first of them, and the pages read back without
+    // their texts. Each gets its kind's name and the smallest free number,
+    // as the designer names new objects.
+    const std::vector<TfrxComponent *> all = Report()->AllObjects();
+    const auto folded = [](const QString &name) {
+        QString key = name;
+        for (QChar &c : key)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+        return key;
+    };
+    std::unordered_set<QString> taken;
+    for (const TfrxComponent *object : all)
+        if (!object->Name().isEmpty())
+            taken.insert(folded(object->Name()));
+    std::unordered_map<QString, int> last;
+    for (TfrxComponent *object : all) {
+        if (!object->Name().isEmpty())
+            continue;
+        const QString base = object->BaseName();
+        int &n = last[base];
+        QString name;
+        do
+            name = base + QString::number(++n);
+        while (taken.count(folded(name)) != 0);
+        try {
+            object->SetName(name);
+            taken.insert(folded(name));
+        } catch (const std::exception &) {
+            // A kind whose name the library refuses (none of its own) stays
+            // as it is.
+        }
+    }
 }
 
 void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)

@@ -158,6 +158,8 @@ private:
     // Links of the template that would make the run endless or silently
     // print nothing: rings of child bands, subreports without their page.
     void checkTemplateLinks(const std::vector<TfrxReportPage *> &pages);
+    // Every object of the report without a name gets one of its own.
+    void nameUnnamedObjects();
     // Paper, margins, sizes and places within kMaxExtent: each one beyond
     // is an error line (at the start) or raises (an object a handler moved
     // while it prints).
