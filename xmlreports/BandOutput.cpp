@@ -707,9 +707,10 @@ void TfrxEngine::MoveCrossObjects(TfrxBand *band, const std::vector<TfrxBand *> 
     const std::vector<TfrxComponent *> objects = band->Objects();
     for (size_t i = 0; i < objects.size(); ++i) {
         TfrxComponent *object = objects[i];
+        // A cell wider than its band by a rounding is still its cell.
         for (TfrxBand *vertical : verticalBands)
-            if (object->Left() >= vertical->Left() - 0.0001 &&
-                object->Left() + object->Width() <= vertical->Left() + vertical->Width() + 0.0001) {
+            if (object->Left() >= vertical->Left() - kPlaceTolerance &&
+                object->Left() + object->Width() <= vertical->Left() + vertical->Width() + kPlaceTolerance) {
                 object->SetParent(vertical);
                 object->SetLeft(object->Left() - vertical->Left());
                 crossHome_[object] = {band, i};
@@ -742,7 +743,8 @@ bool TfrxEngine::isPageBand(const TfrxBand *band)
 
 TfrxEngine::CrossState TfrxEngine::saveCross() const
 {
-    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_, crossLeft_};
+    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_, crossLeft_, crossLine_,
+            crossLineThrough_};
 }
 
 void TfrxEngine::restoreCross(const CrossState &state)
@@ -755,6 +757,8 @@ void TfrxEngine::restoreCross(const CrossState &state)
     vTo_ = state.to;
     totalsBand_ = state.totals;
     crossLeft_ = state.left;
+    crossLine_ = state.line;
+    crossLineThrough_ = state.lineThrough;
 }
 
 void TfrxEngine::BeginCrossBand(TfrxBand *band)
@@ -786,9 +790,22 @@ void TfrxEngine::addCrossPart(TfrxBand *band, const std::vector<int> &pageParts)
     PreviewPages->AddObject(band);
 }
 
+std::vector<TfrxComponent *> TfrxEngine::rowTitles(const TfrxBand *band) const
+{
+    const std::vector<TfrxComponent *> &objects = band->Objects();
+    const size_t own = std::min(static_cast<size_t>(std::max(band->OriginalObjectsCount, 0)), objects.size());
+    std::vector<TfrxComponent *> titles;
+    for (size_t i = 0; i < own; ++i)
+        if (objects[i]->Left() + std::max(objects[i]->Width(), 0.0) <= crossLeft_ + kPlaceTolerance)
+            titles.push_back(objects[i]);
+    return titles;
+}
+
 void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
     crossBand_ = band;
+    crossLine_ = CurLine;
+    crossLineThrough_ = CurLineThrough;
     // The objects that stay in the band (their template state saved before)
     // take their data here: the band's own preparing skips them. Their
     // totals are the band's whole ones (column 0).
@@ -825,9 +842,14 @@ void TfrxEngine::refuseCellsOverObjects(TfrxBand *band)
         const auto *memo = ObjectAs<TfrxCustomMemoView>(c);
         return memo && c->Visible() && !memo->Text().trimmed().isEmpty();
     };
+    // Texts that meet by a rounding of their stored places (a title 0.01 mm
+    // into the first cell) print side by side: the place tolerance holds
+    // here as for every other place.
     const auto overlap = [](const TfrxComponent *a, const TfrxComponent *b) {
-        return overlapsAcross(a, b) && a->Top() < b->Top() + b->Height() - 0.0001 &&
-               b->Top() < a->Top() + a->Height() - 0.0001;
+        return a->Left() < b->Left() + b->Width() - kPlaceTolerance &&
+               b->Left() < a->Left() + a->Width() - kPlaceTolerance &&
+               a->Top() < b->Top() + b->Height() - kPlaceTolerance &&
+               b->Top() < a->Top() + a->Height() - kPlaceTolerance;
     };
     for (size_t i = 0; i < own; ++i) {
         if (!printedText(objects[i]))
@@ -962,10 +984,23 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
-            for (TfrxBand *header : headers) {
-                const PageEdge starting(partStartingWith_, header);
-                ShowBand(header);
+            // The headers shown again are the row's, as at its start: "Line"
+            // is the row's number there, not the column's it breaks at.
+            const int line = CurLine, lineThrough = CurLineThrough;
+            CurLine = crossLine_;
+            CurLineThrough = crossLineThrough_;
+            try {
+                for (TfrxBand *header : headers) {
+                    const PageEdge starting(partStartingWith_, header);
+                    ShowBand(header);
+                }
+            } catch (...) {
+                CurLine = line;
+                CurLineThrough = lineThrough;
+                throw;
             }
+            CurLine = line;
+            CurLineThrough = lineThrough;
             vFrom_ = from;
             vTo_ = to;
             totalsBand_ = totals;
@@ -1024,6 +1059,9 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
         headerHeight_ = savedHeaderHeight;
         columnTop_ = savedColumnTop;
     };
+    // The row's titles (its own objects left of the cells) go on every page
+    // it continues on: each part says whose row it is.
+    const std::vector<TfrxComponent *> titles = rowTitles(band);
     try {
         ShownObjects shown(band);
         crossPartsBand_ = band;
@@ -1032,8 +1070,10 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
         for (size_t k = 0; k + 1 < pageParts.size() && !(k > 0 && Report()->StopRequested()); ++k) {
             const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
-            shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),
-                                                    all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
+            std::vector<TfrxComponent *> part = k > 0 ? titles : std::vector<TfrxComponent *>();
+            part.insert(part.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
+                        all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to)));
+            shown.Show(part);
             PreviewPages->AddObject(band);
             if (k + 2 < pageParts.size()) {
                 // The next part goes on the next page, the one an earlier

@@ -325,6 +325,8 @@ private:
         int to = 0;
         TfrxBand *totals = nullptr;
         double left = 0;
+        int line = 0;
+        int lineThrough = 0;
     };
     CrossState saveCross() const;
     void restoreCross(const CrossState &state);
@@ -332,6 +334,9 @@ private:
     // belongs to the current page (its own objects and that part's cells):
     // the page's bands and the headers reprinted on it open no pages.
     void addCrossPart(TfrxBand *band, const std::vector<int> &pageParts);
+    // The band's own objects that lie left of the cells, in the strip of
+    // the row titles: every part of the row prints them.
+    std::vector<TfrxComponent *> rowTitles(const TfrxBand *band) const;
     // Bands printed once on every page (or column): their parts never open
     // a page of their own.
     static bool isPageBand(const TfrxBand *band);
@@ -456,6 +461,10 @@ private:
     std::unordered_map<const TfrxComponent *, const TfrxComponent *> cellSources_;
     // Where the cells of the row shown across begin (and each of its parts).
     double crossLeft_ = 0;
+    // The row's "Line" and "Line#": the headers running across shown again
+    // at the left of a part show them.
+    int crossLine_ = 0;
+    int crossLineThrough_ = 0;
 };
 
 } // namespace xmlreports

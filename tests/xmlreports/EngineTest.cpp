@@ -1012,18 +1012,19 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     // The columns begin where the band running across lies, at 40, beside
     // the rows' titles (0 to 30): two columns of 30 fit the 100 of the page
     // (40 to 100), the next two go to page 2 and the fifth to page 3, each
-    // page's from 40 again.
+    // page's from 40 again, beside the rows' titles again (pages 2 and 3
+    // had none: no row said which it was).
     EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1\n"
                         "1 TfrxMasterData 0,10 r1|1|2\n"
                         "1 TfrxMasterData 0,20 r2|1|2\n"
                         "1 TfrxPageFooter 0,90 p1/2|p1/2\n"
                         "2 TfrxPageHeader 0,0 h2|h2\n"
-                        "2 TfrxMasterData 0,10 3|4\n"
-                        "2 TfrxMasterData 0,20 3|4\n"
+                        "2 TfrxMasterData 0,10 r1|3|4\n"
+                        "2 TfrxMasterData 0,20 r2|3|4\n"
                         "2 TfrxPageFooter 0,90 p2/2|p2/2\n"
                         "3 TfrxPageHeader 0,0 h3\n"
-                        "3 TfrxMasterData 0,10 5\n"
-                        "3 TfrxMasterData 0,20 5\n"
+                        "3 TfrxMasterData 0,10 r1|5\n"
+                        "3 TfrxMasterData 0,20 r2|5\n"
                         "3 TfrxPageFooter 0,90 p3/2\n");
 }
 
@@ -1036,45 +1037,62 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
 {
     struct Case {
         const char *name;
-        // The titles' band running across (0 to 40), or none: the titles
-        // stay in the rows.
+        // The titles' band running across (0 to 40, reprinted on each page),
+        // or none: the titles stay in the rows.
         bool titlesAcross;
         double cellsLeft;
         int columns;
         const char *layout;
         double cellWidth = 20;
+        double titleWidth = 40;
+        // The width of the band running across (0: the cell's).
+        double colsWidth = 0;
     };
     const Case cases[] = {
         {"titles in the rows, the cells beside them", false, 40, 3,
-         "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80"},
-        {"titles in a header band running across", true, 40, 3, "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80"},
-        {"a table indented from the margin", false, 70, 1, "1: T@0 1@70 | T@0 1@70"},
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80"},
+        {"titles in a header band running across", true, 40, 3, "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80"},
+        {"a table indented from the margin", false, 70, 1, "1: T1@0 1@70 | T2@0 1@70"},
         // 40 + 3 x 20 fills the 100 of the page; the fourth and fifth
-        // columns go on on page 2, from 40 again.
+        // columns go on on page 2, from 40 again, beside the rows' titles
+        // (page 2 had none).
         {"a table wider than the page", false, 40, 5,
-         "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80\n2: 4@40 5@60 | 4@40 5@60"},
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80\n2: T1@0 4@40 5@60 | T2@0 4@40 5@60"},
+        // The titles' band shown again on page 2 gives each row its own
+        // line number, as on page 1 (each showed 4, the column's).
+        {"a table wider than the page, titles in a header band running across", true, 40, 5,
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80\n2: T1@0 4@40 5@60 | T2@0 4@40 5@60"},
         // 40 + 3 x 20.01 = 100.03: past the page by a rounding of the stored
         // width, which no printer shows; the third column stays on page 1.
         {"cells wider by a rounding", false, 40, 3,
-         "1: T@0 1@40 2@60.01 3@80.02 | T@0 1@40 2@60.01 3@80.02", 20.01},
+         "1: T1@0 1@40 2@60.01 3@80.02 | T2@0 1@40 2@60.01 3@80.02", 20.01},
+        // A title reaching 0.04 into the first cell, a rounding: it builds,
+        // as a band 0.04 past the page's edge does (it stopped the build).
+        {"a title reaching a rounding into the first cell", false, 40, 3,
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80", 20, 40.04},
+        // A cell 0.04 wider than its band running across is still its cell
+        // (it stayed in the row, under the cells).
+        {"a cell wider than its band by a rounding", false, 40, 3,
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80", 20.04, 40, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
         rows->SetRowCount(2);
-        f.memo(rows, QStringLiteral("Title"), QStringLiteral("T"))->SetBounds(0, 0, 40, 10);
+        f.memo(rows, QStringLiteral("Title"), QStringLiteral("T[Line]"))->SetBounds(0, 0, c.titleWidth, 10);
         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(c.cellsLeft, 0, c.cellWidth, 10);
         if (c.titlesAcross) {
             auto *titles = new TfrxHeader(f.page);
             titles->SetName(QStringLiteral("Titles"));
             titles->Vertical = true;
+            titles->ReprintOnNewPage = true;
             titles->SetBounds(0, 0, 40, 100);
         }
         auto *cols = new TfrxMasterData(f.page);
         cols->SetName(QStringLiteral("Cols"));
         cols->Vertical = true;
-        cols->SetBounds(c.cellsLeft, 0, c.cellWidth, 100);
+        cols->SetBounds(c.cellsLeft, 0, c.colsWidth > 0 ? c.colsWidth : c.cellWidth, 100);
         cols->SetDataSet(f.rows(QStringLiteral("Cols"), c.columns));
         ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
 
