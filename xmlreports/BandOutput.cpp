@@ -442,7 +442,9 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     report->CurObject = band->Name();
     report->RunScriptHandler(band, band->OnAfterCalcHeight);
     // The print position would go up by it: the next band would be placed
-    // over this one, or above the page.
+    // over this one, or above the page. A rounding below nought is nought.
+    if (band->Height() < 0 && band->Height() >= -kPlaceTolerance)
+        band->SetHeight(0);
     if (band->Height() < 0)
         throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enBandNegative"),
                                             {band->Name(), figure(band->Height())}));
@@ -973,7 +975,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             throw ReportException(placeError(band, "CurX", CurX, PageWidth));
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
-        if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + kPlaceTolerance) {
+        if (CurX > crossLeft_ + kPlaceTolerance && CurX + band->Width() > PageWidth + kPlaceTolerance) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
             // The headers shown again at the left of every part do not fit
             // beside each other: each new part would start another.
@@ -1006,7 +1008,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             totalsBand_ = totals;
             // Every part starts with these headers: a cell that does not
             // fit beside them fits no part.
-            if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + kPlaceTolerance)
+            if (CurX > crossLeft_ + kPlaceTolerance && CurX + band->Width() > PageWidth + kPlaceTolerance)
                 noRoomFor(band, {headers.begin(), headers.end()});
         }
         const std::vector<TfrxComponent *> objects = band->Objects();

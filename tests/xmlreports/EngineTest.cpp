@@ -1866,6 +1866,64 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
     }
 }
 
+// Every check of a place lets it lie a rounding of stored figures
+// (kPlaceTolerance, 0.05) past its edge, as the cross table's overlap check
+// now does: each case is 0.04 past the edge its check guards, on pages of
+// 100 without margins, and builds. A band's height of -0.04 (a handler's
+// sum of rounded figures) stopped the build.
+TEST(Engine, EveryPlaceCheckLetsAPlaceLieARoundingPastItsEdge)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+    };
+    const Case cases[] = {
+        {"the print position above the page",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = -0.04; })},
+        {"the print position right of the page",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurX = 100.04; })},
+        {"the room to fill higher than the paper's",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->PageHeight = 100.04; })},
+        {"a band's height below nought", onSecondRecord([](Fixture &, TfrxDataBand *data) { data->SetHeight(-0.04); })},
+        {"an object right of the paper",
+         [](Fixture &f) {
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(1);
+             f.memo(data, QStringLiteral("Far"), QStringLiteral("far"))->SetLeft(100.04);
+         }},
+        {"a page footer reaching below the page",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+             f.band<TfrxPageFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("f"))->Objects()[0]->SetTop(0.04);
+         }},
+        {"a page column left of the printable area",
+         [](Fixture &f) {
+             f.page->SetColumns(2);
+             f.page->ColumnPositions()->Put(0, QStringLiteral("-0.01"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(12);
+         }},
+        {"a record under a page header that leaves it a rounding too little",
+         [](Fixture &f) {
+             f.band<TfrxPageHeader>(QStringLiteral("Head"), 0, 90.04, QStringLiteral("h"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+         }},
+        {"a cell of a cross table a rounding wider than the page beside the titles",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+             rows->SetRowCount(1);
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("r"))->SetBounds(0, 0, 40, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("c"))->SetBounds(40, 0, 60.04, 10);
+             across<TfrxMasterData>(f, QStringLiteral("Cells"), 40, 60.04)->SetRowCount(2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    }
+}
+
 // A record of a data band in columns that no page holds ends the row it is
 // in and splits over pages as it would in one column; the records after it
 // start a row below it (it was written whole below the page after a blank
