@@ -276,8 +276,14 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         }
 
         prepared = true;
+        const int anchorsFrom = PreviewPages->AnchorCount();
         PrepareBand(band);
         shownTop = CurY;
+        // The anchors its handlers made point at the band where it begins
+        // now: they go where it is placed.
+        const int anchorsTo = PreviewPages->AnchorCount();
+        const int beginPage = PreviewPages->CurrentPageIndex;
+        const double beginTop = CurY;
         if (band->Visible()) {
             const bool isNull = is<TfrxNullBand>(band);
             // Its handlers may have moved the print position.
@@ -361,6 +367,10 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 }
                 CurY += band->Height();
             }
+            if (anchorsTo > anchorsFrom && placed_.band == band && !subreportCollector_ &&
+                (placed_.page != beginPage || std::abs(placed_.top - beginTop) > 0.0001))
+                PreviewPages->MoveAnchors(anchorsFrom, anchorsTo, beginPage, placed_.page,
+                                          static_cast<int>(std::lround(placed_.top - beginTop)));
         }
     } catch (...) {
         if (cross)

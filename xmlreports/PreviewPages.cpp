@@ -899,6 +899,28 @@ TfrxXMLItem *TfrxPreviewPages::FindAnchor(const QString &text)
     return nullptr;
 }
 
+int TfrxPreviewPages::AnchorCount()
+{
+    const int i = doc_.Root()->Find("anchors");
+    return i < 0 ? 0 : doc_.Root()->Items(i)->Count();
+}
+
+void TfrxPreviewPages::MoveAnchors(int from, int to, int fromPage, int toPage, int delta)
+{
+    const int i = doc_.Root()->Find("anchors");
+    if (i < 0)
+        return;
+    TfrxXMLItem *anchors = doc_.Root()->Items(i);
+    const int end = to < 0 ? anchors->Count() : std::min(to, anchors->Count());
+    for (int k = std::max(from, 0); k < end; ++k) {
+        TfrxXMLItem *anchor = anchors->Items(k);
+        if (intProp(anchor, "page", 0) != fromPage)
+            continue;
+        anchor->SetProp("page", QByteArray::number(toPage));
+        anchor->SetProp("top", QByteArray::number(intProp(anchor, "top", 0) + delta));
+    }
+}
+
 int TfrxPreviewPages::GetAnchorPage(const QString &text)
 {
     const TfrxXMLItem *item = FindAnchor(text);

@@ -933,6 +933,7 @@ void TfrxEngine::NewPage()
         endRowTotals();
     if (keeping_)
         PreviewPages->CutObjects(keepFrom_.Position);
+    const int keptPage = PreviewPages->CurrentPageIndex;
     FinishPage();
     AddNewPage();
     // The entries of the kept bands, taken before the page's own comes.
@@ -947,8 +948,11 @@ void TfrxEngine::NewPage()
     if (keeping_) {
         aggregatesEndKeep();
         PreviewPages->PasteObjects(0, CurY);
-        // The entries of the kept bands go with them, to this page's entry.
+        // The entries of the kept bands go with them, to this page's entry,
+        // and so do the anchors made for them.
         PreviewPages->Outline->Move(kept, PreviewPages->CurrentPageIndex, roundTop(CurY - keepFrom_.Top));
+        PreviewPages->MoveAnchors(keepFrom_.Anchors, -1, keptPage, PreviewPages->CurrentPageIndex,
+                                  roundTop(CurY - keepFrom_.Top));
         CurY = PreviewPages->LowestBandBottom();
     }
     keeping_ = false;
@@ -1514,6 +1518,7 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
         // The row's records count on the page (or in the column) that
         // prints them, as kept records do.
         movingRow_ = rowTotalsBand_ == band;
+        const int rowPage = PreviewPages->CurrentPageIndex;
         try {
             NewColumn();
         } catch (...) {
@@ -1529,6 +1534,9 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
             checkRoomFor(band, rowHeight, room);
         PreviewPages->PasteObjects(CurX, CurY);
         PreviewPages->Outline->Move(entries, PreviewPages->CurrentPageIndex, roundTop(CurY - rowTop));
+        if (row != rows_.end())
+            PreviewPages->MoveAnchors(row->second.Anchors, -1, rowPage, PreviewPages->CurrentPageIndex,
+                                      roundTop(CurY - rowTop));
         CurY += rowHeight;
     }
     if (band->Visible())
@@ -1557,7 +1565,7 @@ void TfrxEngine::endRowTotals(const TfrxBand *band)
 
 TfrxEngine::KeepPoint TfrxEngine::CurrentKeepPoint()
 {
-    return {PreviewPages->CurrentPosition(), CurY, PreviewPages->Outline->Mark()};
+    return {PreviewPages->CurrentPosition(), CurY, PreviewPages->Outline->Mark(), PreviewPages->AnchorCount()};
 }
 
 void TfrxEngine::StartKeep(TfrxBand *band, int position)

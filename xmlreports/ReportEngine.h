@@ -96,6 +96,8 @@ public:
         int Position = 0;
         double Top = 0;
         TfrxOutlineMark Outline;
+        // The anchors made before it: those made after move with the block.
+        int Anchors = 0;
     };
     KeepPoint CurrentKeepPoint();
     void StartKeep(TfrxBand *band, const KeepPoint &from);

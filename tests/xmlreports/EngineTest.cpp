@@ -15,6 +15,7 @@
 #include "xmlreports/ReportEngine.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Views.h"
+#include "xmlreports/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -2469,6 +2471,141 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
         outline->LevelRoot();
         EXPECT_EQ(outlineTree(*outline).toStdString(), c.tree);
     }
+}
+
+// An anchor made while a band prints (a script's Engine.AddAnchor in its
+// OnBeforePrint) points where the band went, as its outline entry does,
+// on every road that moves a band or a block after it was begun: a group
+// kept together, a record that does not fit, a header kept with its first
+// record, a child kept with its band, a band whose first part goes to the
+// next page, a row of columns moved on. "name page top" per anchor, the
+// page from 0; each band's place worked out by hand on pages of 100. The
+// anchors stayed where the band was begun (page 0, its top there).
+TEST(Engine, AnchorsMoveWithTheirBandsAsOutlineEntriesDo)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+        // The bands whose prints make an anchor named by the band and the
+        // print's number (G1, G2, ...).
+        QStringList bands;
+        const char *anchors;
+    };
+    const auto title = [](Fixture &f, double height) {
+        f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, height, QStringLiteral("T"));
+    };
+    const Case cases[] = {
+        // x: G at 0, records at 10 to 30; y: G at 40, records 4 to 8 at 50
+        // to 90, record 9 at 100 does not fit: y's block goes to page 2.
+        {"a group kept together",
+         [](Fixture &f) {
+             std::vector<int> numbers(9);
+             std::iota(numbers.begin(), numbers.end(), 1);
+             grouped(f, QStringLiteral("[Items.\"N\"]"),
+                     table({"x", "x", "x", "y", "y", "y", "y", "y", "y"}, numbers), 9, QString());
+             f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
+             static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")))->KeepTogether = true;
+         },
+         {QStringLiteral("G")}, "G1 0 0, G2 1 0"},
+        // Records of 10: the eleventh, begun at 100, prints at the top of
+        // page 2.
+        {"a record that does not fit",
+         [](Fixture &f) { f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(11); },
+         {QStringLiteral("Data")}, "Data10 0 90, Data11 1 0"},
+        // The title takes 85; the header fits at 85, its first record at 95
+        // does not: both go to page 2, at 0 and 10.
+        {"a header kept with its first record",
+         [&](Fixture &f) {
+             title(f, 85);
+             f.band<TfrxHeader>(QStringLiteral("Head"), 90, 10, QStringLiteral("H"));
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(2);
+             data->KeepHeader = true;
+         },
+         {QStringLiteral("Head"), QStringLiteral("Data")}, "Head1 1 0, Data1 1 10, Data2 1 20"},
+        // The record fits at 85, its child at 95 does not: both go to page
+        // 2, at 0 and 10.
+        {"a child kept with its band",
+         [&](Fixture &f) {
+             title(f, 85);
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 90, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(1);
+             data->KeepChild = true;
+             data->SetChild(f.band<TfrxChild>(QStringLiteral("Kid"), 110, 10, QStringLiteral("Kid")));
+         },
+         {QStringLiteral("Data"), QStringLiteral("Kid")}, "Data1 1 0, Kid1 1 10"},
+        // Begun at 95, the band that may split holds nothing that fits the 5
+        // left (its first memo lies at 10): its first part prints at the top
+        // of page 2.
+        {"a band whose first part goes to the next page",
+         [&](Fixture &f) {
+             title(f, 95);
+             splitting(f, QStringLiteral("S"), 100, 10);
+         },
+         {QStringLiteral("S")}, "S1 1 0"},
+        // Two columns begun at 95: the row reaches 105 and moves to page 2
+        // with both records, at 0.
+        {"a row of columns moved to the next page",
+         [&](Fixture &f) {
+             title(f, 95);
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"));
+             data->Columns = 2;
+             data->ColumnWidth = 50;
+             data->SetRowCount(2);
+         },
+         {QStringLiteral("Data")}, "Data1 1 0, Data2 1 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        auto *pages = dynamic_cast<TfrxPreviewPages *>(f.report.PreviewPages());
+        ASSERT_TRUE(pages);
+        std::map<QString, int> prints;
+        f.report.OnBeforePrint = [&](TfrxComponent *object) {
+            if (c.bands.contains(object->Name()))
+                pages->AddAnchor(object->Name() + QString::number(++prints[object->Name()]));
+        };
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        QStringList found;
+        for (const QString &expected : QString::fromLatin1(c.anchors).split(QStringLiteral(", "))) {
+            const QString text = expected.section(u' ', 0, 0);
+            const TfrxXMLItem *anchor = pages->FindAnchor(text);
+            found << (anchor ? QStringLiteral("%1 %2 %3").arg(text, anchor->PropText("page"), anchor->PropText("top"))
+                             : text + QStringLiteral(" none"));
+        }
+        EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), c.anchors);
+    }
+}
+
+// A contents line of a two-pass report: the first pass's anchors give the
+// pages of the groups, y's kept block on page 2 (the title 10 high, x at
+// 10 to 40, y begun at 50, its fifth record at 100 does not fit). It said
+// page 1, where y was begun.
+TEST(Engine, ContentsByAnchorsOfTheFirstPassNameTheKeptGroupsPage)
+{
+    Fixture f;
+    f.report.EngineOptions()->DoublePass = true;
+    f.report.ScriptText()->SetText(u"procedure GBefore(Sender: TfrxComponent);\r\n"
+                                   u"begin\r\n"
+                                   u"  if not Engine.FinalPass then Engine.AddAnchor(<Items.\"A\">);\r\n"
+                                   u"end;\r\n"
+                                   u"begin\r\nend.");
+    f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10,
+                            QStringLiteral("x [Engine.GetAnchorPage('x')], y [Engine.GetAnchorPage('y')]"))
+        ->Objects()[0]->SetWidth(100);
+    std::vector<int> numbers(9);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    grouped(f, QStringLiteral("[Items.\"N\"]"), table({"x", "x", "x", "y", "y", "y", "y", "y", "y"}, numbers), 9,
+            QString());
+    f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
+    auto *group = static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")));
+    group->KeepTogether = true;
+    group->OnBeforePrint = QStringLiteral("GBefore");
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    const std::string dump = f.dump();
+    EXPECT_EQ(dump.substr(0, dump.find('\n')), "1 TfrxReportTitle 0,0 x 1, y 2");
+    EXPECT_NE(dump.find("2 TfrxGroupHeader 0,0 y\n"), std::string::npos) << dump;
 }
 
 TEST(Engine, PrintOnPreviousPageGoesOnBelowTheLastBand)
