@@ -388,11 +388,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         is<TfrxReportSummary>(band))
         aggregatesReset(band);
     if (band->Visible()) {
-        if (deferring_ && std::find(deferring_->chain.begin(), deferring_->chain.end(), band) !=
-                              deferring_->chain.end())
-            deferring_->shown.push_back({band, shownTop, PreviewPages->CurrentPageIndex});
-        else
-            showSubreportsAt(band, shownTop);
+        armTitleRows(band, shownTop);
+        showSubreportsAt(band, shownTop);
     }
 }
 
@@ -1262,7 +1259,7 @@ void TfrxEngine::ShowSubreports(TfrxBand *band)
     showSubreportsAt(band, CurY - band->Height());
 }
 
-void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop, double floor)
+void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
 {
     std::vector<TfrxSubreport *> subreports;
     for (TfrxComponent *c : band->Objects())
@@ -1300,7 +1297,11 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop, double floor)
         CurColumn = column;
         pageOriginX_ = originX + sub->Left();
         CurX = x + sub->Left();
-        CurY = std::max(bandTop + sub->Top(), floor);
+        CurY = bandTop + sub->Top();
+        // The title's rows went down under the bands of the list that the
+        // one before broke the page with.
+        if (titleRows_ && titleRows_->placed && titleRows_->title == band && page == titleRows_->page)
+            CurY += titleRows_->shift;
         if (band == footerSubreports_)
             footerSubreport_ = sub;
         runSubreportPage(sub);

@@ -617,14 +617,26 @@ void TfrxPreviewPages::PasteObjects(double x, double y)
     const int i = doc_.Root()->Find("cutted");
     if (i < 0)
         return;
+    const TfrxXMLItem *cutted = doc_.Root()->Items(i);
+    double dx = 0, dy = 0;
+    if (cutted->Count() > 0) {
+        const TfrxXMLItem *first = cutted->Items(0);
+        dx = x - floatProp(first, "l", 0);
+        dy = y - floatProp(first, "t", 0);
+    }
+    PasteObjectsMoved(dx, dy);
+}
+
+void TfrxPreviewPages::PasteObjectsMoved(double dx, double dy)
+{
+    const int i = doc_.Root()->Find("cutted");
+    if (i < 0)
+        return;
     std::unique_ptr<TfrxXMLItem> cutted(doc_.Root()->Items(i));
     TfrxXMLItem *page = CurrentPageItem();
     if (cutted->Count() == 0 || !page)
         return;
     PointSeparator point;
-    const TfrxXMLItem *first = cutted->Items(0);
-    const double dx = x - floatProp(first, "l", 0);
-    const double dy = y - floatProp(first, "t", 0);
     while (cutted->Count() > 0) {
         TfrxXMLItem *item = cutted->Items(0);
         item->SetProp("l", numberText(floatProp(item, "l", 0) + dx));

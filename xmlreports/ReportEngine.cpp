@@ -636,11 +636,6 @@ void TfrxEngine::AddNewPage()
         // The band whose parts open the pages prints its part there itself.
         return band != crossPartsBand_;
     };
-    // The title's subreports print below the bands after it in the list
-    // (the page header): run from the title, they would take the page on
-    // to the next one before those bands, which that page then shows again.
-    DeferredSubreports deferred;
-    double titleX = 0;
     const int pageIndex = PreviewPages->CurrentPageIndex;
     for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
         // A page break while a band showed (a title that splits): the new
@@ -652,59 +647,132 @@ void TfrxEngine::AddNewPage()
         if (!shown(item))
             continue;
         CurX = item.Left;
-        const int line = CurLine, lineThrough = CurLineThrough;
-        band->IsReprinting = true;
-        CurLine = band->LineN;
-        CurLineThrough = band->LineThrough;
-        reprintingHeaders_ = true;
         const bool title = is<TfrxReportTitle>(band);
         if (title)
             headerList_.Items(i).Band = nullptr;
-        if (is<TfrxPageHeader>(band))
-            headerHeight_ = band->Height();
-        bool defer = false;
-        for (int j = i + 1; title && j < headerList_.Count() && !defer; ++j)
-            defer = shown(headerList_.Items(j));
-        // A title that breaks the page shows the list again from within:
-        // the deferral of its chain holds there too.
-        DeferredSubreports *const outerDeferring = deferring_;
-        try {
-            const PageEdge starting(startingWith_, band);
-            if (defer) {
-                for (TfrxBand *b = band; b && std::find(deferred.chain.begin(), deferred.chain.end(), b) ==
-                                                  deferred.chain.end();
-                     b = b->Child())
-                    deferred.chain.push_back(b);
-                titleX = item.Left;
-                deferring_ = &deferred;
+        // The title's rows (its subreports', its children's) print before
+        // the bands after it in the list (the page header), as long as the
+        // page holds them with those bands below; once they break the page,
+        // those bands go between the title and its rows, as on every next
+        // page.
+        TitleRows rows;
+        for (int j = i + 1; title && j < headerList_.Count(); ++j)
+            if (shown(headerList_.Items(j)) && !Report()->StopRequested()) {
+                rows.headers.push_back(headerList_.Items(j).Band);
+                if (headerList_.Items(j).Band->Visible())
+                    rows.height += headerList_.Items(j).Band->Height();
             }
-            ShowBand(band);
-            deferring_ = outerDeferring;
-            if (title && band->Visible())
-                onceAbove_ = true;
+        rows.title = band;
+        rows.page = pageIndex;
+        rows.left = item.Left;
+        TitleRows *const outer = titleRows_;
+        if (!rows.headers.empty())
+            titleRows_ = &rows;
+        try {
+            showListBand(band);
         } catch (...) {
-            deferring_ = outerDeferring;
-            reprintingHeaders_ = false;
-            band->IsReprinting = false;
-            CurLine = line;
-            CurLineThrough = lineThrough;
+            titleRows_ = outer;
             throw;
         }
-        reprintingHeaders_ = false;
-        band->IsReprinting = false;
-        CurLine = line;
-        CurLineThrough = lineThrough;
-    }
-    // Below those bands, or where the title put them when that is lower; on
-    // the page the title went on to, at its top.
-    for (const DeferredSubreports::Shown &held : deferred.shown) {
-        const PageEdge starting(startingWith_, held.band);
-        CurX = titleX;
-        const bool samePage = held.page == PreviewPages->CurrentPageIndex;
-        showSubreportsAt(held.band, samePage ? held.top : -kMaxExtent, CurY);
+        titleRows_ = outer;
+        if (title && band->Visible())
+            onceAbove_ = true;
+        // They are on the page already, under the title.
+        if (rows.placed)
+            break;
     }
     CurX = savedX;
     columnTop_ = CurY;
+}
+
+void TfrxEngine::showListBand(TfrxBand *band)
+{
+    const int line = CurLine, lineThrough = CurLineThrough;
+    const bool reprinting = reprintingHeaders_;
+    band->IsReprinting = true;
+    CurLine = band->LineN;
+    CurLineThrough = band->LineThrough;
+    reprintingHeaders_ = true;
+    if (is<TfrxPageHeader>(band))
+        headerHeight_ = band->Height();
+    auto restore = [&] {
+        reprintingHeaders_ = reprinting;
+        band->IsReprinting = false;
+        CurLine = line;
+        CurLineThrough = lineThrough;
+    };
+    try {
+        const PageEdge starting(startingWith_, band);
+        ShowBand(band);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void TfrxEngine::armTitleRows(TfrxBand *band, double bandTop)
+{
+    TitleRows *rows = titleRows_;
+    // Only once the title itself is on the page it began: a title that
+    // broke the page has the list at the top of the next one already.
+    if (!rows || rows->title != band || rows->armed || PreviewPages->CurrentPageIndex != rows->page)
+        return;
+    rows->armed = true;
+    rows->cutFrom = PreviewPages->CurrentPosition();
+    rows->titleBottom = CurY;
+    rows->marks = CurrentKeepPoint();
+    // The rows begin where its highest subreport lies, which may be within
+    // the title: below the bands of the list they would go down by as much
+    // more.
+    double top = CurY;
+    for (TfrxComponent *c : band->Objects())
+        if (auto *sub = ObjectAs<TfrxSubreport>(c); sub && sub->Visible() && !sub->PrintOnParent && sub->LinkedPage())
+            top = std::min(top, bandTop + sub->Top());
+    rows->shift = rows->height + std::max(0.0, CurY - top);
+}
+
+double TfrxEngine::titleRowsReserve() const
+{
+    const TitleRows *rows = titleRows_;
+    return rows && rows->armed && !rows->placed && PreviewPages->CurrentPageIndex == rows->page ? rows->shift : 0;
+}
+
+void TfrxEngine::placeHeadersUnderTitle()
+{
+    TitleRows *rows = titleRows_;
+    if (!rows || !rows->armed || rows->placed || PreviewPages->CurrentPageIndex != rows->page)
+        return;
+    rows->placed = true;
+    // The rows printed so far go down below the list's bands, which print
+    // right under the title; the outline entries and the anchors made for
+    // the rows, and the blocks kept or rows of columns begun among them, go
+    // with them.
+    const double y = CurY, x = CurX;
+    PreviewPages->CutObjects(rows->cutFrom);
+    CurY = rows->titleBottom;
+    for (TfrxBand *header : rows->headers) {
+        CurX = rows->left;
+        showListBand(header);
+    }
+    CurX = x;
+    const int added = PreviewPages->CurrentPosition() - rows->cutFrom;
+    PreviewPages->PasteObjectsMoved(0, rows->shift);
+    const int page = PreviewPages->CurrentPageIndex;
+    const int delta = roundTop(rows->shift);
+    PreviewPages->Outline->Move(PreviewPages->Outline->Since(rows->marks.Outline), page, delta);
+    PreviewPages->MoveAnchors(rows->marks.Anchors, -1, page, page, delta);
+    auto follow = [&](KeepPoint &point) {
+        if (point.Position >= rows->cutFrom) {
+            point.Position += added;
+            point.Top += rows->shift;
+        }
+    };
+    if (keeping_)
+        follow(keepFrom_);
+    for (auto &[band, row] : rows_)
+        follow(row);
+    CurY = y + rows->shift;
 }
 
 std::optional<double> TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
@@ -929,6 +997,7 @@ void TfrxEngine::refuseEndlessPages(const TfrxBand *breaking) const
 void TfrxEngine::NewPage()
 {
     refuseEndlessPages(nullptr);
+    placeHeadersUnderTitle();
     if (!movingRow_)
         endRowTotals();
     if (keeping_)
@@ -962,6 +1031,7 @@ void TfrxEngine::NewPage()
 void TfrxEngine::NewColumn()
 {
     refuseEndlessPages(nullptr);
+    placeHeadersUnderTitle();
     if (!movingRow_)
         endRowTotals();
     if (!page_ || CurColumn >= page_->Columns()) {
@@ -1044,7 +1114,8 @@ double TfrxEngine::FooterReserve()
         TfrxComponent *pageFooter = pageBand(TfrxPageFooter::staticClassInfo());
         return is<TfrxColumnFooter>(footerSubreports_) && pageFooter ? pageFooter->Height() : 0;
     }
-    double reserve = 0;
+    // Room for the bands that follow the title's rows on its page.
+    double reserve = titleRowsReserve();
     if (TfrxComponent *b = pageBand(TfrxColumnFooter::staticClassInfo()))
         reserve += b->Height();
     if (TfrxComponent *b = pageBand(TfrxPageFooter::staticClassInfo()))

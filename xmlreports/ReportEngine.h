@@ -245,21 +245,40 @@ private:
         PageEdge(const PageEdge &) = delete;
         PageEdge &operator=(const PageEdge &) = delete;
     };
-    // The subreports of a band printed with its top at bandTop, their rows
-    // starting no higher than floor.
-    void showSubreportsAt(TfrxBand *band, double bandTop, double floor = -kMaxExtent);
-    // The bands of the title's chain whose subreports wait until the bands
-    // after the title in the header list are shown, and where each went.
-    struct DeferredSubreports {
-        std::vector<TfrxBand *> chain;
-        struct Shown {
-            TfrxBand *band;
-            double top;
-            int page;
-        };
-        std::vector<Shown> shown;
+    // The subreports of a band printed with its top at bandTop.
+    void showSubreportsAt(TfrxBand *band, double bandTop);
+    // A band of the header list shown at the top of a page: its own "Line"
+    // and "Line#", marked as reprinted.
+    void showListBand(TfrxBand *band);
+    // The title of a page's first page, its rows (its subreports' and
+    // children's output) and the bands after it in the header list: the
+    // rows print first while the page holds them with those bands below
+    // them (the room those bands and the rows' move take is kept); when the
+    // rows break the page, those bands go right under the title and the
+    // rows below them.
+    struct TitleRows {
+        TfrxBand *title = nullptr;
+        std::vector<TfrxBand *> headers;
+        double height = 0;
+        int page = 0;
+        double left = 0;
+        // Set once the title itself is placed: where its rows begin in the
+        // prepared page, the title's bottom, the marks of the outline and
+        // the anchors then, and how far the rows go down under the headers.
+        bool armed = false;
+        int cutFrom = 0;
+        double titleBottom = 0;
+        KeepPoint marks;
+        double shift = 0;
+        // The headers went under the title.
+        bool placed = false;
     };
-    DeferredSubreports *deferring_ = nullptr;
+    TitleRows *titleRows_ = nullptr;
+    void armTitleRows(TfrxBand *band, double bandTop);
+    double titleRowsReserve() const;
+    // Called when the page or column breaks: the headers go under the title
+    // and the rows printed so far below them.
+    void placeHeadersUnderTitle();
     // Stops the build with an error naming the band when part of it, the
     // given height from the top of the room it was given, would fit a page
     // but not the room beside the bands repeated on every page (and

@@ -867,13 +867,33 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,10 a8\n2 TfrxMasterData 0,20 a9\n2 TfrxMasterData 0,30 a10\n"
      "2 TfrxMasterData 0,40 r1\n2 TfrxMasterData 0,50 r2\n"
      "2 TfrxPageFooter 0,90 pf2\n"},
-    {"a title whose subreport fits: its rows below the page header as well",
+    // The title with its rows, then the page header: the rows from the
+    // subreport's place at the title's top (0, 10, 20), the header below
+    // them at 30, the records from 40. The header came between the title
+    // and its rows.
+    {"a title whose subreport fits: its rows, then the page header",
      [](Fixture &f) { titleWithSubreport(f, 3); },
      "1 TfrxReportTitle 0,0 \n"
-     "1 TfrxPageHeader 0,10 ph1\n"
-     "1 TfrxMasterData 0,20 a1\n1 TfrxMasterData 0,30 a2\n1 TfrxMasterData 0,40 a3\n"
-     "1 TfrxMasterData 0,50 r1\n1 TfrxMasterData 0,60 r2\n"
+     "1 TfrxMasterData 0,0 a1\n1 TfrxMasterData 0,10 a2\n1 TfrxMasterData 0,20 a3\n"
+     "1 TfrxPageHeader 0,30 ph1\n"
+     "1 TfrxMasterData 0,40 r1\n1 TfrxMasterData 0,50 r2\n"
      "1 TfrxPageFooter 0,90 pf1\n"},
+    // Eight rows in place end at 80, and the header after them would end at
+    // 90, the footer's top; but the rows go down by 20 (the header's 10 and
+    // the title's 10 they lie in) once a row breaks the page, and only 70
+    // of room holds them then: a8 breaks, and page 1 gets the header under
+    // the title with a1 to a7 below it.
+    {"a title whose subreport fills the page but for the header: the header on every page",
+     [](Fixture &f) { titleWithSubreport(f, 8); },
+     "1 TfrxReportTitle 0,0 \n"
+     "1 TfrxPageHeader 0,10 ph1\n"
+     "1 TfrxMasterData 0,20 a1\n1 TfrxMasterData 0,30 a2\n1 TfrxMasterData 0,40 a3\n1 TfrxMasterData 0,50 a4\n"
+     "1 TfrxMasterData 0,60 a5\n1 TfrxMasterData 0,70 a6\n1 TfrxMasterData 0,80 a7\n"
+     "1 TfrxPageFooter 0,90 pf1\n"
+     "2 TfrxPageHeader 0,0 ph2\n"
+     "2 TfrxMasterData 0,10 a8\n"
+     "2 TfrxMasterData 0,20 r1\n2 TfrxMasterData 0,30 r2\n"
+     "2 TfrxPageFooter 0,90 pf2\n"},
 
     // 10 mm margins on each side: the paper reaches 37.7953 left and right
     // of the printable area. Past the paper's edge an object prints cut.
