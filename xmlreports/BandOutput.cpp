@@ -993,23 +993,16 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
-            // The headers shown again are the row's, as at its start: "Line"
-            // is the row's number there, not the column's it breaks at.
-            const int line = CurLine, lineThrough = CurLineThrough;
-            CurLine = crossLine_;
-            CurLineThrough = crossLineThrough_;
-            try {
+            {
+                // The headers shown again are the row's, as at its start:
+                // "Line" is the row's number there, not the column's it
+                // breaks at.
+                const LinesShown lines(*this, crossLine_, crossLineThrough_);
                 for (TfrxBand *header : headers) {
                     const PageEdge starting(partStartingWith_, header);
                     ShowBand(header);
                 }
-            } catch (...) {
-                CurLine = line;
-                CurLineThrough = lineThrough;
-                throw;
             }
-            CurLine = line;
-            CurLineThrough = lineThrough;
             vFrom_ = from;
             vTo_ = to;
             totalsBand_ = totals;

@@ -687,28 +687,23 @@ void TfrxEngine::AddNewPage()
 
 void TfrxEngine::showListBand(TfrxBand *band)
 {
-    const int line = CurLine, lineThrough = CurLineThrough;
-    const bool reprinting = reprintingHeaders_;
+    const LinesShown lines(*this, band->LineN, band->LineThrough);
+    struct Reprinting {
+        TfrxBand *band;
+        bool &flag;
+        const bool saved;
+        ~Reprinting()
+        {
+            flag = saved;
+            band->IsReprinting = false;
+        }
+    } reprinting{band, reprintingHeaders_, reprintingHeaders_};
     band->IsReprinting = true;
-    CurLine = band->LineN;
-    CurLineThrough = band->LineThrough;
     reprintingHeaders_ = true;
     if (is<TfrxPageHeader>(band))
         headerHeight_ = band->Height();
-    auto restore = [&] {
-        reprintingHeaders_ = reprinting;
-        band->IsReprinting = false;
-        CurLine = line;
-        CurLineThrough = lineThrough;
-    };
-    try {
-        const PageEdge starting(startingWith_, band);
-        ShowBand(band);
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
+    const PageEdge starting(startingWith_, band);
+    ShowBand(band);
 }
 
 void TfrxEngine::armTitleRows(TfrxBand *band, double bandTop)

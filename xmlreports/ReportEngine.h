@@ -245,6 +245,25 @@ private:
         PageEdge(const PageEdge &) = delete;
         PageEdge &operator=(const PageEdge &) = delete;
     };
+    // "Line" and "Line#" show the given numbers for its lifetime, then
+    // what they showed before.
+    struct LinesShown {
+        TfrxEngine &engine;
+        const int line, lineThrough;
+        LinesShown(TfrxEngine &e, int shownLine, int shownLineThrough)
+            : engine(e), line(e.CurLine), lineThrough(e.CurLineThrough)
+        {
+            e.CurLine = shownLine;
+            e.CurLineThrough = shownLineThrough;
+        }
+        ~LinesShown()
+        {
+            engine.CurLine = line;
+            engine.CurLineThrough = lineThrough;
+        }
+        LinesShown(const LinesShown &) = delete;
+        LinesShown &operator=(const LinesShown &) = delete;
+    };
     // The subreports of a band printed with its top at bandTop.
     void showSubreportsAt(TfrxBand *band, double bandTop);
     // A band of the header list shown at the top of a page: its own "Line"
