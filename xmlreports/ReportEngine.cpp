@@ -998,6 +998,7 @@ void TfrxEngine::NewPage()
     if (keeping_)
         PreviewPages->CutObjects(keepFrom_.Position);
     const int keptPage = PreviewPages->CurrentPageIndex;
+    const double keptX = CurX;
     FinishPage();
     AddNewPage();
     // The entries of the kept bands, taken before the page's own comes.
@@ -1011,7 +1012,9 @@ void TfrxEngine::NewPage()
         addPageOutline(true);
     if (keeping_) {
         aggregatesEndKeep();
-        PreviewPages->PasteObjects(0, CurY);
+        // The block keeps its place across but for the column it leaves (a
+        // subreport's rows stay beside the band that shows them).
+        PreviewPages->PasteObjectsMoved(CurX - keptX, CurY - keepFrom_.Top);
         // The entries of the kept bands go with them, to this page's entry,
         // and so do the anchors made for them.
         PreviewPages->Outline->Move(kept, PreviewPages->CurrentPageIndex, roundTop(CurY - keepFrom_.Top));

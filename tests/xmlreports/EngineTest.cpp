@@ -895,6 +895,33 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,20 r1\n2 TfrxMasterData 0,30 r2\n"
      "2 TfrxPageFooter 0,90 pf2\n"},
 
+    // A subreport at 50 prints groups kept together: x at 0 to 30, y begun
+    // at 40, its fifth record at 90 and the sixth at 100, which does not
+    // fit: y's block goes to page 2, still at 50 (it went to the page's left
+    // edge, under the holder's own texts, and its last record stayed at 50).
+    {"a block kept together in a subreport moves to the next page at its place across",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 10)->SetRowCount(1);
+         auto *two = new TfrxReportPage(&f.report);
+         two->SetName(QStringLiteral("Page2"));
+         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"), two);
+         group->Condition = QStringLiteral("Items.\"A\"");
+         group->KeepTogether = true;
+         f.band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10, QStringLiteral("[Items.\"N\"]"), two)
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 9,
+                                 table({"x", "x", "x", "y", "y", "y", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8, 9})));
+         auto *sub = new TfrxSubreport(f.report.FindObject(QStringLiteral("Holder")));
+         sub->SetName(QStringLiteral("Sub"));
+         sub->SetBounds(50, 0, 50, 10);
+         sub->SetLinkedPage(two);
+     },
+     "1 TfrxMasterData 0,0 \n"
+     "1 TfrxGroupHeader 50,0 x\n"
+     "1 TfrxMasterData 50,10 1\n1 TfrxMasterData 50,20 2\n1 TfrxMasterData 50,30 3\n"
+     "2 TfrxGroupHeader 50,0 y\n"
+     "2 TfrxMasterData 50,10 4\n2 TfrxMasterData 50,20 5\n2 TfrxMasterData 50,30 6\n2 TfrxMasterData 50,40 7\n"
+     "2 TfrxMasterData 50,50 8\n2 TfrxMasterData 50,60 9\n"},
+
     // 10 mm margins on each side: the paper reaches 37.7953 left and right
     // of the printable area. Past the paper's edge an object prints cut.
     {"objects in the margin and partly on the paper print",
