@@ -129,6 +129,24 @@ foreach(out ${template} ${WORK}/same/./${name} ${WORK}/same/link.fr3)
     message(FATAL_ERROR "tolvane-fr3 build -o ${out}: status ${rc}: ${err}")
   endif()
 endforeach()
+# The template typed in other letters or with a backslash, as the loader
+# finds it, and written out under its own name; or the output so typed:
+# the check compared the names as typed and the template was replaced.
+string(TOUPPER ${name} upper)
+foreach(pair "${WORK}/same/${upper}|${template}" "${WORK}/same\\${name}|${template}"
+             "${template}|${WORK}/same/${upper}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 in)
+  list(GET pair 1 out)
+  execute_process(COMMAND ${TOOL} build ${in} -o ${out} --data ${DATA} RESULT_VARIABLE rc ERROR_VARIABLE err)
+  file(READ ${template} now HEX)
+  file(GLOB written ${WORK}/same/*)
+  list(LENGTH written files)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "the prepared report would replace the template" OR NOT now STREQUAL kept
+     OR NOT files EQUAL 2)
+    message(FATAL_ERROR "tolvane-fr3 build ${in} -o ${out}: status ${rc}, ${files} files: ${err}")
+  endif()
+endforeach()
 
 # A prepared report without the source page its page is made of.
 file(WRITE ${WORK}/nosource.fp3 "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport><previewpages><page0>"

@@ -32,6 +32,7 @@
 #include "xmlreports/Resources.h"
 #include "xmlreports/RtfExport.h"
 #include "platform/Environment.h"
+#include "platform/Paths.h"
 #include "platform/Service.h"
 #include "platform/ui/QtUserAnswers.h"
 #include "xmlreports/Serializer.h"
@@ -131,7 +132,8 @@ const char kUsage[] =
     "With --time-limit a build still running after SECONDS (the template's reading and the prepared\n"
     "report's writing count) is stopped as the progress window's cancel stops it, a script caught in a\n"
     "loop at its next statement; the tool then says so and fails, the prepared report left as it was.\n"
-    "An output of build, rtf or page that names its input (by any path or link) is refused.\n"
+    "An output of build, rtf or page that names its input (by any path or link, in any letter case, with\n"
+    "either separator, as the input is found) is refused.\n"
     "Exit status: 0 read (errors or not), saved, drawn or built, 1 the file cannot be read, is no\n"
     "template or prepared report or has no such page, the build failed, or the template, the PNG, the\n"
     "RTF or the prepared report cannot be written, 2 wrong arguments.\n";
@@ -423,15 +425,22 @@ struct ScriptedSearch : xmlreports::ui::PreviewDialogs {
     }
 };
 
-// Whether two names reach the same file, by whatever path (a link, "./",
-// another spelling of the folder): an output written there would replace
-// the input.
-bool sameFile(const QString &a, const QString &b)
+bool sameStat(const QString &a, const QString &b)
 {
     struct stat first = {}, second = {};
     return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+// Whether an output would replace the input, by whatever path (a link,
+// "./", another spelling of the folder): the input is the file the loader
+// opens, which it finds in any letter case and with either separator, and
+// the output is taken both as written and as the system finds the name.
+bool sameFile(const QString &input, const QString &output)
+{
+    const QString opened = platform::resolvePath(input);
+    return sameStat(opened, output) || sameStat(opened, platform::resolvePath(output));
 }
 
 // An output that names the input: refused as a wrong argument (a slip of

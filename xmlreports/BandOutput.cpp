@@ -276,8 +276,14 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         }
 
         prepared = true;
+        const int anchorsFrom = PreviewPages->AnchorCount();
         PrepareBand(band);
         shownTop = CurY;
+        // The anchors its handlers made point at the band where it begins
+        // now: they go where it is placed.
+        const int anchorsTo = PreviewPages->AnchorCount();
+        const int beginPage = PreviewPages->CurrentPageIndex;
+        const double beginTop = CurY;
         if (band->Visible()) {
             const bool isNull = is<TfrxNullBand>(band);
             // Its handlers may have moved the print position.
@@ -361,6 +367,10 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
                 }
                 CurY += band->Height();
             }
+            if (anchorsTo > anchorsFrom && placed_.band == band && !subreportCollector_ &&
+                (placed_.page != beginPage || std::abs(placed_.top - beginTop) > 0.0001))
+                PreviewPages->MoveAnchors(anchorsFrom, anchorsTo, beginPage, placed_.page,
+                                          static_cast<int>(std::lround(placed_.top - beginTop)));
         }
     } catch (...) {
         if (cross)
@@ -378,11 +388,8 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         is<TfrxReportSummary>(band))
         aggregatesReset(band);
     if (band->Visible()) {
-        if (deferring_ && std::find(deferring_->chain.begin(), deferring_->chain.end(), band) !=
-                              deferring_->chain.end())
-            deferring_->shown.push_back({band, shownTop, PreviewPages->CurrentPageIndex});
-        else
-            showSubreportsAt(band, shownTop);
+        armTitleRows(band, shownTop);
+        showSubreportsAt(band, shownTop);
     }
 }
 
@@ -442,7 +449,9 @@ void TfrxEngine::PrepareBand(TfrxBand *band)
     report->CurObject = band->Name();
     report->RunScriptHandler(band, band->OnAfterCalcHeight);
     // The print position would go up by it: the next band would be placed
-    // over this one, or above the page.
+    // over this one, or above the page. A rounding below nought is nought.
+    if (band->Height() < 0 && band->Height() >= -kPlaceTolerance)
+        band->SetHeight(0);
     if (band->Height() < 0)
         throw ReportException(LibraryFormat(report->Library(), QStringLiteral("enBandNegative"),
                                             {band->Name(), figure(band->Height())}));
@@ -707,9 +716,10 @@ void TfrxEngine::MoveCrossObjects(TfrxBand *band, const std::vector<TfrxBand *> 
     const std::vector<TfrxComponent *> objects = band->Objects();
     for (size_t i = 0; i < objects.size(); ++i) {
         TfrxComponent *object = objects[i];
+        // A cell wider than its band by a rounding is still its cell.
         for (TfrxBand *vertical : verticalBands)
-            if (object->Left() >= vertical->Left() - 0.0001 &&
-                object->Left() + object->Width() <= vertical->Left() + vertical->Width() + 0.0001) {
+            if (object->Left() >= vertical->Left() - kPlaceTolerance &&
+                object->Left() + object->Width() <= vertical->Left() + vertical->Width() + kPlaceTolerance) {
                 object->SetParent(vertical);
                 object->SetLeft(object->Left() - vertical->Left());
                 crossHome_[object] = {band, i};
@@ -742,7 +752,8 @@ bool TfrxEngine::isPageBand(const TfrxBand *band)
 
 TfrxEngine::CrossState TfrxEngine::saveCross() const
 {
-    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_, crossLeft_};
+    return {crossBand_, pageParts_, CurVColumn, vHeaderList_, vFrom_, vTo_, totalsBand_, crossLeft_, crossLine_,
+            crossLineThrough_};
 }
 
 void TfrxEngine::restoreCross(const CrossState &state)
@@ -755,6 +766,8 @@ void TfrxEngine::restoreCross(const CrossState &state)
     vTo_ = state.to;
     totalsBand_ = state.totals;
     crossLeft_ = state.left;
+    crossLine_ = state.line;
+    crossLineThrough_ = state.lineThrough;
 }
 
 void TfrxEngine::BeginCrossBand(TfrxBand *band)
@@ -786,9 +799,22 @@ void TfrxEngine::addCrossPart(TfrxBand *band, const std::vector<int> &pageParts)
     PreviewPages->AddObject(band);
 }
 
+std::vector<TfrxComponent *> TfrxEngine::rowTitles(const TfrxBand *band) const
+{
+    const std::vector<TfrxComponent *> &objects = band->Objects();
+    const size_t own = std::min(static_cast<size_t>(std::max(band->OriginalObjectsCount, 0)), objects.size());
+    std::vector<TfrxComponent *> titles;
+    for (size_t i = 0; i < own; ++i)
+        if (objects[i]->Left() + std::max(objects[i]->Width(), 0.0) <= crossLeft_ + kPlaceTolerance)
+            titles.push_back(objects[i]);
+    return titles;
+}
+
 void TfrxEngine::PrepareVerticalBands(TfrxBand *band)
 {
     crossBand_ = band;
+    crossLine_ = CurLine;
+    crossLineThrough_ = CurLineThrough;
     // The objects that stay in the band (their template state saved before)
     // take their data here: the band's own preparing skips them. Their
     // totals are the band's whole ones (column 0).
@@ -825,9 +851,14 @@ void TfrxEngine::refuseCellsOverObjects(TfrxBand *band)
         const auto *memo = ObjectAs<TfrxCustomMemoView>(c);
         return memo && c->Visible() && !memo->Text().trimmed().isEmpty();
     };
+    // Texts that meet by a rounding of their stored places (a title 0.01 mm
+    // into the first cell) print side by side: the place tolerance holds
+    // here as for every other place.
     const auto overlap = [](const TfrxComponent *a, const TfrxComponent *b) {
-        return overlapsAcross(a, b) && a->Top() < b->Top() + b->Height() - 0.0001 &&
-               b->Top() < a->Top() + a->Height() - 0.0001;
+        return a->Left() < b->Left() + b->Width() - kPlaceTolerance &&
+               b->Left() < a->Left() + a->Width() - kPlaceTolerance &&
+               a->Top() < b->Top() + b->Height() - kPlaceTolerance &&
+               b->Top() < a->Top() + a->Height() - kPlaceTolerance;
     };
     for (size_t i = 0; i < own; ++i) {
         if (!printedText(objects[i]))
@@ -951,7 +982,7 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             throw ReportException(placeError(band, "CurX", CurX, PageWidth));
         // A band wider than the page starts a part of its own only once:
         // at the left edge it prints there, cut by the page.
-        if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + kPlaceTolerance) {
+        if (CurX > crossLeft_ + kPlaceTolerance && CurX + band->Width() > PageWidth + kPlaceTolerance) {
             const std::vector<TfrxBand *> headers = vHeaderList_;
             // The headers shown again at the left of every part do not fit
             // beside each other: each new part would start another.
@@ -962,16 +993,22 @@ void TfrxEngine::ShowVerticalBand(TfrxBand *band)
             pageParts_.push_back(static_cast<int>(home->Objects().size()));
             const int from = vFrom_, to = vTo_;
             TfrxBand *const totals = totalsBand_;
-            for (TfrxBand *header : headers) {
-                const PageEdge starting(partStartingWith_, header);
-                ShowBand(header);
+            {
+                // The headers shown again are the row's, as at its start:
+                // "Line" is the row's number there, not the column's it
+                // breaks at.
+                const LinesShown lines(*this, crossLine_, crossLineThrough_);
+                for (TfrxBand *header : headers) {
+                    const PageEdge starting(partStartingWith_, header);
+                    ShowBand(header);
+                }
             }
             vFrom_ = from;
             vTo_ = to;
             totalsBand_ = totals;
             // Every part starts with these headers: a cell that does not
             // fit beside them fits no part.
-            if (CurX > crossLeft_ + 0.0001 && CurX + band->Width() > PageWidth + kPlaceTolerance)
+            if (CurX > crossLeft_ + kPlaceTolerance && CurX + band->Width() > PageWidth + kPlaceTolerance)
                 noRoomFor(band, {headers.begin(), headers.end()});
         }
         const std::vector<TfrxComponent *> objects = band->Objects();
@@ -1024,6 +1061,9 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
         headerHeight_ = savedHeaderHeight;
         columnTop_ = savedColumnTop;
     };
+    // The row's titles (its own objects left of the cells) go on every page
+    // it continues on: each part says whose row it is.
+    const std::vector<TfrxComponent *> titles = rowTitles(band);
     try {
         ShownObjects shown(band);
         crossPartsBand_ = band;
@@ -1032,8 +1072,10 @@ void TfrxEngine::ShowCrossBand(TfrxBand *band, const std::vector<int> &pageParts
         for (size_t k = 0; k + 1 < pageParts.size() && !(k > 0 && Report()->StopRequested()); ++k) {
             const auto from = static_cast<size_t>(std::clamp(pageParts[k], 0, static_cast<int>(all.size())));
             const auto to = static_cast<size_t>(std::clamp(pageParts[k + 1], 0, static_cast<int>(all.size())));
-            shown.Show(std::vector<TfrxComponent *>(all.begin() + static_cast<std::ptrdiff_t>(from),
-                                                    all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to))));
+            std::vector<TfrxComponent *> part = k > 0 ? titles : std::vector<TfrxComponent *>();
+            part.insert(part.end(), all.begin() + static_cast<std::ptrdiff_t>(from),
+                        all.begin() + static_cast<std::ptrdiff_t>(std::max(from, to)));
+            shown.Show(part);
             PreviewPages->AddObject(band);
             if (k + 2 < pageParts.size()) {
                 // The next part goes on the next page, the one an earlier
@@ -1210,7 +1252,7 @@ void TfrxEngine::ShowSubreports(TfrxBand *band)
     showSubreportsAt(band, CurY - band->Height());
 }
 
-void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop, double floor)
+void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop)
 {
     std::vector<TfrxSubreport *> subreports;
     for (TfrxComponent *c : band->Objects())
@@ -1248,7 +1290,11 @@ void TfrxEngine::showSubreportsAt(TfrxBand *band, double bandTop, double floor)
         CurColumn = column;
         pageOriginX_ = originX + sub->Left();
         CurX = x + sub->Left();
-        CurY = std::max(bandTop + sub->Top(), floor);
+        CurY = bandTop + sub->Top();
+        // The title's rows went down under the bands of the list that the
+        // one before broke the page with.
+        if (titleRows_ && titleRows_->placed && titleRows_->title == band && page == titleRows_->page)
+            CurY += titleRows_->shift;
         if (band == footerSubreports_)
             footerSubreport_ = sub;
         runSubreportPage(sub);

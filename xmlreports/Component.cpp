@@ -528,13 +528,28 @@ void TfrxComponent::MakeUniqueName()
     }
 }
 
+namespace {
+
+// An object as a message names it: its name, class and where it lies
+// ("Memo1 (TfrxMemoView на Band1)"), or its class and place without one.
+QString describedObject(const TfrxComponent &object)
+{
+    QString where = object.className();
+    if (const TfrxComponent *parent = object.Parent(); parent && !parent->Name().isEmpty())
+        where += QStringLiteral(" на ") + parent->Name();
+    return object.Name().isEmpty() ? where : object.Name() + QStringLiteral(" (") + where + u')';
+}
+
+} // namespace
+
 void TfrxComponent::SetName(const QString &name)
 {
     if (!name.isEmpty()) {
         if (TfrxComponent *report = Report()) {
             TfrxComponent *same = report->FindObject(name);
             if (same && same != this)
-                throw ReportException(LibraryText(Library(), QStringLiteral("prDupl")));
+                throw ReportException(LibraryFormat(Library(), QStringLiteral("prDuplOf"),
+                                                    {name, describedObject(*same), describedObject(*this)}));
         }
     }
     setNameUnchecked(name);

@@ -139,7 +139,8 @@ public:
     TfrxComponent *FindObject(const QString &name) const;
     // Base name + the smallest free number within the report (or parent).
     void MakeUniqueName();
-    // A name another object of the report carries: the text of "prDupl".
+    // A name another object of the report carries: refused, the message
+    // naming the name and both objects.
     void SetName(const QString &name) override;
 
     // Frees the children.

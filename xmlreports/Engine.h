@@ -191,6 +191,14 @@ public:
     virtual void CutObjects(int position) = 0;
     virtual void Finish() = 0;
     virtual void PasteObjects(double x, double y) = 0;
+    // The cut objects back at the end of the current page, each moved by
+    // (dx, dy).
+    virtual void PasteObjectsMoved(double dx, double dy) = 0;
+    // How many anchors there are; the anchors from index from up to (not
+    // including) to (-1: the last) that point at fromPage go to toPage,
+    // their tops moved by delta: the bands they were made for moved there.
+    virtual int AnchorCount() = 0;
+    virtual void MoveAnchors(int from, int to, int fromPage, int toPage, int delta) = 0;
     virtual bool BandExists(TfrxComponent *band) = 0;
     virtual int CurrentPosition() = 0;
     virtual double LowestBandBottom() = 0;

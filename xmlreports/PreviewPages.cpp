@@ -617,14 +617,26 @@ void TfrxPreviewPages::PasteObjects(double x, double y)
     const int i = doc_.Root()->Find("cutted");
     if (i < 0)
         return;
+    const TfrxXMLItem *cutted = doc_.Root()->Items(i);
+    double dx = 0, dy = 0;
+    if (cutted->Count() > 0) {
+        const TfrxXMLItem *first = cutted->Items(0);
+        dx = x - floatProp(first, "l", 0);
+        dy = y - floatProp(first, "t", 0);
+    }
+    PasteObjectsMoved(dx, dy);
+}
+
+void TfrxPreviewPages::PasteObjectsMoved(double dx, double dy)
+{
+    const int i = doc_.Root()->Find("cutted");
+    if (i < 0)
+        return;
     std::unique_ptr<TfrxXMLItem> cutted(doc_.Root()->Items(i));
     TfrxXMLItem *page = CurrentPageItem();
     if (cutted->Count() == 0 || !page)
         return;
     PointSeparator point;
-    const TfrxXMLItem *first = cutted->Items(0);
-    const double dx = x - floatProp(first, "l", 0);
-    const double dy = y - floatProp(first, "t", 0);
     while (cutted->Count() > 0) {
         TfrxXMLItem *item = cutted->Items(0);
         item->SetProp("l", numberText(floatProp(item, "l", 0) + dx));
@@ -897,6 +909,28 @@ TfrxXMLItem *TfrxPreviewPages::FindAnchor(const QString &text)
         if (QString::compare(anchors->Items(k)->PropText("text"), text, Qt::CaseInsensitive) == 0)
             return anchors->Items(k);
     return nullptr;
+}
+
+int TfrxPreviewPages::AnchorCount()
+{
+    const int i = doc_.Root()->Find("anchors");
+    return i < 0 ? 0 : doc_.Root()->Items(i)->Count();
+}
+
+void TfrxPreviewPages::MoveAnchors(int from, int to, int fromPage, int toPage, int delta)
+{
+    const int i = doc_.Root()->Find("anchors");
+    if (i < 0)
+        return;
+    TfrxXMLItem *anchors = doc_.Root()->Items(i);
+    const int end = to < 0 ? anchors->Count() : std::min(to, anchors->Count());
+    for (int k = std::max(from, 0); k < end; ++k) {
+        TfrxXMLItem *anchor = anchors->Items(k);
+        if (intProp(anchor, "page", 0) != fromPage)
+            continue;
+        anchor->SetProp("page", QByteArray::number(toPage));
+        anchor->SetProp("top", QByteArray::number(intProp(anchor, "top", 0) + delta));
+    }
 }
 
 int TfrxPreviewPages::GetAnchorPage(const QString &text)

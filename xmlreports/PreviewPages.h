@@ -122,6 +122,9 @@ public:
     void Finish() override;
     // An absent l or t of the cut elements counts as 0, also for the first.
     void PasteObjects(double x, double y) override;
+    void PasteObjectsMoved(double dx, double dy) override;
+    int AnchorCount() override;
+    void MoveAnchors(int from, int to, int fromPage, int toPage, int delta) override;
     bool BandExists(TfrxComponent *band) override;
     int CurrentPosition() override;
     double LowestBandBottom() override;

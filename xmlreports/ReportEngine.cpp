@@ -143,6 +143,7 @@ bool TfrxEngine::Run()
             try {
                 report->RunScriptHandler(report, report->OnStartReport);
                 if (runDialogs()) {
+                    nameUnnamedObjects();
                     for (TfrxReportPage *page : pages) {
                         PreviewPages->AddSourcePage(page);
                         aggregatesCollect(page);
@@ -184,6 +185,45 @@ bool TfrxEngine::Run()
     PreviewPages->Finish();
     Running = false;
     return result;
+}
+
+void TfrxEngine::nameUnnamedObjects()
+{
+    // The prepared pages find each printed object's template by its name:
+    // objects without one (none given, or the one given refused) would all
+    // be taken for the first of them, and the pages read back without
+    // their texts. Each gets its kind's name and the smallest free number,
+    // as the designer names new objects.
+    const std::vector<TfrxComponent *> all = Report()->AllObjects();
+    const auto folded = [](const QString &name) {
+        QString key = name;
+        for (QChar &c : key)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(c.unicode() - 32);
+        return key;
+    };
+    std::unordered_set<QString> taken;
+    for (const TfrxComponent *object : all)
+        if (!object->Name().isEmpty())
+            taken.insert(folded(object->Name()));
+    std::unordered_map<QString, int> last;
+    for (TfrxComponent *object : all) {
+        if (!object->Name().isEmpty())
+            continue;
+        const QString base = object->BaseName();
+        int &n = last[base];
+        QString name;
+        do
+            name = base + QString::number(++n);
+        while (taken.count(folded(name)) != 0);
+        try {
+            object->SetName(name);
+            taken.insert(folded(name));
+        } catch (const std::exception &) {
+            // A kind whose name the library refuses (none of its own) stays
+            // as it is.
+        }
+    }
 }
 
 void TfrxEngine::checkTemplateLinks(const std::vector<TfrxReportPage *> &pages)
@@ -445,14 +485,18 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
         if (is<TfrxView>(page->Objects()[i]))
             views.emplace_back(page->Objects()[i], i);
     if (!views.empty()) {
+        // The band lies on the page while it prints: its views reach the
+        // report (its expressions, data sets and variables) through it.
         TfrxNullBand band;
         band.SetFont(page->Font());
         band.SetBounds(0, 0, PageWidth, PageHeight);
+        band.SetParent(page);
         auto putBack = [&] {
             for (auto &[view, index] : views) {
                 view->SetParent(page);
                 page->MoveChild(view, index);
             }
+            band.SetParent(nullptr);
         };
         for (auto &v : views)
             v.first->SetParent(&band);
@@ -592,11 +636,6 @@ void TfrxEngine::AddNewPage()
         // The band whose parts open the pages prints its part there itself.
         return band != crossPartsBand_;
     };
-    // The title's subreports print below the bands after it in the list
-    // (the page header): run from the title, they would take the page on
-    // to the next one before those bands, which that page then shows again.
-    DeferredSubreports deferred;
-    double titleX = 0;
     const int pageIndex = PreviewPages->CurrentPageIndex;
     for (int i = 0; i < headerList_.Count() && !Report()->StopRequested(); ++i) {
         // A page break while a band showed (a title that splits): the new
@@ -608,59 +647,127 @@ void TfrxEngine::AddNewPage()
         if (!shown(item))
             continue;
         CurX = item.Left;
-        const int line = CurLine, lineThrough = CurLineThrough;
-        band->IsReprinting = true;
-        CurLine = band->LineN;
-        CurLineThrough = band->LineThrough;
-        reprintingHeaders_ = true;
         const bool title = is<TfrxReportTitle>(band);
         if (title)
             headerList_.Items(i).Band = nullptr;
-        if (is<TfrxPageHeader>(band))
-            headerHeight_ = band->Height();
-        bool defer = false;
-        for (int j = i + 1; title && j < headerList_.Count() && !defer; ++j)
-            defer = shown(headerList_.Items(j));
-        // A title that breaks the page shows the list again from within:
-        // the deferral of its chain holds there too.
-        DeferredSubreports *const outerDeferring = deferring_;
-        try {
-            const PageEdge starting(startingWith_, band);
-            if (defer) {
-                for (TfrxBand *b = band; b && std::find(deferred.chain.begin(), deferred.chain.end(), b) ==
-                                                  deferred.chain.end();
-                     b = b->Child())
-                    deferred.chain.push_back(b);
-                titleX = item.Left;
-                deferring_ = &deferred;
+        // The title's rows (its subreports', its children's) print before
+        // the bands after it in the list (the page header), as long as the
+        // page holds them with those bands below; once they break the page,
+        // those bands go between the title and its rows, as on every next
+        // page.
+        TitleRows rows;
+        for (int j = i + 1; title && j < headerList_.Count(); ++j)
+            if (shown(headerList_.Items(j)) && !Report()->StopRequested()) {
+                rows.headers.push_back(headerList_.Items(j).Band);
+                if (headerList_.Items(j).Band->Visible())
+                    rows.height += headerList_.Items(j).Band->Height();
             }
-            ShowBand(band);
-            deferring_ = outerDeferring;
-            if (title && band->Visible())
-                onceAbove_ = true;
+        rows.title = band;
+        rows.page = pageIndex;
+        rows.left = item.Left;
+        TitleRows *const outer = titleRows_;
+        if (!rows.headers.empty())
+            titleRows_ = &rows;
+        try {
+            showListBand(band);
         } catch (...) {
-            deferring_ = outerDeferring;
-            reprintingHeaders_ = false;
-            band->IsReprinting = false;
-            CurLine = line;
-            CurLineThrough = lineThrough;
+            titleRows_ = outer;
             throw;
         }
-        reprintingHeaders_ = false;
-        band->IsReprinting = false;
-        CurLine = line;
-        CurLineThrough = lineThrough;
-    }
-    // Below those bands, or where the title put them when that is lower; on
-    // the page the title went on to, at its top.
-    for (const DeferredSubreports::Shown &held : deferred.shown) {
-        const PageEdge starting(startingWith_, held.band);
-        CurX = titleX;
-        const bool samePage = held.page == PreviewPages->CurrentPageIndex;
-        showSubreportsAt(held.band, samePage ? held.top : -kMaxExtent, CurY);
+        titleRows_ = outer;
+        if (title && band->Visible())
+            onceAbove_ = true;
+        // They are on the page already, under the title.
+        if (rows.placed)
+            break;
     }
     CurX = savedX;
     columnTop_ = CurY;
+}
+
+void TfrxEngine::showListBand(TfrxBand *band)
+{
+    const LinesShown lines(*this, band->LineN, band->LineThrough);
+    struct Reprinting {
+        TfrxBand *band;
+        bool &flag;
+        const bool saved;
+        ~Reprinting()
+        {
+            flag = saved;
+            band->IsReprinting = false;
+        }
+    } reprinting{band, reprintingHeaders_, reprintingHeaders_};
+    band->IsReprinting = true;
+    reprintingHeaders_ = true;
+    if (is<TfrxPageHeader>(band))
+        headerHeight_ = band->Height();
+    const PageEdge starting(startingWith_, band);
+    ShowBand(band);
+}
+
+void TfrxEngine::armTitleRows(TfrxBand *band, double bandTop)
+{
+    TitleRows *rows = titleRows_;
+    // Only once the title itself is on the page it began: a title that
+    // broke the page has the list at the top of the next one already.
+    if (!rows || rows->title != band || rows->armed || PreviewPages->CurrentPageIndex != rows->page)
+        return;
+    rows->armed = true;
+    rows->cutFrom = PreviewPages->CurrentPosition();
+    rows->titleBottom = CurY;
+    rows->marks = CurrentKeepPoint();
+    // The rows begin where its highest subreport lies, which may be within
+    // the title: below the bands of the list they would go down by as much
+    // more.
+    double top = CurY;
+    for (TfrxComponent *c : band->Objects())
+        if (auto *sub = ObjectAs<TfrxSubreport>(c); sub && sub->Visible() && !sub->PrintOnParent && sub->LinkedPage())
+            top = std::min(top, bandTop + sub->Top());
+    rows->shift = rows->height + std::max(0.0, CurY - top);
+}
+
+double TfrxEngine::titleRowsReserve() const
+{
+    const TitleRows *rows = titleRows_;
+    return rows && rows->armed && !rows->placed && PreviewPages->CurrentPageIndex == rows->page ? rows->shift : 0;
+}
+
+void TfrxEngine::placeHeadersUnderTitle()
+{
+    TitleRows *rows = titleRows_;
+    if (!rows || !rows->armed || rows->placed || PreviewPages->CurrentPageIndex != rows->page)
+        return;
+    rows->placed = true;
+    // The rows printed so far go down below the list's bands, which print
+    // right under the title; the outline entries and the anchors made for
+    // the rows, and the blocks kept or rows of columns begun among them, go
+    // with them.
+    const double y = CurY, x = CurX;
+    PreviewPages->CutObjects(rows->cutFrom);
+    CurY = rows->titleBottom;
+    for (TfrxBand *header : rows->headers) {
+        CurX = rows->left;
+        showListBand(header);
+    }
+    CurX = x;
+    const int added = PreviewPages->CurrentPosition() - rows->cutFrom;
+    PreviewPages->PasteObjectsMoved(0, rows->shift);
+    const int page = PreviewPages->CurrentPageIndex;
+    const int delta = roundTop(rows->shift);
+    PreviewPages->Outline->Move(PreviewPages->Outline->Since(rows->marks.Outline), page, delta);
+    PreviewPages->MoveAnchors(rows->marks.Anchors, -1, page, page, delta);
+    auto follow = [&](KeepPoint &point) {
+        if (point.Position >= rows->cutFrom) {
+            point.Position += added;
+            point.Top += rows->shift;
+        }
+    };
+    if (keeping_)
+        follow(keepFrom_);
+    for (auto &[band, row] : rows_)
+        follow(row);
+    CurY = y + rows->shift;
 }
 
 std::optional<double> TfrxEngine::placeBand(TfrxBand *band, double left, bool unlessThere)
@@ -885,10 +992,13 @@ void TfrxEngine::refuseEndlessPages(const TfrxBand *breaking) const
 void TfrxEngine::NewPage()
 {
     refuseEndlessPages(nullptr);
+    placeHeadersUnderTitle();
     if (!movingRow_)
         endRowTotals();
     if (keeping_)
         PreviewPages->CutObjects(keepFrom_.Position);
+    const int keptPage = PreviewPages->CurrentPageIndex;
+    const double keptX = CurX;
     FinishPage();
     AddNewPage();
     // The entries of the kept bands, taken before the page's own comes.
@@ -902,9 +1012,14 @@ void TfrxEngine::NewPage()
         addPageOutline(true);
     if (keeping_) {
         aggregatesEndKeep();
-        PreviewPages->PasteObjects(0, CurY);
-        // The entries of the kept bands go with them, to this page's entry.
+        // The block keeps its place across but for the column it leaves (a
+        // subreport's rows stay beside the band that shows them).
+        PreviewPages->PasteObjectsMoved(CurX - keptX, CurY - keepFrom_.Top);
+        // The entries of the kept bands go with them, to this page's entry,
+        // and so do the anchors made for them.
         PreviewPages->Outline->Move(kept, PreviewPages->CurrentPageIndex, roundTop(CurY - keepFrom_.Top));
+        PreviewPages->MoveAnchors(keepFrom_.Anchors, -1, keptPage, PreviewPages->CurrentPageIndex,
+                                  roundTop(CurY - keepFrom_.Top));
         CurY = PreviewPages->LowestBandBottom();
     }
     keeping_ = false;
@@ -914,6 +1029,7 @@ void TfrxEngine::NewPage()
 void TfrxEngine::NewColumn()
 {
     refuseEndlessPages(nullptr);
+    placeHeadersUnderTitle();
     if (!movingRow_)
         endRowTotals();
     if (!page_ || CurColumn >= page_->Columns()) {
@@ -996,7 +1112,8 @@ double TfrxEngine::FooterReserve()
         TfrxComponent *pageFooter = pageBand(TfrxPageFooter::staticClassInfo());
         return is<TfrxColumnFooter>(footerSubreports_) && pageFooter ? pageFooter->Height() : 0;
     }
-    double reserve = 0;
+    // Room for the bands that follow the title's rows on its page.
+    double reserve = titleRowsReserve();
     if (TfrxComponent *b = pageBand(TfrxColumnFooter::staticClassInfo()))
         reserve += b->Height();
     if (TfrxComponent *b = pageBand(TfrxPageFooter::staticClassInfo()))
@@ -1470,6 +1587,7 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
         // The row's records count on the page (or in the column) that
         // prints them, as kept records do.
         movingRow_ = rowTotalsBand_ == band;
+        const int rowPage = PreviewPages->CurrentPageIndex;
         try {
             NewColumn();
         } catch (...) {
@@ -1485,6 +1603,9 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
             checkRoomFor(band, rowHeight, room);
         PreviewPages->PasteObjects(CurX, CurY);
         PreviewPages->Outline->Move(entries, PreviewPages->CurrentPageIndex, roundTop(CurY - rowTop));
+        if (row != rows_.end())
+            PreviewPages->MoveAnchors(row->second.Anchors, -1, rowPage, PreviewPages->CurrentPageIndex,
+                                      roundTop(CurY - rowTop));
         CurY += rowHeight;
     }
     if (band->Visible())
@@ -1513,7 +1634,7 @@ void TfrxEngine::endRowTotals(const TfrxBand *band)
 
 TfrxEngine::KeepPoint TfrxEngine::CurrentKeepPoint()
 {
-    return {PreviewPages->CurrentPosition(), CurY, PreviewPages->Outline->Mark()};
+    return {PreviewPages->CurrentPosition(), CurY, PreviewPages->Outline->Mark(), PreviewPages->AnchorCount()};
 }
 
 void TfrxEngine::StartKeep(TfrxBand *band, int position)

@@ -96,6 +96,8 @@ public:
         int Position = 0;
         double Top = 0;
         TfrxOutlineMark Outline;
+        // The anchors made before it: those made after move with the block.
+        int Anchors = 0;
     };
     KeepPoint CurrentKeepPoint();
     void StartKeep(TfrxBand *band, const KeepPoint &from);
@@ -158,6 +160,8 @@ private:
     // Links of the template that would make the run endless or silently
     // print nothing: rings of child bands, subreports without their page.
     void checkTemplateLinks(const std::vector<TfrxReportPage *> &pages);
+    // Every object of the report without a name gets one of its own.
+    void nameUnnamedObjects();
     // Paper, margins, sizes and places within kMaxExtent: each one beyond
     // is an error line (at the start) or raises (an object a handler moved
     // while it prints).
@@ -241,21 +245,59 @@ private:
         PageEdge(const PageEdge &) = delete;
         PageEdge &operator=(const PageEdge &) = delete;
     };
-    // The subreports of a band printed with its top at bandTop, their rows
-    // starting no higher than floor.
-    void showSubreportsAt(TfrxBand *band, double bandTop, double floor = -kMaxExtent);
-    // The bands of the title's chain whose subreports wait until the bands
-    // after the title in the header list are shown, and where each went.
-    struct DeferredSubreports {
-        std::vector<TfrxBand *> chain;
-        struct Shown {
-            TfrxBand *band;
-            double top;
-            int page;
-        };
-        std::vector<Shown> shown;
+    // "Line" and "Line#" show the given numbers for its lifetime, then
+    // what they showed before.
+    struct LinesShown {
+        TfrxEngine &engine;
+        const int line, lineThrough;
+        LinesShown(TfrxEngine &e, int shownLine, int shownLineThrough)
+            : engine(e), line(e.CurLine), lineThrough(e.CurLineThrough)
+        {
+            e.CurLine = shownLine;
+            e.CurLineThrough = shownLineThrough;
+        }
+        ~LinesShown()
+        {
+            engine.CurLine = line;
+            engine.CurLineThrough = lineThrough;
+        }
+        LinesShown(const LinesShown &) = delete;
+        LinesShown &operator=(const LinesShown &) = delete;
     };
-    DeferredSubreports *deferring_ = nullptr;
+    // The subreports of a band printed with its top at bandTop.
+    void showSubreportsAt(TfrxBand *band, double bandTop);
+    // A band of the header list shown at the top of a page: its own "Line"
+    // and "Line#", marked as reprinted.
+    void showListBand(TfrxBand *band);
+    // The title of a page's first page, its rows (its subreports' and
+    // children's output) and the bands after it in the header list: the
+    // rows print first while the page holds them with those bands below
+    // them (the room those bands and the rows' move take is kept); when the
+    // rows break the page, those bands go right under the title and the
+    // rows below them.
+    struct TitleRows {
+        TfrxBand *title = nullptr;
+        std::vector<TfrxBand *> headers;
+        double height = 0;
+        int page = 0;
+        double left = 0;
+        // Set once the title itself is placed: where its rows begin in the
+        // prepared page, the title's bottom, the marks of the outline and
+        // the anchors then, and how far the rows go down under the headers.
+        bool armed = false;
+        int cutFrom = 0;
+        double titleBottom = 0;
+        KeepPoint marks;
+        double shift = 0;
+        // The headers went under the title.
+        bool placed = false;
+    };
+    TitleRows *titleRows_ = nullptr;
+    void armTitleRows(TfrxBand *band, double bandTop);
+    double titleRowsReserve() const;
+    // Called when the page or column breaks: the headers go under the title
+    // and the rows printed so far below them.
+    void placeHeadersUnderTitle();
     // Stops the build with an error naming the band when part of it, the
     // given height from the top of the room it was given, would fit a page
     // but not the room beside the bands repeated on every page (and
@@ -323,6 +365,8 @@ private:
         int to = 0;
         TfrxBand *totals = nullptr;
         double left = 0;
+        int line = 0;
+        int lineThrough = 0;
     };
     CrossState saveCross() const;
     void restoreCross(const CrossState &state);
@@ -330,6 +374,9 @@ private:
     // belongs to the current page (its own objects and that part's cells):
     // the page's bands and the headers reprinted on it open no pages.
     void addCrossPart(TfrxBand *band, const std::vector<int> &pageParts);
+    // The band's own objects that lie left of the cells, in the strip of
+    // the row titles: every part of the row prints them.
+    std::vector<TfrxComponent *> rowTitles(const TfrxBand *band) const;
     // Bands printed once on every page (or column): their parts never open
     // a page of their own.
     static bool isPageBand(const TfrxBand *band);
@@ -454,6 +501,10 @@ private:
     std::unordered_map<const TfrxComponent *, const TfrxComponent *> cellSources_;
     // Where the cells of the row shown across begin (and each of its parts).
     double crossLeft_ = 0;
+    // The row's "Line" and "Line#": the headers running across shown again
+    // at the left of a part show them.
+    int crossLine_ = 0;
+    int crossLineThrough_ = 0;
 };
 
 } // namespace xmlreports

@@ -146,6 +146,7 @@ const char16_t kLibraryTable[] =
     u"prDefault=За замовчуванням\r\n"
     u"prCustom=Користувацький\r\n"
     u"prDupl=Повторюване ім'я\r\n"
+    u"prDuplOf=Повторюване ім'я «%s»: його вже має %s, тож %s так зватися не може\r\n"
     u"prInvProp=Неприпустиме значення властивості\r\n"
     u"obReport=Звіт\r\n"
     u"5000=Пароль\r\n"

@@ -776,7 +776,48 @@ private:
         } else {
             name = tag.first(space).toByteArray();
             text = tag.sliced(space + 1).toByteArray();
+            if (text.contains('\''))
+                doubleQuoted(text);
         }
+    }
+
+    // XML takes attribute values in single quotes too: they are turned into
+    // double-quoted ones (a double quote inside escaped), the form every
+    // reader of the attributes takes. They were read as part of the names
+    // and values around them, and dropped without a word.
+    static void doubleQuoted(QByteArray &text)
+    {
+        QByteArray out;
+        out.reserve(text.size() + 16);
+        char quote = 0;
+        for (const char c : std::as_const(text)) {
+            if (quote == '\'') {
+                if (c == '\'') {
+                    out += '"';
+                    quote = 0;
+                } else if (c == '"') {
+                    out += "&quot;";
+                } else {
+                    out += c;
+                }
+                continue;
+            }
+            if (quote == '"') {
+                if (c == '"')
+                    quote = 0;
+                out += c;
+                continue;
+            }
+            if (c == '\'') {
+                quote = c;
+                out += '"';
+                continue;
+            }
+            if (c == '"')
+                quote = c;
+            out += c;
+        }
+        text = out;
     }
 
     TStream &stream_;

@@ -47,7 +47,10 @@ TEST_F(Components, UniqueNamesAndDuplicates)
         b->SetName(QStringLiteral("testmemo1"));
         FAIL() << "a duplicate name was taken";
     } catch (const ReportException &e) {
-        EXPECT_EQ(e.message(), lib.Resources.Get(QStringLiteral("prDupl")));
+        // The name and both objects are named: the bare "Повторюване ім'я"
+        // left the author to search the template for them.
+        EXPECT_EQ(e.message(), QStringLiteral("Повторюване ім'я «testmemo1»: його вже має TestMemo1 (TfrxTestMemo), "
+                                              "тож TestMemo2 (TfrxTestMemo) так зватися не може"));
     }
     EXPECT_EQ(b->Name(), QStringLiteral("TestMemo2"));
     EXPECT_EQ(report.FindObject(QStringLiteral("TESTMEMO2")), b);

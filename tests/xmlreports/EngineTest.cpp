@@ -15,6 +15,7 @@
 #include "xmlreports/ReportEngine.h"
 #include "xmlreports/Resources.h"
 #include "xmlreports/Views.h"
+#include "xmlreports/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -198,6 +200,31 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
+    // Objects on the page itself print once per page, on a band of their
+    // own at the page's top, with their expressions worked out: 1 + 2, the
+    // page number, a field of a data set (its only record). They printed
+    // their plain text only ("p:").
+    {"objects on the page itself print their expressions",
+     [](Fixture &f) {
+         f.rows(QStringLiteral("Info"), 1);
+         f.memo(f.page, QStringLiteral("OnPage"), QStringLiteral("p: [1+2] [Page#] [Info.\"N\"]"))->SetWidth(100);
+         f.band<TfrxMasterData>(QStringLiteral("Data"), 30, 10, QStringLiteral("m[Items.\"N\"]"))
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 2));
+     },
+     "1 TfrxNullBand 0,0 p: 3 1 1\n"
+     "1 TfrxMasterData 0,0 m1\n"
+     "1 TfrxMasterData 0,10 m2\n"},
+    // A form on the page, one page per record of the page's data set: each
+    // page shows its own record's values.
+    {"a form on a page printed per record shows each record",
+     [](Fixture &f) {
+         f.page->SetDataSet(f.rows(QStringLiteral("Payers"), 3, table({"Ann", "Bob", "Cy"}, {10, 20, 30})));
+         f.memo(f.page, QStringLiteral("Payer"), QStringLiteral("Payer: [Payers.\"A\"]"));
+         f.memo(f.page, QStringLiteral("Sum"), QStringLiteral("Sum: [<Payers.\"N\"> * 2]"), 20);
+     },
+     "1 TfrxNullBand 0,0 Payer: Ann|Sum: 20\n"
+     "2 TfrxNullBand 0,0 Payer: Bob|Sum: 40\n"
+     "3 TfrxNullBand 0,0 Payer: Cy|Sum: 60\n"},
     {"title, page header, data over two pages, summary, page footer with the page number",
      [](Fixture &f) {
          f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10, QStringLiteral("Title"));
@@ -840,13 +867,60 @@ const Scenario kScenarios[] = {
      "2 TfrxMasterData 0,10 a8\n2 TfrxMasterData 0,20 a9\n2 TfrxMasterData 0,30 a10\n"
      "2 TfrxMasterData 0,40 r1\n2 TfrxMasterData 0,50 r2\n"
      "2 TfrxPageFooter 0,90 pf2\n"},
-    {"a title whose subreport fits: its rows below the page header as well",
+    // The title with its rows, then the page header: the rows from the
+    // subreport's place at the title's top (0, 10, 20), the header below
+    // them at 30, the records from 40. The header came between the title
+    // and its rows.
+    {"a title whose subreport fits: its rows, then the page header",
      [](Fixture &f) { titleWithSubreport(f, 3); },
      "1 TfrxReportTitle 0,0 \n"
-     "1 TfrxPageHeader 0,10 ph1\n"
-     "1 TfrxMasterData 0,20 a1\n1 TfrxMasterData 0,30 a2\n1 TfrxMasterData 0,40 a3\n"
-     "1 TfrxMasterData 0,50 r1\n1 TfrxMasterData 0,60 r2\n"
+     "1 TfrxMasterData 0,0 a1\n1 TfrxMasterData 0,10 a2\n1 TfrxMasterData 0,20 a3\n"
+     "1 TfrxPageHeader 0,30 ph1\n"
+     "1 TfrxMasterData 0,40 r1\n1 TfrxMasterData 0,50 r2\n"
      "1 TfrxPageFooter 0,90 pf1\n"},
+    // Eight rows in place end at 80, and the header after them would end at
+    // 90, the footer's top; but the rows go down by 20 (the header's 10 and
+    // the title's 10 they lie in) once a row breaks the page, and only 70
+    // of room holds them then: a8 breaks, and page 1 gets the header under
+    // the title with a1 to a7 below it.
+    {"a title whose subreport fills the page but for the header: the header on every page",
+     [](Fixture &f) { titleWithSubreport(f, 8); },
+     "1 TfrxReportTitle 0,0 \n"
+     "1 TfrxPageHeader 0,10 ph1\n"
+     "1 TfrxMasterData 0,20 a1\n1 TfrxMasterData 0,30 a2\n1 TfrxMasterData 0,40 a3\n1 TfrxMasterData 0,50 a4\n"
+     "1 TfrxMasterData 0,60 a5\n1 TfrxMasterData 0,70 a6\n1 TfrxMasterData 0,80 a7\n"
+     "1 TfrxPageFooter 0,90 pf1\n"
+     "2 TfrxPageHeader 0,0 ph2\n"
+     "2 TfrxMasterData 0,10 a8\n"
+     "2 TfrxMasterData 0,20 r1\n2 TfrxMasterData 0,30 r2\n"
+     "2 TfrxPageFooter 0,90 pf2\n"},
+
+    // A subreport at 50 prints groups kept together: x at 0 to 30, y begun
+    // at 40, its fifth record at 90 and the sixth at 100, which does not
+    // fit: y's block goes to page 2, still at 50 (it went to the page's left
+    // edge, under the holder's own texts, and its last record stayed at 50).
+    {"a block kept together in a subreport moves to the next page at its place across",
+     [](Fixture &f) {
+         f.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 10)->SetRowCount(1);
+         auto *two = new TfrxReportPage(&f.report);
+         two->SetName(QStringLiteral("Page2"));
+         auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"), two);
+         group->Condition = QStringLiteral("Items.\"A\"");
+         group->KeepTogether = true;
+         f.band<TfrxMasterData>(QStringLiteral("Rows"), 10, 10, QStringLiteral("[Items.\"N\"]"), two)
+             ->SetDataSet(f.rows(QStringLiteral("Items"), 9,
+                                 table({"x", "x", "x", "y", "y", "y", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8, 9})));
+         auto *sub = new TfrxSubreport(f.report.FindObject(QStringLiteral("Holder")));
+         sub->SetName(QStringLiteral("Sub"));
+         sub->SetBounds(50, 0, 50, 10);
+         sub->SetLinkedPage(two);
+     },
+     "1 TfrxMasterData 0,0 \n"
+     "1 TfrxGroupHeader 50,0 x\n"
+     "1 TfrxMasterData 50,10 1\n1 TfrxMasterData 50,20 2\n1 TfrxMasterData 50,30 3\n"
+     "2 TfrxGroupHeader 50,0 y\n"
+     "2 TfrxMasterData 50,10 4\n2 TfrxMasterData 50,20 5\n2 TfrxMasterData 50,30 6\n2 TfrxMasterData 50,40 7\n"
+     "2 TfrxMasterData 50,50 8\n2 TfrxMasterData 50,60 9\n"},
 
     // 10 mm margins on each side: the paper reaches 37.7953 left and right
     // of the printable area. Past the paper's edge an object prints cut.
@@ -987,18 +1061,19 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     // The columns begin where the band running across lies, at 40, beside
     // the rows' titles (0 to 30): two columns of 30 fit the 100 of the page
     // (40 to 100), the next two go to page 2 and the fifth to page 3, each
-    // page's from 40 again.
+    // page's from 40 again, beside the rows' titles again (pages 2 and 3
+    // had none: no row said which it was).
     EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1\n"
                         "1 TfrxMasterData 0,10 r1|1|2\n"
                         "1 TfrxMasterData 0,20 r2|1|2\n"
                         "1 TfrxPageFooter 0,90 p1/2|p1/2\n"
                         "2 TfrxPageHeader 0,0 h2|h2\n"
-                        "2 TfrxMasterData 0,10 3|4\n"
-                        "2 TfrxMasterData 0,20 3|4\n"
+                        "2 TfrxMasterData 0,10 r1|3|4\n"
+                        "2 TfrxMasterData 0,20 r2|3|4\n"
                         "2 TfrxPageFooter 0,90 p2/2|p2/2\n"
                         "3 TfrxPageHeader 0,0 h3\n"
-                        "3 TfrxMasterData 0,10 5\n"
-                        "3 TfrxMasterData 0,20 5\n"
+                        "3 TfrxMasterData 0,10 r1|5\n"
+                        "3 TfrxMasterData 0,20 r2|5\n"
                         "3 TfrxPageFooter 0,90 p3/2\n");
 }
 
@@ -1011,45 +1086,62 @@ TEST(Engine, CrossTableCellsBeginAtTheFirstBandRunningAcross)
 {
     struct Case {
         const char *name;
-        // The titles' band running across (0 to 40), or none: the titles
-        // stay in the rows.
+        // The titles' band running across (0 to 40, reprinted on each page),
+        // or none: the titles stay in the rows.
         bool titlesAcross;
         double cellsLeft;
         int columns;
         const char *layout;
         double cellWidth = 20;
+        double titleWidth = 40;
+        // The width of the band running across (0: the cell's).
+        double colsWidth = 0;
     };
     const Case cases[] = {
         {"titles in the rows, the cells beside them", false, 40, 3,
-         "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80"},
-        {"titles in a header band running across", true, 40, 3, "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80"},
-        {"a table indented from the margin", false, 70, 1, "1: T@0 1@70 | T@0 1@70"},
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80"},
+        {"titles in a header band running across", true, 40, 3, "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80"},
+        {"a table indented from the margin", false, 70, 1, "1: T1@0 1@70 | T2@0 1@70"},
         // 40 + 3 x 20 fills the 100 of the page; the fourth and fifth
-        // columns go on on page 2, from 40 again.
+        // columns go on on page 2, from 40 again, beside the rows' titles
+        // (page 2 had none).
         {"a table wider than the page", false, 40, 5,
-         "1: T@0 1@40 2@60 3@80 | T@0 1@40 2@60 3@80\n2: 4@40 5@60 | 4@40 5@60"},
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80\n2: T1@0 4@40 5@60 | T2@0 4@40 5@60"},
+        // The titles' band shown again on page 2 gives each row its own
+        // line number, as on page 1 (each showed 4, the column's).
+        {"a table wider than the page, titles in a header band running across", true, 40, 5,
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80\n2: T1@0 4@40 5@60 | T2@0 4@40 5@60"},
         // 40 + 3 x 20.01 = 100.03: past the page by a rounding of the stored
         // width, which no printer shows; the third column stays on page 1.
         {"cells wider by a rounding", false, 40, 3,
-         "1: T@0 1@40 2@60.01 3@80.02 | T@0 1@40 2@60.01 3@80.02", 20.01},
+         "1: T1@0 1@40 2@60.01 3@80.02 | T2@0 1@40 2@60.01 3@80.02", 20.01},
+        // A title reaching 0.04 into the first cell, a rounding: it builds,
+        // as a band 0.04 past the page's edge does (it stopped the build).
+        {"a title reaching a rounding into the first cell", false, 40, 3,
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80", 20, 40.04},
+        // A cell 0.04 wider than its band running across is still its cell
+        // (it stayed in the row, under the cells).
+        {"a cell wider than its band by a rounding", false, 40, 3,
+         "1: T1@0 1@40 2@60 3@80 | T2@0 1@40 2@60 3@80", 20.04, 40, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
         auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
         rows->SetRowCount(2);
-        f.memo(rows, QStringLiteral("Title"), QStringLiteral("T"))->SetBounds(0, 0, 40, 10);
+        f.memo(rows, QStringLiteral("Title"), QStringLiteral("T[Line]"))->SetBounds(0, 0, c.titleWidth, 10);
         f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Cols.\"N\"]"))->SetBounds(c.cellsLeft, 0, c.cellWidth, 10);
         if (c.titlesAcross) {
             auto *titles = new TfrxHeader(f.page);
             titles->SetName(QStringLiteral("Titles"));
             titles->Vertical = true;
+            titles->ReprintOnNewPage = true;
             titles->SetBounds(0, 0, 40, 100);
         }
         auto *cols = new TfrxMasterData(f.page);
         cols->SetName(QStringLiteral("Cols"));
         cols->Vertical = true;
-        cols->SetBounds(c.cellsLeft, 0, c.cellWidth, 100);
+        cols->SetBounds(c.cellsLeft, 0, c.colsWidth > 0 ? c.colsWidth : c.cellWidth, 100);
         cols->SetDataSet(f.rows(QStringLiteral("Cols"), c.columns));
         ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
 
@@ -1823,6 +1915,64 @@ TEST(Engine, BandsThatCannotBePlacedInsideThePageStopTheBuild)
     }
 }
 
+// Every check of a place lets it lie a rounding of stored figures
+// (kPlaceTolerance, 0.05) past its edge, as the cross table's overlap check
+// now does: each case is 0.04 past the edge its check guards, on pages of
+// 100 without margins, and builds. A band's height of -0.04 (a handler's
+// sum of rounded figures) stopped the build.
+TEST(Engine, EveryPlaceCheckLetsAPlaceLieARoundingPastItsEdge)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+    };
+    const Case cases[] = {
+        {"the print position above the page",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurY = -0.04; })},
+        {"the print position right of the page",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->CurX = 100.04; })},
+        {"the room to fill higher than the paper's",
+         onSecondRecord([](Fixture &f, TfrxDataBand *) { f.report.Engine()->PageHeight = 100.04; })},
+        {"a band's height below nought", onSecondRecord([](Fixture &, TfrxDataBand *data) { data->SetHeight(-0.04); })},
+        {"an object right of the paper",
+         [](Fixture &f) {
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(1);
+             f.memo(data, QStringLiteral("Far"), QStringLiteral("far"))->SetLeft(100.04);
+         }},
+        {"a page footer reaching below the page",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
+             f.band<TfrxPageFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("f"))->Objects()[0]->SetTop(0.04);
+         }},
+        {"a page column left of the printable area",
+         [](Fixture &f) {
+             f.page->SetColumns(2);
+             f.page->ColumnPositions()->Put(0, QStringLiteral("-0.01"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(12);
+         }},
+        {"a record under a page header that leaves it a rounding too little",
+         [](Fixture &f) {
+             f.band<TfrxPageHeader>(QStringLiteral("Head"), 0, 90.04, QStringLiteral("h"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"))->SetRowCount(2);
+         }},
+        {"a cell of a cross table a rounding wider than the page beside the titles",
+         [](Fixture &f) {
+             auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 10);
+             rows->SetRowCount(1);
+             f.memo(rows, QStringLiteral("Title"), QStringLiteral("r"))->SetBounds(0, 0, 40, 10);
+             f.memo(rows, QStringLiteral("Cell"), QStringLiteral("c"))->SetBounds(40, 0, 60.04, 10);
+             across<TfrxMasterData>(f, QStringLiteral("Cells"), 40, 60.04)->SetRowCount(2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    }
+}
+
 // A record of a data band in columns that no page holds ends the row it is
 // in and splits over pages as it would in one column; the records after it
 // start a row below it (it was written whole below the page after a blank
@@ -2368,6 +2518,141 @@ TEST(Engine, OutlineKeepsItsNestingOverPageBreaks)
         outline->LevelRoot();
         EXPECT_EQ(outlineTree(*outline).toStdString(), c.tree);
     }
+}
+
+// An anchor made while a band prints (a script's Engine.AddAnchor in its
+// OnBeforePrint) points where the band went, as its outline entry does,
+// on every road that moves a band or a block after it was begun: a group
+// kept together, a record that does not fit, a header kept with its first
+// record, a child kept with its band, a band whose first part goes to the
+// next page, a row of columns moved on. "name page top" per anchor, the
+// page from 0; each band's place worked out by hand on pages of 100. The
+// anchors stayed where the band was begun (page 0, its top there).
+TEST(Engine, AnchorsMoveWithTheirBandsAsOutlineEntriesDo)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> make;
+        // The bands whose prints make an anchor named by the band and the
+        // print's number (G1, G2, ...).
+        QStringList bands;
+        const char *anchors;
+    };
+    const auto title = [](Fixture &f, double height) {
+        f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, height, QStringLiteral("T"));
+    };
+    const Case cases[] = {
+        // x: G at 0, records at 10 to 30; y: G at 40, records 4 to 8 at 50
+        // to 90, record 9 at 100 does not fit: y's block goes to page 2.
+        {"a group kept together",
+         [](Fixture &f) {
+             std::vector<int> numbers(9);
+             std::iota(numbers.begin(), numbers.end(), 1);
+             grouped(f, QStringLiteral("[Items.\"N\"]"),
+                     table({"x", "x", "x", "y", "y", "y", "y", "y", "y"}, numbers), 9, QString());
+             f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
+             static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")))->KeepTogether = true;
+         },
+         {QStringLiteral("G")}, "G1 0 0, G2 1 0"},
+        // Records of 10: the eleventh, begun at 100, prints at the top of
+        // page 2.
+        {"a record that does not fit",
+         [](Fixture &f) { f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(11); },
+         {QStringLiteral("Data")}, "Data10 0 90, Data11 1 0"},
+        // The title takes 85; the header fits at 85, its first record at 95
+        // does not: both go to page 2, at 0 and 10.
+        {"a header kept with its first record",
+         [&](Fixture &f) {
+             title(f, 85);
+             f.band<TfrxHeader>(QStringLiteral("Head"), 90, 10, QStringLiteral("H"));
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(2);
+             data->KeepHeader = true;
+         },
+         {QStringLiteral("Head"), QStringLiteral("Data")}, "Head1 1 0, Data1 1 10, Data2 1 20"},
+        // The record fits at 85, its child at 95 does not: both go to page
+        // 2, at 0 and 10.
+        {"a child kept with its band",
+         [&](Fixture &f) {
+             title(f, 85);
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 90, 10, QStringLiteral("[Line]"));
+             data->SetRowCount(1);
+             data->KeepChild = true;
+             data->SetChild(f.band<TfrxChild>(QStringLiteral("Kid"), 110, 10, QStringLiteral("Kid")));
+         },
+         {QStringLiteral("Data"), QStringLiteral("Kid")}, "Data1 1 0, Kid1 1 10"},
+        // Begun at 95, the band that may split holds nothing that fits the 5
+        // left (its first memo lies at 10): its first part prints at the top
+        // of page 2.
+        {"a band whose first part goes to the next page",
+         [&](Fixture &f) {
+             title(f, 95);
+             splitting(f, QStringLiteral("S"), 100, 10);
+         },
+         {QStringLiteral("S")}, "S1 1 0"},
+        // Two columns begun at 95: the row reaches 105 and moves to page 2
+        // with both records, at 0.
+        {"a row of columns moved to the next page",
+         [&](Fixture &f) {
+             title(f, 95);
+             auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 100, 10, QStringLiteral("[Line]"));
+             data->Columns = 2;
+             data->ColumnWidth = 50;
+             data->SetRowCount(2);
+         },
+         {QStringLiteral("Data")}, "Data1 1 0, Data2 1 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.make(f);
+        auto *pages = dynamic_cast<TfrxPreviewPages *>(f.report.PreviewPages());
+        ASSERT_TRUE(pages);
+        std::map<QString, int> prints;
+        f.report.OnBeforePrint = [&](TfrxComponent *object) {
+            if (c.bands.contains(object->Name()))
+                pages->AddAnchor(object->Name() + QString::number(++prints[object->Name()]));
+        };
+        ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        QStringList found;
+        for (const QString &expected : QString::fromLatin1(c.anchors).split(QStringLiteral(", "))) {
+            const QString text = expected.section(u' ', 0, 0);
+            const TfrxXMLItem *anchor = pages->FindAnchor(text);
+            found << (anchor ? QStringLiteral("%1 %2 %3").arg(text, anchor->PropText("page"), anchor->PropText("top"))
+                             : text + QStringLiteral(" none"));
+        }
+        EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), c.anchors);
+    }
+}
+
+// A contents line of a two-pass report: the first pass's anchors give the
+// pages of the groups, y's kept block on page 2 (the title 10 high, x at
+// 10 to 40, y begun at 50, its fifth record at 100 does not fit). It said
+// page 1, where y was begun.
+TEST(Engine, ContentsByAnchorsOfTheFirstPassNameTheKeptGroupsPage)
+{
+    Fixture f;
+    f.report.EngineOptions()->DoublePass = true;
+    f.report.ScriptText()->SetText(u"procedure GBefore(Sender: TfrxComponent);\r\n"
+                                   u"begin\r\n"
+                                   u"  if not Engine.FinalPass then Engine.AddAnchor(<Items.\"A\">);\r\n"
+                                   u"end;\r\n"
+                                   u"begin\r\nend.");
+    f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10,
+                            QStringLiteral("x [Engine.GetAnchorPage('x')], y [Engine.GetAnchorPage('y')]"))
+        ->Objects()[0]->SetWidth(100);
+    std::vector<int> numbers(9);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    grouped(f, QStringLiteral("[Items.\"N\"]"), table({"x", "x", "x", "y", "y", "y", "y", "y", "y"}, numbers), 9,
+            QString());
+    f.report.FindObject(QStringLiteral("F"))->SetHeight(0);
+    auto *group = static_cast<TfrxGroupHeader *>(f.report.FindObject(QStringLiteral("G")));
+    group->KeepTogether = true;
+    group->OnBeforePrint = QStringLiteral("GBefore");
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    const std::string dump = f.dump();
+    EXPECT_EQ(dump.substr(0, dump.find('\n')), "1 TfrxReportTitle 0,0 x 1, y 2");
+    EXPECT_NE(dump.find("2 TfrxGroupHeader 0,0 y\n"), std::string::npos) << dump;
 }
 
 TEST(Engine, PrintOnPreviousPageGoesOnBelowTheLastBand)

@@ -580,3 +580,93 @@ TEST_F(TemplateFiles, WritingAPreparedReportAsksTheStop)
     EXPECT_TRUE(whole.Memory().endsWith("</preparedreport>"));
     EXPECT_FALSE(part.Memory().contains("</preparedreport>"));
 }
+
+// A template the build takes gives a prepared report that reads back as it
+// was built: objects without names, with names the library refuses (not
+// letters of the Latin alphabet) or refused as a second of one name get
+// names of their own (each one's text kept), and attributes in single
+// quotes, which XML allows, are read. The prepared reports read back with
+// every text lost (every object of the dictionary was the first one), and
+// the quoted values were empty. "text@left" per text object of each page's
+// bands, by hand from the templates: three records of "строка [Line]" and
+// "[<Line>*10]", 20 high, under a title of 20.
+TEST_F(TemplateFiles, PreparedReportsReadBackAsBuiltWhateverTheNames)
+{
+    // A page of a title and three records; NAME gives each object's Name
+    // attribute (empty: none) from its number.
+    const auto report3 = [](const std::function<QByteArray(int)> &name, const QByteArray &titleMemo) {
+        return kHeaderLine + "<TfrxReport>\r\n<TfrxReportPage" + name(0) + " PaperHeight=\"100\">\r\n"
+               "<TfrxReportTitle" + name(1) + " Width=\"700\" Height=\"20\">\r\n" + titleMemo +
+               "</TfrxReportTitle>\r\n"
+               "<TfrxMasterData" + name(3) + " Top=\"30\" Width=\"700\" Height=\"20\" RowCount=\"3\">\r\n"
+               "<TfrxMemoView" + name(4) + " Width=\"200\" Height=\"20\" Text=\"строка [Line]\"/>\r\n"
+               "<TfrxMemoView" + name(5) + " Left=\"200\" Width=\"200\" Height=\"20\" Text=\"[&lt;Line&gt;*10]\"/>\r\n"
+               "</TfrxMasterData>\r\n</TfrxReportPage>\r\n</TfrxReport>\r\n";
+    };
+    const auto memo2 = [](const QByteArray &name) {
+        return "<TfrxMemoView" + name + " Width=\"200\" Height=\"20\" Text=\"Заголовок\"/>\r\n";
+    };
+    const char *const rows = "1: Заголовок@0 | строка 1@0 10@200 | строка 2@0 20@200 | строка 3@0 30@200";
+    struct Case {
+        const char *name;
+        QByteArray text;
+        const char *pages;
+        // The lines of the load's error list.
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"no names", report3([](int) { return QByteArray(); }, memo2("")), rows, {}},
+        {"names the library refuses",
+         report3([](int i) { return " Name=\"Об'єкт" + QByteArray::number(i) + '"'; }, memo2(" Name=\"Назва\"")),
+         rows,
+         {QStringLiteral("«Назва» не является допустимым именем компонента"),
+          QStringLiteral("«Об'єкт0» не является допустимым именем компонента"),
+          QStringLiteral("«Об'єкт1» не является допустимым именем компонента"),
+          QStringLiteral("«Об'єкт3» не является допустимым именем компонента"),
+          QStringLiteral("«Об'єкт4» не является допустимым именем компонента"),
+          QStringLiteral("«Об'єкт5» не является допустимым именем компонента")}},
+        // The page header's memo named as the header in other letters.
+        {"a name given twice",
+         report3([](int i) { return i == 4 ? QByteArray(" Name=\"t\"") : " Name=\"T" + QByteArray::number(i) + '"'; },
+                 memo2(" Name=\"T\"")),
+         rows,
+         {QStringLiteral("Повторюване ім'я «t»: його вже має T (TfrxMemoView на T1), "
+                         "тож TfrxMemoView на T3 так зватися не може")}},
+        {"attributes in single quotes",
+         kHeaderLine + "<TfrxReport><TfrxReportPage Name='Page1' PaperHeight='100'>"
+                       "<TfrxReportTitle Name=\"T\" Width=\"700\" Height=\"20\">"
+                       "<TfrxMemoView Name=\"A\" Width=\"200\" Height=\"20\" Text='Итого: [2+3] \"всего\"'/>"
+                       "<TfrxMemoView Name='B' Left='200' Width=\"200\" Height=\"20\" Text=\"it's\"/>"
+                       "</TfrxReportTitle></TfrxReportPage></TfrxReport>",
+         "1: Итого: 5 \"всего\"@0 it's@200",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto report = load(c.text);
+        EXPECT_EQ(report->Errors(), c.errors);
+        report->Errors().clear();
+        ASSERT_TRUE(report->BuildReport()) << report->Errors().join(u'\n').toStdString();
+        auto *built = dynamic_cast<TfrxPreviewPages *>(report->PreviewPages());
+        ASSERT_TRUE(built);
+        TMemoryStream file;
+        built->SaveToStream(file);
+        file.SetPosition(0);
+        TfrxReport reader(lib);
+        TfrxPreviewPages read(&reader);
+        read.LoadFromStream(file);
+        QStringList pages;
+        for (int i = 0; i < read.PageCount(); ++i) {
+            QStringList bands;
+            for (TfrxComponent *band : read.GetPage(i)->Objects()) {
+                QStringList texts;
+                for (TfrxComponent *o : band->Objects())
+                    if (auto *m = dynamic_cast<TfrxCustomMemoView *>(o))
+                        texts << m->Text().trimmed() + u'@' + QString::number(o->Left());
+                bands << texts.join(u' ');
+            }
+            pages << QString::number(i + 1) + QStringLiteral(": ") + bands.join(QStringLiteral(" | "));
+        }
+        EXPECT_EQ(pages.join(u'\n').toStdString(), c.pages);
+    }
+}
