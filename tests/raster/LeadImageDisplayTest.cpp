@@ -293,3 +293,46 @@ TEST(LeadImageDisplay, PaintsOnlyTheRegionWhenAsked)
     EXPECT_EQ(out.pixel(5, 5), qRgb(9, 9, 9));
     EXPECT_EQ(out.pixel(25, 20), qRgb(9, 9, 9));
 }
+
+TEST(LeadImageDisplay, BitonalScalingKeepsTheLinesOfALineScanShownSmaller)
+{
+    // 400 × 300, black lines one pixel wide every 20 pixels, shown at a
+    // tenth: 20 lines across, 15 down, each a column (row) dark from end
+    // to end with black kept; a nearest-pixel painting loses them.
+    QImage scan(400, 300, QImage::Format_Mono);
+    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            scan.setPixel(x, y, x % 20 == 0 || y % 20 == 0 ? 1 : 0);
+    auto darkLines = [](const QImage &out, QRect area, bool columns) {
+        int runs = 0;
+        bool before = false;
+        const int across = columns ? area.width() : area.height(), along = columns ? area.height() : area.width();
+        for (int a = 0; a < across; ++a) {
+            bool dark = true;
+            for (int b = 0; b < along && dark; ++b)
+                dark = qGray(columns ? out.pixel(area.x() + a, area.y() + b) : out.pixel(area.x() + b, area.y() + a)) < 128;
+            runs += dark && !before;
+            before = dark;
+        }
+        return runs;
+    };
+    for (const TBitonalScaling mode : {btsFavorBlack, btsNormal}) {
+        TLEADImageDisplay c;
+        show(c, scan, QSize(60, 60));
+        c.SetProperty(QStringLiteral("BitonalScaling"), int(mode));
+        c.SetPaintZoomFactor(10);
+        QImage out(60, 60, QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        c.Paint(p, out.rect());
+        p.end();
+        const QRect picture(0, 0, 40, 30);
+        if (mode == btsFavorBlack) {
+            EXPECT_EQ(darkLines(out, picture, true), 20);
+            EXPECT_EQ(darkLines(out, picture, false), 15);
+        } else {
+            EXPECT_LT(darkLines(out, picture, true), 20);
+        }
+    }
+}
