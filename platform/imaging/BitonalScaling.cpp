@@ -29,6 +29,24 @@ std::int64_t onesInBitRange(const std::uint8_t *p, std::int64_t from, std::int64
     return n;
 }
 
+// Whether any of bits [from, to) of a row packed from the most significant
+// bit is set.
+bool anyBitInRange(const std::uint8_t *p, std::int64_t from, std::int64_t to)
+{
+    if (from >= to)
+        return false;
+    const std::int64_t first = from >> 3, last = (to - 1) >> 3;
+    const unsigned head = 0xFFu >> (from & 7), tail = 0xFFu << (7 - ((to - 1) & 7)) & 0xFFu;
+    if (first == last)
+        return (p[first] & head & tail) != 0;
+    if ((p[first] & head) != 0 || (p[last] & tail) != 0)
+        return true;
+    for (std::int64_t i = first + 1; i < last; ++i)
+        if (p[i] != 0)
+            return true;
+    return false;
+}
+
 QRgb mixBitonal(QRgb light, QRgb dark, int darkness)
 {
     auto channel = [&](int l, int d) { return (l * (255 - darkness) + d * darkness + 127) / 255; };
@@ -55,6 +73,8 @@ BitonalReducer::BitonalReducer(std::int64_t sourceWidth, std::int64_t sourceHeig
         columnStart_[static_cast<std::size_t>(x)] = bitonalBlockStart(x, sourceWidth_, width_);
     counts_.assign(static_cast<std::size_t>(width_), 0);
     darkness_.assign(static_cast<std::size_t>(width_), 0);
+    if (mode_ != BitonalScaling::ScaleToGray)
+        any_.assign(static_cast<std::size_t>((sourceWidth_ + 7) / 8), 0);
     rowEnd_ = bitonalBlockStart(1, sourceHeight_, height_);
 }
 
@@ -62,16 +82,33 @@ bool BitonalReducer::addRow(const std::uint8_t *bits, std::int64_t firstBit, int
 {
     if (row_ >= height_)
         return false;
-    const bool any = mode_ != BitonalScaling::ScaleToGray;
+    if (mode_ != BitonalScaling::ScaleToGray) {
+        // Black kept: the block's rows gathered into one, a bit set where
+        // any row of the block is dark there, counted once at its end.
+        const std::uint8_t *p = bits + (firstBit >> 3);
+        const int shift = static_cast<int>(firstBit & 7);
+        const std::uint8_t flip = darkBit ? 0x00 : 0xFF;
+        const size_t bytes = any_.size();
+        if (shift == 0) {
+            for (size_t i = 0; i < bytes; ++i)
+                any_[i] |= static_cast<std::uint8_t>(p[i] ^ flip);
+        } else {
+            // The row's bits begin inside a byte: each byte of the block's
+            // row takes the low bits of one and the high bits of the next
+            // (no byte past the row's last bit is read).
+            const size_t held = static_cast<size_t>((shift + sourceWidth_ + 7) / 8);
+            for (size_t i = 0; i < bytes; ++i) {
+                const unsigned next = i + 1 < held ? p[i + 1] : 0;
+                any_[i] |= static_cast<std::uint8_t>(((p[i] << shift) | (next >> (8 - shift))) ^ flip);
+            }
+        }
+        return finishRow();
+    }
     for (int x = 0; x < width_; ++x) {
-        std::uint32_t &count = counts_[static_cast<std::size_t>(x)];
-        // One dark pixel decides a block of its own when black is kept.
-        if (any && count > 0)
-            continue;
         const std::int64_t from = firstBit + columnStart_[static_cast<std::size_t>(x)];
         const std::int64_t to = firstBit + columnStart_[static_cast<std::size_t>(x) + 1];
         const std::int64_t ones = onesInBitRange(bits, from, to);
-        count += static_cast<std::uint32_t>(darkBit ? ones : (to - from) - ones);
+        counts_[static_cast<std::size_t>(x)] += static_cast<std::uint32_t>(darkBit ? ones : (to - from) - ones);
     }
     return finishRow();
 }
@@ -82,6 +119,7 @@ void BitonalReducer::startAt(int row)
     sourceRow_ = bitonalBlockStart(row_, sourceHeight_, height_);
     rowEnd_ = bitonalBlockStart(row_ + 1, sourceHeight_, height_);
     std::fill(counts_.begin(), counts_.end(), 0u);
+    std::fill(any_.begin(), any_.end(), std::uint8_t(0));
 }
 
 bool BitonalReducer::addLightRow()
@@ -98,17 +136,19 @@ bool BitonalReducer::finishRow()
         return false;
     const std::int64_t rows = rowEnd_ - bitonalBlockStart(row_, sourceHeight_, height_);
     for (int x = 0; x < width_; ++x) {
-        const std::uint32_t count = counts_[static_cast<std::size_t>(x)];
+        const std::int64_t from = columnStart_[static_cast<std::size_t>(x)];
+        const std::int64_t to = columnStart_[static_cast<std::size_t>(x) + 1];
         if (mode_ == BitonalScaling::ScaleToGray) {
-            const std::int64_t area =
-                rows * (columnStart_[static_cast<std::size_t>(x) + 1] - columnStart_[static_cast<std::size_t>(x)]);
+            const std::int64_t area = rows * (to - from);
+            const std::uint32_t count = counts_[static_cast<std::size_t>(x)];
             darkness_[static_cast<std::size_t>(x)] =
                 static_cast<std::uint8_t>(area > 0 ? (count * 255 + area / 2) / area : 0);
         } else {
-            darkness_[static_cast<std::size_t>(x)] = count > 0 ? 255 : 0;
+            darkness_[static_cast<std::size_t>(x)] = anyBitInRange(any_.data(), from, to) ? 255 : 0;
         }
     }
     std::fill(counts_.begin(), counts_.end(), 0u);
+    std::fill(any_.begin(), any_.end(), std::uint8_t(0));
     ++row_;
     rowEnd_ = bitonalBlockStart(row_ + 1, sourceHeight_, height_);
     return true;

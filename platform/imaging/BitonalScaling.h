@@ -55,7 +55,8 @@ private:
     int width_, height_;
     BitonalScaling mode_;
     std::vector<std::int64_t> columnStart_;   // width_ + 1 entries
-    std::vector<std::uint32_t> counts_;       // dark pixels so far of each reduced column
+    std::vector<std::uint32_t> counts_;       // dark pixels so far of each reduced column (grey)
+    std::vector<std::uint8_t> any_;           // the block's rows so far, a bit set where one is dark (black kept)
     std::vector<std::uint8_t> darkness_;
     std::int64_t sourceRow_ = 0;
     std::int64_t rowEnd_ = 0;                 // the source row after the current block

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace tiffkindstest {
 
 constexpr int W = 24, H = 16;
@@ -107,26 +109,39 @@ struct Drawn {
     QString error;
 };
 
-Drawn drawnBy(bool ownReader, const QString &file)
+// A window of the sheet and the rectangle it is drawn into: the whole at its
+// own size, or a part of it from an odd place reduced.
+struct View {
+    raster::Edges source;
+    QSize shown;
+};
+const View kWhole{{0, 0, W, H}, {W, H}};
+const View kReduced{{3, 1, 20, 14}, {7, 5}};
+
+Drawn drawnBy(bool ownReader, const QString &file, const View &view = kWhole)
 {
-    QImage target(W + 20, H + 20, QImage::Format_RGB32);
+    QImage target(view.shown + QSize(20, 20), QImage::Format_RGB32);
     target.fill(kBeneath);
     Drawn d;
     {
         platform::gdi::PainterCanvas canvas(target);
-        const raster::Edges source{0, 0, W, H}, destination{10, 10, 10 + W, 10 + H};
+        const raster::Edges source = view.source;
+        const raster::Edges destination{10, 10, 10 + view.shown.width(), 10 + view.shown.height()};
         try {
             if (ownReader)
                 raster::DrawTiffRegion(file, canvas, source, destination, 2, 0);
             else
-                raster::DrawImageWithLead(nullptr, canvas, {file, source, destination, 2, 0, 0, 1, 1});
+                raster::DrawImageWithLead(nullptr, canvas,
+                                          {file, source, destination, 2, 0, 0,
+                                           double(source.width()) / view.shown.width(),
+                                           double(source.height()) / view.shown.height()});
         } catch (const raster::TiffError &e) {
             d.error = e.message();
         } catch (const raster::ELEADImageError &e) {
             d.error = e.message();
         }
     }
-    d.image = target.copy(10, 10, W, H);
+    d.image = target.copy(10, 10, view.shown.width(), view.shown.height());
     return d;
 }
 
@@ -247,6 +262,10 @@ TEST(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         {"CMYK", "rgb.png", tk::kCmyk, {}, tk::Shown::Cmyk, false},
         {"CMYK, LZW", "rgb.png", tk::kCmyk + QStringList{"-co", "COMPRESS=LZW"}, {}, tk::Shown::Cmyk, false},
     };
+    // A window from an odd place reduced, as the own reader draws the first
+    // kind GDAL reads as the same picture (the plain layouts, which the
+    // decoders' own tests try at every window).
+    std::map<QByteArray, QImage> reducedOwn;
     int n = 0;
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.what);
@@ -264,6 +283,9 @@ TEST(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         const tk::Drawn own = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")));
         EXPECT_EQ(own.error.toStdString(), "");
         EXPECT_EQ(tk::differences(own.image, gdal, k.shown).toStdString(), "") << "own reader";
+        const QByteArray sameSheet(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes());
+        const QImage reduced = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")), tk::kReduced).image;
+        EXPECT_EQ(reduced, reducedOwn.try_emplace(sameSheet, reduced).first->second) << "own reader, reduced";
         if (k.byLibrary) {
             const tk::Drawn library = tk::drawnBy(false, f.dir.file(name + QStringLiteral(".tif")));
             EXPECT_EQ(library.error.toStdString(), "");
