@@ -6,6 +6,7 @@
 // a second.
 
 #include "bench/BenchFolder.h"
+#include "bench/raster/BenchTiff.h"
 #include "platform/gdi/PainterCanvas.h"
 #include "raster/LeadTools.h"
 #include "raster/TiffDrawing.h"
@@ -23,16 +24,6 @@ namespace {
 using bench::benchFolder;
 
 constexpr std::uint32_t kWidth = 14000, kHeight = 10500, kRows = 16;
-
-void put16(QByteArray &b, std::uint16_t v)
-{
-    b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8));
-}
-void put32(QByteArray &b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 // PackBits of a row: runs of equal bytes, the rest literal.
 void packBits(const std::vector<std::uint8_t> &row, QByteArray &out)
@@ -87,37 +78,19 @@ const QString &lineSheet(bool ownReader)
             if (f.pos() & 1)
                 f.write("", 1);
         }
-        const auto ifd = static_cast<std::uint32_t>(f.pos());
-        const std::uint16_t entries = 9;
-        const std::uint32_t offsetsAt = ifd + 2 + entries * 12 + 4;
-        const std::uint32_t countsAt = offsetsAt + 4 * static_cast<std::uint32_t>(offsets.size());
-        QByteArray d;
-        put16(d, entries);
-        auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-            put16(d, tag);
-            put16(d, type);
-            put32(d, count);
-            put32(d, value);
-        };
-        entry(256, 4, 1, kWidth);
-        entry(257, 4, 1, kHeight);
-        entry(258, 3, 1, 1);
-        entry(259, 3, 1, 32773);
-        entry(262, 3, 1, 1);
-        entry(273, 4, static_cast<std::uint32_t>(offsets.size()), offsetsAt);
-        entry(277, 3, 1, 1);
-        entry(278, 4, 1, kRows);
-        entry(279, 4, static_cast<std::uint32_t>(counts.size()), countsAt);
-        put32(d, 0);
-        for (std::uint32_t o : offsets)
-            put32(d, o);
-        for (std::uint32_t c : counts)
-            put32(d, c);
-        f.write(d);
-        f.seek(4);
-        QByteArray at;
-        put32(at, ifd);
-        f.write(at);
+        bench::TiffDirectory directory(f, 9);
+        const std::uint32_t offsetsAt = directory.array(4 * static_cast<std::uint32_t>(offsets.size()));
+        const std::uint32_t countsAt = directory.array(4 * static_cast<std::uint32_t>(counts.size()));
+        directory.write({{256, 4, 1, kWidth},
+                         {257, 4, 1, kHeight},
+                         {258, 3, 1, 1},
+                         {259, 3, 1, 32773},
+                         {262, 3, 1, 1},
+                         {273, 4, static_cast<std::uint32_t>(offsets.size()), offsetsAt},
+                         {277, 3, 1, 1},
+                         {278, 4, 1, kRows},
+                         {279, 4, static_cast<std::uint32_t>(counts.size()), countsAt}},
+                        {}, {offsets, counts});
         f.close();
         QFile::copy(file, QDir(benchFolder()).filePath(QStringLiteral("lines.tif")));
         return file;

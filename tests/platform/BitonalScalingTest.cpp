@@ -3,39 +3,19 @@
 // grey), at whole and at uneven ratios.
 
 #include "platform/imaging/BitonalScaling.h"
+#include "support/TestPictures.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform::imaging;
+using testsupport::lineGrid;
 
 namespace {
 
-// White with black lines one pixel wide every `step` pixels, from 0.
-QImage lineGrid(int w, int h, int step)
-{
-    QImage image(w, h, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, x % step == 0 || y % step == 0 ? 1 : 0);
-    return image;
-}
-
-// The columns (or rows) of which every pixel is at least as dark as
-// `grey` or darker, in runs of neighbours counted once.
+// The lines of a whole picture dark to `grey` at least.
 int lines(const QImage &image, bool columns, int grey)
 {
-    const int across = columns ? image.width() : image.height(), along = columns ? image.height() : image.width();
-    int runs = 0;
-    bool before = false;
-    for (int a = 0; a < across; ++a) {
-        bool dark = true;
-        for (int b = 0; b < along && dark; ++b)
-            dark = qGray(columns ? image.pixel(a, b) : image.pixel(b, a)) <= grey;
-        runs += dark && !before;
-        before = dark;
-    }
-    return runs;
+    return testsupport::darkLines(image, image.rect(), columns, grey);
 }
 
 } // namespace

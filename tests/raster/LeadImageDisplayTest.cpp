@@ -6,6 +6,7 @@
 
 #include "platform/imaging/ImagingErrors.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 #include "Raised.h"
 
 #include <QPainter>
@@ -299,24 +300,8 @@ TEST(LeadImageDisplay, BitonalScalingKeepsTheLinesOfALineScanShownSmaller)
     // 400 × 300, black lines one pixel wide every 20 pixels, shown at a
     // tenth: 20 lines across, 15 down, each a column (row) dark from end
     // to end with black kept; a nearest-pixel painting loses them.
-    QImage scan(400, 300, QImage::Format_Mono);
-    scan.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            scan.setPixel(x, y, x % 20 == 0 || y % 20 == 0 ? 1 : 0);
-    auto darkLines = [](const QImage &out, QRect area, bool columns) {
-        int runs = 0;
-        bool before = false;
-        const int across = columns ? area.width() : area.height(), along = columns ? area.height() : area.width();
-        for (int a = 0; a < across; ++a) {
-            bool dark = true;
-            for (int b = 0; b < along && dark; ++b)
-                dark = qGray(columns ? out.pixel(area.x() + a, area.y() + b) : out.pixel(area.x() + b, area.y() + a)) < 128;
-            runs += dark && !before;
-            before = dark;
-        }
-        return runs;
-    };
+    const QImage scan = testsupport::lineGrid(400, 300, 20);
+    using testsupport::darkLines;
     for (const TBitonalScaling mode : {btsFavorBlack, btsNormal}) {
         TLEADImageDisplay c;
         show(c, scan, QSize(60, 60));

@@ -12,6 +12,7 @@
 #include "raster/TiffDrawing.h"
 
 #include "support/GdalTools.h"
+#include "support/TestPictures.h"
 
 #include <QImage>
 #include <QStandardPaths>
@@ -25,12 +26,7 @@ constexpr int kWidth = 2000, kHeight = 1500, kStep = 100;
 // White with black lines one pixel wide every 100 pixels, from 0.
 QImage grid()
 {
-    QImage image(kWidth, kHeight, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixel(x, y, x % kStep == 0 || y % kStep == 0 ? 1 : 0);
-    return image;
+    return testsupport::lineGrid(kWidth, kHeight, kStep);
 }
 
 // The grid as a TIFF of 1 bit a pixel, 0 black, in PackBits strips of 16
@@ -46,21 +42,11 @@ QByteArray gridTiff(const QImage &g)
     return tifftest::file(tifftest::Picture{kWidth, kHeight, 1, {1}, 32773, 16, 1, {}, rows});
 }
 
-// The columns (or rows) of the drawing dark from end to end, in runs of
-// neighbours counted once: the lines that show.
+// The lines that show: columns (or rows) of the drawing dark from end to
+// end.
 int lines(const QImage &drawn, bool columns)
 {
-    const int across = columns ? drawn.width() : drawn.height(), along = columns ? drawn.height() : drawn.width();
-    int runs = 0;
-    bool before = false;
-    for (int a = 0; a < across; ++a) {
-        bool dark = true;
-        for (int b = 0; b < along && dark; ++b)
-            dark = qGray(columns ? drawn.pixel(a, b) : drawn.pixel(b, a)) < 128;
-        runs += dark && !before;
-        before = dark;
-    }
-    return runs;
+    return testsupport::darkLines(drawn, drawn.rect(), columns);
 }
 
 // The share of dark pixels: lines, not a blackened sheet.

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace tiffkindstest {
 
@@ -87,6 +88,15 @@ struct Folder {
     {
         args.prepend(QStringLiteral("-q"));
         return testsupport::runTool(QStringLiteral("gdal_translate"), args, dir.path());
+    }
+    // The file `name` gdal_translate makes of the picture `from` with its
+    // options; false (and a failure) when it makes none.
+    bool make(const char *from, QStringList options, const QString &name)
+    {
+        options += {QString::fromLatin1(from), name};
+        const testsupport::ToolRun made = translate(options);
+        EXPECT_EQ(made.code, 0) << made.err.toStdString();
+        return made.code == 0;
     }
     // GDAL's reading of a file as 8-bit RGBA: `bands` chooses them ("-b 1
     // -b 2 -b 3 -b mask" takes the mask GDAL derives from the file as the
@@ -192,11 +202,21 @@ const QStringList kCmyk{"-b", "1", "-b", "2", "-b", "3", "-b", "1", "-scale_4", 
 
 namespace tk = tiffkindstest;
 
-TEST(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
+// The test sheets in a folder of their own; every case needs GDAL's tools.
+class TiffKinds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!tk::haveGdalTranslate())
+            GTEST_SKIP() << "GDAL's tools are not installed";
+        folder = std::make_unique<tk::Folder>();
+    }
+    std::unique_ptr<tk::Folder> folder;
+};
+
+TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
 {
-    if (!tk::haveGdalTranslate())
-        GTEST_SKIP() << "GDAL's tools are not installed";
-    tk::Folder f;
+    tk::Folder &f = *folder;
     const struct {
         const char *what;
         const char *from;
@@ -270,10 +290,7 @@ TEST(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.what);
         const QString name = QStringLiteral("kind%1").arg(++n);
-        QStringList args = k.options;
-        args += {QString::fromLatin1(k.from), name + QStringLiteral(".tif")};
-        const testsupport::ToolRun made = f.translate(args);
-        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        ASSERT_TRUE(f.make(k.from, k.options, name + QStringLiteral(".tif")));
         // GDAL gives a CMYK page's inks as they are stored only when asked.
         const QImage gdal = f.gdalReading((k.shown == tk::Shown::Cmyk ? QStringLiteral("GTIFF_RAW:") : QString()) + name +
                                               QStringLiteral(".tif"),
@@ -294,11 +311,9 @@ TEST(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
     }
 }
 
-TEST(TiffKinds, KindsTheOwnReaderDoesNotTakeAreRefusedByName)
+TEST_F(TiffKinds, KindsTheOwnReaderDoesNotTakeAreRefusedByName)
 {
-    if (!tk::haveGdalTranslate())
-        GTEST_SKIP() << "GDAL's tools are not installed";
-    tk::Folder f;
+    tk::Folder &f = *folder;
     const struct {
         const char *what;
         const char *from;
@@ -330,10 +345,7 @@ TEST(TiffKinds, KindsTheOwnReaderDoesNotTakeAreRefusedByName)
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.what);
         const QString name = QStringLiteral("refused%1.tiff").arg(++n);
-        QStringList args = k.options;
-        args += {QString::fromLatin1(k.from), name};
-        const testsupport::ToolRun made = f.translate(args);
-        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        ASSERT_TRUE(f.make(k.from, k.options, name));
         const tk::Drawn own = tk::drawnBy(true, f.dir.file(name));
         EXPECT_TRUE(own.error.contains(k.named)) << own.error.toStdString();
         // Nothing of it is drawn.
@@ -382,11 +394,9 @@ QByteArray rgbPixels()
 
 } // namespace tiffkindstest
 
-TEST(TiffKinds, KindsWrittenByteByByteAsAnotherReaderReadsThemOrRefusedByName)
+TEST_F(TiffKinds, KindsWrittenByteByByteAsAnotherReaderReadsThemOrRefusedByName)
 {
-    if (!tk::haveGdalTranslate())
-        GTEST_SKIP() << "GDAL's tools are not installed";
-    tk::Folder f;
+    tk::Folder &f = *folder;
     // The line scan, 1 bit a pixel, rows of 3 bytes.
     QByteArray lines;
     const QImage scan = tk::lineScan();
