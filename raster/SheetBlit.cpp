@@ -118,17 +118,15 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
     const int dh = static_cast<int>(std::lround(std::max(a.y(), b.y()))) - dy0;
     if (dw <= 0 || dh <= 0)
         return;
-    QRegion shown = opaquePixels(picture, part, dx0, dy0, dw, dh);
+    const QRegion shown = opaquePixels(picture, part, dx0, dy0, dw, dh);
     if (shown.isEmpty())
         return;
     if (shown == QRegion(dx0, dy0, dw, dh)) {
         canvas.stretchBlt(x, y, width, height, picture, part, rop);
         return;
     }
-    if (const std::optional<QRegion> &clip = canvas.state().clip)
-        shown &= *clip;
     canvas.saveDC();
-    canvas.selectClipRegion(shown);
+    canvas.intersectClipRegion(shown);
     canvas.stretchBlt(x, y, width, height, picture, part, rop);
     canvas.restoreDC(-1);
 }
