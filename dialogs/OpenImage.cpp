@@ -15,6 +15,7 @@
 #include "platform/UserAnswers.h"
 
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -81,6 +82,65 @@ void measureRaster(MapControlCore &map, TRasterObject &record)
     mapdata::ui::showNotices(map.Store().Notices());
 }
 
+// World files GIS programs write under names the registration files' list
+// does not hold: the picture's extension cut to its first and last letters
+// and "w" (".pgw" beside a PNG, ".bpw" beside a BMP), the whole extension
+// and "w" (".pngw"), and ".wld" beside a picture of any kind.
+const std::array<const char *, 4> otherWorldFileExtensions = {".pgw", ".pngw", ".bpw", ".wld"};
+
+bool isOtherWorldFileName(const QString &fileName)
+{
+    const QString ext = platform::extractFileExt(fileName).toLower();
+    return std::any_of(otherWorldFileExtensions.begin(), otherWorldFileExtensions.end(),
+                       [&](const char *e) { return ext == QLatin1String(e); });
+}
+
+// The file of that name without regard to case; empty when there is none.
+QString existing(const QString &name)
+{
+    const QString found = platform::findExistingPath(name);
+    return !found.isEmpty() && platform::fileExists(found) ? found : QString();
+}
+
+// The world file beside a picture: one of the registration files' names
+// (".tfw", ".jgw" ...), else one of the others.
+QString worldFileNextTo(const QString &picture)
+{
+    if (QString found = georef::worldFileBeside(picture); !found.isEmpty())
+        return found;
+    const QString ext = platform::extractFileExt(picture);
+    if (ext.size() < 3)
+        return {};
+    const QString base = picture.chopped(ext.size());
+    for (const QString &candidate :
+         {base + ext.left(2) + ext.right(1) + u'w', base + ext + u'w', base + QStringLiteral(".wld")}) {
+        if (!isOtherWorldFileName(candidate))
+            continue;
+        if (QString found = existing(candidate); !found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// The picture beside a world file of one of the other names: of the same
+// name with an extension that names that world file (any picture for
+// ".wld"); empty when none lies there.
+QString pictureOfOtherWorldFile(const QString &worldFile)
+{
+    const QString ext = platform::extractFileExt(worldFile).toLower();
+    const QString base = worldFile.chopped(ext.size());
+    for (const char *kind : {".tif", ".tiff", ".png", ".jpg", ".jpeg", ".bmp", ".gif", ".sid"}) {
+        const QString pictureExt = QString::fromLatin1(kind);
+        const bool named = ext == QLatin1String(".wld") || ext == pictureExt.left(2) + pictureExt.right(1) + u'w' ||
+                           ext == pictureExt + u'w';
+        if (!named)
+            continue;
+        if (QString found = existing(base + pictureExt); !found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
 void takePoints(TRasterObject &record, const std::vector<georef::OpenedPoint> &points)
 {
     record.Points.clear();
@@ -130,6 +190,16 @@ struct OpenRun {
         if (georef::isWorldFileName(file) && platform::fileExists(file)) {
             if (const std::optional<georef::WorldPlacement> world = worldPlacement(file))
                 placeByWorld(*world, file, georef::worldFilePictureName(file), record);
+            return true;
+        } else if (isOtherWorldFileName(file) && platform::fileExists(file)) {
+            const QString picture = pictureOfOtherWorldFile(file);
+            if (picture.isEmpty()) {
+                platform::messageDlg(QStringLiteral("Не найдено изображение к файлу привязки ") + file +
+                                         QStringLiteral(" !"),
+                                     platform::MsgType::Warning, platform::mbOK);
+            } else if (const std::optional<georef::WorldPlacement> world = worldPlacement(file)) {
+                placeByWorld(*world, file, picture, record);
+            }
             return true;
         } else if (upperContainsAny(file, {".TAB"}) && platform::fileExists(file)) {
             if (!tabAnswer) {
@@ -212,7 +282,7 @@ struct OpenRun {
     {
         if (placedByWorldFile.contains(platform::resolvePath(file)))
             return;
-        if (const QString beside = georef::worldFileBeside(file); !beside.isEmpty()) {
+        if (const QString beside = worldFileNextTo(file); !beside.isEmpty()) {
             // A world file beside it that places nothing is named; the
             // picture is then placed as one without.
             if (const std::optional<georef::WorldPlacement> world = worldPlacement(beside);

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes, as a ".tif" sheet, to the imaging library's TIFF
 // windows through libtiff, all read from one open file: the top-left
-// corner at full size, the middle of the first page reduced, a window
-// enlarged, and the same of the second page. Nothing may be read out of
-// bounds, and a window read is as large as asked.
+// corner at full size, the middle of the first page reduced (also as a
+// line scan is, every row read), a window enlarged, and the same of the
+// second page. Nothing may be read out of bounds, and a window read is as
+// large as asked.
 
 #include "FuzzSupport.h"
 #include "platform/imaging/ImagingErrors.h"
@@ -46,17 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int h = static_cast<int>(std::min<std::uint32_t>(height, 1 << 20));
         if (w <= 0 || h <= 0)
             continue;
+        using platform::imaging::BitonalScaling;
         const struct {
             QRect window;
             QSize size;
+            BitonalScaling bitonal;
         } reads[] = {
-            {{0, 0, std::min(w, 32), std::min(h, 32)}, {std::min(w, 32), std::min(h, 32)}},
-            {{w / 4, h / 4, std::max(1, w / 2), std::max(1, h / 2)}, {13, 7}},
-            {{w / 2, h / 3, std::max(1, std::min(w - w / 2, 5)), std::max(1, std::min(h - h / 3, 4))}, {40, 30}},
+            {{0, 0, std::min(w, 32), std::min(h, 32)}, {std::min(w, 32), std::min(h, 32)}, BitonalScaling::Normal},
+            {{w / 4, h / 4, std::max(1, w / 2), std::max(1, h / 2)}, {13, 7}, BitonalScaling::Normal},
+            {{w / 4, h / 4, std::max(1, w / 2), std::max(1, h / 2)}, {13, 7}, BitonalScaling::FavorBlack},
+            {{w / 2, h / 3, std::max(1, std::min(w - w / 2, 5)), std::max(1, std::min(h - h / 3, 4))}, {40, 30},
+             BitonalScaling::Normal},
         };
         for (const auto &r : reads) {
             QImage out;
-            if (sheet.read(page, r.window, r.size, out) == platform::imaging::SUCCESS && out.size() != r.size)
+            if (sheet.read(page, r.window, r.size, out, {}, r.bitonal) == platform::imaging::SUCCESS &&
+                out.size() != r.size)
                 __builtin_trap();
         }
     }

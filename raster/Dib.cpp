@@ -40,12 +40,25 @@ bool Dib::create(int width, int height, int bitCount)
     return true;
 }
 
+bool Dib::createAlpha()
+{
+    if (isNull())
+        return false;
+    try {
+        alpha_.assign(static_cast<size_t>(std::int64_t(width_) * height_), 255);
+    } catch (const std::bad_alloc &) {
+        alpha_.clear();
+        return false;
+    }
+    return true;
+}
+
 QImage Dib::toImage(int targetWidth) const
 {
     if (isNull())
         return QImage();
     const int w = targetWidth > 0 && targetWidth < width_ ? targetWidth : width_;
-    QImage image(w, height_, QImage::Format_RGB32);
+    QImage image(w, height_, hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return image;
     // The column of the bitmap each picture column takes: the middle of its
@@ -99,6 +112,11 @@ QImage Dib::toImage(int targetWidth) const
             break;
         default:
             break;
+        }
+        if (hasAlpha()) {
+            const std::uint8_t *a = alphaRow(y);
+            for (int x = 0; x < w; ++x)
+                d[x] = (d[x] & 0xFFFFFFu) | std::uint32_t(a[column[static_cast<size_t>(x)]]) << 24;
         }
     }
     return image;

@@ -2,7 +2,8 @@
 // A device-independent bitmap as the raster readers fill it: rows top-down,
 // each a multiple of 4 bytes, of 1, 4, 8, 16, 24 or 32 bits per pixel
 // (colours in blue, green, red order; 32 bits: blue, green, red and a
-// fourth byte), with a colour table for 8 bits and fewer.
+// fourth byte), with a colour table for 8 bits and fewer, and, for a
+// picture with transparent parts, a byte of opacity a pixel beside it.
 
 #include <QImage>
 
@@ -29,6 +30,14 @@ public:
     std::uint8_t *row(int y) { return bits_.data() + y * stride_; }
     const std::uint8_t *row(int y) const { return bits_.data() + y * stride_; }
 
+    // The opacity of each pixel (0 transparent .. 255 opaque), rows as wide
+    // as the bitmap: none until createAlpha makes it all opaque (false
+    // when its memory cannot be had).
+    bool hasAlpha() const { return !alpha_.empty(); }
+    bool createAlpha();
+    std::uint8_t *alphaRow(int y) { return alpha_.data() + std::int64_t(y) * width_; }
+    const std::uint8_t *alphaRow(int y) const { return alpha_.data() + std::int64_t(y) * width_; }
+
     // The colour table: 0xRRGGBB per entry.
     std::vector<std::uint32_t> &colors() { return colors_; }
     const std::vector<std::uint32_t> &colors() const { return colors_; }
@@ -37,13 +46,15 @@ public:
     // (the bitmap's own width when 0 or more than it): fewer columns are
     // picked nearest-neighbour, each from the middle of its share of the
     // bitmap's columns, as a stretch would pick them. A 16-bit bitmap reads
-    // as 5-5-5 colours, indices beyond the colour table as black.
+    // as 5-5-5 colours, indices beyond the colour table as black. With
+    // opacity the picture has an alpha channel.
     QImage toImage(int targetWidth = 0) const;
 
 private:
     int width_ = 0, height_ = 0, bitCount_ = 0;
     std::int64_t stride_ = 0;
     std::vector<std::uint8_t> bits_;
+    std::vector<std::uint8_t> alpha_;
     std::vector<std::uint32_t> colors_;
 };
 

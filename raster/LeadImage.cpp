@@ -407,8 +407,13 @@ int TLEADImage::LoadResize(const QString &fileName, int width, int height, int, 
     Bitmap = {};
     installStatus();
     img::Bitmap loaded;
+    // A bi-level picture reduced as the control's bitonal scaling paints it.
+    const int bitonal = Property(QStringLiteral("BitonalScaling")).toInt();
     int r = img::library().loadResize(fileName, width, height, bits, loaded, &TLEADImage::statusCallback,
-                                            LoadResizeNeeded);
+                                      LoadResizeNeeded,
+                                      bitonal == btsFavorBlack    ? img::BitonalScaling::FavorBlack
+                                      : bitonal == btsScaleToGray ? img::BitonalScaling::ScaleToGray
+                                                                  : img::BitonalScaling::Normal);
     removeStatus();
     if (r == img::SUCCESS) {
         list_ = {loaded};

@@ -5,6 +5,7 @@
 #include "raster/LeadImageFieldLink.h"
 #include "raster/BitmapRecord.h"
 
+#include "platform/imaging/BitonalScaling.h"
 #include "platform/imaging/ImagingErrors.h"
 #include "platform/ByteOrder.h"
 
@@ -1041,7 +1042,20 @@ void TLEADImageDisplay::Paint(QPainter &p, const QRect &update)
                 p.setClipRegion(toWindow.map(rgn_), Qt::IntersectClip);
             }
             p.setRenderHint(QPainter::SmoothPixmapTransform, int_("PaintScaling") != psNormal);
-            p.drawImage(QRectF(target), shownImage_, source);
+            const int bitonal = int_("BitonalScaling");
+            if (bitonal != btsNormal && img::bitonalColours(shownImage_) &&
+                (target.width() < source.width() || target.height() < source.height())) {
+                // A line scan shown smaller, reduced block by block as the
+                // bitonal scaling asks, so that its thin lines stay.
+                const QRect whole = source.toAlignedRect().intersected(shownImage_.rect());
+                const QImage reduced =
+                    img::reduceBitonal(shownImage_.copy(whole), target.size(),
+                                       bitonal == btsFavorBlack ? img::BitonalScaling::FavorBlack
+                                                                : img::BitonalScaling::ScaleToGray);
+                p.drawImage(QRectF(target), reduced, QRectF(reduced.rect()));
+            } else {
+                p.drawImage(QRectF(target), shownImage_, source);
+            }
             p.restore();
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/imaging/ImagingLibrary.h"
 #include "raster/LeadImage.h"
 #include "raster/RasterPlacement.h"
+#include "raster/SheetBlit.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,12 +53,14 @@ public:
     }
 };
 
-// The settings of a control that draws.
+// The settings of a control that draws. Line scans are reduced keeping
+// their black, so that a sheet's thin lines show at every scale.
 void drawingControl(TLEADImage &image)
 {
     image.SetProperty(QStringLiteral("AutoSetRects"), false);
     image.SetProperty(QStringLiteral("AutoRepaint"), true);
     image.SetProperty(QStringLiteral("AutoScroll"), false);
+    image.SetProperty(QStringLiteral("BitonalScaling"), btsFavorBlack);
 }
 
 } // namespace
@@ -108,7 +111,7 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
         image.LoadResize(d.fileName, dw, dh, 0, bits);
         adjust(image, d.gamma, d.contrast);
         const QImage *dc = image.GetBitmapDC();
-        canvas.bitBlt(dl, dt, dw, dh, *dc, 0, 0, rop);
+        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(0, 0, dw, dh), rop);
         image.ReleaseBitmapDC();
         return true;
     }
@@ -123,7 +126,7 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
         image.LoadResizeNeeded = {};
         adjust(image, d.gamma, d.contrast);
         const QImage *dc = image.GetBitmapDC();
-        canvas.bitBlt(dl, dt, dw, dh, *dc, left, top, rop);
+        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(left, top, dw, dh), rop);
         image.ReleaseBitmapDC();
         return true;
     }
@@ -134,7 +137,7 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
     adjust(image, d.gamma, d.contrast);
     if (dw > 0 && dh > 0) {
         const QImage *dc = image.GetBitmapDC();
-        canvas.stretchBlt(dl, dt, dw, dh, *dc, QRect(0, 0, w, h), rop);
+        blitSheet(canvas, dl, dt, dw, dh, *dc, QRect(0, 0, w, h), rop);
         image.ReleaseBitmapDC();
     }
     return true;
@@ -177,8 +180,8 @@ bool DrawMultiResolutionImage(QObject *parent, Canvas &canvas, const ImageDrawin
     }
     adjust(image, d.gamma, d.contrast);
     const QImage *dc = image.GetBitmapDC();
-    canvas.stretchBlt(toInt(d.destination.left), toInt(d.destination.top), toInt(d.destination.width()),
-                      toInt(d.destination.height()), *dc, QRect(0, 0, r - l, b - t), rop);
+    blitSheet(canvas, toInt(d.destination.left), toInt(d.destination.top), toInt(d.destination.width()),
+              toInt(d.destination.height()), *dc, QRect(0, 0, r - l, b - t), rop);
     image.ReleaseBitmapDC();
     image.LoadExtra = 0;
     // The level stays chosen for this format only while drawing.

@@ -1,5 +1,6 @@
 // The strip decoders: which rows are taken, the strips read for them, the
-// samples turned into the bitmap's pixels, and the LZW and PackBits codes.
+// samples turned into the bitmap's pixels, and the LZW, Deflate and
+// PackBits codes.
 
 #include "raster/TiffDecoders.h"
 
@@ -9,8 +10,12 @@
 
 #include <QByteArray>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <new>
 
@@ -23,9 +28,17 @@ namespace {
 struct Strips {
     std::int64_t imageWidth = 0, imageLength = 0;
     std::int64_t rowsPerStrip = 0;
-    std::int64_t rowBytes = 0;   // R: one row of the file
+    std::int64_t rowBytes = 0;        // R: one row of the file (of one plane, for planes)
+    std::int64_t stripsPerPlane = 0;  // strips of a plane (of the page, when the samples lie together)
     std::vector<std::uint32_t> offsets, counts;
 };
+
+// The bits of a pixel in a row of the file: of all its samples, or of the
+// one sample a plane holds.
+int rowPixelBits(const TTIFFIFD &page)
+{
+    return page.Planar() ? page.BitsPerSample() : page.BitsPerSample() * page.SamplesPerPixel();
+}
 
 Strips stripsOf(const TTIFFIFD &page)
 {
@@ -44,7 +57,11 @@ Strips stripsOf(const TTIFFIFD &page)
     // A single strip often counts 2^32 - 1 rows: the strip holds no more
     // rows than the picture.
     s.rowsPerStrip = std::min<std::int64_t>(v.front(), std::max<std::int64_t>(s.imageLength, 1));
-    s.rowBytes = (s.imageWidth * page.BitsPerPixel() + 7) / 8;
+    s.rowBytes = (s.imageWidth * rowPixelBits(page) + 7) / 8;
+    // The strips of the planes follow one another: those of the first
+    // sample, then of the second ...
+    s.stripsPerPlane = page.Planar() ? std::max<std::int64_t>((s.imageLength + s.rowsPerStrip - 1) / s.rowsPerStrip, 1)
+                                     : static_cast<std::int64_t>(s.offsets.size());
     return s;
 }
 
@@ -53,33 +70,36 @@ Strips stripsOf(const TTIFFIFD &page)
 // How the samples of a page become the bitmap's pixels.
 struct Layout {
     int photometric = 0;
-    int bits = 0;           // b: bits per pixel in the file
+    int bits = 0;           // bits of a sample in the file
+    int samples = 1;        // samples of a pixel in the file
+    int colour = 1;         // its colour samples, the first ones
+    int alpha = -1;         // its alpha sample; -1 none
     int outBits = 0;        // bits per pixel in the bitmap
-    int reduce = 1;         // bytes of a file sample group kept as one byte (its last)
-    int samples = 1;        // samples per pixel
+    int sampleBytes = 0;    // bytes of a sample in the file; 0 for bit-packed samples
+    bool planar = false;
 };
 
 Layout layoutOf(const TTIFFIFD &page)
 {
     Layout l;
     l.photometric = page.Photometric();
-    l.bits = page.BitsPerPixel();
+    l.bits = page.BitsPerSample();
+    l.samples = page.SamplesPerPixel();
+    l.colour = page.ColourSamples();
+    l.alpha = page.AlphaSample();
+    l.planar = page.Planar();
+    l.sampleBytes = l.bits >= 8 ? l.bits / 8 : 0;
     switch (l.photometric) {
     case phRgb:
     case phCieLab:
         l.outBits = 24;
-        l.samples = 3;
-        l.reduce = l.bits / 24;
         break;
     case phSeparated:
         l.outBits = 32;
-        l.samples = 4;
-        l.reduce = l.bits / 32;
         break;
     default:
         // 16-bit grey keeps the high byte of each sample.
         l.outBits = l.bits == 16 ? 8 : l.bits;
-        l.reduce = l.bits == 16 ? 2 : 1;
         break;
     }
     return l;
@@ -263,7 +283,40 @@ void copyRow(Dib &bitmap, int j, const std::uint8_t *from, std::int64_t availabl
     std::memset(to + std::max<std::int64_t>(used, 0), 0, static_cast<size_t>(bitmap.stride() - std::max<std::int64_t>(used, 0)));
 }
 
+// Keeps the colour samples and the alpha sample of `pixels` pixels of
+// `samples` one-byte samples (front to back in place): the colour ones
+// packed from the row's start, the alpha ones into `alpha`.
+void splitSamples(std::uint8_t *p, std::int64_t pixels, const Layout &l, std::uint8_t *alpha)
+{
+    if (l.alpha >= 0 && alpha)
+        for (std::int64_t k = 0; k < pixels; ++k)
+            alpha[k] = p[k * l.samples + l.alpha];
+    if (l.samples == l.colour)
+        return;
+    for (std::int64_t k = 0; k < pixels; ++k)
+        for (int c = 0; c < l.colour; ++c)
+            p[k * l.colour + c] = p[k * l.samples + c];
+}
+
 // ---- strip input --------------------------------------------------------------------
+
+// The bytes with the order of the bits of each turned round (a page of
+// FillOrder 2 stores them from the least significant bit).
+void reverseBits(std::uint8_t *p, std::int64_t n)
+{
+    static const auto table = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            int r = 0;
+            for (int i = 0; i < 8; ++i)
+                r |= ((v >> i) & 1) << (7 - i);
+            t[static_cast<size_t>(v)] = static_cast<std::uint8_t>(r);
+        }
+        return t;
+    }();
+    for (std::int64_t k = 0; k < n; ++k)
+        p[k] = table[p[k]];
+}
 
 // The bytes of one strip, handed out in pieces.
 class ByteSource {
@@ -294,11 +347,14 @@ private:
 
 // A strip read from the stream as it is decoded, in pieces of 256 KB, never
 // past the file's end: a strip that is not wholly in the file ends where
-// the file does.
+// the file does. The bits of its bytes are turned round where the page
+// stores them from the least significant (before decoding, as the bytes
+// stored are those turned round).
 class StreamSource : public ByteSource {
 public:
-    StreamSource(TiffStream &stream, std::int64_t offset, std::int64_t count)
-        : stream_(stream), pos_(offset), left_(std::clamp<std::int64_t>(stream.size() - offset, 0, count))
+    StreamSource(TiffStream &stream, std::int64_t offset, std::int64_t count, bool reversed = false)
+        : stream_(stream), pos_(offset), left_(std::clamp<std::int64_t>(stream.size() - offset, 0, count)),
+          reversed_(reversed)
     {
     }
     bool refill(const std::uint8_t *&begin, const std::uint8_t *&end) override
@@ -314,6 +370,8 @@ public:
         }
         pos_ += got;
         left_ -= got;
+        if (reversed_)
+            reverseBits(buffer_.data(), got);
         begin = buffer_.data();
         end = begin + got;
         return true;
@@ -324,6 +382,7 @@ private:
     TiffStream &stream_;
     std::int64_t pos_;
     std::int64_t left_;
+    bool reversed_;
     std::vector<std::uint8_t> buffer_;
 };
 
@@ -599,118 +658,372 @@ private:
     std::uint8_t scratch_[16384];
 };
 
+// Deflate strips (zlib's format, as TIFF's Compression 8 and 32946 store
+// them), inflated as asked.
+class DeflateDecoder : public StripDecoder {
+public:
+    explicit DeflateDecoder(ByteSource &source) : StripDecoder(source), out_(kPiece)
+    {
+        if (inflateInit(&z_) != Z_OK)
+            throw TiffError(tiffCompressionErrorText());
+    }
+    ~DeflateDecoder() override { inflateEnd(&z_); }
+    DeflateDecoder(const DeflateDecoder &) = delete;
+    DeflateDecoder &operator=(const DeflateDecoder &) = delete;
+
+    std::int64_t view(const std::uint8_t *&p, std::int64_t max) override
+    {
+        if (at_ == end_)
+            inflateMore();
+        const std::int64_t k = std::min<std::int64_t>(max, static_cast<std::int64_t>(end_ - at_));
+        p = out_.data() + at_;
+        at_ += static_cast<size_t>(k);
+        return k;
+    }
+
+private:
+    static constexpr uInt kPiece = 64 * 1024;
+
+    // The next piece of output; none at the stream's end, or where the strip
+    // ends before it (a strip cut short ends where the file does).
+    void inflateMore()
+    {
+        at_ = end_ = 0;
+        while (end_ == 0 && !ended_) {
+            if (z_.avail_in == 0) {
+                const std::uint8_t *begin = nullptr, *end = nullptr;
+                if (!source_.refill(begin, end)) {
+                    ended_ = true;
+                    break;
+                }
+                z_.next_in = const_cast<Bytef *>(begin);
+                z_.avail_in = static_cast<uInt>(end - begin);
+            }
+            z_.next_out = out_.data();
+            z_.avail_out = kPiece;
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            end_ = kPiece - z_.avail_out;
+            if (r == Z_STREAM_END)
+                ended_ = true;
+            else if (r != Z_OK && r != Z_BUF_ERROR)
+                throw TiffError(tiffCompressionErrorText());
+        }
+    }
+
+    z_stream z_{};
+    std::vector<std::uint8_t> out_;
+    size_t at_ = 0, end_ = 0;
+    bool ended_ = false;
+};
+
 std::int64_t saturatingProduct(std::int64_t a, std::int64_t b)
 {
     const __int128 p = static_cast<__int128>(a) * b;
     return p > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(p);
 }
 
-// LZW and PackBits: each strip that holds taken rows is decoded as far as
-// its last taken row, row by row (so a strip of any size takes the memory
-// of a row, and LZW's history, at most the strings of one table); each
-// taken row is converted and copied.
-template <class Decoder>
-bool decodeCompressed(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window, std::vector<bool> *rowsHeld)
-{
-    if (rowsHeld)
-        rowsHeld->assign(static_cast<size_t>(std::max(bitmap.height(), 0)), false);
-    // Colour samples of 8 or 16 bits only.
-    const int p = page.Photometric(), b = page.BitsPerPixel();
-    if (((p == phRgb || p == phCieLab) && b != 24 && b != 48) || (p == phSeparated && b != 32 && b != 64))
-        throw TiffError(tiffFormatErrorText());
-    const Strips s = stripsOf(page);
-    const Layout l = layoutOf(page);
-    // Horizontal differencing is undone where the page says so (samples of
-    // whole bytes).
-    const bool predictor = page.tagValue(tagPredictor, 1) == 2;
-    const bool colour = l.photometric == phRgb || l.photometric == phCieLab || l.photometric == phSeparated;
-    const bool grey = l.photometric == phWhiteIsZero || l.photometric == phBlackIsZero;
-    const bool undo = predictor && (colour || (grey && l.bits >= 8));
-    const int sampleBytes = colour ? l.bits / 8 / l.samples : (l.bits >= 8 ? l.bits / 8 : 1);
+// ---- the rows of a window -------------------------------------------------------
 
-    TiffStream &stream = page.Stream();
-    const std::int64_t n = static_cast<std::int64_t>(s.offsets.size());
-    const std::vector<std::int64_t> rows = takenRows(window.height, bitmap.height());
-    const std::int64_t pixelBytes = l.outBits / 8;   // 0 for bit-packed rows
-    const int shift = pixelBytes ? 0 : static_cast<int>(window.left * l.bits % 8);
-    // The bytes of a row before the window and the window's own, and 8 more
-    // the shift and the reduction may read. Only the window's bytes are
-    // kept: those before it are decoded through the differencing's sums, or
-    // skipped.
-    const std::int64_t rightPixel = window.left + window.width;
-    const std::int64_t needed = std::min(s.rowBytes, (rightPixel * l.bits + 7) / 8);
-    const std::int64_t lead = window.left * l.bits / 8;
-    const std::int64_t windowBytes = needed - lead;
-    std::vector<std::uint8_t> row;
+// Where the window lies in a row of the file (of the page, or of one
+// plane).
+struct RowSpan {
+    std::int64_t lead = 0;    // bytes of the row before the window's first
+    std::int64_t bytes = 0;   // the bytes the window's pixels lie in
+    int shift = 0;            // bits of the first byte before the window's first pixel
+};
+
+RowSpan rowSpan(const Strips &s, const DecodeWindow &w, int pixelBits)
+{
+    RowSpan r;
+    const std::int64_t needed = std::min(s.rowBytes, ((w.left + w.width) * pixelBits + 7) / 8);
+    r.lead = w.left * pixelBits / 8;
+    r.bytes = std::max<std::int64_t>(needed - r.lead, 0);
+    r.shift = pixelBits < 8 ? static_cast<int>(w.left * pixelBits % 8) : 0;
+    return r;
+}
+
+// The window's bytes of the rows of one plane (or of the page, when its
+// samples lie together), asked for in the order of the rows.
+class PlaneRows {
+public:
+    virtual ~PlaneRows() = default;
+    // The window's bytes of picture row y into out (RowSpan::bytes of
+    // them); the bytes the file held. What it does not hold is zero (the
+    // last pixel repeated, for differenced rows).
+    virtual std::int64_t read(std::int64_t y, std::uint8_t *out) = 0;
+};
+
+// Uncompressed rows are read straight from the file, without a strip
+// buffer.
+class UncompressedRows : public PlaneRows {
+public:
+    UncompressedRows(const TTIFFIFD &page, const Strips &s, std::int64_t firstStrip, const RowSpan &span)
+        : stream_(page.Stream()), s_(s), first_(firstStrip), span_(span), reversed_(page.BitsReversed())
+    {
+    }
+    std::int64_t read(std::int64_t y, std::uint8_t *out) override
+    {
+        std::fill(out, out + span_.bytes, std::uint8_t(0));
+        const std::int64_t strip = y / s_.rowsPerStrip, k = first_ + strip;
+        if (strip >= s_.stripsPerPlane || k >= static_cast<std::int64_t>(s_.offsets.size()))
+            return 0;
+        // A damaged header can give rows so long that the place overflows;
+        // such a row lies past the file's end.
+        std::int64_t at = 0;
+        if (__builtin_mul_overflow(y - strip * s_.rowsPerStrip, s_.rowBytes, &at) ||
+            __builtin_add_overflow(at, s_.offsets[size_t(k)] + span_.lead, &at))
+            at = std::numeric_limits<std::int64_t>::max();
+        // Nothing past the file's end is asked for.
+        const std::int64_t inFile = std::clamp<std::int64_t>(stream_.size() - at, 0, span_.bytes);
+        const std::int64_t got =
+            std::max<std::int64_t>(inFile > 0 ? stream_.readAt(at, reinterpret_cast<char *>(out), inFile) : 0, 0);
+        if (reversed_)
+            reverseBits(out, got);
+        return got;
+    }
+
+private:
+    TiffStream &stream_;
+    const Strips &s_;
+    std::int64_t first_;
+    RowSpan span_;
+    bool reversed_;
+};
+
+// Compressed rows: each strip that holds a row asked for is decoded as far
+// as that row, row by row (so a strip of any size takes the memory of a
+// row, and LZW's history at most the strings of one table); horizontal
+// differencing is undone as the bytes come out of the decoder, the bytes
+// before the window only summed.
+template <class Decoder>
+class CompressedRows : public PlaneRows {
+public:
+    CompressedRows(const TTIFFIFD &page, const Strips &s, std::int64_t firstStrip, const RowSpan &span, bool undo,
+                   int distance, int sampleBytes)
+        : stream_(page.Stream()), s_(s), first_(firstStrip), span_(span), undo_(undo), reversed_(page.BitsReversed()),
+          sums_(distance, sampleBytes)
+    {
+    }
+    std::int64_t read(std::int64_t y, std::uint8_t *out) override
+    {
+        const std::int64_t strip = y / s_.rowsPerStrip, k = first_ + strip;
+        std::int64_t got = 0;
+        sums_.restart();
+        if (strip < s_.stripsPerPlane && k < static_cast<std::int64_t>(s_.offsets.size())) {
+            if (strip != strip_ || y < next_) {
+                decoder_.reset();
+                source_ = std::make_unique<StreamSource>(stream_, s_.offsets[size_t(k)], s_.counts[size_t(k)],
+                                                         reversed_);
+                decoder_ = std::make_unique<Decoder>(*source_);
+                strip_ = strip;
+                consumed_ = 0;
+                ended_ = false;
+            }
+            next_ = y + 1;
+            if (!ended_) {
+                const std::int64_t start = saturatingProduct(y - strip * s_.rowsPerStrip, s_.rowBytes);
+                const std::int64_t gap = start - consumed_;
+                ended_ = decoder_->skip(gap) < gap;
+                consumed_ = start;
+                if (!ended_) {
+                    ended_ = undo_ ? !leadThroughSums() : decoder_->skip(span_.lead) < span_.lead;
+                    consumed_ += span_.lead;
+                }
+                if (!ended_) {
+                    got = undo_ ? decoder_->feed(span_.bytes,
+                                                 [&](const std::uint8_t *q, std::int64_t n, std::int64_t done) {
+                                                     sums_.undo(q, out + done, n);
+                                                 })
+                                : decoder_->read(out, span_.bytes);
+                    consumed_ += got;
+                    ended_ = got < span_.bytes;
+                }
+            }
+        }
+        // What the strip does not hold reads as 0.
+        std::fill(out + got, out + span_.bytes, std::uint8_t(0));
+        if (undo_)
+            sums_.undo(out + got, out + got, span_.bytes - got);
+        return got;
+    }
+
+private:
+    // The bytes before the window only summed; false at the strip's end.
+    bool leadThroughSums()
+    {
+        const bool whole = decoder_->feed(span_.lead, [&](const std::uint8_t *q, std::int64_t n, std::int64_t) {
+            sums_.add(q, n);
+        }) == span_.lead;
+        if (!whole)
+            sums_.finishPixel();
+        return whole;
+    }
+
+    TiffStream &stream_;
+    const Strips &s_;
+    std::int64_t first_;
+    RowSpan span_;
+    bool undo_;
+    bool reversed_;
+    Undifferencing sums_;
+    std::unique_ptr<StreamSource> source_;
+    std::unique_ptr<Decoder> decoder_;
+    std::int64_t strip_ = -1;     // the strip being decoded
+    std::int64_t next_ = 0;       // the row after the last one read
+    std::int64_t consumed_ = 0;   // bytes of the strip decoded so far
+    bool ended_ = false;          // the strip holds no more
+};
+
+enum class Coding { None, Lzw, PackBits, Deflate };
+
+std::unique_ptr<PlaneRows> rowsOf(Coding coding, const TTIFFIFD &page, const Strips &s, std::int64_t firstStrip,
+                                  const RowSpan &span, bool undo, int distance, int sampleBytes)
+{
+    switch (coding) {
+    case Coding::Lzw:
+        return std::make_unique<CompressedRows<LzwDecoder>>(page, s, firstStrip, span, undo, distance, sampleBytes);
+    case Coding::PackBits:
+        return std::make_unique<CompressedRows<PackBitsDecoder>>(page, s, firstStrip, span, undo, distance,
+                                                                 sampleBytes);
+    case Coding::Deflate:
+        return std::make_unique<CompressedRows<DeflateDecoder>>(page, s, firstStrip, span, undo, distance,
+                                                                sampleBytes);
+    case Coding::None:
+    default:
+        return std::make_unique<UncompressedRows>(page, s, firstStrip, span);
+    }
+}
+
+// Every row the target takes, from the planes its pixels lie in, turned
+// into the bitmap's layout. With `quietRows` an error inside the rows ends
+// the decoding (false), the rows made kept; errors of the page's tags pass
+// on all the same.
+bool decodeWith(Coding coding, const TTIFFIFD &page, const DecodeWindow &window, RowTarget &target,
+                bool quietRows = false)
+{
+    const Layout l = layoutOf(page);
+    const bool colour = l.photometric == phRgb || l.photometric == phCieLab || l.photometric == phSeparated;
+    // Colour samples of 8 or 16 bits only; samples of fewer bits than a
+    // byte only one a pixel.
+    if ((colour && l.bits != 8 && l.bits != 16) || (l.bits < 8 && l.samples != 1) || l.bits > 16 || l.bits <= 0)
+        throw TiffError(tiffKindText(QStringLiteral("%1 на отсчёт").arg(tiffBitsText(l.bits))));
+    const Strips s = stripsOf(page);
+    // Horizontal differencing is undone where the page says so (samples of
+    // whole bytes; compressed strips only, as the encoders difference them).
+    const bool undo = coding != Coding::None && page.tagValue(tagPredictor, 1) == 2 && l.sampleBytes > 0;
+    const RowSpan span = rowSpan(s, window, rowPixelBits(page));
+    // The samples each reader gives: all of them, or those of one plane
+    // (the colour ones and alpha; other extra samples are not read).
+    std::vector<int> planes;
+    if (l.planar) {
+        for (int c = 0; c < l.colour; ++c)
+            planes.push_back(c);
+        if (l.alpha >= 0)
+            planes.push_back(l.alpha);
+    } else {
+        planes.push_back(-1);
+    }
+    std::vector<std::unique_ptr<PlaneRows>> readers;
+    for (const int p : planes)
+        readers.push_back(rowsOf(coding, page, s, p < 0 ? 0 : p * s.stripsPerPlane, span, undo,
+                                 l.planar ? 1 : l.samples, std::max(l.sampleBytes, 1)));
+    // The row of the window's pixels, their samples together; and 8 bytes
+    // more that the shift and the reduction may read.
+    std::vector<std::uint8_t> row, plane, alpha;
     try {
-        row.resize(static_cast<size_t>(windowBytes + 8));
+        row.resize(static_cast<size_t>((l.planar ? window.width * l.samples * l.sampleBytes : span.bytes) + 8));
+        if (l.planar)
+            plane.resize(static_cast<size_t>(span.bytes + 8));
+        if (l.alpha >= 0)
+            alpha.resize(static_cast<size_t>(window.width));
     } catch (const std::exception &) {
         throw TiffError(tiffFormatErrorText());
     }
-    Undifferencing sums(l.samples, sampleBytes);
-    // The bytes before the window only summed; false at the strip's end.
-    auto leadThroughSums = [&](Decoder &decoder) {
-        const bool whole =
-            decoder.feed(lead, [&](const std::uint8_t *q, std::int64_t k, std::int64_t) { sums.add(q, k); }) == lead;
-        if (!whole)
-            sums.finishPixel();
-        return whole;
+    bool whole = true;
+    auto decodeRow = [&](std::int64_t k) {
+        const std::int64_t y = window.top + target.row(k);
+        bool held = true;
+        if (!l.planar) {
+            held = readers.front()->read(y, row.data()) >= span.bytes;
+        } else {
+            // Each plane's samples into their places among the pixel's.
+            std::fill(row.begin(), row.end(), std::uint8_t(0));
+            for (size_t i = 0; i < planes.size(); ++i) {
+                held = readers[i]->read(y, plane.data()) >= span.bytes && held;
+                const std::int64_t at = std::int64_t(planes[i]) * l.sampleBytes;
+                const std::int64_t step = std::int64_t(l.samples) * l.sampleBytes;
+                for (std::int64_t x = 0; x < window.width; ++x)
+                    std::memcpy(row.data() + x * step + at, plane.data() + x * l.sampleBytes,
+                                static_cast<size_t>(l.sampleBytes));
+            }
+        }
+        whole = whole && held;
+        std::uint8_t *p = row.data();
+        std::int64_t bytes = 0;
+        if (l.sampleBytes > 0) {
+            reduceSamples(p, window.width * l.samples, l.sampleBytes);
+            splitSamples(p, window.width, l, alpha.empty() ? nullptr : alpha.data());
+            toBitmapOrder(p, window.width, l);
+            bytes = window.width * l.outBits / 8;
+        } else {
+            std::fill(row.begin() + span.bytes, row.end(), std::uint8_t(0));
+            shiftLeft(p, span.bytes + 1, span.shift);
+            bytes = span.bytes;
+        }
+        target.put(k, p, bytes, alpha.empty() ? nullptr : alpha.data(), held);
     };
-
-    size_t j = 0;
-    bool held = true;
-    while (j < rows.size()) {
-        const std::int64_t w = (window.top + rows[j]) / s.rowsPerStrip;
-        if (w >= n)
+    const std::int64_t n = target.count();
+    for (std::int64_t k = 0; k < n; ++k) {
+        if (!quietRows) {
+            decodeRow(k);
+            continue;
+        }
+        try {
+            decodeRow(k);
+        } catch (const std::exception &) {
             return false;
-        StreamSource source(stream, s.offsets[size_t(w)], s.counts[size_t(w)]);
-        Decoder decoder(source);
-        std::int64_t at = w * s.rowsPerStrip;   // the strip's next row
-        bool ended = false;
-        for (; j < rows.size() && (window.top + rows[j]) / s.rowsPerStrip == w; ++j) {
-            const std::int64_t y = window.top + rows[j];
-            std::int64_t got = 0;
-            sums.restart();
-            if (!ended) {
-                const std::int64_t before = saturatingProduct(y - at, s.rowBytes);
-                ended = decoder.skip(before) < before;
-                if (!ended)
-                    ended = undo ? !leadThroughSums(decoder) : decoder.skip(lead) < lead;
-                if (!ended) {
-                    // The window's bytes undone as they come out of the decoder.
-                    std::uint8_t *to = row.data();
-                    got = undo ? decoder.feed(windowBytes,
-                                              [&](const std::uint8_t *q, std::int64_t k, std::int64_t done) {
-                                                  sums.undo(q, to + done, k);
-                                              })
-                               : decoder.read(to, windowBytes);
-                    // The rest of the row only when a later row of the strip is taken.
-                    const bool more = j + 1 < rows.size() && (window.top + rows[j + 1]) / s.rowsPerStrip == w;
-                    ended = got < windowBytes || (more && decoder.skip(s.rowBytes - needed) < s.rowBytes - needed);
-                }
-            }
-            if (got < windowBytes)
-                held = false;
-            at = y + 1;
-            // What the strip does not hold reads as 0.
-            std::fill(row.begin() + got, row.end(), std::uint8_t(0));
-            std::uint8_t *p = row.data();
-            if (undo)
-                sums.undo(p + got, p + got, windowBytes - got);
-            if (pixelBytes) {
-                reduceSamples(p, window.width * l.samples, l.reduce);
-                toBitmapOrder(p, window.width, l);
-                copyRow(bitmap, static_cast<int>(j), p, window.width * pixelBytes);
-            } else {
-                shiftLeft(p, windowBytes + 1, shift);
-                copyRow(bitmap, static_cast<int>(j), p, windowBytes);
-            }
-            if (rowsHeld && got >= windowBytes)
-                (*rowsHeld)[j] = true;
         }
     }
-    return held;
+    return whole;
 }
+
+// A bitmap's rows: the window rows taken for its height, each copied into
+// its row.
+class BitmapTarget : public RowTarget {
+public:
+    BitmapTarget(Dib &bitmap, const DecodeWindow &window, std::vector<bool> *held)
+        : bitmap_(bitmap), rows_(takenRows(window.height, bitmap.height())), held_(held)
+    {
+        if (held_)
+            held_->assign(static_cast<size_t>(std::max(bitmap.height(), 0)), false);
+    }
+    std::int64_t count() const override { return static_cast<std::int64_t>(rows_.size()); }
+    std::int64_t row(std::int64_t k) const override { return rows_[size_t(k)]; }
+    void put(std::int64_t k, const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha,
+             bool held) override
+    {
+        copyRow(bitmap_, static_cast<int>(k), pixels, bytes);
+        if (alpha && bitmap_.hasAlpha())
+            std::memcpy(bitmap_.alphaRow(static_cast<int>(k)), alpha, static_cast<size_t>(bitmap_.width()));
+        if (held_ && held)
+            (*held_)[size_t(k)] = true;
+    }
+
+private:
+    Dib &bitmap_;
+    std::vector<std::int64_t> rows_;
+    std::vector<bool> *held_;
+};
+
+bool decodeIntoBitmap(Coding coding, const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                      std::vector<bool> *rowsHeld)
+{
+    BitmapTarget target(bitmap, window, rowsHeld);
+    // An error inside the rows of uncompressed strips ends the decoding; the
+    // rows made stay.
+    return decodeWith(coding, page, window, target, coding == Coding::None);
+}
+
 } // namespace
 
 bool rowTaken(std::int64_t i, std::int64_t j, std::int64_t windowHeight, std::int64_t bitmapHeight)
@@ -742,79 +1055,40 @@ std::vector<std::int64_t> takenRows(std::int64_t windowHeight, std::int64_t bitm
     return rows;
 }
 
+
+bool decodeRows(const TTIFFIFD &page, const DecodeWindow &window, RowTarget &target)
+{
+    switch (page.Compression()) {
+    case 1: return decodeWith(Coding::None, page, window, target, true);
+    case 5: return decodeWith(Coding::Lzw, page, window, target);
+    case 8:
+    case 32946: return decodeWith(Coding::Deflate, page, window, target);
+    case 32773: return decodeWith(Coding::PackBits, page, window, target);
+    default: return false;
+    }
+}
+
 bool DecodeUncompressedRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
                               std::vector<bool> *rowsHeld)
 {
-    if (rowsHeld)
-        rowsHeld->assign(static_cast<size_t>(std::max(bitmap.height(), 0)), false);
-    const Strips s = stripsOf(page);
-    const Layout l = layoutOf(page);
-    TiffStream &stream = page.Stream();
-    const std::int64_t n = static_cast<std::int64_t>(s.offsets.size());
-    const std::int64_t readLength = (window.width * l.bits + 7) / 8 + 2;
-    const std::int64_t windowOffset = l.bits * window.left / 8;
-    const int shift = static_cast<int>(l.bits * window.left % 8);
-    // The bytes of a row the window's pixels lie in: those the file must
-    // hold (the rest of what is read may lie past the last row's end).
-    const std::int64_t rowLength = std::min(s.rowBytes - windowOffset, (shift + window.width * l.bits + 7) / 8);
-    // The row read, and what the bitmap row takes of it.
-    std::vector<std::uint8_t> buffer;
-    bool whole = true;
-    try {
-        const std::vector<std::int64_t> rows = takenRows(window.height, bitmap.height());
-        // A page whose strip table ends before the window's first row holds
-        // none of it: nothing is read, however many rows the page counts.
-        if (rows.empty() || (window.top + rows.front()) / s.rowsPerStrip >= n)
-            return rows.empty();
-        buffer.resize(static_cast<size_t>(std::max(readLength, bitmap.stride())));
-        for (size_t j = 0; j < rows.size(); ++j) {
-            const std::int64_t y = window.top + rows[j];
-            // The strip that holds the row, found at once.
-            const std::int64_t k = y / s.rowsPerStrip;
-            if (k >= n)
-                return false;
-            // A damaged header can give rows so long that the place
-            // overflows; such a row lies past the file's end.
-            std::int64_t at = 0;
-            if (__builtin_mul_overflow(y - k * s.rowsPerStrip, s.rowBytes, &at) ||
-                __builtin_add_overflow(at, s.offsets[size_t(k)] + windowOffset, &at))
-                at = std::numeric_limits<std::int64_t>::max();
-            // What the file does not hold reads as 0; nothing past its end
-            // is asked for.
-            const std::int64_t inFile = std::clamp<std::int64_t>(stream.size() - at, 0, readLength);
-            const std::int64_t got =
-                inFile > 0 ? stream.readAt(at, reinterpret_cast<char *>(buffer.data()), inFile) : 0;
-            if (got < rowLength)
-                whole = false;
-            std::fill(buffer.begin() + std::max<std::int64_t>(got, 0), buffer.end(), std::uint8_t(0));
-            std::uint8_t *row = buffer.data();
-            if (l.outBits >= 8) {
-                reduceSamples(row, window.width * l.samples, l.reduce);
-                toBitmapOrder(row, window.width, l);
-                copyRow(bitmap, static_cast<int>(j), row, window.width * l.outBits / 8);
-            } else {
-                shiftLeft(row, readLength, shift);
-                copyRow(bitmap, static_cast<int>(j), row, readLength);
-            }
-            if (rowsHeld && got >= rowLength)
-                (*rowsHeld)[j] = true;
-        }
-    } catch (const std::exception &) {
-        // An error inside the rows ends the decoding; the rows made stay.
-        return false;
-    }
-    return whole;
+    return decodeIntoBitmap(Coding::None, page, bitmap, window, rowsHeld);
 }
 
 bool DecodeLzwRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window, std::vector<bool> *rowsHeld)
 {
-    return decodeCompressed<LzwDecoder>(page, bitmap, window, rowsHeld);
+    return decodeIntoBitmap(Coding::Lzw, page, bitmap, window, rowsHeld);
 }
 
 bool DecodePackBitsRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
                           std::vector<bool> *rowsHeld)
 {
-    return decodeCompressed<PackBitsDecoder>(page, bitmap, window, rowsHeld);
+    return decodeIntoBitmap(Coding::PackBits, page, bitmap, window, rowsHeld);
+}
+
+bool DecodeDeflateRegion(const TTIFFIFD &page, Dib &bitmap, const DecodeWindow &window,
+                         std::vector<bool> *rowsHeld)
+{
+    return decodeIntoBitmap(Coding::Deflate, page, bitmap, window, rowsHeld);
 }
 
 // ---- one strip in memory -----------------------------------------------------------
@@ -831,6 +1105,14 @@ std::int64_t PackBitsDecodeStrip(const std::uint8_t *in, std::int64_t inLength, 
 {
     MemorySource source(in, inLength);
     PackBitsDecoder decoder(source);
+    return decoder.read(out, capacity);
+}
+
+std::int64_t DeflateDecodeStrip(const std::uint8_t *in, std::int64_t inLength, std::uint8_t *out,
+                                std::int64_t capacity)
+{
+    MemorySource source(in, inLength);
+    DeflateDecoder decoder(source);
     return decoder.read(out, capacity);
 }
 

@@ -2,6 +2,7 @@
 
 #include "raster/TiffDrawing.h"
 
+#include "raster/SheetBlit.h"
 #include "raster/TiffReader.h"
 
 #include "platform/gdi/Canvas.h"
@@ -20,9 +21,10 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
         return false;
     TTIFFBitmap tiff;
     tiff.LoadFromFile(fileName);
-    // A sheet that is not drawn is never passed over in silence.
+    // A sheet that is not drawn is never passed over in silence: what it
+    // is, when it is a TIFF the reader does not read.
     if (tiff.PageCount() == 0)
-        throw TiffError(tiffFormatErrorText());
+        throw TiffError(tiff.NoPagesText().isEmpty() ? tiffFormatErrorText() : tiff.NoPagesText());
     if (pictureSize) {
         const TTIFFIFD &first = tiff.Page(0);
         *pictureSize = QSize(static_cast<int>(std::min<std::uint32_t>(first.tagValue(tagImageWidth, 0), INT32_MAX)),
@@ -31,7 +33,7 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
     bool whole = true;
     std::vector<bool> held;
     const std::optional<Dib> dib = tiff.GetPageRegion(1, source.left, source.top, source.width(), source.height(),
-                                                      toInt(dh), gamma, &whole, &held);
+                                                      toInt(dh), gamma, &whole, &held, toInt(dw));
     if (!dib) {
         const TTIFFIFD &page = tiff.Page(0);
         const std::uint32_t width = page.tagValue(tagImageWidth, 0), height = page.tagValue(tagImageLength, 0);
@@ -50,8 +52,8 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
         return false;
     canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
     if (whole) {
-        canvas.stretchBlt(toInt(destination.left), toInt(destination.top), toInt(dw), toInt(dh), image,
-                          QRect(0, 0, image.width(), image.height()), rop);
+        blitSheet(canvas, toInt(destination.left), toInt(destination.top), toInt(dw), toInt(dh), image,
+                  QRect(0, 0, image.width(), image.height()), rop);
         return true;
     }
     // What the file holds is drawn, each run of rows it holds into its share
@@ -70,9 +72,9 @@ bool DrawTiffRegion(const QString &fileName, platform::gdi::Canvas &canvas, cons
             ++end;
         const std::int64_t top = edge(j), bottom = edge(end);
         if (bottom > top)
-            canvas.stretchBlt(toInt(destination.left), toInt(top), toInt(dw), toInt(bottom - top),
-                              image.copy(0, static_cast<int>(j), image.width(), static_cast<int>(end - j)),
-                              QRect(0, 0, image.width(), static_cast<int>(end - j)), rop);
+            blitSheet(canvas, toInt(destination.left), toInt(top), toInt(dw), toInt(bottom - top),
+                      image.copy(0, static_cast<int>(j), image.width(), static_cast<int>(end - j)),
+                      QRect(0, 0, image.width(), static_cast<int>(end - j)), rop);
         j = end;
     }
     const TTIFFIFD &page = tiff.Page(0);

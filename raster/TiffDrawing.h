@@ -3,7 +3,9 @@
 // in pixel units: only the window is decoded, at most as many rows as the
 // rectangle is tall and as many columns as it is wide, and laid on the
 // canvas as one stretched block copy (nearest neighbour, "colour on colour")
-// with the raster operation of the image layer's index.
+// with the raster operation of the image layer's index (blitSheet: a
+// bi-level page keeps its lines, transparent parts leave the canvas as it
+// was).
 
 #include "raster/RasterPlacement.h"
 
@@ -19,7 +21,8 @@ namespace raster {
 // True when the picture was drawn. Nothing is drawn (false) for an empty
 // destination or window; the reader's errors (TiffError) and a file that
 // cannot be opened pass on, and so does a file that is no little-endian
-// TIFF ("Неподдерживаемый формат изображения."), a first page without a
+// TIFF ("Неподдерживаемый формат изображения.", with what it is for a TIFF
+// of the Motorola byte order or a BigTIFF), a first page without a
 // size ("Ошибка структуры файла.") or one smaller than the window asks. A file that holds less of the window than its page says
 // is drawn where it holds whole rows, the rest left as the canvas had it,
 // then "Ошибка чтения файла." is raised ("Неподдерживаемый формат сжатия."

@@ -5,10 +5,13 @@
 
 #include "raster/TiffDecoders.h"
 
+#include "platform/imaging/BitonalScaling.h"
+
 #include "platform/ByteOrder.h"
 #include "platform/gdi/RasterOps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace raster {
@@ -18,9 +21,54 @@ QString tiffStructureErrorText() { return QStringLiteral("Ошибка стру�
 QString tiffFormatErrorText() { return QStringLiteral("Неподдерживаемый формат изображения."); }
 QString tiffCompressionErrorText() { return QStringLiteral("Неподдерживаемый формат сжатия."); }
 
+QString tiffKindText(const QString &what)
+{
+    return QStringLiteral("Неподдерживаемый формат изображения: ") + what + u'.';
+}
+
+QString tiffCompressionKindText(const QString &what)
+{
+    return QStringLiteral("Неподдерживаемый формат сжатия: ") + what + u'.';
+}
+
+QString tiffBitsText(int bits)
+{
+    const int tens = bits % 100, ones = bits % 10;
+    const char *word = tens >= 11 && tens <= 14 ? "бит" : ones == 1 ? "бит" : ones >= 2 && ones <= 4 ? "бита" : "бит";
+    return QString::number(bits) + u' ' + QString::fromUtf8(word);
+}
+
+QString tiffCompressionName(std::uint32_t compression)
+{
+    switch (compression) {
+    case 1: return QStringLiteral("без сжатия");
+    case 2: return QStringLiteral("CCITT RLE");
+    case 3: return QStringLiteral("CCITT Group 3");
+    case 4: return QStringLiteral("CCITT Group 4");
+    case 5: return QStringLiteral("LZW");
+    case 6:
+    case 7: return QStringLiteral("JPEG");
+    case 8:
+    case 32946: return QStringLiteral("Deflate");
+    case 32771: return QStringLiteral("CCITT RLE");
+    case 32773: return QStringLiteral("PackBits");
+    case 34676:
+    case 34677: return QStringLiteral("SGI Log");
+    case 34712:
+    case 33003:
+    case 33005: return QStringLiteral("JPEG 2000");
+    case 34887: return QStringLiteral("LERC");
+    case 34925: return QStringLiteral("LZMA");
+    case 50000: return QStringLiteral("ZSTD");
+    case 50001: return QStringLiteral("WebP");
+    case 50002: return QStringLiteral("JPEG XL");
+    default: return QStringLiteral("код %1").arg(compression);
+    }
+}
+
 bool tiffCompressionDecoded(std::uint32_t compression)
 {
-    return compression == 1 || compression == 2 || compression == 5 || compression == 32773;
+    return compression == 1 || compression == 5 || compression == 8 || compression == 32773 || compression == 32946;
 }
 
 namespace {
@@ -115,15 +163,36 @@ TTIFFIFD::TTIFFIFD(TiffStream &stream, qint64 offset, std::uint32_t &next) : str
         throw TiffError(tiffStructureErrorText());
     compression_ = v.front();
 
+    // Values that are no colours this reader knows, before their sizes:
+    // signed and floating-point samples.
+    if (GetTag(tagSampleFormat, v) > 0) {
+        for (const std::uint32_t f : v) {
+            if (f == 2)
+                throw TiffError(tiffKindText(QStringLiteral("отсчёты со знаком")));
+            if (f == 3)
+                throw TiffError(tiffKindText(QStringLiteral("отсчёты с плавающей точкой")));
+        }
+    }
+
     // Bits per pixel by the photometric interpretation.
     const std::int64_t samples = GetTag(tagBitsPerSample, v);
+    const std::vector<std::uint32_t> bits = v;
+    auto bitsKind = [](std::uint32_t b) {
+        return TiffError(tiffKindText(QStringLiteral("%1 на отсчёт").arg(tiffBitsText(static_cast<int>(b)))));
+    };
     auto equalBytes = [&](size_t n) {
         if (v.size() < n)
             throw TiffError(tiffStructureErrorText());
         int sum = 0;
         for (size_t k = 0; k < n; ++k) {
-            if (v[k] != v.front() || v[k] == 0 || v[k] % 8 != 0 || v[k] > 32)
-                throw TiffError(tiffFormatErrorText());
+            if (v[k] != v.front()) {
+                QStringList list;
+                for (size_t i = 0; i < n; ++i)
+                    list << QString::number(v[i]);
+                throw TiffError(tiffKindText(QStringLiteral("отсчёты разной разрядности (%1)").arg(list.join(u", "))));
+            }
+            if (v[k] == 0 || v[k] % 8 != 0 || v[k] > 32)
+                throw bitsKind(v[k]);
             sum += static_cast<int>(v[k]);
         }
         return sum;
@@ -133,26 +202,120 @@ TTIFFIFD::TTIFFIFD(TiffStream &stream, qint64 offset, std::uint32_t &next) : str
     case phBlackIsZero: {
         const std::uint32_t b = samples > 0 ? v.front() : 1;
         if (b != 1 && b != 4 && b != 8 && b != 16)
-            throw TiffError(tiffFormatErrorText());
+            throw bitsKind(b);
         bitsPerPixel_ = static_cast<int>(b);
+        colourSamples_ = 1;
         break;
     }
     case phRgb:
     case phCieLab:
         bitsPerPixel_ = equalBytes(3);
+        colourSamples_ = 3;
         break;
     case phPalette:
         if (samples == 0)
             throw TiffError(tiffStructureErrorText());
-        if (v.front() != 4 && v.front() != 8)
-            throw TiffError(tiffFormatErrorText());
+        if (v.front() != 1 && v.front() != 4 && v.front() != 8)
+            throw bitsKind(v.front());
         bitsPerPixel_ = static_cast<int>(v.front());
+        colourSamples_ = 1;
         break;
     case phSeparated:
         bitsPerPixel_ = equalBytes(4);
+        colourSamples_ = 4;
         break;
     default:
-        break; // refused when a window of it is asked for
+        // Refused when a window of it is asked for (or a mask).
+        bitsPerPixel_ = samples > 0 ? static_cast<int>(v.front()) : 1;
+        colourSamples_ = 1;
+        break;
+    }
+    bitsPerSample_ = bitsPerPixel_ / colourSamples_;
+
+    // The samples of a pixel: the colour ones and extra ones after them
+    // (the count of sample sizes tells them where the page does not).
+    samplesPerPixel_ = static_cast<int>(std::min<std::uint32_t>(
+        tagValue(tagSamplesPerPixel, static_cast<std::uint32_t>(std::max<std::int64_t>(colourSamples_, samples))),
+        0xFFFF));
+    if (samplesPerPixel_ < colourSamples_)
+        throw TiffError(tiffStructureErrorText());
+    // An extra sample of another size than the colour ones.
+    for (size_t k = static_cast<size_t>(colourSamples_); k < bits.size() && k < size_t(samplesPerPixel_); ++k)
+        if (bits[k] != static_cast<std::uint32_t>(bitsPerSample_))
+            throw TiffError(tiffKindText(QStringLiteral("отсчёты разной разрядности")));
+    // The first extra sample that is alpha (associated or not), as GDAL
+    // takes it; other extra samples are not drawn.
+    if (samplesPerPixel_ > colourSamples_ && GetTag(tagExtraSamples, v) > 0) {
+        for (size_t k = 0; k < v.size() && colourSamples_ + static_cast<int>(k) < samplesPerPixel_; ++k)
+            if (v[k] == 1 || v[k] == 2) {
+                alphaSample_ = colourSamples_ + static_cast<int>(k);
+                break;
+            }
+    }
+    const std::uint32_t planar = tagValue(tagPlanarConfig, 1);
+    if (planar != 1 && planar != 2)
+        throw TiffError(tiffStructureErrorText());
+    planar_ = planar == 2 && samplesPerPixel_ > 1;
+    bitsReversed_ = tagValue(tagFillOrder, 1) == 2;
+}
+
+bool TTIFFIFD::IsMask() const
+{
+    // NewSubfileType bit 2: a transparency mask.
+    return (tagValue(tagNewSubfileType, 0) & 4) != 0 && photometric_ == phMask && bitsPerSample_ == 1 &&
+           samplesPerPixel_ == 1;
+}
+
+void TTIFFIFD::CheckDrawable() const
+{
+    std::vector<std::uint32_t> v;
+    if (GetTag(tagTileWidth, v) > 0 || GetTag(tagTileOffsets, v) > 0)
+        throw TiffError(tiffKindText(QStringLiteral("файл разбит на фрагменты (тайлы), а не на полосы")));
+    if (!tiffCompressionDecoded(compression_))
+        throw TiffError(tiffCompressionKindText(tiffCompressionName(compression_)));
+    switch (photometric_) {
+    case phWhiteIsZero:
+    case phBlackIsZero:
+    case phRgb:
+    case phPalette:
+    case phSeparated: break;
+    case phMask: throw TiffError(tiffKindText(QStringLiteral("маска прозрачности без изображения")));
+    case 6: throw TiffError(tiffKindText(QStringLiteral("цветовая модель YCbCr")));
+    case phCieLab: throw TiffError(tiffKindText(QStringLiteral("цветовая модель CIELab")));
+    case 9: throw TiffError(tiffKindText(QStringLiteral("цветовая модель ICCLab")));
+    case 10: throw TiffError(tiffKindText(QStringLiteral("цветовая модель ITULab")));
+    case 32844:
+    case 32845: throw TiffError(tiffKindText(QStringLiteral("цветовая модель LogLuv")));
+    default:
+        throw TiffError(tiffKindText(QStringLiteral("фотометрическая интерпретация %1").arg(photometric_)));
+    }
+    const bool colour = photometric_ == phRgb || photometric_ == phSeparated;
+    if (colour && bitsPerSample_ != 8 && bitsPerSample_ != 16)
+        throw TiffError(tiffKindText(QStringLiteral("%1 на отсчёт").arg(tiffBitsText(bitsPerSample_))));
+    // Extra samples beyond a few (bands of a multispectral picture) are no
+    // picture's: every row would be read for colours it does not show.
+    if (samplesPerPixel_ > 16)
+        throw TiffError(tiffKindText(QStringLiteral("отсчётов на пиксель: %1").arg(samplesPerPixel_)));
+    if (samplesPerPixel_ > colourSamples_ && photometric_ == phPalette)
+        throw TiffError(tiffKindText(QStringLiteral("палитра с дополнительными отсчётами")));
+    if (samplesPerPixel_ > colourSamples_ && bitsPerSample_ < 8)
+        throw TiffError(tiffKindText(
+            QStringLiteral("дополнительные отсчёты при %1 на отсчёт").arg(tiffBitsText(bitsPerSample_))));
+    if (photometric_ == phSeparated && tagValue(tagInkSet, 1) != 1)
+        throw TiffError(tiffKindText(QStringLiteral("краски, отличные от CMYK")));
+    // Rows from another corner than the top left, or columns for rows.
+    if (const std::uint32_t o = tagValue(tagOrientation, 1); o >= 2 && o <= 8)
+        throw TiffError(tiffKindText(QStringLiteral("ориентация %1 (изображение повёрнуто или отражено)").arg(o)));
+    // The prediction of compressed strips.
+    if (compression_ != 1) {
+        const std::uint32_t predictor = tagValue(tagPredictor, 1);
+        if (predictor == 2 && bitsPerSample_ < 8)
+            throw TiffError(tiffCompressionKindText(
+                QStringLiteral("разностное кодирование при %1 на отсчёт").arg(tiffBitsText(bitsPerSample_))));
+        if (predictor == 3)
+            throw TiffError(tiffCompressionKindText(QStringLiteral("предсказатель для чисел с плавающей точкой")));
+        if (predictor != 1 && predictor != 2)
+            throw TiffError(tiffCompressionKindText(QStringLiteral("предсказатель %1").arg(predictor)));
     }
 }
 
@@ -187,9 +350,134 @@ std::uint32_t TTIFFIFD::tagValue(int tag, std::uint32_t fallback) const
     return GetTag(tag, v) > 0 && !v.empty() ? v.front() : fallback;
 }
 
+namespace {
+
+// GDAL's nodata value of a page as a sample value: none where it is no
+// whole number a sample of `bits` bits holds.
+std::optional<std::uint32_t> nodataOf(const TTIFFIFD &page, int bits)
+{
+    std::vector<std::uint32_t> v;
+    if (page.GetTag(tagGdalNodata, v) <= 0)
+        return std::nullopt;
+    QByteArray text;
+    for (const std::uint32_t c : v) {
+        if (c == 0)
+            break;
+        text.append(static_cast<char>(c));
+    }
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || value < 0 || value != std::floor(value) || value > double((std::uint64_t(1) << bits) - 1))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// Pixels whose samples all hold the nodata value become transparent: of
+// grey and palette pages of 8 bits a sample and fewer (their indices), of
+// RGB pages of 8 bits (all three samples).
+void clearNodata(Dib &dib, const TTIFFIFD &page, std::uint32_t nodata)
+{
+    const int bits = dib.bitCount();
+    for (int y = 0; y < dib.height(); ++y) {
+        const std::uint8_t *p = dib.row(y);
+        std::uint8_t *a = dib.alphaRow(y);
+        for (int x = 0; x < dib.width(); ++x) {
+            bool empty = false;
+            if (page.Photometric() == phRgb)
+                empty = p[3 * x] == nodata && p[3 * x + 1] == nodata && p[3 * x + 2] == nodata;
+            else if (bits == 8)
+                empty = p[x] == nodata;
+            else if (bits == 4)
+                empty = ((x & 1) ? p[x / 2] & 0x0F : p[x / 2] >> 4) == nodata;
+            else if (bits == 1)
+                empty = ((p[x / 8] >> (7 - x % 8)) & 1) == nodata;
+            if (empty)
+                a[x] = 0;
+        }
+    }
+}
+
+// A mask page's rows as the opacity of the bitmap's: a 0 bit is
+// transparent. Rows the file does not hold stay opaque.
+class MaskTarget : public RowTarget {
+public:
+    MaskTarget(Dib &dib, std::int64_t windowHeight) : dib_(dib), rows_(takenRows(windowHeight, dib.height())) {}
+    std::int64_t count() const override { return static_cast<std::int64_t>(rows_.size()); }
+    std::int64_t row(std::int64_t k) const override { return rows_[size_t(k)]; }
+    void put(std::int64_t k, const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *, bool held) override
+    {
+        if (!held)
+            return;
+        std::uint8_t *a = dib_.alphaRow(static_cast<int>(k));
+        for (int x = 0; x < dib_.width() && x / 8 < bytes; ++x)
+            if (((pixels[x / 8] >> (7 - x % 8)) & 1) == 0)
+                a[x] = 0;
+    }
+
+private:
+    Dib &dib_;
+    std::vector<std::int64_t> rows_;
+};
+
+// A bi-level page's rows, every one of the window, reduced into an 8-bit
+// bitmap of the indices 0 (light) and 1 (dark) keeping every dark pixel.
+class BitonalTarget : public RowTarget {
+public:
+    BitonalTarget(Dib &dib, std::int64_t windowWidth, std::int64_t windowHeight, int darkBit,
+                  std::vector<bool> *held)
+        : dib_(dib), reducer_(windowWidth, windowHeight, dib.width(), dib.height(),
+                              platform::imaging::BitonalScaling::FavorBlack),
+          height_(windowHeight), darkBit_(darkBit), held_(held)
+    {
+        if (held_)
+            held_->assign(static_cast<size_t>(dib.height()), false);
+    }
+    std::int64_t count() const override { return height_; }
+    std::int64_t row(std::int64_t k) const override { return k; }
+    void put(std::int64_t, const std::uint8_t *pixels, std::int64_t, const std::uint8_t *, bool held) override
+    {
+        // A row the file does not hold adds nothing dark.
+        blockHeld_ = blockHeld_ && held;
+        if (!(held ? reducer_.addRow(pixels, 0, darkBit_) : reducer_.addLightRow()))
+            return;
+        const int j = reducer_.readyRow();
+        std::uint8_t *to = dib_.row(j);
+        const std::vector<std::uint8_t> &d = reducer_.darkness();
+        for (int x = 0; x < dib_.width(); ++x)
+            to[x] = d[size_t(x)] ? 1 : 0;
+        if (held_ && blockHeld_)
+            (*held_)[size_t(j)] = true;
+        blockHeld_ = true;
+    }
+
+private:
+    Dib &dib_;
+    platform::imaging::BitonalReducer reducer_;
+    std::int64_t height_;
+    int darkBit_;
+    std::vector<bool> *held_;
+    bool blockHeld_ = true;
+};
+
+// At most how many times its size a strip of a compression may give: the
+// reduction of a bi-level page decodes every row of the window, which a
+// damaged file must not make endless.
+std::int64_t mostExpansion(std::uint32_t compression)
+{
+    switch (compression) {
+    case 5: return 4096;
+    case 8:
+    case 32946: return 1100;
+    case 32773: return 64;
+    default: return 2;
+    }
+}
+
+} // namespace
+
 std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, std::int64_t width,
                                           std::int64_t height, int outputHeight, double gamma, bool *whole,
-                                          std::vector<bool> *rowsHeld) const
+                                          std::vector<bool> *rowsHeld, int outputWidth, const TTIFFIFD *mask) const
 {
     if (whole)
         *whole = true;
@@ -204,6 +492,7 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
     const std::int64_t imageLength = v.front();
     if (left < 0 || top < 0 || width < 1 || height < 1 || left + width > imageWidth || top + height > imageLength)
         return std::nullopt;
+    CheckDrawable();
 
     // The bitmap's pixels and colour table.
     const int b = bitsPerPixel_;
@@ -232,7 +521,6 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
         break;
     }
     case phRgb:
-    case phCieLab:
         bitCount = 24;
         break;
     case phSeparated:
@@ -245,17 +533,51 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
     const std::int64_t bitmapHeight = std::min<std::int64_t>(std::max(outputHeight, 0), height);
     if (bitmapHeight < 1 || width > INT32_MAX)
         return std::nullopt;
+    const std::int64_t bitmapWidth = outputWidth > 0 ? std::min<std::int64_t>(outputWidth, width) : width;
+    const DecodeWindow window{left, top, width, height};
+
+    // Transparency: an alpha sample, the nodata value, a mask page of the
+    // same size.
+    const std::optional<std::uint32_t> nodata =
+        bitsPerSample_ <= 8 && photometric_ != phSeparated ? nodataOf(*this, bitsPerSample_) : std::nullopt;
+    if (mask && (!mask->IsMask() || mask->tagValue(tagImageWidth, 0) != imageWidth ||
+                 mask->tagValue(tagImageLength, 0) != imageLength))
+        mask = nullptr;
+    const bool transparent = alphaSample_ >= 0 || nodata || mask;
+
+    // A bi-level page shown smaller: every row of the window reduced keeping
+    // its dark pixels, as far as the file can hold that many rows.
+    const bool bitonal = bitsPerSample_ == 1 && samplesPerPixel_ == 1 && colors.size() == 2 && !transparent &&
+                         (bitmapWidth < width || bitmapHeight < height);
+    const std::int64_t decoded = height * ((width + 7) / 8);
+    if (bitonal && decoded <= (std::int64_t(1) << 31) && decoded <= stream_.size() * mostExpansion(compression_)) {
+        Dib dib;
+        if (!dib.create(static_cast<int>(bitmapWidth), static_cast<int>(bitmapHeight), 8))
+            return std::nullopt;
+        // Index 0 the light colour, 1 the dark one (the darker of the two).
+        auto grey = [](std::uint32_t c) { return 11 * (c >> 16 & 0xFF) + 16 * (c >> 8 & 0xFF) + 5 * (c & 0xFF); };
+        const int darkBit = grey(colors[1]) < grey(colors[0]) ? 1 : 0;
+        dib.colors() = {colors[size_t(1 - darkBit)], colors[size_t(darkBit)]};
+        BitonalTarget target(dib, width, height, darkBit, rowsHeld);
+        const bool held = decodeRows(*this, window, target);
+        if (whole)
+            *whole = held;
+        return dib;
+    }
+
     Dib dib;
     if (!dib.create(static_cast<int>(width), static_cast<int>(bitmapHeight), bitCount))
         return std::nullopt;
     dib.colors() = std::move(colors);
+    if (transparent && !dib.createAlpha())
+        return std::nullopt;
 
-    const DecodeWindow window{left, top, width, height};
     bool held = true;
     switch (compression_) {
-    case 1:
-    case 2: held = DecodeUncompressedRegion(*this, dib, window, rowsHeld); break;
+    case 1: held = DecodeUncompressedRegion(*this, dib, window, rowsHeld); break;
     case 5: held = DecodeLzwRegion(*this, dib, window, rowsHeld); break;
+    case 8:
+    case 32946: held = DecodeDeflateRegion(*this, dib, window, rowsHeld); break;
     case 32773: held = DecodePackBitsRegion(*this, dib, window, rowsHeld); break;
     default:
         // Left as made: zero, none of it read.
@@ -266,6 +588,12 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
     }
     if (whole)
         *whole = held;
+    if (nodata)
+        clearNodata(dib, *this, *nodata);
+    if (mask) {
+        MaskTarget target(dib, height);
+        decodeRows(*mask, window, target);
+    }
 
     if (gamma != 0 && ((photometric_ == phBlackIsZero && bitCount == 8 && b == 8) || photometric_ == phRgb)) {
         const std::array<std::uint8_t, 256> table = platform::gdi::gammaTable(gamma);
@@ -308,9 +636,25 @@ bool TTIFFBitmap::LoadFromFile(const QString &fileName)
 bool TTIFFBitmap::LoadFromStream(TiffStream &stream)
 {
     pages_.clear();
+    noPages_ = tiffFormatErrorText();
     try {
         char head[8];
-        if (stream.readAt(0, head, 8) != 8 || head[0] != 'I' || head[1] != 'I' || u16(head + 2) != 42)
+        const bool read = stream.readAt(0, head, 8) == 8;
+        const bool intel = read && head[0] == 'I' && head[1] == 'I';
+        const bool motorola = read && head[0] == 'M' && head[1] == 'M';
+        // The version in the file's own byte order: 42, or 43 for BigTIFF.
+        const unsigned version = intel      ? u16(head + 2)
+                                 : motorola ? unsigned(std::uint8_t(head[2])) << 8 | std::uint8_t(head[3])
+                                            : 0;
+        if (version == 43) {
+            noPages_ = tiffKindText(QStringLiteral("BigTIFF"));
+            return true;
+        }
+        if (motorola && version == 42) {
+            noPages_ = tiffKindText(QStringLiteral("порядок байтов Motorola (MM)"));
+            return true;
+        }
+        if (!intel || version != 42)
             return true; // no pages: not a little-endian TIFF
         std::uint32_t next = u32(head + 4);
         std::set<std::uint32_t> seen;
@@ -320,12 +664,14 @@ bool TTIFFBitmap::LoadFromStream(TiffStream &stream)
         Clear();
         throw;
     }
+    if (!pages_.empty())
+        noPages_.clear();
     return true;
 }
 
 std::optional<Dib> TTIFFBitmap::GetPageRegion(int page, std::int64_t left, std::int64_t top, std::int64_t width,
                                               std::int64_t height, int outputHeight, double gamma, bool *whole,
-                                              std::vector<bool> *rowsHeld) const
+                                              std::vector<bool> *rowsHeld, int outputWidth) const
 {
     if (whole)
         *whole = true;
@@ -333,8 +679,14 @@ std::optional<Dib> TTIFFBitmap::GetPageRegion(int page, std::int64_t left, std::
         rowsHeld->clear();
     if (page < 1 || page > PageCount())
         return std::nullopt;
+    // The mask GDAL writes after its page; the first page after it that is
+    // one (DecodeRegion checks that it is of the page's size).
+    const TTIFFIFD *mask = nullptr;
+    for (int k = page; k < PageCount() && !mask; ++k)
+        if (pages_[static_cast<size_t>(k)]->IsMask())
+            mask = pages_[static_cast<size_t>(k)].get();
     return pages_[static_cast<size_t>(page - 1)]->DecodeRegion(left, top, width, height, outputHeight, gamma, whole,
-                                                               rowsHeld);
+                                                               rowsHeld, outputWidth, mask);
 }
 
 } // namespace raster

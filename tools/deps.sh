@@ -36,6 +36,8 @@ program=(
   # The build checks includes and links against tools/layers.txt.
   python3
   qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins libgl-dev libtiff-dev libjpeg-dev libgif-dev
+  # zlib inflates the Deflate strips of the program's own TIFF reader.
+  zlib1g-dev
   # The print system's library: print jobs go to the printers through it.
   libcups2-dev
   libproj-dev proj-data

@@ -7,6 +7,7 @@
 // for comparing GDAL's pixels with the reader's.
 
 #include "bench/BenchFolder.h"
+#include "bench/raster/BenchTiff.h"
 #include "raster/TiffReader.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@
 namespace {
 
 using bench::benchFolder;
+using bench::put16;
+using bench::put32;
 
 constexpr std::uint32_t kSide = 20000, kRowsPerStrip = 16;
 constexpr std::int64_t kLeft = 9000, kTop = 9000;            // the full resolution window
@@ -120,16 +123,6 @@ void drawRow(std::uint32_t y, std::vector<std::uint8_t> &row)
     }
 }
 
-void put16(QByteArray &b, std::uint16_t v)
-{
-    b.append(static_cast<char>(v & 0xFF)).append(static_cast<char>(v >> 8));
-}
-void put32(QByteArray &b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 // sheet.tiff: "II", 42, the strips, then the directory with its arrays.
 const QString &sheetFile()
 {
@@ -163,41 +156,21 @@ const QString &sheetFile()
             if (f.pos() & 1)
                 f.write("", 1);
         }
-        const auto ifd = static_cast<std::uint32_t>(f.pos());
-        const std::uint16_t entries = 10;
-        const std::uint32_t arrays = ifd + 2 + entries * 12 + 4;
-        const std::uint32_t bitsAt = arrays, offsetsAt = arrays + 8,
-                            countsAt = offsetsAt + 4 * static_cast<std::uint32_t>(offsets.size());
-        QByteArray d;
-        put16(d, entries);
-        auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-            put16(d, tag);
-            put16(d, type);
-            put32(d, count);
-            put32(d, value);
-        };
-        entry(256, 4, 1, kSide);
-        entry(257, 4, 1, kSide);
-        entry(258, 3, 3, bitsAt);
-        entry(259, 3, 1, 5);
-        entry(262, 3, 1, 2);
-        entry(273, 4, static_cast<std::uint32_t>(offsets.size()), offsetsAt);
-        entry(277, 3, 1, 3);
-        entry(278, 4, 1, kRowsPerStrip);
-        entry(279, 4, static_cast<std::uint32_t>(counts.size()), countsAt);
-        entry(317, 3, 1, 2);
-        put32(d, 0);
-        for (int i = 0; i < 4; ++i)
-            put16(d, 8);
-        for (std::uint32_t o : offsets)
-            put32(d, o);
-        for (std::uint32_t c : counts)
-            put32(d, c);
-        f.write(d);
-        f.seek(4);
-        QByteArray at;
-        put32(at, ifd);
-        f.write(at);
+        bench::TiffDirectory directory(f, 10);
+        const std::uint32_t bitsAt = directory.array(8);
+        const std::uint32_t offsetsAt = directory.array(4 * static_cast<std::uint32_t>(offsets.size()));
+        const std::uint32_t countsAt = directory.array(4 * static_cast<std::uint32_t>(counts.size()));
+        directory.write({{256, 4, 1, kSide},
+                         {257, 4, 1, kSide},
+                         {258, 3, 3, bitsAt},
+                         {259, 3, 1, 5},
+                         {262, 3, 1, 2},
+                         {273, 4, static_cast<std::uint32_t>(offsets.size()), offsetsAt},
+                         {277, 3, 1, 3},
+                         {278, 4, 1, kRowsPerStrip},
+                         {279, 4, static_cast<std::uint32_t>(counts.size()), countsAt},
+                         {317, 3, 1, 2}},
+                        {8, 8, 8, 8}, {offsets, counts});
         if (!f.flush())
             qFatal("cannot write the benchmark's sheet");
         return file;

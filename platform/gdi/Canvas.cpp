@@ -348,6 +348,13 @@ void Canvas::selectClipRegion(const QRegion &device)
     apply(r);
 }
 
+void Canvas::intersectClipRegion(const QRegion &device)
+{
+    RecordView r = rec(EMR_EXTSELECTCLIPRGN, 1);
+    r.regionData = &device;
+    apply(r);
+}
+
 void Canvas::selectClipNone()
 {
     RecordView r = rec(EMR_EXTSELECTCLIPRGN, 5);

@@ -147,6 +147,10 @@ public:
     // units (replaces the clip); no clip.
     void intersectClipRect(const Rect &logical);
     void selectClipRegion(const QRegion &device);
+    // The clip cut to a region in device units (RGN_AND, as players of
+    // other programs take a region they are to keep; one they are to copy
+    // some of them take for no region at all).
+    void intersectClipRegion(const QRegion &device);
     void selectClipNone();
     std::optional<QRegion> clipRegion() const;
     // The logical rectangle outside which nothing drawn with the current pen

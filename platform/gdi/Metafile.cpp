@@ -576,14 +576,21 @@ void MetafileCanvas::emitState()
     if (!e.valid || e.stretchMode != s.stretchMode) { value(EMR_SETSTRETCHBLTMODE, s.stretchMode); e.stretchMode = s.stretchMode; }
     const std::optional<QRegion> &clip = effectiveClip();
     if (!e.valid || e.clip != clip) {
-        RecordView m;
-        m.type = EMR_EXTSELECTCLIPRGN;
-        m.value = 5;
-        if (clip)
+        // No clip, then the region kept (RGN_AND): what GDI makes of a
+        // region copied, and what other programs' players keep, as some take
+        // a region to be copied for no clip at all.
+        RecordView none;
+        none.type = EMR_EXTSELECTCLIPRGN;
+        none.value = 5;
+        none.nullRegion = true;
+        push(none);
+        if (clip) {
+            RecordView m;
+            m.type = EMR_EXTSELECTCLIPRGN;
+            m.value = 1;
             m.regionData = &*clip;
-        else
-            m.nullRegion = true;
-        push(m);
+            push(m);
+        }
         e.clip = clip;
     }
     e.valid = true;

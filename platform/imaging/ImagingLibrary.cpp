@@ -95,12 +95,26 @@ QImage toBits(const QImage &image, int bits)
 {
     if (bits <= 0 || bitsOf(image) == bits)
         return image;
+    // A grey picture of 16 bits stays grey: 5-6-5 colours would lose most
+    // of its shades.
+    if (bits == 16 && image.depth() >= 24 && image.allGray())
+        return image.convertToFormat(QImage::Format_Grayscale16);
     const QImage::Format f = formatForBits(bits);
     if (f == QImage::Format_Invalid)
         return image;
     if (f == QImage::Format_Indexed8 || f == QImage::Format_Mono)
         return image.convertToFormat(f, Qt::ThresholdDither | Qt::AvoidDither);
     return image.convertToFormat(f);
+}
+
+// A loaded picture in the depth asked, except that a picture with
+// transparent parts keeps them: in 32-bit colours with alpha, as no depth
+// below holds them (a colour table of Qt's conversion loses them).
+QImage loadedBits(const QImage &image, int bits)
+{
+    if (image.hasAlphaChannel() && !image.isNull() && bits > 0)
+        return image.convertToFormat(QImage::Format_ARGB32);
+    return toBits(image, bits);
 }
 
 // The format a picture is worked on in: 32-bit colours, with alpha when the
@@ -345,7 +359,7 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
         } else if (const int r = read(QRect(QPoint(0, 0), shown), image); r != SUCCESS) {
             return r;
         }
-        image = toBits(image, request.bits);
+        image = loadedBits(image, request.bits);
         Bitmap bitmap = Bitmap::fromImage(image);
         bitmap.delay = page < static_cast<int>(delays.size()) ? delays[static_cast<size_t>(page)]
                                                               : std::max(0, reader.nextImageDelay());
@@ -365,7 +379,7 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
 }
 
 int ImagingLibrary::loadResize(const QString &fileName, int width, int height, int bits, Bitmap &out,
-                               const StatusCallback &status, const QRect &needed)
+                               const StatusCallback &status, const QRect &needed, BitonalScaling bitonal)
 {
     if (width <= 0 || height <= 0)
         return ERROR_INV_RANGE;
@@ -405,16 +419,34 @@ int ImagingLibrary::loadResize(const QString &fileName, int width, int height, i
     if (jpeg != SUCCESS && (f == "tiff" || f == "tif")) {
         // Only the rows and columns kept, of the needed part only.
         const QSize full = reader.size();
-        if (const int r = readTiffWindow(fileName, 0, QRect(QPoint(0, 0), full), QSize(width, height), image, needed);
+        if (const int r = readTiffWindow(fileName, 0, QRect(QPoint(0, 0), full), QSize(width, height), image, needed,
+                                         bitonal);
             r != SUCCESS)
             return r;
     } else if (jpeg != SUCCESS) {
         if (!pixelsHeld(fileName, f, 0))
             return ERROR_FILE_READ;
-        reader.setScaledSize(QSize(width, height));
+        // A picture that may be bi-level is read whole and, when it is,
+        // reduced block by block; the format's scaling would blur or drop
+        // its lines.
+        const QImage::Format stored = reader.imageFormat();
+        const bool mayBeBitonal = bitonal != BitonalScaling::Normal &&
+                                  (stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB ||
+                                   stored == QImage::Format_Indexed8);
+        if (!mayBeBitonal)
+            reader.setScaledSize(QSize(width, height));
         image = reader.read();
         if (image.isNull())
             return readerError(reader, fileName);
+        if (mayBeBitonal && image.size() != QSize(width, height)) {
+            if (bitonalColours(image))
+                image = reduceBitonal(image, QSize(width, height), bitonal);
+            // What is still of another size (not bi-level, or enlarged) as
+            // the reader would have scaled it.
+            if (image.size() != QSize(width, height))
+                image = image.scaled(width, height, Qt::IgnoreAspectRatio,
+                                     bitonalColours(image) ? Qt::FastTransformation : Qt::SmoothTransformation);
+        }
     }
     // A reader that ignores the scaled size.
     if (image.size() != QSize(width, height))
@@ -423,7 +455,7 @@ int ImagingLibrary::loadResize(const QString &fileName, int width, int height, i
         if (const int answer = status(100); answer != SUCCESS)
             return answer;
     }
-    out = Bitmap::fromImage(toBits(image, bits));
+    out = Bitmap::fromImage(loadedBits(image, bits));
     return SUCCESS;
 }
 

@@ -11,6 +11,7 @@
 // tests can force codes and callbacks by deriving from it.
 
 #include "platform/Service.h"
+#include "platform/imaging/BitonalScaling.h"
 #include "platform/imaging/Bitmap.h"
 
 #include <QPoint>
@@ -125,8 +126,11 @@ public:
     virtual int loadFile(const QString &fileName, const LoadRequest &request, const LoadCallback &rows);
     // The first page scaled to width x height. A non-empty `needed` is the
     // part of it the caller uses: pixels outside may be left unread (black).
+    // A bi-level picture (two colours) reduced keeps its thin lines by
+    // `bitonal` (BitonalScaling.h) rather than by the format's scaling.
     virtual int loadResize(const QString &fileName, int width, int height, int bits, Bitmap &out,
-                           const StatusCallback &status, const QRect &needed = {});
+                           const StatusCallback &status, const QRect &needed = {},
+                           BitonalScaling bitonal = BitonalScaling::Normal);
     // The stored resolution levels, level 0 the full size.
     virtual int readLoadResolutions(const QString &fileName, std::vector<QSize> &levels);
     // The level that later loads of files of `format` read (0 x 0: the

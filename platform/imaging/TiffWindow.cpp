@@ -10,7 +10,10 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::imaging {
@@ -43,12 +46,179 @@ QRgb fromAbgr(std::uint32_t p)
     return qRgba(TIFFGetR(p), TIFFGetG(p), TIFFGetB(p), TIFFGetA(p));
 }
 
+// The rows of a page of 1 bit a pixel (a line scan, a mask) as libtiff
+// decodes them, undoing only the compression: a strip, or the tiles of a
+// row of tiles, at a time.
+class BitRows {
+public:
+    // `tif` on the page; the window's columns [left, left + width).
+    BitRows(TIFF *tif, std::uint32_t left, std::uint32_t width) : tif_(tif), left_(left), width_(width)
+    {
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &imageWidth_);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &imageLength_);
+        tiled_ = TIFFIsTiled(tif);
+        if (tiled_) {
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth_);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &bandRows_);
+        } else if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &bandRows_) || bandRows_ > imageLength_) {
+            bandRows_ = imageLength_;
+        }
+        pieceBytes_ = tiled_ ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+        ok_ = bandRows_ > 0 && (!tiled_ || tileWidth_ > 0) && pieceBytes_ > 0 && pieceBytes_ <= MaxBandBytes &&
+              std::uint64_t(left) + width <= imageWidth_;
+    }
+
+    // Row `row` of the page: the window's columns as the bits of `bits`
+    // from bit `first` (counted from the most significant); false when it
+    // cannot be read.
+    bool row(std::uint32_t row, const std::uint8_t *&bits, std::int64_t &first)
+    {
+        if (!ok_ || row >= imageLength_)
+            return false;
+        const std::uint32_t top = row / bandRows_ * bandRows_;
+        if (!tiled_) {
+            const std::uint64_t scan = (std::uint64_t(imageWidth_) + 7) / 8;
+            if (std::int64_t(top) != bandTop_) {
+                bandTop_ = -1;
+                band_.resize(static_cast<std::size_t>(pieceBytes_));
+                const std::uint64_t rows = std::min(bandRows_, imageLength_ - top);
+                const tmsize_t got = TIFFReadEncodedStrip(tif_, TIFFComputeStrip(tif_, top, 0), band_.data(), -1);
+                if (got < 0 || std::uint64_t(got) < rows * scan)
+                    return false;
+                bandTop_ = top;
+            }
+            bits = band_.data() + (row - top) * scan;
+            first = left_;
+            return true;
+        }
+        if (std::int64_t(top) != bandTop_) {
+            tiles_.clear();
+            tiles_.resize((imageWidth_ + tileWidth_ - 1) / tileWidth_);
+            bandTop_ = top;
+        }
+        const std::uint64_t scan = (std::uint64_t(tileWidth_) + 7) / 8;
+        row_.assign((width_ + 7) / 8, 0);
+        for (std::uint32_t c = left_; c < left_ + width_;) {
+            const std::uint32_t t = c / tileWidth_;
+            std::vector<std::uint8_t> &tile = tiles_[t];
+            if (tile.empty()) {
+                tile.resize(static_cast<std::size_t>(pieceBytes_));
+                const tmsize_t got =
+                    TIFFReadEncodedTile(tif_, TIFFComputeTile(tif_, t * tileWidth_, top, 0, 0), tile.data(), -1);
+                if (got < 0 || std::uint64_t(got) < scan * bandRows_) {
+                    tile.clear();
+                    return false;
+                }
+            }
+            const std::uint8_t *line = tile.data() + (row - top) * scan;
+            const std::uint32_t end = std::min(left_ + width_, (t + 1) * tileWidth_);
+            for (; c < end; ++c) {
+                const std::uint32_t x = c - t * tileWidth_, to = c - left_;
+                if ((line[x >> 3] >> (7 - (x & 7))) & 1)
+                    row_[to >> 3] = static_cast<std::uint8_t>(row_[to >> 3] | (0x80 >> (to & 7)));
+            }
+        }
+        bits = row_.data();
+        first = 0;
+        return true;
+    }
+
+private:
+    TIFF *tif_;
+    std::uint32_t left_, width_;
+    std::uint32_t imageWidth_ = 0, imageLength_ = 0, tileWidth_ = 0, bandRows_ = 0;
+    std::uint64_t pieceBytes_ = 0;
+    bool tiled_ = false, ok_ = false;
+    std::int64_t bandTop_ = -1;
+    std::vector<std::uint8_t> band_, row_;
+    std::vector<std::vector<std::uint8_t>> tiles_;
+};
+
+// GDAL's nodata value of the page (its own tag, which libtiff keeps as a
+// field it does not know).
+std::optional<double> gdalNodata(TIFF *tif)
+{
+    constexpr ttag_t tag = 42113;
+    const TIFFField *field = TIFFFindField(tif, tag, TIFF_ANY);
+    if (!field)
+        return std::nullopt;
+    char *text = nullptr;
+    int ok = 0;
+    if (!TIFFFieldPassCount(field)) {
+        ok = TIFFGetField(tif, tag, &text);
+    } else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+        std::uint32_t count = 0;
+        ok = TIFFGetField(tif, tag, &count, &text);
+    } else {
+        std::uint16_t count = 0;
+        ok = TIFFGetField(tif, tag, &count, &text);
+    }
+    if (!ok || !text)
+        return std::nullopt;
+    bool converted = false;
+    const double v = QByteArray(text).trimmed().toDouble(&converted);
+    return converted ? std::optional<double>(v) : std::nullopt;
+}
+
+// The colour libtiff gives the pixels that hold the nodata value, of
+// pages of 8 bits a sample and fewer: grey, RGB (all samples that value),
+// palette.
+std::optional<QRgb> nodataColour(TIFF *tif, std::uint16_t bits, std::uint16_t photometric)
+{
+    const std::optional<double> value = gdalNodata(tif);
+    if (!value || bits == 0 || bits > 8 || *value < 0 || *value != std::floor(*value) || *value >= (1 << bits))
+        return std::nullopt;
+    const int n = static_cast<int>(*value), top = (1 << bits) - 1;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK: return qRgb(n * 255 / top, n * 255 / top, n * 255 / top);
+    case PHOTOMETRIC_MINISWHITE: return qRgb(255 - n * 255 / top, 255 - n * 255 / top, 255 - n * 255 / top);
+    case PHOTOMETRIC_RGB: return bits == 8 ? std::optional<QRgb>(qRgb(n, n, n)) : std::nullopt;
+    case PHOTOMETRIC_PALETTE: {
+        std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
+            return std::nullopt;
+        return qRgb(r[n] >> 8, g[n] >> 8, b[n] >> 8);
+    }
+    default: return std::nullopt;
+    }
+}
+
+// The light and dark colour of a bi-level page and the bit value that is
+// dark; none for any other page.
+struct BitonalPage {
+    QRgb light = 0, dark = 0;
+    int darkBit = 0;
+};
+std::optional<BitonalPage> bitonalPage(TIFF *tif, std::uint16_t bits, std::uint16_t samples,
+                                       std::uint16_t photometric)
+{
+    if (bits != 1 || samples != 1)
+        return std::nullopt;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK: return BitonalPage{qRgb(255, 255, 255), qRgb(0, 0, 0), 0};
+    case PHOTOMETRIC_MINISWHITE: return BitonalPage{qRgb(255, 255, 255), qRgb(0, 0, 0), 1};
+    case PHOTOMETRIC_PALETTE: {
+        std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
+            return std::nullopt;
+        const QRgb c0 = qRgb(r[0] >> 8, g[0] >> 8, b[0] >> 8), c1 = qRgb(r[1] >> 8, g[1] >> 8, b[1] >> 8);
+        return qGray(c1) < qGray(c0) ? BitonalPage{c0, c1, 1} : BitonalPage{c1, c0, 0};
+    }
+    default: return std::nullopt;
+    }
+}
+
 } // namespace
 
 // The band last decoded of a page: a strip in libtiff's colours, a strip's
 // raw samples down to a row, or the tiles of a row of tiles decoded so far.
 struct TiffWindows::State {
+    QString fileName;
     std::unique_ptr<TIFF, TiffCloser> tif;
+    // A handle of its own for the masks, and the mask page of each page
+    // asked (-1: none).
+    std::unique_ptr<TIFF, TiffCloser> maskTif;
+    std::map<int, int> masks;
     std::int64_t page = -1;
     bool unsettled = false;
     // The first row of the band held; -1: none.
@@ -64,6 +234,7 @@ TiffWindows::TiffWindows(const QString &fileName) : d_(std::make_unique<State>()
 {
     quietLibtiff();
     // A page's strip and tile places are loaded as they are needed.
+    d_->fileName = fileName;
     d_->tif.reset(TIFFOpen(QFile::encodeName(fileName).constData(), "rO"));
 }
 
@@ -75,7 +246,7 @@ TIFF *TiffWindows::handle() const
 }
 
 int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
-                   const QRect &needed)
+                   const QRect &needed, BitonalScaling bitonal)
 {
     quietLibtiff();
     if (!QFile::exists(fileName))
@@ -83,10 +254,34 @@ int readTiffWindow(const QString &fileName, int page, const QRect &window, const
     TiffWindows file(fileName);
     if (!file.handle())
         return ERROR_FILE_FORMAT;
-    return file.read(page, window, size, out, needed);
+    return file.read(page, window, size, out, needed, bitonal);
 }
 
-int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed)
+namespace {
+
+// The page after `page` that is its transparency mask (as GDAL writes one:
+// a 1-bit page of the kind "mask" of the same size), on `tif` at it; -1 for
+// none.
+int maskPageOf(TIFF *tif, int page, std::uint32_t width, std::uint32_t height)
+{
+    for (int d = page + 1; TIFFSetDirectory(tif, static_cast<tdir_t>(d)); ++d) {
+        std::uint32_t kind = 0, w = 0, h = 0;
+        std::uint16_t photometric = 0, bits = 0;
+        TIFFGetField(tif, TIFFTAG_SUBFILETYPE, &kind);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        if ((kind & FILETYPE_MASK) && photometric == PHOTOMETRIC_MASK && bits == 1 && w == width && h == height)
+            return d;
+    }
+    return -1;
+}
+
+} // namespace
+
+int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed,
+                      BitonalScaling bitonal)
 {
     TIFF *const tif = d_->tif.get();
     if (!tif)
@@ -147,6 +342,37 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    // A line scan reduced: every row of the part read, each reduced pixel
+    // dark where any pixel of its block is (or grey by their share).
+    if (const std::optional<BitonalPage> twoColours = bitonalPage(tif, bits, samples, photometric);
+        twoColours && bitonal != BitonalScaling::Normal && size.width() <= window.width() &&
+        size.height() <= window.height() && size != window.size()) {
+        BitRows rows(tif, static_cast<std::uint32_t>(window.left()), static_cast<std::uint32_t>(window.width()));
+        BitonalReducer reducer(window.width(), window.height(), size.width(), size.height(), bitonal);
+        reducer.startAt(part.top());
+        const std::int64_t last = bitonalBlockStart(part.bottom() + 1, window.height(), size.height());
+        for (std::int64_t r = bitonalBlockStart(part.top(), window.height(), size.height()); r < last; ++r) {
+            const std::uint8_t *bits8 = nullptr;
+            std::int64_t first = 0;
+            if (!rows.row(static_cast<std::uint32_t>(window.top() + r), bits8, first))
+                return ERROR_FILE_READ;
+            if (!reducer.addRow(bits8, first, twoColours->darkBit))
+                continue;
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(reducer.readyRow()));
+            const std::vector<std::uint8_t> &darkness = reducer.darkness();
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const int d = darkness[static_cast<std::size_t>(x)];
+                line[x] = d == 0 ? twoColours->light
+                          : d == 255
+                              ? twoColours->dark
+                              : qRgb((qRed(twoColours->light) * (255 - d) + qRed(twoColours->dark) * d) / 255,
+                                     (qGreen(twoColours->light) * (255 - d) + qGreen(twoColours->dark) * d) / 255,
+                                     (qBlue(twoColours->light) * (255 - d) + qBlue(twoColours->dark) * d) / 255);
+            }
+        }
+        out.reinterpretAsFormat(QImage::Format_RGB32);
+        return SUCCESS;
+    }
     const bool raw = !tiled && bits == 8 && planar == PLANARCONFIG_CONTIG &&
                      ((photometric == PHOTOMETRIC_MINISBLACK && samples == 1) ||
                       (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)));
@@ -268,12 +494,67 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             line[x] = fromAbgr(tile[std::size_t(bandRows - 1 - (row - top)) * tileWidth + column % tileWidth]);
         }
     }
-    // Without extra samples the picture is opaque.
+    // The page's transparency: its alpha sample (the first extra sample,
+    // when it is alpha: GDAL takes no other as alpha), its nodata value, its
+    // mask page.
     std::uint16_t extra = 0;
     const std::uint16_t *kinds = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) || extra == 0)
+    bool transparent = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
+                       (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
+    if (!transparent) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x)
+                line[x] |= 0xFF000000u;
+        }
+    }
+    if (const std::optional<QRgb> empty = nodataColour(tif, bits, photometric)) {
+        transparent = true;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x)
+                if ((line[x] & 0xFFFFFFu) == (*empty & 0xFFFFFFu))
+                    line[x] &= 0xFFFFFFu;
+        }
+    }
+    if (const int mask = maskOf(page, width, height); mask >= 0) {
+        BitRows rows(kept.maskTif.get(), static_cast<std::uint32_t>(window.left()),
+                     static_cast<std::uint32_t>(window.width()));
+        transparent = true;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const std::uint8_t *maskBits = nullptr;
+            std::int64_t first = 0;
+            // Rows of a mask that cannot be read stay opaque.
+            if (!rows.row(rowOf(y), maskBits, first))
+                continue;
+            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const std::int64_t bit = first + columns[static_cast<std::size_t>(x - part.left())] - window.left();
+                if (((maskBits[bit >> 3] >> (7 - (bit & 7))) & 1) == 0)
+                    line[x] &= 0xFFFFFFu;
+            }
+        }
+    }
+    if (!transparent)
         out.reinterpretAsFormat(QImage::Format_RGB32);
     return SUCCESS;
+}
+
+int TiffWindows::maskOf(int page, std::uint32_t width, std::uint32_t height)
+{
+    State &kept = *d_;
+    if (const auto found = kept.masks.find(page); found != kept.masks.end()) {
+        if (found->second >= 0 && !TIFFSetDirectory(kept.maskTif.get(), static_cast<tdir_t>(found->second)))
+            return -1;
+        return found->second;
+    }
+    if (!kept.maskTif)
+        kept.maskTif.reset(TIFFOpen(QFile::encodeName(kept.fileName).constData(), "rO"));
+    const int mask = kept.maskTif ? maskPageOf(kept.maskTif.get(), page, width, height) : -1;
+    kept.masks[page] = mask;
+    if (mask >= 0 && !TIFFSetDirectory(kept.maskTif.get(), static_cast<tdir_t>(mask)))
+        return -1;
+    return mask;
 }
 
 } // namespace platform::imaging

@@ -3,7 +3,14 @@
 // that hold the rows taken are read, and of a window reduced to a smaller
 // size only the rows and columns the reduction keeps (nearest neighbour).
 // Qt's TIFF reader decodes a page whole, which a large map sheet cannot
-// afford for every view.
+// afford for every view. A bi-level page reduced with a bitonal scaling
+// other than Normal is read whole instead, row by row, each reduced pixel
+// standing for all the pixels of its block (BitonalScaling.h). Transparent
+// parts: an alpha sample (an extra sample GDAL takes as alpha), GDAL's
+// nodata value (samples of 8 bits and fewer) and the mask page GDAL writes
+// after its page.
+
+#include "platform/imaging/BitonalScaling.h"
 
 #include <QImage>
 #include <QRect>
@@ -22,7 +29,7 @@ namespace platform::imaging {
 // caller uses: only the strips and tiles under it are read, and the pixels
 // outside it are black; those inside are what the whole picture holds.
 int readTiffWindow(const QString &fileName, int page, const QRect &window, const QSize &size, QImage &out,
-                   const QRect &needed = {});
+                   const QRect &needed = {}, BitonalScaling bitonal = BitonalScaling::Normal);
 
 // A TIFF file open for windows of its pages, as readTiffWindow opens it
 // (the first page's directory read): several windows of one file are read
@@ -38,9 +45,14 @@ public:
     // libtiff's handle, on the page last read; null when the file is no TIFF.
     TIFF *handle() const;
     // As readTiffWindow.
-    int read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed = {});
+    int read(int page, const QRect &window, const QSize &size, QImage &out, const QRect &needed = {},
+             BitonalScaling bitonal = BitonalScaling::Normal);
 
 private:
+    // The mask page of `page` (width × height), with the mask handle on it;
+    // -1 for none.
+    int maskOf(int page, std::uint32_t width, std::uint32_t height);
+
     struct State;
     std::unique_ptr<State> d_;
 };

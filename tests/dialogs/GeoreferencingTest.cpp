@@ -254,6 +254,48 @@ TEST(OpenImage, APictureWithAWorldFileBesideItIsPlacedByIt)
     EXPECT_EQ(p.layer(layer).Objects.size(), 2u);
 }
 
+TEST(OpenImage, WorldFilesOfTheNamesGisProgramsWriteArePlaced)
+{
+    // Beside a PNG ".pgw" (or ".pngw"), beside a BMP ".bpw", beside any
+    // picture ".wld": the picture chosen, or the world file chosen, is
+    // placed by it without a question, whatever the case of the names.
+    ImageProject p;
+    KnownSizes sizes{p.map};
+    const int layer = p.addImageLayer(QStringLiteral("sheets"));
+    const QByteArray world = "0.5\n0\n0\n-0.5\n1000.25\n1999.75\n";
+    const struct {
+        const char *picture, *world;
+        bool chooseWorldFile;
+    } cases[] = {
+        {"a.png", "a.pgw", false}, {"b.PNG", "b.pngw", false}, {"c.bmp", "C.BPW", false},
+        {"d.jpg", "d.wld", false}, {"e.tif", "e.wld", false},  {"f.png", "f.pgw", true},
+        {"g.jpeg", "G.WLD", true}, {"h.bmp", "h.bpw", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.world);
+        const QString picture = p.dir.write(QString::fromLatin1(c.picture), "I");
+        const QString worldFile = p.dir.write(QString::fromLatin1(c.world), world);
+        const size_t before = p.layer(layer).Objects.size();
+        ScriptedAnswers answers;
+        dialogs::OpenImageFiles(p.host, {c.chooseWorldFile ? worldFile : picture});
+        EXPECT_TRUE(answers.messages().empty());
+        ASSERT_EQ(p.layer(layer).Objects.size(), before + 1);
+        const TRasterObject placed = p.object(layer, static_cast<int>(before));
+        EXPECT_EQ(placed.ImageName, QString::fromLatin1(c.picture));
+        EXPECT_EQ(placed.XMin, 1000);
+        EXPECT_EQ(placed.YMax, 2000);
+        EXPECT_EQ(placed.XMax, 1050);
+        EXPECT_EQ(placed.YMin, 1975);
+    }
+    // A ".wld" beside no picture is no picture of its own.
+    const QString lone = p.dir.write(QStringLiteral("lone.wld"), world);
+    ScriptedAnswers answers;
+    reply(answers, platform::mrOk);
+    dialogs::OpenImageFiles(p.host, {lone});
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(p.layer(layer).Objects.size(), 8u);
+}
+
 // A world file whose pixels are 1e306 map units places its picture at
 // infinity: named, and nothing placed; beside the picture it was chosen for,
 // the picture is then placed as one without a world file.

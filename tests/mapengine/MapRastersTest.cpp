@@ -14,6 +14,7 @@
 #include "support/GdalTools.h"
 #include "support/ScriptedAnswers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -622,7 +623,7 @@ TEST(MapRasters, ASheetTheFileHoldsOnlyInPartLeavesTheRestOfTheMapAndIsNamedOnce
         {"sheet.tiff", tiff(1, 2), true, "Ошибка чтения файла."},
         {"lzw.tiff", tiff(5, 2), true, "Ошибка чтения файла."},
         {"packbits.tiff", tiff(32773, 2), true, "Ошибка чтения файла."},
-        {"jpeg.tiff", tifftest::build({jpeg}), false, "Неподдерживаемый формат сжатия."},
+        {"jpeg.tiff", tifftest::build({jpeg}), false, "Неподдерживаемый формат сжатия: JPEG."},
         {"plan.emf", cutMetafile, false, "Файл повреждён"},
     };
     for (const Case &c : cases) {
@@ -659,5 +660,73 @@ TEST(MapRasters, ASheetTheFileHoldsOnlyInPartLeavesTheRestOfTheMapAndIsNamedOnce
         EXPECT_EQ(drawn.pixel(402, 217) & 0xFFFFFF, green);
         // Told once while the file stays as it is.
         EXPECT_TRUE(redraw().isEmpty());
+    }
+}
+
+TEST(MapRasters, ASheetsTransparentCollarShowsTheMapBeneath)
+{
+    // A green road under a sheet of 40 × 20 pixels (device pixels 400 ..
+    // 440 × 200 .. 220) whose left 10 columns are a collar: transparent by
+    // an alpha sample (the own reader's ".tiff", a PNG and a ".tif" through
+    // the imaging library) or by GDAL's nodata value 0. The road shows
+    // through the collar, the sheet covers it elsewhere; drawn through the
+    // map picture, as the map window and the printed map draw it.
+    QByteArray rgba, rgb;
+    QImage png(40, 20, QImage::Format_ARGB32);
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 40; ++c) {
+            const bool collar = c < 10;
+            const char red = char(collar ? 0 : 200), green = char(collar ? 0 : r), blue = char(collar ? 0 : c);
+            rgba.append(red).append(green).append(blue).append(char(collar ? 0 : 255));
+            rgb.append(red).append(green).append(blue);
+            png.setPixel(c, r, collar ? qRgba(0, 0, 0, 0) : qRgb(200, r, c));
+        }
+    tifftest::Page withAlpha = tifftest::page(tifftest::Picture{40, 20, 2, {8, 8, 8, 8}, 5, 5, 1, {}, rgba});
+    withAlpha.entries.push_back({338, 3, {2}});
+    tifftest::Page withNodata = tifftest::page(tifftest::Picture{40, 20, 2, {8, 8, 8}, 1, 20, 1, {}, rgb});
+    withNodata.entries.push_back({42113, 2, {'0', 0}});
+    QByteArray pngBytes;
+    {
+        QBuffer buffer(&pngBytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(png.save(&buffer, "PNG"));
+    }
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"alpha.tiff", tifftest::build({withAlpha})},
+        {"nodata.tiff", tifftest::build({withNodata})},
+        {"alpha.tif", tifftest::build({withAlpha})},
+        {"nodata.tif", tifftest::build({withNodata})},
+        {"collar.png", pngBytes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterProject p;
+        p.dir.write(QString::fromLatin1(c.name), c.bytes);
+        const int road = p.addLayer(QStringLiteral("road"), 3,
+                                    {fixtures::polyContent(3, {980, 997.5, 1020, 997.5}, {0},
+                                                           {{980, 997.5}, {1020, 997.5}})});
+        p.layer(road).PenStyle = 1;
+        p.layer(road).PenWidth = 3;
+        p.layer(road).PenColor = 0x00C000;
+        p.layer(road).PenMode = 4;
+        const int sheets = p.addLayer(QStringLiteral("sheets"), 10,
+                                      {raster::encodeRasterObject(sheet(QString::fromLatin1(c.name), 1000, 1000, 40, 20))});
+        p.layer(sheets).PenMode = 4;
+        mapengine::RenderInputs inputs;
+        inputs.layerOrder = {road, sheets};
+        EXPECT_NO_THROW(p.map.Redraw(inputs));
+        EXPECT_TRUE(p.map.ReadFaults().take().isEmpty());
+        const QImage drawn = mapengine::pictureImage(p.map.MapPicture(), QSize(p.map.ClientWidth(), p.map.ClientHeight()));
+        drawn.save(testsupport::artefactFolder(QStringLiteral("rasters")) + QStringLiteral("/collar-") +
+                   QString::fromLatin1(c.name) + QStringLiteral(".png"));
+        const QRgb green = qRgb(0, 0xC0, 0) & 0xFFFFFF;
+        // The road (y 210) through the collar; the sheet over it beyond.
+        EXPECT_EQ(drawn.pixel(405, 210) & 0xFFFFFF, green);
+        EXPECT_EQ(drawn.pixel(425, 210) & 0xFFFFFF, qRgb(200, 10, 25) & 0xFFFFFF);
+        // Above the road the collar shows the white map, not black.
+        EXPECT_EQ(drawn.pixel(405, 202) & 0xFFFFFF, 0xFFFFFFu);
     }
 }

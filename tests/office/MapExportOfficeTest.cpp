@@ -1,12 +1,15 @@
 // The map pictures the map control exports, opened by another program:
 // LibreOffice renders the ".emf" and ".wmf" files, and they show the same
-// picture as our own playing of them; "file" and ImageMagick's "identify"
+// picture as our own playing of them (also sheets with transparent collars); "file" and ImageMagick's "identify"
 // read the type of each file the export dialog's names give. Skipped when
 // the program is not installed (label "office": ctest -L office).
 
 #include "mapengine/MapControlCore.h"
 #include "mapdata/MapDataCore.h"
 #include "platform/gdi/PainterCanvas.h"
+#include "raster/LeadTools.h"
+#include "raster/TiffDrawing.h"
+#include "raster/TiffBuilder.h"
 #include "support/Office.h"
 #include "support/TestFiles.h"
 
@@ -237,5 +240,86 @@ TEST(OfficeRendering, ExportedPicturesAreOfTheTypeTheirNamesSay)
         if (*c.identifySays)
             EXPECT_EQ(run(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"), name}).toStdString(),
                       std::string(c.identifySays));
+    }
+}
+
+// Sheets with a transparent collar over a road, in the exported map
+// pictures: a PNG with alpha through the imaging library and a TIFF with
+// GDAL's nodata value through the program's own reader, each drawn as the
+// map draws a sheet (clipped to the pixels it covers). LibreOffice shows the
+// road through both collars, as our own playing does, and the sheets'
+// colour beside them.
+TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported map pictures are not checked";
+    platform::ScopedService<ScreenMetrics> pin(kMetrics);
+    testsupport::TempFolder dir;
+    // 40 × 30 pixels of red, the left 10 columns the collar.
+    QImage png(40, 30, QImage::Format_ARGB32);
+    QByteArray samples;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            png.setPixel(x, y, x < 10 ? qRgba(0, 0, 0, 0) : qRgb(230, 0, 0));
+            samples.append(char(x < 10 ? 0 : 230)).append('\0').append('\0');
+        }
+    ASSERT_TRUE(png.save(dir.file(QStringLiteral("alpha.png"))));
+    tifftest::Page page = tifftest::page(tifftest::Picture{40, 30, 2, {8, 8, 8}, 1, 30, 1, {}, samples});
+    page.entries.push_back({42113, 2, {'0', 0}});
+    dir.write(QStringLiteral("nodata.tiff"), tifftest::build({page}));
+
+    MapControlCore map;
+    map.SetClientSize(200, 150);
+    map.ResetPicture();
+    Metafile &m = map.MapPicture();
+    m = Metafile(kMetrics);
+    m.setSizeInPixels(200, 150);
+    {
+        MetafileCanvas c(m);
+        c.setMapMode(MM_TEXT);
+        c.setPen(Pen{PS_SOLID, 1, rgb(255, 0, 255)});
+        c.setBrush(Brush{BS_NULL, 0, 0});
+        c.rectangle(Rect{4, 4, 196, 146});
+        c.setPen(Pen{PS_SOLID, 8, rgb(0, 160, 0)});
+        c.moveTo(10, 50);
+        c.lineTo(190, 50);
+        raster::DrawImageWithLead(nullptr, c, {dir.file(QStringLiteral("alpha.png")), {0, 0, 40, 30},
+                                               {20, 20, 100, 80}, 2, 0, 0, 0.5, 0.5});
+        raster::DrawTiffRegion(dir.file(QStringLiteral("nodata.tiff")), c, {0, 0, 40, 30}, {110, 20, 190, 80}, 2, 0);
+        c.finish();
+    }
+    for (const QString &name : {QStringLiteral("collars.emf"), QStringLiteral("collars.wmf")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir.file(name);
+        ASSERT_TRUE(map.ExportPicture(file));
+        const QImage ours = played(file);
+        const QImage theirs = testsupport::officePicture(office, file, dir.path());
+        ASSERT_FALSE(theirs.isNull()) << "LibreOffice made no picture of " << name.toStdString();
+        keepMapPicture(ours, QStringLiteral("collars-ours-") + name);
+        keepMapPicture(theirs, QStringLiteral("collars-office-") + name);
+        for (const QImage &img : {ours, theirs}) {
+            // The window's pixel (x, y) within the magenta frame drawn 4
+            // pixels inside its edges.
+            QRect frame;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (c.red() > 200 && c.blue() > 200 && c.green() < 80)
+                        frame = testsupport::grow(frame, x, y);
+                }
+            ASSERT_FALSE(frame.isNull());
+            auto at = [&](int x, int y) {
+                return img.pixelColor(frame.left() + (x - 4) * (frame.width() - 1) / 192,
+                                      frame.top() + (y - 4) * (frame.height() - 1) / 142);
+            };
+            for (const int collar : {30, 120}) {
+                const QColor road = at(collar, 50), above = at(collar, 30), sheet = at(collar + 40, 30);
+                EXPECT_TRUE(road.green() > 120 && road.red() < 80) << collar << " " << road.name().toStdString();
+                EXPECT_TRUE(above.red() > 200 && above.green() > 200 && above.blue() > 200)
+                    << collar << " " << above.name().toStdString();
+                EXPECT_TRUE(sheet.red() > 200 && sheet.green() < 60) << collar << " " << sheet.name().toStdString();
+            }
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/imaging/ImagingErrors.h"
 #include "support/TestFiles.h"
+#include "support/TestPictures.h"
 #include "Raised.h"
 
 #include <QPainter>
@@ -292,4 +293,31 @@ TEST(LeadImageDisplay, PaintsOnlyTheRegionWhenAsked)
     EXPECT_EQ(out.pixel(15, 20), qRgb(0, 128, 0));
     EXPECT_EQ(out.pixel(5, 5), qRgb(9, 9, 9));
     EXPECT_EQ(out.pixel(25, 20), qRgb(9, 9, 9));
+}
+
+TEST(LeadImageDisplay, BitonalScalingKeepsTheLinesOfALineScanShownSmaller)
+{
+    // 400 × 300, black lines one pixel wide every 20 pixels, shown at a
+    // tenth: 20 lines across, 15 down, each a column (row) dark from end
+    // to end with black kept; a nearest-pixel painting loses them.
+    const QImage scan = testsupport::lineGrid(400, 300, 20);
+    using testsupport::darkLines;
+    for (const TBitonalScaling mode : {btsFavorBlack, btsNormal}) {
+        TLEADImageDisplay c;
+        show(c, scan, QSize(60, 60));
+        c.SetProperty(QStringLiteral("BitonalScaling"), int(mode));
+        c.SetPaintZoomFactor(10);
+        QImage out(60, 60, QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        c.Paint(p, out.rect());
+        p.end();
+        const QRect picture(0, 0, 40, 30);
+        if (mode == btsFavorBlack) {
+            EXPECT_EQ(darkLines(out, picture, true), 20);
+            EXPECT_EQ(darkLines(out, picture, false), 15);
+        } else {
+            EXPECT_LT(darkLines(out, picture, true), 20);
+        }
+    }
 }

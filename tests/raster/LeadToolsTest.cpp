@@ -62,14 +62,14 @@ public:
         return img::SUCCESS;
     }
     int loadResize(const QString &f, int w, int h, int bits, img::Bitmap &out, const img::StatusCallback &s,
-                   const QRect &needed) override
+                   const QRect &needed, img::BitonalScaling bitonal) override
     {
         calls << QStringLiteral("resize %1x%2").arg(w).arg(h) +
                      (needed.isEmpty() ? QString()
                                        : QStringLiteral(" needing %1,%2,%3,%4")
                                              .arg(needed.x()).arg(needed.y()).arg(needed.width()).arg(needed.height()));
         if (!fakeSize.isValid())
-            return ImagingLibrary::loadResize(f, w, h, bits, out, s, needed);
+            return ImagingLibrary::loadResize(f, w, h, bits, out, s, needed, bitonal);
         out = img::Bitmap::fromImage(coded(w, h, 0, 0));
         return img::SUCCESS;
     }

@@ -192,7 +192,6 @@ TEST(TiffDecoders, EveryLayoutThroughEveryDecoder)
         // 16-bit grey keeps the high byte of each little-endian sample.
         {"16-bit grey", 1, {16}, 2, bytes({0xaa, 0x00, 0x01, 0xbb}), 0, 2, bytes({0x00, 0xbb}), true},
         {"RGB", 2, {8, 8, 8}, 3, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9}), 1, 2, bytes({6, 5, 4, 9, 8, 7}), true},
-        {"CIELab, as RGB", 8, {8, 8, 8}, 1, bytes({1, 2, 3}), 0, 1, bytes({3, 2, 1}), false},
         {"RGB of 48 bits", 2, {16, 16, 16}, 2,
          bytes({0x00, 0x11, 0x00, 0x22, 0x00, 0x33, 0xff, 0x44, 0x01, 0x55, 0x02, 0x66}), 1, 1,
          bytes({0x66, 0x55, 0x44}), true},
@@ -472,17 +471,15 @@ TEST(TiffDecoders, AWindowPastWhatItsStripHoldsRepeatsTheRowsLastPixel)
     }
 }
 
-TEST(TiffDecoders, ColourSamplesTheCompressedDecodersDoNotTake)
+TEST(TiffDecoders, ColourSamplesTheDecodersDoNotTake)
 {
-    // RGB of 24-bit samples (72 bits a pixel): uncompressed they keep their
-    // last byte; LZW and PackBits take 8 and 16 bits only.
+    // RGB of 24-bit samples (72 bits a pixel): every decoder takes 8 and
+    // 16 bits only, and says what it does not take.
     Picture p{1, 1, 2, {24, 24, 24}, 1, 1, 1, {}, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9})};
-    const std::optional<Dib> dib = decode(tifftest::file(p), 0, 0, 1, 1, 1);
-    ASSERT_TRUE(dib);
-    EXPECT_EQ(rowOf(*dib, 0, 3), bytes({9, 6, 3}));
-    for (const std::uint16_t compression : {5, 32773}) {
+    for (const std::uint16_t compression : {1, 5, 32773}) {
         p.compression = compression;
-        EXPECT_EQ(errorOf(tifftest::file(p), 1, 1), QStringLiteral("Неподдерживаемый формат изображения."));
+        EXPECT_EQ(errorOf(tifftest::file(p), 1, 1),
+                  QStringLiteral("Неподдерживаемый формат изображения: 24 бита на отсчёт."));
     }
     // CMYK of 24 bits a pixel.
     Picture cmyk{1, 1, 5, {8, 8, 8}, 1, 1, 1, {}, bytes({1, 2, 3})};

@@ -21,7 +21,11 @@ namespace {
 
 const QString kRead = QStringLiteral("Ошибка чтения файла.");
 const QString kStructure = QStringLiteral("Ошибка структуры файла.");
-const QString kFormat = QStringLiteral("Неподдерживаемый формат изображения.");
+// The message of a kind the reader does not draw, naming it.
+QString kind(const char *what)
+{
+    return QStringLiteral("Неподдерживаемый формат изображения: ") + QString::fromUtf8(what) + u'.';
+}
 
 // The message the reading of a file and the decoding of its first page's
 // window raises; empty when none.
@@ -99,12 +103,13 @@ TEST(TiffReader, DamagedAndUnsupportedFilesAreRefusedWithTheirMessage)
         {"RGB with two samples", tifftest::build({pageOf(tags(2, {8, 8}))}), kStructure},
         {"CMYK with three samples", tifftest::build({pageOf(tags(5, {8, 8, 8}))}), kStructure},
         {"palette without sample sizes", tifftest::build({pageOf(without(tags(3, {8}), 258))}), kStructure},
-        {"RGB of 8, 8, 16 bits", tifftest::build({pageOf(tags(2, {8, 8, 16}))}), kFormat},
-        {"RGB of 12 bits", tifftest::build({pageOf(tags(2, {12, 12, 12}))}), kFormat},
-        {"grey of 2 bits", tifftest::build({pageOf(tags(1, {2}))}), kFormat},
-        {"palette of 16 bits", tifftest::build({pageOf(tags(3, {16}))}), kFormat},
+        {"RGB of 8, 8, 16 bits", tifftest::build({pageOf(tags(2, {8, 8, 16}))}),
+         kind("отсчёты разной разрядности (8, 8, 16)")},
+        {"RGB of 12 bits", tifftest::build({pageOf(tags(2, {12, 12, 12}))}), kind("12 бит на отсчёт")},
+        {"grey of 2 bits", tifftest::build({pageOf(tags(1, {2}))}), kind("2 бита на отсчёт")},
+        {"palette of 16 bits", tifftest::build({pageOf(tags(3, {16}))}), kind("16 бит на отсчёт")},
         {"palette of 16 colours for 8 bits", tifftest::build({pageOf(shortPalette)}), kStructure},
-        {"YCbCr page", tifftest::build({pageOf(tags(6, {8, 8, 8}))}), kFormat},
+        {"YCbCr page", tifftest::build({pageOf(tags(6, {8, 8, 8}))}), kind("цветовая модель YCbCr")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readError(c.file), c.message) << c.what;
@@ -220,9 +225,12 @@ TEST(TiffReader, ColourTablesOfGreyAndPalettePages)
 
 TEST(TiffReader, TheBitmapIsAsWideAsTheWindowAndNoTallerThanTheOutput)
 {
-    // No decoder for Compression 7: the bitmap stays zero.
-    Page p = pageOf(tags(1, {8}, 2000, 1600, 7), QByteArray());
+    // A strip the file does not hold: the bitmap stays zero.
+    Page p = pageOf(tags(1, {8}, 2000, 1600), QByteArray());
     p.strips.clear();
+    p.withStripTags = false;
+    p.entries.push_back({273, 4, {8}});
+    p.entries.push_back({279, 4, {0}});
     const QByteArray file = tifftest::build({p});
     std::optional<Dib> dib = decodeWithGamma(file, 500, 400, 1000, 800, 200);
     ASSERT_TRUE(dib);

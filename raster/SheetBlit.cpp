@@ -1,0 +1,134 @@
+// A sheet's pixels on the map picture.
+
+#include "raster/SheetBlit.h"
+
+#include "platform/gdi/Canvas.h"
+#include "platform/imaging/BitonalScaling.h"
+
+#include <QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace raster {
+
+namespace {
+
+namespace img = platform::imaging;
+
+// Whether any pixel of the picture may be transparent.
+bool mayBeTransparent(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+        image.format() == QImage::Format_MonoLSB) {
+        for (const QRgb c : image.colorTable())
+            if (qAlpha(c) < 128)
+                return true;
+        return false;
+    }
+    return true;
+}
+
+// The source pixel a device pixel of a stretch shows along an axis: the
+// one under the middle of the device pixel, as the canvas's block copy
+// takes it.
+int sampled(int offset, int sourceSpan, int deviceSpan)
+{
+    return std::clamp(static_cast<int>(std::floor((offset + 0.5) * sourceSpan / deviceSpan)), 0, sourceSpan - 1);
+}
+
+// The device pixels of the rectangle (x0, y0, w, h) on which the stretched
+// `source` part of the picture shows a pixel that is not transparent.
+QRegion opaquePixels(const QImage &image, const QRect &source, int x0, int y0, int w, int h)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        columns[size_t(x)] = source.left() + sampled(x, source.width(), w);
+    std::vector<QRect> rects;
+    std::vector<QRect> band;   // the runs of the rows that show the same source row
+    int bandRow = -1;
+    auto closeBand = [&](int bottom) {
+        for (QRect &r : band) {
+            r.setBottom(bottom);
+            rects.push_back(r);
+        }
+        band.clear();
+    };
+    for (int y = 0; y < h; ++y) {
+        const int row = source.top() + sampled(y, source.height(), h);
+        if (row == bandRow)
+            continue;
+        closeBand(y0 + y - 1);
+        bandRow = row;
+        // Pixels outside the picture are none: the copy leaves them too.
+        if (row < 0 || row >= argb.height())
+            continue;
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(row));
+        auto shows = [&](int x) {
+            const int c = columns[size_t(x)];
+            return c >= 0 && c < argb.width() && qAlpha(line[c]) >= 128;
+        };
+        for (int x = 0; x < w;) {
+            if (!shows(x)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < w && shows(end))
+                ++end;
+            band.push_back(QRect(x0 + x, y0 + y, end - x, 1));
+            x = end;
+        }
+    }
+    closeBand(y0 + h - 1);
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+} // namespace
+
+void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
+               const QRect &source, std::uint32_t rop)
+{
+    if (image.isNull() || width <= 0 || height <= 0 || source.width() <= 0 || source.height() <= 0)
+        return;
+    QImage picture = image;
+    QRect part = source;
+    // A line scan reduced keeping its lines; the stretch then only copies
+    // or enlarges.
+    if (img::bitonalColours(image) && (width < part.width() || height < part.height())) {
+        picture = img::reduceBitonal(image.copy(part), QSize(width, height), img::BitonalScaling::FavorBlack);
+        part = picture.rect();
+    }
+    if (!mayBeTransparent(picture)) {
+        canvas.stretchBlt(x, y, width, height, picture, part, rop);
+        return;
+    }
+    // The copy clipped to the pixels that are not transparent, on the
+    // device pixels the canvas stretches onto.
+    const QPointF a = canvas.lpToDpF(QPointF(x, y)), b = canvas.lpToDpF(QPointF(x + width, y + height));
+    const int dx0 = static_cast<int>(std::lround(std::min(a.x(), b.x())));
+    const int dy0 = static_cast<int>(std::lround(std::min(a.y(), b.y())));
+    const int dw = static_cast<int>(std::lround(std::max(a.x(), b.x()))) - dx0;
+    const int dh = static_cast<int>(std::lround(std::max(a.y(), b.y()))) - dy0;
+    if (dw <= 0 || dh <= 0)
+        return;
+    const QRegion shown = opaquePixels(picture, part, dx0, dy0, dw, dh);
+    if (shown.isEmpty())
+        return;
+    if (shown == QRegion(dx0, dy0, dw, dh)) {
+        canvas.stretchBlt(x, y, width, height, picture, part, rop);
+        return;
+    }
+    canvas.saveDC();
+    canvas.intersectClipRegion(shown);
+    canvas.stretchBlt(x, y, width, height, picture, part, rop);
+    canvas.restoreDC(-1);
+}
+
+} // namespace raster

@@ -1,0 +1,30 @@
+#pragma once
+// Laying a sheet's picture, or the window of it a view shows, on the map
+// picture: one stretched block copy with the image layer's raster
+// operation, as every raster drawer makes it, with two things a block copy
+// alone would lose. A bi-level picture (a line scan) shown smaller than it
+// is is reduced first keeping its dark pixels, so that the nearest-pixel
+// stretch drops none of its thin lines. The picture's transparent pixels
+// (a clipped scan's collar: alpha, a nodata value or a mask as its reader
+// gives them) are left out: the copy is clipped to the pixels they do not
+// cover, so the map and the sheets beneath keep what they had there.
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+
+namespace platform::gdi {
+class Canvas;
+}
+
+namespace raster {
+
+// The `source` part of `image` stretched into the canvas rectangle (x, y,
+// width, height) in the canvas's units (pixels: the caller's mapping mode
+// is MM_TEXT) with the raster operation `rop`. Pixels whose alpha is below
+// one half count as transparent.
+void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
+               const QRect &source, std::uint32_t rop);
+
+} // namespace raster

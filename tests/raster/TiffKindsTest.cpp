@@ -1,0 +1,455 @@
+// The kinds of TIFF files GIS programs and scanners write, made by GDAL's
+// gdal_translate from one small sheet: each is drawn by the system's own
+// reader (a name with ".tiff") and by the imaging library (".tif") as GDAL
+// reads it, pixel by pixel, transparent parts showing what lay beneath; or,
+// where the own reader does not read the kind, refused with a message that
+// names it.
+
+#include "TiffBuilder.h"
+
+#include "platform/gdi/PainterCanvas.h"
+#include "raster/LeadImage.h"
+#include "raster/LeadTools.h"
+#include "raster/TiffDrawing.h"
+#include "raster/TiffReader.h"
+
+#include "support/GdalTools.h"
+
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace tiffkindstest {
+
+constexpr int W = 24, H = 16;
+// What the canvas held before a sheet was drawn: a colour no test sheet has.
+const QRgb kBeneath = qRgb(7, 254, 9);
+
+bool haveGdalTranslate()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("gdal_translate")).isEmpty();
+}
+
+// The sheet: colours that differ from pixel to pixel inside a frame of 2
+// or 3 pixels that is black (and transparent in the sheet with alpha), as
+// a clipped scan's collar.
+QImage sheet(bool alpha)
+{
+    QImage image(W, H, QImage::Format_ARGB32);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool frame = x < 3 || y < 2 || x >= W - 2 || y >= H - 3;
+            image.setPixel(x, y, frame ? qRgba(0, 0, 0, alpha ? 0 : 255)
+                                       : qRgb(x * 10 + 5, y * 15 + 3, (x * y * 7 + 40) % 256));
+        }
+    return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Lines one pixel wide every 5 columns and 4 rows, black on white.
+QImage lineScan()
+{
+    QImage image(W, H, QImage::Format_Grayscale8);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            image.scanLine(y)[x] = x % 5 == 0 || y % 4 == 0 ? 0 : 255;
+    return image;
+}
+
+// 12 colours of a table, in diagonal bands; and a table of two.
+QImage palettePicture(int colours)
+{
+    QImage image(W, H, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < colours; ++i)
+        table.push_back(qRgb(20 * i + 10, 255 - 17 * i, (i * 91) % 256));
+    image.setColorTable(table);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            image.scanLine(y)[x] = static_cast<uchar>((x + 2 * y) % colours);
+    return image;
+}
+
+struct Folder {
+    testsupport::TempFolder dir;
+    Folder()
+    {
+        EXPECT_TRUE(sheet(false).save(dir.file(QStringLiteral("rgb.png"))));
+        EXPECT_TRUE(sheet(true).save(dir.file(QStringLiteral("rgba.png"))));
+        EXPECT_TRUE(lineScan().save(dir.file(QStringLiteral("lines.png"))));
+        EXPECT_TRUE(palettePicture(12).save(dir.file(QStringLiteral("palette.png"))));
+        EXPECT_TRUE(palettePicture(2).save(dir.file(QStringLiteral("two.png"))));
+    }
+    testsupport::ToolRun translate(QStringList args)
+    {
+        args.prepend(QStringLiteral("-q"));
+        return testsupport::runTool(QStringLiteral("gdal_translate"), args, dir.path());
+    }
+    // The file `name` gdal_translate makes of the picture `from` with its
+    // options; false (and a failure) when it makes none.
+    bool make(const char *from, QStringList options, const QString &name)
+    {
+        options += {QString::fromLatin1(from), name};
+        const testsupport::ToolRun made = translate(options);
+        EXPECT_EQ(made.code, 0) << made.err.toStdString();
+        return made.code == 0;
+    }
+    // GDAL's reading of a file as 8-bit RGBA: `bands` chooses them ("-b 1
+    // -b 2 -b 3 -b mask" takes the mask GDAL derives from the file as the
+    // alpha), `scale` turns 16-bit samples into 8-bit ones.
+    QImage gdalReading(const QString &file, const QStringList &bands)
+    {
+        QStringList args{QStringLiteral("-of"), QStringLiteral("PNG")};
+        args += bands;
+        args += {file, QStringLiteral("reading.png")};
+        const testsupport::ToolRun run = translate(args);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        return QImage(dir.file(QStringLiteral("reading.png"))).convertToFormat(QImage::Format_ARGB32);
+    }
+};
+
+// What a reader drew of the whole file at its own size on a canvas that
+// held kBeneath, or its message.
+struct Drawn {
+    QImage image;
+    QString error;
+};
+
+// A window of the sheet and the rectangle it is drawn into: the whole at its
+// own size, or a part of it from an odd place reduced.
+struct View {
+    raster::Edges source;
+    QSize shown;
+};
+const View kWhole{{0, 0, W, H}, {W, H}};
+const View kReduced{{3, 1, 20, 14}, {7, 5}};
+
+Drawn drawnBy(bool ownReader, const QString &file, const View &view = kWhole)
+{
+    QImage target(view.shown + QSize(20, 20), QImage::Format_RGB32);
+    target.fill(kBeneath);
+    Drawn d;
+    {
+        platform::gdi::PainterCanvas canvas(target);
+        const raster::Edges source = view.source;
+        const raster::Edges destination{10, 10, 10 + view.shown.width(), 10 + view.shown.height()};
+        try {
+            if (ownReader)
+                raster::DrawTiffRegion(file, canvas, source, destination, 2, 0);
+            else
+                raster::DrawImageWithLead(nullptr, canvas,
+                                          {file, source, destination, 2, 0, 0,
+                                           double(source.width()) / view.shown.width(),
+                                           double(source.height()) / view.shown.height()});
+        } catch (const raster::TiffError &e) {
+            d.error = e.message();
+        } catch (const raster::ELEADImageError &e) {
+            d.error = e.message();
+        }
+    }
+    d.image = target.copy(10, 10, view.shown.width(), view.shown.height());
+    return d;
+}
+
+// How GDAL's values become the colours a reader must show.
+enum class Shown {
+    AsRead,       // as GDAL gives them
+    Cmyk,         // GDAL's C, M, Y, K as stored (as R, G, B, A): red 255 − C − K and so on, 0 below 0
+};
+
+QRgb expected(QRgb gdal, Shown shown)
+{
+    switch (shown) {
+    case Shown::Cmyk: {
+        const int k = qAlpha(gdal);
+        auto ink = [&](int c) { return std::max(0, 255 - c - k); };
+        return qRgb(ink(qRed(gdal)), ink(qGreen(gdal)), ink(qBlue(gdal)));
+    }
+    case Shown::AsRead:
+    default:
+        // Where GDAL reads the pixel transparent, what lay beneath shows.
+        return qAlpha(gdal) < 128 ? kBeneath : gdal | 0xFF000000u;
+    }
+}
+
+// The pixels that differ from what GDAL's reading asks, told as "x,y: got
+// want" (the first few).
+QString differences(const QImage &drawn, const QImage &gdal, Shown shown)
+{
+    if (drawn.size() != gdal.size())
+        return QStringLiteral("sizes differ");
+    QStringList out;
+    int count = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb want = expected(gdal.pixel(x, y), shown) | 0xFF000000u;
+            const QRgb got = drawn.pixel(x, y) | 0xFF000000u;
+            if (got != want && ++count <= 4)
+                out << QStringLiteral("%1,%2: %3 want %4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16);
+        }
+    return count ? QStringLiteral("%1 pixels differ; ").arg(count) + out.join(QStringLiteral("; ")) : QString();
+}
+
+const QStringList kMaskBands{"-b", "1", "-b", "2", "-b", "3", "-b", "mask"};
+const QStringList kCmyk{"-b", "1", "-b", "2", "-b", "3", "-b", "1", "-scale_4", "0", "255", "0", "40",
+                        "-co", "PHOTOMETRIC=CMYK"};
+
+} // namespace tiffkindstest
+
+namespace tk = tiffkindstest;
+
+// The test sheets in a folder of their own; every case needs GDAL's tools.
+class TiffKinds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!tk::haveGdalTranslate())
+            GTEST_SKIP() << "GDAL's tools are not installed";
+        folder = std::make_unique<tk::Folder>();
+    }
+    std::unique_ptr<tk::Folder> folder;
+};
+
+TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
+{
+    tk::Folder &f = *folder;
+    const struct {
+        const char *what;
+        const char *from;
+        QStringList options;     // gdal_translate's, making the file
+        QStringList bands;       // GDAL's reading of it
+        tk::Shown shown;
+        bool byLibrary;          // also compared through the imaging library
+    } kinds[] = {
+        {"RGB", "rgb.png", {}, {}, tk::Shown::AsRead, true},
+        {"RGB, a strip a row", "rgb.png", {"-co", "BLOCKYSIZE=1"}, {}, tk::Shown::AsRead, true},
+        {"RGB, LZW", "rgb.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=5"}, {}, tk::Shown::AsRead, true},
+        {"RGB, LZW differenced", "rgb.png", {"-co", "COMPRESS=LZW", "-co", "PREDICTOR=2"}, {}, tk::Shown::AsRead, true},
+        {"RGB, Deflate", "rgb.png", {"-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true},
+        {"RGB, Deflate differenced", "rgb.png", {"-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=2", "-co",
+                                                 "BLOCKYSIZE=3"}, {}, tk::Shown::AsRead, true},
+        {"RGB, PackBits", "rgb.png", {"-co", "COMPRESS=PACKBITS"}, {}, tk::Shown::AsRead, true},
+        {"RGB, band-interleaved", "rgb.png", {"-co", "INTERLEAVE=BAND"}, {}, tk::Shown::AsRead, true},
+        {"RGB, band-interleaved LZW differenced", "rgb.png",
+         {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2", "-co", "BLOCKYSIZE=5"}, {},
+         tk::Shown::AsRead, true},
+        {"RGB, band-interleaved PackBits", "rgb.png", {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=PACKBITS"}, {},
+         tk::Shown::AsRead, true},
+        {"RGB of 16 bits", "rgb.png", {"-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {}, tk::Shown::AsRead,
+         true},
+        {"RGB of 16 bits, LZW differenced", "rgb.png",
+         {"-ot", "UInt16", "-scale", "0", "255", "0", "65535", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2"}, {},
+         tk::Shown::AsRead, true},
+        {"RGB with alpha", "rgba.png", {}, {}, tk::Shown::AsRead, true},
+        {"RGB with alpha, LZW", "rgba.png", {"-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=4"}, {}, tk::Shown::AsRead, true},
+        {"RGB with alpha, band-interleaved Deflate", "rgba.png",
+         {"-co", "INTERLEAVE=BAND", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true},
+        {"RGB with premultiplied alpha", "rgba.png", {"-co", "ALPHA=PREMULTIPLIED"}, {}, tk::Shown::AsRead, true},
+        {"RGB of 16 bits with alpha", "rgba.png", {"-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {},
+         tk::Shown::AsRead, true},
+        {"RGB, nodata 0", "rgb.png", {"-a_nodata", "0", "-co", "COMPRESS=LZW"}, tk::kMaskBands, tk::Shown::AsRead, true},
+        {"RGB with a mask", "rgba.png",
+         {"-b", "1", "-b", "2", "-b", "3", "-mask", "4", "--config", "GDAL_TIFF_INTERNAL_MASK", "YES", "-co",
+          "COMPRESS=LZW"}, tk::kMaskBands, tk::Shown::AsRead, true},
+        {"grey", "rgb.png", {"-b", "1"}, {}, tk::Shown::AsRead, true},
+        {"grey, Deflate differenced", "rgb.png", {"-b", "1", "-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=2"}, {},
+         tk::Shown::AsRead, true},
+        {"grey of 16 bits", "rgb.png", {"-b", "1", "-ot", "UInt16", "-scale", "0", "255", "0", "65535"}, {},
+         tk::Shown::AsRead, true},
+        {"grey of 4 bits", "rgb.png", {"-b", "1", "-scale", "0", "255", "0", "15", "-co", "NBITS=4"}, {},
+         tk::Shown::AsRead, true},
+        {"grey, 0 white", "rgb.png", {"-b", "1", "-co", "PHOTOMETRIC=MINISWHITE"}, {}, tk::Shown::AsRead, true},
+        {"grey with alpha", "rgba.png", {"-b", "2", "-b", "4", "-colorinterp", "gray,alpha"}, {}, tk::Shown::AsRead,
+         true},
+        {"grey, nodata 0", "rgb.png", {"-b", "2", "-a_nodata", "0"}, {"-b", "1", "-b", "mask"}, tk::Shown::AsRead, true},
+        {"bi-level", "lines.png", {"-co", "NBITS=1"}, {}, tk::Shown::AsRead, true},
+        {"bi-level, LZW", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=LZW", "-co", "BLOCKYSIZE=3"}, {},
+         tk::Shown::AsRead, true},
+        {"bi-level, PackBits", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=PACKBITS"}, {}, tk::Shown::AsRead, true},
+        {"bi-level, Deflate", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=DEFLATE"}, {}, tk::Shown::AsRead, true},
+        {"bi-level, 0 white", "lines.png", {"-co", "NBITS=1", "-co", "PHOTOMETRIC=MINISWHITE"}, {}, tk::Shown::AsRead,
+         true},
+        {"palette", "palette.png", {}, {}, tk::Shown::AsRead, true},
+        {"palette, LZW", "palette.png", {"-co", "COMPRESS=LZW"}, {}, tk::Shown::AsRead, true},
+        {"palette of 4 bits", "palette.png", {"-co", "NBITS=4"}, {}, tk::Shown::AsRead, true},
+        {"palette of 1 bit", "two.png", {"-co", "NBITS=1"}, {}, tk::Shown::AsRead, true},
+        // CMYK, its black ink a sixth of the red: the imaging library turns
+        // inks into colours by a rule of its own.
+        {"CMYK", "rgb.png", tk::kCmyk, {}, tk::Shown::Cmyk, false},
+        {"CMYK, LZW", "rgb.png", tk::kCmyk + QStringList{"-co", "COMPRESS=LZW"}, {}, tk::Shown::Cmyk, false},
+    };
+    // A window from an odd place reduced, as the own reader draws the first
+    // kind GDAL reads as the same picture (the plain layouts, which the
+    // decoders' own tests try at every window).
+    std::map<QByteArray, QImage> reducedOwn;
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("kind%1").arg(++n);
+        ASSERT_TRUE(f.make(k.from, k.options, name + QStringLiteral(".tif")));
+        // GDAL gives a CMYK page's inks as they are stored only when asked.
+        const QImage gdal = f.gdalReading((k.shown == tk::Shown::Cmyk ? QStringLiteral("GTIFF_RAW:") : QString()) + name +
+                                              QStringLiteral(".tif"),
+                                          k.bands);
+        ASSERT_EQ(gdal.size(), QSize(tk::W, tk::H));
+        ASSERT_TRUE(QFile::copy(f.dir.file(name + QStringLiteral(".tif")), f.dir.file(name + QStringLiteral(".tiff"))));
+        const tk::Drawn own = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")));
+        EXPECT_EQ(own.error.toStdString(), "");
+        EXPECT_EQ(tk::differences(own.image, gdal, k.shown).toStdString(), "") << "own reader";
+        const QByteArray sameSheet(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes());
+        const QImage reduced = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")), tk::kReduced).image;
+        EXPECT_EQ(reduced, reducedOwn.try_emplace(sameSheet, reduced).first->second) << "own reader, reduced";
+        if (k.byLibrary) {
+            const tk::Drawn library = tk::drawnBy(false, f.dir.file(name + QStringLiteral(".tif")));
+            EXPECT_EQ(library.error.toStdString(), "");
+            EXPECT_EQ(tk::differences(library.image, gdal, k.shown).toStdString(), "") << "imaging library";
+        }
+    }
+}
+
+TEST_F(TiffKinds, KindsTheOwnReaderDoesNotTakeAreRefusedByName)
+{
+    tk::Folder &f = *folder;
+    const struct {
+        const char *what;
+        const char *from;
+        QStringList options;
+        QString named;   // a part of the message
+    } kinds[] = {
+        {"tiled", "rgb.png", {"-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16"},
+         QStringLiteral("тайл")},
+        {"JPEG", "rgb.png", {"-co", "COMPRESS=JPEG"}, QStringLiteral("JPEG")},
+        {"JPEG in YCbCr", "rgb.png", {"-co", "COMPRESS=JPEG", "-co", "PHOTOMETRIC=YCBCR"}, QStringLiteral("JPEG")},
+        {"CCITT group 4", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=CCITTFAX4"},
+         QStringLiteral("CCITT Group 4")},
+        {"CCITT group 3", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=CCITTFAX3"},
+         QStringLiteral("CCITT Group 3")},
+        {"CCITT RLE", "lines.png", {"-co", "NBITS=1", "-co", "COMPRESS=CCITTRLE"}, QStringLiteral("CCITT RLE")},
+        {"LZMA", "rgb.png", {"-co", "COMPRESS=LZMA"}, QStringLiteral("LZMA")},
+        {"ZSTD", "rgb.png", {"-co", "COMPRESS=ZSTD"}, QStringLiteral("ZSTD")},
+        {"WebP", "rgb.png", {"-co", "COMPRESS=WEBP"}, QStringLiteral("WebP")},
+        {"LERC", "rgb.png", {"-co", "COMPRESS=LERC"}, QStringLiteral("LERC")},
+        {"big-endian", "rgb.png", {"-co", "ENDIANNESS=BIG"}, QStringLiteral("порядок байтов")},
+        {"BigTIFF", "rgb.png", {"-co", "BIGTIFF=YES"}, QStringLiteral("BigTIFF")},
+        {"floating point", "rgb.png", {"-b", "1", "-ot", "Float32"}, QStringLiteral("плавающей точкой")},
+        {"signed", "rgb.png", {"-b", "1", "-ot", "Int16"}, QStringLiteral("со знаком")},
+        {"CIELab", "rgb.png", {"-co", "PHOTOMETRIC=CIELAB"}, QStringLiteral("CIELab")},
+        {"2 bits", "rgb.png", {"-b", "1", "-scale", "0", "255", "0", "3", "-co", "NBITS=2"}, QStringLiteral("2 бита")},
+        {"12 bits", "rgb.png", {"-b", "1", "-ot", "UInt16", "-co", "NBITS=12"}, QStringLiteral("12 бит")},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("refused%1.tiff").arg(++n);
+        ASSERT_TRUE(f.make(k.from, k.options, name));
+        const tk::Drawn own = tk::drawnBy(true, f.dir.file(name));
+        EXPECT_TRUE(own.error.contains(k.named)) << own.error.toStdString();
+        // Nothing of it is drawn.
+        EXPECT_EQ(own.image.pixel(tk::W / 2, tk::H / 2) | 0xFF000000u, tk::kBeneath);
+    }
+}
+
+namespace tiffkindstest {
+
+using tifftest::Entry;
+using tifftest::Picture;
+
+// A page of the builder with entries added.
+QByteArray withEntries(const Picture &p, const std::vector<Entry> &extra)
+{
+    tifftest::Page page = tifftest::page(p);
+    page.entries.insert(page.entries.end(), extra.begin(), extra.end());
+    return tifftest::build({page});
+}
+
+// The bytes with the bits of each reversed.
+QByteArray reversedBits(QByteArray bytes)
+{
+    for (char &c : bytes) {
+        unsigned v = static_cast<unsigned char>(c), r = 0;
+        for (int i = 0; i < 8; ++i)
+            r |= ((v >> i) & 1u) << (7 - i);
+        c = static_cast<char>(r);
+    }
+    return bytes;
+}
+
+QByteArray rgbPixels()
+{
+    const QImage s = sheet(false);
+    QByteArray pixels;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const QRgb c = s.pixel(x, y);
+            pixels += char(qRed(c));
+            pixels += char(qGreen(c));
+            pixels += char(qBlue(c));
+        }
+    return pixels;
+}
+
+} // namespace tiffkindstest
+
+TEST_F(TiffKinds, KindsWrittenByteByByteAsAnotherReaderReadsThemOrRefusedByName)
+{
+    tk::Folder &f = *folder;
+    // The line scan, 1 bit a pixel, rows of 3 bytes.
+    QByteArray lines;
+    const QImage scan = tk::lineScan();
+    for (int y = 0; y < tk::H; ++y)
+        for (int b = 0; b < 3; ++b) {
+            unsigned v = 0;
+            for (int i = 0; i < 8; ++i)
+                v |= (scan.scanLine(y)[b * 8 + i] ? 1u : 0u) << (7 - i);
+            lines += char(v);
+        }
+    const tk::Picture bilevel{tk::W, tk::H, 1, {1}, 1, tk::H, 1, {}, lines};
+    tk::Picture rgbLzw{tk::W, tk::H, 2, {8, 8, 8}, 5, 5, 1, {}, tk::rgbPixels()};
+    // Fill order 2: the bits of every byte of the strips stored from the
+    // least significant, as some fax programs write them.
+    tifftest::Page reversedScan = tifftest::page(bilevel);
+    reversedScan.entries.push_back({266, 3, {2}});
+    for (QByteArray &s : reversedScan.strips)
+        s = tk::reversedBits(s);
+    tifftest::Page reversedLzw = tifftest::page(rgbLzw);
+    reversedLzw.entries.push_back({266, 3, {2}});
+    for (QByteArray &s : reversedLzw.strips)
+        s = tk::reversedBits(s);
+    const struct {
+        const char *what;
+        QByteArray file;
+        QString named;   // empty: drawn as GDAL reads it
+    } kinds[] = {
+        {"bi-level, bits reversed", tifftest::build({reversedScan}), {}},
+        {"RGB, LZW, bits reversed", tifftest::build({reversedLzw}), {}},
+        {"turned half round", tk::withEntries(bilevel, {{274, 3, {3}}}), QStringLiteral("ориентация 3")},
+        {"floating-point differencing", tk::withEntries(rgbLzw, {{317, 3, {3}}}), QStringLiteral("предсказатель")},
+        {"differenced 4-bit samples", tk::withEntries(tk::Picture{tk::W, tk::H, 1, {4}, 5, tk::H, 1, {}, QByteArray(tk::W * tk::H / 2, '\x12')},
+                                                   {{317, 3, {2}}}),
+         QStringLiteral("разностное")},
+        {"YCbCr", tifftest::file(tk::Picture{tk::W, tk::H, 6, {8, 8, 8}, 1, tk::H, 1, {}, tk::rgbPixels()}), QStringLiteral("YCbCr")},
+        {"inks other than CMYK", tk::withEntries(tk::Picture{tk::W, tk::H, 5, {8, 8, 8, 8}, 1, tk::H, 1, {}, QByteArray(tk::W * tk::H * 4, 'a')},
+                                             {{332, 3, {2}}}),
+         QStringLiteral("CMYK")},
+        {"a transparency mask alone", tifftest::file(tk::Picture{tk::W, tk::H, 4, {1}, 1, tk::H, 1, {}, lines}),
+         QStringLiteral("маска")},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("built%1").arg(++n);
+        f.dir.write(name + QStringLiteral(".tiff"), k.file);
+        const tk::Drawn own = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")));
+        if (!k.named.isEmpty()) {
+            EXPECT_TRUE(own.error.contains(k.named)) << own.error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(own.error.toStdString(), "");
+        const QImage gdal = f.gdalReading(name + QStringLiteral(".tiff"), {});
+        EXPECT_EQ(tk::differences(own.image, gdal, tk::Shown::AsRead).toStdString(), "");
+    }
+}
