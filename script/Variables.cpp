@@ -744,6 +744,7 @@ void TfsDesignator::Borrow(TfsDesignator &other)
 void TfsDesignator::buildDeferred()
 {
     TfsBuilder builder(*Program);
+    builder.Order = DeferredOrder;
     std::unique_ptr<TfsDesignator> built(builder.BuildDesignator(Deferred.get(), Program, DesignatorMode::Normal));
     // A member of a value that is still nothing (null) cannot be found.
     if (built->IsDeferred())

@@ -413,6 +413,9 @@ public:
     bool Flag = false;
 };
 
+// The order in which a language's operators bind (script/Expressions.h).
+enum class OperatorOrder : std::uint8_t { Pascal, C, Basic };
+
 enum class DesignatorKind : std::uint8_t { General, Variable, StringChar, ArrayElement };
 
 // Where a designator's value lies, noted when it is read for a later write:
@@ -457,8 +460,10 @@ public:
 
     DesignatorKind DKind = DesignatorKind::General;
     TfsScript *Program;
-    // The program element to build at the first use (members of Variant values).
+    // The program element to build at the first use (members of Variant
+    // values), and the operator order of the language it was written in.
     std::unique_ptr<TfsXMLItem> Deferred;
+    OperatorOrder DeferredOrder = OperatorOrder::Pascal;
     // The designator was left to run time.
     bool IsDeferred() const { return Deferred != nullptr; }
 
