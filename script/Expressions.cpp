@@ -146,12 +146,16 @@ Variant PlusValues(Variant l, const Variant &r)
 
 Variant JoinValues(Variant l, const Variant &r)
 {
+    // The texts of both sides, whatever they hold (Null and Empty are "").
+    const QString text = r.toString();
     if (l.isString()) {
-        const QString text = r.toString();
         CheckNewString(qint64(l.rawString().size()) + text.size());
-        return Variant(l.rawString() + text);
+        l += Variant(text);
+        return l;
     }
-    return std::move(l) + r;
+    const QString left = l.toString();
+    CheckNewString(qint64(left.size()) + text.size());
+    return Variant(left + text);
 }
 
 OperatorOrder OperatorOrderOf(const QByteArray &name)
@@ -824,6 +828,9 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
 ScriptType TypeOfOperation(OpKind op, const ScriptType &l, const ScriptType &r, TfsScript *script, bool &compatible)
 {
     compatible = true;
+    // "&" joins the texts of any two values.
+    if (op == OpKind::StrCat)
+        return {fvtString, {}};
     if (!(op == OpKind::Is && l.code == fvtClass && r.code == fvtClass)) {
         bool ok = TypeKindsCompatible(l, r, script);
         if (ok && l.code == fvtBool)

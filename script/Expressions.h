@@ -128,9 +128,10 @@ public:
     bool CLogic = false;
 };
 
-// l + r and l & r (the string join) as the operators compute them (the
-// "+" without its integer flag): the values, not the nodes, so that an append
-// statement computes its pieces alike.
+// l + r and l & r (the string join: the texts of both, whatever they hold)
+// as the operators compute them (the "+" without its integer flag): the
+// values, not the nodes, so that an append statement computes its pieces
+// alike.
 Variant PlusValues(Variant l, const Variant &r);
 Variant JoinValues(Variant l, const Variant &r);
 

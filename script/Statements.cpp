@@ -127,6 +127,10 @@ void TfsAssignPlusStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
+    if (Join) {
+        join();
+        return;
+    }
     // An Integer variable and an Integer: their 32-bit sum.
     if (int32Target_ && target_->Value.type() == VarType::Integer) {
         const auto before = static_cast<std::int32_t>(target_->Value.rawInteger());
@@ -164,13 +168,13 @@ void TfsAssignPlusStmt::Execute()
             Variant held = t;
             const Variant s = readSource();
             checkAppend(held, s);
-            target_->SetAppended(std::move(held), Join && !s.isString() ? Variant(s.toString()) : s);
+            target_->SetAppended(std::move(held), s);
             return;
         } else {
             const Variant before = t;
             const Variant s = readSource();
             checkAppend(before, s);
-            t = Join && before.isString() ? before + Variant(s.toString()) : before + s;
+            t = before + s;
         }
         keepKind(target_);
         ConformNumber(t, target_->Rule);
@@ -179,9 +183,25 @@ void TfsAssignPlusStmt::Execute()
         Variant t = target.read();
         const Variant s = readSource();
         checkAppend(t, s);
-        const bool join = Join && t.isString() && !s.isString();
-        target.writeAppended(std::move(t), join ? Variant(s.toString()) : s);
+        target.writeAppended(std::move(t), s);
     }
+}
+
+// target := target & source: the texts of both joined, whatever they hold;
+// a text target grows in place.
+void TfsAssignPlusStmt::join()
+{
+    TargetPlace target(target_, Designator);
+    Variant t = directTarget_ ? target_->Value : target.read();
+    const Variant s = readSource();
+    Variant piece(s.toString());
+    if (!t.isString())
+        t = Variant(t.toString());
+    checkAppend(t, piece);
+    if (directTarget_)
+        target_->SetAppended(std::move(t), piece);
+    else
+        target.writeAppended(std::move(t), piece);
 }
 
 void TfsAssignAppendStmt::write(Variant value)

@@ -90,8 +90,11 @@ class TfsAssignPlusStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
     void Execute() override;
-    // From a string join (&): a string target takes the source's text.
+    // From a string join (&): the target takes the texts of both.
     bool Join = false;
+
+private:
+    void join();
 };
 // target := target + a + b ... (or &, in any mix), and target := target + a
 // where the target is no plain variable (a[i], L[i]): the pieces are read in
