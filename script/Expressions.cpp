@@ -968,6 +968,60 @@ bool samePlace(const TfsDesignator &a, const TfsDesignator &b)
 
 } // namespace
 
+namespace {
+
+bool designatorMayCall(const TfsDesignator &d)
+{
+    if (d.IsDeferred())
+        return true;
+    if (d.DKind == DesignatorKind::Variable)
+        return false;
+    for (int i = 0; i < d.Count(); ++i) {
+        const TfsDesignatorItem *item = d.Element(i);
+        const TfsCustomVariable *v = item->Ref;
+        switch (v->Kind) {
+        case VarKind::Plain:
+        case VarKind::ClassEntry: break;
+        case VarKind::Helper:
+            if (auto *m = dynamic_cast<const TfsMethodHelper *>(v); m && !m->IndexMethod)
+                return true;
+            break;
+        case VarKind::Procedure: return true;
+        default:
+            if (!v->DirectRead)
+                return true;
+        }
+        for (int j = 0; j < item->Count(); ++j) {
+            auto *arg = dynamic_cast<const TfsExpression *>(item->Arg(j));
+            if (!arg || arg->MayCall())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TfsExpression::MayCall() const
+{
+    std::vector<const TfsExpressionNode *> rest{root_};
+    while (!rest.empty()) {
+        const TfsExpressionNode *node = rest.back();
+        rest.pop_back();
+        if (auto *d = dynamic_cast<const TfsDesignatorNode *>(node)) {
+            if (designatorMayCall(*d->Designator))
+                return true;
+        } else if (dynamic_cast<const TfsSetNode *>(node)) {
+            return true;
+        }
+        if (node->Left)
+            rest.push_back(node->Left);
+        if (node->Right)
+            rest.push_back(node->Right);
+    }
+    return false;
+}
+
 TfsExpression::AppendChain TfsExpression::AppendPieces(const TfsDesignator &target) const
 {
     AppendChain chain;

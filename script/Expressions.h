@@ -192,6 +192,10 @@ public:
         std::vector<Piece> Pieces;
     };
     AppendChain AppendPieces(const TfsDesignator &target) const;
+    // Whether evaluating it may run anything that changes variables: a call
+    // of a routine or a bound method, a member left to run time; reading
+    // variables, properties and elements does not.
+    bool MayCall() const;
 
     struct MissingOperand {
         QByteArray position;

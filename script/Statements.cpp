@@ -41,6 +41,7 @@ void TfsAssignmentStmt::Optimize()
     source_ = Expression->SingleOperand();
     if (!source_)
         source_ = Expression;
+    fixTarget_ = target_ == Designator && Expression->MayCall();
 }
 
 namespace {
@@ -113,8 +114,14 @@ void TfsAssignmentStmt::Execute()
     if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = readSource();
         ConformNumber(target_->Value, target_->Rule);
-    } else
+    } else if (fixTarget_) {
+        DesignatorPlace place;
+        Designator->FixPlace(place);
+        const Variant value = readSource();
+        Designator->WriteAt(place, value);
+    } else {
         target_->SetValue(readSource());
+    }
 }
 
 // The compound assignments read the target before the source: a source
@@ -204,11 +211,13 @@ void TfsAssignPlusStmt::join()
         target.writeAppended(std::move(t), piece);
 }
 
-void TfsAssignAppendStmt::write(Variant value)
+void TfsAssignAppendStmt::write(Variant value, DesignatorPlace *place)
 {
     if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = std::move(value);
         ConformNumber(target_->Value, target_->Rule);
+    } else if (place) {
+        Designator->WriteAt(*place, value);
     } else {
         target_->SetValue(value);
     }
@@ -219,6 +228,13 @@ void TfsAssignAppendStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
+    // An element's place is fixed before its value and the pieces are read.
+    DesignatorPlace fixed;
+    DesignatorPlace *place = nullptr;
+    if (fixTarget_) {
+        Designator->FixPlace(fixed);
+        place = &fixed;
+    }
     Variant made = Chain.First->GetValue();
     const std::vector<TfsExpression::AppendChain::Piece> &pieces = Chain.Pieces;
     size_t i = 0;
@@ -251,7 +267,10 @@ void TfsAssignAppendStmt::Execute()
             }
         }
         if (i == pieces.size()) {
-            target_->SetAppended(std::move(made), Variant(std::move(tail)));
+            if (place)
+                Designator->WriteAppendedAt(*place, std::move(made), Variant(std::move(tail)));
+            else
+                target_->SetAppended(std::move(made), Variant(std::move(tail)));
             return;
         }
         ++i;
@@ -260,7 +279,7 @@ void TfsAssignAppendStmt::Execute()
         const Variant r = pieces[i].Node->GetValue();
         made = pieces[i].Join ? JoinValues(std::move(made), r) : PlusValues(std::move(made), r);
     }
-    write(std::move(made));
+    write(std::move(made), place);
 }
 
 void TfsAssignMinusStmt::Execute()

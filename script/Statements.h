@@ -83,6 +83,10 @@ protected:
     bool directTarget_ = false;
     // ... and an Integer variable: two Integers combine in 32 bits.
     bool int32Target_ = false;
+    // The target is an element or a member whose place the source may
+    // change (a[i] := F, F setting i): the place is fixed before the source
+    // runs.
+    bool fixTarget_ = false;
 };
 
 // target := target op source, the target read once.
@@ -110,7 +114,7 @@ public:
     TfsExpression::AppendChain Chain;
 
 private:
-    void write(Variant value);
+    void write(Variant value, DesignatorPlace *place);
 };
 class TfsAssignMinusStmt : public TfsAssignmentStmt {
 public:

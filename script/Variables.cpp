@@ -973,7 +973,9 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
             helper->Prog = Program;
         }
         previous = v;
-        if (write && last) {
+        if (Located && last && place->fixOnly) {
+            current = Variant::null();
+        } else if (write && last) {
             if (appending)
                 v->SetAppended(std::move(appending->held), appending->piece);
             else
@@ -1036,6 +1038,8 @@ Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place
     helper->ParentRef = variable;
     helper->ParentValue = Variant();
     helper->Prog = Program;
+    if (Located && place->fixOnly)
+        return Variant::null();
     if (write) {
         if (appending)
             helper->SetAppended(std::move(appending->held), appending->piece);
@@ -1061,6 +1065,19 @@ Variant TfsDesignator::ReadAt(DesignatorPlace &place)
 {
     place = DesignatorPlace();
     return calc<true>(nullptr, &place);
+}
+
+void TfsDesignator::FixPlace(DesignatorPlace &place)
+{
+    // A character of a string reads nothing but the string.
+    if (DKind == DesignatorKind::StringChar) {
+        ReadAt(place);
+        return;
+    }
+    place = DesignatorPlace();
+    place.fixOnly = true;
+    calc<true>(nullptr, &place);
+    place.fixOnly = false;
 }
 
 void TfsDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
@@ -1195,6 +1212,15 @@ Variant TfsArrayDesignator::ReadAt(DesignatorPlace &place)
     for (int i = 0; i < n; ++i)
         place.note(Variant(idx[i]));
     return read(idx, n);
+}
+
+void TfsArrayDesignator::FixPlace(DesignatorPlace &place)
+{
+    int idx[3];
+    const int n = indexes(idx);
+    place = DesignatorPlace();
+    for (int i = 0; i < n; ++i)
+        place.note(Variant(idx[i]));
 }
 
 int TfsArrayDesignator::placeIndexes(DesignatorPlace &place, int out[3])

@@ -431,6 +431,8 @@ struct DesignatorPlace {
     std::vector<Variant> values;
     size_t next = 0;
     bool replay = false;
+    // Only the place is noted: the last element is not read.
+    bool fixOnly = false;
     void note(const Variant &value) { values.push_back(value); }
     Variant take() { return next < values.size() ? values[next++] : Variant::null(); }
 };
@@ -443,6 +445,9 @@ public:
     void SetValue(const Variant &value) override;
     // The value, its place noted; a write to the place noted.
     virtual Variant ReadAt(DesignatorPlace &place);
+    // The place noted without reading it (an assignment's target, fixed
+    // before its source runs).
+    virtual void FixPlace(DesignatorPlace &place);
     virtual void WriteAt(DesignatorPlace &place, const Variant &value);
     // SetAppended of the last element, the designator evaluated now or
     // going to the place noted.
@@ -491,6 +496,7 @@ public:
     Variant GetValue() override { return RefItem->GetValue(); }
     void SetValue(const Variant &value) override { RefItem->SetValue(value); }
     Variant ReadAt(DesignatorPlace &) override { return RefItem->GetValue(); }
+    void FixPlace(DesignatorPlace &) override {}
     void WriteAt(DesignatorPlace &, const Variant &value) override { RefItem->SetValue(value); }
     void SetAppended(Variant held, const Variant &piece) override { RefItem->SetAppended(std::move(held), piece); }
     void WriteAppendedAt(DesignatorPlace &, Variant held, const Variant &piece) override
@@ -520,6 +526,7 @@ public:
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
     Variant ReadAt(DesignatorPlace &place) override;
+    void FixPlace(DesignatorPlace &place) override;
     void WriteAt(DesignatorPlace &place, const Variant &value) override;
     void SetAppended(Variant held, const Variant &piece) override;
     void WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece) override;
