@@ -9,6 +9,8 @@
 #include "script/ScriptTools.h"
 #include "script/Statements.h"
 #include "script/XmlDocument.h"
+#include <exception>
+#include <optional>
 
 #include <algorithm>
 #include <memory>
@@ -78,6 +80,28 @@ void TfsCustomVariable::SetAppended(Variant held, const Variant &piece)
     else
         held += piece;
     SetValue(held);
+}
+
+void TfsParamItem::SetAppended(Variant held, const Variant &piece)
+{
+    if (Lent && !IsReadOnly && sameText(Value, held)) {
+        // The parameter lets go of its share; the caller's place grows it.
+        Value = Variant();
+        bool grown;
+        try {
+            grown = Lent->target->AppendInPlaceAt(*Lent->place, held, piece);
+        } catch (...) {
+            Value = std::move(held);
+            throw;
+        }
+        if (grown) {
+            Value = std::move(held);
+            Lent->grew = true;
+            return;
+        }
+        Value = held;
+    }
+    TfsCustomVariable::SetAppended(std::move(held), piece);
 }
 
 int TfsCustomVariable::RequiredParamCount() const
@@ -890,14 +914,65 @@ public:
             if (e.target)
                 e.target->WriteAt(e.place, valueOf(e.index));
     }
+    // A script routine's var parameters given the places their texts came
+    // from, for the call (TfsParamItem::Lender).
+    void lend(TfsCustomVariable *routine)
+    {
+        if (!entries_ || routine->Kind != VarKind::Procedure)
+            return;
+        routine_ = routine;
+        exceptions_ = std::uncaught_exceptions();
+        for (Entry &e : *entries_) {
+            TfsParamItem *param = routine->Param(e.index);
+            e.previous = param->Lent;
+            if (e.target && param->Value.isString()) {
+                e.lender = TfsParamItem::Lender{e.target, &e.place, param->Value.rawString().size()};
+                param->Lent = &*e.lender;
+            }
+        }
+    }
+    void unlend()
+    {
+        if (!routine_)
+            return;
+        for (auto it = entries_->rbegin(); it != entries_->rend(); ++it)
+            routine_->Param(it->index)->Lent = it->previous;
+        routine_ = nullptr;
+    }
+    ~VarArguments()
+    {
+        if (!routine_)
+            return;
+        unlend();
+        if (std::uncaught_exceptions() <= exceptions_)
+            return;
+        // The call failed: nothing is written back, and a text that grew at
+        // its place goes back to what it was.
+        for (Entry &e : *entries_) {
+            if (!e.lender || !e.lender->grew)
+                continue;
+            try {
+                DesignatorPlace place = e.place;
+                const Variant now = e.target->ReadAtNoted(place);
+                if (now.isString() && now.rawString().size() >= e.lender->length)
+                    e.target->WriteAt(e.place, Variant(now.rawString().left(e.lender->length)));
+            } catch (...) {
+                // The failure under way is the one to report.
+            }
+        }
+    }
 
 private:
     struct Entry {
         int index = 0;
         TfsDesignator *target = nullptr;
         DesignatorPlace place;
+        std::optional<TfsParamItem::Lender> lender;
+        TfsParamItem::Lender *previous = nullptr;
     };
     std::unique_ptr<std::vector<Entry>> entries_;
+    TfsCustomVariable *routine_ = nullptr;
+    int exceptions_ = 0;
 };
 
 } // namespace
@@ -964,6 +1039,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
             param->Value = std::move(values[j]);
             ConformNumber(param->Value, param->Rule);
         }
+        varArgs.lend(v);
         if (v->Kind == VarKind::Helper) {
             auto *helper = static_cast<TfsCustomHelper *>(v);
             helper->ParentRef = previous;
@@ -996,6 +1072,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
             for (int j = 0; j < args; ++j)
                 if (v->Param(j)->IsVarParam)
                     values[j] = v->Param(j)->Value;
+            varArgs.unlend();
             // The caller's values come back before the var arguments are
             // written: a var argument may be one of them (Q(acc, d - 1)
             // inside Q). Each goes to the place it was read from.
@@ -1064,6 +1141,29 @@ void TfsDesignator::SetValue(const Variant &value)
 Variant TfsDesignator::ReadAt(DesignatorPlace &place)
 {
     place = DesignatorPlace();
+    return calc<true>(nullptr, &place);
+}
+
+bool TfsVariableDesignator::AppendInPlaceAt(DesignatorPlace &, Variant &held, const Variant &piece)
+{
+    TfsCustomVariable *v = RefItem;
+    if (!v->DirectRead || v->IsReadOnly || !sameText(v->Value, held))
+        return false;
+    try {
+        v->SetAppended(std::move(held), piece);
+    } catch (...) {
+        held = v->Value;
+        throw;
+    }
+    held = v->Value;
+    return true;
+}
+
+Variant TfsDesignator::ReadAtNoted(DesignatorPlace &place)
+{
+    place.replay = true;
+    place.next = 0;
+    place.fixOnly = false;
     return calc<true>(nullptr, &place);
 }
 
@@ -1212,6 +1312,24 @@ Variant TfsArrayDesignator::ReadAt(DesignatorPlace &place)
     for (int i = 0; i < n; ++i)
         place.note(Variant(idx[i]));
     return read(idx, n);
+}
+
+bool TfsArrayDesignator::AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece)
+{
+    int idx[3] = {0, 0, 0};
+    const int n = placeIndexes(place, idx);
+    const Variant &array = RefItem->Value;
+    if (!n || RefItem->IsReadOnly || !array.isArray() || array.arrayDimensions() != n ||
+        !sameText(array.arrayGet(std::span<const int>(idx, static_cast<size_t>(n))), held))
+        return false;
+    try {
+        writeAppended(idx, n, std::move(held), piece);
+    } catch (...) {
+        held = read(idx, n);
+        throw;
+    }
+    held = read(idx, n);
+    return true;
 }
 
 void TfsArrayDesignator::FixPlace(DesignatorPlace &place)

@@ -226,6 +226,9 @@ public:
     void SetValue(const Variant &value) override;
 };
 
+class TfsDesignator;
+struct DesignatorPlace;
+
 class TfsParamItem : public TfsCustomVariable {
 public:
     TfsParamItem(const QByteArray &name, int typeCode, const QByteArray &typeName, bool optional, bool varParam)
@@ -234,9 +237,24 @@ public:
         Kind = VarKind::Plain;
         DirectRead = true;
     }
+    // While a script routine runs, the caller's place a var parameter's text
+    // came from. An append to the parameter grows the text there, in place,
+    // while the place still holds it (otherwise each call's first append
+    // would copy the caller's whole text): the caller's variable has the
+    // pieces at once. A call that fails gives the caller its text back as
+    // it was (its first Length characters).
+    struct Lender {
+        TfsDesignator *target;
+        DesignatorPlace *place;
+        qsizetype length;
+        bool grew = false;
+    };
+    void SetAppended(Variant held, const Variant &piece) override;
+
     Variant DefValue = Variant::null();
     bool IsOptional;
     bool IsVarParam;
+    Lender *Lent = nullptr;
 };
 
 inline TfsParamItem *TfsCustomVariable::Param(int index) const
@@ -448,6 +466,13 @@ public:
     // The place noted without reading it (an assignment's target, fixed
     // before its source runs).
     virtual void FixPlace(DesignatorPlace &place);
+    // held + piece grown at the place noted, in place, when the place (a
+    // variable or an array element) still holds held's very text: held is
+    // then what the place holds (true). Nothing is written otherwise
+    // (false). When growing fails, the place and held keep the text.
+    virtual bool AppendInPlaceAt(DesignatorPlace &, Variant &, const Variant &) { return false; }
+    // The value at the place noted (its calls not made again).
+    Variant ReadAtNoted(DesignatorPlace &place);
     virtual void WriteAt(DesignatorPlace &place, const Variant &value);
     // SetAppended of the last element, the designator evaluated now or
     // going to the place noted.
@@ -497,6 +522,7 @@ public:
     void SetValue(const Variant &value) override { RefItem->SetValue(value); }
     Variant ReadAt(DesignatorPlace &) override { return RefItem->GetValue(); }
     void FixPlace(DesignatorPlace &) override {}
+    bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece) override;
     void WriteAt(DesignatorPlace &, const Variant &value) override { RefItem->SetValue(value); }
     void SetAppended(Variant held, const Variant &piece) override { RefItem->SetAppended(std::move(held), piece); }
     void WriteAppendedAt(DesignatorPlace &, Variant held, const Variant &piece) override
@@ -527,6 +553,7 @@ public:
     void SetValue(const Variant &value) override;
     Variant ReadAt(DesignatorPlace &place) override;
     void FixPlace(DesignatorPlace &place) override;
+    bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece) override;
     void WriteAt(DesignatorPlace &place, const Variant &value) override;
     void SetAppended(Variant held, const Variant &piece) override;
     void WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece) override;
