@@ -629,15 +629,23 @@ void addXmlClasses(TfsScript &s)
         return Variant(self<TfsXMLItem>(o).Count());
     });
     c->AddDefaultProperty("Items", "Integer", "TfsXMLItem", items, true);
+    // The name and the text read as kept texts and grow in place, so that a
+    // script appending to them stays linear.
     c->AddProperty(
-        "Name", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Name); },
-        [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name = bytes(v); });
+         "Name", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return self<TfsXMLItem>(o).Name.ScriptText(); },
+         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name = bytes(v); })
+        ->OnAppend = [](TObject *o, Variant &held, const Variant &piece) {
+        return self<TfsXMLItem>(o).Name.AppendScriptText(held, piece);
+    };
     c->AddProperty("Parent", "TfsXMLItem", [](TObject *o, const ClassInfo *, const QByteArray &) {
         return HandleOf(self<TfsXMLItem>(o).Parent());
     });
     c->AddProperty(
-        "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Text); },
-        [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); });
+         "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return self<TfsXMLItem>(o).Text.ScriptText(); },
+         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); })
+        ->OnAppend = [](TObject *o, Variant &held, const Variant &piece) {
+        return self<TfsXMLItem>(o).Text.AppendScriptText(held, piece);
+    };
 
     c = AddOrFindClassOrThrow(s, TfsXMLDocument::staticClassInfo(), "TObject");
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {

@@ -267,6 +267,14 @@ void TfsPropertyHelper::SetValue(const Variant &value)
     }
 }
 
+void TfsPropertyHelper::SetAppended(Variant held, const Variant &piece)
+{
+    if (OnAppend && !IsReadOnly && !IsPublished)
+        if (TObject *instance = Instance(ClassRef); instance && OnAppend(instance, held, piece))
+            return;
+    TfsCustomVariable::SetAppended(std::move(held), piece);
+}
+
 namespace {
 
 FindName findIn(TfsScript *script)

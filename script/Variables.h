@@ -298,6 +298,12 @@ public:
     using TfsCustomHelper::TfsCustomHelper;
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
+    // An append (SetAppended): whether the handler wrote held + piece
+    // itself, growing held in place (an XML item's text), or leaves it to
+    // the setter.
+    using TfsAppendProperty = std::function<bool(TObject *instance, Variant &held, const Variant &piece)>;
+    void SetAppended(Variant held, const Variant &piece) override;
+    TfsAppendProperty OnAppend;
 
     const ClassInfo *ClassRef = nullptr;
     // Read and written through the instance's published table.

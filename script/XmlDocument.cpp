@@ -3,6 +3,7 @@
 #include "platform/LongWork.h"
 #include "platform/NumberFormat.h"
 #include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
 #include "platform/TextSearch.h"
 #include "platform/classlib/Properties.h"
 #include "script/AnsiText.h"
@@ -15,6 +16,35 @@
 #include <string_view>
 
 namespace script {
+
+platform::Variant CountedBytes::ScriptText() const
+{
+    if (!text_.isString())
+        text_ = platform::Variant(platform::fromCp1251(bytes_));
+    return text_;
+}
+
+bool CountedBytes::AppendScriptText(platform::Variant &held, const platform::Variant &piece)
+{
+    // The very text ScriptText gave (no copy of it has changed since).
+    if (!text_.isString() || !held.isString() || &text_.rawString() != &held.rawString())
+        return false;
+    const QByteArray added = platform::toCp1251(piece.toString());
+    // The kept text lets go of its share, so that held grows in place; the
+    // bytes follow. When either fails, the bytes are as they were and the
+    // text is read from them again.
+    text_ = platform::Variant();
+    held += platform::Variant(platform::fromCp1251(added));
+    const qsizetype length = bytes_.size() + added.size();
+    if (length > bytes_.capacity()) {
+        platform::reserveMemory(platform::textBytes(length * 2, 1));
+        bytes_.reserve(length * 2);
+    }
+    bytes_.append(added);
+    held_.track(platform::textBytes(bytes_.capacity(), 1));
+    text_ = held;
+    return true;
+}
 
 const platform::classlib::ClassInfo &TfsXMLItem::staticClassInfo()
 {
