@@ -16,14 +16,14 @@ StreamError seekError()
     return StreamError(QStringLiteral("Ошибка установки позиции потока"));
 }
 
-// The position an offset from a base gives: at 0 or after; a sum beyond 64
-// bits is refused, not wrapped.
+// The position an offset from a base gives; one before the start, or a sum
+// beyond 64 bits, is refused, not moved to 0 or wrapped.
 std::int64_t seekTarget(std::int64_t base, std::int64_t offset)
 {
     std::int64_t position = 0;
-    if (__builtin_add_overflow(base, offset, &position))
+    if (__builtin_add_overflow(base, offset, &position) || position < 0)
         throw seekError();
-    return std::max<std::int64_t>(0, position);
+    return position;
 }
 
 } // namespace

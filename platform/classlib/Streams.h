@@ -14,8 +14,8 @@
 namespace platform::classlib {
 
 // A stream failure: "Ошибка чтения потока", "Ошибка записи потока",
-// "Ошибка установки позиции потока" (a position beyond 64 bits, or one the
-// file cannot take), a file that cannot be opened or made.
+// "Ошибка установки позиции потока" (a position before the start or beyond
+// 64 bits, or one the file cannot take), a file that cannot be opened or made.
 class StreamError : public std::runtime_error {
 public:
     explicit StreamError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -31,7 +31,7 @@ public:
     virtual std::int64_t Read(void *buffer, std::int64_t count) = 0;
     // Writes count bytes; the number written.
     virtual std::int64_t Write(const void *buffer, std::int64_t count) = 0;
-    // The new position: kept at 0 or after; a sum beyond 64 bits raises
+    // The new position; one before the start or a sum beyond 64 bits raises
     // StreamError, as a position the stream cannot take does.
     virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
     virtual void SetSize(std::int64_t size) = 0;

@@ -496,7 +496,8 @@ TEST(Streams, StringListAndMemoryRoundTrips)
 // done or refused with an error, and a refused one leaves the stream as it
 // was. A memory stream written at 2^63 - 1 wrote outside its bytes (the end
 // position wrapped: the program crashed), and a seek past 2^63 wrapped to a
-// small position. A file's largest size is its file system's: at 2^62 the
+// small position; a position before the start was taken as 0 without a
+// word. A file's largest size is its file system's: at 2^62 the
 // file is written sparse where the system takes it, or refused.
 TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
 {
@@ -517,8 +518,9 @@ TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
         {"size 2^62", [](TStream &s) { s.SetSize(k62); }, NoMemory, FileSystemDecides},
         {"seek 2^63 - 1 on", [](TStream &s) { s.Seek(kMax, SeekOrigin::Current); }, Refused, Refused},
         {"seek 2^63 - 1 past the end", [](TStream &s) { s.Seek(kMax, SeekOrigin::End); }, Refused, Refused},
-        {"seek -2^63 back", [](TStream &s) { s.Seek(INT64_MIN, SeekOrigin::Current); }, Done, Done, 6, 0, "abcdef"},
-        {"position -5", [](TStream &s) { s.SetPosition(-5); }, Done, Done, 6, 0, "abcdef"},
+        {"seek -2^63 back", [](TStream &s) { s.Seek(INT64_MIN, SeekOrigin::Current); }, Refused, Refused},
+        {"position -5", [](TStream &s) { s.SetPosition(-5); }, Refused, Refused},
+        {"seek before the start", [](TStream &s) { s.Seek(-3, SeekOrigin::Current); }, Refused, Refused},
         {"size -1", [](TStream &s) { s.SetSize(-1); }, Done, Done, 0, 0, ""},
         {"write a negative count", [](TStream &s) { EXPECT_EQ(s.Write("xyz", -3), 0); }, Done, Done, 6, 2, "abcdef"},
         {"write past the end", [](TStream &s) { s.SetPosition(9); s.WriteBuffer("xy", 2); }, Done, Done, 11, 11,
