@@ -111,6 +111,21 @@ QStringList cConditions()
     return list;
 }
 
+struct Case {
+    const char *language;
+    const char *text;
+    const char *output;
+};
+
+void runCases(std::initializer_list<Case> cases)
+{
+    for (const Case &c : cases) {
+        scripttest::PrintingScript s;
+        s.script.SyntaxType = QString::fromLatin1(c.language);
+        EXPECT_EQ(s.run(QString::fromLatin1(c.text)).toStdString(), c.output) << c.language;
+    }
+}
+
 TEST(LogicOrder, CLikeAsGccGroupsIt)
 {
     const QString gpp = QStandardPaths::findExecutable(QStringLiteral("g++"));
@@ -168,11 +183,7 @@ TEST(LogicOrder, BasicAsItsBracketsSay)
 // BASIC-like And and Or evaluate both sides, as Basic does.
 TEST(LogicOrder, ShortCircuitWhereTheLanguageHasIt)
 {
-    const struct {
-        const char *language;
-        const char *text;
-        const char *output;
-    } cases[] = {
+    runCases({
         {"JScript",
          "var t = true, f = false;\nfunction G(x) { Print(\"G\"); return x; }\n"
          "if (f && G(true)) Print(\"1\"); if (t || G(false)) Print(\"2\");\n"
@@ -191,23 +202,14 @@ TEST(LogicOrder, ShortCircuitWhereTheLanguageHasIt)
          "Dim t = True, f = False\nFunction G(x)\n  Print(\"G\")\n  Return x\nEnd Function\n"
          "If f And G(True) Then Print(\"1\")\nIf t Or G(False) Then Print(\"2\")\n",
          "G|G|2"},
-    };
-    for (const auto &c : cases) {
-        scripttest::PrintingScript s;
-        s.script.SyntaxType = QString::fromLatin1(c.language);
-        EXPECT_EQ(s.run(QString::fromLatin1(c.text)).toStdString(), c.output) << c.language;
-    }
+    });
 }
 
 // The repro programs of the BASIC-like and C-like conditions compile and
 // take the branch their authors meant.
 TEST(LogicOrder, MixedConditionsCompile)
 {
-    const struct {
-        const char *language;
-        const char *text;
-        const char *output;
-    } cases[] = {
+    runCases({
         {"ZoridEdodud",
          "Dim a, b\na = 1\nb = 5\nIf a = 1 Or b = 2 Then\n  Print(\"yes\")\nElse\n  Print(\"no\")\nEnd If\n"
          "If a = 2 And b = 5 Then\n  Print(\"both\")\nElse\n  Print(\"not both\")\nEnd If\n",
@@ -215,12 +217,7 @@ TEST(LogicOrder, MixedConditionsCompile)
         {"D++Eviviz", "{\n  int a = 1, b = 5;\n  if (a == 1 || b == 2) Print(\"1 yes\"); else Print(\"1 no\");\n}\n",
          "1 yes"},
         {"JScript", "var b = 5, t = true;\nif (t || b == 6) Print(\"yes\"); else Print(\"no\");\n", "yes"},
-    };
-    for (const auto &c : cases) {
-        scripttest::PrintingScript s;
-        s.script.SyntaxType = QString::fromLatin1(c.language);
-        EXPECT_EQ(s.run(QString::fromLatin1(c.text)).toStdString(), c.output) << c.language;
-    }
+    });
 }
 
 } // namespace
