@@ -232,15 +232,26 @@ private:
 };
 
 // Every statement and every pass of a loop counts one step of its thread;
-// after a few hundred steps the host's OnPoll is asked, at most every 20 ms
-// of running and never again while it answers, so that a loop, even one
-// with an empty body, can be stopped from the host's windows.
+// after as many steps as take about a millisecond (at most a few hundred,
+// down to one when each is a slow call) the clock is read, and the host's
+// OnPoll is asked at most every 20 ms of running and never again while it
+// answers, so that a loop, even one with an empty body or one of slow
+// library calls, can be stopped from the host's windows soon.
 extern constinit thread_local int stepsBeforePoll;
 void PollHost(TfsScript *script);
 inline void CountStep(TfsScript *script)
 {
     if (--stepsBeforePoll < 0)
         PollHost(script);
+}
+
+// A call into the library (a method, a property's getter or setter) may
+// take long whatever it is, so it counts as many steps as a few dozen
+// statements: when a loop turns from quick statements to slow calls the
+// clock is read again within a few of them.
+inline void CountLibraryCall()
+{
+    stepsBeforePoll -= 64;
 }
 
 // Long work inside one statement (a large string made, a stream copied)
@@ -304,6 +315,9 @@ public:
     {
         runningScript = script;
         platform::workCheck = script ? &CheckRunningScript : nullptr;
+        // A run starts with a look at the clock: what the one before left
+        // of its count says nothing of this one's steps.
+        stepsBeforePoll = 0;
         if (script && !savedBudget_) {
             budget_.limit = MemoryLimitOf(script);
             budget_.passed = &MemoryBudgetPassed;

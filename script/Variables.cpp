@@ -213,6 +213,7 @@ Variant TfsPropertyHelper::GetValue()
         if (const classlib::PropInfo *p = published(*instance))
             result = classlib::readProperty(*instance, *p);
     } else if (OnGetValue) {
+        CountLibraryCall();
         result = OnGetValue(instance, ClassRef, UpperName());
     }
     if (Typ == fvtBool)
@@ -263,6 +264,7 @@ void TfsPropertyHelper::SetValue(const Variant &value)
         if (const classlib::PropInfo *p = published(*instance))
             classlib::writeProperty(*instance, *p, p->kind() == classlib::Kind::Set ? setBits(value) : value);
     } else if (OnSetValue) {
+        CountLibraryCall();
         OnSetValue(instance, ClassRef, UpperName(), value);
     }
 }
@@ -349,6 +351,7 @@ struct RunningCall {
 
 Variant TfsMethodHelper::GetValue()
 {
+    CountLibraryCall();
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = IndexMethod ? UpperName() + ".GET" : UpperName();
@@ -395,6 +398,7 @@ void TfsMethodHelper::SetValue(const Variant &value)
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = UpperName() + ".SET";
+    CountLibraryCall();
     RunningCall running(Running);
     if (OnCallArray) {
         std::vector<Variant> args(static_cast<size_t>(ParamCount()) + 1);

@@ -482,9 +482,8 @@ public:
         std::vector<Open> open;
         if (openTag(root, 0))
             open.push_back({root, 0});
-        platform::WorkSteps work;
         while (!open.empty()) {
-            work.Step();
+            work_.Step();
             Open &top = open.back();
             const int level = static_cast<int>(open.size());
             if (top.next < top.item->Count()) {
@@ -532,12 +531,17 @@ private:
         if (out_.size() > 4096)
             flush();
     }
+    // A long text goes out a megabyte at a time, each counted as work, so
+    // that a stop asked while a large document is written comes within it.
     void flush()
     {
-        if (out_.isEmpty())
-            return;
-        if (stream_.Write(out_.constData(), out_.size()) != out_.size())
-            throw FileStreamError(QStringLiteral("Ошибка записи в файл"));
+        constexpr qsizetype kPiece = 1 << 20;
+        for (qsizetype at = 0; at < out_.size(); at += kPiece) {
+            const qsizetype count = std::min(kPiece, out_.size() - at);
+            if (stream_.Write(out_.constData() + at, count) != count)
+                throw FileStreamError(QStringLiteral("Ошибка записи в файл"));
+            work_.Steps(static_cast<int>(count >> 10) + 1);
+        }
         out_.clear();
     }
 
@@ -545,6 +549,7 @@ private:
     const char *lineEnd_;
     int indent_;
     QByteArray out_;
+    platform::WorkSteps work_;
 };
 
 } // namespace
