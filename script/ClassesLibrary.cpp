@@ -237,7 +237,19 @@ void addObjectClass(TfsScript &s)
             throw ScriptError(
                 QStringLiteral("Объект %1 принадлежит другому объекту и освобождается им").arg(o->className()));
         }
+        // A stream's last writes that the disk refuses are said here; the
+        // stream goes all the same.
+        std::exception_ptr refused;
+        if (auto *stream = dynamic_cast<TStream *>(o)) {
+            try {
+                stream->Flush();
+            } catch (const std::exception &) {
+                refused = std::current_exception();
+            }
+        }
         delete o;
+        if (refused)
+            std::rethrow_exception(refused);
         return Variant::null();
     });
     c->AddMethod("function ClassName: String", [](TObject *o, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &) {

@@ -24,6 +24,7 @@
 #include "platform/LongWork.h"
 #include "platform/MemoryBudget.h"
 #include "platform/classlib/Classes.h"
+#include "platform/classlib/Streams.h"
 #include "script/AnsiText.h"
 #include "script/ILParser.h"
 #include "script/ScriptLibrary.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <span>
@@ -311,7 +313,8 @@ private:
 class RunningScript {
 public:
     explicit RunningScript(TfsScript *script)
-        : saved_(runningScript), savedCheck_(platform::workCheck), savedBudget_(platform::memoryBudget)
+        : saved_(runningScript), savedCheck_(platform::workCheck), savedBudget_(platform::memoryBudget),
+          unwinding_(std::uncaught_exceptions())
     {
         runningScript = script;
         platform::workCheck = script ? &CheckRunningScript : nullptr;
@@ -324,11 +327,16 @@ public:
             platform::memoryBudget = &budget_;
         }
     }
-    ~RunningScript()
+    // The outermost run, ended without an error, puts what the file streams
+    // still hold in their files: a write the disk refuses is the run's
+    // error, as it would have been at the write.
+    ~RunningScript() noexcept(false)
     {
         runningScript = saved_;
         platform::workCheck = savedCheck_;
         platform::memoryBudget = savedBudget_;
+        if (!saved_ && std::uncaught_exceptions() == unwinding_)
+            platform::classlib::TFileStream::FlushAll();
     }
     RunningScript(const RunningScript &) = delete;
     RunningScript &operator=(const RunningScript &) = delete;
@@ -338,6 +346,7 @@ private:
     platform::WorkCheck savedCheck_;
     platform::MemoryBudget *savedBudget_;
     platform::MemoryBudget budget_;
+    int unwinding_;
 };
 
 // A string a script makes is at most this long (256 MB as the 16-bit text

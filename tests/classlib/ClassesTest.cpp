@@ -597,20 +597,82 @@ TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
     EXPECT_EQ(twice.Memory(), QByteArray(100000, 'x') + "end" + QByteArray(100000, 'x') + "end");
 }
 
-// A write the disk refuses fails at that write. The stream kept what it
-// was given in a buffer and lost it at the close without a word, so a
-// script's file came out short on a full disk.
-TEST(Streams, AWriteTheDiskRefusesFailsAtTheWrite)
+// A write the disk refuses is said at the latest by the next call that has
+// to reach the file (a flush, a seek, the position or size read, a read,
+// a new size), or by FlushAll, which a script's run ends with; a write of a
+// large block at once fails at that write. Each says "Ошибка записи потока"
+// once, and the stream goes on from the file as it is. (A buffer that lost
+// its bytes at the close without a word made a script's file short.)
+TEST(Streams, AWriteTheDiskRefusesIsSaid)
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full here";
-    TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
-    try {
+    const auto refused = [](const std::function<void()> &act) {
+        try {
+            act();
+        } catch (const StreamError &e) {
+            return e.message();
+        }
+        return QStringLiteral("taken");
+    };
+    const QString writeError = QStringLiteral("Ошибка записи потока");
+    const struct {
+        const char *name;
+        std::function<void(TFileStream &)> act;
+    } cases[] = {
+        {"Flush", [](TFileStream &s) { s.Flush(); }},
+        {"Position", [](TFileStream &s) { s.Position(); }},
+        {"Size", [](TFileStream &s) { s.Size(); }},
+        {"Seek", [](TFileStream &s) { s.Seek(0, SeekOrigin::Beginning); }},
+        {"Read",
+         [](TFileStream &s) {
+             char c;
+             s.Read(&c, 1);
+         }},
+        {"SetSize", [](TFileStream &s) { s.SetSize(0); }},
+        {"FlushAll", [](TFileStream &) { TFileStream::FlushAll(); }},
+        {"a large write after it", [](TFileStream &s) { s.Write(QByteArray(1 << 20, 'x').constData(), 1 << 20); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
         full.WriteBuffer("abc", 3);
-        FAIL() << "the write was taken";
-    } catch (const StreamError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Ошибка записи потока"));
+        EXPECT_EQ(refused([&] { c.act(full); }), writeError);
+        // Said once: what was lost is not said again.
+        EXPECT_EQ(refused([&] { full.Flush(); }), QStringLiteral("taken"));
     }
+    TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
+    EXPECT_EQ(refused([&] { full.WriteBuffer(QByteArray(1 << 20, 'x').constData(), 1 << 20); }), writeError);
+}
+
+// A file stream read after it was written gives the bytes written, wherever
+// the position was put (bytes written into the middle of the file too),
+// and its size counts them; a file written and left without a flush holds
+// them once the stream is gone.
+TEST(Streams, AFileStreamReadsWhatItWrote)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("log.txt"));
+    {
+        TFileStream file(name, fmCreate);
+        for (int i = 0; i < 1000; ++i)
+            file.WriteBytes(QByteArray::number(i) + "\n");
+        EXPECT_EQ(file.Size(), 3890);
+        file.SetPosition(0);
+        EXPECT_EQ(file.ReadBytes(4), QByteArray("0\n1\n"));
+        file.WriteBytes("X");
+        EXPECT_EQ(file.Position(), 5);
+        file.SetPosition(4);
+        EXPECT_EQ(file.ReadBytes(3), QByteArray("X\n3"));
+        file.Seek(0, SeekOrigin::End);
+        file.WriteBytes("end");
+    }
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.size(), 3893);
+    EXPECT_TRUE(bytes.startsWith("0\n1\nX\n3\n4\n"));
+    EXPECT_TRUE(bytes.endsWith("999\nend"));
 }
 
 // The files a template names, written as on Windows: each class opens the
