@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes, as a project file (".tvp"), to the project reader:
 // the header, the top-level values and the layer blocks with their legend and
 // label blocks, each layer handed to the host as its block ends. Every layer
-// read must be written and read back to the same text, and nothing may be
-// read out of bounds or raise but the reader's own error.
+// read must be written and read back to the same text (in the file, each
+// character Windows-1251 lacks as "?"), and nothing may be read out of
+// bounds or raise but the reader's own error.
 //
 // Input: byte 0 picks the decimal separator the file is read under; the rest
 // is the file.
@@ -11,6 +12,7 @@
 #include "mapdata/MapDataCore.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/Environment.h"
+#include "platform/TextCodec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +45,15 @@ void roundTrip(const TMapLayer &layer)
     projectfile::readLayerBlock(second, 3, third);
     if (written(third) != second)
         __builtin_trap();
-    // Lines survive the file's encoding.
-    if (projectfile::decodeLines(projectfile::encodeLines(second)) != second)
+    // Lines survive the file's encoding as far as Windows-1251 reaches: a
+    // character it lacks (a layer name read from a UTF-8 project) is written
+    // as "?", which the save lists for the user; every other one comes back.
+    QStringList expected = second;
+    for (QString &line : expected)
+        for (QChar &c : line)
+            if (platform::cp1251Byte(c) < 0)
+                c = u'?';
+    if (projectfile::decodeLines(projectfile::encodeLines(second)) != expected)
         __builtin_trap();
 }
 

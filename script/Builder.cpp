@@ -45,6 +45,8 @@ TfsBuilder::TfsBuilder(TfsScript &program, TfsILParser &parser)
             grammarTypes_ = g->Items(t);
         if (const int p = g->Find("parser"); p >= 0) {
             const TfsXMLItem *settings = g->Items(p);
+            if (const int o = settings->Find("priorities"); o >= 0)
+                Order = OperatorOrderOf(ansiLowerCase(settings->Items(o)->Prop("text")));
             if (const int e = settings->Find("errors"); e >= 0)
                 if (const int m = settings->Items(e)->Find("err2"); m >= 0)
                     if (const QByteArray text = settings->Items(e)->Items(m)->Prop("text"); !text.isEmpty())
@@ -803,6 +805,7 @@ TfsExpression *TfsBuilder::buildExpression(TfsXMLItem *element, TfsScript *scrip
 {
     checkStackRoom();
     auto e = std::make_unique<TfsExpression>(&program_);
+    e->Order = Order;
     e->SourcePos = element->Prop("pos");
     e->CurrentPos = e->SourcePos;
     pushExpression(element, script, e.get());
@@ -927,6 +930,7 @@ TfsDesignator *TfsBuilder::BuildDesignator(TfsXMLItem *element, TfsScript *scrip
                     d->RemoveLastElement();
                     d->Deferred = std::make_unique<TfsXMLItem>();
                     d->Deferred->CopyTree(element);
+                    d->DeferredOrder = Order;
                     d->Finalize();
                     return d.release();
                 }
@@ -1108,6 +1112,7 @@ bool TfsBuilder::resolveInWith(TfsXMLItem *dsgn, TfsScript *script, const QByteA
             node->Text = "text=\"" + xmlEscape(entry.name) + "\" pos=\"" + item->SourcePos + '"';
             copy->InsertItem(0, node);
             designator->Deferred = std::move(copy);
+            designator->DeferredOrder = Order;
             designator->Finalize();
             return true;
         }

@@ -45,6 +45,9 @@ public:
 
     // The position of the element last started ("line:col").
     QByteArray ErrorPos;
+    // How the operators of the program being built bind (its grammar's
+    // "priorities" setting; the units take the program's).
+    OperatorOrder Order = OperatorOrder::Pascal;
     QByteArray UnitName;
 
 private:

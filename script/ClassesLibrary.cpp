@@ -237,7 +237,19 @@ void addObjectClass(TfsScript &s)
             throw ScriptError(
                 QStringLiteral("Объект %1 принадлежит другому объекту и освобождается им").arg(o->className()));
         }
+        // A stream's last writes that the disk refuses are said here; the
+        // stream goes all the same.
+        std::exception_ptr refused;
+        if (auto *stream = dynamic_cast<TStream *>(o)) {
+            try {
+                stream->Flush();
+            } catch (const std::exception &) {
+                refused = std::current_exception();
+            }
+        }
         delete o;
+        if (refused)
+            std::rethrow_exception(refused);
         return Variant::null();
     });
     c->AddMethod("function ClassName: String", [](TObject *o, const ClassInfo *cls, const QByteArray &, TfsMethodHelper &) {
@@ -629,15 +641,23 @@ void addXmlClasses(TfsScript &s)
         return Variant(self<TfsXMLItem>(o).Count());
     });
     c->AddDefaultProperty("Items", "Integer", "TfsXMLItem", items, true);
+    // The name and the text read as kept texts and grow in place, so that a
+    // script appending to them stays linear.
     c->AddProperty(
-        "Name", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Name); },
-        [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name = bytes(v); });
+         "Name", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return self<TfsXMLItem>(o).Name.ScriptText(); },
+         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name = bytes(v); })
+        ->OnAppend = [](TObject *o, Variant &held, const Variant &piece) {
+        return self<TfsXMLItem>(o).Name.AppendScriptText(held, piece);
+    };
     c->AddProperty("Parent", "TfsXMLItem", [](TObject *o, const ClassInfo *, const QByteArray &) {
         return HandleOf(self<TfsXMLItem>(o).Parent());
     });
     c->AddProperty(
-        "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return fromBytes(self<TfsXMLItem>(o).Text); },
-        [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); });
+         "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return self<TfsXMLItem>(o).Text.ScriptText(); },
+         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); })
+        ->OnAppend = [](TObject *o, Variant &held, const Variant &piece) {
+        return self<TfsXMLItem>(o).Text.AppendScriptText(held, piece);
+    };
 
     c = AddOrFindClassOrThrow(s, TfsXMLDocument::staticClassInfo(), "TObject");
     c->AddConstructor("constructor Create", [](TObject *, const ClassInfo *, const QByteArray &, TfsMethodHelper &) {

@@ -146,20 +146,99 @@ Variant PlusValues(Variant l, const Variant &r)
 
 Variant JoinValues(Variant l, const Variant &r)
 {
+    // The texts of both sides, whatever they hold (Null and Empty are "").
+    const QString text = r.toString();
     if (l.isString()) {
-        const QString text = r.toString();
         CheckNewString(qint64(l.rawString().size()) + text.size());
-        return Variant(l.rawString() + text);
+        l += Variant(text);
+        return l;
     }
-    return std::move(l) + r;
+    const QString left = l.toString();
+    CheckNewString(qint64(left.size()) + text.size());
+    return Variant(left + text);
 }
 
-int TfsOperatorNode::Priority() const
+OperatorOrder OperatorOrderOf(const QByteArray &name)
+{
+    if (name == "c")
+        return OperatorOrder::C;
+    if (name == "basic")
+        return OperatorOrder::Basic;
+    return OperatorOrder::Pascal;
+}
+
+namespace {
+
+// The root and the brackets stand above every operator of every order.
+constexpr int kRightBracketPriority = 98;
+constexpr int kLeftBracketPriority = 99;
+constexpr int kNonePriority = 100;
+
+} // namespace
+
+int TfsOperatorNode::PriorityIn(OperatorOrder order) const
 {
     switch (Op) {
-    case OpKind::None: return 7;
-    case OpKind::LeftBracket: return 6;
-    case OpKind::RightBracket: return 5;
+    case OpKind::None: return kNonePriority;
+    case OpKind::LeftBracket: return kLeftBracketPriority;
+    case OpKind::RightBracket: return kRightBracketPriority;
+    default: break;
+    }
+    // A lower priority binds tighter.
+    switch (order) {
+    case OperatorOrder::C:
+        switch (Op) {
+        case OpKind::Not:
+        case OpKind::UnMinus: return 1;
+        case OpKind::Mul:
+        case OpKind::DivFloat:
+        case OpKind::DivInt:
+        case OpKind::Mod: return 2;
+        case OpKind::Plus:
+        case OpKind::StrCat:
+        case OpKind::Minus: return 3;
+        case OpKind::Shl:
+        case OpKind::Shr: return 4;
+        case OpKind::Great:
+        case OpKind::Less:
+        case OpKind::LessEq:
+        case OpKind::GreatEq:
+        case OpKind::In:
+        case OpKind::Is: return 5;
+        case OpKind::Eq:
+        case OpKind::NonEq: return 6;
+        case OpKind::Xor: return 8;
+        case OpKind::And: return 10;
+        default: return 11; // Or
+        }
+    case OperatorOrder::Basic:
+        switch (Op) {
+        case OpKind::UnMinus: return 1;
+        case OpKind::Mul:
+        case OpKind::DivFloat: return 2;
+        case OpKind::DivInt: return 3;
+        case OpKind::Mod: return 4;
+        case OpKind::Plus:
+        case OpKind::Minus: return 5;
+        case OpKind::StrCat: return 6;
+        case OpKind::Shl:
+        case OpKind::Shr: return 7;
+        case OpKind::Great:
+        case OpKind::Less:
+        case OpKind::LessEq:
+        case OpKind::GreatEq:
+        case OpKind::NonEq:
+        case OpKind::Eq:
+        case OpKind::In:
+        case OpKind::Is: return 8;
+        case OpKind::Not: return 9;
+        case OpKind::And: return 10;
+        case OpKind::Or: return 11;
+        default: return 12; // Xor
+        }
+    case OperatorOrder::Pascal: break;
+    }
+    switch (Op) {
     case OpKind::Great:
     case OpKind::Less:
     case OpKind::LessEq:
@@ -331,12 +410,25 @@ public:
     }
 };
 
+// A value as a condition of the C-like languages: a number unless 0, a text
+// unless empty, never Null or Empty.
+bool truthy(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    if (v.isString())
+        return !v.rawString().isEmpty();
+    return v.toBool();
+}
+
 class TOrNode : public TfsOperatorNode {
 public:
     TOrNode() : TfsOperatorNode(OpKind::Or) {}
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
+        if (CLogic)
+            return truthy(l) ? l : Right->GetValue();
         if (IsBoolean)
             return l.toBool() ? l : Right->GetValue();
         return platform::varOr(l, Right->GetValue());
@@ -345,6 +437,8 @@ public:
     {
         if (IsBoolean)
             return Left->GetBool() || Right->GetBool();
+        if (CLogic)
+            return truthy(Left->GetValue()) || truthy(Right->GetValue());
         return GetValue().toBool();
     }
 };
@@ -355,6 +449,8 @@ public:
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
+        if (CLogic)
+            return truthy(l) ? Right->GetValue() : l;
         if (IsBoolean)
             return l.toBool() ? Right->GetValue() : l;
         return platform::varAnd(l, Right->GetValue());
@@ -363,6 +459,8 @@ public:
     {
         if (IsBoolean)
             return Left->GetBool() && Right->GetBool();
+        if (CLogic)
+            return truthy(Left->GetValue()) && truthy(Right->GetValue());
         return GetValue().toBool();
     }
 };
@@ -385,7 +483,10 @@ public:
 class TNotNode : public TfsOperatorNode {
 public:
     TNotNode() : TfsOperatorNode(OpKind::Not) {}
-    Variant GetValue() override { return platform::varNot(Left->GetValue()); }
+    Variant GetValue() override
+    {
+        return CLogic ? Variant(!truthy(Left->GetValue())) : platform::varNot(Left->GetValue());
+    }
 };
 
 class TUnMinusNode : public TfsOperatorNode {
@@ -544,6 +645,12 @@ TfsDesignator *TfsExpression::WriteTarget() const
     return node ? node->Designator : nullptr;
 }
 
+int TfsExpression::priority(const TfsExpressionNode *node) const
+{
+    auto *op = dynamic_cast<const TfsOperatorNode *>(node);
+    return op ? op->PriorityIn(Order) : 0;
+}
+
 void TfsExpression::attach(TfsExpressionNode *node)
 {
     node->SourcePos = CurrentPos;
@@ -580,13 +687,14 @@ bool TfsExpression::PushOperator(const QByteArray &text)
     if (!n)
         return false;
     n->SourcePos = CurrentPos;
+    n->CLogic = Order == OperatorOrder::C && (n->Op == OpKind::And || n->Op == OpKind::Or || n->Op == OpKind::Not);
     switch (n->Op) {
     case OpKind::LeftBracket:
     case OpKind::Not:
     case OpKind::UnMinus: attach(n.release()); return true;
     case OpKind::RightBracket: {
         TfsExpressionNode *bracket = current_;
-        while (bracket && bracket->Priority() <= 5)
+        while (bracket && priority(bracket) <= kRightBracketPriority)
             bracket = bracket->Parent;
         // A ")" without its "(" adds nothing.
         if (!bracket || bracket == root_)
@@ -622,7 +730,8 @@ bool TfsExpression::PushOperator(const QByteArray &text)
         candidate = current_;
         s = current_->Parent;
     }
-    while (s && node->Priority() >= s->Priority()) {
+    const int own = priority(node);
+    while (s && own >= priority(s)) {
         candidate = s;
         s = s->Parent;
     }
@@ -701,7 +810,13 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
     o->IsInteger = l.code == fvtInt && r.code == fvtInt;
     o->IsBoolean = l.code == fvtBool && r.code == fvtBool;
     bool ok = true;
-    const ScriptType type = TypeOfOperation(o->Op, l, r, script, ok);
+    ScriptType type = TypeOfOperation(o->Op, l, r, script, ok);
+    if (o->CLogic) {
+        // Any operands: && and || give one of them, ! a Boolean.
+        ok = true;
+        o->IsInteger = false;
+        type = {o->Op == OpKind::Not || o->IsBoolean ? fvtBool : fvtVariant, {}};
+    }
     if (!ok && bad.isEmpty())
         bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;
     o->Typ = type.code;
@@ -713,6 +828,9 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
 ScriptType TypeOfOperation(OpKind op, const ScriptType &l, const ScriptType &r, TfsScript *script, bool &compatible)
 {
     compatible = true;
+    // "&" joins the texts of any two values.
+    if (op == OpKind::StrCat)
+        return {fvtString, {}};
     if (!(op == OpKind::Is && l.code == fvtClass && r.code == fvtClass)) {
         bool ok = TypeKindsCompatible(l, r, script);
         if (ok && l.code == fvtBool)
@@ -849,6 +967,60 @@ bool samePlace(const TfsDesignator &a, const TfsDesignator &b)
 }
 
 } // namespace
+
+namespace {
+
+bool designatorMayCall(const TfsDesignator &d)
+{
+    if (d.IsDeferred())
+        return true;
+    if (d.DKind == DesignatorKind::Variable)
+        return false;
+    for (int i = 0; i < d.Count(); ++i) {
+        const TfsDesignatorItem *item = d.Element(i);
+        const TfsCustomVariable *v = item->Ref;
+        switch (v->Kind) {
+        case VarKind::Plain:
+        case VarKind::ClassEntry: break;
+        case VarKind::Helper:
+            if (auto *m = dynamic_cast<const TfsMethodHelper *>(v); m && !m->IndexMethod)
+                return true;
+            break;
+        case VarKind::Procedure: return true;
+        default:
+            if (!v->DirectRead)
+                return true;
+        }
+        for (int j = 0; j < item->Count(); ++j) {
+            auto *arg = dynamic_cast<const TfsExpression *>(item->Arg(j));
+            if (!arg || arg->MayCall())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TfsExpression::MayCall() const
+{
+    std::vector<const TfsExpressionNode *> rest{root_};
+    while (!rest.empty()) {
+        const TfsExpressionNode *node = rest.back();
+        rest.pop_back();
+        if (auto *d = dynamic_cast<const TfsDesignatorNode *>(node)) {
+            if (designatorMayCall(*d->Designator))
+                return true;
+        } else if (dynamic_cast<const TfsSetNode *>(node)) {
+            return true;
+        }
+        if (node->Left)
+            rest.push_back(node->Left);
+        if (node->Right)
+            rest.push_back(node->Right);
+    }
+    return false;
+}
 
 TfsExpression::AppendChain TfsExpression::AppendPieces(const TfsDesignator &target) const
 {

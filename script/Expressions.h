@@ -3,10 +3,16 @@
 // sequence of an intermediate program's expr element by precedence
 // insertion, type-checked once and evaluated on demand.
 //
-// The priorities are the engine's own and deliberately flat: not and unary
-// minus bind tightest, then * / div mod and shl shr, then + - or xor, then
-// every comparison with in and is; so "a = 1 and b = 2" groups as
-// "(a = (1 and b)) = 2" and needs brackets, as stored scripts expect.
+// The priorities are each language's own (its grammar's "priorities"
+// setting, which the builder reads). Pascal's, the default, are
+// flat: not and unary minus bind tightest, then * / div mod and shl shr and
+// and, then + - or xor, then every comparison with in and is; so
+// "a = 1 and b = 2" groups as "(a = (1 and b)) = 2" and needs brackets, as
+// stored scripts expect. The C-like languages take C's order (&& and || after
+// the comparisons, == after <, ^ between them), and their &&, || and ! are
+// logical on any operands: && and || stop at a left side that decides. The BASIC-like language takes Basic's:
+// arithmetic, then & (which joins texts), then the comparisons, then Not,
+// And, Or and Xor.
 //
 // The type check decides once whether an operator works on two integers or
 // two Booleans: integer arithmetic then runs on 32-bit integers without the
@@ -20,7 +26,6 @@ class TfsExpressionNode : public TfsCustomVariable {
 public:
     TfsExpressionNode() : TfsCustomVariable(QByteArray(), fvtVariant, QByteArray()) {}
     ~TfsExpressionNode() override;
-    virtual int Priority() const = 0;
 
     // The value as a Boolean (conditions).
     virtual bool GetBool() { return GetValue().toBool(); }
@@ -54,7 +59,6 @@ public:
 class TfsOperandNode : public TfsExpressionNode {
 public:
     explicit TfsOperandNode(const Variant &value);
-    int Priority() const override { return 0; }
     Variant GetValue() override { return Value; }
     std::int32_t GetWhole(Variant &wide) override { return wholeOf(Value, wide); }
     bool TryInt(std::int32_t &out, Variant &other) override;
@@ -107,18 +111,27 @@ inline bool compareWhole(OpKind kind, qint64 a, qint64 b)
     }
 }
 
+// The order a "priorities" setting names (an unknown or empty one: Pascal's).
+OperatorOrder OperatorOrderOf(const QByteArray &name);
+
 class TfsOperatorNode : public TfsExpressionNode {
 public:
     explicit TfsOperatorNode(OpKind kind) : Op(kind) {}
-    int Priority() const override;
+    // How tightly it binds in the order (lower: tighter).
+    int PriorityIn(OperatorOrder order) const;
     OpKind Op;
     bool IsInteger = false;
     bool IsBoolean = false;
+    // &&, || and ! of the C-like languages: logical whatever the operands
+    // hold (a number is true unless 0), and a left side that decides is the
+    // result of && and ||, without the right side.
+    bool CLogic = false;
 };
 
-// l + r and l & r (the string join) as the operators compute them (the
-// "+" without its integer flag): the values, not the nodes, so that an append
-// statement computes its pieces alike.
+// l + r and l & r (the string join: the texts of both, whatever they hold)
+// as the operators compute them (the "+" without its integer flag): the
+// values, not the nodes, so that an append statement computes its pieces
+// alike.
 Variant PlusValues(Variant l, const Variant &r);
 Variant JoinValues(Variant l, const Variant &r);
 
@@ -179,6 +192,10 @@ public:
         std::vector<Piece> Pieces;
     };
     AppendChain AppendPieces(const TfsDesignator &target) const;
+    // Whether evaluating it may run anything that changes variables: a call
+    // of a routine or a bound method, a member left to run time; reading
+    // variables, properties and elements does not.
+    bool MayCall() const;
 
     struct MissingOperand {
         QByteArray position;
@@ -193,9 +210,12 @@ public:
     // The position the next node gets.
     QByteArray CurrentPos;
     TfsScript *Script;
+    // How the operators pushed bind.
+    OperatorOrder Order = OperatorOrder::Pascal;
 
 private:
     void attach(TfsExpressionNode *node);
+    int priority(const TfsExpressionNode *node) const;
     // A comparison of two variables or of a variable and a constant (the
     // condition of most loops): the two values it compares, read in place
     // while both hold Integers.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -423,19 +424,44 @@ void TfsScript::Terminate()
 
 constinit thread_local int stepsBeforePoll = 0;
 
+namespace {
+
+// A monotonic clock cheap enough to read every few hundred steps (a few
+// nanoseconds: its ticks are some milliseconds apart, fine enough for looks
+// about every millisecond and questions every 20), in nanoseconds.
+std::int64_t cheapClock()
+{
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
+} // namespace
+
 void PollHost(TfsScript *script)
 {
-    // The clock is read only every so many steps, and the host is asked only
-    // when enough time went by: the count stays cheap in a tight loop.
-    constexpr int kStepsBetweenLooks = 256;
-    constexpr auto kPollInterval = std::chrono::milliseconds(20);
-    thread_local std::chrono::steady_clock::time_point lastPoll;
+    // The clock is read after as many steps as took about a millisecond the
+    // last time, at most 256 (a tight loop stays cheap), down to every step
+    // when steps are slow calls (a document saved each pass): the host is
+    // then asked every 20 ms of running, whatever a step costs, and only a
+    // single call longer than that, that asks no one itself, makes a stop
+    // late by its own time.
+    constexpr std::int64_t kMostStepsBetweenLooks = 256;
+    constexpr std::int64_t kLookInterval = 1000000;
+    constexpr std::int64_t kPollInterval = 20000000;
+    thread_local std::int64_t lastPoll = 0, lastLook = 0;
+    thread_local std::int64_t stepsBetweenLooks = 1;
     thread_local bool polling = false;
     // Past the memory budget the run stops here, between two steps (the
     // host hears ScriptOutOfMemory).
     if (platform::memoryBudgetPassed())
         throw platform::MemoryBudgetExceeded();
-    stepsBeforePoll = kStepsBetweenLooks;
+    stepsBeforePoll = kMostStepsBetweenLooks;
     if (polling)
         return;
     TfsScript *host = script;
@@ -443,7 +469,14 @@ void PollHost(TfsScript *script)
         host = host->ParentScript;
     if (!host)
         return;
-    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t now = cheapClock();
+    const std::int64_t since = now - lastLook;
+    lastLook = now;
+    if (since > kLookInterval)
+        stepsBetweenLooks = std::max<std::int64_t>(1, stepsBetweenLooks * kLookInterval / since);
+    else
+        stepsBetweenLooks = std::min(kMostStepsBetweenLooks, stepsBetweenLooks * 2);
+    stepsBeforePoll = static_cast<int>(stepsBetweenLooks);
     if (now - lastPoll < kPollInterval)
         return;
     lastPoll = now;

@@ -24,6 +24,7 @@
 #include "platform/LongWork.h"
 #include "platform/MemoryBudget.h"
 #include "platform/classlib/Classes.h"
+#include "platform/classlib/Streams.h"
 #include "script/AnsiText.h"
 #include "script/ILParser.h"
 #include "script/ScriptLibrary.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <span>
@@ -232,15 +234,26 @@ private:
 };
 
 // Every statement and every pass of a loop counts one step of its thread;
-// after a few hundred steps the host's OnPoll is asked, at most every 20 ms
-// of running and never again while it answers, so that a loop, even one
-// with an empty body, can be stopped from the host's windows.
+// after as many steps as take about a millisecond (at most a few hundred,
+// down to one when each is a slow call) the clock is read, and the host's
+// OnPoll is asked at most every 20 ms of running and never again while it
+// answers, so that a loop, even one with an empty body or one of slow
+// library calls, can be stopped from the host's windows soon.
 extern constinit thread_local int stepsBeforePoll;
 void PollHost(TfsScript *script);
 inline void CountStep(TfsScript *script)
 {
     if (--stepsBeforePoll < 0)
         PollHost(script);
+}
+
+// A call into the library (a method, a property's getter or setter) may
+// take long whatever it is, so it counts as many steps as a few dozen
+// statements: when a loop turns from quick statements to slow calls the
+// clock is read again within a few of them.
+inline void CountLibraryCall()
+{
+    stepsBeforePoll -= 64;
 }
 
 // Long work inside one statement (a large string made, a stream copied)
@@ -300,21 +313,30 @@ private:
 class RunningScript {
 public:
     explicit RunningScript(TfsScript *script)
-        : saved_(runningScript), savedCheck_(platform::workCheck), savedBudget_(platform::memoryBudget)
+        : saved_(runningScript), savedCheck_(platform::workCheck), savedBudget_(platform::memoryBudget),
+          unwinding_(std::uncaught_exceptions())
     {
         runningScript = script;
         platform::workCheck = script ? &CheckRunningScript : nullptr;
+        // A run starts with a look at the clock: what the one before left
+        // of its count says nothing of this one's steps.
+        stepsBeforePoll = 0;
         if (script && !savedBudget_) {
             budget_.limit = MemoryLimitOf(script);
             budget_.passed = &MemoryBudgetPassed;
             platform::memoryBudget = &budget_;
         }
     }
-    ~RunningScript()
+    // The outermost run, ended without an error, puts what the file streams
+    // still hold in their files: a write the disk refuses is the run's
+    // error, as it would have been at the write.
+    ~RunningScript() noexcept(false)
     {
         runningScript = saved_;
         platform::workCheck = savedCheck_;
         platform::memoryBudget = savedBudget_;
+        if (!saved_ && std::uncaught_exceptions() == unwinding_)
+            platform::classlib::TFileStream::FlushAll();
     }
     RunningScript(const RunningScript &) = delete;
     RunningScript &operator=(const RunningScript &) = delete;
@@ -324,6 +346,7 @@ private:
     platform::WorkCheck savedCheck_;
     platform::MemoryBudget *savedBudget_;
     platform::MemoryBudget budget_;
+    int unwinding_;
 };
 
 // A string a script makes is at most this long (256 MB as the 16-bit text

@@ -41,6 +41,7 @@ void TfsAssignmentStmt::Optimize()
     source_ = Expression->SingleOperand();
     if (!source_)
         source_ = Expression;
+    fixTarget_ = target_ == Designator && Expression->MayCall();
 }
 
 namespace {
@@ -113,8 +114,14 @@ void TfsAssignmentStmt::Execute()
     if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = readSource();
         ConformNumber(target_->Value, target_->Rule);
-    } else
+    } else if (fixTarget_) {
+        DesignatorPlace place;
+        Designator->FixPlace(place);
+        const Variant value = readSource();
+        Designator->WriteAt(place, value);
+    } else {
         target_->SetValue(readSource());
+    }
 }
 
 // The compound assignments read the target before the source: a source
@@ -127,6 +134,10 @@ void TfsAssignPlusStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
+    if (Join) {
+        join();
+        return;
+    }
     // An Integer variable and an Integer: their 32-bit sum.
     if (int32Target_ && target_->Value.type() == VarType::Integer) {
         const auto before = static_cast<std::int32_t>(target_->Value.rawInteger());
@@ -164,13 +175,13 @@ void TfsAssignPlusStmt::Execute()
             Variant held = t;
             const Variant s = readSource();
             checkAppend(held, s);
-            target_->SetAppended(std::move(held), Join && !s.isString() ? Variant(s.toString()) : s);
+            target_->SetAppended(std::move(held), s);
             return;
         } else {
             const Variant before = t;
             const Variant s = readSource();
             checkAppend(before, s);
-            t = Join && before.isString() ? before + Variant(s.toString()) : before + s;
+            t = before + s;
         }
         keepKind(target_);
         ConformNumber(t, target_->Rule);
@@ -179,16 +190,34 @@ void TfsAssignPlusStmt::Execute()
         Variant t = target.read();
         const Variant s = readSource();
         checkAppend(t, s);
-        const bool join = Join && t.isString() && !s.isString();
-        target.writeAppended(std::move(t), join ? Variant(s.toString()) : s);
+        target.writeAppended(std::move(t), s);
     }
 }
 
-void TfsAssignAppendStmt::write(Variant value)
+// target := target & source: the texts of both joined, whatever they hold;
+// a text target grows in place.
+void TfsAssignPlusStmt::join()
+{
+    TargetPlace target(target_, Designator);
+    Variant t = directTarget_ ? target_->Value : target.read();
+    const Variant s = readSource();
+    Variant piece(s.toString());
+    if (!t.isString())
+        t = Variant(t.toString());
+    checkAppend(t, piece);
+    if (directTarget_)
+        target_->SetAppended(std::move(t), piece);
+    else
+        target.writeAppended(std::move(t), piece);
+}
+
+void TfsAssignAppendStmt::write(Variant value, DesignatorPlace *place)
 {
     if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = std::move(value);
         ConformNumber(target_->Value, target_->Rule);
+    } else if (place) {
+        Designator->WriteAt(*place, value);
     } else {
         target_->SetValue(value);
     }
@@ -199,6 +228,13 @@ void TfsAssignAppendStmt::Execute()
     RunLine();
     if (Prog->Terminated)
         return;
+    // An element's place is fixed before its value and the pieces are read.
+    DesignatorPlace fixed;
+    DesignatorPlace *place = nullptr;
+    if (fixTarget_) {
+        Designator->FixPlace(fixed);
+        place = &fixed;
+    }
     Variant made = Chain.First->GetValue();
     const std::vector<TfsExpression::AppendChain::Piece> &pieces = Chain.Pieces;
     size_t i = 0;
@@ -231,7 +267,10 @@ void TfsAssignAppendStmt::Execute()
             }
         }
         if (i == pieces.size()) {
-            target_->SetAppended(std::move(made), Variant(std::move(tail)));
+            if (place)
+                Designator->WriteAppendedAt(*place, std::move(made), Variant(std::move(tail)));
+            else
+                target_->SetAppended(std::move(made), Variant(std::move(tail)));
             return;
         }
         ++i;
@@ -240,7 +279,7 @@ void TfsAssignAppendStmt::Execute()
         const Variant r = pieces[i].Node->GetValue();
         made = pieces[i].Join ? JoinValues(std::move(made), r) : PlusValues(std::move(made), r);
     }
-    write(std::move(made));
+    write(std::move(made), place);
 }
 
 void TfsAssignMinusStmt::Execute()

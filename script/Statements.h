@@ -83,6 +83,10 @@ protected:
     bool directTarget_ = false;
     // ... and an Integer variable: two Integers combine in 32 bits.
     bool int32Target_ = false;
+    // The target is an element or a member whose place the source may
+    // change (a[i] := F, F setting i): the place is fixed before the source
+    // runs.
+    bool fixTarget_ = false;
 };
 
 // target := target op source, the target read once.
@@ -90,8 +94,11 @@ class TfsAssignPlusStmt : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
     void Execute() override;
-    // From a string join (&): a string target takes the source's text.
+    // From a string join (&): the target takes the texts of both.
     bool Join = false;
+
+private:
+    void join();
 };
 // target := target + a + b ... (or &, in any mix), and target := target + a
 // where the target is no plain variable (a[i], L[i]): the pieces are read in
@@ -107,7 +114,7 @@ public:
     TfsExpression::AppendChain Chain;
 
 private:
-    void write(Variant value);
+    void write(Variant value, DesignatorPlace *place);
 };
 class TfsAssignMinusStmt : public TfsAssignmentStmt {
 public:

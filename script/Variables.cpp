@@ -9,6 +9,8 @@
 #include "script/ScriptTools.h"
 #include "script/Statements.h"
 #include "script/XmlDocument.h"
+#include <exception>
+#include <optional>
 
 #include <algorithm>
 #include <memory>
@@ -78,6 +80,28 @@ void TfsCustomVariable::SetAppended(Variant held, const Variant &piece)
     else
         held += piece;
     SetValue(held);
+}
+
+void TfsParamItem::SetAppended(Variant held, const Variant &piece)
+{
+    if (Lent && !IsReadOnly && sameText(Value, held)) {
+        // The parameter lets go of its share; the caller's place grows it.
+        Value = Variant();
+        bool grown;
+        try {
+            grown = Lent->target->AppendInPlaceAt(*Lent->place, held, piece);
+        } catch (...) {
+            Value = std::move(held);
+            throw;
+        }
+        if (grown) {
+            Value = std::move(held);
+            Lent->grew = true;
+            return;
+        }
+        Value = held;
+    }
+    TfsCustomVariable::SetAppended(std::move(held), piece);
 }
 
 int TfsCustomVariable::RequiredParamCount() const
@@ -189,6 +213,7 @@ Variant TfsPropertyHelper::GetValue()
         if (const classlib::PropInfo *p = published(*instance))
             result = classlib::readProperty(*instance, *p);
     } else if (OnGetValue) {
+        CountLibraryCall();
         result = OnGetValue(instance, ClassRef, UpperName());
     }
     if (Typ == fvtBool)
@@ -239,8 +264,17 @@ void TfsPropertyHelper::SetValue(const Variant &value)
         if (const classlib::PropInfo *p = published(*instance))
             classlib::writeProperty(*instance, *p, p->kind() == classlib::Kind::Set ? setBits(value) : value);
     } else if (OnSetValue) {
+        CountLibraryCall();
         OnSetValue(instance, ClassRef, UpperName(), value);
     }
+}
+
+void TfsPropertyHelper::SetAppended(Variant held, const Variant &piece)
+{
+    if (OnAppend && !IsReadOnly && !IsPublished)
+        if (TObject *instance = Instance(ClassRef); instance && OnAppend(instance, held, piece))
+            return;
+    TfsCustomVariable::SetAppended(std::move(held), piece);
 }
 
 namespace {
@@ -317,6 +351,7 @@ struct RunningCall {
 
 Variant TfsMethodHelper::GetValue()
 {
+    CountLibraryCall();
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = IndexMethod ? UpperName() + ".GET" : UpperName();
@@ -363,6 +398,7 @@ void TfsMethodHelper::SetValue(const Variant &value)
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = UpperName() + ".SET";
+    CountLibraryCall();
     RunningCall running(Running);
     if (OnCallArray) {
         std::vector<Variant> args(static_cast<size_t>(ParamCount()) + 1);
@@ -744,6 +780,7 @@ void TfsDesignator::Borrow(TfsDesignator &other)
 void TfsDesignator::buildDeferred()
 {
     TfsBuilder builder(*Program);
+    builder.Order = DeferredOrder;
     std::unique_ptr<TfsDesignator> built(builder.BuildDesignator(Deferred.get(), Program, DesignatorMode::Normal));
     // A member of a value that is still nothing (null) cannot be found.
     if (built->IsDeferred())
@@ -889,14 +926,65 @@ public:
             if (e.target)
                 e.target->WriteAt(e.place, valueOf(e.index));
     }
+    // A script routine's var parameters given the places their texts came
+    // from, for the call (TfsParamItem::Lender).
+    void lend(TfsCustomVariable *routine)
+    {
+        if (!entries_ || routine->Kind != VarKind::Procedure)
+            return;
+        routine_ = routine;
+        exceptions_ = std::uncaught_exceptions();
+        for (Entry &e : *entries_) {
+            TfsParamItem *param = routine->Param(e.index);
+            e.previous = param->Lent;
+            if (e.target && param->Value.isString()) {
+                e.lender = TfsParamItem::Lender{e.target, &e.place, param->Value.rawString().size()};
+                param->Lent = &*e.lender;
+            }
+        }
+    }
+    void unlend()
+    {
+        if (!routine_)
+            return;
+        for (auto it = entries_->rbegin(); it != entries_->rend(); ++it)
+            routine_->Param(it->index)->Lent = it->previous;
+        routine_ = nullptr;
+    }
+    ~VarArguments()
+    {
+        if (!routine_)
+            return;
+        unlend();
+        if (std::uncaught_exceptions() <= exceptions_)
+            return;
+        // The call failed: nothing is written back, and a text that grew at
+        // its place goes back to what it was.
+        for (Entry &e : *entries_) {
+            if (!e.lender || !e.lender->grew)
+                continue;
+            try {
+                DesignatorPlace place = e.place;
+                const Variant now = e.target->ReadAtNoted(place);
+                if (now.isString() && now.rawString().size() >= e.lender->length)
+                    e.target->WriteAt(e.place, Variant(now.rawString().left(e.lender->length)));
+            } catch (...) {
+                // The failure under way is the one to report.
+            }
+        }
+    }
 
 private:
     struct Entry {
         int index = 0;
         TfsDesignator *target = nullptr;
         DesignatorPlace place;
+        std::optional<TfsParamItem::Lender> lender;
+        TfsParamItem::Lender *previous = nullptr;
     };
     std::unique_ptr<std::vector<Entry>> entries_;
+    TfsCustomVariable *routine_ = nullptr;
+    int exceptions_ = 0;
 };
 
 } // namespace
@@ -963,6 +1051,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
             param->Value = std::move(values[j]);
             ConformNumber(param->Value, param->Rule);
         }
+        varArgs.lend(v);
         if (v->Kind == VarKind::Helper) {
             auto *helper = static_cast<TfsCustomHelper *>(v);
             helper->ParentRef = previous;
@@ -972,7 +1061,9 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
             helper->Prog = Program;
         }
         previous = v;
-        if (write && last) {
+        if (Located && last && place->fixOnly) {
+            current = Variant::null();
+        } else if (write && last) {
             if (appending)
                 v->SetAppended(std::move(appending->held), appending->piece);
             else
@@ -993,6 +1084,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
             for (int j = 0; j < args; ++j)
                 if (v->Param(j)->IsVarParam)
                     values[j] = v->Param(j)->Value;
+            varArgs.unlend();
             // The caller's values come back before the var arguments are
             // written: a var argument may be one of them (Q(acc, d - 1)
             // inside Q). Each goes to the place it was read from.
@@ -1035,6 +1127,8 @@ Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place
     helper->ParentRef = variable;
     helper->ParentValue = Variant();
     helper->Prog = Program;
+    if (Located && place->fixOnly)
+        return Variant::null();
     if (write) {
         if (appending)
             helper->SetAppended(std::move(appending->held), appending->piece);
@@ -1060,6 +1154,42 @@ Variant TfsDesignator::ReadAt(DesignatorPlace &place)
 {
     place = DesignatorPlace();
     return calc<true>(nullptr, &place);
+}
+
+bool TfsVariableDesignator::AppendInPlaceAt(DesignatorPlace &, Variant &held, const Variant &piece)
+{
+    TfsCustomVariable *v = RefItem;
+    if (!v->DirectRead || v->IsReadOnly || !sameText(v->Value, held))
+        return false;
+    try {
+        v->SetAppended(std::move(held), piece);
+    } catch (...) {
+        held = v->Value;
+        throw;
+    }
+    held = v->Value;
+    return true;
+}
+
+Variant TfsDesignator::ReadAtNoted(DesignatorPlace &place)
+{
+    place.replay = true;
+    place.next = 0;
+    place.fixOnly = false;
+    return calc<true>(nullptr, &place);
+}
+
+void TfsDesignator::FixPlace(DesignatorPlace &place)
+{
+    // A character of a string reads nothing but the string.
+    if (DKind == DesignatorKind::StringChar) {
+        ReadAt(place);
+        return;
+    }
+    place = DesignatorPlace();
+    place.fixOnly = true;
+    calc<true>(nullptr, &place);
+    place.fixOnly = false;
 }
 
 void TfsDesignator::WriteAt(DesignatorPlace &place, const Variant &value)
@@ -1194,6 +1324,33 @@ Variant TfsArrayDesignator::ReadAt(DesignatorPlace &place)
     for (int i = 0; i < n; ++i)
         place.note(Variant(idx[i]));
     return read(idx, n);
+}
+
+bool TfsArrayDesignator::AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece)
+{
+    int idx[3] = {0, 0, 0};
+    const int n = placeIndexes(place, idx);
+    const Variant &array = RefItem->Value;
+    if (!n || RefItem->IsReadOnly || !array.isArray() || array.arrayDimensions() != n ||
+        !sameText(array.arrayGet(std::span<const int>(idx, static_cast<size_t>(n))), held))
+        return false;
+    try {
+        writeAppended(idx, n, std::move(held), piece);
+    } catch (...) {
+        held = read(idx, n);
+        throw;
+    }
+    held = read(idx, n);
+    return true;
+}
+
+void TfsArrayDesignator::FixPlace(DesignatorPlace &place)
+{
+    int idx[3];
+    const int n = indexes(idx);
+    place = DesignatorPlace();
+    for (int i = 0; i < n; ++i)
+        place.note(Variant(idx[i]));
 }
 
 int TfsArrayDesignator::placeIndexes(DesignatorPlace &place, int out[3])

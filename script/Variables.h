@@ -226,6 +226,9 @@ public:
     void SetValue(const Variant &value) override;
 };
 
+class TfsDesignator;
+struct DesignatorPlace;
+
 class TfsParamItem : public TfsCustomVariable {
 public:
     TfsParamItem(const QByteArray &name, int typeCode, const QByteArray &typeName, bool optional, bool varParam)
@@ -234,9 +237,24 @@ public:
         Kind = VarKind::Plain;
         DirectRead = true;
     }
+    // While a script routine runs, the caller's place a var parameter's text
+    // came from. An append to the parameter grows the text there, in place,
+    // while the place still holds it (otherwise each call's first append
+    // would copy the caller's whole text): the caller's variable has the
+    // pieces at once. A call that fails gives the caller its text back as
+    // it was (its first Length characters).
+    struct Lender {
+        TfsDesignator *target;
+        DesignatorPlace *place;
+        qsizetype length;
+        bool grew = false;
+    };
+    void SetAppended(Variant held, const Variant &piece) override;
+
     Variant DefValue = Variant::null();
     bool IsOptional;
     bool IsVarParam;
+    Lender *Lent = nullptr;
 };
 
 inline TfsParamItem *TfsCustomVariable::Param(int index) const
@@ -280,6 +298,12 @@ public:
     using TfsCustomHelper::TfsCustomHelper;
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
+    // An append (SetAppended): whether the handler wrote held + piece
+    // itself, growing held in place (an XML item's text), or leaves it to
+    // the setter.
+    using TfsAppendProperty = std::function<bool(TObject *instance, Variant &held, const Variant &piece)>;
+    void SetAppended(Variant held, const Variant &piece) override;
+    TfsAppendProperty OnAppend;
 
     const ClassInfo *ClassRef = nullptr;
     // Read and written through the instance's published table.
@@ -413,6 +437,9 @@ public:
     bool Flag = false;
 };
 
+// The order in which a language's operators bind (script/Expressions.h).
+enum class OperatorOrder : std::uint8_t { Pascal, C, Basic };
+
 enum class DesignatorKind : std::uint8_t { General, Variable, StringChar, ArrayElement };
 
 // Where a designator's value lies, noted when it is read for a later write:
@@ -428,6 +455,8 @@ struct DesignatorPlace {
     std::vector<Variant> values;
     size_t next = 0;
     bool replay = false;
+    // Only the place is noted: the last element is not read.
+    bool fixOnly = false;
     void note(const Variant &value) { values.push_back(value); }
     Variant take() { return next < values.size() ? values[next++] : Variant::null(); }
 };
@@ -440,6 +469,16 @@ public:
     void SetValue(const Variant &value) override;
     // The value, its place noted; a write to the place noted.
     virtual Variant ReadAt(DesignatorPlace &place);
+    // The place noted without reading it (an assignment's target, fixed
+    // before its source runs).
+    virtual void FixPlace(DesignatorPlace &place);
+    // held + piece grown at the place noted, in place, when the place (a
+    // variable or an array element) still holds held's very text: held is
+    // then what the place holds (true). Nothing is written otherwise
+    // (false). When growing fails, the place and held keep the text.
+    virtual bool AppendInPlaceAt(DesignatorPlace &, Variant &, const Variant &) { return false; }
+    // The value at the place noted (its calls not made again).
+    Variant ReadAtNoted(DesignatorPlace &place);
     virtual void WriteAt(DesignatorPlace &place, const Variant &value);
     // SetAppended of the last element, the designator evaluated now or
     // going to the place noted.
@@ -457,8 +496,10 @@ public:
 
     DesignatorKind DKind = DesignatorKind::General;
     TfsScript *Program;
-    // The program element to build at the first use (members of Variant values).
+    // The program element to build at the first use (members of Variant
+    // values), and the operator order of the language it was written in.
     std::unique_ptr<TfsXMLItem> Deferred;
+    OperatorOrder DeferredOrder = OperatorOrder::Pascal;
     // The designator was left to run time.
     bool IsDeferred() const { return Deferred != nullptr; }
 
@@ -486,6 +527,8 @@ public:
     Variant GetValue() override { return RefItem->GetValue(); }
     void SetValue(const Variant &value) override { RefItem->SetValue(value); }
     Variant ReadAt(DesignatorPlace &) override { return RefItem->GetValue(); }
+    void FixPlace(DesignatorPlace &) override {}
+    bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece) override;
     void WriteAt(DesignatorPlace &, const Variant &value) override { RefItem->SetValue(value); }
     void SetAppended(Variant held, const Variant &piece) override { RefItem->SetAppended(std::move(held), piece); }
     void WriteAppendedAt(DesignatorPlace &, Variant held, const Variant &piece) override
@@ -515,6 +558,8 @@ public:
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
     Variant ReadAt(DesignatorPlace &place) override;
+    void FixPlace(DesignatorPlace &place) override;
+    bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece) override;
     void WriteAt(DesignatorPlace &place, const Variant &value) override;
     void SetAppended(Variant held, const Variant &piece) override;
     void WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece) override;

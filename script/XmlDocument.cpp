@@ -3,6 +3,7 @@
 #include "platform/LongWork.h"
 #include "platform/NumberFormat.h"
 #include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
 #include "platform/TextSearch.h"
 #include "platform/classlib/Properties.h"
 #include "script/AnsiText.h"
@@ -15,6 +16,35 @@
 #include <string_view>
 
 namespace script {
+
+platform::Variant CountedBytes::ScriptText() const
+{
+    if (!text_.isString())
+        text_ = platform::Variant(platform::fromCp1251(bytes_));
+    return text_;
+}
+
+bool CountedBytes::AppendScriptText(platform::Variant &held, const platform::Variant &piece)
+{
+    // The very text ScriptText gave (no copy of it has changed since).
+    if (!text_.isString() || !held.isString() || &text_.rawString() != &held.rawString())
+        return false;
+    const QByteArray added = platform::toCp1251(piece.toString());
+    // The kept text lets go of its share, so that held grows in place; the
+    // bytes follow. When either fails, the bytes are as they were and the
+    // text is read from them again.
+    text_ = platform::Variant();
+    held += platform::Variant(platform::fromCp1251(added));
+    const qsizetype length = bytes_.size() + added.size();
+    if (length > bytes_.capacity()) {
+        platform::reserveMemory(platform::textBytes(length * 2, 1));
+        bytes_.reserve(length * 2);
+    }
+    bytes_.append(added);
+    held_.track(platform::textBytes(bytes_.capacity(), 1));
+    text_ = held;
+    return true;
+}
 
 const platform::classlib::ClassInfo &TfsXMLItem::staticClassInfo()
 {
@@ -452,9 +482,8 @@ public:
         std::vector<Open> open;
         if (openTag(root, 0))
             open.push_back({root, 0});
-        platform::WorkSteps work;
         while (!open.empty()) {
-            work.Step();
+            work_.Step();
             Open &top = open.back();
             const int level = static_cast<int>(open.size());
             if (top.next < top.item->Count()) {
@@ -502,12 +531,17 @@ private:
         if (out_.size() > 4096)
             flush();
     }
+    // A long text goes out a megabyte at a time, each counted as work, so
+    // that a stop asked while a large document is written comes within it.
     void flush()
     {
-        if (out_.isEmpty())
-            return;
-        if (stream_.Write(out_.constData(), out_.size()) != out_.size())
-            throw FileStreamError(QStringLiteral("Ошибка записи в файл"));
+        constexpr qsizetype kPiece = 1 << 20;
+        for (qsizetype at = 0; at < out_.size(); at += kPiece) {
+            const qsizetype count = std::min(kPiece, out_.size() - at);
+            if (stream_.Write(out_.constData() + at, count) != count)
+                throw FileStreamError(QStringLiteral("Ошибка записи в файл"));
+            work_.Steps(static_cast<int>(count >> 10) + 1);
+        }
         out_.clear();
     }
 
@@ -515,6 +549,7 @@ private:
     const char *lineEnd_;
     int indent_;
     QByteArray out_;
+    platform::WorkSteps work_;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 // Reading leaves the stream just after the root's closing '>', although it
 // reads ahead in 4096-byte blocks, so that other data may follow it.
 
+#include "platform/Variant.h"
 #include "platform/classlib/Reflection.h"
 #include "script/ScriptStream.h"
 
@@ -47,6 +48,7 @@ public:
     {
         held_.track(platform::textBytes(bytes.capacity(), 1));
         bytes_ = std::move(bytes);
+        text_ = platform::Variant();
         return *this;
     }
     CountedBytes &operator=(const char *bytes) { return *this = QByteArray(bytes); }
@@ -63,7 +65,21 @@ public:
     bool endsWith(QByteArrayView bytes) const { return bytes_.endsWith(bytes); }
     qsizetype indexOf(char c, qsizetype from = 0) const { return bytes_.indexOf(c, from); }
     // Shorter in the same room.
-    void chop(qsizetype n) { bytes_.chop(n); }
+    void chop(qsizetype n)
+    {
+        bytes_.chop(n);
+        text_ = platform::Variant();
+    }
+
+    // The bytes as a script reads them (Windows-1251 text), kept while they
+    // stay as they are, so that a script appending to an element's text
+    // (x.Text := x.Text + s) reads it without converting it whole each time.
+    platform::Variant ScriptText() const;
+    // held + piece, where held is what ScriptText gave: when the bytes are
+    // still those, the piece's bytes are appended and the kept text grows in
+    // place (true); false (nothing changed) when they changed since. A
+    // character Windows-1251 lacks is kept as the "?" its bytes read as.
+    bool AppendScriptText(platform::Variant &held, const platform::Variant &piece);
 
     friend bool operator==(const CountedBytes &a, const CountedBytes &b) { return a.bytes_ == b.bytes_; }
     friend bool operator==(const CountedBytes &a, const QByteArray &b) { return a.bytes_ == b; }
@@ -73,6 +89,7 @@ public:
 private:
     QByteArray bytes_;
     platform::HeldMemory held_;
+    mutable platform::Variant text_;
 };
 
 // Elements and documents are objects of the class library, so that scripts

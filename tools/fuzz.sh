@@ -8,6 +8,21 @@
 # What a run finds is left in build-fuzz/fuzz/findings/<target>; the run
 # then fails.
 set -euo pipefail
+
+usage() {
+  cat <<'EOF2'
+usage: tools/fuzz.sh [target] [seconds]  runs the target, or every target in
+                                         turn, for that long each (default
+                                         600), its corpus kept in
+                                         build-fuzz/fuzz/corpus
+       tools/fuzz.sh --build             builds only (nothing without clang)
+       tools/fuzz.sh --short <target>    the tests' bounded run: 20 s, seed 1
+       tools/fuzz.sh -h | --help         this text
+  What a run finds is left in build-fuzz/fuzz/findings/<target>; the run then
+  fails.
+EOF2
+}
+
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-fuzz
@@ -55,6 +70,9 @@ run() {
 }
 
 case "${1:-}" in
+  -h|--help)
+    usage
+    ;;
   --build)
     build
     ;;
@@ -63,6 +81,10 @@ case "${1:-}" in
     # A fresh corpus and a fixed seed: the same run every time.
     rm -rf "$out/short/$name"
     run "$name" 20 "$out/short/$name" -seed=1
+    ;;
+  -*)
+    usage >&2
+    exit 2
     ;;
   *)
     build

@@ -1099,6 +1099,9 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem *item)
         writer.WriteItem(*item, 0);
         writer.flush();
     }
+    // In the file before the item lets go of it: a write the disk refuses
+    // leaves the item as it was.
+    store_->Flush();
     item->SetOffset(offset);
     item->Clear();
     item->loaded_ = false;

@@ -3,7 +3,9 @@
 // in a table joined by table.concat: several pieces in one statement,
 // a function's Result, a procedure's local, an element of a declared array,
 // a 2-D element, a Variant array's element, a string list's line, the C-like
-// a[0] += x, JScript's s = s + a + b and the BASIC-like s = s & a & b. Each
+// a[0] += x, JScript's s = s + a + b and the BASIC-like s = s & a & b, an
+// append through a by-reference parameter (a Pascal var, a C-like string &,
+// a BASIC-like ByRef) called each pass, and an XML item's text. Each
 // figure is the best of five runs in processor time; the counters give
 // both figures in milliseconds and their ratio, which stays near 4 for a
 // linear append (a copy of the whole text each pass would make it 16).
@@ -60,6 +62,17 @@ const Form kCompound{"D++Eviviz",
                      "  for (i = 1; i <= %1; i++) a[0] += \"abcdefghijklmnopqr\" + IntToStr(i) + \";\";\n}\n"};
 const Form kJScript{"JScript", "var s = \"\";\n"
                                "for (var i = 1; i <= %1; i++) s = s + \"abcdefghijklmnopqr\" + IntToStr(i) + \";\";\n"};
+const Form kVarParam{"PascalScript",
+                     "var s: String; i: Integer;\nprocedure AddTo(var t: String; x: String);\nbegin\n  t := t + x;\nend;\n"
+                     "begin\n  s := '';\n  for i := 1 to %1 do AddTo(s, 'abcdefghijklmnopqr' + IntToStr(i) + ';');\nend."};
+const Form kRefParam{"D++Eviviz",
+                     "string s;\nint i;\nvoid AddTo(string &t, string x) { t = t + x + \";\"; }\n"
+                     "{\n  s = \"\";\n  for (i = 1; i <= %1; i++) AddTo(s, \"abcdefghijklmnopqr\" + IntToStr(i));\n}\n"};
+const Form kByRef{"ZoridEdodud", "Dim s, i\nSub AddTo(ByRef t, x)\n  t = t & x & \";\"\nEnd Sub\ns = \"\"\n"
+                                 "For i = 1 To %1\n  AddTo(s, \"abcdefghijklmnopqr\" & i)\nNext\n"};
+const Form kXmlText{"PascalScript",
+                    "var x: TfsXMLItem; i: Integer;\nbegin\n  x := TfsXMLItem.Create; x.Text := '';\n"
+                    "  for i := 1 to %1 do x.Text := x.Text + 'abcdefghijklmnopqr' + IntToStr(i) + ';';\n  x.Free;\nend."};
 const Form kBasic{"ZoridEdodud", "Dim s As String, i\ns = \"\"\n"
                                  "For i = 1 To %1\n  s = s & \"abcdefghijklmnopqr\" & i & \";\"\nNext\n"};
 
@@ -138,7 +151,11 @@ const int kRegistered = [] {
                  {"BM_AppendForm/StringListLine", &kListLine},
                  {"BM_AppendForm/CLikeCompound", &kCompound},
                  {"BM_AppendForm/JScriptPieces", &kJScript},
-                 {"BM_AppendForm/BasicJoin", &kBasic}};
+                 {"BM_AppendForm/BasicJoin", &kBasic},
+                 {"BM_AppendForm/VarParameter", &kVarParam},
+                 {"BM_AppendForm/CLikeReferenceParameter", &kRefParam},
+                 {"BM_AppendForm/BasicByRefParameter", &kByRef},
+                 {"BM_AppendForm/XmlItemText", &kXmlText}};
     for (const auto &f : forms)
         benchmark::RegisterBenchmark(f.name, BM_AppendForm, *f.form)
             ->Iterations(1)

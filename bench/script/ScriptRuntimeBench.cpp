@@ -16,7 +16,10 @@
 //   of the four languages (JScript's and D++Eviviz's the C-like
 //   for (i = 1; i <= N; i++));
 // - filling an array of 1,000,000 elements and summing it, a declared array
-//   and one of VarArrayCreate (Lua: a table).
+//   and one of VarArrayCreate (Lua: a table);
+// - the for loop and the string appends again under a host that polls (as a
+//   report build and tolvane-script --time-limit do), so that the engine
+//   looks at the clock as it runs.
 // Only the run is timed (compiled before), in processor time on both sides:
 // the engine's by this process's processor time (bench/ProcessorTime.h),
 // Lua's by its own os.clock around its loop, so the Time column compares
@@ -65,7 +68,8 @@ const char *const kVariantArray = "var a: Variant;\n  i, s: Integer;\nbegin\n  a
                                   "  for i := 1 to 1000000 do a[i] := i;\n  s := 0;\n"
                                   "  for i := 1 to 1000000 do s := s + a[i];\nend.";
 
-void runScript(benchmark::State &state, const char *text, const char *language = "PascalScript")
+void runScript(benchmark::State &state, const char *text, const char *language = "PascalScript",
+               bool polled = false)
 {
     // The four languages and, for Format, the system library.
     script::ScriptLibrary library;
@@ -85,6 +89,8 @@ void runScript(benchmark::State &state, const char *text, const char *language =
         state.SkipWithError(s.ErrorMessage.constData());
         return;
     }
+    if (polled)
+        s.OnPoll = [](script::TfsScript *) {};
     for (auto _ : state) {
         const bench::ProcessorTimer timer(state);
         s.Execute();
@@ -105,6 +111,8 @@ void BM_RunForSumDpp(benchmark::State &state) { runScript(state, kForSumDpp, "D+
 void BM_RunForSumZorid(benchmark::State &state) { runScript(state, kForSumZorid, "ZoridEdodud"); }
 void BM_RunArrayFillSum(benchmark::State &state) { runScript(state, kArray); }
 void BM_RunVariantArrayFillSum(benchmark::State &state) { runScript(state, kVariantArray); }
+void BM_RunForLoopPolled(benchmark::State &state) { runScript(state, kForLoop, "PascalScript", true); }
+void BM_RunStringAppendsPolled(benchmark::State &state) { runScript(state, kAppends, "PascalScript", true); }
 
 // Runs a Lua program that prints the seconds its loop took.
 void runLua(benchmark::State &state, const QString &program)
@@ -202,3 +210,5 @@ BENCHMARK(BM_RunLuaForSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseMan
 BENCHMARK(BM_RunArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunVariantArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 BENCHMARK(BM_RunLuaTableFillSum)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunForLoopPolled)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_RunStringAppendsPolled)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace platform::classlib {
 
@@ -16,14 +18,14 @@ StreamError seekError()
     return StreamError(QStringLiteral("Ошибка установки позиции потока"));
 }
 
-// The position an offset from a base gives: at 0 or after; a sum beyond 64
-// bits is refused, not wrapped.
+// The position an offset from a base gives; one before the start, or a sum
+// beyond 64 bits, is refused, not moved to 0 or wrapped.
 std::int64_t seekTarget(std::int64_t base, std::int64_t offset)
 {
     std::int64_t position = 0;
-    if (__builtin_add_overflow(base, offset, &position))
+    if (__builtin_add_overflow(base, offset, &position) || position < 0)
         throw seekError();
-    return std::max<std::int64_t>(0, position);
+    return position;
 }
 
 } // namespace
@@ -193,9 +195,25 @@ void TMemoryStream::SaveToFile(const QString &fileName)
 
 // ---------------------------------------------------------------------------
 
-// Unbuffered: a write the disk refuses (full, quota) fails at the write that
-// made it, where the caller hears of it; a buffer's failure came only at the
-// close, which says nothing, and the file was short without a word.
+namespace {
+
+// The file streams of the thread that hold written bytes not yet in their
+// file: FlushAll puts them there.
+thread_local std::vector<TFileStream *> unflushed;
+
+StreamError writeError()
+{
+    return StreamError(QStringLiteral("Ошибка записи потока"));
+}
+
+} // namespace
+
+// Small writes are gathered and go to the file together (a log written a
+// line at a time took a system call a line). A write the disk refuses is
+// said by the call that puts them there: a flush, any call that reaches the
+// file (a read, a seek, the position or size, a new size), a write that
+// does not fit, or FlushAll, which a script's Free and the end of its run
+// call; only the destructor, which cannot say it, keeps it to itself.
 TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(resolvePath(fileName))
 {
     if (mode == fmCreate) {
@@ -211,23 +229,76 @@ TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(resolve
         throw StreamError(QStringLiteral("Не удаётся открыть файл «%1»").arg(fileName));
 }
 
+TFileStream::~TFileStream()
+{
+    try {
+        Flush();
+    } catch (const StreamError &) {
+        // Nobody to tell: the callers that must know flush first.
+    }
+}
+
+void TFileStream::Flush()
+{
+    if (pending_.empty())
+        return;
+    std::erase(unflushed, this);
+    const auto size = static_cast<qint64>(pending_.size());
+    const qint64 n = file_.write(pending_.data(), size);
+    // Lost either way: said once, and the stream goes on from the file.
+    pending_.clear();
+    if (n != size)
+        throw writeError();
+}
+
+void TFileStream::FlushAll()
+{
+    std::exception_ptr first;
+    while (!unflushed.empty()) {
+        try {
+            unflushed.back()->Flush();
+        } catch (const StreamError &) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
 std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
 {
+    Flush();
     const qint64 n = file_.read(static_cast<char *>(buffer), std::max<std::int64_t>(count, 0));
     return n < 0 ? 0 : n;
 }
 
 std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 {
+    if (count <= 0)
+        return 0;
     // No file reaches past 2^63 - 1: the position after would wrap.
-    if (count > 0 && count > INT64_MAX - file_.pos())
-        throw StreamError(QStringLiteral("Ошибка записи потока"));
-    const qint64 n = file_.write(static_cast<const char *>(buffer), std::max<std::int64_t>(count, 0));
+    if (count > INT64_MAX - file_.pos() - static_cast<std::int64_t>(pending_.size()))
+        throw writeError();
+    const auto *bytes = static_cast<const char *>(buffer);
+    if (pending_.size() + static_cast<std::uint64_t>(count) <= kGathered) {
+        if (pending_.empty()) {
+            pending_.reserve(kGathered);
+            unflushed.push_back(this);
+        }
+        pending_.insert(pending_.end(), bytes, bytes + count);
+        if (pending_.size() == kGathered)
+            Flush();
+        return count;
+    }
+    Flush();
+    const qint64 n = file_.write(bytes, count);
     return n < 0 ? 0 : n;
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin)
 {
+    Flush();
     const std::int64_t base = origin == SeekOrigin::Beginning ? 0 : origin == SeekOrigin::Current ? file_.pos() : file_.size();
     // A position the file system does not take (beyond its largest file)
     // is said, not left as the old one.
@@ -238,8 +309,9 @@ std::int64_t TFileStream::Seek(std::int64_t offset, SeekOrigin origin)
 
 void TFileStream::SetSize(std::int64_t size)
 {
+    Flush();
     if (!file_.resize(std::max<std::int64_t>(0, size)))
-        throw StreamError(QStringLiteral("Ошибка записи потока"));
+        throw writeError();
 }
 
 } // namespace platform::classlib

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform::classlib {
 
 // A stream failure: "Ошибка чтения потока", "Ошибка записи потока",
-// "Ошибка установки позиции потока" (a position beyond 64 bits, or one the
-// file cannot take), a file that cannot be opened or made.
+// "Ошибка установки позиции потока" (a position before the start or beyond
+// 64 bits, or one the file cannot take), a file that cannot be opened or made.
 class StreamError : public std::runtime_error {
 public:
     explicit StreamError(const QString &message) : std::runtime_error(message.toStdString()) {}
@@ -31,10 +32,13 @@ public:
     virtual std::int64_t Read(void *buffer, std::int64_t count) = 0;
     // Writes count bytes; the number written.
     virtual std::int64_t Write(const void *buffer, std::int64_t count) = 0;
-    // The new position: kept at 0 or after; a sum beyond 64 bits raises
+    // The new position; one before the start or a sum beyond 64 bits raises
     // StreamError, as a position the stream cannot take does.
     virtual std::int64_t Seek(std::int64_t offset, SeekOrigin origin) = 0;
     virtual void SetSize(std::int64_t size) = 0;
+    // Puts what the stream still holds for its target there (a file
+    // stream's written bytes): StreamError when the target refuses them.
+    virtual void Flush() {}
 
     std::int64_t Position() { return Seek(0, SeekOrigin::Current); }
     void SetPosition(std::int64_t position) { Seek(position, SeekOrigin::Beginning); }
@@ -102,7 +106,11 @@ enum FileMode : unsigned {
 };
 
 // A stream over a file: fmCreate makes the file anew (empty), the open
-// modes open an existing one. The name is taken as the system's files and
+// modes open an existing one. Small writes are gathered (64 KB) and reach
+// the file at a flush, at any call that reaches the file (a read, a seek,
+// the position or size, a new size) or when no more fit; a write the disk
+// refuses then raises "Ошибка записи потока" there. FlushAll does it for
+// every file stream of the thread (a script's run ends with it). The name is taken as the system's files and
 // templates write it ("\" a separator too, the case of an existing file's name
 // not minded: platform::resolvePath), as are the names the other classes
 // load from and save to. StreamError "Не удаётся открыть файл «...»" or
@@ -111,14 +119,22 @@ class TFileStream : public TStream {
     TOLVANE_CLASSINFO
 public:
     TFileStream(const QString &fileName, unsigned mode);
+    ~TFileStream() override;
+    TFileStream(const TFileStream &) = delete;
+    TFileStream &operator=(const TFileStream &) = delete;
 
     std::int64_t Read(void *buffer, std::int64_t count) override;
     std::int64_t Write(const void *buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, SeekOrigin origin) override;
     void SetSize(std::int64_t size) override;
+    void Flush() override;
+    static void FlushAll();
 
 private:
+    static constexpr size_t kGathered = 65536;
     QFile file_;
+    // Written bytes not yet in the file; they go at the file's position.
+    std::vector<char> pending_;
 };
 
 } // namespace platform::classlib

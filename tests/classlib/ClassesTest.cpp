@@ -496,7 +496,8 @@ TEST(Streams, StringListAndMemoryRoundTrips)
 // done or refused with an error, and a refused one leaves the stream as it
 // was. A memory stream written at 2^63 - 1 wrote outside its bytes (the end
 // position wrapped: the program crashed), and a seek past 2^63 wrapped to a
-// small position. A file's largest size is its file system's: at 2^62 the
+// small position; a position before the start was taken as 0 without a
+// word. A file's largest size is its file system's: at 2^62 the
 // file is written sparse where the system takes it, or refused.
 TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
 {
@@ -517,8 +518,9 @@ TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
         {"size 2^62", [](TStream &s) { s.SetSize(k62); }, NoMemory, FileSystemDecides},
         {"seek 2^63 - 1 on", [](TStream &s) { s.Seek(kMax, SeekOrigin::Current); }, Refused, Refused},
         {"seek 2^63 - 1 past the end", [](TStream &s) { s.Seek(kMax, SeekOrigin::End); }, Refused, Refused},
-        {"seek -2^63 back", [](TStream &s) { s.Seek(INT64_MIN, SeekOrigin::Current); }, Done, Done, 6, 0, "abcdef"},
-        {"position -5", [](TStream &s) { s.SetPosition(-5); }, Done, Done, 6, 0, "abcdef"},
+        {"seek -2^63 back", [](TStream &s) { s.Seek(INT64_MIN, SeekOrigin::Current); }, Refused, Refused},
+        {"position -5", [](TStream &s) { s.SetPosition(-5); }, Refused, Refused},
+        {"seek before the start", [](TStream &s) { s.Seek(-3, SeekOrigin::Current); }, Refused, Refused},
         {"size -1", [](TStream &s) { s.SetSize(-1); }, Done, Done, 0, 0, ""},
         {"write a negative count", [](TStream &s) { EXPECT_EQ(s.Write("xyz", -3), 0); }, Done, Done, 6, 2, "abcdef"},
         {"write past the end", [](TStream &s) { s.SetPosition(9); s.WriteBuffer("xy", 2); }, Done, Done, 11, 11,
@@ -595,20 +597,82 @@ TEST(Streams, PositionsAndSizesAtTheEndsOfTheRangeAreDoneOrRefused)
     EXPECT_EQ(twice.Memory(), QByteArray(100000, 'x') + "end" + QByteArray(100000, 'x') + "end");
 }
 
-// A write the disk refuses fails at that write. The stream kept what it
-// was given in a buffer and lost it at the close without a word, so a
-// script's file came out short on a full disk.
-TEST(Streams, AWriteTheDiskRefusesFailsAtTheWrite)
+// A write the disk refuses is said at the latest by the next call that has
+// to reach the file (a flush, a seek, the position or size read, a read,
+// a new size), or by FlushAll, which a script's run ends with; a write of a
+// large block at once fails at that write. Each says "Ошибка записи потока"
+// once, and the stream goes on from the file as it is. (A buffer that lost
+// its bytes at the close without a word made a script's file short.)
+TEST(Streams, AWriteTheDiskRefusesIsSaid)
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full here";
-    TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
-    try {
+    const auto refused = [](const std::function<void()> &act) {
+        try {
+            act();
+        } catch (const StreamError &e) {
+            return e.message();
+        }
+        return QStringLiteral("taken");
+    };
+    const QString writeError = QStringLiteral("Ошибка записи потока");
+    const struct {
+        const char *name;
+        std::function<void(TFileStream &)> act;
+    } cases[] = {
+        {"Flush", [](TFileStream &s) { s.Flush(); }},
+        {"Position", [](TFileStream &s) { s.Position(); }},
+        {"Size", [](TFileStream &s) { s.Size(); }},
+        {"Seek", [](TFileStream &s) { s.Seek(0, SeekOrigin::Beginning); }},
+        {"Read",
+         [](TFileStream &s) {
+             char c;
+             s.Read(&c, 1);
+         }},
+        {"SetSize", [](TFileStream &s) { s.SetSize(0); }},
+        {"FlushAll", [](TFileStream &) { TFileStream::FlushAll(); }},
+        {"a large write after it", [](TFileStream &s) { s.Write(QByteArray(1 << 20, 'x').constData(), 1 << 20); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
         full.WriteBuffer("abc", 3);
-        FAIL() << "the write was taken";
-    } catch (const StreamError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Ошибка записи потока"));
+        EXPECT_EQ(refused([&] { c.act(full); }), writeError);
+        // Said once: what was lost is not said again.
+        EXPECT_EQ(refused([&] { full.Flush(); }), QStringLiteral("taken"));
     }
+    TFileStream full(QStringLiteral("/dev/full"), fmOpenWrite);
+    EXPECT_EQ(refused([&] { full.WriteBuffer(QByteArray(1 << 20, 'x').constData(), 1 << 20); }), writeError);
+}
+
+// A file stream read after it was written gives the bytes written, wherever
+// the position was put (bytes written into the middle of the file too),
+// and its size counts them; a file written and left without a flush holds
+// them once the stream is gone.
+TEST(Streams, AFileStreamReadsWhatItWrote)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("log.txt"));
+    {
+        TFileStream file(name, fmCreate);
+        for (int i = 0; i < 1000; ++i)
+            file.WriteBytes(QByteArray::number(i) + "\n");
+        EXPECT_EQ(file.Size(), 3890);
+        file.SetPosition(0);
+        EXPECT_EQ(file.ReadBytes(4), QByteArray("0\n1\n"));
+        file.WriteBytes("X");
+        EXPECT_EQ(file.Position(), 5);
+        file.SetPosition(4);
+        EXPECT_EQ(file.ReadBytes(3), QByteArray("X\n3"));
+        file.Seek(0, SeekOrigin::End);
+        file.WriteBytes("end");
+    }
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_EQ(bytes.size(), 3893);
+    EXPECT_TRUE(bytes.startsWith("0\n1\nX\n3\n4\n"));
+    EXPECT_TRUE(bytes.endsWith("999\nend"));
 }
 
 // The files a template names, written as on Windows: each class opens the

@@ -6,9 +6,8 @@
 // worked out by hand from those rules. Where Free Pascal or node agree they
 // give the same (tests/script/freepascal/appends.pas runs the Pascal ones
 // through fpc); they differ where their own order differs: fpc calls F
-// before reading s in s := s + F ("Zf"), and both name the element of
-// a[i] := a[i] + H, H moving i, before H runs, while the assignment here
-// names its target after its source.
+// before reading s in s := s + F ("Zf"). The element of a[i] := a[i] + H,
+// H moving i, is named before H runs, as node names it.
 
 #include "CoreModules.h"
 
@@ -63,8 +62,8 @@ TEST(Appends, PiecesGiveWhatTheOperatorsGive)
          "  s = \"x\"; v = Null; s = s + \"y\" + v; Print(\"[\" + s + \"]\");\n"
          "}\n",
          "xab/x|19|[]"},
-        // & joins texts: a number or Null after a text is its text; "&" and
-        // "+" mix in one chain, left to right.
+        // & joins texts: a number or Null is its text, on either side; "+"
+        // binds before "&".
         {"ZoridEdodud",
          "Dim s As String, t As String, v As Variant, w As Variant\n"
          "s = \"x\" : t = s : s = s & \"a\" & \"b\" : Print(s & \"/\" & t)\n"
@@ -73,7 +72,7 @@ TEST(Appends, PiecesGiveWhatTheOperatorsGive)
          "v = Null : s = \"x\" : s = s & v & \"y\" : Print(s)\n"
          "s = \"12\" : v = 3 : w = 1 : s = s & v + w : Print(s)\n"
          "v = 5 : v = v & 1 : Print(v)\n",
-         "xab/x|x12|xab1|xy|124|6"},
+         "xab/x|x12|xab1|xy|124|51"},
     });
 }
 
@@ -119,10 +118,9 @@ TEST(Appends, EveryTargetTakesThePiecesAndLeavesItsCopies)
     });
 }
 
-// A piece that changes the target or reads it: the target is read before
-// the pieces, its text is kept as it was while they run, and the
-// assignment names its target after them (a compound assignment where it
-// read it).
+// A piece that changes the target or reads it: the target's place is fixed
+// first, the target read before the pieces, its text kept as it was while
+// they run, and the result written to the place fixed (node's order).
 TEST(Appends, PiecesSeeTheTargetAsItWasAndTheOrderIsKept)
 {
     runAll({
@@ -143,7 +141,7 @@ TEST(Appends, PiecesSeeTheTargetAsItWasAndTheOrderIsKept)
          "  a[0] := 'p'; a[1] := 'q'; i := 0; a[i] := a[i] + H; Print(a[0] + ',' + a[1]);\n"
          "  L := TStringList.Create; L.Add('p'); L[0] := L[0] + K + 'b'; Print(L[0]); L.Free;\n"
          "end.",
-         "afb|af|abc33|abc3|pgb|pg|p,ph|pkb"},
+         "afb|af|abc33|abc3|pgb|pg|ph,q|pkb"},
         {"JScript",
          "var s, a = VarArrayCreate([0, 1], 12), i;\n"
          "function F() { s = \"Z\"; return \"f\"; }\n"
@@ -198,6 +196,150 @@ TEST(Appends, AFailedAppendLeavesTheTarget)
         {"D++Eviviz",
          "Variant b[2];\n{\n  b[0] = \"x\";\n  try { b[0] += 1; } except { Print(\"caught\"); }\n  Print(b[0]);\n}\n",
          "caught|x"},
+    });
+}
+
+// An append through a by-reference parameter (Pascal var, the C-like &, the
+// BASIC-like ByRef) whose argument is a variable, an element of a declared
+// or a Variant array, a string list's line, an XML item's text or another
+// such parameter, called again and again: the caller gets every piece, the
+// texts that shared its text keep theirs, and a call that fails leaves the
+// caller's text as it was.
+TEST(Appends, ThroughEveryParameterKind)
+{
+    runAll({
+        {"PascalScript",
+         "var s, u: String; a: array[0..1] of String; v: Variant; L: TStringList; x: TfsXMLItem; i: Integer;\n"
+         "procedure AddTo(var t: String; p: String);\nbegin\n  t := t + p;\nend;\n"
+         "procedure AddTwo(var t: String; p: String);\nbegin\n  t := t + p + ';';\nend;\n"
+         "procedure AddV(var t: Variant; p: String);\nbegin\n  t := t + p;\nend;\n"
+         "procedure Outer(var t: String; p: String);\nbegin\n  AddTo(t, p);\n  t := t + '.';\nend;\n"
+         "procedure Rec(var t: String; n: Integer);\nbegin\n  t := t + IntToStr(n);\n"
+         "  if n > 0 then Rec(t, n - 1);\n  t := t + '-';\nend;\n"
+         "procedure Both(var p, q: String);\nbegin\n  p := p + 'p';\n  q := q + 'q';\nend;\n"
+         "procedure Fail(var t: String);\nbegin\n  t := t + 'x';\n  t := t + 'y';\n  RaiseException('no');\nend;\n"
+         "begin\n"
+         "  s := 'a'; u := s; for i := 1 to 3 do AddTo(s, IntToStr(i)); Print(s + ' ' + u);\n"
+         "  s := ''; for i := 1 to 3 do AddTwo(s, IntToStr(i)); Print(s);\n"
+         "  a[1] := 'q'; u := a[1]; for i := 1 to 2 do AddTo(a[1], 'w'); Print(a[1] + ' ' + u);\n"
+         "  v := VarArrayCreate([0, 1], 12); v[1] := 'v'; u := v[1]; AddV(v[1], 'w'); AddV(v[1], 'x');\n"
+         "  Print(v[1] + ' ' + u);\n"
+         "  L := TStringList.Create; L.Add('k'); AddTo(L[0], 'j'); AddTo(L[0], 'i'); Print(L[0]); L.Free;\n"
+         "  x := TfsXMLItem.Create; x.Text := 'x'; AddTo(x.Text, 'y'); AddTo(x.Text, 'z'); Print(x.Text); x.Free;\n"
+         "  s := 'o'; Outer(s, 'i'); Outer(s, 'j'); Print(s);\n"
+         "  s := ''; Rec(s, 2); Print(s);\n"
+         "  s := 's'; Both(s, s); Print(s);\n"
+         "  s := 'e'; AddTo(s, 'f'); try Fail(s); except Print('caught'); end; Print(s);\n"
+         "end.",
+         "a123 a|1;2;3;|qww q|vwx v|kji|xyz|oi.j.|210---|sq|caught|ef"},
+        {"D++Eviviz",
+         "string s, u, a[2];\nint i;\n"
+         "void AddTo(string &t, string p) { t = t + p + \";\"; }\n"
+         "void Outer(string &t, string p) { AddTo(t, p); t += \".\"; }\n"
+         "{\n  s = \"c\"; u = s;\n  for (i = 1; i <= 3; i++) AddTo(s, IntToStr(i));\n  Print(s + \" \" + u);\n"
+         "  a[0] = \"e\"; AddTo(a[0], \"f\"); Outer(a[0], \"g\"); Print(a[0]);\n}\n",
+         "c1;2;3; c|ef;g;."},
+        {"ZoridEdodud",
+         "Dim s, u, i\nDim a[2]\nSub AddTo(ByRef t, x)\n  t = t & x & \";\"\nEnd Sub\n"
+         "s = \"b\" : u = s\nFor i = 1 To 3\n  AddTo(s, i)\nNext\nPrint(s & \" \" & u)\n"
+         "a[1] = \"h\"\nAddTo(a[1], \"k\")\nPrint(a[1])\n",
+         "b1;2;3; b|hk;"},
+    });
+}
+
+// An XML item's text appended to: several pieces or one, a piece that
+// changes the text (it is read before), a character the item's Windows-1251
+// bytes lack (kept as the "?" that reading it gives), and the text written
+// or read by other means between the appends.
+TEST(Appends, ToAnXmlItemsText)
+{
+    runAll({
+        {"PascalScript",
+         "var x, y: TfsXMLItem; i: Integer; u: String;\n"
+         "function F: String;\nbegin\n  x.Text := 'Z';\n  Result := 'f';\nend;\n"
+         "begin\n  x := TfsXMLItem.Create; y := TfsXMLItem.Create;\n"
+         "  x.Text := 'a'; for i := 1 to 3 do x.Text := x.Text + IntToStr(i) + ';'; Print(x.Text);\n"
+         "  u := x.Text; x.Text := x.Text + 'b'; Print(x.Text + ' ' + u);\n"
+         "  x.Text := 'p'; x.Text := x.Text + F; Print(x.Text);\n"
+         "  x.Text := 'p'; x.Text := x.Text + F + 'g'; Print(x.Text);\n"
+         "  x.Text := 'w'; x.Text := x.Text + '\u03c9'; x.Text := x.Text + 'v'; Print(x.Text);\n"
+         "  x.Text := 'q'; x.Text := x.Text + 'r'; y.Text := x.Text; x.Text := x.Text + 's'; Print(x.Text + ' ' + y.Text);\n"
+         "  x.Name := 'n'; x.Name := x.Name + 'm'; Print(x.Name);\n"
+         "  x.Free; y.Free;\nend.",
+         "a1;2;3;|a1;2;3;b a1;2;3;|pf|pfg|w?v|qrs qr|nm"},
+        {"JScript",
+         "var x = TfsXMLItem.Create(), i;\nx.Text = \"j\";\n"
+         "for (i = 1; i <= 3; i++) x.Text += IntToStr(i);\nx.Text = x.Text + \"k\" + \"l\";\nPrint(x.Text);\nx.Free();\n",
+         "j123kl"},
+    });
+}
+
+// "&" of the BASIC-like language joins the texts of its sides, whatever they
+// hold (numbers, a Boolean, Empty), in an expression and in every form of
+// append; "+" binds before it. Pascal's "+" keeps its rules.
+TEST(Appends, BasicAmpersandJoinsTexts)
+{
+    runAll({
+        {"ZoridEdodud",
+         "Dim y, m, x, s, i, e\nDim a[2]\nDim n As Integer\ny = 2024 : m = 12\n"
+         "Print(y & m)\nPrint(2024 & 12)\nx = \"7\"\nPrint(3 & x)\nPrint(x & 5)\n"
+         "Print(\"/\" & Length(\"abc\"))\nPrint(1 + 2 & 3)\nPrint(1 & 2 + 3)\nPrint(True & 1)\nPrint(e & 1)\n"
+         "y = 77 : y = y & 1205 : Print(y)\ny = 7 : y = y & 7 & 7 : Print(y)\n"
+         "For i = 1 To 3\n  s = s & i\nNext\nPrint(s)\n"
+         "a[0] = 5 : a[0] = a[0] & 6 : Print(a[0])\nn = 5 : Print(n & n)\n",
+         "202412|202412|37|75|/3|33|15|True1|1|771205|777|123|56|55"},
+        {"PascalScript", "begin\n  Print('a' + 'b');\n  Print(1 + 2);\nend.", "ab|3"},
+    });
+}
+
+// An assignment's target is one place: its indexes are fixed before the
+// source runs, and the result is written there, whatever the source does to
+// them (node's order: with a = A, B, C and i = 0, H setting i to 2,
+// a[i] = a[i] + H() gives "Af B C", as a[i] += H() does).
+TEST(Appends, TheTargetIsFixedBeforeTheSource)
+{
+    runAll({
+        {"PascalScript",
+         "var a: array[0..2] of String; b: array[0..2] of Integer; v: Variant; L: TStringList; i: Integer;\n"
+         "function F: String;\nbegin\n  i := 2;\n  Result := 'f';\nend;\n"
+         "function N: Integer;\nbegin\n  i := 2;\n  Result := 10;\nend;\n"
+         "procedure Reset;\nbegin\n  a[0] := 'A'; a[1] := 'B'; a[2] := 'C'; b[0] := 1; b[1] := 2; b[2] := 3; i := 0;\nend;\n"
+         "procedure Show;\nbegin\n  Print(a[0] + ' ' + a[1] + ' ' + a[2] + ' ' + IntToStr(b[0]) + ' ' + IntToStr(b[1]) + ' ' "
+         "+ IntToStr(b[2]));\nend;\n"
+         "begin\n"
+         "  Reset; a[i] := a[i] + F; Show;\n"
+         "  Reset; a[i] := F + a[i]; Show;\n"
+         "  Reset; a[i] := F; Show;\n"
+         "  Reset; a[i] := a[i] + F + 'g'; Show;\n"
+         "  Reset; b[i] := b[i] + N; Show;\n"
+         "  Reset; b[i] := N; Show;\n"
+         "  Reset; v := VarArrayCreate([0, 2], 12); v[0] := 'A'; v[2] := 'C'; v[i] := v[i] + F;\n"
+         "  Print(VarToStr(v[0]) + ' ' + VarToStr(v[2]));\n"
+         "  Reset; L := TStringList.Create; L.Add('A'); L.Add('B'); L.Add('C'); L[i] := L[i] + F;\n"
+         "  Print(L.CommaText); L.Free;\n"
+         "end.",
+         "Af B C 1 2 3|fC B C 1 2 3|f B C 1 2 3|Afg B C 1 2 3|A B C 11 2 3|A B C 10 2 3|Af C|Af,B,C"},
+        {"JScript",
+         "var a = VarArrayCreate([0, 2], 12), i;\n"
+         "function H() { i = 2; return \"f\"; }\n"
+         "function Reset() { a[0] = \"A\"; a[1] = \"B\"; a[2] = \"C\"; i = 0; }\n"
+         "function Show() { Print(a[0] + \" \" + a[1] + \" \" + a[2]); }\n"
+         "Reset(); a[i] = a[i] + H(); Show();\nReset(); a[i] += H(); Show();\n"
+         "Reset(); a[i] = H() + a[i]; Show();\nReset(); a[i] = H(); Show();\n",
+         "Af B C|Af B C|fC B C|f B C"},
+        {"D++Eviviz",
+         "string a[3];\nint i;\nstring H() { i = 2; return \"f\"; }\n"
+         "void Reset() { a[0] = \"A\"; a[1] = \"B\"; a[2] = \"C\"; i = 0; }\n"
+         "void Show() { Print(a[0] + \" \" + a[1] + \" \" + a[2]); }\n"
+         "{\n  Reset(); a[i] = a[i] + H(); Show();\n  Reset(); a[i] += H(); Show();\n"
+         "  Reset(); a[i] = H(); Show();\n}\n",
+         "Af B C|Af B C|f B C"},
+        {"ZoridEdodud",
+         "Dim a[3], i\nFunction H()\n  i = 2\n  Return \"f\"\nEnd Function\n"
+         "Sub Reset()\n  a[0] = \"A\" : a[1] = \"B\" : a[2] = \"C\" : i = 0\nEnd Sub\n"
+         "Sub Show()\n  Print(a[0] & \" \" & a[1] & \" \" & a[2])\nEnd Sub\n"
+         "Reset()\na[i] = a[i] & H()\nShow()\nReset()\na[i] = H()\nShow()\n",
+         "Af B C|f B C"},
     });
 }
 

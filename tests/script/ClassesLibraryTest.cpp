@@ -178,6 +178,76 @@ TEST(ClassesLibrary, RefusedUses)
     EXPECT_TRUE(missing.startsWith(QStringLiteral("error: "))) << missing.toStdString();
 }
 
+// A file stream's writes reach the file, and one the disk refuses (here
+// /dev/full) is said: by a call that reaches the file (Position), by Free
+// (which a script may catch: the stream is gone all the same), or by the
+// end of the run or of the host's call of a procedure when the script left
+// the stream; never in silence. Read after it was written, the stream gives
+// the bytes written, and a file left without Free holds them after the run.
+TEST(ClassesLibrary, FileStreamWritesReachTheFileOrAreSaid)
+{
+    const bool full = QFile::exists(QStringLiteral("/dev/full"));
+    QTemporaryDir dir;
+    const QString refused = QStringLiteral("error: Ошибка записи потока");
+    const struct {
+        const char *language;
+        const char *program;
+        QString output;
+        bool onFullDisk = true;
+    } cases[] = {
+        {"PascalScript",
+         "var F: TFileStream; begin F := TFileStream.Create('/dev/full', fmOpenWrite); Print(F.Write('abc', 3));"
+         " F.Free; Print('after'); end.",
+         "3|" + refused},
+        {"PascalScript",
+         "var F: TFileStream; begin F := TFileStream.Create('/dev/full', fmOpenWrite); F.Write('abc', 3);"
+         " try F.Free; except Print('refused'); end; Print('after'); end.",
+         QStringLiteral("refused|after")},
+        {"PascalScript",
+         "var F: TFileStream; begin F := TFileStream.Create('/dev/full', fmOpenWrite); F.Write('abc', 3);"
+         " Print(F.Position); end.",
+         refused},
+        {"PascalScript",
+         "var F: TFileStream; begin F := TFileStream.Create('/dev/full', fmOpenWrite); F.Write('abc', 3);"
+         " Print('written'); end.",
+         "written|" + refused},
+        {"JScript", "var F = TFileStream.Create(\"/dev/full\", fmOpenWrite); F.Write(\"abc\", 3); Print(\"written\");",
+         "written|" + refused},
+        {"PascalScript",
+         "var F: TFileStream; i: Integer; t: String; begin F := TFileStream.Create(Folder + '/log.txt', fmCreate);"
+         " for i := 1 to 1000 do F.Write(IntToStr(i) + ';', Length(IntToStr(i)) + 1);"
+         " Print(F.Size); F.Position := 2; F.Read(t, 4); Print(t); F.Seek(0, soFromEnd); F.Write('end', 3); end.",
+         QStringLiteral("3893|2;3;"), false},
+    };
+    for (const auto &c : cases) {
+        if (c.onFullDisk && !full)
+            continue;
+        ClassesScript s;
+        s.script.SyntaxType = QString::fromLatin1(c.language);
+        s.script.OwnerTag = 1;
+        s.script.AddVariable("Folder", "String", Variant(dir.path()));
+        s.script.OwnerTag = 0;
+        EXPECT_EQ(s.run(QString::fromUtf8(c.program)), c.output) << c.program;
+    }
+    QFile log(dir.filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    EXPECT_EQ(bytes.size(), 3896);
+    EXPECT_TRUE(bytes.startsWith("1;2;3;")) << bytes.left(10).constData();
+    EXPECT_TRUE(bytes.endsWith("999;1000;end")) << bytes.right(10).constData();
+    // A procedure the host calls (as a report calls an event's) that leaves
+    // a refused write: the call raises it.
+    if (full) {
+        ClassesScript s;
+        s.script.Lines.SetText(QStringLiteral("var F: TFileStream;\nprocedure W;\nbegin\n"
+                                              "  F := TFileStream.Create('/dev/full', fmOpenWrite); F.Write('abc', 3);\n"
+                                              "end;\nbegin\nend."));
+        ASSERT_TRUE(s.script.Compile());
+        s.script.Execute();
+        EXPECT_THROW(s.script.CallFunction("W", Variant()), std::exception);
+    }
+}
+
 #ifdef __SANITIZE_ADDRESS__
 // Objects a script made and left are held by the handle table: the leak
 // checker of a sanitizer build scans it, and finds no leak (the table lives

@@ -29,7 +29,7 @@ using platform::classlib::TMemoryStream;
 using platform::classlib::TObject;
 
 // A memory stream that notes the count of each read and may take a
-// millisecond for each (as a slow disk would).
+// millisecond (or the delay set) for each (as a slow disk would).
 class TNotedStream : public TMemoryStream {
     TOLVANE_CLASSINFO
 public:
@@ -37,11 +37,12 @@ public:
     {
         counts.push_back(count);
         if (slow)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(delay);
         return TMemoryStream::Read(buffer, count);
     }
     std::vector<std::int64_t> counts;
     bool slow = false;
+    std::chrono::milliseconds delay{1};
 };
 
 const ClassInfo &TNotedStream::staticClassInfo()
@@ -195,6 +196,40 @@ TEST(LongOperations, TheStatementAfterLongWorkAsksTheHost)
     EXPECT_EQ(s.target.Size(), 3 << 20);
 }
 
+// A loop whose every pass makes a slow library call (25 ms, longer than the
+// host's poll interval) is stopped within a pass or two of the host's
+// stop, in each language and each kind of loop: the engine looks at the
+// clock by the time gone, not after a fixed count of statements, which let
+// a hundred such calls run past the stop.
+TEST(LongOperations, ALoopOfSlowCallsStopsSoonAfterTheHostAsks)
+{
+    const struct {
+        const char *language;
+        const char *program;
+    } cases[] = {
+        {"PascalScript", "var t: String; begin while True do Noted.Read(t, 0); end."},
+        {"PascalScript", "var t: String; i: Integer;\nprocedure Slow; begin Noted.Read(t, 0); end;\n"
+                         "begin for i := 1 to 1000 do Slow; end."},
+        {"PascalScript", "var t: String; begin repeat Noted.Read(t, 0) until False; end."},
+        {"JScript", "var t = \"\"; for (var i = 0; i < 1000; i++) Noted.Read(t, 0);"},
+        {"D++Eviviz", "string t; int i; { for (i = 0; i < 1000; i++) { Noted.Read(t, 0); } }"},
+        {"ZoridEdodud", "Dim t, i\nFor i = 1 To 1000\n  Noted.Read(t, 0)\nNext\n"},
+    };
+    for (const auto &c : cases) {
+        StreamScript s;
+        s.script.SyntaxType = QString::fromLatin1(c.language);
+        s.noted.slow = true;
+        s.noted.delay = std::chrono::milliseconds(25);
+        s.script.OnPoll = [&](script::TfsScript *) {
+            if (s.noted.counts.size() >= 3)
+                s.script.Terminate();
+        };
+        EXPECT_EQ(s.run(QString::fromLatin1(c.program)), QString()) << c.program;
+        EXPECT_GE(s.noted.counts.size(), 3u) << c.program;
+        EXPECT_LE(s.noted.counts.size(), 5u) << c.program;
+    }
+}
+
 // Out of memory met while a script runs reaches the host in the library's
 // words, not as the name of the C++ exception.
 TEST(LongOperations, OutOfMemoryIsSaidInTheLibrarysWords)
@@ -284,7 +319,7 @@ struct ListScript : scripttest::PrintingScript {
 
 // A library call that works long (a sort, a search through a list or in a
 // long text, a list's text made or taken apart, a long string or a large
-// array made)
+// array made, a large document read or written)
 // asks the host while it works, so that a stop (a time limit, a report's
 // cancel) ends it there: the statement takes no effect and nothing after it
 // runs. The host stops the script at its first question more than 5 ms
@@ -316,6 +351,13 @@ TEST(LongOperations, LongLibraryCallsStopWhenTheHostStopsTheScript)
                  l.value("d").toInt(), script::TfsXMLDocument::staticClassInfo()));
              return doc->Root()->Count() < 2000000;
          }},
+        {"d.SaveToStream(m)",
+         [](ListScript &l) {
+             auto *m = static_cast<TMemoryStream *>(
+                 platform::classlib::objectOf(l.value("m").toInt(), TMemoryStream::staticClassInfo()));
+             return m->Size() < 4 * (1 << 25);
+         },
+         "m := TMemoryStream.Create; for n := 1 to 4 do begin x := d.Root.Add; x.Text := LongText; end; n := -2;"},
         {"a := VarArrayCreate([0, 16777215], 12)", [](ListScript &l) { return l.value("a").arrayBound(1).high == 0; }},
         {"SetLength(a, 16777216)", [](ListScript &l) { return l.value("a").arrayBound(1).high == 0; }},
     };
@@ -323,7 +365,8 @@ TEST(LongOperations, LongLibraryCallsStopWhenTheHostStopsTheScript)
         s.other.Clear();
         s.out.clear();
         s.script.Clear();
-        s.script.Lines.SetText(QStringLiteral("var s: String; n: Integer; a: Variant; d: TfsXMLDocument; x: TfsXMLItem;\n"
+        s.script.Lines.SetText(QStringLiteral("var s: String; n: Integer; a: Variant; d: TfsXMLDocument; x: TfsXMLItem; "
+                                              "m: TMemoryStream;\n"
                                               "begin\n  n := -2; d := TfsXMLDocument.Create;\n"
                                               "  a := VarArrayCreate([0, 0], 12); %2\n  %1;\n  Print('after');\nend.")
                                    .arg(QString::fromLatin1(c.call), QString::fromLatin1(c.setup)));
