@@ -581,6 +581,38 @@ void TfrReport::SaveToStream(QIODevice &stream)
     writeReportInfo(*this, stream);
 }
 
+TemplateSnapshot::TemplateSnapshot(TfrReport &report) : report_(report), lastChange_(report.ReportLastChange)
+{
+    for (const auto &page : report.Pages) {
+        ids_.emplace_back();
+        for (const auto &view : page->Objects)
+            ids_.back().push_back(view->ID);
+    }
+    QBuffer buffer(&bytes_);
+    buffer.open(QIODevice::WriteOnly);
+    report.SaveToStream(buffer);
+}
+
+void TemplateSnapshot::Restore()
+{
+    if (bytes_.isEmpty())
+        return;
+    QBuffer buffer(&bytes_);
+    buffer.open(QIODevice::ReadOnly);
+    if (!report_.LoadFromStream(buffer))
+        return;
+    // Saving stamped the time: the template was not changed.
+    report_.ReportLastChange = lastChange_;
+    if (report_.Pages.size() != ids_.size())
+        return;
+    for (size_t p = 0; p < ids_.size(); ++p) {
+        auto &objects = report_.Pages[p]->Objects;
+        if (objects.size() == ids_[p].size())
+            for (size_t i = 0; i < objects.size(); ++i)
+                objects[i]->ID = ids_[p][i];
+    }
+}
+
 bool TfrReport::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
