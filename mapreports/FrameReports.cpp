@@ -37,8 +37,12 @@ bool FrameReportEngine::LoadFromFile(const QString &fileName)
     const QString path = platform::resolvePath(fileName);
     if (!platform::fileExists(path))
         return false;
+    // A file not read keeps the report and its name as they were (the
+    // report says why).
+    if (!report_.LoadFromFile(path))
+        return false;
     FileName = fileName;
-    return report_.LoadFromFile(path);
+    return true;
 }
 
 void FrameReportEngine::Clear()

@@ -1608,9 +1608,8 @@ void TfrDesignerForm::FileBtn4Click()
     controller_->UnselectAll();
     if (TfrInspForm *inspector = editors_->Inspector())
         inspector->SetRowsHidden(true);
-    // The build reloads the template with new objects and IDs: no step of
-    // the history would find its objects again.
-    History.Clear();
+    // The build puts the template back object for object, with their IDs:
+    // the history goes on.
     report_.ShowReport();
     if (TfrInspForm *inspector = editors_->Inspector())
         inspector->SetRowsHidden(false);

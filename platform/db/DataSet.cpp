@@ -1,6 +1,7 @@
 #include "platform/db/DataSet.h"
 
 #include "platform/DateText.h"
+#include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
@@ -37,6 +38,12 @@ bool parseBool(const QString &text, bool &out)
     return false;
 }
 
+// A time of day falls on the day a date-time value counts from.
+QDateTime onDayZero(const QTime &time)
+{
+    return QDateTime(QDate(1899, 12, 30), time);
+}
+
 QDate toDate(const QVariant &v)
 {
     switch (v.metaType().id()) {
@@ -44,6 +51,8 @@ QDate toDate(const QVariant &v)
         return v.toDate();
     case QMetaType::QDateTime:
         return v.toDateTime().date();
+    case QMetaType::QTime:
+        return onDayZero(v.toTime()).date();
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -51,6 +60,37 @@ QDate toDate(const QVariant &v)
     default:
         return readDateText(v.toString());
     }
+}
+
+// The date-time of a value: a date at its midnight, a time of day on day
+// zero, a text as the platform reads a date and time typed ("14.12.2026
+// 8:30:00", "8:30:00"), in ISO form or as a date of the forms tables hold;
+// invalid when it is none of them.
+QDateTime toDateTime(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QTime:
+        return onDayZero(v.toTime());
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return daysToDateTime(v.toDouble());
+    default:
+        break;
+    }
+    const QString text = v.toString().trimmed();
+    if (const QDateTime iso = QDateTime::fromString(text, Qt::ISODate); iso.isValid())
+        return iso;
+    try {
+        return daysToDateTime(strToDateTime(text));
+    } catch (const ConvertError &) {
+    }
+    const QDate d = readDateText(text);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
 [[noreturn]] void badValue(const FieldDef &def, const QVariant &value, const char *what)
@@ -111,14 +151,12 @@ QVariant normalize(const FieldDef &def, const QVariant &value)
         return d;
     }
     if (t == FieldType::DateTime || t == FieldType::Time) {
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return value;
-        if (value.metaType().id() == QMetaType::Double)
-            return daysToDateTime(value.toDouble());
-        const QDate d = toDate(value);
-        if (!d.isValid())
-            badValue(def, value, "датой");
-        return QDateTime(d, QTime(0, 0));
+        // A time of day too (a grid's time editor gives one), and the text
+        // a date-time field shows.
+        const QDateTime dt = toDateTime(value);
+        if (!dt.isValid())
+            badValue(def, value, t == FieldType::Time ? "временем" : "датой");
+        return dt;
     }
     if (isText(value) && value.metaType().id() == QMetaType::QString)
         return toCp1251(value.toString());
@@ -159,31 +197,34 @@ bool Field::isNull() const
     return !v.isValid() || v.isNull();
 }
 
-QString Field::asString() const
+QString displayText(FieldType type, const QVariant &v)
 {
-    const QVariant v = value();
     if (!v.isValid() || v.isNull())
         return {};
-    const FieldType t = def_.type;
-    if (isFloatType(t) || v.metaType().id() == QMetaType::Double)
+    if (isFloatType(type) || v.metaType().id() == QMetaType::Double)
         return floatToStr(v.toDouble());
-    if (isIntegerType(t))
+    if (isIntegerType(type))
         return QString::number(v.toLongLong());
-    switch (t) {
+    switch (type) {
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Date:
-        return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return dateToStr(dateTimeToDays(QDateTime(toDate(v), QTime(0, 0))));
     case FieldType::DateTime:
-        return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return varDateToStr(dateTimeToDays(toDateTime(v)));
     case FieldType::Time:
-        return v.toDateTime().time().toString(QStringLiteral("hh:mm:ss"));
+        return timeToStr(dateTimeToDays(onDayZero(toDateTime(v).time())));
     default:
         break;
     }
     if (v.metaType().id() == QMetaType::QByteArray)
         return fromCp1251(v.toByteArray());
     return v.toString();
+}
+
+QString Field::asString() const
+{
+    return displayText(def_.type, value());
 }
 
 double Field::asFloat() const
@@ -202,6 +243,8 @@ double Field::asFloat() const
         return dateTimeToDays(QDateTime(v.toDate(), QTime(0, 0)));
     case QMetaType::QDateTime:
         return dateTimeToDays(v.toDateTime());
+    case QMetaType::QTime:
+        return dateTimeToDays(onDayZero(v.toTime()));
     default:
         return v.toDouble();
     }
@@ -251,10 +294,7 @@ QDateTime Field::asDateTime() const
     const QVariant v = value();
     if (!v.isValid() || v.isNull())
         return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime();
-    const QDate d = toDate(v);
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    return toDateTime(v);
 }
 
 QByteArray Field::asBytes() const

@@ -37,6 +37,15 @@ private:
 
 using CalcFunction = std::function<QVariant(const RecordView &)>;
 
+// A value of a field of the type as the platform shows it, the one text a
+// field becomes wherever it is shown (reports, the object information, the
+// attribute lists, grids): numbers with the regional decimal separator,
+// logicals as "True" / "False", dates by the short date pattern, times of
+// day by the long time pattern ("8:30:00"), date-times as a date-time value
+// becomes text without a format ("14.12.2026 17:45:10", at midnight
+// "14.12.2026", on day zero the time alone); "" for null.
+QString displayText(FieldType type, const QVariant &value);
+
 class Field {
 public:
     const QString &fieldName() const { return def_.name; }
@@ -56,8 +65,7 @@ public:
 
     QVariant value() const;
     bool isNull() const;
-    // Text as the platform shows it: numbers with the regional decimal
-    // separator, dates as "dd.MM.yyyy", logicals as "True" / "False"; "" for null.
+    // Text as the platform shows it (displayText).
     QString asString() const;
     double asFloat() const;     // 0 for null or a text that is no number
     int asInteger() const;      // rounded half to even

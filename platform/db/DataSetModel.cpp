@@ -60,12 +60,9 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!v.isValid() || v.isNull())
         return role == Qt::EditRole ? QVariant(QString()) : QVariant();
     const FieldType t = ds->field(index.column()).dataType();
-    if (role == Qt::DisplayRole) {
-        if (t == FieldType::Boolean)
-            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        if (t == FieldType::Date)
-            return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    }
+    if (role == Qt::DisplayRole &&
+        (t == FieldType::Boolean || t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time))
+        return displayText(t, v);
     return v;
 }
 

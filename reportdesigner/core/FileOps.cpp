@@ -68,12 +68,8 @@ bool DocumentFiles::HasOwnFile() const
 
 void DocumentFiles::SetDocument(const QString &name)
 {
-    DocName = name;
+    DocName = isXmlTemplateName(name) ? Untitled() : name;
     Fr3Export.clear();
-    if (isXmlTemplateName(name)) {
-        DocName = Untitled();
-        Fr3Export = name;
-    }
 }
 
 QString DocumentFiles::ShownName() const
@@ -120,11 +116,14 @@ bool DocumentFiles::NewFromTemplate()
     const std::optional<QString> file = ChooseTemplate(Events.TemplateDir);
     if (!file)
         return false;
-    history_.Clear();
-    if (!report_.LoadTemplate(*file, nullptr, nullptr, true)) {
+    // A template file that is not read leaves the report, its name and its
+    // history as they were (the engine says why when it read the file).
+    if (!QFileInfo(*file).isFile() || !QFileInfo(*file).isReadable()) {
         showError(QStringLiteral("Не удалось открыть файл \"%1\"").arg(QDir::toNativeSeparators(*file)));
         return false;
     }
+    if (!report_.LoadTemplate(*file, nullptr, nullptr, true))
+        return false;
     cleared(Untitled());
     if (ReportReplaced)
         ReportReplaced();
@@ -157,11 +156,18 @@ bool DocumentFiles::Open()
                 showError(QStringLiteral("Не удалось открыть файл \"%1\"").arg(QDir::toNativeSeparators(name)));
             return false;
         }
-        // A file that cannot be read loads nothing: the report in memory
-        // keeps its name, so a later Save cannot write it under the new one.
-        opened = report_.LoadFromFile(name);
-        if (!opened)
+        // A file that is not read loads nothing: the report in memory keeps
+        // its pages, dictionary, name and export, so no later Save writes it
+        // over that file. The engine says why when it read the file (an XML
+        // template, another format, damaged content).
+        if (!QFileInfo(name).isFile() || !QFileInfo(name).isReadable()) {
             showError(QStringLiteral("Не удалось открыть файл \"%1\"").arg(QDir::toNativeSeparators(name)));
+            return false;
+        }
+        opened = report_.LoadFromFile(name);
+        // Read in part, the report takes no name: a save asks for one.
+        if (opened)
+            name = report_.FileName;
     }
     if (!opened)
         return false;

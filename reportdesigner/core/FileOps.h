@@ -12,7 +12,8 @@
 // it was; Save then writes the document's own file (asking for one when it
 // has none) and the export again, and counts as done only once the report
 // is in a file the designer opens. An open that loads nothing changes
-// nothing.
+// nothing: a file becomes a save or export target only when the author
+// names it in the save dialog.
 
 #include "reportdesigner/core/EngineFacade.h"
 #include "reportdesigner/core/Undo.h"
@@ -70,9 +71,10 @@ public:
     bool IsUntitled() const { return DocName == Untitled(); }
     // The document has a file the designer opens again.
     bool HasOwnFile() const;
-    // Takes the report's file name as the document's; an XML file (which
-    // an older designer kept as the document's name) becomes its export,
-    // the document untitled.
+    // Takes the report's file name as the document's. An XML file (which
+    // an older designer kept as the document's name) is no file of the
+    // document: it opens untitled, with no export, so that no save writes
+    // that file unless the author names it in the save dialog.
     void SetDocument(const QString &name);
     // The document's file name and its export's, as the caption shows them.
     QString ShownName() const;

@@ -245,6 +245,18 @@ const PropRec *recordOf(TfrObject &object, const QString &name)
     return object.FindProperty(name);
 }
 
+// An object's height is held to what a report page prints: a band taller
+// than that cannot lay its records in columns, and one of a million units,
+// previewed, ran to gigabytes of pages.
+const PropRec *withinPage(const PropRec *rec, const QString &name, const TfrPage &page, PropRec &bounded)
+{
+    if (!rec || !rec->Range || name != u"Height" || page.PageType != 0)
+        return rec;
+    bounded = *rec;
+    bounded.Range->Max = std::min(bounded.Range->Max, static_cast<double>(page.BottomMargin() - page.TopMargin()));
+    return &bounded;
+}
+
 } // namespace
 
 InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost &host, const QString &name,
@@ -295,8 +307,12 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
     // convert changes nothing.
     std::vector<Variant> values;
     values.reserve(selected.size());
-    for (TfrView *v : selected)
-        values.push_back(name == u"Name" ? Variant(row.Text) : valueFor(name, recordOf(*v, name), row, converted, units));
+    for (TfrView *v : selected) {
+        PropRec bounded;
+        values.push_back(name == u"Name" ? Variant(row.Text)
+                                         : valueFor(name, withinPage(recordOf(*v, name), name, *page, bounded), row,
+                                                    converted, units));
+    }
     host.RecordChange(selected);
     TfrReport &report = controller.Report();
     for (size_t i = 0; i < selected.size(); ++i) {

@@ -30,6 +30,18 @@ bool isStretchable(const View *v)
     return dynamic_cast<const Stretcheable *>(v) != nullptr && (v->Flags & flStretched);
 }
 
+// The build stops with this error (the first one said stays).
+void stopBuild(ReportLibrary &library, const QString &text)
+{
+    BuildState &state = library.State;
+    if (!state.ClassErrorFlag) {
+        state.ClassErrorFlag = true;
+        state.ClassErrorText = text;
+    }
+    if (state.MasterReport)
+        state.MasterReport->Terminated = true;
+}
+
 // The parts of an aggregate entry's name; a copy of a cross-tab template
 // starts with its column number.
 struct EntryName {
@@ -210,9 +222,11 @@ bool TfrBand::Draw()
         report->OnBeginBand(this);
 
     if (TfrBand *was = page->WasBand; was && was != this && was->IsDefined() && was->ColumnCounter > 1) {
-        // A row of a multi-column band was left unfinished: go below it.
+        // A row of a multi-column band was left unfinished: go below its
+        // tallest record.
         page->XAdjust = was->SavedXAdjust;
-        page->CurY += was->CalculatedHeight > 0 ? was->CalculatedHeight : was->dy;
+        page->CurY = std::max(page->CurY + (was->CalculatedHeight > 0 ? was->CalculatedHeight : was->dy),
+                              was->RowBottom);
         was->ColumnCounter = 1;
     }
 
@@ -256,9 +270,27 @@ bool TfrBand::Draw()
                         state.CurrentBand = this;
                         state.CurrentView = View;
                         result = true;
+                        // A record of a row begun above starts a row of its own.
+                        ColumnCounter = 1;
                     }
                     if (h > emptySpace && page->CurY == page->RunTopY)
                         PageBreak = true;
+                }
+                // A record in a column is laid whole beside the others: one
+                // that a fresh page cannot hold either would be printed in
+                // pieces, the next columns of its row above the paper.
+                const int room = page->CurBottomY - page->ColumnFooterHeight() - page->CurY;
+                if (View && View->Columns > 1 && View->NewColumnAfter == 1 && h > room) {
+                    stopBuild(Library(),
+                              QStringLiteral("Бенд %1 в колонках выше области печати страницы %2: Columns = %3, "
+                                             "высота записи %4, а на странице для неё остаётся %5 — запись в "
+                                             "колонке не делится между страницами")
+                                  .arg(View->Name, page->Name)
+                                  .arg(View->Columns)
+                                  .arg(h)
+                                  .arg(room));
+                    PageBreak = savedBreaked;
+                    return false;
                 }
             }
             if (IsDataBand() && DataSet && Next && !Next->DataSet) {
@@ -319,13 +351,7 @@ void TfrBand::DoDraw()
         // cut or not printed at all: the build stops and says so instead.
         // Asked at every record, as a script may change the columns.
         if (const QString off = BandColumnsOffPage(*page, *View, SavedXAdjust); !off.isEmpty()) {
-            BuildState &state = Library().State;
-            if (!state.ClassErrorFlag) {
-                state.ClassErrorFlag = true;
-                state.ClassErrorText = off;
-            }
-            if (state.MasterReport)
-                state.MasterReport->Terminated = true;
+            stopBuild(Library(), off);
             y = oldY;
             return;
         }
@@ -348,6 +374,11 @@ void TfrBand::DoDraw()
         if (CheckPageBreak(y, step, false)) {
             y = page->CurY;
             Library().State.CurrentBand = this;
+            // The record starts a row where the new page or column starts.
+            if (multi) {
+                ColumnCounter = 1;
+                SavedXAdjust = page->XAdjust;
+            }
         }
     }
     if (PageBreak) {
@@ -363,6 +394,8 @@ void TfrBand::DoDraw()
         o->Height = h;
 
     if (multi) {
+        // The row ends below its tallest record, on the page it is on.
+        RowBottom = ColumnCounter == 1 ? page->CurY : std::max(RowBottom, page->CurY);
         const int k = ColumnCounter;
         if (k < View->Columns) {
             page->XAdjust = SavedXAdjust + k * (View->ColumnWidth + View->ColumnGap);
@@ -370,6 +403,7 @@ void TfrBand::DoDraw()
             ++ColumnCounter;
         } else {
             page->XAdjust = SavedXAdjust;
+            page->CurY = RowBottom;
             ColumnCounter = 1;
         }
     }

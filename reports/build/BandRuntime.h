@@ -78,6 +78,9 @@ public:
     bool Reprinting = false;
     int ColumnCounter = 1;
     int SavedXAdjust = 0;
+    // Where the current row of a band in columns ends: the lowest bottom of
+    // its records so far.
+    int RowBottom = 0;
     int MaxCrossColumns = 0;
 
     // Subreports: the index of the first subreport object in Objects, the

@@ -125,9 +125,7 @@ bool TfrReport::PrepareReport()
 
     // The build runs on the template; its stored form is put back afterwards,
     // so nothing a script changed stays in it.
-    QBuffer saved;
-    saved.open(QIODevice::ReadWrite);
-    SaveToStream(saved);
+    TemplateSnapshot saved(*this);
     if (OnBeginDoc)
         OnBeginDoc();
     const bool completed = RunPasses();
@@ -135,10 +133,7 @@ bool TfrReport::PrepareReport()
         OnEndDoc();
     const bool errorFlag = state.ClassErrorFlag;
     const QString errorText = state.ClassErrorText;
-    if (saved.size() > 0) {
-        saved.seek(0);
-        LoadFromStream(saved);
-    }
+    saved.Restore();
     FinalPass = false;
     bool result = completed && !Terminated;
     if (state.StopBuild)

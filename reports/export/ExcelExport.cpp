@@ -1,6 +1,8 @@
 #include "reports/export/ExcelExport.h"
 
+#include "platform/DateTimeFormat.h"
 #include "platform/Environment.h"
+#include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/UserAnswers.h"
@@ -144,6 +146,36 @@ QString NumberFormatOfText(const QString &text)
     if (decimals > 0)
         format += u'.' + QString(decimals, u'0');
     return format;
+}
+
+std::optional<DateCell> DateCellOfText(const QString &text)
+{
+    const QString t = text.trimmed();
+    double days = 0;
+    try {
+        days = platform::strToDateTime(t);
+    } catch (const platform::ConvertError &) {
+        return std::nullopt;
+    }
+    // Only what a pattern writes: the reading takes much more ("1.2", a
+    // year of two digits) that is no date the report wrote.
+    const platform::FormatSettings &settings = platform::formatSettings();
+    const QString forms[] = {settings.shortDateFormat, settings.shortDateFormat + u' ' + settings.longTimeFormat,
+                             settings.longTimeFormat};
+    for (const QString &pattern : forms) {
+        if (platform::formatDateTime(pattern, days) != t)
+            continue;
+        const bool timeAlone = &pattern == &forms[2];
+        if (!timeAlone && days < 61)
+            return std::nullopt;
+        // The spreadsheet's letters: minutes are "mm" after an hour, the
+        // separators stand as they are written.
+        QString format = pattern;
+        format.replace(QStringLiteral("nn"), QStringLiteral("mm"));
+        format.replace(u'/', settings.dateSeparator);
+        return DateCell{days, format};
+    }
+    return std::nullopt;
 }
 
 QStringList JoinAddresses(const QStringList &addresses)
@@ -448,6 +480,11 @@ void TfrOLEExcelExport::fillWorkbook()
                             if (const QString format = NumberFormatOfText(text); !format.isEmpty())
                                 numberFormats.emplace_back(address, format);
                         } catch (const platform::ConvertError &) {
+                            // A date goes out as a date, shown as the report showed it.
+                            if (const std::optional<DateCell> date = DateCellOfText(text)) {
+                                value = Variant::date(date->Days);
+                                numberFormats.emplace_back(address, date->Format);
+                            }
                         }
                     }
                     values[ey][ex] = value;

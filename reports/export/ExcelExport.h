@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace reports {
@@ -124,6 +125,17 @@ QStringList JoinAddresses(const QStringList &addresses);
 // long whole number ("0"); empty where the general format shows the text's
 // digits already, or for a text that is no plain number.
 QString NumberFormatOfText(const QString &text);
+
+// A date, a date and time or a time of day as the report writes them (by
+// the short date and the long time patterns of the format settings), read
+// back from the text: its day count and the cell format that shows it as the
+// text did; none for any other text, and for a date before 1 March 1900,
+// from which the spreadsheet's day count differs.
+struct DateCell {
+    double Days = 0;
+    QString Format;
+};
+std::optional<DateCell> DateCellOfText(const QString &text);
 
 // What the spreadsheet export's dialog shows and gives back.
 struct ExcelExportChoices {

@@ -220,7 +220,9 @@ bool XlsxWorkbook::SaveAs(const QString &fileName)
         if (c.value.isEmpty() || c.value.isNull())
             worksheet_write_blank(sheet, r, col, f);
         else if (t == platform::VarType::Double || t == platform::VarType::Integer || t == platform::VarType::Int64 ||
-                 t == platform::VarType::Currency)
+                 t == platform::VarType::Currency || t == platform::VarType::Date)
+            // A date is its day count, which the spreadsheet shares from
+            // March 1900 on, in a date format.
             worksheet_write_number(sheet, r, col, c.value.toDouble(), f);
         else
             worksheet_write_string(sheet, r, col, c.value.toString().toUtf8().constData(), f);

@@ -12,6 +12,8 @@
 #include "reports/model/ReportStreams.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -266,17 +268,25 @@ void BandView::Draw(gdi::Canvas &canvas)
     gdi::Canvas &c = canvas;
     const gdi::Color face = gdi::systemColor(gdi::COLOR_BTNFACE);
 
-    // The checkered strip.
-    if (DrawRect.width() > 0 && DrawRect.height() > 0) {
-        QImage strip(DrawRect.width(), DrawRect.height(), QImage::Format_RGB32);
+    // The checkered strip, as far as it can show: a band a million units
+    // high would take gigabytes for rows no one sees.
+    gdi::Rect shown = DrawRect;
+    if (const std::optional<QRectF> visible = c.visibleArea()) {
+        shown.left = std::max(shown.left, static_cast<int>(std::floor(std::max(visible->left(), -1e9))));
+        shown.top = std::max(shown.top, static_cast<int>(std::floor(std::max(visible->top(), -1e9))));
+        shown.right = std::min(shown.right, static_cast<int>(std::ceil(std::min(visible->right(), 1e9))));
+        shown.bottom = std::min(shown.bottom, static_cast<int>(std::ceil(std::min(visible->bottom(), 1e9))));
+    }
+    if (shown.width() > 0 && shown.height() > 0) {
+        QImage strip(shown.width(), shown.height(), QImage::Format_RGB32);
         const QImage &cell = Library().Checkerboard;
         for (int y = 0; y < strip.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(strip.scanLine(y));
-            const auto *src = reinterpret_cast<const QRgb *>(cell.constScanLine((DrawRect.top + y) & 7));
+            const auto *src = reinterpret_cast<const QRgb *>(cell.constScanLine((shown.top + y) & 7));
             for (int x = 0; x < strip.width(); ++x)
-                row[x] = src[(DrawRect.left + x) & 7];
+                row[x] = src[(shown.left + x) & 7];
         }
-        c.bitBlt(DrawRect.left, DrawRect.top, strip.width(), strip.height(), strip, 0, 0);
+        c.bitBlt(shown.left, shown.top, strip.width(), strip.height(), strip, 0, 0);
     }
     c.setBrush(gdi::Brush{gdi::BS_NULL, 0, 0});
     c.setPen(gdi::Pen{gdi::PS_SOLID, 1, face});

@@ -192,13 +192,19 @@ bool DataDictionary::LoadFromFile(const QString &fileName)
     QByteArray bytes = file.readAll();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // Read aside first: a file that cannot be read leaves the dictionary
+    // as it was.
+    DataDictionary read(Context, Report);
     try {
         ReadStreamByte(buffer);
-        LoadFromStream(buffer);
+        read.LoadFromStream(buffer);
     } catch (const std::exception &) {
-        Clear();
         return false;
     }
+    Clear();
+    Variables.Assign(read.Variables);
+    FieldAliases.Assign(read.FieldAliases);
+    BandDatasources.Assign(read.BandDatasources);
     return true;
 }
 

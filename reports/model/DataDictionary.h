@@ -60,7 +60,8 @@ public:
     // A section of the oldest layout that ends early raises StreamReadError.
     void LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream) const;
-    // ".frd": false when the file cannot be opened, read or written.
+    // ".frd": false when the file cannot be opened, read or written; a file
+    // not read leaves the dictionary as it was.
     bool LoadFromFile(const QString &fileName);
     bool SaveToFile(const QString &fileName) const;
 

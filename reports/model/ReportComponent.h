@@ -217,18 +217,29 @@ public:
     void ResetReportInfo();
 
     // Files (the file half, ReportComponentFiles.cpp). Loading errors are
-    // shown (caption "Ошибка") and leave the report usable; a save that
-    // fails returns false and leaves an existing file as it was.
-    void LoadFromStream(QIODevice &stream);
+    // shown (caption "Ошибка"); a save that fails returns false and leaves
+    // an existing file as it was.
+    // False when nothing was loaded (an empty stream, an XML document, a
+    // newer version, damaged content, a password not given): the report is
+    // then as it was, its very pages and objects, dictionary, information
+    // and name.
+    bool LoadFromStream(QIODevice &stream);
     void SaveToStream(QIODevice &stream);
-    // False when the file does not exist (nothing changes).
+    // The last load left objects out (of classes not plugged in, or records
+    // it could not read).
+    bool LoadedInPart = false;
+    // False when the file does not exist or was not read (nothing changes;
+    // why is said, unless the file is missing or a password was not given).
+    // A file read in part is loaded without taking its name ("Untitled"), so
+    // that no save writes the rest of it away.
     bool LoadFromFile(const QString &name);
     bool SaveToFile(const QString &name);
     // Under the name with the extension ".fr3".
     bool SaveToFR3File(const QString &name);
     bool LoadPreparedReport(const QString &name);
     bool SavePreparedReport(const QString &name);
-    // ".frt": without pages only the description and the picture are read.
+    // ".frt": without pages only the description and the picture are read;
+    // pages that cannot be read leave the report as it was.
     bool LoadTemplate(const QString &name, QStringList *description, ReportPicture *picture, bool loadPages);
     bool SaveTemplate(const QString &name, const QStringList &description, const ReportPicture *picture);
     // Form storage "ReportForm".
@@ -277,6 +288,9 @@ protected:
     virtual void DoBuildReport();
 
 private:
+    // The template from a stream; the file's name, when one is read, for
+    // the messages.
+    bool loadTemplate(QIODevice &stream, const QString &fileName);
     // One build: the passes with the progress; false when cancelled.
     bool RunPasses();
     void RunPass();

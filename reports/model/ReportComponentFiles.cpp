@@ -20,6 +20,7 @@
 #include "reports/language/ResourceTexts.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -294,6 +295,8 @@ void LoadTemplatePages(TfrReport &report, QIODevice &stream)
                 SkipStreamBytes(stream, 8);
             page.Add(std::move(view));
         } catch (const std::exception &) {
+            // The object is left out: the report is read in part.
+            report.LoadedInPart = true;
             if (v < 24)
                 continue;
             if (!haveEnd)
@@ -381,22 +384,130 @@ void writeReportInfo(TfrReport &r, QIODevice &stream)
 // ---------------------------------------------------------------------------
 // Template stream
 
-void TfrReport::LoadFromStream(QIODevice &stream)
+namespace {
+
+// What loading a template replaces, kept until the template is read whole:
+// a load that reads nothing leaves the report as it was (the very page and
+// object records, which a designer shows, the dictionary, the information
+// and the printer), so that no save writes another report over the file it
+// came from.
+class KeptTemplate {
+public:
+    explicit KeptTemplate(TfrReport &report)
+        : report_(report), pages_(std::exchange(report.Pages, {})), printToDefault_(report.PrintToDefault),
+          doublePass_(report.DoublePass), prnName_(report.PrnName),
+          printerIndex_(ReportPrinter(report.Library()).PrinterIndex())
+    {
+        // The lists as they are: the dictionary's stream turns over a list
+        // whose first entry is no category.
+        if (const DataDictionary *dictionary = FileDictionary(report)) {
+            dictionary_.emplace(report.Library(), &report);
+            copyDictionary(*dictionary, *dictionary_);
+        }
+        QBuffer buffer(&info_);
+        buffer.open(QIODevice::WriteOnly);
+        writeReportInfo(report, buffer);
+    }
+    void restore()
+    {
+        report_.Library().State.CurrentPage = nullptr;
+        report_.Pages = std::move(pages_);
+        report_.PrintToDefault = printToDefault_;
+        report_.DoublePass = doublePass_;
+        report_.PrnName = prnName_;
+        Printer &printer = ReportPrinter(report_.Library());
+        if (printer.PrinterIndex() != printerIndex_)
+            printer.SetPrinterIndex(printerIndex_);
+        report_.Dictionary->Clear();
+        if (DataDictionary *dictionary = FileDictionary(report_); dictionary && dictionary_)
+            copyDictionary(*dictionary_, *dictionary);
+        QBuffer buffer(&info_);
+        buffer.open(QIODevice::ReadOnly);
+        readReportInfo(report_, buffer);
+    }
+
+private:
+    TfrReport &report_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    bool printToDefault_, doublePass_;
+    QString prnName_;
+    int printerIndex_;
+    std::optional<DataDictionary> dictionary_;
+    QByteArray info_;
+
+    static void copyDictionary(const DataDictionary &from, DataDictionary &to)
+    {
+        to.Variables.Assign(from.Variables);
+        to.FieldAliases.Assign(from.FieldAliases);
+        to.BandDatasources.Assign(from.BandDatasources);
+        to.DisabledDatasets = from.DisabledDatasets;
+    }
+};
+
+// Whether the stream holds an XML document (the other library's template,
+// ".fr3"): after a byte order mark and blanks, a "<".
+bool holdsXml(QIODevice &stream)
+{
+    const QByteArray head = stream.peek(256);
+    qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    return i < head.size() && head[i] == '<';
+}
+
+QString quotedName(const QString &fileName)
+{
+    return u'"' + QDir::toNativeSeparators(fileName) + u'"';
+}
+
+// Why a template was not read, said once: the format message, with the
+// file's name when a file was read.
+void refuseTemplate(const QString &fileName, bool xml)
+{
+    if (fileName.isEmpty())
+        showError(GetResourceText(55345));
+    else if (xml)
+        showError(QStringLiteral("Файл %1 — шаблон XML (.fr3) другой библиотеки отчётов, его строит программа "
+                                 "tolvane-fr3. Отчёты программы и дизайнер читают шаблоны .frf: файл не открыт и "
+                                 "остаётся как был.")
+                      .arg(quotedName(fileName)));
+    else
+        showError(GetResourceText(55345) +
+                  QStringLiteral(": файл %1 не открыт и остаётся как был.").arg(quotedName(fileName)));
+}
+
+} // namespace
+
+bool TfrReport::LoadFromStream(QIODevice &stream)
+{
+    return loadTemplate(stream, QString());
+}
+
+bool TfrReport::loadTemplate(QIODevice &stream, const QString &fileName)
 {
     BuildState &state = Library().State;
     ReportPrinter(Library());
     state.DocumentMode = 0;
     state.CurrentReport = this;
-    Dictionary->Clear();
-    if (stream.atEnd())
-        return;
-    StreamVersionScope keep(Library().Stream);
+    LoadedInPart = false;
+    // Nothing is changed before the stream is known to be a template.
+    if (stream.atEnd()) {
+        if (!fileName.isEmpty())
+            refuseTemplate(fileName, false);
+        return false;
+    }
+    if (holdsXml(stream)) {
+        refuseTemplate(fileName, true);
+        return false;
+    }
+    StreamVersionScope keepVersion(Library().Stream);
     const qint64 start = stream.pos();
     int version = 0;
     try {
         version = ReadStreamByte(stream);
     } catch (const StreamReadError &) {
-        return;
+        refuseTemplate(fileName, false);
+        return false;
     }
     if (version <= 20) {
         version = 21;
@@ -406,9 +517,11 @@ void TfrReport::LoadFromStream(QIODevice &stream)
     state.ClassErrorFlag = false;
     state.ClassErrorText.clear();
     if (version > 25) {
-        showError(GetResourceText(55345));
-        return;
+        refuseTemplate(fileName, false);
+        return false;
     }
+    KeptTemplate kept(*this);
+    Dictionary->Clear();
     try {
         LoadTemplatePages(*this, stream);
         if (!stream.atEnd())
@@ -418,24 +531,37 @@ void TfrReport::LoadFromStream(QIODevice &stream)
     } catch (const std::exception &) {
         state.ClassErrorFlag = false;
         state.ClassErrorText.clear();
-        showError(GetResourceText(55345));
-        toOneEmptyPage(*this);
-        return;
+        LoadedInPart = false;
+        kept.restore();
+        refuseTemplate(fileName, false);
+        return false;
     }
     // The information after the pages is read also when add-in classes were
     // missing, so a save does not lose the report's name or its password.
     if (ReportPasswordFlag && !dynamic_cast<QBuffer *>(&stream)) {
         const std::optional<QString> answer = Library().AskPassword ? Library().AskPassword() : askPassword(Library());
         if (!answer || *answer != ReportPassword) {
-            ResetReportInfo();
-            FileName = GetResourceText(55209);
-            toOneEmptyPage(*this);
+            state.ClassErrorFlag = false;
+            state.ClassErrorText.clear();
+            LoadedInPart = false;
+            kept.restore();
+            return false;
         }
     }
+    // A file read in part takes no name: a save would write the rest away.
+    const QString inPart = fileName.isEmpty() || !LoadedInPart
+                               ? QString()
+                               : QStringLiteral("Файл %1 прочитан не весь: отчёт открыт без имени, чтобы при "
+                                                "сохранении не записать его поверх этого файла.")
+                                     .arg(quotedName(fileName));
     if (state.ClassErrorFlag) {
         showError(QStringLiteral("Report contains the following non-plugged components:\r") + state.ClassErrorText +
-                  QStringLiteral("You must include these components into your project."));
+                  QStringLiteral("You must include these components into your project.") +
+                  (inPart.isEmpty() ? QString() : QStringLiteral("\r\r") + inPart));
+    } else if (!inPart.isEmpty()) {
+        showError(inPart);
     }
+    return true;
 }
 
 void TfrReport::SaveToStream(QIODevice &stream)
@@ -455,14 +581,46 @@ void TfrReport::SaveToStream(QIODevice &stream)
     writeReportInfo(*this, stream);
 }
 
+TemplateSnapshot::TemplateSnapshot(TfrReport &report) : report_(report), lastChange_(report.ReportLastChange)
+{
+    for (const auto &page : report.Pages) {
+        ids_.emplace_back();
+        for (const auto &view : page->Objects)
+            ids_.back().push_back(view->ID);
+    }
+    QBuffer buffer(&bytes_);
+    buffer.open(QIODevice::WriteOnly);
+    report.SaveToStream(buffer);
+}
+
+void TemplateSnapshot::Restore()
+{
+    if (bytes_.isEmpty())
+        return;
+    QBuffer buffer(&bytes_);
+    buffer.open(QIODevice::ReadOnly);
+    if (!report_.LoadFromStream(buffer))
+        return;
+    // Saving stamped the time: the template was not changed.
+    report_.ReportLastChange = lastChange_;
+    if (report_.Pages.size() != ids_.size())
+        return;
+    for (size_t p = 0; p < ids_.size(); ++p) {
+        auto &objects = report_.Pages[p]->Objects;
+        if (objects.size() == ids_[p].size())
+            for (size_t i = 0; i < objects.size(); ++i)
+                objects[i]->ID = ids_[p][i];
+    }
+}
+
 bool TfrReport::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    // Named first: a refused password names the report "Untitled" again.
-    FileName = fileName;
-    LoadFromStream(file);
+    if (!loadTemplate(file, fileName))
+        return false;
+    FileName = LoadedInPart ? GetResourceText(55209) : fileName;
     return true;
 }
 
@@ -545,6 +703,7 @@ bool TfrReport::LoadTemplate(const QString &fileName, QStringList *description, 
     Library().Stream.Version = 25;
     BuildState &state = Library().State;
     state.CurrentReport = this;
+    std::optional<KeptTemplate> kept;
     try {
         const QStringList lines = ReadMemo(file);
         const qint64 pagesAt = ReadStreamInteger(file);
@@ -562,14 +721,18 @@ bool TfrReport::LoadTemplate(const QString &fileName, QStringList *description, 
         file.seek(pagesAt);
         state.ClassErrorFlag = false;
         state.ClassErrorText.clear();
+        LoadedInPart = false;
+        // A template file that cannot be read leaves the report as it was.
+        kept.emplace(*this);
         Dictionary->Clear();
         LoadTemplatePages(*this, file);
     } catch (const std::exception &) {
         state.ClassErrorFlag = false;
         state.ClassErrorText.clear();
-        showError(GetResourceText(55345));
-        if (withPages)
-            toOneEmptyPage(*this);
+        if (kept)
+            kept->restore();
+        showError(GetResourceText(55345) +
+                  QStringLiteral(": файл %1 не открыт и остаётся как был.").arg(quotedName(fileName)));
         return false;
     }
     if (state.ClassErrorFlag)

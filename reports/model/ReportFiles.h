@@ -4,10 +4,12 @@
 // on its own, new template pages, band alignment before a build and the
 // dictionary of the file formats.
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -32,6 +34,22 @@ double NowAsDays();
 // registered leave ClassErrorFlag set.
 void LoadTemplatePages(TfrReport &report, QIODevice &stream);
 void SaveTemplatePages(TfrReport &report, QIODevice &stream);
+
+// The template as it stands, to be put back after work that may change it
+// (a build, a prepared page edited): its bytes, its last-change time and the
+// running IDs of its objects, which the objects put back take again, so
+// that what holds objects by their IDs (the designer's history) finds them.
+class TemplateSnapshot {
+public:
+    explicit TemplateSnapshot(TfrReport &report);
+    void Restore();
+
+private:
+    TfrReport &report_;
+    QByteArray bytes_;
+    double lastChange_;
+    std::vector<std::vector<int>> ids_;
+};
 
 // A new report page with the printer's default paper and a name "Page" +
 // the first number no page of the report has.

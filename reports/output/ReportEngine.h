@@ -18,7 +18,7 @@ class ReportEngine {
 public:
     virtual ~ReportEngine() = default;
     // Loads a ".frf" template into the one report; false when the file does
-    // not exist. The name is kept.
+    // not exist or was not read, and nothing changes then. The name is kept.
     virtual bool LoadFromFile(const QString &fileName);
     // Empties the report (a new template).
     virtual void Clear();

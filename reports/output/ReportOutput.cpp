@@ -5,6 +5,7 @@
 
 #include "reports/build/BandRuntime.h"
 #include "reports/model/DataDictionary.h"
+#include "reports/model/ReportFiles.h"
 #include "reports/output/ReportAdapters.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportPrinter.h"
@@ -359,14 +360,12 @@ void TfrReport::EditPreparedReport(int index)
         return;
     }
     state.CurrentDesigner = designer.get();
-    QBuffer saved;
-    saved.open(QIODevice::ReadWrite);
-    SaveToStream(saved);
+    TemplateSnapshot saved(*this);
     std::vector<std::unique_ptr<Page>> keptPages;
     keptPages.swap(Pages);
     struct Restore {
         TfrReport &report;
-        QBuffer &saved;
+        TemplateSnapshot &saved;
         std::vector<std::unique_ptr<Page>> &kept;
         ReportDesigner *previous;
         Page *previousPage;
@@ -377,10 +376,7 @@ void TfrReport::EditPreparedReport(int index)
                 (void)p.release();
             report.Pages.clear();
             report.Pages.swap(kept);
-            if (saved.size() > 0) {
-                saved.seek(0);
-                report.LoadFromStream(saved);
-            }
+            saved.Restore();
             BuildState &st = report.Library().State;
             st.CurrentDesigner = previous;
             st.DesignerPage = previous && !report.Pages.empty() ? report.Pages.front().get() : previousPage;

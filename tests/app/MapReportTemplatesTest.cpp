@@ -150,6 +150,53 @@ TEST_F(MapReportTemplates, PlanShowsTheMapAtItsScale)
     EXPECT_NEAR(longest / unitsPerMm, 100, 1.5);
 }
 
+// The map's report commands build no file the report cannot read: "Отчёт"
+// with an XML template (the old writer's ".fr3") typed as the name, and a
+// template of the "Reports" folder that is one (the frame's roads and
+// "Изменить": StartUpTest). Each says why; the frame's report keeps the template
+// it had and its name, so no later save writes it over the file; the files
+// stay byte for byte as they were.
+TEST_F(MapReportTemplates, AFileTheReportCannotReadIsRefusedOnEveryRoad)
+{
+    const QDir reportsFolder(QDir(map().Store().ProgramDir()).filePath(QStringLiteral("Reports")));
+    const QString sheet = reportsFolder.filePath(QStringLiteral("Планшет.frf"));
+    ASSERT_TRUE(engine.LoadFromFile(sheet));
+    const reports::Page *page = engine.Report().Pages[0].get();
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Version=\"3.0\">"
+                           "<TfrxReportPage Name=\"Page1\"/></TfrxReport>";
+    const QString fr3 = dir_.write(QStringLiteral("old-writer.fr3"), xml);
+    const QString drawing = reportsFolder.filePath(QStringLiteral("Чертёж.frf"));
+    {
+        QFile out(drawing);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml);
+    }
+    const struct {
+        const char *what;
+        bool asked; // the file is chosen in the open dialog
+        std::function<void()> run;
+        QString file;
+    } roads[] = {
+        {"Печать → Отчёт", true, [this] { w().N130Click(); }, fr3},
+        {"Печать → Чертёж", false, [this] { w().N124Click(); }, drawing},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.what);
+        testsupport::ScriptedAnswers answers;
+        if (road.asked)
+            answers.openFile(road.file);
+        answers.reply(platform::mrOk); // an XML template
+        road.run();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("tolvane-fr3")));
+        EXPECT_EQ(engine.Report().Pages[0].get(), page);
+        EXPECT_EQ(engine.Report().FileName, sheet);
+        EXPECT_EQ(engine.Report().EMFPages->Count(), 0);
+        EXPECT_EQ(testsupport::readFile(road.file), xml);
+    }
+}
+
 TEST_F(MapReportTemplates, DrawingAndSheetDrawTheirOwnPictures)
 {
     viewLineAt1000();

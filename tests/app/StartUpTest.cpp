@@ -4,6 +4,9 @@
 #include "AppTestSupport.h"
 
 #include "app/Application.h"
+#include "mapreports/FrameReports.h"
+#include "reports/model/ReportComponent.h"
+#include "reports/model/ReportFiles.h"
 #include "reports/output/ReportEngine.h"
 #include "reports/output/Docking.h"
 #include "reports/model/ReportObjects.h"
@@ -413,6 +416,57 @@ TEST_F(FrameTest, ReportRunnerDialogAndTheWorkFolder)
             EXPECT_EQ(reports.FileName, c.emptyReport ? QString() : plan);
         }
         EXPECT_EQ(QDir::currentPath(), QDir(elsewhere).canonicalPath()); // nothing reads it: left as it was
+    }
+}
+
+// The frame's report commands and the map window's "Печать → Изменить"
+// neither show nor design a file the report cannot read (an XML template,
+// the old writer's ".fr3", typed as the name): the report says why, keeps
+// the template it had and its name, so no later save writes it over the
+// file, which stays byte for byte as it was.
+TEST_F(FrameTest, ReportCommandsRefuseAFileTheReportCannotRead)
+{
+    setProductValue(QStringLiteral("ProgramDirectory"), dir_.path());
+    apptest::copyStyleLibraries(dir_.path());
+    class CountingFrameEngine : public reports::FrameReportEngine {
+    public:
+        using FrameReportEngine::FrameReportEngine;
+        void ShowReport() override { ++shown; }
+        void DesignReport() override { ++designed; }
+        int shown = 0, designed = 0;
+    } engine(lib);
+    QScopedValueRollback<reports::ReportEngine *> installed(services_.Reports, &engine);
+    QDir().mkpath(dir_.file(QStringLiteral("Reports")));
+    const QString plan = dir_.file(QStringLiteral("Reports/plan.frf"));
+    reports::AddTemplatePage(engine.Report());
+    ASSERT_TRUE(engine.Report().SaveToFile(plan));
+    ASSERT_TRUE(engine.LoadFromFile(plan));
+    const reports::Page *page = engine.Report().Pages[0].get();
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Version=\"3.0\">"
+                           "<TfrxReportPage Name=\"Page1\"/></TfrxReport>";
+    const QString fr3 = dir_.write(QStringLiteral("Reports/old-writer.fr3"), xml);
+    TStart &start = frame();
+    const struct {
+        const char *what;
+        std::function<void()> run;
+    } roads[] = {
+        {"the frame's report, shown", [&start] { start.OpenReport(0); }},
+        {"the frame's report, designed", [&start] { start.OpenReport(1); }},
+        {"Печать → Изменить", [&start] { start.MapWindow()->N131Click(); }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.what);
+        testsupport::ScriptedAnswers answers;
+        answers.openFile(fr3);
+        answers.reply(platform::mrOk); // an XML template
+        road.run();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QStringLiteral("tolvane-fr3")));
+        EXPECT_EQ(engine.shown + engine.designed, 0);
+        EXPECT_EQ(engine.Report().Pages[0].get(), page);
+        EXPECT_EQ(engine.Report().FileName, plan);
+        EXPECT_EQ(testsupport::readFile(fr3), xml);
     }
 }
 

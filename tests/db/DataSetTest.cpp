@@ -5,6 +5,7 @@
 
 #include "platform/Environment.h"
 #include "platform/Registry.h"
+#include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/db/WorkTable.h"
@@ -230,6 +231,69 @@ TEST(Fields, FloatsReadAsTheGeneralFloatText)
         current = c.value;
         EXPECT_EQ(t.fieldByName(u"Value").asString(), QString::fromUtf8(c.text)) << c.text;
     }
+}
+
+// Dates and times have the one text a value of theirs has wherever it
+// becomes text without a format (a report's "[...]"): a time of day alone
+// ("8:30:00", where a Time field had no text at all), a date-time at
+// midnight as its date (it had "00:00:00" after it), a date as the short
+// date; the grid shows the same.
+TEST(Fields, DatesAndTimesReadAsTheirValuesDo)
+{
+    TempFolder dir;
+    Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("times"));
+    t.addFieldDef(QStringLiteral("T"), FieldType::Time);
+    t.addFieldDef(QStringLiteral("DT"), FieldType::DateTime);
+    t.addFieldDef(QStringLiteral("D"), FieldType::Date);
+    t.createTable();
+    t.open();
+    const struct {
+        QTime time;
+        QDateTime dateTime;
+        QDate date;
+        const char *texts; // of T, DT and D
+    } cases[] = {
+        {QTime(8, 30), QDateTime(QDate(2026, 12, 14), QTime(0, 0)), QDate(2026, 12, 14), "8:30:00|14.12.2026|14.12.2026"},
+        {QTime(0, 0), QDateTime(QDate(2026, 12, 14), QTime(17, 45, 10)), QDate(2026, 12, 31),
+         "0:00:00|14.12.2026 17:45:10|31.12.2026"},
+        {QTime(23, 59, 59), QDateTime(QDate(1999, 1, 2), QTime(9, 5, 7)), QDate(1899, 12, 30),
+         "23:59:59|02.01.1999 9:05:07|30.12.1899"},
+        // A time of day held as a date-time is on day zero.
+        {QTime(12, 0), QDateTime(QDate(1899, 12, 30), QTime(10, 15)), QDate(2000, 2, 29), "12:00:00|10:15:00|29.02.2000"},
+    };
+    for (const auto &c : cases) {
+        t.append();
+        t.fieldByName(u"T").setValue(c.time);
+        t.fieldByName(u"DT").setValue(c.dateTime);
+        t.fieldByName(u"D").setValue(c.date);
+        t.post();
+    }
+    DataSetModel grid(&t);
+    t.first();
+    for (int row = 0; row < 4; ++row, t.next()) {
+        const QStringList texts = QString::fromUtf8(cases[row].texts).split(u'|');
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(texts[column].toStdString());
+            EXPECT_EQ(t.field(column).asString(), texts[column]);
+            EXPECT_EQ(grid.data(grid.index(row, column)).toString(), texts[column]);
+        }
+    }
+    // The way back: the grid's time editor gives a time of day, and a text
+    // as these fields show it is read with its time (a time of day could
+    // not be written at all).
+    ASSERT_TRUE(grid.setData(grid.index(0, 0), QTime(9, 15), Qt::EditRole));
+    t.first();
+    t.edit();
+    t.fieldByName(u"DT").setAsString(QStringLiteral("02.01.1999 9:05:07"));
+    t.post();
+    t.first();
+    EXPECT_EQ(t.fieldByName(u"T").asString(), QStringLiteral("9:15:00"));
+    EXPECT_EQ(t.fieldByName(u"DT").asDateTime(), QDateTime(QDate(1999, 1, 2), QTime(9, 5, 7)));
+    t.edit();
+    EXPECT_THROW(t.fieldByName(u"T").setAsString(QStringLiteral("25:70")), DbError);
+    t.cancel();
 }
 
 TEST(FieldDataLinks, ReportChangesAndWriteBeforePost)

@@ -140,4 +140,48 @@ TEST_F(EditingSequenceTest, EachStepUndoneAndRedoneGivesThePageOfThatStep)
     report_.DesignReport();
 }
 
+// A preview between edits keeps the history: the build puts the template
+// back object for object, and every edit made before it is undone and
+// redone as before (the preview used to clear the history, so an author who
+// previewed could not undo the edit before it).
+TEST_F(EditingSequenceTest, APreviewKeepsTheHistory)
+{
+    testsupport::ScriptedAnswers answers;
+    answers.dialog([this](QDialog &d) {
+        auto &w = dynamic_cast<TfrDesignerForm &>(d);
+        DesignController &c = w.Controller();
+        const reports::Page &page = *report_.Pages[0];
+        c.Options().EditAfterInsert = false;
+        std::vector<QByteArray> after{pageBytes(page)};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NE(c.InsertObject(ToolText, gdi::Rect{13 + 60 * i, 91, 53 + 60 * i, 111}), nullptr);
+            after.push_back(pageBytes(page));
+        }
+        c.SelectOnly(static_cast<int>(page.Objects.size()) - 1);
+        w.SelectionChanged();
+        click(w.Bars->FnB[1]);
+        after.push_back(pageBytes(page));
+        SendToBack(c);
+        after.push_back(pageBytes(page));
+
+        w.FileBtn4Click();
+        EXPECT_EQ(pageBytes(*report_.Pages[0]), after.back()) << "the build put the template back";
+        const int steps = static_cast<int>(after.size()) - 1;
+        for (int i = steps; i > 0; --i) {
+            EXPECT_TRUE(w.History.CanUndo()) << "step " << i;
+            w.UndoBClick();
+            EXPECT_EQ(pageBytes(*report_.Pages[0]), after[i - 1]) << "after undoing step " << i;
+        }
+        EXPECT_FALSE(w.History.CanUndo());
+        for (int i = 1; i <= steps; ++i) {
+            w.RedoBClick();
+            EXPECT_EQ(pageBytes(*report_.Pages[0]), after[i]) << "after redoing step " << i;
+        }
+        report_.Modified = false;
+        return int(platform::mrOk);
+    });
+    report_.DesignReport();
+    EXPECT_TRUE(answers.exhausted());
+}
+
 } // namespace

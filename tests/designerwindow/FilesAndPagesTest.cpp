@@ -237,18 +237,20 @@ TEST_F(FilesAndPages, ANewReportExportedAsXmlIsSavedAsATemplateBeforeItCloses)
 }
 
 // A report whose file name an older designer left as the XML file it saved
-// last opens untitled with that file as its export: Save asks for the
-// template's name (the XML file's with ".frf") and writes both.
+// last opens untitled and with no export: Save asks for the template's name
+// and writes that file only; the XML file stays byte for byte as it was
+// (it used to be taken as the export and written over).
 TEST_F(FilesAndPages, AReportNamedByItsXmlFileIsSavedAsATemplate)
 {
-    const QString fr3 = folder_.file(QStringLiteral("old.fr3"));
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Version=\"3.0\"/>";
+    const QString fr3 = folder_.write(QStringLiteral("old.fr3"), xml);
     const QString frf = folder_.file(QStringLiteral("old.frf"));
     report_.FileName = fr3;
     testsupport::ScriptedAnswers answers;
     design(
         [&](TfrDesignerForm &w) {
-            EXPECT_EQ(w.windowTitle(),
-                      GetResourceText(53080) + QStringLiteral(" - ") + GetResourceText(55209) + QStringLiteral(", old.fr3"));
+            EXPECT_EQ(w.windowTitle(), GetResourceText(53080) + QStringLiteral(" - ") + GetResourceText(55209));
+            w.SetModified(true);
             EXPECT_TRUE(w.FileBtn3Click());
             EXPECT_EQ(w.DocName, frf);
             w.ExitBClick();
@@ -257,11 +259,100 @@ TEST_F(FilesAndPages, AReportNamedByItsXmlFileIsSavedAsATemplate)
         answers, [&] { answers.chooseFile(folder_.file(QStringLiteral("old")), 1); });
     EXPECT_TRUE(answers.exhausted());
     ASSERT_EQ(answers.fileRequests().size(), 1u);
-    EXPECT_EQ(answers.fileRequests()[0].fileName, frf);
+    EXPECT_EQ(answers.fileRequests()[0].fileName, GetResourceText(55209));
     reports::TfrReport again(library_);
     EXPECT_TRUE(again.LoadFromFile(frf));
-    EXPECT_TRUE(QFile::exists(fr3));
+    EXPECT_EQ(folder_.read(QStringLiteral("old.fr3")), xml);
     EXPECT_EQ(report_.FileName, frf);
+    library_.State.CurrentReport = nullptr;
+}
+
+// Every way the designer opens a file refuses one it cannot read, saying
+// why, and changes nothing: the report keeps its objects, dictionary, name
+// and export, and Save then writes the report's own file and its export,
+// never the refused file, which stays byte for byte as it was. The ways:
+// Open with an XML template typed as the name (the old writer's ".fr3"),
+// Open of a damaged template, a new report from a damaged template file.
+TEST_F(FilesAndPages, AFileTheDesignerCannotReadIsNeverWrittenOver)
+{
+    reports::DataDictionary *dictionary = reports::FileDictionary(report_);
+    ASSERT_NE(dictionary, nullptr);
+    dictionary->Variables.SetVariable(QStringLiteral("Площадь"), platform::Variant(QStringLiteral("100")));
+    ASSERT_TRUE(report_.SaveToFile(file_));
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Version=\"3.0\">"
+                           "<TfrxReportPage Name=\"Page1\"/></TfrxReport>";
+    const QString fr3 = folder_.write(QStringLiteral("old-writer.fr3"), xml);
+    const QByteArray damaged = folder_.read(QStringLiteral("plan.frf")).left(80);
+    const QString frf = folder_.write(QStringLiteral("damaged.frf"), damaged);
+    testsupport::TempFolder templates;
+    QByteArray frtBytes;
+    {
+        reports::TfrReport other(library_);
+        reports::AddTemplatePage(other);
+        ASSERT_TRUE(other.SaveTemplate(templates.file(QStringLiteral("Акт.frt")), {QStringLiteral("Акт")}, nullptr));
+        frtBytes = templates.read(QStringLiteral("Акт.frt")).chopped(20);
+        templates.write(QStringLiteral("Акт.frt"), frtBytes);
+    }
+    TfrDesigner component;
+    component.TemplateDir = templates.path();
+    const QString exported = folder_.file(QStringLiteral("export.fr3"));
+    const reports::View *memo = report_.Pages[0]->Objects[0].get();
+    testsupport::ScriptedAnswers answers;
+    design(
+        [&](TfrDesignerForm &w) {
+            EXPECT_TRUE(w.N20Click()); // the XML export
+            const QString caption = w.windowTitle();
+            EXPECT_EQ(caption, GetResourceText(53080) + QStringLiteral(" - plan.frf, export.fr3"));
+            for (int road = 0; road < 3; ++road) {
+                SCOPED_TRACE(road);
+                w.SetModified(true);
+                if (road < 2)
+                    EXPECT_FALSE(w.FileBtn2Click());
+                else
+                    w.N23Click();
+                EXPECT_EQ(w.DocName, file_);
+                EXPECT_EQ(w.windowTitle(), caption);
+                EXPECT_TRUE(report_.Pages.size() == 1u && report_.Pages[0]->Objects[0].get() == memo);
+                EXPECT_EQ(dictionary->Variables.GetVariable(QStringLiteral("Площадь")).toString(),
+                          QStringLiteral("100"));
+            }
+            EXPECT_TRUE(w.FileBtn3Click());
+            EXPECT_FALSE(w.GetModified());
+            w.ExitBClick();
+            return w.result();
+        },
+        answers,
+        [&] {
+            answers.chooseFile(folder_.file(QStringLiteral("export")), 2);
+            answers.reply(platform::mrOk); // what was written
+            answers.reply(platform::mrNo);  // save the changes?
+            answers.chooseFile(fr3, 1);
+            answers.reply(platform::mrOk); // an XML template
+            answers.reply(platform::mrNo);
+            answers.chooseFile(frf, 1);
+            answers.reply(platform::mrOk); // a damaged template
+            answers.dialog([](QDialog &d) {
+                auto &chooser = dynamic_cast<TfrTemplForm &>(d);
+                chooser.LB1->setCurrentRow(0);
+                return platform::mrOk;
+            });
+            answers.reply(platform::mrOk); // a damaged template file
+        });
+    EXPECT_TRUE(answers.exhausted());
+    ASSERT_EQ(answers.messages().size(), 6u);
+    EXPECT_TRUE(answers.messages()[2].text.contains(QStringLiteral("tolvane-fr3")));
+    EXPECT_TRUE(answers.messages()[2].text.contains(QDir::toNativeSeparators(fr3)));
+    EXPECT_TRUE(answers.messages()[4].text.contains(QDir::toNativeSeparators(frf)));
+    EXPECT_TRUE(answers.messages()[5].text.contains(QStringLiteral("Акт.frt")));
+    EXPECT_EQ(folder_.read(QStringLiteral("old-writer.fr3")), xml);
+    EXPECT_EQ(folder_.read(QStringLiteral("damaged.frf")), damaged);
+    EXPECT_EQ(templates.read(QStringLiteral("Акт.frt")), frtBytes);
+    // Save wrote the report's own file and its export.
+    reports::TfrReport again(library_);
+    ASSERT_TRUE(again.LoadFromFile(file_));
+    EXPECT_EQ(again.FindObject(QStringLiteral("Memo1"))->Memo, QStringList{QStringLiteral("Участок")});
+    EXPECT_TRUE(folder_.read(QStringLiteral("export.fr3")).contains("Memo1"));
+    EXPECT_EQ(report_.FileName, file_);
     library_.State.CurrentReport = nullptr;
 }
 

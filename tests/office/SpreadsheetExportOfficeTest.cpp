@@ -28,7 +28,8 @@ struct Piece {
 // bitmap) at (0, 40) of 40 x 20, exported on one page into a workbook of the
 // program's own server under the decimal separator; the sheet as
 // LibreOffice converts it to CSV ("" when no workbook was written).
-QString exportedSheet(const QString &office, QChar separator, const std::vector<Piece> &pieces, bool picture)
+QString exportedSheet(const QString &office, QChar separator, const std::vector<Piece> &pieces, bool picture,
+                      const QString &to = QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"))
 {
     ReportLibrary lib;
     platform::ScopedService<platform::DecimalSeparator> decimals(platform::DecimalSeparator{separator});
@@ -58,8 +59,7 @@ QString exportedSheet(const QString &office, QChar separator, const std::vector<
     }
     if (!QFile::exists(file))
         return {};
-    return testsupport::readUtf8(testsupport::officeConvert(office, file, dir.path(),
-                                                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")));
+    return testsupport::readUtf8(testsupport::officeConvert(office, file, dir.path(), to));
 }
 
 } // namespace
@@ -96,4 +96,35 @@ TEST(OfficeSpreadsheetExport, NumbersKeepTheDigitsTheReportShows)
     const QString csv = exportedSheet(office, u'.', pieces, false);
     ASSERT_FALSE(csv.isEmpty());
     EXPECT_EQ(csv.split(u'\n').first().trimmed(), texts.join(u',')) << csv.toStdString();
+}
+
+// Dates go out as date cells, as numbers go as numbers: LibreOffice reads a
+// date, a date and time and a time of day with their values, shown as the
+// report showed them (a "[Date]" was a text cell); other text stays text.
+TEST(OfficeSpreadsheetExport, DatesAreDateCells)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported workbook is not checked";
+    const std::vector<Piece> pieces = {{0, 0, 100, 20, "14.12.2026"},
+                                       {100, 0, 150, 20, "14.12.2026 17:45:10"},
+                                       {250, 0, 100, 20, "8:30:00"},
+                                       {350, 0, 100, 20, "14.12.26"}};
+    const QString sheet = exportedSheet(office, u',', pieces, false, QStringLiteral("fods"));
+    ASSERT_FALSE(sheet.isEmpty());
+    const struct {
+        const char *value, *shown;
+    } cells[] = {
+        {"office:value-type=\"date\" office:date-value=\"2026-12-14\"", "14.12.2026"},
+        {"office:value-type=\"date\" office:date-value=\"2026-12-14T17:45:10\"", "14.12.2026 17:45:10"},
+        {"office:value-type=\"time\" office:time-value=\"PT08H30M00S\"", "8:30:00"},
+        {"office:value-type=\"string\"", "14.12.26"},
+    };
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.shown);
+        const qsizetype at = sheet.indexOf(QString::fromUtf8(c.value));
+        ASSERT_GE(at, 0) << sheet.toStdString();
+        EXPECT_TRUE(sheet.mid(at, 400).contains(QStringLiteral("<text:p>") + QString::fromUtf8(c.shown) + QStringLiteral("</text:p>")))
+            << sheet.mid(at, 400).toStdString();
+    }
 }

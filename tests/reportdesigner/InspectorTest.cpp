@@ -360,7 +360,7 @@ TEST_F(InspectorBindingTest, AValueBeyondItsPropertysRangeIsRefused)
         {"Memo1", ShownUnits::Pixels, "Left", "abc", anyWhole},
         {"Memo1", ShownUnits::Pixels, "Top", "-1048577", anyWhole},
         {"Memo1", ShownUnits::Millimetres, "Width", "1e9", "число от -291271,11 до 291271,11 (в миллиметрах)"},
-        {"Memo1", ShownUnits::Inches, "Height", "-20000", "число от -11467,36 до 11467,36 (в дюймах)"},
+        {"Memo1", ShownUnits::Inches, "Top", "-20000", "число от -11467,36 до 11467,36 (в дюймах)"},
         {"Memo1", ShownUnits::Pixels, "GapX", "2147483648", anyWhole},
         {"Memo1", ShownUnits::Pixels, "GapY", "1,5", anyWhole},
         {"Memo1", ShownUnits::Pixels, "LineSpacing", "1048577", anyWhole},
@@ -415,6 +415,57 @@ TEST_F(InspectorBindingTest, AValueBeyondItsPropertysRangeIsRefused)
         c.Options().Units = b.units;
         type(b.property, b.text);
         EXPECT_EQ(GetPropertyValue(*report.FindObject("Memo1"), b.property).toInt(), b.stored);
+    }
+}
+
+// A height is held to what the page prints (its print area, 341 units of a
+// paper of 100 mm with margins of 10): a band taller than that cannot lay its
+// records in columns, and one of a million units, previewed, ran to
+// gigabytes. A bigger value is refused, saying the bound in the units shown;
+// the bound is taken.
+TEST_F(InspectorBindingTest, AHeightIsHeldToWhatThePagePrints)
+{
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    page().ChangePaper(256, 2000, 1000, -1, 0);
+    page().MarginLeft = page().MarginTop = page().MarginRight = page().MarginBottom = 10;
+    const int printed = page().BottomMargin() - page().TopMargin();
+    ASSERT_EQ(printed, 341);
+    addBand(reports::btMasterData, 200, 40)->Name = "MasterData1";
+    add(gtMemo, 36, 210, 40, 20, "Memo1");
+    DesignController &c = begin();
+    const struct {
+        const char *object;
+        ShownUnits units;
+        const char *text;
+        const char *wanted; // empty: taken
+        int stored;
+    } cases[] = {
+        {"MasterData1", ShownUnits::Pixels, "2000", "целое число от -1048576 до 341", 40},
+        {"MasterData1", ShownUnits::Pixels, "1000000", "целое число от -1048576 до 341", 40},
+        {"MasterData1", ShownUnits::Millimetres, "95", "число от -291271,11 до 94,72 (в миллиметрах)", 40},
+        {"MasterData1", ShownUnits::Pixels, "341", "", 341},
+        {"Memo1", ShownUnits::Pixels, "342", "целое число от -1048576 до 341", 20},
+        {"Memo1", ShownUnits::Millimetres, "94,72", "", 341},
+    };
+    for (const auto &r : cases) {
+        SCOPED_TRACE(std::string(r.object) + " = " + r.text);
+        c.Options().Units = r.units;
+        c.UnselectAll();
+        c.SelectObject(r.object);
+        if (*r.wanted) {
+            try {
+                type("Height", r.text);
+                ADD_FAILURE() << "taken";
+            } catch (const platform::ConvertError &e) {
+                EXPECT_EQ(e.message().toStdString(),
+                          QStringLiteral("Значение \"%1\" не подходит для свойства Height: нужно %2.")
+                              .arg(QString::fromUtf8(r.text), QString::fromUtf8(r.wanted))
+                              .toStdString());
+            }
+        } else {
+            type("Height", r.text);
+        }
+        EXPECT_EQ(report.FindObject(r.object)->Height, r.stored);
     }
 }
 

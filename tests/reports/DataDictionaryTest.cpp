@@ -96,6 +96,13 @@ TEST_F(DataDictionaryTest, TheSectionAndTheFileHoldTheSameBytes)
     EXPECT_EQ(entries(back.Variables), entries(d.Variables));
     EXPECT_EQ(entries(back.BandDatasources), entries(d.BandDatasources));
     EXPECT_FALSE(back.LoadFromFile(folder.file(QStringLiteral("missing.frd"))));
+    // A file cut short is not read and leaves the dictionary as it was.
+    const QString cut = folder.write(QStringLiteral("cut.frd"), (QByteArray(1, 25) + bytes).left(12));
+    back.DisabledDatasets = QStringList{QStringLiteral("Form1.*")};
+    EXPECT_FALSE(back.LoadFromFile(cut));
+    EXPECT_EQ(entries(back.Variables), entries(d.Variables));
+    EXPECT_EQ(entries(back.BandDatasources), entries(d.BandDatasources));
+    EXPECT_EQ(back.DisabledDatasets, QStringList{QStringLiteral("Form1.*")});
 }
 
 QByteArray oldestSection(bool complete)

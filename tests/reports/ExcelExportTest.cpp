@@ -76,6 +76,42 @@ TEST(ExcelNames, NumberFormatsShowTheTextsDigits)
     }
 }
 
+// A text the report wrote for a date, a date and time or a time of day (by
+// the short date and long time patterns) is that value, in the cell format
+// of its pattern; any other text, a date the patterns do not write that
+// way, and a date before March 1900 (which the spreadsheet counts from
+// another day) are none.
+TEST(ExcelNames, DatesOfTheReportsTexts)
+{
+    const struct {
+        const char *text;
+        double days; // -1: none
+        const char *format;
+    } cases[] = {
+        {"14.12.2026", 46370, "dd.mm.yyyy"},
+        {" 01.03.1900 ", 61, "dd.mm.yyyy"},
+        {"14.12.2026 17:45:10", 46370 + (17 * 3600 + 45 * 60 + 10) / 86400.0, "dd.mm.yyyy h:mm:ss"},
+        {"8:30:00", 8.5 / 24, "h:mm:ss"},
+        {"0:00:00", 0, "h:mm:ss"},
+        {"28.02.1900", -1, ""},
+        {"14.12.26", -1, ""},
+        {"1.2", -1, ""},
+        {"31.02.2026", -1, ""},
+        {"08:30:00", -1, ""},
+        {"14.12.2026 8:30", -1, ""},
+        {"Итого 14.12.2026", -1, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<DateCell> cell = DateCellOfText(QString::fromUtf8(c.text));
+        ASSERT_EQ(cell.has_value(), c.days >= 0);
+        if (!cell)
+            continue;
+        EXPECT_NEAR(cell->Days, c.days, 1e-9);
+        EXPECT_EQ(cell->Format, QString::fromUtf8(c.format));
+    }
+}
+
 struct Obj {
     int page, x, y, w, h;
     QString text;
@@ -197,6 +233,20 @@ TEST_F(ExcelExportTest, Variants)
         filter.AsText = true;
         exportPages(lib, filter, kObjects, 2, folder.file("a.xlsx"));
         EXPECT_TRUE(servers.log.contains("Values \"Итог\" \"12,5\" -"));
+    }
+    {
+        // A date goes out as a date cell (it went as the text "14.12.2026"),
+        // but as text with AsText.
+        for (const bool asText : {false, true}) {
+            SCOPED_TRACE(asText ? "a date as text" : "a date");
+            servers.log.clear();
+            TfrOLEExcelExport filter(lib);
+            filter.AsText = asText;
+            exportPages(lib, filter, {{0, 0, 0, 100, 20, "14.12.2026"}}, 1, folder.file("e.xlsx"));
+            EXPECT_EQ(servers.log.contains("NumberFormat A1 dd.mm.yyyy"), !asText);
+            EXPECT_TRUE(servers.log.contains(asText ? "Values \"14.12.2026\" -" : "Values 14.12.2026 -"))
+                << servers.log.join(u'\n').toStdString();
+        }
     }
     {
         SCOPED_TRACE("pages 2 to 3 of 3");

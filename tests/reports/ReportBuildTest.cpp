@@ -928,3 +928,109 @@ TEST_F(ReportBuildTest, ACountThatIsNoNumberStopsTheBuild)
         EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.error))) << text.toStdString();
     }
 }
+
+// Records of a band in columns lie side by side whole: a band taller than
+// what a page holds for it stops the build and names the band, the page and
+// the heights (its records used to be printed in pieces, the second and
+// third of each row above the paper, two thirds of them on no page). One
+// that fits an empty page lays every record, a new page below a page header
+// included; a band of one column still goes on in pieces.
+TEST_F(ReportBuildTest, BandColumnsTallerThanThePage)
+{
+    const struct {
+        const char *what;
+        int columns, height;
+        bool header;
+        const char *error;
+    } cases[] = {
+        {"three columns, taller than a page", 3, 500, false,
+         "Бенд Data в колонках выше области печати страницы Page1: Columns = 3, высота записи 500, а на странице для "
+         "неё остаётся 341 — запись в колонке не делится между страницами"},
+        {"three columns below a page header, taller than the page", 3, 330, true,
+         "Бенд Data в колонках выше области печати страницы Page1: Columns = 3, высота записи 330, а на странице для "
+         "неё остаётся 321 — запись в колонке не делится между страницами"},
+        {"three columns as high as the page", 3, 341, false, ""},
+        {"three columns as high as the page below its header", 3, 321, true, ""},
+        {"one column, taller than a page", 1, 500, false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScriptedAnswers answers;
+        if (*c.error)
+            answers.reply(platform::mrOk);
+        Built r(lib);
+        r.add("Items", {"NAME", "QTY"}, numbered(7));
+        Page &page = addPage(r.report);
+        page.Name = QStringLiteral("Page1");
+        PageBuilder b(page);
+        if (c.header) {
+            b.band("PH", btPageHeader, 10, 20, QString(), flBandOnFirstPage);
+            b.memo("ph", 0, 10, 100, 20, "head");
+        }
+        auto &d = b.band("Data", btMasterData, 40, c.height, "Items");
+        d.Columns = c.columns;
+        d.ColumnWidth = 200;
+        d.ColumnGap = 10;
+        b.memo("d", 0, 40, 100, 20, "[Items.NAME]");
+        b.memo("e", 0, 40 + c.height - 20, 100, 20, "[Items.NAME]");
+        const bool built = r.report.PrepareReport();
+        EXPECT_TRUE(answers.exhausted());
+        if (*c.error) {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(r.report.EMFPages->Count(), 0);
+            EXPECT_EQ(answers.messages().size(), 1u);
+            if (!answers.messages().empty())
+                EXPECT_EQ(answers.messages()[0].text, QString::fromUtf8(c.error));
+            continue;
+        }
+        EXPECT_TRUE(built);
+        // Every record once, its top and its bottom on the paper.
+        QStringList tops, bottoms;
+        for (const QString &line : reportDump(r.report)) {
+            if (!line.startsWith(QStringLiteral("d ")) && !line.startsWith(QStringLiteral("e ")))
+                continue;
+            (line.startsWith(u'd') ? tops : bottoms) << line.section(u' ', 5);
+            EXPECT_GE(line.section(u' ', 2, 2).toInt(), 10) << line.toStdString();
+            EXPECT_LE(line.section(u' ', 2, 2).toInt() + 20, 351) << line.toStdString();
+        }
+        EXPECT_EQ(tops, (QStringList{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+        EXPECT_EQ(bottoms, tops);
+    }
+}
+
+// A row of a stretched band in columns is as high as its tallest record:
+// the next row starts below it (it started below the row's last record,
+// over the taller ones). A record that does not fit below the rows of a
+// page starts a row of the next page in the first column, and the rows go
+// on from there; the band after them starts below the last row.
+TEST_F(ReportBuildTest, StretchedBandColumnsKeepTheirRowsApart)
+{
+    Built r(lib);
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= 23; ++i) {
+        QString text = QStringLiteral("r%1").arg(i);
+        if (i == 11 || i == 20)
+            for (int k = 0; k < 40; ++k)
+                text += QStringLiteral(" www");
+        rows.push_back({text, double(i)});
+    }
+    r.add("Items", {"NAME", "QTY"}, rows);
+    PageBuilder b(addPage(r.report));
+    auto &d = b.band("Data", btMasterData, 40, 40, "Items", flBandStretched);
+    d.Columns = 3;
+    d.ColumnWidth = 200;
+    d.ColumnGap = 10;
+    b.memo("d", 0, 40, 100, 40, "[Items.NAME]").Flags = flStretched | flWordWrap;
+    b.band("F", btMasterFooter, 100, 20);
+    b.memo("f", 0, 100, 100, 20, "end");
+    QStringList places;
+    for (const QString &line : r.build())
+        places << (line.startsWith(u'-') ? line : line.section(u' ', 1, 2) + u' ' + line.section(u' ', 5).section(u' ', 0, 0));
+    // Five lines of 6 units wide "www" words in a column of 100: the tall
+    // records are 167 high.
+    EXPECT_EQ(places, QStringList({"--- page 1", "0 10 r1", "210 10 r2", "420 10 r3", "0 50 r4", "210 50 r5",
+                                   "420 50 r6", "0 90 r7", "210 90 r8", "420 90 r9", "0 130 r10", "210 130 r11",
+                                   "420 130 r12", "0 297 r13", "210 297 r14", "420 297 r15", "--- page 2", "0 10 r16",
+                                   "210 10 r17", "420 10 r18", "0 50 r19", "210 50 r20", "420 50 r21", "0 217 r22",
+                                   "210 217 r23", "0 257 end"}));
+}

@@ -143,9 +143,12 @@ TEST_F(ReportRoadsTest, ABuiltReportPrintsIntoAPdfFile)
 }
 
 // A band's columns that the build takes print every record on the sheet:
-// five columns inside the print area, and two a unit past it (the rounding
-// of their stored widths, still inside the paper's margins). The words'
-// boxes pdftotext reads from the PDF lie inside the sheet.
+// five columns inside the print area, two a unit past it (the rounding of
+// their stored widths, still inside the paper's margins), and three of a
+// stretched band whose fifth record runs to many lines (the next row used
+// to start below the row's last record, over the taller one) and whose rows
+// go on to a second page. The words' boxes pdftotext reads from the PDF lie
+// inside the sheet and none lies over another.
 TEST_F(ReportRoadsTest, EveryRecordOfABandsColumnsPrintsOnTheSheet)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -153,21 +156,28 @@ TEST_F(ReportRoadsTest, EveryRecordOfABandsColumnsPrintsOnTheSheet)
         GTEST_SKIP() << "pdftotext is not installed: the printed pages are not checked";
     const struct {
         int columns, width, gap;
-    } cases[] = {{5, 130, 10}, {2, 351, 0}};
+        int tall; // the record that runs to many lines; 0: none
+        int pages;
+    } cases[] = {{5, 130, 10, 0, 1}, {2, 351, 0, 0, 1}, {3, 200, 10, 5, 2}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.columns);
         testsupport::TempFolder dir;
         const QString pdf = dir.file(QStringLiteral("columns.pdf"));
         PdfPrinting printing(lib, pdf);
         Built r(lib);
-        r.add("Items", {"NAME", "QTY"}, rows(10));
-        PageBuilder b(addPage(r.report, 2000, 1000));
-        auto &d = b.band("Data", btMasterData, 20, 20, "Items");
+        std::vector<std::vector<QVariant>> records = rows(10);
+        if (c.tall)
+            for (int i = 0; i < 40; ++i)
+                records[c.tall - 1][0] = records[c.tall - 1][0].toString() + QStringLiteral(" земля");
+        r.add("Items", {"NAME", "QTY"}, records);
+        PageBuilder b(addPage(r.report, 2000, c.tall ? 600 : 1000));
+        auto &d = b.band("Data", btMasterData, 20, 20, "Items", c.tall ? flBandStretched : 0);
         d.Columns = c.columns;
         d.ColumnWidth = c.width;
         d.ColumnGap = c.gap;
-        b.memo("N", 0, 22, c.width, 16, "[Items.NAME]");
+        b.memo("N", 0, 22, c.width, 16, "[Items.NAME]").Flags = c.tall ? flStretched | flWordWrap : flWordWrap;
         ASSERT_TRUE(r.report.PrepareReport());
+        EXPECT_EQ(r.report.EMFPages->Count(), c.pages);
         r.report.PrintPreparedReport(QString(), 1, true, 0);
         EXPECT_FALSE(r.report.Terminated);
 
@@ -176,14 +186,26 @@ TEST_F(ReportRoadsTest, EveryRecordOfABandsColumnsPrintsOnTheSheet)
         const QRegularExpressionMatch sheet = pageBox.match(boxes);
         ASSERT_TRUE(sheet.hasMatch()) << boxes.toStdString();
         const double sheetWidth = sheet.captured(1).toDouble();
-        const QRegularExpression wordBox(
-            QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"[-0-9.]+\" xMax=\"([-0-9.]+)\" yMax=\"[-0-9.]+\">([^<]*)</word>"));
+        const double sheetHeight = sheet.captured(2).toDouble();
+        const QRegularExpression wordBox(QStringLiteral("<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" "
+                                                        "xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
         QStringList words;
-        for (QRegularExpressionMatchIterator it = wordBox.globalMatch(boxes); it.hasNext();) {
-            const QRegularExpressionMatch word = it.next();
-            EXPECT_GE(word.captured(1).toDouble(), 0) << word.captured(3).toStdString();
-            EXPECT_LE(word.captured(2).toDouble(), sheetWidth) << word.captured(3).toStdString();
-            words << word.captured(3);
+        for (const QString &onePage : boxes.split(QStringLiteral("<page "), Qt::SkipEmptyParts)) {
+            std::vector<QRectF> placed;
+            for (QRegularExpressionMatchIterator it = wordBox.globalMatch(onePage); it.hasNext();) {
+                const QRegularExpressionMatch word = it.next();
+                const QRectF box(QPointF(word.captured(1).toDouble(), word.captured(2).toDouble()),
+                                 QPointF(word.captured(3).toDouble(), word.captured(4).toDouble()));
+                EXPECT_GE(box.left(), 0) << word.captured(5).toStdString();
+                EXPECT_LE(box.right(), sheetWidth) << word.captured(5).toStdString();
+                EXPECT_GE(box.top(), 0) << word.captured(5).toStdString();
+                EXPECT_LE(box.bottom(), sheetHeight) << word.captured(5).toStdString();
+                for (const QRectF &other : placed)
+                    EXPECT_FALSE(box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(other))
+                        << word.captured(5).toStdString() << " lies over another word";
+                placed.push_back(box);
+                words << word.captured(5);
+            }
         }
         QList<int> printed;
         for (qsizetype i = 0; i + 1 < words.size(); ++i)

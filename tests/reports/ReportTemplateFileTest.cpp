@@ -394,6 +394,7 @@ TEST_F(ReportTemplateFileTest, OlderVersionsNameTheirObjectsOverTheWholeReport)
     EXPECT_EQ(report.ReadingNames, nullptr);
 }
 
+// The dictionary stays too: the report is as it was.
 TEST_F(ReportTemplateFileTest, ANewerVersionIsRefusedAndLeavesThePages)
 {
     testsupport::ScriptedAnswers answers;
@@ -408,7 +409,7 @@ TEST_F(ReportTemplateFileTest, ANewerVersionIsRefusedAndLeavesThePages)
     EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный FRF формат"));
     ASSERT_EQ(report.Pages.size(), 1u);
     EXPECT_EQ(report.Pages[0]->Objects.size(), 1u);
-    EXPECT_EQ(FileDictionary(report)->Variables.Count(), 0);
+    EXPECT_EQ(FileDictionary(report)->Variables.Count(), 1);
 }
 
 // A version 25 text record in template mode.
@@ -486,7 +487,10 @@ TEST_F(ReportTemplateFileTest, UnregisteredAddInsAreSkippedAndNamed)
     EXPECT_EQ(report.ReportPassword, QStringLiteral("pw"));
 }
 
-TEST_F(ReportTemplateFileTest, DamagedStreamsGiveOneEmptyPage)
+// A damaged stream is refused: the report keeps the pages, the dictionary
+// and the information it had (it used to be left with one empty page, which
+// a save then wrote over the file it came from).
+TEST_F(ReportTemplateFileTest, DamagedStreamsLeaveTheReportAsItWas)
 {
     QByteArray truncated = templateWithMissingAddIns();
     truncated.truncate(60);
@@ -506,11 +510,18 @@ TEST_F(ReportTemplateFileTest, DamagedStreamsGiveOneEmptyPage)
         answers.reply(platform::mrOk);
         TfrReport report(lib);
         report.ReportName = QStringLiteral("before");
-        load(report, bytes);
+        AddTemplatePage(report)->Add(std::make_unique<LineView>(&lib));
+        FileDictionary(report)->Variables.SetVariable(QStringLiteral("A"), Variant(1));
+        QBuffer stream;
+        stream.setData(bytes);
+        stream.open(QIODevice::ReadOnly);
+        EXPECT_FALSE(report.LoadFromStream(stream));
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Неверный FRF формат"));
         ASSERT_EQ(report.Pages.size(), 1u);
-        EXPECT_TRUE(report.Pages[0]->Objects.empty());
+        EXPECT_EQ(report.Pages[0]->Objects.size(), 1u);
+        EXPECT_EQ(FileDictionary(report)->Variables.Count(), 1);
+        EXPECT_EQ(report.ReportName, QStringLiteral("before"));
     }
 }
 
@@ -541,12 +552,13 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
             ++asked;
             return c.answer;
         };
+        // A wrong or no password reads nothing: the report stays as it was.
         TfrReport report(lib);
-        ASSERT_TRUE(report.LoadFromFile(file));
+        report.ReportName = QStringLiteral("прежний");
+        EXPECT_EQ(report.LoadFromFile(file), c.opens);
         EXPECT_EQ(asked, 1);
-        ASSERT_EQ(report.Pages.size(), 1u);
-        EXPECT_EQ(report.Pages[0]->Objects.size(), c.opens ? 1u : 0u);
-        EXPECT_EQ(report.ReportName, c.opens ? QStringLiteral("Закрытый") : QString());
+        ASSERT_EQ(report.Pages.size(), c.opens ? 1u : 0u);
+        EXPECT_EQ(report.ReportName, c.opens ? QStringLiteral("Закрытый") : QStringLiteral("прежний"));
         EXPECT_EQ(report.FileName, c.opens ? file : QStringLiteral("Untitled"));
     }
     // Without a prompt of its own the report dialogs' password window asks.
@@ -577,6 +589,84 @@ TEST_F(ReportTemplateFileTest, AProtectedTemplateAsksForItsPasswordWhenReadFromA
     load(report, protectedTemplate());
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(report.Pages[0]->Objects.size(), 1u);
+}
+
+// A file the report cannot read is refused and changes nothing: not the
+// pages (the very objects), the dictionary, the information or the name, so
+// that no later save writes another report over that file, which stays as
+// it was. An XML template (".fr3", as the other library's tool builds it)
+// is said to be one; other content gets the format message with the file's
+// name; a password not given says nothing more. A file read in part (objects
+// of classes not plugged in left out) is shown but takes no name: a save
+// asks for one instead of writing the rest of the file away.
+TEST_F(ReportTemplateFileTest, AFileThatIsNotReadChangesNothing)
+{
+    QByteArray truncated = templateWithMissingAddIns();
+    truncated.truncate(60);
+    QByteArray newer = legacyTemplate(23);
+    newer[0] = 26;
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport Version=\"3.0\">"
+                           "<TfrxReportPage Name=\"Page1\"/></TfrxReport>";
+    const struct {
+        const char *what;
+        const char *file;
+        QByteArray bytes;
+        const char *said; // none: nothing is said
+    } cases[] = {
+        {"an XML template", "old-writer.fr3", xml, "tolvane-fr3"},
+        {"an XML template with a byte order mark", "bom.fr3", "\xEF\xBB\xBF" + xml, "tolvane-fr3"},
+        // A line break first reads as the oldest form, which has no version.
+        {"an XML template named as a template, after a line break", "named.frf", "\n" + xml, "tolvane-fr3"},
+        {"a newer version", "newer.frf", newer, "Неверный FRF формат"},
+        {"a damaged template", "damaged.frf", truncated, "Неверный FRF формат"},
+        {"an empty file", "empty.frf", QByteArray(), "Неверный FRF формат"},
+        {"a password not given", "closed.frf", protectedTemplate(), nullptr},
+    };
+    lib.AskPassword = [] { return std::optional<QString>(); };
+    testsupport::TempFolder folder;
+    const QString mine = folder.file(QStringLiteral("mine.frf"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = folder.write(QString::fromUtf8(c.file), c.bytes);
+        testsupport::ScriptedAnswers answers;
+        if (c.said)
+            answers.reply(platform::mrOk);
+        TfrReport report(lib);
+        fillReport(lib, report);
+        report.FileName = mine;
+        // Without the last-change time a save stamps at the end.
+        const QByteArray before = saved(report).chopped(8);
+        std::vector<const Page *> pages;
+        for (const auto &page : report.Pages)
+            pages.push_back(page.get());
+        const View *memo = report.Pages[0]->Objects[0].get();
+
+        EXPECT_FALSE(report.LoadFromFile(file));
+        EXPECT_TRUE(answers.exhausted());
+        if (c.said) {
+            ASSERT_EQ(answers.messages().size(), 1u);
+            EXPECT_EQ(answers.messages()[0].type, platform::MsgType::Error);
+            EXPECT_TRUE(answers.messages()[0].text.contains(QString::fromUtf8(c.said)))
+                << answers.messages()[0].text.toStdString();
+            EXPECT_TRUE(answers.messages()[0].text.contains(file)) << answers.messages()[0].text.toStdString();
+        }
+        EXPECT_EQ(report.FileName, mine);
+        ASSERT_EQ(report.Pages.size(), pages.size());
+        for (size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(report.Pages[i].get(), pages[i]);
+        EXPECT_EQ(report.Pages[0]->Objects[0].get(), memo);
+        EXPECT_EQ(saved(report).chopped(8), before);
+        EXPECT_EQ(folder.read(QString::fromUtf8(c.file)), c.bytes);
+    }
+
+    testsupport::ScriptedAnswers answers;
+    answers.reply(platform::mrOk); // the classes not plugged in
+    const QString inPart = folder.write(QStringLiteral("in-part.frf"), templateWithMissingAddIns());
+    TfrReport report(lib);
+    report.FileName = mine;
+    ASSERT_TRUE(report.LoadFromFile(inPart));
+    EXPECT_EQ(report.Pages[0]->Objects.size(), 2u);
+    EXPECT_EQ(report.FileName, QStringLiteral("Untitled"));
 }
 
 TEST_F(ReportTemplateFileTest, FilesAreWrittenWholeOrNotAtAll)

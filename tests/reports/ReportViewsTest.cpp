@@ -530,6 +530,36 @@ TEST_F(ReportViewsTest, LinesTakeTheirOrientationFromTheirShape)
 
 // A page with an object of each kind, drawn in the designer's look and kept
 // as a picture; the frames stand where the geometry puts them.
+// A band draws its checkered strip only as far as the surface shows it: a
+// band a million units high (a height a template or a script may hold) took
+// a picture of gigabytes for rows no one sees.
+TEST_F(ReportViewsTest, ABandDrawsOnlyTheStripThatShows)
+{
+    struct Surface : platform::gdi::RecordingCanvas {
+        std::optional<QRect> deviceArea() const override { return QRect(0, 0, 800, 300); }
+    } surface;
+    Page page(lib);
+    page.Metrics.PaperWidth = 794;
+    page.Metrics.PaperHeight = 1123;
+    lib.State.DesignerPage = &page;
+    auto *band = static_cast<BandView *>(page.Add(std::make_unique<BandView>(&lib)));
+    band->SetBandType(btMasterData);
+    band->SetBounds(0, 40, 0, 1000000);
+    band->Draw(surface);
+    lib.State.DesignerPage = nullptr;
+    // The strip is the first picture; the band's title follows.
+    const std::vector<platform::gdi::MetaRecord> blits = surface.callsOf(platform::gdi::EMR_STRETCHDIBITS);
+    ASSERT_GE(blits.size(), 1u);
+    const QImage &strip = blits[0].image;
+    EXPECT_GE(strip.width(), 794);
+    EXPECT_LE(strip.width(), 794 + 10);
+    EXPECT_GE(strip.height(), 300 - 40);
+    EXPECT_LE(strip.height(), 300 + 10);
+    EXPECT_EQ(blits[0].rect.top, 40);
+    // The checkers line up with the band's own corner as before.
+    EXPECT_EQ(strip.pixel(0, 0), lib.Checkerboard.pixel(0, 40 & 7));
+}
+
 TEST_F(ReportViewsTest, APageOfEveryKindDrawnOffscreen)
 {
     platform::gdi::Bitmap image(794, 420);
