@@ -3,6 +3,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/DateText.h"
 #include "platform/Environment.h"
+#include "platform/MessageText.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
@@ -499,6 +500,21 @@ QVariant decodeValue(const DbfField &field, QByteArrayView record, TextEncoding 
     }
 }
 
+QString textOverflow(const QString &field, int width, QStringView text, TextEncoding encoding)
+{
+    const QByteArray bytes = encodeText(text, encoding);
+    if (bytes.size() <= width)
+        return {};
+    const QString fits = decodeText(encodeText(text, encoding, std::max(width, 0)), encoding);
+    const QString head = QStringLiteral("Значение \"") + cutText(text) + QStringLiteral("\" не помещается в ") + field;
+    const QString tail = QStringLiteral("; помещается \"") + fits + u'"';
+    if (encoding == TextEncoding::Utf8)
+        return head + QStringLiteral(": в кодировке UTF-8 таблицы поле вмещает байт - ") + QString::number(width) +
+               QStringLiteral(", значение занимает - ") + QString::number(bytes.size()) + tail;
+    return head + QStringLiteral(": поле вмещает знаков - ") + QString::number(width) +
+           QStringLiteral(", в значении - ") + QString::number(bytes.size()) + tail;
+}
+
 void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value, TextEncoding encoding)
 {
     if (field.offset + field.length > record.size())
@@ -521,12 +537,15 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
         }
         const QString text = value.toString();
         QString missing;
-        const QByteArray bytes = encodeText(text, encoding, field.length, &missing);
+        const QByteArray bytes = encodeText(text, encoding, -1, &missing);
         // A "?" in place of a character is a change nobody asked for.
         if (!missing.isEmpty())
             throw DbError(QStringLiteral("В значении \"") + text + QStringLiteral("\" есть знаки, которых нет в кодировке ")
                           + encodingName(encoding) + QStringLiteral(" таблицы: ") + missing + QStringLiteral(" - ")
                           + fieldLabel(field));
+        // So is a text cut at the field's width.
+        if (bytes.size() > field.length)
+            throw DbError(textOverflow(fieldLabel(field), field.length, text, encoding));
         put(bytes, false);
         return;
     }

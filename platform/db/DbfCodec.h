@@ -162,12 +162,19 @@ QByteArray blankRecord(int recordLength);
 QVariant decodeValue(const DbfField &field, QByteArrayView record,
                      TextEncoding encoding = TextEncoding::Windows1251);
 
+// Why a text does not fit a character field of that width in the code page
+// (the field named by `field`, "поле OWNER (C 40)"): the text, the field,
+// its width and how much of the text it holds (in UTF-8 counted in bytes),
+// and what of the text fits; empty when the text fits.
+QString textOverflow(const QString &field, int width, QStringView text, TextEncoding encoding);
+
 // Writes a value into the field's bytes of the record. Null blanks the field.
-// Text is written in the table's code page and, longer than a character
-// field, cut to the field's width in bytes, never inside a character; a text
-// holding characters the code page lacks, a number that does not fit the
-// width, or a value that is no number, date or logical where the field needs
-// one, raises DbError naming the field (and the characters).
+// Text is written in the table's code page. A text longer than a character
+// field (in bytes: a UTF-8 letter may take two or more), a text holding
+// characters the code page lacks, a number that does not fit the width, or
+// a value that is no number, date or logical where the field needs one,
+// raises DbError naming the field, and for a text that is too long its width
+// and what fits (textOverflow): nothing is cut or replaced without a word.
 void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value,
                  TextEncoding encoding = TextEncoding::Windows1251);
 

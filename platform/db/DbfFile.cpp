@@ -221,6 +221,24 @@ QByteArray DbfFile::encodeRecord(QByteArray record, const std::vector<std::optio
     return record;
 }
 
+QString DbfFile::writeFault(int field, const QVariant &value)
+{
+    const std::lock_guard lock(mutex_);
+    if (field < 0 || static_cast<size_t>(field) >= header_.fields.size())
+        return {};
+    const dbf::DbfField &f = header_.fields[static_cast<size_t>(field)];
+    // Memo texts and blobs go to the memo file, of any length.
+    if (f.type == 'M' || f.type == 'B')
+        return {};
+    QByteArray scratch = dbf::blankRecord(header_.recordLength);
+    try {
+        dbf::encodeValue(f, scratch, value, header_.encoding);
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 int DbfFile::append(const std::vector<QVariant> &values)
 {
     const std::lock_guard lock(mutex_);

@@ -43,6 +43,7 @@ public:
     bool canWrite() const override { return writable_; }
     int append(const std::vector<QVariant> &values) override;
     void update(int recNo, const std::vector<std::optional<QVariant>> &changes) override;
+    QString writeFault(int field, const QVariant &value) override;
     void remove(int recNo) override;
     bool keepsDeletedRecords() const override { return true; }
     void empty() override;

@@ -119,12 +119,23 @@ TEST(CodePage, AUtf8TableIsReadAndWrittenInUtf8WithWidthsInBytes)
         EXPECT_TRUE(t.locate(u8("ИМЯ"), u8("ёЖИ")));
 
         // Written back in UTF-8: "Жанғабыл" takes 16 bytes, the field 7; it
-        // is cut before the "ғ" (2 bytes) that would not fit whole.
+        // is refused, naming the width in bytes and what fits: the three
+        // letters before the "ғ" (2 bytes) that would not fit whole.
         t.setRecNo(1);
         t.edit();
         t.field(0).setAsString(u8("Жанғабыл"));
+        try {
+            t.post();
+            ADD_FAILURE() << "a text longer than its field was written";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), u8("Значение \"Жанғабыл\" не помещается в поле ИМЯ (C 7): в кодировке UTF-8 "
+                                     "таблицы поле вмещает байт - 7, значение занимает - 16; помещается \"Жан\""));
+        }
+        t.cancel();
+        EXPECT_EQ(t.field(0).asString(), u8("Ёж"));
+        t.edit();
+        t.field(0).setAsString(u8("Жан"));
         t.post();
-        EXPECT_EQ(t.field(0).asString(), u8("Жан"));
         // A character Windows-1251 lacks is at home in UTF-8.
         t.append();
         t.field(0).setAsString(u8("ә"));
@@ -231,4 +242,82 @@ TEST(CodePage, AnUnknownNameReadsAsWindows1251)
     openCodePageTable(t, dir, QStringLiteral("t.dbf"));
     t.first();
     EXPECT_EQ(t.field(0).asString(), u8("Дом"));
+}
+
+// A text longer than its character field is refused in every code page,
+// naming the field, its width (in UTF-8 in bytes, which a Cyrillic letter
+// takes two of) and what fits; the check before writing says the same, and
+// the file keeps its bytes. A text of the field's width is written whole.
+TEST(CodePage, ATextLongerThanItsFieldIsRefusedInEveryCodePage)
+{
+    const struct {
+        const char *cpg;      // nullptr: no ".cpg" (Windows-1251)
+        const char *fitting;  // exactly the field's width
+        const char *longer;
+        const char *message;
+    } cases[] = {
+        {nullptr, "Иванов Иван Иванович Иванов Иван Иванови", "Іваненко-Сидоренко Олександра Володимирівна",
+         "Значение \"Іваненко-Сидоренко Олександра Володимирівна\" не помещается в поле OWNER (C 40): поле "
+         "вмещает знаков - 40, в значении - 43; помещается \"Іваненко-Сидоренко Олександра Володимирі\""},
+        {"UTF-8", "Ґудзь Ґалина Ївгенівн", "Ґудзь Ґалина Ївгенівна-Єрмоленко",
+         "Значение \"Ґудзь Ґалина Ївгенівна-Єрмоленко\" не помещается в поле OWNER (C 40): в кодировке UTF-8 "
+         "таблицы поле вмещает байт - 40, значение занимает - 61; помещается \"Ґудзь Ґалина Ївгенівн\""},
+        {"866", "Ёлкина Ольга Петровна, ул. Садовая, 12аб", "Ёлкина Ольга Петровна, ул. Садовая, 12абв",
+         "Значение \"Ёлкина Ольга Петровна, ул. Садовая, 12абв\" не помещается в поле OWNER (C 40): поле вмещает "
+         "знаков - 40, в значении - 41; помещается \"Ёлкина Ольга Петровна, ул. Садовая, 12аб\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cpg ? c.cpg : "no .cpg");
+        TempFolder dir;
+        dir.write(QStringLiteral("t.dbf"), dbfFile({{"OWNER", 'C', 40, 0}, {"N", 'N', 3, 0}},
+                                                  {record({left(QStringLiteral("x"), 40), right(QStringLiteral("1"), 3)})}));
+        if (c.cpg)
+            dir.write(QStringLiteral("t.cpg"), c.cpg);
+        const QByteArray before = tableBytes(dir.file(QStringLiteral("t.dbf")));
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        t.first();
+        EXPECT_EQ(t.field(0).writeFault(u8(c.longer)), u8(c.message));
+        EXPECT_EQ(t.field(0).writeFault(u8(c.fitting)), QString());
+        t.edit();
+        t.field(0).setAsString(u8(c.longer));
+        try {
+            t.post();
+            ADD_FAILURE() << "a text longer than its field was written";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.message(), u8(c.message));
+        }
+        t.cancel();
+        EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))), before);
+        // A calculation into the field (an SQL statement) is refused whole.
+        {
+            Query q;
+            q.setDatabaseName(dir.path());
+            q.setSqlText(QStringLiteral("Update \"t.dbf\" Set OWNER = '") + u8(c.longer) + QStringLiteral("'"));
+            try {
+                q.execSql();
+                ADD_FAILURE() << "a statement wrote a text longer than its field";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(u8(c.message))) << e.message().toStdString();
+            }
+            EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))), before);
+        }
+        t.edit();
+        t.field(0).setAsString(u8(c.fitting));
+        t.post();
+        t.close();
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        t.first();
+        EXPECT_EQ(t.field(0).asString(), u8(c.fitting));
+        t.close();
+        // GDAL reads the whole text in the table's code page.
+        if (const QString ogrinfo = program(QStringLiteral("ogrinfo")); !ogrinfo.isEmpty()) {
+            const QString encoding = !c.cpg ? QStringLiteral("CP1251") : c.cpg == QByteArray("866") ? QStringLiteral("CP866")
+                                                                                                   : QStringLiteral("UTF-8");
+            const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-q"), QStringLiteral("-al"),
+                                                                 QStringLiteral("-oo"), QStringLiteral("ENCODING=") + encoding,
+                                                                 dir.file(QStringLiteral("t.dbf"))}));
+            EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + u8(c.fitting))) << info.toStdString();
+        }
+    }
 }
