@@ -203,6 +203,12 @@ struct TLayerCheck {
     // know (its file and the name; empty otherwise): the texts are read as
     // Windows-1251.
     QString TablePath, UnknownCodePageFile, UnknownCodePage;
+    // What the table's texts said of its ".cpg" (platform::db::tableCodePage):
+    // the code page it names and the one the texts are read in when they
+    // contradict it (CodePageFile not empty), or the rows of a UTF-8 table
+    // that are not UTF-8.
+    QString CodePageFile, CodePageNamed, CodePageRead;
+    qint64 RowsNotUtf8 = 0, FirstRowNotUtf8 = 0;
 
     bool damaged() const { return IndexCut || RecordsOutside; }
     // Whether the layer must be opened read-only.

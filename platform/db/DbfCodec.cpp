@@ -94,6 +94,48 @@ CodePage codePageOfName(QByteArrayView cpgBytes)
     return page;
 }
 
+Utf8Tally tallyUtf8(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[end - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        if (utf8SequenceLength(c) > back)
+            end -= back;
+        break;
+    }
+    Utf8Tally tally;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    for (qsizetype i = 0; i < end;) {
+        const unsigned char c = at(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = utf8SequenceLength(c);
+        bool whole = n > 0 && i + n <= end;
+        for (int k = 1; whole && k < n; ++k)
+            whole = (at(i + k) & 0xC0) == 0x80;
+        // No overlong forms, surrogates or code points past U+10FFFF.
+        if (whole && n >= 3) {
+            const unsigned char d = at(i + 1);
+            whole = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0) && !(c == 0xF0 && d < 0x90) &&
+                    !(c == 0xF4 && d >= 0x90);
+        }
+        if (whole) {
+            ++tally.characters;
+            i += n;
+        } else {
+            ++tally.strayBytes;
+            ++i;
+        }
+    }
+    return tally;
+}
+
 QString decodeText(QByteArrayView bytes, TextEncoding encoding)
 {
     switch (encoding) {

@@ -6,8 +6,10 @@
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
+#include <map>
 #include <mutex>
 
 namespace platform::db {
@@ -34,18 +36,178 @@ QByteArray le32Bytes(quint32 v)
 
 } // namespace
 
+namespace {
+
+// How far the records of a table are looked through for the code page of
+// their texts.
+constexpr qint64 kSurveyBytes = 64 * 1024 * 1024;
+
+struct TextSurvey {
+    qint64 utf8Rows = 0;     // rows with texts beyond ASCII, every one UTF-8 (a stray byte a writer left aside)
+    qint64 otherRows = 0;    // rows with a text in another code page
+    qint64 strayRows = 0;    // rows with a byte that is no UTF-8, in either
+    qint64 firstStray = 0;   // from 1
+};
+
+// Looks through the character fields of the table's records, up to the
+// budget; with stopAtStray it ends at the first row with a byte that is no
+// UTF-8. A text is UTF-8 when it has more UTF-8 characters than stray bytes.
+// Nothing for a file that is no table.
+TextSurvey surveyTexts(const QString &path, bool stopAtStray)
+{
+    TextSurvey out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    QByteArray head = file.read(dbf::kHeaderSize);
+    if (head.size() < dbf::kHeaderSize)
+        return out;
+    const int headerLength = dbf::headerLengthOf(head);
+    if (headerLength > dbf::kHeaderSize)
+        head += file.read(headerLength - dbf::kHeaderSize);
+    dbf::DbfHeader header;
+    try {
+        header = dbf::parseHeader(head, file.size(), path);
+    } catch (const DbError &) {
+        return out;
+    }
+    std::vector<std::pair<int, int>> texts;   // offset and length of each character field
+    for (const dbf::DbfField &f : header.fields)
+        if (f.type == 'C')
+            texts.emplace_back(f.offset, f.length);
+    const int length = header.recordLength;
+    if (texts.empty() || length <= 0 || !file.seek(header.headerLength))
+        return out;
+    const qint64 rows = std::min<qint64>(header.availableRecords, kSurveyBytes / length);
+    const qint64 perRead = std::max<qint64>(1, (1 << 20) / length);
+    for (qint64 first = 0; first < rows; first += perRead) {
+        const QByteArray chunk = file.read(std::min(perRead, rows - first) * length);
+        for (qint64 at = 0; at + length <= chunk.size(); at += length) {
+            bool beyondAscii = false, other = false, stray = false;
+            for (const auto &[offset, width] : texts) {
+                const QByteArrayView bytes = QByteArrayView(chunk).sliced(at + offset, width);
+                if (!hasHighBytes(bytes))
+                    continue;
+                beyondAscii = true;
+                const dbf::Utf8Tally tally = dbf::tallyUtf8(bytes);
+                stray = stray || tally.strayBytes > 0;
+                other = other || tally.characters <= tally.strayBytes;
+            }
+            if (stray && out.strayRows++ == 0)
+                out.firstStray = first + at / length + 1;
+            if (other)
+                ++out.otherRows;
+            else if (beyondAscii)
+                ++out.utf8Rows;
+            if (stray && stopAtStray)
+                return out;
+        }
+    }
+    return out;
+}
+
+// What the texts say of the code page a table's ".cpg" names, or of a
+// table without one.
+dbf::CodePage surveyCodePage(const QString &table, dbf::CodePage page)
+{
+    if (!page.known)
+        return page; // said when the layer opens; read as Windows-1251
+    if (page.file.isEmpty()) {
+        // Without a ".cpg" a code page byte in the header is believed; a
+        // table that gives none is read as UTF-8 when its texts are, as a
+        // project file is.
+        QFile file(table);
+        char ldid = 0;
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(29) || !file.getChar(&ldid) || ldid != 0)
+            return page;
+        const TextSurvey s = surveyTexts(table, true);
+        if (s.strayRows == 0 && s.utf8Rows > 0) {
+            page.encoding = dbf::TextEncoding::Utf8;
+            page.foundUtf8 = true;
+        }
+        return page;
+    }
+    if (page.encoding == dbf::TextEncoding::Utf8) {
+        const TextSurvey s = surveyTexts(table, false);
+        if (s.otherRows > 0 && s.utf8Rows == 0) {
+            // A stale ".cpg" beside texts in the system's own code page.
+            page.encoding = dbf::TextEncoding::Windows1251;
+            page.contradicted = true;
+        } else {
+            page.rowsNotUtf8 = s.strayRows;
+            page.firstRowNotUtf8 = s.firstStray;
+        }
+        return page;
+    }
+    // A one-byte code page over texts that all are UTF-8 beyond ASCII.
+    const TextSurvey s = surveyTexts(table, true);
+    if (s.strayRows == 0 && s.utf8Rows > 0) {
+        page.encoding = dbf::TextEncoding::Utf8;
+        page.contradicted = true;
+    }
+    return page;
+}
+
+// The code pages found, by table, while the table and its ".cpg" stay as
+// they were: every handle that opens a table asks.
+struct CodePageMemo {
+    struct Entry {
+        qint64 size = -1, cpgSize = -1;
+        QDateTime modified, cpgModified;
+        QString cpgFile;
+        dbf::CodePage page;
+    };
+    std::mutex mutex;
+    std::map<QString, Entry> entries;
+};
+
+CodePageMemo &codePageMemo()
+{
+    static CodePageMemo memo;
+    return memo;
+}
+
+} // namespace
+
 dbf::CodePage tableCodePage(const QString &tablePath)
 {
+    dbf::CodePage page;
     const QString found = findExistingPath(changeFileExt(tablePath, u".cpg"));
-    if (found.isEmpty() || !QFileInfo(found).isFile())
-        return {};
-    QFile file(found);
-    // A name is short: a file of any length is not read whole.
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    dbf::CodePage page = dbf::codePageOfName(file.read(256));
-    if (!page.name.isEmpty())
-        page.file = found;
+    const QFileInfo cpg(found);
+    if (!found.isEmpty() && cpg.isFile()) {
+        QFile file(found);
+        // A name is short: a file of any length is not read whole.
+        if (file.open(QIODevice::ReadOnly)) {
+            page = dbf::codePageOfName(file.read(256));
+            if (!page.name.isEmpty())
+                page.file = found;
+        }
+    }
+    const QString table = findExistingPath(tablePath);
+    const QFileInfo info(table);
+    if (table.isEmpty() || !info.isFile())
+        return page;
+    CodePageMemo &memo = codePageMemo();
+    const QString key = info.absoluteFilePath();
+    {
+        const std::lock_guard lock(memo.mutex);
+        const auto it = memo.entries.find(key);
+        if (it != memo.entries.end() && it->second.size == info.size() && it->second.modified == info.lastModified() &&
+            it->second.cpgFile == page.file && (page.file.isEmpty() || (it->second.cpgSize == cpg.size() &&
+                                                                        it->second.cpgModified == cpg.lastModified())))
+            return it->second.page;
+    }
+    page = surveyCodePage(table, page);
+    const std::lock_guard lock(memo.mutex);
+    if (memo.entries.size() > 512)
+        memo.entries.clear();
+    CodePageMemo::Entry &e = memo.entries[key];
+    e.size = info.size();
+    e.modified = info.lastModified();
+    e.cpgFile = page.file;
+    e.cpgSize = page.file.isEmpty() ? -1 : cpg.size();
+    e.cpgModified = page.file.isEmpty() ? QDateTime() : cpg.lastModified();
+    e.page = page;
     return page;
 }
 

@@ -20,9 +20,15 @@
 
 namespace platform::db {
 
-// The ".cpg" beside a table file (the extension in any letter case, as other
-// files beside a layer are found), read: Windows-1251 and no file when there
-// is none or it cannot be read.
+// The code page of a table file's texts: the one the ".cpg" beside it names
+// (the extension in any letter case, as other files beside a layer are
+// found), unless its texts contradict it: a ".cpg" naming UTF-8 beside texts
+// none of which is UTF-8 gives Windows-1251, one naming a one-byte code page
+// beside texts that all are UTF-8 gives UTF-8 (CodePage::contradicted); a
+// table without a ".cpg" whose header names no code page (byte 29 is 0) is
+// UTF-8 when every text beyond ASCII is. Windows-1251 otherwise. The
+// records are looked through once (at most 64 MB of them) while the table
+// and its ".cpg" stay as they are.
 dbf::CodePage tableCodePage(const QString &tablePath);
 
 class DbfFile : public TableStorage {

@@ -321,3 +321,76 @@ TEST(CodePage, ATextLongerThanItsFieldIsRefusedInEveryCodePage)
         }
     }
 }
+
+// The code page the texts themselves show where the ".cpg" lies or is
+// missing: a table without one whose header names no code page (byte 29 is
+// 0) is read as UTF-8 when every text beyond ASCII is UTF-8; a ".cpg"
+// naming UTF-8 beside texts none of which is UTF-8 (a stale one) is
+// contradicted and the texts read as Windows-1251, as is one naming
+// Windows-1251 beside texts that all are UTF-8; rows of a UTF-8 table that
+// are not are counted.
+TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
+{
+    const QByteArray owner1251 = platform::toCp1251(u8("Ёлкина Ольга"));
+    const QByteArray ownerUtf8 = u8("Ёлкина Ольга").toUtf8();
+    const auto cell = [](const QByteArray &bytes) { return bytes + QByteArray(30 - bytes.size(), ' '); };
+    const auto table = [&](std::vector<QByteArray> owners, char ldid) {
+        std::vector<QByteArray> records;
+        for (const QByteArray &o : owners)
+            records.push_back(record({cell(o)}));
+        QByteArray b = dbfFile({{"OWNER", 'C', 30, 0}}, records);
+        b[29] = ldid;
+        return b;
+    };
+    using dbf::TextEncoding;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *cpg;
+        TextEncoding encoding;
+        bool contradicted, found;
+        qint64 rowsNotUtf8, first;
+        const char *read;   // the first row as read
+    } cases[] = {
+        {"UTF-8 texts, no .cpg, no code page byte", table({"Sad", ownerUtf8}, 0), nullptr, TextEncoding::Utf8,
+         false, true, 0, 0, "Sad"},
+        {"UTF-8 cut inside a letter at the field's end", table({u8("AЁЁЁЁЁЁЁЁЁЁЁЁЁЁЁЁ").toUtf8().left(30)}, 0),
+         nullptr, TextEncoding::Utf8, false, true, 0, 0, "AЁЁЁЁЁЁЁЁЁЁЁЁЁЁ"},
+        {"UTF-8 texts, a code page byte of 1251", table({ownerUtf8}, char(0x57)), nullptr, TextEncoding::Windows1251,
+         false, false, 0, 0, "РЃР»РєРёРЅР° РћР»СЊРіР°"},
+        {"1251 texts, no .cpg", table({owner1251}, 0), nullptr, TextEncoding::Windows1251, false, false, 0, 0,
+         "Ёлкина Ольга"},
+        {"ASCII texts, no .cpg", table({"Sad"}, 0), nullptr, TextEncoding::Windows1251, false, false, 0, 0, "Sad"},
+        {"1251 texts, a .cpg of UTF-8", table({"Sad", owner1251, owner1251}, 0), "UTF-8", TextEncoding::Windows1251,
+         true, false, 0, 0, "Sad"},
+        {"UTF-8 texts, one row of 1251", table({ownerUtf8, owner1251, ownerUtf8, owner1251}, 0), "UTF-8",
+         TextEncoding::Utf8, false, false, 2, 2, "Ёлкина Ольга"},
+        {"UTF-8 texts with a stray byte inside (a writer cut a letter)",
+         table({u8("ЁЁЁЁЁ").toUtf8().left(9) + u8("ЁЁЁЁ").toUtf8(), ownerUtf8}, 0), "UTF-8", TextEncoding::Utf8, false,
+         false, 1, 1, "ЁЁЁЁ\uFFFDЁЁЁЁ"},
+        {"UTF-8 texts, a .cpg of 1251", table({ownerUtf8}, char(0xC9)), "1251", TextEncoding::Utf8, true, false, 0, 0,
+         "Ёлкина Ольга"},
+        {"1251 texts, a .cpg of 866 (every byte is a letter there)", table({owner1251}, 0), "866",
+         TextEncoding::Dos866, false, false, 0, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        dir.write(QStringLiteral("t.dbf"), c.bytes);
+        if (c.cpg)
+            dir.write(QStringLiteral("t.cpg"), c.cpg);
+        const dbf::CodePage page = tableCodePage(dir.file(QStringLiteral("t.dbf")));
+        EXPECT_EQ(page.encoding, c.encoding);
+        EXPECT_EQ(page.contradicted, c.contradicted);
+        EXPECT_EQ(page.foundUtf8, c.found);
+        EXPECT_EQ(page.rowsNotUtf8, c.rowsNotUtf8);
+        EXPECT_EQ(page.firstRowNotUtf8, c.first);
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        EXPECT_EQ(t.textEncoding(), c.encoding);
+        t.first();
+        if (c.read) {
+            EXPECT_EQ(t.field(0).asString().toStdString(), std::string(c.read));
+        }
+    }
+}
