@@ -47,6 +47,9 @@ struct TextSurvey {
     qint64 otherRows = 0;    // rows with a text in another code page
     qint64 strayRows = 0;    // rows with a byte that is no UTF-8, in either
     qint64 firstStray = 0;   // from 1
+    // Rows with a byte that code page 866 gives its box-drawing characters
+    // (0xB0 to 0xDF): no text holds them, Windows-1251 has its capitals there.
+    qint64 graphicRows = 0;
 };
 
 // Looks through the character fields of the table's records, up to the
@@ -83,18 +86,22 @@ TextSurvey surveyTexts(const QString &path, bool stopAtStray)
     for (qint64 first = 0; first < rows; first += perRead) {
         const QByteArray chunk = file.read(std::min(perRead, rows - first) * length);
         for (qint64 at = 0; at + length <= chunk.size(); at += length) {
-            bool beyondAscii = false, other = false, stray = false;
+            bool beyondAscii = false, other = false, stray = false, graphic = false;
             for (const auto &[offset, width] : texts) {
                 const QByteArrayView bytes = QByteArrayView(chunk).sliced(at + offset, width);
                 if (!hasHighBytes(bytes))
                     continue;
                 beyondAscii = true;
+                for (const char c : bytes)
+                    graphic = graphic || (static_cast<unsigned char>(c) >= 0xB0 && static_cast<unsigned char>(c) <= 0xDF);
                 const dbf::Utf8Tally tally = dbf::tallyUtf8(bytes);
                 stray = stray || tally.strayBytes > 0;
                 other = other || tally.characters <= tally.strayBytes;
             }
             if (stray && out.strayRows++ == 0)
                 out.firstStray = first + at / length + 1;
+            if (graphic)
+                ++out.graphicRows;
             if (other)
                 ++out.otherRows;
             else if (beyondAscii)
@@ -139,10 +146,16 @@ dbf::CodePage surveyCodePage(const QString &table, dbf::CodePage page)
         }
         return page;
     }
-    // A one-byte code page over texts that all are UTF-8 beyond ASCII.
-    const TextSurvey s = surveyTexts(table, true);
+    // A one-byte code page over texts that all are UTF-8 beyond ASCII; code
+    // page 866 over texts half of whose rows or more would show its box-drawing
+    // characters, which are Windows-1251's capitals.
+    const bool dos = page.encoding == dbf::TextEncoding::Dos866;
+    const TextSurvey s = surveyTexts(table, !dos);
     if (s.strayRows == 0 && s.utf8Rows > 0) {
         page.encoding = dbf::TextEncoding::Utf8;
+        page.contradicted = true;
+    } else if (dos && s.graphicRows > 0 && 2 * s.graphicRows >= s.utf8Rows + s.otherRows) {
+        page.encoding = dbf::TextEncoding::Windows1251;
         page.contradicted = true;
     }
     return page;

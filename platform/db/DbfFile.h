@@ -24,7 +24,9 @@ namespace platform::db {
 // (the extension in any letter case, as other files beside a layer are
 // found), unless its texts contradict it: a ".cpg" naming UTF-8 beside texts
 // none of which is UTF-8 gives Windows-1251, one naming a one-byte code page
-// beside texts that all are UTF-8 gives UTF-8 (CodePage::contradicted); a
+// beside texts that all are UTF-8 gives UTF-8, one naming 866 beside texts
+// half of whose rows would show its box drawings (Windows-1251's capitals)
+// gives Windows-1251 (CodePage::contradicted); a
 // table without a ".cpg" whose header names no code page (byte 29 is 0) is
 // UTF-8 when every text beyond ASCII is. Windows-1251 otherwise. The
 // records are looked through once (at most 64 MB of them) while the table

@@ -370,8 +370,11 @@ TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
          false, 1, 1, "ЁЁЁЁ\uFFFDЁЁЁЁ"},
         {"UTF-8 texts, a .cpg of 1251", table({ownerUtf8}, char(0xC9)), "1251", TextEncoding::Utf8, true, false, 0, 0,
          "Ёлкина Ольга"},
-        {"1251 texts, a .cpg of 866 (every byte is a letter there)", table({owner1251}, 0), "866",
-         TextEncoding::Dos866, false, false, 0, 0, nullptr},
+        {"1251 texts, a .cpg of 866 (its box drawings are their capitals)",
+         table({owner1251, platform::toCp1251(u8("ул. садовая"))}, 0), "866", TextEncoding::Windows1251, true, false, 0,
+         0, "Ёлкина Ольга"},
+        {"866 texts, a .cpg of 866", table({platform::toCp866(u8("Ёлкина Ольга"))}, 0), "866", TextEncoding::Dos866,
+         false, false, 0, 0, "Ёлкина Ольга"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
