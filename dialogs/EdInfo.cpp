@@ -597,6 +597,7 @@ void TEditInfo::sbEditTableClick()
     Table->close();
     mapWindow().dialogSeams().ShowTableEditor(table);
     LoadAttributes();
+    mapWindow().RedrawMap();
 }
 
 void TEditInfo::changeEvent(QEvent *event)

@@ -402,19 +402,24 @@ TEST_F(AttributePanelTest, Picture)
 // (the objects' legend colours and labels follow their values).
 TEST_F(AttributePanelTest, AValueThatDoesNotFitIsRefusedAndThePanelShowsWhatIsStored)
 {
-    // other.dbf in UTF-8: NAME C(20) holds ten Cyrillic letters (two bytes each).
-    dialogtest::writeFile(dir_.file(QStringLiteral("other.cpg")), "UTF-8");
-    {
+    // other.dbf in UTF-8: NAME C(20) holds ten Cyrillic letters (two bytes
+    // each). Its texts are emptied first: a ".cpg" naming UTF-8 beside texts
+    // in Windows-1251 would not be believed.
+    const auto setNames = [this](const QString &name) {
         platform::db::Table t;
         t.setDatabaseName(dir_.path());
         t.setTableName(QStringLiteral("other.dbf"));
         t.open();
         for (t.first(); !t.eof(); t.next()) {
             t.edit();
-            t.fieldByName(u"NAME").setAsString(u8("Сім літер"));
+            t.fieldByName(u"NAME").setAsString(name);
             t.post();
         }
-    }
+    };
+    panel_->Table->close();
+    setNames(QString());
+    dialogtest::writeFile(dir_.file(QStringLiteral("other.cpg")), "UTF-8");
+    setNames(u8("Сім літер"));
     panel_->ShowLayerInfo();
     const int redraws = host_.redraws;
     {
