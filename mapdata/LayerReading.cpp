@@ -719,7 +719,7 @@ void checkLayerTable(const QString &dbfName, TLayerCheck &check)
     char last = 0;
     const bool endsWithMark = dbf.seek(size - 1) && dbf.getChar(&last) && last == platform::db::dbf::kFileEnd;
     check.TablePath = dbfName;
-    const platform::db::dbf::CodePage page = platform::db::tableCodePage(dbfName);
+    const platform::db::dbf::CodePage page = platform::db::tableCodePage(dbfName, true);
     if (!page.known) {
         check.UnknownCodePageFile = page.file;
         check.UnknownCodePage = page.name;

@@ -59,7 +59,8 @@ struct CodePage {
     // is UTF-8: they are read as UTF-8;
     bool foundUtf8 = false;
     // rows of a UTF-8 table whose texts are not UTF-8 (shown with U+FFFD),
-    // how many and the first (from 1), as far as the texts were looked at.
+    // how many and the first (from 1), as far as the texts were looked at
+    // (when tableCodePage was asked to count them).
     qint64 rowsNotUtf8 = 0, firstRowNotUtf8 = 0;
 };
 

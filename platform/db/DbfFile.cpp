@@ -6,10 +6,8 @@
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
-#include <map>
 #include <mutex>
 
 namespace platform::db {
@@ -39,8 +37,11 @@ QByteArray le32Bytes(quint32 v)
 namespace {
 
 // How far the records of a table are looked through for the code page of
-// their texts.
-constexpr qint64 kSurveyBytes = 64 * 1024 * 1024;
+// their texts: every handle that opens a table asks, so the rows beyond
+// ASCII that decide are few; counting the rows of a UTF-8 table that are
+// not (for the layer's opening) goes further.
+constexpr qint64 kDecideBytes = 8 * 1024 * 1024, kCountBytes = 64 * 1024 * 1024;
+constexpr qint64 kDecidingRows = 64;
 
 struct TextSurvey {
     qint64 utf8Rows = 0;     // rows with texts beyond ASCII, every one UTF-8 (a stray byte a writer left aside)
@@ -53,10 +54,11 @@ struct TextSurvey {
 };
 
 // Looks through the character fields of the table's records, up to the
-// budget; with stopAtStray it ends at the first row with a byte that is no
-// UTF-8. A text is UTF-8 when it has more UTF-8 characters than stray bytes.
-// Nothing for a file that is no table.
-TextSurvey surveyTexts(const QString &path, bool stopAtStray)
+// budget of bytes, until `enough` says the rows seen decide. A text is UTF-8
+// when it has more UTF-8 characters than stray bytes. Nothing for a file
+// that is no table.
+template <class Enough>
+TextSurvey surveyTexts(const QString &path, qint64 budget, Enough enough)
 {
     TextSurvey out;
     QFile file(path);
@@ -81,8 +83,8 @@ TextSurvey surveyTexts(const QString &path, bool stopAtStray)
     const int length = header.recordLength;
     if (texts.empty() || length <= 0 || !file.seek(header.headerLength))
         return out;
-    const qint64 rows = std::min<qint64>(header.availableRecords, kSurveyBytes / length);
-    const qint64 perRead = std::max<qint64>(1, (1 << 20) / length);
+    const qint64 rows = std::min<qint64>(header.availableRecords, budget / length);
+    const qint64 perRead = std::max<qint64>(1, (64 << 10) / length);
     for (qint64 first = 0; first < rows; first += perRead) {
         const QByteArray chunk = file.read(std::min(perRead, rows - first) * length);
         for (qint64 at = 0; at + length <= chunk.size(); at += length) {
@@ -106,88 +108,22 @@ TextSurvey surveyTexts(const QString &path, bool stopAtStray)
                 ++out.otherRows;
             else if (beyondAscii)
                 ++out.utf8Rows;
-            if (stray && stopAtStray)
+            if (enough(out))
                 return out;
         }
+        if (chunk.size() < std::min(perRead, rows - first) * length)
+            break;
     }
     return out;
 }
 
-// What the texts say of the code page a table's ".cpg" names, or of a
-// table without one.
-dbf::CodePage surveyCodePage(const QString &table, dbf::CodePage page)
-{
-    if (!page.known)
-        return page; // said when the layer opens; read as Windows-1251
-    if (page.file.isEmpty()) {
-        // Without a ".cpg" a code page byte in the header is believed; a
-        // table that gives none is read as UTF-8 when its texts are, as a
-        // project file is.
-        QFile file(table);
-        char ldid = 0;
-        if (!file.open(QIODevice::ReadOnly) || !file.seek(29) || !file.getChar(&ldid) || ldid != 0)
-            return page;
-        const TextSurvey s = surveyTexts(table, true);
-        if (s.strayRows == 0 && s.utf8Rows > 0) {
-            page.encoding = dbf::TextEncoding::Utf8;
-            page.foundUtf8 = true;
-        }
-        return page;
-    }
-    if (page.encoding == dbf::TextEncoding::Utf8) {
-        const TextSurvey s = surveyTexts(table, false);
-        if (s.otherRows > 0 && s.utf8Rows == 0) {
-            // A stale ".cpg" beside texts in the system's own code page.
-            page.encoding = dbf::TextEncoding::Windows1251;
-            page.contradicted = true;
-        } else {
-            page.rowsNotUtf8 = s.strayRows;
-            page.firstRowNotUtf8 = s.firstStray;
-        }
-        return page;
-    }
-    // A one-byte code page over texts that all are UTF-8 beyond ASCII; code
-    // page 866 over texts half of whose rows or more would show its box-drawing
-    // characters, which are Windows-1251's capitals.
-    const bool dos = page.encoding == dbf::TextEncoding::Dos866;
-    const TextSurvey s = surveyTexts(table, !dos);
-    if (s.strayRows == 0 && s.utf8Rows > 0) {
-        page.encoding = dbf::TextEncoding::Utf8;
-        page.contradicted = true;
-    } else if (dos && s.graphicRows > 0 && 2 * s.graphicRows >= s.utf8Rows + s.otherRows) {
-        page.encoding = dbf::TextEncoding::Windows1251;
-        page.contradicted = true;
-    }
-    return page;
-}
-
-// The code pages found, by table, while the table and its ".cpg" stay as
-// they were: every handle that opens a table asks.
-struct CodePageMemo {
-    struct Entry {
-        qint64 size = -1, cpgSize = -1;
-        QDateTime modified, cpgModified;
-        QString cpgFile;
-        dbf::CodePage page;
-    };
-    std::mutex mutex;
-    std::map<QString, Entry> entries;
-};
-
-CodePageMemo &codePageMemo()
-{
-    static CodePageMemo memo;
-    return memo;
-}
-
 } // namespace
 
-dbf::CodePage tableCodePage(const QString &tablePath)
+dbf::CodePage tableCodePage(const QString &tablePath, bool countRows)
 {
     dbf::CodePage page;
     const QString found = findExistingPath(changeFileExt(tablePath, u".cpg"));
-    const QFileInfo cpg(found);
-    if (!found.isEmpty() && cpg.isFile()) {
+    if (!found.isEmpty() && QFileInfo(found).isFile()) {
         QFile file(found);
         // A name is short: a file of any length is not read whole.
         if (file.open(QIODevice::ReadOnly)) {
@@ -197,30 +133,54 @@ dbf::CodePage tableCodePage(const QString &tablePath)
         }
     }
     const QString table = findExistingPath(tablePath);
-    const QFileInfo info(table);
-    if (table.isEmpty() || !info.isFile())
+    if (table.isEmpty() || !QFileInfo(table).isFile() || !page.known)
+        return page; // an unknown name is said when the layer opens; read as Windows-1251
+    if (page.file.isEmpty()) {
+        // Without a ".cpg" a code page byte in the header is believed; a
+        // table that gives none is read as UTF-8 when its texts are, as a
+        // project file is.
+        QFile file(table);
+        char ldid = 0;
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(29) || !file.getChar(&ldid) || ldid != 0)
+            return page;
+        const TextSurvey s = surveyTexts(table, kDecideBytes, [](const TextSurvey &t) {
+            return t.strayRows > 0 || t.utf8Rows >= kDecidingRows;
+        });
+        if (s.strayRows == 0 && s.utf8Rows > 0) {
+            page.encoding = dbf::TextEncoding::Utf8;
+            page.foundUtf8 = true;
+        }
         return page;
-    CodePageMemo &memo = codePageMemo();
-    const QString key = info.absoluteFilePath();
-    {
-        const std::lock_guard lock(memo.mutex);
-        const auto it = memo.entries.find(key);
-        if (it != memo.entries.end() && it->second.size == info.size() && it->second.modified == info.lastModified() &&
-            it->second.cpgFile == page.file && (page.file.isEmpty() || (it->second.cpgSize == cpg.size() &&
-                                                                        it->second.cpgModified == cpg.lastModified())))
-            return it->second.page;
     }
-    page = surveyCodePage(table, page);
-    const std::lock_guard lock(memo.mutex);
-    if (memo.entries.size() > 512)
-        memo.entries.clear();
-    CodePageMemo::Entry &e = memo.entries[key];
-    e.size = info.size();
-    e.modified = info.lastModified();
-    e.cpgFile = page.file;
-    e.cpgSize = page.file.isEmpty() ? -1 : cpg.size();
-    e.cpgModified = page.file.isEmpty() ? QDateTime() : cpg.lastModified();
-    e.page = page;
+    if (page.encoding == dbf::TextEncoding::Utf8) {
+        const TextSurvey s = countRows ? surveyTexts(table, kCountBytes, [](const TextSurvey &) { return false; })
+                                       : surveyTexts(table, kDecideBytes, [](const TextSurvey &t) {
+                                             return t.utf8Rows > 0 || t.otherRows >= kDecidingRows;
+                                         });
+        if (s.otherRows > 0 && s.utf8Rows == 0) {
+            // A stale ".cpg" beside texts in the system's own code page.
+            page.encoding = dbf::TextEncoding::Windows1251;
+            page.contradicted = true;
+        } else if (countRows) {
+            page.rowsNotUtf8 = s.strayRows;
+            page.firstRowNotUtf8 = s.firstStray;
+        }
+        return page;
+    }
+    // A one-byte code page over texts that all are UTF-8 beyond ASCII; code
+    // page 866 over texts half of whose rows or more would show its box-drawing
+    // characters, which are Windows-1251's capitals.
+    const bool dos = page.encoding == dbf::TextEncoding::Dos866;
+    const TextSurvey s = surveyTexts(table, kDecideBytes, [dos](const TextSurvey &t) {
+        return dos ? t.utf8Rows + t.otherRows >= kDecidingRows : t.strayRows > 0 || t.utf8Rows >= kDecidingRows;
+    });
+    if (s.strayRows == 0 && s.utf8Rows > 0) {
+        page.encoding = dbf::TextEncoding::Utf8;
+        page.contradicted = true;
+    } else if (dos && s.graphicRows > 0 && 2 * s.graphicRows >= s.utf8Rows + s.otherRows) {
+        page.encoding = dbf::TextEncoding::Windows1251;
+        page.contradicted = true;
+    }
     return page;
 }
 

@@ -29,9 +29,10 @@ namespace platform::db {
 // gives Windows-1251 (CodePage::contradicted); a
 // table without a ".cpg" whose header names no code page (byte 29 is 0) is
 // UTF-8 when every text beyond ASCII is. Windows-1251 otherwise. The
-// records are looked through once (at most 64 MB of them) while the table
-// and its ".cpg" stay as they are.
-dbf::CodePage tableCodePage(const QString &tablePath);
+// records are looked through until a few rows beyond ASCII decide (at most
+// 8 MB of them); with countRows the rows of a UTF-8 table that are not are
+// counted (CodePage::rowsNotUtf8, in at most 64 MB of them).
+dbf::CodePage tableCodePage(const QString &tablePath, bool countRows = false);
 
 class DbfFile : public TableStorage {
 public:

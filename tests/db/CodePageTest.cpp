@@ -382,7 +382,7 @@ TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
         dir.write(QStringLiteral("t.dbf"), c.bytes);
         if (c.cpg)
             dir.write(QStringLiteral("t.cpg"), c.cpg);
-        const dbf::CodePage page = tableCodePage(dir.file(QStringLiteral("t.dbf")));
+        const dbf::CodePage page = tableCodePage(dir.file(QStringLiteral("t.dbf")), true);
         EXPECT_EQ(page.encoding, c.encoding);
         EXPECT_EQ(page.contradicted, c.contradicted);
         EXPECT_EQ(page.foundUtf8, c.found);
