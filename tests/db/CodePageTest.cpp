@@ -124,13 +124,8 @@ TEST(CodePage, AUtf8TableIsReadAndWrittenInUtf8WithWidthsInBytes)
         t.setRecNo(1);
         t.edit();
         t.field(0).setAsString(u8("Жанғабыл"));
-        try {
-            t.post();
-            ADD_FAILURE() << "a text longer than its field was written";
-        } catch (const DbError &e) {
-            EXPECT_EQ(e.message(), u8("Значение \"Жанғабыл\" не помещается в поле ИМЯ (C 7): в кодировке UTF-8 "
+        EXPECT_EQ(postRefusal(t), u8("Значение \"Жанғабыл\" не помещается в поле ИМЯ (C 7): в кодировке UTF-8 "
                                      "таблицы поле вмещает байт - 7, значение занимает - 16; помещается \"Жан\""));
-        }
         t.cancel();
         EXPECT_EQ(t.field(0).asString(), u8("Ёж"));
         t.edit();
@@ -281,12 +276,7 @@ TEST(CodePage, ATextLongerThanItsFieldIsRefusedInEveryCodePage)
         EXPECT_EQ(t.field(0).writeFault(u8(c.fitting)), QString());
         t.edit();
         t.field(0).setAsString(u8(c.longer));
-        try {
-            t.post();
-            ADD_FAILURE() << "a text longer than its field was written";
-        } catch (const DbError &e) {
-            EXPECT_EQ(e.message(), u8(c.message));
-        }
+        EXPECT_EQ(postRefusal(t), u8(c.message));
         t.cancel();
         EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))), before);
         // A calculation into the field (an SQL statement) is refused whole.

@@ -395,13 +395,8 @@ TEST(DbfTable, ValuesThatDoNotFitRaiseAndWriteNothing)
     // what fits, rather than cut without a word.
     t.edit();
     t.fieldByName(u"HOUSE").setAsString(u8("12345678901234ж"));
-    try {
-        t.post();
-        ADD_FAILURE() << "a text longer than its field was written";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.message(), u8("Значение \"12345678901234ж\" не помещается в поле HOUSE (C 10): поле вмещает "
+    EXPECT_EQ(postRefusal(t), u8("Значение \"12345678901234ж\" не помещается в поле HOUSE (C 10): поле вмещает "
                                  "знаков - 10, в значении - 15; помещается \"1234567890\""));
-    }
     t.cancel();
     EXPECT_EQ(dir.read(QStringLiteral("streets.dbf")), before);
 }
