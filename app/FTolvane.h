@@ -384,8 +384,10 @@ public:
     bool OpenProjectDialog();
     void SaveProjectAs();
     // The files the copy's layers need, copied into its data folder; what
-    // could not be copied, one line each.
-    QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath);
+    // could not be copied, one line each. The layers whose files were
+    // copied go to `copied` (when given) by table index.
+    QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
+                                  std::vector<int> *copied = nullptr);
     void QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
     void nFileNewClick();
     void nFileOpenClick();
@@ -463,7 +465,14 @@ public:
     bool LayersPanelHitTest(const QPoint &globalPos);
     void UpdateToolButtons();
     // Saves every changed layer in row order; true when all were saved.
-    bool SaveEditedLayers();
+    // Unless keepSnapshots, what every layer's files now hold becomes what
+    // closing without saving returns to (KeepSavedLayerFiles).
+    bool SaveEditedLayers(bool keepSnapshots = false);
+    // The snapshots of the listed layers without unsaved object changes
+    // become their files as they stand: every edit written into them
+    // (attributes, structure, label shifts, objects added) is saved with
+    // them. A layer whose save failed keeps its last saved state.
+    void KeepSavedLayerFiles();
     // Events of the two lists; positions are in the list's viewport.
     void ListLayersClick();
     void ListLayersDblClick();

@@ -436,7 +436,7 @@ void TTolvane::ListLayersDragDrop(QObject *source, const QPoint &pos)
 // ---------------------------------------------------------------------------
 // Saving
 
-bool TTolvane::SaveEditedLayers()
+bool TTolvane::SaveEditedLayers(bool keepSnapshots)
 {
     TMapVyk &map = *MapImage;
     bool all = true;
@@ -444,9 +444,11 @@ bool TTolvane::SaveEditedLayers()
         const int layer = ListLayerIndex(row);
         if (!ValidLayer(layer) || !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
             continue;
-        if (!map.Store().SaveLayer(layer))
+        if (!map.Store().SaveLayer(layer, !keepSnapshots))
             all = false;
     }
+    if (!keepSnapshots)
+        KeepSavedLayerFiles();
     ShowMapMessages();
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
@@ -459,6 +461,16 @@ bool TTolvane::SaveEditedLayers()
             mapdata::deleteFileIfExists(found);
     }
     return true;
+}
+
+void TTolvane::KeepSavedLayerFiles()
+{
+    TMapVyk &map = *MapImage;
+    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
+        const int layer = ListLayerIndex(row);
+        if (ValidLayer(layer) && !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
+            map.Store().BackupLayer(layer, false);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -519,6 +531,10 @@ void TTolvane::aSaveLayerExecute()
         MapImage->Store().SaveLayer(layer);
         ShowMapMessages();
         UpdateToolButtons();
+    } else if (ValidLayer(layer)) {
+        // Edits written into the files as they were made (attributes, label
+        // shifts) are saved with the layer all the same.
+        MapImage->Store().BackupLayer(layer, false);
     }
     RedrawMap();
 }

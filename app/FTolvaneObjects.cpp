@@ -292,6 +292,8 @@ void TTolvane::aProDataExecute()
         return;
     CloseAttributeQueries();
     Services().dialogSeams().ShowTableEditor(table);
+    // Labels and legends follow the fields as they now are.
+    RedrawMap();
 }
 
 void TTolvane::aProViewExecute()

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <iterator>
 
 using projectfile::ProjectFileError;
@@ -134,6 +135,8 @@ bool TTolvane::WriteProject(const QString &path, bool charactersAsked)
         return false;
     }
     projectfile::writeProject(MapImage->Store(), path, host);
+    // Writing renumbers the layers' rows and packs their tables.
+    KeepSavedLayerFiles();
     return true;
 }
 
@@ -277,12 +280,25 @@ void TTolvane::SaveProjectAs()
     // open as it is.
     if (!mapdata::ui::mayWriteWithoutCharacters(map.Store(), name, WindowProjectHost(*this).layerRows()))
         return;
-    // The project goes to the new name as it stands; the file it was read
-    // from stays as last saved. Edited layers are saved first: their edits
-    // live beside the old files until then, and the copy takes the files.
-    SaveEditedLayers();
-    CloseProjectLayers(true, false);
-    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name);
+    // The project goes to the new name as it stands; the project it was
+    // read from stays as last saved, its files too. The edits the journal
+    // holds are written into the layers' files (their snapshots, the last
+    // saved state, stay as they are), the copy takes the files, and the
+    // files it took are put back to their last saved state. A layer that
+    // is not copied (given by a full path elsewhere, which the copy shares,
+    // or one the user would not have written over in the new folder) keeps
+    // its edits in its files: they are saved there.
+    CloseAttributeQueries();
+    if (!SaveEditedLayers(true)) {
+        platform::messageDlg(QStringLiteral("Проект не сохранён в ") + name +
+                                 QStringLiteral(": не все изменённые слои удалось сохранить."),
+                             platform::MsgType::Error, platform::mbOK);
+        return;
+    }
+    std::vector<int> copied;
+    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, &copied);
+    for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
+        map.Store().RestoreLayerBackup(i, std::find(copied.begin(), copied.end(), i) == copied.end());
     // The attribute rows the writer renumbers are the copies'.
     if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
         map.Store().SetWorkDir(folder);
@@ -300,7 +316,8 @@ void TTolvane::SaveProjectAs()
     }
 }
 
-QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath)
+QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
+                                        std::vector<int> *copied)
 {
     TMapVyk &map = *MapImage;
     QString path = projectPath;
@@ -340,9 +357,12 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
                                      platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
                 continue;
         }
-        std::vector<projectfile::FileToCopy> files = std::move(copy.layerFiles);
-        files.insert(files.end(), copy.pictures.begin(), copy.pictures.end());
-        failed << projectfile::copyFilesInto(files, folder);
+        // A layer counts as copied when all its own files were: the copy
+        // then holds its state.
+        const QStringList layerFailed = projectfile::copyFilesInto(copy.layerFiles, folder);
+        if (!copy.layerFiles.empty() && layerFailed.isEmpty() && copied)
+            copied->push_back(index);
+        failed << layerFailed << projectfile::copyFilesInto(copy.pictures, folder);
         for (const QString &missing : copy.missing)
             failed << missing + QStringLiteral(" - файл не найден");
     }

@@ -128,9 +128,16 @@ void TTolvane::N54Click()
         "Extended Windows Meta Files (*.emf)|*.emf|BitMap Files (*.bmp)|*.bmp|Jpeg Files (*.jpg)|*.jpg|"
         "PNG Files (*.png)|*.png");
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(SaveDialog);
-    if (answer.accepted && !answer.files.isEmpty()) {
-        map.ExportPicture(
-            platform::resolvePath(mapengine::pictureExportName(answer.files.first(), answer.filterIndex)));
-        ShowMapMessages();
-    }
+    if (!answer.accepted || answer.files.isEmpty())
+        return;
+    const QString typed = answer.files.first();
+    const QString name = platform::resolvePath(mapengine::pictureExportName(typed, answer.filterIndex));
+    // The dialog asked about the name typed; a name the filter completed is
+    // asked about here.
+    if (platform::resolvePath(typed) != name && platform::fileExists(name) &&
+        platform::messageDlg(QStringLiteral("Файл ") + name + QStringLiteral(" уже существует, перезаписать ?"),
+                             platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
+        return;
+    map.ExportPicture(name);
+    ShowMapMessages();
 }

@@ -113,6 +113,15 @@ bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QS
     return changed;
 }
 
+QString writeFault(const platform::db::DataSet &table, const QString &name, const QString &text, bool assignAll)
+{
+    const platform::db::Field *f = table.findField(name);
+    if (!f || isIdField(name) || f->isCalculated())
+        return {};
+    const FieldWrite w = fieldWrite(f->dataType(), text, assignAll);
+    return w.written ? f->writeFault(w.value) : QString();
+}
+
 QString displayValue(const platform::db::DataSet &table)
 {
     for (int i = 0; i < table.fieldCount(); ++i) {

@@ -33,6 +33,10 @@ FieldWrite fieldWrite(platform::db::FieldType type, const QString &text, bool as
 // the table has "DATEEDIT", that field becomes today's date. Answers whether
 // a value changed; shown texts come back in place.
 bool writeValues(platform::db::DataSet &table, std::vector<std::pair<QString, QString>> &values, bool assignAll);
+// Why writing the text into the named field of the data set would be
+// refused (platform::db::Field::writeFault of the value fieldWrite makes);
+// empty when it would be written, or when the field is not written at all.
+QString writeFault(const platform::db::DataSet &table, const QString &name, const QString &text, bool assignAll);
 
 // The value that stands for the current record: the first character field
 // that is not empty, else the first field's text.

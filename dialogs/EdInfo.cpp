@@ -335,27 +335,38 @@ void TEditInfo::SaveAttributes(int e)
     }
     if (values.empty())
         return;
+    bool changed = false;
+    QString refused;
     try {
         if (!openObjectRow(shown_))
             return;
         Table->edit();
-        dialogs::attributes::writeValues(*Table, values, false);
+        changed = dialogs::attributes::writeValues(*Table, values, false);
         Table->post();
-        // Logical values are shown as they were written; what is shown now
-        // is what the row holds.
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (QTableWidgetItem *item = InfoListEdit->item(rows[i], 1)) {
-                item->setText(values[i].second);
-                item->setData(LoadedTextRole, values[i].second);
-            }
     } catch (const DbError &err) {
         if (Table->active() && Table->state() != platform::db::DataSetState::Browse)
             Table->cancel();
-        Table->close();
-        platform::messageDlg(err.message(), platform::MsgType::Error, platform::mbOK);
-        return;
+        refused = err.message();
+    }
+    // What is shown now is what the row holds: the values written (logical
+    // ones as they were typed, lower-cased) or, when the row refused them,
+    // the values it kept.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QTableWidgetItem *item = InfoListEdit->item(rows[i], 1);
+        const platform::db::Field *f = Table->active() ? Table->findField(values[i].first) : nullptr;
+        if (!item || !f)
+            continue;
+        const QString held =
+            refused.isEmpty() && f->dataType() == platform::db::FieldType::Boolean ? values[i].second : f->asString();
+        item->setText(held);
+        item->setData(LoadedTextRole, held);
     }
     Table->close();
+    if (!refused.isEmpty())
+        platform::messageDlg(refused, platform::MsgType::Error, platform::mbOK);
+    else if (changed)
+        // The object's legend colour and labels follow its values.
+        mapWindow().RedrawMap();
 }
 
 void TEditInfo::AssignFieldToAll()
@@ -372,8 +383,35 @@ void TEditInfo::AssignFieldToAll()
         return;
     const int objectRow = InfoList->currentRow();
     const MapControlCore *m = map();
+    // The objects this writes to: a layer with a table of its own here and
+    // its table file (the layer's edit switch is not asked: "=" is a command
+    // of its own).
+    const auto target = [&](const ListedObject &o) {
+        const TMapLayer *L = layerOf(o);
+        return L && layerHasTable(L->MapType) && !writableTableFile(o.layer).isEmpty();
+    };
+    // A value one of the tables would refuse is written to none of them.
+    for (int e = 0; m && e < static_cast<int>(listed_.size()); ++e) {
+        const ListedObject &o = listed_[static_cast<size_t>(e)];
+        if (!target(o))
+            continue;
+        QString fault;
+        try {
+            if (openObjectRow(o))
+                fault = dialogs::attributes::writeFault(*Table, field, text, true);
+        } catch (const DbError &) {
+            // Said when the value is written.
+        }
+        Table->close();
+        if (!fault.isEmpty()) {
+            platform::messageDlg(QStringLiteral("Значение не присвоено ни одному объекту.\n") + fault,
+                                 platform::MsgType::Error, platform::mbOK);
+            return;
+        }
+    }
     // Tables that could not take the value, named once afterwards.
     QStringList readOnly;
+    bool changed = false;
     for (int e = 0; m && e < static_cast<int>(listed_.size()); ++e) {
         const ListedObject &o = listed_[static_cast<size_t>(e)];
         const TMapLayer *L = layerOf(o);
@@ -395,8 +433,9 @@ void TEditInfo::AssignFieldToAll()
                 continue;
             std::vector<std::pair<QString, QString>> values{{field, text}};
             Table->edit();
-            dialogs::attributes::writeValues(*Table, values, true);
+            const bool written = dialogs::attributes::writeValues(*Table, values, true);
             Table->post();
+            changed = changed || written;
             if (e == ShownInfoEntry && o.layer == shown_.layer && o.index == shown_.index)
                 if (QTableWidgetItem *item = InfoListEdit->item(fieldRow, 1)) {
                     item->setText(values[0].second);
@@ -418,6 +457,8 @@ void TEditInfo::AssignFieldToAll()
                              platform::MsgType::Warning, platform::mbOK);
     InfoList->setCurrentCell(objectRow, 0);
     InfoListEdit->setCurrentCell(fieldRow, 1);
+    if (changed)
+        mapWindow().RedrawMap();
 }
 
 void TEditInfo::FillPickList(const QString &sql, QStringList &list)
@@ -556,6 +597,7 @@ void TEditInfo::sbEditTableClick()
     Table->close();
     mapWindow().dialogSeams().ShowTableEditor(table);
     LoadAttributes();
+    mapWindow().RedrawMap();
 }
 
 void TEditInfo::changeEvent(QEvent *event)

@@ -356,7 +356,10 @@ void TEditTable::nAppendClick()
     setRow(row, dialog->edFieldName->text(), dialog->cbFieldType->currentText(), dialog->edFieldSize->text(),
            dialog->cbFieldSize->currentText(), dialog->edFieldNote->text());
     StringGrid1->setCurrentCell(row, ColName);
-    RebuildTable();
+    // A table that could not be rebuilt has no such field: the grid shows
+    // the table.
+    if (!RebuildTable())
+        StringGrid1->removeRow(row);
     ShowCurrentRow();
 }
 
@@ -391,9 +394,12 @@ void TEditTable::nEditClick()
         size = oldSize;
         dec = oldDec;
     }
+    const QString oldNote = cell(row, ColNote);
     setRow(row, name, format, size, dec, dialog->edFieldNote->text());
-    if (name != oldName || format != oldFormat || size != oldSize || dec != oldDec)
-        RebuildTable(oldName, name);
+    // A table that could not be rebuilt (a value that would not fit the
+    // narrower field is said) keeps its field as it was, and so does the grid.
+    if ((name != oldName || format != oldFormat || size != oldSize || dec != oldDec) && !RebuildTable(oldName, name))
+        setRow(row, oldName, oldFormat, oldSize, oldDec, oldNote);
     ShowCurrentRow();
 }
 

@@ -22,6 +22,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+
+#include <functional>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +63,15 @@ void showError(const DbError &e)
 class SearchGridModel : public platform::db::DataSetModel {
 public:
     using DataSetModel::DataSetModel;
+    // Called after a value typed into the grid was written.
+    std::function<void()> written;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        const bool done = DataSetModel::setData(index, value, role);
+        if (done && written)
+            written();
+        return done;
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         const QVariant v = DataSetModel::data(index, role);
@@ -182,7 +193,10 @@ TFindTolvane::TFindTolvane(QWidget *parent)
     Memo->setVisible(false);
 
     dbMapGrid = named(new QTableView(this), "dbMapGrid", "TDBGrid");
-    MapSource = new SearchGridModel(MapQuery.get(), this);
+    auto *model = new SearchGridModel(MapQuery.get(), this);
+    // The objects' legend colours and labels follow their values.
+    model->written = [this] { mapWindow().RedrawMap(); };
+    MapSource = model;
     MapSource->setObjectName(QStringLiteral("MapSource"));
     dbMapGrid->setModel(MapSource);
     // Every digit of a number field shows: the view's default width cut a
@@ -411,6 +425,9 @@ void TFindTolvane::sbTableQueryClick()
         MapQuery->setSelectOnly(false);
         MapQuery->setSqlText(MapMemo->toPlainText());
         MapQuery->execSql();
+        // A statement may have changed the values the map draws by.
+        if (MapQuery->rowsAffected() > 0)
+            mapWindow().RedrawMap();
     });
 }
 

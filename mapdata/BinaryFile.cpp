@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,6 +159,22 @@ bool copyFileOverwrite(const QString &from, const QString &to)
     if (!ok || std::rename(tempName.get(), platform::NativeName(to).get()) != 0) {
         ::unlink(tempName.get());
         return false;
+    }
+    return true;
+}
+
+bool sameFileBytes(const QString &a, const QString &b)
+{
+    BinaryFile fa, fb;
+    if (!fa.open(a) || !fb.open(b) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 chunk = 1 << 20;
+    QByteArray ba(chunk, Qt::Uninitialized), bb(chunk, Qt::Uninitialized);
+    for (qint64 at = 0; at < fa.size(); at += chunk) {
+        const qint64 n = std::min(chunk, fa.size() - at);
+        if (!fa.readExact(at, ba.data(), n) || !fb.readExact(at, bb.data(), n) ||
+            std::memcmp(ba.constData(), bb.constData(), size_t(n)) != 0)
+            return false;
     }
     return true;
 }

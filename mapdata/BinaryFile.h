@@ -53,6 +53,8 @@ bool isReadOnlyFile(const QString &path, qint64 &size);
 
 // Copies a file onto another, replacing it whole or not at all.
 bool copyFileOverwrite(const QString &from, const QString &to);
+// Whether two files hold the same bytes (false when one cannot be read).
+bool sameFileBytes(const QString &a, const QString &b);
 
 // After a table was copied from `fromTable` to `toTable`: the ".cpg" that
 // names the code page of its texts goes along (over one that lay beside the

@@ -71,12 +71,43 @@ bool MapDataCore::readClipboardBlock(std::vector<objectblock::Object> &objects) 
     return objectblock::read(platform::clipboard().text(), objects);
 }
 
+namespace {
+
+// Commits one object of the block; an object whose row the layer's table
+// refuses (a value longer than its field, a character its code page lacks)
+// is not added, its reason is kept, and the objects after it are added.
+template <class Commit>
+void commitPasted(Commit commit, QStringList &refused)
+{
+    try {
+        commit();
+    } catch (const platform::db::DbError &e) {
+        refused << e.message();
+    }
+}
+
+// What the table refused, said once the block is pasted.
+void sayRefused(mapdata::Notices &notices, const QStringList &refused)
+{
+    if (refused.isEmpty())
+        return;
+    constexpr qsizetype listed = 10;
+    QStringList lines = refused.mid(0, listed);
+    if (refused.size() > listed)
+        lines << QStringLiteral("и ещё объектов: ") + QString::number(refused.size() - listed);
+    notices.error(QStringLiteral("Не вставлено объектов - ") + QString::number(refused.size()) +
+                  QStringLiteral(": таблица слоя не приняла их значения.\n") + lines.join(u'\n'));
+}
+
+} // namespace
+
 void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
 {
     std::vector<objectblock::Object> objects;
     if (!readClipboardBlock(objects))
         return;
     mapdata::clearSelection(selection);
+    QStringList refused;
     for (const objectblock::Object &object : objects) {
         FNewObject.clearFigure();
         if (object.HasType)
@@ -86,10 +117,11 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);
-            CommitNewObject(view, selection, layer, false, true);
+            commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
         }
     }
     FNewObject.clearFigure();
+    sayRefused(FNotices, refused);
 }
 
 void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
@@ -109,11 +141,13 @@ void MapDataCore::MergeObjects(const mapdata::MapView &view, TSelObjects &select
     if (FNewObject.Kind == 0 && !objects.empty() && objects.front().HasType)
         FNewObject.Kind = static_cast<Byte>(objects.front().Type);
     const std::vector<TShpParts> parts = objectblock::mergedParts(objects);
+    QStringList refused;
     if (!parts.empty()) {
         setNewFigure(parts);
-        CommitNewObject(view, selection, layer, false, true);
+        commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
     }
     FNewObject.clearFigure();
+    sayRefused(FNotices, refused);
 }
 
 void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &selection, int layer)
@@ -123,6 +157,7 @@ void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &select
         return;
     mapdata::clearSelection(selection);
     std::vector<TTxtValues> values;   // kept for the objects after a "Fields=" section
+    QStringList refused;
     for (const objectblock::Object &object : objects) {
         if (object.HasFields)
             values = object.Fields;
@@ -132,8 +167,9 @@ void MapDataCore::SplitObjects(const mapdata::MapView &view, TSelObjects &select
                 FNewObject.Kind = static_cast<Byte>(object.Type);
             FNewObject.Values = values;
             setNewFigure({part});
-            CommitNewObject(view, selection, layer, false, true);
+            commitPasted([&] { CommitNewObject(view, selection, layer, false, true); }, refused);
         }
     }
     FNewObject.clearFigure();
+    sayRefused(FNotices, refused);
 }

@@ -20,8 +20,13 @@ namespace mapdata::layerfiles {
 // while our own lookups ignore case.
 inline constexpr std::array<const char *, 3> TripleExts = {".shp", ".shx", ".dbf"};
 // The files a layer's snapshot copies are taken of, as the copies spell
-// them ("roads.Shp.001"): the three files, then the placed labels.
-inline constexpr std::array<const char *, 4> SnapshotExts = {"Shp", "Shx", "Dbf", "Lbl"};
+// them ("roads.Shp.001"): the three files, the placed labels, then what
+// edits write beside them (label shifts, field descriptions, memo texts).
+inline constexpr std::array<const char *, 7> SnapshotExts = {"Shp", "Shx", "Dbf", "Lbl", "Shl", "Dfn", "Dbt"};
+// SnapshotExts[k] for k from this on names a file the program's edits may
+// make: one that was not there at the last snapshot goes when the layer's
+// files are put back.
+inline constexpr std::size_t FirstMadeByEdits = 4;
 // The files beside a layer that belong to it besides the three: the label
 // files and the description of its table.
 inline constexpr std::array<const char *, 3> CompanionExts = {"Lbl", "Shl", "dfn"};

@@ -719,10 +719,20 @@ void checkLayerTable(const QString &dbfName, TLayerCheck &check)
     char last = 0;
     const bool endsWithMark = dbf.seek(size - 1) && dbf.getChar(&last) && last == platform::db::dbf::kFileEnd;
     check.TablePath = dbfName;
-    const platform::db::dbf::CodePage page = platform::db::tableCodePage(dbfName);
+    const platform::db::dbf::CodePage page = platform::db::tableCodePage(dbfName, true);
     if (!page.known) {
         check.UnknownCodePageFile = page.file;
         check.UnknownCodePage = page.name;
+    }
+    if (page.contradicted) {
+        check.CodePageFile = page.file;
+        check.CodePageNamed = page.name;
+        check.CodePageRead = platform::db::dbf::encodingName(page.encoding);
+    }
+    if (page.rowsNotUtf8 > 0) {
+        check.CodePageFile = page.file;
+        check.RowsNotUtf8 = page.rowsNotUtf8;
+        check.FirstRowNotUtf8 = page.firstRowNotUtf8;
     }
     try {
         const platform::db::dbf::DbfHeader h = platform::db::dbf::parseHeader(first, size, dbfName, page.encoding);
@@ -850,6 +860,22 @@ QStringList layerCheckMessages(const TLayerCheck &check, const QString &name)
                    QStringLiteral("): файл ") + native(check.UnknownCodePageFile) +
                    QStringLiteral(" называет неизвестную кодировку «") + platform::cutText(check.UnknownCodePage) +
                    QStringLiteral("». Тексты таблицы прочитаны в кодировке Windows-1251 !");
+    const QString table = QStringLiteral("Таблица слоя ") + name + QStringLiteral(" (") + native(check.TablePath) +
+                          QStringLiteral("): ");
+    if (!check.CodePageRead.isEmpty())
+        out << table + QStringLiteral("файл ") + native(check.CodePageFile) + QStringLiteral(" называет кодировку «") +
+                   platform::cutText(check.CodePageNamed) +
+                   QStringLiteral("», но тексты таблицы не в ней. Тексты читаются и записываются в кодировке ") +
+                   check.CodePageRead + QStringLiteral(" !");
+    if (check.RowsNotUtf8 == 1)
+        out << table + QStringLiteral("в текстах строки ") + QString::number(check.FirstRowNotUtf8) +
+                   QStringLiteral(" есть байты не в кодировке UTF-8, которую называет файл ") +
+                   native(check.CodePageFile) + QStringLiteral(": на их месте показано «\uFFFD» !");
+    else if (check.RowsNotUtf8 > 1)
+        out << table + QStringLiteral("строк, в текстах которых есть байты не в кодировке UTF-8, которую называет файл ") +
+                   native(check.CodePageFile) + QStringLiteral(", - ") + QString::number(check.RowsNotUtf8) +
+                   QStringLiteral(" (первая - строка ") + QString::number(check.FirstRowNotUtf8) +
+                   QStringLiteral("): на их месте показано «\uFFFD» !");
     return out;
 }
 

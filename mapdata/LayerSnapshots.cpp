@@ -23,7 +23,18 @@ const std::array<SnapshotFile, SnapshotExts.size()> snapshotFiles = {{
     {SnapshotExts[1], &TMapLayer::BackupShx},
     {SnapshotExts[2], &TMapLayer::BackupDbf},
     {SnapshotExts[3], &TMapLayer::BackupLbl},
+    {SnapshotExts[4], &TMapLayer::BackupShl},
+    {SnapshotExts[5], &TMapLayer::BackupDfn},
+    {SnapshotExts[6], &TMapLayer::BackupDbt},
 }};
+static_assert(SnapshotExts.size() <= 8, "TMapLayer::SnapshotsAbsent holds a bit per file");
+
+// The file of snapshot k of a layer as found on disk; empty when there is none.
+QString existingFileOf(const QString &base, std::size_t k)
+{
+    const QString found = platform::findExistingPath(base + u'.' + QLatin1String(snapshotFiles[k].ext));
+    return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
+}
 
 } // namespace
 
@@ -42,19 +53,33 @@ bool MapDataCore::BackupLayer(int layer, bool makeNames)
     bool all = true;
     TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     const QString base = snapshotBase(L);
-    for (const SnapshotFile &f : snapshotFiles) {
+    for (std::size_t k = 0; k < snapshotFiles.size(); ++k) {
+        const SnapshotFile &f = snapshotFiles[k];
         const QString ext = QLatin1String(f.ext);
         if (makeNames)
             L.*f.name = MapFunctions::FreeNumberedName(base, ext);
-        // A file without a snapshot name is not looked for; files that do not
-        // exist are skipped, one by one, without a message.
-        const QString snapshot = L.*f.name;
-        if (snapshot.isEmpty())
+        // A file without a snapshot name is not looked for (the layer was
+        // closed); files that do not exist are skipped, one by one, without
+        // a message.
+        const QString snapshotName = L.*f.name;
+        if (snapshotName.isEmpty())
             continue;
-        const QString source = platform::findExistingPath(base + u'.' + ext);
-        if (source.isEmpty() || !QFileInfo(source).isFile())
+        const std::uint8_t bit = std::uint8_t(1u << k);
+        const QString source = existingFileOf(base, k);
+        const QString snapshot = platform::resolvePath(snapshotName);
+        if (source.isEmpty()) {
+            // What is not there now is what putting back returns to.
+            L.SnapshotsAbsent |= bit;
+            if (!makeNames)
+                mapdata::deleteFileIfExists(snapshot);
             continue;
-        if (!mapdata::copyFileOverwrite(source, platform::resolvePath(snapshot)))
+        }
+        L.SnapshotsAbsent &= std::uint8_t(~bit);
+        // A save refreshes every layer's snapshots: files no edit touched
+        // are not copied again.
+        if (!makeNames && QFileInfo::exists(snapshot) && mapdata::sameFileBytes(source, snapshot))
+            continue;
+        if (!mapdata::copyFileOverwrite(source, snapshot))
             all = false;
     }
     return all;
@@ -92,21 +117,32 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
 {
     if (!validLayer(layer))
         return;
-    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     // The layer closes with its project: its files are let go.
     ReleaseLayerFiles(layer);
     const QString base = snapshotBase(L);
-    for (const SnapshotFile &f : snapshotFiles) {
+    for (std::size_t k = 0; k < snapshotFiles.size(); ++k) {
+        const SnapshotFile &f = snapshotFiles[k];
         const QString snapshotName = L.*f.name;
         if (snapshotName.isEmpty())
             continue;
-        const QString snapshot = platform::findExistingPath(snapshotName);
-        if (snapshot.isEmpty() || !QFileInfo(snapshot).isFile())
+        if (k >= mapdata::layerfiles::FirstMadeByEdits && (L.SnapshotsAbsent & (1u << k))) {
+            // Made by an edit since the last save: it goes.
+            if (!keep)
+                if (const QString file = existingFileOf(base, k); !file.isEmpty())
+                    mapdata::deleteFileIfExists(file);
+            (L.*f.name).clear();
             continue;
+        }
+        const QString snapshot = platform::findExistingPath(snapshotName);
+        if (snapshot.isEmpty() || !QFileInfo(snapshot).isFile()) {
+            (L.*f.name).clear();
+            continue;
+        }
         bool restored = true;
         if (!keep) {
-            const QString file = platform::findExistingPath(base + u'.' + QLatin1String(f.ext));
-            if (!file.isEmpty() && QFileInfo(file).isFile()) {
+            const QString file = existingFileOf(base, k);
+            if (!file.isEmpty() && !mapdata::sameFileBytes(file, snapshot)) {
                 // The current file waits under file + "~" while the snapshot
                 // is copied over it.
                 const QString aside = file + u'~';
@@ -117,7 +153,12 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
         }
         // A snapshot that could not be put back is kept: it holds the last
         // saved state of the file.
-        if (restored)
+        if (restored) {
             mapdata::deleteFileIfExists(snapshot);
+            // The layer is closed: a save of what stays of it in the program
+            // takes no snapshot of files it no longer stands for.
+            (L.*f.name).clear();
+        }
     }
+    L.SnapshotsAbsent = 0;
 }

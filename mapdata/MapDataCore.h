@@ -203,6 +203,12 @@ struct TLayerCheck {
     // know (its file and the name; empty otherwise): the texts are read as
     // Windows-1251.
     QString TablePath, UnknownCodePageFile, UnknownCodePage;
+    // What the table's texts said of its ".cpg" (platform::db::tableCodePage):
+    // the code page it names and the one the texts are read in when they
+    // contradict it (CodePageFile not empty), or the rows of a UTF-8 table
+    // that are not UTF-8.
+    QString CodePageFile, CodePageNamed, CodePageRead;
+    qint64 RowsNotUtf8 = 0, FirstRowNotUtf8 = 0;
 
     bool damaged() const { return IndexCut || RecordsOutside; }
     // Whether the layer must be opened read-only.
@@ -268,15 +274,21 @@ public:
     const QString &JournalShpName() const { return FJournalShpName; }
 
     // ---- snapshot copies ----
-    // Copies the layer's ".Shp", ".Shx", ".Dbf" and ".Lbl" that exist onto
-    // their snapshot names ("roads.Shp.001" ...), made anew when makeNames.
-    // False when a file that exists could not be copied.
+    // Copies the layer's files (mapdata::layerfiles::SnapshotExts: the three,
+    // the labels, and what edits write beside them) that exist onto their
+    // snapshot names ("roads.Shp.001" ...), made anew when makeNames. Taken
+    // when the layer opens and refreshed by every save (without makeNames:
+    // only files that differ from their snapshots are copied), so that the
+    // snapshots are the last saved state. False when a file that exists
+    // could not be copied.
     bool BackupLayer(int layer, bool makeNames);
     // Deletes the snapshot copies of the layer's files that no layer of the
     // project names (left by a run that ended abnormally): only files named
     // as its snapshots are ("roads.Shp.001", "roads.Lbl.012" ...).
     void RemoveStaleSnapshots(int layer);
-    // Unless keep, puts the snapshots back over the files; then deletes them.
+    // Unless keep, puts the snapshots back over the files (a file an edit
+    // made since they were taken goes); then deletes them and forgets their
+    // names: the layer is closed.
     void RestoreLayerBackup(int layer, bool keep);
 
     // ---- opening a layer, object table and extents ----
@@ -516,7 +528,10 @@ public:
     // objects. True when the layer was rewritten; false when it needs no save
     // or cannot be saved (files missing or read-only, another kind of layer)
     // and when a write failed: the layer's files and table are then as before.
-    bool SaveLayer(int layer);
+    // The snapshots then become the saved files, unless refreshSnapshots is
+    // false ("Сохранить как" takes the files into a copy and puts the last
+    // saved state back).
+    bool SaveLayer(int layer, bool refreshSnapshots = true);
     // Appends the selected objects that fit the layer's type to the empty
     // layer named by fileName (a fresh copy of a template).
     bool SaveSelectionAsLayer(const mapdata::MapView &view, const TSelObjects &selection, const QString &fileName);

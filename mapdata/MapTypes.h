@@ -232,6 +232,13 @@ struct TMapLayer {
     QString Name;
     QString BackupShp, BackupShx, BackupDbf;
     QString BackupLbl;
+    // The files an edit writes beside the three besides the placed labels:
+    // the label shifts, the table's field descriptions and memo texts.
+    QString BackupShl, BackupDfn, BackupDbt;
+    // Which of those files did not exist when the snapshots were last taken
+    // (bit k: mapdata::layerfiles::SnapshotExts[k]): put back, such a file
+    // goes.
+    std::uint8_t SnapshotsAbsent = 0;
     QString StrProject;
     ShortString ImgName;
     ShortString FieldNameObject, FieldNameStreet, FieldNameHouse;

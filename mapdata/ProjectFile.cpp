@@ -818,8 +818,35 @@ QStringList decodeLines(const QByteArray &bytes)
     return splitTextLines(platform::fromCp1251(bytes));
 }
 
-QStringList decodeProjectLines(const QByteArray &bytes, ProjectTextForm *form)
+namespace {
+
+// The bytes without the byte-order marks a tool put at the start of lines
+// after the first (one that marks every line it passes on): no key begins
+// with one.
+QByteArray withoutLineMarks(const QByteArray &bytes)
 {
+    static constexpr char mark[] = "\xEF\xBB\xBF";
+    qsizetype at = bytes.indexOf(mark, 1);
+    if (at < 0)
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = bytes.indexOf(mark, at + 3)) {
+        if (bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
+            continue;
+        out.append(bytes.constData() + from, at - from);
+        from = at + 3;
+    }
+    out.append(bytes.constData() + from, bytes.size() - from);
+    return out;
+}
+
+} // namespace
+
+QStringList decodeProjectLines(const QByteArray &original, ProjectTextForm *form)
+{
+    const QByteArray bytes = withoutLineMarks(original);
     ProjectTextForm read = ProjectTextForm::Windows1251;
     QByteArrayView text = bytes;
     if (text.startsWith("\xEF\xBB\xBF")) {
@@ -1337,6 +1364,13 @@ bool readProject(MapDataCore &core, const QString &path, ProjectHost &host)
                                                QString::number(layers.size()) + u')'),
                      false);
             }
+            // A layer block's first line with something before its key
+            // ("xLayer=1") opens no block: the layer it describes is not
+            // read, and a save would write the project without it.
+            if (pair.key != u"Layer" && pair.key != u"ActiveLayer" && pair.key.endsWith(u"Layer"))
+                lose(QStringLiteral("строка ") + QString::number(pos) + QStringLiteral(": «") + platform::cutText(line) +
+                         QStringLiteral("» - описание слоя не прочитано (перед ключом Layer есть другие знаки)"),
+                     false);
             // At the top level a line holding "X=" or "Y=" anywhere sets the
             // view's centre; every other key is compared whole.
             ProjectView view;

@@ -183,7 +183,7 @@ void appendRecord(QByteArray &shpBytes, QByteArray &shxBytes, const QByteArray &
 // ---------------------------------------------------------------------------
 // Saving a layer
 
-bool MapDataCore::SaveLayer(int layer)
+bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
 {
     if (!validLayer(layer))
         return false;
@@ -412,7 +412,8 @@ bool MapDataCore::SaveLayer(int layer)
     // journal is done.
     if (markersGone)
         ops.removeFile(n.begun);
-    BackupLayer(layer, false);
+    if (refreshSnapshots)
+        BackupLayer(layer, false);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
+
 using namespace platform::gdi;
 using namespace mapengine::detail;
 
@@ -77,16 +79,23 @@ void mapengine::ViewPainter::DrawRotatedText(Canvas &c, int x, int y, double den
     mapdata::alignTextFromCenter(c, font.Center);
     setMapMode(c, MM_TEXT);
     const int s = ScaledSize(font.Size, font.Scale, denominator);
-    const int dx = (font.ShiftX + 2) * s, dy = (font.ShiftY + 2) * s;
+    // A project may give any size and shift (2^31 - 1 among them): the shift
+    // is reckoned wide and the point kept within 2^27 pixels, far beyond
+    // any picture, as the map's own points are.
+    const qint64 dx = (qint64(font.ShiftX) + 2) * s, dy = (qint64(font.ShiftY) + 2) * s;
+    const auto moved = [](int at, qint64 by) {
+        constexpr qint64 limit = qint64(1) << 27;
+        return static_cast<int>(std::clamp<qint64>(at + by, -limit, limit));
+    };
     switch (font.Position) {
-    case 1: p.ry() -= dy; break;
-    case 2: p.ry() += dy; break;
-    case 3: p.rx() -= dx; break;
-    case 4: p.rx() += dx; break;
-    case 5: p.rx() -= dx; p.ry() -= dy; break;
-    case 6: p.rx() -= dx; p.ry() += dy; break;
-    case 7: p.rx() += dx; p.ry() -= dy; break;
-    case 8: p.rx() += dx; p.ry() += dy; break;
+    case 1: p.ry() = moved(p.y(), -dy); break;
+    case 2: p.ry() = moved(p.y(), dy); break;
+    case 3: p.rx() = moved(p.x(), -dx); break;
+    case 4: p.rx() = moved(p.x(), dx); break;
+    case 5: p.rx() = moved(p.x(), -dx); p.ry() = moved(p.y(), -dy); break;
+    case 6: p.rx() = moved(p.x(), -dx); p.ry() = moved(p.y(), dy); break;
+    case 7: p.rx() = moved(p.x(), dx); p.ry() = moved(p.y(), -dy); break;
+    case 8: p.rx() = moved(p.x(), dx); p.ry() = moved(p.y(), dy); break;
     default: break;
     }
     if (s > 0) {

@@ -331,6 +331,11 @@ void Field::setAsString(const QString &text)
     setValue(text);
 }
 
+QString Field::writeFault(const QVariant &value) const
+{
+    return dataSet_->fieldWriteFault(index_, value);
+}
+
 // ---------------------------------------------------------------- links
 
 DataLink::~DataLink()
@@ -788,6 +793,17 @@ void DataSet::setFieldValue(int index, const QVariant &value)
     edits_[static_cast<size_t>(index)] = normalize(f.def(), value);
     modified_ = true;
     notify([&f](DataLink *l) { l->recordChanged(&f); });
+}
+
+QString DataSet::fieldWriteFault(int index, const QVariant &value) const
+{
+    if (!storage_ || index < 0 || index >= fieldCount())
+        return {};
+    try {
+        return storage_->writeFault(index, normalize(fields_[static_cast<size_t>(index)]->def(), value));
+    } catch (const DbError &e) {
+        return e.message();
+    }
 }
 
 QVariant DataSet::valueAt(int recNo, int fieldIndex)

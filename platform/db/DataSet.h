@@ -89,6 +89,12 @@ public:
     void setAsBytes(const QByteArray &bytes) { setValue(bytes); }
     void loadFromStream(QIODevice &in);
     void clear() { setValue(QVariant()); }
+    // Why posting that value into the field would be refused (a text longer
+    // than the field or with characters its code page lacks, a number wider
+    // than the field, no value of its type), as the error would say it;
+    // empty when it would be written. Asks before anything is written, so
+    // that a change of several rows is refused whole.
+    QString writeFault(const QVariant &value) const;
 
 private:
     friend class DataSet;
@@ -266,6 +272,7 @@ private:
     QVariant fieldValue(int index) const;
     QVariant storedValue(int recNo, int index);
     void setFieldValue(int index, const QVariant &value);
+    QString fieldWriteFault(int index, const QVariant &value) const;
     bool matches(int recNo, const std::vector<int> &fields, const QVariantList &values, LocateOptions options);
     template <typename F> void notify(F f);
 

@@ -3,6 +3,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/DateText.h"
 #include "platform/Environment.h"
+#include "platform/MessageText.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 
@@ -91,6 +92,48 @@ CodePage codePageOfName(QByteArrayView cpgBytes)
         page.known = false;
     }
     return page;
+}
+
+Utf8Tally tallyUtf8(QByteArrayView bytes)
+{
+    qsizetype end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[end - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        if (utf8SequenceLength(c) > back)
+            end -= back;
+        break;
+    }
+    Utf8Tally tally;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    for (qsizetype i = 0; i < end;) {
+        const unsigned char c = at(i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int n = utf8SequenceLength(c);
+        bool whole = n > 0 && i + n <= end;
+        for (int k = 1; whole && k < n; ++k)
+            whole = (at(i + k) & 0xC0) == 0x80;
+        // No overlong forms, surrogates or code points past U+10FFFF.
+        if (whole && n >= 3) {
+            const unsigned char d = at(i + 1);
+            whole = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0) && !(c == 0xF0 && d < 0x90) &&
+                    !(c == 0xF4 && d >= 0x90);
+        }
+        if (whole) {
+            ++tally.characters;
+            i += n;
+        } else {
+            ++tally.strayBytes;
+            ++i;
+        }
+    }
+    return tally;
 }
 
 QString decodeText(QByteArrayView bytes, TextEncoding encoding)
@@ -499,6 +542,21 @@ QVariant decodeValue(const DbfField &field, QByteArrayView record, TextEncoding 
     }
 }
 
+QString textOverflow(const QString &field, int width, QStringView text, TextEncoding encoding)
+{
+    const QByteArray bytes = encodeText(text, encoding);
+    if (bytes.size() <= width)
+        return {};
+    const QString fits = decodeText(encodeText(text, encoding, std::max(width, 0)), encoding);
+    const QString head = QStringLiteral("Значение \"") + cutText(text) + QStringLiteral("\" не помещается в ") + field;
+    const QString tail = QStringLiteral("; помещается \"") + fits + u'"';
+    if (encoding == TextEncoding::Utf8)
+        return head + QStringLiteral(": в кодировке UTF-8 таблицы поле вмещает байт - ") + QString::number(width) +
+               QStringLiteral(", значение занимает - ") + QString::number(bytes.size()) + tail;
+    return head + QStringLiteral(": поле вмещает знаков - ") + QString::number(width) +
+           QStringLiteral(", в значении - ") + QString::number(bytes.size()) + tail;
+}
+
 void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value, TextEncoding encoding)
 {
     if (field.offset + field.length > record.size())
@@ -521,12 +579,15 @@ void encodeValue(const DbfField &field, QByteArray &record, const QVariant &valu
         }
         const QString text = value.toString();
         QString missing;
-        const QByteArray bytes = encodeText(text, encoding, field.length, &missing);
+        const QByteArray bytes = encodeText(text, encoding, -1, &missing);
         // A "?" in place of a character is a change nobody asked for.
         if (!missing.isEmpty())
             throw DbError(QStringLiteral("В значении \"") + text + QStringLiteral("\" есть знаки, которых нет в кодировке ")
                           + encodingName(encoding) + QStringLiteral(" таблицы: ") + missing + QStringLiteral(" - ")
                           + fieldLabel(field));
+        // So is a text cut at the field's width.
+        if (bytes.size() > field.length)
+            throw DbError(textOverflow(fieldLabel(field), field.length, text, encoding));
         put(bytes, false);
         return;
     }

@@ -49,6 +49,19 @@ struct CodePage {
     // False for a name this engine does not know: the texts are then read
     // as Windows-1251.
     bool known = true;
+
+    // What the table's texts showed (tableCodePage looks through them):
+    // the ".cpg" names a code page the texts are not in (UTF-8 over texts
+    // that are no UTF-8, or another code page over texts that all are
+    // UTF-8), and they are read in the one they are in;
+    bool contradicted = false;
+    // no ".cpg" and no code page in the header, and every text beyond ASCII
+    // is UTF-8: they are read as UTF-8;
+    bool foundUtf8 = false;
+    // rows of a UTF-8 table whose texts are not UTF-8 (shown with U+FFFD),
+    // how many and the first (from 1), as far as the texts were looked at
+    // (when tableCodePage was asked to count them).
+    qint64 rowsNotUtf8 = 0, firstRowNotUtf8 = 0;
 };
 
 // The code page a ".cpg" file's bytes name, without regard to case and to
@@ -56,6 +69,17 @@ struct CodePage {
 // "WINDOWS-1251"; "866", "CP866". Empty bytes name nothing (known,
 // Windows-1251).
 CodePage codePageOfName(QByteArrayView cpgBytes);
+
+// The UTF-8 of a text field's bytes: its characters beyond ASCII that are
+// whole UTF-8 sequences, and the bytes beyond ASCII that belong to none
+// (blanks and zero bytes at the end left out, and a character its writer
+// cut at the end of the field, as decodeText leaves it out). Text in a
+// one-byte code page has next to no such characters; UTF-8 a stray byte at
+// most where a writer cut one.
+struct Utf8Tally {
+    qsizetype characters = 0, strayBytes = 0;
+};
+Utf8Tally tallyUtf8(QByteArrayView bytes);
 
 // Text of the code page; in UTF-8 a sequence cut short at the end (a writer
 // that cut a character at a field's width) is left out, and other bytes that
@@ -162,12 +186,19 @@ QByteArray blankRecord(int recordLength);
 QVariant decodeValue(const DbfField &field, QByteArrayView record,
                      TextEncoding encoding = TextEncoding::Windows1251);
 
+// Why a text does not fit a character field of that width in the code page
+// (the field named by `field`, "поле OWNER (C 40)"): the text, the field,
+// its width and how much of the text it holds (in UTF-8 counted in bytes),
+// and what of the text fits; empty when the text fits.
+QString textOverflow(const QString &field, int width, QStringView text, TextEncoding encoding);
+
 // Writes a value into the field's bytes of the record. Null blanks the field.
-// Text is written in the table's code page and, longer than a character
-// field, cut to the field's width in bytes, never inside a character; a text
-// holding characters the code page lacks, a number that does not fit the
-// width, or a value that is no number, date or logical where the field needs
-// one, raises DbError naming the field (and the characters).
+// Text is written in the table's code page. A text longer than a character
+// field (in bytes: a UTF-8 letter may take two or more), a text holding
+// characters the code page lacks, a number that does not fit the width, or
+// a value that is no number, date or logical where the field needs one,
+// raises DbError naming the field, and for a text that is too long its width
+// and what fits (textOverflow): nothing is cut or replaced without a word.
 void encodeValue(const DbfField &field, QByteArray &record, const QVariant &value,
                  TextEncoding encoding = TextEncoding::Windows1251);
 

@@ -34,18 +34,153 @@ QByteArray le32Bytes(quint32 v)
 
 } // namespace
 
-dbf::CodePage tableCodePage(const QString &tablePath)
+namespace {
+
+// How far the records of a table are looked through for the code page of
+// their texts: every handle that opens a table asks, so the rows beyond
+// ASCII that decide are few; counting the rows of a UTF-8 table that are
+// not (for the layer's opening) goes further.
+constexpr qint64 kDecideBytes = 8 * 1024 * 1024, kCountBytes = 64 * 1024 * 1024;
+constexpr qint64 kDecidingRows = 64;
+
+struct TextSurvey {
+    qint64 utf8Rows = 0;     // rows with texts beyond ASCII, every one UTF-8 (a stray byte a writer left aside)
+    qint64 otherRows = 0;    // rows with a text in another code page
+    qint64 strayRows = 0;    // rows with a byte that is no UTF-8, in either
+    qint64 firstStray = 0;   // from 1
+    // Rows with a byte that code page 866 gives its box-drawing characters
+    // (0xB0 to 0xDF): no text holds them, Windows-1251 has its capitals there.
+    qint64 graphicRows = 0;
+};
+
+// Looks through the character fields of the table's records, up to the
+// budget of bytes, until `enough` says the rows seen decide. A text is UTF-8
+// when it has more UTF-8 characters than stray bytes. Nothing for a file
+// that is no table.
+template <class Enough>
+TextSurvey surveyTexts(const QString &path, qint64 budget, Enough enough)
 {
-    const QString found = findExistingPath(changeFileExt(tablePath, u".cpg"));
-    if (found.isEmpty() || !QFileInfo(found).isFile())
-        return {};
-    QFile file(found);
-    // A name is short: a file of any length is not read whole.
+    TextSurvey out;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    dbf::CodePage page = dbf::codePageOfName(file.read(256));
-    if (!page.name.isEmpty())
-        page.file = found;
+        return out;
+    QByteArray head = file.read(dbf::kHeaderSize);
+    if (head.size() < dbf::kHeaderSize)
+        return out;
+    const int headerLength = dbf::headerLengthOf(head);
+    if (headerLength > dbf::kHeaderSize)
+        head += file.read(headerLength - dbf::kHeaderSize);
+    dbf::DbfHeader header;
+    try {
+        header = dbf::parseHeader(head, file.size(), path);
+    } catch (const DbError &) {
+        return out;
+    }
+    std::vector<std::pair<int, int>> texts;   // offset and length of each character field
+    for (const dbf::DbfField &f : header.fields)
+        if (f.type == 'C')
+            texts.emplace_back(f.offset, f.length);
+    const int length = header.recordLength;
+    if (texts.empty() || length <= 0 || !file.seek(header.headerLength))
+        return out;
+    const qint64 rows = std::min<qint64>(header.availableRecords, budget / length);
+    const qint64 perRead = std::max<qint64>(1, (64 << 10) / length);
+    for (qint64 first = 0; first < rows; first += perRead) {
+        const QByteArray chunk = file.read(std::min(perRead, rows - first) * length);
+        for (qint64 at = 0; at + length <= chunk.size(); at += length) {
+            bool beyondAscii = false, other = false, stray = false, graphic = false;
+            for (const auto &[offset, width] : texts) {
+                const QByteArrayView bytes = QByteArrayView(chunk).sliced(at + offset, width);
+                if (!hasHighBytes(bytes))
+                    continue;
+                beyondAscii = true;
+                for (const char c : bytes)
+                    graphic = graphic || (static_cast<unsigned char>(c) >= 0xB0 && static_cast<unsigned char>(c) <= 0xDF);
+                const dbf::Utf8Tally tally = dbf::tallyUtf8(bytes);
+                stray = stray || tally.strayBytes > 0;
+                other = other || tally.characters <= tally.strayBytes;
+            }
+            if (stray && out.strayRows++ == 0)
+                out.firstStray = first + at / length + 1;
+            if (graphic)
+                ++out.graphicRows;
+            if (other)
+                ++out.otherRows;
+            else if (beyondAscii)
+                ++out.utf8Rows;
+            if (enough(out))
+                return out;
+        }
+        if (chunk.size() < std::min(perRead, rows - first) * length)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+dbf::CodePage tableCodePage(const QString &tablePath, bool countRows)
+{
+    dbf::CodePage page;
+    const QString found = findExistingPath(changeFileExt(tablePath, u".cpg"));
+    if (!found.isEmpty() && QFileInfo(found).isFile()) {
+        QFile file(found);
+        // A name is short: a file of any length is not read whole.
+        if (file.open(QIODevice::ReadOnly)) {
+            page = dbf::codePageOfName(file.read(256));
+            if (!page.name.isEmpty())
+                page.file = found;
+        }
+    }
+    const QString table = findExistingPath(tablePath);
+    if (table.isEmpty() || !QFileInfo(table).isFile() || !page.known)
+        return page; // an unknown name is said when the layer opens; read as Windows-1251
+    if (page.file.isEmpty()) {
+        // Without a ".cpg" a code page byte in the header is believed; a
+        // table that gives none is read as UTF-8 when its texts are, as a
+        // project file is.
+        QFile file(table);
+        char ldid = 0;
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(29) || !file.getChar(&ldid) || ldid != 0)
+            return page;
+        const TextSurvey s = surveyTexts(table, kDecideBytes, [](const TextSurvey &t) {
+            return t.strayRows > 0 || t.utf8Rows >= kDecidingRows;
+        });
+        if (s.strayRows == 0 && s.utf8Rows > 0) {
+            page.encoding = dbf::TextEncoding::Utf8;
+            page.foundUtf8 = true;
+        }
+        return page;
+    }
+    if (page.encoding == dbf::TextEncoding::Utf8) {
+        const TextSurvey s = countRows ? surveyTexts(table, kCountBytes, [](const TextSurvey &) { return false; })
+                                       : surveyTexts(table, kDecideBytes, [](const TextSurvey &t) {
+                                             return t.utf8Rows > 0 || t.otherRows >= kDecidingRows;
+                                         });
+        if (s.otherRows > 0 && s.utf8Rows == 0) {
+            // A stale ".cpg" beside texts in the system's own code page.
+            page.encoding = dbf::TextEncoding::Windows1251;
+            page.contradicted = true;
+        } else if (countRows) {
+            page.rowsNotUtf8 = s.strayRows;
+            page.firstRowNotUtf8 = s.firstStray;
+        }
+        return page;
+    }
+    // A one-byte code page over texts that all are UTF-8 beyond ASCII; code
+    // page 866 over texts half of whose rows or more would show its box-drawing
+    // characters, which are Windows-1251's capitals.
+    const bool dos = page.encoding == dbf::TextEncoding::Dos866;
+    const TextSurvey s = surveyTexts(table, kDecideBytes, [dos](const TextSurvey &t) {
+        return dos ? t.utf8Rows + t.otherRows >= kDecidingRows : t.strayRows > 0 || t.utf8Rows >= kDecidingRows;
+    });
+    if (s.strayRows == 0 && s.utf8Rows > 0) {
+        page.encoding = dbf::TextEncoding::Utf8;
+        page.contradicted = true;
+    } else if (dos && s.graphicRows > 0 && 2 * s.graphicRows >= s.utf8Rows + s.otherRows) {
+        page.encoding = dbf::TextEncoding::Windows1251;
+        page.contradicted = true;
+    }
     return page;
 }
 
@@ -219,6 +354,24 @@ QByteArray DbfFile::encodeRecord(QByteArray record, const std::vector<std::optio
         }
     }
     return record;
+}
+
+QString DbfFile::writeFault(int field, const QVariant &value)
+{
+    const std::lock_guard lock(mutex_);
+    if (field < 0 || static_cast<size_t>(field) >= header_.fields.size())
+        return {};
+    const dbf::DbfField &f = header_.fields[static_cast<size_t>(field)];
+    // Memo texts and blobs go to the memo file, of any length.
+    if (f.type == 'M' || f.type == 'B')
+        return {};
+    QByteArray scratch = dbf::blankRecord(header_.recordLength);
+    try {
+        dbf::encodeValue(f, scratch, value, header_.encoding);
+    } catch (const DbError &e) {
+        return e.message();
+    }
+    return {};
 }
 
 int DbfFile::append(const std::vector<QVariant> &values)

@@ -41,6 +41,9 @@ public:
     virtual int append(const std::vector<QVariant> &values) = 0;
     // Changes the fields that have a value in `changes`.
     virtual void update(int recNo, const std::vector<std::optional<QVariant>> &changes) = 0;
+    // Why a value would not be written into the field (the message update
+    // and append would raise); empty when it fits.
+    virtual QString writeFault(int /*field*/, const QVariant & /*value*/) { return {}; }
     virtual void remove(int recNo) = 0;
     virtual bool keepsDeletedRecords() const { return false; }
     // Removes every row.

@@ -156,33 +156,13 @@ TEST_F(HeadlessRenderTest, APointLayerOfAnotherProgramIsDrawnInItsPointStyle)
     }
 }
 
-// The demo as other programs leave it in UTF-8: the project saved by a text
-// editor (with the byte-order mark), the parcels' table re-encoded with its
-// field widths kept (a text that no longer fits is cut, never inside a
-// character) and a ".cpg" naming UTF-8. The map is the demo's: the parcels
-// keep the colours of their legend, the labels their texts.
-TEST_F(HeadlessRenderTest, TheDemoInUtf8DrawsAsTheDemo)
-{
-    if (!QFile::exists(testsupport::programFolder() + QStringLiteral("/Demo/demo.tvp")))
-        GTEST_SKIP() << "the demo project is not built";
-    mapengine::StyleServices styles;
-    styles.LoadStyleLibraries(testsupport::programFolder());
-    map().SetStyles(&styles);
-    const QScopeGuard noStyles([this] { map().SetStyles(nullptr); });
-    auto draw = [this](const QString &project) {
-        testsupport::ScriptedAnswers answers;
-        EXPECT_TRUE(w().ReadProject(project));
-        map().SetClientSize(1200, 700);
-        map().ResetPicture();
-        map().SetScale(TMapVyk::DenominatorToScale(1500));
-        w().RedrawMap();
-        EXPECT_TRUE(answers.messages().empty());
-        return map().PictureBitmap().image().convertToFormat(QImage::Format_RGB32);
-    };
-    const QImage demo = draw(copyDemo());
+namespace {
 
-    const QString copy = testsupport::copyDemoProject(folder(QStringLiteral("utf8")));
-    const QString tableFile = projectfile::dataFolder(copy) + QStringLiteral("/parcels.dbf");
+// The parcels' table of a demo copy re-encoded in UTF-8 with its field
+// widths kept (a text that no longer fits is cut, never inside a
+// character); how many texts were cut.
+int parcelsInUtf8(const QString &tableFile)
+{
     QByteArray table = testsupport::readFile(tableFile);
     // The header: record count at 4, header length at 8, record length at
     // 10; descriptors of 32 bytes from 32 (type at 11, width at 16) up to 0x0D.
@@ -212,14 +192,84 @@ TEST_F(HeadlessRenderTest, TheDemoInUtf8DrawsAsTheDemo)
         }
         offset += width;
     }
-    ASSERT_GT(cut, 0); // some purposes no longer fit their field
     writeFile(tableFile, table);
-    writeFile(projectfile::dataFolder(copy) + QStringLiteral("/parcels.cpg"), "UTF-8");
-    const QByteArray project = testsupport::readFile(copy);
-    writeFile(copy, "\xEF\xBB\xBF" + platform::fromCp1251(project).toUtf8());
+    return cut;
+}
 
-    const QImage utf8 = draw(copy);
-    EXPECT_TRUE(utf8 == demo);
-    QDir().mkpath(QStringLiteral(TOLVANE_TEST_ARTEFACTS));
-    utf8.save(QStringLiteral(TOLVANE_TEST_ARTEFACTS "/demo-utf8.png"));
+} // namespace
+
+// The demo as other programs leave it, its parcels' table in UTF-8 or in
+// Windows-1251 with a ".cpg" that lies: the project saved by a text editor
+// in UTF-8 (with the byte-order mark) beside a UTF-8 table and its ".cpg";
+// a UTF-8 table without a ".cpg" whose header names no code page; the
+// demo's table with a stale ".cpg" naming UTF-8. The map is the demo's: the
+// parcels keep the colours of their legend, the labels their texts; only
+// the lying ".cpg" is said, naming itself and the table.
+TEST_F(HeadlessRenderTest, TheDemoInUtf8OrWithALyingCpgDrawsAsTheDemo)
+{
+    if (!QFile::exists(testsupport::programFolder() + QStringLiteral("/Demo/demo.tvp")))
+        GTEST_SKIP() << "the demo project is not built";
+    mapengine::StyleServices styles;
+    styles.LoadStyleLibraries(testsupport::programFolder());
+    map().SetStyles(&styles);
+    const QScopeGuard noStyles([this] { map().SetStyles(nullptr); });
+    auto draw = [this](const QString &project, QStringList &said) {
+        testsupport::ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        EXPECT_TRUE(w().ReadProject(project));
+        map().SetClientSize(1200, 700);
+        map().ResetPicture();
+        map().SetScale(TMapVyk::DenominatorToScale(1500));
+        w().RedrawMap();
+        for (const auto &m : answers.messages())
+            said << m.text;
+        return map().PictureBitmap().image().convertToFormat(QImage::Format_RGB32);
+    };
+    QStringList none;
+    const QImage demo = draw(copyDemo(), none);
+    EXPECT_TRUE(none.isEmpty());
+
+    const struct {
+        const char *what;
+        bool utf8Table;
+        const char *cpg;
+        bool utf8Project;
+        bool said;
+    } cases[] = {
+        {"utf8", true, "UTF-8", true, false},
+        {"utf8-no-cpg", true, nullptr, false, false},
+        {"cpg-lies", false, "UTF-8", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString copy = testsupport::copyDemoProject(folder(QLatin1String(c.what)));
+        const QString tableFile = projectfile::dataFolder(copy) + QStringLiteral("/parcels.dbf");
+        if (c.utf8Table) {
+            EXPECT_GT(parcelsInUtf8(tableFile), 0); // some purposes no longer fit their field
+            if (!c.cpg) {
+                // No code page in the header (byte 29) either.
+                QByteArray table = testsupport::readFile(tableFile);
+                table[29] = 0;
+                writeFile(tableFile, table);
+            }
+        }
+        const QString cpg = projectfile::dataFolder(copy) + QStringLiteral("/parcels.cpg");
+        if (c.cpg)
+            writeFile(cpg, c.cpg);
+        if (c.utf8Project)
+            writeFile(copy, "\xEF\xBB\xBF" + platform::fromCp1251(testsupport::readFile(copy)).toUtf8());
+
+        QStringList said;
+        const QImage picture = draw(copy, said);
+        EXPECT_TRUE(picture == demo);
+        if (c.said)
+            EXPECT_EQ(said, QStringList{QStringLiteral("Таблица слоя parcels.shp (") + QDir::toNativeSeparators(tableFile) +
+                                        QStringLiteral("): файл ") + QDir::toNativeSeparators(cpg) +
+                                        QStringLiteral(" называет кодировку «UTF-8», но тексты таблицы не в ней. Тексты "
+                                                       "читаются и записываются в кодировке Windows-1251 !")});
+        else
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+        QDir().mkpath(QStringLiteral(TOLVANE_TEST_ARTEFACTS));
+        picture.save(QStringLiteral(TOLVANE_TEST_ARTEFACTS "/demo-") + QLatin1String(c.what) + QStringLiteral(".png"));
+    }
 }

@@ -235,6 +235,30 @@ TEST_F(MapReportCommands, TheExportWritesTheChosenTypeOrSaysWhy)
     }
 }
 
+// A name the filter completes ("map2" with "PNG Files" is map2.png) that
+// names a file already there is asked about, as the dialog asks about a name
+// typed whole: "Нет" leaves the file, "Да" writes the picture over it.
+TEST_F(MapReportCommands, TheExportAsksBeforeReplacingTheCompletedName)
+{
+    addLayer(QStringLiteral("lines"), twoLines(), 2);
+    w().RedrawMap();
+    const QString out = folder(QStringLiteral("out"));
+    const QString existing = QDir(out).filePath(QStringLiteral("map2.png"));
+    writeFile(existing, "an older picture");
+    for (const int answer : {platform::mrNo, platform::mrYes}) {
+        SCOPED_TRACE(answer);
+        testsupport::ScriptedAnswers answers;
+        answers.chooseFile(QDir(out).filePath(QStringLiteral("map2")), 6);
+        reply(answers, answer);
+        w().N54Click();
+        EXPECT_TRUE(answers.exhausted());
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Файл ") + existing + QStringLiteral(" уже существует, перезаписать ?"));
+        EXPECT_EQ(answers.messages()[0].buttons, platform::mbYesNo);
+        EXPECT_EQ(readFile(existing).startsWith("\x89PNG"), answer == platform::mrYes);
+    }
+}
+
 TEST_F(MapReportCommands, OpenAndExportGoBackToTheWorkFolder)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);

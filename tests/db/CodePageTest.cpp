@@ -119,12 +119,18 @@ TEST(CodePage, AUtf8TableIsReadAndWrittenInUtf8WithWidthsInBytes)
         EXPECT_TRUE(t.locate(u8("ИМЯ"), u8("ёЖИ")));
 
         // Written back in UTF-8: "Жанғабыл" takes 16 bytes, the field 7; it
-        // is cut before the "ғ" (2 bytes) that would not fit whole.
+        // is refused, naming the width in bytes and what fits: the three
+        // letters before the "ғ" (2 bytes) that would not fit whole.
         t.setRecNo(1);
         t.edit();
         t.field(0).setAsString(u8("Жанғабыл"));
+        EXPECT_EQ(postRefusal(t), u8("Значение \"Жанғабыл\" не помещается в поле ИМЯ (C 7): в кодировке UTF-8 "
+                                     "таблицы поле вмещает байт - 7, значение занимает - 16; помещается \"Жан\""));
+        t.cancel();
+        EXPECT_EQ(t.field(0).asString(), u8("Ёж"));
+        t.edit();
+        t.field(0).setAsString(u8("Жан"));
         t.post();
-        EXPECT_EQ(t.field(0).asString(), u8("Жан"));
         // A character Windows-1251 lacks is at home in UTF-8.
         t.append();
         t.field(0).setAsString(u8("ә"));
@@ -231,4 +237,153 @@ TEST(CodePage, AnUnknownNameReadsAsWindows1251)
     openCodePageTable(t, dir, QStringLiteral("t.dbf"));
     t.first();
     EXPECT_EQ(t.field(0).asString(), u8("Дом"));
+}
+
+// A text longer than its character field is refused in every code page,
+// naming the field, its width (in UTF-8 in bytes, which a Cyrillic letter
+// takes two of) and what fits; the check before writing says the same, and
+// the file keeps its bytes. A text of the field's width is written whole.
+TEST(CodePage, ATextLongerThanItsFieldIsRefusedInEveryCodePage)
+{
+    const struct {
+        const char *cpg;      // nullptr: no ".cpg" (Windows-1251)
+        const char *fitting;  // exactly the field's width
+        const char *longer;
+        const char *message;
+    } cases[] = {
+        {nullptr, "Иванов Иван Иванович Иванов Иван Иванови", "Іваненко-Сидоренко Олександра Володимирівна",
+         "Значение \"Іваненко-Сидоренко Олександра Володимирівна\" не помещается в поле OWNER (C 40): поле "
+         "вмещает знаков - 40, в значении - 43; помещается \"Іваненко-Сидоренко Олександра Володимирі\""},
+        {"UTF-8", "Ґудзь Ґалина Ївгенівн", "Ґудзь Ґалина Ївгенівна-Єрмоленко",
+         "Значение \"Ґудзь Ґалина Ївгенівна-Єрмоленко\" не помещается в поле OWNER (C 40): в кодировке UTF-8 "
+         "таблицы поле вмещает байт - 40, значение занимает - 61; помещается \"Ґудзь Ґалина Ївгенівн\""},
+        {"866", "Ёлкина Ольга Петровна, ул. Садовая, 12аб", "Ёлкина Ольга Петровна, ул. Садовая, 12абв",
+         "Значение \"Ёлкина Ольга Петровна, ул. Садовая, 12абв\" не помещается в поле OWNER (C 40): поле вмещает "
+         "знаков - 40, в значении - 41; помещается \"Ёлкина Ольга Петровна, ул. Садовая, 12аб\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cpg ? c.cpg : "no .cpg");
+        TempFolder dir;
+        dir.write(QStringLiteral("t.dbf"), dbfFile({{"OWNER", 'C', 40, 0}, {"N", 'N', 3, 0}},
+                                                  {record({left(QStringLiteral("x"), 40), right(QStringLiteral("1"), 3)})}));
+        if (c.cpg)
+            dir.write(QStringLiteral("t.cpg"), c.cpg);
+        const QByteArray before = tableBytes(dir.file(QStringLiteral("t.dbf")));
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        t.first();
+        EXPECT_EQ(t.field(0).writeFault(u8(c.longer)), u8(c.message));
+        EXPECT_EQ(t.field(0).writeFault(u8(c.fitting)), QString());
+        t.edit();
+        t.field(0).setAsString(u8(c.longer));
+        EXPECT_EQ(postRefusal(t), u8(c.message));
+        t.cancel();
+        EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))), before);
+        // A calculation into the field (an SQL statement) is refused whole.
+        {
+            Query q;
+            q.setDatabaseName(dir.path());
+            q.setSqlText(QStringLiteral("Update \"t.dbf\" Set OWNER = '") + u8(c.longer) + QStringLiteral("'"));
+            try {
+                q.execSql();
+                ADD_FAILURE() << "a statement wrote a text longer than its field";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(u8(c.message))) << e.message().toStdString();
+            }
+            EXPECT_EQ(tableBytes(dir.file(QStringLiteral("t.dbf"))), before);
+        }
+        t.edit();
+        t.field(0).setAsString(u8(c.fitting));
+        t.post();
+        t.close();
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        t.first();
+        EXPECT_EQ(t.field(0).asString(), u8(c.fitting));
+        t.close();
+        // GDAL reads the whole text in the table's code page.
+        if (const QString ogrinfo = program(QStringLiteral("ogrinfo")); !ogrinfo.isEmpty()) {
+            const QString encoding = !c.cpg ? QStringLiteral("CP1251") : c.cpg == QByteArray("866") ? QStringLiteral("CP866")
+                                                                                                   : QStringLiteral("UTF-8");
+            const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-q"), QStringLiteral("-al"),
+                                                                 QStringLiteral("-oo"), QStringLiteral("ENCODING=") + encoding,
+                                                                 dir.file(QStringLiteral("t.dbf"))}));
+            EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + u8(c.fitting))) << info.toStdString();
+        }
+    }
+}
+
+// The code page the texts themselves show where the ".cpg" lies or is
+// missing: a table without one whose header names no code page (byte 29 is
+// 0) is read as UTF-8 when every text beyond ASCII is UTF-8; a ".cpg"
+// naming UTF-8 beside texts none of which is UTF-8 (a stale one) is
+// contradicted and the texts read as Windows-1251, as is one naming
+// Windows-1251 beside texts that all are UTF-8; rows of a UTF-8 table that
+// are not are counted.
+TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
+{
+    const QByteArray owner1251 = platform::toCp1251(u8("Ёлкина Ольга"));
+    const QByteArray ownerUtf8 = u8("Ёлкина Ольга").toUtf8();
+    const auto cell = [](const QByteArray &bytes) { return bytes + QByteArray(30 - bytes.size(), ' '); };
+    const auto table = [&](std::vector<QByteArray> owners, char ldid) {
+        std::vector<QByteArray> records;
+        for (const QByteArray &o : owners)
+            records.push_back(record({cell(o)}));
+        QByteArray b = dbfFile({{"OWNER", 'C', 30, 0}}, records);
+        b[29] = ldid;
+        return b;
+    };
+    using dbf::TextEncoding;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *cpg;
+        TextEncoding encoding;
+        bool contradicted, found;
+        qint64 rowsNotUtf8, first;
+        const char *read;   // the first row as read
+    } cases[] = {
+        {"UTF-8 texts, no .cpg, no code page byte", table({"Sad", ownerUtf8}, 0), nullptr, TextEncoding::Utf8,
+         false, true, 0, 0, "Sad"},
+        {"UTF-8 cut inside a letter at the field's end", table({u8("AЁЁЁЁЁЁЁЁЁЁЁЁЁЁЁЁ").toUtf8().left(30)}, 0),
+         nullptr, TextEncoding::Utf8, false, true, 0, 0, "AЁЁЁЁЁЁЁЁЁЁЁЁЁЁ"},
+        {"UTF-8 texts, a code page byte of 1251", table({ownerUtf8}, char(0x57)), nullptr, TextEncoding::Windows1251,
+         false, false, 0, 0, "РЃР»РєРёРЅР° РћР»СЊРіР°"},
+        {"1251 texts, no .cpg", table({owner1251}, 0), nullptr, TextEncoding::Windows1251, false, false, 0, 0,
+         "Ёлкина Ольга"},
+        {"ASCII texts, no .cpg", table({"Sad"}, 0), nullptr, TextEncoding::Windows1251, false, false, 0, 0, "Sad"},
+        {"1251 texts, a .cpg of UTF-8", table({"Sad", owner1251, owner1251}, 0), "UTF-8", TextEncoding::Windows1251,
+         true, false, 0, 0, "Sad"},
+        {"UTF-8 texts, one row of 1251", table({ownerUtf8, owner1251, ownerUtf8, owner1251}, 0), "UTF-8",
+         TextEncoding::Utf8, false, false, 2, 2, "Ёлкина Ольга"},
+        {"UTF-8 texts with a stray byte inside (a writer cut a letter)",
+         table({u8("ЁЁЁЁЁ").toUtf8().left(9) + u8("ЁЁЁЁ").toUtf8(), ownerUtf8}, 0), "UTF-8", TextEncoding::Utf8, false,
+         false, 1, 1, "ЁЁЁЁ\uFFFDЁЁЁЁ"},
+        {"UTF-8 texts, a .cpg of 1251", table({ownerUtf8}, char(0xC9)), "1251", TextEncoding::Utf8, true, false, 0, 0,
+         "Ёлкина Ольга"},
+        {"1251 texts, a .cpg of 866 (its box drawings are their capitals)",
+         table({owner1251, platform::toCp1251(u8("ул. садовая"))}, 0), "866", TextEncoding::Windows1251, true, false, 0,
+         0, "Ёлкина Ольга"},
+        {"866 texts, a .cpg of 866", table({platform::toCp866(u8("Ёлкина Ольга"))}, 0), "866", TextEncoding::Dos866,
+         false, false, 0, 0, "Ёлкина Ольга"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        dir.write(QStringLiteral("t.dbf"), c.bytes);
+        if (c.cpg)
+            dir.write(QStringLiteral("t.cpg"), c.cpg);
+        const dbf::CodePage page = tableCodePage(dir.file(QStringLiteral("t.dbf")), true);
+        EXPECT_EQ(page.encoding, c.encoding);
+        EXPECT_EQ(page.contradicted, c.contradicted);
+        EXPECT_EQ(page.foundUtf8, c.found);
+        EXPECT_EQ(page.rowsNotUtf8, c.rowsNotUtf8);
+        EXPECT_EQ(page.firstRowNotUtf8, c.first);
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("t.dbf"));
+        EXPECT_EQ(t.textEncoding(), c.encoding);
+        t.first();
+        if (c.read) {
+            EXPECT_EQ(t.field(0).asString().toStdString(), std::string(c.read));
+        }
+    }
 }

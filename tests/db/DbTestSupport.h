@@ -3,6 +3,7 @@
 // under test), and small helpers for the engine's tests.
 
 #include "platform/TextCodec.h"
+#include "platform/db/DataSet.h"
 #include "support/TestFiles.h"
 
 #include <QByteArray>
@@ -150,6 +151,18 @@ inline QByteArray run(const QString &program, const QStringList &args, QString *
     if (out.isNull())
         out = QByteArray("");
     return out;
+}
+
+// The message of the engine's refusal to post the data set's row; empty
+// (and the row written) when it took it.
+inline QString postRefusal(platform::db::DataSet &set)
+{
+    try {
+        set.post();
+    } catch (const platform::db::DbError &e) {
+        return e.message();
+    }
+    return {};
 }
 
 } // namespace dbtest

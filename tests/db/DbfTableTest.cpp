@@ -391,11 +391,14 @@ TEST(DbfTable, ValuesThatDoNotFitRaiseAndWriteNothing)
     EXPECT_THROW(t.fieldByName(u"AREA").setAsFloat(1), DbError); // not in edit mode
     EXPECT_EQ(dir.read(QStringLiteral("streets.dbf")), before);
 
-    // Text longer than the field is cut to its width.
+    // Text longer than the field is refused, naming the field's width and
+    // what fits, rather than cut without a word.
     t.edit();
-    t.fieldByName(u"HOUSE").setAsString(QStringLiteral("123456789012345"));
-    t.post();
-    EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), QStringLiteral("1234567890"));
+    t.fieldByName(u"HOUSE").setAsString(u8("12345678901234ж"));
+    EXPECT_EQ(postRefusal(t), u8("Значение \"12345678901234ж\" не помещается в поле HOUSE (C 10): поле вмещает "
+                                 "знаков - 10, в значении - 15; помещается \"1234567890\""));
+    t.cancel();
+    EXPECT_EQ(dir.read(QStringLiteral("streets.dbf")), before);
 }
 
 TEST(DbfTable, DamagedFilesAreRefusedWithTheirName)

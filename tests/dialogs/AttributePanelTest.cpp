@@ -394,3 +394,87 @@ TEST_F(AttributePanelTest, Picture)
 }
 
 } // namespace
+
+// A value longer than its field is refused, naming the field, its width and
+// what fits, in a Windows-1251 table and in a UTF-8 one (whose widths are
+// bytes): the row keeps its values and the panel shows them. "=" with such
+// a value writes it to none of the objects. A value written redraws the map
+// (the objects' legend colours and labels follow their values).
+TEST_F(AttributePanelTest, AValueThatDoesNotFitIsRefusedAndThePanelShowsWhatIsStored)
+{
+    // other.dbf in UTF-8: NAME C(20) holds ten Cyrillic letters (two bytes
+    // each). Its texts are emptied first: a ".cpg" naming UTF-8 beside texts
+    // in Windows-1251 would not be believed.
+    const auto setNames = [this](const QString &name) {
+        platform::db::Table t;
+        t.setDatabaseName(dir_.path());
+        t.setTableName(QStringLiteral("other.dbf"));
+        t.open();
+        for (t.first(); !t.eof(); t.next()) {
+            t.edit();
+            t.fieldByName(u"NAME").setAsString(name);
+            t.post();
+        }
+    };
+    panel_->Table->close();
+    setNames(QString());
+    dialogtest::writeFile(dir_.file(QStringLiteral("other.cpg")), "UTF-8");
+    setNames(u8("Сім літер"));
+    panel_->ShowLayerInfo();
+    const int redraws = host_.redraws;
+    {
+        panel_->InfoListClick(0);
+        type(u8("NAME"), u8("Петренко-Сидоренко Олег"));
+        type(u8("CNT"), u8("5"));
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        panel_->sbNextClick();
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  u8("Значение \"Петренко-Сидоренко Олег\" не помещается в поле NAME (C 20): поле вмещает знаков - "
+                     "20, в значении - 23; помещается \"Петренко-Сидоренко О\""));
+        // Nothing of the row was written, and the map stays as it was.
+        EXPECT_EQ(stored("attrs.dbf", 1, u"NAME"), u8("Перший"));
+        EXPECT_EQ(stored("attrs.dbf", 1, u"CNT"), u8("1"));
+        EXPECT_EQ(host_.redraws, redraws);
+        panel_->sbPriorClick();
+        EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("NAME")), 1)->text(), u8("Перший"));
+    }
+    {
+        // The panel shows what the row holds as soon as it refused.
+        panel_->InfoListClick(2);
+        type(u8("NAME"), u8("Одинадцять літер"));
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        panel_->SaveAttributes(2);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  u8("Значение \"Одинадцять літер\" не помещается в поле NAME (C 20): в кодировке UTF-8 таблицы "
+                     "поле вмещает байт - 20, значение занимает - 31; помещается \"Одинадцять\""));
+        EXPECT_EQ(panel_->InfoListEdit->item(fieldRow(u8("NAME")), 1)->text(), u8("Сім літер"));
+        EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Сім літер"));
+        // Ten letters fit, and are shown as stored.
+        type(u8("NAME"), u8("Десять літ"));
+        panel_->SaveAttributes(2);
+        EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Десять літ"));
+        EXPECT_EQ(host_.redraws, redraws + 1);
+    }
+    {
+        // "=": the UTF-8 table would refuse what the other takes; neither is written.
+        panel_->InfoListClick(0);
+        panel_->InfoListEdit->setCurrentCell(fieldRow(u8("NAME")), 1);
+        type(u8("NAME"), u8("Одинадцять літер"));
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrYes);
+        dialogtest::reply(answers, platform::mrOk);
+        panel_->AssignFieldToAll();
+        ASSERT_EQ(answers.messages().size(), 2u);
+        EXPECT_TRUE(answers.messages()[1].text.startsWith(u8("Значение не присвоено ни одному объекту.\nЗначение "
+                                                             "\"Одинадцять літер\" не помещается в поле NAME (C 20): в "
+                                                             "кодировке UTF-8")))
+            << answers.messages()[1].text.toStdString();
+        EXPECT_EQ(stored("attrs.dbf", 1, u"NAME"), u8("Перший"));
+        EXPECT_EQ(stored("attrs.dbf", 2, u"NAME"), QString());
+        EXPECT_EQ(stored("other.dbf", 3, u"NAME"), u8("Десять літ"));
+    }
+}

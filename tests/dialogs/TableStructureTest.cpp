@@ -551,3 +551,30 @@ TEST_F(TableEditorTest, Pictures)
 }
 
 } // namespace
+
+// A field narrowed below a value it holds is not narrowed: the value is
+// named with the width and what would fit, and the table and the grid stay
+// as they were; a width every value fits is taken.
+TEST_F(TableEditorTest, AFieldNarrowerThanAValueIsRefused)
+{
+    const QByteArray before = readAll(table_);
+    const QStringList streets = column(QStringLiteral("STREET"));
+    editor_->StringGrid1->setCurrentCell(1, 1);
+    answerField(u8("STREET"), u8("строка"), u8("6"), QString(), QString());
+    dialogtest::reply(answers_, platform::mrOk);
+    editor_->nEditClick();
+    ASSERT_EQ(answers_.messages().size(), 1u);
+    EXPECT_TRUE(answers_.messages()[0].text.contains(u8("не помещается в поле STREET (C 6): поле вмещает знаков - 6")))
+        << answers_.messages()[0].text.toStdString();
+    EXPECT_EQ(readAll(table_), before);
+    EXPECT_EQ(cell(1, 3), u8("30"));
+    EXPECT_EQ(editor_->edFieldSize->text(), u8("30"));
+
+    int longest = 0;
+    for (const QString &s : streets)
+        longest = std::max(longest, int(s.size()));
+    answerField(u8("STREET"), u8("строка"), QString::number(longest), QString(), QString());
+    editor_->nEditClick();
+    EXPECT_EQ(column(QStringLiteral("STREET")), streets);
+    EXPECT_EQ(readTableFieldsFromFile(table_)[1].size, longest);
+}

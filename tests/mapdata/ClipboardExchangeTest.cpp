@@ -168,3 +168,38 @@ TEST(ClipboardExchange, ForeignTextOrUnwritableLayerChangesNothing)
     EXPECT_TRUE(ws.clipboard.text().contains(QStringLiteral("\r\nObject=2\r\n")));
     EXPECT_FALSE(ws.clipboard.text().contains(QStringLiteral("Object=1")));
 }
+
+// Objects pasted into a layer whose table cannot hold one of their values
+// (a NAME longer than its field there) are not added: the table says why,
+// naming the field, its width and what fits, and the other objects are
+// pasted with their rows.
+TEST(ClipboardExchange, AnObjectWhoseValueDoesNotFitIsNotPastedAndSaid)
+{
+    exchange::Workspace ws;
+    const XY moved = {{200, 100}, {210, 100}, {210, 110}, {200, 110}, {200, 100}};
+    const int parcels = ws.addLayer(QStringLiteral("parcels"), 5, {poly(5, {outer}), poly(5, {moved})},
+                                    {row("1", "20240101", "Поле Иванова-Петренко", "12.50"),
+                                     row("2", "20240101", "Луг", "1.00")});
+    const std::vector<fixtures::DbfField> narrow = {
+        {"ID", 'N', 10, 0}, {"DATEEDIT", 'D', 8, 0}, {"NAME", 'C', 12, 0}, {"AREA", 'F', 12, 2}};
+    const int copies = ws.addLayer(QStringLiteral("copies"), 5, {}, {}, narrow);
+    ws.select(parcels, 0);
+    ws.engine.selection.Entries.push_back(ws.engine.selection.Entries.front());
+    ws.engine.selection.Entries.back().Index = 1;
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    const QByteArray dbfBefore = ws.file(QStringLiteral("copies.Dbf"));
+    ws.core.PasteObjects(ws.engine.view, ws.engine.selection, copies);
+
+    const std::vector<mapdata::Notice> notices = ws.core.Notices().take();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text.toStdString(),
+              std::string("Не вставлено объектов - 1: таблица слоя не приняла их значения.\n"
+                          "Значение \"Поле Иванова-Петренко\" не помещается в поле NAME (C 12): поле вмещает знаков - "
+                          "12, в значении - 21; помещается \"Поле Иванова\""));
+    // The second object alone, in the first record and row.
+    ASSERT_EQ(ws.core.Project().Layers[copies].Objects.size(), 1u);
+    EXPECT_EQ(platform::fromCp1251(fixtures::dbfValue(ws.file(QStringLiteral("copies.Dbf")), narrow, 0, 2).trimmed()),
+              QStringLiteral("Луг"));
+    EXPECT_EQ(be32(ws.file(QStringLiteral("copies.Shx")), 24) * 2, 108);
+    EXPECT_NE(ws.file(QStringLiteral("copies.Dbf")), dbfBefore);
+}

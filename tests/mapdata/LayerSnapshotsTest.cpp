@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +161,47 @@ TEST(LayerSnapshots, LayerInADottedFolder)
     f.writeLayer("edited");
     f.core.RestoreLayerBackup(0, false);
     EXPECT_EQ(folderState(f.dir.path()), before);
+}
+
+// The files an edit writes beside the layer (label shifts, field
+// descriptions, memo texts) are put back like the others; one an edit made
+// since the snapshots were taken goes, while a file of the layer that was
+// missing and came later (no edit makes those) stays. A refresh takes what
+// is there then: a label file made before the save stays after it.
+TEST(LayerSnapshots, FilesAnEditMakesGoWhenPutBack)
+{
+    SnapshotFolder f;
+    f.write(QStringLiteral("roads.shp"), "shp");
+    f.write(QStringLiteral("roads.shx"), "shx");
+    f.write(QStringLiteral("roads.dfn"), "[Table]\r\nNAME=as opened\r\n");
+    const auto opened = folderState(f.dir.path());
+    TMapLayer &l = f.addLayer(QStringLiteral("roads.shp"));
+    f.core.BackupLayer(0, true);
+    EXPECT_EQ(f.read(QStringLiteral("roads.Dfn.001")), QByteArray("[Table]\r\nNAME=as opened\r\n"));
+
+    f.write(QStringLiteral("roads.Shl"), "shifted");
+    f.write(QStringLiteral("roads.dfn"), "[Table]\r\nNAME=edited\r\n");
+    f.write(QStringLiteral("roads.dbt"), "memo");
+    f.core.RestoreLayerBackup(0, false);
+    EXPECT_EQ(folderState(f.dir.path()), opened);
+    EXPECT_TRUE(l.BackupShl.isEmpty() && l.BackupShp.isEmpty()); // closed: no names left
+
+    // Saved after the label was shifted: the label file is what Нет returns to.
+    f.core.BackupLayer(0, true);
+    f.write(QStringLiteral("roads.Shl"), "shifted");
+    f.write(QStringLiteral("roads.Lbl"), "placed by another program");
+    f.core.BackupLayer(0, false);
+    EXPECT_EQ(f.read(QStringLiteral("roads.Shl.001")), QByteArray("shifted"));
+    f.write(QStringLiteral("roads.Shl"), "shifted again");
+    const auto saved = [&] {
+        auto s = folderState(f.dir.path());
+        s[QStringLiteral("roads.Shl")] = "shifted";
+        // The snapshots go when the layer closes.
+        static const QRegularExpression copy(QStringLiteral("\\.[A-Za-z]{3}\\.\\d{3}$"));
+        for (auto it = s.begin(); it != s.end();)
+            it = copy.match(it->first).hasMatch() ? s.erase(it) : std::next(it);
+        return s;
+    }();
+    f.core.RestoreLayerBackup(0, false);
+    EXPECT_EQ(folderState(f.dir.path()), saved);
 }

@@ -181,6 +181,11 @@ TEST(ProjectFileWhole, TheFileIsReadInTheCodePageItWasSavedIn)
         {"the header in lower case", "!tolvane v.2.2.0.2\r\n" + platform::toCp1251(text), ProjectTextForm::Windows1251},
         {"the header in capitals after the mark, LF ends", mark + "!TOLVANE V.2.2.0.2\n" + text.toUtf8().replace("\r\n", "\n"),
          ProjectTextForm::Utf8Marked},
+        // A tool that marks every line it passes on.
+        {"a mark before every line of Windows-1251",
+         mark + header + mark + platform::toCp1251(text).replace("\r\n", "\r\n" + mark), ProjectTextForm::Windows1251},
+        {"a mark before every line of UTF-8", mark + header + mark + text.toUtf8().replace("\r\n", "\r\n" + mark),
+         ProjectTextForm::Utf8Marked},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,6 +447,11 @@ TEST(ProjectFileWhole, WhatTheReadingLeavesOutIsSaidAndKept)
          head + QStringList{"", "Layer=1", "{", binary2, "   FileName=texts.shp", "}"} + block2,
          {{"texts.shp", 0}, {"parcels.shp", 1}},
          {"строк с двоичными данными - 1 (первая - строка 8)"}},
+        {"a layer block whose first line has something before its key",
+         QStringList{"!Tolvane v.2.2.0.2", ""} +
+             QStringList{"", QStringLiteral("·Layer=1"), "{", "   FileName=texts.shp", "}"},
+         {},
+         {QStringLiteral("строка 4: «·Layer=1» - описание слоя не прочитано (перед ключом Layer есть другие знаки)")}},
         {"a sound file",
          head + QStringList{"", "Layer=1", "{", "   FileName=texts.shp", QStringLiteral("   Name=a\x07") + u'b', "}"} +
              block2 + QStringList{QStringLiteral("\x1a")},

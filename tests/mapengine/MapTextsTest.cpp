@@ -117,6 +117,11 @@ TEST(MapTexts, RotatedTextOffsetsAndFont)
         {"left", 3, 1, 0, {70, 100}},   {"right", 4, 0, 0, {120, 100}}, {"up left", 5, 0, 1, {80, 70}},
         {"down left", 6, 0, 0, {80, 120}}, {"up right", 7, 0, 0, {120, 80}}, {"down right", 8, -1, 0, {110, 120}},
         {"unknown", 9, 5, 5, {100, 100}},
+        // Shifts of any value (a project's 2^31 - 1) take the point far out
+        // of the picture, never round to the other side.
+        {"right, the widest shift", 4, 2147483647, 0, {1 << 27, 100}},
+        {"up left, the widest shifts", 5, 2147483647, 2147483647, {-(1 << 27), -(1 << 27)}},
+        {"down, the most negative shift", 2, 0, -2147483647 - 1, {100, -(1 << 27)}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -129,6 +134,16 @@ TEST(MapTexts, RotatedTextOffsetsAndFont)
         f.map->DrawRotatedText(f.canvas, 2500, -2500, 0, tf, kText);
         EXPECT_EQ(f.text().point, k.expected);
         EXPECT_EQ(f.text().text, kText);
+    }
+    // The largest size a project holds, shifted: far off the picture.
+    {
+        TextFixture f;
+        TMapFont tf = font(2147483647);
+        tf.Position = 8;
+        tf.ShiftX = tf.ShiftY = 2147483647;
+        tf.Center = 4;
+        f.map->DrawRotatedText(f.canvas, 2500, -2500, 0, tf, kText);
+        EXPECT_EQ(f.text().point, QPoint(1 << 27, 1 << 27));
     }
     // The font: -MulDiv(s, 96, 72), escapement -Round(Rotate × 10), styles.
     TextFixture f;

@@ -1,0 +1,362 @@
+// What a save wrote stays saved, whatever kind of edit made it: closing the
+// project with "Нет" to its save question returns every file to the state
+// the last save left, and "Сохранить как" leaves the original's files as
+// last saved while the copy holds the project as it stands. Each kind of
+// edit is made twice, a save between: the files are read back by GDAL's
+// ogrinfo and compared byte for byte.
+
+#include "MapWindowFixture.h"
+#include "TestPaths.h"
+
+#include "dialogs/TableStructure.h"
+#include "mapdata/ProjectFile.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "support/GdalTools.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include <functional>
+#include <map>
+
+using namespace maptest;
+
+namespace {
+
+// The files of a project folder by relative name, without what no save
+// writes: the snapshot copies ("roads.Shp.001"), the edit journal and the
+// project file's backup.
+std::map<QString, QByteArray> projectFiles(const QString &top)
+{
+    static const QRegularExpression skipped(QStringLiteral("(\\.[A-Za-z]+\\.\\d{3,}|updates\\.mh[px]|\\.bak)$"));
+    std::map<QString, QByteArray> out;
+    QDirIterator it(top, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!skipped.match(file).hasMatch())
+            out[QDir(top).relativeFilePath(file)] = testsupport::readFile(file);
+    }
+    return out;
+}
+
+// What ogrinfo reads of a layer (its texts in Windows-1251).
+QString ogrinfoCp1251(const QString &shp)
+{
+    return testsupport::runTool(QStringLiteral("ogrinfo"),
+                                {QStringLiteral("-ro"), QStringLiteral("-al"), QStringLiteral("-oo"),
+                                 QStringLiteral("ENCODING=CP1251"), shp},
+                                QFileInfo(shp).absolutePath())
+        .out;
+}
+
+// The names of the files that differ between two states of a folder.
+QStringList differing(const std::map<QString, QByteArray> &a, const std::map<QString, QByteArray> &b)
+{
+    QStringList out;
+    for (const auto &[name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            out << name;
+    for (const auto &[name, bytes] : b)
+        if (!a.count(name))
+            out << name + QStringLiteral(" (new)");
+    return out;
+}
+
+QByteArray shlBytes(int round)
+{
+    // A header and one record of the label of object 1 shifted by round m.
+    QByteArray b(100 + 96, '\0');
+    b[2] = char(0x27), b[3] = char(0x0A);
+    b[27] = 50;
+    b[28] = char(0xE8), b[29] = 3;
+    b[100] = 1;
+    b.replace(104, 5, "OWNER");
+    b[189] = 1;
+    b[148 + 7] = char(0x40 + round);   // a double of the round at 148
+    return b;
+}
+
+} // namespace
+
+class SavedStateTest : public MapWindowTest {
+protected:
+    void SetUp() override
+    {
+        MapWindowTest::SetUp();
+        project_ = testsupport::copyDemoProject(folder(QStringLiteral("demo")));
+        top_ = QFileInfo(project_).absolutePath();
+        data_ = projectfile::dataFolder(project_);
+    }
+    void open()
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, project_);
+        w().nFileOpen->trigger();
+        ASSERT_EQ(map().Store().ProjectFile(), project_);
+        parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+        ASSERT_GE(parcels_, 0);
+    }
+    int layerNamed(const QString &fileName)
+    {
+        for (size_t i = 0; i < map().Store().Project().Layers.size(); ++i)
+            if (map().Store().Project().Layers[i].FileName.compare(fileName, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    void select(int l, int index)
+    {
+        map().ClearSelection();
+        TSelObject e;
+        e.Layer = l;
+        e.Index = index;
+        map().Selection().Entries.push_back(e);
+    }
+    void setOwner(const QString &table, int row, const QString &owner)
+    {
+        platform::db::Table t;
+        t.setDatabaseName(map().Store().WorkDir());
+        t.setTableName(table);
+        t.open();
+        ASSERT_TRUE(t.setRecNo(row));
+        t.edit();
+        t.fieldByName(u"OWNER").setAsString(owner);
+        t.post();
+    }
+    void save()
+    {
+        testsupport::ScriptedAnswers answers;
+        w().nFileSave->trigger();
+        EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+
+    QString project_, top_, data_;
+    int parcels_ = -1;
+};
+
+class SavedStateKinds;
+
+// One kind of edit: made in round 1 (then saved) and round 2 (not saved);
+// `holds` checks that the files of a project (its file and its data folder)
+// hold the state of that round, as a second program reads them.
+struct EditKind {
+    const char *name;
+    std::function<void(SavedStateKinds &, int round)> edit;
+    std::function<void(const QString &project, const QString &data, int round)> holds;
+};
+
+class SavedStateKinds : public SavedStateTest {
+protected:
+    static std::vector<EditKind> kinds()
+    {
+        const auto owner = [](int round) { return QStringLiteral("Иванов Иван Иванович %1").arg(round); };
+        const auto ownerHeld = [owner](const QString &, const QString &data, int round) {
+            const QString info = ogrinfoCp1251(QDir(data).filePath(QStringLiteral("parcels.shp")));
+            EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + owner(round))) << info.toStdString();
+        };
+        const auto count = [](const QString &data, const char *layerFile) {
+            const QString info = ogrinfoCp1251(QDir(data).filePath(QLatin1String(layerFile)));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Feature Count: (\\d+)")).match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        return {
+            {"attribute written as the info panel writes it",
+             [owner](SavedStateKinds &k, int round) {
+                 k.setOwner(QStringLiteral("parcels.dbf"), 1, owner(round));
+             },
+             ownerHeld},
+            {"attribute by an SQL statement (a calculation into a field)",
+             [owner](SavedStateKinds &k, int round) {
+                 platform::db::Query q;
+                 q.setDatabaseName(k.map().Store().WorkDir());
+                 q.setSqlText(QStringLiteral("Update \"parcels.dbf\" Set OWNER = '") + owner(round) +
+                              QStringLiteral("' Where ID = 1"));
+                 q.execSql();
+             },
+             ownerHeld},
+            {"table structure and field descriptions",
+             [](SavedStateKinds &k, int round) {
+                 k.w().CloseAttributeQueries();
+                 const QDir d(k.data_);
+                 const QString table = d.filePath(QStringLiteral("parcels.dbf"));
+                 QStringList specs;
+                 for (const dialogs::tables::TableField &f : dialogs::tables::readTableFieldsFromFile(table))
+                     specs << dialogs::tables::fieldSpec(f.name, f.type, QString::number(f.size),
+                                                         QString::number(f.decimals));
+                 specs << dialogs::tables::fieldSpec(QStringLiteral("NOTE%1").arg(round), 'C', QStringLiteral("10"),
+                                                     QString());
+                 const QString fresh = d.filePath(QStringLiteral("parcels~.dbf"));
+                 dialogs::tables::CreateDbfFile(fresh, specs, table);
+                 dialogs::tables::CopyRecords(table, fresh);
+                 bool backupNeeded = false;
+                 EXPECT_TRUE(dialogs::tables::ReplaceTableFiles(fresh, table, d.filePath(QStringLiteral("parcels~~.dbf")),
+                                                                backupNeeded)
+                                 .isEmpty());
+                 QFile::remove(fresh);
+                 QFile::remove(d.filePath(QStringLiteral("parcels~~.dbf")));
+                 writeFile(d.filePath(QStringLiteral("parcels.dfn")),
+                           QStringLiteral("[Table]\r\nNOTE%1=описание %1\r\n").arg(round).toLocal8Bit());
+             },
+             [](const QString &, const QString &data, int round) {
+                 const QString info = ogrinfoCp1251(QDir(data).filePath(QStringLiteral("parcels.shp")));
+                 EXPECT_TRUE(info.contains(QStringLiteral("NOTE1: String (10.0)"))) << info.toStdString();
+                 EXPECT_EQ(info.contains(QStringLiteral("NOTE2:")), round == 2) << info.toStdString();
+                 EXPECT_TRUE(readFile(QDir(data).filePath(QStringLiteral("parcels.dfn")))
+                                 .contains(QStringLiteral("NOTE%1=").arg(round).toLatin1()));
+             }},
+            {"label shifted (its .Shl written)",
+             [](SavedStateKinds &k, int round) {
+                 writeFile(QDir(k.data_).filePath(QStringLiteral("parcels.Shl")), shlBytes(round));
+             },
+             [](const QString &, const QString &data, int round) {
+                 EXPECT_EQ(readFile(QDir(data).filePath(QStringLiteral("parcels.Shl"))), shlBytes(round));
+             }},
+            {"label shifted for the first time after the save",
+             [owner](SavedStateKinds &k, int round) {
+                 if (round == 1)
+                     k.setOwner(QStringLiteral("parcels.dbf"), 1, owner(round));
+                 else
+                     writeFile(QDir(k.data_).filePath(QStringLiteral("parcels.Shl")), shlBytes(round));
+             },
+             [](const QString &, const QString &data, int round) {
+                 EXPECT_EQ(QFile::exists(QDir(data).filePath(QStringLiteral("parcels.Shl"))), round == 2);
+             }},
+            {"legend",
+             [](SavedStateKinds &k, int round) {
+                 TLegend entry;
+                 entry.Values = QStringLiteral("значение %1").arg(round);
+                 entry.Number = 255 * round;
+                 k.layer(k.parcels_).Legend.push_back(entry);
+             },
+             [](const QString &project, const QString &, int round) {
+                 const QStringList lines = projectfile::decodeLines(readFile(project));
+                 EXPECT_TRUE(lines.contains(QStringLiteral("      Values=значение 1")));
+                 EXPECT_EQ(lines.contains(QStringLiteral("      Values=значение 2")), round == 2);
+             }},
+            {"layer style",
+             [](SavedStateKinds &k, int round) {
+                 k.layer(k.parcels_).PenColor = 1000 + round;
+             },
+             [](const QString &project, const QString &, int round) {
+                 EXPECT_TRUE(projectfile::decodeLines(readFile(project))
+                                 .contains(QStringLiteral("   PenColor=%1").arg(1000 + round)));
+             }},
+            {"a layer opened (Слой → Открыть), then its attribute",
+             [owner](SavedStateKinds &k, int round) {
+                 const QDir d(k.data_);
+                 if (round == 1) {
+                     for (const char *ext : {".shp", ".shx", ".dbf"})
+                         QFile::copy(d.filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+                                     d.filePath(QStringLiteral("extra") + QLatin1String(ext)));
+                     ASSERT_TRUE(k.w().OpenLayer(d.filePath(QStringLiteral("extra.shp")), -1, true));
+                     k.w().RebuildLayerList(false);
+                 }
+                 k.setOwner(QStringLiteral("extra.dbf"), 2, owner(round));
+             },
+             [owner](const QString &project, const QString &data, int round) {
+                 const QString info = ogrinfoCp1251(QDir(data).filePath(QStringLiteral("extra.shp")));
+                 EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + owner(round))) << info.toStdString();
+                 EXPECT_TRUE(projectfile::decodeLines(readFile(project)).join(u'\n').contains(QStringLiteral("extra.shp")));
+             }},
+            {"object added",
+             [](SavedStateKinds &k, int round) {
+                 k.map().Store().NewObject().clearFigure();
+                 for (auto [x, y] : {std::pair{1299700.0, 5399700.0}, {1299710, 5399700}, {1299710, 5399710}}) {
+                     TNewPoint pt;
+                     pt.Point.X = x + 20 * round;
+                     pt.Point.Y = y;
+                     k.map().Store().NewObject().Points.push_back(pt);
+                 }
+                 EXPECT_TRUE(k.map().CommitNewObject(k.parcels_, true, true));
+                 k.map().Store().NewObject().clearFigure();
+             },
+             [count](const QString &, const QString &data, int round) {
+                 EXPECT_EQ(count(data, "parcels.shp"), 41 + round);
+             }},
+            {"object moved (journalled)",
+             [](SavedStateKinds &k, int round) {
+                 k.select(k.parcels_, 0);
+                 EXPECT_TRUE(k.map().TransformObjects(2, 2, 1, 10.0 * round, 10.0 * round, 1, 0, {}, {}));
+                 k.map().ClearSelection();
+             },
+             [](const QString &, const QString &data, int round) {
+                 const QString info = ogrinfoCp1251(QDir(data).filePath(QStringLiteral("parcels.shp")));
+                 // Each round moves parcel 1 by 10 m more: 10 m after round 1, 30 m after round 2.
+                 const QString first = QStringLiteral("POLYGON ((%1 ").arg(1299800 + (round == 1 ? 10 : 30));
+                 EXPECT_TRUE(info.contains(first)) << info.left(2000).toStdString();
+             }},
+            {"object deleted",
+             [](SavedStateKinds &k, int round) {
+                 (void)round;
+                 k.select(k.parcels_, 0);
+                 k.map().DeleteSelection();
+             },
+             [count](const QString &, const QString &data, int round) {
+                 EXPECT_EQ(count(data, "parcels.shp"), 41 - round);
+             }},
+        };
+    }
+};
+
+TEST_F(SavedStateKinds, NoAfterASaveDropsOnlyWhatChangedSinceIt)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    for (const EditKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        QDir(top_).removeRecursively();
+        project_ = testsupport::copyDemoProject(top_);
+        open();
+        kind.edit(*this, 1);
+        save();
+        const std::map<QString, QByteArray> saved = projectFiles(top_);
+        kind.holds(project_, data_, 1);
+        kind.edit(*this, 2);
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
+        kind.holds(project_, data_, 1);
+        w().ClearProject();
+    }
+}
+
+TEST_F(SavedStateKinds, SaveAsLeavesTheOriginalAsLastSaved)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    int n = 0;
+    for (const EditKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        QDir(top_).removeRecursively();
+        project_ = testsupport::copyDemoProject(top_);
+        open();
+        kind.edit(*this, 1);
+        save();
+        const std::map<QString, QByteArray> saved = projectFiles(top_);
+        kind.edit(*this, 2);
+        const QString copy = dir_.file(QStringLiteral("copies/copy%1.tvp").arg(++n));
+        folder(QStringLiteral("copies"));
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, copy);
+            w().nFileSaveAs->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+        }
+        ASSERT_EQ(map().Store().ProjectFile(), copy);
+        EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
+        kind.holds(project_, data_, 1);
+        kind.holds(copy, projectfile::dataFolder(copy), 2);
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            w().QuerySaveProject(false, false, false);
+        }
+        w().ClearProject();
+    }
+}
