@@ -142,14 +142,23 @@ TEST(RegistrationFiles, TabOfTheFormReadByTheOpenCommandEitherWay)
 TEST(RegistrationFiles, WorldFileFailuresAreSaid)
 {
     TempFolder dir;
-    // A line that is no number stops the form's import with its message.
-    const QString bad = dir.write(QStringLiteral("bad.tfw"), "1\n0\n0\n-1\nabc\n2000\n");
-    EXPECT_EQ(importControlPoints(bad, 0, sized(10, 10)).error,
-              QStringLiteral("'abc' is not a valid floating point value"));
-    // So does one that is no finite number; pixels of no size are no
-    // placement either.
-    const QString nan = dir.write(QStringLiteral("nan.tfw"), "1\n0\n0\n-1\nNaN\n2000\n");
-    EXPECT_EQ(importControlPoints(nan, 0, sized(10, 10)).error, QStringLiteral("'NaN' is not a valid floating point value"));
+    // A line that is no number stops the form's import with its message, in
+    // the interface's language; so do one that is no finite number and one
+    // with a decimal comma (world files are written with a point).
+    const struct {
+        const char *name, *text, *line;
+    } notNumbers[] = {{"bad.tfw", "1\n0\n0\n-1\nabc\n2000\n", "abc"},
+                   {"nan.tfw", "1\n0\n0\n-1\nNaN\n2000\n", "NaN"},
+                   {"comma.tfw", "0,2\n0\n0\n-0.2\n1000\n2000\n", "0,2"}};
+    for (const auto &r : notNumbers) {
+        const QString file = dir.write(QString::fromLatin1(r.name), r.text);
+        const RegImport in = importControlPoints(file, 0, sized(10, 10));
+        EXPECT_EQ(in.error, QStringLiteral("Неверный формат файла ") + file + QStringLiteral(": \"") +
+                                QString::fromLatin1(r.line) +
+                                QStringLiteral("\" не является числом (числа файла привязки пишутся с десятичной точкой)"));
+        EXPECT_TRUE(in.points.empty());
+    }
+    // Pixels of no size are no placement either.
     const QString flat = dir.write(QStringLiteral("flat.tfw"), "0\n0\n0\n-1\n1000\n2000\n");
     const RegImport none = importControlPoints(flat, 0, sized(10, 10));
     EXPECT_EQ(none.error, QStringLiteral("Неверный формат файла ") + flat);
@@ -275,7 +284,9 @@ TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
         case Beyond:
             EXPECT_EQ(form.error, QStringLiteral("Координаты за пределами карты в файле ") + file);
             break;
-        case NoNumber: EXPECT_TRUE(form.error.endsWith(QStringLiteral(" is not a valid floating point value"))); break;
+        case NoNumber:
+            EXPECT_TRUE(form.error.startsWith(badRegistrationMessage(file) + QStringLiteral(": \""))) << form.error.toStdString();
+            break;
         case NoSize: EXPECT_EQ(form.error, badRegistrationMessage(file)); break;
         }
         // The open command: the numbers, then the corners of the picture.
@@ -342,6 +353,58 @@ TEST(RegistrationFiles, WorldFilesAsAnotherProgramWritesAndReadsThem)
     EXPECT_NEAR(upperLeft[1].toDouble(), 1299980, 1e-6);
     EXPECT_NEAR(lowerRight[0].toDouble(), 5400165, 1e-6);
     EXPECT_NEAR(lowerRight[1].toDouble(), 1299967.5, 1e-6);
+}
+
+// A scan turned by 0.3 degrees: its world file's rotation terms put the
+// corners where GDAL puts them (the far corner 2.6 m from where the unturned
+// numbers would), for the form's import and the open command alike, and the
+// turn is said.
+TEST(RegistrationFiles, AWorldFilesRotationPlacesTheCornersAndIsSaid)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gdal_create")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gdalinfo")).isEmpty())
+        GTEST_SKIP() << "GDAL's tools are not installed";
+    TempFolder dir;
+    const testsupport::ToolRun made = testsupport::runTool(
+        QStringLiteral("gdal_create"),
+        {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-outsize"), QStringLiteral("1000"),
+         QStringLiteral("800"), QStringLiteral("-bands"), QStringLiteral("1"), QStringLiteral("-co"),
+         QStringLiteral("COMPRESS=DEFLATE"), QStringLiteral("scan.tif")},
+        dir.path());
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    // Pixels of 0.5 m turned 0.3 degrees counter-clockwise.
+    const QString tfw = dir.write(QStringLiteral("scan.tfw"),
+                                  "0.499993146123713\n0.00261798191570979\n0.00261798191570979\n"
+                                  "-0.499993146123713\n5400000.25\n1299999.75\n");
+    const testsupport::ToolRun info =
+        testsupport::runTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), QStringLiteral("scan.tif")}, dir.path());
+    ASSERT_EQ(info.code, 0) << info.err.toStdString();
+    const QJsonObject corners = QJsonDocument::fromJson(info.out.toUtf8()).object()[QStringLiteral("cornerCoordinates")].toObject();
+    const QJsonArray upperLeft = corners[QStringLiteral("upperLeft")].toArray();
+    const QJsonArray lowerRight = corners[QStringLiteral("lowerRight")].toArray();
+    ASSERT_EQ(lowerRight.size(), 2) << info.out.toStdString();
+    // gdalinfo gives the corners to the millimetre.
+    const double mm = 5e-4;
+
+    const RegImport in = importControlPoints(tfw, 0, sized(1000, 800));
+    ASSERT_TRUE(in.error.isEmpty()) << in.error.toStdString();
+    ASSERT_EQ(in.points.size(), 2u);
+    EXPECT_NEAR(in.points[0].X, upperLeft[0].toDouble(), mm);
+    EXPECT_NEAR(in.points[0].Y, upperLeft[1].toDouble(), mm);
+    EXPECT_NEAR(in.points[1].X, lowerRight[0].toDouble(), mm);
+    EXPECT_NEAR(in.points[1].Y, lowerRight[1].toDouble(), mm);
+    // Unturned, the far corner would lie 2.6 m off.
+    EXPECT_NEAR(in.points[1].Y - (1299999.75 - 799.5 * 0.499993146123713), 999.5 * 0.00261798191570979, 1e-6);
+    EXPECT_EQ(in.notice, worldRotationMessage(tfw, 0.3));
+    EXPECT_TRUE(in.notice.contains(QStringLiteral(" поворачивает изображение на 0")));
+
+    const std::optional<WorldPlacement> world = readWorldPlacement(dir.read(QStringLiteral("scan.tfw")));
+    ASSERT_TRUE(world.has_value());
+    EXPECT_NEAR(world->rotationDegrees(), 0.3, 1e-12);
+    const auto opened = worldFileCorners(*world, 1000, 800);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_NEAR((*opened)[1].X, lowerRight[0].toDouble(), mm);
+    EXPECT_NEAR((*opened)[1].Y, lowerRight[1].toDouble(), mm);
 }
 
 TEST(RegistrationFiles, TabAndRtrPointsOfValuesThatAreNoNumbersPlaceNothing)
