@@ -72,6 +72,13 @@ struct DialogProject : EngineProject {
         return {s.Parts[0].Points[0].X, s.Parts[0].Points[0].Y};
     }
     bool show(LayerTransformation kind) { return dialogs::DialogSeams().ShowTransformation(kind, "shp", map); }
+    // "Projects.gtp" of these projections in the program folder.
+    void catalogue(std::vector<geodesy::TGeoProjectRecord> projections)
+    {
+        geodesy::TProjectCatalogue c;
+        c.Projects = std::move(projections);
+        dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(c));
+    }
 };
 
 } // namespace
@@ -292,9 +299,7 @@ TEST(TransformDialogs, TheKeyComputationFillsTheKeyDialog)
 TEST(TransformDialogs, TheSystemDialogKeepsItsCatalogueAndTransforms)
 {
     DialogProject p({line(6400000, 5600000, 6400100, 5600050)});
-    geodesy::TProjectCatalogue catalogue;
-    catalogue.Projects = {{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true}};
-    p.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(catalogue));
+    p.catalogue({{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true}});
     TCalcProj *d = CalcProj();
     TNewGeoSystem *system = NewGeoSystem();
     TNewGeoProject *projection = NewGeoProject();
@@ -406,11 +411,9 @@ TEST(TransformDialogs, TheSystemDialogKeepsItsCatalogueAndTransforms)
 TEST(TransformDialogs, TheOneProjectionDialogRunsTheChosenProjection)
 {
     DialogProject p({line(30.5, 50.4, 31, 51)});
-    geodesy::TProjectCatalogue catalogue;
-    catalogue.Projects = {{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true},
-                          {4, QStringLiteral("Без эллипсоида"), "tmerc", "", "33d00E", "", 1, 6500000, 0, true},
-                          {5, QStringLiteral("Удалённая"), "merc", "WGS84", "", "", 1, 0, 0, false}};
-    p.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(catalogue));
+    p.catalogue({{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true},
+                 {4, QStringLiteral("Без эллипсоида"), "tmerc", "", "33d00E", "", 1, 6500000, 0, true},
+                 {5, QStringLiteral("Удалённая"), "merc", "WGS84", "", "", 1, 0, 0, false}});
     TCalcProjection *d = CalcProjection();
     ScriptedAnswers answers;
     answers.dialog([&](QDialog &) {
@@ -451,9 +454,7 @@ TEST(TransformDialogs, TheOneProjectionDialogRunsTheChosenProjection)
 TEST(TransformDialogs, DegreesKeepTheMillimetreAndMeridiansTakeTheComma)
 {
     DialogProject p({line(38.1234567, 55.1111111, 38.124, 55.1115)});
-    geodesy::TProjectCatalogue catalogue;
-    catalogue.Projects = {{1, QStringLiteral("ГК зона 7"), "tmerc", "krass", "39d00E", "", 1, 7500000, 0, true}};
-    p.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(catalogue));
+    p.catalogue({{1, QStringLiteral("ГК зона 7"), "tmerc", "krass", "39d00E", "", 1, 7500000, 0, true}});
     TCalcProjection *d = CalcProjection();
     TNewGeoProject *editor = NewGeoProject();
     auto run = [&](const char *offered) {
@@ -474,7 +475,7 @@ TEST(TransformDialogs, DegreesKeepTheMillimetreAndMeridiansTakeTheComma)
 
     // "Долгота" 30,5: the zone's central meridian is 30.5 degrees.
     DialogProject q({line(30.5, 50.4, 30.6, 50.5)});
-    q.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue({}));
+    q.catalogue({});
     ScriptedAnswers answers;
     answers.dialog([&](QDialog &) {
         d->sbNew->click();
@@ -512,9 +513,7 @@ TEST(TransformDialogs, DegreesKeepTheMillimetreAndMeridiansTakeTheComma)
 TEST(TransformDialogs, ALayerThatReadsBothWaysIsAskedAbout)
 {
     DialogProject p({line(12.5, 30.25, 95.75, 80.5)});
-    geodesy::TProjectCatalogue catalogue;
-    catalogue.Projects = {{1, QStringLiteral("МСК участка"), "tmerc", "krass", "37d30E", "55d00N", 1, 0, 0, true}};
-    p.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(catalogue));
+    p.catalogue({{1, QStringLiteral("МСК участка"), "tmerc", "krass", "37d30E", "55d00N", 1, 0, 0, true}});
     TCalcProjection *d = CalcProjection();
     ScriptedAnswers answers;
     answers.dialog([&](QDialog &) {

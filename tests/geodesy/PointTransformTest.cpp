@@ -28,6 +28,21 @@ TransformParams params(int kind, const QString &source = {}, const QString &dest
     return p;
 }
 
+// Runs the transform over the points and expects what cs2cs gives with
+// those arguments ("<source> +to <destination>").
+void expectAsCs2cs(PointTransform &t, const QString &args, const std::vector<std::pair<double, double>> &points,
+                   double tolerance)
+{
+    const auto expected = testsupport::cs2cs(args.split(u' ', Qt::SkipEmptyParts), points);
+    ASSERT_EQ(expected.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        double x = points[i].first, y = points[i].second;
+        ASSERT_TRUE(t.apply(x, y));
+        EXPECT_NEAR(x, expected[i].first, tolerance) << i;
+        EXPECT_NEAR(y, expected[i].second, tolerance) << i;
+    }
+}
+
 } // namespace
 
 TEST(PointTransform, KeyAndShift)
@@ -82,19 +97,10 @@ TEST(PointTransform, ProjectionsAgreeWithCs2cs)
 
     if (!testsupport::haveCs2cs())
         GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
-    const std::vector<std::pair<double, double>> projected = {
-        {6400000, 5600000}, {6500000, 5540944.4676}, {6312345.678, 6012345.678}, {6650000, 4800000}};
-    const auto expected = testsupport::cs2cs(
-        (zone6 + QStringLiteral(" +to") + zone5).split(u' ', Qt::SkipEmptyParts), projected);
-    ASSERT_EQ(expected.size(), projected.size());
     PointTransform again(params(tkProjections, zone6, zone5));
     ASSERT_TRUE(again.setUp());
-    for (size_t i = 0; i < projected.size(); ++i) {
-        double px = projected[i].first, py = projected[i].second;
-        ASSERT_TRUE(again.apply(px, py));
-        EXPECT_NEAR(px, expected[i].first, 1e-3) << i;
-        EXPECT_NEAR(py, expected[i].second, 1e-3) << i;
-    }
+    expectAsCs2cs(again, zone6 + QStringLiteral(" +to") + zone5,
+                  {{6400000, 5600000}, {6500000, 5540944.4676}, {6312345.678, 6012345.678}, {6650000, 4800000}}, 1e-3);
 }
 
 namespace {
@@ -223,18 +229,9 @@ TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
     if (!testsupport::haveCs2cs())
         GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
     // The same through cs2cs itself, for a point of each zone edge.
-    const std::vector<std::pair<double, double>> edges = {{7330000, 6200000}, {7670000, 6900000}};
-    const auto expected =
-        testsupport::cs2cs((gk7 + towgs84 + QStringLiteral(" +to ") + utm37).split(u' ', Qt::SkipEmptyParts), edges);
-    ASSERT_EQ(expected.size(), edges.size());
     PointTransform t(params(tkProjections, gk7 + towgs84, utm37));
     ASSERT_TRUE(t.setUp());
-    for (size_t i = 0; i < edges.size(); ++i) {
-        double x = edges[i].first, y = edges[i].second;
-        ASSERT_TRUE(t.apply(x, y));
-        EXPECT_NEAR(x, expected[i].first, 1e-4) << i;
-        EXPECT_NEAR(y, expected[i].second, 1e-4) << i;
-    }
+    expectAsCs2cs(t, gk7 + towgs84 + QStringLiteral(" +to ") + utm37, {{7330000, 6200000}, {7670000, 6900000}}, 1e-4);
 }
 
 TEST(PointTransform, RefusedSetUpsAndUnconvertiblePoints)
