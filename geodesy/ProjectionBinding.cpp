@@ -209,13 +209,28 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
     unshifted = false;
     // Each text as the coordinate system it gives; one that says so already
     // is taken as it says.
+    // The catalogues name WGS 84 by its ellipsoid: a definition on the WGS 84
+    // ellipsoid that names no datum of its own is the WGS 84 datum, as GPS
+    // points have it (the library would take an unknown datum on that
+    // ellipsoid, and no shift could reach it).
     auto crsText = [](const QString &definition) {
         QStringList out;
-        for (const QString &t : tokensOf(cText(definition)))
-            if (keyOf(t) != u"type")
-                out << t;
-        if (!out.isEmpty())
-            out << QStringLiteral("+type=crs");
+        bool wgs84 = false, datum = false;
+        for (const QString &t : tokensOf(cText(definition))) {
+            const QString key = keyOf(t);
+            if (key == u"type")
+                continue;
+            if (key == u"ellps" && valueOf(t).compare(u"WGS84", Qt::CaseInsensitive) == 0)
+                wgs84 = true;
+            if (key == u"datum" || key == u"towgs84" || key == u"nadgrids")
+                datum = true;
+            out << t;
+        }
+        if (out.isEmpty())
+            return QString();
+        if (wgs84 && !datum)
+            out << QStringLiteral("+towgs84=0,0,0");
+        out << QStringLiteral("+type=crs");
         return out.join(u' ');
     };
     const QString from = crsText(source), to = crsText(destination);

@@ -17,7 +17,9 @@
 //   (when no "+ellps" is given); the library would otherwise add a datum
 //   shift to every point. A transformation between two definitions
 //   (pj_init_transformation) keeps them: it goes from one datum to the other
-//   as the library's cs2cs does.
+//   as the library's cs2cs does. There a definition on the WGS 84 ellipsoid
+//   that names no datum is the WGS 84 datum (the catalogues name WGS 84 by
+//   its ellipsoid).
 // - A blank text, and a text that gives a coordinate system instead of a
 //   conversion ("+type=crs", "+init=..."), are refused like any other bad text.
 

@@ -205,6 +205,14 @@ TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
          {{8283886.6899, 7163384.8027}, {8066581.3076, 6120778.5195}, {8304123.7345, 6157370.9646}}, 1e-4},
         {"both with the same shift", gk7 + towgs84, gk8 + towgs84, false,
          {{8283886.6899, 7163384.8027}, {8066581.3076, 6120778.5195}, {8304123.7345, 6157370.9646}}, 1e-4},
+        // The catalogues name WGS 84 by its ellipsoid: the WGS 84 datum, as
+        // with +datum=WGS84 (UTM 37 is zone 39 with k 0.9996, x_0 500000).
+        {"to the WGS 84 ellipsoid", gk7 + towgs84,
+         QStringLiteral("+proj=tmerc +ellps=WGS84 +lon_0=39 +k=0.9996 +x_0=500000"), false,
+         {{571921.5896, 7153623.1652}, {449887.2343, 6097476.1673}, {683037.0835, 6154277.8577}}, 1e-4},
+        {"no shift named, to the WGS 84 ellipsoid", gk7,
+         QStringLiteral("+proj=tmerc +ellps=WGS84 +lon_0=39 +k=0.9996 +x_0=500000"), true,
+         {{572049.2266, 7153583.7760}, {450020.8301, 6097453.1193}, {683166.7508, 6154254.7576}}, 1e-4},
         // cs2cs -f %.9f ... +to +proj=longlat +datum=WGS84
         {"to WGS 84 degrees", gk7 + towgs84, QStringLiteral("+proj=longlat +datum=WGS84"), false,
          {{40.497363094, 64.500380341}, {38.216173310, 55.021602202}, {41.897965211, 55.500255868}}, 1e-9},
