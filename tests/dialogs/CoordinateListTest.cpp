@@ -59,6 +59,14 @@ QString cell(TNewMapPoint &list, int row, int column)
     return item ? item->text() : QString();
 }
 
+// What ogrinfo lists of a layer file (empty when it cannot run).
+QString ogrinfoListing(const QString &ogrinfo, const QString &file)
+{
+    QProcess run;
+    run.start(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), file});
+    return run.waitForFinished(60000) ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
+}
+
 } // namespace
 
 TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
@@ -108,10 +116,7 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
-    QProcess run;
-    run.start(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), p.dir.file(QStringLiteral("parcels.shp"))});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("parcels.shp")));
     EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,1000 2010,1015 2010,0 2000,1000 2000))")))
         << out.toStdString();
 }
@@ -168,10 +173,7 @@ TEST(CoordinateList, ALayerShownThroughItsProjectionNorthOf60)
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
-    QProcess run;
-    run.start(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), p.dir.file(QStringLiteral("north.shp"))});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("north.shp")));
     // Degrees as stored, the moved vertex where cs2cs puts it.
     const QRegularExpressionMatch polygon =
         QRegularExpression(QStringLiteral("POLYGON \\(\\(([^)]*)\\)\\)")).match(out);
