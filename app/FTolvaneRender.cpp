@@ -164,6 +164,11 @@ void TTolvane::RedrawMap()
             bars->hide();
         MapStatusBar->update();
     };
+    // A layer whose coordinates read as degrees and as metres of its
+    // projection alike is asked about once, before it is drawn either way
+    // (a report's picture asks nothing).
+    if (!map.View().PictureMode)
+        mapdata::ui::askAmbiguousLayers(map.Store());
     try {
         map.Redraw(renderInputsOf(*this, hooks));
     } catch (...) {

@@ -107,11 +107,9 @@ void BM_PointTransform(benchmark::State &state)
     for (auto _ : state) {
         geodesy::PointTransform t({geodesy::tkProjections, 0, 1, 0, 0, 1, 0, zone6, zone5});
         t.setUp();
-        bool first = true;
         for (const auto &[px, py] : points) {
             double x = px, y = py;
-            t.apply(x, y, first);
-            first = false;
+            t.apply(x, y);
             sum += x;
         }
     }
@@ -167,16 +165,14 @@ bool sameAsOnePass()
     geodesy::PointTransform t({geodesy::tkProjections, 0, 1, 0, 0, 1, 0, zone6, zone5});
     if (!t.setUp())
         return false;
-    bool first = true;
     for (int i = 0; i < objectCount; ++i) {
         TShpObject shape;
         copy.map.ReadObject(0, i, shape);
         for (const TShpParts &part : shape.Parts)
             for (const TShpPoint &p : part.Points) {
                 double x = p.X, y = p.Y;
-                if (!t.apply(x, y, first))
+                if (!t.apply(x, y))
                     return false;
-                first = false;
                 expected[static_cast<size_t>(i)].emplace_back(x, y);
             }
     }

@@ -21,6 +21,11 @@ TCalcProj::TCalcProj()
                      "lbSystems", QStringLiteral("Преобразование"), 560)
 {
     cbSystems = List;
+    // Results in degrees keep 8 decimals, those in metres 4.
+    connect(cbSystems, &QComboBox::currentIndexChanged, this, [this] {
+        const int system = CurrentSystem();
+        SetDefaultRounding(system >= 0 && geodesy::isGeographic(geodesy::GetSystemDefinition(Catalogue, system, 2)));
+    });
 }
 
 void TCalcProj::LoadProjects()
@@ -67,19 +72,22 @@ void TCalcProj::FormShow()
     if (Map)
         ProgramDir = Map->Store().ProgramDir();
     LoadProjects();
+    const int system = CurrentSystem();
+    SetDefaultRounding(system >= 0 && geodesy::isGeographic(geodesy::GetSystemDefinition(Catalogue, system, 2)));
 }
 
 void TCalcProj::bTransformClick()
 {
     const int system = CurrentSystem();
-    if (system < 0 || !ConfirmTransform())
+    int digits = 0;
+    if (system < 0 || !ReadRounding(digits) || !ConfirmTransform())
         return;
     // A projection gone from the catalogue gives an empty definition, which
     // the set-up refuses with its message.
     const QString source = geodesy::GetSystemDefinition(Catalogue, system, 1);
     const QString destination = geodesy::GetSystemDefinition(Catalogue, system, 2);
     if (Map) {
-        Map->TransformObjects(geodesy::tkProjections, RoundingDigits(), 1, 0, 0, 1, 0, source, destination);
+        Map->TransformObjects(geodesy::tkProjections, digits, 1, 0, 0, 1, 0, source, destination);
         mapdata::ui::showNotices(Map->Store().Notices());
     }
     answerOk();

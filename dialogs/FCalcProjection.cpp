@@ -31,6 +31,18 @@ void TCalcProjection::RefillList()
     cbProjections->setCurrentIndex(position < cbProjections->count() ? position : -1);
 }
 
+// Whether a run through that projection (none: by the layers' own
+// decisions) gives degrees: a layer of metres is taken back to them.
+bool TCalcProjection::GivesDegrees(const QString &definition) const
+{
+    if (!Map)
+        return false;
+    for (int layer : Map->TransformedLayers())
+        if (Map->RunUnits(layer, definition) == TStoredUnits::Metres)
+            return true;
+    return false;
+}
+
 void TCalcProjection::FormShow()
 {
     TTransformForm::FormShow();
@@ -39,18 +51,28 @@ void TCalcProjection::FormShow()
         holder->ProgramDir = Map->Store().ProgramDir();
     holder->LoadProjects();
     RefillList();
+    SetDefaultRounding(GivesDegrees({}));
 }
 
 void TCalcProjection::bTransformClick()
 {
-    if (cbProjections->currentIndex() < 0 || !ConfirmTransform())
+    int digits = 0;
+    if (cbProjections->currentIndex() < 0 || !ReadRounding(digits) || !ConfirmTransform())
         return;
     const geodesy::TProjectCatalogue &catalogue = CalcProj()->Catalogue;
     const int p = geodesy::FindProjectionByName(catalogue, cbProjections->currentText());
     const QString definition = p >= 0 ? geodesy::BuildProjString(catalogue.Projects[static_cast<size_t>(p)])
                                       : QString();
     if (Map) {
-        Map->TransformObjects(geodesy::tkOneProjection, RoundingDigits(), 1, 0, 0, 1, 0, definition, {});
+        // Layers whose coordinates read as degrees and as metres of the
+        // projection alike: the user says which; a question cancelled stops
+        // the command.
+        for (int layer : Map->LayersOfUncertainUnits(definition))
+            if (!mapdata::ui::askLayerUnits(Map->Store(), layer, cbProjections->currentText()))
+                return;
+        if (!RoundingChosen())
+            digits = GivesDegrees(definition) ? 8 : 4;
+        Map->TransformObjects(geodesy::tkOneProjection, digits, 1, 0, 0, 1, 0, definition, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }
     answerOk();

@@ -1,9 +1,11 @@
 #pragma once
 // The one-projection dialog TCalcProjection ("Преобразование по проекции"):
 // the current layer or the selection through one projection of the
-// catalogue, projected coordinates to degrees and degrees to projected ones
-// as the data ask (TransformObjects, kind 4). The catalogue is the one the
-// projection-system form holds.
+// catalogue, projected coordinates to degrees and degrees to projected ones,
+// each layer as a whole as its extent says (TransformObjects, kind 4); a
+// layer whose extent reads both ways is asked about first. Results in
+// degrees are rounded to 8 decimals unless the user chose a rounding. The
+// catalogue is the one the projection-system form holds.
 
 #include "dialogs/FTransformForm.h"
 
@@ -21,6 +23,9 @@ public:
     void sbEditClick() override;
     void sbDeleteClick() override;
     void sbSaveClick() override;
+
+private:
+    bool GivesDegrees(const QString &definition) const;
 };
 
 TCalcProjection *CalcProjection();

@@ -78,6 +78,16 @@ TCalcRotate::PointsGroup pointsGroup(QWidget *parent, const char *prefix, const 
 
 } // namespace
 
+namespace {
+
+QString statusHint()
+{
+    return QStringLiteral("При нулевых значениях приведённых координат можно ввести дирекционный угол или угол "
+                          "вращения");
+}
+
+} // namespace
+
 TCalcRotate::TCalcRotate()
     : TTransformForm("CalcRotate", "TCalcRotate", QStringLiteral("Преобразование прямоугольной системы координат"))
 {
@@ -94,9 +104,7 @@ TCalcRotate::TCalcRotate()
     Body->addWidget(Reduced.Box);
     Body->addWidget(gbRotation);
     Body->addWidget(makeRoundingRow(QStringLiteral("окуругление")));
-    StatusBar = label(this, "StatusBar1",
-                      QStringLiteral("При нулевых значениях приведённых координат можно ввести дирекционный угол или "
-                                     "угол вращения"));
+    StatusBar = label(this, "StatusBar1", statusHint());
     Body->addWidget(StatusBar);
     bCalc->setText(QStringLiteral("Просчитать"));
     nCalc->setText(QStringLiteral("Просчитать"));
@@ -157,6 +165,8 @@ void TCalcRotate::Recompute()
     show(Conditional.Angle, Angles.Conditional, true);
     show(Reduced.Angle, Angles.Reduced, Angles.ReducedComputed);
     show(Rotation, Angles.Rotation, Angles.RotationComputed);
+    // An edit that is no number counts as 0: the status line says which.
+    StatusBar->setText(Angles.Refusal.isEmpty() ? statusHint() : Angles.Refusal);
     recomputing_ = false;
 }
 

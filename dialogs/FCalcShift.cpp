@@ -90,6 +90,12 @@ void TCalcShift::FormShow()
 {
     TTransformForm::FormShow();
     LoadKeys();
+    // A key keeps the units of the layer: degrees keep 8 decimals.
+    bool degrees = false;
+    if (Map)
+        for (int layer : Map->TransformedLayers())
+            degrees = degrees || Map->RunUnits(layer) == TStoredUnits::Degrees;
+    SetDefaultRounding(degrees);
 }
 
 int TCalcShift::SelectedKey() const
@@ -98,21 +104,28 @@ int TCalcShift::SelectedKey() const
     return position > 0 && position <= static_cast<int>(Keys.size()) ? position - 1 : -1;
 }
 
+bool TCalcShift::ReadKey(geodesy::TGeoKeyRecord &key, bool withK, double kDefault)
+{
+    key.Name = edName->text();
+    key.K = kDefault;
+    return readNumber(edCx, QStringLiteral("Cx ="), 0, key.Cx) && readNumber(edCy, QStringLiteral("Cy ="), 0, key.Cy) &&
+           (!withK || readNumber(edKof, QStringLiteral("k ="), kDefault, key.K)) &&
+           readNumber(edSinA, QStringLiteral("sin a ="), 0, key.SinA) &&
+           readNumber(edCosA, QStringLiteral("cos a ="), 0, key.CosA);
+}
+
 void TCalcShift::bTransformClick()
 {
-    if (!ConfirmTransform())
-        return;
     const int key = SelectedKey();
     const geodesy::TGeoKeyRecord *stored = key >= 0 ? &Keys[static_cast<size_t>(key)] : nullptr;
-    double k = 1;
-    if (cbKof->isChecked())
-        k = stored ? stored->K : number(edKof->text(), 1);
-    const double cx = stored ? stored->Cx : number(edCx->text(), 0);
-    const double cy = stored ? stored->Cy : number(edCy->text(), 0);
-    const double cosA = stored ? stored->CosA : number(edCosA->text(), 0);
-    const double sinA = stored ? stored->SinA : number(edSinA->text(), 0);
+    geodesy::TGeoKeyRecord typed;
+    int digits = 0;
+    if ((!stored && !ReadKey(typed, cbKof->isChecked(), 1)) || !ReadRounding(digits) || !ConfirmTransform())
+        return;
+    const geodesy::TGeoKeyRecord &use = stored ? *stored : typed;
+    const double k = cbKof->isChecked() ? use.K : 1;
     if (Map) {
-        Map->TransformObjects(geodesy::tkKey, RoundingDigits(), k, cx, cy, cosA, sinA, {}, {});
+        Map->TransformObjects(geodesy::tkKey, digits, k, use.Cx, use.Cy, use.CosA, use.SinA, {}, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }
     answerOk();
@@ -132,12 +145,8 @@ bool TCalcShift::storeKeys()
 void TCalcShift::sbSaveClick()
 {
     geodesy::TGeoKeyRecord r;
-    r.Name = edName->text();
-    r.Cx = number(edCx->text(), 0);
-    r.Cy = number(edCy->text(), 0);
-    r.K = number(edKof->text(), 0);
-    r.SinA = number(edSinA->text(), 0);
-    r.CosA = number(edCosA->text(), 0);
+    if (!ReadKey(r, true, 0))
+        return;
     const int key = SelectedKey();
     if (key >= 0)
         Keys[static_cast<size_t>(key)] = r;

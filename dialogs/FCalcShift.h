@@ -45,6 +45,10 @@ public:
     int SelectedKey() const;
 
 private:
+    // The typed key, each edit read by the one rule of numbers (a blank edit
+    // is 0, k `kDefault`); false, the reason shown, when one is no number.
+    // k is read only `withK`.
+    bool ReadKey(geodesy::TGeoKeyRecord &key, bool withK, double kDefault);
     QString keyFile() const;
     // Writes the keys and reloads them; false when the file could not be written.
     bool storeKeys();

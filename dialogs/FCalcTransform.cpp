@@ -282,7 +282,14 @@ void TCalcTransform::PasteRows()
     const QString text = platform::clipboard().text();
     if (text.isEmpty())
         return;
-    for (const geodesy::TransformRow &r : geodesy::parseTransformRows(text)) {
+    QString refusal;
+    const std::vector<geodesy::TransformRow> rows = geodesy::parseTransformRows(text, refusal);
+    if (!refusal.isEmpty()) {
+        platform::messageDlg(refusal + QStringLiteral(": строки не вставлены"), platform::MsgType::Warning,
+                             platform::mbOK);
+        return;
+    }
+    for (const geodesy::TransformRow &r : rows) {
         Table.append();
         Table.fieldByName(u"Active").setAsBoolean(true);
         Table.fieldByName(u"Name").setAsString(r.Name);

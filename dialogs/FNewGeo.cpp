@@ -1,6 +1,7 @@
 #include "dialogs/FNewGeo.h"
 
 #include "dialogs/FTransformForm.h"
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "platform/UserAnswers.h"
 #include "platform/ui/FormClass.h"
@@ -157,6 +158,19 @@ void TNewGeoProject::bSaveClick()
         platform::showMessage(refusal);
         return;
     }
+    // The numbers and angles as the user means them ("30,5" is 30.5), or
+    // the reason they cannot be taken.
+    double k = 1, x0 = 0, y0 = 0;
+    if (!readNumber(edK, QStringLiteral("k ="), 1, k) || !readNumber(edX, QStringLiteral("X ="), 0, x0) ||
+        !readNumber(edY, QStringLiteral("Y ="), 0, y0))
+        return;
+    for (const auto &[box, caption] : {std::pair{cbLongitude, QStringLiteral("Долгота")},
+                                       std::pair{cbLatitude, QStringLiteral("Широта")}})
+        if (const QString why = geodesy::angleRefusal(caption, box->currentText()); !why.isEmpty()) {
+            platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+            box->setFocus();
+            return;
+        }
     if (!editing) {
         geodesy::TGeoProjectRecord fresh;
         fresh.Id = geodesy::NextProjectionId(*Catalogue);
@@ -167,11 +181,11 @@ void TNewGeoProject::bSaveClick()
     r.Name = edName->text();
     r.Projection = cbProjection->currentData().toString();
     r.Ellipsoid = cbEllipsoid->currentData().toString();
-    r.Longitude = cbLongitude->currentText();
-    r.Latitude = cbLatitude->currentText();
-    r.K = number(edK->text(), 1);
-    r.X0 = number(edX->text(), 0);
-    r.Y0 = number(edY->text(), 0);
+    r.Longitude = geodesy::definitionAngle(cbLongitude->currentText());
+    r.Latitude = geodesy::definitionAngle(cbLatitude->currentText());
+    r.K = k;
+    r.X0 = x0;
+    r.Y0 = y0;
     r.InUse = true;
     Hint = QStringLiteral("Ok");
     done(platform::mrOk);

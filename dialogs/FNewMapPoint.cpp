@@ -120,14 +120,16 @@ void TNewMapPoint::SetVertex(int row, const QString &x, const QString &y)
     StringGrid->setItem(row, 2, new QTableWidgetItem(y));
 }
 
-std::vector<georef::ListVertex> TNewMapPoint::Vertices() const
+std::vector<georef::VertexRow> TNewMapPoint::Rows() const
 {
     std::vector<georef::VertexRow> rows;
     rows.reserve(static_cast<size_t>(StringGrid->rowCount()));
     for (int r = 0; r < StringGrid->rowCount(); ++r)
         rows.push_back({cell(StringGrid, r, 1), cell(StringGrid, r, 2)});
-    return georef::vertexList(rows);
+    return rows;
 }
+
+std::vector<georef::ListVertex> TNewMapPoint::Vertices() const { return georef::vertexList(Rows()); }
 
 void TNewMapPoint::FormShow()
 {
@@ -168,7 +170,12 @@ void TNewMapPoint::PasteText(const QString &text)
     int row = static_cast<int>(Vertices().size());
     for (const QString &line : georef::clipboardLines(text)) {
         const georef::ParsedPointLine p = georef::parsePointLine(line);
-        SetVertex(row++, platform::floatToStr(p.X), platform::floatToStr(p.Y));
+        // A field that is no number goes in as it stands: the list names it
+        // when the coordinates are to be kept, rather than take it as 0.
+        if (p.Malformed)
+            SetVertex(row++, p.XText, p.YText);
+        else
+            SetVertex(row++, platform::floatToStr(p.X), platform::floatToStr(p.Y));
     }
 }
 
@@ -200,6 +207,15 @@ bool TNewMapPoint::Execute(const QString &mode)
 
 void TNewMapPoint::done(int result)
 {
+    // A cell that is no number is named before anything is kept; the user
+    // goes back to it, or leaves without keeping the coordinates.
+    if (const QString why = georef::vertexListRefusal(Rows()); !why.isEmpty()) {
+        if (platform::messageDlg(why + QStringLiteral(".\nЗакрыть окно, не сохраняя координаты?"),
+                                 platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
+            return;
+        QDialog::done(result);
+        return;
+    }
     WriteBack();
     QDialog::done(result);
 }

@@ -40,7 +40,8 @@ public:
     // for lines beyond its last row.
     void PasteText(const QString &text);
     void Paste();
-    // The vertices the rows give.
+    // The X and Y cells of every row, and the vertices they give.
+    std::vector<georef::VertexRow> Rows() const;
     std::vector<georef::ListVertex> Vertices() const;
     // Marks row `row`'s vertex on the map.
     void MarkRow(int row);

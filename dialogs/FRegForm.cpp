@@ -1,6 +1,7 @@
 #include "dialogs/FRegForm.h"
 
 #include "geodesy/ImageRegistration.h"
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/MapFunctions.h"
 #include "mapdata/VykFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
@@ -57,11 +58,20 @@ QString mapText(double v)
     return platform::floatToStr(v);
 }
 
-int wholeOrZero(const QString &text)
+// A pixel's column or row as typed: a whole number (a blank edit is 0);
+// false, the reason in `why`, for anything else.
+bool readPixel(const QString &caption, const QString &text, std::int32_t &value, QString &why)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : 0;
+    double v = 0;
+    if (!geodesy::readField(caption, text, 0, v, why))
+        return false;
+    if (v != std::floor(v) || std::fabs(v) > 2147483647.0) {
+        why = QStringLiteral("Поле \"") + caption + QStringLiteral("\": \"") + text.trimmed() +
+              QStringLiteral("\" - нужен номер пикселя, целое число");
+        return false;
+    }
+    value = static_cast<std::int32_t>(v);
+    return true;
 }
 
 } // namespace
@@ -209,7 +219,20 @@ TVykPointEditForm::TVykPointEditForm(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     form->addRow(buttons);
-    connect(btnOk, &QPushButton::clicked, this, [this] { done(platform::mrOk); });
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        // The numbers as the user means them, or the reason they are not.
+        double x = 0, y = 0;
+        std::int32_t column = 0, row = 0;
+        QString why;
+        if (geodesy::readField(QStringLiteral("Карта Х, м"), edMapX->text(), 0, x, why) &&
+            geodesy::readField(QStringLiteral("Карта Y, м"), edMapY->text(), 0, y, why) &&
+            readPixel(QStringLiteral("Рисунок Х"), edPicX->text(), column, why) &&
+            readPixel(QStringLiteral("Рисунок Y"), edPicY->text(), row, why)) {
+            done(platform::mrOk);
+            return;
+        }
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(platform::mrCancel); });
     VykFunctions::TranslateForm(objectName());
 }
@@ -225,10 +248,12 @@ int TVykPointEditForm::Edit(RegPoint &point, bool isNew, const QString &markerTe
     if (platform::execModal(*this) != platform::mrOk)
         return platform::mrCancel;
     point.Label = edName->text();
-    point.Y = VykFunctions::TextToFloatDef(edMapX->text(), 0);
-    point.X = VykFunctions::TextToFloatDef(edMapY->text(), 0);
-    point.Column = wholeOrZero(edPicX->text());
-    point.Row = wholeOrZero(edPicY->text());
+    // The edits read (the OK button let them through).
+    QString why;
+    geodesy::readField(QString(), edMapX->text(), 0, point.Y, why);
+    geodesy::readField(QString(), edMapY->text(), 0, point.X, why);
+    readPixel(QString(), edPicX->text(), point.Column, why);
+    readPixel(QString(), edPicY->text(), point.Row, why);
     return platform::mrOk;
 }
 
@@ -926,6 +951,8 @@ void TRegForm::ImportFile(const QString &fileName)
         SelectPoint(0);
     if (!in.error.isEmpty())
         platform::messageDlg(in.error, platform::MsgType::Error, platform::mbOK);
+    if (!in.notice.isEmpty())
+        platform::messageDlg(in.notice, platform::MsgType::Information, platform::mbOK);
 }
 
 bool TRegForm::ExportFile(const QString &fileName)

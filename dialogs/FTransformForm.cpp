@@ -1,5 +1,6 @@
 #include "dialogs/FTransformForm.h"
 
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/VykFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "platform/NumberFormat.h"
@@ -80,6 +81,16 @@ double number(const QString &text, double defaultValue)
     return VykFunctions::TextToFloatDef(text, defaultValue);
 }
 
+bool readNumber(QLineEdit *edit, const QString &caption, double defaultValue, double &value)
+{
+    QString why;
+    if (geodesy::readField(caption, edit->text(), defaultValue, value, why))
+        return true;
+    platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    edit->setFocus();
+    return false;
+}
+
 QString numberText(double value)
 {
     return platform::floatToStr(value);
@@ -156,8 +167,12 @@ QWidget *TTransformForm::makeRoundingRow(const QString &caption)
     const char *names[] = {"nRound0", "nRound1", "nRound2", "nRound3", "nRound4", "nRound5"};
     for (int d = 0; d <= 5; ++d) {
         QAction *a = menuItem(pmRound, names[d], d == 0 ? QStringLiteral("без округления") : QString::number(d));
-        connect(a, &QAction::triggered, this, [this, d] { edRound->setText(QString::number(d)); });
+        connect(a, &QAction::triggered, this, [this, d] {
+            edRound->setText(QString::number(d));
+            roundingChosen_ = true;
+        });
     }
+    connect(edRound, &QLineEdit::textEdited, this, [this] { roundingChosen_ = true; });
     connect(sbRound, &QToolButton::clicked, this, [this] { sbRoundClick(); });
     h->addWidget(lbRound);
     h->addWidget(edRound);
@@ -183,6 +198,7 @@ bool TTransformForm::Execute(MapControlCore &map, const QString &mode)
 
 void TTransformForm::FormShow()
 {
+    roundingChosen_ = false;
     if (edRound)
         edRound->setText(QStringLiteral("4"));
     bTransform->setEnabled(true);
@@ -193,9 +209,23 @@ void TTransformForm::FormShow()
     nCalculations->menuAction()->setVisible(false);
 }
 
-int TTransformForm::RoundingDigits() const
+bool TTransformForm::ReadRounding(int &digits)
 {
-    return edRound ? VykFunctions::TextToInt(edRound->text()) : 0;
+    digits = 0;
+    if (!edRound)
+        return true;
+    QString why;
+    if (geodesy::readRoundingDigits(edRound->text(), digits, why))
+        return true;
+    platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    edRound->setFocus();
+    return false;
+}
+
+void TTransformForm::SetDefaultRounding(bool degrees)
+{
+    if (edRound && !roundingChosen_)
+        edRound->setText(degrees ? QStringLiteral("8") : QStringLiteral("4"));
 }
 
 bool TTransformForm::ConfirmTransform()

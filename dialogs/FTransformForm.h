@@ -52,8 +52,15 @@ public:
     // Opens the rounding menu at the lower left corner of the edit.
     void sbRoundClick();
 
-    // The rounding digits of the edit, read as an integer.
-    int RoundingDigits() const;
+    // The rounding digits of the edit: a whole number from 0 to 15 (a blank
+    // edit is none); false, with the reason shown, for anything else.
+    bool ReadRounding(int &digits);
+    // The rounding the dialog offers for results in metres ("4", a tenth of
+    // a millimetre) or in degrees ("8", a millimetre): put into the edit
+    // unless the user chose one since the dialog was shown.
+    void SetDefaultRounding(bool degrees);
+    // The user typed a rounding or took one from the menu.
+    bool RoundingChosen() const { return roundingChosen_; }
     // "Вы уверены, что хотите преобразовать координаты ?" answered OK.
     static bool ConfirmTransform();
 
@@ -67,6 +74,9 @@ protected:
     QWidget *makeRoundingRow(const QString &caption);
     // Closes with the answer "Ok".
     void answerOk();
+
+private:
+    bool roundingChosen_ = false;
 };
 
 class QComboBox;
@@ -106,6 +116,11 @@ bool confirm(const QString &question);
 // The number a text reads as (either decimal separator, other characters
 // ignored), the default when it reads as none.
 double number(const QString &text, double defaultValue);
+// A number typed into an edit, read by the one rule of the coordinate
+// dialogs (geodesy/TypedNumbers.h): the default for a blank edit; for a
+// text that is no number the reason is shown (the caption names the field),
+// the edit takes the focus, and the result is false.
+bool readNumber(QLineEdit *edit, const QString &caption, double defaultValue, double &value);
 // A number as the edits show it: the general format, 15 significant digits.
 QString numberText(double value);
 // The font dialog over a font name, size and colour number edit, the colour

@@ -78,10 +78,13 @@ void TTransformXY::FormShow()
 
 void TTransformXY::bTransformClick()
 {
+    double dx = 0, dy = 0;
+    if (!readNumber(edX, QStringLiteral("Х ="), 0, dx) || !readNumber(edY, QStringLiteral("Y ="), 0, dy))
+        return;
     if (!confirm(QStringLiteral("Вы уверены, что хотите преобразовать координаты X и, или Y по заданной величине ?")))
         return;
     if (Map) {
-        Map->TransformObjects(geodesy::tkShift, 0, 1, number(edX->text(), 0), number(edY->text(), 0), 1, 0, {}, {});
+        Map->TransformObjects(geodesy::tkShift, 0, 1, dx, dy, 1, 0, {}, {});
         mapdata::ui::showNotices(Map->Store().Notices());
     }
     answerOk();

@@ -1,5 +1,6 @@
 #include "dialogs/LayerForm.h"
 
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
@@ -49,6 +50,18 @@ void keepOrRead(const QString &shown, const QString &edited, double &field, doub
 {
     if (edited != shown)
         field = toFloat(edited, defaultValue);
+}
+// A number of the projection, read by the one rule of the coordinate
+// dialogs (projectionRefusal has let it through).
+void keepOrReadTyped(const QString &shown, const QString &edited, double &field, double defaultValue)
+{
+    if (edited == shown)
+        return;
+    double v = 0;
+    if (geodesy::readTypedNumber(edited, v) == geodesy::TypedNumber::Number)
+        field = v;
+    else
+        field = defaultValue;
 }
 void keepOrCut(const QString &shown, const QString &edited, QString &field)
 {
@@ -202,11 +215,14 @@ Saved Save(const Values &s, const Values &e, TMapLayer &L, const geodesy::TProje
     if (e.cbEllipsoid >= 0 && e.cbEllipsoid != s.cbEllipsoid &&
         e.cbEllipsoid < static_cast<int>(geodesy::ellipsoidChoices().size()))
         L.Ellipsoid = QString::fromLatin1(geodesy::ellipsoidChoices()[static_cast<size_t>(e.cbEllipsoid)].Id);
-    keepOrCut(s.cbLongitude, e.cbLongitude, L.Longitude);
-    keepOrCut(s.cbLatitude, e.cbLatitude, L.Latitude);
-    keepOrRead(s.edX, e.edX, L.Proj_X, 0);
-    keepOrRead(s.edY, e.edY, L.Proj_Y, 0);
-    keepOrRead(s.edK, e.edK, L.Proj_K, 1);
+    // An angle typed anew is kept with a decimal point ("30,5" as 30.5).
+    if (e.cbLongitude != s.cbLongitude)
+        keepOrCut(s.cbLongitude, geodesy::definitionAngle(e.cbLongitude), L.Longitude);
+    if (e.cbLatitude != s.cbLatitude)
+        keepOrCut(s.cbLatitude, geodesy::definitionAngle(e.cbLatitude), L.Latitude);
+    keepOrReadTyped(s.edX, e.edX, L.Proj_X, 0);
+    keepOrReadTyped(s.edY, e.edY, L.Proj_Y, 0);
+    keepOrReadTyped(s.edK, e.edK, L.Proj_K, 1);
     L.VykProject = e.cbGISProject;
     // The projection text comes from the catalogue only when the user chose
     // an entry; a text the project file brought stays otherwise.
@@ -223,6 +239,21 @@ Saved Save(const Values &s, const Values &e, TMapLayer &L, const geodesy::TProje
     keepOrCut(s.cbDevice, e.cbDevice, L.Device);
     keepOrCut(s.cbPIN, e.cbPIN, L.PIN);
     return out;
+}
+
+QString projectionRefusal(const Values &e)
+{
+    if (!e.cbTransform)
+        return {};
+    double v = 0;
+    QString why;
+    if (!geodesy::readField(QStringLiteral("См-ние X ="), e.edX, 0, v, why) ||
+        !geodesy::readField(QStringLiteral("См-ние Y ="), e.edY, 0, v, why) ||
+        !geodesy::readField(QStringLiteral("Масшт. k ="), e.edK, 1, v, why))
+        return why;
+    if (QString a = geodesy::angleRefusal(QStringLiteral("Долгота"), e.cbLongitude); !a.isEmpty())
+        return a;
+    return geodesy::angleRefusal(QStringLiteral("Широта"), e.cbLatitude);
 }
 
 } // namespace layerform

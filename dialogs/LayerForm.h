@@ -71,6 +71,11 @@ inline constexpr int ContrastMax = 100;
 Values Show(const TMapLayer &layer, int catalogueEntries);
 
 // What saving changed beyond the fields.
+// Why the layer's projection fields, when its projection is built from
+// them, cannot be taken: a number field or an angle that is no number or
+// angle ("30,5" is taken as 30.5); empty when they can.
+QString projectionRefusal(const Values &edited);
+
 struct Saved {
     bool projectionChanged = false; // the layer's objects need new extents
 };

@@ -270,6 +270,9 @@ struct OpenRun {
             return false;
         }
         takePoints(record, *corners);
+        if (world.B != 0 || world.D != 0)
+            platform::messageDlg(georef::worldRotationMessage(worldFile, world.rotationDegrees()),
+                                 platform::MsgType::Information, platform::mbOK);
         place(record);
         if (placed)
             placedByWorldFile << platform::resolvePath(pictureFile);

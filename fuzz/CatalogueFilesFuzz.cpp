@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
     if (geodesy::encodeKeys(geodesy::decodeKeys(keyBytes)) != keyBytes)
         __builtin_trap();
 
-    for (const geodesy::TransformRow &r : geodesy::parseTransformRows(platform::fromCp1251(bytes)))
+    QString refusal;
+    const std::vector<geodesy::TransformRow> rows = geodesy::parseTransformRows(platform::fromCp1251(bytes), refusal);
+    if (!refusal.isEmpty() && !rows.empty())
+        __builtin_trap();
+    for (const geodesy::TransformRow &r : rows)
         if (r.Name.isEmpty())
             __builtin_trap();
     return 0;

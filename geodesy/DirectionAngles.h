@@ -3,7 +3,9 @@
 // point to a target point in a conditional system and in a reduced system,
 // and the rotation between the two systems (X the northing, Y the easting,
 // degrees from 0 to 360). Every value comes from the texts of the
-// calculator's edits, read tolerantly (unreadable is 0).
+// calculator's edits, read by the one rule of the coordinate dialogs
+// (geodesy/TypedNumbers.h): a blank edit is 0, and so is one that is no
+// number, which is named.
 
 #include <QString>
 
@@ -26,6 +28,9 @@ struct RotationAngles {
     // then show them) rather than taken from their edits.
     bool ReducedComputed = false;
     bool RotationComputed = false;
+    // The first edit whose text is no number (read as 0), why; empty when
+    // every edit reads.
+    QString Refusal;
 };
 
 // The conditional angle is 0 unless the two points differ. The reduced angle
@@ -37,7 +42,8 @@ RotationAngles computeRotation(const RotationTexts &texts);
 // An angle as its edit shows it: rounded to 0.001, general number text.
 QString angleText(double degrees);
 
-// Degrees, minutes and seconds (to 0.01) of an angle as its labels show them.
+// Degrees, minutes and seconds (to 0.01) of an angle as its labels show them,
+// carried: seconds that round to 60 make a minute, 60 minutes a degree.
 struct DmsTexts {
     QString Degrees, Minutes, Seconds;
 };

@@ -30,6 +30,10 @@ public:
         x = r.u;
         y = r.v;
     }
+    bool scale(double lam, double phi, double &h, double &k) override
+    {
+        return pj_factors({lam, phi}, h_.get(), h, k);
+    }
 
 private:
     std::shared_ptr<ProjHandle> h_;

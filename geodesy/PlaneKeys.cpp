@@ -1,5 +1,6 @@
 #include "geodesy/PlaneKeys.h"
 
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/ShpRecords.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/Paths.h"
@@ -113,17 +114,27 @@ std::optional<PlaneKey> computeKey(const std::vector<PointPair> &pairs, QString 
     return key;
 }
 
-std::vector<TransformRow> parseTransformRows(const QString &text)
+std::vector<TransformRow> parseTransformRows(const QString &text, QString &refusal)
 {
+    refusal.clear();
     static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
     std::vector<TransformRow> rows;
+    int lineNumber = 0;
     for (QString line : text.split(u'\n')) {
+        ++lineNumber;
         line.replace(u'\t', u' ');
         const QString trimmed = platform::trimBlank(line).toString();
         if (trimmed.isEmpty())
             continue;
         const QStringList fields = trimmed.split(blanks, Qt::SkipEmptyParts);
-        auto number = [&](int i) { return i < fields.size() ? VykFunctions::TextToFloatDef(fields[i], 0) : 0.0; };
+        auto number = [&](int i) {
+            double v = 0;
+            if (i >= fields.size())
+                return 0.0;
+            if (readTypedNumber(fields[i], v) == TypedNumber::Malformed && refusal.isEmpty())
+                refusal = notANumberMessage(QStringLiteral("строка ") + QString::number(lineNumber), fields[i]);
+            return v;
+        };
         TransformRow r;
         r.Name = fields.value(0);
         r.X1 = number(1);
@@ -132,6 +143,8 @@ std::vector<TransformRow> parseTransformRows(const QString &text)
         r.X2 = number(4);
         r.Y2 = number(5);
         r.Z2 = number(6);
+        if (!refusal.isEmpty())
+            return {};
         rows.push_back(r);
     }
     return rows;

@@ -68,7 +68,9 @@ struct TransformRow {
 
 // The rows of a pasted text: one per line that is not blank; fields split at
 // blanks and tabs (runs count as one): name, X, Y, Z, U, V, H. Further fields
-// are ignored; numbers are read tolerantly, 0 when missing or unreadable.
-std::vector<TransformRow> parseTransformRows(const QString &text);
+// are ignored; numbers are read by the one rule of the coordinate dialogs
+// (geodesy/TypedNumbers.h), 0 when missing. A field that is no number gives
+// no rows at all, and the reason in `refusal`.
+std::vector<TransformRow> parseTransformRows(const QString &text, QString &refusal);
 
 } // namespace geodesy

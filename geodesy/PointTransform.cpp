@@ -68,14 +68,61 @@ bool PointTransform::setUp()
 {
     error_.clear();
     projected_ = false;
-    if (p_.Kind == tkProjections)
-        return setUpOne(p_.Source, source_) && setUpOne(p_.Destination, destination_);
+    unshifted_ = false;
+    if (p_.Kind == tkProjections) {
+        for (const QString *definition : {&p_.Source, &p_.Destination})
+            if (!namesFigure(*definition)) {
+                *pj_get_errno_ref() = PROJ_ERR_INVALID_OP_MISSING_ARG;
+                error_ = projectionSetUpMessage();
+                return false;
+            }
+        between_.reset(pj_init_transformation(p_.Source, p_.Destination,
+                                              platform::resolveIn(p_.GridFolder, SearchPath), unshifted_));
+        if (between_)
+            return true;
+        error_ = projectionSetUpMessage();
+        return false;
+    }
     if (p_.Kind == tkOneProjection)
         return setUpOne(p_.Source, source_);
     return true;
 }
 
-bool PointTransform::apply(double &x, double &y, bool first)
+namespace {
+
+// The source projection of a run as the layer decision sees one.
+class Borrowed : public IProjection {
+public:
+    explicit Borrowed(projPJ P) : P_(P) {}
+    void forward(double &x, double &y) override
+    {
+        const projUV r = pj_fwd({x, y}, P_);
+        x = r.u;
+        y = r.v;
+    }
+    void inverse(double &x, double &y) override
+    {
+        const projUV r = pj_inv({x, y}, P_);
+        x = r.u;
+        y = r.v;
+    }
+    bool scale(double lam, double phi, double &h, double &k) override { return pj_factors({lam, phi}, P_, h, k); }
+
+private:
+    projPJ P_;
+};
+
+} // namespace
+
+mapdata::UnitsDecision PointTransform::decideUnits(const std::optional<mapdata::Box> &extent)
+{
+    if (!source_)
+        return mapdata::decideStoredUnits(extent, nullptr);
+    Borrowed projection(source_.get());
+    return mapdata::decideStoredUnits(extent, &projection);
+}
+
+bool PointTransform::apply(double &x, double &y)
 {
     double nx = x, ny = y;
     switch (p_.Kind) {
@@ -88,17 +135,12 @@ bool PointTransform::apply(double &x, double &y, bool first)
         ny = y + p_.DX;
         break;
     case tkProjections: {
-        const projUV lp = pj_inv({x, y}, source_.get());
-        const projUV xy = pj_fwd(lp, destination_.get());
+        const projUV xy = pj_transform_point({x, y}, between_.get());
         nx = xy.u;
         ny = xy.v;
         break;
     }
     case tkOneProjection: {
-        // Once a point is found projected, the rest of the run is taken as
-        // projected too.
-        if (looksProjected(x, y, first))
-            projected_ = true;
         if (projected_) {
             const projUV lp = pj_inv({x, y}, source_.get());
             nx = lp.u * DegreesPerRadian;
@@ -122,11 +164,6 @@ bool PointTransform::apply(double &x, double &y, bool first)
     x = nx;
     y = ny;
     return true;
-}
-
-bool PointTransform::looksProjected(double x, double y, bool first)
-{
-    return std::fabs(y) > 60 || (first && std::fabs(x) > 60);
 }
 
 double PointTransform::stored(double value) const

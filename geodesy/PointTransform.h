@@ -1,15 +1,17 @@
 #pragma once
 // The transformation of single points that TransformObjects applies to every
 // point of the objects it rewrites: a plane key (scale, rotation, shift), a
-// plain shift, from one projection to another, or through one projection in
-// whichever direction the data ask for. The projections of a run are set up
-// once and released with the run.
+// plain shift, from one projection to another (with the datum shift the
+// definitions name), or through one projection in the direction the layer's
+// stored units give (degrees forward, metres inverse). The projections of a
+// run are set up once and released with the run.
 //
 // Coordinates: x is the easting and y the northing, as the layers keep them;
 // the key's shifts DX and DY are in surveying names (DX to the northing, DY to
 // the easting).
 
 #include "geodesy/ProjectionBinding.h"
+#include "mapdata/LayerUnits.h"
 
 #include <QString>
 
@@ -20,8 +22,8 @@ namespace geodesy {
 enum TransformKind : int {
     tkKey = 0,           // X' = DX + K(X cos a - Y sin a), Y' = DY + K(Y cos a + X sin a)
     tkShift = 2,         // X' = X + DX, Y' = Y + DY
-    tkProjections = 3,   // inverse through the source, forward through the destination
-    tkOneProjection = 4, // forward or inverse through the source, decided from the data
+    tkProjections = 3,   // from the source's system to the destination's
+    tkOneProjection = 4, // forward or inverse through the source, by the layer's units
 };
 
 struct TransformParams {
@@ -52,22 +54,24 @@ public:
     bool setUp();
     const QString &error() const { return error_; }
 
-    // Transforms one point in place. `first` marks the very first point of the
-    // run (it decides the direction of kind 4 by its easting too). False, with
-    // the point as it was, when the result is no finite number (a point the
-    // library cannot convert); error() then holds the library's text.
-    bool apply(double &x, double &y, bool first);
+    // Transforms one point in place. False, with the point as it was, when
+    // the result is no finite number (a point the library cannot convert);
+    // error() then holds the library's text.
+    bool apply(double &x, double &y);
 
     // The value as it is stored: rounded to the run's decimals.
     double stored(double value) const;
 
-    // Kind 4 takes the rest of a run as projected from the first point that
-    // looks projected (a northing past 60, or an easting past 60 in the very
-    // first point). A run split among several transforms finds that state at
-    // each piece's start (looksProjected over the points before it) and hands
-    // it to the transform that takes the piece.
-    static bool looksProjected(double x, double y, bool first);
+    // Kind 4: whether the points given are metres of the projection (taken
+    // back to degrees) rather than degrees (projected). Each layer of a run
+    // says it for its own points (decideUnits).
     void setProjected(bool projected) { projected_ = projected; }
+    // Kind 4: what coordinates of that extent are for the source projection
+    // (mapdata::decideStoredUnits).
+    mapdata::UnitsDecision decideUnits(const std::optional<mapdata::Box> &extent);
+    // Kind 3: the two definitions' datums differ and neither names a shift
+    // between them: only the ellipsoid changes.
+    bool unshifted() const { return unshifted_; }
 
     const TransformParams &params() const { return p_; }
 
@@ -79,8 +83,10 @@ private:
     bool setUpOne(const QString &definition, Projection &out);
 
     TransformParams p_;
-    Projection source_, destination_;
-    bool projected_ = false; // kind 4: the input was found to be projected
+    Projection source_;           // kind 4
+    Projection between_;          // kind 3
+    bool projected_ = false;      // kind 4: the input is metres
+    bool unshifted_ = false;
     QString error_;
 };
 

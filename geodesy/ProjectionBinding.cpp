@@ -105,6 +105,16 @@ bool namesProjection(const QString &text)
 
 } // namespace
 
+bool isGeographic(const QString &definition)
+{
+    for (const QString &t : tokensOf(definition))
+        if (keyOf(t) == u"proj") {
+            const QString v = valueOf(t).toLower();
+            return v == u"longlat" || v == u"latlong" || v == u"lonlat" || v == u"latlon";
+        }
+    return false;
+}
+
 QString pureProjectionDefinition(const QString &definition)
 {
     const QStringList tokens = tokensOf(definition);
@@ -130,21 +140,12 @@ QString pureProjectionDefinition(const QString &definition)
     return out.join(u' ');
 }
 
-projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
+namespace {
+
+// A handle with its own context, searching the given folder first, then the
+// library's own (where its database is); null when no context is made.
+ProjHandle *newHandle(const QString &searchPath)
 {
-    // The library takes the text as a C string: it ends at a zero character.
-    const QString text = pureProjectionDefinition(definition.left(definition.indexOf(QChar(0))));
-    if (text.trimmed().isEmpty()) {
-        lastErrno = PROJ_ERR_INVALID_OP_WRONG_SYNTAX;
-        return nullptr;
-    }
-    // A parameter text names its projection. Any other text (a name, a
-    // code, a coordinate system in words) the library would look up in its
-    // database, a search that costs more than a redraw, to be refused anyway.
-    if (!namesProjection(text)) {
-        lastErrno = PROJ_ERR_INVALID_OP_MISSING_ARG;
-        return nullptr;
-    }
     auto *h = new ProjHandle;
     h->context = proj_context_create();
     if (!h->context) {
@@ -153,8 +154,6 @@ projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
         return nullptr;
     }
     proj_log_level(h->context, PJ_LOG_NONE);
-
-    // The given folder first, then the library's own (where its database is).
     QString path = searchPath;
     path.replace(u'\\', u'/');
     std::vector<QByteArray> paths;
@@ -167,7 +166,31 @@ projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
     for (const QByteArray &p : paths)
         raw.push_back(p.constData());
     proj_context_set_search_paths(h->context, static_cast<int>(raw.size()), raw.data());
+    return h;
+}
 
+// The text up to a zero character, as the library takes a C string.
+QString cText(const QString &definition) { return definition.left(definition.indexOf(QChar(0))); }
+
+} // namespace
+
+projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
+{
+    const QString text = pureProjectionDefinition(cText(definition));
+    if (text.trimmed().isEmpty()) {
+        lastErrno = PROJ_ERR_INVALID_OP_WRONG_SYNTAX;
+        return nullptr;
+    }
+    // A parameter text names its projection. Any other text (a name, a
+    // code, a coordinate system in words) the library would look up in its
+    // database, a search that costs more than a redraw, to be refused anyway.
+    if (!namesProjection(text)) {
+        lastErrno = PROJ_ERR_INVALID_OP_MISSING_ARG;
+        return nullptr;
+    }
+    ProjHandle *h = newHandle(searchPath);
+    if (!h)
+        return nullptr;
     h->pj = proj_create(h->context, text.toUtf8().constData());
     if (!h->pj || proj_is_crs(h->pj)) {
         lastErrno = h->pj ? PROJ_ERR_INVALID_OP : proj_context_errno(h->context);
@@ -178,6 +201,97 @@ projPJ pj_init_plus_path(const QString &definition, const QString &searchPath)
     }
     lastErrno = 0;
     return h;
+}
+
+projPJ pj_init_transformation(const QString &source, const QString &destination, const QString &searchPath,
+                              bool &unshifted)
+{
+    unshifted = false;
+    // Each text as the coordinate system it gives; one that says so already
+    // is taken as it says.
+    // The catalogues name WGS 84 by its ellipsoid: a definition on the WGS 84
+    // ellipsoid that names no datum of its own is the WGS 84 datum, as GPS
+    // points have it (the library would take an unknown datum on that
+    // ellipsoid, and no shift could reach it).
+    auto crsText = [](const QString &definition) {
+        QStringList out;
+        bool wgs84 = false, datum = false;
+        for (const QString &t : tokensOf(cText(definition))) {
+            const QString key = keyOf(t);
+            if (key == u"type")
+                continue;
+            if (key == u"ellps" && valueOf(t).compare(u"WGS84", Qt::CaseInsensitive) == 0)
+                wgs84 = true;
+            if (key == u"datum" || key == u"towgs84" || key == u"nadgrids")
+                datum = true;
+            out << t;
+        }
+        if (out.isEmpty())
+            return QString();
+        if (wgs84 && !datum)
+            out << QStringLiteral("+towgs84=0,0,0");
+        out << QStringLiteral("+type=crs");
+        return out.join(u' ');
+    };
+    const QString from = crsText(source), to = crsText(destination);
+    if (from.isEmpty() || to.isEmpty()) {
+        lastErrno = PROJ_ERR_INVALID_OP_WRONG_SYNTAX;
+        return nullptr;
+    }
+    if (!namesProjection(from) || !namesProjection(to)) {
+        lastErrno = PROJ_ERR_INVALID_OP_MISSING_ARG;
+        return nullptr;
+    }
+    ProjHandle *h = newHandle(searchPath);
+    if (!h)
+        return nullptr;
+    PJ *a = proj_create(h->context, from.toUtf8().constData());
+    PJ *b = a ? proj_create(h->context, to.toUtf8().constData()) : nullptr;
+    int refused = 0;
+    if (!a || !b || !proj_is_crs(a) || !proj_is_crs(b)) {
+        refused = proj_context_errno(h->context);
+        if (refused == 0)
+            refused = PROJ_ERR_INVALID_OP;
+    } else {
+        h->pj = proj_create_crs_to_crs_from_pj(h->context, a, b, nullptr, nullptr);
+        if (!h->pj) {
+            refused = proj_context_errno(h->context);
+            if (refused == 0)
+                refused = PROJ_ERR_INVALID_OP;
+        } else if (!proj_coordoperation_is_instantiable(h->context, h->pj)) {
+            // A shift by a grid that is not there.
+            refused = PROJ_ERR_INVALID_OP_FILE_NOT_FOUND_OR_INVALID;
+        } else {
+            unshifted = proj_coordoperation_has_ballpark_transformation(h->context, h->pj) != 0;
+        }
+    }
+    if (a)
+        proj_destroy(a);
+    if (b)
+        proj_destroy(b);
+    if (refused != 0) {
+        lastErrno = refused;
+        pj_free(h);
+        return nullptr;
+    }
+    lastErrno = 0;
+    return h;
+}
+
+projUV pj_transform_point(projUV xy, projPJ P) { return convert(xy, P, PJ_FWD); }
+
+bool pj_factors(projUV lp, projPJ P, double &h, double &k)
+{
+    if (!P || !P->pj)
+        return false;
+    const PJ_FACTORS f = proj_factors(P->pj, proj_coord(lp.u, lp.v, 0, 0));
+    const bool ok = proj_errno(P->pj) == 0 && std::isfinite(f.meridional_scale) && std::isfinite(f.parallel_scale);
+    proj_errno_reset(P->pj);
+    if (!ok)
+        return false;
+    h = f.meridional_scale;
+    k = f.parallel_scale;
+    return true;
 }
 
 projUV pj_fwd(projUV lp, projPJ P) { return convert(lp, P, PJ_FWD); }

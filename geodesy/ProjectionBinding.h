@@ -11,10 +11,15 @@
 //   sticks to the next.
 // - The search path is put in front of the library's default paths (its
 //   database stays found), resolved against the current folder at set-up.
-// - The conversions are pure projections: datum-shift keys ("towgs84",
-//   "nadgrids", "geoidgrids") are dropped and "+datum=X" becomes the datum's
-//   ellipsoid (when no "+ellps" is given); the library would otherwise add a
-//   datum shift to every point.
+// - The conversions of one definition are pure projections, within the
+//   definition's own datum: datum-shift keys ("towgs84", "nadgrids",
+//   "geoidgrids") are dropped and "+datum=X" becomes the datum's ellipsoid
+//   (when no "+ellps" is given); the library would otherwise add a datum
+//   shift to every point. A transformation between two definitions
+//   (pj_init_transformation) keeps them: it goes from one datum to the other
+//   as the library's cs2cs does. There a definition on the WGS 84 ellipsoid
+//   that names no datum is the WGS 84 datum (the catalogues name WGS 84 by
+//   its ellipsoid).
 // - A blank text, and a text that gives a coordinate system instead of a
 //   conversion ("+type=crs", "+init=..."), are refused like any other bad text.
 
@@ -42,6 +47,28 @@ void pj_free(projPJ P);
 int *pj_get_errno_ref();
 // The library's text for an error number.
 QString pj_strerrno(int err);
+
+// The scale along the meridian (h) and along the parallel (k) at a point
+// in radians; false when the library cannot tell.
+bool pj_factors(projUV lp, projPJ P, double &h, double &k);
+
+// Sets up the transformation from the coordinate system one definition
+// gives to that of another, as cs2cs makes it: the datum shifts the
+// definitions name (+towgs84, +nadgrids, +geoidgrids, +datum) are made, and
+// a geographic definition (+proj=longlat) takes or gives degrees. Null when
+// the library refuses either text or cannot make the shift (a grid not
+// found); the error number as pj_init_plus_path leaves it. `unshifted` tells
+// whether the two datums differ and neither definition names a shift between
+// them, so that only the ellipsoid changed.
+projPJ pj_init_transformation(const QString &source, const QString &destination, const QString &searchPath,
+                              bool &unshifted);
+// A point through a transformation (x, y of the source to x, y of the
+// destination); HUGE_VAL, HUGE_VAL when it cannot be converted.
+projUV pj_transform_point(projUV xy, projPJ P);
+
+// Whether a definition gives geographic coordinates (+proj=longlat and its
+// other spellings), which a transformation gives in degrees.
+bool isGeographic(const QString &definition);
 
 // The parameter text as it is handed to the library (see the decisions above).
 QString pureProjectionDefinition(const QString &definition);

@@ -2,6 +2,7 @@
 
 #include "mapdata/ProjectFile.h"
 #include "platform/IniFile.h"
+#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeFile.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace georef {
 
@@ -158,19 +160,22 @@ RegImport importWorld(const QString &fileName, int existing, const std::function
         return out;
     std::vector<double> numbers;
     for (const QString &line : registrationLines(*bytes)) {
+        if (numbers.size() == 6)
+            break;
         // Blank lines (a last empty line of another program) hold no number.
         if (line.trimmed().isEmpty())
             continue;
         double v = 0;
         if (!readRegNumber(line, v)) {
-            out.error = QStringLiteral("'%1' is not a valid floating point value").arg(line);
+            out.error = badRegistrationMessage(fileName) + QStringLiteral(": \"") + line.trimmed() +
+                        QStringLiteral("\" не является числом (числа файла привязки пишутся с десятичной точкой)");
             return out;
         }
         numbers.push_back(v);
     }
     if (numbers.size() <= 5)
         return out;
-    const WorldPlacement world{numbers[0], numbers[3], numbers[4], numbers[5]};
+    const WorldPlacement world{numbers[0], numbers[3], numbers[4], numbers[5], numbers[1], numbers[2]};
     // Pixels of no size place the picture nowhere.
     if (world.A == 0 || world.E == 0) {
         out.error = badRegistrationMessage(fileName);
@@ -189,6 +194,8 @@ RegImport importWorld(const QString &fileName, int existing, const std::function
     for (const OpenedPoint &p : *corners)
         out.points.push_back(RegPoint{pointCaption(existing + static_cast<int>(out.points.size()) + 1), p.X, p.Y,
                                       p.Column, p.Row});
+    if (world.B != 0 || world.D != 0)
+        out.notice = worldRotationMessage(fileName, world.rotationDegrees());
     return out;
 }
 
@@ -440,15 +447,34 @@ std::optional<WorldPlacement> readWorldPlacement(const QByteArray &bytes)
     }
     if (numbers.size() < 6 || numbers[0] == 0 || numbers[3] == 0)
         return std::nullopt;
-    return WorldPlacement{numbers[0], numbers[3], numbers[4], numbers[5]};
+    return WorldPlacement{numbers[0], numbers[3], numbers[4], numbers[5], numbers[1], numbers[2]};
+}
+
+double WorldPlacement::rotationDegrees() const
+{
+    return std::atan2(D, A) * 180 / std::numbers::pi;
+}
+
+QString worldRotationMessage(const QString &fileName, double degrees)
+{
+    return QStringLiteral("Файл привязки ") + fileName + QStringLiteral(" поворачивает изображение на ") +
+           platform::floatToStrF(degrees, platform::FloatForm::Fixed, 15, 4) +
+           QStringLiteral("°. На карте изображение кладётся без поворота, углы изображения - там, где их ставит "
+                          "файл; повернуть изображение можно в окне \"Координирование изображения\".");
 }
 
 std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
                                                          std::int32_t h)
 {
-    const double x0 = world.C - world.A / 2, y0 = world.F - world.E / 2;
-    std::vector<OpenedPoint> corners = {OpenedPoint{x0, y0, 0, 0},
-                                        OpenedPoint{x0 + w * world.A, y0 + h * world.E, w, h}};
+    // Pixel corners (c, r) lie half a pixel before the middles the numbers
+    // count from.
+    auto at = [&](double c, double r) {
+        return std::pair{world.C + world.A * (c - 0.5) + world.B * (r - 0.5),
+                         world.F + world.D * (c - 0.5) + world.E * (r - 0.5)};
+    };
+    const auto [x0, y0] = at(0, 0);
+    const auto [x1, y1] = at(w, h);
+    std::vector<OpenedPoint> corners = {OpenedPoint{x0, y0, 0, 0}, OpenedPoint{x1, y1, w, h}};
     for (const OpenedPoint &p : corners)
         if (!(std::fabs(p.X) <= kMaxMapCoordinate && std::fabs(p.Y) <= kMaxMapCoordinate))
             return std::nullopt;

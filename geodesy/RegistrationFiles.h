@@ -57,13 +57,19 @@ struct RegImport {
     std::vector<RegPoint> points;
     // A message for the user when the file could not be read whole.
     QString error;
+    // What the user should know of points that were read (a world file
+    // that turns its picture).
+    QString notice;
 };
 // Reads the points of a registration file; new points without a label of
 // their own are captioned "Pt " and their position in the list that already
 // holds `existing` points. `pictureSize` measures the picture for a world
 // file (false when it cannot). A file that is missing, or of another kind,
 // gives nothing; one whose numbers are no numbers, or whose pixels are of
-// no size, gives no point and its message.
+// no size, gives no point and its message. A world file's numbers are its
+// first six lines that are not blank, with a decimal point; its rotation
+// terms place the corners where they turn them, and it is said
+// (worldRotationMessage).
 RegImport importControlPoints(const QString &fileName, int existing,
                               const std::function<bool(int &width, int &height)> &pictureSize);
 
@@ -109,10 +115,18 @@ bool isWorldFileName(const QString &fileName);
 QString worldFilePictureName(const QString &worldFile);
 
 // A world file's numbers: A and E the map units per pixel column and row,
-// C and F the map point of the middle of the top-left pixel.
+// B and D the rotation terms (map x per row, map y per column), C and F the
+// map point of the middle of the top-left pixel.
 struct WorldPlacement {
     double A = 0, E = 0, C = 0, F = 0;
+    double B = 0, D = 0;
+    // The turn of the picture's columns on the map, in degrees
+    // counter-clockwise (0 without rotation terms).
+    double rotationDegrees() const;
 };
+// The message of a world file that turns its picture: the map lays pictures
+// unturned, with the corners the file places.
+QString worldRotationMessage(const QString &fileName, double degrees);
 // The first six lines that are not blank, each a number (a decimal comma
 // is taken too); nothing when there are fewer, when one is no finite number
 // or when a pixel is of no size (A or E 0): such a file places no picture.
@@ -125,8 +139,9 @@ struct OpenedPoint {
 };
 // The control points of a picture of w × h pixels that a world file
 // places: its corners, pixel (0, 0) half a pixel up and left of the middle
-// the file names, pixel (w, h) w and h pixels on. Nothing when a corner
-// lies farther than kMaxMapCoordinate from the origin (or at infinity).
+// the file names, pixel (w, h) w and h pixels on, each where the file's six
+// numbers (rotation terms included) put it. Nothing when a corner lies
+// farther than kMaxMapCoordinate from the origin (or at infinity).
 std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,
                                                          std::int32_t h);
 // The world file that lies beside a picture and that the open command

@@ -1,5 +1,6 @@
 #include "geodesy/VertexList.h"
 
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/Environment.h"
 #include "platform/NumberFormat.h"
@@ -12,10 +13,17 @@ namespace georef {
 
 namespace {
 
+// A number by the one rule; 0 when blank or no number.
 double tolerant(const QString &text)
 {
-    const double v = VykFunctions::TextToFloatDef(text.trimmed(), 0);
-    return std::isfinite(v) ? v : 0;
+    double v = 0;
+    return geodesy::readTypedNumber(text, v) == geodesy::TypedNumber::Number ? v : 0;
+}
+
+bool malformed(const QString &text)
+{
+    double v = 0;
+    return geodesy::readTypedNumber(text, v) == geodesy::TypedNumber::Malformed;
 }
 
 } // namespace
@@ -49,6 +57,9 @@ ParsedPointLine parsePointLine(const QString &line)
         const double n = tolerant(field(0));
         out.Number = std::fabs(n) < 2147483647.0 ? platform::roundToInt(n) : 0;
     }
+    out.XText = field(1);
+    out.YText = field(2);
+    out.Malformed = malformed(out.XText) || malformed(out.YText);
     out.X = tolerant(field(1));
     out.Y = tolerant(field(2));
     out.Height = tolerant(field(3));
@@ -66,6 +77,21 @@ std::vector<ListVertex> vertexList(const std::vector<VertexRow> &rows)
         out.push_back(v);
     }
     return out;
+}
+
+QString vertexListRefusal(const std::vector<VertexRow> &rows)
+{
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const VertexRow &row = rows[r];
+        for (const auto &[text, axis] : {std::pair{row.X, "X"}, std::pair{row.Y, "Y"}})
+            if (malformed(text))
+                return geodesy::notANumberMessage(QStringLiteral("строка ") + QString::number(r + 1) +
+                                                      QStringLiteral(", ") + QLatin1String(axis),
+                                                  text);
+        if (tolerant(row.X) == 0 && tolerant(row.Y) == 0)
+            break;
+    }
+    return {};
 }
 
 std::vector<int> partStarts(const std::vector<ListVertex> &vertices)

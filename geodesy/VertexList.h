@@ -28,10 +28,14 @@ struct ParsedPointLine {
     std::int32_t Number = 0;
     double X = 0, Y = 0, Height = 0;
     QString Code;
+    // The X and Y fields as the line has them.
+    QString XText, YText;
+    // X or Y is no number (read as 0).
+    bool Malformed = false;
 };
 // Tabs as blanks, fields split at runs of blanks (at most six): number, X,
-// Y, height, code; numbers read with either decimal separator, 0 when empty
-// or unreadable.
+// Y, height, code; numbers read by the one rule of the coordinate dialogs
+// (geodesy/TypedNumbers.h), 0 when empty or no number.
 ParsedPointLine parsePointLine(const QString &line);
 
 // The cells of a grid row as text: X and Y.
@@ -40,6 +44,10 @@ struct VertexRow {
 };
 // The vertices of the rows down to the first whose X and Y both read as 0.
 std::vector<ListVertex> vertexList(const std::vector<VertexRow> &rows);
+// Why the rows cannot be taken as the user means them: the first cell of
+// the list (down to its end) that is no number, with its row; empty when
+// every cell reads.
+QString vertexListRefusal(const std::vector<VertexRow> &rows);
 // The index of the first vertex of every part: the first vertex and each
 // vertex after one that closed its ring.
 std::vector<int> partStarts(const std::vector<ListVertex> &vertices);

@@ -201,7 +201,7 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         pt.X = obj.MinX;
         pt.Y = obj.MinY;
         pt.Z = obj.Points.front().Point.Z;
-        units->convert(pt.X, pt.Y);
+        units->toLayer(pt.X, pt.Y);
         shape.Parts.assign(1, TShpParts{{pt}});
         shape.XMin = shape.XMax = pt.X;
         shape.YMin = shape.YMax = pt.Y;
@@ -222,7 +222,7 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         shape.YMin = obj.MinY;
         shape.XMax = obj.MaxX;
         shape.YMax = obj.MaxY;
-        units->convert(shape);
+        units->toLayer(shape);
         // Outer rings clockwise, holes counter-clockwise, in the layer's own
         // units, whichever way the corners were clicked.
         if (polygon)
@@ -250,7 +250,7 @@ bool MapDataCore::CommitNewObject(const mapdata::MapView &view, TSelObjects &sel
         shape.YMax = obj.MaxY;
         // The widened box of a text or symbol is no box of points: its
         // corners go over as they are read back.
-        units->convert(shape);
+        units->toLayer(shape);
         if (obj.Kind == okPolygon)
             measure::orientRings(shape.Parts);
         if (obj.Kind != okText && obj.Kind != okSymbol)
@@ -361,6 +361,12 @@ int MapDataCore::appendLayerRecord(const mapdata::MapView &view, int layer, cons
         L.Blocks.resize(b + 1);
     TBlockExtent &block = L.Blocks[b];
     growBox(block.XMin, block.YMin, block.XMax, block.YMax, mapBox.XMin, mapBox.YMin, mapBox.XMax, mapBox.YMax);
+    const std::vector<TBlockExtent> storedBefore = L.Stored.StoredBlocks;
+    if (L.Stored.StoredBlocks.size() < b + 1)
+        L.Stored.StoredBlocks.resize(b + 1);
+    TBlockExtent &stored = L.Stored.StoredBlocks[b];
+    growBox(stored.XMin, stored.YMin, stored.XMax, stored.YMax, recordBox.XMin, recordBox.YMin, recordBox.XMax,
+            recordBox.YMax);
     L.ObjectsAppended = true;
 
     // The object's first version goes to the journal, so that undo (and
@@ -382,6 +388,7 @@ int MapDataCore::appendLayerRecord(const mapdata::MapView &view, int layer, cons
     L.MtMaxX = extentBefore.XMax;
     L.MtMaxY = extentBefore.YMax;
     L.Blocks = blocksBefore;
+    L.Stored.StoredBlocks = storedBefore;
     L.ObjectsAppended = appendedBefore;
     return -1;
 }

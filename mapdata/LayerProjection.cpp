@@ -1,6 +1,11 @@
 #include "mapdata/MapDataCore.h"
 
+#include "mapdata/LayerUnits.h"
 #include "mapdata/MapFunctions.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -19,8 +24,19 @@ QString projectionPieces(const QString &projection, const QString &ellipsoid, co
     };
     piece(" +proj=", projection);
     piece(" +ellps=", ellipsoid);
-    piece(" +lon_0=", longitude);
-    piece(" +lat_0=", latitude);
+    // An angle typed with a decimal comma ("30,5") means 30.5; the library
+    // would stop reading at the comma and take 30. Only the angle: pieces a
+    // text carries after it ("+towgs84=...") keep their commas.
+    auto angle = [](QString text) {
+        text = text.trimmed();
+        const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("\\s")));
+        for (qsizetype i = 0; i < (end < 0 ? text.size() : end); ++i)
+            if (text[i] == u',')
+                text[i] = u'.';
+        return text;
+    };
+    piece(" +lon_0=", angle(longitude));
+    piece(" +lat_0=", angle(latitude));
     number(" +k=", k);
     number(" +x_0=", x0);
     number(" +y_0=", y0);
@@ -42,11 +58,80 @@ QString layerProjectionDefinition(const TMapLayer &layer)
     return text;
 }
 
-void projectLayerPoint(IProjection &projection, double &x, double &y)
+namespace mapdata {
+
+namespace {
+
+constexpr double degreesPerRadian = 57.29577951308232;
+// The distortion within which a projection serves: the zones and local
+// systems keep to a few parts in ten thousand.
+constexpr double workingDistortion = 0.002;
+
+// Whether metres of the extent lie where the projection serves: every
+// corner and the middle converts to a place of little distortion.
+bool metresServed(const Box &e, IProjection &projection)
 {
-    constexpr double degreesPerRadian = 57.29577951308232;
-    if (std::fabs(x) > 60 || std::fabs(y) > 60) {
-        // Projected: to geographic degrees.
+    const double points[5][2] = {{e.XMin, e.YMin}, {e.XMin, e.YMax}, {e.XMax, e.YMin},
+                                 {e.XMax, e.YMax}, {(e.XMin + e.XMax) / 2, (e.YMin + e.YMax) / 2}};
+    for (const auto &pt : points) {
+        double x = pt[0], y = pt[1];
+        projection.inverse(x, y);
+        double h = 0, k = 0;
+        if (!std::isfinite(x) || !std::isfinite(y) || !projection.scale(x, y, h, k))
+            return false;
+        if (!(std::fabs(h - 1) <= workingDistortion && std::fabs(k - 1) <= workingDistortion))
+            return false;
+    }
+    return true;
+}
+
+TStoredUnits byPoint(double x, double y)
+{
+    return fitsDegrees({x, y, x, y}) ? TStoredUnits::Degrees : TStoredUnits::Metres;
+}
+
+} // namespace
+
+bool fitsDegrees(const Box &b)
+{
+    return std::fabs(b.XMin) <= 180 && std::fabs(b.XMax) <= 180 && std::fabs(b.YMin) <= 90 &&
+           std::fabs(b.YMax) <= 90;
+}
+
+UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *projection)
+{
+    if (!extent)
+        return {};
+    if (!fitsDegrees(*extent))
+        return {TStoredUnits::Metres, false};
+    if (projection && metresServed(*extent, *projection))
+        return {TStoredUnits::Degrees, true};
+    return {TStoredUnits::Degrees, false};
+}
+
+std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks)
+{
+    std::optional<Box> out;
+    for (const TBlockExtent &b : blocks) {
+        if (b.XMin == 0 && b.YMin == 0 && b.XMax == 0 && b.YMax == 0)
+            continue;
+        if (!out) {
+            out = Box{b.XMin, b.YMin, b.XMax, b.YMax};
+            continue;
+        }
+        out->XMin = std::min(out->XMin, b.XMin);
+        out->YMin = std::min(out->YMin, b.YMin);
+        out->XMax = std::max(out->XMax, b.XMax);
+        out->YMax = std::max(out->YMax, b.YMax);
+    }
+    return out;
+}
+
+void storedToMap(IProjection &projection, TStoredUnits units, double &x, double &y)
+{
+    if (units == TStoredUnits::Unknown)
+        units = byPoint(x, y);
+    if (units == TStoredUnits::Metres) {
         projection.inverse(x, y);
         x *= degreesPerRadian;
         y *= degreesPerRadian;
@@ -57,14 +142,105 @@ void projectLayerPoint(IProjection &projection, double &x, double &y)
     }
 }
 
+void mapToStored(IProjection &projection, TStoredUnits units, double &x, double &y)
+{
+    // A layer of no points yet takes what the map shows around it: a map in
+    // degrees makes the layer's own metres.
+    if (units == TStoredUnits::Unknown)
+        units = byPoint(x, y) == TStoredUnits::Degrees ? TStoredUnits::Metres : TStoredUnits::Degrees;
+    if (units == TStoredUnits::Metres) {
+        x /= degreesPerRadian;
+        y /= degreesPerRadian;
+        projection.forward(x, y);
+    } else {
+        projection.inverse(x, y);
+        x *= degreesPerRadian;
+        y *= degreesPerRadian;
+    }
+}
+
+} // namespace mapdata
+
 bool MapDataCore::InitLayerProjection(int layer)
 {
     if (!validLayer(layer))
         return false;
-    const QString definition = layerProjectionDefinition(FProject.Layers[static_cast<size_t>(layer)]);
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    const QString definition = layerProjectionDefinition(L);
     if (definition.isEmpty())
         return false; // the layer has no projection: the handle is not touched
     // A refused definition leaves the layer unprojected for this pass, silently.
     FLayerProj = FProjectionLibrary ? FProjectionLibrary->setUp(definition, FWorkDir) : nullptr;
+    FLayerUnits = L.Stored.effective();
     return FLayerProj != nullptr;
+}
+
+void MapDataCore::ProjectLayerPoint(double &x, double &y)
+{
+    if (FLayerProj)
+        mapdata::storedToMap(*FLayerProj, FLayerUnits, x, y);
+}
+
+void MapDataCore::UnprojectLayerPoint(double &x, double &y)
+{
+    if (FLayerProj)
+        mapdata::mapToStored(*FLayerProj, FLayerUnits, x, y);
+}
+
+bool MapDataCore::DecideLayerUnits(int layer)
+{
+    if (!validLayer(layer))
+        return false;
+    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    const TStoredUnits before = L.Stored.effective();
+    // Metres or degrees is the question of a projection: without one the
+    // extent alone says it.
+    IProjection *projection = layerProjectionDefinition(L).isEmpty() ? nullptr : FLayerProj.get();
+    const mapdata::UnitsDecision d = mapdata::decideStoredUnits(mapdata::unionOfBlocks(L.Stored.StoredBlocks), projection);
+    L.Stored.Units = d.units;
+    L.Stored.Ambiguous = d.ambiguous;
+    // The word of the user holds for as long as the layer is one to ask about.
+    if (!d.ambiguous)
+        L.Stored.Answer = TStoredUnits::Unknown;
+    FLayerUnits = L.Stored.effective();
+    return FLayerUnits != before;
+}
+
+namespace {
+
+// The stored boxes of a layer's live objects, by block.
+std::vector<TBlockExtent> storedBlocks(MapDataCore &core, int layer)
+{
+    const TMapLayer &L = core.Project().Layers[static_cast<size_t>(layer)];
+    const size_t n = L.Objects.size(), size = core.blockSize();
+    std::vector<TBlockExtent> blocks(n / size + 1);
+    for (size_t i = 0; i < n; ++i) {
+        if (L.Objects[i].Deleted)
+            continue;
+        if (const std::optional<TBlockExtent> b = core.StoredBox(layer, static_cast<int>(i), true)) {
+            TBlockExtent &block = blocks[i / size];
+            growBox(block.XMin, block.YMin, block.XMax, block.YMax, b->XMin, b->YMin, b->XMax, b->YMax);
+        }
+    }
+    return blocks;
+}
+
+} // namespace
+
+std::optional<mapdata::Box> MapDataCore::StoredLayerExtent(int layer)
+{
+    if (!validLayer(layer))
+        return std::nullopt;
+    return mapdata::unionOfBlocks(storedBlocks(*this, layer));
+}
+
+void MapDataCore::RefreshStoredUnits(int layer)
+{
+    if (!validLayer(layer))
+        return;
+    FProject.Layers[static_cast<size_t>(layer)].Stored.StoredBlocks = storedBlocks(*this, layer);
+    FreeLayerProjection();
+    InitLayerProjection(layer);
+    DecideLayerUnits(layer);
+    FreeLayerProjection();
 }

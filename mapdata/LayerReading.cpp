@@ -618,9 +618,24 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
     if (mode == ScanMode::Open || (mode == ScanMode::Recalc && L.ShapeType == 0))
         L.ShapeType = T;
 
+    // The blocks as stored, and what they say the layer's units are.
+    std::vector<TBlockExtent> &stored = L.Stored.StoredBlocks;
+    if (oneBlock) {
+        stored.resize(blocks.size());
+        stored[static_cast<size_t>(onlyBlock)] = blocks[static_cast<size_t>(onlyBlock)];
+    } else {
+        stored = blocks;
+    }
+
     // Blocks and extent in map coordinates. A box never grown stays all zero:
     // converted, it would pull a far point into the layer's extent.
     InitLayerProjection(layer);
+    if (DecideLayerUnits(layer) && oneBlock) {
+        // The layer turned from degrees to metres or back: every block is
+        // shown anew.
+        FreeLayerProjection();
+        return scanLayer(layer, ScanMode::Extents, check);
+    }
     auto toMap = [&](TBlockExtent &b) {
         if (FLayerProj && !unsetBox(b)) {
             ProjectLayerPoint(b.XMin, b.YMin);

@@ -16,13 +16,13 @@ LayerUnits::LayerUnits(MapDataCore &core, int layer) : core_(core)
 
 LayerUnits::~LayerUnits() { core_.FreeLayerProjection(); }
 
-void LayerUnits::convert(double &x, double &y)
+void LayerUnits::toMap(double &x, double &y)
 {
     if (active_)
         core_.ProjectLayerPoint(x, y);
 }
 
-void LayerUnits::convert(Box &box)
+void LayerUnits::toMap(Box &box)
 {
     if (!active_)
         return;
@@ -30,15 +30,29 @@ void LayerUnits::convert(Box &box)
     core_.ProjectLayerPoint(box.XMax, box.YMax);
 }
 
-void LayerUnits::convert(TShpObject &shape)
+void LayerUnits::toLayer(double &x, double &y)
+{
+    if (active_)
+        core_.UnprojectLayerPoint(x, y);
+}
+
+void LayerUnits::toLayer(Box &box)
+{
+    if (!active_)
+        return;
+    core_.UnprojectLayerPoint(box.XMin, box.YMin);
+    core_.UnprojectLayerPoint(box.XMax, box.YMax);
+}
+
+void LayerUnits::toLayer(TShpObject &shape)
 {
     if (!active_)
         return;
     for (TShpParts &part : shape.Parts)
         for (TShpPoint &p : part.Points)
-            core_.ProjectLayerPoint(p.X, p.Y);
+            core_.UnprojectLayerPoint(p.X, p.Y);
     Box b = boxOf(shape);
-    convert(b);
+    toLayer(b);
     setBox(shape, b);
 }
 
@@ -83,7 +97,7 @@ void MapDataCore::ReadObjectInLayerUnits(const mapdata::MapView &view, int layer
     if (textLayer && (shape.ShapeType == okText || shape.ShapeType == okSymbol)) {
         mapdata::Box b = mapdata::boxOf(inMap);
         LayerUnits units(*this, layer);
-        units.convert(b);
+        units.toLayer(b);
         mapdata::setBox(shape, b);
     }
 }
@@ -91,11 +105,11 @@ void MapDataCore::ReadObjectInLayerUnits(const mapdata::MapView &view, int layer
 void MapDataCore::MapPointToLayer(int layer, double &x, double &y)
 {
     LayerUnits units(*this, layer);
-    units.convert(x, y);
+    units.toLayer(x, y);
 }
 
 void MapDataCore::LayerPointToMap(int layer, double &x, double &y)
 {
     LayerUnits units(*this, layer);
-    units.convert(x, y);
+    units.toMap(x, y);
 }

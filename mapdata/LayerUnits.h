@@ -3,7 +3,11 @@
 // readers hand them out in map coordinates. Whatever writes a figure into a
 // layer converts it back here, so that a write never moves an object.
 
+#include "mapdata/MapServices.h"
 #include "mapdata/MapTypes.h"
+
+#include <optional>
+#include <vector>
 
 class MapDataCore;
 
@@ -22,12 +26,35 @@ inline void setBox(TShpObject &s, const Box &b)
     s.YMax = b.YMax;
 }
 
+// Whether a box lies where geographic degrees lie: within +-180 and +-90.
+bool fitsDegrees(const Box &box);
+
+// What the stored coordinates of a layer are, from their extent, for a
+// projection (null: none). Beyond +-180 and +-90 they are metres. Within,
+// they are degrees, unless the projection places metres there too, inside
+// its working range (distortion no more than 1:500 at the extent's corners
+// and middle, as in the zones and local systems it serves): then they are
+// ambiguous, and degrees are taken until the user says. No extent: unknown.
+struct UnitsDecision {
+    TStoredUnits units = TStoredUnits::Unknown;
+    bool ambiguous = false;
+};
+UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *projection);
+// The union of the boxes that are set (a box of all zeros is none).
+std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks);
+
+// A layer's point through its projection, stored units to the map's:
+// degrees forward to metres, metres inverse to degrees. Unknown units (a
+// layer without points) go by the point: within +-180 and +-90 degrees.
+void storedToMap(IProjection &projection, TStoredUnits units, double &x, double &y);
+// And back: a map point into the layer's stored units.
+void mapToStored(IProjection &projection, TStoredUnits units, double &x, double &y);
+
 // The conversion between map coordinates and a layer's own for as long as it
 // lives (nothing for a layer without a projection, or one the projection
-// library refuses: its points are read as stored too). The conversion picks
-// its direction by the size of the values, so the same step takes a point
-// either way. No object may be read while one lives: reading sets up and
-// frees the projection of its own.
+// library refuses: its points are read as stored too), in the direction the
+// layer's stored units give. No object may be read while one lives: reading
+// sets up and frees the projection of its own.
 class LayerUnits {
 public:
     LayerUnits(MapDataCore &core, int layer);
@@ -35,11 +62,15 @@ public:
     LayerUnits(const LayerUnits &) = delete;
     LayerUnits &operator=(const LayerUnits &) = delete;
     bool active() const { return active_; }
-    void convert(double &x, double &y);
+    // Stored to map.
+    void toMap(double &x, double &y);
     // Both corners (the box of a converted box, as reading converts boxes).
-    void convert(Box &box);
+    void toMap(Box &box);
+    // Map to stored.
+    void toLayer(double &x, double &y);
+    void toLayer(Box &box);
     // Every point and the box's corners.
-    void convert(TShpObject &shape);
+    void toLayer(TShpObject &shape);
 
 private:
     MapDataCore &core_;

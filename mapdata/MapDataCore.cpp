@@ -132,12 +132,6 @@ void MapDataCore::SetWorkDir(const QString &folder)
 // ---------------------------------------------------------------------------
 // Per-layer projection
 
-void MapDataCore::ProjectLayerPoint(double &x, double &y)
-{
-    if (FLayerProj)
-        projectLayerPoint(*FLayerProj, x, y);
-}
-
 void MapDataCore::FreeLayerProjection()
 {
     // The handle is cleared with the release, so a later layer without a

@@ -90,12 +90,10 @@ struct TLayerStream {
 // followed, when Transform is set, by the pieces built from its fields (each
 // only when not empty or not 0). Empty when the layer has no projection.
 QString layerProjectionDefinition(const TMapLayer &layer);
-// A layer's stored point shown through its projection: projected
-// coordinates (either beyond 60) to geographic degrees, degrees to projected.
-void projectLayerPoint(IProjection &projection, double &x, double &y);
 // The pieces of a definition built from fields: " +proj=", " +ellps=",
-// " +lon_0=", " +lat_0=" with their trimmed texts when not empty, " +k=",
-// " +x_0=", " +y_0=" with their numbers (decimal point) when not 0.
+// " +lon_0=", " +lat_0=" with their trimmed texts when not empty (a decimal
+// comma of the angle as a point), " +k=", " +x_0=", " +y_0=" with their
+// numbers (decimal point) when not 0.
 QString projectionPieces(const QString &projection, const QString &ellipsoid, const QString &longitude,
                          const QString &latitude, double k, double x0, double y0);
 
@@ -403,9 +401,26 @@ public:
                                  platform::db::dbf::TextEncoding encoding = platform::db::dbf::TextEncoding::Windows1251) const;
 
     // ---- per-layer projection ----
+    // Sets up the layer's projection, in the direction its stored units give
+    // (TMapLayer::Stored, decided with its extents).
     bool InitLayerProjection(int layer);
+    // A stored point to the map (degrees projected, metres to degrees).
     void ProjectLayerPoint(double &x, double &y);
+    // A map point to the layer's stored units.
+    void UnprojectLayerPoint(double &x, double &y);
     void FreeLayerProjection();
+    // Decides the stored units of a layer from the stored boxes of its
+    // blocks (TMapLayer::Stored) and the projection InitLayerProjection set
+    // up for it; true when the direction the layer is shown in changed.
+    bool DecideLayerUnits(int layer);
+    // The box of the stored coordinates of the layer's live objects as they
+    // stand (journal versions included), read afresh; none for a layer of
+    // no boxes.
+    std::optional<mapdata::Box> StoredLayerExtent(int layer);
+    // The stored boxes of the layer's blocks read afresh, and the units
+    // decided from them (for a layer whose map boxes are not its stored ones
+    // the extents follow only with RecalcLayerExtents).
+    void RefreshStoredUnits(int layer);
 
     // ---- clipboard exchange ----
     // The operations on the selection take the map control's selection and
@@ -647,6 +662,7 @@ protected:
     QString FJournalShp, FJournalShx;
     std::uint16_t FBlockSize = 100;
     std::unique_ptr<IProjection> FLayerProj;
+    TStoredUnits FLayerUnits = TStoredUnits::Unknown; // of the layer FLayerProj was set up for
     TNewObject FNewObject;
 
     // The base name the snapshot functions work on.

@@ -17,6 +17,9 @@ public:
     virtual void forward(double &x, double &y) = 0;
     // Projected x, y to longitude and latitude in radians.
     virtual void inverse(double &x, double &y) = 0;
+    // The scale along the meridian (h) and along the parallel (k) at a
+    // point given in radians; false when the projection cannot tell.
+    virtual bool scale(double /*lam*/, double /*phi*/, double & /*h*/, double & /*k*/) { return false; }
 };
 
 // The projection library as the map data sees it.

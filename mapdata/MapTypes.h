@@ -217,6 +217,29 @@ struct TMapLabel {
     ShortString FormatShow;
 };
 
+// What a layer's stored coordinates are: geographic degrees, or metres of a
+// plane or projected system. A layer's projection shows degrees projected and
+// metres as degrees, so the direction is that of the layer as a whole.
+enum class TStoredUnits : Byte { Unknown, Degrees, Metres };
+
+// Of our own, not in the project file: what a layer's stored coordinates were
+// found to be, from their extent (decided anew whenever the extents are).
+struct TLayerUnits {
+    // The boxes of the blocks as stored (Blocks holds them as the map shows
+    // them, through the layer's projection).
+    std::vector<TBlockExtent> StoredBlocks;
+    // By the extent: beyond +-180 and +-90 metres; within, degrees, unless
+    // the layer's projection places metres there as well (Ambiguous: degrees
+    // are taken until the user says).
+    TStoredUnits Units = TStoredUnits::Unknown;
+    bool Ambiguous = false;
+    // The user's word on an ambiguous layer, which holds over the extent's,
+    // and whether it was asked for.
+    TStoredUnits Answer = TStoredUnits::Unknown;
+    bool Asked = false;
+    TStoredUnits effective() const { return Answer != TStoredUnits::Unknown ? Answer : Units; }
+};
+
 // One layer of a project.
 struct TMapLayer {
     Byte MapType = 0;
@@ -283,6 +306,7 @@ struct TMapLayer {
     // snapshots): it is drawn, picked and copied from, and every writer
     // refuses it as it refuses read-only files.
     bool ReadOnly = false;
+    TLayerUnits Stored;
 };
 
 // The open project.

@@ -38,7 +38,7 @@ Box mapBoxOf(MapControlCore &c, int layer, const TShpObject &shape)
 {
     Box b = boxOf(shape);
     LayerUnits units(c.Store(), layer);
-    units.convert(b);
+    units.toMap(b);
     return b;
 }
 

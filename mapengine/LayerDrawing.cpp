@@ -8,6 +8,7 @@
 // picture canvas; labels, captions, texts, symbol characters and the frames
 // of raster objects go to the overlay, which lies above every layer.
 
+#include "mapdata/LayerUnits.h"
 #include "mapengine/RenderJob.h"
 
 #include "mapdata/KeptFile.h"
@@ -113,7 +114,7 @@ private:
     void project(double &x, double &y)
     {
         if (projection_)
-            projectLayerPoint(*projection_, x, y);
+            mapdata::storedToMap(*projection_, L_.Stored.effective(), x, y);
     }
     // A record's box in map units (through the layer's projection), its
     // corners on the picture and its size in pixels.

@@ -16,8 +16,13 @@
 // The projection library's conversions are most of a run's time: a large
 // run reads its objects a batch at a time, converts the batch's points in
 // several threads (geodesy::PointTransformPool) and lays out the records in
-// order on the calling thread, so that the journal, the messages and the
-// kind-4 direction are those of one pass over the points.
+// order on the calling thread, so that the journal and the messages are
+// those of one pass over the points.
+//
+// Kind 4 goes forward or back through its projection as each layer's stored
+// units give: decided for the layer as a whole, from its extent or by the
+// user's word, never point by point (a degree layer north of 60 degrees or
+// east of 60 degrees is degrees as much as any).
 
 #include "mapengine/EditSupport.h"
 
@@ -64,8 +69,7 @@ struct Slot {
 // Points of one part of one object, converted by one thread.
 struct Piece {
     std::uint32_t slot = 0, part = 0, begin = 0, end = 0;
-    bool first = false;           // holds the run's very first point
-    bool startsProjected = false; // kind 4: the run's state at its first point
+    bool projected = false; // kind 4: the points are metres (their layer's units)
     // The converted points' box, before rounding.
     bool started = false;
     Box box;
@@ -79,19 +83,17 @@ struct Piece {
 void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, Piece &piece)
 {
     std::vector<TShpPoint> &points = batch[piece.slot].shape.Parts[piece.part].Points;
-    transform.setProjected(piece.startsProjected);
-    bool first = piece.first;
+    transform.setProjected(piece.projected);
     Box box;
     for (std::uint32_t k = piece.begin; k < piece.end; ++k) {
         TShpPoint &pt = points[k];
         double x = pt.X, y = pt.Y;
-        if (!transform.apply(x, y, first)) {
+        if (!transform.apply(x, y)) {
             piece.failed = true;
             piece.failedPoint = pt;
             piece.error = transform.error();
             return;
         }
-        first = false;
         if (k == piece.begin) {
             box = {x, y, x, y};
         } else {
@@ -110,6 +112,80 @@ void convertPiece(geodesy::PointTransform &transform, std::vector<Slot> &batch, 
 
 } // namespace
 
+namespace {
+
+// What a run works on: the selected objects of editable layers, or every
+// live object of the current layer when nothing is selected (none when it
+// is not editable).
+std::vector<std::pair<int, int>> runTargets(MapControlCore &c)
+{
+    std::vector<std::pair<int, int>> targets;
+    if (!c.Selection().Entries.empty()) {
+        std::set<std::pair<int, int>> seen;
+        for (const TSelObject &e : c.Selection().Entries)
+            if (editableLayerAt(c, e.Layer) && objectAt(c, e.Layer, e.Index) && seen.insert({e.Layer, e.Index}).second)
+                targets.emplace_back(e.Layer, e.Index);
+        return targets;
+    }
+    const int layer = c.Store().Project().ActiveLayer;
+    TMapLayer *L = editableLayerAt(c, layer);
+    if (!L)
+        return targets;
+    for (size_t i = 0; i < L->Objects.size(); ++i)
+        if (!L->Objects[i].Deleted)
+            targets.emplace_back(layer, static_cast<int>(i));
+    return targets;
+}
+
+std::vector<int> layersOf(const std::vector<std::pair<int, int>> &targets)
+{
+    std::vector<int> out;
+    for (const auto &t : targets)
+        if (std::find(out.begin(), out.end(), t.first) == out.end())
+            out.push_back(t.first);
+    return out;
+}
+
+QString uncertainUnitsMessage(const TMapLayer &L)
+{
+    return QStringLiteral("Не удалось определить, в градусах или в метрах координаты слоя \"") + L.Name +
+           QStringLiteral("\": по их охвату подходит и то, и другое. Координаты не преобразованы.");
+}
+
+} // namespace
+
+std::vector<int> MapControlCore::TransformedLayers() { return layersOf(runTargets(*this)); }
+
+TStoredUnits MapControlCore::RunUnits(int layer, const QString &definition)
+{
+    TMapLayer *L = layerAt(*this, layer);
+    if (!L)
+        return TStoredUnits::Unknown;
+    if (L->Stored.Answer != TStoredUnits::Unknown)
+        return L->Stored.Answer;
+    if (definition.isEmpty())
+        return L->Stored.Units;
+    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
+    if (!t.setUp())
+        return L->Stored.Units;
+    const mapdata::UnitsDecision d = t.decideUnits(store_.StoredLayerExtent(layer));
+    return d.ambiguous ? TStoredUnits::Unknown : d.units;
+}
+
+std::vector<int> MapControlCore::LayersOfUncertainUnits(const QString &definition)
+{
+    std::vector<int> out;
+    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
+    if (!t.setUp())
+        return out; // the run will say why
+    for (int layer : TransformedLayers()) {
+        const TMapLayer *L = layerAt(*this, layer);
+        if (L && L->Stored.Answer == TStoredUnits::Unknown && t.decideUnits(store_.StoredLayerExtent(layer)).ambiguous)
+            out.push_back(layer);
+    }
+    return out;
+}
+
 bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA,
                                       double SinA, const QString &source, const QString &destination)
 {
@@ -119,24 +195,28 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         return false;
     }
 
-    // What the run works on: the selected objects of editable layers, or
-    // every live object of the current layer when nothing is selected.
     const bool selectionRun = !FSelection.Entries.empty();
-    std::vector<std::pair<int, int>> targets;
-    if (selectionRun) {
-        std::set<std::pair<int, int>> seen;
-        for (const TSelObject &e : FSelection.Entries)
-            if (editableLayerAt(*this, e.Layer) && objectAt(*this, e.Layer, e.Index) &&
-                seen.insert({e.Layer, e.Index}).second)
-                targets.emplace_back(e.Layer, e.Index);
-    } else {
-        const int layer = store_.Project().ActiveLayer;
-        TMapLayer *L = editableLayerAt(*this, layer);
-        if (!L)
-            return false;
-        for (size_t i = 0; i < L->Objects.size(); ++i)
-            if (!L->Objects[i].Deleted)
-                targets.emplace_back(layer, static_cast<int>(i));
+    const std::vector<std::pair<int, int>> targets = runTargets(*this);
+    if (!selectionRun && targets.empty() && !editableLayerAt(*this, store_.Project().ActiveLayer))
+        return false;
+    const std::vector<int> touched = layersOf(targets);
+
+    // Kind 4: each layer's points go one way, by what the layer holds.
+    std::vector<char> metres(store_.Project().Layers.size(), 0);
+    if (kind == geodesy::tkOneProjection) {
+        for (int layer : touched) {
+            const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
+            TStoredUnits units = L.Stored.Answer;
+            if (units == TStoredUnits::Unknown) {
+                const mapdata::UnitsDecision d = pool.own().decideUnits(store_.StoredLayerExtent(layer));
+                if (d.ambiguous) {
+                    store_.Notices().plain(uncertainUnitsMessage(L));
+                    return false;
+                }
+                units = d.units;
+            }
+            metres[static_cast<size_t>(layer)] = units == TStoredUnits::Metres;
+        }
     }
 
     // Each object is read, moved, and laid out as the record the journal
@@ -185,7 +265,6 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         bool templateFoundBefore = false;
         geodesy::PointTransformPool::Work converting; // while its conversion runs
     };
-    bool anyPoint = false, projected = false; // before the batch, in the run
     size_t next = 0;
     // Read a batch: every object's points cut into pieces, each knowing the
     // run's state at its start.
@@ -222,12 +301,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                     piece.part = static_cast<std::uint32_t>(part);
                     piece.begin = static_cast<std::uint32_t>(at);
                     piece.end = static_cast<std::uint32_t>(std::min(pts.size(), at + piecePoints));
-                    piece.first = !anyPoint;
-                    piece.startsProjected = projected;
-                    if (kind == geodesy::tkOneProjection && !projected)
-                        for (std::uint32_t k = piece.begin; k < piece.end && !projected; ++k)
-                            projected = geodesy::PointTransform::looksProjected(pts[k].X, pts[k].Y, !anyPoint && k == 0);
-                    anyPoint = true;
+                    piece.projected = metres[static_cast<size_t>(slot.layer)] != 0;
                     pieces.push_back(std::move(piece));
                 }
                 points += pts.size();
@@ -297,7 +371,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 LayoutTextObject(store_.Template(), ax, ay, laid.XMin, laid.YMin, laid.XMax, laid.YMax);
                 p.mapBox = laid;
                 LayerUnits units(store_, layer);
-                units.convert(laid);
+                units.toLayer(laid);
                 setBox(shape, laid);
             }
             const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
@@ -402,6 +476,10 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         }
         return false;
     }
+    if (kind == geodesy::tkProjections && pool.own().unshifted())
+        store_.Notices().warning(QStringLiteral(
+            "Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не задан "
+            "(+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума."));
     if (selectionRun) {
         for (size_t k = 0; k < items.size(); ++k) {
             const TJournalItem &it = items[k];
@@ -411,6 +489,7 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             if (pending[k].hasParts)
                 takeInBox(*this, it.Layer, it.Index, pending[k].mapBox);
         }
+        takeStoredUnits(touched, kind == geodesy::tkOneProjection, false);
         // The pivot goes with the moved selection.
         FSelection.PivotX = FSelection.PivotY = 0;
         RecalcSelectionExtent();
@@ -434,5 +513,43 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         L.CenterX = L.MtMinX + (L.MtMaxX - L.MtMinX) / 2;
         L.CenterY = L.MtMinY + (L.MtMaxY - L.MtMinY) / 2;
     }
+    takeStoredUnits(touched, kind == geodesy::tkOneProjection, true);
     return true;
+}
+
+void MapControlCore::takeStoredUnits(const std::vector<int> &layers, bool unitsTurned, bool wholeLayer)
+{
+    for (int layer : layers) {
+        TMapLayer *L = layerAt(*this, layer);
+        if (!L)
+            continue;
+        // The user's word was on the units before: a whole layer taken
+        // through one projection holds the others now.
+        if (unitsTurned) {
+            const TStoredUnits said = L->Stored.Answer;
+            L->Stored.Answer = !wholeLayer || said == TStoredUnits::Unknown ? TStoredUnits::Unknown
+                               : said == TStoredUnits::Degrees           ? TStoredUnits::Metres
+                                                                          : TStoredUnits::Degrees;
+        }
+        if (!layerProjectionDefinition(*L).isEmpty()) {
+            // The layer is shown through its projection: its extents, and
+            // the selection's boxes, follow the units it holds now.
+            const TStoredUnits before = L->Stored.effective();
+            store_.RecalcLayerExtents(layer);
+            if (L->Stored.effective() != before)
+                for (TSelObject &e : FSelection.Entries)
+                    if (e.Layer == layer)
+                        if (const std::optional<TBlockExtent> b = store_.StoredBox(layer, e.Index, true)) {
+                            Box box{b->XMin, b->YMin, b->XMax, b->YMax};
+                            LayerUnits units(store_, layer);
+                            units.toMap(box);
+                            e.XMin = box.XMin;
+                            e.YMin = box.YMin;
+                            e.XMax = box.XMax;
+                            e.YMax = box.YMax;
+                        }
+            continue;
+        }
+        store_.RefreshStoredUnits(layer);
+    }
 }

@@ -395,8 +395,13 @@ public:
     // layer (FProject.ActiveLayer) when it is editable: kind 0 by the key
     // (K, rotation CosA/SinA, shifts DX to the northing and DY to the
     // easting), 2 by the shift, 3 from the source projection to the
-    // destination, 4 through the source projection in the direction the data
-    // ask for (geodesy/PointTransform.h). Stored values are rounded to
+    // destination (with the datum shift the definitions name; where they
+    // name none between two datums a notice says so), 4 through the source
+    // projection in the direction each layer's stored units give: degrees
+    // forward, metres back to degrees, decided for the layer as a whole from
+    // its extent or by the user's word (TMapLayer::Stored); a layer whose
+    // extent reads as both and of which the user said nothing is refused
+    // with a notice (LayersOfUncertainUnits finds them first). Stored values are rounded to
     // `digits` decimals (none for 0 or less); boxes take the values before
     // rounding, raster objects are refitted to their control points. Every
     // changed object goes to the edit journal. Selection runs grow the block
@@ -406,6 +411,16 @@ public:
     // objects were changed.
     bool TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA, double SinA,
                           const QString &source, const QString &destination);
+    // The layers a run of TransformObjects would work on (those of the
+    // editable selected objects, or the current layer).
+    std::vector<int> TransformedLayers();
+    // Of those, the layers whose stored coordinates read as degrees and as
+    // metres of that projection alike, and of which the user said nothing:
+    // the caller asks and records the answer (TMapLayer::Stored.Answer).
+    std::vector<int> LayersOfUncertainUnits(const QString &definition);
+    // What the stored coordinates of a layer are for a run through that
+    // projection (empty: the layer's own decision); the user's word first.
+    TStoredUnits RunUnits(int layer, const QString &definition = {});
 
     // ---- label files (LabelFiles.cpp) ----
     // The current layer's label files: its FileName up to the first "." of
@@ -564,6 +579,11 @@ protected:
     }
 
 private:
+    // After a transformation: what the touched layers hold now (kind 4 turns
+    // degrees into metres and back), their extents and the selection's boxes
+    // where a layer is shown through its projection.
+    void takeStoredUnits(const std::vector<int> &layers, bool unitsTurned, bool wholeLayer);
+
     // The fields (named as the map control names them).
     bool FCaching = false;
     bool FCompatibility = false;

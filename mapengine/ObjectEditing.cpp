@@ -175,7 +175,7 @@ void MapControlCore::MoveObjectRecord(int destLayer, int sourceLayer, int index,
         }
         rec = shape;
         LayerUnits units(store_, destLayer);
-        units.convert(rec);
+        units.toLayer(rec);
         // A box converted by its corners need not hold the converted points:
         // the record takes the box of its points, but for a laid-out text or
         // symbol, whose box is no box of points.
@@ -310,11 +310,11 @@ void MapControlCore::ApplyStyleToSelection(const std::vector<Byte> &opCodes)
                 Box b = boxOf(shape);
                 {
                     LayerUnits units(store_, entry.Layer);
-                    units.convert(b); // in map units, as the layout gives it
+                    units.toMap(b); // in map units, as the layout gives it
                 }
                 LayoutTextObject(store_.Template(), x, y, b.XMin, b.YMin, b.XMax, b.YMax);
                 LayerUnits units(store_, entry.Layer);
-                units.convert(b);
+                units.toLayer(b);
                 setBox(shape, b);
             } else {
                 recomputePointsBox(shape);

@@ -360,7 +360,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
                 LayerUnits units(store_, e.Layer);
                 for (TShpParts &part : onMap)
                     for (TShpPoint &p : part.Points)
-                        units.convert(p.X, p.Y);
+                        units.toMap(p.X, p.Y);
             }
             const bool hasAnchor = !onMap.front().Points.empty();
             const TShpPoint anchor = hasAnchor ? onMap.front().Points.front() : TShpPoint{};
@@ -389,7 +389,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
                         TShpPoint &stored = shape.Parts[j].Points[k];
                         stored.X = m.X;
                         stored.Y = m.Y;
-                        units.convert(stored.X, stored.Y);
+                        units.toLayer(stored.X, stored.Y);
                     }
                 }
                 recomputePointsBox(shape);
@@ -407,7 +407,7 @@ void MapControlCore::DragTransformSelection(int x, int y, int handle)
                     LayoutTextObject(store_.Template(), ax, ay, mapBox.XMin, mapBox.YMin, mapBox.XMax, mapBox.YMax);
                     Box stored = mapBox;
                     LayerUnits units(store_, e.Layer);
-                    units.convert(stored);
+                    units.toLayer(stored);
                     setBox(shape, stored);
                 }
             }

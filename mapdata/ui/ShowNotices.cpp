@@ -1,9 +1,11 @@
 #include "mapdata/ui/ShowNotices.h"
 
 #include "mapdata/LayerFiles.h"
+#include "mapdata/LayerUnits.h"
 #include "mapdata/MapDataCore.h"
 #include "mapdata/Notices.h"
 #include "mapdata/ProjectFile.h"
+#include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 
@@ -68,6 +70,48 @@ bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, con
                                     QStringLiteral("\nОни будут записаны знаком «?». Записать файл проекта ?\n"
                                                    "(Нет - файл останется прежним, изменённые слои будут сохранены.)"),
                                 platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
+}
+
+bool askLayerUnits(MapDataCore &core, int layer, const QString &projection)
+{
+    if (layer < 0 || static_cast<size_t>(layer) >= core.Project().Layers.size())
+        return false;
+    TMapLayer &L = core.Project().Layers[static_cast<size_t>(layer)];
+    L.Stored.Asked = true;
+    QString where;
+    if (const std::optional<Box> e = core.StoredLayerExtent(layer))
+        where = QStringLiteral(" (X от ") + platform::floatToStr(e->YMin) + QStringLiteral(" до ") +
+                platform::floatToStr(e->YMax) + QStringLiteral(", Y от ") + platform::floatToStr(e->XMin) +
+                QStringLiteral(" до ") + platform::floatToStr(e->XMax) + u')';
+    const QString question =
+        QStringLiteral("Координаты слоя \"") + L.Name + u'"' + where +
+        QStringLiteral(" подходят и для градусов, и для метров проекции ") + projection.trimmed() +
+        QStringLiteral(".\nЭто градусы (долгота и широта)?\n\"Да\" - градусы, \"Нет\" - метры.");
+    switch (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNoCancel)) {
+    case platform::mrYes:
+        L.Stored.Answer = TStoredUnits::Degrees;
+        return true;
+    case platform::mrNo:
+        L.Stored.Answer = TStoredUnits::Metres;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void askAmbiguousLayers(MapDataCore &core)
+{
+    for (size_t i = 0; i < core.Project().Layers.size(); ++i) {
+        const TMapLayer &L = core.Project().Layers[i];
+        if (!L.Stored.Ambiguous || L.Stored.Asked || L.Stored.Answer != TStoredUnits::Unknown)
+            continue;
+        const QString definition = layerProjectionDefinition(L);
+        if (definition.isEmpty())
+            continue;
+        const TStoredUnits before = L.Stored.effective();
+        if (askLayerUnits(core, static_cast<int>(i), definition) && L.Stored.effective() != before)
+            core.RecalcLayerExtents(static_cast<int>(i));
+    }
 }
 
 } // namespace mapdata::ui

@@ -35,4 +35,15 @@ bool mayWriteProject(const MapDataCore &core, const QString &path);
 // which and where.
 bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, const std::vector<int> &rows);
 
+// Asks whether the stored coordinates of a layer whose extent reads as
+// degrees and as metres alike are degrees: "Да" degrees, "Нет" metres,
+// "Отмена" leaves them as taken. The answer goes to the layer
+// (TMapLayer::Stored.Answer), which is marked asked either way; false when
+// it was cancelled. `projection` names what the metres would be of.
+bool askLayerUnits(MapDataCore &core, int layer, const QString &projection);
+// Before a redraw: asks about every layer shown through a projection whose
+// extent reads both ways and that was not asked about yet, and shows a layer
+// the other way when the answer turned it.
+void askAmbiguousLayers(MapDataCore &core);
+
 } // namespace mapdata::ui

@@ -5,6 +5,7 @@
 
 #include "dialogs/FNewMapPoint.h"
 #include "dialogs/MapWindowHost.h"
+#include "geodesy/LayerProjection.h"
 #include "platform/Environment.h"
 #include "support/ScriptedAnswers.h"
 
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableWidget>
 
@@ -55,6 +57,14 @@ QString cell(TNewMapPoint &list, int row, int column)
 {
     const QTableWidgetItem *item = list.StringGrid->item(row, column);
     return item ? item->text() : QString();
+}
+
+// What ogrinfo lists of a layer file (empty when it cannot run).
+QString ogrinfoListing(const QString &ogrinfo, const QString &file)
+{
+    QProcess run;
+    run.start(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), file});
+    return run.waitForFinished(60000) ? QString::fromUtf8(run.readAllStandardOutput()) : QString();
 }
 
 } // namespace
@@ -106,12 +116,76 @@ TEST(CoordinateList, EditChangesAVertexThroughTheJournal)
     const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
     if (ogrinfo.isEmpty())
         GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
-    QProcess run;
-    run.start(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), p.dir.file(QStringLiteral("parcels.shp"))});
-    ASSERT_TRUE(run.waitForFinished(60000));
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("parcels.shp")));
     EXPECT_TRUE(out.contains(QStringLiteral("POLYGON ((1000 2000,1000 2010,1015 2010,0 2000,1000 2000))")))
         << out.toStdString();
+}
+
+// A parcel stored in degrees north of 60 and shown through zone 7: the list
+// shows the zone's metres as cs2cs has them, a vertex moved 10 m east goes
+// back into the layer as degrees, and a cell that is no number is named
+// before anything is kept.
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to +proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1
+//   cs2cs -f %.9f <zone 7> +to +proj=longlat +ellps=krass
+TEST(CoordinateList, ALayerShownThroughItsProjectionNorthOf60)
+{
+    maptest::EngineProject p;
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    Host host{p.map};
+    const int l = p.addLayer(QStringLiteral("north"), 5,
+                             {fixtures::polyContent(5, {40.5, 64.49, 40.53, 64.51}, {0},
+                                                    {{40.5, 64.5}, {40.52, 64.51}, {40.53, 64.49}, {40.5, 64.5}})});
+    p.layer(l).VykProject = true;
+    p.layer(l).StrProject = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    p.map.Store().RecalcLayerExtents(l);
+    p.map.Store().Project().ActiveLayer = l;
+    p.map.AppendSelectionEntry(l, 0, TMapExtent{});
+    TNewMapPoint list;
+    list.setMapWindow(host);
+    list.Hint = QStringLiteral("Edit");
+    list.FormShow();
+    EXPECT_NEAR(cell(list, 1, 1).toDouble(), 7157708.5390, 1e-4);
+    EXPECT_NEAR(cell(list, 1, 2).toDouble(), 7573013.4718, 1e-4);
+    EXPECT_NEAR(cell(list, 2, 2).toDouble(), 7573547.4943, 1e-4);
+
+    const QString x3 = cell(list, 2, 1), y3 = cell(list, 2, 2);
+    list.SetVertex(1, QStringLiteral("7157708,539"), QStringLiteral("7573023,4718"));
+    list.SetVertex(2, x3, QStringLiteral("7573547,49x"));
+    {
+        // Named, and the window stays: nothing kept.
+        ScriptedAnswers answers;
+        answers.reply(platform::mrNo);
+        list.done(platform::mrOk);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.startsWith(
+            QStringLiteral("Поле \"строка 3, Y\": \"7573547,49x\" не является числом")))
+            << answers.messages()[0].text.toStdString();
+    }
+    EXPECT_EQ(p.object(l, 0).JrnOffset, 0);
+    list.SetVertex(2, x3, y3);
+    {
+        ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        list.WriteBack();
+    }
+    ASSERT_TRUE(p.map.Store().SaveLayer(l));
+    const QString ogrinfo = QStandardPaths::findExecutable(QStringLiteral("ogrinfo"));
+    if (ogrinfo.isEmpty())
+        GTEST_SKIP() << "ogrinfo is not installed (gdal-bin)";
+    const QString out = ogrinfoListing(ogrinfo, p.dir.file(QStringLiteral("north.shp")));
+    // Degrees as stored, the moved vertex where cs2cs puts it.
+    const QRegularExpressionMatch polygon =
+        QRegularExpression(QStringLiteral("POLYGON \\(\\(([^)]*)\\)\\)")).match(out);
+    ASSERT_TRUE(polygon.hasMatch()) << out.toStdString();
+    const QStringList vertices = polygon.captured(1).split(u',');
+    const double expected[][2] = {{40.5, 64.5}, {40.520208093, 64.509997852}, {40.53, 64.49}, {40.5, 64.5}};
+    ASSERT_EQ(vertices.size(), 4) << out.toStdString();
+    for (int i = 0; i < 4; ++i) {
+        const QStringList xy = vertices[i].split(u' ');
+        EXPECT_NEAR(xy.value(0).toDouble(), expected[i][0], 1e-9) << i;
+        EXPECT_NEAR(xy.value(1).toDouble(), expected[i][1], 1e-9) << i;
+    }
 }
 
 TEST(CoordinateList, NewObjectsOfRingsAndTooFewVertices)

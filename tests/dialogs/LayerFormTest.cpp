@@ -3,6 +3,7 @@
 // text from the project file survive, and the edits reach their fields.
 
 #include "dialogs/LayerForm.h"
+#include "mapdata/MapDataCore.h"
 #include "mapdata/ProjectFile.h"
 #include "LayerBlock.h"
 
@@ -152,6 +153,41 @@ TEST(LayerForm, ChoicesOfTheUserReachTheirFields)
     Save(again, other, L, catalogue, {QStringLiteral("нет такой")});
     EXPECT_EQ(L.NumProject, 1);
     EXPECT_TRUE(L.StrProject.isEmpty());
+}
+
+// The layer's projection fields are read as the user means them: "Долгота"
+// "30,5" is 30.5 and "6 500 000" a false easting; a field that is no number
+// or angle is refused with the reason (the layer keeps its fields).
+TEST(LayerForm, ProjectionFieldsAreReadAsMeantOrRefused)
+{
+    TMapLayer L = awkwardLayer();
+    L.Projection = QStringLiteral("tmerc");
+    L.Ellipsoid = QStringLiteral("krass");
+    const Values shown = Show(L, 0);
+    struct Case {
+        QString Values::*field;
+        const char *text, *refusal;
+    };
+    const Case refused[] = {{&Values::edK, "k", "Поле \"Масшт. k =\": \"k\" не является числом"},
+                            {&Values::edX, "6500000m", "Поле \"См-ние X =\": \"6500000m\" не является числом"},
+                            {&Values::cbLongitude, "30x", "Поле \"Долгота\": \"30x\" не является углом"},
+                            {&Values::cbLatitude, "север", "Поле \"Широта\": \"север\" не является углом"}};
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.text);
+        Values e = shown;
+        e.*c.field = QString::fromUtf8(c.text);
+        EXPECT_TRUE(projectionRefusal(e).startsWith(QString::fromUtf8(c.refusal))) << projectionRefusal(e).toStdString();
+        // Not read at all while the projection is not built from the fields.
+        e.cbTransform = false;
+        EXPECT_TRUE(projectionRefusal(e).isEmpty());
+    }
+    Values e = shown;
+    e.cbLongitude = QStringLiteral("30,5");
+    e.edX = QStringLiteral("6 500 000");
+    e.edK = QStringLiteral("0,9996");
+    EXPECT_TRUE(projectionRefusal(e).isEmpty());
+    Save(shown, e, L, {}, {});
+    EXPECT_EQ(layerProjectionDefinition(L), QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=30.5 +k=0.9996 +x_0=6500000"));
 }
 
 // The table is named by the file name part up to its first dot: a dot in a

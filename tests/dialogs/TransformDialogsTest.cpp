@@ -72,6 +72,13 @@ struct DialogProject : EngineProject {
         return {s.Parts[0].Points[0].X, s.Parts[0].Points[0].Y};
     }
     bool show(LayerTransformation kind) { return dialogs::DialogSeams().ShowTransformation(kind, "shp", map); }
+    // "Projects.gtp" of these projections in the program folder.
+    void catalogue(std::vector<geodesy::TGeoProjectRecord> projections)
+    {
+        geodesy::TProjectCatalogue c;
+        c.Projects = std::move(projections);
+        dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(c));
+    }
 };
 
 } // namespace
@@ -90,15 +97,21 @@ TEST(TransformDialogs, TheShiftDialogShiftsByItsTwoEdits)
             EXPECT_FALSE(d->tbSwap->isEnabled());
             EXPECT_FALSE(d->nCalculations->menuAction()->isVisible());
             d->edX->setText(QStringLiteral("10,5"));
-            // Left half typed: no number, so no shift (and no error).
+            // Left half typed: no number, which is said, not taken for 0.
             d->edY->setText(QStringLiteral("-,"));
+            d->tbTransform->trigger();
+            EXPECT_EQ(p.first(), std::make_pair(1000.0, 2000.0));
+            d->edY->clear();
             d->tbTransform->trigger();
             return d->result();
         });
-        answers.reply(platform::mrOk);
+        answers.reply(platform::mrOk).reply(platform::mrOk);
         EXPECT_TRUE(p.show(LayerTransformation::Shift));
-        ASSERT_EQ(answers.messages().size(), 1u);
+        ASSERT_EQ(answers.messages().size(), 2u);
         EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Поле \"Y =\": \"-,\" не является числом (число пишется цифрами с десятичной запятой "
+                                 "или точкой, например 30,5)"));
+        EXPECT_EQ(answers.messages()[1].text,
                   QStringLiteral("Вы уверены, что хотите преобразовать координаты X и, или Y по заданной величине ?"));
         EXPECT_EQ(d->Hint, QStringLiteral("Ok"));
     }
@@ -138,6 +151,9 @@ TEST(TransformDialogs, TheKeyDialogUsesStoredOrTypedKeysAndKeepsThem)
         // The typed key: edits Cx 1, Cy 2, k 3, sin 0, cos 1.
         {"typed key, no k", 0, false, {1002, 2001}},
         {"typed key with k", 0, true, {3002, 6001}},
+        // A turn as small as local keys have, written as the key computation
+        // writes it ("1,5E-5"): x' = x + y sin + Cy, y' = y - x sin + Cx.
+        {"typed key with a small turn", 2, false, {1000 + 2000 * 1.5e-5 + 2, 2000 - 1000 * 1.5e-5 + 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,12 +167,12 @@ TEST(TransformDialogs, TheKeyDialogUsesStoredOrTypedKeysAndKeepsThem)
             EXPECT_EQ(d->cbKeys->currentIndex(), 0);
             EXPECT_EQ(d->edRound->text(), QStringLiteral("4"));
             EXPECT_FALSE(d->bCalc->isEnabled());
-            d->cbKeys->setCurrentIndex(c.key);
+            d->cbKeys->setCurrentIndex(c.key == 2 ? 0 : c.key);
             d->cbKof->setChecked(c.kTicked);
             d->edCx->setText(QStringLiteral("1"));
             d->edCy->setText(QStringLiteral("2"));
             d->edKof->setText(QStringLiteral("3"));
-            d->edSinA->setText(QStringLiteral("0"));
+            d->edSinA->setText(c.key == 2 ? QStringLiteral("1,5E-5") : QStringLiteral("0"));
             d->edCosA->setText(QStringLiteral("1"));
             d->bTransform->click();
             return d->result();
@@ -173,7 +189,11 @@ TEST(TransformDialogs, TheKeyDialogUsesStoredOrTypedKeysAndKeepsThem)
     answers.dialog([&](QDialog &) {
         d->edName->setText(QStringLiteral("Новая"));
         d->edCx->setText(QStringLiteral("5,5"));
+        // No number: said, nothing saved.
         d->edKof->setText(QStringLiteral("k"));
+        d->sbSave->click();
+        EXPECT_EQ(d->cbKeys->count(), 2);
+        d->edKof->clear();
         d->sbSave->click();
         EXPECT_EQ(d->cbKeys->count(), 3);
         EXPECT_EQ(d->cbKeys->currentIndex(), 2);
@@ -187,15 +207,16 @@ TEST(TransformDialogs, TheKeyDialogUsesStoredOrTypedKeysAndKeepsThem)
         d->bCancel->click();
         return d->result();
     });
-    answers.reply(platform::mrCancel).reply(platform::mrOk);
+    answers.reply(platform::mrOk).reply(platform::mrCancel).reply(platform::mrOk);
     EXPECT_FALSE(p.show(LayerTransformation::Key));
-    ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Удалить параметры преобразования Новая ?"));
+    ASSERT_EQ(answers.messages().size(), 3u);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Поле \"k =\": \"k\" не является числом")));
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Удалить параметры преобразования Новая ?"));
     const std::vector<geodesy::TGeoKeyRecord> kept = geodesy::LoadKeys(p.dir.file(QStringLiteral("Systems.gtr")));
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].Name, QStringLiteral("Местная 2"));
     EXPECT_EQ(kept[0].Cx, 5.5);
-    EXPECT_EQ(kept[0].K, 0); // unreadable reads as 0 here
+    EXPECT_EQ(kept[0].K, 0); // a blank k is 0 here
     EXPECT_EQ(p.first(), std::make_pair(1000.0, 2000.0));
 }
 
@@ -278,9 +299,7 @@ TEST(TransformDialogs, TheKeyComputationFillsTheKeyDialog)
 TEST(TransformDialogs, TheSystemDialogKeepsItsCatalogueAndTransforms)
 {
     DialogProject p({line(6400000, 5600000, 6400100, 5600050)});
-    geodesy::TProjectCatalogue catalogue;
-    catalogue.Projects = {{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true}};
-    p.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(catalogue));
+    p.catalogue({{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true}});
     TCalcProj *d = CalcProj();
     TNewGeoSystem *system = NewGeoSystem();
     TNewGeoProject *projection = NewGeoProject();
@@ -321,16 +340,20 @@ TEST(TransformDialogs, TheSystemDialogKeepsItsCatalogueAndTransforms)
             projection->cbLongitude->setCurrentText(QStringLiteral("27d00E"));
             projection->edK->setText(QStringLiteral("?"));
             projection->edX->setText(QStringLiteral("5500000"));
+            projection->bSave->click(); // refused: k is no number
+            EXPECT_EQ(projection->Hint, QStringLiteral("New"));
+            projection->edK->setText(QStringLiteral("1"));
             projection->bSave->click();
             return projection->result();
         });
         answers.reply(platform::mrOk);
-        answers.reply(platform::mrOk);
+        answers.reply(platform::mrOk).reply(platform::mrOk);
         EXPECT_TRUE(p.show(LayerTransformation::System));
-        ASSERT_EQ(answers.messages().size(), 3u);
+        ASSERT_EQ(answers.messages().size(), 4u);
         EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Не заполнено поле \"Преобразовать в проекцию\""));
         EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Не выбрана эллипсоид"));
-        EXPECT_EQ(answers.messages()[2].text, QStringLiteral("Вы уверены, что хотите преобразовать координаты ?"));
+        EXPECT_TRUE(answers.messages()[2].text.startsWith(QStringLiteral("Поле \"k =\": \"?\" не является числом")));
+        EXPECT_EQ(answers.messages()[3].text, QStringLiteral("Вы уверены, что хотите преобразовать координаты ?"));
     }
     const geodesy::TProjectCatalogue saved = geodesy::LoadProjects(p.dir.file(QStringLiteral("Projects.gtp")));
     ASSERT_EQ(saved.Systems.size(), 1u);
@@ -388,11 +411,9 @@ TEST(TransformDialogs, TheSystemDialogKeepsItsCatalogueAndTransforms)
 TEST(TransformDialogs, TheOneProjectionDialogRunsTheChosenProjection)
 {
     DialogProject p({line(30.5, 50.4, 31, 51)});
-    geodesy::TProjectCatalogue catalogue;
-    catalogue.Projects = {{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true},
-                          {4, QStringLiteral("Без эллипсоида"), "tmerc", "", "33d00E", "", 1, 6500000, 0, true},
-                          {5, QStringLiteral("Удалённая"), "merc", "WGS84", "", "", 1, 0, 0, false}};
-    p.dir.write(QStringLiteral("Projects.gtp"), geodesy::encodeCatalogue(catalogue));
+    p.catalogue({{1, QStringLiteral("Зона 6"), "tmerc", "krass", "33d00E", "", 1, 6500000, 0, true},
+                 {4, QStringLiteral("Без эллипсоида"), "tmerc", "", "33d00E", "", 1, 6500000, 0, true},
+                 {5, QStringLiteral("Удалённая"), "merc", "WGS84", "", "", 1, 0, 0, false}});
     TCalcProjection *d = CalcProjection();
     ScriptedAnswers answers;
     answers.dialog([&](QDialog &) {
@@ -422,6 +443,95 @@ TEST(TransformDialogs, TheOneProjectionDialogRunsTheChosenProjection)
     EXPECT_EQ(p.first(), std::make_pair(30.5, 50.4));
     EXPECT_TRUE(p.show(LayerTransformation::Projection));
     EXPECT_EQ(p.first(), std::make_pair(6322259.7078, 5588427.0682));
+}
+
+// Degrees through a zone and back, as a cadastral engineer checks a
+// transformation: the rounding the dialog offers is "4" for metres and "8"
+// for degrees, so the parcel comes back to the millimetre (with "4" for both
+// it came back 2.8 m east and 1.2 m north). The zone is typed with a decimal
+// comma in "Долгота", which is 30.5, and a text that is no angle is refused.
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to +proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1
+TEST(TransformDialogs, DegreesKeepTheMillimetreAndMeridiansTakeTheComma)
+{
+    DialogProject p({line(38.1234567, 55.1111111, 38.124, 55.1115)});
+    p.catalogue({{1, QStringLiteral("ГК зона 7"), "tmerc", "krass", "39d00E", "", 1, 7500000, 0, true}});
+    TCalcProjection *d = CalcProjection();
+    TNewGeoProject *editor = NewGeoProject();
+    auto run = [&](const char *offered) {
+        ScriptedAnswers answers;
+        answers.dialog([&](QDialog &) {
+            EXPECT_EQ(d->edRound->text(), QString::fromUtf8(offered));
+            d->cbProjections->setCurrentIndex(0);
+            d->bTransform->click();
+            return d->result();
+        });
+        answers.reply(platform::mrOk);
+        EXPECT_TRUE(p.show(LayerTransformation::Projection));
+    };
+    run("4");
+    EXPECT_EQ(p.first(), std::make_pair(7444061.3150, 6110057.7888));
+    run("8");
+    EXPECT_EQ(p.first(), std::make_pair(38.1234567, 55.1111111));
+
+    // "Долгота" 30,5: the zone's central meridian is 30.5 degrees.
+    DialogProject q({line(30.5, 50.4, 30.6, 50.5)});
+    q.catalogue({});
+    ScriptedAnswers answers;
+    answers.dialog([&](QDialog &) {
+        d->sbNew->click();
+        d->cbProjections->setCurrentIndex(0);
+        d->bTransform->click();
+        return d->result();
+    });
+    answers.dialog([&](QDialog &) {
+        editor->edName->setText(QStringLiteral("Зона 30,5"));
+        editor->cbProjection->setCurrentIndex(6);
+        editor->cbEllipsoid->setCurrentIndex(29);
+        editor->cbLongitude->setCurrentText(QStringLiteral("30x"));
+        editor->edX->setText(QStringLiteral("6 500 000"));
+        editor->bSave->click(); // refused: no angle
+        EXPECT_EQ(editor->Hint, QStringLiteral("New"));
+        editor->cbLongitude->setCurrentText(QStringLiteral("30,5"));
+        editor->bSave->click();
+        return editor->result();
+    });
+    answers.reply(platform::mrOk).reply(platform::mrOk);
+    EXPECT_TRUE(q.show(LayerTransformation::Projection));
+    ASSERT_EQ(answers.messages().size(), 2u);
+    EXPECT_TRUE(answers.messages()[0].text.startsWith(QStringLiteral("Поле \"Долгота\": \"30x\" не является углом")));
+    const geodesy::TProjectCatalogue &made = CalcProj()->Catalogue;
+    ASSERT_EQ(made.Projects.size(), 1u);
+    EXPECT_EQ(geodesy::BuildProjString(made.Projects[0]), " +proj=tmerc +ellps=krass +lon_0=30.5 +lat_0=0d0N +k=1 +x_0=6500000");
+    // On the central meridian: exactly the false easting.
+    EXPECT_EQ(q.first().first, 6500000);
+}
+
+// A layer a few dozen metres from the origin of a local system reads as
+// degrees and as its metres alike: the dialog asks, and takes it as the
+// user says (metres: back to degrees, 8 decimals).
+//   cs2cs -f %.8f +proj=tmerc +ellps=krass +lat_0=55 +lon_0=37.5 +k=1 +x_0=0 +y_0=0 +to +proj=longlat +ellps=krass
+TEST(TransformDialogs, ALayerThatReadsBothWaysIsAskedAbout)
+{
+    DialogProject p({line(12.5, 30.25, 95.75, 80.5)});
+    p.catalogue({{1, QStringLiteral("МСК участка"), "tmerc", "krass", "37d30E", "55d00N", 1, 0, 0, true}});
+    TCalcProjection *d = CalcProjection();
+    ScriptedAnswers answers;
+    answers.dialog([&](QDialog &) {
+        EXPECT_EQ(d->edRound->text(), QStringLiteral("4"));
+        d->cbProjections->setCurrentIndex(0);
+        d->bTransform->click(); // the question cancelled: nothing done
+        d->bTransform->click();
+        return d->result();
+    });
+    answers.reply(platform::mrOk).reply(platform::mrCancel).reply(platform::mrOk).reply(platform::mrNo);
+    EXPECT_TRUE(p.show(LayerTransformation::Projection));
+    ASSERT_EQ(answers.messages().size(), 4u);
+    EXPECT_EQ(answers.messages()[1].text,
+              QStringLiteral("Координаты слоя \"roads\" (X от 30,25 до 80,5, Y от 12,5 до 95,75) подходят и для градусов, "
+                             "и для метров проекции МСК участка.\nЭто градусы (долгота и широта)?\n\"Да\" - градусы, "
+                             "\"Нет\" - метры."));
+    const std::pair<double, double> back = p.first();
+    EXPECT_EQ(back, std::make_pair(37.50019533, 55.00027173));
 }
 
 TEST(TransformDialogs, TheAngleCalculatorRecomputesOnEveryEdit)

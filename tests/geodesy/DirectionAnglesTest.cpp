@@ -14,6 +14,7 @@ TEST(DirectionAngles, ConditionalReducedAndRotation)
         RotationTexts in;
         double conditional, reduced, rotation;
         bool reducedComputed, rotationComputed;
+        const char *refusal = ""; // the edit named as no number
     };
     auto texts = [](const char *x2, const char *y2) {
         RotationTexts t;
@@ -32,6 +33,8 @@ TEST(DirectionAngles, ConditionalReducedAndRotation)
     typedReduced.Rotation = QStringLiteral("7"); // not read: the reduced angle is not 0
     RotationTexts typedRotation = texts("100", "100");
     typedRotation.Rotation = QStringLiteral("12.5");
+    // Small values as the dialogs write them, and groups of digits.
+    RotationTexts exponent = texts("1,5E3", "1 500");
     RotationTexts negativeTarget = texts("100", "0");
     negativeTarget.RX2 = QStringLiteral("-50");
     negativeTarget.RY2 = QStringLiteral("-50");
@@ -61,8 +64,10 @@ TEST(DirectionAngles, ConditionalReducedAndRotation)
         {"typed rotation", typedRotation, 45, 0, 12.5, false, false},
         // A target with no positive coordinate is not taken as given.
         {"negative reduced target", negativeTarget, 0, 30, 30, false, true},
-        {"unreadable texts", unreadable, 0, 0, 0, false, false},
-        {"half-typed texts", halfTyped, 0, 0, 0, false, false},
+        {"exponent and digit groups", exponent, 45, 0, 0, false, false},
+        // Texts that are no numbers count as 0, the first of them named.
+        {"unreadable texts", unreadable, 0, 0, 0, false, false, "Условные Х2\": \"abc\""},
+        {"half-typed texts", halfTyped, 0, 0, 0, false, false, "Условные Х2\": \".\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +78,10 @@ TEST(DirectionAngles, ConditionalReducedAndRotation)
         EXPECT_NEAR(a.Rotation, c.rotation, 1e-5);
         EXPECT_EQ(a.ReducedComputed, c.reducedComputed);
         EXPECT_EQ(a.RotationComputed, c.rotationComputed);
+        if (*c.refusal == 0)
+            EXPECT_TRUE(a.Refusal.isEmpty()) << a.Refusal.toStdString();
+        else
+            EXPECT_TRUE(a.Refusal.contains(QString::fromUtf8(c.refusal))) << a.Refusal.toStdString();
     }
 }
 
@@ -88,7 +97,15 @@ TEST(DirectionAngles, TextsOfAnglesAndTheirParts)
         {225.0004, "225", "225", "0", "1,44"},
         {12.3456789, "12,346", "12", "20", "44,44"},
         {-12.5, "-12,5", "-12", "30", "0"},
-        {0.9999999, "1", "0", "60", "0"},
+        // Seconds that round to 60 make a minute, and 60 minutes a degree.
+        {0.9999999, "1", "1", "0", "0"},
+        {44.99999999999999, "45", "45", "0", "0"},
+        {-44.99999999999999, "-45", "-45", "0", "0"},
+        {12.999999, "13", "13", "0", "0"},
+        {359.9999999, "360", "360", "0", "0"},
+        // The sign on the first part that is not 0.
+        {-0.5, "-0,5", "0", "-30", "0"},
+        {-0.0001, "0", "0", "0", "-0,36"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.degrees);

@@ -36,7 +36,7 @@ std::pair<double, double> applyKey(const PlaneKey &key, double X, double Y)
 {
     PointTransform t({tkKey, 0, key.K, key.Cx, key.Cy, key.CosA, key.SinA, {}, {}});
     double x = Y, y = X; // easting, northing
-    EXPECT_TRUE(t.apply(x, y, true));
+    EXPECT_TRUE(t.apply(x, y));
     return {y, x};
 }
 
@@ -176,11 +176,12 @@ TEST(PlaneKeys, PastedLinesBecomeRows)
     const QString text = QStringLiteral("A1 10 20 0 110 220 0\r\n"
                                         "  \r\n"
                                         "\tB2\t10,5\t20.25  3\t4 5 6 7 8\n"
-                                        "C3 x 7\n"
                                         "D4\r\n"
-                                        "E5 . 7 -,\n");
-    const std::vector<TransformRow> rows = parseTransformRows(text);
-    ASSERT_EQ(rows.size(), 5u);
+                                        "F6 1,5E-5 -2.5e3\n");
+    QString refusal;
+    const std::vector<TransformRow> rows = parseTransformRows(text, refusal);
+    EXPECT_TRUE(refusal.isEmpty());
+    ASSERT_EQ(rows.size(), 4u);
     struct Expected {
         const char *name;
         double x1, y1, z1, x2, y2, z2;
@@ -188,10 +189,9 @@ TEST(PlaneKeys, PastedLinesBecomeRows)
     const Expected expected[] = {
         {"A1", 10, 20, 0, 110, 220, 0},
         {"B2", 10.5, 20.25, 3, 4, 5, 6},
-        {"C3", 0, 7, 0, 0, 0, 0},
         {"D4", 0, 0, 0, 0, 0, 0},
-        // A lone separator or minus reads as no number, not as an error.
-        {"E5", 0, 7, 0, 0, 0, 0},
+        // The exponent form the dialogs write small values in.
+        {"F6", 1.5e-5, -2500, 0, 0, 0, 0},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -203,5 +203,13 @@ TEST(PlaneKeys, PastedLinesBecomeRows)
         EXPECT_EQ(rows[i].Y2, expected[i].y2);
         EXPECT_EQ(rows[i].Z2, expected[i].z2);
     }
-    EXPECT_TRUE(parseTransformRows(QString()).empty());
+    EXPECT_TRUE(parseTransformRows(QString(), refusal).empty());
+
+    // A field that is no number (a letter, a lone separator or minus) is not
+    // read as 0: nothing is pasted, and the line is named.
+    for (const char *bad : {"C3 x 7", "E5 . 7", "E5 7 -,"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(parseTransformRows(QStringLiteral("A1 10 20\n") + QString::fromUtf8(bad), refusal).empty());
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("Поле \"строка 2\": "))) << refusal.toStdString();
+    }
 }

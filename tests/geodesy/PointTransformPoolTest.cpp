@@ -29,7 +29,7 @@ TEST(PointTransformPool, EveryIndexOfEveryBatchIsTakenOnce)
                 for (size_t k = begin; k < end; ++k) {
                     ++taken[k];
                     double x = static_cast<double>(k), y = 0;
-                    t.apply(x, y, false);
+                    t.apply(x, y);
                     xs[k] = x;
                 }
             });

@@ -1,7 +1,7 @@
 // The transformation of single points: the plane key and the shift, the two
 // projection kinds through the library (checked against cs2cs), the kind-4
-// direction taken from the data, refused set-ups, unconvertible points and
-// the rounding of stored values.
+// direction taken from the layer's extent, datum shifts, refused set-ups,
+// unconvertible points and the rounding of stored values.
 
 #include "geodesy/PointTransform.h"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace geodesy;
 
@@ -25,6 +26,21 @@ TransformParams params(int kind, const QString &source = {}, const QString &dest
     p.Source = source;
     p.Destination = destination;
     return p;
+}
+
+// Runs the transform over the points and expects what cs2cs gives with
+// those arguments ("<source> +to <destination>").
+void expectAsCs2cs(PointTransform &t, const QString &args, const std::vector<std::pair<double, double>> &points,
+                   double tolerance)
+{
+    const auto expected = testsupport::cs2cs(args.split(u' ', Qt::SkipEmptyParts), points);
+    ASSERT_EQ(expected.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        double x = points[i].first, y = points[i].second;
+        ASSERT_TRUE(t.apply(x, y));
+        EXPECT_NEAR(x, expected[i].first, tolerance) << i;
+        EXPECT_NEAR(y, expected[i].second, tolerance) << i;
+    }
 }
 
 } // namespace
@@ -50,7 +66,7 @@ TEST(PointTransform, KeyAndShift)
         PointTransform t(c.p);
         ASSERT_TRUE(t.setUp());
         double x = c.x, y = c.y;
-        ASSERT_TRUE(t.apply(x, y, true));
+        ASSERT_TRUE(t.apply(x, y));
         EXPECT_DOUBLE_EQ(x, c.nx);
         EXPECT_DOUBLE_EQ(y, c.ny);
     }
@@ -58,7 +74,7 @@ TEST(PointTransform, KeyAndShift)
     PointTransform t({tkKey, 0, 1e308, 0, 0, 1e10, 0, {}, {}});
     ASSERT_TRUE(t.setUp());
     double x = 1e10, y = 1;
-    EXPECT_FALSE(t.apply(x, y, true));
+    EXPECT_FALSE(t.apply(x, y));
     EXPECT_EQ(x, 1e10);
 }
 
@@ -67,7 +83,7 @@ TEST(PointTransform, ProjectionsAgreeWithCs2cs)
     PointTransform between(params(tkProjections, zone6, zone5));
     ASSERT_TRUE(between.setUp());
     double x = 6400000, y = 5600000;
-    ASSERT_TRUE(between.apply(x, y, true));
+    ASSERT_TRUE(between.apply(x, y));
     EXPECT_NEAR(x, 5825434.0953, 1e-4);
     EXPECT_NEAR(y, 5609121.2236, 1e-4);
 
@@ -75,67 +91,155 @@ TEST(PointTransform, ProjectionsAgreeWithCs2cs)
     ASSERT_TRUE(one.setUp());
     x = 30.5;
     y = 50.4;
-    ASSERT_TRUE(one.apply(x, y, true));
+    ASSERT_TRUE(one.apply(x, y));
     EXPECT_NEAR(x, 6322259.7078, 1e-4);
     EXPECT_NEAR(y, 5588427.0682, 1e-4);
 
     if (!testsupport::haveCs2cs())
         GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
-    const std::vector<std::pair<double, double>> projected = {
-        {6400000, 5600000}, {6500000, 5540944.4676}, {6312345.678, 6012345.678}, {6650000, 4800000}};
-    const auto expected = testsupport::cs2cs(
-        (zone6 + QStringLiteral(" +to") + zone5).split(u' ', Qt::SkipEmptyParts), projected);
-    ASSERT_EQ(expected.size(), projected.size());
     PointTransform again(params(tkProjections, zone6, zone5));
     ASSERT_TRUE(again.setUp());
-    for (size_t i = 0; i < projected.size(); ++i) {
-        double px = projected[i].first, py = projected[i].second;
-        ASSERT_TRUE(again.apply(px, py, i == 0));
-        EXPECT_NEAR(px, expected[i].first, 1e-3) << i;
-        EXPECT_NEAR(py, expected[i].second, 1e-3) << i;
-    }
+    expectAsCs2cs(again, zone6 + QStringLiteral(" +to") + zone5,
+                  {{6400000, 5600000}, {6500000, 5540944.4676}, {6312345.678, 6012345.678}, {6650000, 4800000}}, 1e-3);
 }
 
-// Kind 4 takes the direction from the data: a northing beyond 60, or an
-// easting beyond 60 in the very first point, marks the input projected, and
-// it stays so for the rest of the run.
-TEST(PointTransform, OneProjectionTakesItsDirectionFromTheData)
+namespace {
+
+// Zone 7 (39 degrees east) and zone 11 (63 degrees east) of the Krassovsky
+// Gauss-Kruger zones, as the catalogues of cadastral offices have them.
+const QString gk7 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+const QString gk11 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=63 +x_0=11500000 +k=1");
+
+} // namespace
+
+// Kind 4 goes the way the layer's units say, and these are decided for the
+// layer as a whole from its extent: degrees anywhere on earth (north of 60,
+// east of 60, across 60 and across a zone edge), metres beyond +-180 / +-90;
+// within, metres that the projection serves as well leave it to the user.
+// The points then go as cs2cs takes them:
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone>
+TEST(PointTransform, OneProjectionGoesTheWayTheLayersExtentSays)
 {
-    struct Step {
-        double x, y;
-        bool first;
-        bool toDegrees;
+    struct Point {
+        double x, y, ex, ey;
     };
     struct Case {
         const char *name;
-        std::vector<Step> steps;
+        QString definition;
+        std::optional<mapdata::Box> extent;
+        TStoredUnits units;
+        bool ambiguous;
+        std::vector<Point> points;
     };
     const Case cases[] = {
-        {"degrees", {{30.5, 50.4, true, false}, {33, 50, false, false}}},
-        {"projected", {{6400000, 5600000, true, true}, {6500000, 5540944.4676, false, true}}},
-        {"first easting beyond 60", {{6400000, 50, true, true}}},
-        {"later easting beyond 60 alone", {{30.5, 50.4, true, false}, {61, 50, false, false}}},
-        {"degrees, then projected, then degrees",
-         {{30.5, 50.4, true, false}, {6400000, 5600000, false, true}, {31, 51, false, true}}},
+        {"north of 60 (Arkhangelsk)", gk7, mapdata::Box{40.5, 64.49, 40.53, 64.51}, TStoredUnits::Degrees, false,
+         {{40.5, 64.5, 7572079.2527, 7156571.0534}, {40.52, 64.51, 7573013.4718, 7157708.5390},
+          {40.53, 64.49, 7573547.4943, 7155490.8430}}},
+        {"east of 60 (Yekaterinburg)", gk11, mapdata::Box{60.6, 56.84, 60.62, 56.85}, TStoredUnits::Degrees, false,
+         {{60.6, 56.84, 11353536.1556, 6304775.4526}, {60.61, 56.85, 11354185.1772, 6305867.2906},
+          {60.62, 56.84, 11354756.4046, 6304732.8165}}},
+        {"across 60 north", gk7, mapdata::Box{39.5, 59.9, 39.6, 60.1}, TStoredUnits::Degrees, false,
+         {{39.5, 59.9, 7527984.4449, 6643153.4016}, {39.6, 60.1, 7533379.1560, 6665482.1053}}},
+        {"across 60 east", gk11, mapdata::Box{59.9, 56.8, 60.1, 56.9}, TStoredUnits::Degrees, false,
+         {{59.9, 56.8, 11310630.6023, 6302040.9039}, {60.1, 56.9, 11323315.7221, 6312635.4970}}},
+        {"across the zone edge at 42", gk7, mapdata::Box{41.9, 55.5, 42.1, 55.6}, TStoredUnits::Degrees, false,
+         {{41.9, 55.5, 7683243.0897, 6156825.3285}, {42.1, 55.6, 7695379.3040, 6168498.6483}}},
+        // cs2cs -f %.10f <zone 7> +to +proj=longlat +ellps=krass
+        {"metres of the zone", gk7, mapdata::Box{7572079.25, 7155490.8, 7573547.5, 7157708.6}, TStoredUnits::Metres,
+         false, {{7572079.25, 7156571.05, 40.4999999428, 64.4999999698}}},
+        {"metres beyond 180 in one axis only", gk7, mapdata::Box{100, 50, 200, 80}, TStoredUnits::Metres, false, {}},
+        // Read as metres these would lie 500 km off the central meridian at
+        // the equator, where the zone no longer serves.
+        {"degrees in a UTM zone", QStringLiteral("+proj=utm +zone=37 +ellps=WGS84"), mapdata::Box{38.1, 55.1, 38.2, 55.2},
+         TStoredUnits::Degrees, false, {}},
+        // A local system whose origin lies by the site: a few dozen metres
+        // from it read as degrees just as well.
+        {"a site by the origin of a local system",
+         QStringLiteral("+proj=tmerc +ellps=krass +lat_0=55 +lon_0=37.5 +k=1 +x_0=0 +y_0=0"),
+         mapdata::Box{12.5, 30.25, 95.75, 80.5}, TStoredUnits::Degrees, true, {}},
+        {"a layer of no points", gk7, std::nullopt, TStoredUnits::Unknown, false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PointTransform t(params(tkOneProjection, zone6));
+        PointTransform t(params(tkOneProjection, c.definition));
         ASSERT_TRUE(t.setUp());
-        for (const Step &s : c.steps) {
-            double x = s.x, y = s.y;
-            const bool converted = t.apply(x, y, s.first);
-            if (s.toDegrees && s.x == 6400000 && s.y == 5600000) {
-                ASSERT_TRUE(converted);
-                EXPECT_NEAR(x, 31.5898760231, 1e-9);
-                EXPECT_NEAR(y, 50.5223633666, 1e-9);
-            }
-            if (!converted)
-                continue; // degrees read as metres lie outside the projection
-            // Degrees come out as millions of metres, metres as degrees.
-            EXPECT_EQ(std::fabs(x) < 1000 && std::fabs(y) < 1000, s.toDegrees) << s.x << " " << s.y;
+        const mapdata::UnitsDecision d = t.decideUnits(c.extent);
+        EXPECT_EQ(d.units, c.units);
+        EXPECT_EQ(d.ambiguous, c.ambiguous);
+        t.setProjected(d.units == TStoredUnits::Metres);
+        const double tolerance = d.units == TStoredUnits::Metres ? 1e-10 : 1e-4;
+        for (const Point &pt : c.points) {
+            double x = pt.x, y = pt.y;
+            ASSERT_TRUE(t.apply(x, y));
+            EXPECT_NEAR(x, pt.ex, tolerance);
+            EXPECT_NEAR(y, pt.ey, tolerance);
         }
     }
+}
+
+// From one definition to another the datums are shifted as the definitions
+// name them, as cs2cs shifts them (Pulkovo 1942 in zone 7 to WGS 84 UTM
+// zone 37 matching GPS points); a change between two datums with no shift
+// named is said.
+//   cs2cs -f %.4f <source> +to <destination>
+TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
+{
+    const QString towgs84 = QStringLiteral(" +towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22");
+    const QString utm37 = QStringLiteral("+proj=utm +zone=37 +datum=WGS84");
+    const QString gk8 = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=45 +x_0=8500000 +k=1");
+    const std::vector<std::pair<double, double>> points = {
+        {7572079.25, 7156571.05}, {7450000, 6100000}, {7683243.0897, 6156825.3285}};
+    struct Case {
+        const char *name;
+        QString source, destination;
+        bool unshifted;
+        std::vector<std::pair<double, double>> expected;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"Pulkovo 1942 with its shift to WGS 84", gk7 + towgs84, utm37, false,
+         {{571921.5896, 7153623.1652}, {449887.2343, 6097476.1673}, {683037.0835, 6154277.8577}}, 1e-4},
+        {"no shift named between two datums", gk7, utm37, true,
+         {{572049.2266, 7153583.7760}, {450020.8301, 6097453.1193}, {683166.7508, 6154254.7576}}, 1e-4},
+        {"one datum, the next zone", gk7, gk8, false,
+         {{8283886.6899, 7163384.8027}, {8066581.3076, 6120778.5195}, {8304123.7345, 6157370.9646}}, 1e-4},
+        {"both with the same shift", gk7 + towgs84, gk8 + towgs84, false,
+         {{8283886.6899, 7163384.8027}, {8066581.3076, 6120778.5195}, {8304123.7345, 6157370.9646}}, 1e-4},
+        // The catalogues name WGS 84 by its ellipsoid: the WGS 84 datum, as
+        // with +datum=WGS84 (UTM 37 is zone 39 with k 0.9996, x_0 500000).
+        {"to the WGS 84 ellipsoid", gk7 + towgs84,
+         QStringLiteral("+proj=tmerc +ellps=WGS84 +lon_0=39 +k=0.9996 +x_0=500000"), false,
+         {{571921.5896, 7153623.1652}, {449887.2343, 6097476.1673}, {683037.0835, 6154277.8577}}, 1e-4},
+        {"no shift named, to the WGS 84 ellipsoid", gk7,
+         QStringLiteral("+proj=tmerc +ellps=WGS84 +lon_0=39 +k=0.9996 +x_0=500000"), true,
+         {{572049.2266, 7153583.7760}, {450020.8301, 6097453.1193}, {683166.7508, 6154254.7576}}, 1e-4},
+        // cs2cs -f %.9f ... +to +proj=longlat +datum=WGS84
+        {"to WGS 84 degrees", gk7 + towgs84, QStringLiteral("+proj=longlat +datum=WGS84"), false,
+         {{40.497363094, 64.500380341}, {38.216173310, 55.021602202}, {41.897965211, 55.500255868}}, 1e-9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PointTransform t(params(tkProjections, c.source, c.destination));
+        ASSERT_TRUE(t.setUp()) << t.error().toStdString();
+        EXPECT_EQ(t.unshifted(), c.unshifted);
+        for (size_t i = 0; i < points.size(); ++i) {
+            double x = points[i].first, y = points[i].second;
+            ASSERT_TRUE(t.apply(x, y));
+            EXPECT_NEAR(x, c.expected[i].first, c.tolerance) << i;
+            EXPECT_NEAR(y, c.expected[i].second, c.tolerance) << i;
+        }
+    }
+    // A shift by a grid that is not there is refused before any point.
+    PointTransform missing(params(tkProjections, gk7 + QStringLiteral(" +nadgrids=nosuch.gsb"), utm37));
+    EXPECT_FALSE(missing.setUp());
+    EXPECT_TRUE(missing.error().startsWith(QStringLiteral("Ошибка при формировании проекции "))) << missing.error().toStdString();
+
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    // The same through cs2cs itself, for a point of each zone edge.
+    PointTransform t(params(tkProjections, gk7 + towgs84, utm37));
+    ASSERT_TRUE(t.setUp());
+    expectAsCs2cs(t, gk7 + towgs84 + QStringLiteral(" +to ") + utm37, {{7330000, 6200000}, {7670000, 6900000}}, 1e-4);
 }
 
 TEST(PointTransform, RefusedSetUpsAndUnconvertiblePoints)
@@ -170,7 +274,7 @@ TEST(PointTransform, RefusedSetUpsAndUnconvertiblePoints)
     PointTransform airy(params(tkOneProjection, " +proj=airy +ellps=WGS84"));
     ASSERT_TRUE(airy.setUp());
     double x = 1000, y = 1000;
-    EXPECT_FALSE(airy.apply(x, y, true));
+    EXPECT_FALSE(airy.apply(x, y));
     EXPECT_EQ(x, 1000);
     EXPECT_EQ(y, 1000);
     EXPECT_FALSE(airy.error().isEmpty());

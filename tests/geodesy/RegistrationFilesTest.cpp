@@ -31,6 +31,41 @@ std::function<bool(int &, int &)> sized(int w, int h)
     };
 }
 
+bool haveGdalPictures()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("gdal_create")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("gdalinfo")).isEmpty();
+}
+
+// A GeoTIFF of w x h pixels of one band that GDAL makes, with further options.
+testsupport::ToolRun gdalPicture(const TempFolder &dir, const QString &name, int w, int h, const QStringList &options = {})
+{
+    return testsupport::runTool(QStringLiteral("gdal_create"),
+                                QStringList{QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-outsize"),
+                                            QString::number(w), QString::number(h), QStringLiteral("-bands"),
+                                            QStringLiteral("1")} +
+                                    options + QStringList{name},
+                                dir.path());
+}
+
+// The upper left and lower right corners where GDAL places a picture (by
+// its world file), to the millimetre; empty when gdalinfo says none.
+std::vector<std::pair<double, double>> gdalCorners(const TempFolder &dir, const QString &name)
+{
+    const testsupport::ToolRun info =
+        testsupport::runTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), name}, dir.path());
+    const QJsonObject corners =
+        QJsonDocument::fromJson(info.out.toUtf8()).object()[QStringLiteral("cornerCoordinates")].toObject();
+    std::vector<std::pair<double, double>> out;
+    for (const char *corner : {"upperLeft", "lowerRight"}) {
+        const QJsonArray xy = corners[QString::fromLatin1(corner)].toArray();
+        if (xy.size() != 2)
+            return {};
+        out.emplace_back(xy[0].toDouble(), xy[1].toDouble());
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(RegistrationFiles, WorldFileWrittenFromTwoPointsAndReadBack)
@@ -142,14 +177,23 @@ TEST(RegistrationFiles, TabOfTheFormReadByTheOpenCommandEitherWay)
 TEST(RegistrationFiles, WorldFileFailuresAreSaid)
 {
     TempFolder dir;
-    // A line that is no number stops the form's import with its message.
-    const QString bad = dir.write(QStringLiteral("bad.tfw"), "1\n0\n0\n-1\nabc\n2000\n");
-    EXPECT_EQ(importControlPoints(bad, 0, sized(10, 10)).error,
-              QStringLiteral("'abc' is not a valid floating point value"));
-    // So does one that is no finite number; pixels of no size are no
-    // placement either.
-    const QString nan = dir.write(QStringLiteral("nan.tfw"), "1\n0\n0\n-1\nNaN\n2000\n");
-    EXPECT_EQ(importControlPoints(nan, 0, sized(10, 10)).error, QStringLiteral("'NaN' is not a valid floating point value"));
+    // A line that is no number stops the form's import with its message, in
+    // the interface's language; so do one that is no finite number and one
+    // with a decimal comma (world files are written with a point).
+    const struct {
+        const char *name, *text, *line;
+    } notNumbers[] = {{"bad.tfw", "1\n0\n0\n-1\nabc\n2000\n", "abc"},
+                   {"nan.tfw", "1\n0\n0\n-1\nNaN\n2000\n", "NaN"},
+                   {"comma.tfw", "0,2\n0\n0\n-0.2\n1000\n2000\n", "0,2"}};
+    for (const auto &r : notNumbers) {
+        const QString file = dir.write(QString::fromLatin1(r.name), r.text);
+        const RegImport in = importControlPoints(file, 0, sized(10, 10));
+        EXPECT_EQ(in.error, QStringLiteral("Неверный формат файла ") + file + QStringLiteral(": \"") +
+                                QString::fromLatin1(r.line) +
+                                QStringLiteral("\" не является числом (числа файла привязки пишутся с десятичной точкой)"));
+        EXPECT_TRUE(in.points.empty());
+    }
+    // Pixels of no size are no placement either.
     const QString flat = dir.write(QStringLiteral("flat.tfw"), "0\n0\n0\n-1\n1000\n2000\n");
     const RegImport none = importControlPoints(flat, 0, sized(10, 10));
     EXPECT_EQ(none.error, QStringLiteral("Неверный формат файла ") + flat);
@@ -275,7 +319,9 @@ TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
         case Beyond:
             EXPECT_EQ(form.error, QStringLiteral("Координаты за пределами карты в файле ") + file);
             break;
-        case NoNumber: EXPECT_TRUE(form.error.endsWith(QStringLiteral(" is not a valid floating point value"))); break;
+        case NoNumber:
+            EXPECT_TRUE(form.error.startsWith(badRegistrationMessage(file) + QStringLiteral(": \""))) << form.error.toStdString();
+            break;
         case NoSize: EXPECT_EQ(form.error, badRegistrationMessage(file)); break;
         }
         // The open command: the numbers, then the corners of the picture.
@@ -298,18 +344,14 @@ TEST(RegistrationFiles, WorldFilesPlaceNoPictureBeyondAnyMap)
 
 TEST(RegistrationFiles, WorldFilesAsAnotherProgramWritesAndReadsThem)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gdal_create")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("gdalinfo")).isEmpty())
+    if (!haveGdalPictures())
         GTEST_SKIP() << "GDAL's tools are not installed";
     TempFolder dir;
     // GDAL writes the world file of a picture whose corner is (5400140, 1299980).
-    const testsupport::ToolRun made = testsupport::runTool(
-        QStringLiteral("gdal_create"),
-        {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-outsize"), QStringLiteral("100"),
-         QStringLiteral("50"), QStringLiteral("-bands"), QStringLiteral("1"), QStringLiteral("-a_ullr"),
-         QStringLiteral("5400140"), QStringLiteral("1299980"), QStringLiteral("5400165"), QStringLiteral("1299967.5"),
-         QStringLiteral("-co"), QStringLiteral("TFW=YES"), QStringLiteral("sheet.tif")},
-        dir.path());
+    const testsupport::ToolRun made =
+        gdalPicture(dir, QStringLiteral("sheet.tif"), 100, 50,
+                    {QStringLiteral("-a_ullr"), QStringLiteral("5400140"), QStringLiteral("1299980"),
+                     QStringLiteral("5400165"), QStringLiteral("1299967.5"), QStringLiteral("-co"), QStringLiteral("TFW=YES")});
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
     const RegImport in = importControlPoints(dir.file(QStringLiteral("sheet.tfw")), 0, sized(100, 50));
     ASSERT_TRUE(in.error.isEmpty());
@@ -321,27 +363,59 @@ TEST(RegistrationFiles, WorldFilesAsAnotherProgramWritesAndReadsThem)
 
     // GDAL reads the world file written for a picture without placement of
     // its own, placed by the same corners, to the same corners.
-    const testsupport::ToolRun plain = testsupport::runTool(
-        QStringLiteral("gdal_create"),
-        {QStringLiteral("-of"), QStringLiteral("GTiff"), QStringLiteral("-outsize"), QStringLiteral("100"),
-         QStringLiteral("50"), QStringLiteral("-bands"), QStringLiteral("1"), QStringLiteral("plain.tif")},
-        dir.path());
+    const testsupport::ToolRun plain = gdalPicture(dir, QStringLiteral("plain.tif"), 100, 50);
     ASSERT_EQ(plain.code, 0) << plain.err.toStdString();
     const std::vector<RegPoint> points = {{QStringLiteral("Pt 1"), 5400140, 1299980, 0, 0},
                                           {QStringLiteral("Pt 2"), 5400165, 1299967.5, 100, 50}};
     ASSERT_EQ(exportControlPoints(dir.file(QStringLiteral("plain.tfw")), QStringLiteral("plain.tif"), points, 100, 50),
               QString());
-    const testsupport::ToolRun info =
-        testsupport::runTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), QStringLiteral("plain.tif")}, dir.path());
-    ASSERT_EQ(info.code, 0) << info.err.toStdString();
-    const QJsonObject corners = QJsonDocument::fromJson(info.out.toUtf8()).object()[QStringLiteral("cornerCoordinates")].toObject();
-    const QJsonArray upperLeft = corners[QStringLiteral("upperLeft")].toArray();
-    const QJsonArray lowerRight = corners[QStringLiteral("lowerRight")].toArray();
-    ASSERT_EQ(upperLeft.size(), 2) << info.out.toStdString();
-    EXPECT_NEAR(upperLeft[0].toDouble(), 5400140, 1e-6);
-    EXPECT_NEAR(upperLeft[1].toDouble(), 1299980, 1e-6);
-    EXPECT_NEAR(lowerRight[0].toDouble(), 5400165, 1e-6);
-    EXPECT_NEAR(lowerRight[1].toDouble(), 1299967.5, 1e-6);
+    const std::vector<std::pair<double, double>> corners = gdalCorners(dir, QStringLiteral("plain.tif"));
+    ASSERT_EQ(corners.size(), 2u);
+    EXPECT_NEAR(corners[0].first, 5400140, 1e-6);
+    EXPECT_NEAR(corners[0].second, 1299980, 1e-6);
+    EXPECT_NEAR(corners[1].first, 5400165, 1e-6);
+    EXPECT_NEAR(corners[1].second, 1299967.5, 1e-6);
+}
+
+// A scan turned by 0.3 degrees: its world file's rotation terms put the
+// corners where GDAL puts them (the far corner 2.6 m from where the unturned
+// numbers would), for the form's import and the open command alike, and the
+// turn is said.
+TEST(RegistrationFiles, AWorldFilesRotationPlacesTheCornersAndIsSaid)
+{
+    if (!haveGdalPictures())
+        GTEST_SKIP() << "GDAL's tools are not installed";
+    TempFolder dir;
+    const testsupport::ToolRun made =
+        gdalPicture(dir, QStringLiteral("scan.tif"), 1000, 800, {QStringLiteral("-co"), QStringLiteral("COMPRESS=DEFLATE")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    // Pixels of 0.5 m turned 0.3 degrees counter-clockwise.
+    const QString tfw = dir.write(QStringLiteral("scan.tfw"),
+                                  "0.499993146123713\n0.00261798191570979\n0.00261798191570979\n"
+                                  "-0.499993146123713\n5400000.25\n1299999.75\n");
+    const std::vector<std::pair<double, double>> corners = gdalCorners(dir, QStringLiteral("scan.tif"));
+    ASSERT_EQ(corners.size(), 2u);
+    const double mm = 5e-4;
+
+    const RegImport in = importControlPoints(tfw, 0, sized(1000, 800));
+    ASSERT_TRUE(in.error.isEmpty()) << in.error.toStdString();
+    ASSERT_EQ(in.points.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(in.points[i].X, corners[i].first, mm) << i;
+        EXPECT_NEAR(in.points[i].Y, corners[i].second, mm) << i;
+    }
+    // Unturned, the far corner would lie 2.6 m off.
+    EXPECT_NEAR(in.points[1].Y - (1299999.75 - 799.5 * 0.499993146123713), 999.5 * 0.00261798191570979, 1e-6);
+    EXPECT_EQ(in.notice, worldRotationMessage(tfw, 0.3));
+    EXPECT_TRUE(in.notice.contains(QStringLiteral(" поворачивает изображение на 0")));
+
+    const std::optional<WorldPlacement> world = readWorldPlacement(dir.read(QStringLiteral("scan.tfw")));
+    ASSERT_TRUE(world.has_value());
+    EXPECT_NEAR(world->rotationDegrees(), 0.3, 1e-12);
+    const auto opened = worldFileCorners(*world, 1000, 800);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_NEAR((*opened)[1].X, corners[1].first, mm);
+    EXPECT_NEAR((*opened)[1].Y, corners[1].second, mm);
 }
 
 TEST(RegistrationFiles, TabAndRtrPointsOfValuesThatAreNoNumbersPlaceNothing)

@@ -65,6 +65,15 @@ TEST(LayerProjection, DefinitionFromTheLayerFields)
         l.VykProject = true;
         cases.push_back({"empty full text: the pieces", l, " +proj=tmerc +ellps=krass +lon_0=33 +k=1 +x_0=6500000"});
     }
+    {
+        // An angle typed with a decimal comma is read as the user means it;
+        // pieces after an angle keep theirs.
+        TMapLayer l = fields();
+        l.Longitude = QStringLiteral(" 30,5 ");
+        l.Latitude = QStringLiteral("0 +towgs84=23.57,-140.95,-79.8");
+        cases.push_back({"decimal comma", l,
+                         " +proj=tmerc +ellps=krass +lon_0=30.5 +lat_0=0 +towgs84=23.57,-140.95,-79.8 +k=1 +x_0=6500000"});
+    }
     for (const Case &c : cases)
         EXPECT_EQ(layerProjectionDefinition(c.layer), QString::fromUtf8(c.definition)) << c.name;
 }
@@ -72,8 +81,11 @@ TEST(LayerProjection, DefinitionFromTheLayerFields)
 namespace {
 
 // A made-up projection: radians times 1000 plus 100000 (so the results count
-// as projected), and back. Accepts definitions holding "+proj=fake".
+// as projected), and back. Accepts definitions holding "+proj=fake"; with
+// "+served" it serves everywhere without distortion (so small metres are
+// metres of it as well as degrees).
 struct FakeProjection : IProjection {
+    bool served = false;
     void forward(double &x, double &y) override
     {
         x = x * 1000 + 100000;
@@ -84,6 +96,11 @@ struct FakeProjection : IProjection {
         x = (x - 100000) / 1000;
         y = (y - 100000) / 1000;
     }
+    bool scale(double, double, double &h, double &k) override
+    {
+        h = k = 1;
+        return served;
+    }
 };
 struct FakeLibrary : ILayerProjection {
     std::vector<QString> definitions;
@@ -92,7 +109,9 @@ struct FakeLibrary : ILayerProjection {
         definitions.push_back(definition);
         if (!definition.contains(QStringLiteral("+proj=fake")))
             return nullptr;
-        return std::make_unique<FakeProjection>();
+        auto p = std::make_unique<FakeProjection>();
+        p->served = definition.contains(QStringLiteral("+served"));
+        return p;
     }
     QString lastError() const override { return QStringLiteral("unknown projection"); }
 };
@@ -112,45 +131,77 @@ TMapLayer projected(const QString &fileName, const char *projection = "fake")
 
 } // namespace
 
-TEST(LayerProjection, PointsAreConvertedByTheirSize)
+double inv(double metres) { return (metres - 100000) / 1000 * kDegreesPerRadian; }
+
+// A layer is shown one way as a whole, by its extent: degrees across 60
+// (points, boxes, blocks and extent) all go forward, metres all go back to
+// degrees. An extent that reads both ways is taken for degrees until the
+// user says; the word turns the whole layer. Writes take map points back
+// the same way.
+TEST(LayerProjection, ALayerIsShownOneWayByItsExtent)
 {
+    testsupport::TempFolder dir;
     MapDataCore core;
     FakeLibrary lib;
     core.setProjectionLibrary(&lib);
-    core.Project().Layers = {projected(QStringLiteral("a.shp")), TMapLayer{},
-                            projected(QStringLiteral("b.shp"), "refused")};
-    ASSERT_TRUE(core.InitLayerProjection(0));
-    EXPECT_EQ(lib.definitions.back(), QStringLiteral(" +proj=fake +ellps=any"));
-    struct Case { double x, y, ex, ey; };
-    const Case cases[] = {
-        {33, 50, fwd(33), fwd(50)},                    // degrees: forward
-        {-60, 60, fwd(-60), fwd(60)},                  // the limit is still degrees
-        {100000 + 1000, 100000, kDegreesPerRadian, 0}, // projected: inverse to degrees
-        // one coordinate beyond 60
-        {10, 61, (10 - 100000) / 1000.0 * kDegreesPerRadian, (61 - 100000) / 1000.0 * kDegreesPerRadian},
+    core.SetWorkDir(dir.path());
+    auto write = [&](const char *name, double x0, double y0, double x1, double y1) {
+        const Layer files = layer(3, {x0, y0, x1, y1}, {polyContent(3, {x0, y0, x1, y1}, {0}, {{x0, y0}, {x1, y1}})});
+        dir.write(QString::fromLatin1(name) + QStringLiteral(".shp"), files.shp);
+        dir.write(QString::fromLatin1(name) + QStringLiteral(".shx"), files.shx);
     };
-    for (const Case &c : cases) {
-        double x = c.x, y = c.y;
-        core.ProjectLayerPoint(x, y);
-        EXPECT_DOUBLE_EQ(x, c.ex) << c.x << "," << c.y;
-        EXPECT_DOUBLE_EQ(y, c.ey) << c.x << "," << c.y;
-    }
-    core.FreeLayerProjection();
-    EXPECT_FALSE(core.LayerProjection());
+    write("across", 10, 59, 20, 61);
+    write("metres", 101000, 100500, 101500, 101000);
+    write("local", 10, 59, 20, 61);
+    core.Project().Layers = {projected(QStringLiteral("across.shp")), projected(QStringLiteral("metres.shp")),
+                            projected(QStringLiteral("local.shp"), "fake +served")};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(core.OpenLayerFiles(i).Read) << i;
+    auto points = [&](int l) {
+        TShpObject s;
+        core.ReadObject(mapdata::MapView(), l, 0, s);
+        return std::vector<double>{s.Parts[0].Points[0].X, s.Parts[0].Points[0].Y, s.Parts[0].Points[1].X,
+                                   s.Parts[0].Points[1].Y, s.XMax, s.YMax};
+    };
+    const TMapLayer &across = core.Project().Layers[0], &metres = core.Project().Layers[1],
+                    &local = core.Project().Layers[2];
+    EXPECT_EQ(across.Stored.Units, TStoredUnits::Degrees);
+    EXPECT_FALSE(across.Stored.Ambiguous);
+    const std::vector<double> forward = {fwd(10), fwd(59), fwd(20), fwd(61), fwd(20), fwd(61)};
+    EXPECT_EQ(points(0), forward);
+    EXPECT_DOUBLE_EQ(across.MtMaxY, fwd(61));
+    EXPECT_DOUBLE_EQ(across.Blocks[0].YMin, fwd(59));
+    EXPECT_EQ(metres.Stored.Units, TStoredUnits::Metres);
+    EXPECT_EQ(points(1), (std::vector<double>{inv(101000), inv(100500), inv(101500), inv(101000), inv(101500),
+                                              inv(101000)}));
 
-    // A layer without a projection after a released one: the point stays, and
-    // a second release is harmless.
-    EXPECT_FALSE(core.InitLayerProjection(1));
-    double x = 33, y = 50;
+    // Read as metres of "+served", the extent lies where it serves as well.
+    EXPECT_TRUE(local.Stored.Ambiguous);
+    EXPECT_EQ(local.Stored.effective(), TStoredUnits::Degrees);
+    EXPECT_EQ(points(2), forward);
+    core.Project().Layers[2].Stored.Answer = TStoredUnits::Metres;
+    core.RecalcLayerExtents(2);
+    EXPECT_EQ(points(2), (std::vector<double>{inv(10), inv(59), inv(20), inv(61), inv(20), inv(61)}));
+    EXPECT_DOUBLE_EQ(local.MtMaxY, inv(61));
+    EXPECT_EQ(local.Stored.Answer, TStoredUnits::Metres); // the word holds over the next decision
+
+    // A map point goes into each layer the way back.
+    double x = fwd(15), y = fwd(60.5);
+    core.MapPointToLayer(0, x, y);
+    EXPECT_NEAR(x, 15, 1e-9);
+    EXPECT_NEAR(y, 60.5, 1e-9);
+    x = inv(101200), y = inv(100700);
+    core.MapPointToLayer(1, x, y);
+    EXPECT_NEAR(x, 101200, 1e-9);
+    EXPECT_NEAR(y, 100700, 1e-9);
+
+    // Without a library, or on a layer without a projection, points stay.
+    core.Project().Layers.push_back(TMapLayer{});
+    EXPECT_FALSE(core.InitLayerProjection(3));
+    x = 33, y = 50;
     core.ProjectLayerPoint(x, y);
     EXPECT_EQ(x, 33);
-    EXPECT_EQ(y, 50);
     core.FreeLayerProjection();
-    core.FreeLayerProjection();
-
-    // A refused definition gives false and no handle; no library: no projection.
-    EXPECT_FALSE(core.InitLayerProjection(2));
-    EXPECT_FALSE(core.LayerProjection());
     core.setProjectionLibrary(nullptr);
     EXPECT_FALSE(core.InitLayerProjection(0));
     EXPECT_FALSE(core.InitLayerProjection(7));

@@ -248,7 +248,11 @@ TEST(DragTransform, ALayerWithAProjectionKeepsItsOwnCoordinates)
     p.map.Store().setProjectionLibrary(&library);
     // Stored in degrees, shown projected.
     const int geo = p.addLayer(QStringLiteral("geo"), 3, {line({{30.5, 50.4}, {30.501, 50.401}})});
-    const int texts = p.addLayer(QStringLiteral("labels"), 8, {text(okText, "A", 30.5005, 50.4005, 10)});
+    // The text's stored box in degrees too: a layer is taken for degrees or
+    // metres by the extent of what it stores.
+    fixtures::TextFields label = textFields(okText, "A", 10);
+    label.box = {30.5004, 50.4004, 30.5006, 50.4006};
+    const int texts = p.addLayer(QStringLiteral("labels"), 8, {fixtures::textContent(label, {0}, {{30.5005, 50.4005}})});
     for (int l : {geo, texts}) {
         p.layer(l).VykProject = true;
         p.layer(l).StrProject = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=33 +x_0=6500000 +units=m");

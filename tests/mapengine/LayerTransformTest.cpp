@@ -1,9 +1,10 @@
 // TransformObjects over layers in a work folder: a whole layer from one zone
 // to the next (the saved file checked with cs2cs), undo, a selection shifted
 // far away (still found by blocks), rounding and boxes, raster objects,
-// refusals that change nothing, the extents of whole-layer runs, a layer
-// with an on-the-fly projection, and long runs converted in several threads
-// as one pass in order would convert them.
+// refusals that change nothing, the extents of whole-layer runs, kind 4
+// taking each layer as a whole, a layer with an on-the-fly projection, and
+// long runs converted in several threads as one pass in order would convert
+// them.
 
 #include "EngineFixtures.h"
 
@@ -350,26 +351,135 @@ TEST(LayerTransform, WholeLayerRunsRebuildTheLayersExtents)
     EXPECT_EQ(boxes(), moved);
 }
 
-// Kind 4 decides the direction from the data: a first object in degrees is
-// projected, and from the first projected point on everything is taken back
-// to degrees.
-TEST(LayerTransform, OneProjectionFollowsTheData)
+namespace {
+
+const QString gk7 = QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+
+} // namespace
+
+// Kind 4 takes each layer as a whole, by its extent: a parcel north of 60
+// (Arkhangelsk) is degrees and goes forward through zone 7 as cs2cs has it,
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7>
+// and a layer of the zone's metres in the same selection run goes back to
+// degrees (8 decimals kept). A layer whose extent reads both ways is refused
+// until the user's word is in.
+TEST(LayerTransform, OneProjectionTakesEachLayerAsAWhole)
 {
     EngineProject p;
-    const int l = p.addLayer(QStringLiteral("mixed"), 3,
-                             {line({{30.5, 50.4}, {31, 51}}), line({{6400000, 5600000}, {6400000, 5600000}}),
-                              line({{33, 50}, {33, 50}})});
+    const int north = p.addLayer(QStringLiteral("north"), 5,
+                                 {fixtures::polyContent(5, {40.5, 64.49, 40.53, 64.51}, {0},
+                                                        {{40.5, 64.5}, {40.52, 64.51}, {40.53, 64.49}, {40.5, 64.5}})});
+    const int metres = p.addLayer(QStringLiteral("metres"), 3, {line({{7572079.2527, 7156571.0534}, {7573013.4718, 7157708.5390}})});
+    for (int l : {north, metres})
+        p.map.AppendSelectionEntry(l, 0, {});
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, gk7, {}));
+    const Points expected = {{7572079.2527, 7156571.0534}, {7573013.4718, 7157708.5390},
+                             {7573547.4943, 7155490.8430}, {7572079.2527, 7156571.0534}};
+    const Points got = pointsOf(shapeOf(p, north, 0));
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].first, expected[i].first, 1e-4) << i;
+        EXPECT_NEAR(got[i].second, expected[i].second, 1e-4) << i;
+    }
+    EXPECT_EQ(pointsOf(shapeOf(p, metres, 0)), (Points{{40.5, 64.5}, {40.52, 64.51}}));
+    EXPECT_EQ(p.layer(north).Stored.Units, TStoredUnits::Metres);
+    EXPECT_EQ(p.layer(metres).Stored.Units, TStoredUnits::Degrees);
+
+    // A site a few dozen metres from the origin of a local system reads as
+    // degrees just as well: nothing is done until the user says.
+    const QString local = QStringLiteral(" +proj=tmerc +ellps=krass +lat_0=55 +lon_0=37.5 +k=1 +x_0=0 +y_0=0");
+    const int site = p.addLayer(QStringLiteral("site"), 3, {line({{12.5, 30.25}, {95.75, 80.5}})});
+    p.map.ClearSelection();
+    p.map.Store().Project().ActiveLayer = site;
+    EXPECT_EQ(p.map.LayersOfUncertainUnits(local), std::vector<int>{site});
+    EXPECT_FALSE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, local, {}));
+    EXPECT_EQ(testsupport::noticeTexts(p.map.Store()),
+              QStringList{QStringLiteral("Не удалось определить, в градусах или в метрах координаты слоя \"site\": по их "
+                                         "охвату подходит и то, и другое. Координаты не преобразованы.")});
+    EXPECT_EQ(pointsOf(shapeOf(p, site, 0)), (Points{{12.5, 30.25}, {95.75, 80.5}}));
+    p.layer(site).Stored.Answer = TStoredUnits::Metres;
+    EXPECT_TRUE(p.map.LayersOfUncertainUnits(local).empty());
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, local, {}));
+    // cs2cs -f %.8f <local> +to +proj=longlat +ellps=krass
+    const Points back = pointsOf(shapeOf(p, site, 0));
+    EXPECT_NEAR(back[0].first, 37.50019533, 1e-8);
+    EXPECT_NEAR(back[0].second, 55.00027173, 1e-8);
+    // The layer holds degrees now: the word turned with it.
+    EXPECT_EQ(p.layer(site).Stored.Answer, TStoredUnits::Unknown);
+    EXPECT_EQ(p.layer(site).Stored.Units, TStoredUnits::Degrees);
+}
+
+// From Pulkovo 1942 in zone 7 to WGS 84 UTM zone 37 the datum is shifted as
+// the definition names it, as cs2cs shifts it; without a shift named the
+// run changes only the ellipsoid and says so, once.
+//   cs2cs -f %.4f <zone 7> [+towgs84=...] +to +proj=utm +zone=37 +datum=WGS84
+TEST(LayerTransform, DatumsAreShiftedOrSaid)
+{
+    const QString towgs84 = QStringLiteral(" +towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22");
+    const QString utm37 = QStringLiteral("+proj=utm +zone=37 +datum=WGS84");
+    struct Case {
+        const char *name;
+        QString source;
+        Points expected;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"shifted", gk7 + towgs84, {{571921.5896, 7153623.1652}, {449887.2343, 6097476.1673}}, {}},
+        {"not shifted", gk7, {{572049.2266, 7153583.7760}, {450020.8301, 6097453.1193}},
+         {QStringLiteral("Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не "
+                         "задан (+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума.")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProject p;
+        const int l = p.addLayer(QStringLiteral("gps"), 3, {line({{7572079.25, 7156571.05}, {7450000, 6100000}}),
+                                                           line({{7450000, 6100000}, {7572079.25, 7156571.05}})});
+        p.map.Store().Project().ActiveLayer = l;
+        ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0, c.source, utm37));
+        EXPECT_EQ(testsupport::noticeTexts(p.map.Store()), c.told);
+        for (int i = 0; i < 2; ++i) {
+            const Points got = pointsOf(shapeOf(p, l, i));
+            for (size_t k = 0; k < 2; ++k) {
+                const std::pair<double, double> &e = c.expected[i == 0 ? k : 1 - k];
+                EXPECT_NEAR(got[k].first, e.first, 1e-4) << i << " " << k;
+                EXPECT_NEAR(got[k].second, e.second, 1e-4) << i << " " << k;
+            }
+        }
+    }
+}
+
+// A layer shown through its projection and taken through that projection
+// by kind 4 holds metres instead of degrees: from then on it is shown as
+// degrees, every point and its extent alike (not half one way, half the
+// other).
+TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4)
+{
+    EngineProject p;
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    const Points degrees = {{39.5, 59.9}, {40.53, 64.51}};
+    const int l = p.addLayer(QStringLiteral("north"), 3, {line({{39.5, 59.9}, {40.53, 64.51}})});
+    p.layer(l).VykProject = true;
+    p.layer(l).StrProject = gk7;
+    p.map.Store().RecalcLayerExtents(l);
+    ASSERT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Degrees);
+    const Points shown = pointsOf(shapeOf(p, l, 0));
+    // cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7>
+    EXPECT_NEAR(shown[0].first, 7527984.4449, 1e-4);
+    EXPECT_NEAR(shown[0].second, 6643153.4016, 1e-4);
+    EXPECT_NEAR(p.layer(l).MtMinX, 7527984.4449, 1e-4);
     p.map.Store().Project().ActiveLayer = l;
-    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, zone6, {}));
-    const Points first = pointsOf(shapeOf(p, l, 0));
-    EXPECT_DOUBLE_EQ(first[0].first, 6322259.7078);
-    EXPECT_DOUBLE_EQ(first[0].second, 5588427.0682);
-    const Points second = pointsOf(shapeOf(p, l, 1));
-    EXPECT_DOUBLE_EQ(second[0].first, 31.5899);
-    EXPECT_DOUBLE_EQ(second[0].second, 50.5224);
-    // Degrees after a projected point are read as projected too.
-    const Points third = pointsOf(shapeOf(p, l, 2));
-    EXPECT_LT(third[0].second, 0.01);
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, gk7, {}));
+    EXPECT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Metres);
+    const QByteArray rec = p.journalContent(l, 0);
+    EXPECT_NEAR(leDouble(rec, 48), 7527984.4449, 1e-4); // stored: the zone's metres
+    const Points after = pointsOf(shapeOf(p, l, 0));
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_NEAR(after[i].first, degrees[i].first, 1e-8) << i;
+        EXPECT_NEAR(after[i].second, degrees[i].second, 1e-8) << i;
+    }
+    EXPECT_NEAR(p.layer(l).MtMinX, 39.5, 1e-8);
+    EXPECT_NEAR(p.layer(l).MtMaxY, 64.51, 1e-8);
 }
 
 // A layer shown through a projection is transformed as it is stored.
@@ -433,22 +543,22 @@ struct Expected {
     std::vector<std::array<double, 4>> boxes;
 };
 
-Expected convertInOrder(const geodesy::TransformParams &params, const std::vector<std::vector<Pt>> &lines)
+Expected convertInOrder(const geodesy::TransformParams &params, const std::vector<std::vector<Pt>> &lines,
+                        bool metres)
 {
     geodesy::PointTransform t(params);
     EXPECT_TRUE(t.setUp());
+    t.setProjected(metres);
     Expected out;
-    bool first = true;
     for (const std::vector<Pt> &l : lines) {
         Points pts;
         std::array<double, 4> box{};
         for (const Pt &p : l) {
             double x = p.x, y = p.y;
-            EXPECT_TRUE(t.apply(x, y, first));
+            EXPECT_TRUE(t.apply(x, y));
             box = pts.empty() ? std::array<double, 4>{x, y, x, y}
                               : std::array<double, 4>{std::min(box[0], x), std::min(box[1], y),
                                                       std::max(box[2], x), std::max(box[3], y)};
-            first = false;
             pts.emplace_back(t.stored(x), t.stored(y));
         }
         out.points.push_back(pts);
@@ -461,8 +571,7 @@ Expected convertInOrder(const geodesy::TransformParams &params, const std::vecto
 
 // A long run converts in several threads and gives, bit for bit, what one
 // transform gives over the points in order: the zone change with rounding,
-// and kind 4, whose direction turns in the middle of the long line (its
-// 2,000th point is projected) and stays turned for every object after it.
+// and kind 4 over a layer of degrees and over one of metres.
 TEST(LayerTransform, ALongRunGivesWhatOnePassInOrderGives)
 {
     struct Case {
@@ -472,13 +581,12 @@ TEST(LayerTransform, ALongRunGivesWhatOnePassInOrderGives)
     };
     const Case cases[] = {
         {"zones", {geodesy::tkProjections, 3, 1, 0, 0, 1, 0, zone6, zone5}, false},
-        {"kind 4", {geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, zone6, {}}, true},
+        {"kind 4, degrees", {geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, zone6, {}}, true},
+        {"kind 4, metres", {geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, zone6, {}}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::vector<Pt>> lines = manyLines(c.degrees);
-        if (c.degrees)
-            lines[700][2000] = {6400000, 5600000};
+        const std::vector<std::vector<Pt>> lines = manyLines(c.degrees);
         std::vector<QByteArray> contents;
         for (const std::vector<Pt> &l : lines)
             contents.push_back(line(l));
@@ -488,12 +596,7 @@ TEST(LayerTransform, ALongRunGivesWhatOnePassInOrderGives)
         const geodesy::TransformParams &t = c.params;
         ASSERT_TRUE(p.map.TransformObjects(t.Kind, t.Digits, t.K, t.DX, t.DY, t.CosA, t.SinA, t.Source, t.Destination));
 
-        const Expected expected = convertInOrder(c.params, lines);
-        if (c.degrees) {
-            EXPECT_GT(expected.points[700][1999].first, 1000); // still degrees in: projected out
-            EXPECT_LT(expected.points[700][2001].first, 1000); // taken back to degrees
-            EXPECT_LT(expected.points[manyCount - 1][0].first, 1000); // in the second batch too
-        }
+        const Expected expected = convertInOrder(c.params, lines, !c.degrees);
         const QByteArray mhp = p.dir.read(QStringLiteral("updates.mhp"));
         for (int i = 0; i < manyCount; ++i) {
             const TMapObject &o = p.object(l, i);
