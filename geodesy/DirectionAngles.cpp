@@ -17,9 +17,10 @@ namespace {
 double read(const QString &text, const char *caption, QString &refusal)
 {
     double v = 0;
-    if (readTypedNumber(text, v) == TypedNumber::Number)
+    const TypedNumber kind = readTypedNumber(text, v);
+    if (kind == TypedNumber::Number)
         return v;
-    if (readTypedNumber(text, v) == TypedNumber::Malformed && refusal.isEmpty())
+    if (kind == TypedNumber::Malformed && refusal.isEmpty())
         refusal = notANumberMessage(QString::fromUtf8(caption), text);
     return 0;
 }
@@ -66,30 +67,15 @@ QString angleText(double degrees)
 
 DmsTexts dmsTexts(double degrees)
 {
-    // The seconds are rounded to 0.01 before the angle is split, so that
-    // what rounds to 60 seconds is the next minute and 60 minutes the next
-    // degree: 44.99999999999999 is 45 0 0, not 44 60 0.
     if (!std::isfinite(degrees))
         return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
-    const long double hundredths = std::round(std::fabs(static_cast<long double>(degrees)) * 360000.0L);
-    const long double wholeDegrees = std::floor(hundredths / 360000.0L);
-    const long double rest = hundredths - wholeDegrees * 360000.0L;
-    const long double minutes = std::floor(rest / 6000.0L);
-    const double seconds = static_cast<double>((rest - minutes * 6000.0L) / 100.0L);
-    // The sign goes with the first part that is not 0.
-    const bool negative = degrees < 0;
-    const QString minus = QStringLiteral("-");
-    DmsTexts t{QString::number(static_cast<qint64>(wholeDegrees)), QString::number(static_cast<qint64>(minutes)),
-               platform::floatToStr(seconds)};
-    if (negative) {
-        if (wholeDegrees != 0)
-            t.Degrees.prepend(minus);
-        else if (minutes != 0)
-            t.Minutes.prepend(minus);
-        else if (seconds != 0)
-            t.Seconds.prepend(minus);
-    }
-    return t;
+    // The split carries what shows as 60 seconds or 60 minutes into the next
+    // part, so 44.99999999999999 is 45 0 0; the seconds show to 0.01.
+    const VykFunctions::TDegMinSec d = VykFunctions::DegToDMS(degrees);
+    double seconds = rounded(d.Seconds, 2);
+    if (seconds == 0)
+        seconds = 0; // no "-0" for a negative angle too small to show
+    return {QString::number(d.Degrees), QString::number(d.Minutes), platform::floatToStr(seconds)};
 }
 
 } // namespace geodesy

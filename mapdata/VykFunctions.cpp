@@ -453,10 +453,16 @@ TDegMinSec DegToDMS(double Value)
     r.Degrees = geom::wholeToInt32(std::fabs(whole));
     r.Minutes = geom::wholeToInt32(std::fabs(wholeMinutes));
     long double seconds = std::fabs((m - wholeMinutes) * 60.0L);
-    // Seconds that show as 60.00 carry into the minutes (which may then reach 60).
+    // Seconds that show as 60.00 carry into the minutes, and 60 minutes into
+    // the degrees: 10.99999999 is 11 0 0, never 10 60 0.
     if (platform::roundHalfEven(seconds * 100.0L) == 6000) {
         ++r.Minutes;
         seconds = 0.0L;
+        if (r.Minutes == 60) {
+            r.Minutes = 0;
+            if (r.Degrees < std::numeric_limits<std::int32_t>::max())
+                ++r.Degrees;
+        }
     }
     r.Seconds = static_cast<double>(seconds);
     if (r.Degrees != 0)

@@ -278,7 +278,7 @@ TEST(PointAlongDirection, HeightFollowsTheSlopeWithinTheEndHeights)
 
 // ---- Degrees, minutes, seconds ----
 
-TEST(DegToDMS, SignOnTheFirstNonZeroPartAndSixtySecondsCarry)
+TEST(DegToDMS, SignOnTheFirstNonZeroPartAndSixtiesCarry)
 {
     struct Case {
         double value;
@@ -286,8 +286,11 @@ TEST(DegToDMS, SignOnTheFirstNonZeroPartAndSixtySecondsCarry)
         double seconds;
     } const cases[] = {
         {-0.5, 0, -30, 0},
-        {10.99999999, 10, 60, 0}, // carry into the minutes, degrees untouched
-        {1.999999, 1, 60, 0},     // 59.9964 s shows as 60.00
+        {10.99999999, 11, 0, 0},  // 60 seconds carry into the minutes, 60 minutes into the degrees
+        {1.999999, 2, 0, 0},      // 59.9964 s shows as 60.00
+        {-0.99999999, -1, 0, 0},  // the sign goes to the degrees the carry makes
+        {44.99999999999999, 45, 0, 0},
+        {0.0166666666, 0, 1, 0},  // a carry into the minutes alone
         {1.99999, 1, 59, 59.964},  // 59.964 s does not
         {10.5, 10, 30, 0},
         {-10.5, -10, 30, 0},
