@@ -1608,8 +1608,10 @@ void TfrxEngine::advanceColumn(TfrxDataBand *band, int rowStart, double rowTop)
                                       roundTop(CurY - rowTop));
         CurY += rowHeight;
     }
+    // The last column wraps to the first without a step past the count
+    // (a count of 2,147,483,647 has no next number).
     if (band->Visible())
-        band->SetCurColumn(band->CurColumn() + 1);
+        band->SetCurColumn(band->CurColumn() < band->Columns ? band->CurColumn() + 1 : 1);
 }
 
 void TfrxEngine::startRowTotals(TfrxDataBand *band)
