@@ -383,11 +383,20 @@ public:
     bool WriteProject(const QString &path, bool charactersAsked = false);
     bool OpenProjectDialog();
     void SaveProjectAs();
-    // The files the copy's layers need, copied into its data folder; what
-    // could not be copied, one line each. The layers whose files were
-    // copied go to `copied` (when given) by table index.
+    // The data folder of a project saved under projectPath (as the disk
+    // spells it when it exists).
+    QString ProjectCopyFolder(const QString &projectPath) const;
+    // The questions of Сохранить как, before anything is written: whether
+    // to write over each layer the copy's folder holds already (the layers
+    // the user keeps there go to `kept` by table index, those of them with
+    // unsaved changes to `unsavedKept` by name), and whether layers given by
+    // a full path, which the copy shares, may take their unsaved changes.
+    // False: the user stopped.
+    bool AskProjectCopy(const QString &projectPath, std::vector<int> &kept, QStringList &unsavedKept);
+    // The files the copy's layers need, copied into its data folder but for
+    // the `kept` layers'; what could not be copied, one line each.
     QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                  std::vector<int> *copied = nullptr);
+                                  const std::vector<int> &kept = {});
     void QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
     void nFileNewClick();
     void nFileOpenClick();

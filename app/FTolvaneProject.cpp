@@ -284,10 +284,13 @@ void TTolvane::SaveProjectAs()
     // read from stays as last saved, its files too. The edits the journal
     // holds are written into the layers' files (their snapshots, the last
     // saved state, stay as they are), the copy takes the files, and the
-    // files it took are put back to their last saved state. A layer that
-    // is not copied (given by a full path elsewhere, which the copy shares,
-    // or one the user would not have written over in the new folder) keeps
-    // its edits in its files: they are saved there.
+    // original's files are then put back to their last saved state. Only a
+    // layer whose files the copy shares (given by a full path elsewhere)
+    // keeps its edits in its files, as asked before anything is written.
+    std::vector<int> kept;
+    QStringList unsavedKept;
+    if (!AskProjectCopy(name, kept, unsavedKept))
+        return;
     CloseAttributeQueries();
     if (!SaveEditedLayers(true)) {
         platform::messageDlg(QStringLiteral("Проект не сохранён в ") + name +
@@ -295,38 +298,96 @@ void TTolvane::SaveProjectAs()
                              platform::MsgType::Error, platform::mbOK);
         return;
     }
-    std::vector<int> copied;
-    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, &copied);
+    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept);
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
-        map.Store().RestoreLayerBackup(i, std::find(copied.begin(), copied.end(), i) == copied.end());
+        map.Store().RestoreLayerBackup(i, projectfile::layerCopy(map.Store(), map.Store().Project().Layers[static_cast<size_t>(i)]).shared);
     // The attribute rows the writer renumbers are the copies'.
     if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
         map.Store().SetWorkDir(folder);
     WriteProject(name, true);
     ReadProject(name);
+    QStringList said;
     if (!notCopied.isEmpty()) {
         const qsizetype listed = 20;
         QStringList lines = notCopied.mid(0, listed);
         if (notCopied.size() > listed)
             lines << QStringLiteral("и ещё файлов: ") + QString::number(notCopied.size() - listed);
-        platform::messageDlg(QStringLiteral("Проект сохранён в ") + name +
-                                 QStringLiteral(", но в папку проекта не скопированы файлы, нужные его слоям:\n") +
-                                 lines.join(u'\n'),
-                             platform::MsgType::Warning, platform::mbOK);
+        said << QStringLiteral("в папку проекта не скопированы файлы, нужные его слоям:\n") + lines.join(u'\n');
     }
+    if (!unsavedKept.isEmpty())
+        said << QStringLiteral("несохранённые изменения слоёв, оставленных в папке копии прежними, в копию не вошли: ") +
+                    unsavedKept.join(QStringLiteral(", "));
+    if (!said.isEmpty())
+        platform::messageDlg(QStringLiteral("Проект сохранён в ") + name + QStringLiteral(", но ") +
+                                 said.join(QStringLiteral(";\n")),
+                             platform::MsgType::Warning, platform::mbOK);
 }
 
-QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                        std::vector<int> *copied)
+QString TTolvane::ProjectCopyFolder(const QString &projectPath) const
 {
-    TMapVyk &map = *MapImage;
     QString path = projectPath;
     if (!path.isEmpty() && platform::isPathSeparator(path.back()))
         path.chop(1);
-    QString folder = projectfile::dataFolder(path);
+    const QString folder = projectfile::dataFolder(path);
     if (const QString dir = platform::findExistingPath(folder); !dir.isEmpty() && QFileInfo(dir).isDir())
-        folder = dir;
-    else if (!QDir().mkdir(folder))
+        return dir;
+    return folder;
+}
+
+bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept, QStringList &unsavedKept)
+{
+    TMapVyk &map = *MapImage;
+    const QString folder = ProjectCopyFolder(projectPath);
+    QStringList shared;
+    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
+        const int index = ListLayerIndex(row);
+        if (!ValidLayer(index))
+            continue;
+        const TMapLayer &layer = map.Store().Project().Layers[static_cast<size_t>(index)];
+        const projectfile::LayerCopy copy = projectfile::layerCopy(map.Store(), layer);
+        const bool changed = map.Store().LayerChangedSinceSave(index);
+        if (copy.shared) {
+            if (changed)
+                shared << layer.FileName.trimmed();
+            continue;
+        }
+        if (copy.layerFiles.empty())
+            continue;
+        const QString target = platform::joinPath(folder, copy.layerFiles.front().relative);
+        if (!platform::fileExists(target) || sameFile(copy.layerFiles.front().source, platform::resolvePath(target)))
+            continue;
+        // A layer with changes not yet saved is not left out without a word:
+        // "Нет" keeps the file found there, and the changes stay behind.
+        const int answer = platform::messageDlg(
+            QStringLiteral("Слой ") + target + QStringLiteral(" уже существует, перезаписать ?") +
+                (changed ? QStringLiteral("\n(\"Нет\" оставит в копии найденный там слой без несохранённых изменений "
+                                          "этого слоя, \"Отмена\" не сохранит проект.)")
+                         : QString()),
+            platform::MsgType::Warning, changed ? platform::mbYesNoCancel : platform::mbYesNo);
+        if (answer == platform::mrYes)
+            continue;
+        if (answer != platform::mrNo)
+            return false;
+        kept.push_back(index);
+        if (changed)
+            unsavedKept << layer.FileName.trimmed();
+    }
+    if (!shared.isEmpty() &&
+        platform::messageDlg(QStringLiteral("Слои, заданные полным путём, останутся общими для проекта и его копии: "
+                                            "их несохранённые изменения будут записаны в их файлы, и исходный проект "
+                                            "тоже увидит их:\n") +
+                                 shared.join(u'\n') + QStringLiteral("\nПродолжить?"),
+                             platform::MsgType::Confirmation, platform::mbYesNo) != platform::mrYes)
+        return false;
+    return true;
+}
+
+QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
+                                        const std::vector<int> &kept)
+{
+    TMapVyk &map = *MapImage;
+    const QString folder = ProjectCopyFolder(projectPath);
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         throw ProjectFileError(QStringLiteral("Невозможно создать папку") + folder);
     if (!QFileInfo(folder).isDir())
         return {};
@@ -342,27 +403,17 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
     QStringList failed;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int index = ListLayerIndex(row);
-        if (!ValidLayer(index))
+        if (!ValidLayer(index) || std::find(kept.begin(), kept.end(), index) != kept.end())
             continue;
         const TMapLayer &layer = map.Store().Project().Layers[static_cast<size_t>(index)];
         projectfile::LayerCopy copy = projectfile::layerCopy(map.Store(), layer);
         // A layer given by a full path elsewhere keeps pointing at its files;
         // the pictures its records name in the data folder go along all the same.
-        if (!copy.layerFiles.empty()) {
-            const QString target = platform::joinPath(folder, copy.layerFiles.front().relative);
-            if (sameFile(copy.layerFiles.front().source, platform::resolvePath(target)))
-                continue;
-            if (platform::fileExists(target) &&
-                platform::messageDlg(QStringLiteral("Слой ") + target + QStringLiteral(" уже существует, перезаписать ?"),
-                                     platform::MsgType::Warning, platform::mbYesNo) != platform::mrYes)
-                continue;
-        }
-        // A layer counts as copied when all its own files were: the copy
-        // then holds its state.
-        const QStringList layerFailed = projectfile::copyFilesInto(copy.layerFiles, folder);
-        if (!copy.layerFiles.empty() && layerFailed.isEmpty() && copied)
-            copied->push_back(index);
-        failed << layerFailed << projectfile::copyFilesInto(copy.pictures, folder);
+        if (!copy.layerFiles.empty() &&
+            sameFile(copy.layerFiles.front().source,
+                     platform::resolvePath(platform::joinPath(folder, copy.layerFiles.front().relative))))
+            continue;
+        failed << projectfile::copyFilesInto(copy.layerFiles, folder) << projectfile::copyFilesInto(copy.pictures, folder);
         for (const QString &missing : copy.missing)
             failed << missing + QStringLiteral(" - файл не найден");
     }

@@ -162,3 +162,30 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
     }
     L.SnapshotsAbsent = 0;
 }
+
+bool MapDataCore::LayerChangedSinceSave(int layer) const
+{
+    if (!validLayer(layer))
+        return false;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (L.ObjectsAppended || L.ObjectsModified || L.ObjectsDeleted)
+        return true;
+    const QString base = snapshotBase(L);
+    for (std::size_t k = 0; k < snapshotFiles.size(); ++k) {
+        const QString snapshotName = L.*snapshotFiles[k].name;
+        if (snapshotName.isEmpty())
+            continue;
+        const QString file = existingFileOf(base, k);
+        if (L.SnapshotsAbsent & (1u << k)) {
+            if (!file.isEmpty())
+                return true;
+            continue;
+        }
+        const QString snapshot = platform::findExistingPath(snapshotName);
+        if (snapshot.isEmpty())
+            continue;
+        if (file.isEmpty() || !mapdata::sameFileBytes(file, snapshot))
+            return true;
+    }
+    return false;
+}

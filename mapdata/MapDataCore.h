@@ -288,6 +288,10 @@ public:
     // made since they were taken goes); then deletes them and forgets their
     // names: the layer is closed.
     void RestoreLayerBackup(int layer, bool keep);
+    // Whether the layer differs from its last saved state: objects the
+    // journal holds, or files that differ from their snapshots (attributes,
+    // label shifts and objects added are written into the files as made).
+    bool LayerChangedSinceSave(int layer) const;
 
     // ---- opening a layer, object table and extents ----
     // Appends a layer to the project, makes it the active one and gives it

@@ -136,6 +136,7 @@ LayerCopy layerCopy(const MapDataCore &core, const TMapLayer &layer)
     core.GetLayerFileNames(fileName, QString(), shpName, shxName, dbfName);
     const QString shp = platform::findExistingPath(shpName);
 
+    copy.shared = isFullPath(fileName) && !shp.isEmpty();
     // The layer's own files, when its name is one of the data folder.
     if (!isFullPath(fileName) && !shp.isEmpty()) {
         const QString place = folderOf(placeInFolder(fileName));

@@ -38,6 +38,9 @@ struct LayerCopy {
     // The pictures named and found nowhere, with the layer
     // ("5310-1.tiff (слой «Планшеты»)").
     QStringList missing;
+    // The layer is given by a full path elsewhere: the copy names the same
+    // files, so what the copy holds of it the original holds too.
+    bool shared = false;
 };
 
 // What the layer takes along from the core's data folder (its work folder).

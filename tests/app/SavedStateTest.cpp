@@ -360,3 +360,108 @@ TEST_F(SavedStateKinds, SaveAsLeavesTheOriginalAsLastSaved)
         w().ClearProject();
     }
 }
+
+// The layers Сохранить как cannot simply copy: one given by a full path
+// elsewhere (the copy names the same files) and one whose place in the
+// copy's folder is taken. Each is asked before anything is written; the
+// original project's own files stay as last saved whatever the answer.
+TEST_F(SavedStateTest, SaveAsAsksAboutTheLayersItCannotCopy)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString owner1 = QStringLiteral("Петренко Петро 1"), owner2 = QStringLiteral("Петренко Петро 2");
+    struct Case {
+        const char *name;
+        bool shared;              // the layer lies outside the project; else the copy's folder holds one
+        int answer;               // to the one question asked
+        bool copied;              // the copy project is written
+        bool editInLayer;         // the layer the copy names holds the unsaved edit
+    } const cases[] = {
+        {"shared layer, Да", true, platform::mrYes, true, true},
+        {"shared layer, Нет", true, platform::mrNo, false, false},
+        {"place taken, Да", false, platform::mrYes, true, true},
+        {"place taken, Нет: the copy keeps the layer found there", false, platform::mrNo, true, false},
+        {"place taken, Отмена", false, platform::mrCancel, false, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(top_).removeRecursively();
+        project_ = testsupport::copyDemoProject(top_);
+        const QString outside = folder(QStringLiteral("outside%1").arg(++n));
+        const QString copy = dir_.file(QStringLiteral("copies%1/copy.tvp").arg(n));
+        folder(QStringLiteral("copies%1").arg(n));
+        const QString copyData = projectfile::dataFolder(copy);
+        // The layer: parcels copied outside the project, or parcels itself
+        // with a stranger's parcels already in the copy's folder.
+        QString layerShp;
+        if (c.shared) {
+            for (const char *ext : {".shp", ".shx", ".dbf"})
+                QFile::copy(QDir(data_).filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+                            QDir(outside).filePath(QStringLiteral("far") + QLatin1String(ext)));
+            layerShp = QDir(outside).filePath(QStringLiteral("far.shp"));
+        } else {
+            QDir().mkpath(copyData);
+            for (const char *ext : {".shp", ".shx", ".dbf"})
+                QFile::copy(QDir(data_).filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+                            QDir(copyData).filePath(QStringLiteral("parcels") + QLatin1String(ext)));
+        }
+        open();
+        if (c.shared) {
+            ASSERT_TRUE(w().OpenLayer(layerShp, -1, true));
+            w().RebuildLayerList(false);
+        }
+        const QString table = c.shared ? layerShp : QStringLiteral("parcels.dbf");
+        setOwner(platform::changeFileExt(table, u".dbf"), 1, owner1);
+        save();
+        const std::map<QString, QByteArray> saved = projectFiles(top_);
+        const std::map<QString, QByteArray> outsideSaved = projectFiles(outside);
+        const std::map<QString, QByteArray> strangerSaved = projectFiles(copyData);
+        setOwner(platform::changeFileExt(table, u".dbf"), 1, owner2);
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, copy);
+            reply(answers, c.answer);
+            if (c.copied && !c.editInLayer)
+                reply(answers, platform::mrOk); // what the copy lacks is said
+            w().nFileSaveAs->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_FALSE(answers.messages().empty());
+            EXPECT_TRUE(answers.messages().front().text.contains(c.shared ? QStringLiteral("полным путём")
+                                                                          : QStringLiteral("уже существует")))
+                << answers.messages().front().text.toStdString();
+            if (c.copied && !c.editInLayer)
+                EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("в копию не вошли")))
+                    << answers.messages().back().text.toStdString();
+        }
+        // The original project's own files are as last saved once the copy
+        // is written; when it is not, the project stays open with its
+        // unsaved edit (in its table, as attribute edits are) until "Нет".
+        if (c.copied)
+            EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
+        EXPECT_EQ(QFile::exists(copy), c.copied);
+        const QString copyShp = c.shared ? layerShp : QDir(copyData).filePath(QStringLiteral("parcels.shp"));
+        if (c.copied) {
+            ASSERT_EQ(map().Store().ProjectFile(), copy);
+            const QString info = ogrinfoCp1251(copyShp);
+            EXPECT_EQ(info.contains(QStringLiteral("OWNER (String) = ") + owner2), c.editInLayer) << info.toStdString();
+            if (!c.shared && !c.editInLayer)
+                EXPECT_EQ(readFile(platform::changeFileExt(copyShp, u".dbf")),
+                          strangerSaved.at(QStringLiteral("parcels.dbf")));
+        } else {
+            EXPECT_EQ(map().Store().ProjectFile(), project_);
+            EXPECT_EQ(differing(strangerSaved, projectFiles(copyData)), QStringList());
+        }
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            w().QuerySaveProject(false, false, false);
+        }
+        if (!c.copied) {
+            // "Нет" at closing puts the layer back as last saved.
+            EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
+            EXPECT_EQ(differing(outsideSaved, projectFiles(outside)), QStringList());
+        }
+        w().ClearProject();
+    }
+}
