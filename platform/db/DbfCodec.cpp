@@ -50,6 +50,21 @@ int utf8SequenceLength(unsigned char lead)
     return 0;
 }
 
+// The end of the bytes before `end` without a last character its writer cut
+// short (a field's width reached inside a letter): that one is dropped whole.
+qsizetype withoutCutCharacter(QByteArrayView bytes, qsizetype end)
+{
+    for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[end - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        if (utf8SequenceLength(c) > back)
+            end -= back;
+        break;
+    }
+    return end;
+}
+
 // The byte of a character in a one-byte code page, or -1.
 int singleByte(QChar c, TextEncoding encoding)
 {
@@ -99,14 +114,7 @@ Utf8Tally tallyUtf8(QByteArrayView bytes)
     qsizetype end = bytes.size();
     while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
         --end;
-    for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
-        const auto c = static_cast<unsigned char>(bytes[end - back]);
-        if ((c & 0xC0) == 0x80)
-            continue;
-        if (utf8SequenceLength(c) > back)
-            end -= back;
-        break;
-    }
+    end = withoutCutCharacter(bytes, end);
     Utf8Tally tally;
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
     for (qsizetype i = 0; i < end;) {
@@ -142,17 +150,7 @@ QString decodeText(QByteArrayView bytes, TextEncoding encoding)
     case TextEncoding::Windows1251:
         break;
     case TextEncoding::Utf8: {
-        // A last character cut short by its writer is dropped whole.
-        qsizetype end = bytes.size();
-        for (qsizetype back = 1; back <= 3 && back <= end; ++back) {
-            const auto c = static_cast<unsigned char>(bytes[end - back]);
-            if ((c & 0xC0) == 0x80)
-                continue;
-            if (utf8SequenceLength(c) > back)
-                end -= back;
-            break;
-        }
-        return QString::fromUtf8(bytes.first(end));
+        return QString::fromUtf8(bytes.first(withoutCutCharacter(bytes, bytes.size())));
     }
     case TextEncoding::Dos866:
         return fromCp866(bytes);
