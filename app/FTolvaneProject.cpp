@@ -118,6 +118,16 @@ bool sameFile(const QString &a, const QString &b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+// Whether a copy saved with its data folder at `folder` would name the
+// layer's own files at their place: the copy's data folder is the
+// project's own (its own name, or one before the same first dot).
+bool copyInPlace(const projectfile::LayerCopy &copy, const QString &folder)
+{
+    return !copy.layerFiles.empty() &&
+           sameFile(copy.layerFiles.front().source,
+                    platform::resolvePath(platform::joinPath(folder, copy.layerFiles.front().relative)));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -285,8 +295,9 @@ void TTolvane::SaveProjectAs()
     // holds are written into the layers' files (their snapshots, the last
     // saved state, stay as they are), the copy takes the files, and the
     // original's files are then put back to their last saved state. Only a
-    // layer whose files the copy shares (given by a full path elsewhere)
-    // keeps its edits in its files, as asked before anything is written.
+    // layer whose files the copy shares (given by a full path elsewhere, or
+    // kept in a data folder the copy has too) keeps its edits in its files,
+    // as asked before anything is written.
     std::vector<int> kept;
     QStringList unsavedKept;
     if (!AskProjectCopy(name, kept, unsavedKept))
@@ -299,8 +310,12 @@ void TTolvane::SaveProjectAs()
         return;
     }
     const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept);
-    for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
-        map.Store().RestoreLayerBackup(i, projectfile::layerCopy(map.Store(), map.Store().Project().Layers[static_cast<size_t>(i)]).shared);
+    const QString copyFolder = ProjectCopyFolder(name);
+    for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i) {
+        const projectfile::LayerCopy copy =
+            projectfile::layerCopy(map.Store(), map.Store().Project().Layers[static_cast<size_t>(i)]);
+        map.Store().RestoreLayerBackup(i, copy.shared || copyInPlace(copy, copyFolder));
+    }
     // The attribute rows the writer renumbers are the copies'.
     if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
         map.Store().SetWorkDir(folder);
@@ -338,6 +353,8 @@ bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept
 {
     TMapVyk &map = *MapImage;
     const QString folder = ProjectCopyFolder(projectPath);
+    // Saved under its own name the project is not copied: it is saved.
+    const bool itself = sameFile(projectPath, map.Store().ProjectFile());
     QStringList shared;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int index = ListLayerIndex(row);
@@ -346,15 +363,15 @@ bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept
         const TMapLayer &layer = map.Store().Project().Layers[static_cast<size_t>(index)];
         const projectfile::LayerCopy copy = projectfile::layerCopy(map.Store(), layer);
         const bool changed = map.Store().LayerChangedSinceSave(index);
-        if (copy.shared) {
-            if (changed)
+        if (copy.shared || copyInPlace(copy, folder)) {
+            if (changed && !itself)
                 shared << layer.FileName.trimmed();
             continue;
         }
         if (copy.layerFiles.empty())
             continue;
         const QString target = platform::joinPath(folder, copy.layerFiles.front().relative);
-        if (!platform::fileExists(target) || sameFile(copy.layerFiles.front().source, platform::resolvePath(target)))
+        if (!platform::fileExists(target))
             continue;
         // A layer with changes not yet saved is not left out without a word:
         // "Нет" keeps the file found there, and the changes stay behind.
@@ -373,9 +390,9 @@ bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept
             unsavedKept << layer.FileName.trimmed();
     }
     if (!shared.isEmpty() &&
-        platform::messageDlg(QStringLiteral("Слои, заданные полным путём, останутся общими для проекта и его копии: "
-                                            "их несохранённые изменения будут записаны в их файлы, и исходный проект "
-                                            "тоже увидит их:\n") +
+        platform::messageDlg(QStringLiteral("Слои, заданные полным путём или лежащие в папке данных, которую копия делит с "
+                                            "проектом, останутся общими для проекта и его копии: их несохранённые "
+                                            "изменения будут записаны в их файлы, и исходный проект тоже увидит их:\n") +
                                  shared.join(u'\n') + QStringLiteral("\nПродолжить?"),
                              platform::MsgType::Confirmation, platform::mbYesNo) != platform::mrYes)
         return false;
@@ -409,9 +426,7 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
         projectfile::LayerCopy copy = projectfile::layerCopy(map.Store(), layer);
         // A layer given by a full path elsewhere keeps pointing at its files;
         // the pictures its records name in the data folder go along all the same.
-        if (!copy.layerFiles.empty() &&
-            sameFile(copy.layerFiles.front().source,
-                     platform::resolvePath(platform::joinPath(folder, copy.layerFiles.front().relative))))
+        if (copyInPlace(copy, folder))
             continue;
         failed << projectfile::copyFilesInto(copy.layerFiles, folder) << projectfile::copyFilesInto(copy.pictures, folder);
         for (const QString &missing : copy.missing)

@@ -465,3 +465,71 @@ TEST_F(SavedStateTest, SaveAsAsksAboutTheLayersItCannotCopy)
         w().ClearProject();
     }
 }
+
+// Сохранить как onto a name whose data folder is the project's own: the
+// project's own name (a save under its name) or another name before the
+// same first dot ("demo.v2.tvp" keeps its layers in "demo"). The copy names
+// the very files the project reads, so they take the unsaved edit; putting
+// them back to the last save would lose it from both.
+TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString owner1 = QStringLiteral("Петренко Петро 1"), owner2 = QStringLiteral("Петренко Петро 2");
+    struct Case {
+        const char *name;
+        const char *fileName;  // the name given in the save dialog
+        int sharedAnswer;      // to the question about shared layers (-1: none asked)
+        bool written;          // the project is saved under that name
+    } const cases[] = {
+        {"the project's own name", "demo.tvp", -1, true},
+        {"another name of the same data folder, Да", "demo.v2.tvp", platform::mrYes, true},
+        {"another name of the same data folder, Нет", "demo.v2.tvp", platform::mrNo, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(top_).removeRecursively();
+        project_ = testsupport::copyDemoProject(top_);
+        const QString target = QDir(top_).filePath(QLatin1String(c.fileName));
+        open();
+        setOwner(QStringLiteral("parcels.dbf"), 1, owner1);
+        save();
+        const std::map<QString, QByteArray> saved = projectFiles(top_);
+        setOwner(QStringLiteral("parcels.dbf"), 1, owner2);
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, target);
+            if (QFile::exists(target))
+                reply(answers, platform::mrYes); // the project file is written over
+            if (c.sharedAnswer >= 0)
+                reply(answers, c.sharedAnswer);
+            w().nFileSaveAs->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            if (c.sharedAnswer >= 0) {
+                ASSERT_FALSE(answers.messages().empty());
+                EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("общими")))
+                    << answers.messages().back().text.toStdString();
+            }
+        }
+        const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        EXPECT_EQ(QFile::exists(target), c.written);
+        if (c.written) {
+            EXPECT_EQ(map().Store().ProjectFile(), target);
+            EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + owner2)) << info.toStdString();
+            // Saved: "Нет" at closing leaves it so.
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")))
+                            .contains(QStringLiteral("OWNER (String) = ") + owner2));
+        } else {
+            // Nothing written; the edit stays unsaved until "Нет" drops it.
+            EXPECT_EQ(map().Store().ProjectFile(), project_);
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
+        }
+        w().ClearProject();
+    }
+}
