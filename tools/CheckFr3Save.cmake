@@ -42,3 +42,29 @@ execute_process(COMMAND ${TOOL} save ${FIXTURE} RESULT_VARIABLE rc ERROR_QUIET)
 if(NOT rc EQUAL 2)
   message(FATAL_ERROR "tolvane-fr3 save without OUT: status ${rc}")
 endif()
+# Saved over itself: a template read whole is written in the report's form;
+# one whose reading skipped an element of a class the library does not know
+# is left byte for byte as it was (the element is in that file alone).
+file(COPY_FILE ${WORK}/once.fr3 ${WORK}/self.fr3)
+execute_process(COMMAND ${TOOL} save ${WORK}/self.fr3 ${WORK}/self.fr3 RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(SHA256 ${WORK}/self.fr3 self)
+if(NOT rc EQUAL 0 OR NOT self STREQUAL once)
+  message(FATAL_ERROR "tolvane-fr3 save of a template over itself: status ${rc}: ${err}")
+endif()
+set(unknown "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport>\r\n<TfrxReportPage Name=\"Page1\">\r\n"
+            "<TfrxNoSuchView Name=\"Stamp1\" Left=\"10\"/>\r\n</TfrxReportPage>\r\n</TfrxReport>\r\n")
+file(WRITE ${WORK}/unknown.fr3 "${unknown}")
+file(SHA256 ${WORK}/unknown.fr3 before)
+foreach(out unknown.fr3 ./unknown.fr3 UNKNOWN.fr3)
+  execute_process(COMMAND ${TOOL} save unknown.fr3 ${out} WORKING_DIRECTORY ${WORK}
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  file(SHA256 ${WORK}/unknown.fr3 after)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "TfrxNoSuchView" OR NOT err MATCHES "not read whole" OR
+     NOT after STREQUAL before OR EXISTS ${WORK}/UNKNOWN.fr3)
+    message(FATAL_ERROR "tolvane-fr3 save over a template not read whole (${out}): status ${rc}: ${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${TOOL} save unknown.fr3 other.fr3 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc ERROR_QUIET)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/other.fr3)
+  message(FATAL_ERROR "tolvane-fr3 save of a template not read whole to another file: status ${rc}")
+endif()

@@ -96,7 +96,8 @@ const char kUsage[] =
     "it to OUT.fr3 as the report saves itself (the designer's form), so that a template read and\n"
     "written, or written twice, can be compared; the lines of the reading's error list go to\n"
     "standard error. OUT.fr3 is written whole or not at all, and not at all when the template cannot\n"
-    "be read or has a password (none is asked for).\n"
+    "be read or has a password (none is asked for), nor over the template itself when its reading\n"
+    "gave errors (what was not read would be lost).\n"
     "page: reads the template with all the report classes and draws report page N (from 1, default 1)\n"
     "as the template holds it (no data, no script) into a PNG file at S pixels per report unit\n"
     "(default 1: 96 dpi): the page background, then the bands' objects in their order. No display is\n"
@@ -246,6 +247,8 @@ int dump(xmlreports::XmlReportLibrary &library, const QString &fileName)
     return 0;
 }
 
+bool sameFile(const QString &input, const QString &output);
+
 int save(xmlreports::XmlReportLibrary &library, const QString &fileName, const QString &out)
 {
     using namespace xmlreports;
@@ -270,6 +273,11 @@ int save(xmlreports::XmlReportLibrary &library, const QString &fileName, const Q
         return fail(fileName, QStringLiteral("the template has a password, and none is asked for here"));
     for (const QString &line : report.Errors())
         std::fprintf(stderr, "tolvane-fr3: %s\n", qPrintable(line));
+    // What the reading skipped is in the template alone: written over it,
+    // the report would lose that for good.
+    if (!report.Errors().isEmpty() && sameFile(fileName, out))
+        return fail(out, QStringLiteral("the template was not read whole, and written over itself it would lose "
+                                        "what was not read; give another file"));
     try {
         report.SaveToFile(out);
     } catch (const std::exception &e) {
