@@ -38,6 +38,8 @@ string(ASCII 239 187 191 bom)
 expect_bytes(bom "${bom}a=1\n" "613d310d0a")
 # A character outside the code page is named with its line.
 expect_refused(outside "a=1\nb=中\n" "txt:2: the character U\\+4e2d")
+# One beyond the first 65,536 characters is named by its own code.
+expect_refused(beyond "a=😀\n" "txt:1: the character U\\+1f600 ")
 # Bytes that are not UTF-8.
 string(ASCII 255 208 bad)
 expect_refused(notutf8 "a=${bad}\n" "not UTF-8")

@@ -66,11 +66,17 @@ int main(int argc, char **argv)
             continue;
         }
         const int b = platform::cp1251Byte(c);
-        if (b < 0)
+        if (b < 0) {
+            // A character beyond the first 65,536 is named by its code, not
+            // by the first half of its UTF-16 pair.
+            const char32_t code = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
+                                      ? QChar::surrogateToUcs4(c, text[i + 1])
+                                      : c.unicode();
             return fail(QStringLiteral("%1:%2: the character U+%3 has no Windows-1251 code")
                             .arg(input)
                             .arg(line)
-                            .arg(c.unicode(), 4, 16, QChar(u'0')));
+                            .arg(static_cast<uint>(code), 4, 16, QChar(u'0')));
+        }
         out += static_cast<char>(b);
     }
     if (!platform::writeFileAtomically(output, out))
