@@ -494,12 +494,34 @@ void TTolvane::aCloseLayerExecute()
     if (!ValidLayer(layer))
         return;
     TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
-    if (platform::messageDlg(QStringLiteral("Закрыть слой ") + L.Name + QStringLiteral(" ?"),
-                             platform::MsgType::Confirmation, platform::mbOKCancel) != platform::mrOk)
+    // A closed layer is not saved with the project: changes made since its
+    // last save are saved now or dropped now, as the user answers, never
+    // later without a word.
+    bool drop = false;
+    if (hasChanges(L) || map.Store().LayerChangedSinceSave(layer)) {
+        const int answer = platform::messageDlg(QStringLiteral("Слой ") + L.Name +
+                                                    QStringLiteral(" изменён. Сохранить изменения перед закрытием?"),
+                                                platform::MsgType::Confirmation, platform::mbYesNoCancel);
+        if (answer != platform::mrYes && answer != platform::mrNo)
+            return;
+        CloseAttributeQueries();
+        if (answer == platform::mrYes) {
+            const bool saved = !hasChanges(L) || map.Store().SaveLayer(layer);
+            ShowMapMessages();
+            if (!saved)
+                return; // the layer stays open with its changes
+            map.Store().BackupLayer(layer, false);
+        }
+        drop = answer == platform::mrNo;
+    } else if (platform::messageDlg(QStringLiteral("Закрыть слой ") + L.Name + QStringLiteral(" ?"),
+                                    platform::MsgType::Confirmation, platform::mbOKCancel) != platform::mrOk) {
         return;
+    }
     CloseAttributeQueries();
     L.Closed = true;
     map.Store().ReleaseLayerFiles(layer);
+    if (drop)
+        map.Store().RestoreLayerBackup(layer, false);
     // The closed layer's own row goes, whichever row has the focus.
     if (const int row = findLayerRow(ListLayers, layer); row >= 0)
         delete ListLayers->takeTopLevelItem(row);

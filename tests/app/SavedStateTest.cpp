@@ -533,3 +533,65 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
         w().ClearProject();
     }
 }
+
+// Слой → Закрыть слой on a layer with changes since its last save asks
+// whether to save them: Да saves the layer before it closes, Нет puts its
+// files back to the last save at once, Отмена leaves it open. Either way a
+// later save of the project and "Нет" at its closing keep the answer (the
+// changes were dropped without a word when the project closed, whatever the
+// user had answered to it). A layer without changes is closed as before.
+TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString owner1 = QStringLiteral("Сидоренко 1"), owner2 = QStringLiteral("Сидоренко 2");
+    struct Case {
+        const char *name;
+        bool changed;   // an attribute and an object edited since the save
+        int answer;
+        bool closed;
+        const char *ownerAfter;   // in the files once the project is closed with "Нет"
+        int objectsAfter;
+    } const cases[] = {
+        {"changed, Да", true, platform::mrYes, true, "2", 40},
+        {"changed, Нет", true, platform::mrNo, true, "1", 41},
+        {"changed, Отмена: open, so the save takes them", true, platform::mrCancel, false, "2", 40},
+        {"unchanged, OK", false, platform::mrOk, true, "1", 41},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(top_).removeRecursively();
+        project_ = testsupport::copyDemoProject(top_);
+        open();
+        setOwner(QStringLiteral("parcels.dbf"), 1, owner1);
+        save();
+        if (c.changed) {
+            setOwner(QStringLiteral("parcels.dbf"), 1, owner2);
+            select(parcels_, 5);
+            map().DeleteSelection();
+        }
+        w().ShowActiveLayerRow(parcels_);
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().aCloseLayer->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_EQ(answers.messages().size(), 1u);
+            const QString text = answers.messages()[0].text;
+            EXPECT_EQ(text.contains(QStringLiteral("Сохранить изменения")), c.changed) << text.toStdString();
+        }
+        EXPECT_EQ(layer(parcels_).Closed, c.closed);
+        // The project saved and closed with "Нет" to the last question.
+        save();
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            w().QuerySaveProject(false, false, false);
+        }
+        const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сидоренко ") + QLatin1String(c.ownerAfter)))
+            << info.left(3000).toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.objectsAfter))) << info.left(600).toStdString();
+        w().ClearProject();
+    }
+}
