@@ -497,30 +497,28 @@ void TTolvane::aCloseLayerExecute()
     // A closed layer is not saved with the project: changes made since its
     // last save are saved now or dropped now, as the user answers, never
     // later without a word.
-    bool drop = false;
+    int answer = platform::mrOk;
     if (hasChanges(L) || map.Store().LayerChangedSinceSave(layer)) {
-        const int answer = platform::messageDlg(QStringLiteral("Слой ") + L.Name +
-                                                    QStringLiteral(" изменён. Сохранить изменения перед закрытием?"),
-                                                platform::MsgType::Confirmation, platform::mbYesNoCancel);
+        answer = platform::messageDlg(QStringLiteral("Слой ") + L.Name +
+                                          QStringLiteral(" изменён. Сохранить изменения перед закрытием?"),
+                                      platform::MsgType::Confirmation, platform::mbYesNoCancel);
         if (answer != platform::mrYes && answer != platform::mrNo)
             return;
-        CloseAttributeQueries();
-        if (answer == platform::mrYes) {
-            const bool saved = !hasChanges(L) || map.Store().SaveLayer(layer);
-            ShowMapMessages();
-            if (!saved)
-                return; // the layer stays open with its changes
-            map.Store().BackupLayer(layer, false);
-        }
-        drop = answer == platform::mrNo;
     } else if (platform::messageDlg(QStringLiteral("Закрыть слой ") + L.Name + QStringLiteral(" ?"),
                                     platform::MsgType::Confirmation, platform::mbOKCancel) != platform::mrOk) {
         return;
     }
     CloseAttributeQueries();
+    if (answer == platform::mrYes) {
+        const bool saved = !hasChanges(L) || map.Store().SaveLayer(layer);
+        ShowMapMessages();
+        if (!saved)
+            return; // the layer stays open with its changes
+        map.Store().BackupLayer(layer, false);
+    }
     L.Closed = true;
     map.Store().ReleaseLayerFiles(layer);
-    if (drop)
+    if (answer == platform::mrNo)
         map.Store().RestoreLayerBackup(layer, false);
     // The closed layer's own row goes, whichever row has the focus.
     if (const int row = findLayerRow(ListLayers, layer); row >= 0)

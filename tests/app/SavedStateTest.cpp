@@ -131,6 +131,22 @@ protected:
         EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
     }
 
+    // A fresh copy of the demo project in place of the last case's.
+    void freshProject()
+    {
+        QDir(top_).removeRecursively();
+        project_ = testsupport::copyDemoProject(top_);
+    }
+    // Closes the project answering "Нет" to its save question; whether that
+    // was the one question asked.
+    bool closeWithoutSaving()
+    {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrNo);
+        w().QuerySaveProject(false, false, false);
+        return answers.exhausted();
+    }
+
     QString project_, top_, data_;
     int parcels_ = -1;
 };
@@ -305,20 +321,14 @@ TEST_F(SavedStateKinds, NoAfterASaveDropsOnlyWhatChangedSinceIt)
         GTEST_SKIP() << "ogrinfo is not installed";
     for (const EditKind &kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        QDir(top_).removeRecursively();
-        project_ = testsupport::copyDemoProject(top_);
+        freshProject();
         open();
         kind.edit(*this, 1);
         save();
         const std::map<QString, QByteArray> saved = projectFiles(top_);
         kind.holds(project_, data_, 1);
         kind.edit(*this, 2);
-        {
-            testsupport::ScriptedAnswers answers;
-            reply(answers, platform::mrNo);
-            w().QuerySaveProject(false, false, false);
-            EXPECT_TRUE(answers.exhausted());
-        }
+        EXPECT_TRUE(closeWithoutSaving());
         EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
         kind.holds(project_, data_, 1);
         w().ClearProject();
@@ -332,8 +342,7 @@ TEST_F(SavedStateKinds, SaveAsLeavesTheOriginalAsLastSaved)
     int n = 0;
     for (const EditKind &kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        QDir(top_).removeRecursively();
-        project_ = testsupport::copyDemoProject(top_);
+        freshProject();
         open();
         kind.edit(*this, 1);
         save();
@@ -352,11 +361,7 @@ TEST_F(SavedStateKinds, SaveAsLeavesTheOriginalAsLastSaved)
         EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
         kind.holds(project_, data_, 1);
         kind.holds(copy, projectfile::dataFolder(copy), 2);
-        {
-            testsupport::ScriptedAnswers answers;
-            reply(answers, platform::mrNo);
-            w().QuerySaveProject(false, false, false);
-        }
+        closeWithoutSaving();
         w().ClearProject();
     }
 }
@@ -386,8 +391,7 @@ TEST_F(SavedStateTest, SaveAsAsksAboutTheLayersItCannotCopy)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(top_).removeRecursively();
-        project_ = testsupport::copyDemoProject(top_);
+        freshProject();
         const QString outside = folder(QStringLiteral("outside%1").arg(++n));
         const QString copy = dir_.file(QStringLiteral("copies%1/copy.tvp").arg(n));
         folder(QStringLiteral("copies%1").arg(n));
@@ -452,11 +456,7 @@ TEST_F(SavedStateTest, SaveAsAsksAboutTheLayersItCannotCopy)
             EXPECT_EQ(map().Store().ProjectFile(), project_);
             EXPECT_EQ(differing(strangerSaved, projectFiles(copyData)), QStringList());
         }
-        {
-            testsupport::ScriptedAnswers answers;
-            reply(answers, platform::mrNo);
-            w().QuerySaveProject(false, false, false);
-        }
+        closeWithoutSaving();
         if (!c.copied) {
             // "Нет" at closing puts the layer back as last saved.
             EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
@@ -488,8 +488,7 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(top_).removeRecursively();
-        project_ = testsupport::copyDemoProject(top_);
+        freshProject();
         const QString target = QDir(top_).filePath(QLatin1String(c.fileName));
         open();
         setOwner(QStringLiteral("parcels.dbf"), 1, owner1);
@@ -517,17 +516,13 @@ TEST_F(SavedStateTest, SaveAsOntoTheProjectsOwnFolderKeepsTheEdits)
             EXPECT_EQ(map().Store().ProjectFile(), target);
             EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + owner2)) << info.toStdString();
             // Saved: "Нет" at closing leaves it so.
-            testsupport::ScriptedAnswers answers;
-            reply(answers, platform::mrNo);
-            w().QuerySaveProject(false, false, false);
+            closeWithoutSaving();
             EXPECT_TRUE(ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")))
                             .contains(QStringLiteral("OWNER (String) = ") + owner2));
         } else {
             // Nothing written; the edit stays unsaved until "Нет" drops it.
             EXPECT_EQ(map().Store().ProjectFile(), project_);
-            testsupport::ScriptedAnswers answers;
-            reply(answers, platform::mrNo);
-            w().QuerySaveProject(false, false, false);
+            closeWithoutSaving();
             EXPECT_EQ(differing(saved, projectFiles(top_)), QStringList());
         }
         w().ClearProject();
@@ -560,8 +555,7 @@ TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(top_).removeRecursively();
-        project_ = testsupport::copyDemoProject(top_);
+        freshProject();
         open();
         setOwner(QStringLiteral("parcels.dbf"), 1, owner1);
         save();
@@ -583,11 +577,7 @@ TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
         EXPECT_EQ(layer(parcels_).Closed, c.closed);
         // The project saved and closed with "Нет" to the last question.
         save();
-        {
-            testsupport::ScriptedAnswers answers;
-            reply(answers, platform::mrNo);
-            w().QuerySaveProject(false, false, false);
-        }
+        closeWithoutSaving();
         const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
         EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сидоренко ") + QLatin1String(c.ownerAfter)))
             << info.left(3000).toStdString();
