@@ -20,6 +20,9 @@ namespace {
 // braces must not eat memory.
 constexpr int kMaxDepth = 1000;
 constexpr int kMaxHalfPoints = 3276;
+// An indent is read within 22 inches (in twips) either way, the widest a
+// word processor lays out: larger figures summed by the layout overflowed.
+constexpr int kMaxIndent = 31680;
 
 // Windows-1252 at 0x80..0x9F; the rest of the page is Latin-1.
 constexpr char16_t kCp1252High[32] = {
@@ -407,11 +410,11 @@ void Reader::controlWord(const QByteArray &w, bool hasParam, int param)
     } else if (w == "qj") {
         s.para.align = Align::Justify;
     } else if (w == "fi") {
-        s.para.firstIndent = param;
+        s.para.firstIndent = std::clamp(param, -kMaxIndent, kMaxIndent);
     } else if (w == "li") {
-        s.para.leftIndent = param;
+        s.para.leftIndent = std::clamp(param, -kMaxIndent, kMaxIndent);
     } else if (w == "ri") {
-        s.para.rightIndent = param;
+        s.para.rightIndent = std::clamp(param, -kMaxIndent, kMaxIndent);
     }
 }
 

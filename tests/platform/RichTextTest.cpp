@@ -160,6 +160,17 @@ TEST(RichTextTest, DamagedInputLoadsWhatItCan)
     const RichDocument sized = RichDocument::fromRtf("{\\rtf1\\fs99999999999999 x\\fs-5 y}");
     EXPECT_EQ(sized.charFormat(0).halfPoints, 3276);
     EXPECT_EQ(sized.charFormat(1).halfPoints, 2);
+
+    // Indents of the largest int are read within 22 inches either way, and
+    // the paragraph is laid out (the first line's indent overflowed).
+    const RichDocument indented =
+        RichDocument::fromRtf("{\\rtf1\\li2147483647\\fi2147483647\\ri-2147483648 wide\\par}");
+    EXPECT_EQ(indented.paraFormat(0).leftIndent, 31680);
+    EXPECT_EQ(indented.paraFormat(0).firstIndent, 31680);
+    EXPECT_EQ(indented.paraFormat(0).rightIndent, -31680);
+    gdi::Bitmap bitmap(100, 100);
+    EXPECT_EQ(formatRange(indented, bitmap.canvas(), FormatRange{0, gdi::Rect{0, 0, 1440, 100 * 1440}, false}),
+              indented.length());
 }
 
 TEST(RichTextTest, EditsKeepTheFormatAroundThem)
