@@ -129,6 +129,82 @@ TEST_F(AnalysisCommands, BufferZonesGoIntoTheCurrentEditableLayer)
     EXPECT_EQ(layer(target).Objects.size(), 3u);
 }
 
+// The zone commands read what is typed as the coordinate dialogs read
+// numbers: "1e3" is a thousand, "1,5e1" fifteen; a text that is no number
+// ("abc", a blank answer, a count of "2,5") is refused with the reason and
+// the box asked again with it, so that nothing is built of a guessed number.
+TEST_F(AnalysisCommands, ZoneParametersAreReadAsTypedNumbers)
+{
+    const int points = addLayer(QStringLiteral("points"),
+                                shapes(1, {100, 100, 100, 100}, {pointContent(100, 100)}), 1);
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    const int squares = addLayer(QStringLiteral("squares"), maptest::squares(1), 1);
+    const int target = zones();
+    pickTool();
+
+    struct Box {
+        const char *text;
+        const char *refusal; // the reason shown, or none: taken
+    };
+    const struct {
+        const char *what;
+        int layer;
+        QAction *action;
+        std::vector<Box> boxes; // the last one taken, or cancelled when refused
+        size_t zonePoints;      // 0: nothing built
+        double zoneWidth, zoneHeight;
+    } cases[] = {
+        {"a ring of a thousand metres", squares, w().aBufferForPoly,
+         {{"abc", "Поле \"Ширина\": \"abc\" не является числом"}, {"", "Поле \"Ширина\": \"\" не является числом"},
+          {"1e3", nullptr}},
+         5, 2010, 2010},
+        {"a band of fifteen metres", lines, w().aBufferForLine, {{"1,5e1", nullptr}}, 5, 100, 30},
+        {"a bad radius, then a bad count", points, w().aBufferForPoint,
+         {{"10 м", "Поле \"Радиус, м\": \"10 м\" не является числом"}, {"10", nullptr},
+          {"2,5", "Поле \"Точек, шт\": \"2,5\" - нужно целое число от 0 до 10000"}, {"8", nullptr}},
+         9, 20, 20},
+        {"a count beyond the largest", points, w().aBufferForPoint,
+         {{"1", nullptr}, {"1e9", "Поле \"Точек, шт\": \"1e9\" - нужно целое число от 0 до 10000"}, {"", nullptr}},
+         5, std::sqrt(2.0), std::sqrt(2.0)},
+        {"a width refused, then cancelled", squares, w().aBufferForPoly,
+         {{"1.5.2", "Поле \"Ширина\": \"1.5.2\" не является числом"}}, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        map().Selection().Entries.clear();
+        select(c.layer, 0);
+        const size_t before = layer(target).Objects.size();
+        testsupport::ScriptedAnswers answers;
+        QStringList refusals;
+        for (const Box &b : c.boxes) {
+            box(answers, QString::fromUtf8(b.text));
+            if (b.refusal) {
+                refusals << QString::fromUtf8(b.refusal);
+                reply(answers, platform::mrOk);
+            }
+        }
+        if (c.zonePoints == 0)
+            box(answers, QString(), false);
+        c.action->trigger();
+        EXPECT_TRUE(answers.exhausted()) << c.what;
+        ASSERT_EQ(answers.messages().size(), static_cast<size_t>(refusals.size())) << c.what;
+        for (qsizetype i = 0; i < refusals.size(); ++i) {
+            EXPECT_TRUE(answers.messages()[static_cast<size_t>(i)].text.startsWith(refusals[i]))
+                << c.what << ": " << answers.messages()[static_cast<size_t>(i)].text.toStdString();
+            EXPECT_EQ(answers.messages()[static_cast<size_t>(i)].type, platform::MsgType::Warning) << c.what;
+        }
+        if (c.zonePoints == 0) {
+            EXPECT_EQ(layer(target).Objects.size(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(layer(target).Objects.size(), before + 1) << c.what;
+        const TShpObject zone = read(target, static_cast<int>(before));
+        ASSERT_EQ(zone.Parts.size(), 1u) << c.what;
+        EXPECT_EQ(zone.Parts[0].Points.size(), c.zonePoints) << c.what;
+        EXPECT_NEAR(zone.XMax - zone.XMin, c.zoneWidth, 1e-6) << c.what;
+        EXPECT_NEAR(zone.YMax - zone.YMin, c.zoneHeight, 1e-6) << c.what;
+    }
+}
+
 namespace {
 
 // The fields and rows of a table through the engine.
@@ -405,11 +481,12 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
             a.EditFontScale = QStringLiteral("500");
             a.EditFontRotate = QStringLiteral("0");
             a.cbFieldName = mode;
-            a.cbRound = QStringLiteral("1");
+            a.cbRound = round;
             a.sbTop = a.sbRight = true;
             return true;
         }
         QString mode = QStringLiteral("Расстояния");
+        QString round = QStringLiteral("1");
     } seams;
     QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
@@ -437,6 +514,20 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
     seams.mode = QStringLiteral("NAME");
     w().nAppendLabelClick();
     EXPECT_EQ(layer(texts).Objects.size(), count);
+
+    // Decimals that are no whole number from 0 to 15 are refused, not read
+    // as some other number.
+    seams.mode = QStringLiteral("Расстояния");
+    for (const char *round : {"1,5", "abc", "16"}) {
+        seams.round = QString::fromUtf8(round);
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
+        w().nAppendLabelClick();
+        ASSERT_EQ(answers.messages().size(), 1u) << round;
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Поле \"Округление\": \"") + seams.round +
+                                                  QStringLiteral("\" - нужно целое число от 0 до 15"));
+        EXPECT_EQ(layer(texts).Objects.size(), count) << round;
+    }
 }
 
 TEST_F(AnalysisCommands, ParcelNumberingAsksTheStartNumberOnce)
