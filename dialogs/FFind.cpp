@@ -669,8 +669,7 @@ int TFindTolvane::layerNamedIn(const QString &line) const
     const QString lower = platform::ansiLowerCase(line);
     const auto &layers = map()->Store().Project().Layers;
     for (size_t i = 0; i < layers.size(); ++i) {
-        const QString base = search::layerBaseName(layers[i].FileName);
-        if (!base.isEmpty() && lower.contains(base))
+        if (search::namesLayer(lower, search::layerBaseName(layers[i].FileName)))
             return static_cast<int>(i);
     }
     return -1;
