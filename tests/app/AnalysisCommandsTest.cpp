@@ -530,6 +530,71 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
     }
 }
 
+// "Номера точек" on the demo's 2 x 2 block of parcels 1, 2, 5 and 6 of
+// quarter 001: 9 corners, the middle one in all four parcels, each numbered
+// once, 1 to 9 in stored order, the number beside its own corner.
+TEST_F(AnalysisCommands, PointNumbersOfTheDemosBlockOfFourParcels)
+{
+    class Labels : public dialogs::DialogSeams {
+    public:
+        bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
+        {
+            a.EditFontName = QStringLiteral("Arial");
+            a.EditFontSize = QStringLiteral("10");
+            a.EditFontScale = QStringLiteral("500");
+            a.EditFontRotate = QStringLiteral("0");
+            a.cbFieldName = QStringLiteral("Номера точек");
+            a.cbRound = QStringLiteral("0");
+            return true;
+        }
+    } seams;
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
+    const QString project = testsupport::copyDemoProject(folder(QStringLiteral("demo")));
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, project);
+        w().nFileOpen->trigger();
+    }
+    int parcels = -1, texts = -1;
+    for (size_t i = 0; i < map().Store().Project().Layers.size(); ++i) {
+        const QString name = layer(static_cast<int>(i)).FileName.toLower();
+        if (name == u"parcels.shp")
+            parcels = static_cast<int>(i);
+        if (name == u"texts.shp")
+            texts = static_cast<int>(i);
+    }
+    ASSERT_GE(parcels, 0);
+    ASSERT_GE(texts, 0);
+    const size_t before = layer(texts).Objects.size();
+    map().ClearSelection();
+    for (const int id : {1, 2, 5, 6})
+        select(parcels, id - 1);
+    makeCurrent(texts);
+    setEditable(texts, true);
+    pickTool();
+    w().nAppendLabelClick();
+
+    const std::vector<std::pair<double, double>> corners = {
+        {1299800, 5399880},     {1299800, 5399924},     {1299830.6, 5399924.5}, {1299829.8, 5399880},
+        {1299857, 5399927.4},   {1299861.9, 5399880},   {1299800, 5399970},     {1299831.7, 5399970},
+        {1299859.2, 5399970}};
+    ASSERT_EQ(layer(texts).Objects.size(), before + corners.size());
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const TShpObject label = read(texts, static_cast<int>(before + k));
+        EXPECT_EQ(map().Store().Template().Text.trimmed(), QString::number(k + 1));
+        ASSERT_FALSE(label.Parts.empty());
+        ASSERT_FALSE(label.Parts[0].Points.empty());
+        const TShpPoint at = label.Parts[0].Points[0];
+        // Nearest to its own corner, of the nine.
+        size_t nearest = 0;
+        for (size_t c = 1; c < corners.size(); ++c)
+            if (std::hypot(at.X - corners[c].first, at.Y - corners[c].second) <
+                std::hypot(at.X - corners[nearest].first, at.Y - corners[nearest].second))
+                nearest = c;
+        EXPECT_EQ(nearest, k) << "number " << k + 1 << " at " << at.X << ", " << at.Y;
+    }
+}
+
 TEST_F(AnalysisCommands, ParcelNumberingAsksTheStartNumberOnce)
 {
     addLayer(QStringLiteral("lines"), twoLines(), 2);
