@@ -731,9 +731,10 @@ void TFindTolvane::requestFields(const QStringList &lines, search::FoundExtent &
                 v = 0;
             }
             value = v;
-        } else if (t == FieldType::Date) {
+        } else if (t == FieldType::Date && !r->value.trimmed().isEmpty()) {
             // A date compares as a date: the reading of the line made the
-            // points of an unquoted "30.12.2022" commas.
+            // points of an unquoted "30.12.2022" commas. An empty value
+            // finds a row without a date, as before.
             QString text = r->value;
             text.replace(u',', u'.');
             const QDate date = platform::readDateText(text);

@@ -549,6 +549,11 @@ private:
             for (const Operand &l : literals) {
                 const QString text = literalText(l);
                 const QDate date = l.number ? QDate() : readDateText(text);
+                if (!l.number && text.trimmed().isEmpty())
+                    throw DbError(QStringLiteral("Поле ") + column.name
+                                  + QStringLiteral(" - дата: пустой текст не является датой, поле без даты находит "
+                                                   "условие ")
+                                  + column.name + QStringLiteral(" Is Null !"));
                 if (!date.isValid())
                     throw DbError(notADateMessage(column.name, l.number ? text : u'\'' + text + u'\''));
                 out_[static_cast<size_t>(sig_[l.first])] = u'\'' + date.toString(Qt::ISODate) + u'\'';

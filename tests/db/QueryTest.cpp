@@ -345,7 +345,7 @@ TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
 
     // A literal that is no date is refused, naming the field.
     for (const char *where : {"DATEEDIT > '31.02.2021'", "DATEEDIT = 2021", "DATEEDIT Between 'вчера' And '01.01.2025'",
-                              "DATEEDIT In ('15.01.24')"}) {
+                              "DATEEDIT In ('15.01.24')", "DATEEDIT = ''"}) {
         Query q;
         q.setDatabaseName(dir.path());
         q.setSqlText(QStringLiteral("Select ID From \"streets.dbf\" Where ") + QString::fromUtf8(where));

@@ -155,6 +155,7 @@ TEST_F(SearchWindowTest, RequestsCompareDatesAsDates)
         {"layer=own_parcels,field=DATEREG,value=15.3.2021", {{dated, 0}}},
         {"layer=own_parcels,field=DATEREG,value=2020-01-01", {{dated, 3}}},
         {"layer=own_parcels,field=DATEREG,value=31.12.2022", {}},
+        {"layer=own_parcels,field=DATEREG,value=", {{dated, 2}}}, // an empty value: the row without a date
         {"select * from \"own_parcels.dbf\" where DATEREG >= '01.01.2021' order by ID", {{dated, 0}, {dated, 1}}},
         {"select * from \"own_parcels.dbf\" where DATEREG < '1.1.2021'", {{dated, 3}}},
     };
