@@ -11,6 +11,8 @@
 #include "app/FShowPoint.h"
 #include "app/HostHooks.h"
 #include "dialogs/FNewForAll.h"
+#include "dialogs/LabelSettings.h"
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/LayerFiles.h"
 #include "mapdata/MapFunctions.h"
@@ -26,6 +28,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -43,6 +46,35 @@ bool askValue(const QString &caption, QString &text)
 {
     return NewForAll()->Ask(caption, text);
 }
+
+// Asks a value until `read` takes it (false, with the reason in its
+// argument, for a text it refuses): the reason is shown and the box asked
+// again with the text as typed. False when the box is cancelled.
+bool askUntilRead(const QString &caption, QString &text, const std::function<bool(QString &)> &read)
+{
+    while (askValue(caption, text)) {
+        QString why;
+        if (read(why))
+            return true;
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+    }
+    return false;
+}
+
+// A width or a radius, read as the coordinate dialogs read typed numbers
+// ("2,5", "1e3" as 1000); a blank answer or "abc" is no number.
+bool askNumber(const QString &caption, QString &text, double &value)
+{
+    return askUntilRead(caption, text, [&](QString &why) {
+        if (geodesy::readTypedNumber(text, value) == geodesy::TypedNumber::Number)
+            return true;
+        why = geodesy::notANumberMessage(caption, text);
+        return false;
+    });
+}
+
+// The most vertices of a zone around a point.
+constexpr int kMaxZoneVertices = 10000;
 
 // The transformation commands share one pattern: only layers of kind 0 or 1
 // are transformed; the dialog then transforms the current layer itself.
@@ -161,7 +193,12 @@ void TTolvane::nAppendLabelClick()
         if (!PBPick->isChecked() || map.Selection().Entries.empty() || !CurrentLayerEditable() ||
             !ValidLayer(layer) || map.Store().Project().Layers[static_cast<size_t>(layer)].MapType != mtTextLayer)
             return;
-        const int decimals = MapFunctions::TextToInt(a.cbRound);
+        int decimals = 0;
+        QString why;
+        if (!dialogs::labels::readRounding(a.cbRound, decimals, why)) {
+            platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+            return;
+        }
         static const QString modes[] = {QStringLiteral("Линия"),         QStringLiteral("Площадь, га"),
                                         QStringLiteral("Площадь, кв.м"), QStringLiteral("Периметр"),
                                         QStringLiteral("Расстояния"),    QStringLiteral("Номера точек")};
@@ -293,9 +330,10 @@ void TTolvane::aBufferForPolyExecute()
 {
     const int layer = zoneLayer(*this);
     QString text;
-    if (layer < 0 || !askValue(QStringLiteral("Ширина"), text))
+    double width = 0;
+    if (layer < 0 || !askNumber(QStringLiteral("Ширина"), text, width))
         return;
-    app::runCommand([&] { MapImage->BufferPolygons(layer, -MapFunctions::TextToFloat(text, 1)); });
+    app::runCommand([&] { MapImage->BufferPolygons(layer, -width); });
     RedrawMap();
 }
 
@@ -303,9 +341,10 @@ void TTolvane::aBufferForLineExecute()
 {
     const int layer = zoneLayer(*this);
     QString text;
-    if (layer < 0 || !askValue(QStringLiteral("Ширина"), text))
+    double width = 0;
+    if (layer < 0 || !askNumber(QStringLiteral("Ширина"), text, width))
         return;
-    app::runCommand([&] { MapImage->BufferLines(layer, -MapFunctions::TextToFloat(text, 1)); });
+    app::runCommand([&] { MapImage->BufferLines(layer, -width); });
     RedrawMap();
 }
 
@@ -313,17 +352,16 @@ void TTolvane::aBufferForPointExecute()
 {
     const int layer = zoneLayer(*this);
     QString radiusText;
-    if (layer < 0 || !askValue(QStringLiteral("Радиус, м"), radiusText))
+    double r = 0;
+    if (layer < 0 || !askNumber(QStringLiteral("Радиус, м"), radiusText, r))
         return;
     QString countText;
-    const bool confirmed = askValue(QStringLiteral("Точек, шт"), countText);
-    double r = 0;
-    int n = 0;
-    if (!app::runCommand([&] {
-            r = MapFunctions::TextToFloat(radiusText, 1);
-            n = std::max(4, MapFunctions::TextToInt(countText));
-        }))
-        return;
+    int count = 0;
+    // A blank count, and any below 4, makes squares.
+    const bool confirmed = askUntilRead(QStringLiteral("Точек, шт"), countText, [&](QString &why) {
+        return geodesy::readWholeField(QStringLiteral("Точек, шт"), countText, 0, kMaxZoneVertices, 0, count, why);
+    });
+    const int n = std::max(4, count);
     if (!(r > 0)) {
         platform::messageDlg(QStringLiteral("Неверно введены параметры !\nРадиус ") + platform::floatToStr(r) +
                                  QStringLiteral(" м, количество точек ") + QString::number(n) +

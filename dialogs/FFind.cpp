@@ -7,12 +7,14 @@
 #include "mapdata/MapFunctions.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
+#include "platform/DateText.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/UserAnswers.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlSupport.h"
 #include "platform/ui/FormClass.h"
 
 #include <QButtonGroup>
@@ -667,8 +669,7 @@ int TFindTolvane::layerNamedIn(const QString &line) const
     const QString lower = platform::ansiLowerCase(line);
     const auto &layers = map()->Store().Project().Layers;
     for (size_t i = 0; i < layers.size(); ++i) {
-        const QString base = search::layerBaseName(layers[i].FileName);
-        if (!base.isEmpty() && lower.contains(base))
+        if (search::namesLayer(lower, search::layerBaseName(layers[i].FileName)))
             return static_cast<int>(i);
     }
     return -1;
@@ -730,6 +731,16 @@ void TFindTolvane::requestFields(const QStringList &lines, search::FoundExtent &
                 v = 0;
             }
             value = v;
+        } else if (t == FieldType::Date && !r->value.trimmed().isEmpty()) {
+            // A date compares as a date: the reading of the line made the
+            // points of an unquoted "30.12.2022" commas. An empty value
+            // finds a row without a date, as before.
+            QString text = r->value;
+            text.replace(u',', u'.');
+            const QDate date = platform::readDateText(text);
+            if (!date.isValid())
+                throw DbError(platform::db::sql::notADateMessage(f->fieldName(), r->value));
+            value = date;
         } else {
             value = r->value;
         }

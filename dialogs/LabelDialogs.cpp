@@ -483,6 +483,14 @@ void TNewLabel::PrepareToShow()
 
 void TNewLabel::BitBtn1Click()
 {
+    // The decimals of the labels, read as the map window reads them.
+    int decimals = 0;
+    QString why;
+    if (!dialogs::labels::readRounding(cbRound->currentText(), decimals, why)) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        cbRound->setFocus();
+        return;
+    }
     MapControlCore *map = mapControl();
     platform::IniFile ini(dialogs::labels::iniFileName(map ? map->Store().ProgramDir() : QString()));
     LabelSettings s = Settings();

@@ -1,6 +1,7 @@
 #include "dialogs/LabelSettings.h"
 
 #include "dialogs/SearchRequests.h"
+#include "geodesy/TypedNumbers.h"
 #include "mapdata/MapFunctions.h"
 #include "mapengine/MapControlCore.h"
 #include "platform/IniFile.h"
@@ -196,6 +197,11 @@ QStringList roundingItems()
 {
     return {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
             QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+}
+
+bool readRounding(const QString &text, int &decimals, QString &why)
+{
+    return geodesy::readWholeField(kRounding, text, 0, 15, 0, decimals, why);
 }
 
 QStringList layerTableFields(MapControlCore &map, int layer)

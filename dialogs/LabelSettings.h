@@ -75,6 +75,9 @@ QStringList newLabelFields(const QStringList &tableFields);
 // The number formats of cbFormat and the decimals of cbRound.
 QStringList formatItems();
 QStringList roundingItems();
+// The decimals of measurement labels typed under "Округление": a whole
+// number from 0 to 15 (blank: 0); false, with the reason, for anything else.
+bool readRounding(const QString &text, int &decimals, QString &why);
 
 // The field names of a layer's attribute table (its file name without the
 // extension + ".Dbf", as it stands or in the work folder); none when the

@@ -37,6 +37,19 @@ QString layerBaseName(const QString &layerFileName)
     return platform::ansiLowerCase(platform::extractFileName(mapdata::layerfiles::firstDotBase(layerFileName)));
 }
 
+bool namesLayer(const QString &lowerLine, const QString &baseName)
+{
+    if (baseName.isEmpty())
+        return false;
+    auto partOfName = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = lowerLine.indexOf(baseName); at >= 0; at = lowerLine.indexOf(baseName, at + 1)) {
+        const qsizetype end = at + baseName.size();
+        if ((at == 0 || !partOfName(lowerLine[at - 1])) && (end == lowerLine.size() || !partOfName(lowerLine[end])))
+            return true;
+    }
+    return false;
+}
+
 QString gridNumberText(double value, int decimals)
 {
     if (decimals <= 0 || !std::isfinite(value))

@@ -21,6 +21,12 @@ QString layerTableName(const QString &layerFileName);
 // to its first ".".
 QString layerBaseName(const QString &layerFileName);
 
+// Whether a line (in lower case) names the layer of that base name: the name
+// stands in it whole, not as a piece of a longer name ("own_parcels.dbf"
+// does not name "parcels"); a folder before it and an extension after it
+// do not count.
+bool namesLayer(const QString &lowerLine, const QString &baseName);
+
 // The search fields a layer names (empty: none) and the texts typed for them.
 struct SearchFields {
     QString object, street, house;

@@ -67,6 +67,29 @@ bool readField(const QString &field, const QString &text, double defaultValue, d
     return false;
 }
 
+bool readWholeField(const QString &field, const QString &text, int min, int max, int blankValue, int &value,
+                    QString &why)
+{
+    double v = 0;
+    switch (readTypedNumber(text, v)) {
+    case TypedNumber::Blank:
+        value = blankValue;
+        return true;
+    case TypedNumber::Number:
+        if (v >= min && v <= max && v == std::floor(v)) {
+            value = static_cast<int>(v);
+            return true;
+        }
+        break;
+    case TypedNumber::Malformed:
+        break;
+    }
+    why = QStringLiteral("Поле \"") + field + QStringLiteral("\": \"") + text.trimmed() +
+          QStringLiteral("\" - нужно целое число от ") + QString::number(min) + QStringLiteral(" до ") +
+          QString::number(max);
+    return false;
+}
+
 namespace {
 
 // The angle of a text and what follows it: pieces of a definition that a

@@ -28,6 +28,12 @@ QString notANumberMessage(const QString &field, const QString &text);
 // message in `why`, for a text that is no number.
 bool readField(const QString &field, const QString &text, double defaultValue, double &value, QString &why);
 
+// Reads a field that takes a whole number from `min` to `max` (a count, a
+// number of decimals): `blankValue` for a blank text; false, with the
+// message in `why`, for a text that is no whole number in that range.
+bool readWholeField(const QString &field, const QString &text, int min, int max, int blankValue, int &value,
+                    QString &why);
+
 // An angle text with its decimal commas turned into points, trimmed.
 QString definitionAngle(const QString &text);
 // Why an angle text of a definition cannot be taken (empty when it can, and

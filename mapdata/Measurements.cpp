@@ -4,6 +4,7 @@
 
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapFunctions.h"
+#include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -223,9 +224,42 @@ bool numberedType(std::int32_t t)
     return t == 1 || t == 11 || t == 21 || measure::isPolyType(t);
 }
 
+// The unit direction in which a vertex's number stands off it: along the
+// bisector of the angle at the vertex, on the left of the way the part runs
+// (inside a counter-clockwise ring); the left normal on a straight run and
+// at the ends of a line. A ring's first vertex takes the point before its
+// closing point as its previous one.
+TShpPoint cornerOffset(const std::vector<TShpPoint> &p, size_t j)
+{
+    const size_t n = p.size();
+    const bool closed = n > 2 && p.front().X == p.back().X && p.front().Y == p.back().Y;
+    auto unit = [](double dx, double dy) {
+        const double l = std::hypot(dx, dy);
+        return l > 0 ? TShpPoint{dx / l, dy / l} : TShpPoint{0, 0};
+    };
+    const TShpPoint *prev = j > 0 ? &p[j - 1] : closed ? &p[n - 2] : nullptr;
+    const TShpPoint *next = j + 1 < n ? &p[j + 1] : closed ? &p[1] : nullptr;
+    TShpPoint in = prev ? unit(p[j].X - prev->X, p[j].Y - prev->Y) : TShpPoint{0, 0};
+    TShpPoint out = next ? unit(next->X - p[j].X, next->Y - p[j].Y) : TShpPoint{0, 0};
+    if (out.X == 0 && out.Y == 0)
+        out = in;
+    if (in.X == 0 && in.Y == 0)
+        in = out;
+    const TShpPoint left{-out.Y, out.X};
+    TShpPoint b = unit(out.X - in.X, out.Y - in.Y);
+    if (b.X == 0 && b.Y == 0)
+        return left;
+    if (b.X * left.X + b.Y * left.Y < 0)
+        b = {-b.X, -b.Y};
+    return b;
+}
+
+// A measured value with its decimals, rounded half away from zero as the
+// statistics window writes it (a 0.125 ha parcel is "0,13", 12.5 m² "13").
 QString valueText(double value, int decimals)
 {
-    return MapFunctions::RoundValue(value, 0, decimals, true).toString();
+    const int d = std::clamp(decimals, 0, 15);
+    return platform::formatNumber(d > 0 ? QStringLiteral("0.") + QString(d, u'0') : QStringLiteral("0"), value);
 }
 
 } // namespace
@@ -322,24 +356,14 @@ void MapDataCore::AppendMeasureLabels(const mapdata::MapView &view, TSelObjects 
                 const std::vector<TShpPoint> &p = part.Points;
                 if (p.size() < 2)
                     continue;
-                for (size_t j = 1; j < p.size(); ++j) {
+                // Every vertex in stored order; a ring's closing point and a
+                // corner another selected object has are numbered already.
+                for (size_t j = 0; j < p.size(); ++j) {
                     if (SegmentListed(number, p[j].X, p[j].Y, p[j].X, p[j].Y))
                         continue;
-                    // Angles counted from the second axis towards the first.
-                    const double w = MapFunctions::DirectionAngleRad(p[j - 1].Y, p[j - 1].X, p[j].Y, p[j].X);
-                    double g = w;
-                    if (p.size() > 2) {
-                        const TShpPoint &next = j + 1 < p.size() ? p[j + 1] : p[1];
-                        g = MapFunctions::AngleBetweenDirections(p[j - 1].Y, p[j - 1].X, p[j].Y, p[j].X, next.Y,
-                                                                 next.X, p[j].Y, p[j].X) *
-                            kPi / 180;
-                    }
-                    const double turn = g / 2 + w - kPi / 2;
-                    const double x = p[j - 1].X + std::sin(turn) * size * pixelX * perScale;
-                    const double y = p[j - 1].Y + std::cos(turn) * size * pixelY * perScale;
-                    // Numbers stand as the font is turned, not by the angle
-                    // at their vertex.
-                    textLabel(QString::number(number), x, y, style.Rotate, font.Center);
+                    const TShpPoint off = cornerOffset(p, j);
+                    textLabel(QString::number(number), p[j].X + off.X * size * pixelX * perScale,
+                              p[j].Y + off.Y * size * pixelY * perScale, style.Rotate, font.Center);
                     ++number;
                 }
             }

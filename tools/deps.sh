@@ -9,7 +9,7 @@ usage: tools/deps.sh [program] [tests] [display] [bench]
   Installs the Debian 12 packages that are missing (through sudo when not root):
     program  what building and running the map editor needs
     tests    what the tests need besides (GoogleTest, Google Benchmark, GDAL,
-             dbfread, zbar's reader of barcodes, clang for the fuzz targets,
+             dbfread, sqlite3, zbar's reader of barcodes, clang for the fuzz targets,
              minizip to read workbooks back, Free Pascal as the script
              tests' second Pascal compiler,
              pdftoppm for printed pages, and LibreOffice Draw and Writer for
@@ -53,6 +53,8 @@ program=(
   xdg-utils
 )
 tests=(libgtest-dev libbenchmark-dev proj-bin gdal-bin python3 python3-dbfread
+  # sqlite3, the referee of the search's SQL over GDAL's reading of the tables.
+  sqlite3
   # zbarimg reads back the barcodes the reports draw.
   zbar-tools
   # The fuzz targets (tools/fuzz.sh): clang with its sanitizer and libFuzzer runtimes.

@@ -1,5 +1,6 @@
 #include "platform/db/SqlDialect.h"
 
+#include "platform/DateText.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "platform/db/SqlSupport.h"
@@ -7,7 +8,12 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+
 namespace platform::db::sql {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -117,6 +123,7 @@ public:
         resolveTables();
         findSelectAliases();
         rewrite();
+        typeComparisons();
         substituteGroupBy();
         if (wantLive && result.kind == StatementKind::Select && first == u"SELECT" && isSimpleSelect()) {
             const Ref &r = refs_.front();
@@ -268,9 +275,14 @@ private:
             }
         }
         for (Ref &r : refs_) {
+            for (const FieldDef &f : r.source.fields)
+                if (!columnTypes_.contains(fold(f.name)))
+                    columnTypes_.insert(fold(f.name), f.type);
             QString sqlText = r.source.sqlName;
             if (r.aliasToken >= 0) {
                 r.qualifier = tokens_[static_cast<size_t>(r.aliasToken)].text;
+                const Token &a = tokens_[static_cast<size_t>(r.aliasToken)];
+                qualifiedFields_.insert(fold(a.kind == Token::Quoted ? unquote(a.text) : a.text), &r.source.fields);
             } else {
                 // The base name of the file names the table too ("Points"."X"),
                 // unless two tables of the statement share it.
@@ -280,6 +292,7 @@ private:
                     sqlText += QStringLiteral(" AS ") + quoteName(alias);
                     r.qualifier = quoteName(alias);
                     aliases_.insert(key);
+                    qualifiedFields_.insert(key, &r.source.fields);
                 } else {
                     r.qualifier = r.source.sqlName;
                 }
@@ -380,6 +393,256 @@ private:
                 if (it != columns_.constEnd() && *it != t.text && !aliases_.contains(key))
                     out_[i] = quoteName(*it);
             }
+        }
+    }
+
+    // Comparisons of a field with literals (=, <>, <, <=, >, >=, Between,
+    // In) take the field's type: a date field is compared with dates, the
+    // literal read in the forms the grid and the user write ("30.12.2022",
+    // "1.1.2022", "2022-12-30") and refused when it is no date; a text field
+    // compared with numbers compares as numbers where its value reads as
+    // one (HOUSE > 15 finds "100", not "2"), a value that does not read as a
+    // number matching none of them, as an empty one.
+    struct Operand {
+        size_t first = 0, last = 0; // sig indices
+        bool column = false;
+        bool number = false;        // a number literal (perhaps signed)
+        FieldType type = FieldType::Unknown;
+        QString name;               // a column's name as its table spells it
+    };
+
+    bool isColumnToken(size_t k) const
+    {
+        if (k >= sig_.size() || roles_[static_cast<size_t>(sig_[k])] != Role::Normal)
+            return false;
+        const Token &t = sig(k);
+        if (t.kind == Token::Word)
+            return !isKeyword(t) && !isPunct(k + 1, u"(");
+        return t.kind == Token::Quoted && out_[static_cast<size_t>(sig_[k])].startsWith(u'"');
+    }
+
+    static QString nameOf(const Token &t) { return t.kind == Token::Quoted ? unquote(t.text) : t.text; }
+
+    // A column reference from sig index k: a name, or a qualifier, "." and a name.
+    std::optional<Operand> columnAt(size_t k) const
+    {
+        Operand o;
+        o.column = true;
+        o.first = k;
+        QString key;
+        const FieldDefs *fields = nullptr;
+        if (k + 2 < sig_.size() && isPunct(k + 1, u".") && (sig(k).kind == Token::Word || sig(k).kind == Token::Quoted)
+            && (sig(k + 2).kind == Token::Word || sig(k + 2).kind == Token::Quoted) && !isPunct(k + 3, u"(")) {
+            fields = qualifiedFields_.value(fold(nameOf(sig(k))), nullptr);
+            if (!fields)
+                return std::nullopt;
+            key = fold(nameOf(sig(k + 2)));
+            o.last = k + 2;
+        } else if (isColumnToken(k) && !isPunct(k + 1, u".")) {
+            key = fold(nameOf(sig(k)));
+            o.last = k;
+            if (!columns_.contains(key))
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+        if (fields) {
+            const auto f = std::find_if(fields->begin(), fields->end(),
+                                        [&](const FieldDef &d) { return fold(d.name) == key; });
+            if (f == fields->end())
+                return std::nullopt;
+            o.type = f->type;
+            o.name = f->name;
+        } else {
+            o.type = columnTypes_.value(key);
+            o.name = columns_.value(key);
+        }
+        return o;
+    }
+
+    bool isLiteralToken(size_t k) const
+    {
+        if (k >= sig_.size())
+            return false;
+        const Token &t = sig(k);
+        return t.kind == Token::String || t.kind == Token::Number
+            || (t.kind == Token::Quoted && out_[static_cast<size_t>(sig_[k])].startsWith(u'\''));
+    }
+
+    // A literal from sig index k: a text, a number, a sign and a number.
+    std::optional<Operand> literalAt(size_t k) const
+    {
+        Operand o;
+        o.first = k;
+        if ((isPunct(k, u"-") || isPunct(k, u"+")) && k + 1 < sig_.size() && sig(k + 1).kind == Token::Number) {
+            o.last = k + 1;
+            o.number = true;
+            return o;
+        }
+        if (!isLiteralToken(k))
+            return std::nullopt;
+        o.last = k;
+        o.number = sig(k).kind == Token::Number;
+        return o;
+    }
+
+    // The operand that ends at sig index e.
+    std::optional<Operand> operandEndingAt(size_t e) const
+    {
+        if (e >= 2 && isPunct(e - 1, u"."))
+            if (auto c = columnAt(e - 2); c && c->last == e)
+                return c;
+        if (auto c = columnAt(e); c && c->last == e)
+            return c;
+        if (sig(e).kind == Token::Number && e >= 1 && (isPunct(e - 1, u"-") || isPunct(e - 1, u"+"))
+            && startsOperand(e - 1))
+            return literalAt(e - 1);
+        return literalAt(e);
+    }
+
+    std::optional<Operand> operandAt(size_t k) const
+    {
+        if (auto c = columnAt(k))
+            return c;
+        return literalAt(k);
+    }
+
+    // Whether an operand beginning at sig index s stands on its own (no
+    // operator that binds more closely before it).
+    bool startsOperand(size_t s) const
+    {
+        if (s == 0 || isPunct(s - 1, u"(") || isPunct(s - 1, u","))
+            return true;
+        static const QStringList words = {u"WHERE"_s, u"AND"_s, u"OR"_s,   u"NOT"_s,    u"ON"_s, u"WHEN"_s,
+                                          u"THEN"_s,  u"ELSE"_s, u"HAVING"_s, u"SET"_s};
+        return sig(s - 1).kind == Token::Word && words.contains(sig(s - 1).text.toUpper());
+    }
+
+    bool endsOperand(size_t e) const
+    {
+        if (e + 1 >= sig_.size() || isPunct(e + 1, u")") || isPunct(e + 1, u",") || isPunct(e + 1, u";"))
+            return true;
+        static const QStringList words = {u"AND"_s,  u"OR"_s,   u"ORDER"_s, u"GROUP"_s, u"HAVING"_s,
+                                          u"LIMIT"_s, u"THEN"_s, u"ELSE"_s,  u"END"_s,   u"WHEN"_s,
+                                          u"WHERE"_s, u"UNION"_s, u"EXCEPT"_s, u"INTERSECT"_s};
+        return sig(e + 1).kind == Token::Word && words.contains(sig(e + 1).text.toUpper());
+    }
+
+    QString literalText(const Operand &o) const
+    {
+        QString text;
+        for (size_t k = o.first; k <= o.last; ++k)
+            text += sig(k).text;
+        const Token &t = sig(o.last);
+        if (t.kind == Token::String) {
+            text = t.text.mid(1, t.text.size() - 2);
+            text.replace(QStringLiteral("''"), QStringLiteral("'"));
+        } else if (t.kind == Token::Quoted) {
+            text = unquote(t.text);
+        }
+        return text;
+    }
+
+    void typeComparison(const Operand &column, const std::vector<Operand> &literals, bool assignment)
+    {
+        if (column.type == FieldType::Date) {
+            for (const Operand &l : literals) {
+                const QString text = literalText(l);
+                const QDate date = l.number ? QDate() : readDateText(text);
+                if (!l.number && text.trimmed().isEmpty())
+                    throw DbError(QStringLiteral("Поле ") + column.name
+                                  + QStringLiteral(" - дата: пустой текст не является датой, поле без даты находит "
+                                                   "условие ")
+                                  + column.name + QStringLiteral(" Is Null !"));
+                if (!date.isValid())
+                    throw DbError(notADateMessage(column.name, l.number ? text : u'\'' + text + u'\''));
+                out_[static_cast<size_t>(sig_[l.first])] = u'\'' + date.toString(Qt::ISODate) + u'\'';
+                for (size_t k = l.first + 1; k <= l.last; ++k)
+                    out_[static_cast<size_t>(sig_[k])].clear();
+            }
+            return;
+        }
+        const bool text = isStringType(column.type) || column.type == FieldType::Memo
+            || column.type == FieldType::FmtMemo;
+        if (!text || assignment
+            || !std::all_of(literals.begin(), literals.end(), [](const Operand &l) { return l.number; }))
+            return;
+        out_[static_cast<size_t>(sig_[column.first])].prepend(QLatin1String(kNumberFunction) + u'(');
+        out_[static_cast<size_t>(sig_[column.last])] += u')';
+    }
+
+    void typeComparisons()
+    {
+        // The assignments of an Update's Set list are no comparisons.
+        size_t setFrom = sig_.size(), setTo = sig_.size();
+        if (isWord(0, u"UPDATE")) {
+            int depth = 0;
+            for (size_t k = 1; k < sig_.size(); ++k) {
+                if (isPunct(k, u"("))
+                    ++depth;
+                else if (isPunct(k, u")"))
+                    --depth;
+                else if (depth == 0 && isWord(k, u"SET") && setFrom == sig_.size())
+                    setFrom = k;
+                else if (depth == 0 && isWord(k, u"WHERE") && setFrom < k) {
+                    setTo = k;
+                    break;
+                }
+            }
+        }
+        static const QStringList comparisons = {u"="_s, u"=="_s, u"<>"_s, u"!="_s, u"<"_s, u"<="_s, u">"_s, u">="_s};
+        for (size_t k = 1; k + 1 < sig_.size(); ++k) {
+            const Token &t = sig(k);
+            if (t.kind == Token::Punct && comparisons.contains(t.text)) {
+                const auto left = operandEndingAt(k - 1);
+                const auto right = operandAt(k + 1);
+                if (!left || !right || left->column == right->column || !startsOperand(left->first)
+                    || !endsOperand(right->last))
+                    continue;
+                const bool assignment = k > setFrom && k < setTo;
+                if (left->column)
+                    typeComparison(*left, {*right}, assignment);
+                else
+                    typeComparison(*right, {*left}, assignment);
+                continue;
+            }
+            if (!isWord(k, u"BETWEEN") && !isWord(k, u"IN"))
+                continue;
+            if (isWord(k - 1, u"NOT") && k < 2)
+                continue;
+            const size_t end = isWord(k - 1, u"NOT") ? k - 2 : k - 1;
+            const auto column = operandEndingAt(end);
+            if (!column || !column->column || !startsOperand(column->first))
+                continue;
+            std::vector<Operand> literals;
+            if (isWord(k, u"BETWEEN")) {
+                const auto low = literalAt(k + 1);
+                if (!low || !isWord(low->last + 1, u"AND"))
+                    continue;
+                const auto high = literalAt(low->last + 2);
+                if (!high || !endsOperand(high->last))
+                    continue;
+                literals = {*low, *high};
+            } else {
+                if (!isPunct(k + 1, u"("))
+                    continue;
+                size_t j = k + 2;
+                bool whole = false;
+                while (const auto l = literalAt(j)) {
+                    literals.push_back(*l);
+                    j = l->last + 1;
+                    if (isPunct(j, u")")) {
+                        whole = endsOperand(j);
+                        break;
+                    }
+                    if (!isPunct(j, u","))
+                        break;
+                    ++j;
+                }
+                if (!whole)
+                    continue;
+            }
+            typeComparison(*column, literals, false);
         }
     }
 
@@ -507,6 +770,8 @@ private:
     std::vector<int> sig_;
     std::vector<Ref> refs_;
     QHash<QString, QString> columns_; // folded -> as the table spells it
+    QHash<QString, FieldType> columnTypes_;             // folded -> the type of the first table's column
+    QHash<QString, const FieldDefs *> qualifiedFields_; // folded alias or base name -> its table's fields
     QSet<QString> aliases_;           // folded table aliases
     QHash<QString, std::pair<int, int>> selectAliases_; // folded name -> token range of its expression
 };

@@ -3,6 +3,7 @@
 #include "platform/Collation.h"
 #include "platform/DateText.h"
 #include "platform/Environment.h"
+#include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
 #include "platform/TextCodec.h"
 #include "platform/db/DbfCodec.h"
@@ -318,6 +319,34 @@ bool LikePattern::matchesCp1251(const char *text, int length) const
     return matches([&table, t](int k) { return table[t[k]]; }, std::max(length, 0));
 }
 
+QString notADateMessage(const QString &field, const QString &text)
+{
+    return QStringLiteral("Поле ") + field + QStringLiteral(" - дата: ") + text
+        + QStringLiteral(" не является датой (дата пишется как ДД.ММ.ГГГГ, например '30.12.2022', или ГГГГ-ММ-ДД) !");
+}
+
+static void numberFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+        const QString s = QString::fromUtf8(text, sqlite3_value_bytes(argv[0]));
+        double v = 0;
+        if (readFloatText(s, u".,", v) == FloatText::Number)
+            sqlite3_result_double(ctx, v);
+        else
+            sqlite3_result_null(ctx);
+        return;
+    }
+    default:
+        sqlite3_result_null(ctx);
+    }
+}
+
 void registerTextFunctions(sqlite3 *db)
 {
     sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collate);
@@ -327,6 +356,7 @@ void registerTextFunctions(sqlite3 *db)
     static int marker = 1;
     sqlite3_create_function(db, "upper", 1, flags, &marker, caseFunction, nullptr, nullptr);
     sqlite3_create_function(db, "lower", 1, flags, nullptr, caseFunction, nullptr, nullptr);
+    sqlite3_create_function(db, kNumberFunction, 1, flags, nullptr, numberFunction, nullptr, nullptr);
 }
 
 QString sqlColumnType(FieldType type)

@@ -23,8 +23,15 @@ namespace platform::db::sql {
 inline constexpr const char *kCollation = "ANSI_NOCASE";
 
 // Registers the collation and the functions like (2 and 3 arguments, with
-// "%" and "_"), upper and lower, all folding case as the Windows routines do.
+// "%" and "_"), upper and lower, all folding case as the Windows routines do,
+// and kNumberFunction.
 void registerTextFunctions(sqlite3 *db);
+
+// The function the dialect wraps a text column in where the statement
+// compares it with numbers: a text that reads as a number (a sign, digits,
+// a decimal point or comma, an exponent; blanks around it) gives that
+// number, any other text and a null give null; numbers stay as they are.
+inline constexpr const char *kNumberFunction = "tolvane_number";
 
 // Case folding of one character (to the capital where the code page has it).
 char32_t foldChar(char32_t c);
@@ -69,6 +76,10 @@ void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVari
 // The value of a result column as the field's type reads it (Unknown: as it comes).
 QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type);
 QVariant sqliteValue(sqlite3_value *value, FieldType type);
+
+// Why a text compared with a date field is refused: the field, the text
+// and the forms a date is written in.
+QString notADateMessage(const QString &field, const QString &text);
 
 // A text for the user from an SQLite error message.
 QString translateError(const QString &sqliteMessage);

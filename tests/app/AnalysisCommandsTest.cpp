@@ -129,6 +129,82 @@ TEST_F(AnalysisCommands, BufferZonesGoIntoTheCurrentEditableLayer)
     EXPECT_EQ(layer(target).Objects.size(), 3u);
 }
 
+// The zone commands read what is typed as the coordinate dialogs read
+// numbers: "1e3" is a thousand, "1,5e1" fifteen; a text that is no number
+// ("abc", a blank answer, a count of "2,5") is refused with the reason and
+// the box asked again with it, so that nothing is built of a guessed number.
+TEST_F(AnalysisCommands, ZoneParametersAreReadAsTypedNumbers)
+{
+    const int points = addLayer(QStringLiteral("points"),
+                                shapes(1, {100, 100, 100, 100}, {pointContent(100, 100)}), 1);
+    const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
+    const int squares = addLayer(QStringLiteral("squares"), maptest::squares(1), 1);
+    const int target = zones();
+    pickTool();
+
+    struct Box {
+        const char *text;
+        const char *refusal; // the reason shown, or none: taken
+    };
+    const struct {
+        const char *what;
+        int layer;
+        QAction *action;
+        std::vector<Box> boxes; // the last one taken, or cancelled when refused
+        size_t zonePoints;      // 0: nothing built
+        double zoneWidth, zoneHeight;
+    } cases[] = {
+        {"a ring of a thousand metres", squares, w().aBufferForPoly,
+         {{"abc", "Поле \"Ширина\": \"abc\" не является числом"}, {"", "Поле \"Ширина\": \"\" не является числом"},
+          {"1e3", nullptr}},
+         5, 2010, 2010},
+        {"a band of fifteen metres", lines, w().aBufferForLine, {{"1,5e1", nullptr}}, 5, 100, 30},
+        {"a bad radius, then a bad count", points, w().aBufferForPoint,
+         {{"10 м", "Поле \"Радиус, м\": \"10 м\" не является числом"}, {"10", nullptr},
+          {"2,5", "Поле \"Точек, шт\": \"2,5\" - нужно целое число от 0 до 10000"}, {"8", nullptr}},
+         9, 20, 20},
+        {"a count beyond the largest", points, w().aBufferForPoint,
+         {{"1", nullptr}, {"1e9", "Поле \"Точек, шт\": \"1e9\" - нужно целое число от 0 до 10000"}, {"", nullptr}},
+         5, std::sqrt(2.0), std::sqrt(2.0)},
+        {"a width refused, then cancelled", squares, w().aBufferForPoly,
+         {{"1.5.2", "Поле \"Ширина\": \"1.5.2\" не является числом"}}, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        map().Selection().Entries.clear();
+        select(c.layer, 0);
+        const size_t before = layer(target).Objects.size();
+        testsupport::ScriptedAnswers answers;
+        QStringList refusals;
+        for (const Box &b : c.boxes) {
+            box(answers, QString::fromUtf8(b.text));
+            if (b.refusal) {
+                refusals << QString::fromUtf8(b.refusal);
+                reply(answers, platform::mrOk);
+            }
+        }
+        if (c.zonePoints == 0)
+            box(answers, QString(), false);
+        c.action->trigger();
+        EXPECT_TRUE(answers.exhausted()) << c.what;
+        ASSERT_EQ(answers.messages().size(), static_cast<size_t>(refusals.size())) << c.what;
+        for (qsizetype i = 0; i < refusals.size(); ++i) {
+            EXPECT_TRUE(answers.messages()[static_cast<size_t>(i)].text.startsWith(refusals[i]))
+                << c.what << ": " << answers.messages()[static_cast<size_t>(i)].text.toStdString();
+            EXPECT_EQ(answers.messages()[static_cast<size_t>(i)].type, platform::MsgType::Warning) << c.what;
+        }
+        if (c.zonePoints == 0) {
+            EXPECT_EQ(layer(target).Objects.size(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(layer(target).Objects.size(), before + 1) << c.what;
+        const TShpObject zone = read(target, static_cast<int>(before));
+        ASSERT_EQ(zone.Parts.size(), 1u) << c.what;
+        EXPECT_EQ(zone.Parts[0].Points.size(), c.zonePoints) << c.what;
+        EXPECT_NEAR(zone.XMax - zone.XMin, c.zoneWidth, 1e-6) << c.what;
+        EXPECT_NEAR(zone.YMax - zone.YMin, c.zoneHeight, 1e-6) << c.what;
+    }
+}
+
 namespace {
 
 // The fields and rows of a table through the engine.
@@ -405,11 +481,12 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
             a.EditFontScale = QStringLiteral("500");
             a.EditFontRotate = QStringLiteral("0");
             a.cbFieldName = mode;
-            a.cbRound = QStringLiteral("1");
+            a.cbRound = round;
             a.sbTop = a.sbRight = true;
             return true;
         }
         QString mode = QStringLiteral("Расстояния");
+        QString round = QStringLiteral("1");
     } seams;
     QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
     const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
@@ -437,6 +514,85 @@ TEST_F(AnalysisCommands, MeasurementLabelsGoIntoAnEditableTextLayer)
     seams.mode = QStringLiteral("NAME");
     w().nAppendLabelClick();
     EXPECT_EQ(layer(texts).Objects.size(), count);
+
+    // Decimals that are no whole number from 0 to 15 are refused, not read
+    // as some other number.
+    seams.mode = QStringLiteral("Расстояния");
+    for (const char *round : {"1,5", "abc", "16"}) {
+        seams.round = QString::fromUtf8(round);
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
+        w().nAppendLabelClick();
+        ASSERT_EQ(answers.messages().size(), 1u) << round;
+        EXPECT_EQ(answers.messages()[0].text, QStringLiteral("Поле \"Округление\": \"") + seams.round +
+                                                  QStringLiteral("\" - нужно целое число от 0 до 15"));
+        EXPECT_EQ(layer(texts).Objects.size(), count) << round;
+    }
+}
+
+// "Номера точек" on the demo's 2 x 2 block of parcels 1, 2, 5 and 6 of
+// quarter 001: 9 corners, the middle one in all four parcels, each numbered
+// once, 1 to 9 in stored order, the number beside its own corner.
+TEST_F(AnalysisCommands, PointNumbersOfTheDemosBlockOfFourParcels)
+{
+    class Labels : public dialogs::DialogSeams {
+    public:
+        bool AskNewLabel(dialogs::MapWindowHost &, dialogs::NewLabelAnswer &a) override
+        {
+            a.EditFontName = QStringLiteral("Arial");
+            a.EditFontSize = QStringLiteral("10");
+            a.EditFontScale = QStringLiteral("500");
+            a.EditFontRotate = QStringLiteral("0");
+            a.cbFieldName = QStringLiteral("Номера точек");
+            a.cbRound = QStringLiteral("0");
+            return true;
+        }
+    } seams;
+    QScopedValueRollback<dialogs::DialogSeams *> installed(services_.Dialogs, &seams);
+    const QString project = testsupport::copyDemoProject(folder(QStringLiteral("demo")));
+    {
+        testsupport::ScriptedAnswers answers;
+        openFile(answers, project);
+        w().nFileOpen->trigger();
+    }
+    int parcels = -1, texts = -1;
+    for (size_t i = 0; i < map().Store().Project().Layers.size(); ++i) {
+        const QString name = layer(static_cast<int>(i)).FileName.toLower();
+        if (name == u"parcels.shp")
+            parcels = static_cast<int>(i);
+        if (name == u"texts.shp")
+            texts = static_cast<int>(i);
+    }
+    ASSERT_GE(parcels, 0);
+    ASSERT_GE(texts, 0);
+    const size_t before = layer(texts).Objects.size();
+    map().ClearSelection();
+    for (const int id : {1, 2, 5, 6})
+        select(parcels, id - 1);
+    makeCurrent(texts);
+    setEditable(texts, true);
+    pickTool();
+    w().nAppendLabelClick();
+
+    const std::vector<std::pair<double, double>> corners = {
+        {1299800, 5399880},     {1299800, 5399924},     {1299830.6, 5399924.5}, {1299829.8, 5399880},
+        {1299857, 5399927.4},   {1299861.9, 5399880},   {1299800, 5399970},     {1299831.7, 5399970},
+        {1299859.2, 5399970}};
+    ASSERT_EQ(layer(texts).Objects.size(), before + corners.size());
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const TShpObject label = read(texts, static_cast<int>(before + k));
+        EXPECT_EQ(map().Store().Template().Text.trimmed(), QString::number(k + 1));
+        ASSERT_FALSE(label.Parts.empty());
+        ASSERT_FALSE(label.Parts[0].Points.empty());
+        const TShpPoint at = label.Parts[0].Points[0];
+        // Nearest to its own corner, of the nine.
+        size_t nearest = 0;
+        for (size_t c = 1; c < corners.size(); ++c)
+            if (std::hypot(at.X - corners[c].first, at.Y - corners[c].second) <
+                std::hypot(at.X - corners[nearest].first, at.Y - corners[nearest].second))
+                nearest = c;
+        EXPECT_EQ(nearest, k) << "number " << k + 1 << " at " << at.X << ", " << at.Y;
+    }
 }
 
 TEST_F(AnalysisCommands, ParcelNumberingAsksTheStartNumberOnce)

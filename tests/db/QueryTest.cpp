@@ -297,6 +297,83 @@ TEST(Query, ErrorsRaiseWithAClearMessage)
     EXPECT_FALSE(t.isDeletedRecord());
 }
 
+// A date field is compared with dates whatever form the literal is typed
+// in (the grid's ДД.ММ.ГГГГ, Д.М.ГГГГ, ISO), in a comparison either way
+// round, Between and In, with an alias or double quotes; a text field
+// compared with numbers compares as numbers where its value reads as one.
+// As texts, '01.12.2023' came after every ISO date and "3а" after 15.
+TEST(Query, DatesAndNumbersCompareAsTheFieldsTypeReads)
+{
+    TempFolder dir;
+    dir.write(QStringLiteral("streets.dbf"), streetTable());
+    // DATEEDIT: 1 2024-01-15, 3 2023-12-01, 5 2020-02-29, the others blank;
+    // HOUSE: 1 "12", 2 "3а", 3 "14", 5 "7", 6 "2", 7 "5".
+    const struct {
+        const char *where;
+        QStringList ids;
+    } cases[] = {
+        {"DATEEDIT >= '01.12.2023'", {"1", "3"}},
+        {"DATEEDIT = '29.02.2020'", {"5"}},
+        {"DATEEDIT = '1.12.2023'", {"3"}},
+        {"DATEEDIT < '2024-01-15'", {"3", "5"}},
+        {"'01.12.2023' <= DATEEDIT", {"1", "3"}},
+        {"DATEEDIT <> \"15.01.2024\"", {"3", "5"}},
+        {"s.DATEEDIT Between '1.1.2020' And '31.12.2023'", {"3", "5"}},
+        {"\"DATEEDIT\" Not In ('15.01.2024', '29.02.2020')", {"3"}},
+        {"(DATEEDIT > '01.01.2021' Or ID = 5) And Not DATEEDIT = '15.01.2024'", {"3", "5"}},
+        {"HOUSE > 5", {"1", "3", "5"}},
+        {"HOUSE = 7", {"5"}},
+        {"s.HOUSE Between 2.5 And 12", {"1", "5", "7"}},
+        {"HOUSE In (2, 14)", {"3", "6"}},
+        {"HOUSE <= -1", {}},
+        {"HOUSE > '5'", {"5"}},  // a quoted text compares as text
+        {"HOUSE || '' > 5", {"1", "2", "3", "5", "6", "7"}},  // an expression is left to SQLite's rules
+    };
+    for (const auto &c : cases) {
+        Query q;
+        q.setDatabaseName(dir.path());
+        q.setSqlText(QStringLiteral("Select ID From \"streets.dbf\" s Where ") + QString::fromUtf8(c.where)
+                     + QStringLiteral(" Order By ID"));
+        try {
+            q.open();
+        } catch (const DbError &e) {
+            ADD_FAILURE() << c.where << ": " << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(column(q, QStringLiteral("ID")), c.ids) << c.where;
+    }
+
+    // A literal that is no date is refused, naming the field.
+    for (const char *where : {"DATEEDIT > '31.02.2021'", "DATEEDIT = 2021", "DATEEDIT Between 'вчера' And '01.01.2025'",
+                              "DATEEDIT In ('15.01.24')", "DATEEDIT = ''"}) {
+        Query q;
+        q.setDatabaseName(dir.path());
+        q.setSqlText(QStringLiteral("Select ID From \"streets.dbf\" Where ") + QString::fromUtf8(where));
+        try {
+            q.open();
+            ADD_FAILURE() << where << ": opened";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Поле DATEEDIT - дата: ")))
+                << where << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("не является датой"))) << where;
+        }
+    }
+
+    // An update takes the date as typed; its Where compares dates too.
+    Query u;
+    u.setDatabaseName(dir.path());
+    u.setSqlText(QStringLiteral("Update \"streets.dbf\" Set DATEEDIT = '31.12.2025', HOUSE = 9 "
+                                "Where DATEEDIT = '15.01.2024'"));
+    u.execSql();
+    EXPECT_EQ(u.rowsAffected(), 1);
+    Table t;
+    t.setDatabaseName(dir.path());
+    t.setTableName(QStringLiteral("streets.dbf"));
+    t.open();
+    EXPECT_EQ(t.fieldByName(u"DATEEDIT").asDate(), QDate(2025, 12, 31));
+    EXPECT_EQ(t.fieldByName(u"HOUSE").asString(), QStringLiteral("9"));
+}
+
 TEST(Query, EditsOfALiveResultReachTheFile)
 {
     TempFolder dir;

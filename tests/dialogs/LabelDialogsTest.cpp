@@ -118,11 +118,20 @@ TEST(LabelDialogs, NewLabelDefaultsAnswerAndTheNextShowing)
             d->cbFieldName->setCurrentText(QStringLiteral("Периметр"));
             d->EditFontName->setText(QStringLiteral("Times New Roman Cyr"));
             d->cBoxFontItalic->setChecked(true);
+            // Decimals that are no whole number are refused; the dialog stays.
+            d->cbRound->setCurrentText(QStringLiteral("2,5"));
+            d->BitBtn1->click();
+            EXPECT_EQ(d->Hint, QStringLiteral("Cancel"));
+            EXPECT_FALSE(QFile::exists(p.dir.file(QStringLiteral("VYK.INI"))));
             d->cbRound->setCurrentText(QStringLiteral("2"));
             d->BitBtn1->click();
             return d->result();
         });
+        reply(answers, platform::mrOk);
         ASSERT_TRUE(p.window.dialogSeams().AskNewLabel(p.window, answer));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  QStringLiteral("Поле \"Округление\": \"2,5\" - нужно целое число от 0 до 15"));
     }
     EXPECT_TRUE(answer.sbTop);
     EXPECT_FALSE(answer.sbBottom || answer.sbTopLeft);

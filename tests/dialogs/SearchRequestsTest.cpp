@@ -47,6 +47,24 @@ TEST(SearchSql, LayerTableAndBaseNames)
     EXPECT_EQ(layerTableName(u8("/data/my.maps/Parcels.shp")), u8("/data/my.maps/Parcels.Dbf"));
     EXPECT_EQ(layerBaseName(u8("/data/my.maps/Parcels.Old.shp")), u8("parcels"));
     EXPECT_EQ(layerBaseName(u8("C:\\Work\\Будинки.SHP")), u8("будинки"));
+
+    // A request names a layer by its base name standing whole in the line.
+    const struct {
+        const char *line;
+        const char *base;
+        bool names;
+    } cases[] = {
+        {"select * from \"parcels.dbf\"", "parcels", true},
+        {"select * from parcels", "parcels", true},
+        {"select * from \"c:\\data\\parcels.dbf\" where id > 1", "parcels", true},
+        {"layer=будинки,field=house,value=7", "будинки", true},
+        {"select * from \"own_parcels.dbf\"", "parcels", false},
+        {"select * from \"parcels2.dbf\"", "parcels", false},
+        {"select * from \"own_parcels.dbf\" p, \"parcels.dbf\" q", "parcels", true},
+        {"select * from \"parcels.dbf\"", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(namesLayer(u8(c.line), u8(c.base)), c.names) << c.line << " / " << c.base;
 }
 
 TEST(SearchRequest, Classification)

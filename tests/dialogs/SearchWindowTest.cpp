@@ -131,6 +131,49 @@ TEST_F(SearchWindowTest, FieldFormSelectsAndCentres)
     EXPECT_EQ(host_.status, u8("Объекты не найдены !"));
 }
 
+// Dates in requests compare as dates: the field form's value and the SQL
+// form's literal in the grid's form (an unquoted one too, whose points the
+// reading of the line turns into commas), Д.М.ГГГГ or ISO; a text that is no
+// date is refused with the reason and changes nothing. The layer is the one
+// the request names whole: "own_parcels" is not the layer "parcels" before it.
+TEST_F(SearchWindowTest, RequestsCompareDatesAsDates)
+{
+    using namespace dbtest;
+    auto row = [](int id, const char *date) { return record({right(QString::number(id), 9), left(u8(date), 8)}); };
+    dialogtest::writeFile(dir_.file(QStringLiteral("own_parcels.dbf")),
+                          dbfFile({{"ID", 'N', 9, 0}, {"DATEREG", 'D', 8, 0}},
+                                  {row(1, "20210315"), row(2, "20221230"), row(3, ""), row(4, "20200101")}));
+    const int dated = host_.addLayer(QStringLiteral("own_parcels.shp"), u8("Свои участки"), QString(), QString(), QString());
+    for (int i = 0; i < 4; ++i)
+        host_.boxes[{dated, i}] = {10.0 + i, 10.0, 11.0 + i, 11.0};
+    const struct {
+        const char *request;
+        Sel selected;
+    } cases[] = {
+        {"layer=own_parcels,field=DATEREG,value=30.12.2022", {{dated, 1}}},
+        {"layer=own_parcels,field=DATEREG,value=\"30.12.2022\"", {{dated, 1}}},
+        {"layer=own_parcels,field=DATEREG,value=15.3.2021", {{dated, 0}}},
+        {"layer=own_parcels,field=DATEREG,value=2020-01-01", {{dated, 3}}},
+        {"layer=own_parcels,field=DATEREG,value=31.12.2022", {}},
+        {"layer=own_parcels,field=DATEREG,value=", {{dated, 2}}}, // an empty value: the row without a date
+        {"select * from \"own_parcels.dbf\" where DATEREG >= '01.01.2021' order by ID", {{dated, 0}, {dated, 1}}},
+        {"select * from \"own_parcels.dbf\" where DATEREG < '1.1.2021'", {{dated, 3}}},
+    };
+    for (const auto &c : cases) {
+        const dialogs::RequestReply reply = find_->HandleRequestText(u8(c.request));
+        EXPECT_FALSE(reply.refused) << c.request << ": " << reply.text.toStdString();
+        EXPECT_EQ(selection(), c.selected) << c.request;
+    }
+    find_->HandleRequestText(u8("layer=own_parcels,field=DATEREG,value=30.12.2022"));
+    for (const char *request : {"layer=own_parcels,field=DATEREG,value=31.02.2022",
+                                "select * from \"own_parcels.dbf\" where DATEREG > '2022'"}) {
+        const dialogs::RequestReply reply = find_->HandleRequestText(u8(request));
+        EXPECT_TRUE(reply.refused) << request;
+        EXPECT_TRUE(reply.text.startsWith(u8("Поле DATEREG - дата: "))) << reply.text.toStdString();
+        EXPECT_EQ(selection(), Sel({{dated, 1}})) << request;
+    }
+}
+
 // The search window is made once and kept; it works for the map window that
 // asked for it last and lets go of one that has gone.
 TEST_F(SearchWindowTest, WorksForTheMapWindowGivenLastAndNoneThatHasGone)

@@ -266,3 +266,92 @@ TEST(Measurements, LinePointNumberAndDistanceLabels)
         EXPECT_TRUE(m.ws.core.Project().Layers[m.labels].Objects.empty());
     }
 }
+
+// "Номера точек" gives one number to each distinct corner of the selected
+// objects, 1 up in stored order, standing by that very corner: a 2 x 2 block
+// of parcels (9 corners, the middle one in all four), an open line whose
+// last vertex is numbered too, and a clockwise ring whose first vertex is
+// number 1.
+TEST(Measurements, PointNumbersOnePerCornerAtThatCorner)
+{
+    const double off = 10 * 26.4583 * 500 / 100000;   // the font's size in pixels at 1:500
+    auto square = [](double x, double y) { return XY{{x, y}, {x + 100, y}, {x + 100, y + 100}, {x, y + 100}, {x, y}}; };
+    const struct {
+        const char *what;
+        std::vector<std::pair<std::int32_t, XY>> objects;
+        XY corners; // where numbers 1, 2, ... must stand
+    } cases[] = {
+        {"a 2 x 2 block",
+         {{5, square(0, 0)}, {5, square(100, 0)}, {5, square(0, 100)}, {5, square(100, 100)}},
+         {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {200, 0}, {200, 100}, {100, 200}, {0, 200}, {200, 200}}},
+        {"an open line and a parcel sharing its last vertex",
+         {{3, {{0, 0}, {50, 0}, {50, 40}}}, {5, {{50, 40}, {90, 40}, {90, 90}, {50, 40}}}},
+         {{0, 0}, {50, 0}, {50, 40}, {90, 40}, {90, 90}}},
+        {"a clockwise ring",
+         {{5, {{0, 0}, {0, 60}, {80, 60}, {80, 0}, {0, 0}}}},
+         {{0, 0}, {0, 60}, {80, 60}, {80, 0}}},
+    };
+    for (const auto &c : cases) {
+        exchange::Workspace ws;
+        std::vector<QByteArray> polygons, lines;
+        for (const auto &[type, points] : c.objects)
+            (type == 5 ? polygons : lines).push_back(poly(type, {points}));
+        const int parcels = ws.addLayer(QStringLiteral("parcels"), 5, polygons);
+        const int roads = ws.addLayer(QStringLiteral("roads"), 3, lines);
+        const int labels = ws.addLayer(QStringLiteral("labels"), 8);
+        ws.core.Project().ActiveLayer = labels;
+        int p = 0, l = 0;
+        for (const auto &[type, points] : c.objects)
+            ws.select(type == 5 ? parcels : roads, type == 5 ? p++ : l++);
+        ws.core.AppendMeasureLabels(ws.engine.view, ws.engine.selection, QStringLiteral("Номера точек"), labelFont(),
+                                    0);
+
+        const QByteArray shp = ws.file(QStringLiteral("labels.Shp"));
+        const size_t count = ws.core.Project().Layers[labels].Objects.size();
+        ASSERT_EQ(count, c.corners.size()) << c.what;
+        for (size_t k = 0; k < count; ++k) {
+            const Label label = labelAt(shp, static_cast<int>(k));
+            EXPECT_EQ(label.text, QString::number(k + 1)) << c.what;
+            ASSERT_EQ(label.points.size(), 1u) << c.what;
+            const auto [x, y] = label.points[0];
+            const auto [cx, cy] = c.corners[k];
+            EXPECT_NEAR(std::hypot(x - cx, y - cy), off, 1e-6) << c.what << ": number " << k + 1;
+        }
+    }
+}
+
+// Area, perimeter and length labels round half away from zero, as the
+// statistics window writes its figures ("0.0000"): parcels measured in half
+// metres gave halves rounded to the even neighbour, or always down without
+// decimals.
+TEST(Measurements, LabelsRoundHalvesAwayFromZero)
+{
+    platform::ScopedService<platform::DecimalSeparator> comma(u',');
+    const struct {
+        const char *mode;
+        XY ring;
+        int decimals;
+        const char *text;
+    } cases[] = {
+        {"Площадь, га", {{0, 0}, {25, 0}, {25, 50}, {0, 50}, {0, 0}}, 2, "0,13"},       // 1250 m²
+        {"Площадь, га", {{0, 0}, {5, 0}, {5, 2.5}, {0, 2.5}, {0, 0}}, 4, "0,0013"},      // 12.5 m²
+        {"Площадь, кв.м", {{0, 0}, {5, 0}, {5, 2.5}, {0, 2.5}, {0, 0}}, 0, "13"},
+        {"Площадь, кв.м", {{0, 0}, {3, 0}, {3, 0.5}, {0, 0.5}, {0, 0}}, 0, "2"},         // 1.5 m²
+        {"Периметр", {{0, 0}, {1.25, 0}, {1.25, 1}, {0, 1}, {0, 0}}, 0, "5"},           // 4.5 m
+        {"Периметр", {{0, 0}, {0.5, 0}, {0.5, 0.0625}, {0, 0.0625}, {0, 0}}, 2, "1,13"}, // 1.125 m
+        {"Расстояния", {{0, 0}, {0.125, 0}}, 2, "0,13"},
+        {"Расстояния", {{0, 0}, {2.5, 0}}, 0, "3"},
+    };
+    for (const auto &c : cases) {
+        exchange::Workspace ws;
+        const bool line = c.ring.size() == 2;
+        const int layer = ws.addLayer(QStringLiteral("parcels"), line ? 3 : 5, {poly(line ? 3 : 5, {c.ring})});
+        const int labels = ws.addLayer(QStringLiteral("labels"), 8);
+        ws.core.Project().ActiveLayer = labels;
+        ws.select(layer, 0);
+        ws.core.AppendMeasureLabels(ws.engine.view, ws.engine.selection, QString::fromUtf8(c.mode), labelFont(),
+                                    c.decimals);
+        ASSERT_EQ(ws.core.Project().Layers[labels].Objects.size(), 1u) << c.mode << " " << c.text;
+        EXPECT_EQ(labelAt(ws.file(QStringLiteral("labels.Shp")), 0).text, QString::fromUtf8(c.text)) << c.mode;
+    }
+}
