@@ -559,6 +559,37 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
     EXPECT_NEAR(p.layer(l).MtMaxY, 64.51679335, 1e-7);
 }
 
+// A road in degrees shown through zone 7 bends east of its stored box's
+// converted corners (at 64.5 N the bend B lies 140 m east of them): the
+// object's box, its block and the layer's extent hold every point as
+// converted, so that a view on the bend finds the road.
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7> of B 40.6 64.55 and of 40.6 64.5
+TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
+{
+    EngineProject p;
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    const int l = p.addLayer(QStringLiteral("road"), 3, {line({{40.5, 64.5}, {40.6, 64.55}, {40.5, 64.6}})});
+    p.layer(l).VykProject = true;
+    p.layer(l).StrProject = gk7;
+    p.map.Store().RecalcLayerExtents(l);
+    const double bx = 7576743.2420, by = 7162261.3902;
+    const TShpObject shown = shapeOf(p, l, 0);
+    EXPECT_NEAR(shown.Parts[0].Points[1].X, bx, 1e-4);
+    EXPECT_NEAR(shown.Parts[0].Points[1].Y, by, 1e-4);
+    for (const auto &[name, box] : {std::pair{"object", TBlockExtent{0, shown.XMin, shown.YMin, shown.XMax, shown.YMax}},
+                                    std::pair{"block", p.layer(l).Blocks[0]},
+                                    std::pair{"layer", TBlockExtent{0, p.layer(l).MtMinX, p.layer(l).MtMinY,
+                                                                    p.layer(l).MtMaxX, p.layer(l).MtMaxY}}}) {
+        EXPECT_GE(box.XMax, bx) << name;
+        // The converted outline of the stored box reaches furthest east at
+        // its south-east corner (40.6, 64.5): 7576883.7747.
+        EXPECT_NEAR(box.XMax, 7576883.7747, 1e-3) << name;
+        EXPECT_LE(box.YMin, by) << name;
+        EXPECT_GE(box.YMax, by) << name;
+    }
+}
+
 // A layer shown through a projection is transformed as it is stored.
 TEST(LayerTransform, ALayerWithAProjectionIsTransformedAsStored)
 {
