@@ -139,6 +139,21 @@ std::vector<std::pair<int, int>> runTargets(MapControlCore &c)
     return targets;
 }
 
+// The ellipsoid a definition names (by +ellps, else by +datum), lower case.
+QString ellipsoidOf(const QString &definition)
+{
+    QString datum;
+    for (QString t : definition.split(u' ', Qt::SkipEmptyParts)) {
+        if (t.startsWith(u'+'))
+            t.remove(0, 1);
+        if (t.startsWith(u"ellps=", Qt::CaseInsensitive))
+            return t.mid(6).toLower();
+        if (t.startsWith(u"datum=", Qt::CaseInsensitive))
+            datum = t.mid(6).toLower();
+    }
+    return datum;
+}
+
 std::vector<int> layersOf(const std::vector<std::pair<int, int>> &targets)
 {
     std::vector<int> out;
@@ -568,7 +583,9 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         }
         return false;
     }
-    if (kind == geodesy::tkProjections && pool.own().unshifted())
+    // One ellipsoid on both sides, a key named on one: the points stay on
+    // that ellipsoid as they were, nothing is lost and nothing is said.
+    if (kind == geodesy::tkProjections && pool.own().unshifted() && ellipsoidOf(source) != ellipsoidOf(destination))
         store_.Notices().warning(QStringLiteral(
             "Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не задан "
             "(+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума."));

@@ -494,12 +494,16 @@ TEST(LayerTransform, DatumsAreShiftedOrSaid)
         QString source;
         Points expected;
         QStringList told;
+        QString destination; // none: UTM zone 37
     };
     const Case cases[] = {
         {"shifted", gk7 + towgs84, {{571921.5896, 7153623.1652}, {449887.2343, 6097476.1673}}, {}},
         {"not shifted", gk7, {{572049.2266, 7153583.7760}, {450020.8301, 6097453.1193}},
          {QStringLiteral("Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не "
                          "задан (+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума.")}},
+        // One Krassovsky ellipsoid, the key named on one side only: the
+        // points stay where they were, and no ellipsoid change is claimed.
+        {"one ellipsoid", gk7 + towgs84, {{7572079.25, 7156571.05}, {7450000, 6100000}}, {}, gk7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,7 +511,8 @@ TEST(LayerTransform, DatumsAreShiftedOrSaid)
         const int l = p.addLayer(QStringLiteral("gps"), 3, {line({{7572079.25, 7156571.05}, {7450000, 6100000}}),
                                                            line({{7450000, 6100000}, {7572079.25, 7156571.05}})});
         p.map.Store().Project().ActiveLayer = l;
-        ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0, c.source, utm37));
+        ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0, c.source,
+                                           c.destination.isEmpty() ? utm37 : c.destination));
         EXPECT_EQ(testsupport::noticeTexts(p.map.Store()), c.told);
         for (int i = 0; i < 2; ++i) {
             const Points got = pointsOf(shapeOf(p, l, i));
