@@ -173,8 +173,7 @@ TMapExtent TTolvane::LocateObject(int layer, int index, bool select)
     // The view is in the layers' common coordinates, as the layer's extent
     // and its objects are drawn: the box is converted like them.
     if (!(box.X1 == 0 && box.Y1 == 0 && box.X2 == 0 && box.Y2 == 0) && map.Store().InitLayerProjection(layer)) {
-        map.Store().ProjectLayerPoint(box.X1, box.Y1);
-        map.Store().ProjectLayerPoint(box.X2, box.Y2);
+        map.Store().ProjectLayerBox(box.X1, box.Y1, box.X2, box.Y2);
         map.Store().FreeLayerProjection();
     }
     if (select) {

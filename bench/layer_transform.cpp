@@ -12,6 +12,8 @@
 // repetitions, say what each part costs over the bare library loop. Before
 // the timings the run checks that TransformObjects gives the points of one
 // pass of the point transformation in order, bit for bit.
+// Beside them, runs over a few selected objects of the same layer, which
+// must not cost a reading of the whole layer.
 // Usage: bench_layer_transform --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "PolygonLayer.h"
@@ -99,6 +101,32 @@ void BM_TransformObjects(benchmark::State &state)
     }
 }
 BENCHMARK(BM_TransformObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A run over a few selected objects of the large layer: Сдвиг of one parcel
+// (kind 2), and ten parcels from one zone to the next (kind 3). Such a run
+// touches its objects and their blocks, not the rest of the layer.
+void selectedRun(benchmark::State &state, int kind, int count)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = std::make_unique<OpenCopy>();
+        for (int i = 0; i < count; ++i)
+            copy->map.AppendSelectionEntry(0, objectCount / 2 + 37 * i, {});
+        state.ResumeTiming();
+        const bool done = kind == geodesy::tkShift
+                              ? copy->map.TransformObjects(geodesy::tkShift, 0, 1, 10, 20, 1, 0, {}, {})
+                              : copy->map.TransformObjects(geodesy::tkProjections, 0, 1, 0, 0, 1, 0, zone6, zone5);
+        if (!done)
+            state.SkipWithError("the transformation failed");
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+}
+void BM_ShiftOneSelected(benchmark::State &state) { selectedRun(state, geodesy::tkShift, 1); }
+BENCHMARK(BM_ShiftOneSelected)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+void BM_TenSelectedToTheNextZone(benchmark::State &state) { selectedRun(state, geodesy::tkProjections, 10); }
+BENCHMARK(BM_TenSelectedToTheNextZone)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_PointTransform(benchmark::State &state)
 {
@@ -222,6 +250,9 @@ int main(int argc, char **argv)
         return 0.0;
     };
     const double bare = find(reporter.ms, "BM_BareProjLoop");
+    for (const char *own : {"BM_ShiftOneSelected", "BM_TenSelectedToTheNextZone"})
+        if (const double t = find(reporter.ms, own); t > 0)
+            std::printf("%s: %.2f ms (processor %.2f ms)\n", own, t, find(reporter.cpuMs, own));
     for (const char *own : {"BM_PointTransform", "BM_TransformObjects", "BM_Ogr2ogr"}) {
         const double t = find(reporter.ms, own);
         if (bare > 0 && t > 0)

@@ -86,6 +86,14 @@ void TCalcProj::bTransformClick()
     // the set-up refuses with its message.
     const QString source = geodesy::GetSystemDefinition(Catalogue, system, 1);
     const QString destination = geodesy::GetSystemDefinition(Catalogue, system, 2);
+    // A record that lacks what the library needs is named with what it lacks.
+    for (const std::int32_t id : {Catalogue.Systems[static_cast<size_t>(system)].Source,
+                                  Catalogue.Systems[static_cast<size_t>(system)].Destination})
+        if (const int p = geodesy::FindProjectionById(Catalogue, id); p >= 0)
+            if (const QString why = geodesy::recordRefusal(Catalogue.Projects[static_cast<size_t>(p)]); !why.isEmpty()) {
+                platform::messageDlg(why, platform::MsgType::Error, platform::mbOK);
+                return;
+            }
     if (Map) {
         Map->TransformObjects(geodesy::tkProjections, digits, 1, 0, 0, 1, 0, source, destination);
         mapdata::ui::showNotices(Map->Store().Notices());

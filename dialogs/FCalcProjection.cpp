@@ -5,6 +5,7 @@
 #include "geodesy/PointTransform.h"
 #include "mapdata/ui/FormTranslation.h"
 #include "mapengine/MapControlCore.h"
+#include "platform/UserAnswers.h"
 #include "mapdata/ui/ShowNotices.h"
 
 #include <QBoxLayout>
@@ -54,6 +55,31 @@ void TCalcProjection::FormShow()
     SetDefaultRounding(GivesDegrees({}));
 }
 
+bool TCalcProjection::AskUnits(const MapControlCore::UnitsQuestion &q, const QString &projection)
+{
+    const TMapLayer &L = Map->Store().Project().Layers[static_cast<size_t>(q.Layer)];
+    TStoredUnits said = TStoredUnits::Unknown;
+    if (q.Why == MapControlCore::UnitsQuestion::Disagrees) {
+        // Degrees selected in a layer of metres: taken as degrees when the
+        // user says so, else nothing is done.
+        const QString question = QStringLiteral("Выделенные объекты слоя \"") + L.Name + u'"' +
+                                 mapdata::ui::extentText(q.Extent) +
+                                 QStringLiteral(" в градусах (долгота и широта), а другие объекты слоя - в метрах.\n"
+                                                "Преобразовать выделенные объекты из градусов в проекцию ") +
+                                 projection.trimmed() + QStringLiteral("?");
+        if (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNo) == platform::mrYes)
+            said = TStoredUnits::Degrees;
+    } else {
+        const QString subject = (q.Selection ? QStringLiteral("выделенных объектов слоя \"") : QStringLiteral("слоя \"")) +
+                                L.Name + u'"';
+        said = mapdata::ui::askUnits(subject, q.Extent, projection);
+    }
+    if (said == TStoredUnits::Unknown)
+        return false;
+    Map->AnswerRunUnits(q.Layer, said);
+    return true;
+}
+
 void TCalcProjection::bTransformClick()
 {
     int digits = 0;
@@ -63,12 +89,17 @@ void TCalcProjection::bTransformClick()
     const int p = geodesy::FindProjectionByName(catalogue, cbProjections->currentText());
     const QString definition = p >= 0 ? geodesy::BuildProjString(catalogue.Projects[static_cast<size_t>(p)])
                                       : QString();
+    if (p >= 0)
+        if (const QString why = geodesy::recordRefusal(catalogue.Projects[static_cast<size_t>(p)]); !why.isEmpty()) {
+            platform::messageDlg(why, platform::MsgType::Error, platform::mbOK);
+            return;
+        }
     if (Map) {
         // Layers whose coordinates read as degrees and as metres of the
         // projection alike: the user says which; a question cancelled stops
         // the command.
-        for (int layer : Map->LayersOfUncertainUnits(definition))
-            if (!mapdata::ui::askLayerUnits(Map->Store(), layer, cbProjections->currentText()))
+        for (const MapControlCore::UnitsQuestion &q : Map->RunUnitsQuestions(definition))
+            if (!AskUnits(q, cbProjections->currentText()))
                 return;
         if (!RoundingChosen())
             digits = GivesDegrees(definition) ? 8 : 4;

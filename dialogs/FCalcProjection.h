@@ -2,12 +2,14 @@
 // The one-projection dialog TCalcProjection ("Преобразование по проекции"):
 // the current layer or the selection through one projection of the
 // catalogue, projected coordinates to degrees and degrees to projected ones,
-// each layer as a whole as its extent says (TransformObjects, kind 4); a
-// layer whose extent reads both ways is asked about first. Results in
+// each layer's objects of the run as their extent says (TransformObjects,
+// kind 4); objects whose extent reads both ways, and degrees selected in a
+// layer of metres, are asked about first. Results in
 // degrees are rounded to 8 decimals unless the user chose a rounding. The
 // catalogue is the one the projection-system form holds.
 
 #include "dialogs/FTransformForm.h"
+#include "mapengine/MapControlCore.h"
 
 class TCalcProjection : public TCatalogueForm {
 public:
@@ -26,6 +28,8 @@ public:
 
 private:
     bool GivesDegrees(const QString &definition) const;
+    // Asks the question of a run; false when the user stopped the command.
+    bool AskUnits(const MapControlCore::UnitsQuestion &question, const QString &projection);
 };
 
 TCalcProjection *CalcProjection();

@@ -48,15 +48,23 @@ PointTransform::PointTransform(TransformParams params) : p_(std::move(params)) {
 
 PointTransform::~PointTransform() = default;
 
-bool PointTransform::setUpOne(const QString &definition, Projection &out)
+bool PointTransform::refusedBeforeLibrary(const QString &definition)
 {
     // The library would take a default ellipsoid for a definition that names
-    // none; a transformation wants the figure of the earth said.
-    if (!namesFigure(definition)) {
-        *pj_get_errno_ref() = PROJ_ERR_INVALID_OP_MISSING_ARG;
-        error_ = projectionSetUpMessage();
+    // none; a transformation wants the figure of the earth said. What else a
+    // definition lacks is said in words: the library's text would not tell.
+    const QString shortfall = definitionShortfall(definition);
+    if (namesFigure(definition) && (shortfall.isEmpty() || definition.trimmed().isEmpty()))
         return false;
-    }
+    *pj_get_errno_ref() = PROJ_ERR_INVALID_OP_MISSING_ARG;
+    error_ = projectionSetUpMessage() + (shortfall.isEmpty() ? QString() : QStringLiteral(": ") + shortfall);
+    return true;
+}
+
+bool PointTransform::setUpOne(const QString &definition, Projection &out)
+{
+    if (refusedBeforeLibrary(definition))
+        return false;
     out.reset(pj_init_plus_path(definition, platform::resolveIn(p_.GridFolder, SearchPath)));
     if (out)
         return true;
@@ -71,11 +79,8 @@ bool PointTransform::setUp()
     unshifted_ = false;
     if (p_.Kind == tkProjections) {
         for (const QString *definition : {&p_.Source, &p_.Destination})
-            if (!namesFigure(*definition)) {
-                *pj_get_errno_ref() = PROJ_ERR_INVALID_OP_MISSING_ARG;
-                error_ = projectionSetUpMessage();
+            if (refusedBeforeLibrary(*definition))
                 return false;
-            }
         between_.reset(pj_init_transformation(p_.Source, p_.Destination,
                                               platform::resolveIn(p_.GridFolder, SearchPath), unshifted_));
         if (between_)

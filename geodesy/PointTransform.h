@@ -49,8 +49,9 @@ public:
     // Sets up the projections the kind needs (the source, then the
     // destination). False when the library refuses one, and for a definition
     // that names no ellipsoid, axis, radius or datum (the library would take a
-    // default figure of the earth); error() then holds the message
-    // "Ошибка при формировании проекции " with the library's text.
+    // default figure of the earth) or lacks what definitionShortfall names;
+    // error() then holds the message "Ошибка при формировании проекции " with
+    // the library's text, and what is missing.
     bool setUp();
     const QString &error() const { return error_; }
 
@@ -81,6 +82,8 @@ private:
     };
     using Projection = std::unique_ptr<ProjHandle, Handle>;
     bool setUpOne(const QString &definition, Projection &out);
+    // A definition refused before the library sees it (error() says why).
+    bool refusedBeforeLibrary(const QString &definition);
 
     TransformParams p_;
     Projection source_;           // kind 4

@@ -1,5 +1,7 @@
 #include "geodesy/ProjectCatalogue.h"
 
+#include "geodesy/ProjectionBinding.h"
+
 #include "mapdata/MapDataCore.h"
 #include "mapdata/ShpRecords.h"
 #include "platform/Paths.h"
@@ -180,6 +182,15 @@ int FindProjectionById(const TProjectCatalogue &catalogue, std::int32_t id)
         if (catalogue.Projects[i].Id == id)
             return static_cast<int>(i);
     return -1;
+}
+
+QString recordRefusal(const TGeoProjectRecord &record)
+{
+    const QString shortfall = definitionShortfall(BuildProjString(record));
+    if (shortfall.isEmpty())
+        return {};
+    return QStringLiteral("Проекция \"") + record.Name.trimmed() + QStringLiteral("\" не может быть использована: ") +
+           shortfall + QStringLiteral(". Координаты не преобразованы.");
 }
 
 int FindProjectionByName(const TProjectCatalogue &catalogue, const QString &name)

@@ -7,7 +7,9 @@
 
 #include <proj.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace geodesy {
@@ -103,7 +105,163 @@ bool namesProjection(const QString &text)
     return false;
 }
 
+// An angle as the library reads one ("39d00E", "39", "-171"), in degrees;
+// none when it is no angle.
+std::optional<double> angleOf(const QString &text)
+{
+    const QByteArray a = text.trimmed().toLatin1();
+    if (a.isEmpty())
+        return std::nullopt;
+    char *rest = nullptr;
+    const double r = proj_dmstor(a.constData(), &rest);
+    if (rest == a.constData() || (rest && *rest) || !std::isfinite(r))
+        return std::nullopt;
+    return r * 180 / M_PI;
+}
+
+// The UTM zone whose central meridian that longitude is; none when it is
+// no zone's.
+std::optional<int> utmZoneOf(double longitude)
+{
+    const double lon = longitude - 360 * std::floor((longitude + 180) / 360);
+    const int zone = static_cast<int>(std::floor((lon + 180) / 6)) + 1;
+    if (std::fabs(lon - (6.0 * zone - 183)) > 1e-9)
+        return std::nullopt;
+    return zone;
+}
+
+std::optional<double> numberOf(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+// The catalogue names a UTM zone by its central meridian ("Долгота": the
+// projection editor has no zone) and writes the editor's k = 1, and the
+// library wants the zone and fixes the zone's scale, false easting and
+// northing itself (with +k it refuses the text). A meridian that is no
+// zone's, and values other than the zone's own, stay for the library to
+// refuse (utmShortfall says why).
+QStringList utmAsLibraryTakes(const QStringList &tokens)
+{
+    bool utm = false, zone = false, south = false;
+    for (const QString &t : tokens) {
+        const QString key = keyOf(t);
+        utm = utm || (key == u"proj" && valueOf(t).compare(u"utm", Qt::CaseInsensitive) == 0);
+        zone = zone || key == u"zone";
+        south = south || key == u"south";
+    }
+    if (!utm)
+        return tokens;
+    QStringList out;
+    for (const QString &t : tokens) {
+        const QString key = keyOf(t);
+        const std::optional<double> number = numberOf(valueOf(t));
+        if (key == u"lon_0") {
+            const std::optional<double> lon = angleOf(valueOf(t));
+            const std::optional<int> z = lon ? utmZoneOf(*lon) : std::nullopt;
+            if (z && !zone) {
+                out << QStringLiteral("+zone=") + QString::number(*z);
+                zone = true;
+                continue;
+            }
+            if (z)
+                continue; // the zone said it already
+        } else if (key == u"k" || key == u"k_0") {
+            if (number && (*number == 1 || *number == 0.9996))
+                continue;
+        } else if (key == u"x_0") {
+            if (number && (*number == 0 || *number == 500000))
+                continue;
+        } else if (key == u"y_0") {
+            if (number && *number == 0)
+                continue;
+            if (number && *number == 10000000) {
+                if (!south)
+                    out << QStringLiteral("+south");
+                south = true;
+                continue;
+            }
+        }
+        out << t;
+    }
+    return out;
+}
+
 } // namespace
+
+QString definitionShortfall(const QString &definition)
+{
+    const QStringList tokens = tokensOf(definition);
+    QString projection;
+    bool figure = false, zone = false;
+    std::optional<QString> lon0, lat1, lat2, k, x0, y0;
+    bool alpha = false, points = false;
+    for (const QString &t : tokens) {
+        const QString key = keyOf(t);
+        if (key == u"proj")
+            projection = valueOf(t).toLower();
+        else if (key == u"ellps" || key == u"a" || key == u"r" || key == u"datum")
+            figure = true;
+        else if (key == u"zone")
+            zone = true;
+        else if (key == u"lon_0")
+            lon0 = valueOf(t);
+        else if (key == u"lat_1")
+            lat1 = valueOf(t);
+        else if (key == u"lat_2")
+            lat2 = valueOf(t);
+        else if (key == u"alpha" || key == u"gamma")
+            alpha = true;
+        else if (key == u"lon_1" || key == u"lon_2")
+            points = true;
+        else if (key == u"k" || key == u"k_0")
+            k = valueOf(t);
+        else if (key == u"x_0")
+            x0 = valueOf(t);
+        else if (key == u"y_0")
+            y0 = valueOf(t);
+    }
+    if (projection.isEmpty())
+        return QStringLiteral("не задана проекция (+proj)");
+    if (!figure)
+        return QStringLiteral("не задан эллипсоид (+ellps)");
+    if (projection == u"utm") {
+        if (!zone && !lon0)
+            return QStringLiteral("не задана зона UTM: нет ни долготы осевого меридиана, ни зоны (+zone)");
+        if (!zone) {
+            const std::optional<double> lon = angleOf(*lon0);
+            if (!lon)
+                return QStringLiteral("долгота \"") + *lon0 + QStringLiteral("\" не является углом");
+            if (!utmZoneOf(*lon))
+                return QStringLiteral("долгота ") + *lon0 +
+                       QStringLiteral(" - не осевой меридиан зоны UTM (3, 9, 15, ... 177 градусов восточной или "
+                                      "западной долготы)");
+        }
+        auto fixed = [](const std::optional<QString> &v, std::initializer_list<double> allowed) {
+            if (!v)
+                return true;
+            const std::optional<double> n = numberOf(*v);
+            return n && std::find(allowed.begin(), allowed.end(), *n) != allowed.end();
+        };
+        if (!fixed(k, {1, 0.9996}) || !fixed(x0, {0, 500000}) || !fixed(y0, {0, 10000000}))
+            return QStringLiteral("масштаб, X и Y зоны UTM постоянны (k = 0,9996, X = 500000, Y = 0 или 10000000 "
+                                  "для южного полушария), а в записи заданы другие");
+        return {};
+    }
+    if (projection == u"lcc" || projection == u"aea") {
+        const double a = lat1 ? angleOf(*lat1).value_or(0) : 0, b = lat2 ? angleOf(*lat2).value_or(a) : a;
+        if (std::fabs(a + b) < 1e-10)
+            return QStringLiteral("не заданы стандартные параллели (+lat_1, +lat_2; полей для них в записи нет, их "
+                                  "можно дописать в поле \"Долгота\")");
+        return {};
+    }
+    if (projection == u"omerc" && !alpha && !points)
+        return QStringLiteral("не задан азимут центральной линии (+alpha) или две её точки (+lat_1, +lon_1, +lat_2, "
+                              "+lon_2; полей для них в записи нет, их можно дописать в поле \"Долгота\")");
+    return {};
+}
 
 bool isGeographic(const QString &definition)
 {
@@ -117,7 +275,7 @@ bool isGeographic(const QString &definition)
 
 QString pureProjectionDefinition(const QString &definition)
 {
-    const QStringList tokens = tokensOf(definition);
+    const QStringList tokens = utmAsLibraryTakes(tokensOf(definition));
     bool hasEllps = false;
     for (const QString &t : tokens)
         if (keyOf(t) == u"ellps")
@@ -216,7 +374,7 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
     auto crsText = [](const QString &definition) {
         QStringList out;
         bool wgs84 = false, datum = false;
-        for (const QString &t : tokensOf(cText(definition))) {
+        for (const QString &t : utmAsLibraryTakes(tokensOf(cText(definition)))) {
             const QString key = keyOf(t);
             if (key == u"type")
                 continue;

@@ -20,6 +20,10 @@
 //   as the library's cs2cs does. There a definition on the WGS 84 ellipsoid
 //   that names no datum is the WGS 84 datum (the catalogues name WGS 84 by
 //   its ellipsoid).
+// - A UTM text that gives the zone by its central meridian (+lon_0, as the
+//   catalogue's records do: the projection editor has no zone) gets that
+//   zone, and loses the editor's k = 1 and the zone's own x_0 and y_0
+//   (10000000 is +south), which the library sets itself.
 // - A blank text, and a text that gives a coordinate system instead of a
 //   conversion ("+type=crs", "+init=..."), are refused like any other bad text.
 
@@ -69,6 +73,15 @@ projUV pj_transform_point(projUV xy, projPJ P);
 // Whether a definition gives geographic coordinates (+proj=longlat and its
 // other spellings), which a transformation gives in degrees.
 bool isGeographic(const QString &definition);
+
+// What a definition lacks for the library to use it, in words for the user
+// ("не задана зона UTM: ..."); empty when nothing is known to be missing.
+// The catalogue's records give a projection, an ellipsoid, a meridian, a
+// latitude of origin, k, x_0 and y_0: a conic (lcc, aea) also wants its
+// standard parallels, an oblique Mercator its azimuth, UTM a meridian that
+// is a zone's. The library's own texts for these say only "Invalid value
+// for an argument".
+QString definitionShortfall(const QString &definition);
 
 // The parameter text as it is handed to the library (see the decisions above).
 QString pureProjectionDefinition(const QString &definition);

@@ -159,6 +159,67 @@ void mapToStored(IProjection &projection, TStoredUnits units, double &x, double 
     }
 }
 
+void storedBoxToMap(IProjection &projection, TStoredUnits units, Box &box)
+{
+    if (units == TStoredUnits::Unknown)
+        units = fitsDegrees(box) ? TStoredUnits::Degrees : TStoredUnits::Metres;
+    struct P {
+        double x, y;     // stored
+        double mx, my;   // on the map
+        bool ok;
+    };
+    auto at = [&](double x, double y) {
+        P p{x, y, x, y, false};
+        storedToMap(projection, units, p.mx, p.my);
+        p.ok = std::isfinite(p.mx) && std::isfinite(p.my);
+        return p;
+    };
+    const P corners[4] = {at(box.XMin, box.YMin), at(box.XMax, box.YMin), at(box.XMax, box.YMax),
+                          at(box.XMin, box.YMax)};
+    bool started = false;
+    Box out;
+    auto take = [&](const P &p) {
+        if (!p.ok)
+            return;
+        if (!started) {
+            out = {p.mx, p.my, p.mx, p.my};
+            started = true;
+            return;
+        }
+        out.XMin = std::min(out.XMin, p.mx);
+        out.YMin = std::min(out.YMin, p.my);
+        out.XMax = std::max(out.XMax, p.mx);
+        out.YMax = std::max(out.YMax, p.my);
+    };
+    for (const P &c : corners)
+        take(c);
+    if (!started)
+        return;
+    // A side is halved while its converted middle stands off the chord of
+    // its converted ends by more than a ten-millionth of the box; what the
+    // last halving left is added round the box.
+    const double tolerance = 1e-7 * std::max(out.XMax - out.XMin, out.YMax - out.YMin);
+    double pad = 0;
+    auto side = [&](auto &&self, const P &a, const P &b, int depth) -> void {
+        const P m = at((a.x + b.x) / 2, (a.y + b.y) / 2);
+        take(m);
+        if (!a.ok || !b.ok || !m.ok)
+            return;
+        const double off = std::max(std::fabs(m.mx - (a.mx + b.mx) / 2), std::fabs(m.my - (a.my + b.my) / 2));
+        if (off <= tolerance)
+            return;
+        if (depth == 12) {
+            pad = std::max(pad, off);
+            return;
+        }
+        self(self, a, m, depth + 1);
+        self(self, m, b, depth + 1);
+    };
+    for (int k = 0; k < 4; ++k)
+        side(side, corners[k], corners[(k + 1) % 4], 0);
+    box = {out.XMin - pad, out.YMin - pad, out.XMax + pad, out.YMax + pad};
+}
+
 } // namespace mapdata
 
 bool MapDataCore::InitLayerProjection(int layer)
@@ -179,6 +240,18 @@ void MapDataCore::ProjectLayerPoint(double &x, double &y)
 {
     if (FLayerProj)
         mapdata::storedToMap(*FLayerProj, FLayerUnits, x, y);
+}
+
+void MapDataCore::ProjectLayerBox(double &xMin, double &yMin, double &xMax, double &yMax)
+{
+    if (!FLayerProj)
+        return;
+    mapdata::Box b{xMin, yMin, xMax, yMax};
+    mapdata::storedBoxToMap(*FLayerProj, FLayerUnits, b);
+    xMin = b.XMin;
+    yMin = b.YMin;
+    xMax = b.XMax;
+    yMax = b.YMax;
 }
 
 void MapDataCore::UnprojectLayerPoint(double &x, double &y)
@@ -243,4 +316,71 @@ void MapDataCore::RefreshStoredUnits(int layer)
     InitLayerProjection(layer);
     DecideLayerUnits(layer);
     FreeLayerProjection();
+}
+
+void MapDataCore::RefreshStoredBlocks(int layer, const std::vector<size_t> &blocks)
+{
+    if (!validLayer(layer))
+        return;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    const size_t n = L.Objects.size(), size = blockSize();
+    std::vector<TBlockExtent> stored = L.Stored.StoredBlocks;
+    if (stored.size() < n / size + 1)
+        stored.resize(n / size + 1);
+    for (const size_t b : blocks) {
+        if (b >= stored.size())
+            continue;
+        TBlockExtent box;
+        box.Damaged = stored[b].Damaged;
+        for (size_t i = b * size; i < std::min(n, (b + 1) * size); ++i) {
+            if (L.Objects[i].Deleted)
+                continue;
+            if (const std::optional<TBlockExtent> r = StoredBox(layer, static_cast<int>(i), true))
+                growBox(box.XMin, box.YMin, box.XMax, box.YMax, r->XMin, r->YMin, r->XMax, r->YMax);
+        }
+        stored[b] = box;
+    }
+    TakeStoredBlocks(layer, std::move(stored), &blocks);
+}
+
+void MapDataCore::TakeStoredBlocks(int layer, std::vector<TBlockExtent> stored, const std::vector<size_t> *blocks)
+{
+    if (!validLayer(layer))
+        return;
+    TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    L.Stored.StoredBlocks = std::move(stored);
+    FreeLayerProjection();
+    InitLayerProjection(layer);
+    if (DecideLayerUnits(layer))
+        blocks = nullptr;
+    const std::vector<TBlockExtent> &from = L.Stored.StoredBlocks;
+    if (L.Blocks.size() < from.size())
+        L.Blocks.resize(from.size());
+    auto show = [&](size_t b) {
+        if (b >= from.size())
+            return;
+        TBlockExtent box = from[b];
+        box.Damaged = L.Blocks[b].Damaged;
+        const bool unset = box.XMin == 0 && box.YMin == 0 && box.XMax == 0 && box.YMax == 0;
+        if (!unset)
+            ProjectLayerBox(box.XMin, box.YMin, box.XMax, box.YMax);
+        L.Blocks[b] = box;
+    };
+    if (blocks)
+        for (const size_t b : *blocks)
+            show(b);
+    else
+        for (size_t b = 0; b < from.size(); ++b)
+            show(b);
+    FreeLayerProjection();
+    // The extent of what the blocks hold.
+    if (const std::optional<mapdata::Box> e = mapdata::unionOfBlocks(L.Blocks)) {
+        L.MtMinX = e->XMin;
+        L.MtMinY = e->YMin;
+        L.MtMaxX = e->XMax;
+        L.MtMaxY = e->YMax;
+        L.MtMinZ = L.MtMaxZ = 0;
+        L.CenterX = L.MtMinX + (L.MtMaxX - L.MtMinX) / 2;
+        L.CenterY = L.MtMinY + (L.MtMaxY - L.MtMinY) / 2;
+    }
 }

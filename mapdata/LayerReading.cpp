@@ -637,10 +637,8 @@ bool MapDataCore::scanLayer(int layer, ScanMode mode, TLayerCheck &check, qint64
         return scanLayer(layer, ScanMode::Extents, check);
     }
     auto toMap = [&](TBlockExtent &b) {
-        if (FLayerProj && !unsetBox(b)) {
-            ProjectLayerPoint(b.XMin, b.YMin);
-            ProjectLayerPoint(b.XMax, b.YMax);
-        }
+        if (FLayerProj && !unsetBox(b))
+            ProjectLayerBox(b.XMin, b.YMin, b.XMax, b.YMax);
     };
     if (oneBlock)
         toMap(blocks[static_cast<size_t>(onlyBlock)]);

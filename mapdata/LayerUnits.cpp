@@ -24,10 +24,8 @@ void LayerUnits::toMap(double &x, double &y)
 
 void LayerUnits::toMap(Box &box)
 {
-    if (!active_)
-        return;
-    core_.ProjectLayerPoint(box.XMin, box.YMin);
-    core_.ProjectLayerPoint(box.XMax, box.YMax);
+    if (active_)
+        core_.ProjectLayerBox(box.XMin, box.YMin, box.XMax, box.YMax);
 }
 
 void LayerUnits::toLayer(double &x, double &y)

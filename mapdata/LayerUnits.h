@@ -49,6 +49,12 @@ std::optional<Box> unionOfBlocks(const std::vector<TBlockExtent> &blocks);
 void storedToMap(IProjection &projection, TStoredUnits units, double &x, double &y);
 // And back: a map point into the layer's stored units.
 void mapToStored(IProjection &projection, TStoredUnits units, double &x, double &y);
+// A stored box to the map: the box that holds its whole outline converted
+// (densified until the bends are resolved, and padded by what is left), so
+// that it holds every converted point of the box. The images of a box's
+// sides bend: its two converted corners alone leave out the parts of a
+// layer that bulge beyond them. A box that does not convert stays as it is.
+void storedBoxToMap(IProjection &projection, TStoredUnits units, Box &box);
 
 // The conversion between map coordinates and a layer's own for as long as it
 // lives (nothing for a layer without a projection, or one the projection
@@ -64,7 +70,7 @@ public:
     bool active() const { return active_; }
     // Stored to map.
     void toMap(double &x, double &y);
-    // Both corners (the box of a converted box, as reading converts boxes).
+    // The box of the converted box (storedBoxToMap).
     void toMap(Box &box);
     // Map to stored.
     void toLayer(double &x, double &y);

@@ -185,8 +185,7 @@ void MapDataCore::ReadShapeRecord(TLayerStream &stream, int layer, int index)
     case shp::RecordKind::Text: {
         TTextRecord &h = stream.TextHead;
         shp::decodeTextHead(d, n, h);
-        ProjectLayerPoint(h.XMin, h.YMin);
-        ProjectLayerPoint(h.XMax, h.YMax);
+        ProjectLayerBox(h.XMin, h.YMin, h.XMax, h.YMax);
         // Counts that do not fit in the record describe no parts.
         if (!shp::countsFit(h.NumParts, h.NumPoints, shp::WidePointSize, n - shp::TextHeadSize))
             h.NumParts = h.NumPoints = 0;
@@ -208,8 +207,7 @@ void MapDataCore::ReadShapeRecord(TLayerStream &stream, int layer, int index)
         shp::PolyRecordHead &h = stream.PolyHead;
         shp::decodePolyHead(d, n, h);
         if (shp::polyHeadValid(h, shp::HeadRule::Stream) && shp::countsFit(h.NumParts, h.NumPoints, shp::PolyPointSize, n - shp::PolyHeadSize)) {
-            ProjectLayerPoint(h.XMin, h.YMin);
-            ProjectLayerPoint(h.XMax, h.YMax);
+            ProjectLayerBox(h.XMin, h.YMin, h.XMax, h.YMax);
             readStarts(shp::PolyHeadSize, h.NumParts);
             stream.PointSize = shp::PolyPointSize;
             stream.PointsLeft = h.NumPoints;
@@ -221,8 +219,7 @@ void MapDataCore::ReadShapeRecord(TLayerStream &stream, int layer, int index)
     case shp::RecordKind::Raster: {
         shp::RasterRecordHead &h = stream.RasterHead;
         shp::decodeRasterHead(d, n, h);
-        ProjectLayerPoint(h.XMin, h.YMin);
-        ProjectLayerPoint(h.XMax, h.YMax);
+        ProjectLayerBox(h.XMin, h.YMin, h.XMax, h.YMax);
         if (!shp::countsFit(0, h.NumPoints, shp::WidePointSize, n - shp::RasterHeadSize))
             h.NumPoints = 0;
         stream.NextPoint = shp::RasterHeadSize;
@@ -357,8 +354,7 @@ void MapDataCore::ReadObject(const mapdata::MapView &view, int layer, int index,
             shape.XMin = shape.YMin = shape.XMax = shape.YMax = 0;
             break;
         }
-        ProjectLayerPoint(rec.XMin, rec.YMin);
-        ProjectLayerPoint(rec.XMax, rec.YMax);
+        ProjectLayerBox(rec.XMin, rec.YMin, rec.XMax, rec.YMax);
         // Reading a text/symbol object makes its record the current style template.
         FTemplate = rec;
         FTemplateFound = false;
@@ -405,8 +401,7 @@ void MapDataCore::ReadObject(const mapdata::MapView &view, int layer, int index,
             shape.XMin = shape.YMin = shape.XMax = shape.YMax = 0;
             break;
         }
-        ProjectLayerPoint(h.XMin, h.YMin);
-        ProjectLayerPoint(h.XMax, h.YMax);
+        ProjectLayerBox(h.XMin, h.YMin, h.XMax, h.YMax);
         shape.XMin = h.XMin;
         shape.YMin = h.YMin;
         shape.XMax = h.XMax;
@@ -425,8 +420,7 @@ void MapDataCore::ReadObject(const mapdata::MapView &view, int layer, int index,
             shape.XMin = shape.YMin = shape.XMax = shape.YMax = 0;
             break;
         }
-        ProjectLayerPoint(h.XMin, h.YMin);
-        ProjectLayerPoint(h.XMax, h.YMax);
+        ProjectLayerBox(h.XMin, h.YMin, h.XMax, h.YMax);
         shape.Text = h.ImageName;
         shape.XMin = h.XMin;
         shape.YMin = h.YMin;

@@ -410,6 +410,9 @@ public:
     bool InitLayerProjection(int layer);
     // A stored point to the map (degrees projected, metres to degrees).
     void ProjectLayerPoint(double &x, double &y);
+    // A stored box to the map: the box of its converted outline
+    // (mapdata::storedBoxToMap), which holds every converted point of it.
+    void ProjectLayerBox(double &xMin, double &yMin, double &xMax, double &yMax);
     // A map point to the layer's stored units.
     void UnprojectLayerPoint(double &x, double &y);
     void FreeLayerProjection();
@@ -425,6 +428,16 @@ public:
     // decided from them (for a layer whose map boxes are not its stored ones
     // the extents follow only with RecalcLayerExtents).
     void RefreshStoredUnits(int layer);
+    // The stored boxes of these blocks of the layer read afresh, the others
+    // kept as they are; the units are decided anew and the layer's blocks and
+    // extent on the map follow. What a run over a few objects of a large
+    // layer needs, without reading the rest of it.
+    void RefreshStoredBlocks(int layer, const std::vector<size_t> &blocks);
+    // The stored boxes by block as a run over the whole layer made them; the
+    // units are decided anew and the blocks and extent on the map follow
+    // (only the given blocks of them when the units stay, all of them when
+    // `blocks` is null or the units turned).
+    void TakeStoredBlocks(int layer, std::vector<TBlockExtent> stored, const std::vector<size_t> *blocks = nullptr);
 
     // ---- clipboard exchange ----
     // The operations on the selection take the map control's selection and

@@ -125,8 +125,14 @@ private:
     };
     PlacedBox placeBox(double xMin, double yMin, double xMax, double yMax)
     {
-        project(xMin, yMin);
-        project(xMax, yMax);
+        if (projection_) {
+            mapdata::Box b{xMin, yMin, xMax, yMax};
+            mapdata::storedBoxToMap(*projection_, L_.Stored.effective(), b);
+            xMin = b.XMin;
+            yMin = b.YMin;
+            xMax = b.XMax;
+            yMax = b.YMax;
+        }
         const QPoint p1 = toPicture(xMin, yMin), p2 = toPicture(xMax, yMax);
         return {xMin, yMin, xMax, yMax, p1, p2, pixelsX(p1, p2), pixelsY(p1, p2)};
     }

@@ -63,6 +63,8 @@ struct Slot {
     bool hasStyle = false;
     TTextRecord style;
     bool styleFound = false;
+    // Kind 4 over metres: the object can only be degrees.
+    bool degreesOnly = false;
     size_t firstPiece = 0, pieces = 0;
 };
 
@@ -137,6 +139,21 @@ std::vector<std::pair<int, int>> runTargets(MapControlCore &c)
     return targets;
 }
 
+// The ellipsoid a definition names (by +ellps, else by +datum), lower case.
+QString ellipsoidOf(const QString &definition)
+{
+    QString datum;
+    for (QString t : definition.split(u' ', Qt::SkipEmptyParts)) {
+        if (t.startsWith(u'+'))
+            t.remove(0, 1);
+        if (t.startsWith(u"ellps=", Qt::CaseInsensitive))
+            return t.mid(6).toLower();
+        if (t.startsWith(u"datum=", Qt::CaseInsensitive))
+            datum = t.mid(6).toLower();
+    }
+    return datum;
+}
+
 std::vector<int> layersOf(const std::vector<std::pair<int, int>> &targets)
 {
     std::vector<int> out;
@@ -146,49 +163,140 @@ std::vector<int> layersOf(const std::vector<std::pair<int, int>> &targets)
     return out;
 }
 
-QString uncertainUnitsMessage(const TMapLayer &L)
+// The stored box of the objects of a layer that a run converts: the
+// selected ones (each read for its box), or the whole layer's by its blocks.
+std::optional<Box> runExtent(MapControlCore &c, int layer, const std::vector<std::pair<int, int>> &targets,
+                             bool selectionRun)
 {
-    return QStringLiteral("Не удалось определить, в градусах или в метрах координаты слоя \"") + L.Name +
-           QStringLiteral("\": по их охвату подходит и то, и другое. Координаты не преобразованы.");
+    const TMapLayer &L = c.Store().Project().Layers[static_cast<size_t>(layer)];
+    if (!selectionRun)
+        return mapdata::unionOfBlocks(L.Stored.StoredBlocks);
+    std::vector<TBlockExtent> boxes;
+    for (const auto &[l, index] : targets)
+        if (l == layer)
+            if (const std::optional<TBlockExtent> b = c.Store().StoredBox(layer, index, true))
+                boxes.push_back(*b);
+    return mapdata::unionOfBlocks(boxes);
+}
+
+QString ofLayer(const TMapLayer &L, bool selection)
+{
+    return (selection ? QStringLiteral("выделенных объектов слоя \"") : QStringLiteral("слоя \"")) + L.Name + u'"';
+}
+
+QString refusalMessage(const TMapLayer &L, const MapControlCore::UnitsQuestion &q)
+{
+    if (q.Why == MapControlCore::UnitsQuestion::Disagrees)
+        return QStringLiteral("Выделенные объекты слоя \"") + L.Name +
+               QStringLiteral("\" в градусах (долгота и широта), а другие объекты слоя - в метрах. Координаты не "
+                              "преобразованы.");
+    return QStringLiteral("Не удалось определить, в градусах или в метрах координаты ") + ofLayer(L, q.Selection) +
+           QStringLiteral(": по их охвату подходит и то, и другое. Координаты не преобразованы.");
+}
+
+// Whether a box of stored coordinates can only be degrees for the
+// projection: within +-180 and +-90, and no place where it serves metres.
+bool degreesOnly(geodesy::PointTransform &t, const Box &box)
+{
+    if (!mapdata::fitsDegrees(box))
+        return false;
+    const mapdata::UnitsDecision d = t.decideUnits(box);
+    return d.units == TStoredUnits::Degrees && !d.ambiguous;
 }
 
 } // namespace
 
 std::vector<int> MapControlCore::TransformedLayers() { return layersOf(runTargets(*this)); }
 
+MapControlCore::RunDecision MapControlCore::decideRunUnits(int layer, geodesy::PointTransform &t,
+                                                           const std::vector<std::pair<int, int>> &targets)
+{
+    RunDecision r;
+    TMapLayer *L = layerAt(*this, layer);
+    if (!L)
+        return r;
+    const bool selection = !FSelection.Entries.empty();
+    r.Question.Layer = layer;
+    r.Question.Selection = selection;
+    if (const auto said = FRunAnswers.find(layer); said != FRunAnswers.end()) {
+        r.Units = said->second;
+        return r;
+    }
+    // What the objects of the run are, by their own extent: the rest of the
+    // layer may hold other units (a parcel taken to the zone before, a
+    // parcel typed in GPS degrees into a zone's layer).
+    r.Question.Extent = runExtent(*this, layer, targets, selection);
+    const mapdata::UnitsDecision d = t.decideUnits(r.Question.Extent);
+    if (d.ambiguous) {
+        // The user's word on the layer holds for its objects that read both ways.
+        if (L->Stored.Answer != TStoredUnits::Unknown) {
+            r.Units = L->Stored.Answer;
+            return r;
+        }
+        r.Open = true;
+        r.Question.Why = UnitsQuestion::Ambiguous;
+        return r;
+    }
+    r.Units = d.units;
+    // Degrees selected in a layer of metres: the user says whether they are
+    // what they look like.
+    if (selection && d.units == TStoredUnits::Degrees && L->Stored.effective() == TStoredUnits::Metres) {
+        r.Open = true;
+        r.Question.Why = UnitsQuestion::Disagrees;
+    }
+    return r;
+}
+
+std::vector<MapControlCore::UnitsQuestion> MapControlCore::RunUnitsQuestions(const QString &definition)
+{
+    std::vector<UnitsQuestion> out;
+    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
+    if (!t.setUp())
+        return out; // the run will say why
+    const std::vector<std::pair<int, int>> targets = runTargets(*this);
+    for (int layer : layersOf(targets)) {
+        const RunDecision d = decideRunUnits(layer, t, targets);
+        if (d.Open)
+            out.push_back(d.Question);
+    }
+    return out;
+}
+
+void MapControlCore::AnswerRunUnits(int layer, TStoredUnits units)
+{
+    TMapLayer *L = layerAt(*this, layer);
+    if (!L)
+        return;
+    FRunAnswers[layer] = units;
+    // About the whole layer: the layer's word, as when it was opened.
+    if (FSelection.Entries.empty()) {
+        L->Stored.Asked = true;
+        L->Stored.Answer = units;
+    }
+}
+
 TStoredUnits MapControlCore::RunUnits(int layer, const QString &definition)
 {
     TMapLayer *L = layerAt(*this, layer);
     if (!L)
         return TStoredUnits::Unknown;
-    if (L->Stored.Answer != TStoredUnits::Unknown)
-        return L->Stored.Answer;
     if (definition.isEmpty())
-        return L->Stored.Units;
+        return L->Stored.effective();
     geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
     if (!t.setUp())
-        return L->Stored.Units;
-    const mapdata::UnitsDecision d = t.decideUnits(store_.StoredLayerExtent(layer));
-    return d.ambiguous ? TStoredUnits::Unknown : d.units;
-}
-
-std::vector<int> MapControlCore::LayersOfUncertainUnits(const QString &definition)
-{
-    std::vector<int> out;
-    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, store_.WorkDir()});
-    if (!t.setUp())
-        return out; // the run will say why
-    for (int layer : TransformedLayers()) {
-        const TMapLayer *L = layerAt(*this, layer);
-        if (L && L->Stored.Answer == TStoredUnits::Unknown && t.decideUnits(store_.StoredLayerExtent(layer)).ambiguous)
-            out.push_back(layer);
-    }
-    return out;
+        return L->Stored.effective();
+    const RunDecision d = decideRunUnits(layer, t, runTargets(*this));
+    return d.Open && d.Question.Why == UnitsQuestion::Ambiguous ? TStoredUnits::Unknown : d.Units;
 }
 
 bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA,
                                       double SinA, const QString &source, const QString &destination)
 {
+    // The user's answers hold for this run alone.
+    struct Forget {
+        std::map<int, TStoredUnits> &answers;
+        ~Forget() { answers.clear(); }
+    } forget{FRunAnswers};
     geodesy::PointTransformPool pool({kind, digits, K, DX, DY, CosA, SinA, source, destination, store_.WorkDir()});
     if (!pool.setUp()) {
         store_.Notices().plain(pool.error());
@@ -201,21 +309,18 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         return false;
     const std::vector<int> touched = layersOf(targets);
 
-    // Kind 4: each layer's points go one way, by what the layer holds.
+    // Kind 4: each layer's points go one way, by what the objects of the run
+    // hold. In a run of metres an object that can only be degrees stops the
+    // run (checkDegrees): it would come out as a point near the equator.
     std::vector<char> metres(store_.Project().Layers.size(), 0);
     if (kind == geodesy::tkOneProjection) {
         for (int layer : touched) {
-            const TMapLayer &L = store_.Project().Layers[static_cast<size_t>(layer)];
-            TStoredUnits units = L.Stored.Answer;
-            if (units == TStoredUnits::Unknown) {
-                const mapdata::UnitsDecision d = pool.own().decideUnits(store_.StoredLayerExtent(layer));
-                if (d.ambiguous) {
-                    store_.Notices().plain(uncertainUnitsMessage(L));
-                    return false;
-                }
-                units = d.units;
+            const RunDecision d = decideRunUnits(layer, pool.own(), targets);
+            if (d.Open) {
+                store_.Notices().plain(refusalMessage(store_.Project().Layers[static_cast<size_t>(layer)], d.Question));
+                return false;
             }
-            metres[static_cast<size_t>(layer)] = units == TStoredUnits::Metres;
+            metres[static_cast<size_t>(layer)] = d.Units == TStoredUnits::Metres;
         }
     }
 
@@ -228,13 +333,12 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
     if (selectionRun)
         pending.reserve(targets.size());
     items.reserve(targets.size());
-    // A whole-layer run gathers the layer's new extents as it goes.
+    // A whole-layer run gathers the layer's new stored boxes by block as it
+    // goes.
     std::vector<TBlockExtent> blocks;
-    bool extentStarted = false;
-    Box extent;
     if (!selectionRun) {
         // A block of a damaged record stays one: the record moves with none.
-        const auto &before = store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)].Blocks;
+        const auto &before = store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)].Stored.StoredBlocks;
         blocks.resize(before.size());
         for (size_t b = 0; b < before.size(); ++b)
             blocks[b].Damaged = before[b].Damaged;
@@ -292,6 +396,9 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 slot.styleFound = store_.TemplateFound();
                 styles = true;
             }
+            // Degrees among metres: said when the batch is laid out.
+            slot.degreesOnly = metres[static_cast<size_t>(slot.layer)] != 0 && !slot.shape.Parts.empty() &&
+                               degreesOnly(pool.own(), boxOf(slot.shape));
             slot.firstPiece = pieces.size();
             for (size_t part = 0; part < slot.shape.Parts.size(); ++part) {
                 const std::vector<TShpPoint> &pts = slot.shape.Parts[part].Points;
@@ -357,9 +464,18 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
                 setBox(shape, box);
                 fitImageBox(L, shape);
             }
+            if (slot.degreesOnly) {
+                store_.Notices().plain(QStringLiteral("Объект ") + QString::number(index + 1) +
+                                      QStringLiteral(" слоя \"") + L.Name +
+                                      QStringLiteral("\" в градусах (долгота и широта), а другие преобразуемые объекты "
+                                                     "слоя - в метрах. Координаты не преобразованы: преобразуйте "
+                                                     "их по отдельности."));
+                return false;
+            }
             Pending p;
             p.hasParts = !shape.Parts.empty();
-            p.mapBox = mapBoxOf(*this, layer, shape);
+            if (selectionRun)
+                p.mapBox = mapBoxOf(*this, layer, shape);
             const bool textLike = shape.ShapeType == okText || shape.ShapeType == okSymbol;
             // A text is laid out, and its record written, with its own style:
             // the template its reading made. Its box is the laid-out text at
@@ -385,21 +501,12 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             if (selectionRun) {
                 pending.push_back(p);
             } else if (p.hasParts) {
-                const Box &b = p.mapBox;
+                const Box b = boxOf(shape);
                 const size_t block = static_cast<size_t>(index) / store_.blockSize();
                 if (blocks.size() < block + 1)
                     blocks.resize(block + 1);
                 TBlockExtent &e = blocks[block];
                 growBox(e.XMin, e.YMin, e.XMax, e.YMax, b.XMin, b.YMin, b.XMax, b.YMax);
-                if (!extentStarted) {
-                    extent = b;
-                    extentStarted = true;
-                } else {
-                    extent.XMin = std::min(extent.XMin, b.XMin);
-                    extent.YMin = std::min(extent.YMin, b.YMin);
-                    extent.XMax = std::max(extent.XMax, b.XMax);
-                    extent.YMax = std::max(extent.YMax, b.YMax);
-                }
             }
         }
         return true;
@@ -476,7 +583,9 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
         }
         return false;
     }
-    if (kind == geodesy::tkProjections && pool.own().unshifted())
+    // One ellipsoid on both sides, a key named on one: the points stay on
+    // that ellipsoid as they were, nothing is lost and nothing is said.
+    if (kind == geodesy::tkProjections && pool.own().unshifted() && ellipsoidOf(source) != ellipsoidOf(destination))
         store_.Notices().warning(QStringLiteral(
             "Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не задан "
             "(+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума."));
@@ -489,37 +598,28 @@ bool MapControlCore::TransformObjects(int kind, int digits, double K, double DX,
             if (pending[k].hasParts)
                 takeInBox(*this, it.Layer, it.Index, pending[k].mapBox);
         }
-        takeStoredUnits(touched, kind == geodesy::tkOneProjection, false);
+        takeStoredUnits(targets, kind == geodesy::tkOneProjection, false, {});
         // The pivot goes with the moved selection.
         FSelection.PivotX = FSelection.PivotY = 0;
         RecalcSelectionExtent();
         return true;
     }
 
-    // Whole-layer runs rebuild the layer's extents from the moved objects.
     TMapLayer &L = store_.Project().Layers[static_cast<size_t>(store_.Project().ActiveLayer)];
-    L.Blocks = std::move(blocks);
     for (const TJournalItem &it : items) {
         TMapObject &obj = L.Objects[static_cast<size_t>(it.Index)];
         obj.JrnOffset = it.NewOffset;
         obj.JrnLength = it.NewLength;
     }
-    if (extentStarted) {
-        L.MtMinX = extent.XMin;
-        L.MtMinY = extent.YMin;
-        L.MtMaxX = extent.XMax;
-        L.MtMaxY = extent.YMax;
-        L.MtMinZ = L.MtMaxZ = 0;
-        L.CenterX = L.MtMinX + (L.MtMaxX - L.MtMinX) / 2;
-        L.CenterY = L.MtMinY + (L.MtMaxY - L.MtMinY) / 2;
-    }
-    takeStoredUnits(touched, kind == geodesy::tkOneProjection, true);
+    // Whole-layer runs rebuild the layer's extents from the moved objects.
+    takeStoredUnits(targets, kind == geodesy::tkOneProjection, true, std::move(blocks));
     return true;
 }
 
-void MapControlCore::takeStoredUnits(const std::vector<int> &layers, bool unitsTurned, bool wholeLayer)
+void MapControlCore::takeStoredUnits(const std::vector<std::pair<int, int>> &targets, bool unitsTurned,
+                                     bool wholeLayer, std::vector<TBlockExtent> wholeLayerStored)
 {
-    for (int layer : layers) {
+    for (int layer : layersOf(targets)) {
         TMapLayer *L = layerAt(*this, layer);
         if (!L)
             continue;
@@ -531,25 +631,32 @@ void MapControlCore::takeStoredUnits(const std::vector<int> &layers, bool unitsT
                                : said == TStoredUnits::Degrees           ? TStoredUnits::Metres
                                                                           : TStoredUnits::Degrees;
         }
-        if (!layerProjectionDefinition(*L).isEmpty()) {
-            // The layer is shown through its projection: its extents, and
-            // the selection's boxes, follow the units it holds now.
-            const TStoredUnits before = L->Stored.effective();
-            store_.RecalcLayerExtents(layer);
-            if (L->Stored.effective() != before)
-                for (TSelObject &e : FSelection.Entries)
-                    if (e.Layer == layer)
-                        if (const std::optional<TBlockExtent> b = store_.StoredBox(layer, e.Index, true)) {
-                            Box box{b->XMin, b->YMin, b->XMax, b->YMax};
-                            LayerUnits units(store_, layer);
-                            units.toMap(box);
-                            e.XMin = box.XMin;
-                            e.YMin = box.YMin;
-                            e.XMax = box.XMax;
-                            e.YMax = box.YMax;
-                        }
+        const TStoredUnits before = L->Stored.effective();
+        if (wholeLayer) {
+            store_.TakeStoredBlocks(layer, std::move(wholeLayerStored));
             continue;
         }
-        store_.RefreshStoredUnits(layer);
+        // Only the blocks of the objects the run moved are read again.
+        std::vector<size_t> blocks;
+        for (const auto &[l, index] : targets)
+            if (l == layer)
+                blocks.push_back(static_cast<size_t>(index) / store_.blockSize());
+        std::sort(blocks.begin(), blocks.end());
+        blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+        store_.RefreshStoredBlocks(layer, blocks);
+        // A layer shown through its projection that turned from degrees to
+        // metres or back: the selection's boxes follow.
+        if (L->Stored.effective() != before && !layerProjectionDefinition(*L).isEmpty())
+            for (TSelObject &e : FSelection.Entries)
+                if (e.Layer == layer)
+                    if (const std::optional<TBlockExtent> b = store_.StoredBox(layer, e.Index, true)) {
+                        Box box{b->XMin, b->YMin, b->XMax, b->YMax};
+                        LayerUnits units(store_, layer);
+                        units.toMap(box);
+                        e.XMin = box.XMin;
+                        e.YMin = box.YMin;
+                        e.XMax = box.XMax;
+                        e.YMax = box.YMax;
+                    }
     }
 }

@@ -12,6 +12,7 @@
 // FScale is 0.01 mm of picture per map unit; the denominator N (1:N) is
 // 100000 / FScale.
 
+#include "mapdata/LayerUnits.h"
 #include "mapdata/MapDataCore.h"
 #include "mapdata/MapView.h"
 #include "mapengine/LabelFiles.h"
@@ -34,7 +35,13 @@ class QObject;
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
+
+namespace geodesy {
+class PointTransform;
+}
 
 // One view of the history ring. It holds a view only when all three values
 // are non-zero.
@@ -397,16 +404,17 @@ public:
     // easting), 2 by the shift, 3 from the source projection to the
     // destination (with the datum shift the definitions name; where they
     // name none between two datums a notice says so), 4 through the source
-    // projection in the direction each layer's stored units give: degrees
-    // forward, metres back to degrees, decided for the layer as a whole from
-    // its extent or by the user's word (TMapLayer::Stored); a layer whose
-    // extent reads as both and of which the user said nothing is refused
-    // with a notice (LayersOfUncertainUnits finds them first). Stored values are rounded to
+    // projection in the direction the units of each layer's objects of the
+    // run give: degrees forward, metres back to degrees, decided from the
+    // extent of those objects or by the user's word; a question left open
+    // (RunUnitsQuestions) is refused with a notice, and so is a run of
+    // metres holding an object that can only be degrees. Stored values are rounded to
     // `digits` decimals (none for 0 or less); boxes take the values before
     // rounding, raster objects are refitted to their control points. Every
-    // changed object goes to the edit journal. Selection runs grow the block
-    // and layer extents and refresh the selection's boxes; whole-layer runs
-    // rebuild the layer's extents. A refused projection, or a point that
+    // changed object goes to the edit journal. Selection runs read the
+    // blocks of their objects afresh (the rest of the layer is not read) and
+    // refresh the selection's boxes; whole-layer runs rebuild the layer's
+    // extents from the moved objects. A refused projection, or a point that
     // cannot be converted, is reported and changes nothing. True when
     // objects were changed.
     bool TransformObjects(int kind, int digits, double K, double DX, double DY, double CosA, double SinA,
@@ -414,12 +422,26 @@ public:
     // The layers a run of TransformObjects would work on (those of the
     // editable selected objects, or the current layer).
     std::vector<int> TransformedLayers();
-    // Of those, the layers whose stored coordinates read as degrees and as
-    // metres of that projection alike, and of which the user said nothing:
-    // the caller asks and records the answer (TMapLayer::Stored.Answer).
-    std::vector<int> LayersOfUncertainUnits(const QString &definition);
-    // What the stored coordinates of a layer are for a run through that
-    // projection (empty: the layer's own decision); the user's word first.
+    // Kind 4 decides each layer's direction from the objects the run
+    // converts (the selected ones of the layer, or the whole layer), never
+    // from the rest of the layer. What a caller must ask before the run: a
+    // layer whose objects read as degrees and as metres of that projection
+    // alike (Ambiguous), or selected objects in degrees in a layer whose
+    // other objects are metres (Disagrees).
+    struct UnitsQuestion {
+        enum Kind { Ambiguous, Disagrees } Why = Ambiguous;
+        int Layer = -1;
+        bool Selection = false;              // the question is about selected objects only
+        std::optional<mapdata::Box> Extent;  // of the objects the run converts, as stored
+    };
+    std::vector<UnitsQuestion> RunUnitsQuestions(const QString &definition);
+    // The user's answer for the next run of TransformObjects: the layer's
+    // objects of that run are taken as those units. An answer about a whole
+    // layer (no selection) is the layer's (TMapLayer::Stored.Answer).
+    void AnswerRunUnits(int layer, TStoredUnits units);
+    // What the stored coordinates of a layer's objects of the next run are
+    // for that projection (empty: the layer's own decision); Unknown while a
+    // question is open.
     TStoredUnits RunUnits(int layer, const QString &definition = {});
 
     // ---- label files (LabelFiles.cpp) ----
@@ -582,7 +604,19 @@ private:
     // After a transformation: what the touched layers hold now (kind 4 turns
     // degrees into metres and back), their extents and the selection's boxes
     // where a layer is shown through its projection.
-    void takeStoredUnits(const std::vector<int> &layers, bool unitsTurned, bool wholeLayer);
+    // After a run: the stored boxes, units and extents of the layers it
+    // changed (a selection run reads only the blocks of its objects).
+    void takeStoredUnits(const std::vector<std::pair<int, int>> &targets, bool unitsTurned, bool wholeLayer,
+                         std::vector<TBlockExtent> wholeLayerStored);
+    struct RunDecision {
+        TStoredUnits Units = TStoredUnits::Unknown;
+        bool Open = false; // a question is open
+        UnitsQuestion Question;
+    };
+    RunDecision decideRunUnits(int layer, geodesy::PointTransform &transform,
+                               const std::vector<std::pair<int, int>> &targets);
+    // Per layer, the user's answers for the next run (RunUnitsQuestions).
+    std::map<int, TStoredUnits> FRunAnswers;
 
     // The fields (named as the map control names them).
     bool FCaching = false;

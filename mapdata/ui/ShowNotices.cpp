@@ -72,31 +72,40 @@ bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, con
                                 platform::MsgType::Warning, platform::mbYesNo) == platform::mrYes;
 }
 
+QString extentText(const std::optional<Box> &e)
+{
+    if (!e)
+        return {};
+    return QStringLiteral(" (X от ") + platform::floatToStr(e->YMin) + QStringLiteral(" до ") +
+           platform::floatToStr(e->YMax) + QStringLiteral(", Y от ") + platform::floatToStr(e->XMin) +
+           QStringLiteral(" до ") + platform::floatToStr(e->XMax) + u')';
+}
+
+TStoredUnits askUnits(const QString &subject, const std::optional<Box> &extent, const QString &projection)
+{
+    const QString question =
+        QStringLiteral("Координаты ") + subject + extentText(extent) +
+        QStringLiteral(" подходят и для градусов, и для метров проекции ") + projection.trimmed() +
+        QStringLiteral(".\nЭто градусы (долгота и широта)?\n\"Да\" - градусы, \"Нет\" - метры.");
+    switch (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNoCancel)) {
+    case platform::mrYes: return TStoredUnits::Degrees;
+    case platform::mrNo: return TStoredUnits::Metres;
+    default: return TStoredUnits::Unknown;
+    }
+}
+
 bool askLayerUnits(MapDataCore &core, int layer, const QString &projection)
 {
     if (layer < 0 || static_cast<size_t>(layer) >= core.Project().Layers.size())
         return false;
     TMapLayer &L = core.Project().Layers[static_cast<size_t>(layer)];
     L.Stored.Asked = true;
-    QString where;
-    if (const std::optional<Box> e = core.StoredLayerExtent(layer))
-        where = QStringLiteral(" (X от ") + platform::floatToStr(e->YMin) + QStringLiteral(" до ") +
-                platform::floatToStr(e->YMax) + QStringLiteral(", Y от ") + platform::floatToStr(e->XMin) +
-                QStringLiteral(" до ") + platform::floatToStr(e->XMax) + u')';
-    const QString question =
-        QStringLiteral("Координаты слоя \"") + L.Name + u'"' + where +
-        QStringLiteral(" подходят и для градусов, и для метров проекции ") + projection.trimmed() +
-        QStringLiteral(".\nЭто градусы (долгота и широта)?\n\"Да\" - градусы, \"Нет\" - метры.");
-    switch (platform::messageDlg(question, platform::MsgType::Confirmation, platform::mbYesNoCancel)) {
-    case platform::mrYes:
-        L.Stored.Answer = TStoredUnits::Degrees;
-        return true;
-    case platform::mrNo:
-        L.Stored.Answer = TStoredUnits::Metres;
-        return true;
-    default:
+    const TStoredUnits said =
+        askUnits(QStringLiteral("слоя \"") + L.Name + u'"', core.StoredLayerExtent(layer), projection);
+    if (said == TStoredUnits::Unknown)
         return false;
-    }
+    L.Stored.Answer = said;
+    return true;
 }
 
 void askAmbiguousLayers(MapDataCore &core)

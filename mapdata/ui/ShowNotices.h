@@ -4,8 +4,11 @@
 // taken out; what must be asked before an operation is asked here, by the
 // window that starts it.
 
+#include "mapdata/LayerUnits.h"
+
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class MapDataCore;
@@ -41,6 +44,12 @@ bool mayWriteWithoutCharacters(const MapDataCore &core, const QString &path, con
 // (TMapLayer::Stored.Answer), which is marked asked either way; false when
 // it was cancelled. `projection` names what the metres would be of.
 bool askLayerUnits(MapDataCore &core, int layer, const QString &projection);
+// The question itself, about the coordinates of `subject` ("слоя \"Участки\"")
+// within that stored extent: Degrees, Metres, or Unknown when cancelled.
+TStoredUnits askUnits(const QString &subject, const std::optional<Box> &extent, const QString &projection);
+// " (X от 30,25 до 80,5, Y от 12,5 до 95,75)" of a stored extent in surveying
+// names; empty for none.
+QString extentText(const std::optional<Box> &extent);
 // Before a redraw: asks about every layer shown through a projection whose
 // extent reads both ways and that was not asked about yet, and shows a layer
 // the other way when the answer turned it.

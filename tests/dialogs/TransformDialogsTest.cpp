@@ -437,9 +437,12 @@ TEST(TransformDialogs, TheOneProjectionDialogRunsTheChosenProjection)
         return d->result();
     });
     answers.reply(platform::mrOk);
-    EXPECT_TRUE(p.show(LayerTransformation::Projection));
+    // A record without its ellipsoid is named with what it lacks, and the
+    // dialog stays for another choice.
+    EXPECT_FALSE(p.show(LayerTransformation::Projection));
     ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_TRUE(answers.messages()[1].text.startsWith(QStringLiteral("Ошибка при формировании проекции ")));
+    EXPECT_EQ(answers.messages()[1].text, QStringLiteral("Проекция \"Без эллипсоида\" не может быть использована: не "
+                                                         "задан эллипсоид (+ellps). Координаты не преобразованы."));
     EXPECT_EQ(p.first(), std::make_pair(30.5, 50.4));
     EXPECT_TRUE(p.show(LayerTransformation::Projection));
     EXPECT_EQ(p.first(), std::make_pair(6322259.7078, 5588427.0682));

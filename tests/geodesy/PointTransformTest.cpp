@@ -4,6 +4,7 @@
 // unconvertible points and the rounding of stored values.
 
 #include "geodesy/PointTransform.h"
+#include "geodesy/ProjectCatalogue.h"
 
 #include "support/Cs2cs.h"
 
@@ -295,4 +296,75 @@ TEST(PointTransform, StoredValuesAreRoundedToTheDigits)
         p.Digits = c.digits;
         EXPECT_DOUBLE_EQ(PointTransform(p).stored(c.value), c.stored) << c.digits << " " << c.value;
     }
+}
+
+// Every kind of record the projection editor writes (each projection of its
+// list, on WGS 84 and on Krassovsky with a key written after the meridian,
+// as users add it), built as the catalogue builds it, goes through one
+// projection and from МСК-50 with its key as cs2cs takes the same
+// definitions, or is refused naming the record and what it lacks. The UTM
+// record has no zone (the editor has no field for it) and the editor's k = 1:
+// cs2cs is given the zone the meridian names.
+TEST(PointTransform, EveryRecordTheEditorWritesWorksOrIsNamed)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    const QString key = QStringLiteral(" +towgs84=23.57,-140.95,-79.8,0,-0.35,-0.79,-0.22");
+    const TGeoProjectRecord msk{9, QStringLiteral("МСК-50 зона 1"), "tmerc", "krass", "35d29E" + key, "", 1, 1250000,
+                                -5712900.566, true};
+    struct Case {
+        const char *projection;
+        const char *refusal; // what the record lacks; null: it works
+    };
+    const Case cases[] = {
+        {"aea", "не заданы стандартные параллели (+lat_1, +lat_2; полей для них в записи нет, их можно дописать в "
+                "поле \"Долгота\")"},
+        {"airy", nullptr},
+        {"lcc", "не заданы стандартные параллели (+lat_1, +lat_2; полей для них в записи нет, их можно дописать в "
+                "поле \"Долгота\")"},
+        {"leac", nullptr},
+        {"merc", nullptr},
+        {"omerc", "не задан азимут центральной линии (+alpha) или две её точки (+lat_1, +lon_1, +lat_2, +lon_2; "
+                  "полей для них в записи нет, их можно дописать в поле \"Долгота\")"},
+        {"tmerc", nullptr},
+        {"utm", nullptr},
+    };
+    const std::vector<std::pair<double, double>> degrees = {{38.5, 55.2}, {39.7, 56.1}};
+    const std::vector<std::pair<double, double>> mskPoints = {{1295012.34, 462587.65}, {1295098.76, 462605.43}};
+    for (const Case &c : cases)
+        for (const bool withKey : {false, true}) {
+            const QString projection = QString::fromLatin1(c.projection);
+            const QString ellipsoid = withKey ? QStringLiteral("krass") : QStringLiteral("WGS84");
+            const TGeoProjectRecord record{8, QStringLiteral("Запись ") + projection, projection, ellipsoid,
+                                           QStringLiteral("39d00E") + (withKey ? key : QString()),
+                                           withKey ? QStringLiteral("55d00N") : QString(), 1, 0, 0, true};
+            const QString definition = BuildProjString(record);
+            SCOPED_TRACE(definition.toStdString());
+            PointTransform one(params(tkOneProjection, definition));
+            PointTransform between(params(tkProjections, BuildProjString(msk), definition));
+            if (c.refusal) {
+                EXPECT_EQ(recordRefusal(record), QStringLiteral("Проекция \"Запись ") + projection +
+                                                     QStringLiteral("\" не может быть использована: ") +
+                                                     QString::fromUtf8(c.refusal) +
+                                                     QStringLiteral(". Координаты не преобразованы."));
+                EXPECT_FALSE(one.setUp());
+                EXPECT_TRUE(one.error().endsWith(QString::fromUtf8(c.refusal))) << one.error().toStdString();
+                EXPECT_FALSE(between.setUp());
+                continue;
+            }
+            EXPECT_EQ(recordRefusal(record), QString());
+            // The same definition as cs2cs takes it: UTM by its zone.
+            QString given = projection == u"utm" ? QStringLiteral("+proj=utm +zone=37 +ellps=") + ellipsoid
+                                                 : definition.trimmed();
+            ASSERT_TRUE(one.setUp()) << one.error().toStdString();
+            one.setProjected(false);
+            // One projection is a projection alone: the key takes no part.
+            expectAsCs2cs(one, QStringLiteral("+proj=longlat +ellps=") + ellipsoid + QStringLiteral(" +to ") +
+                                   QString(given).remove(key),
+                          degrees, 1e-4);
+            ASSERT_TRUE(between.setUp()) << between.error().toStdString();
+            if (!withKey)
+                given += QStringLiteral(" +towgs84=0,0,0"); // the catalogue's WGS 84 is the datum
+            expectAsCs2cs(between, BuildProjString(msk).trimmed() + QStringLiteral(" +to ") + given, mskPoints, 1e-4);
+        }
 }

@@ -391,14 +391,17 @@ TEST(LayerTransform, OneProjectionTakesEachLayerAsAWhole)
     const int site = p.addLayer(QStringLiteral("site"), 3, {line({{12.5, 30.25}, {95.75, 80.5}})});
     p.map.ClearSelection();
     p.map.Store().Project().ActiveLayer = site;
-    EXPECT_EQ(p.map.LayersOfUncertainUnits(local), std::vector<int>{site});
+    const std::vector<MapControlCore::UnitsQuestion> asked = p.map.RunUnitsQuestions(local);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Layer, site);
+    EXPECT_EQ(asked[0].Why, MapControlCore::UnitsQuestion::Ambiguous);
     EXPECT_FALSE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, local, {}));
     EXPECT_EQ(testsupport::noticeTexts(p.map.Store()),
               QStringList{QStringLiteral("Не удалось определить, в градусах или в метрах координаты слоя \"site\": по их "
                                          "охвату подходит и то, и другое. Координаты не преобразованы.")});
     EXPECT_EQ(pointsOf(shapeOf(p, site, 0)), (Points{{12.5, 30.25}, {95.75, 80.5}}));
     p.layer(site).Stored.Answer = TStoredUnits::Metres;
-    EXPECT_TRUE(p.map.LayersOfUncertainUnits(local).empty());
+    EXPECT_TRUE(p.map.RunUnitsQuestions(local).empty());
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 8, 1, 0, 0, 1, 0, local, {}));
     // cs2cs -f %.8f <local> +to +proj=longlat +ellps=krass
     const Points back = pointsOf(shapeOf(p, site, 0));
@@ -407,6 +410,75 @@ TEST(LayerTransform, OneProjectionTakesEachLayerAsAWhole)
     // The layer holds degrees now: the word turned with it.
     EXPECT_EQ(p.layer(site).Stored.Answer, TStoredUnits::Unknown);
     EXPECT_EQ(p.layer(site).Stored.Units, TStoredUnits::Degrees);
+}
+
+// Kind 4 on a selection goes by the objects it converts, not by the rest of
+// the layer. Two parcels near Moscow in degrees: the first taken to zone 7
+// alone, the second then reads as degrees in a layer of metres: the run asks
+// (refused until the user's word is in) and then takes it forward as cs2cs
+// does; a run over both, or over the whole layer, holds degrees among metres
+// and is refused naming the object.
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7>
+TEST(LayerTransform, ASelectionGoesByTheUnitsOfWhatItConverts)
+{
+    EngineProject p;
+    const Points first = {{38.1234567, 55.1111111}, {38.124, 55.1115}, {38.1246, 55.111}, {38.1234567, 55.1111111}};
+    const Points second = {{37.6173, 55.7558}, {37.618, 55.756}, {37.6182, 55.7555}, {37.6173, 55.7558}};
+    auto polygon = [](const Points &ring) {
+        std::vector<Pt> pts;
+        double x0 = ring[0].first, y0 = ring[0].second, x1 = x0, y1 = y0;
+        for (const auto &[x, y] : ring) {
+            pts.push_back({x, y});
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+        return fixtures::polyContent(5, {x0, y0, x1, y1}, {0}, pts);
+    };
+    const int l = p.addLayer(QStringLiteral("parcels"), 5, {polygon(first), polygon(second)});
+    p.map.Store().Project().ActiveLayer = l;
+    auto selectOnly = [&](std::vector<int> objects) {
+        p.map.ClearSelection();
+        for (int i : objects)
+            p.map.AppendSelectionEntry(l, i, {});
+    };
+    selectOnly({0});
+    EXPECT_TRUE(p.map.RunUnitsQuestions(gk7).empty());
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, gk7, {}));
+    EXPECT_EQ(pointsOf(shapeOf(p, l, 0))[0], std::make_pair(7444061.3150, 6110057.7888));
+    EXPECT_EQ(p.layer(l).Stored.Units, TStoredUnits::Metres);
+
+    // Both parcels, or the whole layer: degrees among metres.
+    for (const std::vector<int> &objects : {std::vector<int>{0, 1}, std::vector<int>{}}) {
+        selectOnly(objects);
+        EXPECT_FALSE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, gk7, {}));
+        EXPECT_EQ(testsupport::noticeTexts(p.map.Store()),
+                  QStringList{QStringLiteral("Объект 2 слоя \"parcels\" в градусах (долгота и широта), а другие "
+                                             "преобразуемые объекты слоя - в метрах. Координаты не преобразованы: "
+                                             "преобразуйте их по отдельности.")});
+        EXPECT_EQ(pointsOf(shapeOf(p, l, 1)), second);
+        EXPECT_EQ(pointsOf(shapeOf(p, l, 0))[0], std::make_pair(7444061.3150, 6110057.7888));
+    }
+
+    // The second alone: degrees selected in a layer of metres.
+    selectOnly({1});
+    const std::vector<MapControlCore::UnitsQuestion> asked = p.map.RunUnitsQuestions(gk7);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Why, MapControlCore::UnitsQuestion::Disagrees);
+    EXPECT_TRUE(asked[0].Selection);
+    ASSERT_TRUE(asked[0].Extent);
+    EXPECT_EQ(asked[0].Extent->XMin, 37.6173);
+    EXPECT_EQ(asked[0].Extent->YMax, 55.756);
+    EXPECT_FALSE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, gk7, {}));
+    EXPECT_EQ(testsupport::noticeTexts(p.map.Store()),
+              QStringList{QStringLiteral("Выделенные объекты слоя \"parcels\" в градусах (долгота и широта), а другие "
+                                         "объекты слоя - в метрах. Координаты не преобразованы.")});
+    EXPECT_EQ(pointsOf(shapeOf(p, l, 1)), second);
+    p.map.AnswerRunUnits(l, TStoredUnits::Degrees);
+    ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, gk7, {}));
+    EXPECT_EQ(pointsOf(shapeOf(p, l, 1)), (Points{{7413187.9720, 6182348.1663}, {7413232.3620, 6182369.5552},
+                                                  {7413243.8080, 6182313.6411}, {7413187.9720, 6182348.1663}}));
+    // The answer held for that run alone, and not for the layer.
+    EXPECT_EQ(p.layer(l).Stored.Answer, TStoredUnits::Unknown);
+    EXPECT_TRUE(p.map.RunUnitsQuestions(gk7).empty());
 }
 
 // From Pulkovo 1942 in zone 7 to WGS 84 UTM zone 37 the datum is shifted as
@@ -422,12 +494,16 @@ TEST(LayerTransform, DatumsAreShiftedOrSaid)
         QString source;
         Points expected;
         QStringList told;
+        QString destination; // none: UTM zone 37
     };
     const Case cases[] = {
         {"shifted", gk7 + towgs84, {{571921.5896, 7153623.1652}, {449887.2343, 6097476.1673}}, {}},
         {"not shifted", gk7, {{572049.2266, 7153583.7760}, {450020.8301, 6097453.1193}},
          {QStringLiteral("Датумы систем координат преобразования различаются, а сдвиг между ними в определениях не "
                          "задан (+towgs84, +nadgrids): координаты пересчитаны со сменой эллипсоида, без сдвига датума.")}},
+        // One Krassovsky ellipsoid, the key named on one side only: the
+        // points stay where they were, and no ellipsoid change is claimed.
+        {"one ellipsoid", gk7 + towgs84, {{7572079.25, 7156571.05}, {7450000, 6100000}}, {}, gk7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,7 +511,8 @@ TEST(LayerTransform, DatumsAreShiftedOrSaid)
         const int l = p.addLayer(QStringLiteral("gps"), 3, {line({{7572079.25, 7156571.05}, {7450000, 6100000}}),
                                                            line({{7450000, 6100000}, {7572079.25, 7156571.05}})});
         p.map.Store().Project().ActiveLayer = l;
-        ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0, c.source, utm37));
+        ASSERT_TRUE(p.map.TransformObjects(geodesy::tkProjections, 4, 1, 0, 0, 1, 0, c.source,
+                                           c.destination.isEmpty() ? utm37 : c.destination));
         EXPECT_EQ(testsupport::noticeTexts(p.map.Store()), c.told);
         for (int i = 0; i < 2; ++i) {
             const Points got = pointsOf(shapeOf(p, l, i));
@@ -467,7 +544,10 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
     // cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7>
     EXPECT_NEAR(shown[0].first, 7527984.4449, 1e-4);
     EXPECT_NEAR(shown[0].second, 6643153.4016, 1e-4);
-    EXPECT_NEAR(p.layer(l).MtMinX, 7527984.4449, 1e-4);
+    // The extent holds the stored box's outline as converted: its west side
+    // bends west going north, to the north-west corner (39.5, 64.51).
+    EXPECT_NEAR(p.layer(l).MtMinX, 7524019.1709, 1e-4);
+    EXPECT_NEAR(p.layer(l).MtMaxY, 7157720.0807, 1e-4);
     p.map.Store().Project().ActiveLayer = l;
     ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, gk7, {}));
     EXPECT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Metres);
@@ -478,8 +558,41 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
         EXPECT_NEAR(after[i].first, degrees[i].first, 1e-8) << i;
         EXPECT_NEAR(after[i].second, degrees[i].second, 1e-8) << i;
     }
+    // The metre box's north side reaches furthest north at its west end:
+    //   cs2cs -f %.8f <zone 7> +to +proj=longlat +ellps=krass of 7527984.4449 7157720.0807
     EXPECT_NEAR(p.layer(l).MtMinX, 39.5, 1e-8);
-    EXPECT_NEAR(p.layer(l).MtMaxY, 64.51, 1e-8);
+    EXPECT_NEAR(p.layer(l).MtMaxY, 64.51679335, 1e-7);
+}
+
+// A road in degrees shown through zone 7 bends east of its stored box's
+// converted corners (at 64.5 N the bend B lies 140 m east of them): the
+// object's box, its block and the layer's extent hold every point as
+// converted, so that a view on the bend finds the road.
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7> of B 40.6 64.55 and of 40.6 64.5
+TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
+{
+    EngineProject p;
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    const int l = p.addLayer(QStringLiteral("road"), 3, {line({{40.5, 64.5}, {40.6, 64.55}, {40.5, 64.6}})});
+    p.layer(l).VykProject = true;
+    p.layer(l).StrProject = gk7;
+    p.map.Store().RecalcLayerExtents(l);
+    const double bx = 7576743.2420, by = 7162261.3902;
+    const TShpObject shown = shapeOf(p, l, 0);
+    EXPECT_NEAR(shown.Parts[0].Points[1].X, bx, 1e-4);
+    EXPECT_NEAR(shown.Parts[0].Points[1].Y, by, 1e-4);
+    for (const auto &[name, box] : {std::pair{"object", TBlockExtent{0, shown.XMin, shown.YMin, shown.XMax, shown.YMax}},
+                                    std::pair{"block", p.layer(l).Blocks[0]},
+                                    std::pair{"layer", TBlockExtent{0, p.layer(l).MtMinX, p.layer(l).MtMinY,
+                                                                    p.layer(l).MtMaxX, p.layer(l).MtMaxY}}}) {
+        EXPECT_GE(box.XMax, bx) << name;
+        // The converted outline of the stored box reaches furthest east at
+        // its south-east corner (40.6, 64.5): 7576883.7747.
+        EXPECT_NEAR(box.XMax, 7576883.7747, 1e-3) << name;
+        EXPECT_LE(box.YMin, by) << name;
+        EXPECT_GE(box.YMax, by) << name;
+    }
 }
 
 // A layer shown through a projection is transformed as it is stored.
