@@ -926,10 +926,12 @@ void TRegForm::HideReadout()
 
 void TRegForm::ImportFile(const QString &fileName)
 {
-    for (auto &e : entries_)
-        delete e->marker;
-    entries_.clear();
-    ListView->clear();
+    // The list is replaced only by the points of a file read whole: a file of
+    // another kind or one that cannot be read leaves it as it was.
+    if (georef::regFileKind(fileName) == georef::RegFileKind::None) {
+        platform::messageDlg(georef::notRegistrationFileMessage(fileName), platform::MsgType::Error, platform::mbOK);
+        return;
+    }
     const QString picture = ImagePath();
     const georef::RegImport in = georef::importControlPoints(fileName, 0, [&](int &w, int &h) {
         std::int32_t pw = 0, ph = 0, dx = 0, dy = 0;
@@ -943,14 +945,21 @@ void TRegForm::ImportFile(const QString &fileName)
         h = ph;
         return true;
     });
+    if (!in.error.isEmpty() || in.points.empty()) {
+        platform::messageDlg(in.error.isEmpty() ? georef::badRegistrationMessage(fileName) : in.error,
+                             platform::MsgType::Error, platform::mbOK);
+        return;
+    }
+    for (auto &e : entries_)
+        delete e->marker;
+    entries_.clear();
+    ListView->clear();
     for (const RegPoint &p : in.points)
         AddEntry(p);
     for (int i = 0; i < Count(); ++i)
         ShowPoint(i);
     if (Count() > 0)
         SelectPoint(0);
-    if (!in.error.isEmpty())
-        platform::messageDlg(in.error, platform::MsgType::Error, platform::mbOK);
     if (!in.notice.isEmpty())
         platform::messageDlg(in.notice, platform::MsgType::Information, platform::mbOK);
 }
@@ -964,13 +973,18 @@ bool TRegForm::ExportFile(const QString &fileName)
     return false;
 }
 
+QString TRegForm::ImportFilter()
+{
+    return QStringLiteral("Все поддерживаемые форматы|*.tab;*.rtr;%1|Файлы MapInfo|*.tab|Файлы ArcView|*.rtr|"
+                          "Файлы World Image|%1|Все файлы (*.*)|*.*")
+        .arg(georef::worldFilePatterns());
+}
+
 void TRegForm::ImportClick()
 {
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Импорт");
-    request.filter = QStringLiteral("Все поддерживаемые форматы|*.tab;*.rtr;*.bmpw;*.jpgw;*.jpegw;*.tifw;*.tiffw|"
-                                    "Файлы MapInfo|*.tab|Файлы ArcView|*.rtr|"
-                                    "Файлы World Image|*.bmpw;*.jpgw;*.jpegw;*.tifw;*.tiffw|Все файлы (*.*)|*.*");
+    request.filter = ImportFilter();
     request.initialDir = platform::extractFilePath(ImagePath());
     const platform::FileDialogAnswer answer = platform::answers().fileDialog(request);
     if (answer.accepted && !answer.files.isEmpty())

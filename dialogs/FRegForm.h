@@ -129,8 +129,12 @@ public:
     void DeleteSelected();
     void GoToSelected();
     void SwapXY();
-    // Replaces the list by the points of a registration file.
+    // Replaces the list by the points of a registration file; a file of no
+    // kind it reads, or one it cannot read, is refused with a message and
+    // the list left as it was.
     void ImportFile(const QString &fileName);
+    // The filter of "Импорт"'s file dialog.
+    static QString ImportFilter();
     // Writes the list; false after a message.
     bool ExportFile(const QString &fileName);
     // The residual texts of a point, as its columns show them.

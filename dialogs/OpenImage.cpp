@@ -82,17 +82,12 @@ void measureRaster(MapControlCore &map, TRasterObject &record)
     mapdata::ui::showNotices(map.Store().Notices());
 }
 
-// World files GIS programs write under names the registration files' list
-// does not hold: the picture's extension cut to its first and last letters
-// and "w" (".pgw" beside a PNG, ".bpw" beside a BMP), the whole extension
-// and "w" (".pngw"), and ".wld" beside a picture of any kind.
-const std::array<const char *, 4> otherWorldFileExtensions = {".pgw", ".pngw", ".bpw", ".wld"};
-
+// World files whose picture the command does not find by cutting the name
+// (georef::worldFilePictureName): ".pgw" beside a PNG, ".bpw" beside a BMP,
+// ".pngw", and ".wld" beside a picture of any kind.
 bool isOtherWorldFileName(const QString &fileName)
 {
-    const QString ext = platform::extractFileExt(fileName).toLower();
-    return std::any_of(otherWorldFileExtensions.begin(), otherWorldFileExtensions.end(),
-                       [&](const char *e) { return ext == QLatin1String(e); });
+    return georef::regFileKind(fileName) == georef::RegFileKind::World && !georef::isWorldFileName(fileName);
 }
 
 // The file of that name without regard to case; empty when there is none.
@@ -332,8 +327,7 @@ QString openImageFilter()
         "All Image Files (*.*)|*.*|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmap Image File (*.bmp)|*.bmp|"
         "Mapinfo tab (*.tab)|*.tab|RTR Data File (*.rtr)|*.rtr|Tiff Image File (*.tif;*.tiff)|*.tif;*.tiff|"
         "MrSid Image File (*.sid)|*.sid|Gif Image File (*.gif)|*.gif|Windows Metafile (*.wmf;*.emf)|*.wmf;*.emf|"
-        "World Image File (*.bmpw;*.jpgw;*.jpegw;*.tfw;*.tifw;*.tiffw;*.sdw;*.gfw;*.jgw)|"
-        "*.bmpw;*.jpgw;*.jpegw;*.tfw;*.tifw;*.tiffw;*.sdw;*.gfw;*.jgw");
+        "World Image File (%1)|%1").arg(georef::worldFilePatterns());
 }
 
 void OpenImages(MapWindowHost &window)

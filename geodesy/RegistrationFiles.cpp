@@ -134,20 +134,36 @@ QStringList registrationLines(const QByteArray &bytes)
 
 // ---- the registration form --------------------------------------------------------
 
+QString worldFilePatterns()
+{
+    QStringList patterns;
+    for (const char *ext : worldFileExtensions)
+        patterns << u'*' + QLatin1String(ext);
+    return patterns.join(u';');
+}
+
 RegFileKind regFileKind(const QString &fileName)
 {
-    static const std::array<QString, 10> world = {
-        QStringLiteral(".bmpw"), QStringLiteral(".jpgw"), QStringLiteral(".jpegw"), QStringLiteral(".tfw"),
-        QStringLiteral(".tifw"), QStringLiteral(".tiffw"), QStringLiteral(".sdw"), QStringLiteral(".sidw"),
-        QStringLiteral(".gfw"), QStringLiteral(".gifw")};
     const QString ext = lowerExtension(fileName);
     if (ext == QLatin1String(".tab"))
         return RegFileKind::Tab;
     if (ext == QLatin1String(".rtr"))
         return RegFileKind::Rtr;
-    if (std::find(world.begin(), world.end(), ext) != world.end())
+    if (std::any_of(worldFileExtensions.begin(), worldFileExtensions.end(),
+                    [&](const char *e) { return ext == QLatin1String(e); }))
         return RegFileKind::World;
     return RegFileKind::None;
+}
+
+QString notRegistrationFileMessage(const QString &fileName)
+{
+    QStringList world;
+    for (const char *ext : worldFileExtensions)
+        world << QLatin1String(ext);
+    return QStringLiteral("Файл ") + fileName +
+           QStringLiteral(" не является файлом привязки: читаются файлы MapInfo (.tab), ArcView (.rtr) и World "
+                          "Image (") +
+           world.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
 namespace {
@@ -173,8 +189,11 @@ RegImport importWorld(const QString &fileName, int existing, const std::function
         }
         numbers.push_back(v);
     }
-    if (numbers.size() <= 5)
+    // Fewer than six numbers place no picture.
+    if (numbers.size() <= 5) {
+        out.error = badRegistrationMessage(fileName);
         return out;
+    }
     const WorldPlacement world{numbers[0], numbers[3], numbers[4], numbers[5], numbers[1], numbers[2]};
     // Pixels of no size place the picture nowhere.
     if (world.A == 0 || world.E == 0) {

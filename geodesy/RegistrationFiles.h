@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,11 +49,22 @@ QStringList registrationLines(const QByteArray &bytes);
 
 // ---- the registration form ----
 
+// The names GIS programs give a world file: the picture's extension with
+// "w" (".tifw"), its first and last letters with "w" (".tfw", ".jgw",
+// ".pgw", ".bpw"), and ".wld" beside a picture of any kind.
+inline constexpr std::array<const char *, 15> worldFileExtensions = {
+    ".tfw", ".tifw", ".tiffw", ".jgw", ".jpgw", ".jpegw", ".pgw", ".pngw",
+    ".bpw", ".bmpw", ".gfw",   ".gifw", ".sdw", ".sidw",  ".wld"};
+// Those names as a file dialog's filter pattern ("*.tfw;*.tifw;...").
+QString worldFilePatterns();
+
 enum class RegFileKind { None, World, Rtr, Tab };
-// By the whole extension in lower case: ".tab", ".rtr", and the world files
-// ".bmpw", ".jpgw", ".jpegw", ".tfw", ".tifw", ".tiffw", ".sdw", ".sidw",
-// ".gfw", ".gifw".
+// By the whole extension in any letter case: ".tab", ".rtr", and the world
+// files' names above.
 RegFileKind regFileKind(const QString &fileName);
+// The message of a file the registration form reads no points from by its
+// name: it names the kinds it reads.
+QString notRegistrationFileMessage(const QString &fileName);
 
 struct RegImport {
     std::vector<RegPoint> points;

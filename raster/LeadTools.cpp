@@ -130,10 +130,11 @@ bool DrawImageWithLead(QObject *parent, Canvas &canvas, const ImageDrawing &d)
         image.ReleaseBitmapDC();
         return true;
     }
-    // The window at full resolution, stretched.
+    // The window at full resolution, stretched: of the first page only, the
+    // one drawn (a later page, such as a mask, is not decoded for nothing).
     const int w = std::max(1, toInt(s.width())), h = std::max(1, toInt(s.height()));
     image.RaiseFailedLoad(QStringLiteral("LoadFileTile"),
-                          image.LoadFileTile(d.fileName, bits, 0, -1, toInt(s.left), toInt(s.top), w, h));
+                          image.LoadFileTile(d.fileName, bits, 0, 1, toInt(s.left), toInt(s.top), w, h));
     adjust(image, d.gamma, d.contrast);
     if (dw > 0 && dh > 0) {
         const QImage *dc = image.GetBitmapDC();
@@ -172,7 +173,7 @@ bool DrawMultiResolutionImage(QObject *parent, Canvas &canvas, const ImageDrawin
     image.LoadExtra = image.InfoExtra;
     image.LoadExtraFlag = true;
     canvas.setStretchBltMode(platform::gdi::COLORONCOLOR);
-    const int loaded = image.LoadFileTile(d.fileName, image.InfoBits, 0, -1, l, t, r - l, b - t);
+    const int loaded = image.LoadFileTile(d.fileName, image.InfoBits, 0, 1, l, t, r - l, b - t);
     if (loaded != img::SUCCESS) {
         image.LoadExtra = 0;
         img::library().setLoadResolution(image.InfoFormat, 0, 0);

@@ -806,15 +806,21 @@ void Canvas::apply(const RecordView &r)
         }
         break;
     }
-    case EMR_INTERSECTCLIPRECT: {
+    case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: {
         const QTransform t = logicalToDevice();
         const QRectF dr = t.mapRect(QRectF(QPointF(r.rect.left, r.rect.top), QPointF(r.rect.right, r.rect.bottom)));
         // Held far beyond any device, where regions still work (a picture
         // read from a file may clip anywhere).
-        auto edge = [](double v) { return roundToIntSaturated(std::clamp(v, -268435456.0, 268435456.0)); };
+        static constexpr double kFar = 268435456.0;
+        auto edge = [](double v) { return roundToIntSaturated(std::clamp(v, -kFar, kFar)); };
         const QRect d(QPoint(edge(dr.left()), edge(dr.top())), QPoint(edge(dr.right()) - 1, edge(dr.bottom()) - 1));
         const QRegion rr(d.normalized());
-        s.clip = s.clip ? (*s.clip & rr) : rr;
+        if (r.type == EMR_INTERSECTCLIPRECT) {
+            s.clip = s.clip ? (*s.clip & rr) : rr;
+        } else {
+            const QRegion everything(QRect(QPoint(edge(-kFar), edge(-kFar)), QPoint(edge(kFar) - 1, edge(kFar) - 1)));
+            s.clip = (s.clip ? *s.clip : everything) - rr;
+        }
         clipChanged();
         break;
     }

@@ -77,6 +77,16 @@ struct Dib {
     QByteArray bits;
 };
 Dib encodeDib(const QImage &image);
+// The part of a picture a bitmap record shows, as the file stores it: the
+// part alone, shown whole. Readers disagree on which end a bottom-up
+// bitmap's source rows count from, and the rest of the picture (rows a
+// reader left undecoded, the parts a view cuts off) is not the record's to
+// carry. A source reaching outside the picture stays as it is.
+struct SourcePart {
+    QImage image;
+    QRect source;
+};
+SourcePart sourcePart(const QImage &image, const QRect &source);
 // Decodes a bitmap header (with colour table) and bits; nullopt when damaged.
 std::optional<QImage> decodeDib(const QByteArray &header, const QByteArray &bits, int usage = 0);
 // The header's byte size including the colour table, from the header bytes;

@@ -49,6 +49,13 @@ Dib encodeDib(const QImage &image)
     return Dib{hdr.bytes, bits};
 }
 
+SourcePart sourcePart(const QImage &image, const QRect &source)
+{
+    if (source == image.rect() || !image.rect().contains(source) || source.isEmpty())
+        return {image, source};
+    return {image.copy(source), QRect(QPoint(0, 0), source.size())};
+}
+
 qsizetype dibHeaderSize(const Reader &r, qsizetype o, qsizetype available)
 {
     const std::uint32_t size = r.u32(o);
@@ -491,7 +498,7 @@ private:
             w_.i32(r.point.y());
             end();
             break;
-        case EMR_INTERSECTCLIPRECT: case EMR_ELLIPSE: case EMR_RECTANGLE:
+        case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: case EMR_ELLIPSE: case EMR_RECTANGLE:
             begin(r.type);
             rectl(w_, r.rect);
             end();
@@ -600,16 +607,17 @@ private:
                 end();
                 break;
             }
-            const Dib dib = encodeDib(image);
+            const SourcePart part = sourcePart(image, s);
+            const Dib dib = encodeDib(part.image);
             begin(EMR_STRETCHDIBITS);
             rectl(w_, inclusive(r.bounds));                 // 8
             w_.i32(r.rect.left);                            // 24 xDest
             w_.i32(r.rect.top);                             // 28 yDest
-            w_.i32(s.x());                                  // 32 xSrc
+            w_.i32(part.source.x());                        // 32 xSrc
             // 36 ySrc: the rows of the bitmap count from its bottom.
-            w_.i32(image.height() - (s.y() + s.height()));
-            w_.i32(s.width());                              // 40
-            w_.i32(s.height());                             // 44
+            w_.i32(part.image.height() - (part.source.y() + part.source.height()));
+            w_.i32(part.source.width());                    // 40
+            w_.i32(part.source.height());                   // 44
             w_.u32(80);                                     // 48 offBmiSrc
             w_.u32(static_cast<std::uint32_t>(dib.header.size())); // 52
             w_.u32(static_cast<std::uint32_t>(80 + dib.header.size())); // 56 offBitsSrc
@@ -905,7 +913,7 @@ private:
             current_ = p;
             return true;
         }
-        case EMR_INTERSECTCLIPRECT: case EMR_ELLIPSE: case EMR_RECTANGLE: {
+        case EMR_INTERSECTCLIPRECT: case EMR_EXCLUDECLIPRECT: case EMR_ELLIPSE: case EMR_RECTANGLE: {
             if (!r.has(8, 16))
                 return false;
             MetaRecord m;

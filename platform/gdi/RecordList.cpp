@@ -123,7 +123,7 @@ Form formOf(int type)
         return Form::Point;
     case EMR_SETWORLDTRANSFORM: return Form::Transform;
     case EMR_MODIFYWORLDTRANSFORM: return Form::Modify;
-    case EMR_INTERSECTCLIPRECT: return Form::Rect;
+    case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT: return Form::Rect;
     case EMR_EXTSELECTCLIPRGN: return Form::Clip;
     case EMR_POLYGON: case EMR_POLYLINE: return Form::Poly;
     case EMR_POLYPOLYGON: return Form::PolyPoly;

@@ -57,6 +57,7 @@ QString describe(const MetaRecord &r)
     case EMR_SAVEDC: return QStringLiteral("SaveDC");
     case EMR_RESTOREDC: return QStringLiteral("RestoreDC %1").arg(r.value);
     case EMR_INTERSECTCLIPRECT: return QStringLiteral("IntersectClipRect %1").arg(rect(r.rect));
+    case EMR_EXCLUDECLIPRECT: return QStringLiteral("ExcludeClipRect %1").arg(rect(r.rect));
     case EMR_EXTSELECTCLIPRGN:
         return r.nullRegion ? QStringLiteral("SelectClipRgn none")
                             : QStringLiteral("SelectClipRgn %1 rects").arg(r.region.rectCount());

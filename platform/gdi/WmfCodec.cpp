@@ -29,7 +29,7 @@ enum WmfFunction : std::uint16_t {
     META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C, META_SETVIEWPORTORG = 0x020D,
     META_SETVIEWPORTEXT = 0x020E, META_LINETO = 0x0213, META_MOVETO = 0x0214, META_CREATEPENINDIRECT = 0x02FA,
     META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC, META_POLYGON = 0x0324,
-    META_POLYLINE = 0x0325, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
+    META_POLYLINE = 0x0325, META_EXCLUDECLIPRECT = 0x0415, META_INTERSECTCLIPRECT = 0x0416, META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B,
     META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538, META_CREATEREGION = 0x06FF, META_DIBBITBLT = 0x0940,
     META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41, META_STRETCHDIB = 0x0F43, META_CREATEPALETTE = 0x00F7,
 };
@@ -258,17 +258,33 @@ private:
         current = slot;
     }
 
+    void clipRecord(std::uint16_t fn, const Rect &r)
+    {
+        begin(fn);
+        w.i16(r.bottom);
+        w.i16(r.right);
+        w.i16(r.top);
+        w.i16(r.left);
+        end();
+    }
+
     void openClip()
     {
         begin(META_SAVEDC);
         end();
-        begin(META_INTERSECTCLIPRECT);
-        w.i16(clipRect_.bottom);
-        w.i16(clipRect_.right);
-        w.i16(clipRect_.top);
-        w.i16(clipRect_.left);
-        end();
+        clipRecord(META_INTERSECTCLIPRECT, clipRect_);
+        for (const Rect &r : clipHoles_)
+            clipRecord(META_EXCLUDECLIPRECT, r);
         selPen_ = selBrush_ = selFont_ = -1;
+    }
+
+    // A rectangle of device pixels in our units, its edges rounded alike
+    // wherever they occur, so that rectangles that meet still meet.
+    Rect units(const QRect &b) const
+    {
+        return Rect{clamp16(roundToIntSaturated(b.left() * kx_)), clamp16(roundToIntSaturated(b.top() * ky_)),
+                    clamp16(roundToIntSaturated((b.right() + 1.0) * kx_)),
+                    clamp16(roundToIntSaturated((b.bottom() + 1.0) * ky_))};
     }
 
     void ensureSelected()
@@ -370,13 +386,22 @@ private:
             }
             if (r.nullRegion)
                 return;
-            // The clip's box, in our units (it arrives in device pixels).
-            const QRect b = r.region().boundingRect();
-            const Rect u{clamp16(roundToIntSaturated(b.left() * kx_)), clamp16(roundToIntSaturated(b.top() * ky_)),
-                         clamp16(roundToIntSaturated((b.right() + 1.0) * kx_)), clamp16(roundToIntSaturated((b.bottom() + 1.0) * ky_))};
+            // The clip's box, in our units (it arrives in device pixels), and
+            // what of the box the region leaves out as rectangles cut from
+            // it: the file's records of clipping by rectangles are the ones
+            // every reader of the format keeps (a region object is read by
+            // few), and a sheet's transparent collar is such a cut.
+            const QRegion &region = r.region();
+            const QRect b = region.boundingRect();
             // Also a clip of the whole picture is written: what was drawn
             // past the picture's frame stays cut off when it plays.
-            clipRect_ = u;
+            clipRect_ = units(b);
+            clipHoles_.clear();
+            for (const QRect &hole : QRegion(b) - region) {
+                const Rect u = units(hole);
+                if (u.width() != 0 && u.height() != 0)
+                    clipHoles_.push_back(u);
+            }
             clipOpen_ = true;
             openClip();
             return;
@@ -494,14 +519,15 @@ private:
                 if (d.width() == 0 || d.height() == 0 || s.width() == 0 || s.height() == 0)
                     break;
             }
-            const Dib dib = encodeDib(image);
+            const SourcePart part = sourcePart(image, s);
+            const Dib dib = encodeDib(part.image);
             begin(META_STRETCHDIB);
             w.u32(r.rop);
             w.u16(0); // DIB_RGB_COLORS
-            w.i16(s.height());
-            w.i16(s.width());
-            w.i16(image.height() - (s.y() + s.height())); // rows count from the bottom
-            w.i16(s.x());
+            w.i16(part.source.height());
+            w.i16(part.source.width());
+            w.i16(part.image.height() - (part.source.y() + part.source.height())); // rows count from the bottom
+            w.i16(part.source.x());
             w.i16(d.height());
             w.i16(d.width());
             w.i16(d.top);
@@ -530,6 +556,7 @@ private:
     LogFont font_;
     bool clipOpen_ = false;
     Rect clipRect_;
+    std::vector<Rect> clipHoles_;
 };
 
 } // namespace
@@ -657,9 +684,10 @@ std::optional<Metafile> readWmf(const QByteArray &d, QString *error)
             break;
         case META_MOVETO: point(EMR_MOVETOEX, r.i16(2), r.i16(0)); break;
         case META_LINETO: point(EMR_LINETO, r.i16(2), r.i16(0)); break;
-        case META_INTERSECTCLIPRECT: case META_RECTANGLE: case META_ELLIPSE: {
+        case META_INTERSECTCLIPRECT: case META_EXCLUDECLIPRECT: case META_RECTANGLE: case META_ELLIPSE: {
             MetaRecord x;
             x.type = fn == META_INTERSECTCLIPRECT ? EMR_INTERSECTCLIPRECT
+                     : fn == META_EXCLUDECLIPRECT ? EMR_EXCLUDECLIPRECT
                      : fn == META_RECTANGLE       ? EMR_RECTANGLE
                                                   : EMR_ELLIPSE;
             x.rect = Rect{r.i16(6), r.i16(4), r.i16(2), r.i16(0)};

@@ -290,11 +290,15 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
             delays = gifFrameDelays(gif.readAll());
     }
     for (int page = request.page; page < last; ++page) {
+        // A later page the reader cannot use (the mask page GDAL writes after
+        // a clipped sheet, a kind of its own) ends the load with the pages
+        // read: it never fails the picture before it.
+        auto failed = [&](int r) { return page > request.page ? int(SUCCESS) : r; };
         // A reader of its own for each page: the TIFF reader's position
         // after asking a page's size and reading it is not the next page's.
         QImageReader reader(fileName);
         if (!seekImage(reader, page))
-            return ERROR_FILE_READ;
+            return failed(ERROR_FILE_READ);
         const QSize full = reader.size().isValid() ? reader.size() : QSize(info.width, info.height);
         // A level set for the format scales the page first; a tile is then
         // a window of the scaled page.
@@ -339,14 +343,14 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
             QImage tile;
             if (!inside.isEmpty()) {
                 if (const int r = read(inside, tile); r != SUCCESS)
-                    return r;
+                    return failed(r);
             }
             if (inside == want) {
                 image = tile;
             } else {
                 image = QImage(want.size(), tile.isNull() ? QImage::Format_RGB32 : tile.format());
                 if (image.isNull())
-                    return ERROR_NO_MEMORY;
+                    return failed(ERROR_NO_MEMORY);
                 if (!tile.isNull() && tile.format() == QImage::Format_Indexed8)
                     image.setColorTable(tile.colorTable());
                 image.fill(0);
@@ -357,7 +361,7 @@ int ImagingLibrary::loadFile(const QString &fileName, const LoadRequest &request
                 }
             }
         } else if (const int r = read(QRect(QPoint(0, 0), shown), image); r != SUCCESS) {
-            return r;
+            return failed(r);
         }
         image = loadedBits(image, request.bits);
         Bitmap bitmap = Bitmap::fromImage(image);

@@ -10,6 +10,8 @@
 #include "platform/db/Table.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Metafile.h"
+#include "platform/gdi/PainterCanvas.h"
+#include "raster/RasterObject.h"
 #include "platform/ui/QtPrinterBackend.h"
 #include "mapreports/MapPage.h"
 #include "reports/PdfPrinting.h"
@@ -609,5 +611,123 @@ TEST_F(MapPrintCommands, PrintAfterPrintTheSheetIsThePaperChosen)
         EXPECT_NEAR(sheet.width() / pxPerMm, 297, 1);
         EXPECT_NEAR(sheet.height() / pxPerMm, 210, 1);
         EXPECT_NEAR(drawnAcross(sheet, sheet.height() / 2).length() / pxPerMm, 120, 1);
+    }
+}
+
+// A clipped sheet over its neighbour, printed and handed to reports: its
+// transparent collar (a triangle cut off its top-left corner, as a sheet
+// clipped along a slanting boundary) shows the neighbouring sheet and the
+// paper beneath, as in the map window, on the page of "Карта" (which reads
+// the picture back from "map.wmf"), on "Рисунок", and in the "map.wmf" a
+// report's picture shows. A picture clipped to the collar's box alone
+// printed the collar black.
+TEST_F(MapPrintCommands, ASheetsTransparentCollarPrintsAsTheWindowShowsIt)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed: the printed pages are not checked";
+    // 60 × 60 pixels of 1 m: red, the collar (c + r < 36) black and clear.
+    QImage clipped(60, 60, QImage::Format_ARGB32);
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c)
+            clipped.setPixel(c, r, c + r < 36 ? qRgba(0, 0, 0, 0) : qRgb(220, 0, 0));
+    ASSERT_TRUE(clipped.save(QDir(work_).filePath(QStringLiteral("clipped.png"))));
+    QImage blue(50, 46, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 220));
+    ASSERT_TRUE(blue.save(QDir(work_).filePath(QStringLiteral("blue.png"))));
+    auto sheetAt = [](const char *name, double x, double y, int width, int height) {
+        TRasterObject r;
+        r.ImageName = QString::fromLatin1(name);
+        r.ImageWidth = width;
+        r.ImageHeight = height;
+        r.Points = {{x, y, 0, 0}, {x + width, y - height, width, height}};
+        raster::fitRasterToControlPoints(r);
+        return raster::encodeRasterObject(r);
+    };
+    // The neighbour (x 0 .. 50, y -20 .. 26) first, the clipped sheet (x 20
+    // .. 80, y -30 .. 30) over it.
+    addLayer(QStringLiteral("sheets"),
+             shapes(10, {0, -30, 80, 30}, {sheetAt("blue.png", 0, 26, 50, 46), sheetAt("clipped.png", 20, 30, 60, 60)}),
+             2);
+    map().SetScale(TMapVyk::DenominatorToScale(1000));
+    map().SetCentreX(50);
+    map().SetCentreY(0);
+    // Map points (1 m = 1 mm on paper) and what lies there.
+    const struct {
+        double x, y;
+        QRgb colour;
+    } points[] = {
+        {26, 20, qRgb(0, 0, 220)},   // the collar over the neighbour
+        {31, 12, qRgb(0, 0, 220)},
+        {23, 28.5, qRgb(255, 255, 255)}, // the collar over the paper
+        {40, 0, qRgb(220, 0, 0)},    // the sheet over the neighbour
+        {70, 25, qRgb(220, 0, 0)},
+        {10, 0, qRgb(0, 0, 220)},    // the neighbour alone
+    };
+    // The colour at a map point of a picture whose view centre (50, 0) is
+    // at `centre` (pixels), `perMm` pixels to a millimetre.
+    auto check = [&](const QImage &image, QPointF centre, double perMm, const char *what) {
+        SCOPED_TRACE(what);
+        for (const auto &p : points) {
+            const QPoint at(static_cast<int>(std::lround(centre.x() + (p.x - 50) * perMm)),
+                            static_cast<int>(std::lround(centre.y() - p.y * perMm)));
+            const QRgb got = image.pixel(at);
+            EXPECT_TRUE(std::abs(qRed(got) - qRed(p.colour)) < 40 && std::abs(qGreen(got) - qGreen(p.colour)) < 40 &&
+                        std::abs(qBlue(got) - qBlue(p.colour)) < 40)
+                << p.x << "," << p.y << ": " << QColor(got).name().toStdString() << " want "
+                << QColor(p.colour).name().toStdString();
+        }
+    };
+    const double pxPerMm = 100 / 25.4;
+    {
+        const QString pdf = programFile(QStringLiteral("collar-map.pdf"));
+        PdfPrinting printing(lib, pdf);
+        platform::DeviceMode a4;
+        a4.paperSize = 9;
+        a4.orientation = 2;
+        printing.printers.setDeviceMode(a4);
+        printing.printers.device().setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        setup.code = 9;
+        setup.sheetWidth = 297;
+        setup.sheetHeight = 210;
+        setup.offset = 5;
+        setup.horz = 287;
+        setup.vert = 200;
+        PrintingPreview preview(lib);
+        w().N33Click();
+        ASSERT_EQ(preview.shown, 1);
+        const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
+        ASSERT_EQ(sheets.size(), 1);
+        QDir().mkpath(testsupport::artefactFolder(QStringLiteral("app")));
+        sheets.first().save(testsupport::artefactFolder(QStringLiteral("app")) + QStringLiteral("/collar-map-page.png"));
+        check(sheets.first(), QPointF(297 / 2.0 * pxPerMm, 210 / 2.0 * pxPerMm), pxPerMm, "Карта");
+        // The picture a report shows, as its picture object plays it.
+        const std::optional<platform::gdi::Metafile> wmf =
+            platform::gdi::Metafile::loadFromFile(programFile(QStringLiteral("map.wmf")));
+        ASSERT_TRUE(wmf.has_value());
+        const double perMm = 4;
+        QImage played(static_cast<int>(wmf->mmWidth() * perMm / 100), static_cast<int>(wmf->mmHeight() * perMm / 100),
+                      QImage::Format_RGB32);
+        played.fill(Qt::white);
+        {
+            platform::gdi::PainterCanvas canvas(played);
+            canvas.drawMetafile(*wmf, platform::gdi::Rect{0, 0, played.width(), played.height()});
+        }
+        check(played, QPointF(played.width() / 2.0, played.height() / 2.0), perMm, "map.wmf");
+    }
+    {
+        const QString pdf = programFile(QStringLiteral("collar-picture.pdf"));
+        platform::QtPrinterBackend printers;
+        printers.setOutputFile(pdf);
+        platform::DeviceMode a4;
+        a4.paperSize = 9;
+        a4.orientation = 2;
+        printers.setDeviceMode(a4);
+        printers.device().setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        platform::ScopedService<platform::PrinterBackend> installed(printers);
+        w().N52Click();
+        const QList<QImage> sheets = pdfSheets(pdftoppm, pdf, 100);
+        ASSERT_EQ(sheets.size(), 1);
+        check(sheets.first(), QPointF((10 + 277 / 2.0) * pxPerMm, (10 + 190 / 2.0) * pxPerMm), pxPerMm, "Рисунок");
     }
 }

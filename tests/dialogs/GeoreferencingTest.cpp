@@ -727,6 +727,63 @@ TEST(RegForm, AnOutsideEditorIsWaitedForAndThePointsFollowTheNewSize)
     EXPECT_EQ(form.Points()[1].Row, 60);
 }
 
+// "Импорт" of the registration form reads every world-file name the open
+// command reads, in any letter case; a file of no kind it reads, or one
+// that holds no placement, is refused by name with the list as it was.
+TEST(RegForm, ImportReadsTheWorldFilesTheOpenCommandReadsAndKeepsTheListOnARefusal)
+{
+    ImageProject p;
+    KnownSizes sizes{p.map};
+    p.picture(QStringLiteral("c.bmp"), 100, 50);
+    TRasterObject record;
+    record.ImageName = QStringLiteral("c.bmp");
+    record.ImageWidth = 100;
+    record.ImageHeight = 50;
+    const std::vector<TControlPoint> before = {{1, 2, 0, 0}, {3, 4, 10, 10}, {5, 6, 20, 5}};
+    record.Points = before;
+    const QByteArray placement = "2\n0\n0\n-2\n1001\n1999\n";
+    TRegForm form(nullptr, p.dir.path(), p.map.Imaging());
+    for (const char *name : {"c.jgw", "a.pgw", "a.pngw", "b.bpw", "any.wld", "C.JGW", "s.tfw", "s.bmpw"}) {
+        SCOPED_TRACE(name);
+        form.SetImage(record);
+        ASSERT_EQ(form.Count(), 3);
+        ScriptedAnswers answers;
+        form.ImportFile(p.dir.write(QString::fromLatin1(name), placement));
+        EXPECT_TRUE(answers.messages().empty());
+        ASSERT_EQ(form.Count(), 2);
+        const std::vector<georef::RegPoint> points = form.Points();
+        EXPECT_EQ(points[0].X, 1000);
+        EXPECT_EQ(points[0].Y, 2000);
+        EXPECT_EQ(points[1].X, 1200);
+        EXPECT_EQ(points[1].Y, 1900);
+    }
+    const struct {
+        const char *name, *text, *told;
+    } refused[] = {
+        {"points.txt", "2\n0\n0\n-2\n1001\n1999\n", "не является файлом привязки"},
+        {"c.jpg", "\xff\xd8\xff", "не является файлом привязки"},
+        {"short.jgw", "2\n0\n0\n-2\n", "Неверный формат файла"},
+        {"words.pgw", "two\n0\n0\n-2\n1\n1\n", "Неверный формат файла"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        form.SetImage(record);
+        ScriptedAnswers answers;
+        answers.reply(platform::mrOk);
+        const QString file = p.dir.write(QString::fromLatin1(c.name), c.text);
+        form.ImportFile(file);
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_TRUE(answers.messages()[0].text.contains(QString::fromUtf8(c.told))) << answers.messages()[0].text.toStdString();
+        EXPECT_TRUE(answers.messages()[0].text.contains(file));
+        ASSERT_EQ(form.Count(), 3);
+        EXPECT_EQ(form.Points()[2].Column, 20);
+    }
+    // Both dialogs offer the world files under their usual names.
+    for (const QString &filter : {dialogs::openImageFilter(), form.ImportFilter()})
+        for (const char *pattern : {"*.jgw", "*.pgw", "*.pngw", "*.bpw", "*.wld", "*.tfw", "*.jpgw"})
+            EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+}
+
 TEST(RegForm, PicturesOtherThanBitmapsAreShownThroughATemporaryCopy)
 {
     ImageProject p;
@@ -764,8 +821,10 @@ TEST(RegForm, DoubleClickRegistrationStoresTheObject)
     ScriptedAnswers answers;
     dialog(answers, [](QDialog &d) {
         auto &form = dynamic_cast<TRegForm &>(d);
-        form.ImportFile(QString()); // nothing: an unknown kind
-        EXPECT_EQ(form.Count(), 0);
+        while (form.Count() > 0) {
+            form.SelectPoint(0);
+            form.DeleteSelected();
+        }
         return static_cast<int>(platform::mrOk);
     });
     reply(answers, platform::mrOk);

@@ -246,9 +246,14 @@ TEST(OfficeRendering, ExportedPicturesAreOfTheTypeTheirNamesSay)
 // Sheets with a transparent collar over a road, in the exported map
 // pictures: a PNG with alpha through the imaging library and a TIFF with
 // GDAL's nodata value through the program's own reader, each drawn as the
-// map draws a sheet (clipped to the pixels it covers). LibreOffice shows the
-// road through both collars, as our own playing does, and the sheets'
-// colour beside them.
+// map draws a sheet (clipped to the pixels it covers). The collar is the
+// left columns and a triangle cut off the top-left corner, as a sheet
+// clipped along a slanting boundary: the clip is no rectangle. LibreOffice
+// shows the road and the white map through both collars, as our own
+// playing does, and the sheets' colour beside them. A third sheet, cut by
+// the view's edge and shown reduced, keeps its colours where they are (its
+// bitmap record once held rows never decoded, which a reader counting the
+// source rows from the other end showed as a black band).
 TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -256,15 +261,23 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the exported map pictures are not checked";
     platform::ScopedService<ScreenMetrics> pin(kMetrics);
     testsupport::TempFolder dir;
-    // 40 × 30 pixels of red, the left 10 columns the collar.
+    // 40 × 30 pixels of red, the left 10 columns and the corner x + y < 25
+    // the collar.
     QImage png(40, 30, QImage::Format_ARGB32);
     QByteArray samples;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-            png.setPixel(x, y, x < 10 ? qRgba(0, 0, 0, 0) : qRgb(230, 0, 0));
-            samples.append(char(x < 10 ? 0 : 230)).append('\0').append('\0');
+            const bool collar = x < 10 || x + y < 25;
+            png.setPixel(x, y, collar ? qRgba(0, 0, 0, 0) : qRgb(230, 0, 0));
+            samples.append(char(collar ? 0 : 230)).append('\0').append('\0');
         }
     ASSERT_TRUE(png.save(dir.file(QStringLiteral("alpha.png"))));
+    // 200 × 150 pixels, cyan above row 75 and yellow below.
+    QImage cut(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            cut.setPixel(x, y, y < 75 ? qRgb(0, 200, 200) : qRgb(230, 230, 0));
+    ASSERT_TRUE(cut.save(dir.file(QStringLiteral("cut.png"))));
     tifftest::Page page = tifftest::page(tifftest::Picture{40, 30, 2, {8, 8, 8}, 1, 30, 1, {}, samples});
     page.entries.push_back({42113, 2, {'0', 0}});
     dir.write(QStringLiteral("nodata.tiff"), tifftest::build({page}));
@@ -287,6 +300,9 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
         raster::DrawImageWithLead(nullptr, c, {dir.file(QStringLiteral("alpha.png")), {0, 0, 40, 30},
                                                {20, 20, 100, 80}, 2, 0, 0, 0.5, 0.5});
         raster::DrawTiffRegion(dir.file(QStringLiteral("nodata.tiff")), c, {0, 0, 40, 30}, {110, 20, 190, 80}, 2, 0);
+        // Its lower right part (from row 60) at 2.5 pixels a pixel.
+        raster::DrawImageWithLead(nullptr, c, {dir.file(QStringLiteral("cut.png")), {100, 60, 200, 150},
+                                               {150, 100, 190, 136}, 2, 0, 0, 2.5, 2.5});
         c.finish();
     }
     for (const QString &name : {QStringLiteral("collars.emf"), QStringLiteral("collars.wmf")}) {
@@ -315,10 +331,21 @@ TEST(OfficeRendering, ExportedMapPicturesKeepTheSheetsCollarsTransparent)
             };
             for (const int collar : {30, 120}) {
                 const QColor road = at(collar, 50), above = at(collar, 30), sheet = at(collar + 40, 30);
+                // In the corner cut off (sheet pixel 20, 3), not in the
+                // columns.
+                const QColor corner = at(collar + 30, 26);
                 EXPECT_TRUE(road.green() > 120 && road.red() < 80) << collar << " " << road.name().toStdString();
-                EXPECT_TRUE(above.red() > 200 && above.green() > 200 && above.blue() > 200)
-                    << collar << " " << above.name().toStdString();
+                for (const QColor &white : {above, corner})
+                    EXPECT_TRUE(white.red() > 200 && white.green() > 200 && white.blue() > 200)
+                        << collar << " " << white.name().toStdString();
                 EXPECT_TRUE(sheet.red() > 200 && sheet.green() < 60) << collar << " " << sheet.name().toStdString();
+            }
+            // The cut sheet: 6 rows of cyan at its top, then yellow.
+            for (const auto &[y, cyan] : {std::pair{102, true}, {104, true}, {112, false}, {134, false}}) {
+                const QColor c = at(170, y);
+                EXPECT_TRUE(cyan ? c.red() < 60 && c.green() > 160 && c.blue() > 160
+                                 : c.red() > 190 && c.green() > 190 && c.blue() < 60)
+                    << y << " " << c.name().toStdString();
             }
         }
     }

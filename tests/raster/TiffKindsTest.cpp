@@ -127,6 +127,9 @@ struct View {
 };
 const View kWhole{{0, 0, W, H}, {W, H}};
 const View kReduced{{3, 1, 20, 14}, {7, 5}};
+// A window from an odd place shown twice its size, as a sheet looked at
+// closely (the imaging library loads the window as a tile).
+const View kEnlarged{{2, 1, 22, 15}, {40, 28}};
 
 Drawn drawnBy(bool ownReader, const QString &file, const View &view = kWhole)
 {
@@ -184,14 +187,22 @@ QString differences(const QImage &drawn, const QImage &gdal, Shown shown)
         return QStringLiteral("sizes differ");
     QStringList out;
     int count = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
             const QRgb want = expected(gdal.pixel(x, y), shown) | 0xFF000000u;
             const QRgb got = drawn.pixel(x, y) | 0xFF000000u;
             if (got != want && ++count <= 4)
                 out << QStringLiteral("%1,%2: %3 want %4").arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16);
         }
     return count ? QStringLiteral("%1 pixels differ; ").arg(count) + out.join(QStringLiteral("; ")) : QString();
+}
+
+// The same for a drawing of kEnlarged: each of its pixels is the window's
+// pixel beneath its middle.
+QString enlargedDifferences(const QImage &drawn, const QImage &gdal, Shown shown)
+{
+    const QRect s(kEnlarged.source.left, kEnlarged.source.top, kEnlarged.source.width(), kEnlarged.source.height());
+    return differences(drawn.scaled(s.size()), gdal.copy(s), shown);
 }
 
 const QStringList kMaskBands{"-b", "1", "-b", "2", "-b", "3", "-b", "mask"};
@@ -307,7 +318,13 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
             const tk::Drawn library = tk::drawnBy(false, f.dir.file(name + QStringLiteral(".tif")));
             EXPECT_EQ(library.error.toStdString(), "");
             EXPECT_EQ(tk::differences(library.image, gdal, k.shown).toStdString(), "") << "imaging library";
+            const tk::Drawn close = tk::drawnBy(false, f.dir.file(name + QStringLiteral(".tif")), tk::kEnlarged);
+            EXPECT_EQ(close.error.toStdString(), "");
+            EXPECT_EQ(tk::enlargedDifferences(close.image, gdal, k.shown).toStdString(), "")
+                << "imaging library, enlarged";
         }
+        const tk::Drawn ownClose = tk::drawnBy(true, f.dir.file(name + QStringLiteral(".tiff")), tk::kEnlarged);
+        EXPECT_EQ(tk::enlargedDifferences(ownClose.image, gdal, k.shown).toStdString(), "") << "own reader, enlarged";
     }
 }
 
