@@ -512,10 +512,17 @@ void TTolvane::buildMainMenu()
     nObjectEdit = menuItem(menuEdit, "nObjectEdit", QStringLiteral("Изменить"), {}, [this] { nObjectEditClick(); });
     nSatistic = menuItem(menuEdit, "nSatistic", QStringLiteral("Статистика"), {}, [this] { nSatisticClick(); });
     separatorItem(menuEdit, "N34");
-    N32 = menuItem(menuEdit, "N32", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    N32->setEnabled(false);
-    N98 = menuItem(menuEdit, "N98", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    N98->setEnabled(false);
+    // Copy and paste of the menu do what Ctrl+C and Ctrl+V do, and are
+    // available when they are (menuEditClick); the keys stay the actions'
+    // (the items' copies are only shown).
+    N32 = menuItem(menuEdit, "N32", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                   [this] { aCopyObjectsExecute(); });
+    N98 = menuItem(menuEdit, "N98", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                   [this] { aPasteObjectsExecute(); });
+    for (QAction *item : {N32, N98}) {
+        item->setShortcutContext(Qt::WidgetShortcut);
+        item->setEnabled(false);
+    }
     N31 = menuItem(menuEdit, "N31", QStringLiteral("Вырезать"), QKeySequence(Qt::CTRL | Qt::Key_X));
     N31->setEnabled(false);
     mObjectDelete = menuItem(menuEdit, "mObjectDelete", QStringLiteral("Удалить"),

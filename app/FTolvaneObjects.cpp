@@ -11,7 +11,9 @@
 #include "app/HostHooks.h"
 #include "app/LayerListRows.h"
 #include "mapdata/LayerFiles.h"
+#include "mapdata/ObjectTextBlock.h"
 #include "platform/Paths.h"
+#include "platform/gdi/Clipboard.h"
 #include "platform/UserAnswers.h"
 
 #include <QAction>
@@ -89,7 +91,12 @@ void TTolvane::mObjectDeleteClick()
 
 void TTolvane::menuEditClick()
 {
-    mObjectDelete->setEnabled(PBPick->isChecked() && !MapImage->Selection().Entries.empty());
+    const bool picked = PBPick->isChecked() && !MapImage->Selection().Entries.empty();
+    mObjectDelete->setEnabled(picked);
+    N32->setEnabled(picked);
+    // Pasting needs objects on the clipboard and a layer that takes them.
+    N98->setEnabled(PBPick->isChecked() && CurrentLayerEditable() && ValidLayer(ShownLayerIndex()) &&
+                    platform::clipboard().text().startsWith(QString::fromUtf16(objectblock::Signature)));
 }
 
 void TTolvane::nObjectCopyClick()

@@ -479,22 +479,20 @@ void TTolvane::nFileOpenClick()
     app::runCommand([this] {
         TMapVyk &map = *MapImage;
         const bool hadProject = !map.Store().ProjectFile().isEmpty() || !map.Store().Project().Layers.empty();
-        const bool saved = AskSaveProject(false, false);
-        // The open project's layers close only for a file that is a project:
-        // one that is not is refused with the project still open.
+        // The file first: a user who cancels the dialog, or chooses a file
+        // that is no project (refused by the check), stays in the open
+        // project with its edits, and is asked nothing about saving it.
         const QString name = AskProjectFile();
-        if (!name.isEmpty())
-            projectfile::checkProjectFile(name);
-        CloseProjectLayers(saved, false);
+        if (name.isEmpty())
+            return;
+        projectfile::checkProjectFile(name);
+        const bool saved = AskSaveProject(false, false);
         // The layers of the previous project are closed (their files
-        // restored unless saved): they must not stay in the table, whether
-        // another project is read or not.
+        // restored unless saved): they must not stay in the table.
+        CloseProjectLayers(saved, false);
         if (hadProject)
             ClearProject();
-        if (!name.isEmpty())
-            OpenProject(name);
-        else if (hadProject)
-            RedrawMap();
+        OpenProject(name);
     });
 }
 

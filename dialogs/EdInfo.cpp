@@ -347,6 +347,16 @@ void TEditInfo::SaveAttributes(int e)
         if (Table->active() && Table->state() != platform::db::DataSetState::Browse)
             Table->cancel();
         refused = err.message();
+        // The row takes all of the visit's values or none: those that would
+        // have fitted are named too, so that nobody takes them for written.
+        QStringList notWritten;
+        for (const auto &[name, text] : values)
+            if (Table->active() && Table->findField(name) && !dialogs::attributes::isIdField(name)
+                && dialogs::attributes::writeFault(*Table, name, text, false).isEmpty())
+                notWritten << name;
+        if (!notWritten.isEmpty())
+            refused += QStringLiteral("\nПоэтому не записаны и другие значения, изменённые у этого объекта: ")
+                       + notWritten.join(QStringLiteral(", ")) + QStringLiteral(" !");
     }
     // What is shown now is what the row holds: the values written (logical
     // ones as they were typed, lower-cased) or, when the row refused them,

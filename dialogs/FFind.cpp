@@ -144,6 +144,9 @@ TFindTolvane::TFindTolvane(QWidget *parent)
 {
     setObjectName(QStringLiteral("FindTolvane"));
     platform::tagForm(this, "TFindTolvane", "TForm");
+    // Values changed in the grid or by an SQL statement date their rows, as
+    // the attribute panel's do.
+    MapQuery->setEditDateField(QStringLiteral("DATEEDIT"));
     setWindowTitle(QStringLiteral("Найти"));
     resize(640, 480);
     auto *layout = new QVBoxLayout(this);

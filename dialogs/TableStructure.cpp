@@ -23,6 +23,9 @@ constexpr int kMemoBlock = 512;
 // dBase III without and with a memo file.
 constexpr char kPlainTable = 0x03;
 constexpr char kMemoTable = static_cast<char>(0x83);
+// The header's byte of the code page mark (the language driver: 0xC9 for
+// Windows-1251).
+constexpr int kCodePageMark = 29;
 
 bool memoLetter(char type)
 {
@@ -139,7 +142,7 @@ std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encod
     return f;
 }
 
-QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding)
+QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding, quint8 codePageMark)
 {
     namespace dbf = platform::db::dbf;
     std::vector<TableField> fields;
@@ -151,6 +154,7 @@ QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding)
     const bool memo = std::any_of(fields.begin(), fields.end(), [](const TableField &f) { return memoLetter(f.type); });
     QByteArray bytes = dbf::newHeader(static_cast<quint8>(memo ? kMemoTable : kPlainTable), n);
     dbf::putDateAndCount(bytes, QDate(2006, 3, 1), 0);
+    bytes[kCodePageMark] = static_cast<char>(codePageMark);
     int recordLength = 1;
     for (int i = 0; i < n; ++i) {
         const TableField &f = fields[static_cast<size_t>(i)];
@@ -186,9 +190,19 @@ QString memoFileOf(const QString &tableFile)
 
 void CreateDbfFile(const QString &fileName, const QStringList &specs, const QString &codePageOf)
 {
+    const QString cpg = platform::changeFileExt(fileName, u".cpg");
     if (!mapdata::copyTableCodePage(codePageOf, fileName))
-        throw platform::db::DbError(cannotWrite(platform::changeFileExt(fileName, u".cpg")));
-    const QByteArray bytes = emptyTableBytes(specs, tableEncoding(fileName));
+        throw platform::db::DbError(cannotWrite(cpg));
+    quint8 mark = 0;
+    if (!codePageOf.isEmpty()) {
+        QFile old(platform::findExistingPath(codePageOf));
+        char byte = 0;
+        if (old.open(QIODevice::ReadOnly) && old.seek(kCodePageMark) && old.getChar(&byte))
+            mark = static_cast<quint8>(byte);
+        if (platform::db::tableCodePage(codePageOf).foundUtf8 && !platform::writeFileAtomically(cpg, "UTF-8"))
+            throw platform::db::DbError(cannotWrite(cpg));
+    }
+    const QByteArray bytes = emptyTableBytes(specs, tableEncoding(fileName), mark);
     QFile::remove(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
@@ -216,6 +230,12 @@ QString ReplaceTableFiles(const QString &newFile, const QString &tableFile, cons
         return cannotWrite(backupFile);
     if (!oldMemo.isEmpty() ? !copyFile(oldMemo, backupMemo) : (QFile::exists(backupMemo) && !QFile::remove(backupMemo)))
         return cannotWrite(backupMemo);
+    // A code page the rebuilt table names and the table named by its texts
+    // alone: said beside it before its texts are written.
+    const QString newCpg = platform::findExistingPath(platform::changeFileExt(newFile, u".cpg"));
+    if (!newCpg.isEmpty() && platform::findExistingPath(platform::changeFileExt(tableFile, u".cpg")).isEmpty()
+        && !copyFile(newCpg, platform::changeFileExt(tableFile, u".cpg")))
+        return cannotWrite(platform::changeFileExt(tableFile, u".cpg"));
     // The memo file first: while the old table file stands, a failure here
     // leaves both as they were.
     const QString tableMemo = oldMemo.isEmpty() ? platform::changeFileExt(tableFile, u".dbt") : oldMemo;

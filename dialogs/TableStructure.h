@@ -72,8 +72,10 @@ std::optional<TableField> parseFieldSpec(const QString &spec, TextEncoding encod
 // bytes (version 3, date 106-3-1, no records, header length 32n + 33, record
 // length 1 + sizes), a 32-byte descriptor per field, 0x0D and 0x1A. A table
 // with a memo field ("M" or "B") is marked as one with a memo file (0x83).
-// The names are written in the code page given.
-QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding = TextEncoding::Windows1251);
+// The names are written in the code page given; byte 29 holds the code page
+// mark given (0: none).
+QByteArray emptyTableBytes(const QStringList &specs, TextEncoding encoding = TextEncoding::Windows1251,
+                           quint8 codePageMark = 0);
 // Whether a field line is one of a field kept in the memo file.
 bool hasMemoField(const QStringList &specs);
 // The empty memo file of such a table: one 512-byte block whose first four
@@ -82,9 +84,12 @@ QByteArray emptyMemoBytes();
 // Writes that file, replacing one of that name, and for a table with a memo
 // field its own empty memo file (the name with ".dbt"); raises
 // platform::db::DbError when they cannot be written. The rebuilt table of a
-// table with a ".cpg" (`codePageOf`, when given) gets a copy of it, so that
-// its names and the records copied into it are in the table's code page;
-// one that an earlier table of the name left goes.
+// table (`codePageOf`, when given) keeps its code page, so that its names and
+// the records copied into it are in the table's code page and other programs
+// read them so: a copy of its ".cpg", its code page mark (byte 29), and for
+// a table read as UTF-8 by its texts alone a ".cpg" naming UTF-8 (the new
+// table has no texts to tell). One that an earlier table of the name left
+// goes.
 void CreateDbfFile(const QString &fileName, const QStringList &specs, const QString &codePageOf = QString());
 
 // The code page of a table file's texts (its ".cpg").
@@ -96,7 +101,8 @@ QString memoFileOf(const QString &tableFile);
 
 // Puts a rebuilt table (its ".dbf" and its own ".dbt", when it has one) in
 // the place of a table, after copying the table's files to the backup name
-// (".dbf" and ".dbt" alike). The two files are replaced together: when the
+// (".dbf" and ".dbt" alike); a ".cpg" of the rebuilt table goes beside a
+// table that has none. The two files are replaced together: when the
 // second cannot be written the first is put back from the backup. Answers
 // an empty text on success, otherwise the message for the user;
 // backupNeeded is set when the table's files could not be put back and the

@@ -55,7 +55,11 @@ void MapDataCore::CopyObjectsToClipboard(const mapdata::MapView &view, const TSe
         TShpObject shape;
         if (!readSelected(view, entry, shape) || shape.Parts.empty())
             continue;
-        block.beginObject(number, shape.ShapeType, shape.Parts);
+        // A text or symbol object takes its text along (a label "кв. 006"
+        // pasted without it would be an empty, invisible object).
+        // (Their records give their kind as the shape type.)
+        const bool text = shape.ShapeType == okText || shape.ShapeType == okSymbol;
+        block.beginObject(number, shape.ShapeType, shape.Parts, text ? QString(shape.Text) : QString());
         const std::vector<TTxtValues> row = attributeRow(entry.Layer, entry.Index);
         if (!row.empty())
             block.fields(row);
@@ -114,6 +118,10 @@ void MapDataCore::PasteObjects(const mapdata::MapView &view, TSelObjects &select
             FNewObject.Kind = static_cast<Byte>(object.Type);
         if (object.HasFields)
             FNewObject.Values = object.Fields;
+        // The text of a text or symbol object is the first value, without a
+        // field name.
+        if (!object.Text.isEmpty() && (FNewObject.Kind == okText || FNewObject.Kind == okSymbol))
+            FNewObject.Values.insert(FNewObject.Values.begin(), TTxtValues{QString(), object.Text});
         const std::vector<TShpParts> parts = objectblock::pastedParts(object);
         if (!parts.empty()) {
             setNewFigure(parts);

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 
 void MapDataCore::ImportLayers(const mapdata::MapView &view, TSelObjects &selection, int layer,
@@ -27,8 +28,14 @@ void MapDataCore::ImportIn4(const mapdata::MapView &view, TSelObjects &selection
         return;
     // The whole file is read first: a coordinate that is no number stops the
     // import before any parcel of the file is stored.
-    const std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName);
+    QStringList damaged;
+    const std::vector<in4::Parcel> parcels = in4::readParcels(platform::fromCp1251(file.readAll()), fileName, &damaged);
     file.close();
+    if (!damaged.isEmpty())
+        FNotices.error(QStringLiteral("Файл In4 ") + QDir::toNativeSeparators(path)
+                       + QStringLiteral(" повреждён: в строках точек нет одной из координат (X или Y). Участки "
+                                        "с этими точками не импортированы, остальные импортированы !\n")
+                       + damaged.join(u'\n'));
 
     // The figure is emptied and the drawing flag cleared however the loop
     // ends (a commit may raise the database engine's error).

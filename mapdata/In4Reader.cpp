@@ -38,6 +38,7 @@ void appendPairs(const QString &line, std::vector<TTxtValues> &pairs)
 // One row of a point block, by the keys of the point lines.
 struct PointRow {
     QString N, NP, X, Y, Z;
+    qsizetype line = 0; // from 0
 };
 
 void fillRow(const std::vector<TTxtValues> &pairs, PointRow &row)
@@ -93,7 +94,7 @@ QString cleanValue(const QString &value)
     return v.trimmed();
 }
 
-std::vector<Parcel> readParcels(const QString &text, const QString &fileName)
+std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QStringList *damaged)
 {
     QStringList lines = text.split(u'\n');
     for (QString &line : lines)
@@ -130,6 +131,7 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName)
                 std::vector<TTxtValues> linePairs;
                 appendPairs(lines[j], linePairs);
                 rows.emplace_back();
+                rows.back().line = j;
                 fillRow(linePairs, rows.back());
             } else {
                 appendPairs(lines[j], pairs);
@@ -158,9 +160,20 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName)
                 Parcel parcel;
                 parcel.Values = std::move(values);
                 values.clear();
+                bool whole = true;
                 for (const PointRow &row : rows) {
                     if (row.X.isEmpty() && row.Y.isEmpty())
                         break;
+                    // A point without one of its coordinates would stand at
+                    // 0 on that axis, thousands of kilometres away: the
+                    // parcel's boundary is not known.
+                    if (row.X.isEmpty() || row.Y.isEmpty()) {
+                        if (damaged)
+                            *damaged << QStringLiteral("строка ") + QString::number(row.line + 1) + QStringLiteral(": ")
+                                            + lines[row.line].trimmed().left(200);
+                        whole = false;
+                        break;
+                    }
                     TNewPoint p;
                     p.Name = row.NP.left(255);
                     p.Point.X = MapFunctions::TextToFloat(row.Y, 0);
@@ -168,7 +181,7 @@ std::vector<Parcel> readParcels(const QString &text, const QString &fileName)
                     p.Point.Z = MapFunctions::TextToFloat(row.Z, 0);
                     parcel.Points.push_back(std::move(p));
                 }
-                if (!parcel.Points.empty())
+                if (whole && !parcel.Points.empty())
                     parcels.push_back(std::move(parcel));
             }
             break;

@@ -34,7 +34,10 @@ QString cleanValue(const QString &value);
 
 // The parcels of a file's text (lines separated by CR LF or LF). Raises
 // platform::ConvertError when a coordinate holds no number (a lone separator),
-// before any parcel is handed out.
-std::vector<Parcel> readParcels(const QString &text, const QString &fileName);
+// before any parcel is handed out. A point line with one coordinate and not
+// the other (a file cut inside its last line: "X=54004") is damaged: its
+// parcel is left out, and the line is added to `damaged` ("строка 57:
+// X=54004"), when given.
+std::vector<Parcel> readParcels(const QString &text, const QString &fileName, QStringList *damaged = nullptr);
 
 } // namespace in4

@@ -51,10 +51,25 @@ QString numberText(double value)
 
 Writer::Writer() { lines_ << QString::fromUtf16(Signature); }
 
-void Writer::beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts)
+namespace {
+
+// A value kept on its line.
+QString oneLine(QString value)
 {
-    lines_ << QString() << QStringLiteral("Object=%1").arg(number) << QStringLiteral("Type=%1").arg(type)
-           << QStringLiteral("Parts=%1").arg(parts.size());
+    for (QChar &c : value)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return value;
+}
+
+} // namespace
+
+void Writer::beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts, const QString &text)
+{
+    lines_ << QString() << QStringLiteral("Object=%1").arg(number) << QStringLiteral("Type=%1").arg(type);
+    if (!text.isEmpty())
+        lines_ << QStringLiteral("Text=") + oneLine(text);
+    lines_ << QStringLiteral("Parts=%1").arg(parts.size());
     for (size_t k = 0; k < parts.size(); ++k) {
         const std::vector<TShpPoint> &points = parts[k].Points;
         lines_ << QStringLiteral("Part=%1").arg(k + 1) << QStringLiteral("Points=%1").arg(points.size());
@@ -67,13 +82,8 @@ void Writer::beginObject(int number, std::int32_t type, const std::vector<TShpPa
 void Writer::fields(const std::vector<TTxtValues> &values)
 {
     lines_ << QStringLiteral("Fields=%1").arg(values.size());
-    for (const TTxtValues &v : values) {
-        QString value = v.Value;
-        for (QChar &c : value)
-            if (c == u'\r' || c == u'\n')
-                c = u' ';
-        lines_ << v.Key + u'=' + value;
-    }
+    for (const TTxtValues &v : values)
+        lines_ << v.Key + u'=' + oneLine(v.Value);
     lines_ << QStringLiteral("EndFields");
 }
 
@@ -184,6 +194,8 @@ bool read(const QString &text, std::vector<Object> &objects)
         if (lower.startsWith(u"type=")) {
             current->HasType = true;
             current->Type = lineNumber(line);
+        } else if (lower.startsWith(u"text=")) {
+            current->Text = line.mid(5);
         } else if (lower.startsWith(u"parts=")) {
             current->PartCount = lineNumber(line);
         } else if (lower.startsWith(u"part=")) {

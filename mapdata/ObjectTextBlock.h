@@ -1,10 +1,11 @@
 #pragma once
 // The text block in which objects travel through the clipboard: its writer
 // and its reader. The block starts with the line "Tolvane Object"; per object
-// "Object=", "Type=", "Parts=", then per part "Part=", "Points=", one "X;Y"
-// line per point and "EndPart"; optionally "Fields=", name=value lines and
-// "EndFields"; and "EndObject". Lines end with CR LF; the block does not end
-// with a line break.
+// "Object=", "Type=", for a text or symbol object "Text=" and its text,
+// "Parts=", then per part "Part=", "Points=", one "X;Y" line per point and
+// "EndPart"; optionally "Fields=", name=value lines and "EndFields"; and
+// "EndObject". Lines end with CR LF; the block does not end with a line
+// break. A reader that knows no "Text=" line passes over it.
 
 #include "mapdata/MapTypes.h"
 
@@ -30,7 +31,10 @@ public:
     Writer();
     // One object: its 1-based position in the selection, its type (for
     // text/symbol objects their kind) and its parts.
-    void beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts);
+    // A text or symbol object's text (line breaks become spaces) goes after
+    // the type; an empty one is not written.
+    void beginObject(int number, std::int32_t type, const std::vector<TShpParts> &parts,
+                     const QString &text = QString());
     // The attribute row: field names and values as text ("" for null). Line
     // breaks inside a value become spaces, so that a value stays on its line.
     void fields(const std::vector<TTxtValues> &values);
@@ -52,6 +56,7 @@ struct Section {
 struct Object {
     bool HasType = false;
     std::int32_t Type = 0;
+    QString Text;                      // the "Text=" line's text (case kept)
     std::int32_t PartCount = 0;        // the number announced by "Parts="
     std::vector<TShpPoint> Leading;    // points read before any "Part=" line
     std::vector<Section> Sections;
@@ -64,7 +69,7 @@ struct Object {
 
 // Reads a block. False (and no objects) when the text does not begin with the
 // signature. Keywords are matched without regard to case, at the start of a
-// line ("object=", "type=", "parts=", "part=", "points=", "fields=") or
+// line ("object=", "type=", "text=", "parts=", "part=", "points=", "fields=") or
 // anywhere in it ("endpart", "endfields", "endobject"); lines are trimmed.
 // A point line is split at its first ";"; a line without ";" or with a side
 // that holds no number is skipped. Field lines are split at their first "=";

@@ -71,6 +71,14 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     DataSet *ds = dataSet();
     if (role != Qt::EditRole || !ds || !ds->active() || !index.isValid() || index.row() >= rows_)
         return false;
+    // A value the table would refuse is said before anything of the row is
+    // touched, in the words the attribute panel uses.
+    if (index.column() < ds->fieldCount()) {
+        if (const QString fault = ds->field(index.column()).writeFault(value); !fault.isEmpty()) {
+            messageDlg(fault, MsgType::Error, mbOK);
+            return false;
+        }
+    }
     try {
         if (ds->recNo() != index.row() + 1)
             ds->setRecNo(index.row() + 1);

@@ -109,6 +109,59 @@ CodePage codePageOfName(QByteArrayView cpgBytes)
     return page;
 }
 
+namespace {
+
+// A two-byte UTF-8 character of a Cyrillic or Latin text: Latin-1's letters
+// and signs (no C1 control), the Cyrillic letters of today (U+0400 to
+// U+045F) and Ґ, ґ.
+bool usualLetter(int code)
+{
+    return (code >= 0xA0 && code <= 0xFF) || (code >= 0x400 && code <= 0x45F) || code == 0x490 || code == 0x491;
+}
+
+// The Windows-1251 bytes of signs a text hardly holds: what the second byte
+// of a UTF-8 Cyrillic letter reads as. Not among them: the Ukrainian and
+// Belarusian letters (Ґ Є І Ї Ў Ё), quotes, dashes, "№", "°", "…" and the
+// no-break space, which Windows-1251 texts do hold.
+bool oddCp1251Sign(unsigned char b)
+{
+    switch (b) {
+    case 0x80: case 0x81: case 0x82: case 0x83: case 0x86: case 0x87: case 0x88: case 0x89: case 0x8A: case 0x8B:
+    case 0x8C: case 0x8D: case 0x8E: case 0x8F: case 0x90: case 0x95: case 0x98: case 0x99: case 0x9A: case 0x9B:
+    case 0x9C: case 0x9D: case 0x9E: case 0x9F: case 0xA3: case 0xA4: case 0xA6: case 0xA7: case 0xA9: case 0xAC:
+    case 0xAD: case 0xAE: case 0xB1: case 0xB5: case 0xB6: case 0xB7: case 0xBC: case 0xBD: case 0xBE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Cp1251Tally tallyCp1251(QByteArrayView bytes)
+{
+    Cp1251Tally tally;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            continue;
+        ++tally.highBytes;
+        if (oddCp1251Sign(b))
+            ++tally.oddSigns;
+    }
+    return tally;
+}
+
+bool utf8FarLikelier(const Utf8Tally &utf8, const Cp1251Tally &cp1251)
+{
+    // Letters and signs of a text as UTF-8 (one odd character in ten at
+    // most), odd signs as Windows-1251: one in twenty of the bytes or more
+    // (UTF-8 Cyrillic gives one in four or five).
+    const qsizetype likely = utf8.characters - utf8.unusual;
+    return utf8.strayBytes == 0 && utf8.characters > 0 && utf8.unusual * 10 <= likely
+           && cp1251.oddSigns * 20 >= cp1251.highBytes;
+}
+
 Utf8Tally tallyUtf8(QByteArrayView bytes)
 {
     qsizetype end = bytes.size();
@@ -135,6 +188,10 @@ Utf8Tally tallyUtf8(QByteArrayView bytes)
         }
         if (whole) {
             ++tally.characters;
+            if (n == 2) {
+                const int code = ((c & 0x1F) << 6) | (at(i + 1) & 0x3F);
+                ++(usualLetter(code) ? tally.usual : tally.unusual);
+            }
             i += n;
         } else {
             ++tally.strayBytes;

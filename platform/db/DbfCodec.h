@@ -51,12 +51,14 @@ struct CodePage {
     bool known = true;
 
     // What the table's texts showed (tableCodePage looks through them):
-    // the ".cpg" names a code page the texts are not in (UTF-8 over texts
-    // that are no UTF-8, or another code page over texts that all are
-    // UTF-8), and they are read in the one they are in;
+    // the ".cpg" names a code page the texts cannot be in (UTF-8 over texts
+    // that are no UTF-8, code page 866 over texts that show its box
+    // drawings or are far likelier UTF-8), and they are read in the one they
+    // are in;
     bool contradicted = false;
-    // no ".cpg" and no code page in the header, and every text beyond ASCII
-    // is UTF-8: they are read as UTF-8;
+    // no ".cpg" and no code page in the header, and the texts are far
+    // likelier UTF-8 than Windows-1251 (utf8FarLikelier): they are read as
+    // UTF-8;
     bool foundUtf8 = false;
     // rows of a UTF-8 table whose texts are not UTF-8 (shown with U+FFFD),
     // how many and the first (from 1), as far as the texts were looked at
@@ -78,8 +80,31 @@ CodePage codePageOfName(QByteArrayView cpgBytes);
 // most where a writer cut one.
 struct Utf8Tally {
     qsizetype characters = 0, strayBytes = 0;
+    // Of the two-byte characters: those a text of Cyrillic or Latin letters
+    // holds (the Cyrillic letters of Ukrainian, Russian and Belarusian,
+    // Latin-1's letters and signs), and the others (Greek, IPA, Armenian,
+    // old Cyrillic, C1 controls): what Windows-1251 capitals followed by І,
+    // Ї, Є, Ґ, «, » make when read as UTF-8 ("НІ" is U+0372).
+    qsizetype usual = 0, unusual = 0;
 };
 Utf8Tally tallyUtf8(QByteArrayView bytes);
+
+// The bytes beyond ASCII of a text field, and those of them that Windows-1251
+// gives signs that hardly occur in a text (‚ Ђ џ µ ѕ ‰ and the like): read
+// as Windows-1251, UTF-8 Cyrillic shows one at nearly every other letter
+// ("Петров" as "РџРµС‚СЂРѕРІ"), a Windows-1251 text next to none.
+struct Cp1251Tally {
+    qsizetype highBytes = 0, oddSigns = 0;
+};
+Cp1251Tally tallyCp1251(QByteArrayView bytes);
+
+// Whether the texts of a table that names no code page are far likelier UTF-8
+// than Windows-1251, by the tallies of all of them: every byte beyond ASCII
+// belongs to a UTF-8 character, those characters are the letters and signs
+// of a text, and as Windows-1251 the same bytes would show many odd signs.
+// Windows-1251 capitals that happen to form UTF-8 ("НІ", "ЛІНІЯ") read as
+// UTF-8 to Greek and IPA signs, and stay Windows-1251.
+bool utf8FarLikelier(const Utf8Tally &utf8, const Cp1251Tally &cp1251);
 
 // Text of the code page; in UTF-8 a sequence cut short at the end (a writer
 // that cut a character at a field's width) is left out, and other bytes that

@@ -51,6 +51,9 @@ struct TextSurvey {
     // Rows with a byte that code page 866 gives its box-drawing characters
     // (0xB0 to 0xDF): no text holds them, Windows-1251 has its capitals there.
     qint64 graphicRows = 0;
+    // The texts seen, read as UTF-8 and as Windows-1251.
+    dbf::Utf8Tally utf8;
+    dbf::Cp1251Tally cp1251;
 };
 
 // Looks through the character fields of the table's records, up to the
@@ -99,6 +102,13 @@ TextSurvey surveyTexts(const QString &path, qint64 budget, Enough enough)
                 const dbf::Utf8Tally tally = dbf::tallyUtf8(bytes);
                 stray = stray || tally.strayBytes > 0;
                 other = other || tally.characters <= tally.strayBytes;
+                out.utf8.characters += tally.characters;
+                out.utf8.strayBytes += tally.strayBytes;
+                out.utf8.usual += tally.usual;
+                out.utf8.unusual += tally.unusual;
+                const dbf::Cp1251Tally signs = dbf::tallyCp1251(bytes);
+                out.cp1251.highBytes += signs.highBytes;
+                out.cp1251.oddSigns += signs.oddSigns;
             }
             if (stray && out.strayRows++ == 0)
                 out.firstStray = first + at / length + 1;
@@ -137,8 +147,8 @@ dbf::CodePage tableCodePage(const QString &tablePath, bool countRows)
         return page; // an unknown name is said when the layer opens; read as Windows-1251
     if (page.file.isEmpty()) {
         // Without a ".cpg" a code page byte in the header is believed; a
-        // table that gives none is read as UTF-8 when its texts are, as a
-        // project file is.
+        // table that gives none is read as UTF-8 where its texts are far
+        // likelier UTF-8 than Windows-1251, the system's code page.
         QFile file(table);
         char ldid = 0;
         if (!file.open(QIODevice::ReadOnly) || !file.seek(29) || !file.getChar(&ldid) || ldid != 0)
@@ -146,7 +156,7 @@ dbf::CodePage tableCodePage(const QString &tablePath, bool countRows)
         const TextSurvey s = surveyTexts(table, kDecideBytes, [](const TextSurvey &t) {
             return t.strayRows > 0 || t.utf8Rows >= kDecidingRows;
         });
-        if (s.strayRows == 0 && s.utf8Rows > 0) {
+        if (s.strayRows == 0 && s.utf8Rows > 0 && dbf::utf8FarLikelier(s.utf8, s.cp1251)) {
             page.encoding = dbf::TextEncoding::Utf8;
             page.foundUtf8 = true;
         }
@@ -167,17 +177,20 @@ dbf::CodePage tableCodePage(const QString &tablePath, bool countRows)
         }
         return page;
     }
-    // A one-byte code page over texts that all are UTF-8 beyond ASCII; code
-    // page 866 over texts half of whose rows or more would show its box-drawing
-    // characters, which are Windows-1251's capitals.
-    const bool dos = page.encoding == dbf::TextEncoding::Dos866;
-    const TextSurvey s = surveyTexts(table, kDecideBytes, [dos](const TextSurvey &t) {
-        return dos ? t.utf8Rows + t.otherRows >= kDecidingRows : t.strayRows > 0 || t.utf8Rows >= kDecidingRows;
+    // A ".cpg" naming Windows-1251 is followed, also where its texts happen
+    // to form UTF-8 (Ukrainian capitals followed by І: "НІ"). One naming code
+    // page 866 is not over texts half of whose rows or more would show its
+    // box-drawing characters, which are Windows-1251's capitals and the first
+    // bytes of UTF-8 Cyrillic.
+    if (page.encoding != dbf::TextEncoding::Dos866)
+        return page;
+    const TextSurvey s = surveyTexts(table, kDecideBytes, [](const TextSurvey &t) {
+        return t.utf8Rows + t.otherRows >= kDecidingRows;
     });
-    if (s.strayRows == 0 && s.utf8Rows > 0) {
+    if (s.strayRows == 0 && s.utf8Rows > 0 && dbf::utf8FarLikelier(s.utf8, s.cp1251)) {
         page.encoding = dbf::TextEncoding::Utf8;
         page.contradicted = true;
-    } else if (dos && s.graphicRows > 0 && 2 * s.graphicRows >= s.utf8Rows + s.otherRows) {
+    } else if (s.graphicRows > 0 && 2 * s.graphicRows >= s.utf8Rows + s.otherRows) {
         page.encoding = dbf::TextEncoding::Windows1251;
         page.contradicted = true;
     }

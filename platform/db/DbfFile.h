@@ -22,13 +22,14 @@ namespace platform::db {
 
 // The code page of a table file's texts: the one the ".cpg" beside it names
 // (the extension in any letter case, as other files beside a layer are
-// found), unless its texts contradict it: a ".cpg" naming UTF-8 beside texts
-// none of which is UTF-8 gives Windows-1251, one naming a one-byte code page
-// beside texts that all are UTF-8 gives UTF-8, one naming 866 beside texts
-// half of whose rows would show its box drawings (Windows-1251's capitals)
-// gives Windows-1251 (CodePage::contradicted); a
-// table without a ".cpg" whose header names no code page (byte 29 is 0) is
-// UTF-8 when every text beyond ASCII is. Windows-1251 otherwise. The
+// found), unless its texts cannot be in it: a ".cpg" naming UTF-8 beside
+// texts none of which is UTF-8 gives Windows-1251, one naming 866 beside
+// texts far likelier UTF-8 gives UTF-8, beside texts half of whose rows
+// would show its box drawings (Windows-1251's capitals) Windows-1251
+// (CodePage::contradicted); one naming
+// Windows-1251 is followed whatever the texts. A table without a ".cpg"
+// whose header names no code page (byte 29 is 0) is UTF-8 where its texts
+// are far likelier UTF-8 (dbf::utf8FarLikelier). Windows-1251 otherwise. The
 // records are looked through until a few rows beyond ASCII decide (at most
 // 8 MB of them); with countRows the rows of a UTF-8 table that are not are
 // counted (CodePage::rowsNotUtf8, in at most 64 MB of them).

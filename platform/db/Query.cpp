@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbfFile.h"
 #include "platform/db/SqlEngine.h"
 #include "platform/db/SqlSupport.h"
 
@@ -156,6 +157,19 @@ public:
         }
         return index_.value(rowId, 0);
     }
+    // Why the table behind the result would refuse the value (a text longer
+    // than its field, a character its code page lacks), in the table's own
+    // words.
+    QString writeFault(int field, const QVariant &value) override
+    {
+        if (!live_ || field < 0 || field >= static_cast<int>(origins_.size()) || origins_[static_cast<size_t>(field)].isEmpty())
+            return {};
+        DbfFile *file = connection_.dbfFileOf(table_);
+        if (!file)
+            return {};
+        const int index = findFieldDef(file->fieldDefs(), origins_[static_cast<size_t>(field)]);
+        return index >= 0 ? file->writeFault(index, value) : QString();
+    }
     bool canWrite() const override { return live_; }
     bool canWriteField(int field) const override
     {
@@ -178,7 +192,7 @@ public:
                                                + QStringLiteral(") VALUES (") + marks + u')');
         int k = 1;
         for (size_t i : fields)
-            sql::bindValue(st.get(), k++, defs_[i], i < values.size() ? values[i] : QVariant());
+            sql::bindValue(st.get(), k++, defs_[i], i < values.size() ? values[i] : QVariant(), false);
         st.step();
         const qint64 rowid = sqlite3_last_insert_rowid(connection_.db());
         rowids_.push_back(rowid);
@@ -209,7 +223,7 @@ public:
                                                + QStringLiteral(" WHERE rowid = ?"));
         int k = 1;
         for (size_t i : fields)
-            sql::bindValue(st.get(), k++, defs_[i], *changes[i]);
+            sql::bindValue(st.get(), k++, defs_[i], *changes[i], false);
         sqlite3_bind_int64(st.get(), k, rowids_[static_cast<size_t>(recNo - 1)]);
         st.step();
         if (sqlite3_changes(connection_.db()) == 0)
@@ -313,7 +327,7 @@ QString Query::readOnlyMessage() const
 
 TableStorage *Query::openStorage()
 {
-    auto connection = std::make_unique<SqlConnection>(resolveDatabase(databaseName_), selectOnly_);
+    auto connection = std::make_unique<SqlConnection>(resolveDatabase(databaseName_), selectOnly_, editDateField_);
     SqlConnection *c = connection.get();
     const sql::TranslatedSql statement =
         sql::translate(sqlText(), [c](const QString &name) { return c->table(name); }, !selectOnly_);
@@ -338,7 +352,7 @@ void Query::execSql()
 {
     close();
     rowsAffected_ = 0;
-    SqlConnection connection(resolveDatabase(databaseName_), selectOnly_);
+    SqlConnection connection(resolveDatabase(databaseName_), selectOnly_, editDateField_);
     const sql::TranslatedSql statement =
         sql::translate(sqlText(), [&connection](const QString &name) { return connection.table(name); }, false);
     if (selectOnly_ && statement.kind != sql::StatementKind::Select)

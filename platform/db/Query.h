@@ -39,6 +39,10 @@ public:
 
     void setSelectOnly(bool on) { selectOnly_ = on; }
     bool selectOnly() const { return selectOnly_; }
+    // A date field that every write of the query (its live result, its
+    // statements) sets to today's date in a dBase row whose values it
+    // changed ("DATEEDIT" of the layers' tables); empty: none.
+    void setEditDateField(const QString &name) { editDateField_ = name; }
 
     // Runs a statement that gives no rows (or discards them); raises DbError.
     void execSql();
@@ -56,6 +60,7 @@ private:
     QString databaseName_;
     QStringList sql_;
     bool selectOnly_ = false;
+    QString editDateField_;
     int rowsAffected_ = 0;
     std::unique_ptr<SqlConnection> connection_;
     std::unique_ptr<TableStorage> result_;

@@ -1,5 +1,6 @@
 #include "platform/db/SqlEngine.h"
 
+#include "platform/Environment.h"
 #include "platform/TextCodec.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbfFile.h"
@@ -63,6 +64,8 @@ struct VTab {
     sqlite3_vtab base{};
     DbfFile *file = nullptr;
     bool readOnly = false;
+    // The date field an update that changes a row sets to today (-1: none).
+    int editDate = -1;
 };
 
 // A LIKE condition the table takes over: the rows are filtered on the
@@ -156,6 +159,10 @@ int xConnect(sqlite3 *db, void *aux, int argc, const char *const *argv, sqlite3_
     auto *v = new VTab;
     v->file = file;
     v->readOnly = conn->selectOnly();
+    if (!conn->editDateField().isEmpty())
+        for (size_t i = 0; i < file->header().fields.size(); ++i)
+            if (file->header().fields[i].type == 'D' && ansiSameText(file->header().fields[i].def.name, conn->editDateField()))
+                v->editDate = static_cast<int>(i);
     *out = &v->base;
     return SQLITE_OK;
 }
@@ -402,7 +409,22 @@ int xUpdate(sqlite3_vtab *vtab, int argc, sqlite3_value **argv, sqlite3_int64 *r
         for (int i = 0; i < columns; ++i)
             if (!sqlite3_value_nochange(argv[2 + i]))
                 changes[static_cast<size_t>(i)] = sql::sqliteValue(argv[2 + i], FieldType::Unknown);
+        // A row whose values the update changed gets today's date in its
+        // edit date field, as an edit in the attribute panel does; the same
+        // values written again change nothing, and a date the statement
+        // wrote itself stays.
+        const QByteArray before = v->editDate >= 0 ? v->file->record(static_cast<int>(id)) : QByteArray();
         v->file->update(static_cast<int>(id), changes);
+        const QByteArray after = v->editDate >= 0 ? v->file->record(static_cast<int>(id)) : QByteArray();
+        const auto dateBytes = [v](const QByteArray &record) {
+            const dbf::DbfField &f = v->file->header().fields[static_cast<size_t>(v->editDate)];
+            return record.mid(f.offset, f.length);
+        };
+        if (v->editDate >= 0 && after != before && dateBytes(after) == dateBytes(before)) {
+            std::vector<std::optional<QVariant>> stamp(static_cast<size_t>(columns));
+            stamp[static_cast<size_t>(v->editDate)] = QVariant(currentDateTime().date());
+            v->file->update(static_cast<int>(id), stamp);
+        }
         return SQLITE_OK;
     } catch (const DbError &e) {
         return setError(vtab, e.message(), SQLITE_CONSTRAINT);
@@ -465,7 +487,8 @@ const sqlite3_module &dbfModule()
 
 } // namespace
 
-SqlConnection::SqlConnection(const QString &folder, bool selectOnly) : folder_(folder), selectOnly_(selectOnly)
+SqlConnection::SqlConnection(const QString &folder, bool selectOnly, const QString &editDateField)
+    : folder_(folder), selectOnly_(selectOnly), editDateField_(editDateField)
 {
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr)
         != SQLITE_OK) {
@@ -490,6 +513,14 @@ SqlConnection::~SqlConnection()
 DbfFile *SqlConnection::dbfFile(int index) const
 {
     return index >= 0 && index < static_cast<int>(dbfFiles_.size()) ? dbfFiles_[static_cast<size_t>(index)] : nullptr;
+}
+
+DbfFile *SqlConnection::dbfFileOf(const QString &sqlName) const
+{
+    for (const Source &s : sources_)
+        if (s.source.sqlName == sqlName && s.schema == u"temp")
+            return dbfFile(s.table.mid(1).toInt());
+    return nullptr;
 }
 
 sql::TableSource SqlConnection::table(const QString &fileName)

@@ -24,14 +24,17 @@ class DbfFile;
 class SqlConnection {
 public:
     // folder: the database folder; selectOnly: statements may not change
-    // anything (requests of other programs).
-    SqlConnection(const QString &folder, bool selectOnly);
+    // anything (requests of other programs); editDateField: a date field
+    // that an update changing a row's values sets to today's date, in the
+    // dBase tables that have it (empty: none).
+    SqlConnection(const QString &folder, bool selectOnly, const QString &editDateField = QString());
     ~SqlConnection();
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;
 
     sqlite3 *db() const { return db_; }
     bool selectOnly() const { return selectOnly_; }
+    const QString &editDateField() const { return editDateField_; }
     const QString &folder() const { return folder_; }
 
     // The table of a file name of the statement, made known to SQLite on
@@ -45,6 +48,9 @@ public:
 
     // Used by the virtual table module.
     DbfFile *dbfFile(int index) const;
+    // The dBase file of a table by its SQLite name (TableSource::sqlName), or
+    // null for another kind of table.
+    DbfFile *dbfFileOf(const QString &sqlName) const;
 
 private:
     struct Source {
@@ -54,6 +60,7 @@ private:
     };
     QString folder_;
     bool selectOnly_;
+    QString editDateField_;
     sqlite3 *db_ = nullptr;
     std::vector<TableLease> leases_;
     std::vector<DbfFile *> dbfFiles_;

@@ -430,7 +430,7 @@ double numberOf(const FieldDef &field, const QVariant &value)
 
 } // namespace
 
-void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVariant &value)
+void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVariant &value, bool cutText)
 {
     if (!value.isValid() || value.isNull() || (isTextVariant(value) && !isStringType(field.type)
                                                && field.type != FieldType::Memo && value.toString().trimmed().isEmpty())) {
@@ -440,7 +440,7 @@ void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVari
     const FieldType t = field.type;
     if (isStringType(t) || t == FieldType::Memo || t == FieldType::FmtMemo || t == FieldType::Unknown) {
         QString s = value.toString();
-        if (isStringType(t) && field.size > 0 && s.size() > field.size)
+        if (cutText && isStringType(t) && field.size > 0 && s.size() > field.size)
             s.truncate(field.size);
         bindText(stmt, index, s);
     } else if (isIntegerType(t)) {

@@ -72,7 +72,10 @@ QString sqlColumnType(FieldType type);
 
 // A field value as SQLite holds it: dates as "yyyy-MM-dd" text, logicals as
 // 0 and 1. Raises DbError when the value cannot be one of the field's type.
-void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVariant &value);
+// A text longer than a character field is cut at its width in letters
+// (a work table's own storage), or with cutText false bound whole, so that
+// the dBase table behind a query's result refuses it, naming the field.
+void bindValue(sqlite3_stmt *stmt, int index, const FieldDef &field, const QVariant &value, bool cutText = true);
 // The value of a result column as the field's type reads it (Unknown: as it comes).
 QVariant columnValue(sqlite3_stmt *stmt, int column, FieldType type);
 QVariant sqliteValue(sqlite3_value *value, FieldType type);

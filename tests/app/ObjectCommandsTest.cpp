@@ -93,28 +93,49 @@ TEST_F(ObjectCommands, SplitMakesAnObjectOfEveryPart)
     EXPECT_TRUE(clipboard_.text().startsWith(QStringLiteral("Tolvane Object")));
 }
 
+// Ctrl+C and Ctrl+V, and Правка → Копировать and Вставить, which are
+// available exactly when the keys do something (they stayed greyed while the
+// keys worked) and do what the keys do; the keys stay the actions' alone.
 TEST_F(ObjectCommands, CopyAndPasteGoThroughTheTextBlock)
 {
+    const auto menuShows = [&](bool copy, bool paste) {
+        emit w().menuEdit->aboutToShow();
+        EXPECT_EQ(w().N32->isEnabled(), copy);
+        EXPECT_EQ(w().N98->isEnabled(), paste);
+    };
+    for (QAction *item : {w().N32, w().N98})
+        EXPECT_EQ(item->shortcutContext(), Qt::WidgetShortcut);
     const int lines = addLayer(QStringLiteral("lines"), twoLines(), 2);
     select(lines, 1);
     // Without the pick tool nothing is copied.
+    menuShows(false, false);
     w().aCopyObjects->trigger();
     EXPECT_TRUE(clipboard_.text().isEmpty());
     pickTool();
-    w().aCopyObjects->trigger();
+    menuShows(true, false);
+    w().N32->trigger();
     const QString block = clipboard_.text();
     EXPECT_TRUE(block.startsWith(QStringLiteral("Tolvane Object")));
+    menuShows(true, true);
 
     const int target = addLayer(QStringLiteral("target"), twoLines(1000), 2);
     // A locked current layer takes nothing.
     setEditable(target, false);
+    menuShows(true, false);
     w().aPasteObjects->trigger();
     EXPECT_EQ(layer(target).Objects.size(), 2u);
     setEditable(target, true);
+    menuShows(true, true);
     w().aPasteObjects->trigger();
     ASSERT_EQ(layer(target).Objects.size(), 3u);
     EXPECT_EQ(read(target, 2).Parts[0].Points.front().Y, 50);
     EXPECT_EQ(read(target, 2).Parts[0].Points.front().X, 0);
+    w().N98->trigger();
+    ASSERT_EQ(layer(target).Objects.size(), 4u);
+    EXPECT_EQ(read(target, 3).Parts[0].Points.front().Y, 50);
+    // Text of another kind on the clipboard: nothing to paste.
+    clipboard_.setText(QStringLiteral("кв. 006"));
+    menuShows(true, false);
 }
 
 TEST_F(ObjectCommands, DeleteDuplicateAndReverseNeedThePickToolAndAnEditableLayer)

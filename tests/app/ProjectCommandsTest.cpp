@@ -178,16 +178,15 @@ TEST_F(ProjectCommandsTest, AFileWithoutTheHeaderIsRefusedAndTheProjectStaysOpen
         // No data folder is made for it.
         EXPECT_FALSE(QFileInfo::exists(platform::changeFileExt(other, u"")));
     }
-    // "Открыть..." on such a file: the save prompt, the message, and the
-    // project is still open with its layers (their snapshots kept).
+    // "Открыть..." on such a file: the message, no question about saving,
+    // and the project is still open with its layers (their snapshots kept).
     testsupport::ScriptedAnswers answers;
-    reply(answers, platform::mrNo);
     openFile(answers, dir_.file(QStringLiteral("noise.tvp")));
     reply(answers, platform::mrOk);
     w().nFileOpen->trigger();
     EXPECT_TRUE(answers.exhausted());
-    ASSERT_EQ(answers.messages().size(), 2u);
-    EXPECT_EQ(answers.messages()[1].text,
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
               QStringLiteral("Файл ") + dir_.file(QStringLiteral("noise.tvp")) + QStringLiteral(" не является проектом Tolvane !"));
     stillOpen();
 }
@@ -525,26 +524,37 @@ TEST_F(ProjectCommandsTest, ClosingRestoresOrKeepsTheLayerFiles)
     }
 }
 
-TEST_F(ProjectCommandsTest, CancellingTheOpenDialogLeavesNoClosedLayers)
+// "Открыть..." asks for the file first: cancelling its dialog leaves the user
+// in the project as it was, its unsaved edits and its layers' snapshots
+// kept, and asks nothing about saving it (the question came first, and "Нет"
+// then "Отмена" closed the project and dropped its edits).
+TEST_F(ProjectCommandsTest, CancellingTheOpenDialogLeavesTheProjectAsItWas)
 {
     const QString path = cityProject();
     ASSERT_TRUE(w().ReadProject(path));
+    const QString roads = QDir(dir_.file(QStringLiteral("proj/city"))).filePath(QStringLiteral("roads.shp"));
+    const QString snapshotBefore = snapshot(roads);
+    TSelObject e;
+    e.Layer = 0;
+    e.Index = 0;
+    map().Selection().Entries.push_back(e);
+    map().MoveSelection(5, 5);
+    ASSERT_EQ(map().Store().JournalPos(), 1);
     testsupport::ScriptedAnswers answers;
-    reply(answers, platform::mrNo);
     cancelFile(answers);
     w().nFileOpen->trigger();
     EXPECT_TRUE(answers.exhausted());
+    EXPECT_TRUE(answers.messages().empty());
     ASSERT_EQ(answers.fileRequests().size(), 1u);
     const platform::FileDialogRequest &r = answers.fileRequests()[0];
     EXPECT_EQ(r.title, QStringLiteral("Открыть Tolvane проект"));
     EXPECT_EQ(r.filter, QStringLiteral("Tolvane projects (*.tvp)|*.tvp"));
     EXPECT_EQ(r.initialDir, map().Store().ProgramDir());
-    EXPECT_TRUE(map().Store().Project().Layers.empty());
-    EXPECT_EQ(w().ListLayers->topLevelItemCount(), 0);
-    EXPECT_EQ(w().LVLayer->topLevelItemCount(), 0);
-    // No project is named any more: a save cannot write the old one empty.
-    EXPECT_TRUE(map().Store().ProjectFile().isEmpty());
-    EXPECT_EQ(w().windowTitle(), QStringLiteral("NoName.tvp"));
+    EXPECT_EQ(map().Store().ProjectFile(), path);
+    EXPECT_EQ(names(), (QStringList{"дороги", "участки"}));
+    EXPECT_EQ(map().Store().JournalPos(), 1);
+    EXPECT_EQ(snapshot(roads), snapshotBefore);
+    EXPECT_EQ(w().windowTitle(), path);
 }
 
 TEST_F(ProjectCommandsTest, OpeningAProject)

@@ -314,15 +314,19 @@ TEST(CodePage, ATextLongerThanItsFieldIsRefusedInEveryCodePage)
 
 // The code page the texts themselves show where the ".cpg" lies or is
 // missing: a table without one whose header names no code page (byte 29 is
-// 0) is read as UTF-8 when every text beyond ASCII is UTF-8; a ".cpg"
+// 0) is read as UTF-8 where that reading is far likelier, not where
+// Windows-1251 capitals happen to form UTF-8 ("НІ", "ЛІНІЯ"); a ".cpg"
 // naming UTF-8 beside texts none of which is UTF-8 (a stale one) is
-// contradicted and the texts read as Windows-1251, as is one naming
-// Windows-1251 beside texts that all are UTF-8; rows of a UTF-8 table that
-// are not are counted.
+// contradicted and the texts read as Windows-1251; one naming Windows-1251
+// is followed whatever the texts; rows of a UTF-8 table that are not are
+// counted.
 TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
 {
     const QByteArray owner1251 = platform::toCp1251(u8("Ёлкина Ольга"));
     const QByteArray ownerUtf8 = u8("Ёлкина Ольга").toUtf8();
+    // "НІ" and "ЛІНІЯ" in Windows-1251, whose bytes are UTF-8 ("Ͳ", "˲Ͳ")
+    // but for the "Я" before the blanks.
+    const QByteArray no1251("\xCD\xB2"), line1251("\xCB\xB2\xCD\xB2\xDF");
     const auto cell = [](const QByteArray &bytes) { return bytes + QByteArray(30 - bytes.size(), ' '); };
     const auto table = [&](std::vector<QByteArray> owners, char ldid) {
         std::vector<QByteArray> records;
@@ -358,8 +362,18 @@ TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
         {"UTF-8 texts with a stray byte inside (a writer cut a letter)",
          table({u8("ЁЁЁЁЁ").toUtf8().left(9) + u8("ЁЁЁЁ").toUtf8(), ownerUtf8}, 0), "UTF-8", TextEncoding::Utf8, false,
          false, 1, 1, "ЁЁЁЁ\uFFFDЁЁЁЁ"},
-        {"UTF-8 texts, a .cpg of 1251", table({ownerUtf8}, char(0xC9)), "1251", TextEncoding::Utf8, true, false, 0, 0,
-         "Ёлкина Ольга"},
+        {"UTF-8 texts, a .cpg of 1251 (followed)", table({ownerUtf8}, char(0xC9)), "1251", TextEncoding::Windows1251,
+         false, false, 0, 0, "РЃР»РєРёРЅР° РћР»СЊРіР°"},
+        {"Ukrainian capitals forming UTF-8, a .cpg of 1251", table({no1251, line1251, "A-2"}, char(0xC9)), "1251",
+         TextEncoding::Windows1251, false, false, 0, 0, "НІ"},
+        {"Ukrainian capitals forming UTF-8, no .cpg, no code page byte", table({no1251, line1251, no1251}, 0), nullptr,
+         TextEncoding::Windows1251, false, false, 0, 0, "НІ"},
+        {"capitals whose UTF-8 is a Cyrillic letter too (РІ: в), no .cpg", table({QByteArray("\xD0\xB2")}, 0), nullptr,
+         TextEncoding::Windows1251, false, false, 0, 0, "РІ"},
+        {"UTF-8 Latin letters, no .cpg", table({u8("Müller Straße").toUtf8()}, 0), nullptr, TextEncoding::Utf8, false,
+         true, 0, 0, "Müller Straße"},
+        {"UTF-8 texts, a .cpg of 866", table({ownerUtf8, u8("ул. Садовая").toUtf8()}, 0), "866", TextEncoding::Utf8,
+         true, false, 0, 0, "Ёлкина Ольга"},
         {"1251 texts, a .cpg of 866 (its box drawings are their capitals)",
          table({owner1251, platform::toCp1251(u8("ул. садовая"))}, 0), "866", TextEncoding::Windows1251, true, false, 0,
          0, "Ёлкина Ольга"},
@@ -384,6 +398,61 @@ TEST(CodePage, TheTextsSayWhatALyingOrMissingCpgDoesNot)
         t.first();
         if (c.read) {
             EXPECT_EQ(t.field(0).asString().toStdString(), std::string(c.read));
+        }
+    }
+}
+
+// An edit of a table whose Windows-1251 capitals happen to form UTF-8 ("НІ",
+// "ЛІНІЯ"), with a ".cpg" naming 1251 and without one, goes into the table
+// in Windows-1251 beside the texts it holds: other programs read the new
+// value and the old ones alike (a "ТАК" written as UTF-8 read "РўРђРљ").
+TEST(CodePage, AnEditIsWrittenInTheTablesOwnCodePage)
+{
+    // ZASTAVA C(10) and KIND C(20): the descriptors at 32 and 64, the end of
+    // the header at 96, one record of 31 bytes at 97, the end mark at 128.
+    QByteArray bytes(129, '\0');
+    bytes[0] = 0x03;
+    bytes[1] = 126;
+    bytes[2] = 1;
+    bytes[3] = 1;
+    bytes[4] = 1;   // records
+    bytes[8] = 97;  // header length
+    bytes[10] = 31; // record length
+    bytes.replace(32, 7, "ZASTAVA");
+    bytes[43] = 'C';
+    bytes[48] = 10;
+    bytes.replace(64, 4, "KIND");
+    bytes[75] = 'C';
+    bytes[80] = 20;
+    bytes[96] = 0x0D;
+    bytes.replace(97, 31, QByteArray(" \xCD\xB2        \xCB\xB2\xCD\xB2\xDF               ", 31));
+    bytes[128] = 0x1A;
+    for (const bool cpg : {true, false}) {
+        SCOPED_TRACE(cpg ? "with a .cpg of 1251" : "without a .cpg");
+        TempFolder dir;
+        dir.write(QStringLiteral("uch.dbf"), bytes);
+        if (cpg)
+            dir.write(QStringLiteral("uch.cpg"), "1251");
+        Table t;
+        openCodePageTable(t, dir, QStringLiteral("uch.dbf"));
+        EXPECT_EQ(t.textEncoding(), dbf::TextEncoding::Windows1251);
+        t.first();
+        EXPECT_EQ(t.field(0).asString(), u8("НІ"));
+        EXPECT_EQ(t.field(1).asString(), u8("ЛІНІЯ"));
+        t.edit();
+        t.field(0).setAsString(u8("ТАК"));
+        t.post();
+        t.close();
+        const QByteArray after = tableBytes(dir.file(QStringLiteral("uch.dbf")));
+        EXPECT_EQ(after.mid(98, 10), QByteArray("\xD2\xC0\xCA       "));
+        EXPECT_EQ(after.mid(108, 20), bytes.mid(108, 20));
+        if (const QString ogrinfo = program(QStringLiteral("ogrinfo")); !ogrinfo.isEmpty()) {
+            QStringList args{QStringLiteral("-q"), QStringLiteral("-al")};
+            if (!cpg)
+                args << QStringLiteral("-oo") << QStringLiteral("ENCODING=CP1251");
+            const QString info = QString::fromUtf8(run(ogrinfo, args << dir.file(QStringLiteral("uch.dbf"))));
+            EXPECT_TRUE(info.contains(u8("ZASTAVA (String) = ТАК"))) << info.toStdString();
+            EXPECT_TRUE(info.contains(u8("KIND (String) = ЛІНІЯ"))) << info.toStdString();
         }
     }
 }

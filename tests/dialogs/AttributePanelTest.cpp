@@ -432,8 +432,9 @@ TEST_F(AttributePanelTest, AValueThatDoesNotFitIsRefusedAndThePanelShowsWhatIsSt
         ASSERT_EQ(answers.messages().size(), 1u);
         EXPECT_EQ(answers.messages()[0].text,
                   u8("Значение \"Петренко-Сидоренко Олег\" не помещается в поле NAME (C 20): поле вмещает знаков - "
-                     "20, в значении - 23; помещается \"Петренко-Сидоренко О\""));
-        // Nothing of the row was written, and the map stays as it was.
+                     "20, в значении - 23; помещается \"Петренко-Сидоренко О\"\nПоэтому не записаны и другие "
+                     "значения, изменённые у этого объекта: CNT !"));
+        // Nothing of the row was written (said above), and the map stays as it was.
         EXPECT_EQ(stored("attrs.dbf", 1, u"NAME"), u8("Перший"));
         EXPECT_EQ(stored("attrs.dbf", 1, u"CNT"), u8("1"));
         EXPECT_EQ(host_.redraws, redraws);

@@ -516,3 +516,74 @@ TEST_F(SearchWindowTest, GridShowsNumbersWithTheirDecimals)
 }
 
 } // namespace
+
+// The grid and the SQL statements write a layer's table as the attribute
+// panel does: a value longer than its field is refused, naming the field, its
+// width and what fits, and nothing of the row is written (it was cut at the
+// width in letters without a word); a value that changes a row dates it in
+// "DATEEDIT", the same value again or a date the statement sets itself not.
+TEST_F(SearchWindowTest, GridAndStatementsWriteAsThePanelDoes)
+{
+    using namespace dbtest;
+    platform::ScopedService<platform::Clock> clock(platform::Clock(QDateTime(QDate(2026, 3, 9), QTime(10, 0))));
+    const QString table = dir_.file(QStringLiteral("owners.dbf"));
+    dialogtest::writeFile(table, dbfFile({{"ID", 'N', 9, 0}, {"OWNER", 'C', 60, 0}, {"DATEEDIT", 'D', 8, 0}},
+                                         {record({right(u8("1"), 9), left(u8("Іваненко"), 60), left(u8("20200101"), 8)}),
+                                          record({right(u8("2"), 9), left(u8("Петренко"), 60), left(u8("20200101"), 8)})}));
+    host_.active = host_.addLayer(QStringLiteral("owners.shp"), u8("Власники"), QString(), QString(), QString());
+    find_->PrepareToShow();
+    const auto stored = [&](int row, const char16_t *field) {
+        platform::db::Table t;
+        t.setDatabaseName(work_);
+        t.setTableName(QStringLiteral("owners.dbf"));
+        t.open();
+        t.setRecNo(row);
+        return t.fieldByName(field).asString();
+    };
+    find_->MapMemo->setPlainText(u8("Select * From \"owners.dbf\""));
+    find_->sbTableActiveClick();
+    ASSERT_EQ(find_->MapQuery->recordCount(), 2);
+    const QModelIndex owner = find_->MapSource->index(0, 1);
+    {
+        const QByteArray before = testsupport::readFile(table);
+        const QString name = u8("Общество с ограниченной ответственностью «Агрофирма Озёрная-Заречье»");
+        ASSERT_EQ(name.size(), 68);
+        testsupport::ScriptedAnswers answers;
+        dialogtest::reply(answers, platform::mrOk);
+        EXPECT_FALSE(find_->MapSource->setData(owner, name));
+        ASSERT_EQ(answers.messages().size(), 1u);
+        EXPECT_EQ(answers.messages()[0].text,
+                  u8("Значение \"") + name.left(60) + u8("… (знаков: 68)\" не помещается в поле OWNER (C 60): поле "
+                                                        "вмещает знаков - 60, в значении - 68; помещается \"")
+                      + name.left(60) + u8("\""));
+        EXPECT_EQ(testsupport::readFile(table), before);
+        EXPECT_EQ(owner.data().toString(), u8("Іваненко"));
+    }
+    // A value that fits, then the same value again.
+    EXPECT_TRUE(find_->MapSource->setData(owner, u8("ТОВ «Озёрная»")));
+    EXPECT_EQ(stored(1, u"OWNER"), u8("ТОВ «Озёрная»"));
+    EXPECT_EQ(stored(1, u"DATEEDIT"), u8("09.03.2026"));
+    EXPECT_EQ(stored(2, u"DATEEDIT"), u8("01.01.2020"));
+    platform::ScopedService<platform::Clock> later(platform::Clock(QDateTime(QDate(2026, 4, 1), QTime(9, 0))));
+    EXPECT_TRUE(find_->MapSource->setData(owner, u8("ТОВ «Озёрная»")));
+    EXPECT_EQ(stored(1, u"DATEEDIT"), u8("09.03.2026"));
+    // "Выполнить запрос": the rows it changes are dated, one it leaves as
+    // it was is not, and a date it writes stays.
+    find_->MapMemo->setPlainText(u8("Update \"owners.dbf\" Set OWNER = 'Петренко' Where ID >= 1"));
+    find_->sbTableQueryClick();
+    EXPECT_EQ(stored(1, u"OWNER"), u8("Петренко"));
+    EXPECT_EQ(stored(1, u"DATEEDIT"), u8("01.04.2026"));
+    EXPECT_EQ(stored(2, u"DATEEDIT"), u8("01.01.2020"));
+    find_->MapMemo->setPlainText(u8("Update \"owners.dbf\" Set OWNER = 'Сидоренко', DATEEDIT = '2025-05-05' Where ID = 2"));
+    find_->sbTableQueryClick();
+    EXPECT_EQ(stored(2, u"OWNER"), u8("Сидоренко"));
+    EXPECT_EQ(stored(2, u"DATEEDIT"), u8("05.05.2025"));
+    const QString ogrinfo = program(QStringLiteral("ogrinfo"));
+    if (!ogrinfo.isEmpty()) {
+        const QString info = QString::fromUtf8(run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"),
+                                                             QStringLiteral("-oo"), QStringLiteral("ENCODING=CP1251"),
+                                                             table}));
+        EXPECT_TRUE(info.contains(u8("DATEEDIT (Date) = 2026/04/01"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(u8("DATEEDIT (Date) = 2025/05/05"))) << info.toStdString();
+    }
+}

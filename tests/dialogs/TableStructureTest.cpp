@@ -514,6 +514,76 @@ TEST_F(TableEditorTest, AUtf8TableStaysUtf8ThroughRebuilds)
     }
 }
 
+// Every change of structure keeps the table's code page where other programs
+// look for it: the code page mark of a Windows-1251 table (byte 29, 0xC9, as
+// the demo's tables have it, without a ".cpg") stays, and a table read as
+// UTF-8 by its texts alone gets a ".cpg" naming UTF-8. GDAL then reads the
+// Cyrillic texts without being told the code page.
+TEST_F(TableEditorTest, TheCodePageStaysWhereOtherProgramsLookThroughRebuilds)
+{
+    // "NAME" C(12) and "ID" N(3): descriptors at 32 and 64, the header's end
+    // at 96, records of 16 bytes at 97 and 113, the end mark at 129.
+    const auto tableOf = [](char mark, const QByteArray &first, const QByteArray &second) {
+        QByteArray b(130, '\0');
+        b[0] = 0x03;
+        b[4] = 2;
+        b[8] = 97;
+        b[10] = 16;
+        b[29] = mark;
+        b.replace(32, 4, "NAME");
+        b[43] = 'C';
+        b[48] = 12;
+        b.replace(64, 2, "ID");
+        b[75] = 'N';
+        b[80] = 3;
+        b[96] = 0x0D;
+        b.replace(97, 16, " " + first + QByteArray(12 - first.size(), ' ') + "  1");
+        b.replace(113, 16, " " + second + QByteArray(12 - second.size(), ' ') + "  2");
+        b[129] = 0x1A;
+        return b;
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        char mark;             // byte 29 afterwards
+        const char *cpg;       // the ".cpg" afterwards (null: none)
+        QByteArray firstText;  // the first record's text as it lies afterwards
+    } cases[] = {
+        {"Windows-1251 with its mark", tableOf(char(0xC9), "\xA8\xEB\xEA\xE0", "\xC4\xF3\xE1"), char(0xC9),
+         nullptr, "\xA8\xEB\xEA\xE0"},
+        {"UTF-8 by its texts", tableOf(0, "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\x94\xD1\x83\xD0\xB1"), 0,
+         "UTF-8", "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder dir;
+        const QString table = dir.file(QStringLiteral("plots.dbf"));
+        writeAll(table, c.bytes);
+        editor_->FTableFile = table;
+        ASSERT_TRUE(editor_->LoadTable());
+        answerField(u8("NOTE1"), u8("строка"), u8("20"), QString(), QString());
+        editor_->nAppendClick();
+        editor_->FinishEditing();
+        const QByteArray rebuilt = readAll(table);
+        ASSERT_EQ(rebuilt.size(), 32 + 3 * 32 + 1 + 2 * 36 + 1);
+        EXPECT_EQ(rebuilt[29], c.mark);
+        EXPECT_EQ(rebuilt.mid(130, c.firstText.size()), c.firstText);
+        const QString cpg = dir.file(QStringLiteral("plots.cpg"));
+        EXPECT_EQ(QFile::exists(cpg), c.cpg != nullptr);
+        if (c.cpg)
+            EXPECT_EQ(readAll(cpg), QByteArray(c.cpg));
+        EXPECT_EQ(column(QStringLiteral("NAME"), table), (QStringList{u8("Ёлка"), u8("Дуб")}));
+        const QString ogrinfo = dbtest::program(QStringLiteral("ogrinfo"));
+        if (!ogrinfo.isEmpty()) {
+            QString errors;
+            const QString out =
+                QString::fromUtf8(dbtest::run(ogrinfo, {QStringLiteral("-al"), QStringLiteral("-q"), table}, &errors));
+            EXPECT_TRUE(out.contains(u8("NAME (String) = Ёлка"))) << out.toStdString() << errors.toStdString();
+            EXPECT_TRUE(out.contains(u8("NAME (String) = Дуб"))) << out.toStdString();
+        }
+    }
+}
+
 // The editor and the field dialog as a person sees them: every field's row
 // drawn with its name and format, the empty decimals of a text field not,
 // and the dialog's values.

@@ -203,3 +203,40 @@ TEST(ClipboardExchange, AnObjectWhoseValueDoesNotFitIsNotPastedAndSaid)
     EXPECT_EQ(be32(ws.file(QStringLiteral("copies.Shx")), 24) * 2, 108);
     EXPECT_NE(ws.file(QStringLiteral("copies.Dbf")), dbfBefore);
 }
+
+// A text label travels with its text: the block carries it on a "Text=" line
+// after the type (a reader that knows none passes over it), and the pasted
+// text object shows it, in its own case, where it was pasted without it as
+// an empty, invisible object. A block of a program that writes no such line
+// still pastes.
+TEST(ClipboardExchange, ATextLabelPastesWithItsText)
+{
+    exchange::Workspace ws;
+    fixtures::TextFields label;
+    label.kind = okText;
+    label.text = platform::toCp1251(QStringLiteral("кв. 006"));
+    label.fontName = "Arial Cyr";
+    label.box = {95, 195, 105, 205};
+    const int labels = ws.addLayer(QStringLiteral("labels"), 8, {fixtures::textContent(label, {0}, {{100, 200}})},
+                                   {row("1", "20240101", "Квартал", "0")});
+    const int copies = ws.addLayer(QStringLiteral("copies"), 8);
+    ws.select(labels, 0);
+    ws.core.CopyObjectsToClipboard(ws.engine.view, ws.engine.selection);
+    EXPECT_TRUE(ws.clipboard.text().startsWith(
+        QStringLiteral("Tolvane Object\r\n\r\nObject=1\r\nType=4\r\nText=кв. 006\r\nParts=1\r\nPart=1\r\nPoints=1\r\n")))
+        << ws.clipboard.text().toStdString();
+    const QString block = ws.clipboard.text();
+    for (const bool withText : {true, false}) {
+        SCOPED_TRACE(withText ? "the block with the text" : "a block without a text line");
+        ws.clipboard.setText(withText ? block : QString(block).remove(QStringLiteral("Text=кв. 006\r\n")));
+        const int before = static_cast<int>(ws.core.Project().Layers[copies].Objects.size());
+        ws.core.PasteObjects(ws.engine.view, ws.engine.selection, copies);
+        ASSERT_EQ(ws.core.Project().Layers[copies].Objects.size(), size_t(before + 1));
+        TShpObject pasted;
+        ws.core.ReadObject(ws.engine.view, copies, before, pasted);
+        EXPECT_EQ(pasted.ShapeType, okText);
+        EXPECT_EQ(pasted.Text, withText ? QStringLiteral("кв. 006") : QString());
+        // The row gets the copied values; the text is no field of it.
+        EXPECT_EQ(platform::fromCp1251(dbfText(ws, QStringLiteral("copies"), before, 2)), QStringLiteral("Квартал"));
+    }
+}

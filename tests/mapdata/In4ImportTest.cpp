@@ -113,3 +113,45 @@ TEST(In4Import, FilesChosenAndFilesRefused)
     EXPECT_EQ(ws.file(QStringLiteral("parcels.Shp")), shpBefore);
     EXPECT_EQ(ws.core.Project().Layers[layer].Objects.size(), 2u);
 }
+
+// A file cut inside the last point line ("X=5400030", no Y, no line end): the
+// parcel of that line is not imported (its point would stand at Y = 0,
+// thousands of kilometres off, and its boundary is not known), the damaged
+// line is said, and the parcels before it are imported. A point line
+// without X likewise.
+TEST(In4Import, AFileCutInsideItsLastPointLineSaysTheLineAndLeavesItsParcelOut)
+{
+    struct Case {
+        const char *what;
+        QByteArray tail;
+        const char *said;
+    } cases[] = {
+        {"cut after X", "N=3,X=5400030", "строка 12: N=3,X=5400030"},
+        {"cut after the comma", "N=3,X=5400030,", "строка 12: N=3,X=5400030,"},
+        {"no X", "N=3,Y=1300030", "строка 12: N=3,Y=1300030"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        exchange::Workspace ws;
+        const int layer = ws.addLayer(QStringLiteral("parcels"), 5, {}, {}, in4Fields);
+        QByteArray bytes = twoParcels;
+        bytes.chop(int(qstrlen("N=3,X=5400030,Y=1300030\r\n")));
+        ASSERT_TRUE(bytes.endsWith("Y=1300020\r\n"));
+        const QString file = ws.dir.write(QStringLiteral("cut.in4"), bytes + c.tail);
+        ws.core.ImportIn4(ws.engine.view, ws.engine.selection, layer, file);
+        const TMapLayer &L = ws.core.Project().Layers[layer];
+        ASSERT_EQ(L.Objects.size(), 1u);
+        EXPECT_EQ(value(ws, 0, 2), QStringLiteral("48:02:001"));
+        TShpObject first;
+        ws.core.ReadObject(ws.engine.view, layer, 0, first);
+        for (const TShpPoint &p : first.Parts.front().Points)
+            EXPECT_GT(p.Y, 5e6);
+        const std::vector<mapdata::Notice> notices = ws.core.Notices().take();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, mapdata::Notice::Error);
+        EXPECT_TRUE(notices[0].text.startsWith(QStringLiteral("Файл In4 ") + file + QStringLiteral(" повреждён")))
+            << notices[0].text.toStdString();
+        EXPECT_TRUE(notices[0].text.endsWith(QStringLiteral("\n") + QString::fromUtf8(c.said)))
+            << notices[0].text.toStdString();
+    }
+}
