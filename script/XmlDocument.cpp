@@ -46,6 +46,13 @@ bool CountedBytes::AppendScriptText(platform::Variant &held, const platform::Var
     return true;
 }
 
+void CountedBytes::SetScriptText(const platform::Variant &text)
+{
+    if (text_.isString() && text.isString() && &text_.rawString() == &text.rawString())
+        return;
+    *this = platform::toCp1251(text.toString());
+}
+
 const platform::classlib::ClassInfo &TfsXMLItem::staticClassInfo()
 {
     static const platform::classlib::ClassInfo info =
