@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 #include "platform/TextSearch.h"
 #include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
 #include "script/AnsiText.h"
 #include "script/ScriptError.h"
 
@@ -89,6 +90,9 @@ qint64 MemoryStream::Write(const char *buffer, qint64 count)
 
 FileStream::FileStream(const QString &fileName, Mode mode) : file_(fileName)
 {
+    // A document read from, or saved over, a file a script's stream still
+    // writes takes what the stream wrote first.
+    platform::classlib::TFileStream::FlushWritesTo(fileName);
     if (mode == OpenRead) {
         if (!file_.open(QIODevice::ReadOnly))
             throw FileStreamError(QStringLiteral("Невозможно открыть файл ") + fileName);
