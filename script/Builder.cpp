@@ -714,7 +714,7 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, const Declarati
             CheckArrayElements(elements);
             value = Variant::array(bounds);
             helper = new TfsArrayHelper(QByteArray(), static_cast<int>(bounds.size()), typeCode, typeName);
-            helper->Rule = NumberRuleOf(typeCode, typeName);
+            helper->Rule = ValueRuleOf(typeCode, typeName);
             script->Add(QByteArray(), helper);
             typeCode = fvtArray;
         } else if (kind == "init") {
@@ -739,9 +739,9 @@ TfsCustomVariable *TfsBuilder::makeVariable(TfsXMLItem *element, const Declarati
         v = std::make_unique<TfsVariable>(name, typeCode, typeName);
     // A number variable keeps its kind from its initial value on (a
     // parameter's default value included).
-    v->Rule = typeCode == fvtArray ? NumberRule::None : NumberRuleOf(typeCode, typeName);
+    v->Rule = typeCode == fvtArray ? ValueRule::None : ValueRuleOf(typeCode, typeName);
     v->Value = value;
-    ConformNumber(v->Value, v->Rule);
+    ConformValue(v->Value, v->Rule);
     v->RefItem = helper;
 
     if (init && list) {

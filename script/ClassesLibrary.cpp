@@ -645,7 +645,7 @@ void addXmlClasses(TfsScript &s)
     // script appending to them stays linear.
     c->AddProperty(
          "Name", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return self<TfsXMLItem>(o).Name.ScriptText(); },
-         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name = bytes(v); })
+         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Name.SetScriptText(v); })
         ->OnAppend = [](TObject *o, Variant &held, const Variant &piece) {
         return self<TfsXMLItem>(o).Name.AppendScriptText(held, piece);
     };
@@ -654,7 +654,7 @@ void addXmlClasses(TfsScript &s)
     });
     c->AddProperty(
          "Text", "String", [](TObject *o, const ClassInfo *, const QByteArray &) { return self<TfsXMLItem>(o).Text.ScriptText(); },
-         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text = bytes(v); })
+         [](TObject *o, const ClassInfo *, const QByteArray &, const Variant &v) { self<TfsXMLItem>(o).Text.SetScriptText(v); })
         ->OnAppend = [](TObject *o, Variant &held, const Variant &piece) {
         return self<TfsXMLItem>(o).Text.AppendScriptText(held, piece);
     };

@@ -46,7 +46,7 @@ void TfsCustomEvent::call(std::initializer_list<Variant> args)
     for (int i = 0; i < n; ++i, it = it == args.end() ? it : it + 1) {
         TfsParamItem *param = Handler->Param(i);
         param->Value = it == args.end() ? Variant::null() : *it;
-        ConformNumber(param->Value, param->Rule);
+        ConformValue(param->Value, param->Rule);
     }
     // An event fired while no script runs (a dialog's button) runs one.
     const RunningScript running(runningScript ? runningScript : Handler->Program);

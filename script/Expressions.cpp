@@ -162,6 +162,8 @@ OperatorOrder OperatorOrderOf(const QByteArray &name)
 {
     if (name == "c")
         return OperatorOrder::C;
+    if (name == "javascript")
+        return OperatorOrder::JavaScript;
     if (name == "basic")
         return OperatorOrder::Basic;
     return OperatorOrder::Pascal;
@@ -187,6 +189,7 @@ int TfsOperatorNode::PriorityIn(OperatorOrder order) const
     // A lower priority binds tighter.
     switch (order) {
     case OperatorOrder::C:
+    case OperatorOrder::JavaScript:
         switch (Op) {
         case OpKind::Not:
         case OpKind::UnMinus: return 1;
@@ -427,8 +430,10 @@ public:
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
-        if (CLogic)
+        if (GivesOperand)
             return truthy(l) ? l : Right->GetValue();
+        if (CLogic)
+            return Variant(truthy(l) || truthy(Right->GetValue()));
         if (IsBoolean)
             return l.toBool() ? l : Right->GetValue();
         return platform::varOr(l, Right->GetValue());
@@ -449,8 +454,10 @@ public:
     Variant GetValue() override
     {
         Variant l = Left->GetValue();
-        if (CLogic)
+        if (GivesOperand)
             return truthy(l) ? Right->GetValue() : l;
+        if (CLogic)
+            return Variant(truthy(l) && truthy(Right->GetValue()));
         if (IsBoolean)
             return l.toBool() ? Right->GetValue() : l;
         return platform::varAnd(l, Right->GetValue());
@@ -687,7 +694,9 @@ bool TfsExpression::PushOperator(const QByteArray &text)
     if (!n)
         return false;
     n->SourcePos = CurrentPos;
-    n->CLogic = Order == OperatorOrder::C && (n->Op == OpKind::And || n->Op == OpKind::Or || n->Op == OpKind::Not);
+    const bool logical = n->Op == OpKind::And || n->Op == OpKind::Or || n->Op == OpKind::Not;
+    n->CLogic = (Order == OperatorOrder::C || Order == OperatorOrder::JavaScript) && logical;
+    n->GivesOperand = Order == OperatorOrder::JavaScript && n->Op != OpKind::Not && logical;
     switch (n->Op) {
     case OpKind::LeftBracket:
     case OpKind::Not:
@@ -812,10 +821,11 @@ void checkTypes(TfsExpressionNode *node, TfsScript *script, QByteArray &bad)
     bool ok = true;
     ScriptType type = TypeOfOperation(o->Op, l, r, script, ok);
     if (o->CLogic) {
-        // Any operands: && and || give one of them, ! a Boolean.
+        // Any operands: JavaScript's && and || give one of them, C's a
+        // Boolean, as ! does.
         ok = true;
         o->IsInteger = false;
-        type = {o->Op == OpKind::Not || o->IsBoolean ? fvtBool : fvtVariant, {}};
+        type = {!o->GivesOperand || o->IsBoolean ? fvtBool : fvtVariant, {}};
     }
     if (!ok && bad.isEmpty())
         bad = o->SourcePos.isEmpty() ? QByteArray("0:0") : o->SourcePos;

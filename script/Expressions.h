@@ -10,7 +10,9 @@
 // "a = 1 and b = 2" groups as "(a = (1 and b)) = 2" and needs brackets, as
 // stored scripts expect. The C-like languages take C's order (&& and || after
 // the comparisons, == after <, ^ between them), and their &&, || and ! are
-// logical on any operands: && and || stop at a left side that decides. The BASIC-like language takes Basic's:
+// logical on any operands: && and || stop at a left side that decides; they
+// give True or False, except that JScript's && and || give the operand that
+// decided, as JavaScript's do. The BASIC-like language takes Basic's:
 // arithmetic, then & (which joins texts), then the comparisons, then Not,
 // And, Or and Xor.
 //
@@ -123,9 +125,12 @@ public:
     bool IsInteger = false;
     bool IsBoolean = false;
     // &&, || and ! of the C-like languages: logical whatever the operands
-    // hold (a number is true unless 0), and a left side that decides is the
-    // result of && and ||, without the right side.
+    // hold (a number is true unless 0), && and || stopping at a left side
+    // that decides. They give True or False, as C's give 1 or 0 ...
     bool CLogic = false;
+    // ... except JavaScript's && and ||, which give the operand that
+    // decided (0 && x is 0, "" || "a" is "a").
+    bool GivesOperand = false;
 };
 
 // l + r and l & r (the string join: the texts of both, whatever they hold)

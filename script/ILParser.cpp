@@ -41,6 +41,7 @@ struct GrammarNode {
     QByteArray errMessage; // its text in the errors table
     bool term = false;
     bool noSkip = false;   // char skip="0"
+    char notBefore = 0;    // char notbefore="c": no match when c follows
     bool clearsErrors = false; // loop skip="1"
     bool isExpr = false;
     bool isUses = false;
@@ -158,6 +159,8 @@ private:
         n->errMessage = message(n->err);
         n->term = item->Prop("term") == "1";
         n->noSkip = n->kind == N::Char && item->Prop("skip") == "0";
+        if (const QByteArray c = item->Prop("notbefore"); n->kind == N::Char && !c.isEmpty())
+            n->notBefore = c[0];
         n->clearsErrors = item->Prop("skip") == "1";
         n->isExpr = n->node == "expr";
         n->isUses = n->node == "uses";
@@ -400,6 +403,9 @@ bool TfsILParser::matchRule(const GrammarNode *e)
         if (!e->noSkip)
             lexer_.SkipBlanks();
         token = lexer_.ReadPunctuationView();
+        // Pascal's member dot is no dot of a range (Lo..Hi).
+        if (e->notBefore && lexer_.Next() == e->notBefore)
+            token = {};
         terminal = true;
         break;
     case GrammarNode::Keyword:

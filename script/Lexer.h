@@ -52,6 +52,8 @@ public:
     const QByteArray &Text() const { return text_; } // with the trailing 0
     int Size() const { return size_; }
     int Position() const { return position_; }
+    // The character at the position ('\0' past the end).
+    char Next() const { return at(position_); }
     void MoveTo(int position) { position_ = tokenStart_ = position; }
     int TokenStart() const { return tokenStart_; }
     // "line:col" of the position.

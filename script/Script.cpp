@@ -231,6 +231,11 @@ void TfsScript::AddVariable(const QByteArray &name, const QByteArray &typeName, 
         return;
     auto *v = new TfsVariable(name, TypeCodeOfName(typeName, this), typeName);
     v->Value = value;
+    // A host's Boolean keeps True or False, as a script's does.
+    if (v->Typ == fvtBool) {
+        v->Rule = ValueRule::Boolean;
+        ConformValue(v->Value, v->Rule);
+    }
     Add(name, v);
 }
 
@@ -638,7 +643,7 @@ void TfsScript::releaseValues()
                        : v->Typ == fvtChar || v->Typ == fvtString ? Variant(QString())
                        : v->Typ == fvtInt || v->Typ == fvtFloat || v->Typ == fvtClass ? Variant(0)
                                                                                       : Variant::null();
-            ConformNumber(v->Value, v->Rule);
+            ConformValue(v->Value, v->Rule);
         }
     }
 }
@@ -692,7 +697,7 @@ void putArguments(TfsProcVariable &proc, const Variant &args)
         const int index[1] = {bound.low + i};
         TfsParamItem *param = proc.Param(i);
         param->Value = args.arrayGet(index);
-        ConformNumber(param->Value, param->Rule);
+        ConformValue(param->Value, param->Rule);
     }
 }
 

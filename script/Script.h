@@ -327,16 +327,28 @@ public:
             platform::memoryBudget = &budget_;
         }
     }
-    // The outermost run, ended without an error, puts what the file streams
-    // still hold in their files: a write the disk refuses is the run's
-    // error, as it would have been at the write.
+    // The outermost run puts what the file streams still hold in their
+    // files, however it ends (an error, a stop, the memory budget), as the
+    // writes would have done unbuffered: a log the script wrote before its
+    // error is there. A write the disk refuses is the run's error, as it
+    // would have been at the write, unless the run ends on an error of its
+    // own, which is the one said.
     ~RunningScript() noexcept(false)
     {
         runningScript = saved_;
         platform::workCheck = savedCheck_;
         platform::memoryBudget = savedBudget_;
-        if (!saved_ && std::uncaught_exceptions() == unwinding_)
+        if (saved_)
+            return;
+        if (std::uncaught_exceptions() == unwinding_) {
             platform::classlib::TFileStream::FlushAll();
+            return;
+        }
+        try {
+            platform::classlib::TFileStream::FlushAll();
+        } catch (const platform::classlib::StreamError &) {
+            // The run's own error goes on.
+        }
     }
     RunningScript(const RunningScript &) = delete;
     RunningScript &operator=(const RunningScript &) = delete;

@@ -2,6 +2,8 @@
 
 #include "platform/StackRoom.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace script {
@@ -37,7 +39,7 @@ void TfsAssignmentStmt::Optimize()
     // Variables and parameters, string variables too, are computed on in
     // place: "s := s + x" appends to the one string.
     directTarget_ = target_->DirectRead && !target_->IsReadOnly;
-    int32Target_ = directTarget_ && target_->Kind == VarKind::Plain && target_->Rule == NumberRule::Int32;
+    int32Target_ = directTarget_ && target_->Kind == VarKind::Plain && target_->Rule == ValueRule::Int32;
     source_ = Expression->SingleOperand();
     if (!source_)
         source_ = Expression;
@@ -113,7 +115,7 @@ void TfsAssignmentStmt::Execute()
         return;
     if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = readSource();
-        ConformNumber(target_->Value, target_->Rule);
+        ConformValue(target_->Value, target_->Rule);
     } else if (fixTarget_) {
         DesignatorPlace place;
         Designator->FixPlace(place);
@@ -147,7 +149,7 @@ void TfsAssignPlusStmt::Execute()
             t = Variant(platform::int32Add(before, static_cast<std::int32_t>(s.rawInteger())));
         } else {
             t = Variant(before) + s;
-            ConformNumber(t, NumberRule::Int32);
+            ConformValue(t, ValueRule::Int32);
         }
         return;
     }
@@ -159,7 +161,7 @@ void TfsAssignPlusStmt::Execute()
             qint64 sum;
             if (!__builtin_add_overflow(t.rawInteger(), source_->Value.rawInteger(), &sum)) {
                 t.setWhole(sum);
-                ConformNumber(t, target_->Rule);
+                ConformValue(t, target_->Rule);
                 return;
             }
         }
@@ -184,7 +186,7 @@ void TfsAssignPlusStmt::Execute()
             t = before + s;
         }
         keepKind(target_);
-        ConformNumber(t, target_->Rule);
+        ConformValue(t, target_->Rule);
     } else {
         TargetPlace target(target_, Designator);
         Variant t = target.read();
@@ -215,7 +217,7 @@ void TfsAssignAppendStmt::write(Variant value, DesignatorPlace *place)
 {
     if (directTarget_ && target_->Kind == VarKind::Plain) {
         target_->Value = std::move(value);
-        ConformNumber(target_->Value, target_->Rule);
+        ConformValue(target_->Value, target_->Rule);
     } else if (place) {
         Designator->WriteAt(*place, value);
     } else {
@@ -297,7 +299,7 @@ void TfsAssignMinusStmt::Execute()
         else
             t = before - s;
         keepKind(target_);
-        ConformNumber(t, target_->Rule);
+        ConformValue(t, target_->Rule);
     } else {
         target.write(before - s);
     }
@@ -318,7 +320,7 @@ void TfsAssignMulStmt::Execute()
         else
             t = before * s;
         keepKind(target_);
-        ConformNumber(t, target_->Rule);
+        ConformValue(t, target_->Rule);
     } else {
         target.write(before * s);
     }
@@ -335,7 +337,7 @@ void TfsAssignDivStmt::Execute()
     if (directTarget_) {
         target_->Value = before / s;
         keepKind(target_);
-        ConformNumber(target_->Value, target_->Rule);
+        ConformValue(target_->Value, target_->Rule);
     } else {
         target.write(before / s);
     }
@@ -367,15 +369,15 @@ void TfsCallStmt::Execute()
             // An Integer: no overflow in 64 bits; an Integer variable wraps.
             if (value.type() == VarType::Integer) {
                 const qint64 result = value.rawInteger() + step;
-                value.setWhole(v->Rule == NumberRule::Int32 ? static_cast<int>(static_cast<std::uint32_t>(result))
+                value.setWhole(v->Rule == ValueRule::Int32 ? static_cast<int>(static_cast<std::uint32_t>(result))
                                                             : result);
-                ConformNumber(value, v->Rule);
+                ConformValue(value, v->Rule);
                 return;
             }
             qint64 result;
             if (value.type() == VarType::Int64 && !__builtin_add_overflow(value.rawInteger(), step, &result)) {
                 value.setWhole(result);
-                ConformNumber(value, v->Rule);
+                ConformValue(value, v->Rule);
                 return;
             }
         }
@@ -500,7 +502,7 @@ void TfsForStmt::Execute()
     const int step = Down ? -1 : 1;
     qint64 counter = first;
     // A float variable counts in floats.
-    const bool asFloat = Variable->Rule == NumberRule::Float;
+    const bool asFloat = Variable->Rule == ValueRule::Float;
     // The count is fixed before the first pass; the counter goes straight
     // into the variable's value.
     for (qint64 pass = 0; pass < passes; ++pass, counter += step) {
@@ -535,7 +537,7 @@ void TfsVbForStmt::Execute()
         const qint64 to = last.rawInteger(), by = step.rawInteger();
         for (qint64 n = current.rawInteger(); down ? n >= to : n <= to; n += by) {
             Variable->Value = Variant(n);
-            ConformNumber(Variable->Value, Variable->Rule);
+            ConformValue(Variable->Value, Variable->Rule);
             runBody();
             if (Prog->BreakRequested || Prog->ExitRequested)
                 break;
@@ -546,7 +548,7 @@ void TfsVbForStmt::Execute()
     }
     while (down ? current >= last : current <= last) {
         Variable->Value = current;
-        ConformNumber(Variable->Value, Variable->Rule);
+        ConformValue(Variable->Value, Variable->Rule);
         runBody();
         if (Prog->BreakRequested || Prog->ExitRequested)
             break;
@@ -664,9 +666,9 @@ TfsProcVariable::TfsProcVariable(const QByteArray &name, int typeCode, const QBy
     Program->ParentScript = parent;
     if (IsFunc) {
         auto *result = new TfsVariable("Result", typeCode, typeName);
-        result->Rule = NumberRuleOf(typeCode, typeName);
+        result->Rule = ValueRuleOf(typeCode, typeName);
         resultStart_ = InitialValueOf(typeCode);
-        ConformNumber(resultStart_, result->Rule);
+        ConformValue(resultStart_, result->Rule);
         Program->Add("Result", result);
         RefItem = result;
     }
@@ -758,11 +760,37 @@ void TfsProcVariable::SaveLocals()
 
 void TfsProcVariable::RestoreLocals()
 {
+    const size_t frameEnd = saved_.size();
     for (size_t i = locals_.size(); i-- > 0 && !saved_.empty();) {
         if (!locals_[i]->IsReadOnly)
             locals_[i]->Value = std::move(saved_.back());
         saved_.pop_back();
     }
+    for (; !dropped_.empty() && dropped_.back().frameEnd == frameEnd; dropped_.pop_back()) {
+        const DroppedLocal &d = dropped_.back();
+        // A call that ended writes the parameter back.
+        if (std::uncaught_exceptions() <= d.exceptions || d.index >= locals_.size())
+            continue;
+        try {
+            DesignatorPlace place = *d.place.place;
+            Variant text = d.place.target->ReadAtNoted(place);
+            if (text.isString() && text.rawString().size() > d.place.length)
+                text = Variant(text.rawString().left(d.place.length));
+            locals_[d.index]->Value = std::move(text);
+        } catch (...) {
+            // The failure under way is the one to report.
+        }
+    }
+}
+
+void TfsProcVariable::DropSaved(TfsCustomVariable *local, const TfsParamItem::Lender &place, int exceptions)
+{
+    const auto it = std::find(locals_.begin(), locals_.end(), local);
+    if (it == locals_.end() || saved_.size() < locals_.size())
+        return;
+    const auto index = static_cast<size_t>(it - locals_.begin());
+    saved_[saved_.size() - locals_.size() + index] = Variant();
+    dropped_.push_back({saved_.size(), index, place, exceptions});
 }
 
 } // namespace script

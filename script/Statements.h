@@ -282,6 +282,15 @@ public:
     // before a call made while one runs, and popped back after it.
     void SaveLocals();
     void RestoreLocals();
+    // A parameter whose text the call being made takes as its own var
+    // argument, lent on from the place the parameter's text came from
+    // (Rec(t, n - 1) inside Rec(var t; ...)): its pushed value is dropped,
+    // so that no copy holds a share of the text while the call appends to
+    // it (each append would copy it whole). The call writes the parameter
+    // back; should it fail, the parameter gets the place's text cut to the
+    // length it had. `exceptions` is std::uncaught_exceptions() before the
+    // call.
+    void DropSaved(TfsCustomVariable *local, const TfsParamItem::Lender &place, int exceptions);
     // Once a call is over, a parameter that holds a share of something (a
     // string, an array) goes back to its default value, so that it keeps
     // no share of what the caller goes on changing.
@@ -305,6 +314,14 @@ private:
     std::vector<Variant> saved_;
     std::vector<TfsCustomVariable *> locals_;
     int localsCount_ = -1;
+    struct DroppedLocal {
+        // saved_'s size when its values were pushed.
+        size_t frameEnd;
+        size_t index;
+        TfsParamItem::Lender place;
+        int exceptions;
+    };
+    std::vector<DroppedLocal> dropped_;
 };
 
 } // namespace script

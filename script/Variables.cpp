@@ -69,7 +69,7 @@ void TfsCustomVariable::SetValue(const Variant &value)
 {
     if (!IsReadOnly) {
         Value = value;
-        ConformNumber(Value, Rule);
+        ConformValue(Value, Rule);
     }
 }
 
@@ -133,25 +133,36 @@ QByteArray FullTypeName(int typeCode, const QByteArray &typeName)
     }
 }
 
-NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName)
+ValueRule ValueRuleOf(int typeCode, const QByteArray &typeName)
 {
     if (typeCode == fvtFloat)
-        return NumberRule::Float;
+        return ValueRule::Float;
+    if (typeCode == fvtBool)
+        return ValueRule::Boolean;
     // Byte, Word, Cardinal and TColor are whole numbers of other ranges.
     if (typeCode == fvtInt && (ansiSameText(typeName, "Integer") || ansiSameText(typeName, "Longint")))
-        return NumberRule::Int32;
-    return NumberRule::None;
+        return ValueRule::Int32;
+    return ValueRule::None;
 }
 
-void ConformWholeNumber(Variant &value, NumberRule rule)
+bool BooleanOf(const Variant &value)
 {
-    if (!value.isInteger())
-        return;
-    if (rule == NumberRule::Int32) {
-        if (value.type() != VarType::Integer)
+    return !value.isNull() && !value.isEmpty() && value.toBool();
+}
+
+void ConformOtherValue(Variant &value, ValueRule rule)
+{
+    switch (rule) {
+    case ValueRule::None: return;
+    case ValueRule::Boolean: value = Variant(BooleanOf(value)); return;
+    case ValueRule::Int32:
+        if (value.isInteger() && value.type() != VarType::Integer)
             value = Variant(static_cast<int>(static_cast<std::uint32_t>(value.rawInteger())));
-    } else if (rule == NumberRule::Float) {
-        value = Variant(static_cast<double>(value.rawInteger()));
+        return;
+    case ValueRule::Float:
+        if (value.isInteger())
+            value = Variant(static_cast<double>(value.rawInteger()));
+        return;
     }
 }
 
@@ -256,6 +267,13 @@ void TfsPropertyHelper::SetValue(const Variant &value)
 {
     if (IsReadOnly)
         return;
+    // A Boolean property takes True or False, as a Boolean variable does (5
+    // from a Variant is True: the class library's own test, = True, said
+    // False).
+    if (Typ == fvtBool && value.type() != VarType::Boolean) {
+        SetValue(Variant(BooleanOf(value)));
+        return;
+    }
     // A published property is looked up in the instance's own table, by name.
     TObject *instance = Instance(IsPublished ? nullptr : ClassRef);
     if (IsPublished) {
@@ -269,12 +287,18 @@ void TfsPropertyHelper::SetValue(const Variant &value)
     }
 }
 
+bool TfsPropertyHelper::TryAppendInPlace(Variant &held, const Variant &piece)
+{
+    if (!OnAppend || IsReadOnly || IsPublished)
+        return false;
+    TObject *instance = Instance(ClassRef);
+    return instance && OnAppend(instance, held, piece);
+}
+
 void TfsPropertyHelper::SetAppended(Variant held, const Variant &piece)
 {
-    if (OnAppend && !IsReadOnly && !IsPublished)
-        if (TObject *instance = Instance(ClassRef); instance && OnAppend(instance, held, piece))
-            return;
-    TfsCustomVariable::SetAppended(std::move(held), piece);
+    if (!TryAppendInPlace(held, piece))
+        TfsCustomVariable::SetAppended(std::move(held), piece);
 }
 
 namespace {
@@ -395,6 +419,11 @@ void TfsMethodHelper::SetValue(const Variant &value)
 {
     if (!IndexMethod || IsReadOnly)
         return;
+    // A Boolean indexed property (a list box's Selected) takes True or False.
+    if (Typ == fvtBool && value.type() != VarType::Boolean) {
+        SetValue(Variant(BooleanOf(value)));
+        return;
+    }
     const ClassInfo *classRef = ClassRef;
     TObject *instance = callInstance(classRef);
     const QByteArray name = UpperName() + ".SET";
@@ -416,15 +445,20 @@ void TfsMethodHelper::SetValue(const Variant &value)
     }
 }
 
+bool TfsMethodHelper::TryAppendInPlace(Variant &held, const Variant &piece)
+{
+    if (!OnAppend || !IndexMethod || IsReadOnly)
+        return false;
+    const ClassInfo *classRef = ClassRef;
+    TObject *instance = callInstance(classRef);
+    RunningCall running(Running);
+    return OnAppend(instance, *this, held, piece);
+}
+
 void TfsMethodHelper::SetAppended(Variant held, const Variant &piece)
 {
-    if (OnAppend && IndexMethod && !IsReadOnly) {
-        const ClassInfo *classRef = ClassRef;
-        TObject *instance = callInstance(classRef);
-        RunningCall running(Running);
-        if (OnAppend(instance, *this, held, piece))
-            return;
-    }
+    if (TryAppendInPlace(held, piece))
+        return;
     held += piece;
     SetValue(held);
 }
@@ -465,12 +499,13 @@ void TfsArrayHelper::SetValue(const Variant &value)
 {
     if (!ParentRef || ParentRef->IsReadOnly)
         return;
-    // An element of an array of a number type keeps that type's kind.
+    // An element of an array of a number type or of Booleans keeps that
+    // type's kind.
     Variant kept;
     const Variant *put = &value;
-    if (Rule != NumberRule::None && value.isInteger()) {
+    if (ValueChangesUnder(value, Rule)) {
         kept = value;
-        ConformNumber(kept, Rule);
+        ConformValue(kept, Rule);
         put = &kept;
     }
     int idx[3];
@@ -491,18 +526,25 @@ void TfsArrayHelper::SetValue(const Variant &value)
     ParentRef->SetValue(array);
 }
 
-void TfsArrayHelper::SetAppended(Variant held, const Variant &piece)
+bool TfsArrayHelper::TryAppendInPlace(Variant &held, const Variant &piece)
 {
     int idx[3];
     const int dims = ParentRef && ParentRef->DirectRead && !ParentRef->IsReadOnly ? indexes(ParentRef->Value, idx) : 0;
     const std::span<const int> at(idx, static_cast<size_t>(dims));
-    if (dims && sameText(ParentRef->Value.arrayGet(at), held)) {
-        Variant &array = ParentRef->Value;
-        ParentValue = Variant();
-        growAppended(held, piece, [&] { array.arrayPut(at, Variant()); }, [&] { array.arrayPut(at, held); });
-    } else {
-        held += piece;
-    }
+    if (!dims || !sameText(ParentRef->Value.arrayGet(at), held))
+        return false;
+    Variant &array = ParentRef->Value;
+    ParentValue = Variant();
+    growAppended(held, piece, [&] { array.arrayPut(at, Variant()); }, [&] { array.arrayPut(at, held); });
+    SetValue(held);
+    return true;
+}
+
+void TfsArrayHelper::SetAppended(Variant held, const Variant &piece)
+{
+    if (TryAppendInPlace(held, piece))
+        return;
+    held += piece;
     SetValue(held);
 }
 
@@ -909,20 +951,17 @@ class VarArguments {
 public:
     Variant take(int index, TfsCustomExpression *arg)
     {
-        if (!entries_)
-            entries_ = std::make_unique<std::vector<Entry>>();
-        Entry &e = entries_->emplace_back();
+        Entry &e = entries_.emplace_back();
         e.index = index;
         e.target = arg->WriteTarget();
         // An argument that names nothing writable (a constant, a formula)
         // is only read.
         return e.target ? e.target->ReadAt(e.place) : arg->GetValue();
     }
-    bool empty() const { return !entries_; }
     template <class ValueOf>
     void writeBack(ValueOf valueOf)
     {
-        for (Entry &e : *entries_)
+        for (Entry &e : entries_)
             if (e.target)
                 e.target->WriteAt(e.place, valueOf(e.index));
     }
@@ -930,24 +969,38 @@ public:
     // from, for the call (TfsParamItem::Lender).
     void lend(TfsCustomVariable *routine)
     {
-        if (!entries_ || routine->Kind != VarKind::Procedure)
+        if (routine->Kind != VarKind::Procedure)
             return;
         routine_ = routine;
         exceptions_ = std::uncaught_exceptions();
-        for (Entry &e : *entries_) {
+        // The places the parameters have now, before the call takes them.
+        for (Entry &e : entries_)
+            e.previous = routine->Param(e.index)->Lent;
+        auto *proc = static_cast<TfsProcVariable *>(routine);
+        for (Entry &e : entries_) {
             TfsParamItem *param = routine->Param(e.index);
-            e.previous = param->Lent;
-            if (e.target && param->Value.isString()) {
-                e.lender = TfsParamItem::Lender{e.target, &e.place, param->Value.rawString().size()};
-                param->Lent = &*e.lender;
+            if (!e.target || !param->Value.isString())
+                continue;
+            e.lender = TfsParamItem::Lender{e.target, &e.place, param->Value.rawString().size()};
+            // A call of the running routine given one of its own var
+            // parameters (Rec(t, n - 1) inside Rec): the parameter is the
+            // callee's too, so the call lends on the place that parameter's
+            // text came from, while that place still holds it, and the
+            // parameter's pushed value lets go of the text.
+            const TfsParamItem::Lender *on = proc->Executing ? lentOn(routine, e.target) : nullptr;
+            if (on && on->target->HoldsTextAt(*on->place, param->Value)) {
+                e.lender->target = on->target;
+                e.lender->place = on->place;
+                proc->DropSaved(e.target->RefItem, *e.lender, exceptions_);
             }
+            param->Lent = &*e.lender;
         }
     }
     void unlend()
     {
         if (!routine_)
             return;
-        for (auto it = entries_->rbegin(); it != entries_->rend(); ++it)
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
             routine_->Param(it->index)->Lent = it->previous;
         routine_ = nullptr;
     }
@@ -960,14 +1013,15 @@ public:
             return;
         // The call failed: nothing is written back, and a text that grew at
         // its place goes back to what it was.
-        for (Entry &e : *entries_) {
+        for (Entry &e : entries_) {
             if (!e.lender || !e.lender->grew)
                 continue;
             try {
-                DesignatorPlace place = e.place;
-                const Variant now = e.target->ReadAtNoted(place);
+                TfsDesignator *target = e.lender->target;
+                DesignatorPlace place = *e.lender->place;
+                const Variant now = target->ReadAtNoted(place);
                 if (now.isString() && now.rawString().size() >= e.lender->length)
-                    e.target->WriteAt(e.place, Variant(now.rawString().left(e.lender->length)));
+                    target->WriteAt(*e.lender->place, Variant(now.rawString().left(e.lender->length)));
             } catch (...) {
                 // The failure under way is the one to report.
             }
@@ -975,6 +1029,22 @@ public:
     }
 
 private:
+    // The place a parameter of the routine, named by a var argument's
+    // target, had its text from before this call, else none.
+    const TfsParamItem::Lender *lentOn(TfsCustomVariable *routine, TfsDesignator *target) const
+    {
+        if (target->DKind != DesignatorKind::Variable)
+            return nullptr;
+        for (int i = 0; i < routine->ParamCount(); ++i) {
+            if (routine->Param(i) != target->RefItem)
+                continue;
+            for (const Entry &e : entries_)
+                if (e.index == i)
+                    return e.previous;
+            return routine->Param(i)->Lent;
+        }
+        return nullptr;
+    }
     struct Entry {
         int index = 0;
         TfsDesignator *target = nullptr;
@@ -982,7 +1052,9 @@ private:
         std::optional<TfsParamItem::Lender> lender;
         TfsParamItem::Lender *previous = nullptr;
     };
-    std::unique_ptr<std::vector<Entry>> entries_;
+    // Filled before the call; the lenders and places stay where they are
+    // while it runs (the parameters point at them).
+    std::vector<Entry> entries_;
     TfsCustomVariable *routine_ = nullptr;
     int exceptions_ = 0;
 };
@@ -1014,7 +1086,8 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
         }
         const int args = std::min(item->Count(), v->ParamCount());
         ArgumentValues values(args);
-        VarArguments varArgs;
+        // Made only for an element that lends a var argument: most lend none.
+        std::optional<VarArguments> varArgs;
         if (replay) {
             for (int j = 0; j < args; ++j)
                 values[j] = place->take();
@@ -1024,7 +1097,7 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
                 if (v->IsMacro)
                     values[j] = Variant(platform::fromCp1251(arg->Source));
                 else if (v->Param(j)->IsVarParam)
-                    values[j] = varArgs.take(j, arg);
+                    values[j] = (varArgs ? *varArgs : varArgs.emplace()).take(j, arg);
                 else
                     values[j] = arg->GetValue();
             }
@@ -1049,9 +1122,10 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
         for (int j = 0; j < args; ++j) {
             TfsParamItem *param = v->Param(j);
             param->Value = std::move(values[j]);
-            ConformNumber(param->Value, param->Rule);
+            ConformValue(param->Value, param->Rule);
         }
-        varArgs.lend(v);
+        if (varArgs)
+            varArgs->lend(v);
         if (v->Kind == VarKind::Helper) {
             auto *helper = static_cast<TfsCustomHelper *>(v);
             helper->ParentRef = previous;
@@ -1064,7 +1138,9 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
         if (Located && last && place->fixOnly) {
             current = Variant::null();
         } else if (write && last) {
-            if (appending)
+            if (appending && appending->grown)
+                *appending->grown = v->TryAppendInPlace(appending->held, appending->piece);
+            else if (appending)
                 v->SetAppended(std::move(appending->held), appending->piece);
             else
                 v->SetValue(*write);
@@ -1080,17 +1156,17 @@ Variant TfsDesignator::calc(const Variant *write, DesignatorPlace *place, Append
         }
         if (noteCall)
             place->note(current);
-        if (!varArgs.empty()) {
+        if (varArgs) {
             for (int j = 0; j < args; ++j)
                 if (v->Param(j)->IsVarParam)
                     values[j] = v->Param(j)->Value;
-            varArgs.unlend();
+            varArgs->unlend();
             // The caller's values come back before the var arguments are
             // written: a var argument may be one of them (Q(acc, d - 1)
             // inside Q). Each goes to the place it was read from.
             release.now();
             restore.now();
-            varArgs.writeBack([&values](int j) -> const Variant & { return values[j]; });
+            varArgs->writeBack([&values](int j) -> const Variant & { return values[j]; });
         }
     }
     // A class name is only a value for a constructor to take.
@@ -1130,7 +1206,9 @@ Variant TfsDesignator::arrayElement(const Variant *write, DesignatorPlace *place
     if (Located && place->fixOnly)
         return Variant::null();
     if (write) {
-        if (appending)
+        if (appending && appending->grown)
+            *appending->grown = helper->TryAppendInPlace(appending->held, appending->piece);
+        else if (appending)
             helper->SetAppended(std::move(appending->held), appending->piece);
         else
             helper->SetValue(*write);
@@ -1169,6 +1247,33 @@ bool TfsVariableDesignator::AppendInPlaceAt(DesignatorPlace &, Variant &held, co
     }
     held = v->Value;
     return true;
+}
+
+bool TfsDesignator::AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece)
+{
+    // A character of a string is no text of its own.
+    if (DKind == DesignatorKind::StringChar || !held.isString())
+        return false;
+    bool grown = false;
+    Appending appending{std::move(held), piece, &grown};
+    place.replay = true;
+    place.next = 0;
+    try {
+        calc<true>(&appending.held, &place, &appending);
+    } catch (...) {
+        held = std::move(appending.held);
+        throw;
+    }
+    held = std::move(appending.held);
+    return grown;
+}
+
+bool TfsDesignator::HoldsTextAt(DesignatorPlace &place, const Variant &text)
+{
+    if (!text.isString())
+        return false;
+    DesignatorPlace again = place;
+    return sameText(ReadAtNoted(again), text);
 }
 
 Variant TfsDesignator::ReadAtNoted(DesignatorPlace &place)
@@ -1292,10 +1397,10 @@ void TfsArrayDesignator::write(const int idx[3], int n, const Variant &value)
     if (!n || RefItem->IsReadOnly || !array.isArray() || array.arrayDimensions() != n)
         return;
     // The array variable's helper knows the element type.
-    const NumberRule rule = RefItem->RefItem ? RefItem->RefItem->Rule : NumberRule::None;
-    if (rule != NumberRule::None && value.isInteger()) {
+    const ValueRule rule = RefItem->RefItem ? RefItem->RefItem->Rule : ValueRule::None;
+    if (ValueChangesUnder(value, rule)) {
         Variant kept = value;
-        ConformNumber(kept, rule);
+        ConformValue(kept, rule);
         array.arrayPut(std::span<const int>(idx, static_cast<size_t>(n)), kept);
         return;
     }
@@ -1342,6 +1447,13 @@ bool TfsArrayDesignator::AppendInPlaceAt(DesignatorPlace &place, Variant &held, 
     }
     held = read(idx, n);
     return true;
+}
+
+bool TfsArrayDesignator::HoldsTextAt(DesignatorPlace &place, const Variant &text)
+{
+    int idx[3] = {0, 0, 0};
+    const int n = placeIndexes(place, idx);
+    return sameText(read(idx, n), text);
 }
 
 void TfsArrayDesignator::FixPlace(DesignatorPlace &place)

@@ -75,35 +75,60 @@ using TfsSetValue =
 // procedure (script/EventAdapters.h).
 using TfsEventClass = TfsCustomEvent *(*)(TObject *instance, TfsProcVariable *handler);
 
-// What a variable declared with a number type keeps whatever is written to
-// it: an Integer (Longint) a 32-bit whole number, wrapped as 32-bit
-// arithmetic wraps (i := i + j gives what k := i + j gives); a float type
-// (Real, Single, Double, Extended, Currency, the date types) a float, so
-// that a sum of whole amounts formats as the amount it is.
-enum class NumberRule : std::uint8_t { None, Int32, Float };
+// What a variable declared with a number type or as a Boolean keeps
+// whatever is written to it: an Integer (Longint) a 32-bit whole number,
+// wrapped as 32-bit arithmetic wraps (i := i + j gives what k := i + j
+// gives); a float type (Real, Single, Double, Extended, Currency, the date
+// types) a float, so that a sum of whole amounts formats as the amount it
+// is; a Boolean True or False, a number other than 0 being True (as the
+// compilers convert it), so that not on it is logical, never bitwise.
+enum class ValueRule : std::uint8_t { None, Int32, Float, Boolean };
 
 // The rule of a declared type (after its alias is resolved).
-NumberRule NumberRuleOf(int typeCode, const QByteArray &typeName);
+ValueRule ValueRuleOf(int typeCode, const QByteArray &typeName);
 
 // The value a variable of a type code starts with: False, the empty string,
 // Null for arrays, Variants, enumerations and constructor results, 0 for the
 // rest (a float type's rule makes that 0.0).
 Variant InitialValueOf(int typeCode);
 
-// ConformNumber's conversion, out of the loops' way.
-void ConformWholeNumber(Variant &value, NumberRule rule);
+// A value as a Boolean variable keeps it: a number other than 0 is True,
+// Null and Empty False, a text by the Variant rules ("True", "0" ...; the
+// conversion error for other text).
+bool BooleanOf(const Variant &value);
 
-// Puts a value written to a variable into the kind its rule keeps: whole
-// numbers only (a Variant holding a text or a date passes as it is). Made at
-// every store: a Variant (no rule) and a value already of its rule's kind
-// pass with a test or two in place.
-[[gnu::always_inline]] inline void ConformNumber(Variant &value, NumberRule rule)
+// ConformValue's conversion, out of the loops' way.
+void ConformOtherValue(Variant &value, ValueRule rule);
+
+// Whether ConformValue changes the value: whole numbers under a number rule
+// (a Variant holding a text or a date passes as it is), anything but a
+// Boolean under the Boolean one.
+[[gnu::always_inline]] inline bool ValueChangesUnder(const Variant &value, ValueRule rule)
 {
     using platform::VarType;
-    if (rule == NumberRule::None ||
-        value.type() == (rule == NumberRule::Int32 ? VarType::Integer : VarType::Double))
-        return;
-    ConformWholeNumber(value, rule);
+    switch (rule) {
+    case ValueRule::None: return false;
+    case ValueRule::Int32: return value.type() != VarType::Integer && value.isInteger();
+    case ValueRule::Float: return value.isInteger();
+    case ValueRule::Boolean: return value.type() != VarType::Boolean;
+    }
+    return false;
+}
+
+// Puts a value written to a variable into the kind its rule keeps. Made at
+// every store: a Variant (no rule) and a value already of its rule's kind
+// pass with a test or two in place.
+[[gnu::always_inline]] inline void ConformValue(Variant &value, ValueRule rule)
+{
+    if (ValueChangesUnder(value, rule))
+        ConformOtherValue(value, rule);
+}
+
+// Whether two values hold the one text (one was copied from the other and
+// neither has changed since: a shared text is never changed in place).
+inline bool sameText(const Variant &a, const Variant &b)
+{
+    return a.isString() && b.isString() && &a.rawString() == &b.rawString();
 }
 
 // Whatever a script's registry holds and owns.
@@ -159,6 +184,11 @@ public:
     // string list's line), it does so first, so that the text grows in place
     // instead of being copied whole; it holds it again if the growing fails.
     virtual void SetAppended(Variant held, const Variant &piece);
+    // SetAppended's growing in place alone: where the object still holds
+    // held's very text and can grow it in place (an array element, a string
+    // list's line, an XML item's text), held + piece is made so and held is
+    // what the object holds then (true); otherwise nothing changes (false).
+    virtual bool TryAppendInPlace(Variant &, const Variant &) { return false; }
 
     // The parameters (the children of anything callable).
     TfsParamItem *Param(int index) const;
@@ -184,8 +214,8 @@ public:
     Variant Value = Variant::null();
     VarKind Kind = VarKind::Other;
     // What the value is kept as (variables and parameters of the number
-    // types that a script declares).
-    NumberRule Rule = NumberRule::None;
+    // types and Booleans that a script declares).
+    ValueRule Rule = ValueRule::None;
     // GetValue is the stored value (read without a call).
     bool DirectRead = false;
 
@@ -303,6 +333,7 @@ public:
     // the setter.
     using TfsAppendProperty = std::function<bool(TObject *instance, Variant &held, const Variant &piece)>;
     void SetAppended(Variant held, const Variant &piece) override;
+    bool TryAppendInPlace(Variant &held, const Variant &piece) override;
     TfsAppendProperty OnAppend;
 
     const ClassInfo *ClassRef = nullptr;
@@ -337,6 +368,7 @@ public:
     using TfsAppendMethod = std::function<bool(TObject *instance, TfsMethodHelper &caller, Variant &held,
                                                const Variant &piece)>;
     void SetAppended(Variant held, const Variant &piece) override;
+    bool TryAppendInPlace(Variant &held, const Variant &piece) override;
 
     QByteArray Category;
     const ClassInfo *ClassRef = nullptr;
@@ -361,6 +393,7 @@ public:
     Variant GetValue() override;
     void SetValue(const Variant &value) override;
     void SetAppended(Variant held, const Variant &piece) override;
+    bool TryAppendInPlace(Variant &held, const Variant &piece) override;
 
 private:
     int indexes(const Variant &array, int out[3]) const;
@@ -437,8 +470,9 @@ public:
     bool Flag = false;
 };
 
-// The order in which a language's operators bind (script/Expressions.h).
-enum class OperatorOrder : std::uint8_t { Pascal, C, Basic };
+// The order in which a language's operators bind (script/Expressions.h):
+// JavaScript's is C's, its && and || giving an operand instead of a Boolean.
+enum class OperatorOrder : std::uint8_t { Pascal, C, JavaScript, Basic };
 
 enum class DesignatorKind : std::uint8_t { General, Variable, StringChar, ArrayElement };
 
@@ -473,10 +507,14 @@ public:
     // before its source runs).
     virtual void FixPlace(DesignatorPlace &place);
     // held + piece grown at the place noted, in place, when the place (a
-    // variable or an array element) still holds held's very text: held is
-    // then what the place holds (true). Nothing is written otherwise
+    // variable, an array element, a Variant array's element, a string
+    // list's line, an XML item's text) still holds held's very text: held
+    // is then what the place holds (true). Nothing is written otherwise
     // (false). When growing fails, the place and held keep the text.
-    virtual bool AppendInPlaceAt(DesignatorPlace &, Variant &, const Variant &) { return false; }
+    virtual bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece);
+    // Whether the place noted holds that very text (its reading calls
+    // nothing again).
+    virtual bool HoldsTextAt(DesignatorPlace &place, const Variant &text);
     // The value at the place noted (its calls not made again).
     Variant ReadAtNoted(DesignatorPlace &place);
     virtual void WriteAt(DesignatorPlace &place, const Variant &value);
@@ -508,6 +546,8 @@ protected:
     struct Appending {
         Variant held;
         const Variant &piece;
+        // Only grown in place (TryAppendInPlace), whether it was.
+        bool *grown = nullptr;
     };
     // A read (no write) or a write; with a place (Located), noting it (a
     // read) or going to it (a write). Two instances, so that the plain reads
@@ -529,6 +569,10 @@ public:
     Variant ReadAt(DesignatorPlace &) override { return RefItem->GetValue(); }
     void FixPlace(DesignatorPlace &) override {}
     bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece) override;
+    bool HoldsTextAt(DesignatorPlace &, const Variant &text) override
+    {
+        return RefItem->DirectRead && sameText(RefItem->Value, text);
+    }
     void WriteAt(DesignatorPlace &, const Variant &value) override { RefItem->SetValue(value); }
     void SetAppended(Variant held, const Variant &piece) override { RefItem->SetAppended(std::move(held), piece); }
     void WriteAppendedAt(DesignatorPlace &, Variant held, const Variant &piece) override
@@ -560,6 +604,7 @@ public:
     Variant ReadAt(DesignatorPlace &place) override;
     void FixPlace(DesignatorPlace &place) override;
     bool AppendInPlaceAt(DesignatorPlace &place, Variant &held, const Variant &piece) override;
+    bool HoldsTextAt(DesignatorPlace &place, const Variant &text) override;
     void WriteAt(DesignatorPlace &place, const Variant &value) override;
     void SetAppended(Variant held, const Variant &piece) override;
     void WriteAppendedAt(DesignatorPlace &place, Variant held, const Variant &piece) override;
@@ -608,13 +653,6 @@ bool AssignmentCompatible(const TfsCustomVariable &target, const TfsCustomVariab
 // The messages of the script's library; the built-in texts for no script (a
 // helper called outside any designator).
 const ScriptMessages &MessagesOf(const TfsScript *script);
-
-// Whether two values hold the one text (one was copied from the other and
-// neither has changed since: a shared text is never changed in place).
-inline bool sameText(const Variant &a, const Variant &b)
-{
-    return a.isString() && b.isString() && &a.rawString() == &b.rawString();
-}
 
 // held + piece for SetAppended, the object that held the text let go of it
 // through release (it holds it again through restore when growing fails).

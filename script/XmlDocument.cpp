@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 #include "platform/TextSearch.h"
 #include "platform/classlib/Properties.h"
+#include "platform/classlib/Streams.h"
 #include "script/AnsiText.h"
 #include "script/ScriptError.h"
 
@@ -46,6 +47,13 @@ bool CountedBytes::AppendScriptText(platform::Variant &held, const platform::Var
     return true;
 }
 
+void CountedBytes::SetScriptText(const platform::Variant &text)
+{
+    if (text_.isString() && text.isString() && &text_.rawString() == &text.rawString())
+        return;
+    *this = platform::toCp1251(text.toString());
+}
+
 const platform::classlib::ClassInfo &TfsXMLItem::staticClassInfo()
 {
     static const platform::classlib::ClassInfo info =
@@ -82,6 +90,9 @@ qint64 MemoryStream::Write(const char *buffer, qint64 count)
 
 FileStream::FileStream(const QString &fileName, Mode mode) : file_(fileName)
 {
+    // A document read from, or saved over, a file a script's stream still
+    // writes takes what the stream wrote first.
+    platform::classlib::TFileStream::FlushWritesTo(fileName);
     if (mode == OpenRead) {
         if (!file_.open(QIODevice::ReadOnly))
             throw FileStreamError(QStringLiteral("Невозможно открыть файл ") + fileName);

@@ -80,6 +80,10 @@ public:
     // place (true); false (nothing changed) when they changed since. A
     // character Windows-1251 lacks is kept as the "?" its bytes read as.
     bool AppendScriptText(platform::Variant &held, const platform::Variant &piece);
+    // The bytes of a script's text, unless it is the very text ScriptText
+    // gave, which they hold already (an element's text given back after a
+    // routine appended to it through a var parameter): no conversion whole.
+    void SetScriptText(const platform::Variant &text);
 
     friend bool operator==(const CountedBytes &a, const CountedBytes &b) { return a.bytes_ == b.bytes_; }
     friend bool operator==(const CountedBytes &a, const QByteArray &b) { return a.bytes_ == b; }

@@ -25,7 +25,7 @@ body='for i := 1 to 1000000 do
 end.'
 printf '%s\n' "var F: TFileStream; i: Integer; s: String;" "begin" \
   "  F := TFileStream.Create('$dir/script.log', fmCreate);" "  ${body//WRITTEN/s}" >"$dir/log.pas"
-printf '%s\n' "program logfpc;" "{\$mode delphi}" "uses Classes, SysUtils;" \
+printf '%s\n' "program logfpc;" "{\$mode objfpc}{\$H+}" "uses Classes, SysUtils;" \
   "var F: TFileStream; i: Integer; s: String;" "begin" \
   "  F := TFileStream.Create('$dir/fpc.log', fmCreate);" "  ${body//WRITTEN/s[1]}" >"$dir/logfpc.pas"
 fpc -O2 -o"$dir/logfpc" "$dir/logfpc.pas" >/dev/null

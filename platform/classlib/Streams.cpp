@@ -4,6 +4,8 @@
 #include "platform/SafeFile.h"
 #include "platform/classlib/Properties.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -216,17 +218,39 @@ StreamError writeError()
 // call; only the destructor, which cannot say it, keeps it to itself.
 TFileStream::TFileStream(const QString &fileName, unsigned mode) : file_(resolvePath(fileName))
 {
+    // What another stream of the thread still gathers for this file goes
+    // first: this one reads it, or writes after it (made anew, the file
+    // would otherwise get those bytes back after its truncation).
+    FlushWritesTo(fileName);
     if (mode == fmCreate) {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
             throw StreamError(QStringLiteral("Не удаётся создать файл «%1»").arg(fileName));
-        return;
+    } else {
+        const unsigned access = mode & 3;
+        const QIODevice::OpenMode open = access == fmOpenWrite ? QIODevice::WriteOnly | QIODevice::ExistingOnly
+                                         : access == fmOpenReadWrite ? QIODevice::ReadWrite | QIODevice::ExistingOnly
+                                                                     : QIODevice::ReadOnly;
+        if (!file_.open(open | QIODevice::Unbuffered))
+            throw StreamError(QStringLiteral("Не удаётся открыть файл «%1»").arg(fileName));
     }
-    const unsigned access = mode & 3;
-    const QIODevice::OpenMode open = access == fmOpenWrite       ? QIODevice::WriteOnly | QIODevice::ExistingOnly
-                                     : access == fmOpenReadWrite ? QIODevice::ReadWrite | QIODevice::ExistingOnly
-                                                                 : QIODevice::ReadOnly;
-    if (!file_.open(open | QIODevice::Unbuffered))
-        throw StreamError(QStringLiteral("Не удаётся открыть файл «%1»").arg(fileName));
+    struct stat st;
+    if (::fstat(file_.handle(), &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+}
+
+void TFileStream::FlushWritesTo(const QString &fileName)
+{
+    if (unflushed.empty())
+        return;
+    struct stat st;
+    if (::stat(QFile::encodeName(resolvePath(fileName)).constData(), &st) != 0)
+        return;
+    // Flush takes the stream off the list.
+    for (size_t i = unflushed.size(); i-- > 0;)
+        if (i < unflushed.size() && unflushed[i]->device_ == st.st_dev && unflushed[i]->inode_ == st.st_ino)
+            unflushed[i]->Flush();
 }
 
 TFileStream::~TFileStream()

@@ -110,7 +110,10 @@ enum FileMode : unsigned {
 // the file at a flush, at any call that reaches the file (a read, a seek,
 // the position or size, a new size) or when no more fit; a write the disk
 // refuses then raises "Ошибка записи потока" there. FlushAll does it for
-// every file stream of the thread (a script's run ends with it). The name is taken as the system's files and
+// every file stream of the thread (a script's run ends with it), and
+// FlushWritesTo for those of one file, which every opening of a file stream
+// does first: a second stream, or a list loading the file, reads what was
+// written. The name is taken as the system's files and
 // templates write it ("\" a separator too, the case of an existing file's name
 // not minded: platform::resolvePath), as are the names the other classes
 // load from and save to. StreamError "Не удаётся открыть файл «...»" or
@@ -129,10 +132,16 @@ public:
     void SetSize(std::int64_t size) override;
     void Flush() override;
     static void FlushAll();
+    // Puts what the thread's file streams gathered for the file named (the
+    // name resolved as the constructor resolves it) in it.
+    static void FlushWritesTo(const QString &fileName);
 
 private:
     static constexpr size_t kGathered = 65536;
     QFile file_;
+    // The file's identity (device and inode), for FlushWritesTo.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     // Written bytes not yet in the file; they go at the file's position.
     std::vector<char> pending_;
 };

@@ -675,6 +675,39 @@ TEST(Streams, AFileStreamReadsWhatItWrote)
     EXPECT_TRUE(bytes.endsWith("999\nend"));
 }
 
+// A file that a stream still writes, opened again by this thread (another
+// stream, a string list or a memory stream loading it), holds what the stream
+// wrote: the gathered bytes go in first. A stream that makes the file anew
+// then writes after them (the older stream's last bytes reached the file
+// after the truncation, at their old place: "x", eleven zero bytes, "def").
+TEST(Streams, AnotherOpeningOfAFileSeesWhatItsStreamWrote)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("log.txt"));
+    {
+        TFileStream log(name, fmCreate);
+        log.WriteBytes("abc\n");
+        {
+            TFileStream reader(name, fmOpenRead);
+            EXPECT_EQ(reader.ReadRest(), QByteArray("abc\n"));
+        }
+        log.WriteBytes("def\n");
+        TStringList lines;
+        lines.LoadFromFile(name);
+        EXPECT_EQ(lines.Text(), QStringLiteral("abc\r\ndef\r\n"));
+        log.WriteBytes("ghi");
+        TMemoryStream memory;
+        memory.LoadFromFile(name);
+        EXPECT_EQ(memory.Memory(), QByteArray("abc\ndef\nghi"));
+        log.WriteBytes("def");
+        TFileStream anew(name, fmCreate);
+        anew.WriteBytes("x");
+    }
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("x"));
+}
+
 // The files a template names, written as on Windows: each class opens the
 // file whatever separator or case the name has, saves into the folder the
 // backslash names (not into a file of that whole name beside it), and

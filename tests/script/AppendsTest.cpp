@@ -247,6 +247,54 @@ TEST(Appends, ThroughEveryParameterKind)
     });
 }
 
+// Appends through a by-reference parameter that a routine passes on to its
+// own recursive call, before and after it, to a variable, an element of a
+// declared array and an XML item's text: the caller gets every piece in
+// order (Free Pascal gives the same for the variable, and for the shapes of
+// tests/script/freepascal/recursiveappends.pas); a call that fails, caught
+// one level up, gives that level its text back as it was before the call.
+// And a Variant array's element, a string list's line and an XML item's
+// text whose index changes from call to call, as the argument.
+TEST(Appends, ThroughParametersOfRecursiveCallsAndChangingPlaces)
+{
+    runAll({
+        {"PascalScript",
+         "var s, u: String; a: array[0..1] of String; v: Variant; L: TStringList; d: TfsXMLDocument;\n"
+         "  x: TfsXMLItem; i: Integer;\n"
+         "procedure Rec(var t: String; n: Integer);\nbegin\n  t := t + IntToStr(n);\n"
+         "  if n > 0 then Rec(t, n - 1);\n  t := t + '.';\nend;\n"
+         "procedure RecFail(var t: String; n: Integer);\nbegin\n  t := t + IntToStr(n);\n"
+         "  if n = 0 then RaiseException('stop');\n  try RecFail(t, n - 1); except t := t + '!'; end;\n"
+         "  t := t + '.';\nend;\n"
+         "procedure AddTo(var t: String; p: String);\nbegin\n  t := t + p;\nend;\n"
+         "procedure AddV(var t: Variant; p: String);\nbegin\n  t := t + p;\nend;\n"
+         "begin\n"
+         "  s := ''; Rec(s, 2); Print(s);\n"
+         "  u := 'u'; s := u; Rec(s, 1); Print(s + ' ' + u);\n"
+         "  a[1] := 'a'; Rec(a[1], 2); Print(a[1]);\n"
+         "  x := TfsXMLItem.Create; x.Text := 'r'; Rec(x.Text, 1); Print(x.Text);\n"
+         "  s := ''; RecFail(s, 2); Print(s);\n"
+         "  x.Text := 'e'; RecFail(x.Text, 1); Print(x.Text); x.Free;\n"
+         "  v := VarArrayCreate([0, 2], 12); for i := 0 to 2 do v[i] := '';\n"
+         "  for i := 0 to 5 do AddV(v[i mod 3], IntToStr(i)); Print(v[0] + ',' + v[1] + ',' + v[2]);\n"
+         "  L := TStringList.Create; L.Add('x'); L.Add('y');\n"
+         "  for i := 0 to 3 do AddTo(L[i mod 2], IntToStr(i)); Print(L.CommaText); L.Free;\n"
+         "  d := TfsXMLDocument.Create; d.Root.Add.Text := 'p'; d.Root.Add.Text := 'q';\n"
+         "  for i := 0 to 3 do AddTo(d.Root.Items[i mod 2].Text, IntToStr(i));\n"
+         "  Print(d.Root.Items[0].Text + d.Root.Items[1].Text); d.Free;\n"
+         "end.",
+         "210...|u10.. u|a210...|r10..|21!..|e1!.|03,14,25|x02,y13|p02q13"},
+        {"D++Eviviz",
+         "string s, a[2];\nvoid Rec(string &t, int n) { t = t + IntToStr(n); if (n > 0) Rec(t, n - 1); t += \".\"; }\n"
+         "{\n  s = \"c\"; Rec(s, 2); Print(s);\n  a[1] = \"d\"; Rec(a[1], 1); Print(a[1]);\n}\n",
+         "c210...|d10.."},
+        {"ZoridEdodud",
+         "Dim s\nSub Rec(ByRef t, n)\n  t = t & n\n  If n > 0 Then Rec(t, n - 1)\n  t = t & \".\"\nEnd Sub\n"
+         "s = \"b\"\nRec(s, 2)\nPrint(s)\n",
+         "b210..."},
+    });
+}
+
 // An XML item's text appended to: several pieces or one, a piece that
 // changes the text (it is read before), a character the item's Windows-1251
 // bytes lack (kept as the "?" that reading it gives), and the text written

@@ -248,6 +248,84 @@ TEST(ClassesLibrary, FileStreamWritesReachTheFileOrAreSaid)
     }
 }
 
+// However a run ends, what the script wrote through a file stream is in the
+// file, as the writes would have left it one by one (a run that ended on an
+// error left an empty log since the writes were gathered): an error, a stop
+// by the host (the time limit's road), the memory budget, a host's call of a
+// procedure (a report's event) that fails. The run's own error is the one
+// said. And the script reads the file it still writes, through another
+// stream, a string list or an XML document, with what it wrote.
+TEST(ClassesLibrary, AFileStreamsWritesAreInTheFileHoweverTheRunEnds)
+{
+    QTemporaryDir dir;
+    const QByteArray log = QFile::encodeName(dir.filePath(QStringLiteral("log.txt")));
+    const QByteArray writeLog = "  F := TFileStream.Create('" + log + "', fmCreate);\n"
+                                "  for i := 1 to 1000 do F.Write(Format('%.18d', [i]) + #13#10, 20);\n";
+    const struct {
+        const char *name;
+        QByteArray program;
+        const char *output;
+        bool stop = false;
+        bool hostCall = false;
+    } cases[] = {
+        {"an error", "var F: TFileStream; i: Integer;\nbegin\n" + writeLog + "  i := StrToInt('x1');\n  F.Free;\nend.",
+         "error: 'x1' is not a valid integer value"},
+        {"a stop", "var F: TFileStream; i: Integer; Done: Boolean;\nbegin\n" + writeLog +
+                       "  Done := True;\n  while True do i := i + 1;\nend.",
+         "", true},
+        {"the memory budget",
+         "var F: TFileStream; i: Integer; L: TStringList;\nbegin\n" + writeLog +
+             "  L := TStringList.Create;\n  while True do L.Add(Format('%.1000d', [i]));\nend.",
+         "error: Недостаточно памяти"},
+        {"a host's call", "var F: TFileStream;\nprocedure W;\nvar i: Integer;\nbegin\n" + writeLog +
+                              "  RaiseException('stopped');\nend;\nbegin\nend.",
+         "error: stopped", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QFile::decodeName(log));
+        ClassesScript s;
+        s.script.MemoryLimit = qint64(16) << 20;
+        if (c.stop)
+            s.script.OnPoll = [&s](TfsScript *) {
+                if (script::TfsCustomVariable *done = s.script.Find("Done"); done && done->Value.toBool())
+                    s.script.Terminate();
+            };
+        if (c.hostCall) {
+            s.script.Lines.SetText(QString::fromUtf8(c.program));
+            ASSERT_TRUE(s.script.Compile());
+            s.script.Execute();
+            try {
+                s.script.CallFunction("W", Variant());
+            } catch (const std::exception &e) {
+                s.out << QStringLiteral("error: ") + QString::fromUtf8(e.what());
+            }
+            EXPECT_EQ(s.out.join(u'|').toStdString(), c.output);
+        } else {
+            EXPECT_EQ(s.run(QString::fromUtf8(c.program)).toStdString(), c.output);
+        }
+        QFile written(QFile::decodeName(log));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        EXPECT_EQ(bytes.size(), 20000);
+        EXPECT_TRUE(bytes.endsWith("000000000000001000\r\n")) << bytes.right(20).constData();
+    }
+    ClassesScript s;
+    EXPECT_EQ(s.run(QStringLiteral("var F, G: TFileStream; L: TStringList; d: TfsXMLDocument; t: String;\n"
+                                   "begin\n  F := TFileStream.Create('%1', fmCreate);\n"
+                                   "  F.Write('line 1', 6);\n  G := TFileStream.Create('%1', fmOpenRead);\n"
+                                   "  G.Read(t, 100);\n  Print(t);\n  G.Free;\n  F.Write(#13#10'line 2', 8);\n"
+                                   "  L := TStringList.Create;\n  L.LoadFromFile('%1');\n  Print(L[1]);\n  L.Free;\n"
+                                   "  F.Free;\n  F := TFileStream.Create('%1.xml', fmCreate);\n"
+                                   "  d := TfsXMLDocument.Create;\n  d.Root.Name := 'a';\n"
+                                   "  d.Root.Add.Name := 'b';\n  d.SaveToStream(F);\n  d.Free;\n"
+                                   "  d := TfsXMLDocument.Create;\n  d.LoadFromFile('%1.xml');\n"
+                                   "  Print(d.Root.Name + ' ' + d.Root.Items[0].Name);\n  d.Free;\n  F.Free;\nend.")
+                        .arg(QFile::decodeName(log)))
+                  .toStdString(),
+              "line 1|line 2|a b");
+}
+
 #ifdef __SANITIZE_ADDRESS__
 // Objects a script made and left are held by the handle table: the leak
 // checker of a sanitizer build scans it, and finds no leak (the table lives

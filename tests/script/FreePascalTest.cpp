@@ -5,7 +5,10 @@
 // variables given whole numbers and formatted, Integer variables wrapping at
 // 32 bits whatever form the assignment takes, appends of several pieces to
 // variables, elements, Result and parameters with a function among the
-// pieces that reads or changes the target, times of day and dates as text)
+// pieces that reads or changes the target, times of day and dates as text,
+// Booleans given numbers through Variants on every road into them, set
+// ranges and case labels with named bounds, appends through var parameters
+// passed on to recursive calls)
 // run here
 // and, compiled by the Free Pascal compiler in its object Pascal mode,
 // there: both must print the same lines. Skipped where fpc is not installed

@@ -81,7 +81,7 @@ TEST(Grammar, BuiltInGrammarsAreWholeAndConsistent)
         // The statement-sequence check reports err3.
         EXPECT_TRUE(messages.contains("err3"));
         attributes.remove(QByteArray());
-        const QSet<QByteArray> known = {"text", "node", "add", "addtext", "err", "term", "skip", "opt"};
+        const QSet<QByteArray> known = {"text", "node", "add", "addtext", "err", "term", "skip", "opt", "notbefore"};
         EXPECT_TRUE(attributes.subtract(known).isEmpty()) << attributes.values().join(' ').constData();
     }
 }

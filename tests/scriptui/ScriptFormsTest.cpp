@@ -185,6 +185,26 @@ TEST_F(FormsScript, AScriptBuildsAFormAndHandlesItsEvents)
     EXPECT_FALSE(form->widget()->isVisible());
 }
 
+// A Boolean property given a number through a Variant (a dBase 0/1 field, a
+// report variable) takes True for anything but 0, as a Boolean variable
+// does: the published Checked and Enabled, and the indexed Selected. The
+// class library's test of the value, = True, made 5 False.
+TEST_F(FormsScript, BooleanPropertiesTakeANumberAsTrueOrFalse)
+{
+    ASSERT_EQ(exec(QStringLiteral(
+                  "var F: TForm; C: TCheckBox; B: TButton; L: TListBox; v, z: Variant;\n"
+                  "begin\n  F := TForm.Create(nil);\n  C := TCheckBox.Create(F);\n  C.Parent := F;\n"
+                  "  B := TButton.Create(F);\n  B.Parent := F;\n  L := TListBox.Create(F);\n  L.Parent := F;\n"
+                  "  L.Items.Add('a');\n  L.Items.Add('b');\n  v := 5;\n  z := 0;\n"
+                  "  C.Checked := v;\n  B.Enabled := z;\n  L.Selected[1] := v;\n"
+                  "  Print(C.Checked);\n  Print(not B.Enabled);\n  Print(L.Selected[1]);\nend.")),
+              QString());
+    EXPECT_EQ(h.out, (QStringList{"True", "True", "True"}));
+    EXPECT_TRUE(static_cast<QCheckBox *>(object<TCheckBox>("C")->widget())->isChecked());
+    EXPECT_FALSE(object<TButton>("B")->widget()->isEnabled());
+    EXPECT_TRUE(static_cast<QListWidget *>(object<TListBox>("L")->widget())->item(1)->isSelected());
+}
+
 TEST_F(FormsScript, ShowModalEndsWithTheModalResultAButtonSets)
 {
     h.addMethod("function IntToStrHost(I: Integer): String",
