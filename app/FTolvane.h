@@ -431,7 +431,6 @@ public:
     bool CreateLayerFromTemplate(int kind);
     void CreateStandardLayer(int choice, int unused, bool append);
     bool OpenLayerDialog();
-    void CloseAttributeQueries();
     void mImportClick();
     void nNewLayerPointClick();
     void nNewLayerPolylineClick();
@@ -475,13 +474,8 @@ public:
     void UpdateToolButtons();
     // Saves every changed layer in row order; true when all were saved.
     // Unless keepSnapshots, what every layer's files now hold becomes what
-    // closing without saving returns to (KeepSavedLayerFiles).
+    // closing without saving returns to (MapDataCore::KeepSavedState).
     bool SaveEditedLayers(bool keepSnapshots = false);
-    // The snapshots of the listed layers without unsaved object changes
-    // become their files as they stand: every edit written into them
-    // (attributes, structure, label shifts, objects added) is saved with
-    // them. A layer whose save failed keeps its last saved state.
-    void KeepSavedLayerFiles();
     // Events of the two lists; positions are in the list's viewport.
     void ListLayersClick();
     void ListLayersDblClick();

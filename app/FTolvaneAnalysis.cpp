@@ -343,7 +343,6 @@ void TTolvane::aBufferForPointExecute()
 void TTolvane::aSaveSelectedExecute()
 {
     TMapVyk &map = *MapImage;
-    CloseAttributeQueries();
     if (!PBPick->isChecked() || map.Selection().Entries.empty())
         return;
     platform::FileDialogRequest request = SaveDialog;

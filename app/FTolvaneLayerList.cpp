@@ -2,6 +2,7 @@
 
 #include "app/FTolvane.h"
 
+#include "app/CommandErrors.h"
 #include "app/LayerListRows.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/MapFunctions.h"
@@ -438,6 +439,7 @@ void TTolvane::ListLayersDragDrop(QObject *source, const QPoint &pos)
 
 bool TTolvane::SaveEditedLayers(bool keepSnapshots)
 {
+    const app::WaitCursor wait;
     TMapVyk &map = *MapImage;
     bool all = true;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
@@ -448,7 +450,7 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
             all = false;
     }
     if (!keepSnapshots)
-        KeepSavedLayerFiles();
+        map.Store().KeepSavedState();
     ShowMapMessages();
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
@@ -461,16 +463,6 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
             mapdata::deleteFileIfExists(found);
     }
     return true;
-}
-
-void TTolvane::KeepSavedLayerFiles()
-{
-    TMapVyk &map = *MapImage;
-    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
-        const int layer = ListLayerIndex(row);
-        if (ValidLayer(layer) && !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
-            map.Store().BackupLayer(layer, false);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -508,7 +500,6 @@ void TTolvane::aCloseLayerExecute()
                                     platform::MsgType::Confirmation, platform::mbOKCancel) != platform::mrOk) {
         return;
     }
-    CloseAttributeQueries();
     if (answer == platform::mrYes) {
         const bool saved = !hasChanges(L) || map.Store().SaveLayer(layer);
         ShowMapMessages();
@@ -547,8 +538,10 @@ void TTolvane::aSaveLayerExecute()
 {
     const int layer = ShownLayerIndex();
     if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)])) {
-        CloseAttributeQueries();
-        MapImage->Store().SaveLayer(layer);
+        {
+            const app::WaitCursor wait;
+            MapImage->Store().SaveLayer(layer);
+        }
         ShowMapMessages();
         UpdateToolButtons();
     } else if (ValidLayer(layer)) {

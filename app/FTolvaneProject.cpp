@@ -43,7 +43,9 @@ class WindowProjectHost : public projectfile::ProjectHost {
 public:
     explicit WindowProjectHost(TTolvane &window) : w_(window) {}
 
-    void saveEditedLayers() override { w_.SaveEditedLayers(); }
+    // The snapshots are brought up to the saved files once, after the
+    // project file (WriteProject): the writer renumbers rows after this.
+    void saveEditedLayers() override { w_.SaveEditedLayers(true); }
     projectfile::ProjectView projectView() override
     {
         projectfile::ProjectView view = mapengine::projectViewOf(*w_.MapImage);
@@ -144,9 +146,18 @@ bool TTolvane::WriteProject(const QString &path, bool charactersAsked)
         SaveEditedLayers();
         return false;
     }
-    projectfile::writeProject(MapImage->Store(), path, host);
-    // Writing renumbers the layers' rows and packs their tables.
-    KeepSavedLayerFiles();
+    const app::WaitCursor wait;
+    try {
+        projectfile::writeProject(MapImage->Store(), path, host);
+    } catch (...) {
+        // The layers saved before the project file failed stay saved.
+        MapImage->Store().KeepSavedState();
+        ShowMapMessages();
+        throw;
+    }
+    // Writing renumbers the layers' rows: they are saved with the project.
+    MapImage->Store().KeepSavedState();
+    ShowMapMessages();
     return true;
 }
 
@@ -302,7 +313,6 @@ void TTolvane::SaveProjectAs()
     QStringList unsavedKept;
     if (!AskProjectCopy(name, kept, unsavedKept))
         return;
-    CloseAttributeQueries();
     if (!SaveEditedLayers(true)) {
         platform::messageDlg(QStringLiteral("Проект не сохранён в ") + name +
                                  QStringLiteral(": не все изменённые слои удалось сохранить."),

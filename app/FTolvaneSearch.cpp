@@ -102,9 +102,3 @@ void TTolvane::N121Click()
     platform::execModal(*FirstFind(MapHost()));
 }
 
-void TTolvane::CloseAttributeQueries()
-{
-    CloseFindQueries();
-    CloseEditInfoTables();
-    CloseTableEditorQueries();
-}

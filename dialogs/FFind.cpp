@@ -128,12 +128,6 @@ void FreeFindWindows()
     FindInstance = nullptr;
 }
 
-void CloseFindQueries()
-{
-    if (FindInstance)
-        FindInstance->CloseQuery();
-}
-
 // ---------------------------------------------------------------------------
 // The search window
 

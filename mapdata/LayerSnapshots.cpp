@@ -53,6 +53,8 @@ bool MapDataCore::BackupLayer(int layer, bool makeNames)
     bool all = true;
     TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     const QString base = snapshotBase(L);
+    if (makeNames)
+        L.SnapshotsStale = 0;
     for (std::size_t k = 0; k < snapshotFiles.size(); ++k) {
         const SnapshotFile &f = snapshotFiles[k];
         const QString ext = QLatin1String(f.ext);
@@ -70,19 +72,47 @@ bool MapDataCore::BackupLayer(int layer, bool makeNames)
         if (source.isEmpty()) {
             // What is not there now is what putting back returns to.
             L.SnapshotsAbsent |= bit;
+            L.SnapshotsStale &= std::uint8_t(~bit);
+            L.SnapshotStamps[k] = {};
             if (!makeNames)
                 mapdata::deleteFileIfExists(snapshot);
             continue;
         }
         L.SnapshotsAbsent &= std::uint8_t(~bit);
         // A save refreshes every layer's snapshots: files no edit touched
-        // are not copied again.
-        if (!makeNames && QFileInfo::exists(snapshot) && mapdata::sameFileBytes(source, snapshot))
+        // are not read again (their stamp holds), nor copied again when
+        // their bytes are the snapshot's.
+        const bool fresh = !makeNames && !(L.SnapshotsStale & bit) && QFileInfo::exists(snapshot);
+        if (fresh && mapdata::fileStampHolds(L.SnapshotStamps[k], source))
             continue;
-        if (!mapdata::copyFileOverwrite(source, snapshot))
-            all = false;
+        const TFileStamp stamp = mapdata::fileStamp(source);
+        if ((fresh && mapdata::sameFileBytes(source, snapshot)) || mapdata::copyFileOverwrite(source, snapshot)) {
+            L.SnapshotsStale &= std::uint8_t(~bit);
+            L.SnapshotStamps[k] = stamp;
+            continue;
+        }
+        all = false;
+        L.SnapshotStamps[k] = {};
+        if (makeNames)
+            continue; // the layer opens read-only, and says why
+        // The snapshot holds an older state than the saved file: it is
+        // never put back over it.
+        L.SnapshotsStale |= bit;
+        FNotices.error(QStringLiteral("Невозможно записать копию сохранённого файла ") + source +
+                       QStringLiteral(" (") + snapshot +
+                       QStringLiteral("): файл сохранён, но закрытие без сохранения не вернёт его к этому "
+                                      "сохранению !"));
     }
     return all;
+}
+
+void MapDataCore::KeepSavedState()
+{
+    for (int layer = 0; layer < static_cast<int>(FProject.Layers.size()); ++layer) {
+        const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+        if (!(L.ObjectsAppended || L.ObjectsModified || L.ObjectsDeleted))
+            BackupLayer(layer, false);
+    }
 }
 
 void MapDataCore::RemoveStaleSnapshots(int layer)
@@ -140,9 +170,16 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
             continue;
         }
         bool restored = true;
-        if (!keep) {
+        if (!keep && (L.SnapshotsStale & (1u << k))) {
+            // Older than the last save: the file stays as it is.
+            if (const QString file = existingFileOf(base, k); !file.isEmpty())
+                FNotices.error(QStringLiteral("Файл ") + file +
+                               QStringLiteral(" не возвращён к последнему сохранению: копию его сохранённого "
+                                              "состояния записать не удалось !"));
+        } else if (!keep) {
             const QString file = existingFileOf(base, k);
-            if (!file.isEmpty() && !mapdata::sameFileBytes(file, snapshot)) {
+            if (!file.isEmpty() && !mapdata::fileStampHolds(L.SnapshotStamps[k], file) &&
+                !mapdata::sameFileBytes(file, snapshot)) {
                 // The current file waits under file + "~" while the snapshot
                 // is copied over it.
                 const QString aside = file + u'~';
@@ -161,6 +198,8 @@ void MapDataCore::RestoreLayerBackup(int layer, bool keep)
         }
     }
     L.SnapshotsAbsent = 0;
+    L.SnapshotsStale = 0;
+    L.SnapshotStamps = {};
 }
 
 bool MapDataCore::LayerChangedSinceSave(int layer) const
@@ -181,10 +220,14 @@ bool MapDataCore::LayerChangedSinceSave(int layer) const
                 return true;
             continue;
         }
+        // A snapshot older than the last save cannot tell.
+        if (L.SnapshotsStale & (1u << k))
+            return true;
         const QString snapshot = platform::findExistingPath(snapshotName);
         if (snapshot.isEmpty())
             continue;
-        if (file.isEmpty() || !mapdata::sameFileBytes(file, snapshot))
+        if (file.isEmpty() ||
+            (!mapdata::fileStampHolds(L.SnapshotStamps[k], file) && !mapdata::sameFileBytes(file, snapshot)))
             return true;
     }
     return false;

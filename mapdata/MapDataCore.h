@@ -278,8 +278,16 @@ public:
     // when the layer opens and refreshed by every save (without makeNames:
     // only files that differ from their snapshots are copied), so that the
     // snapshots are the last saved state. False when a file that exists
-    // could not be copied.
+    // could not be copied: on a refresh the snapshot is then marked stale
+    // (TMapLayer::SnapshotsStale) and a message says so.
     bool BackupLayer(int layer, bool makeNames);
+    // What every layer's files now hold becomes its last saved state (a
+    // project save: attributes, structure, label shifts and objects added
+    // are written into the files as made): BackupLayer for each layer
+    // without unsaved object changes, which keeps its last saved state.
+    // A snapshot that could not be written is said (Notices) and is never
+    // put back over the saved file.
+    void KeepSavedState();
     // Deletes the snapshot copies of the layer's files that no layer of the
     // project names (left by a run that ended abnormally): only files named
     // as its snapshots are ("roads.Shp.001", "roads.Lbl.012" ...).

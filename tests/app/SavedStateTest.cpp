@@ -8,6 +8,7 @@
 #include "MapWindowFixture.h"
 #include "TestPaths.h"
 
+#include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/db/Query.h"
@@ -193,7 +194,6 @@ protected:
              ownerHeld},
             {"table structure and field descriptions",
              [](SavedStateKinds &k, int round) {
-                 k.w().CloseAttributeQueries();
                  const QDir d(k.data_);
                  const QString table = d.filePath(QStringLiteral("parcels.dbf"));
                  QStringList specs;
@@ -584,4 +584,190 @@ TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
         EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.objectsAfter))) << info.left(600).toStdString();
         w().ClearProject();
     }
+}
+
+namespace {
+
+// The features of a layer as ogrinfo reads them: each feature's geometry
+// with its attribute lines, so that a shape is checked against its own row.
+std::map<QString, QString> featureRows(const QString &shp)
+{
+    std::map<QString, QString> out;
+    const QStringList blocks = ogrinfoCp1251(shp).split(QStringLiteral("OGRFeature("));
+    for (qsizetype b = 1; b < blocks.size(); ++b) {
+        QStringList fields;
+        QString geometry;
+        for (const QString &line : blocks[b].split(u'\n').mid(1)) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QStringLiteral("POLYGON")) || t.startsWith(QStringLiteral("MULTIPOLYGON")))
+                geometry = t;
+            else if (t.contains(QStringLiteral(" = ")) && !t.startsWith(QStringLiteral("ID ")) &&
+                     !t.startsWith(QStringLiteral("DATEEDIT ")))
+                fields << t;
+        }
+        out[geometry] = fields.join(u'\n');
+    }
+    return out;
+}
+
+} // namespace
+
+// An attribute edit after a search, a digitized parcel and a save is
+// written: the search's query holds the table while the save replaces its
+// file, and the info panel's writes go into the file the layer now has.
+TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    open();
+    TFindTolvane *find = FindTolvane(w().MapHost());
+    find->MapQuery->close();
+    find->MapQuery->setDatabaseName(map().Store().WorkDir());
+    find->MapQuery->setSqlText(QStringLiteral("Select * From \"parcels.Dbf\" Where PURPOSE like '%садоводства%'"));
+    find->MapQuery->open();
+    ASSERT_GT(find->MapQuery->recordCount(), 0);
+
+    map().Store().NewObject().clearFigure();
+    for (auto [x, y] : {std::pair{1299700.0, 5399700.0}, {1299710, 5399700}, {1299710, 5399710}}) {
+        TNewPoint pt;
+        pt.Point.X = x;
+        pt.Point.Y = y;
+        map().Store().NewObject().Points.push_back(pt);
+    }
+    ASSERT_TRUE(map().CommitNewObject(parcels_, true, true));
+    map().Store().NewObject().clearFigure();
+    save();
+    const int added = static_cast<int>(layer(parcels_).Objects.size());
+    setOwner(QStringLiteral("parcels.dbf"), added, QStringLiteral("Садовое товарищество «Заря»"));
+    setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Иванов Иван Иванович 7"));
+    // The search's rows are known by their numbers in the table the save
+    // replaced: a write through them is refused, never put into another row.
+    find->MapQuery->edit();
+    find->MapQuery->fieldByName(u"OWNER").setAsString(QStringLiteral("Не туда"));
+    EXPECT_THROW(find->MapQuery->post(), platform::db::DbError);
+    find->MapQuery->cancel();
+    save();
+    EXPECT_TRUE(closeWithoutSaving());
+    const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Садовое товарищество «Заря»"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Иванов Иван Иванович 7")));
+    w().ClearProject();
+}
+
+// Every shape keeps its own row whatever road added or deleted rows and
+// objects before the save: a row deleted by SQL goes with its object, and a
+// table with rows no object has is neither extended by a new object nor
+// written over the shapes.
+TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const auto sql = [this](const QString &text) {
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(text);
+        q.execSql();
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        int features;             // after the save
+        const char *said;         // a message of the edit or the save; empty: none
+    };
+    const Case cases[] = {
+        {"a row deleted by SQL, then another parcel on the map",
+         [&] {
+             sql(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+             select(parcels_, 39);
+             map().DeleteSelection();
+         },
+         39, ""},
+        {"a row inserted by SQL, then a parcel duplicated",
+         [&] {
+             sql(QStringLiteral("Insert Into \"parcels.dbf\" (ID, OWNER) Values (99, 'Чужой')"));
+             select(parcels_, 0);
+             testsupport::ScriptedAnswers answers;
+             map().MoveSelection(0, 0);
+             w().ShowMapMessages();
+             ASSERT_FALSE(answers.messages().empty());
+             EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("строк - 42, объектов - 41")))
+                 << answers.messages().front().text.toStdString();
+             map().ClearSelection();
+             // The object moved instead keeps the layer changed: its save
+             // finds the stray row.
+             select(parcels_, 1);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+         },
+         41, "не совпадает с его объектами: строк - 42, объектов - 41"},
+        {"the stray row deleted again: it goes with the save",
+         [&] {
+             sql(QStringLiteral("Insert Into \"parcels.dbf\" (ID, OWNER) Values (99, 'Чужой')"));
+             sql(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 99"));
+             select(parcels_, 1);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+         },
+         41, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+        const std::map<QString, QString> before = featureRows(shp);
+        ASSERT_EQ(before.size(), 41u);
+        open();
+        c.edit();
+        {
+            testsupport::ScriptedAnswers answers;
+            w().nFileSave->trigger();
+            if (*c.said) {
+                ASSERT_FALSE(answers.messages().empty());
+                EXPECT_TRUE(answers.messages().front().text.contains(QString::fromUtf8(c.said)))
+                    << answers.messages().front().text.toStdString();
+            } else {
+                EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+            }
+        }
+        const std::map<QString, QString> after = featureRows(shp);
+        EXPECT_EQ(after.size(), static_cast<size_t>(c.features));
+        if (!*c.said)
+            EXPECT_FALSE(ogrinfoCp1251(shp).contains(QStringLiteral("Чужой")));
+        for (const auto &[geometry, fields] : after)
+            if (before.count(geometry))
+                EXPECT_EQ(fields, before.at(geometry)) << geometry.left(60).toStdString();
+        closeWithoutSaving();
+        w().ClearProject();
+    }
+}
+
+// A save that cannot bring a table's snapshot up to the saved file says so,
+// and "Нет" then leaves the saved file as it is rather than put back the
+// state before the save. A folder in the place of the copy's work name
+// stands for a full disk.
+TEST_F(SavedStateTest, ASnapshotThatCannotBeWrittenIsSaidAndNeverPutBack)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    open();
+    const QString snapshot = platform::resolvePath(layer(parcels_).BackupDbf);
+    ASSERT_TRUE(QDir().mkpath(snapshot + QStringLiteral(".part/x")));
+    setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Сохранённый владелец"));
+    {
+        testsupport::ScriptedAnswers answers;
+        w().nFileSave->trigger();
+        ASSERT_FALSE(answers.messages().empty());
+        EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("Невозможно записать копию сохранённого файла")))
+            << answers.messages().front().text.toStdString();
+    }
+    {
+        testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrNo);
+        w().QuerySaveProject(false, false, false);
+        ASSERT_GE(answers.messages().size(), 2u);
+        EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("не возвращён к последнему сохранению")))
+            << answers.messages().back().text.toStdString();
+    }
+    const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сохранённый владелец")));
+    QDir(snapshot + QStringLiteral(".part")).removeRecursively();
+    w().ClearProject();
 }
