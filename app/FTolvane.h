@@ -379,8 +379,9 @@ public:
     // the file it was read from lose what its reading left out, or would not
     // have characters Windows-1251 lacks written as "?" (asked here unless
     // charactersAsked: the caller asked before it began), the edited layers
-    // being saved all the same.
-    bool WriteProject(const QString &path, bool charactersAsked = false);
+    // being saved all the same. Unless keepSavedState (a copy written
+    // elsewhere), what the layers' files hold becomes their last save.
+    bool WriteProject(const QString &path, bool charactersAsked = false, bool keepSavedState = true);
     bool OpenProjectDialog();
     void SaveProjectAs();
     // The data folder of a project saved under projectPath (as the disk
@@ -394,9 +395,11 @@ public:
     // False: the user stopped.
     bool AskProjectCopy(const QString &projectPath, std::vector<int> &kept, QStringList &unsavedKept);
     // The files the copy's layers need, copied into its data folder but for
-    // the `kept` layers'; what could not be copied, one line each.
+    // the `kept` layers'; what could not be copied, one line each (those of
+    // the files that hold the layers' data and edits go to `dataNotCopied`
+    // too, when given).
     QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                  const std::vector<int> &kept = {});
+                                  const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr);
     void QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
     void nFileNewClick();
     void nFileOpenClick();

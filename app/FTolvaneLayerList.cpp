@@ -444,6 +444,8 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
     bool all = true;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int layer = ListLayerIndex(row);
+        // Rows deleted or added outside the map go to the save too.
+        map.Store().NoteTableRows(layer);
         if (!ValidLayer(layer) || !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
             continue;
         if (!map.Store().SaveLayer(layer, !keepSnapshots))
@@ -486,6 +488,7 @@ void TTolvane::aCloseLayerExecute()
     if (!ValidLayer(layer))
         return;
     TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
+    map.Store().NoteTableRows(layer);
     // A closed layer is not saved with the project: changes made since its
     // last save are saved now or dropped now, as the user answers, never
     // later without a word.
@@ -537,6 +540,7 @@ void TTolvane::aCloseLayerExecute()
 void TTolvane::aSaveLayerExecute()
 {
     const int layer = ShownLayerIndex();
+    MapImage->Store().NoteTableRows(layer);
     if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)])) {
         {
             const app::WaitCursor wait;

@@ -10,6 +10,7 @@
 
 #include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
+#include "mapdata/BinaryFile.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -19,8 +20,12 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <random>
+#include <tuple>
 
 using namespace maptest;
 
@@ -130,6 +135,22 @@ protected:
         testsupport::ScriptedAnswers answers;
         w().nFileSave->trigger();
         EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+
+    // A triangular parcel of 10 m legs at (x, y) committed to the parcels
+    // as digitizing commits it; whether it was.
+    bool addParcel(double x, double y)
+    {
+        map().Store().NewObject().clearFigure();
+        for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}}) {
+            TNewPoint pt;
+            pt.Point.X = px;
+            pt.Point.Y = py;
+            map().Store().NewObject().Points.push_back(pt);
+        }
+        const bool added = map().CommitNewObject(parcels_, true, true);
+        map().Store().NewObject().clearFigure();
+        return added;
     }
 
     // A fresh copy of the demo project in place of the last case's.
@@ -277,15 +298,7 @@ protected:
              }},
             {"object added",
              [](SavedStateKinds &k, int round) {
-                 k.map().Store().NewObject().clearFigure();
-                 for (auto [x, y] : {std::pair{1299700.0, 5399700.0}, {1299710, 5399700}, {1299710, 5399710}}) {
-                     TNewPoint pt;
-                     pt.Point.X = x + 20 * round;
-                     pt.Point.Y = y;
-                     k.map().Store().NewObject().Points.push_back(pt);
-                 }
-                 EXPECT_TRUE(k.map().CommitNewObject(k.parcels_, true, true));
-                 k.map().Store().NewObject().clearFigure();
+                 EXPECT_TRUE(k.addParcel(1299700 + 20 * round, 5399700));
              },
              [count](const QString &, const QString &data, int round) {
                  EXPECT_EQ(count(data, "parcels.shp"), 41 + round);
@@ -612,46 +625,133 @@ std::map<QString, QString> featureRows(const QString &shp)
 
 } // namespace
 
+namespace {
+
+// A parcel as the model knows it: its owner (unique, so that a row is known
+// by it) and the lower left corner of its box.
+struct ModelParcel {
+    QString owner;
+    double x = 0, y = 0;
+    bool deleted = false; // deleted since the last save, on the map or by SQL
+    bool operator<(const ModelParcel &o) const
+    {
+        return std::tie(owner, x, y) < std::tie(o.owner, o.x, o.y);
+    }
+};
+
+// The parcels ogrinfo reads from the files, in the files' order: each shape
+// with its own row's owner and its box's lower left corner (to the
+// centimetre).
+std::vector<ModelParcel> parcelsOnDisk(const QString &shp)
+{
+    std::vector<ModelParcel> out;
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    const QStringList blocks = ogrinfoCp1251(shp).split(QStringLiteral("OGRFeature("));
+    for (qsizetype b = 1; b < blocks.size(); ++b) {
+        ModelParcel p;
+        p.x = p.y = 1e300;
+        for (const QString &line : blocks[b].split(u'\n').mid(1)) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QStringLiteral("OWNER (String) = ")))
+                p.owner = t.mid(17);
+            if (!t.startsWith(QStringLiteral("POLYGON")) && !t.startsWith(QStringLiteral("MULTIPOLYGON")))
+                continue;
+            const QStringList points = t.split(u',');
+            for (const QString &point : points) {
+                std::vector<double> xy;
+                for (auto it = number.globalMatch(point); it.hasNext();)
+                    xy.push_back(it.next().captured().toDouble());
+                if (xy.size() >= 2)
+                    p.x = std::min(p.x, xy[0]), p.y = std::min(p.y, xy[1]);
+            }
+        }
+        p.x = std::round(p.x * 100) / 100, p.y = std::round(p.y * 100) / 100;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<ModelParcel> liveParcels(const std::vector<ModelParcel> &model)
+{
+    std::vector<ModelParcel> out;
+    for (const ModelParcel &p : model)
+        if (!p.deleted)
+            out.push_back(p);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString parcelsText(const std::vector<ModelParcel> &parcels)
+{
+    QStringList lines;
+    for (const ModelParcel &p : parcels)
+        lines << QStringLiteral("%1 (%2, %3)").arg(p.owner).arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 // An attribute edit after a search, a digitized parcel and a save is
-// written: the search's query holds the table while the save replaces its
-// file, and the info panel's writes go into the file the layer now has.
+// written: the search's query holds the table while the save appends to it
+// or replaces its file, and the info panel's writes go into the file the
+// layer now has. A write through the search's rows after a save that
+// replaced the table is refused (its rows may name others now); after a save
+// that only appended, they still name their own rows and are written.
 TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
 {
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
-    open();
-    TFindTolvane *find = FindTolvane(w().MapHost());
-    find->MapQuery->close();
-    find->MapQuery->setDatabaseName(map().Store().WorkDir());
-    find->MapQuery->setSqlText(QStringLiteral("Select * From \"parcels.Dbf\" Where PURPOSE like '%садоводства%'"));
-    find->MapQuery->open();
-    ASSERT_GT(find->MapQuery->recordCount(), 0);
+    struct Case {
+        const char *name;
+        bool moved; // parcel 2 moved too: the save rewrites the layer's files
+    } const cases[] = {{"the save appends", false}, {"the save rewrites the files", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        open();
+        TFindTolvane *find = FindTolvane(w().MapHost());
+        find->MapQuery->close();
+        // The grid of a layer that may be edited writes through its rows.
+        find->MapQuery->setReadOnly(false);
+        find->MapQuery->setSelectOnly(false);
+        find->MapQuery->setDatabaseName(map().Store().WorkDir());
+        find->MapQuery->setSqlText(QStringLiteral("Select * From \"parcels.Dbf\" Where PURPOSE like '%садоводства%'"));
+        find->MapQuery->open();
+        ASSERT_GT(find->MapQuery->recordCount(), 0);
+        const int searchedRow = find->MapQuery->fieldByName(u"ID").asInteger();
 
-    map().Store().NewObject().clearFigure();
-    for (auto [x, y] : {std::pair{1299700.0, 5399700.0}, {1299710, 5399700}, {1299710, 5399710}}) {
-        TNewPoint pt;
-        pt.Point.X = x;
-        pt.Point.Y = y;
-        map().Store().NewObject().Points.push_back(pt);
+        ASSERT_TRUE(addParcel(1299700, 5399700));
+        if (c.moved) {
+            select(parcels_, 1);
+            EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+            map().ClearSelection();
+        }
+        save();
+        const int added = static_cast<int>(layer(parcels_).Objects.size());
+        setOwner(QStringLiteral("parcels.dbf"), added, QStringLiteral("Садовое товарищество «Заря»"));
+        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Иванов Иван Иванович 7"));
+        find->MapQuery->edit();
+        find->MapQuery->fieldByName(u"OWNER").setAsString(QStringLiteral("Через поиск"));
+        if (c.moved) {
+            EXPECT_THROW(find->MapQuery->post(), platform::db::DbError);
+            find->MapQuery->cancel();
+        } else {
+            find->MapQuery->post();
+        }
+        save();
+        EXPECT_TRUE(closeWithoutSaving());
+        const std::vector<QString> owners = [&] {
+            std::vector<QString> out;
+            for (const ModelParcel &p : parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp"))))
+                out.push_back(p.owner);
+            return out;
+        }();
+        ASSERT_EQ(owners.size(), static_cast<size_t>(added));
+        EXPECT_EQ(owners[static_cast<size_t>(added) - 1], QStringLiteral("Садовое товарищество «Заря»"));
+        EXPECT_EQ(owners[0], QStringLiteral("Иванов Иван Иванович 7"));
+        EXPECT_EQ(owners[static_cast<size_t>(searchedRow) - 1] == QStringLiteral("Через поиск"), !c.moved);
+        w().ClearProject();
     }
-    ASSERT_TRUE(map().CommitNewObject(parcels_, true, true));
-    map().Store().NewObject().clearFigure();
-    save();
-    const int added = static_cast<int>(layer(parcels_).Objects.size());
-    setOwner(QStringLiteral("parcels.dbf"), added, QStringLiteral("Садовое товарищество «Заря»"));
-    setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Иванов Иван Иванович 7"));
-    // The search's rows are known by their numbers in the table the save
-    // replaced: a write through them is refused, never put into another row.
-    find->MapQuery->edit();
-    find->MapQuery->fieldByName(u"OWNER").setAsString(QStringLiteral("Не туда"));
-    EXPECT_THROW(find->MapQuery->post(), platform::db::DbError);
-    find->MapQuery->cancel();
-    save();
-    EXPECT_TRUE(closeWithoutSaving());
-    const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-    EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Садовое товарищество «Заря»"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Иванов Иван Иванович 7")));
-    w().ClearProject();
 }
 
 // Every shape keeps its own row whatever road added or deleted rows and
@@ -682,11 +782,14 @@ TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
              map().DeleteSelection();
          },
          39, ""},
+        {"a row deleted by SQL alone: its parcel goes with it",
+         [&] { sql(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3")); }, 40, ""},
         {"a row inserted by SQL, then a parcel duplicated",
          [&] {
              sql(QStringLiteral("Insert Into \"parcels.dbf\" (ID, OWNER) Values (99, 'Чужой')"));
              select(parcels_, 0);
              testsupport::ScriptedAnswers answers;
+             reply(answers, platform::mrOk);
              map().MoveSelection(0, 0);
              w().ShowMapMessages();
              ASSERT_FALSE(answers.messages().empty());
@@ -718,6 +821,8 @@ TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
         c.edit();
         {
             testsupport::ScriptedAnswers answers;
+            if (*c.said)
+                reply(answers, platform::mrOk);
             w().nFileSave->trigger();
             if (*c.said) {
                 ASSERT_FALSE(answers.messages().empty());
@@ -753,6 +858,7 @@ TEST_F(SavedStateTest, ASnapshotThatCannotBeWrittenIsSaidAndNeverPutBack)
     setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Сохранённый владелец"));
     {
         testsupport::ScriptedAnswers answers;
+        reply(answers, platform::mrOk);
         w().nFileSave->trigger();
         ASSERT_FALSE(answers.messages().empty());
         EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("Невозможно записать копию сохранённого файла")))
@@ -761,6 +867,7 @@ TEST_F(SavedStateTest, ASnapshotThatCannotBeWrittenIsSaidAndNeverPutBack)
     {
         testsupport::ScriptedAnswers answers;
         reply(answers, platform::mrNo);
+        reply(answers, platform::mrOk);
         w().QuerySaveProject(false, false, false);
         ASSERT_GE(answers.messages().size(), 2u);
         EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("не возвращён к последнему сохранению")))
@@ -770,4 +877,275 @@ TEST_F(SavedStateTest, ASnapshotThatCannotBeWrittenIsSaidAndNeverPutBack)
     EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сохранённый владелец")));
     QDir(snapshot + QStringLiteral(".part")).removeRecursively();
     w().ClearProject();
+}
+
+// Сохранить как onto a disk that takes part of the copy: a layer file that
+// cannot be copied, or a project file that cannot be written. The copy is
+// not made, and that is said; the open project stays open with its unsaved
+// edit, which "Да" then saves and "Нет" drops. A folder in the place of the
+// file a copy is first written to stands for a full disk.
+TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString saved = QStringLiteral("Сохранённый владелец"), unsaved = QStringLiteral("Несохранённый владелец");
+    struct Case {
+        const char *name;
+        const char *blocked; // relative to the copy's project file ("" : its temporary file)
+        int answer;          // at closing
+    } const cases[] = {
+        {"a table not copied, then Да", "copy/parcels.dbf.part/x", platform::mrYes},
+        {"a table not copied, then Нет", "copy/parcels.dbf.part/x", platform::mrNo},
+        {"the project file not written, then Да", "", platform::mrYes},
+        {"the project file not written, then Нет", "", platform::mrNo},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        const QString copies = folder(QStringLiteral("full%1").arg(++n));
+        const QString copy = QDir(copies).filePath(QStringLiteral("copy.tvp"));
+        const QString blocked =
+            *c.blocked ? QDir(copies).filePath(QString::fromUtf8(c.blocked)) : projectfile::tempName(copy) + "/x";
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        open();
+        setOwner(QStringLiteral("parcels.dbf"), 1, saved);
+        save();
+        const std::map<QString, QByteArray> lastSaved = projectFiles(top_);
+        setOwner(QStringLiteral("parcels.dbf"), 1, unsaved);
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, copy);
+            reply(answers, platform::mrOk);
+            w().nFileSaveAs->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_FALSE(answers.messages().empty());
+            EXPECT_TRUE(answers.messages().front().text.contains(*c.blocked ? QStringLiteral("Проект не сохранён")
+                                                                             : QStringLiteral("Невозможно создать файл")))
+                << answers.messages().front().text.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(copy));
+        ASSERT_EQ(map().Store().ProjectFile(), project_);
+        const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+        EXPECT_TRUE(ogrinfoCp1251(shp).contains(QStringLiteral("OWNER (String) = ") + unsaved));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        const QString info = ogrinfoCp1251(shp);
+        EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + (c.answer == platform::mrYes ? unsaved : saved)))
+            << info.toStdString();
+        if (c.answer == platform::mrNo)
+            EXPECT_EQ(differing(lastSaved, projectFiles(top_)), QStringList());
+        w().ClearProject();
+    }
+}
+
+
+// A seeded random day of edits on the demo's parcels by the roads that write
+// rows and shapes (the panel's write, SQL Update and Delete, the map's
+// delete, digitizing, a move), beside a model of what the layer must hold:
+// after every save, "Нет" and reopening, each shape read back by ogrinfo
+// carries its own row. TOLVANE_SEQUENCE_SEED runs one seed of one's choice.
+TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    std::vector<std::uint32_t> seeds = {1, 2};
+    if (const QByteArray given = qgetenv("TOLVANE_SEQUENCE_SEED"); !given.isEmpty())
+        seeds = {given.toUInt()};
+    const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+    const auto sql = [this](const QString &text) {
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(text);
+        q.execSql();
+        // As "Выполнить запрос" tells the map window.
+        w().MapHost().TablesWritten();
+    };
+    for (const std::uint32_t seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (TOLVANE_SEQUENCE_SEED=" << seed << ")");
+        std::mt19937 random(seed);
+        const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+        freshProject();
+        open();
+        // Every parcel gets an owner of its own, saved: the model's start.
+        std::vector<ModelParcel> model = parcelsOnDisk(shp);
+        ASSERT_EQ(model.size(), layer(parcels_).Objects.size());
+        for (size_t i = 0; i < model.size(); ++i) {
+            model[i].owner = QStringLiteral("владелец %1").arg(i + 1);
+            setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(i) + 1, model[i].owner);
+        }
+        save();
+        std::vector<ModelParcel> saved = model;
+        int named = 0;
+        const auto live = [&] {
+            std::vector<int> out;
+            for (size_t i = 0; i < model.size(); ++i)
+                if (!model[i].deleted)
+                    out.push_back(static_cast<int>(i));
+            return out;
+        };
+        const auto check = [&](const char *after, int step) {
+            std::vector<ModelParcel> disk = parcelsOnDisk(shp);
+            std::sort(disk.begin(), disk.end());
+            const std::vector<ModelParcel> expected = liveParcels(model);
+            ASSERT_EQ(parcelsText(disk), parcelsText(expected)) << "after " << after << " at step " << step;
+            // The map has the parcels the files have (another program hides
+            // a shape whose row is marked deleted; the map would show it).
+            ASSERT_EQ(layer(parcels_).Objects.size(), expected.size()) << "after " << after << " at step " << step;
+        };
+        // Edits are most of a day; saves, "Нет" and reopening come between.
+        constexpr int ops[24] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 8, 9};
+        for (int step = 0; step < 70; ++step) {
+            const std::vector<int> alive = live();
+            const int op = ops[below(24)];
+            if (alive.size() < 5 && op < 4)
+                continue;
+            const int index = alive.empty() ? -1 : alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
+            const QString owner = QStringLiteral("новый %1").arg(++named);
+            switch (op) {
+            case 0: // the panel's write
+                setOwner(QStringLiteral("parcels.dbf"), index + 1, owner);
+                model[static_cast<size_t>(index)].owner = owner;
+                break;
+            case 1: // SQL Update
+                sql(QStringLiteral("Update \"parcels.dbf\" Set OWNER = '%1' Where OWNER = '%2'")
+                        .arg(owner, model[static_cast<size_t>(index)].owner));
+                model[static_cast<size_t>(index)].owner = owner;
+                break;
+            case 2: // SQL Delete
+                sql(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[static_cast<size_t>(index)].owner));
+                model[static_cast<size_t>(index)].deleted = true;
+                break;
+            case 3: // the map's delete
+                select(parcels_, index);
+                map().DeleteSelection();
+                model[static_cast<size_t>(index)].deleted = true;
+                break;
+            case 4: { // a parcel digitized, its owner written
+                const double x = 1299000 + 30 * named, y = 5399000;
+                ASSERT_TRUE(addParcel(x, y)) << "step " << step;
+                map().ClearSelection();
+                model.push_back({owner, x, y});
+                setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), owner);
+                break;
+            }
+            case 5: { // a move by whole metres
+                const double d = 1 + below(9);
+                select(parcels_, index);
+                ASSERT_TRUE(map().TransformObjects(2, 2, 1, d, d, 1, 0, {}, {})) << "step " << step;
+                map().ClearSelection();
+                model[static_cast<size_t>(index)].x += d;
+                model[static_cast<size_t>(index)].y += d;
+                break;
+            }
+            case 6: // Проект → Сохранить
+                save();
+                for (size_t i = model.size(); i-- > 0;)
+                    if (model[i].deleted)
+                        model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                saved = model;
+                check("a save", step);
+                break;
+            case 8: // closed with "Нет", opened again
+                EXPECT_TRUE(closeWithoutSaving());
+                w().ClearProject();
+                model = saved;
+                open();
+                check("Нет", step);
+                break;
+            default: // saved, closed and opened again
+                save();
+                for (size_t i = model.size(); i-- > 0;)
+                    if (model[i].deleted)
+                        model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                saved = model;
+                EXPECT_TRUE(closeWithoutSaving());
+                w().ClearProject();
+                open();
+                check("reopening", step);
+                break;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        closeWithoutSaving();
+        w().ClearProject();
+    }
+}
+
+// A run that was killed leaves its unsaved changes in the layer's files and
+// its snapshots, the last save, beside them. The next run says so and keeps
+// both: "Нет" at closing puts the last save back, "Да" saves the changes.
+// Killed while "Нет" was putting the files back, the layer is found half put
+// back and is put back whole.
+TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString saved = QStringLiteral("Сохранённый владелец"), unsaved = QStringLiteral("Несохранённый владелец");
+    struct Case {
+        const char *name;
+        bool halfPutBack; // killed after the shapes were put back, before the table
+        int answer;       // at closing the next run
+    } const cases[] = {
+        {"killed with an attribute edit, then Нет", false, platform::mrNo},
+        {"killed with an attribute edit, then Да", false, platform::mrYes},
+        {"killed while Нет put the files back, then Нет", true, platform::mrNo},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        open();
+        setOwner(QStringLiteral("parcels.dbf"), 1, saved);
+        save();
+        const std::map<QString, QByteArray> lastSaved = projectFiles(top_);
+        setOwner(QStringLiteral("parcels.dbf"), 1, unsaved);
+        // A parcel added: the shapes, their index and the table all change.
+        ASSERT_TRUE(addParcel(1299700, 5399700));
+        if (c.halfPutBack)
+            for (const QString &snapshot : {layer(parcels_).BackupShp, layer(parcels_).BackupShx})
+                ASSERT_TRUE(mapdata::copyFileOverwrite(
+                    platform::resolvePath(snapshot),
+                    QDir(data_).filePath(QStringLiteral("parcels.") + QFileInfo(snapshot).completeSuffix().left(3).toLower())));
+        // The kill: the program goes without a word, its files as they are.
+        map().Store().ReleaseLayerFiles(parcels_);
+        w().ClearProject();
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, project_);
+            reply(answers, platform::mrOk);
+            if (c.halfPutBack)
+                reply(answers, platform::mrOk); // the table does not fit the shapes
+            w().nFileOpen->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_EQ(map().Store().ProjectFile(), project_);
+            QStringList texts;
+            for (const auto &m : answers.messages())
+                texts << m.text;
+            EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("не сохранённые при прошлом запуске")))
+                << texts.join(u'\n').toStdString();
+        }
+        parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+        EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        if (c.answer == platform::mrNo) {
+            EXPECT_EQ(differing(lastSaved, projectFiles(top_)), QStringList());
+        } else {
+            EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + unsaved)) << info.toStdString();
+            EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 42")));
+        }
+        // No snapshot is left behind.
+        EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*")}, QDir::Files).isEmpty());
+        w().ClearProject();
+    }
 }
