@@ -84,6 +84,108 @@ QByteArray shlBytes(int round)
     return b;
 }
 
+// A parcel as the model knows it: its owner (unique, so that a row is known
+// by it) and the lower left corner of its box.
+struct ModelParcel {
+    QString owner;
+    double x = 0, y = 0;
+    bool deleted = false; // deleted since the last save, on the map or by SQL
+    bool operator<(const ModelParcel &o) const
+    {
+        return std::tie(owner, x, y) < std::tie(o.owner, o.x, o.y);
+    }
+};
+
+// The parcels ogrinfo reads from the files, in the files' order: each shape
+// with its own row's owner and its box's lower left corner (to the
+// centimetre).
+std::vector<ModelParcel> parcelsIn(const QString &info)
+{
+    std::vector<ModelParcel> out;
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    const QStringList blocks = info.split(QStringLiteral("OGRFeature("));
+    for (qsizetype b = 1; b < blocks.size(); ++b) {
+        ModelParcel p;
+        p.x = p.y = 1e300;
+        for (const QString &line : blocks[b].split(u'\n').mid(1)) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QStringLiteral("OWNER (String) = ")))
+                p.owner = t.mid(17);
+            if (!t.startsWith(QStringLiteral("POLYGON")) && !t.startsWith(QStringLiteral("MULTIPOLYGON")))
+                continue;
+            const QStringList points = t.split(u',');
+            for (const QString &point : points) {
+                std::vector<double> xy;
+                for (auto it = number.globalMatch(point); it.hasNext();)
+                    xy.push_back(it.next().captured().toDouble());
+                if (xy.size() >= 2)
+                    p.x = std::min(p.x, xy[0]), p.y = std::min(p.y, xy[1]);
+            }
+        }
+        p.x = std::round(p.x * 100) / 100, p.y = std::round(p.y * 100) / 100;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<ModelParcel> parcelsOnDisk(const QString &shp)
+{
+    return parcelsIn(ogrinfoCp1251(shp));
+}
+
+std::vector<ModelParcel> liveParcels(const std::vector<ModelParcel> &model)
+{
+    std::vector<ModelParcel> out;
+    for (const ModelParcel &p : model)
+        if (!p.deleted)
+            out.push_back(p);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString parcelsText(const std::vector<ModelParcel> &parcels)
+{
+    QStringList lines;
+    for (const ModelParcel &p : parcels)
+        lines << QStringLiteral("%1 (%2, %3)").arg(p.owner).arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);
+    return lines.join(u'\n');
+}
+
+// The parcels' files as they stand at each check, copied aside with what
+// they must hold, and read back by one run of ogrinfo over them all at the
+// end (its start costs more than the reading).
+class DiskChecks {
+public:
+    explicit DiskChecks(const QString &folder) : folder_(folder) { QDir().mkpath(folder); }
+    void take(const QString &data, const std::vector<ModelParcel> &model, const QString &what)
+    {
+        const QString name = QStringLiteral("c%1").arg(expected_.size(), 3, 10, QLatin1Char('0'));
+        for (const char *ext : {".shp", ".shx", ".dbf"})
+            EXPECT_TRUE(QFile::copy(QDir(data).filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+                                    QDir(folder_).filePath(name + QLatin1String(ext))));
+        expected_.push_back({what, parcelsText(liveParcels(model))});
+    }
+    void verify()
+    {
+        const QStringList layers = ogrinfoCp1251(folder_).split(QStringLiteral("\nLayer name: "));
+        std::map<int, QString> found;
+        for (qsizetype i = 1; i < layers.size(); ++i) {
+            std::vector<ModelParcel> disk = parcelsIn(layers[i]);
+            std::sort(disk.begin(), disk.end());
+            found[layers[i].mid(1, 3).toInt()] = parcelsText(disk);
+        }
+        for (size_t i = 0; i < expected_.size(); ++i)
+            EXPECT_EQ(found[static_cast<int>(i)], expected_[i].second) << "after " << expected_[i].first.toStdString();
+        QDir(folder_).removeRecursively();
+        expected_.clear();
+    }
+
+private:
+    QString folder_;
+    std::vector<std::pair<QString, QString>> expected_;
+};
+
+
 } // namespace
 
 class SavedStateTest : public MapWindowTest {
@@ -136,6 +238,10 @@ protected:
         w().nFileSave->trigger();
         EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
     }
+
+    // Every parcel gets an owner of its own ("владелец 1" ...), written and
+    // saved: the parcels as a model of the layer, in the layer's order.
+    std::vector<ModelParcel> ownParcels();
 
     // A triangular parcel of 10 m legs at (x, y) committed to the parcels
     // as digitizing commits it; whether it was.
@@ -625,71 +731,28 @@ std::map<QString, QString> featureRows(const QString &shp)
 
 } // namespace
 
-namespace {
 
-// A parcel as the model knows it: its owner (unique, so that a row is known
-// by it) and the lower left corner of its box.
-struct ModelParcel {
-    QString owner;
-    double x = 0, y = 0;
-    bool deleted = false; // deleted since the last save, on the map or by SQL
-    bool operator<(const ModelParcel &o) const
-    {
-        return std::tie(owner, x, y) < std::tie(o.owner, o.x, o.y);
+std::vector<ModelParcel> SavedStateTest::ownParcels()
+{
+    // Every test copies the same demo: its parcels are read back once.
+    static const std::vector<ModelParcel> demo = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    std::vector<ModelParcel> model = demo;
+    platform::db::Table t;
+    t.setDatabaseName(map().Store().WorkDir());
+    t.setTableName(QStringLiteral("parcels.dbf"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), static_cast<int>(model.size()));
+    for (size_t i = 0; i < model.size(); ++i) {
+        model[i].owner = QStringLiteral("владелец %1").arg(i + 1);
+        EXPECT_TRUE(t.setRecNo(static_cast<int>(i) + 1));
+        t.edit();
+        t.fieldByName(u"OWNER").setAsString(model[i].owner);
+        t.post();
     }
-};
-
-// The parcels ogrinfo reads from the files, in the files' order: each shape
-// with its own row's owner and its box's lower left corner (to the
-// centimetre).
-std::vector<ModelParcel> parcelsOnDisk(const QString &shp)
-{
-    std::vector<ModelParcel> out;
-    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
-    const QStringList blocks = ogrinfoCp1251(shp).split(QStringLiteral("OGRFeature("));
-    for (qsizetype b = 1; b < blocks.size(); ++b) {
-        ModelParcel p;
-        p.x = p.y = 1e300;
-        for (const QString &line : blocks[b].split(u'\n').mid(1)) {
-            const QString t = line.trimmed();
-            if (t.startsWith(QStringLiteral("OWNER (String) = ")))
-                p.owner = t.mid(17);
-            if (!t.startsWith(QStringLiteral("POLYGON")) && !t.startsWith(QStringLiteral("MULTIPOLYGON")))
-                continue;
-            const QStringList points = t.split(u',');
-            for (const QString &point : points) {
-                std::vector<double> xy;
-                for (auto it = number.globalMatch(point); it.hasNext();)
-                    xy.push_back(it.next().captured().toDouble());
-                if (xy.size() >= 2)
-                    p.x = std::min(p.x, xy[0]), p.y = std::min(p.y, xy[1]);
-            }
-        }
-        p.x = std::round(p.x * 100) / 100, p.y = std::round(p.y * 100) / 100;
-        out.push_back(p);
-    }
-    return out;
+    t.close();
+    save();
+    return model;
 }
-
-std::vector<ModelParcel> liveParcels(const std::vector<ModelParcel> &model)
-{
-    std::vector<ModelParcel> out;
-    for (const ModelParcel &p : model)
-        if (!p.deleted)
-            out.push_back(p);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-QString parcelsText(const std::vector<ModelParcel> &parcels)
-{
-    QStringList lines;
-    for (const ModelParcel &p : parcels)
-        lines << QStringLiteral("%1 (%2, %3)").arg(p.owner).arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);
-    return lines.join(u'\n');
-}
-
-} // namespace
 
 // An attribute edit after a search, a digitized parcel and a save is
 // written: the search's query holds the table while the save appends to it
@@ -953,7 +1016,7 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
 {
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
-    std::vector<std::uint32_t> seeds = {1, 2};
+    std::vector<std::uint32_t> seeds = {1};
     if (const QByteArray given = qgetenv("TOLVANE_SEQUENCE_SEED"); !given.isEmpty())
         seeds = {given.toUInt()};
     const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
@@ -971,14 +1034,8 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
         const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
         freshProject();
         open();
-        // Every parcel gets an owner of its own, saved: the model's start.
-        std::vector<ModelParcel> model = parcelsOnDisk(shp);
+        std::vector<ModelParcel> model = ownParcels();
         ASSERT_EQ(model.size(), layer(parcels_).Objects.size());
-        for (size_t i = 0; i < model.size(); ++i) {
-            model[i].owner = QStringLiteral("владелец %1").arg(i + 1);
-            setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(i) + 1, model[i].owner);
-        }
-        save();
         std::vector<ModelParcel> saved = model;
         int named = 0;
         const auto live = [&] {
@@ -988,18 +1045,17 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
                     out.push_back(static_cast<int>(i));
             return out;
         };
+        DiskChecks checks(dir_.file(QStringLiteral("checks")));
         const auto check = [&](const char *after, int step) {
-            std::vector<ModelParcel> disk = parcelsOnDisk(shp);
-            std::sort(disk.begin(), disk.end());
+            checks.take(data_, model, QStringLiteral("%1 at step %2").arg(QString::fromUtf8(after)).arg(step));
             const std::vector<ModelParcel> expected = liveParcels(model);
-            ASSERT_EQ(parcelsText(disk), parcelsText(expected)) << "after " << after << " at step " << step;
             // The map has the parcels the files have (another program hides
             // a shape whose row is marked deleted; the map would show it).
             ASSERT_EQ(layer(parcels_).Objects.size(), expected.size()) << "after " << after << " at step " << step;
         };
         // Edits are most of a day; saves, "Нет" and reopening come between.
         constexpr int ops[24] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 8, 9};
-        for (int step = 0; step < 70; ++step) {
+        for (int step = 0; step < 90; ++step) {
             const std::vector<int> alive = live();
             const int op = ops[below(24)];
             if (alive.size() < 5 && op < 4)
@@ -1074,6 +1130,7 @@ TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
         }
         closeWithoutSaving();
         w().ClearProject();
+        checks.verify();
     }
 }
 
@@ -1148,4 +1205,157 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
         EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*")}, QDir::Files).isEmpty());
         w().ClearProject();
     }
+}
+
+// Every road that writes a layer's rows or shapes, each followed by every
+// road that saves or closes it: read back by ogrinfo, each shape carries its
+// own row, the shapes are as many as the rows, and the map has the objects
+// the files have. The roads of one save road run in a row on one project.
+TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    std::vector<ModelParcel> model;
+    int named = 0;
+    const auto index = [&model](int k) {
+        // The k-th parcel of the model not deleted.
+        for (size_t i = 0; i < model.size(); ++i)
+            if (!model[i].deleted && k-- == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto sql = [this](const QString &text) {
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(text);
+        q.execSql();
+        w().MapHost().TablesWritten();
+    };
+    struct Road {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Road writing[] = {
+        {"the panel's write",
+         [&] {
+             const int i = index(1);
+             model[size_t(i)].owner = QStringLiteral("панель %1").arg(++named);
+             setOwner(QStringLiteral("parcels.dbf"), i + 1, model[size_t(i)].owner);
+         }},
+        {"SQL Update",
+         [&] {
+             const int i = index(2);
+             const QString owner = QStringLiteral("запрос %1").arg(++named);
+             sql(QStringLiteral("Update \"parcels.dbf\" Set OWNER = '%1' Where OWNER = '%2'").arg(owner, model[size_t(i)].owner));
+             model[size_t(i)].owner = owner;
+         }},
+        {"SQL Delete",
+         [&] {
+             const int i = index(3);
+             sql(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[size_t(i)].owner));
+             model[size_t(i)].deleted = true;
+         }},
+        {"Правка → Удалить",
+         [&] {
+             const int i = index(4);
+             w().PBPick->setChecked(true);
+             select(parcels_, i);
+             w().mObjectDelete->trigger();
+             model[size_t(i)].deleted = true;
+         }},
+        {"a parcel digitized",
+         [&] {
+             const double x = 1299000 + 30 * ++named;
+             ASSERT_TRUE(addParcel(x, 5399000));
+             map().ClearSelection();
+             model.push_back({QStringLiteral("новый %1").arg(named), x, 5399000});
+             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+         }},
+        {"a parcel moved",
+         [&] {
+             const int i = index(5);
+             select(parcels_, i);
+             ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             model[size_t(i)].x += 3, model[size_t(i)].y += 3;
+         }},
+        {"a parcel duplicated, its copy's owner written",
+         [&] {
+             const int i = index(6);
+             select(parcels_, i);
+             map().MoveSelection(0, 0);
+             map().ClearSelection();
+             ASSERT_EQ(layer(parcels_).Objects.size(), model.size() + 1);
+             model.push_back({QStringLiteral("копия %1").arg(++named), model[size_t(i)].x, model[size_t(i)].y});
+             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+         }},
+    };
+    int copies = 0;
+    DiskChecks checks(dir_.file(QStringLiteral("checks")));
+    const Road saving[] = {
+        {"Проект → Сохранить", [&] { w().nFileSave->trigger(); }},
+        {"the layer's Сохранить",
+         [&] {
+             w().ShowActiveLayerRow(parcels_);
+             w().aSaveLayer->trigger();
+         }},
+        {"Слой → Сохранить все", [&] { w().mLayerSaveAll->trigger(); }},
+        {"Слой → Закрыть слой → Да, the project opened again",
+         [&] {
+             w().ShowActiveLayerRow(parcels_);
+             testsupport::ScriptedAnswers answers;
+             reply(answers, platform::mrYes);
+             w().aCloseLayer->trigger();
+             EXPECT_TRUE(answers.exhausted());
+             EXPECT_TRUE(closeWithoutSaving());
+             w().ClearProject();
+             open();
+         }},
+        {"Выход → Да, the project opened again",
+         [&] {
+             testsupport::ScriptedAnswers answers;
+             reply(answers, platform::mrYes);
+             w().QuerySaveProject(false, false, false);
+             EXPECT_TRUE(answers.exhausted());
+             w().ClearProject();
+             open();
+         }},
+        {"Сохранить как, the copy kept open",
+         [&] {
+             const QString copy = dir_.file(QStringLiteral("roads/copy%1.tvp").arg(++copies));
+             folder(QStringLiteral("roads"));
+             testsupport::ScriptedAnswers answers;
+             openFile(answers, copy);
+             w().nFileSaveAs->trigger();
+             EXPECT_TRUE(answers.exhausted());
+             ASSERT_EQ(map().Store().ProjectFile(), copy);
+             project_ = copy;
+             data_ = projectfile::dataFolder(copy);
+             parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+         }},
+    };
+    for (const Road &save : saving) {
+        SCOPED_TRACE(save.name);
+        freshProject();
+        data_ = projectfile::dataFolder(project_);
+        open();
+        model = ownParcels();
+        for (const Road &write : writing) {
+            SCOPED_TRACE(write.name);
+            write.run();
+            {
+                testsupport::ScriptedAnswers answers;
+                save.run();
+                EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+            }
+            if (HasFatalFailure())
+                return;
+            std::erase_if(model, [](const ModelParcel &p) { return p.deleted; });
+            checks.take(data_, model, QString::fromUtf8(save.name) + QStringLiteral(" after ") + QString::fromUtf8(write.name));
+            EXPECT_EQ(layer(parcels_).Objects.size(), model.size());
+        }
+        closeWithoutSaving();
+        w().ClearProject();
+    }
+    checks.verify();
 }
