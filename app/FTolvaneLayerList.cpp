@@ -550,8 +550,10 @@ void TTolvane::aSaveLayerExecute()
         UpdateToolButtons();
     } else if (ValidLayer(layer)) {
         // Edits written into the files as they were made (attributes, label
-        // shifts) are saved with the layer all the same.
+        // shifts) are saved with the layer all the same; a copy that could
+        // not be written is said.
         MapImage->Store().BackupLayer(layer, false);
+        ShowMapMessages();
     }
     RedrawMap();
 }

@@ -908,38 +908,63 @@ TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
 }
 
 // A save that cannot bring a table's snapshot up to the saved file says so,
-// and "Нет" then leaves the saved file as it is rather than put back the
-// state before the save. A folder in the place of the copy's work name
-// stands for a full disk.
+// on every road that saves, and "Нет" then leaves the saved file as it is
+// rather than put back the state before the save. A folder in the place of
+// the copy's work name stands for a full disk.
 TEST_F(SavedStateTest, ASnapshotThatCannotBeWrittenIsSaidAndNeverPutBack)
 {
     if (!testsupport::haveGdal())
         GTEST_SKIP() << "ogrinfo is not installed";
-    open();
-    const QString snapshot = platform::resolvePath(layer(parcels_).BackupDbf);
-    ASSERT_TRUE(QDir().mkpath(snapshot + QStringLiteral(".part/x")));
-    setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Сохранённый владелец"));
-    {
-        testsupport::ScriptedAnswers answers;
-        reply(answers, platform::mrOk);
-        w().nFileSave->trigger();
-        ASSERT_FALSE(answers.messages().empty());
-        EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("Невозможно записать копию сохранённого файла")))
-            << answers.messages().front().text.toStdString();
+    struct Road {
+        const char *name;
+        std::function<void()> run;
+    } const roads[] = {
+        {"Проект → Сохранить", [this] { w().nFileSave->trigger(); }},
+        {"the layer's Сохранить",
+         [this] {
+             w().ShowActiveLayerRow(parcels_);
+             w().aSaveLayer->trigger();
+         }},
+        {"the layer's Сохранить with a parcel moved",
+         [this] {
+             select(parcels_, 2);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             w().ShowActiveLayerRow(parcels_);
+             w().aSaveLayer->trigger();
+         }},
+        {"Слой → Сохранить все", [this] { w().mLayerSaveAll->trigger(); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        freshProject();
+        open();
+        const QString snapshot = platform::resolvePath(layer(parcels_).BackupDbf);
+        ASSERT_TRUE(QDir().mkpath(snapshot + QStringLiteral(".part/x")));
+        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Сохранённый владелец"));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrOk);
+            road.run();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_FALSE(answers.messages().empty());
+            EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("Невозможно записать копию сохранённого файла")))
+                << answers.messages().front().text.toStdString();
+        }
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            reply(answers, platform::mrOk);
+            w().QuerySaveProject(false, false, false);
+            ASSERT_GE(answers.messages().size(), 2u);
+            EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("не возвращён к последнему сохранению")))
+                << answers.messages().back().text.toStdString();
+        }
+        const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сохранённый владелец")));
+        QDir(snapshot + QStringLiteral(".part")).removeRecursively();
+        w().ClearProject();
     }
-    {
-        testsupport::ScriptedAnswers answers;
-        reply(answers, platform::mrNo);
-        reply(answers, platform::mrOk);
-        w().QuerySaveProject(false, false, false);
-        ASSERT_GE(answers.messages().size(), 2u);
-        EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("не возвращён к последнему сохранению")))
-            << answers.messages().back().text.toStdString();
-    }
-    const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
-    EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сохранённый владелец")));
-    QDir(snapshot + QStringLiteral(".part")).removeRecursively();
-    w().ClearProject();
 }
 
 // Сохранить как onto a disk that takes part of the copy: a layer file that
