@@ -331,8 +331,9 @@ bool MapDataCore::NoteTableRows(int layer)
         return false;
     TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
     constexpr std::size_t dbf = 2;
-    // Only a layer a save rewrites.
-    if (L.ObjectsDeleted || L.BackupDbf.isEmpty() ||
+    // Only a layer a save rewrites, and one without changes of its objects
+    // (the save of such a layer looks at every row itself).
+    if (L.ObjectsAppended || L.ObjectsModified || L.ObjectsDeleted || L.BackupDbf.isEmpty() ||
         (L.MapType != 0 && L.MapType != mtShapeLayer && L.MapType != mtTextLayer))
         return false;
     // A table that stands as its snapshot was taken from is read no further.

@@ -309,9 +309,10 @@ public:
     // journal holds, or files that differ from their snapshots (attributes,
     // label shifts and objects added are written into the files as made).
     bool LayerChangedSinceSave(int layer) const;
-    // A layer whose table was written since its last save (an SQL
-    // statement, a grid, the table editor) with rows marked deleted or rows
-    // no object has is marked changed (ObjectsDeleted): its next save takes
+    // A layer without changes of its objects whose table was written since
+    // its last save (an SQL statement, a grid, the table editor) with rows
+    // marked deleted or rows no object has is marked changed
+    // (ObjectsDeleted): its next save takes
     // an object whose row went together with the row, and refuses, saying
     // so, rows no object has; "Нет" puts the rows back. True when it marked.
     bool NoteTableRows(int layer);
