@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -1383,4 +1385,42 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
         w().ClearProject();
     }
     checks.verify();
+}
+
+// "Выполнить запрос" of the search window that deletes a parcel's row marks
+// the layer changed at once (its save button comes on), the layer's save
+// takes the parcel with its row, and "Нет" before that brings the row back.
+TEST_F(SavedStateTest, ARowDeletedByTheSearchWindowsStatementMarksItsLayerChanged)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "closed with Нет");
+        freshProject();
+        open();
+        const std::map<QString, QByteArray> lastSaved = projectFiles(top_);
+        w().ShowActiveLayerRow(parcels_);
+        w().UpdateToolButtons();
+        EXPECT_FALSE(w().tbSaveLayer->isEnabled());
+        TFindTolvane *find = FindTolvane(w().MapHost());
+        // As the window stands once opened on the project.
+        find->MapQuery->setDatabaseName(map().Store().WorkDir());
+        find->MapMemo->setPlainText(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+        find->sbTableQueryClick();
+        EXPECT_TRUE(w().tbSaveLayer->isEnabled());
+        EXPECT_TRUE(layer(parcels_).ObjectsDeleted);
+        if (saved) {
+            testsupport::ScriptedAnswers answers;
+            w().aSaveLayer->trigger();
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+            EXPECT_EQ(layer(parcels_).Objects.size(), 40u);
+            const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+            EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 40"))) << info.left(1500).toStdString();
+            EXPECT_EQ(QFileInfo(QDir(data_).filePath(QStringLiteral("parcels.shx"))).size(), 100 + 40 * 8);
+        } else {
+            EXPECT_TRUE(closeWithoutSaving());
+            EXPECT_EQ(differing(lastSaved, projectFiles(top_)), QStringList());
+        }
+        w().ClearProject();
+    }
 }
