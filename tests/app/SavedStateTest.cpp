@@ -1237,7 +1237,7 @@ TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
 // Every road that writes a layer's rows or shapes, each followed by every
 // road that saves or closes it: read back by ogrinfo, each shape carries its
 // own row, the shapes are as many as the rows, and the map has the objects
-// the files have. The roads of one save road run in a row on one project.
+// the files have. The pairs run in a row on one project.
 TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow)
 {
     if (!testsupport::haveGdal())
@@ -1361,12 +1361,12 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
              parcels_ = layerNamed(QStringLiteral("parcels.shp"));
          }},
     };
+    // One project goes through every pair, Сохранить как last.
+    freshProject();
+    open();
+    model = ownParcels();
     for (const Road &save : saving) {
         SCOPED_TRACE(save.name);
-        freshProject();
-        data_ = projectfile::dataFolder(project_);
-        open();
-        model = ownParcels();
         for (const Road &write : writing) {
             SCOPED_TRACE(write.name);
             write.run();
@@ -1381,9 +1381,9 @@ TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow
             checks.take(data_, model, QString::fromUtf8(save.name) + QStringLiteral(" after ") + QString::fromUtf8(write.name));
             EXPECT_EQ(layer(parcels_).Objects.size(), model.size());
         }
-        closeWithoutSaving();
-        w().ClearProject();
     }
+    closeWithoutSaving();
+    w().ClearProject();
     checks.verify();
 }
 
