@@ -2,6 +2,8 @@
 
 #include "app/Application.h"
 
+#include <QApplication>
+
 #include <exception>
 
 namespace app {
@@ -15,6 +17,16 @@ bool runCommand(const std::function<void()> &command)
         showException(e);
     }
     return false;
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace app

@@ -14,4 +14,13 @@ namespace app {
 // UTF-8) is shown. True when it ran to its end.
 bool runCommand(const std::function<void()> &command);
 
+// The wait cursor over the program while a long command (a save) runs.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 } // namespace app

@@ -379,8 +379,9 @@ public:
     // the file it was read from lose what its reading left out, or would not
     // have characters Windows-1251 lacks written as "?" (asked here unless
     // charactersAsked: the caller asked before it began), the edited layers
-    // being saved all the same.
-    bool WriteProject(const QString &path, bool charactersAsked = false);
+    // being saved all the same. Unless keepSavedState (a copy written
+    // elsewhere), what the layers' files hold becomes their last save.
+    bool WriteProject(const QString &path, bool charactersAsked = false, bool keepSavedState = true);
     bool OpenProjectDialog();
     void SaveProjectAs();
     // The data folder of a project saved under projectPath (as the disk
@@ -394,9 +395,11 @@ public:
     // False: the user stopped.
     bool AskProjectCopy(const QString &projectPath, std::vector<int> &kept, QStringList &unsavedKept);
     // The files the copy's layers need, copied into its data folder but for
-    // the `kept` layers'; what could not be copied, one line each.
+    // the `kept` layers'; what could not be copied, one line each (those of
+    // the files that hold the layers' data and edits go to `dataNotCopied`
+    // too, when given).
     QStringList CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                  const std::vector<int> &kept = {});
+                                  const std::vector<int> &kept = {}, QStringList *dataNotCopied = nullptr);
     void QuerySaveProject(bool askInAutoMode, bool autoMode, bool deleteWorkFiles);
     void nFileNewClick();
     void nFileOpenClick();
@@ -431,7 +434,6 @@ public:
     bool CreateLayerFromTemplate(int kind);
     void CreateStandardLayer(int choice, int unused, bool append);
     bool OpenLayerDialog();
-    void CloseAttributeQueries();
     void mImportClick();
     void nNewLayerPointClick();
     void nNewLayerPolylineClick();
@@ -475,13 +477,8 @@ public:
     void UpdateToolButtons();
     // Saves every changed layer in row order; true when all were saved.
     // Unless keepSnapshots, what every layer's files now hold becomes what
-    // closing without saving returns to (KeepSavedLayerFiles).
+    // closing without saving returns to (MapDataCore::KeepSavedState).
     bool SaveEditedLayers(bool keepSnapshots = false);
-    // The snapshots of the listed layers without unsaved object changes
-    // become their files as they stand: every edit written into them
-    // (attributes, structure, label shifts, objects added) is saved with
-    // them. A layer whose save failed keeps its last saved state.
-    void KeepSavedLayerFiles();
     // Events of the two lists; positions are in the list's viewport.
     void ListLayersClick();
     void ListLayersDblClick();

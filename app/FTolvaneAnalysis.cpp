@@ -381,7 +381,6 @@ void TTolvane::aBufferForPointExecute()
 void TTolvane::aSaveSelectedExecute()
 {
     TMapVyk &map = *MapImage;
-    CloseAttributeQueries();
     if (!PBPick->isChecked() || map.Selection().Entries.empty())
         return;
     platform::FileDialogRequest request = SaveDialog;

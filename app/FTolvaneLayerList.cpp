@@ -2,6 +2,7 @@
 
 #include "app/FTolvane.h"
 
+#include "app/CommandErrors.h"
 #include "app/LayerListRows.h"
 #include "mapdata/BinaryFile.h"
 #include "mapdata/MapFunctions.h"
@@ -438,17 +439,20 @@ void TTolvane::ListLayersDragDrop(QObject *source, const QPoint &pos)
 
 bool TTolvane::SaveEditedLayers(bool keepSnapshots)
 {
+    const app::WaitCursor wait;
     TMapVyk &map = *MapImage;
     bool all = true;
     for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
         const int layer = ListLayerIndex(row);
+        // Rows deleted or added outside the map go to the save too.
+        map.Store().NoteTableRows(layer);
         if (!ValidLayer(layer) || !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
             continue;
         if (!map.Store().SaveLayer(layer, !keepSnapshots))
             all = false;
     }
     if (!keepSnapshots)
-        KeepSavedLayerFiles();
+        map.Store().KeepSavedState();
     ShowMapMessages();
     // A layer that could not be saved keeps its changes in the journal.
     if (!all)
@@ -461,16 +465,6 @@ bool TTolvane::SaveEditedLayers(bool keepSnapshots)
             mapdata::deleteFileIfExists(found);
     }
     return true;
-}
-
-void TTolvane::KeepSavedLayerFiles()
-{
-    TMapVyk &map = *MapImage;
-    for (int row = 0; row < ListLayers->topLevelItemCount(); ++row) {
-        const int layer = ListLayerIndex(row);
-        if (ValidLayer(layer) && !hasChanges(map.Store().Project().Layers[static_cast<size_t>(layer)]))
-            map.Store().BackupLayer(layer, false);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -494,6 +488,7 @@ void TTolvane::aCloseLayerExecute()
     if (!ValidLayer(layer))
         return;
     TMapLayer &L = map.Store().Project().Layers[static_cast<size_t>(layer)];
+    map.Store().NoteTableRows(layer);
     // A closed layer is not saved with the project: changes made since its
     // last save are saved now or dropped now, as the user answers, never
     // later without a word.
@@ -508,7 +503,6 @@ void TTolvane::aCloseLayerExecute()
                                     platform::MsgType::Confirmation, platform::mbOKCancel) != platform::mrOk) {
         return;
     }
-    CloseAttributeQueries();
     if (answer == platform::mrYes) {
         const bool saved = !hasChanges(L) || map.Store().SaveLayer(layer);
         ShowMapMessages();
@@ -546,15 +540,20 @@ void TTolvane::aCloseLayerExecute()
 void TTolvane::aSaveLayerExecute()
 {
     const int layer = ShownLayerIndex();
+    MapImage->Store().NoteTableRows(layer);
     if (ValidLayer(layer) && hasChanges(MapImage->Store().Project().Layers[static_cast<size_t>(layer)])) {
-        CloseAttributeQueries();
-        MapImage->Store().SaveLayer(layer);
+        {
+            const app::WaitCursor wait;
+            MapImage->Store().SaveLayer(layer);
+        }
         ShowMapMessages();
         UpdateToolButtons();
     } else if (ValidLayer(layer)) {
         // Edits written into the files as they were made (attributes, label
-        // shifts) are saved with the layer all the same.
+        // shifts) are saved with the layer all the same; a copy that could
+        // not be written is said.
         MapImage->Store().BackupLayer(layer, false);
+        ShowMapMessages();
     }
     RedrawMap();
 }

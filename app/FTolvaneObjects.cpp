@@ -80,7 +80,6 @@ void TTolvane::mObjectDeleteClick()
     TMapVyk &map = *MapImage;
     if (!PBPick->isChecked() || map.Selection().Entries.empty())
         return;
-    CloseAttributeQueries();
     const TMapLayer *first = firstSelectedLayer(map);
     if (first && first->MapType == 2)
         DeleteCadastralSelection();
@@ -104,7 +103,6 @@ void TTolvane::nObjectCopyClick()
     TMapVyk &map = *MapImage;
     if (!PBPick->isChecked() || map.Selection().Entries.empty() || !CurrentLayerEditable())
         return;
-    CloseAttributeQueries();
     map.MoveSelection(0, 0);
     RedrawMap();
 }
@@ -297,7 +295,6 @@ void TTolvane::aProDataExecute()
     const QString table = CurrentLayerTable();
     if (table.isEmpty())
         return;
-    CloseAttributeQueries();
     Services().dialogSeams().ShowTableEditor(table);
     // Labels and legends follow the fields as they now are.
     RedrawMap();

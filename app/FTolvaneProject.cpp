@@ -43,7 +43,9 @@ class WindowProjectHost : public projectfile::ProjectHost {
 public:
     explicit WindowProjectHost(TTolvane &window) : w_(window) {}
 
-    void saveEditedLayers() override { w_.SaveEditedLayers(); }
+    // The snapshots are brought up to the saved files once, after the
+    // project file (WriteProject): the writer renumbers rows after this.
+    void saveEditedLayers() override { w_.SaveEditedLayers(true); }
     projectfile::ProjectView projectView() override
     {
         projectfile::ProjectView view = mapengine::projectViewOf(*w_.MapImage);
@@ -133,7 +135,7 @@ bool copyInPlace(const projectfile::LayerCopy &copy, const QString &folder)
 // ---------------------------------------------------------------------------
 // Writing
 
-bool TTolvane::WriteProject(const QString &path, bool charactersAsked)
+bool TTolvane::WriteProject(const QString &path, bool charactersAsked, bool keepSavedState)
 {
     // A file the project was read from with something left out keeps it
     // unless the user agrees to lose it, and so do texts with characters the
@@ -141,12 +143,23 @@ bool TTolvane::WriteProject(const QString &path, bool charactersAsked)
     WindowProjectHost host(*this);
     if (!mapdata::ui::mayWriteProject(MapImage->Store(), path) ||
         (!charactersAsked && !mapdata::ui::mayWriteWithoutCharacters(MapImage->Store(), path, host.layerRows()))) {
-        SaveEditedLayers();
+        SaveEditedLayers(!keepSavedState);
         return false;
     }
-    projectfile::writeProject(MapImage->Store(), path, host);
-    // Writing renumbers the layers' rows and packs their tables.
-    KeepSavedLayerFiles();
+    const app::WaitCursor wait;
+    try {
+        projectfile::writeProject(MapImage->Store(), path, host);
+    } catch (...) {
+        // The layers saved before the project file failed stay saved.
+        if (keepSavedState)
+            MapImage->Store().KeepSavedState();
+        ShowMapMessages();
+        throw;
+    }
+    // Writing renumbers the layers' rows: they are saved with the project.
+    if (keepSavedState)
+        MapImage->Store().KeepSavedState();
+    ShowMapMessages();
     return true;
 }
 
@@ -233,6 +246,8 @@ void TTolvane::CloseProjectLayers(bool saved, bool deleteWorkFiles)
     TMapVyk &map = *MapImage;
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i)
         map.Store().RestoreLayerBackup(i, saved);
+    // A file that could not be put back is said.
+    ShowMapMessages();
     if (deleteWorkFiles)
         for (const char *base : WorkFileBases) {
             deleteFound(platform::joinPath(map.Store().ProgramDir(), QLatin1String(base) + QStringLiteral(".Ado")));
@@ -302,33 +317,60 @@ void TTolvane::SaveProjectAs()
     QStringList unsavedKept;
     if (!AskProjectCopy(name, kept, unsavedKept))
         return;
-    CloseAttributeQueries();
     if (!SaveEditedLayers(true)) {
         platform::messageDlg(QStringLiteral("Проект не сохранён в ") + name +
                                  QStringLiteral(": не все изменённые слои удалось сохранить."),
                              platform::MsgType::Error, platform::mbOK);
         return;
     }
-    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept);
+    const auto listed = [](const QStringList &files) {
+        const qsizetype shown = 20;
+        QStringList lines = files.mid(0, shown);
+        if (files.size() > shown)
+            lines << QStringLiteral("и ещё файлов: ") + QString::number(files.size() - shown);
+        return lines.join(u'\n');
+    };
+    QStringList dataNotCopied;
+    const QStringList notCopied = CopyProjectLayers(map.Store().WorkDir(), name, kept, &dataNotCopied);
+    // A copy without its layers' own files (a full disk) is no copy: the
+    // open project stays as it is, its unsaved edits with it.
+    if (!dataNotCopied.isEmpty()) {
+        platform::messageDlg(QStringLiteral("Проект не сохранён в ") + name +
+                                 QStringLiteral(": в папку проекта не скопированы файлы его слоёв:\n") +
+                                 listed(dataNotCopied) +
+                                 QStringLiteral("\nОткрытый проект остался открытым со всеми изменениями."),
+                             platform::MsgType::Error, platform::mbOK);
+        return;
+    }
+    // The copy's project file is written before the original's files go
+    // back to their last save: a project file that cannot be written (a
+    // full disk) leaves the original open with its edits. The attribute
+    // rows the writer renumbers are the copies'.
+    const QString workDir = map.Store().WorkDir();
+    if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
+        map.Store().SetWorkDir(folder);
+    bool written = false;
+    try {
+        written = WriteProject(name, true, false);
+    } catch (...) {
+        map.Store().SetWorkDir(workDir);
+        throw;
+    }
+    const QString copyWorkDir = map.Store().WorkDir();
+    map.Store().SetWorkDir(workDir);
+    if (!written)
+        return;
     const QString copyFolder = ProjectCopyFolder(name);
     for (int i = 0; i < static_cast<int>(map.Store().Project().Layers.size()); ++i) {
         const projectfile::LayerCopy copy =
             projectfile::layerCopy(map.Store(), map.Store().Project().Layers[static_cast<size_t>(i)]);
         map.Store().RestoreLayerBackup(i, copy.shared || copyInPlace(copy, copyFolder));
     }
-    // The attribute rows the writer renumbers are the copies'.
-    if (const QString folder = platform::findExistingPath(projectfile::dataFolder(name)); !folder.isEmpty())
-        map.Store().SetWorkDir(folder);
-    WriteProject(name, true);
+    map.Store().SetWorkDir(copyWorkDir);
     ReadProject(name);
     QStringList said;
-    if (!notCopied.isEmpty()) {
-        const qsizetype listed = 20;
-        QStringList lines = notCopied.mid(0, listed);
-        if (notCopied.size() > listed)
-            lines << QStringLiteral("и ещё файлов: ") + QString::number(notCopied.size() - listed);
-        said << QStringLiteral("в папку проекта не скопированы файлы, нужные его слоям:\n") + lines.join(u'\n');
-    }
+    if (!notCopied.isEmpty())
+        said << QStringLiteral("в папку проекта не скопированы файлы, нужные его слоям:\n") + listed(notCopied);
     if (!unsavedKept.isEmpty())
         said << QStringLiteral("несохранённые изменения слоёв, оставленных в папке копии прежними, в копию не вошли: ") +
                     unsavedKept.join(QStringLiteral(", "));
@@ -400,7 +442,7 @@ bool TTolvane::AskProjectCopy(const QString &projectPath, std::vector<int> &kept
 }
 
 QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QString &projectPath,
-                                        const std::vector<int> &kept)
+                                        const std::vector<int> &kept, QStringList *dataNotCopied)
 {
     TMapVyk &map = *MapImage;
     const QString folder = ProjectCopyFolder(projectPath);
@@ -428,7 +470,19 @@ QStringList TTolvane::CopyProjectLayers(const QString &sourceFolder, const QStri
         // the pictures its records name in the data folder go along all the same.
         if (copyInPlace(copy, folder))
             continue;
-        failed << projectfile::copyFilesInto(copy.layerFiles, folder) << projectfile::copyFilesInto(copy.pictures, folder);
+        // The files that hold the layer's data and its edits (those its
+        // snapshots keep) apart from the rest (projection, pictures).
+        std::vector<projectfile::FileToCopy> data, other;
+        for (const projectfile::FileToCopy &f : copy.layerFiles) {
+            const QString ext = QFileInfo(f.relative).suffix();
+            const bool held = std::any_of(mapdata::layerfiles::SnapshotExts.begin(), mapdata::layerfiles::SnapshotExts.end(),
+                                          [&](const char *e) { return ext.compare(QLatin1String(e), Qt::CaseInsensitive) == 0; });
+            (held ? data : other).push_back(f);
+        }
+        const QStringList dataFailed = projectfile::copyFilesInto(data, folder);
+        if (dataNotCopied)
+            *dataNotCopied << dataFailed;
+        failed << dataFailed << projectfile::copyFilesInto(other, folder) << projectfile::copyFilesInto(copy.pictures, folder);
         for (const QString &missing : copy.missing)
             failed << missing + QStringLiteral(" - файл не найден");
     }

@@ -39,6 +39,12 @@ public:
     void CentreAndRedraw(double x, double y) override { w_.CentreAndRedraw(x, y); }
     void ZoomToExtent(double x1, double y1, double x2, double y2) override { w_.ZoomToExtent(x1, y1, x2, y2); }
     void RedrawMap() override { w_.RedrawMap(); }
+    void TablesWritten() override
+    {
+        for (int layer = 0; layer < static_cast<int>(w_.MapImage->Store().Project().Layers.size()); ++layer)
+            w_.MapImage->Store().NoteTableRows(layer);
+        w_.UpdateToolButtons();
+    }
     void setSearchStatus(const QString &text) override
     {
         const QList<QLabel *> panels = platform::statusPanels(w_.MapStatusBar);
@@ -102,9 +108,3 @@ void TTolvane::N121Click()
     platform::execModal(*FirstFind(MapHost()));
 }
 
-void TTolvane::CloseAttributeQueries()
-{
-    CloseFindQueries();
-    CloseEditInfoTables();
-    CloseTableEditorQueries();
-}

@@ -104,26 +104,33 @@ inline bool writeWithGdal(const QString &dir)
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
+// Polygon i as a shape, with its box.
+inline TShpObject polygonShape(int i)
+{
+    TShpObject s;
+    s.ShapeType = shp::stPolygon;
+    TShpParts part;
+    for (auto [x, y] : polygon(i))
+        part.Points.push_back(TShpPoint{x, y});
+    s.Parts.push_back(part);
+    s.XMin = s.YMin = 1e300;
+    s.XMax = s.YMax = -1e300;
+    for (const TShpPoint &p : part.Points) {
+        s.XMin = std::min(s.XMin, p.X);
+        s.YMin = std::min(s.YMin, p.Y);
+        s.XMax = std::max(s.XMax, p.X);
+        s.YMax = std::max(s.YMax, p.Y);
+    }
+    return s;
+}
+
 // Writes the layer with the record codecs (no attribute table).
 inline void writeWithCodecs(const QString &dir)
 {
     QByteArray body, index;
     std::int32_t offset = 50;
     for (int i = 0; i < objectCount; ++i) {
-        TShpObject s;
-        s.ShapeType = shp::stPolygon;
-        TShpParts part;
-        for (auto [x, y] : polygon(i))
-            part.Points.push_back(TShpPoint{x, y});
-        s.Parts.push_back(part);
-        s.XMin = s.YMin = 1e300;
-        s.XMax = s.YMax = -1e300;
-        for (const TShpPoint &p : part.Points) {
-            s.XMin = std::min(s.XMin, p.X);
-            s.YMin = std::min(s.YMin, p.Y);
-            s.XMax = std::max(s.XMax, p.X);
-            s.YMax = std::max(s.YMax, p.Y);
-        }
+        const TShpObject s = polygonShape(i);
         const QByteArray content = shp::encodeObjectContent(shp::stPolygon, s, TTextRecord{});
         const std::int32_t words = shp::wordsForBytes(content.size());
         char rec[8], entry[8];

@@ -105,14 +105,6 @@ void FreeEditInfo()
     Instance = nullptr;
 }
 
-void CloseEditInfoTables()
-{
-    if (Instance) {
-        Instance->Table->close();
-        Instance->Query->close();
-    }
-}
-
 TEditInfo::TEditInfo(QWidget *parent)
     : QDialog(parent), Table(std::make_unique<platform::db::Table>()),
       Query(std::make_unique<platform::db::Query>())

@@ -106,5 +106,3 @@ private:
 // that asked for it last.
 TEditInfo *EditInfo(dialogs::MapWindowHost &map);
 void FreeEditInfo();
-// Closes the panel's table and query when the panel exists.
-void CloseEditInfoTables();

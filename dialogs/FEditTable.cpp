@@ -73,15 +73,6 @@ void FreeTableEditor()
     NewFieldInstance = nullptr;
 }
 
-void CloseTableEditorQueries()
-{
-    if (EditTableInstance) {
-        EditTableInstance->Table->close();
-        EditTableInstance->tmpTable->close();
-        EditTableInstance->Query->close();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // The field dialog
 

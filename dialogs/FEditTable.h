@@ -107,5 +107,3 @@ private:
 TNewField *NewField();
 TEditTable *EditTable();
 void FreeTableEditor();
-// Closes the editor's tables and query when the editor exists.
-void CloseTableEditorQueries();

@@ -130,12 +130,6 @@ void FreeFindWindows()
     FindInstance = nullptr;
 }
 
-void CloseFindQueries()
-{
-    if (FindInstance)
-        FindInstance->CloseQuery();
-}
-
 // ---------------------------------------------------------------------------
 // The search window
 
@@ -430,9 +424,12 @@ void TFindTolvane::sbTableQueryClick()
         MapQuery->setSelectOnly(false);
         MapQuery->setSqlText(MapMemo->toPlainText());
         MapQuery->execSql();
-        // A statement may have changed the values the map draws by.
-        if (MapQuery->rowsAffected() > 0)
+        // A statement may have changed the values the map draws by, or
+        // the rows of a layer.
+        if (MapQuery->rowsAffected() > 0) {
+            mapWindow().TablesWritten();
             mapWindow().RedrawMap();
+        }
     });
 }
 

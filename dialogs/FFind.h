@@ -156,5 +156,3 @@ TFindTolvane *FindTolvane(dialogs::MapWindowHost &map);
 TFirstFind *FirstFind(dialogs::MapWindowHost &map);
 // Deletes both (the map window's end).
 void FreeFindWindows();
-// Closes the search window's query when the window exists.
-void CloseFindQueries();

@@ -39,6 +39,9 @@ public:
     virtual void CentreAndRedraw(double, double) {}
     virtual void ZoomToExtent(double, double, double, double) {}
     virtual void RedrawMap() {}
+    // An SQL statement wrote rows of tables: a layer whose rows it deleted
+    // or added is marked changed (MapDataCore::NoteTableRows).
+    virtual void TablesWritten() {}
     // The status bar's sixth panel.
     virtual void setSearchStatus(const QString &) {}
     // Whether the information tool is down.

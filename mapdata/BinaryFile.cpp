@@ -3,6 +3,7 @@
 #include "mapdata/KeptFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileWrites.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +121,10 @@ bool copyTableCodePage(const QString &fromTable, const QString &toTable)
 
 bool copyFileOverwrite(const QString &from, const QString &to)
 {
+    // Holders of the target that looked at it during the copy look again.
+    struct WritesNoted {
+        ~WritesNoted() { platform::noteFileWrites(); }
+    } noted;
     int source;
     do
         source = ::open(platform::NativeName(from).get(), O_RDONLY | O_CLOEXEC);
@@ -177,6 +183,37 @@ bool sameFileBytes(const QString &a, const QString &b)
             return false;
     }
     return true;
+}
+
+TFileStamp fileStamp(const QString &path)
+{
+    TFileStamp out;
+    struct stat st;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::stat(platform::NativeName(path).get(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return out;
+    out.Dev = std::uint64_t(st.st_dev);
+    out.Ino = std::uint64_t(st.st_ino);
+    out.Size = std::int64_t(st.st_size);
+    out.MtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.CtimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    out.SeenNs = std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return out;
+}
+
+bool fileStampHolds(const TFileStamp &stamp, const QString &path)
+{
+    if (stamp.Size < 0)
+        return false;
+    // The file systems' clocks step by up to a few ms: a change within that
+    // of the stamp could leave the times as stamped.
+    constexpr std::int64_t timesStep = 100'000'000;
+    if (std::max(stamp.MtimeNs, stamp.CtimeNs) > stamp.SeenNs - timesStep)
+        return false;
+    const TFileStamp now = fileStamp(path);
+    return now.Size == stamp.Size && now.Dev == stamp.Dev && now.Ino == stamp.Ino && now.MtimeNs == stamp.MtimeNs &&
+           now.CtimeNs == stamp.CtimeNs;
 }
 
 bool deleteFileIfExists(const QString &path)

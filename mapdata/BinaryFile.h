@@ -2,6 +2,8 @@
 // Layer files opened for one operation: reads never go past the end of the
 // file, and every read says how many bytes it got.
 
+#include "mapdata/MapTypes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,6 +57,13 @@ bool isReadOnlyFile(const QString &path, qint64 &size);
 bool copyFileOverwrite(const QString &from, const QString &to);
 // Whether two files hold the same bytes (false when one cannot be read).
 bool sameFileBytes(const QString &a, const QString &b);
+
+// The file as it stands now (a stamp of size -1 when it is not there).
+TFileStamp fileStamp(const QString &path);
+// Whether the file stands as stamped: same device, inode, size and times,
+// and its last change older than the stamp by more than the times' step,
+// so that a write in the moment of stamping is not taken for no change.
+bool fileStampHolds(const TFileStamp &stamp, const QString &path);
 
 // After a table was copied from `fromTable` to `toTable`: the ".cpg" that
 // names the code page of its texts goes along (over one that lay beside the

@@ -371,12 +371,10 @@ int MapDataCore::appendLayerRecord(const mapdata::MapView &view, int layer, cons
 
     // The object's first version goes to the journal, so that undo (and
     // closing without saving) can take it back. Without it the object would
-    // stay for good: the files, the row and the tables go back instead, unless
-    // the row is held by another handle of the program or a file cannot be
-    // put back, when the object stays as the files have it.
+    // stay for good: the files, the row and the tables go back instead
+    // (handles of the program that hold the table read it anew), unless a
+    // file cannot be put back, when the object stays as the files have it.
     if (journalAppended(view, layer, index))
-        return index;
-    if (platform::db::TableLease::inUse(dbfName))
         return index;
     const bool shpBack = layerwrite::restoreFile(ops, shpBefore);
     const bool shxBack = layerwrite::restoreFile(ops, shxBefore);

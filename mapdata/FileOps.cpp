@@ -4,6 +4,7 @@
 #include "mapdata/KeptFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileWrites.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -17,10 +18,18 @@
 
 namespace mapdata {
 
-// Every operation first lets go of the kept handles of the files it changes.
+// Every operation first lets go of the kept handles of the files it changes,
+// and says once more when it is done that files were written: a holder that
+// looked at a file in between looks again.
+namespace {
+struct WritesNoted {
+    ~WritesNoted() { platform::noteFileWrites(); }
+};
+} // namespace
 
 bool FileOps::writeFile(const QString &path, const QByteArray &bytes)
 {
+    const WritesNoted noted;
     releaseKeptFiles(path);
     // Written in one piece straight to the system, then to the disk, so that
     // what follows (a rename that makes it count) never overtakes it.
@@ -33,6 +42,7 @@ bool FileOps::writeFile(const QString &path, const QByteArray &bytes)
 
 bool FileOps::writeAt(const QString &path, qint64 pos, const QByteArray &bytes)
 {
+    const WritesNoted noted;
     if (pos < 0)
         return false;
     // Opened as it is (never made), then known by its handle: the kept
@@ -52,6 +62,7 @@ bool FileOps::writeAt(const QString &path, qint64 pos, const QByteArray &bytes)
 
 bool FileOps::truncate(const QString &path, qint64 size)
 {
+    const WritesNoted noted;
     if (size < 0 || !QFileInfo(path).isFile())
         return false;
     releaseKeptFiles(path);
@@ -65,6 +76,7 @@ bool FileOps::copyFile(const QString &from, const QString &to)
 
 bool FileOps::renameFile(const QString &from, const QString &to)
 {
+    const WritesNoted noted;
     // The file renamed stays what it was: a handle kept of it is not
     // released, and its next read finds that the name no longer names it
     // (every write marks the kept files for a look) and opens the name anew.

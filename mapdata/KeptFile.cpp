@@ -1,6 +1,7 @@
 #include "mapdata/KeptFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileWrites.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -261,6 +262,10 @@ bool releaseKeptFilesIfThere(const QString &path)
     return true;
 }
 
-void keptFilesChanged() { ++writes; }
+void keptFilesChanged()
+{
+    ++writes;
+    platform::noteFileWrites();
+}
 
 } // namespace mapdata

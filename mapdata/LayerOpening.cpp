@@ -152,10 +152,16 @@ bool MapDataCore::OpenLayer(const QString &fileName, int index, bool newLayer)
                         QStringLiteral(". Слой показан без проекции !");
     }
     if (check.Found && !FReadOnlyFiles) {
-        // Snapshots left by a run that ended abnormally go; without snapshots
-        // of its own the layer could not be put back, so it is not written.
+        // Snapshots left by a run that ended abnormally hold its last save:
+        // the newest whole set stays the layer's when that run's changes
+        // were never saved; the others go. Without snapshots of its own the
+        // layer could not be put back, so it is not written.
+        QString unsaved;
+        const bool adopted = AdoptStaleSnapshots(index, unsaved);
+        if (!unsaved.isEmpty())
+            messages << unsaved;
         RemoveStaleSnapshots(index);
-        if (!BackupLayer(index, true)) {
+        if (!adopted && !BackupLayer(index, true)) {
             L.ReadOnly = true;
             messages << snapshotFailureMessage(name);
         }

@@ -72,6 +72,23 @@ bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QStrin
                   const std::function<void(platform::db::Table &)> &fillRow, AppendedRecord &out)
 {
     const QString &shpName = files[0], &shxName = files[1], &dbfName = files[2];
+    // The new object's row is the table's next one: it belongs to the
+    // object only when the table has a row for every object before it and
+    // no more (rows an SQL statement added or that wait for a save's pack
+    // would give it another's place).
+    if (!dbfName.isEmpty()) {
+        platform::db::Table table;
+        table.setDatabaseName(workDir);
+        table.setTableName(dbfName);
+        table.open();
+        const int rows = table.recordCount();
+        table.close();
+        if (rows != count) {
+            notices.error(rowsDisagreeMessage(shpName, rows, count) +
+                          QStringLiteral(" Объект не добавлен: его строка встала бы на место чужой."));
+            return false;
+        }
+    }
     std::int32_t number = 0;
     shp::IndexEntry place = shp::appendedRecordPlace(count, previous, number);
     const FileState shpBefore = captureFile(shpName, shp::FileHeaderSize);
@@ -131,10 +148,9 @@ bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QStrin
         table.close();
     } catch (...) {
         rollBack();
-        // A row half written is taken back too, unless another handle of the
-        // program has the table open and would lose track of it.
-        if (!platform::db::TableLease::inUse(dbfName))
-            restoreFile(ops, dbfBefore);
+        // A row half written is taken back too (the handles of the program
+        // that hold the table read it anew).
+        restoreFile(ops, dbfBefore);
         throw;
     }
     out.place = place;
@@ -226,6 +242,12 @@ void setFieldFromText(platform::db::Field &field, const QString &text)
         field.setAsString(text.trimmed());
     } catch (const platform::db::DbError &) {
     }
+}
+
+QString rowsDisagreeMessage(const QString &shpName, qint64 rows, qint64 objects)
+{
+    return QStringLiteral("Таблица слоя ") + shpName + QStringLiteral(" не совпадает с его объектами: строк - ") +
+           QString::number(rows) + QStringLiteral(", объектов - ") + QString::number(objects) + u'.';
 }
 
 void reportLayerWriteFailure(mapdata::Notices &notices, const QString &path)

@@ -72,8 +72,12 @@ struct AppendedRecord {
 // entry and both headers (their box grown by recordBox, each with its own
 // file length), then the attribute row, which fillRow fills before "ID"
 // (the rows before + 1) and "DATEEDIT" (today) are set. False, with the
-// files as they were, when a write failed (a message in notices says so); an error of
-// the table reaches the caller, the files taken back.
+// files as they were, when a write failed (a message in notices says so) or
+// when the table has not exactly `count` rows (the new row would not be the
+// object's); an error of the table reaches the caller, the files taken back.
+// "Таблица слоя ... не совпадает с его объектами: строк - R, объектов - N."
+QString rowsDisagreeMessage(const QString &shpName, qint64 rows, qint64 objects);
+
 bool appendRecord(mapdata::FileOps &ops, mapdata::Notices &notices, const QString &workDir, const std::array<QString, 3> &files,
                   const shp::FileHeader &header, std::int32_t count, const shp::IndexEntry &previous,
                   const QByteArray &content, const mapdata::Box &recordBox,

@@ -278,12 +278,29 @@ public:
     // when the layer opens and refreshed by every save (without makeNames:
     // only files that differ from their snapshots are copied), so that the
     // snapshots are the last saved state. False when a file that exists
-    // could not be copied.
+    // could not be copied: on a refresh the snapshot is then marked stale
+    // (TMapLayer::SnapshotsStale) and a message says so.
     bool BackupLayer(int layer, bool makeNames);
+    // What every layer's files now hold becomes its last saved state (a
+    // project save: attributes, structure, label shifts and objects added
+    // are written into the files as made): BackupLayer for each layer
+    // without unsaved object changes, which keeps its last saved state.
+    // A snapshot that could not be written is said (Notices) and is never
+    // put back over the saved file.
+    void KeepSavedState();
     // Deletes the snapshot copies of the layer's files that no layer of the
     // project names (left by a run that ended abnormally): only files named
     // as its snapshots are ("roads.Shp.001", "roads.Lbl.012" ...).
     void RemoveStaleSnapshots(int layer);
+    // Snapshots of the layer's files that a run which ended abnormally (a
+    // kill, a power cut) left behind hold its last saved state; when the
+    // files differ from them, that run's changes were never saved. The
+    // newest whole set then becomes the layer's snapshots, the files stay as
+    // they are, and `message` says so: a save keeps those changes, closing
+    // without saving puts the last save back. False (the set goes with the
+    // other stale ones) when there is none, it equals the files, or it is
+    // not whole (then `message` says that the changes stay).
+    bool AdoptStaleSnapshots(int layer, QString &message);
     // Unless keep, puts the snapshots back over the files (a file an edit
     // made since they were taken goes); then deletes them and forgets their
     // names: the layer is closed.
@@ -292,6 +309,13 @@ public:
     // journal holds, or files that differ from their snapshots (attributes,
     // label shifts and objects added are written into the files as made).
     bool LayerChangedSinceSave(int layer) const;
+    // A layer without changes of its objects whose table was written since
+    // its last save (an SQL statement, a grid, the table editor) with rows
+    // marked deleted or rows no object has is marked changed
+    // (ObjectsDeleted): its next save takes
+    // an object whose row went together with the row, and refuses, saying
+    // so, rows no object has; "Нет" puts the rows back. True when it marked.
+    bool NoteTableRows(int layer);
 
     // ---- opening a layer, object table and extents ----
     // Appends a layer to the project, makes it the active one and gives it

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <bit>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -241,6 +242,14 @@ struct TLayerUnits {
 };
 
 // One layer of a project.
+// A file as the system last saw it (device, inode, size, times of change),
+// and when that was (ns since the epoch); size -1: not seen.
+struct TFileStamp {
+    std::uint64_t Dev = 0, Ino = 0;
+    std::int64_t Size = -1, MtimeNs = 0, CtimeNs = 0;
+    std::int64_t SeenNs = 0;
+};
+
 struct TMapLayer {
     Byte MapType = 0;
     Byte ObjType = 0;
@@ -262,6 +271,14 @@ struct TMapLayer {
     // (bit k: mapdata::layerfiles::SnapshotExts[k]): put back, such a file
     // goes.
     std::uint8_t SnapshotsAbsent = 0;
+    // Which snapshots the last save could not bring up to the saved files
+    // (bit k as above): they hold an older state, and are never put back
+    // over the files.
+    std::uint8_t SnapshotsStale = 0;
+    // Each file as it stood when its snapshot was last made from it or found
+    // equal to it: a save or a question that finds the file so reads
+    // neither again.
+    std::array<TFileStamp, 8> SnapshotStamps{};
     QString StrProject;
     ShortString ImgName;
     ShortString FieldNameObject, FieldNameStreet, FieldNameHouse;

@@ -1106,9 +1106,10 @@ void writeProject(MapDataCore &core, const QString &path, ProjectHost &host)
         QStringList block;
         writeLayerBlock(block, layers[static_cast<size_t>(index)], static_cast<int>(row) + 1);
         put(block);
+        // Rows are packed by the layer's save alone, together with their
+        // objects: a layer whose save did not go through keeps its deleted
+        // objects and their rows in step.
         core.RenumberLayerRows(index);
-        if (layers[static_cast<size_t>(index)].ObjectsDeleted)
-            core.PackLayerTable(index);
     }
 
     // The new text is on the disk before the old file gives way.

@@ -253,6 +253,63 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
     const std::int32_t T = header.ShapeType;
     mapdata::KeptFile *jrnFile = JournalRecordFile();
 
+    // Row k + 1 is object k's, for this program and every other that reads
+    // the files: the table must have a row for every object. A row marked
+    // deleted (by an SQL statement or in a grid) takes its object with it;
+    // rows past the objects may only be such rows, and go. A table that
+    // disagrees otherwise is not written over the shapes.
+    std::vector<char> rowGone(L.Objects.size(), 0);
+    int tableRows = 0;
+    if (hasTable) {
+        int extra = 0;
+        try {
+            platform::db::Table table;
+            table.setDatabaseName(FWorkDir);
+            table.setTableName(n.layer[2]);
+            table.open();
+            tableRows = table.recordCount();
+            for (int r = 1; r <= tableRows; ++r) {
+                const bool gone = table.isDeletedAt(r);
+                if (static_cast<size_t>(r) <= rowGone.size())
+                    rowGone[static_cast<size_t>(r - 1)] = gone;
+                else if (!gone)
+                    ++extra;
+            }
+        } catch (const platform::db::DbError &e) {
+            FNotices.error(e.message());
+            layerwrite::reportLayerWriteFailure(FNotices, n.layer[0]);
+            return false;
+        }
+        if (static_cast<size_t>(tableRows) < L.Objects.size() || extra > 0) {
+            FNotices.error(layerwrite::rowsDisagreeMessage(n.layer[0], tableRows,
+                                                           static_cast<qint64>(L.Objects.size())) +
+                           QStringLiteral(" Слой не сохранён: объекты получили бы чужие строки. Удалите лишние "
+                                          "строки таблицы (они уйдут при сохранении) и сохраните слой снова."));
+            return false;
+        }
+    }
+
+    // Objects appended and nothing else: each is in the files already, as
+    // committing wrote it in place, record, index entry and row; only its
+    // first version leaves the journal. Nothing is read or written again.
+    bool appendedOnly = !L.ObjectsModified && !L.ObjectsDeleted &&
+                        (!hasTable || static_cast<size_t>(tableRows) == L.Objects.size());
+    for (size_t i = 0; appendedOnly && i < L.Objects.size(); ++i)
+        appendedOnly = !L.Objects[i].Deleted && !L.Objects[i].Modified && !rowGone[i] &&
+                       (L.Objects[i].Appended || !mapdata::journalHolds(L.Objects[i]));
+    if (appendedOnly) {
+        for (TMapObject &obj : L.Objects) {
+            obj.Appended = false;
+            obj.JrnOffset = obj.JrnLength = 0;
+            obj.Shape.clearParts();
+        }
+        L.ObjectsAppended = false;
+        DropLayerJournal(layer);
+        if (refreshSnapshots)
+            BackupLayer(layer, false);
+        return true;
+    }
+
     // The new records, renumbered and placed one after the other.
     QByteArray newShp, newShx;
     newShp.reserve(shpFile->size());
@@ -263,7 +320,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
     shp::IndexEntry previous;
     for (size_t i = 0; i < L.Objects.size(); ++i) {
         const TMapObject &obj = L.Objects[i];
-        if (obj.Deleted) {
+        if (obj.Deleted || rowGone[i]) {
             deletedRows.push_back(static_cast<int>(i) + 1);
             continue;
         }
@@ -334,7 +391,7 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
             return failBeforeSwap();
         // Rows of deleted objects go, and then the table is packed: row k + 1
         // stays with object k for every program that reads the files.
-        if (!deletedRows.empty() || L.ObjectsDeleted) {
+        if (!deletedRows.empty() || L.ObjectsDeleted || static_cast<size_t>(tableRows) > L.Objects.size()) {
             if (!ops.step())
                 return failBeforeSwap();
             try {
@@ -399,7 +456,15 @@ bool MapDataCore::SaveLayer(int layer, bool refreshSnapshots)
         markersGone = cleaned && ops.removeFile(n.swap) && ops.removeFile(n.done);
     }
 
-    // The object table follows the new files.
+    // The object table follows the new files: the entries of the objects
+    // that went are taken out, so that each entry after them keeps its own
+    // state (whether the map shows it, which picking asks) at its new place.
+    std::vector<TMapObject> kept;
+    kept.reserve(static_cast<size_t>(written));
+    for (size_t i = 0; i < L.Objects.size(); ++i)
+        if (!L.Objects[i].Deleted && !rowGone[i])
+            kept.push_back(L.Objects[i]);
+    L.Objects = std::move(kept);
     for (TMapObject &obj : L.Objects) {
         obj.Modified = obj.Deleted = obj.Appended = false;
         obj.JrnOffset = obj.JrnLength = 0;
@@ -449,8 +514,7 @@ bool MapDataCore::SaveSelectionAsLayer(const mapdata::MapView &view, const TSelO
     auto putBack = [&] {
         ops.writeFile(shpName, shpBytes);
         ops.writeFile(shxName, shxBytes);
-        if (!platform::db::TableLease::inUse(dbfName))
-            ops.writeFile(dbfName, dbfBytes);
+        ops.writeFile(dbfName, dbfBytes);
     };
 
     // Records go after those the target has (none, for a fresh template).

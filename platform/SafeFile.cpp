@@ -1,11 +1,17 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FileWrites.h"
+
 #include <QSaveFile>
 
 namespace platform {
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
+    // A table another handle holds follows the new file.
+    struct WritesNoted {
+        ~WritesNoted() { noteFileWrites(); }
+    } noted;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;

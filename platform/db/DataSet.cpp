@@ -427,11 +427,28 @@ void DataSet::checkActive() const
         throw DbError(QStringLiteral("Операция невозможна: набор данных закрыт !"));
 }
 
+void DataSet::checkFields()
+{
+    // Looked at first: a shared table reads its file anew when it changed.
+    storage_->recordCount();
+    if (storage_->fieldsVersion() == fieldsVersion_)
+        return;
+    const FieldDefs &defs = storage_->fieldDefs();
+    bool same = static_cast<int>(defs.size()) == dataFieldCount_;
+    for (int i = 0; same && i < dataFieldCount_; ++i)
+        same = fields_[static_cast<size_t>(i)]->def() == defs[static_cast<size_t>(i)];
+    if (!same)
+        throw DbError(QStringLiteral("Поля таблицы ") + storage_->displayName() +
+                      QStringLiteral(" изменились: откройте таблицу заново !"));
+    fieldsVersion_ = storage_->fieldsVersion();
+}
+
 void DataSet::open()
 {
     if (active())
         return;
     storage_ = openStorage();
+    fieldsVersion_ = storage_->fieldsVersion();
     const FieldDefs &defs = storage_->fieldDefs();
     fields_.clear();
     dataFieldCount_ = static_cast<int>(defs.size());
@@ -661,6 +678,7 @@ void DataSet::post()
     if (state_ == DataSetState::Browse)
         return;
     notify([](DataLink *l) { l->updateData(); });
+    checkFields();
     const bool inserting = state_ == DataSetState::Insert;
     if (inserting) {
         std::vector<QVariant> values(static_cast<size_t>(dataFieldCount_));
@@ -722,6 +740,7 @@ void DataSet::deleteRecord()
         throw DbError(QStringLiteral("Нет записи для удаления !"));
     if (!canModify())
         throw DbError(readOnlyMessage());
+    checkFields();
     const bool keeps = storage_->keepsDeletedRecords();
     storage_->remove(recNo_);
     cacheRecNo_ = 0;

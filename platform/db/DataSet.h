@@ -268,6 +268,9 @@ private:
     friend class RecordView;
     void checkActive() const;
     void checkBrowseMode();
+    // Refuses a write when the storage's fields were read anew as others
+    // than those the data set knows (its file was replaced meanwhile).
+    void checkFields();
     void setPosition(int recNo, bool eof, bool bof);
     QVariant fieldValue(int index) const;
     QVariant storedValue(int recNo, int index);
@@ -277,6 +280,7 @@ private:
     template <typename F> void notify(F f);
 
     TableStorage *storage_ = nullptr;
+    quint64 fieldsVersion_ = 0;
     DataSetState state_ = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields_;
     struct CalcDef {

@@ -59,6 +59,7 @@ struct FieldDef {
     int precision = 0;
     // The dBase type letter the field has on disk ('C', 'N' ...); 0 elsewhere.
     char dbfType = 0;
+    bool operator==(const FieldDef &) const = default;
 };
 using FieldDefs = std::vector<FieldDef>;
 

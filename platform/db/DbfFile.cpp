@@ -2,6 +2,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Environment.h"
+#include "platform/FileWrites.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace platform::db {
 
@@ -232,16 +235,81 @@ void DbfFile::load()
         defs_.push_back(f.def);
     count_ = committedCount_ = static_cast<int>(std::min<qint64>(header_.availableRecords, 0x7FFFFFFF));
     cacheCount_ = 0;
+    seenWrites_ = fileWrites();
+    noteOnDisk();
 }
 
 void DbfFile::reopen()
 {
     changed();
     ++generation_;
+    ++rowsGeneration_;
     file_.close();
     memo_.reset();
     memoLooked_ = false;
     load();
+}
+
+namespace {
+
+// What stat says of a file (size -1 when there is none).
+template <typename OnDisk> OnDisk statOf(const struct stat &st)
+{
+    OnDisk d;
+    d.dev = quint64(st.st_dev);
+    d.ino = quint64(st.st_ino);
+    d.size = qint64(st.st_size);
+    d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    d.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return d;
+}
+
+} // namespace
+
+void DbfFile::noteOnDisk()
+{
+    struct stat st;
+    onDisk_ = file_.handle() >= 0 && ::fstat(file_.handle(), &st) == 0 ? statOf<OnDisk>(st) : OnDisk{};
+}
+
+void DbfFile::follow()
+{
+    const std::lock_guard lock(mutex_);
+    // Changes held for a statement are written into the file they were
+    // read from.
+    if (batch_)
+        return;
+    const std::uint64_t writes = fileWrites();
+    if (writes == seenWrites_)
+        return;
+    seenWrites_ = writes;
+    struct stat st;
+    if (::stat(NativeName(path_).get(), &st) != 0)
+        return; // gone for now (between the renames of a save): the next look finds it
+    if (statOf<OnDisk>(st) == onDisk_)
+        return;
+    try {
+        reopen();
+    } catch (const DbError &) {
+        // Not a table (yet): read again at the next look.
+        seenWrites_ = 0;
+        file_.close();
+        header_ = {};
+        headerBytes_.clear();
+        defs_.clear();
+        count_ = committedCount_ = 0;
+        cacheCount_ = 0;
+        onDisk_ = {};
+        return;
+    }
+    // The fields may have changed with the file.
+    fieldsChanged();
+}
+
+int DbfFile::recordCount()
+{
+    follow();
+    return count_;
 }
 
 void DbfFile::create(const QString &path, const FieldDefs &defs)
@@ -306,6 +374,7 @@ QByteArray DbfFile::readRecordFromFile(int recNo)
 QByteArrayView DbfFile::recordView(int recNo)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkRecNo(recNo);
     if (batch_) {
         const auto it = pending_.find(recNo);
@@ -318,6 +387,7 @@ QByteArrayView DbfFile::recordView(int recNo)
 QByteArray DbfFile::record(int recNo)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkRecNo(recNo);
     if (batch_) {
         const auto it = pending_.find(recNo);
@@ -337,6 +407,7 @@ bool DbfFile::isDeleted(int recNo)
 QVariant DbfFile::value(int recNo, int field)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     if (field < 0 || field >= static_cast<int>(header_.fields.size()))
         return {};
     const dbf::DbfField &f = header_.fields[static_cast<size_t>(field)];
@@ -372,6 +443,7 @@ QByteArray DbfFile::encodeRecord(QByteArray record, const std::vector<std::optio
 QString DbfFile::writeFault(int field, const QVariant &value)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     if (field < 0 || static_cast<size_t>(field) >= header_.fields.size())
         return {};
     const dbf::DbfField &f = header_.fields[static_cast<size_t>(field)];
@@ -390,6 +462,7 @@ QString DbfFile::writeFault(int field, const QVariant &value)
 int DbfFile::append(const std::vector<QVariant> &values)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkWritable();
     std::vector<std::optional<QVariant>> all(values.begin(), values.end());
     const QByteArray rec = encodeRecord(dbf::blankRecord(header_.recordLength), all);
@@ -401,6 +474,7 @@ int DbfFile::append(const std::vector<QVariant> &values)
 void DbfFile::update(int recNo, const std::vector<std::optional<QVariant>> &changes)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkWritable();
     checkRecNo(recNo);
     writeRecord(recNo, encodeRecord(record(recNo), changes), false);
@@ -409,6 +483,7 @@ void DbfFile::update(int recNo, const std::vector<std::optional<QVariant>> &chan
 void DbfFile::remove(int recNo)
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkWritable();
     QByteArray r = record(recNo);
     if (r[0] == dbf::kDeletedFlag)
@@ -461,11 +536,14 @@ void DbfFile::writeHeaderCountAndDate()
     writeAt(1, headerBytes_.mid(1, 7));
     if (!file_.flush())
         writeFailed();
+    // Its own write is no change of another writer.
+    noteOnDisk();
 }
 
 void DbfFile::beginBatch()
 {
     const std::lock_guard lock(mutex_);
+    follow();
     pending_.clear();
     batch_ = true;
 }
@@ -519,6 +597,7 @@ void DbfFile::rollbackBatch()
 void DbfFile::empty()
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkWritable();
     rollbackBatch();
     QByteArray bytes = headerBytes_;
@@ -532,6 +611,7 @@ void DbfFile::empty()
 void DbfFile::pack()
 {
     const std::lock_guard lock(mutex_);
+    follow();
     checkWritable();
     rollbackBatch();
     QByteArray bytes = headerBytes_;

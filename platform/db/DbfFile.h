@@ -8,11 +8,18 @@
 // read it at once: its file position and record cache change on every read,
 // so each call holds the file's lock. The bytes recordView hands out belong
 // to one thread's walk (the SQL engine's).
+// The table follows its file: when another writer of the program replaced
+// or rewrote it (a layer save that packed it, a layer put back to its last
+// save, a change of structure), the next call reads the file anew, so that
+// every handle of the program sees the file as it is on disk and writes
+// into that file, not into one that was replaced.
 
 #include "platform/db/DbfCodec.h"
 #include "platform/db/TableStorage.h"
 
 #include <QFile>
+
+#include <cstdint>
 
 #include <map>
 #include <memory>
@@ -47,7 +54,7 @@ public:
     ~DbfFile() override;
 
     QString displayName() const override { return path_; }
-    int recordCount() override { return count_; }
+    int recordCount() override;
     bool isDeleted(int recNo) override;
     QVariant value(int recNo, int field) override;
     bool canWrite() const override { return writable_; }
@@ -69,6 +76,14 @@ public:
     // The same without a copy; valid while cacheGeneration() stays the same.
     QByteArrayView recordView(int recNo);
     quint64 cacheGeneration() const { return generation_; }
+    // Grows whenever the rows were numbered anew (the file was packed,
+    // emptied, or read anew after another writer replaced it): a row number
+    // taken before names another row.
+    quint64 rowsGeneration() const { return rowsGeneration_; }
+    // Reads the file anew when another writer of the program changed it
+    // since this table last looked (platform::fileWrites); every call does
+    // this first.
+    void follow();
 
     // While a batch is open, changes are held in memory and read back from
     // there; commit writes them all, rollback drops them. SQL statements run
@@ -82,6 +97,8 @@ private:
     explicit DbfFile(const QString &path);
     void load();
     void reopen();
+    // Notes the file on disk as this table last wrote or read it.
+    void noteOnDisk();
     void checkWritable() const;
     void checkRecNo(int recNo) const;
     QByteArray readRecordFromFile(int recNo);
@@ -120,6 +137,15 @@ private:
 
     std::unique_ptr<QFile> memo_;
     bool memoLooked_ = false;
+    // The file as last seen: what a write of another writer changes.
+    struct OnDisk {
+        quint64 dev = 0, ino = 0;
+        qint64 size = -1, mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const OnDisk &) const = default;
+    };
+    OnDisk onDisk_;
+    std::uint64_t seenWrites_ = 0;
+    quint64 rowsGeneration_ = 0;
     // Held by every public call; the reads change the file position and the cache.
     std::recursive_mutex mutex_;
 };

@@ -252,6 +252,12 @@ private:
     {
         if (!live_)
             throw DbError(QStringLiteral("Результат запроса не может быть изменён !"));
+        // The rows it holds are known by their numbers in the table: once
+        // the table was packed or put back, those name other rows.
+        if (const QString table = connection_.renumberedTable(); !table.isEmpty())
+            throw DbError(QStringLiteral("Таблица ") + table +
+                          QStringLiteral(" записана заново (сохранение слоя): результат запроса устарел, выполните "
+                                         "запрос ещё раз !"));
     }
     void checkRecNo(int recNo) const
     {

@@ -523,6 +523,16 @@ DbfFile *SqlConnection::dbfFileOf(const QString &sqlName) const
     return nullptr;
 }
 
+QString SqlConnection::renumberedTable() const
+{
+    for (size_t i = 0; i < dbfFiles_.size(); ++i) {
+        dbfFiles_[i]->follow();
+        if (dbfFiles_[i]->rowsGeneration() != dbfRows_[i])
+            return dbfFiles_[i]->displayName();
+    }
+    return {};
+}
+
 sql::TableSource SqlConnection::table(const QString &fileName)
 {
     const TableFile tf = resolveTable(folder_, fileName, TableType::Default, true);
@@ -537,13 +547,17 @@ sql::TableSource SqlConnection::table(const QString &fileName)
     Source s;
     if (tf.type == TableType::DBase) {
         const int index = static_cast<int>(dbfFiles_.size());
-        dbfFiles_.push_back(static_cast<DbfFile *>(lease.get()));
+        auto *dbf = static_cast<DbfFile *>(lease.get());
+        dbf->follow();
+        dbfFiles_.push_back(dbf);
+        dbfRows_.push_back(dbf->rowsGeneration());
         const QString name = QStringLiteral("t") + QString::number(index);
         try {
             sql::execute(db_, QStringLiteral("CREATE VIRTUAL TABLE temp.") + name + QStringLiteral(" USING ")
                                   + QLatin1String(kModuleName) + u'(' + QString::number(index) + u')');
         } catch (...) {
             dbfFiles_.pop_back();
+            dbfRows_.pop_back();
             throw;
         }
         s.schema = QStringLiteral("temp");

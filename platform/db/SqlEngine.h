@@ -51,6 +51,11 @@ public:
     // The dBase file of a table by its SQLite name (TableSource::sqlName), or
     // null for another kind of table.
     DbfFile *dbfFileOf(const QString &sqlName) const;
+    // A dBase table of the connection whose rows were numbered anew since
+    // the connection took it (a save packed it, or it was put back to its
+    // last save): the row numbers a result holds name other rows there.
+    // Empty when there is none.
+    QString renumberedTable() const;
 
 private:
     struct Source {
@@ -64,6 +69,7 @@ private:
     sqlite3 *db_ = nullptr;
     std::vector<TableLease> leases_;
     std::vector<DbfFile *> dbfFiles_;
+    std::vector<quint64> dbfRows_; // the rows' generation of each when taken
     QHash<QString, int> byPath_; // the file's path -> sources_ index
     std::vector<Source> sources_;
 };

@@ -54,11 +54,17 @@ public:
     // Grows with every change of the rows, so that readers know when what
     // they hold is stale.
     quint64 version() const { return version_; }
+    // Grows when the fields were read anew (the file was replaced under the
+    // handles that share it): a data set opened before knows its fields by
+    // places that may now be others.
+    quint64 fieldsVersion() const { return fieldsVersion_; }
 
 protected:
     void changed() { ++version_; }
+    void fieldsChanged() { ++fieldsVersion_; }
     FieldDefs defs_;
     quint64 version_ = 1;
+    quint64 fieldsVersion_ = 1;
 };
 
 // One handle's use of a shared table file: released when the lease goes.

@@ -17,6 +17,7 @@
 #include "reports/output/ReportEngine.h"
 #include "mapengine/RenderFixtures.h"
 
+#include <QAction>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QMdiArea>
@@ -660,6 +661,24 @@ TEST_F(MouseScenarioTest, PickingDraggingUndoAndCopying)
     ASSERT_EQ(map().Selection().Entries.size(), 1u);
     EXPECT_EQ(map().Selection().Entries[0].Index, 2);
     EXPECT_EQ(w().FToolCursor, crPick);
+}
+
+// A plot deleted and its layer saved: the object table follows the files
+// the save packed, so the plot after it is picked where it lies, not the
+// layer beneath.
+TEST_F(MouseScenarioTest, PickingAfterADeleteAndASaveFindsTheObjectsAfterIt)
+{
+    tool(w().PBPick);
+    click(px({1020, 4966}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    w().mObjectDelete->trigger();
+    w().aSaveLayer->trigger();
+    ASSERT_EQ(map().Store().Project().Layers[1].Objects.size(), 1u);
+    map().ClearSelection();
+    click(px({1055, 4966}));
+    ASSERT_EQ(map().Selection().Entries.size(), 1u);
+    EXPECT_EQ(map().Selection().Entries[0].Layer, 1);
+    EXPECT_EQ(map().Selection().Entries[0].Index, 0);
 }
 
 TEST_F(MouseScenarioTest, RectanglesSelectByEdgesNotByTheBoxOfAPolygon)

@@ -8,7 +8,9 @@
 #include "MapWindowFixture.h"
 #include "TestPaths.h"
 
+#include "dialogs/FFind.h"
 #include "dialogs/TableStructure.h"
+#include "mapdata/BinaryFile.h"
 #include "mapdata/ProjectFile.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -16,10 +18,16 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <random>
+#include <tuple>
 
 using namespace maptest;
 
@@ -78,6 +86,108 @@ QByteArray shlBytes(int round)
     return b;
 }
 
+// A parcel as the model knows it: its owner (unique, so that a row is known
+// by it) and the lower left corner of its box.
+struct ModelParcel {
+    QString owner;
+    double x = 0, y = 0;
+    bool deleted = false; // deleted since the last save, on the map or by SQL
+    bool operator<(const ModelParcel &o) const
+    {
+        return std::tie(owner, x, y) < std::tie(o.owner, o.x, o.y);
+    }
+};
+
+// The parcels ogrinfo reads from the files, in the files' order: each shape
+// with its own row's owner and its box's lower left corner (to the
+// centimetre).
+std::vector<ModelParcel> parcelsIn(const QString &info)
+{
+    std::vector<ModelParcel> out;
+    static const QRegularExpression number(QStringLiteral("-?\\d+(\\.\\d+)?"));
+    const QStringList blocks = info.split(QStringLiteral("OGRFeature("));
+    for (qsizetype b = 1; b < blocks.size(); ++b) {
+        ModelParcel p;
+        p.x = p.y = 1e300;
+        for (const QString &line : blocks[b].split(u'\n').mid(1)) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QStringLiteral("OWNER (String) = ")))
+                p.owner = t.mid(17);
+            if (!t.startsWith(QStringLiteral("POLYGON")) && !t.startsWith(QStringLiteral("MULTIPOLYGON")))
+                continue;
+            const QStringList points = t.split(u',');
+            for (const QString &point : points) {
+                std::vector<double> xy;
+                for (auto it = number.globalMatch(point); it.hasNext();)
+                    xy.push_back(it.next().captured().toDouble());
+                if (xy.size() >= 2)
+                    p.x = std::min(p.x, xy[0]), p.y = std::min(p.y, xy[1]);
+            }
+        }
+        p.x = std::round(p.x * 100) / 100, p.y = std::round(p.y * 100) / 100;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<ModelParcel> parcelsOnDisk(const QString &shp)
+{
+    return parcelsIn(ogrinfoCp1251(shp));
+}
+
+std::vector<ModelParcel> liveParcels(const std::vector<ModelParcel> &model)
+{
+    std::vector<ModelParcel> out;
+    for (const ModelParcel &p : model)
+        if (!p.deleted)
+            out.push_back(p);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString parcelsText(const std::vector<ModelParcel> &parcels)
+{
+    QStringList lines;
+    for (const ModelParcel &p : parcels)
+        lines << QStringLiteral("%1 (%2, %3)").arg(p.owner).arg(p.x, 0, 'f', 2).arg(p.y, 0, 'f', 2);
+    return lines.join(u'\n');
+}
+
+// The parcels' files as they stand at each check, copied aside with what
+// they must hold, and read back by one run of ogrinfo over them all at the
+// end (its start costs more than the reading).
+class DiskChecks {
+public:
+    explicit DiskChecks(const QString &folder) : folder_(folder) { QDir().mkpath(folder); }
+    void take(const QString &data, const std::vector<ModelParcel> &model, const QString &what)
+    {
+        const QString name = QStringLiteral("c%1").arg(expected_.size(), 3, 10, QLatin1Char('0'));
+        for (const char *ext : {".shp", ".shx", ".dbf"})
+            EXPECT_TRUE(QFile::copy(QDir(data).filePath(QStringLiteral("parcels") + QLatin1String(ext)),
+                                    QDir(folder_).filePath(name + QLatin1String(ext))));
+        expected_.push_back({what, parcelsText(liveParcels(model))});
+    }
+    void verify()
+    {
+        const QStringList layers = ogrinfoCp1251(folder_).split(QStringLiteral("\nLayer name: "));
+        std::map<int, QString> found;
+        for (qsizetype i = 1; i < layers.size(); ++i) {
+            std::vector<ModelParcel> disk = parcelsIn(layers[i]);
+            std::sort(disk.begin(), disk.end());
+            found[layers[i].mid(1, 3).toInt()] = parcelsText(disk);
+        }
+        for (size_t i = 0; i < expected_.size(); ++i)
+            EXPECT_EQ(found[static_cast<int>(i)], expected_[i].second) << "after " << expected_[i].first.toStdString();
+        QDir(folder_).removeRecursively();
+        expected_.clear();
+    }
+
+private:
+    QString folder_;
+    std::vector<std::pair<QString, QString>> expected_;
+};
+
+
 } // namespace
 
 class SavedStateTest : public MapWindowTest {
@@ -129,6 +239,26 @@ protected:
         testsupport::ScriptedAnswers answers;
         w().nFileSave->trigger();
         EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+    }
+
+    // Every parcel gets an owner of its own ("владелец 1" ...), written and
+    // saved: the parcels as a model of the layer, in the layer's order.
+    std::vector<ModelParcel> ownParcels();
+
+    // A triangular parcel of 10 m legs at (x, y) committed to the parcels
+    // as digitizing commits it; whether it was.
+    bool addParcel(double x, double y)
+    {
+        map().Store().NewObject().clearFigure();
+        for (auto [px, py] : {std::pair{x, y}, {x + 10, y}, {x + 10, y + 10}}) {
+            TNewPoint pt;
+            pt.Point.X = px;
+            pt.Point.Y = py;
+            map().Store().NewObject().Points.push_back(pt);
+        }
+        const bool added = map().CommitNewObject(parcels_, true, true);
+        map().Store().NewObject().clearFigure();
+        return added;
     }
 
     // A fresh copy of the demo project in place of the last case's.
@@ -193,7 +323,6 @@ protected:
              ownerHeld},
             {"table structure and field descriptions",
              [](SavedStateKinds &k, int round) {
-                 k.w().CloseAttributeQueries();
                  const QDir d(k.data_);
                  const QString table = d.filePath(QStringLiteral("parcels.dbf"));
                  QStringList specs;
@@ -277,15 +406,7 @@ protected:
              }},
             {"object added",
              [](SavedStateKinds &k, int round) {
-                 k.map().Store().NewObject().clearFigure();
-                 for (auto [x, y] : {std::pair{1299700.0, 5399700.0}, {1299710, 5399700}, {1299710, 5399710}}) {
-                     TNewPoint pt;
-                     pt.Point.X = x + 20 * round;
-                     pt.Point.Y = y;
-                     k.map().Store().NewObject().Points.push_back(pt);
-                 }
-                 EXPECT_TRUE(k.map().CommitNewObject(k.parcels_, true, true));
-                 k.map().Store().NewObject().clearFigure();
+                 EXPECT_TRUE(k.addParcel(1299700 + 20 * round, 5399700));
              },
              [count](const QString &, const QString &data, int round) {
                  EXPECT_EQ(count(data, "parcels.shp"), 41 + round);
@@ -582,6 +703,724 @@ TEST_F(SavedStateTest, ClosingAChangedLayerAsksAboutItsChanges)
         EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сидоренко ") + QLatin1String(c.ownerAfter)))
             << info.left(3000).toStdString();
         EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: %1").arg(c.objectsAfter))) << info.left(600).toStdString();
+        w().ClearProject();
+    }
+}
+
+namespace {
+
+// The features of a layer as ogrinfo reads them: each feature's geometry
+// with its attribute lines, so that a shape is checked against its own row.
+std::map<QString, QString> featureRows(const QString &shp)
+{
+    std::map<QString, QString> out;
+    const QStringList blocks = ogrinfoCp1251(shp).split(QStringLiteral("OGRFeature("));
+    for (qsizetype b = 1; b < blocks.size(); ++b) {
+        QStringList fields;
+        QString geometry;
+        for (const QString &line : blocks[b].split(u'\n').mid(1)) {
+            const QString t = line.trimmed();
+            if (t.startsWith(QStringLiteral("POLYGON")) || t.startsWith(QStringLiteral("MULTIPOLYGON")))
+                geometry = t;
+            else if (t.contains(QStringLiteral(" = ")) && !t.startsWith(QStringLiteral("ID ")) &&
+                     !t.startsWith(QStringLiteral("DATEEDIT ")))
+                fields << t;
+        }
+        out[geometry] = fields.join(u'\n');
+    }
+    return out;
+}
+
+} // namespace
+
+
+std::vector<ModelParcel> SavedStateTest::ownParcels()
+{
+    // Every test copies the same demo: its parcels are read back once.
+    static const std::vector<ModelParcel> demo = parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+    std::vector<ModelParcel> model = demo;
+    platform::db::Table t;
+    t.setDatabaseName(map().Store().WorkDir());
+    t.setTableName(QStringLiteral("parcels.dbf"));
+    t.open();
+    EXPECT_EQ(t.recordCount(), static_cast<int>(model.size()));
+    for (size_t i = 0; i < model.size(); ++i) {
+        model[i].owner = QStringLiteral("владелец %1").arg(i + 1);
+        EXPECT_TRUE(t.setRecNo(static_cast<int>(i) + 1));
+        t.edit();
+        t.fieldByName(u"OWNER").setAsString(model[i].owner);
+        t.post();
+    }
+    t.close();
+    save();
+    return model;
+}
+
+// An attribute edit after a search, a digitized parcel and a save is
+// written: the search's query holds the table while the save appends to it
+// or replaces its file, and the info panel's writes go into the file the
+// layer now has. A write through the search's rows after a save that
+// replaced the table is refused (its rows may name others now); after a save
+// that only appended, they still name their own rows and are written.
+TEST_F(SavedStateTest, AttributesAfterASearchADigitizedParcelAndASaveAreWritten)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    struct Case {
+        const char *name;
+        bool moved; // parcel 2 moved too: the save rewrites the layer's files
+    } const cases[] = {{"the save appends", false}, {"the save rewrites the files", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        open();
+        TFindTolvane *find = FindTolvane(w().MapHost());
+        find->MapQuery->close();
+        // The grid of a layer that may be edited writes through its rows.
+        find->MapQuery->setReadOnly(false);
+        find->MapQuery->setSelectOnly(false);
+        find->MapQuery->setDatabaseName(map().Store().WorkDir());
+        find->MapQuery->setSqlText(QStringLiteral("Select * From \"parcels.Dbf\" Where PURPOSE like '%садоводства%'"));
+        find->MapQuery->open();
+        ASSERT_GT(find->MapQuery->recordCount(), 0);
+        const int searchedRow = find->MapQuery->fieldByName(u"ID").asInteger();
+
+        ASSERT_TRUE(addParcel(1299700, 5399700));
+        if (c.moved) {
+            select(parcels_, 1);
+            EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+            map().ClearSelection();
+        }
+        save();
+        const int added = static_cast<int>(layer(parcels_).Objects.size());
+        setOwner(QStringLiteral("parcels.dbf"), added, QStringLiteral("Садовое товарищество «Заря»"));
+        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Иванов Иван Иванович 7"));
+        find->MapQuery->edit();
+        find->MapQuery->fieldByName(u"OWNER").setAsString(QStringLiteral("Через поиск"));
+        if (c.moved) {
+            EXPECT_THROW(find->MapQuery->post(), platform::db::DbError);
+            find->MapQuery->cancel();
+        } else {
+            find->MapQuery->post();
+        }
+        save();
+        EXPECT_TRUE(closeWithoutSaving());
+        const std::vector<QString> owners = [&] {
+            std::vector<QString> out;
+            for (const ModelParcel &p : parcelsOnDisk(QDir(data_).filePath(QStringLiteral("parcels.shp"))))
+                out.push_back(p.owner);
+            return out;
+        }();
+        ASSERT_EQ(owners.size(), static_cast<size_t>(added));
+        EXPECT_EQ(owners[static_cast<size_t>(added) - 1], QStringLiteral("Садовое товарищество «Заря»"));
+        EXPECT_EQ(owners[0], QStringLiteral("Иванов Иван Иванович 7"));
+        EXPECT_EQ(owners[static_cast<size_t>(searchedRow) - 1] == QStringLiteral("Через поиск"), !c.moved);
+        w().ClearProject();
+    }
+}
+
+// Every shape keeps its own row whatever road added or deleted rows and
+// objects before the save: a row deleted by SQL goes with its object, and a
+// table with rows no object has is neither extended by a new object nor
+// written over the shapes.
+TEST_F(SavedStateTest, EveryShapeKeepsItsOwnRow)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const auto sql = [this](const QString &text) {
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(text);
+        q.execSql();
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        int features;             // after the save
+        const char *said;         // a message of the edit or the save; empty: none
+    };
+    const Case cases[] = {
+        {"a row deleted by SQL, then another parcel on the map",
+         [&] {
+             sql(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+             select(parcels_, 39);
+             map().DeleteSelection();
+         },
+         39, ""},
+        {"a row deleted by SQL alone: its parcel goes with it",
+         [&] { sql(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3")); }, 40, ""},
+        {"a row inserted by SQL, then a parcel duplicated",
+         [&] {
+             sql(QStringLiteral("Insert Into \"parcels.dbf\" (ID, OWNER) Values (99, 'Чужой')"));
+             select(parcels_, 0);
+             testsupport::ScriptedAnswers answers;
+             reply(answers, platform::mrOk);
+             map().MoveSelection(0, 0);
+             w().ShowMapMessages();
+             ASSERT_FALSE(answers.messages().empty());
+             EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("строк - 42, объектов - 41")))
+                 << answers.messages().front().text.toStdString();
+             map().ClearSelection();
+             // The object moved instead keeps the layer changed: its save
+             // finds the stray row.
+             select(parcels_, 1);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+         },
+         41, "не совпадает с его объектами: строк - 42, объектов - 41"},
+        {"the stray row deleted again: it goes with the save",
+         [&] {
+             sql(QStringLiteral("Insert Into \"parcels.dbf\" (ID, OWNER) Values (99, 'Чужой')"));
+             sql(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 99"));
+             select(parcels_, 1);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+         },
+         41, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+        const std::map<QString, QString> before = featureRows(shp);
+        ASSERT_EQ(before.size(), 41u);
+        open();
+        c.edit();
+        {
+            testsupport::ScriptedAnswers answers;
+            if (*c.said)
+                reply(answers, platform::mrOk);
+            w().nFileSave->trigger();
+            if (*c.said) {
+                ASSERT_FALSE(answers.messages().empty());
+                EXPECT_TRUE(answers.messages().front().text.contains(QString::fromUtf8(c.said)))
+                    << answers.messages().front().text.toStdString();
+            } else {
+                EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+            }
+        }
+        const std::map<QString, QString> after = featureRows(shp);
+        EXPECT_EQ(after.size(), static_cast<size_t>(c.features));
+        if (!*c.said)
+            EXPECT_FALSE(ogrinfoCp1251(shp).contains(QStringLiteral("Чужой")));
+        for (const auto &[geometry, fields] : after)
+            if (before.count(geometry))
+                EXPECT_EQ(fields, before.at(geometry)) << geometry.left(60).toStdString();
+        closeWithoutSaving();
+        w().ClearProject();
+    }
+}
+
+// A save that cannot bring a table's snapshot up to the saved file says so,
+// on every road that saves, and "Нет" then leaves the saved file as it is
+// rather than put back the state before the save. A folder in the place of
+// the copy's work name stands for a full disk.
+TEST_F(SavedStateTest, ASnapshotThatCannotBeWrittenIsSaidAndNeverPutBack)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    struct Road {
+        const char *name;
+        std::function<void()> run;
+    } const roads[] = {
+        {"Проект → Сохранить", [this] { w().nFileSave->trigger(); }},
+        {"the layer's Сохранить",
+         [this] {
+             w().ShowActiveLayerRow(parcels_);
+             w().aSaveLayer->trigger();
+         }},
+        {"the layer's Сохранить with a parcel moved",
+         [this] {
+             select(parcels_, 2);
+             EXPECT_TRUE(map().TransformObjects(2, 2, 1, 5.0, 5.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             w().ShowActiveLayerRow(parcels_);
+             w().aSaveLayer->trigger();
+         }},
+        {"Слой → Сохранить все", [this] { w().mLayerSaveAll->trigger(); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        freshProject();
+        open();
+        const QString snapshot = platform::resolvePath(layer(parcels_).BackupDbf);
+        ASSERT_TRUE(QDir().mkpath(snapshot + QStringLiteral(".part/x")));
+        setOwner(QStringLiteral("parcels.dbf"), 1, QStringLiteral("Сохранённый владелец"));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrOk);
+            road.run();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_FALSE(answers.messages().empty());
+            EXPECT_TRUE(answers.messages().front().text.contains(QStringLiteral("Невозможно записать копию сохранённого файла")))
+                << answers.messages().front().text.toStdString();
+        }
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, platform::mrNo);
+            reply(answers, platform::mrOk);
+            w().QuerySaveProject(false, false, false);
+            ASSERT_GE(answers.messages().size(), 2u);
+            EXPECT_TRUE(answers.messages().back().text.contains(QStringLiteral("не возвращён к последнему сохранению")))
+                << answers.messages().back().text.toStdString();
+        }
+        const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = Сохранённый владелец")));
+        QDir(snapshot + QStringLiteral(".part")).removeRecursively();
+        w().ClearProject();
+    }
+}
+
+// Сохранить как onto a disk that takes part of the copy: a layer file that
+// cannot be copied, or a project file that cannot be written. The copy is
+// not made, and that is said; the open project stays open with its unsaved
+// edit, which "Да" then saves and "Нет" drops. A folder in the place of the
+// file a copy is first written to stands for a full disk.
+TEST_F(SavedStateTest, SaveAsOntoAFullDiskKeepsTheOpenProjectAndItsEdits)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString saved = QStringLiteral("Сохранённый владелец"), unsaved = QStringLiteral("Несохранённый владелец");
+    struct Case {
+        const char *name;
+        const char *blocked; // relative to the copy's project file ("" : its temporary file)
+        int answer;          // at closing
+    } const cases[] = {
+        {"a table not copied, then Да", "copy/parcels.dbf.part/x", platform::mrYes},
+        {"a table not copied, then Нет", "copy/parcels.dbf.part/x", platform::mrNo},
+        {"the project file not written, then Да", "", platform::mrYes},
+        {"the project file not written, then Нет", "", platform::mrNo},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        const QString copies = folder(QStringLiteral("full%1").arg(++n));
+        const QString copy = QDir(copies).filePath(QStringLiteral("copy.tvp"));
+        const QString blocked =
+            *c.blocked ? QDir(copies).filePath(QString::fromUtf8(c.blocked)) : projectfile::tempName(copy) + "/x";
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        open();
+        setOwner(QStringLiteral("parcels.dbf"), 1, saved);
+        save();
+        const std::map<QString, QByteArray> lastSaved = projectFiles(top_);
+        setOwner(QStringLiteral("parcels.dbf"), 1, unsaved);
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, copy);
+            reply(answers, platform::mrOk);
+            w().nFileSaveAs->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_FALSE(answers.messages().empty());
+            EXPECT_TRUE(answers.messages().front().text.contains(*c.blocked ? QStringLiteral("Проект не сохранён")
+                                                                             : QStringLiteral("Невозможно создать файл")))
+                << answers.messages().front().text.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(copy));
+        ASSERT_EQ(map().Store().ProjectFile(), project_);
+        const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+        EXPECT_TRUE(ogrinfoCp1251(shp).contains(QStringLiteral("OWNER (String) = ") + unsaved));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        const QString info = ogrinfoCp1251(shp);
+        EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + (c.answer == platform::mrYes ? unsaved : saved)))
+            << info.toStdString();
+        if (c.answer == platform::mrNo)
+            EXPECT_EQ(differing(lastSaved, projectFiles(top_)), QStringList());
+        w().ClearProject();
+    }
+}
+
+
+// A seeded random day of edits on the demo's parcels by the roads that write
+// rows and shapes (the panel's write, SQL Update and Delete, the map's
+// delete, digitizing, a move), beside a model of what the layer must hold:
+// after every save, "Нет" and reopening, each shape read back by ogrinfo
+// carries its own row. TOLVANE_SEQUENCE_SEED runs one seed of one's choice.
+TEST_F(SavedStateTest, RandomSequencesKeepEveryShapeWithItsRow)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    std::vector<std::uint32_t> seeds = {1};
+    if (const QByteArray given = qgetenv("TOLVANE_SEQUENCE_SEED"); !given.isEmpty())
+        seeds = {given.toUInt()};
+    const QString shp = QDir(data_).filePath(QStringLiteral("parcels.shp"));
+    const auto sql = [this](const QString &text) {
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(text);
+        q.execSql();
+        // As "Выполнить запрос" tells the map window.
+        w().MapHost().TablesWritten();
+    };
+    for (const std::uint32_t seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " (TOLVANE_SEQUENCE_SEED=" << seed << ")");
+        std::mt19937 random(seed);
+        const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
+        freshProject();
+        open();
+        std::vector<ModelParcel> model = ownParcels();
+        ASSERT_EQ(model.size(), layer(parcels_).Objects.size());
+        std::vector<ModelParcel> saved = model;
+        int named = 0;
+        const auto live = [&] {
+            std::vector<int> out;
+            for (size_t i = 0; i < model.size(); ++i)
+                if (!model[i].deleted)
+                    out.push_back(static_cast<int>(i));
+            return out;
+        };
+        DiskChecks checks(dir_.file(QStringLiteral("checks")));
+        const auto check = [&](const char *after, int step) {
+            checks.take(data_, model, QStringLiteral("%1 at step %2").arg(QString::fromUtf8(after)).arg(step));
+            const std::vector<ModelParcel> expected = liveParcels(model);
+            // The map has the parcels the files have (another program hides
+            // a shape whose row is marked deleted; the map would show it).
+            ASSERT_EQ(layer(parcels_).Objects.size(), expected.size()) << "after " << after << " at step " << step;
+        };
+        // Edits are most of a day; saves, "Нет" and reopening come between.
+        constexpr int ops[24] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 8, 9};
+        for (int step = 0; step < 90; ++step) {
+            const std::vector<int> alive = live();
+            const int op = ops[below(24)];
+            if (alive.size() < 5 && op < 4)
+                continue;
+            const int index = alive.empty() ? -1 : alive[static_cast<size_t>(below(static_cast<int>(alive.size())))];
+            const QString owner = QStringLiteral("новый %1").arg(++named);
+            switch (op) {
+            case 0: // the panel's write
+                setOwner(QStringLiteral("parcels.dbf"), index + 1, owner);
+                model[static_cast<size_t>(index)].owner = owner;
+                break;
+            case 1: // SQL Update
+                sql(QStringLiteral("Update \"parcels.dbf\" Set OWNER = '%1' Where OWNER = '%2'")
+                        .arg(owner, model[static_cast<size_t>(index)].owner));
+                model[static_cast<size_t>(index)].owner = owner;
+                break;
+            case 2: // SQL Delete
+                sql(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[static_cast<size_t>(index)].owner));
+                model[static_cast<size_t>(index)].deleted = true;
+                break;
+            case 3: // the map's delete
+                select(parcels_, index);
+                map().DeleteSelection();
+                model[static_cast<size_t>(index)].deleted = true;
+                break;
+            case 4: { // a parcel digitized, its owner written
+                const double x = 1299000 + 30 * named, y = 5399000;
+                ASSERT_TRUE(addParcel(x, y)) << "step " << step;
+                map().ClearSelection();
+                model.push_back({owner, x, y});
+                setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), owner);
+                break;
+            }
+            case 5: { // a move by whole metres
+                const double d = 1 + below(9);
+                select(parcels_, index);
+                ASSERT_TRUE(map().TransformObjects(2, 2, 1, d, d, 1, 0, {}, {})) << "step " << step;
+                map().ClearSelection();
+                model[static_cast<size_t>(index)].x += d;
+                model[static_cast<size_t>(index)].y += d;
+                break;
+            }
+            case 6: // Проект → Сохранить
+                save();
+                for (size_t i = model.size(); i-- > 0;)
+                    if (model[i].deleted)
+                        model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                saved = model;
+                check("a save", step);
+                break;
+            case 8: // closed with "Нет", opened again
+                EXPECT_TRUE(closeWithoutSaving());
+                w().ClearProject();
+                model = saved;
+                open();
+                check("Нет", step);
+                break;
+            default: // saved, closed and opened again
+                save();
+                for (size_t i = model.size(); i-- > 0;)
+                    if (model[i].deleted)
+                        model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                saved = model;
+                EXPECT_TRUE(closeWithoutSaving());
+                w().ClearProject();
+                open();
+                check("reopening", step);
+                break;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        closeWithoutSaving();
+        w().ClearProject();
+        checks.verify();
+    }
+}
+
+// A run that was killed leaves its unsaved changes in the layer's files and
+// its snapshots, the last save, beside them. The next run says so and keeps
+// both: "Нет" at closing puts the last save back, "Да" saves the changes.
+// Killed while "Нет" was putting the files back, the layer is found half put
+// back and is put back whole.
+TEST_F(SavedStateTest, ChangesOfAKilledRunAreFoundAndCanBeDropped)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    const QString saved = QStringLiteral("Сохранённый владелец"), unsaved = QStringLiteral("Несохранённый владелец");
+    struct Case {
+        const char *name;
+        bool halfPutBack; // killed after the shapes were put back, before the table
+        int answer;       // at closing the next run
+    } const cases[] = {
+        {"killed with an attribute edit, then Нет", false, platform::mrNo},
+        {"killed with an attribute edit, then Да", false, platform::mrYes},
+        {"killed while Нет put the files back, then Нет", true, platform::mrNo},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshProject();
+        open();
+        setOwner(QStringLiteral("parcels.dbf"), 1, saved);
+        save();
+        const std::map<QString, QByteArray> lastSaved = projectFiles(top_);
+        setOwner(QStringLiteral("parcels.dbf"), 1, unsaved);
+        // A parcel added: the shapes, their index and the table all change.
+        ASSERT_TRUE(addParcel(1299700, 5399700));
+        if (c.halfPutBack)
+            for (const QString &snapshot : {layer(parcels_).BackupShp, layer(parcels_).BackupShx})
+                ASSERT_TRUE(mapdata::copyFileOverwrite(
+                    platform::resolvePath(snapshot),
+                    QDir(data_).filePath(QStringLiteral("parcels.") + QFileInfo(snapshot).completeSuffix().left(3).toLower())));
+        // The kill: the program goes without a word, its files as they are.
+        map().Store().ReleaseLayerFiles(parcels_);
+        w().ClearProject();
+        {
+            testsupport::ScriptedAnswers answers;
+            openFile(answers, project_);
+            reply(answers, platform::mrOk);
+            if (c.halfPutBack)
+                reply(answers, platform::mrOk); // the table does not fit the shapes
+            w().nFileOpen->trigger();
+            EXPECT_TRUE(answers.exhausted());
+            ASSERT_EQ(map().Store().ProjectFile(), project_);
+            QStringList texts;
+            for (const auto &m : answers.messages())
+                texts << m.text;
+            EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("не сохранённые при прошлом запуске")))
+                << texts.join(u'\n').toStdString();
+        }
+        parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+        EXPECT_TRUE(map().Store().LayerChangedSinceSave(parcels_));
+        {
+            testsupport::ScriptedAnswers answers;
+            reply(answers, c.answer);
+            w().QuerySaveProject(false, false, false);
+            EXPECT_TRUE(answers.exhausted());
+        }
+        const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+        if (c.answer == platform::mrNo) {
+            EXPECT_EQ(differing(lastSaved, projectFiles(top_)), QStringList());
+        } else {
+            EXPECT_TRUE(info.contains(QStringLiteral("OWNER (String) = ") + unsaved)) << info.toStdString();
+            EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 42")));
+        }
+        // No snapshot is left behind.
+        EXPECT_TRUE(QDir(data_).entryList({QStringLiteral("parcels.*.0*")}, QDir::Files).isEmpty());
+        w().ClearProject();
+    }
+}
+
+// Every road that writes a layer's rows or shapes, each followed by every
+// road that saves or closes it: read back by ogrinfo, each shape carries its
+// own row, the shapes are as many as the rows, and the map has the objects
+// the files have. The pairs run in a row on one project.
+TEST_F(SavedStateTest, EveryWritingRoadThenEverySaveRoadKeepsEachShapeWithItsRow)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    std::vector<ModelParcel> model;
+    int named = 0;
+    const auto index = [&model](int k) {
+        // The k-th parcel of the model not deleted.
+        for (size_t i = 0; i < model.size(); ++i)
+            if (!model[i].deleted && k-- == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto sql = [this](const QString &text) {
+        platform::db::Query q;
+        q.setDatabaseName(map().Store().WorkDir());
+        q.setSqlText(text);
+        q.execSql();
+        w().MapHost().TablesWritten();
+    };
+    struct Road {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Road writing[] = {
+        {"the panel's write",
+         [&] {
+             const int i = index(1);
+             model[size_t(i)].owner = QStringLiteral("панель %1").arg(++named);
+             setOwner(QStringLiteral("parcels.dbf"), i + 1, model[size_t(i)].owner);
+         }},
+        {"SQL Update",
+         [&] {
+             const int i = index(2);
+             const QString owner = QStringLiteral("запрос %1").arg(++named);
+             sql(QStringLiteral("Update \"parcels.dbf\" Set OWNER = '%1' Where OWNER = '%2'").arg(owner, model[size_t(i)].owner));
+             model[size_t(i)].owner = owner;
+         }},
+        {"SQL Delete",
+         [&] {
+             const int i = index(3);
+             sql(QStringLiteral("Delete From \"parcels.dbf\" Where OWNER = '%1'").arg(model[size_t(i)].owner));
+             model[size_t(i)].deleted = true;
+         }},
+        {"Правка → Удалить",
+         [&] {
+             const int i = index(4);
+             w().PBPick->setChecked(true);
+             select(parcels_, i);
+             w().mObjectDelete->trigger();
+             model[size_t(i)].deleted = true;
+         }},
+        {"a parcel digitized",
+         [&] {
+             const double x = 1299000 + 30 * ++named;
+             ASSERT_TRUE(addParcel(x, 5399000));
+             map().ClearSelection();
+             model.push_back({QStringLiteral("новый %1").arg(named), x, 5399000});
+             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+         }},
+        {"a parcel moved",
+         [&] {
+             const int i = index(5);
+             select(parcels_, i);
+             ASSERT_TRUE(map().TransformObjects(2, 2, 1, 3.0, 3.0, 1, 0, {}, {}));
+             map().ClearSelection();
+             model[size_t(i)].x += 3, model[size_t(i)].y += 3;
+         }},
+        {"a parcel duplicated, its copy's owner written",
+         [&] {
+             const int i = index(6);
+             select(parcels_, i);
+             map().MoveSelection(0, 0);
+             map().ClearSelection();
+             ASSERT_EQ(layer(parcels_).Objects.size(), model.size() + 1);
+             model.push_back({QStringLiteral("копия %1").arg(++named), model[size_t(i)].x, model[size_t(i)].y});
+             setOwner(QStringLiteral("parcels.dbf"), static_cast<int>(model.size()), model.back().owner);
+         }},
+    };
+    int copies = 0;
+    DiskChecks checks(dir_.file(QStringLiteral("checks")));
+    const Road saving[] = {
+        {"Проект → Сохранить", [&] { w().nFileSave->trigger(); }},
+        {"the layer's Сохранить",
+         [&] {
+             w().ShowActiveLayerRow(parcels_);
+             w().aSaveLayer->trigger();
+         }},
+        {"Слой → Сохранить все", [&] { w().mLayerSaveAll->trigger(); }},
+        {"Слой → Закрыть слой → Да, the project opened again",
+         [&] {
+             w().ShowActiveLayerRow(parcels_);
+             testsupport::ScriptedAnswers answers;
+             reply(answers, platform::mrYes);
+             w().aCloseLayer->trigger();
+             EXPECT_TRUE(answers.exhausted());
+             EXPECT_TRUE(closeWithoutSaving());
+             w().ClearProject();
+             open();
+         }},
+        {"Выход → Да, the project opened again",
+         [&] {
+             testsupport::ScriptedAnswers answers;
+             reply(answers, platform::mrYes);
+             w().QuerySaveProject(false, false, false);
+             EXPECT_TRUE(answers.exhausted());
+             w().ClearProject();
+             open();
+         }},
+        {"Сохранить как, the copy kept open",
+         [&] {
+             const QString copy = dir_.file(QStringLiteral("roads/copy%1.tvp").arg(++copies));
+             folder(QStringLiteral("roads"));
+             testsupport::ScriptedAnswers answers;
+             openFile(answers, copy);
+             w().nFileSaveAs->trigger();
+             EXPECT_TRUE(answers.exhausted());
+             ASSERT_EQ(map().Store().ProjectFile(), copy);
+             project_ = copy;
+             data_ = projectfile::dataFolder(copy);
+             parcels_ = layerNamed(QStringLiteral("parcels.shp"));
+         }},
+    };
+    // One project goes through every pair, Сохранить как last.
+    freshProject();
+    open();
+    model = ownParcels();
+    for (const Road &save : saving) {
+        SCOPED_TRACE(save.name);
+        for (const Road &write : writing) {
+            SCOPED_TRACE(write.name);
+            write.run();
+            {
+                testsupport::ScriptedAnswers answers;
+                save.run();
+                EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+            }
+            if (HasFatalFailure())
+                return;
+            std::erase_if(model, [](const ModelParcel &p) { return p.deleted; });
+            checks.take(data_, model, QString::fromUtf8(save.name) + QStringLiteral(" after ") + QString::fromUtf8(write.name));
+            EXPECT_EQ(layer(parcels_).Objects.size(), model.size());
+        }
+    }
+    closeWithoutSaving();
+    w().ClearProject();
+    checks.verify();
+}
+
+// "Выполнить запрос" of the search window that deletes a parcel's row marks
+// the layer changed at once (its save button comes on), the layer's save
+// takes the parcel with its row, and "Нет" before that brings the row back.
+TEST_F(SavedStateTest, ARowDeletedByTheSearchWindowsStatementMarksItsLayerChanged)
+{
+    if (!testsupport::haveGdal())
+        GTEST_SKIP() << "ogrinfo is not installed";
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "closed with Нет");
+        freshProject();
+        open();
+        const std::map<QString, QByteArray> lastSaved = projectFiles(top_);
+        w().ShowActiveLayerRow(parcels_);
+        w().UpdateToolButtons();
+        EXPECT_FALSE(w().tbSaveLayer->isEnabled());
+        TFindTolvane *find = FindTolvane(w().MapHost());
+        // As the window stands once opened on the project.
+        find->MapQuery->setDatabaseName(map().Store().WorkDir());
+        find->MapMemo->setPlainText(QStringLiteral("Delete From \"parcels.dbf\" Where ID = 3"));
+        find->sbTableQueryClick();
+        EXPECT_TRUE(w().tbSaveLayer->isEnabled());
+        EXPECT_TRUE(layer(parcels_).ObjectsDeleted);
+        if (saved) {
+            testsupport::ScriptedAnswers answers;
+            w().aSaveLayer->trigger();
+            EXPECT_TRUE(answers.messages().empty()) << answers.messages().front().text.toStdString();
+            EXPECT_EQ(layer(parcels_).Objects.size(), 40u);
+            const QString info = ogrinfoCp1251(QDir(data_).filePath(QStringLiteral("parcels.shp")));
+            EXPECT_TRUE(info.contains(QStringLiteral("Feature Count: 40"))) << info.left(1500).toStdString();
+            EXPECT_EQ(QFileInfo(QDir(data_).filePath(QStringLiteral("parcels.shx"))).size(), 100 + 40 * 8);
+        } else {
+            EXPECT_TRUE(closeWithoutSaving());
+            EXPECT_EQ(differing(lastSaved, projectFiles(top_)), QStringList());
+        }
         w().ClearProject();
     }
 }

@@ -1,7 +1,7 @@
 // The search commands of the map window and the search window on the map
 // window's own layers: "Найти..." for the layer kinds it serves, the quick
 // search, a request that selects and centres an object through the window's
-// locating, and the closing of the search's query before a layer is touched.
+// locating.
 
 #include "CommandFixtures.h"
 
@@ -58,10 +58,6 @@ TEST_F(SearchCommands, FindOpensForItsLayerKindsAndRequestsSelect)
     EXPECT_DOUBLE_EQ(map().View().CenterX, e.XMin + (e.XMax - e.XMin) / 2);
     EXPECT_EQ(platform::statusPanels(w().MapStatusBar)[5]->text(), QString::fromUtf8("Найдено объектов - 1"));
 
-    // The map window closes the search's query before it touches a layer.
-    EXPECT_TRUE(FindTolvane(w().MapHost())->MapQuery->active());
-    w().CloseAttributeQueries();
-    EXPECT_FALSE(FindTolvane(w().MapHost())->MapQuery->active());
 }
 
 // Damaged files of a searched layer: a table whose header ends before its

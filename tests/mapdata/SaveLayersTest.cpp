@@ -268,16 +268,21 @@ TEST(SaveLayer, TheTableIsPackedWheneverARowGoes)
         EXPECT_EQ(triple(p, QStringLiteral("a")).shp,
                   fixtures::layer(1, {2, 2, 2, 2}, {fixtures::pointContent(1, 2, 2)}).shp);
     }
-    // Appended objects only: rows another program marked deleted stay.
+    // A table with a row more than the layer has objects (marked deleted
+    // by another program): a new object would be given that row, so it is
+    // refused, saying so, and the files stay as they were.
     {
         EditProject p;
-        const int l = p.addLayer(QStringLiteral("a"), 1,
-                                 editfix::templateDbf({editfix::row("9", "", "old", "", true)}));
-        // The table has a row more than the layer has objects.
-        p.commit(l, {{1, 1}});
-        ASSERT_TRUE(p.core.SaveLayer(l));
-        EXPECT_EQ(p.read(QStringLiteral("a.dbf")),
-                  tableOf({editfix::row("9", "", "old", "", true), todayRow("2")}));
+        const QByteArray table = editfix::templateDbf({editfix::row("9", "", "old", "", true)});
+        const int l = p.addLayer(QStringLiteral("a"), 1, table);
+        const QByteArray shp = p.read(QStringLiteral("a.shp"));
+        editfix::MessageLog log(p.core);
+        EXPECT_FALSE(p.commit(l, {{1, 1}}));
+        ASSERT_FALSE(log.texts().isEmpty());
+        EXPECT_TRUE(log.texts().front().contains(QStringLiteral("строк - 1, объектов - 0"))) << log.texts().front().toStdString();
+        EXPECT_FALSE(p.core.SaveLayer(l));
+        EXPECT_EQ(p.read(QStringLiteral("a.dbf")), table);
+        EXPECT_EQ(p.read(QStringLiteral("a.shp")), shp);
     }
     // An undone commit: its row goes and the table is packed, even when the
     // layer was not told of a deletion.
