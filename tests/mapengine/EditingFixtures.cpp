@@ -25,7 +25,14 @@ int Project::addLayer(const QString &name, std::int32_t shapeType, fixtures::Box
     const fixtures::Layer files = fixtures::layer(shapeType, box, contents);
     dir.write(name + QStringLiteral(".shp"), files.shp);
     dir.write(name + QStringLiteral(".shx"), files.shx);
-    dir.write(name + QStringLiteral(".dbf"), dbf);
+    if (dbf.isEmpty()) {
+        std::vector<QByteArray> rows;
+        for (size_t i = 0; i < contents.size(); ++i)
+            rows.push_back(editfix::row(QByteArray::number(qulonglong(i + 1)).constData(), "20060301", "", ""));
+        dir.write(name + QStringLiteral(".dbf"), editfix::templateDbf(rows));
+    } else {
+        dir.write(name + QStringLiteral(".dbf"), dbf);
+    }
     return openLayer(name);
 }
 

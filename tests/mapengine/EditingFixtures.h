@@ -47,9 +47,11 @@ struct Project {
     Project();
     // The empty template triple as name.shp/.shx/.dbf, opened as a layer.
     int addLayer(const QString &name, std::int32_t shapeType, const QByteArray &dbf = editfix::templateDbf());
-    // A layer holding the records.
+    // A layer holding the records; without a table given, the template
+    // table with a row for each record (the store adds objects and saves
+    // only where every object has its row).
     int addLayer(const QString &name, std::int32_t shapeType, fixtures::Box box,
-                 const std::vector<QByteArray> &contents, const QByteArray &dbf = editfix::templateDbf());
+                 const std::vector<QByteArray> &contents, const QByteArray &dbf = {});
     // Opens existing files as an editable layer of kind 1 (8 for texts).
     int openLayer(const QString &name);
     QByteArray read(const QString &name) const { return dir.read(name); }
