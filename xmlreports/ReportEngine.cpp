@@ -403,7 +403,9 @@ bool TfrxEngine::runDialogs()
 void TfrxEngine::runReportPages()
 {
     TfrxReport *report = Report();
-    firstReportPage_ = true;
+    // One numbering for the run: "Page" counts from its first page, whatever
+    // pages and records of page data sets follow.
+    partStartPending_ = true;
     // The rows of a pass rolled back point into an outline that is gone.
     rows_.clear();
     if (TfrxDataSet *ds = report->DataSet()) {
@@ -427,7 +429,6 @@ void TfrxEngine::runReportPagesOnce()
         RunPage(page);
         if (report->Terminated())
             break;
-        firstReportPage_ = false;
     }
 }
 
@@ -571,6 +572,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
 
     if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
         PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;
+        startPart();
         CurY = PreviewPages->LowestBandBottom();
         onceAbove_ = CurY > 0.0001;
         headerList_.Remove(title);
@@ -579,8 +581,6 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     } else {
         AddNewPage();
     }
-    if (firstReportPage_)
-        PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 
     headerHeight_ = CurY;
     auto *columnHeader = pageBand(TfrxColumnHeader::staticClassInfo());
@@ -590,6 +590,14 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     headerList_.Remove(title);
     columnTop_ = CurY;
     addPageOutline();
+}
+
+void TfrxEngine::startPart()
+{
+    if (!partStartPending_)
+        return;
+    partStartPending_ = false;
+    PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 }
 
 void TfrxEngine::addPageOutline(bool pageBreak)
@@ -612,6 +620,8 @@ void TfrxEngine::AddNewPage()
     // the page, opened by an earlier row) has its overlay.
     const int pages = PreviewPages->PageCount();
     PreviewPages->AddPage(page_);
+    // Before the page's first band: its header counts from this page too.
+    startPart();
     const bool added = PreviewPages->PageCount() > pages;
     columnFooterDone_ = false;
     onceAbove_ = false;

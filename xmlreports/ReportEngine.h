@@ -171,6 +171,8 @@ private:
     void refuseBeyondPages(const TfrxComponent *object, bool places = true) const;
     QString beyondPages(const TfrxComponent *object, bool places = true) const;
     bool runDialogs();
+    // The first page of the run, once it is there: "Page" counts from it.
+    void startPart();
     // The page the subreport shows, unless that page is being run already
     // (it shows, through other pages, the page it lies on): an error then.
     void runSubreportPage(TfrxSubreport *subreport);
@@ -396,7 +398,8 @@ private:
     std::vector<TfrxBand *> vHeaderList_;
 
     bool reprintingHeaders_ = false;
-    bool firstReportPage_ = false;
+    // The run's first page, where "Page" starts counting, is still to come.
+    bool partStartPending_ = false;
     // The page run's first record is not done yet: no keep starts before,
     // unless the page holds, above it, what a moved block leaves behind.
     bool firstRecordPending_ = false;

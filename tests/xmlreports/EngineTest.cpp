@@ -1203,6 +1203,63 @@ TEST(Engine, CrossTableCellsOverATextOfTheRowAreRefused)
     EXPECT_EQ(f.dump(), "1 TfrxMasterData 0,0 T|note|1\n");
 }
 
+// ---------------------------------------------------------------- page numbers
+
+// "Page" counts from the run's first sheet through every record of a page
+// data set; the header, printed before the footer on each sheet, says what
+// the footer says. The header said "-1 из 1", "2 из 3", "2 из 2" where the
+// footer said "1 из 3", "1 из 2", "1 из 1" (each record counted apart, the
+// header before its record's start was known).
+TEST(Engine, PageNumbersOfAPageDataSetAreOneNumbering)
+{
+    const Scenario cases[] = {
+        {"three records of one sheet each",
+         [](Fixture &f) {
+             f.page->SetDataSet(f.rows(QStringLiteral("Notes"), 3));
+             f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 10, QStringLiteral("H [Page] из [TotalPages]"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("[Notes.\"N\"]"))->SetRowCount(1);
+             f.band<TfrxPageFooter>(QStringLiteral("F"), 40, 10, QStringLiteral("F [Page] из [TotalPages]"));
+         },
+         "1 TfrxPageHeader 0,0 H 1 из 3\n1 TfrxMasterData 0,10 1\n1 TfrxPageFooter 0,90 F 1 из 3\n"
+         "2 TfrxPageHeader 0,0 H 2 из 3\n2 TfrxMasterData 0,10 2\n2 TfrxPageFooter 0,90 F 2 из 3\n"
+         "3 TfrxPageHeader 0,0 H 3 из 3\n3 TfrxMasterData 0,10 3\n3 TfrxPageFooter 0,90 F 3 из 3\n"},
+        // Three rows of 30 and the two bands of 10 do not fit in 100: two
+        // sheets a record.
+        {"two records of two sheets each",
+         [](Fixture &f) {
+             f.page->SetDataSet(f.rows(QStringLiteral("Notes"), 2));
+             f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 10, QStringLiteral("H [Page] из [TotalPages]"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 30, QStringLiteral("[Line]"))->SetRowCount(3);
+             f.band<TfrxPageFooter>(QStringLiteral("F"), 60, 10, QStringLiteral("F [Page] из [TotalPages]"));
+         },
+         "1 TfrxPageHeader 0,0 H 1 из 4\n1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,40 2\n"
+         "1 TfrxPageFooter 0,90 F 1 из 4\n"
+         "2 TfrxPageHeader 0,0 H 2 из 4\n2 TfrxMasterData 0,10 3\n2 TfrxPageFooter 0,90 F 2 из 4\n"
+         "3 TfrxPageHeader 0,0 H 3 из 4\n3 TfrxMasterData 0,10 1\n3 TfrxMasterData 0,40 2\n"
+         "3 TfrxPageFooter 0,90 F 3 из 4\n"
+         "4 TfrxPageHeader 0,0 H 4 из 4\n4 TfrxMasterData 0,10 3\n4 TfrxPageFooter 0,90 F 4 из 4\n"},
+        {"a report data set's records",
+         [](Fixture &f) {
+             f.report.SetDataSet(f.rows(QStringLiteral("Notes"), 2));
+             f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 10, QStringLiteral("H [Page] из [TotalPages]"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("[Notes.\"N\"]"))->SetRowCount(1);
+         },
+         "1 TfrxPageHeader 0,0 H 1 из 2\n1 TfrxMasterData 0,10 1\n"
+         "2 TfrxPageHeader 0,0 H 2 из 2\n2 TfrxMasterData 0,10 2\n"},
+    };
+    for (const Scenario &s : cases) {
+        SCOPED_TRACE(s.name);
+        Fixture f;
+        f.report.EngineOptions()->DoublePass = true;
+        s.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), s.dump);
+        // A second build numbers alike (the first pass's last part was kept).
+        EXPECT_TRUE(f.build());
+        EXPECT_EQ(f.dump(), s.dump);
+    }
+}
+
 // ---------------------------------------------------------------- errors
 
 struct ErrorCase {
