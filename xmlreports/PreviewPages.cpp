@@ -602,6 +602,15 @@ int TfrxPreviewPages::CurrentPosition()
     return page ? page->Count() : 0;
 }
 
+void TfrxPreviewPages::MoveObjectsBehind(int position)
+{
+    TfrxXMLItem *page = CurrentPageItem();
+    if (!page || position <= 0)
+        return;
+    for (int i = position, at = 0; i < page->Count(); ++i, ++at)
+        page->InsertItem(at, page->Items(i));
+}
+
 void TfrxPreviewPages::CutObjects(int position)
 {
     TfrxXMLItem *page = CurrentPageItem();

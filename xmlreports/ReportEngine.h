@@ -173,6 +173,18 @@ private:
     bool runDialogs();
     // The first page of the run, once it is there: "Page" counts from it.
     void startPart();
+    // What of the page's own objects (views lying on it outside the bands)
+    // a call prints.
+    static constexpr int kPageViews = 1;
+    static constexpr int kPageSubreports = 2;
+    // Prints those of the page's own objects on the band (placed where it
+    // lies); false when the page has none.
+    bool showPageObjects(TfrxReportPage *page, TfrxNullBand &band, int kinds);
+    // The page's own views on the sheet being finished, behind its bands.
+    void showSheetObjects();
+    // The memos of the page whose totals no footer keeps (they would print
+    // empty), with the error that stops the build when one prints.
+    void noteUnansweredTotals(TfrxReportPage *page);
     // The page the subreport shows, unless that page is being run already
     // (it shows, through other pages, the page it lies on): an error then.
     void runSubreportPage(TfrxSubreport *subreport);
@@ -394,6 +406,11 @@ private:
     Variant aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band, int flags);
 
     std::unique_ptr<TfrxAggregateList> aggregates_;
+    // Per report page that is no subreport's: the band that prints the
+    // objects on the page itself, whose totals are the sheet's.
+    std::unordered_map<const TfrxReportPage *, std::unique_ptr<TfrxNullBand>> pageObjects_;
+    // By memo name: the error of a total that memo asks where none is kept.
+    std::unordered_map<QString, QString> unansweredTotals_;
     TfrxHeaderList headerList_;
     std::vector<TfrxBand *> vHeaderList_;
 
