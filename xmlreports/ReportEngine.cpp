@@ -988,9 +988,16 @@ void TfrxEngine::FinishPage()
         const int main = PreviewPages->CurrentPageIndex;
         const int last = std::min(main + parts - 1, PreviewPages->PageCount() - 1);
         const int part = pagePart_;
+        const std::unordered_set<const TfrxBand *> rows = crossRowsWithoutCells();
         for (int k = main + 1; k <= last && !Report()->StopRequested(); ++k) {
             PreviewPages->CurrentPageIndex = k;
             pagePart_ = k - main;
+            // The table's rows without cells (a group's header and footer)
+            // stand at their places among the rows on every page.
+            if (!rows.empty())
+                PreviewPages->CopyObjectsFrom(main, [&rows](const TfrxComponent *band) {
+                    return rows.count(dynamic_cast<const TfrxBand *>(band)) != 0;
+                });
             showSheetObjects();
             if (columnFooter && !footerDone) {
                 const PageEdge finishing(finishingWith_, columnFooter);
@@ -1019,6 +1026,33 @@ void TfrxEngine::FinishPage()
     if (const auto at = pageObjects_.find(page_); at != pageObjects_.end())
         aggregatesReset(at->second.get());
     isFirstPage_ = false;
+}
+
+std::unordered_set<const TfrxBand *> TfrxEngine::crossRowsWithoutCells() const
+{
+    std::unordered_set<const TfrxBand *> rows;
+    if (!page_)
+        return rows;
+    const auto add = [&rows](const TfrxBand *band) {
+        if (band && !band->HasVBands)
+            rows.insert(band);
+    };
+    std::vector<TfrxBand *> pending = page_->HorizontalBands;
+    while (!pending.empty()) {
+        TfrxBand *data = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), data->SubBands.begin(), data->SubBands.end());
+        if (!data->HasVBands)
+            continue;
+        add(data->HeaderBand);
+        add(data->FooterBand);
+        if (data->GroupBand)
+            for (TfrxBand *header : data->GroupBand->SubBands) {
+                add(header);
+                add(header->GroupFooterBand);
+            }
+    }
+    return rows;
 }
 
 void TfrxEngine::showColumnFooter(TfrxBand *band, double left)

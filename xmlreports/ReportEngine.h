@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace xmlreports {
@@ -182,6 +183,9 @@ private:
     bool showPageObjects(TfrxReportPage *page, TfrxNullBand &band, int kinds);
     // The page's own views on the sheet being finished, behind its bands.
     void showSheetObjects();
+    // The bands without cells that print among the rows of the page's cross
+    // tables: their headers, footers, and group headers and footers.
+    std::unordered_set<const TfrxBand *> crossRowsWithoutCells() const;
     // The memos of the page whose totals no footer keeps (they would print
     // empty), with the error that stops the build when one prints.
     void noteUnansweredTotals(TfrxReportPage *page);

@@ -1082,6 +1082,46 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
                         "3 TfrxPageFooter 0,90 p3/2\n");
 }
 
+// A grouped cross table two pages wide: the group's header row ("Округ
+// West") and its footer row, which have no cells, print on both pages at
+// their places, as the rows' titles do. They printed on page 1 only and
+// left a blank strip on page 2 where the rows' titles were repeated.
+TEST(Engine, GroupedCrossTableWiderThanThePageRepeatsItsGroupRows)
+{
+    Fixture f;
+    auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("Округ [Items.\"A\"]"));
+    group->Condition = QStringLiteral("Items.\"A\"");
+    group->Objects()[0]->SetWidth(100);
+    auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 20, 10, QStringLiteral("r[Line]"));
+    rows->SetDataSet(f.rows(QStringLiteral("Items"), 3, table({"West", "West", "East"}, {1, 2, 3})));
+    rows->Objects()[0]->SetWidth(30);
+    f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(40, 0, 30, 10);
+    f.band<TfrxGroupFooter>(QStringLiteral("GF"), 40, 10, QStringLiteral("итого"))->Objects()[0]->SetWidth(30);
+    auto *cols = new TfrxMasterData(f.page);
+    cols->SetName(QStringLiteral("Cols"));
+    cols->Vertical = true;
+    cols->SetBounds(40, 0, 30, 100);
+    cols->SetRowCount(3);
+
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    // Two cells of 30 fit beside the titles (40 to 100); the third goes to
+    // page 2.
+    EXPECT_EQ(f.dump(), "1 TfrxGroupHeader 0,0 Округ West\n"
+                        "1 TfrxMasterData 0,10 r1|1|2\n"
+                        "1 TfrxMasterData 0,20 r2|1|2\n"
+                        "1 TfrxGroupFooter 0,30 итого\n"
+                        "1 TfrxGroupHeader 0,40 Округ East\n"
+                        "1 TfrxMasterData 0,50 r1|1|2\n"
+                        "1 TfrxGroupFooter 0,60 итого\n"
+                        "2 TfrxMasterData 0,10 r1|3\n"
+                        "2 TfrxMasterData 0,20 r2|3\n"
+                        "2 TfrxMasterData 0,50 r1|3\n"
+                        "2 TfrxGroupHeader 0,0 Округ West\n"
+                        "2 TfrxGroupFooter 0,30 итого\n"
+                        "2 TfrxGroupHeader 0,40 Округ East\n"
+                        "2 TfrxGroupFooter 0,60 итого\n");
+}
+
 // The cells of bands running across begin where the first of them lies:
 // beside row titles kept in the horizontal bands as beside titles in a
 // header band running across, and on every page of a table wider than the
