@@ -101,14 +101,16 @@ void TTolvane::N135Click()
     const mapdata::MapView view =
         mapengine::mapPictureView(map.View(), printer.HorzSize() * 100, printer.VertSize() * 100, 0);
     const mapengine::RenderedMap picture = drawReportPicture(*this, view);
-    ShowMapReport(*this, platform::joinPath(reportsDir(map), u"План.frf"), view, picture.picture);
+    // The plan's page is the paper the picture was made for.
+    ShowMapReport(*this, platform::joinPath(reportsDir(map), u"План.frf"), view, picture.picture, printer.Paper());
 }
 
 void TTolvane::N124Click()
 {
-    if (!Services().mapPrinter().SetupDialog(2))
+    app::MapPrinter &printer = Services().mapPrinter();
+    if (!printer.SetupDialog(2))
         return;
-    ShowMapReport(*this, platform::joinPath(reportsDir(*MapImage), u"Чертёж.frf"));
+    ShowMapReport(*this, platform::joinPath(reportsDir(*MapImage), u"Чертёж.frf"), printer.Paper());
 }
 
 void TTolvane::N95Click()

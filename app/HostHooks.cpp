@@ -160,11 +160,14 @@ void setViewReportVariables(TTolvane &window)
     setViewReportVariables(window, window.MapImage->View());
 }
 
-void showReport(TTolvane &window, const QString &templateFile)
+void showReport(TTolvane &window, const QString &templateFile, const std::optional<platform::DeviceMode> &paper)
 {
     reports::ReportEngine &engine = window.Services().reportEngine();
-    if (engine.LoadFromFile(platform::resolvePath(templateFile)))
-        engine.ShowReport();
+    if (!engine.LoadFromFile(platform::resolvePath(templateFile)))
+        return;
+    if (paper)
+        engine.SetPagesPaper(*paper);
+    engine.ShowReport();
 }
 } // namespace
 
@@ -176,7 +179,7 @@ void SetMapReportVariables(TTolvane &window)
     window.ShowMapMessages();
 }
 
-void ShowMapReport(TTolvane &window, const QString &templateFile)
+void ShowMapReport(TTolvane &window, const QString &templateFile, const std::optional<platform::DeviceMode> &paper)
 {
     if (!platform::fileExists(templateFile)) {
         platform::showMessage(QStringLiteral("Не найден файл шаблона - ") + templateFile);
@@ -185,11 +188,11 @@ void ShowMapReport(TTolvane &window, const QString &templateFile)
     setViewReportVariables(window);
     window.MapImage->ExportPicture(platform::resolvePath(platform::joinPath(programDir(window), u"tmp.wmf")));
     window.ShowMapMessages();
-    showReport(window, templateFile);
+    showReport(window, templateFile, paper);
 }
 
 void ShowMapReport(TTolvane &window, const QString &templateFile, const mapdata::MapView &pictureView,
-                   const platform::gdi::Metafile &picture)
+                   const platform::gdi::Metafile &picture, const std::optional<platform::DeviceMode> &paper)
 {
     if (!platform::fileExists(templateFile)) {
         platform::showMessage(QStringLiteral("Не найден файл шаблона - ") + templateFile);
@@ -200,7 +203,7 @@ void ShowMapReport(TTolvane &window, const QString &templateFile, const mapdata:
     QString error;
     if (!picture.saveToFile(platform::resolvePath(platform::joinPath(programDir(window), u"tmp.wmf")), &error))
         platform::messageDlg(error, platform::MsgType::Error, platform::mbOK);
-    showReport(window, templateFile);
+    showReport(window, templateFile, paper);
 }
 
 void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,

@@ -7,11 +7,14 @@
 // the frame's style renderers, paint the fill sample, open the object view and
 // run the map reports.
 
+#include "platform/Printing.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class TTolvane;
@@ -64,11 +67,15 @@ void ShowObjectView(TTolvane &window);
 // ---- report hooks: through the report engine of the window's services ----
 void EditReportTemplate(TTolvane &window);
 void SetMapReportVariables(TTolvane &window);
-void ShowMapReport(TTolvane &window, const QString &templateFile);
+// A paper given (chosen in the printer set-up before) is the template's
+// pages' paper and orientation.
+void ShowMapReport(TTolvane &window, const QString &templateFile,
+                   const std::optional<platform::DeviceMode> &paper = std::nullopt);
 // The same for a report picture made beside the window ("План"): the
 // variables of the picture's view, and the picture itself as "tmp.wmf".
 void ShowMapReport(TTolvane &window, const QString &templateFile, const mapdata::MapView &pictureView,
-                   const platform::gdi::Metafile &picture);
+                   const platform::gdi::Metafile &picture,
+                   const std::optional<platform::DeviceMode> &paper = std::nullopt);
 void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMax, double yMax, double area,
                           double perimeter);
 

@@ -2,6 +2,8 @@
 
 #include "platform/Printing.h"
 
+#include <cmath>
+
 namespace app {
 
 namespace {
@@ -86,6 +88,19 @@ double MapPrinter::OffsetY() const
         return kVirtualMargin;
     const platform::PrinterCaps caps = platform::printerBackend().caps();
     return mm(caps.physicalOffsetY, caps.logPixelsY);
+}
+
+platform::DeviceMode MapPrinter::Paper() const
+{
+    platform::DeviceMode paper;
+    paper.orientation = Orientation();
+    paper.paperSize = PaperSize();
+    const bool lying = paper.orientation == 2;
+    const double across = PhysicalWidth(), down = PhysicalHeight();
+    paper.paperWidth = static_cast<int>(std::lround((lying ? down : across) * 10));
+    paper.paperLength = static_cast<int>(std::lround((lying ? across : down) * 10));
+    paper.fields |= platform::DeviceMode::PaperWidth | platform::DeviceMode::PaperLength;
+    return paper;
 }
 
 double MapPrinter::HorzSize() const

@@ -7,6 +7,8 @@
 // report library's virtual printer does. The program's services hold the one
 // in use; tests give a fake.
 
+#include "platform/Printing.h"
+
 namespace app {
 
 class MapPrinter {
@@ -27,6 +29,9 @@ public:
     virtual double PhysicalHeight() const;
     virtual double OffsetX() const;
     virtual double OffsetY() const;
+    // The paper and orientation chosen, as a report's pages take them: its
+    // code, and its sheet in tenths of a millimetre as it stands upright.
+    platform::DeviceMode Paper() const;
 
 private:
     int virtualOrientation_ = 2;

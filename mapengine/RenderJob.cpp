@@ -32,6 +32,7 @@ namespace {
 // The ticks of the labelled grid and its outer frame reach 12.8 mm beyond
 // the window.
 constexpr int kTick = 1280;
+static_assert(kGridPictureFrame > kTick + 50, "a grid picture holds the outer frame's line whole");
 
 // The defaults both canvases of a redraw start with.
 void setRedrawDefaults(Canvas &c)
@@ -194,9 +195,15 @@ RenderedMap RenderJob::Run()
     // 5. The white background.
     detail::setPen(picture, Pen{PS_SOLID, 15, detail::kWhite});
     picture.rectangle(Rect{0, 0, map.mmWidth(), -map.mmHeight()});
-    // 6.
+    // 6. The layers are cut at the picture, a grid picture's at its map
+    // (inside the grid's frame).
     if (view.PictureMode) {
-        const QRegion clip(0, 0, size.width(), size.height());
+        QRegion clip(0, 0, size.width(), size.height());
+        if (view.GridLabels) {
+            const QPoint a = picture.lpToDp(view.MapToLogical(view.PictureExtent.X1, view.PictureExtent.Y1));
+            const QPoint b = picture.lpToDp(view.MapToLogical(view.PictureExtent.X2, view.PictureExtent.Y2));
+            clip = QRegion(QRect(a, b).normalized());
+        }
         picture.selectClipRegion(clip);
         over.selectClipRegion(clip);
     }
@@ -255,7 +262,8 @@ RenderedMap RenderJob::Run()
             }
         }
 
-        // 11. The grids, cut 200 pixels beyond the picture.
+        // 11. The grids, cut 200 pixels beyond the picture (a grid picture
+        // holds its labelled grid whole).
         if (view.GridLabels || options.grid) {
             const QRegion clip(-200, -200, size.width() + 400, size.height() + 400);
             picture.selectClipRegion(clip);
@@ -477,8 +485,10 @@ mapdata::MapView mapPictureView(const mapdata::MapView &view, double width, doub
 mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, double height, double gridStep)
 {
     mapdata::MapView v = view;
-    v.PictureWidth = nint(width);
-    v.PictureHeight = nint(height);
+    // The map lies within the grid's frame: the picture's size less the
+    // frame's room on every side and the caption's below.
+    v.PictureWidth = std::max(1, nint(width) - 2 * kGridPictureFrame);
+    v.PictureHeight = std::max(1, nint(height) - 2 * kGridPictureFrame - kGridPictureCaption);
     TMapPoint lowerLeft, upperRight;
     v.LogicalToMap(QPointF(0, -v.PictureHeight), lowerLeft);
     v.LogicalToMap(QPointF(v.PictureWidth, 0), upperRight);
@@ -486,8 +496,12 @@ mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, dou
         render::gridPictureExtent(lowerLeft.X, upperRight.Y, upperRight.X - lowerLeft.X, upperRight.Y - lowerLeft.Y,
                                   render::redrawDenominator(v.Scale));
     v.PictureExtent = TMapExtent{e.xMin, e.yMin, e.xMax, e.yMax};
+    // The whole picture around it: the map's middle across, the caption's
+    // room below moving the picture's middle down.
+    v.PictureWidth = v.PictureWidth + 2 * kGridPictureFrame;
+    v.PictureHeight = v.PictureHeight + 2 * kGridPictureFrame + kGridPictureCaption;
     v.CenterX = e.xMin + (e.xMax - e.xMin) / 2;
-    v.CenterY = e.yMin + (e.yMax - e.yMin) / 2;
+    v.CenterY = e.yMin + (e.yMax - e.yMin) / 2 - (v.Scale != 0 ? kGridPictureCaption / 2.0 / v.Scale : 0);
     v.PictureMode = true;
     v.GridLabels = true;
     v.GridStep = gridStep;

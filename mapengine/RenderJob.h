@@ -163,9 +163,16 @@ void savePictureFile(const platform::gdi::Metafile &picture, const QString &prog
 // it is: a picture of width × height (0.01 mm) around the view's centre at
 // the denominator (the view's scale when 0 or less)...
 mapdata::MapView mapPictureView(const mapdata::MapView &view, double width, double height, double denominator);
-// ... and at the view's scale, the upper-left corner on whole multiples of
-// the grid spacing, with the labelled grid of `gridStep` millimetres.
+// ... and at the view's scale with the labelled grid of `gridStep`
+// millimetres: the picture holds its map (the upper-left corner on whole
+// multiples of the grid spacing) and, around it, the grid's ticks,
+// coordinates, outer frame and below them its scale caption, so that a
+// picture shown or exported whole at its size shows all of them.
 mapdata::MapView gridPictureView(const mapdata::MapView &view, double width, double height, double gridStep);
+// The room (0.01 mm) of a grid picture beside its map: the ticks and the
+// outer frame on every side, and below them the scale caption.
+inline constexpr int kGridPictureFrame = 1380;
+inline constexpr int kGridPictureCaption = 700;
 
 
 // The job behind renderMap, holding what it was given; the hooks see the

@@ -84,6 +84,19 @@ void FrameReportEngine::SetQueryTable(const QString &folder, const QString &tabl
     queryTable_ = platform::joinPath(folder, table);
 }
 
+void FrameReportEngine::SetPagesPaper(const platform::DeviceMode &paper)
+{
+    ReportEngine::SetPagesPaper(paper);
+    // A page holds a user size as it lies.
+    const int orientation = paper.orientation == 2 ? 1 : 0;
+    const bool user = paper.paperSize == 256;
+    const int width = user ? (orientation == 1 ? paper.paperLength : paper.paperWidth) : 0;
+    const int height = user ? (orientation == 1 ? paper.paperWidth : paper.paperLength) : 0;
+    for (const auto &page : report_.Pages)
+        if (page->PageType != 1)
+            page->ChangePaper(paper.paperSize, width, height, page->pgBin, orientation);
+}
+
 int FrameReportEngine::QueryRowCount(const QString &folder, const QString &table)
 {
     SetQueryTable(folder, table);

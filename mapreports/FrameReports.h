@@ -33,6 +33,7 @@ public:
     // Raises the database engine's error.
     int QueryRowCount(const QString &folder, const QString &table) override;
     void SetQueryTable(const QString &folder, const QString &table) override;
+    void SetPagesPaper(const platform::DeviceMode &paper) override;
 
     TfrReport &Report() { return report_; }
     platform::db::Query &QuerySQL() { return query_; }

@@ -14,6 +14,7 @@
 //                 the vertices of the coordinate list (data set
 //                 "frQuerySQL") with the totals of the objects
 
+#include "mapengine/RenderJob.h"
 #include "reports/model/ReportComponent.h"
 #include "reports/model/ReportLibrary.h"
 #include "reports/model/ReportViews.h"
@@ -104,13 +105,18 @@ void plan(TfrReport &r)
     Sheet s(r, true);
     // An overlay band prints at its own place and is never split: the map
     // covers the printable area whatever the printer's margins, and takes
-    // the size the command rendered it at, so that its scale holds.
+    // the size the command rendered it at, so that its scale holds. The
+    // command gives the page the paper chosen in its printer set-up: the
+    // scale's caption keeps to the picture's lower right corner on any.
     const double width = 297 - 2 * kMargin, height = 210 - 2 * kMargin;
     BandView &band = s.band(QStringLiteral("Overlay1"), btOverlay, kMargin, height);
     const double perHundredth = s.unitsPerMm() / 100;
+    const int inset = s.units(5);
     s.picture(band, kMargin, kMargin, width, height,
               {QStringLiteral("Picture1.Width := WmfWidth * %1").arg(perHundredth),
-               QStringLiteral("Picture1.Height := WmfHeight * %1").arg(perHundredth)});
+               QStringLiteral("Picture1.Height := WmfHeight * %1").arg(perHundredth),
+               QStringLiteral("Memo1.Left := Picture1.Left + Picture1.Width - Memo1.Width - %1").arg(inset),
+               QStringLiteral("Memo1.Top := Picture1.Top + Picture1.Height - Memo1.Height - %1").arg(inset)});
     // On white, so that the map under it does not hide it.
     s.memo(QStringLiteral("Memo1"), 297 - kMargin - 70, 210 - kMargin - 12, 65, 8, QStringLiteral("Масштаб 1:[Scale]"),
            10, frtaRight)
@@ -120,28 +126,49 @@ void plan(TfrReport &r)
 void drawing(TfrReport &r)
 {
     Sheet s(r, true);
-    const double left = 20, top = 10, width = 297 - 20 - 10, height = 150;
-    const double blockTop = top + height + 5;
-    BandView &band = s.band(QStringLiteral("Band1"), btReportTitle, kMargin, blockTop + 20 + 5 - kMargin);
+    // Laid out on A4 lying; the command gives the page the paper chosen in
+    // its printer set-up, and the band's script fits the drawing to that
+    // page's printable area (PAGEWIDTH and PAGEHEIGHT, its right and bottom
+    // edges): the map fills it above the title block, which keeps its
+    // rows' height at the bottom and its columns' shares of the width. An
+    // overlay band prints where it lies and is never split, whatever the
+    // paper.
+    const double left = 20, top = 10, right = 10, bottom = 5, row = 10, gap = 5;
+    const double width = 297 - left - right, height = 210 - kMargin - bottom - 2 * row - gap - top;
+    const double blockTop = top + height + gap;
+    const double share = 150 / width;
+    BandView &band = s.band(QStringLiteral("Band1"), btOverlay, 0, 210);
+    const double perHundredth = s.unitsPerMm() / 100;
+    const auto u = [&s](double mm) { return s.units(mm); };
     s.picture(band, left, top, width, height,
-              {QStringLiteral("DrawMap(%1, %2, [Scale])").arg(s.hundredths(width)).arg(s.hundredths(height))});
-    s.memo(QStringLiteral("Memo1"), left, blockTop, 150, 10, QStringLiteral("Чертёж"), 14, frtaLeft, true);
-    s.memo(QStringLiteral("Memo2"), left + 150, blockTop, width - 150, 10, QStringLiteral("Масштаб 1:[Scale]"), 10,
+              {QStringLiteral("Picture1.Width := PAGEWIDTH - Picture1.Left - %1").arg(u(right - kMargin)),
+               QStringLiteral("Memo3.Top := PAGEHEIGHT - %1 - Memo3.Height").arg(u(bottom)),
+               QStringLiteral("Memo1.Top := Memo3.Top - Memo1.Height"),
+               QStringLiteral("Picture1.Height := Memo1.Top - %1 - Picture1.Top").arg(u(gap)),
+               QStringLiteral("Memo2.Top := Memo1.Top"), QStringLiteral("Memo4.Top := Memo3.Top"),
+               QStringLiteral("Memo1.Width := Picture1.Width * %1").arg(share), QStringLiteral("Memo3.Width := Memo1.Width"),
+               QStringLiteral("Memo2.Left := Memo1.Left + Memo1.Width"), QStringLiteral("Memo4.Left := Memo2.Left"),
+               QStringLiteral("Memo2.Width := Picture1.Left + Picture1.Width - Memo2.Left"),
+               QStringLiteral("Memo4.Width := Memo2.Width"),
+               QStringLiteral("DrawMap(Picture1.Width / %1, Picture1.Height / %1, [Scale])").arg(perHundredth)});
+    s.memo(QStringLiteral("Memo1"), left, blockTop, 150, row, QStringLiteral("Чертёж"), 14, frtaLeft, true);
+    s.memo(QStringLiteral("Memo2"), left + 150, blockTop, width - 150, row, QStringLiteral("Масштаб 1:[Scale]"), 10,
            frtaCenter, true);
-    s.memo(QStringLiteral("Memo3"), left, blockTop + 10, 150, 10, QStringLiteral("Исполнитель:"), 10, frtaLeft,
+    s.memo(QStringLiteral("Memo3"), left, blockTop + row, 150, row, QStringLiteral("Исполнитель:"), 10, frtaLeft,
            true);
-    s.memo(QStringLiteral("Memo4"), left + 150, blockTop + 10, width - 150, 10,
+    s.memo(QStringLiteral("Memo4"), left + 150, blockTop + row, width - 150, row,
            QStringLiteral("[FORMATDATETIME('dd.mm.yyyy', DATE)]"), 10, frtaCenter, true);
 }
 
 void sheet(TfrReport &r)
 {
     Sheet s(r, false);
-    // The labelled grid draws its frame 12.8 mm outside the picture and its
-    // scale caption below that frame: the picture keeps that room free
-    // within the printable area.
-    const double left = 25, top = 40, width = 160, height = 160;
-    BandView &band = s.band(QStringLiteral("Band1"), btReportTitle, kMargin, top + height + 25 - kMargin);
+    // A map of 160 by 160 mm: the picture holds it with the labelled grid's
+    // frame, coordinates and scale caption around it, so that the preview,
+    // the paper and an export show them alike.
+    const double frame = mapengine::kGridPictureFrame / 100.0, caption = mapengine::kGridPictureCaption / 100.0;
+    const double left = 25 - frame, top = 40 - frame, width = 160 + 2 * frame, height = 160 + 2 * frame + caption;
+    BandView &band = s.band(QStringLiteral("Band1"), btReportTitle, kMargin, top + height + 5 - kMargin);
     s.memo(QStringLiteral("Memo1"), left, 10, width, 10, QStringLiteral("Планшет"), 14, frtaCenter);
     s.picture(band, left, top, width, height,
               {QStringLiteral("DrawGreed(%1, %2, 100)").arg(s.hundredths(width)).arg(s.hundredths(height))});

@@ -319,9 +319,10 @@ void TfrxAggregateList::Clear()
 {
     items_.clear();
     held_.clear();
+    scanned_.clear();
 }
 
-void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin)
+void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin, TfrxBand *pageObjects)
 {
     if (!page)
         return;
@@ -349,10 +350,39 @@ void TfrxAggregateList::AddAggregates(TfrxReportPage *page, const CrossOrigin &c
         collectDataBand(band);
     for (TfrxBand *band : page->VerticalBands)
         collectDataBand(band);
-    if (!first)
-        return;
+    // Without a data band running down (none has its data) these bands
+    // print all the same: their totals total no record (0), unless they
+    // name a band.
     for (const auto *kind : pageKinds)
         scanBand(dynamic_cast<TfrxBand *>(page->FindBand(*kind)), first);
+    // The objects on the page itself print on every sheet, as the page
+    // footer does: their totals are the sheet's.
+    if (pageObjects) {
+        printBand_ = pageObjects;
+        for (TfrxComponent *object : page->Objects())
+            if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object))
+                scanMemo(*memo, first);
+        printBand_ = nullptr;
+    }
+}
+
+std::vector<TfrxAggregateList::Unanswered> TfrxAggregateList::UnansweredCalls(TfrxReportPage *page)
+{
+    std::vector<Unanswered> calls;
+    if (!page)
+        return calls;
+    for (TfrxComponent *object : page->AllObjects()) {
+        auto *memo = dynamic_cast<TfrxCustomMemoView *>(object);
+        if (!memo || scanned_.count(memo) != 0)
+            continue;
+        // Scanned as a footer's memo would be, and its items taken back.
+        const size_t kept = items_.size();
+        scanMemo(*memo, nullptr);
+        if (items_.size() > kept)
+            calls.push_back({memo, items_[kept]->AggregateText, dynamic_cast<TfrxBand *>(memo->Parent())});
+        items_.resize(kept);
+    }
+    return calls;
 }
 
 void TfrxAggregateList::collectDataBand(TfrxBand *dataBand)
@@ -413,16 +443,20 @@ void TfrxAggregateList::scanCrossTitles(TfrxBand *band, TfrxBand *dataBand)
 
 void TfrxAggregateList::scanBand(TfrxBand *band, TfrxBand *defaultBand)
 {
-    if (!band)
-        return;
-    defaults_.emplace(band, defaultBand);
-    for (TfrxComponent *object : band->Objects())
-        if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object))
-            scanMemo(*memo, defaultBand);
+    // A child prints right after the band, before anything else: it shows
+    // the same totals (a ring of children is refused before the build).
+    std::unordered_set<const TfrxBand *> seen;
+    for (; band && seen.insert(band).second; band = band->Child()) {
+        defaults_.emplace(band, defaultBand);
+        for (TfrxComponent *object : band->Objects())
+            if (auto *memo = dynamic_cast<TfrxCustomMemoView *>(object))
+                scanMemo(*memo, defaultBand);
+    }
 }
 
 void TfrxAggregateList::scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand)
 {
+    scanned_.insert(&memo);
     if (!memo.AllowExpressions)
         return;
     const auto [open, close] = memo.ExpressionBrackets();
@@ -526,7 +560,7 @@ void TfrxAggregateList::addItem(const QString &callText, const QStringList &args
     }
     item->CountInvisible = (flags & 1) != 0;
     item->DontReset = (flags & 2) != 0;
-    item->PrintBand = dynamic_cast<TfrxBand *>(memo.Parent());
+    item->PrintBand = printBand_ ? printBand_ : dynamic_cast<TfrxBand *>(memo.Parent());
     if (item->PrintBand && item->PrintBand->Vertical && crossOrigin_)
         if (TfrxBand *origin = crossOrigin_(&memo); origin && printsTotals(origin)) {
             item->PrintBand = origin;
@@ -536,7 +570,7 @@ void TfrxAggregateList::addItem(const QString &callText, const QStringList &args
                 if (const auto home = defaults_.find(origin); home != defaults_.end() && !home->second->Vertical)
                     item->RowBand = home->second;
         }
-    item->IsPageFooter = dynamic_cast<TfrxPageFooter *>(item->PrintBand) != nullptr;
+    item->IsPageFooter = printBand_ || dynamic_cast<TfrxPageFooter *>(item->PrintBand) != nullptr;
     item->AggregateText = callText;
     item->MemoName = memo.Name();
     item->Reset();

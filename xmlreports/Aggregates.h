@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace xmlreports {
@@ -44,7 +45,8 @@ public:
     bool DontReset = false;
     // Trimmed; empty for COUNT.
     QString Expression;
-    // The band that prints the call, and whether it is a page footer.
+    // The band that prints the call, and whether it totals the sheet (a
+    // page footer's, or an object's on the page itself).
     TfrxBand *PrintBand = nullptr;
     bool IsPageFooter = false;
     // A total of a band running across printed in a footer's row (the
@@ -109,11 +111,26 @@ public:
     // The horizontal band an object lying inside a band running across came
     // from (a cross object), or none.
     using CrossOrigin = std::function<TfrxBand *(const TfrxComponent *object)>;
-    // The totals in the memos of the page's footers (and, with a data band
-    // running down, of its page footer, column footer and summary). Called
-    // for every report page before the first pass. A cross object's total
-    // prints with the footer or summary it came from.
-    void AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin = {});
+    // The totals in the memos of the page's footers and their child bands,
+    // of its page footer, column footer and summary, and of the memos on
+    // the page itself, which pageObjects prints: those total the sheet, as
+    // the page footer's do. Those of the page's bands total its first data
+    // band running down unless they name one.
+    // Called for every report page before the first pass. A cross object's
+    // total prints with the footer or summary it came from.
+    void AddAggregates(TfrxReportPage *page, const CrossOrigin &crossOrigin = {}, TfrxBand *pageObjects = nullptr);
+    // A memo of the page whose total no item answers (it would print
+    // empty): the memo, the first call, and where it stands (its band, or
+    // none on the page itself).
+    struct Unanswered {
+        TfrxCustomMemoView *memo;
+        QString call;
+        TfrxBand *band;
+    };
+    // The memos with calls that AddAggregates took none of: they stand
+    // where no total is kept (a band printed before the records it would
+    // total, or with each of them).
+    std::vector<Unanswered> UnansweredCalls(TfrxReportPage *page);
     // The current record of the band for every total it feeds; column 0 for
     // a band running down, the vertical record number for one running across.
     // A band running across printed with the row of a band running down
@@ -157,6 +174,8 @@ private:
     // The memos of a band running across that came from a footer, summary or
     // page footer: they total that band's rows.
     void scanCrossTitles(TfrxBand *band, TfrxBand *dataBand);
+    // The band's memos, and those of its chain of child bands (each
+    // printing its own).
     void scanBand(TfrxBand *band, TfrxBand *defaultBand);
     void scanMemo(TfrxCustomMemoView &memo, TfrxBand *defaultBand);
     // A whole delimited expression: a report variable's value is scanned in
@@ -175,6 +194,10 @@ private:
     // While a page is collected: the default band of each band that prints
     // totals.
     std::unordered_map<const TfrxBand *, TfrxBand *> defaults_;
+    // While the memos on a page itself are scanned: the band that prints them.
+    TfrxBand *printBand_ = nullptr;
+    // The memos scanned, of every page collected.
+    std::unordered_set<const TfrxCustomMemoView *> scanned_;
     // The values held, per hold.
     struct Held {
         TfrxAggregateItem *item;

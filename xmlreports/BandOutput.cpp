@@ -384,8 +384,9 @@ void TfrxEngine::DoShowBand(TfrxBand *band)
         aggregates_->Release();
     leaveCross();
     FinishBand(band);
+    // A footer's child shows its totals after it: each resets its own.
     if (is<TfrxFooter>(band) || is<TfrxGroupFooter>(band) || is<TfrxPageFooter>(band) ||
-        is<TfrxReportSummary>(band))
+        is<TfrxReportSummary>(band) || is<TfrxChild>(band))
         aggregatesReset(band);
     if (band->Visible()) {
         armTitleRows(band, shownTop);

@@ -201,6 +201,12 @@ public:
     virtual void MoveAnchors(int from, int to, int fromPage, int toPage, int delta) = 0;
     virtual bool BandExists(TfrxComponent *band) = 0;
     virtual int CurrentPosition() = 0;
+    // What the current page got from the position on goes before the rest:
+    // drawn first, behind it.
+    virtual void MoveObjectsBehind(int position) = 0;
+    // Copies of the objects of an earlier page whose templates pass the test
+    // go, in their order and places, to the end of the current page.
+    virtual void CopyObjectsFrom(int page, const std::function<bool(const TfrxComponent *source)> &test) = 0;
     virtual double LowestBandBottom() = 0;
     virtual void InsertEmptyPage(int index) = 0;
     virtual void DeletePage(int index) = 0;

@@ -602,6 +602,43 @@ int TfrxPreviewPages::CurrentPosition()
     return page ? page->Count() : 0;
 }
 
+void TfrxPreviewPages::MoveObjectsBehind(int position)
+{
+    TfrxXMLItem *page = CurrentPageItem();
+    if (!page || position <= 0)
+        return;
+    for (int i = position, at = 0; i < page->Count(); ++i, ++at)
+        page->InsertItem(at, page->Items(i));
+}
+
+namespace {
+
+void copyItem(const TfrxXMLItem &from, TfrxXMLItem &into)
+{
+    into.Name = from.Name;
+    into.Text = from.Text;
+    for (int i = 0; i < from.Count(); ++i)
+        copyItem(*from.Items(i), *into.Add());
+}
+
+} // namespace
+
+void TfrxPreviewPages::CopyObjectsFrom(int page, const std::function<bool(const TfrxComponent *source)> &test)
+{
+    TfrxXMLItem *into = CurrentPageItem();
+    TfrxXMLItem *pages = pagesItem();
+    if (!into || page < 0 || page >= pages->Count() || page == CurrentPageIndex)
+        return;
+    TfrxXMLItem *from = pages->Items(page);
+    doc_.LoadItem(from);
+    for (int i = 0; i < from->Count(); ++i) {
+        const TfrxXMLItem *item = from->Items(i);
+        const TfrxComponent *source = dictionary_.GetObject(fromCp(item->Name));
+        if (source && test(source->SourceLink()))
+            copyItem(*item, *into->Add());
+    }
+}
+
 void TfrxPreviewPages::CutObjects(int position)
 {
     TfrxXMLItem *page = CurrentPageItem();

@@ -127,6 +127,8 @@ public:
     void MoveAnchors(int from, int to, int fromPage, int toPage, int delta) override;
     bool BandExists(TfrxComponent *band) override;
     int CurrentPosition() override;
+    void MoveObjectsBehind(int position) override;
+    void CopyObjectsFrom(int page, const std::function<bool(const TfrxComponent *source)> &test) override;
     double LowestBandBottom() override;
     void InsertEmptyPage(int index) override;
     void DeletePage(int index) override;

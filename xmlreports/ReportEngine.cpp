@@ -104,6 +104,8 @@ bool TfrxEngine::Run()
         movingRow_ = false;
         CurVColumn = 0;
         aggregatesClear();
+        pageObjects_.clear();
+        unansweredTotals_.clear();
         const std::vector<TfrxReportPage *> pages = reportPages(*report);
         for (TfrxReportPage *page : pages) {
             PrepareBands(page, false);
@@ -147,6 +149,7 @@ bool TfrxEngine::Run()
                     for (TfrxReportPage *page : pages) {
                         PreviewPages->AddSourcePage(page);
                         aggregatesCollect(page);
+                        noteUnansweredTotals(page);
                     }
                     FinalPass = !DoublePass();
                     TotalPages = 0;
@@ -403,7 +406,9 @@ bool TfrxEngine::runDialogs()
 void TfrxEngine::runReportPages()
 {
     TfrxReport *report = Report();
-    firstReportPage_ = true;
+    // One numbering for the run: "Page" counts from its first page, whatever
+    // pages and records of page data sets follow.
+    partStartPending_ = true;
     // The rows of a pass rolled back point into an outline that is gone.
     rows_.clear();
     if (TfrxDataSet *ds = report->DataSet()) {
@@ -427,7 +432,6 @@ void TfrxEngine::runReportPagesOnce()
         RunPage(page);
         if (report->Terminated())
             break;
-        firstReportPage_ = false;
     }
 }
 
@@ -451,6 +455,11 @@ void TfrxEngine::RunPage(TfrxReportPage *page)
         ~Leave() { running.pop_back(); }
     } leave{runningPages_};
     if (page->SubReport()) {
+        // Its own objects lie where the subreport begins, behind its rows,
+        // as a page's lie on its sheet.
+        TfrxNullBand band;
+        band.SetBounds(CurX, CurY, PageWidth, PageHeight);
+        showPageObjects(page, band, kPageViews | kPageSubreports);
         RunDataBands(page->HorizontalBands);
         return;
     }
@@ -478,37 +487,12 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
         return;
     PreparePage(page);
 
-    // The page's own views print once, behind the bands, on a band of the
-    // page's size; they go back to their places in the page afterwards.
-    std::vector<std::pair<TfrxComponent *, size_t>> views;
-    for (size_t i = 0; i < page->Objects().size(); ++i)
-        if (is<TfrxView>(page->Objects()[i]))
-            views.emplace_back(page->Objects()[i], i);
-    if (!views.empty()) {
-        // The band lies on the page while it prints: its views reach the
-        // report (its expressions, data sets and variables) through it.
+    // A subreport on the page itself runs once, from the first sheet's top;
+    // the page's other objects print on every sheet as it is finished.
+    {
         TfrxNullBand band;
-        band.SetFont(page->Font());
         band.SetBounds(0, 0, PageWidth, PageHeight);
-        band.SetParent(page);
-        auto putBack = [&] {
-            for (auto &[view, index] : views) {
-                view->SetParent(page);
-                page->MoveChild(view, index);
-            }
-            band.SetParent(nullptr);
-        };
-        for (auto &v : views)
-            v.first->SetParent(&band);
-        const double y = CurY;
-        try {
-            ShowBand(&band);
-        } catch (...) {
-            putBack();
-            throw;
-        }
-        CurY = y;
-        putBack();
+        showPageObjects(page, band, kPageSubreports);
     }
 
     if (report->OnManualBuild) {
@@ -522,6 +506,66 @@ void TfrxEngine::BuildPage(TfrxReportPage *page)
     isLastPage_ = true;
     FinishPage();
     isLastPage_ = false;
+}
+
+bool TfrxEngine::showPageObjects(TfrxReportPage *page, TfrxNullBand &band, int kinds)
+{
+    // They go on a band of the page's size for the time they print, and
+    // back to their places in the page afterwards.
+    std::vector<std::pair<TfrxComponent *, size_t>> objects;
+    for (size_t i = 0; i < page->Objects().size(); ++i) {
+        TfrxComponent *object = page->Objects()[i];
+        if (is<TfrxView>(object) && (kinds & (is<TfrxSubreport>(object) ? kPageSubreports : kPageViews)))
+            objects.emplace_back(object, i);
+    }
+    if (objects.empty())
+        return false;
+    // The band lies on the page while it prints: its objects reach the
+    // report (its expressions, data sets and variables) through it.
+    band.SetFont(page->Font());
+    band.SetParent(page);
+    auto putBack = [&] {
+        for (auto &[object, index] : objects) {
+            object->SetParent(page);
+            page->MoveChild(object, index);
+        }
+        band.SetParent(nullptr);
+    };
+    for (auto &o : objects)
+        o.first->SetParent(&band);
+    const double y = CurY;
+    try {
+        ShowBand(&band);
+    } catch (...) {
+        CurY = y;
+        putBack();
+        throw;
+    }
+    CurY = y;
+    putBack();
+    return true;
+}
+
+void TfrxEngine::showSheetObjects()
+{
+    const auto at = pageObjects_.find(page_);
+    if (at == pageObjects_.end())
+        return;
+    TfrxNullBand &band = *at->second;
+    band.SetBounds(0, 0, PageWidth, PageHeight);
+    // Printed once the sheet is done, so that its totals are known, and put
+    // behind everything on it.
+    const int from = PreviewPages->CurrentPosition();
+    const double x = CurX;
+    CurX = 0;
+    try {
+        showPageObjects(page_, band, kPageViews);
+    } catch (...) {
+        CurX = x;
+        throw;
+    }
+    CurX = x;
+    PreviewPages->MoveObjectsBehind(from);
 }
 
 TfrxBand *TfrxEngine::pageBand(const ClassInfo &kind)
@@ -571,6 +615,7 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
 
     if (PreviewPages->PageCount() > 0 && page->PrintOnPreviousPage) {
         PreviewPages->CurrentPageIndex = PreviewPages->PageCount() - 1;
+        startPart();
         CurY = PreviewPages->LowestBandBottom();
         onceAbove_ = CurY > 0.0001;
         headerList_.Remove(title);
@@ -579,8 +624,6 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     } else {
         AddNewPage();
     }
-    if (firstReportPage_)
-        PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 
     headerHeight_ = CurY;
     auto *columnHeader = pageBand(TfrxColumnHeader::staticClassInfo());
@@ -590,6 +633,14 @@ void TfrxEngine::PreparePage(TfrxReportPage *page)
     headerList_.Remove(title);
     columnTop_ = CurY;
     addPageOutline();
+}
+
+void TfrxEngine::startPart()
+{
+    if (!partStartPending_)
+        return;
+    partStartPending_ = false;
+    PreviewPages->FirstPage = PreviewPages->CurrentPageIndex;
 }
 
 void TfrxEngine::addPageOutline(bool pageBreak)
@@ -612,6 +663,8 @@ void TfrxEngine::AddNewPage()
     // the page, opened by an earlier row) has its overlay.
     const int pages = PreviewPages->PageCount();
     PreviewPages->AddPage(page_);
+    // Before the page's first band: its header counts from this page too.
+    startPart();
     const bool added = PreviewPages->PageCount() > pages;
     columnFooterDone_ = false;
     onceAbove_ = false;
@@ -904,6 +957,8 @@ void TfrxEngine::FinishPage()
         isLastPage_ = true;
     }
 
+    showSheetObjects();
+
     auto *footer = ObjectAs<TfrxPageFooter>(pageBand(TfrxPageFooter::staticClassInfo()));
     const bool footerShown =
         footer && !((isFirstPage_ && !footer->PrintOnFirstPage) || (isLastPage_ && !footer->PrintOnLastPage));
@@ -933,9 +988,17 @@ void TfrxEngine::FinishPage()
         const int main = PreviewPages->CurrentPageIndex;
         const int last = std::min(main + parts - 1, PreviewPages->PageCount() - 1);
         const int part = pagePart_;
+        const std::unordered_set<const TfrxBand *> rows = crossRowsWithoutCells();
         for (int k = main + 1; k <= last && !Report()->StopRequested(); ++k) {
             PreviewPages->CurrentPageIndex = k;
             pagePart_ = k - main;
+            // The table's rows without cells (a group's header and footer)
+            // stand at their places among the rows on every page.
+            if (!rows.empty())
+                PreviewPages->CopyObjectsFrom(main, [&rows](const TfrxComponent *band) {
+                    return rows.count(dynamic_cast<const TfrxBand *>(band)) != 0;
+                });
+            showSheetObjects();
             if (columnFooter && !footerDone) {
                 const PageEdge finishing(finishingWith_, columnFooter);
                 CurY = columnFooterY;
@@ -960,7 +1023,36 @@ void TfrxEngine::FinishPage()
         aggregatesReset(columnFooter);
     if (footerShown)
         aggregatesReset(footer);
+    if (const auto at = pageObjects_.find(page_); at != pageObjects_.end())
+        aggregatesReset(at->second.get());
     isFirstPage_ = false;
+}
+
+std::unordered_set<const TfrxBand *> TfrxEngine::crossRowsWithoutCells() const
+{
+    std::unordered_set<const TfrxBand *> rows;
+    if (!page_)
+        return rows;
+    const auto add = [&rows](const TfrxBand *band) {
+        if (band && !band->HasVBands)
+            rows.insert(band);
+    };
+    std::vector<TfrxBand *> pending = page_->HorizontalBands;
+    while (!pending.empty()) {
+        TfrxBand *data = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), data->SubBands.begin(), data->SubBands.end());
+        if (!data->HasVBands)
+            continue;
+        add(data->HeaderBand);
+        add(data->FooterBand);
+        if (data->GroupBand)
+            for (TfrxBand *header : data->GroupBand->SubBands) {
+                add(header);
+                add(header->GroupFooterBand);
+            }
+    }
+    return rows;
 }
 
 void TfrxEngine::showColumnFooter(TfrxBand *band, double left)
@@ -1677,11 +1769,33 @@ void TfrxEngine::EndKeep(TfrxBand *band)
 void TfrxEngine::aggregatesClear() { aggregates_->Clear(); }
 void TfrxEngine::aggregatesCollect(TfrxReportPage *page)
 {
+    // The band that prints the objects on a page itself (a subreport's page
+    // prints them by a band of its own, before its rows).
+    TfrxNullBand *pageObjects = nullptr;
+    if (!page->SubReport()) {
+        auto &band = pageObjects_[page];
+        band = std::make_unique<TfrxNullBand>();
+        pageObjects = band.get();
+    }
     // A cross object's totals print with the band it was borrowed from.
-    aggregates_->AddAggregates(page, [this](const TfrxComponent *object) -> TfrxBand * {
-        const auto home = crossHome_.find(const_cast<TfrxComponent *>(object));
-        return home == crossHome_.end() ? nullptr : home->second.band;
-    });
+    aggregates_->AddAggregates(
+        page,
+        [this](const TfrxComponent *object) -> TfrxBand * {
+            const auto home = crossHome_.find(const_cast<TfrxComponent *>(object));
+            return home == crossHome_.end() ? nullptr : home->second.band;
+        },
+        pageObjects);
+}
+
+void TfrxEngine::noteUnansweredTotals(TfrxReportPage *page)
+{
+    XmlReportLibrary *library = Report()->Library();
+    for (const TfrxAggregateList::Unanswered &call : aggregates_->UnansweredCalls(page))
+        unansweredTotals_[call.memo->Name()] =
+            call.band ? LibraryFormat(library, QStringLiteral("enAggregatePlace"),
+                                      {call.memo->Name(), call.band->Name(), call.call})
+                      : LibraryFormat(library, QStringLiteral("enAggregateSubPage"),
+                                      {call.memo->Name(), page->Name(), call.call});
 }
 void TfrxEngine::aggregatesAddValue(TfrxBand *band, int column, const TfrxBand *row, int rowColumn)
 {
@@ -1698,8 +1812,15 @@ Variant TfrxEngine::aggregatesGetValue(const QString &name, const QString &expre
     // Only the cells of a band printed across ask for columns; the record
     // number of the last band running across means nothing afterwards.
     const bool cells = crossBand_ != nullptr;
-    return aggregates_->GetValue(totalsBand_, cells ? vFrom_ : 0, cells ? vTo_ : 0, name, expression, band, flags,
-                                 Report()->CurObject);
+    const QString &memo = Report()->CurObject;
+    Variant value = aggregates_->GetValue(totalsBand_, cells ? vFrom_ : 0, cells ? vTo_ : 0, name, expression, band,
+                                          flags, memo);
+    // A memo's total that no footer keeps would print empty: the build stops
+    // naming the memo once it prints.
+    if (value.isNull())
+        if (const auto at = unansweredTotals_.find(memo); at != unansweredTotals_.end())
+            throw ReportException(at->second);
+    return value;
 }
 
 const ClassInfo &TfrxEngine::staticClassInfo()

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace xmlreports {
@@ -171,6 +172,23 @@ private:
     void refuseBeyondPages(const TfrxComponent *object, bool places = true) const;
     QString beyondPages(const TfrxComponent *object, bool places = true) const;
     bool runDialogs();
+    // The first page of the run, once it is there: "Page" counts from it.
+    void startPart();
+    // What of the page's own objects (views lying on it outside the bands)
+    // a call prints.
+    static constexpr int kPageViews = 1;
+    static constexpr int kPageSubreports = 2;
+    // Prints those of the page's own objects on the band (placed where it
+    // lies); false when the page has none.
+    bool showPageObjects(TfrxReportPage *page, TfrxNullBand &band, int kinds);
+    // The page's own views on the sheet being finished, behind its bands.
+    void showSheetObjects();
+    // The bands without cells that print among the rows of the page's cross
+    // tables: their headers, footers, and group headers and footers.
+    std::unordered_set<const TfrxBand *> crossRowsWithoutCells() const;
+    // The memos of the page whose totals no footer keeps (they would print
+    // empty), with the error that stops the build when one prints.
+    void noteUnansweredTotals(TfrxReportPage *page);
     // The page the subreport shows, unless that page is being run already
     // (it shows, through other pages, the page it lies on): an error then.
     void runSubreportPage(TfrxSubreport *subreport);
@@ -392,11 +410,17 @@ private:
     Variant aggregatesGetValue(const QString &name, const QString &expression, TfrxComponent *band, int flags);
 
     std::unique_ptr<TfrxAggregateList> aggregates_;
+    // Per report page that is no subreport's: the band that prints the
+    // objects on the page itself, whose totals are the sheet's.
+    std::unordered_map<const TfrxReportPage *, std::unique_ptr<TfrxNullBand>> pageObjects_;
+    // By memo name: the error of a total that memo asks where none is kept.
+    std::unordered_map<QString, QString> unansweredTotals_;
     TfrxHeaderList headerList_;
     std::vector<TfrxBand *> vHeaderList_;
 
     bool reprintingHeaders_ = false;
-    bool firstReportPage_ = false;
+    // The run's first page, where "Page" starts counting, is still to come.
+    bool partStartPending_ = false;
     // The page run's first record is not done yet: no keep starts before,
     // unless the page holds, above it, what a moved block leaves behind.
     bool firstRecordPending_ = false;

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -575,9 +576,16 @@ void TfrxXMLSerializer::applyValue(TPersistent *object, const PropInfo &p, QByte
     switch (p.kind()) {
     case Kind::Integer:
     case Kind::Set:
-    case Kind::Int64:
-        writeProperty(*object, p, Variant(parseInteger(value)));
+    case Kind::Int64: {
+        qint64 number = parseInteger(value);
+        // A colour written unsigned (the designer wrote a system colour so,
+        // "4278190095" for the button face) is the same 32 bits.
+        if (p.type == &tiColor && number > std::numeric_limits<std::int32_t>::max() &&
+            number <= std::numeric_limits<std::uint32_t>::max())
+            number = static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
+        writeProperty(*object, p, Variant(number));
         break;
+    }
     case Kind::Char:
         writeProperty(*object, p, Variant(fromCp(QByteArray(1, char(parseInteger(value))))));
         break;

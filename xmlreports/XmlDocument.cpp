@@ -494,7 +494,7 @@ void TfrxXMLItem::SetProp(QByteArrayView name, QByteArrayView value)
 class XmlReader {
 public:
     explicit XmlReader(TStream &stream, int maxDepth = TfrxXMLDocument::kMaxDepth)
-        : stream_(stream), size_(stream.Size()), bufferStart_(stream.Position()), maxDepth_(maxDepth)
+        : stream_(stream), size_(stream.Size()), begin_(stream.Position()), bufferStart_(begin_), maxDepth_(maxDepth)
     {
     }
     ~XmlReader() { stream_.SetPosition(Position()); }
@@ -507,7 +507,7 @@ public:
         QByteArray name, text;
         readTag(name, text);
         if (!name.startsWith("?xml"))
-            throw XmlFormatError();
+            fail(tagStart_, QStringLiteral("немає заголовка <?xml ... ?>"));
     }
 
     // Reads one element into item; whether the tag read was an end (a
@@ -522,7 +522,7 @@ public:
         // Counted on elements, not on end tags: the deepest element may
         // have an end tag of its own.
         if (depth > maxDepth_)
-            throw XmlFormatError();
+            fail(tagStart_, QStringLiteral("елементи вкладені глибше, ніж %1").arg(maxDepth_));
         if (stripLeafMark(item.Name, item.Text))
             return false;
         for (;;) {
@@ -534,7 +534,7 @@ public:
         // An element the data ends in never closed: the rest of the file
         // is missing (or swallowed by a comment that does not close).
         if (!closes(lastTag_, item.Name))
-            throw XmlFormatError();
+            failUnclosed(item.Name, lastTag_);
         const qsizetype mark = findLoadMark(item.Text);
         if (mark >= 0) {
             item.Text.remove(mark, 6);
@@ -557,11 +557,15 @@ public:
         QByteArray name, text;
         for (;;) {
             readTag(name, text);
-            if (name.isEmpty())
-                throw XmlFormatError(); // no root, or the data ends inside it
+            if (name.isEmpty()) {
+                // No root, or the data ends inside it.
+                if (open.empty())
+                    fail(Position(), QStringLiteral("немає кореневого елемента"));
+                failUnclosed(open.back());
+            }
             if (name.startsWith('/')) {
                 if (open.empty() || !closes(name, open.back()))
-                    throw XmlFormatError();
+                    failUnclosed(open.empty() ? QByteArray() : open.back(), name);
                 open.pop_back();
                 handler.EndElement();
                 if (open.empty())
@@ -569,7 +573,7 @@ public:
                 continue;
             }
             if (static_cast<int>(open.size()) > maxDepth_)
-                throw XmlFormatError();
+                fail(tagStart_, QStringLiteral("елементи вкладені глибше, ніж %1").arg(maxDepth_));
             const bool leaf = stripLeafMark(name, text);
             if (!leaf) {
                 const qsizetype mark = findLoadMark(text);
@@ -588,6 +592,82 @@ public:
     }
 
 private:
+    // Stops the reading with the line of the byte at `at` (counted from
+    // where the reading began) and what is wrong there.
+    [[noreturn]] void fail(std::int64_t at, const QString &what = {})
+    {
+        int line = 1;
+        char chunk[4096];
+        stream_.SetPosition(begin_);
+        for (std::int64_t left = std::max<std::int64_t>(0, at - begin_); left > 0;) {
+            const std::int64_t got = stream_.Read(chunk, std::min<std::int64_t>(left, sizeof chunk));
+            if (got <= 0)
+                break;
+            line += static_cast<int>(std::count(chunk, chunk + got, '\n'));
+            left -= got;
+        }
+        // Read on from the end of the reading, as after any other failure.
+        bufferStart_ = size_;
+        index_ = fill_ = 0;
+        const QString where = QStringLiteral("рядок %1").arg(line);
+        throw XmlFormatError(what.isEmpty() ? where : where + QStringLiteral(": ") + what);
+    }
+
+    // An element not closed by its own end tag: the end tag met (a name
+    // with "/"), or the end of the data.
+    [[noreturn]] void failUnclosed(const QByteArray &open, const QByteArray &closing = {})
+    {
+        const QString name = platform::fromCp1251(open);
+        if (closing.isEmpty())
+            fail(Position(), QStringLiteral("дані скінчилися, а елемент %1 не закритий").arg(name));
+        fail(tagStart_, name.isEmpty() ? QStringLiteral("зайвий кінцевий тег <%1>").arg(platform::fromCp1251(closing))
+                                       : QStringLiteral("елемент %1 закрито тегом <%2>")
+                                             .arg(name, platform::fromCp1251(closing)));
+    }
+
+    // The first name of an attribute given twice in a tag's attribute text
+    // (letter case ignored, as the reader of the attributes takes them), or
+    // none. XML takes an element with one only: which of the two values
+    // would stand is no author's choice.
+    static QByteArray twiceNamed(QByteArrayView text)
+    {
+        std::vector<QByteArrayView> names;
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+                ++i;
+            const qsizetype start = i;
+            while (i < n && text[i] != '=' && text[i] != ' ' && text[i] != '"' && text[i] != '\'' &&
+                   text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+                ++i;
+            const QByteArrayView name = text.sliced(start, i - start);
+            while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+                ++i;
+            if (i < n && text[i] == '=') {
+                ++i;
+                while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+                    ++i;
+                if (i < n && (text[i] == '"' || text[i] == '\'')) {
+                    const qsizetype close = text.indexOf(text[i], i + 1);
+                    i = close < 0 ? n : close + 1;
+                }
+            } else if (name.isEmpty()) {
+                ++i;
+            }
+            if (!name.isEmpty() && name != "/")
+                names.push_back(name);
+        }
+        if (names.size() < 2)
+            return {};
+        const auto less = [](QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+        std::sort(names.begin(), names.end(), less);
+        for (size_t k = 1; k < names.size(); ++k)
+            if (names[k - 1].compare(names[k], Qt::CaseInsensitive) == 0)
+                return names[k].toByteArray();
+        return {};
+    }
+
     // A leaf's "/" (at the end of the name or of the attributes) taken off;
     // whether it was one.
     static bool stripLeafMark(QByteArray &name, QByteArray &text)
@@ -669,7 +749,14 @@ private:
         enum { Outside, InTag, InComment } state = Outside;
         tag_.resize(0);
         int dashes = 0;
+        // The quote of the attribute value the tag is in (0: none): a ">"
+        // there belongs to the value, a "<" is no XML.
+        char quote = 0;
         bool done = false;
+        const auto lessThanInTag = [&](std::int64_t at) {
+            fail(at, quote ? QStringLiteral("«<» у значенні атрибута (лапки значення не закриті?)")
+                           : QStringLiteral("«<» усередині тегу"));
+        };
         while (!done && available()) {
             const char *p = buffer_ + index_;
             const char *end = buffer_ + fill_;
@@ -680,6 +767,7 @@ private:
                     index_ = fill_;
                 } else {
                     index_ += int(lt - p) + 1;
+                    tagStart_ = Position() - 1;
                     state = InTag;
                 }
                 break;
@@ -689,11 +777,15 @@ private:
                     // Byte by byte until the start of a comment is told.
                     const char c = *p;
                     ++index_;
-                    if (c == '>') {
+                    if (c == '<') {
+                        lessThanInTag(Position() - 1);
+                    } else if (c == '>' && !quote) {
                         done = true;
-                    } else if (c == '<') {
-                        throw XmlFormatError();
                     } else {
+                        if (c == quote)
+                            quote = 0;
+                        else if (!quote && (c == '"' || c == '\''))
+                            quote = c;
                         tag_ += c;
                         if (tag_.size() == 3 && tag_ == "!--") {
                             state = InComment;
@@ -703,13 +795,20 @@ private:
                     }
                 } else {
                     const char *q = p;
-                    while (q < end && *q != '>' && *q != '<')
-                        ++q;
+                    for (; q < end; ++q) {
+                        const char c = *q;
+                        if (c == '<' || (c == '>' && !quote))
+                            break;
+                        if (c == quote)
+                            quote = 0;
+                        else if (!quote && (c == '"' || c == '\''))
+                            quote = c;
+                    }
                     tag_.append(p, q - p);
                     index_ += int(q - p);
                     if (q < end) {
                         if (*q == '<')
-                            throw XmlFormatError();
+                            lessThanInTag(Position());
                         ++index_;
                         done = true;
                     }
@@ -731,7 +830,9 @@ private:
             }
         }
         if (!done && state != Outside)
-            throw XmlFormatError();
+            fail(Position(), state == InComment ? QStringLiteral("дані скінчилися в коментарі")
+                             : quote            ? QStringLiteral("дані скінчилися в значенні атрибута (лапки не закриті)")
+                                                : QStringLiteral("дані скінчилися в тезі"));
         QByteArrayView tag(tag_);
         if (tag.endsWith(' '))
             tag.chop(1);
@@ -742,6 +843,9 @@ private:
         } else {
             name = tag.first(space).toByteArray();
             text = tag.sliced(space + 1).toByteArray();
+            if (const QByteArray twice = twiceNamed(text); !twice.isEmpty())
+                fail(tagStart_, QStringLiteral("атрибут %1 елемента %2 заданий двічі")
+                                    .arg(platform::fromCp1251(twice), platform::fromCp1251(name)));
             if (text.contains('\''))
                 doubleQuoted(text);
         }
@@ -788,7 +892,9 @@ private:
 
     TStream &stream_;
     std::int64_t size_;
+    std::int64_t begin_;       // where the reading began
     std::int64_t bufferStart_; // the stream position of buffer_[0]
+    std::int64_t tagStart_ = 0; // the "<" of the tag read last
     int maxDepth_;
     char buffer_[4096];
     int fill_ = 0;

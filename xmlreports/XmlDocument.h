@@ -26,11 +26,24 @@ namespace xmlreports {
 
 using platform::classlib::TStream;
 
-// "Invalid file format": the text breaks the structure of the subset.
+// "Invalid file format": the text breaks the structure of the subset. The
+// reader says where and, where it knows, what ("Invalid file format: рядок
+// 5: атрибут Left заданий двічі").
 class XmlFormatError : public std::runtime_error {
 public:
-    XmlFormatError() : std::runtime_error("Invalid file format") {}
-    QString message() const { return QStringLiteral("Invalid file format"); }
+    explicit XmlFormatError(const QString &detail = {})
+        : std::runtime_error(text(detail).toStdString()), message_(text(detail))
+    {
+    }
+    QString message() const { return message_; }
+
+private:
+    static QString text(const QString &detail)
+    {
+        return detail.isEmpty() ? QStringLiteral("Invalid file format")
+                                : QStringLiteral("Invalid file format: ") + detail;
+    }
+    QString message_;
 };
 
 // Each LF, CR, '"', '&', '<' and '>' as "&#" + decimal code + ";"; any

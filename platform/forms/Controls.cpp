@@ -682,7 +682,9 @@ const ClassInfo &TCustomControl::staticClassInfo()
 const ClassInfo &TButton::staticClassInfo()
 {
     static const PropInfo props[] = {
+        property<&TButton::Cancel, &TButton::SetCancel>("Cancel", tiBoolean).defaultsTo(false),
         property<&TButton::Caption, &TButton::SetCaption>("Caption", tiCaption),
+        property<&TButton::Default, &TButton::SetDefault>("Default", tiBoolean).defaultsTo(false),
         field<&TButton::ModalResult>("ModalResult", tiModalResult).defaultsTo(0),
     };
     static const ClassInfo info = makeClassInfo<TButton, TWinControl>("TButton", props);
@@ -693,8 +695,19 @@ TButton::TButton(TComponent *owner) : TWinControl(owner)
 {
     auto *button = new QPushButton;
     button->resize(75, 25);
+    // Return is the form's (DialogKey): a dialog's own rule pressed the
+    // button made first, "Отмена" too.
+    button->setAutoDefault(false);
     setWidget(button);
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
+}
+
+void TButton::SetDefault(bool value)
+{
+    default_ = value;
+    // Drawn as the default button.
+    if (widget())
+        static_cast<QPushButton *>(widget())->setDefault(value);
 }
 
 QString TButton::Caption() const
@@ -1292,15 +1305,62 @@ int TCustomForm::ShowModal()
     return modalResult_;
 }
 
+namespace {
+
+// The buttons of the form's controls, at any depth, that are shown and
+// enabled and pass the test: the first of them in the order they came.
+TButton *findButton(const TWinControl &parent, bool (TButton::*test)() const)
+{
+    for (TControl *c : parent.Controls()) {
+        if (!c->Visible() || !c->Enabled())
+            continue;
+        if (auto *button = dynamic_cast<TButton *>(c); button && (button->*test)())
+            return button;
+        if (auto *inner = dynamic_cast<TWinControl *>(c))
+            if (TButton *found = findButton(*inner, test))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TCustomForm::DialogKey(int key)
+{
+    QWidget *form = widget();
+    if (!form)
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A button with the focus takes Return itself; else the default one.
+        if (auto *pushed = qobject_cast<QPushButton *>(form->focusWidget()); pushed && form->isAncestorOf(pushed)) {
+            if (pushed->isEnabled())
+                pushed->click();
+        } else if (TButton *button = findButton(*this, &TButton::Default)) {
+            static_cast<QPushButton *>(button->widget())->click();
+        }
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        if (TButton *button = findButton(*this, &TButton::Cancel))
+            static_cast<QPushButton *>(button->widget())->click();
+        return true;
+    }
+    return false;
+}
+
 bool TCustomForm::handleEvent(QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyPress: {
         // With key preview the form's handlers had the key before its
-        // controls did.
+        // controls did. A key none took is the form's buttons'.
+        const bool taken = keyPreview_ ? TControl::handleEvent(event) : TScrollingWinControl::handleEvent(event);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        return taken || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ? taken : DialogKey(key->key());
+    }
+    case QEvent::KeyRelease:
         if (keyPreview_)
-            return event->type() == QEvent::KeyPress ? TControl::handleEvent(event) : false;
+            return false;
         return TScrollingWinControl::handleEvent(event);
     case QEvent::Close: {
         if (!CloseQuery()) {

@@ -221,6 +221,17 @@ public:
     // The modal result a click gives the button's form.
     int ModalResult = 0;
     void Click() override;
+    // Return on the button's form presses the default button (unless
+    // another button has the focus), Escape the cancel button, as the class
+    // library's forms do; no other button is pressed by them.
+    bool Default() const { return default_; }
+    void SetDefault(bool value);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool value) { cancel_ = value; }
+
+private:
+    bool default_ = false;
+    bool cancel_ = false;
 };
 
 class TLabel : public TGraphicControl {
@@ -372,6 +383,9 @@ public:
     ~TCustomForm() override;
 
     QDialog *dialog() const;
+    // Return and Escape as the form's buttons take them (TButton::Default,
+    // TButton::Cancel); true when the key was the form's.
+    bool DialogKey(int key);
     QString Caption() const override;
     void SetCaption(const QString &value) override;
     int ModalResult() const { return modalResult_; }

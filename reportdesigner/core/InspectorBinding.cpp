@@ -247,13 +247,25 @@ const PropRec *recordOf(TfrObject &object, const QString &name)
 
 // An object's height is held to what a report page prints: a band taller
 // than that cannot lay its records in columns, and one of a million units,
-// previewed, ran to gigabytes of pages.
-const PropRec *withinPage(const PropRec *rec, const QString &name, const TfrPage &page, PropRec &bounded)
+// previewed, ran to gigabytes of pages. A band running down holds the
+// objects whose tops lie in its strip: it is as high as the lowest of them
+// reaches at least. Typed lower (0 or 1), the records printed one over the
+// other, every record after the first hidden under it.
+const PropRec *withinPage(const PropRec *rec, const QString &name, const TfrPage &page, const TfrView &view,
+                          PropRec &bounded)
 {
     if (!rec || !rec->Range || name != u"Height" || page.PageType != 0)
         return rec;
     bounded = *rec;
     bounded.Range->Max = std::min(bounded.Range->Max, static_cast<double>(page.BottomMargin() - page.TopMargin()));
+    if (const TfrBandView *band = AsBand(const_cast<TfrView *>(&view));
+        band && (band->GetBandType() < reports::btCrossHeader || band->GetBandType() == reports::btChild)) {
+        double lowest = bounded.Range->Min;
+        for (const auto &o : page.Objects)
+            if (!AsBand(o.get()) && o->Top >= band->Top && o->Top <= band->Top + band->Height)
+                lowest = std::max(lowest, static_cast<double>(o->Top + o->Height - band->Top));
+        bounded.Range->Min = std::min(lowest, bounded.Range->Max);
+    }
     return &bounded;
 }
 
@@ -310,8 +322,8 @@ InspectorApplied ApplyInspectorValue(DesignController &controller, DesignerHost 
     for (TfrView *v : selected) {
         PropRec bounded;
         values.push_back(name == u"Name" ? Variant(row.Text)
-                                         : valueFor(name, withinPage(recordOf(*v, name), name, *page, bounded), row,
-                                                    converted, units));
+                                         : valueFor(name, withinPage(recordOf(*v, name), name, *page, *v, bounded),
+                                                    row, converted, units));
     }
     host.RecordChange(selected);
     TfrReport &report = controller.Report();

@@ -230,29 +230,48 @@ void TfrRTFExport::OnEndPage()
     // rows fill.
     if (pageWritten_ && PageBreaks)
         body_ += ConvertToTable ? "\\pard\\plain\\fs2\\sl-20\\slmult0 \\page\\par\r\n" : "\\page\r\n";
+    // The pictures lie behind the text where the page has them, each a
+    // shape of its own anchored in a paragraph a point high; the lines then
+    // keep their places down the page (each at least a line of the grid
+    // high, the empty ones exactly, none dropped), so that a text below a
+    // picture stays below it and one over it (a caption on a map) over it.
+    // Written as frames in the flow, the texts went to the page's top over
+    // the pictures, and readers dropped a frame before a table.
+    QByteArray shapes;
     if (ExportBitmaps)
         for (const Picture &p : pictures_) {
             const QByteArray wmf = metafileHex(p.bmp, p.pw, p.ph);
             if (wmf.isEmpty())
                 continue;
-            // The frame's top is not scaled as its left is, and its size
-            // stays in report units x 20: documents written so far keep
-            // their pictures where they were.
-            body_ += "\\pard\\phmrg\\posx" + num(twips(p.x)) + "\\posy" + num(platform::roundToInt(p.y * 20 / 1.3)) +
-                     "\\absh" + num(platform::roundToInt(p.h * 20 * fit_)) + "\\absw" +
-                     num(platform::roundToInt(p.w * 20 * fit_)) + "{\\pict\\wmetafile8\\picw" +
-                     num(platform::roundToInt(p.w * 26.46875)) + "\\pich" + num(platform::roundToInt(p.h * 26.46875)) +
-                     " \\picbmp\\picbpp4\r\n";
-            body_ += wmf;
-            body_ += "030000000000}\\par\r\n";
+            // The top is not scaled as the left is, and the size stays in
+            // report units x 20: pictures keep the places and sizes their
+            // frames had.
+            const int left = twips(p.x), top = platform::roundToInt(p.y * 20 / 1.3);
+            const int w = platform::roundToInt(p.w * 20 * fit_), h = platform::roundToInt(p.h * 20 * fit_);
+            shapes += "{\\shp{\\*\\shpinst\\shpleft" + num(left) + "\\shptop" + num(top) + "\\shpright" +
+                      num(left + w) + "\\shpbottom" + num(top + h) +
+                      "\\shpfhdr0\\shpbxmargin\\shpbymargin\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0"
+                      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+                      "{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picw" +
+                      num(platform::roundToInt(p.w * 26.46875)) + "\\pich" + num(platform::roundToInt(p.h * 26.46875)) +
+                      "\\picwgoal" + num(w) + "\\pichgoal" + num(h) + " \\picbmp\\picbpp4\r\n";
+            shapes += wmf;
+            shapes += "030000000000}}}}}\r\n";
         }
     pictures_.clear();
+    const bool placed = !shapes.isEmpty();
+    if (placed)
+        body_ += "\\pard\\plain\\fs2\\sl-20\\slmult0 " + shapes + "\\par\r\n";
+    // A line of the grid, twips down the page as the pictures' tops go.
+    const QByteArray step = num(std::max(1, platform::roundToInt(14.0 / ScaleY * 20 / 1.3)));
 
     const int last = lastUsedLine();
     for (int i = 0; i <= last; ++i) {
         const auto &records = static_cast<TfrTextLine &>(*Lines[i]).Records;
         if (records.empty()) {
-            if (!KillEmptyLines)
+            if (placed)
+                body_ += "{\\pard\\plain\\fs2\\sl-" + step + "\\slmult0 \\par}\r\n";
+            else if (!KillEmptyLines)
                 body_ += "{\\pard \\par}\r\n";
             continue;
         }
@@ -260,6 +279,8 @@ void TfrRTFExport::OnEndPage()
         // the cells' edges are the texts' places whichever way a reader
         // takes that room, and all start at the margin.
         QByteArray start = ConvertToTable ? "\\trowd \\trgaph0\\trleft0" : "\\pard";
+        if (placed)
+            start += ConvertToTable ? "\\trrh" + step : "\\sl" + step + "\\slmult0";
         QByteArray body;
         QString name;
         int size = -1, style = -1;

@@ -1,8 +1,9 @@
 #pragma once
 // The RTF export: the text export's lines written as paragraphs with tab
 // stops or as table rows, with font, size, style and colour per piece, and
-// the pictures of picture objects as positioned frames holding a metafile
-// that draws the bitmap.
+// the pictures of picture objects as shapes behind the text holding a
+// metafile that draws the bitmap (a page with pictures keeps its lines'
+// places down the page).
 
 #include "reports/export/TextExport.h"
 

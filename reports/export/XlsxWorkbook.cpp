@@ -5,6 +5,10 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSizeF>
+
+#include <algorithm>
+#include <cmath>
 
 #include <xlsxwriter.h>
 
@@ -161,6 +165,25 @@ void XlsxWorkbook::SetValues(const std::vector<std::vector<platform::Variant>> &
                 cell(range_.top + static_cast<int>(r), range_.left + static_cast<int>(c)).value = values[r][c];
 }
 
+QSizeF XlsxWorkbook::cellsPixels(const Area &area) const
+{
+    // As the spreadsheet lays a sheet out at 96 pixels to the inch: a column
+    // of w characters (8.43 unless set) 7 pixels a character and 5 more, a
+    // narrower one 12 a character; a row of h points (15 unless set) 4/3
+    // of them.
+    double width = 0, height = 0;
+    for (int c = area.left; c <= area.right; ++c) {
+        const auto set = columnWidths_.find(c);
+        const double chars = set != columnWidths_.end() ? set->second : 8.43;
+        width += chars < 1 ? std::floor(chars * 12 + 0.5) : std::floor(chars * 7 + 0.5) + 5;
+    }
+    for (int r = area.top; r <= area.bottom; ++r) {
+        const auto set = rowHeights_.find(r);
+        height += std::floor((set != rowHeights_.end() ? set->second : 15.0) * 4 / 3);
+    }
+    return QSizeF(width, height);
+}
+
 bool XlsxWorkbook::SaveAs(const QString &fileName)
 {
     const QByteArray name = QFile::encodeName(fileName);
@@ -291,9 +314,23 @@ bool XlsxWorkbook::SaveAs(const QString &fileName)
         lxw_image_options options = {};
         options.x_offset = 1;
         options.y_offset = 1;
-        // Points at 96 pixels to the inch.
-        options.x_scale = p.width > 0 ? p.width * 96 / 72 / p.image.width() : 1;
-        options.y_scale = p.height > 0 ? p.height * 96 / 72 / p.image.height() : 1;
+        // Points at 96 pixels to the inch, within the cells it was pasted
+        // on, which are its object's place on the sheet: the columns and
+        // the rows measure a report's units each in their own way, and a
+        // picture sized by its bitmap alone overhung its columns and was cut
+        // at the page's edge (a map lost its right side). It keeps its
+        // proportions (a map its scale across as down).
+        double x = p.width > 0 ? p.width * 96 / 72 / p.image.width() : 1;
+        double y = p.height > 0 ? p.height * 96 / 72 / p.image.height() : 1;
+        const QSizeF cells = cellsPixels(p.at);
+        if (cells.width() > 1 && cells.height() > 1) {
+            const double fit = std::min({1.0, (cells.width() - 1) / (x * p.image.width()),
+                                         (cells.height() - 1) / (y * p.image.height())});
+            x *= fit;
+            y *= fit;
+        }
+        options.x_scale = x;
+        options.y_scale = y;
         worksheet_insert_image_buffer_opt(sheet, static_cast<lxw_row_t>(p.at.top - 1),
                                           static_cast<lxw_col_t>(p.at.left - 1),
                                           reinterpret_cast<const unsigned char *>(images.back().constData()),

@@ -6,6 +6,8 @@
 
 #include "reports/export/ExcelExport.h"
 
+#include <QSizeF>
+
 #include <map>
 #include <optional>
 
@@ -65,6 +67,9 @@ private:
         double width = 0, height = 0; // points; 0 for the image's own size
     };
     Cell &cell(int row, int column) { return cells_[{row, column}]; }
+    // The size of the cells of an area as the spreadsheet lays them out,
+    // pixels at 96 to the inch.
+    QSizeF cellsPixels(const Area &area) const;
 
     std::map<std::pair<int, int>, Cell> cells_;
     std::map<QString, SpreadsheetStyle> styles_;

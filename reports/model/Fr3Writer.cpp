@@ -124,6 +124,14 @@ QString systemVariable(const QString &name)
     return QString();
 }
 
+// A colour as the XML report library reads it: a signed 32-bit number (a
+// system colour's high bit set makes it negative, -16777201 for the button
+// face). Written unsigned, the library refused the value and dropped it.
+qint32 colorValue(std::uint32_t color)
+{
+    return static_cast<qint32>(color);
+}
+
 // The designer's names of values and statements of the build as the XML
 // report library's script reaches them; none for another name. Positions
 // are the engine's, from the printable area's top left, as the written
@@ -832,7 +840,7 @@ void Fr3Form::commonAttributes(Element &e, const View &v)
         .attr(QStringLiteral("Top"), v.Top)
         .attr(QStringLiteral("Width"), v.Width)
         .attr(QStringLiteral("Height"), v.Height)
-        .attr(QStringLiteral("Color"), qint64(v.FillColor));
+        .attr(QStringLiteral("Color"), colorValue(v.FillColor));
     if (!v.Visible)
         e.attr(QStringLiteral("Visible"), QStringLiteral("False"));
     const int typ = ((v.FrameTyp & frftLeft) ? 1 : 0) | ((v.FrameTyp & frftRight) ? 2 : 0) |
@@ -846,7 +854,7 @@ void Fr3Form::commonAttributes(Element &e, const View &v)
             line = memoLine(line);
     e.attr(QStringLiteral("Frame.Typ"), typ)
         .attr(QStringLiteral("Frame.Width"), platform::floatToStr(v.FrameWidth))
-        .attr(QStringLiteral("Frame.Color"), qint64(v.FrameColor))
+        .attr(QStringLiteral("Frame.Color"), colorValue(v.FrameColor))
         .attr(QStringLiteral("Frame.Style"), v.FrameStyle)
         .attr(QStringLiteral("GapX"), v.GapX)
         .attr(QStringLiteral("GapY"), v.GapY)
@@ -930,15 +938,15 @@ void Fr3Form::memoAttributes(Element &e, const MemoView &m)
         e.attr(QStringLiteral("RTLReading"), yes);
     e.text(QStringLiteral("Font.Name"), m.Font.Name)
         .attr(QStringLiteral("Font.Height"), m.FontHeight())
-        .attr(QStringLiteral("Font.Color"), qint64(m.Font.Color))
+        .attr(QStringLiteral("Font.Color"), colorValue(m.Font.Color))
         .attr(QStringLiteral("Font.Style"), StyleBitsToXmlStyle(m.Font.Style))
         .attr(QStringLiteral("LineSpacing"), m.LineSpacing)
         .attr(QStringLiteral("CharSpacing"), m.CharSpacing);
     if (!m.HighlightCondition.isEmpty()) {
         e.text(QStringLiteral("Highlight.Condition"), expression(m.HighlightCondition))
             .attr(QStringLiteral("Highlight.Font.Style"), StyleBitsToXmlStyle(m.Highlight.FontStyle))
-            .attr(QStringLiteral("Highlight.Font.Color"), qint64(m.Highlight.FontColor))
-            .attr(QStringLiteral("Highlight.Color"), qint64(m.Highlight.FillColor));
+            .attr(QStringLiteral("Highlight.Font.Color"), colorValue(m.Highlight.FontColor))
+            .attr(QStringLiteral("Highlight.Color"), colorValue(m.Highlight.FillColor));
     }
     e.attr(QStringLiteral("HAlign"), m.Alignment & 3);
     const int valign = (m.Alignment & frtaMiddle) ? 2 : (m.Alignment & frtaDown) ? 1 : 0;
@@ -1107,7 +1115,7 @@ QString Fr3Form::pageElement(const Page &page, const QString &name) const
             .attr(QStringLiteral("Width"), page.WindowWidth)
             .attr(QStringLiteral("BorderStyle"), page.BorderStyle)
             .text(QStringLiteral("Caption"), page.Caption)
-            .attr(QStringLiteral("Color"), qint64(page.Color))
+            .attr(QStringLiteral("Color"), colorValue(page.Color))
             .attr(QStringLiteral("Position"), page.Position);
         if (script)
             e.attr(QStringLiteral("OnActivate"), name + QStringLiteral("OnBeforePrint"));

@@ -43,6 +43,11 @@ int ReportEngine::QueryRowCount(const QString &folder, const QString &table)
 
 void ReportEngine::SetQueryTable(const QString &, const QString &) {}
 
+void ReportEngine::SetPagesPaper(const platform::DeviceMode &paper)
+{
+    PagesPaper = paper;
+}
+
 void ReportEngine::RegisterFunctionLibrary(const QString &className)
 {
     if (!FunctionLibraries.contains(className))

@@ -6,11 +6,14 @@
 // place. The program's services hold the one in use; tests give one that
 // records.
 
+#include "platform/Printing.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <map>
+#include <optional>
 
 namespace reports {
 
@@ -38,8 +41,15 @@ public:
     // Registers a function library class once (a second registration of the
     // same name adds nothing).
     virtual void RegisterFunctionLibrary(const QString &className);
+    // Every report page of the loaded template takes the paper and
+    // orientation a printer set-up chose (its code; a user size, 256, by
+    // its width and length as it stands upright), as the preview's page
+    // set-up gives them; the next report is built on them.
+    virtual void SetPagesPaper(const platform::DeviceMode &paper);
 
     QString FileName;
+    // The paper given last (none before).
+    std::optional<platform::DeviceMode> PagesPaper;
     std::map<QString, QVariant> Variables;
     QStringList FunctionLibraries;
 };

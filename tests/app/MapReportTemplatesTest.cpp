@@ -14,6 +14,8 @@
 #include "reports/build/FunctionLibraries.h"
 #include "reports/export/ExcelExport.h"
 #include "reports/export/XlsxWorkbook.h"
+#include "support/Office.h"
+#include "reports/export/RtfExport.h"
 #include "reports/model/Components.h"
 #include "reports/model/PreparedPages.h"
 #include "reports/model/ReportLibrary.h"
@@ -28,12 +30,16 @@
 #include <QTreeWidget>
 
 #include <QDir>
+#include <QtMath>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <QScopedValueRollback>
 
 
 #include <gtest/gtest.h>
+#include <map>
+#include <functional>
 #include <optional>
 
 using namespace cmdtest;
@@ -42,11 +48,23 @@ namespace {
 
 using testsupport::zipMember;
 
+// The paper the user chooses in the printer set-up, on a printer with the
+// virtual printer's 5 mm unprintable margins (A4 lying unless set).
 class VirtualA4 : public app::MapPrinter {
 public:
     explicit VirtualA4(app::ProgramServices &services) : installed(services.Printer, this) {}
     QScopedValueRollback<app::MapPrinter *> installed;
+    int code = 9, orientation = 2;
+    double width = 210, length = 297; // mm, upright
     bool SetupDialog(int) override { return true; }
+    int Orientation() const override { return orientation; }
+    int PaperSize() const override { return code; }
+    double PhysicalWidth() const override { return orientation == 2 ? length : width; }
+    double PhysicalHeight() const override { return orientation == 2 ? width : length; }
+    double OffsetX() const override { return 5; }
+    double OffsetY() const override { return 5; }
+    double HorzSize() const override { return PhysicalWidth() - 10; }
+    double VertSize() const override { return PhysicalHeight() - 10; }
 };
 
 class MapReportTemplates : public CommandTest {
@@ -213,6 +231,235 @@ TEST_F(MapReportTemplates, DrawingAndSheetDrawTheirOwnPictures)
     w().N95Click();
     page = firstPage(QStringLiteral("Планшет"));
     ASSERT_FALSE(page.isNull());
+}
+
+// "План" and "Чертёж" on the paper and orientation chosen in their printer
+// set-up: the page is that paper, the plan's map fills its printable area
+// with the scale's caption in the map's lower right corner, the drawing's
+// map fills it above the title block, which lies at its foot as wide as the
+// map; the map keeps its scale (a line of 100 m is 100 mm). The page stayed
+// A4 lying: upright the plan's south was cut off, on A3 half the map was
+// lost and the caption stood in its middle.
+TEST_F(MapReportTemplates, PlanAndDrawingTakeThePaperChosen)
+{
+    viewLineAt1000();
+    const struct {
+        const char *paper;
+        int code;
+        double width, length; // mm, upright
+        int orientation;      // 1 upright, 2 lying
+    } papers[] = {{"A4 upright", 9, 210, 297, 1}, {"A4 lying", 9, 210, 297, 2},
+                  {"A3 upright", 8, 297, 420, 1}, {"A3 lying", 8, 297, 420, 2}};
+    const struct {
+        const char *name;
+        void (TTolvane::*command)();
+    } commands[] = {{"План", &TTolvane::N135Click}, {"Чертёж", &TTolvane::N124Click}};
+    for (const auto &c : commands)
+        for (const auto &p : papers) {
+            SCOPED_TRACE(std::string(c.name) + ", " + p.paper);
+            printer.code = p.code;
+            printer.width = p.width;
+            printer.length = p.length;
+            printer.orientation = p.orientation;
+            (w().*c.command)();
+            const QImage page = firstPage(QString::fromUtf8(c.name) + u' ' + QString::fromLatin1(p.paper));
+            ASSERT_FALSE(page.isNull());
+            reports::TfrEMFPages &pages = *engine.Report().EMFPages;
+            const bool lying = p.orientation == 2;
+            const double sheetWidth = lying ? p.length : p.width, sheetHeight = lying ? p.width : p.length;
+            EXPECT_EQ(pages[0].PaperWidth, qRound(sheetWidth * 10));
+            EXPECT_EQ(pages[0].PaperHeight, qRound(sheetHeight * 10));
+            EXPECT_EQ(pages[0].Orientation, lying ? 1 : 0);
+            const double unitsPerMm = page.width() / sheetWidth;
+            pages.ObjectsToPage(0);
+            std::map<QString, QRectF> mm; // the objects on the sheet, millimetres
+            for (const auto &o : pages[0].Page->Objects)
+                mm[o->Name] = QRectF(o->Left / unitsPerMm, o->Top / unitsPerMm, o->Width / unitsPerMm,
+                                     o->Height / unitsPerMm);
+            pages[0].Page.reset();
+            const QRectF map = mm[QStringLiteral("Picture1")];
+            ASSERT_FALSE(map.isEmpty());
+            // Within the printable area (5 mm from each edge), filling it.
+            EXPECT_GE(map.left(), 5 - 0.5);
+            EXPECT_GE(map.top(), 5 - 0.5);
+            EXPECT_LE(map.right(), sheetWidth - 5 + 0.5);
+            EXPECT_GE(map.right(), sheetWidth - 10 - 0.5);
+            if (QString::fromUtf8(c.name) == QStringLiteral("План")) {
+                EXPECT_NEAR(map.bottom(), sheetHeight - 5, 0.5);
+                const QRectF caption = mm[QStringLiteral("Memo1")];
+                EXPECT_TRUE(map.contains(caption));
+                EXPECT_LT(map.right() - caption.right(), 10);
+                EXPECT_LT(map.bottom() - caption.bottom(), 10);
+            } else {
+                // The title block: two rows of two cells under the map, the
+                // right ones ending where the map does.
+                const QRectF first = mm[QStringLiteral("Memo1")], scale = mm[QStringLiteral("Memo2")];
+                const QRectF maker = mm[QStringLiteral("Memo3")], date = mm[QStringLiteral("Memo4")];
+                EXPECT_GE(first.top(), map.bottom());
+                EXPECT_NEAR(maker.top(), first.bottom(), 0.5);
+                EXPECT_NEAR(maker.bottom(), sheetHeight - 10, 0.5);
+                EXPECT_NEAR(first.left(), map.left(), 0.5);
+                EXPECT_NEAR(scale.left(), first.right(), 0.5);
+                EXPECT_NEAR(scale.right(), map.right(), 0.5);
+                EXPECT_NEAR(date.right(), map.right(), 0.5);
+                EXPECT_NEAR(scale.top(), first.top(), 0.5);
+                EXPECT_NEAR(date.top(), maker.top(), 0.5);
+            }
+            // The line across the map's middle: 100 mm.
+            int longest = 0;
+            const int middle = qRound((map.top() + map.height() / 2) * unitsPerMm);
+            for (int y = middle - 8; y <= middle + 8; ++y)
+                longest = std::max(longest, darkSpan(page, y));
+            EXPECT_NEAR(longest / unitsPerMm, 100, 1.5);
+        }
+}
+
+namespace {
+
+// A PDF's first sheet at 100 dots to the inch, and the words on it (points
+// from the top left).
+struct PdfSheet {
+    QImage image;
+    std::map<QString, QRectF> words;
+    // The box of the pixels that pass the test, from the row given down.
+    QRect box(const std::function<bool(QRgb)> &test, int from = 0) const
+    {
+        QRect found;
+        for (int y = std::max(0, from); y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (test(image.pixel(x, y)))
+                    found = testsupport::grow(found, x, y);
+        return found;
+    }
+    double pixels(double points) const { return points * 100 / 72; }
+    double mm(int pixels) const { return pixels * 25.4 / 100; }
+};
+
+PdfSheet readPdf(const QString &pdf)
+{
+    PdfSheet sheet;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, pdf});
+    p.waitForFinished(60000);
+    sheet.image = QImage(pdf + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (const auto &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        sheet.words.emplace(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                  QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    return sheet;
+}
+
+bool green(QRgb c)
+{
+    return qGreen(c) > 150 && qRed(c) < 100 && qBlue(c) < 100;
+}
+
+bool dark(QRgb c)
+{
+    return qGray(c) < 128;
+}
+
+} // namespace
+
+// "Чертёж" and "Планшет" exported with their pictures as the user exports
+// them from the preview, read back by LibreOffice: the drawing's title block
+// lies under its map in the RTF of either kind (its texts went to the
+// page's top over the map, and a table lost the map), its cells framed in
+// the table; the sheet's grid frame, coordinates and scale caption lie
+// around its map in the RTF and the workbook (they were cut off with
+// everything outside the map).
+TEST_F(MapReportTemplates, DrawingAndSheetExportWhole)
+{
+    const QString office = testsupport::officeProgram();
+    if (office.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "LibreOffice, pdftoppm or pdftotext is not installed: the exports are not read back";
+    // A green field under the whole view: the map is the green on the sheet.
+    const int field =
+        addLayer(QStringLiteral("field"),
+                 shapes(5, {-5000, -5000, 5000, 5000},
+                        {polyPoints(5, {{{-5000, -5000}, {-5000, 5000}, {5000, 5000}, {5000, -5000}, {-5000, -5000}}})}),
+                 1);
+    layer(field).BrushColor = 0x00C000;
+    layer(field).PenColor = 0x00C000;
+    viewLineAt1000();
+
+    reports::XlsxServers workbooks;
+    reports::ScopedLibraryService use(lib.Spreadsheets, workbooks);
+    auto rtf = [&](const QString &name, bool table) {
+        reports::TfrRTFExport filter(lib);
+        filter.ShowDialog = false;
+        filter.ExportBitmaps = true;
+        filter.ConvertToTable = table;
+        const QString file = dir_.file(name);
+        engine.Report().ExportTo(&filter, file);
+        return file;
+    };
+    auto xlsx = [&](const QString &name) {
+        reports::TfrOLEExcelExport filter(lib);
+        filter.ShowDialog = false;
+        const QString file = dir_.file(name);
+        engine.Report().ExportTo(&filter, file);
+        return file;
+    };
+    w().N124Click();
+    QStringList files{rtf(QStringLiteral("drawing-paragraphs.rtf"), false), rtf(QStringLiteral("drawing-table.rtf"), true)};
+    w().N95Click();
+    files << rtf(QStringLiteral("sheet-paragraphs.rtf"), false) << xlsx(QStringLiteral("sheet.xlsx"));
+    const QStringList pdfs = testsupport::officeConvertAll(office, files, dir_.path(), QStringLiteral("pdf"));
+    ASSERT_EQ(pdfs.size(), files.size());
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        const PdfSheet sheet = readPdf(pdfs[i]);
+        ASSERT_FALSE(sheet.image.isNull());
+        const QRect map = sheet.box(green);
+        ASSERT_FALSE(map.isNull());
+        // The map fills the page across, as the preview shows it.
+        EXPECT_GT(sheet.mm(map.width()), 240);
+        for (const char16_t *text : {u"Чертёж", u"Исполнитель:"}) {
+            const auto at = sheet.words.find(QString::fromUtf16(text));
+            ASSERT_NE(at, sheet.words.end()) << QString::fromUtf16(text).toStdString();
+            EXPECT_GE(sheet.pixels(at->second.top()), map.bottom()) << QString::fromUtf16(text).toStdString();
+        }
+        if (i == 1) {
+            // The cells' lines under the map, as wide as the map.
+            int longest = 0;
+            for (int y = map.bottom() + 1; y < sheet.image.height(); ++y) {
+                int run = 0;
+                for (int x = 0; x < sheet.image.width(); ++x) {
+                    run = dark(sheet.image.pixel(x, y)) ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+            }
+            EXPECT_GT(longest, map.width() * 9 / 10);
+        }
+    }
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        const PdfSheet sheet = readPdf(pdfs[i]);
+        ASSERT_FALSE(sheet.image.isNull());
+        // Below the title "Планшет".
+        const auto title = sheet.words.find(QStringLiteral("Планшет"));
+        ASSERT_NE(title, sheet.words.end());
+        const QRect map = sheet.box(green), drawn = sheet.box(dark, qCeil(sheet.pixels(title->second.bottom())) + 2);
+        ASSERT_FALSE(map.isNull());
+        // The frame 12.8 mm out from the map on every side, the caption
+        // below it; the map is its 160 mm square, as the export scales it.
+        const double side = sheet.mm(map.width());
+        EXPECT_NEAR(sheet.mm(map.height()), side, 2);
+        const double frame = 12.8 * side / 160;
+        EXPECT_NEAR(sheet.mm(map.left() - drawn.left()), frame, 1.5);
+        EXPECT_NEAR(sheet.mm(drawn.right() - map.right()), frame, 1.5);
+        EXPECT_NEAR(sheet.mm(map.top() - drawn.top()), frame, 1.5);
+        EXPECT_GT(sheet.mm(drawn.bottom() - map.bottom()), frame + 1.5);
+    }
 }
 
 TEST_F(MapReportTemplates, CoordinateListShowsTheRowsAndTotals)

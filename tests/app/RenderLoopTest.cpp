@@ -9,6 +9,7 @@
 
 #include "app/LayerListRows.h"
 #include "app/ProgramServices.h"
+#include "mapengine/RenderJob.h"
 #include "platform/gdi/Metafile.h"
 
 #include <QAction>
@@ -235,22 +236,23 @@ TEST_F(RedrawTest, PictureModeWritesMapWmfAndLeavesTheControl)
 TEST_F(RedrawTest, GridPictureAlignsToTheGridAndPutsTheStepBack)
 {
     setLayers({layerOfKind(1)});
-    // 1:5000 (multiples of 500); a 200 × 100 mm picture spans 1000 × 500 map
-    // units. Centre it so that its upper-left corner lies 123.4 east of 1500
-    // and 350 below 5500.
+    // 1:5000 (multiples of 500); a 200 × 100 mm picture holds, within the
+    // grid's frame (13.8 mm a side, 7 mm more below for the caption), a map
+    // of 172.4 × 65.4 mm: 862 × 327 map units. Centre it so that the map's
+    // upper-left corner lies 123.4 east of 1500 and 350 below 5500.
     map().SetScale(TMapVyk::DenominatorToScale(5000));
-    map().SetCentreX(1623.4 + 500);
-    map().SetCentreY(5150 - 250);
+    map().SetCentreX(1623.4 + 431);
+    map().SetCentreY(5150 - 163.5);
     w().DrawGridPicture(20000, 10000, 50);
     EXPECT_DOUBLE_EQ(w().extentSeen.X1, 1500);
     EXPECT_DOUBLE_EQ(w().extentSeen.Y2, 5500);
-    EXPECT_NEAR(w().extentSeen.X2 - w().extentSeen.X1, 1000, 1e-9);
-    EXPECT_NEAR(w().extentSeen.Y2 - w().extentSeen.Y1, 500, 1e-9);
+    EXPECT_NEAR(w().extentSeen.X2 - w().extentSeen.X1, 862, 1e-9);
+    EXPECT_NEAR(w().extentSeen.Y2 - w().extentSeen.Y1, 327, 1e-9);
     EXPECT_EQ(w().gridStepSeen, 50);
     EXPECT_EQ(map().View().GridStep, 100);
     EXPECT_FALSE(map().View().GridLabels);
     EXPECT_FALSE(map().View().PictureMode);
-    EXPECT_DOUBLE_EQ(map().View().CenterX, 2123.4);
+    EXPECT_DOUBLE_EQ(map().View().CenterX, 2054.4);
     // The labelled grid wrote its coordinates and the scale.
     const auto read = Metafile::loadFromFile(dir_.file(QStringLiteral("map.wmf")));
     ASSERT_TRUE(read.has_value());
@@ -261,6 +263,32 @@ TEST_F(RedrawTest, GridPictureAlignsToTheGridAndPutsTheStepBack)
     EXPECT_TRUE(texts.contains(QStringLiteral("1: 5000")));
     EXPECT_TRUE(texts.contains(QStringLiteral("1500")));
     EXPECT_TRUE(texts.contains(QStringLiteral("5500")));
+    // The grid's outer frame lies within the picture, a millimetre inside
+    // each edge (it lay 12.8 mm beyond the map, outside the picture, and an
+    // export that draws the picture at its size lost it): played at its
+    // size, each edge's outermost 2 mm hold a line along it.
+    const QImage shown = mapengine::pictureImage(*read, QSize(read->width(), read->height()));
+    const int near = std::max(2, shown.width() * 200 / 20000);
+    auto darkShare = [&](bool column, int at) {
+        const int length = column ? shown.height() : shown.width();
+        int dark = 0;
+        for (int i = 0; i < length; ++i)
+            dark += qGray(column ? shown.pixel(at, i) : shown.pixel(i, at)) < 100;
+        return double(dark) / length;
+    };
+    const struct {
+        const char *edge;
+        bool column;
+        int from, to;
+    } edges[] = {{"left", true, 0, near},
+                 {"right", true, shown.width() - 1 - near, shown.width() - 1},
+                 {"top", false, 0, near}};
+    for (const auto &e : edges) {
+        double best = 0;
+        for (int at = e.from; at <= e.to; ++at)
+            best = std::max(best, darkShare(e.column, at));
+        EXPECT_GT(best, 0.7) << e.edge;
+    }
 }
 
 TEST_F(RedrawTest, SplitAndJoinButtonsFollowTheSelectionAndTheEditableLayer)

@@ -316,3 +316,52 @@ TEST(OfficeXmlRtfExport, GroupedPagesEndingAtTheirFootersStayAsPrepared)
         EXPECT_NEAR(footer.top, 10 * kPointsPerMm + 1024.93 * 0.75, 3);
     }
 }
+
+// A delivery note of seven goods, rows of 200 pixels on A4 (1046.93 to
+// print on: five a sheet), built in two passes: its stamp and sheet number
+// lie on the page itself and print on both sheets with that sheet's total
+// (10 + 20 + ... + 50 = 150, then 60 + 70 = 130); the page header and
+// footer number the sheets alike. The stamp stood on the first sheet only,
+// "Итого:  шт.".
+TEST(OfficeXmlRtfExport, DeliveryNoteStampOnEverySheetWithItsTotal)
+{
+    const QString office = testsupport::officeProgram();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (office.isEmpty() || pdftotext.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext is not installed: the RTF's pages are not checked";
+    const QByteArray fr3 = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="3.20" ScriptLanguage="PascalScript" EngineOptions.DoublePass="True" ScriptText.Text="begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxMemoView Name="Stamp" Left="400" Top="1010" Width="300" Height="20" Text="Итого: [SUM(&#60;Line&#62; * 10, Goods)] шт."/>
+    <TfrxMemoView Name="Sheet" Left="0" Top="1010" Width="200" Height="20" Text="Лист [Page#] из [TotalPages#]"/>
+    <TfrxPageHeader Name="PH" Left="0" Top="0" Width="718" Height="20">
+      <TfrxMemoView Name="H" Left="0" Top="0" Width="300" Height="20" Text="Накладная, стр. [Page] из [TotalPages]"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="Goods" Left="0" Top="40" Width="718" Height="200" RowCount="7">
+      <TfrxMemoView Name="G" Left="0" Top="0" Width="300" Height="20" Text="Товар [Line]: [&#60;Line&#62; * 10] шт."/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    testsupport::TempFolder dir;
+    const QString rtf = rtfOfTemplate(dir, fr3);
+    ASSERT_FALSE(rtf.isEmpty());
+    const QString pdf = testsupport::officeConvert(office, rtf, dir.path(), QStringLiteral("pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QStringList sheets = pdfText(pdftotext, pdf).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(sheets.size(), 2);
+    const struct {
+        const char16_t *total, *sheet, *header, *first, *last;
+    } expected[] = {
+        {u"Итого: 150 шт.", u"Лист 1 из 2", u"стр. 1 из 2", u"Товар 1: 10 шт.", u"Товар 5: 50 шт."},
+        {u"Итого: 130 шт.", u"Лист 2 из 2", u"стр. 2 из 2", u"Товар 6: 60 шт.", u"Товар 7: 70 шт."},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString &text = sheets[i];
+        for (const char16_t *line : {expected[i].total, expected[i].sheet, expected[i].header, expected[i].first,
+                                     expected[i].last})
+            EXPECT_TRUE(text.contains(QString::fromUtf16(line))) << text.toStdString();
+    }
+    EXPECT_TRUE(sheets.size() == 2 || sheets[2].trimmed().isEmpty());
+}

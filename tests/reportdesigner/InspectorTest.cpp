@@ -421,8 +421,9 @@ TEST_F(InspectorBindingTest, AValueBeyondItsPropertysRangeIsRefused)
 // A height is held to what the page prints (its print area, 341 units of a
 // paper of 100 mm with margins of 10): a band taller than that cannot lay its
 // records in columns, and one of a million units, previewed, ran to
-// gigabytes. A bigger value is refused, saying the bound in the units shown;
-// the bound is taken.
+// gigabytes; a band is at least as high as the objects it holds reach. A
+// value past a bound is refused, saying the bounds in the units shown; a
+// bound is taken.
 TEST_F(InspectorBindingTest, AHeightIsHeldToWhatThePagePrints)
 {
     const platform::ScopedService<platform::DecimalSeparator> comma(u',');
@@ -440,12 +441,19 @@ TEST_F(InspectorBindingTest, AHeightIsHeldToWhatThePagePrints)
         const char *wanted; // empty: taken
         int stored;
     } cases[] = {
-        {"MasterData1", ShownUnits::Pixels, "2000", "целое число от -1048576 до 341", 40},
-        {"MasterData1", ShownUnits::Pixels, "1000000", "целое число от -1048576 до 341", 40},
-        {"MasterData1", ShownUnits::Millimetres, "95", "число от -291271,11 до 94,72 (в миллиметрах)", 40},
+        {"MasterData1", ShownUnits::Pixels, "2000", "целое число от 30 до 341", 40},
+        {"MasterData1", ShownUnits::Pixels, "1000000", "целое число от 30 до 341", 40},
+        {"MasterData1", ShownUnits::Millimetres, "95", "число от 8,33 до 94,72 (в миллиметрах)", 40},
         {"MasterData1", ShownUnits::Pixels, "341", "", 341},
         {"Memo1", ShownUnits::Pixels, "342", "целое число от -1048576 до 341", 20},
         {"Memo1", ShownUnits::Millimetres, "94,72", "", 341},
+        // The band holds the memo (at 210, 20 high): 30 units at least. A
+        // band of 0 or 1 printed its records one over the other.
+        {"Memo1", ShownUnits::Pixels, "20", "", 20},
+        {"MasterData1", ShownUnits::Pixels, "0", "целое число от 30 до 341", 341},
+        {"MasterData1", ShownUnits::Pixels, "1", "целое число от 30 до 341", 341},
+        {"MasterData1", ShownUnits::Millimetres, "5", "число от 8,33 до 94,72 (в миллиметрах)", 341},
+        {"MasterData1", ShownUnits::Pixels, "30", "", 30},
     };
     for (const auto &r : cases) {
         SCOPED_TRACE(std::string(r.object) + " = " + r.text);

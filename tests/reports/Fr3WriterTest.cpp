@@ -181,6 +181,8 @@ TEST_F(Fr3WriterTest, TextsAreUtf8)
     Page *dialog = AddTemplatePage(report);
     dialog->PageType = 1;
     dialog->Caption = QStringLiteral("Ввод");
+    // The button face, a system colour: its high bit set.
+    dialog->Color = 0xFF00000F;
 
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -197,6 +199,9 @@ TEST_F(Fr3WriterTest, TextsAreUtf8)
         {"a band's name", "<TfrxPageHeader Name=\"\xD0\xA8\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0\""},
         {"a text", "Memo.text=\"\xD0\x98\xD1\x82\xD0\xBE\xD0\xB3\xD0\xBE \xCE\x94&#13;&#10;ab\tc\""},
         {"a dialog's caption", "Caption=\"\xD0\x92\xD0\xB2\xD0\xBE\xD0\xB4\""},
+        // Signed, as the XML library reads a colour: written unsigned
+        // ("4278190095") it was refused and dropped at every read.
+        {"a dialog's system colour", "Color=\"-16777201\""},
         {"a variable in the data section", "044E616D65" "06" "05" "C8F2EEE3EE"},
     };
     for (const auto &c : cases)

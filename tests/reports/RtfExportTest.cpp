@@ -230,7 +230,13 @@ TEST_F(RtfExportTest, FramesAreTheCellsBorders)
         << out.data().toStdString();
 }
 
-TEST_F(RtfExportTest, PicturesAsMetafileFrames)
+// A picture is a shape behind the text at its place, anchored in a
+// paragraph a point high; the lines of its page keep their places down the
+// page: the empty ones (line 2, 4 units apart from the text at 0 and the
+// one at 42: three lines of 14) are written exactly a line high, the texts
+// at least, none dropped. As a frame in the flow the texts below it went to
+// the page's top, over it.
+TEST_F(RtfExportTest, PicturesAreShapesBehindTheTextWhoseLinesKeepTheirPlaces)
 {
     PictureView picture(&lib);
     ASSERT_TRUE(picture.Picture.loadFromBytes(flatBmp()));
@@ -238,22 +244,32 @@ TEST_F(RtfExportTest, PicturesAsMetafileFrames)
     PictureView empty(&lib);
     empty.SetBounds(0, 0, 10, 10);
     for (const bool bitmaps : {false, true}) {
+        SCOPED_TRACE(bitmaps);
         TfrRTFExport filter(lib);
         filter.ExportBitmaps = bitmaps;
-        const QByteArray out = exportPieces(lib, filter, {}, 1, [&](int) {
+        const QByteArray out = exportPieces(lib, filter, {{0, 0, 0, 0, 50, "above", "Arial", 10, 0, 0}, {0, 0, 42, 0, 50, "below", "Arial", 10, 0, 0}}, 1, [&](int) {
             filter.OnData(picture.Left, picture.Top, &picture);
             filter.OnData(empty.Left, empty.Top, &empty);
         });
         const QByteArray dib = flatBmp().mid(14).toHex().toUpper();
-        const QByteArray expected =
-            "\\pard\\phmrg\\posx1000\\posy1000\\absh400\\absw800{\\pict\\wmetafile8\\picw1059\\pich529 "
+        const QByteArray shape =
+            "\\pard\\plain\\fs2\\sl-20\\slmult0 {\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright1800"
+            "\\shpbottom1400\\shpfhdr0\\shpbxmargin\\shpbymargin\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0"
+            "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+            "{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picw1059\\pich529\\picwgoal800\\pichgoal400 "
             "\\picbmp\\picbpp4\r\n"
             "0100090000035E00000000003A0000000000050000000b0200000000050000000c0202000800"
             "05000000090200000000050000000102ffffff0004000000070103003A000000430f2000cc000000"
             "02000800000000000200080000000000\r\n"
-            + dib.left(128) + "\r\n" + dib.mid(128) + "030000000000}\\par\r\n";
-        EXPECT_EQ(out.contains(expected), bitmaps) << out.toStdString();
+            + dib.left(128) + "\r\n" + dib.mid(128) + "030000000000}}}}}\r\n\\par\r\n";
+        const QByteArray lines = "\\pard\\sl215\\slmult0\\tx0{\\tab\\f0\\fs20\\cf1 above\\par}\r\n"
+                                 "{\\pard\\plain\\fs2\\sl-215\\slmult0 \\par}\r\n"
+                                 "{\\pard\\plain\\fs2\\sl-215\\slmult0 \\par}\r\n"
+                                 "\\pard\\sl215\\slmult0\\tx0{\\tab\\f0\\fs20\\cf1 below\\par}\r\n";
+        EXPECT_EQ(out.contains(shape + lines), bitmaps) << out.toStdString();
         EXPECT_EQ(out.count("\\pict"), bitmaps ? 1 : 0) << "an empty picture writes nothing";
+        // Without pictures the empty lines go as the choice says.
+        EXPECT_EQ(out.contains("\\sl-215"), bitmaps);
     }
 }
 

@@ -221,6 +221,94 @@ TEST_F(FormsScript, ShowModalEndsWithTheModalResultAButtonSets)
     EXPECT_EQ(var("Answer").toInt(), platform::mrOk);
 }
 
+// A report's dialog made by its script: a date typed, then Return. Return
+// presses the default button (unless another button has the focus) and
+// Escape the cancel button, as the class library's forms do; without them
+// no button is pressed. Return pressed the button made first, "Отмена",
+// and scripts could not set Default or Cancel.
+TEST_F(FormsScript, ReturnPressesTheDefaultButtonAndEscapeTheCancelOne)
+{
+    ASSERT_EQ(exec(QStringLiteral(R"(var
+  Form1: TForm;
+  CancelButton, OkButton: TButton;
+  DateEdit: TEdit;
+
+procedure Make(Marked: Boolean);
+begin
+  Form1 := TForm.Create(nil);
+  Form1.Caption := 'Отчёт за день';
+  CancelButton := TButton.Create(Form1);
+  CancelButton.Parent := Form1;
+  CancelButton.Caption := 'Отмена';
+  CancelButton.ModalResult := mrCancel;
+  OkButton := TButton.Create(Form1);
+  OkButton.Parent := Form1;
+  OkButton.Caption := 'ОК';
+  OkButton.ModalResult := mrOk;
+  OkButton.Left := 100;
+  DateEdit := TEdit.Create(Form1);
+  DateEdit.Parent := Form1;
+  DateEdit.Top := 40;
+  if Marked then
+  begin
+    OkButton.Default := True;
+    CancelButton.Cancel := True;
+  end;
+end;
+
+function Run: Integer;
+begin
+  Result := Form1.ShowModal;
+end;
+
+begin
+end.
+)")),
+              QString());
+    const struct {
+        const char *what;
+        bool marked;
+        bool focusCancel; // the focus on "Отмена" instead of the date
+        Qt::Key key;
+        int result; // 0: the form stays open
+    } cases[] = {
+        {"Return in the date", true, false, Qt::Key_Return, platform::mrOk},
+        {"Enter of the keypad in the date", true, false, Qt::Key_Enter, platform::mrOk},
+        {"Escape", true, false, Qt::Key_Escape, platform::mrCancel},
+        {"Return on the focused cancel button", true, true, Qt::Key_Return, platform::mrCancel},
+        {"Return without a default button", false, false, Qt::Key_Return, 0},
+        {"Escape without a cancel button", false, false, Qt::Key_Escape, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::VarBound one{0, 0};
+        Variant marked = Variant::array(std::span(&one, 1));
+        const int first[1] = {0};
+        marked.arrayPut(first, Variant(c.marked));
+        h.script.CallFunction("Make", marked);
+        auto *form = object<TForm>("Form1");
+        EXPECT_EQ(object<TButton>("OkButton")->Default(), c.marked);
+        EXPECT_EQ(static_cast<QPushButton *>(object<TButton>("OkButton")->widget())->isDefault(), c.marked);
+        testsupport::ScriptedAnswers answers;
+        bool stayed = false;
+        answers.dialog([&](QDialog &dialog) {
+            QWidget *focus = c.focusCancel ? object<TButton>("CancelButton")->widget() : object<TEdit>("DateEdit")->widget();
+            focus->setFocus();
+            if (!c.focusCancel)
+                QTest::keyClicks(focus, QStringLiteral("14.12.2026"));
+            QTest::keyClick(focus, c.key);
+            stayed = dialog.result() == 0 && form->ModalResult() == 0;
+            if (stayed)
+                QTest::mouseClick(object<TButton>("OkButton")->widget(), Qt::LeftButton);
+            return dialog.result();
+        });
+        const int result = h.script.CallFunction("Run", Variant()).toInt();
+        EXPECT_EQ(stayed, c.result == 0);
+        EXPECT_EQ(result, c.result == 0 ? platform::mrOk : c.result);
+        delete form;
+    }
+}
+
 TEST_F(FormsScript, FreeingAFormFreesItsControlsAndTheirHandles)
 {
     EXPECT_EQ(h.run(QStringLiteral(R"(var F: TForm; B: TButton;

@@ -13,22 +13,52 @@ QString officeProgram()
     return QStandardPaths::findExecutable(QStringLiteral("soffice"));
 }
 
-QString officeConvert(const QString &office, const QString &file, const QString &work, const QString &to)
+namespace {
+
+// The files converted into the folder out, in one run; false when it did
+// not finish in time.
+bool runConversion(const QString &office, const QStringList &files, const QString &work, const QString &to,
+                   const QString &out)
 {
-    const QString extension = to.section(u':', 0, 0);
-    const QString out = work + QStringLiteral("/out-") + QFileInfo(file).suffix() + QLatin1Char('-') + extension;
     QProcess p;
     p.setProgram(office);
-    p.setArguments({QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString(),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), to, QStringLiteral("--outdir"), out,
-                    file});
+    p.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") +
+                                   QUrl::fromLocalFile(work + QStringLiteral("/profile")).toString(),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"), to,
+                               QStringLiteral("--outdir"), out} +
+                   files);
     p.start();
     if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
-        return {};
+        return false;
     }
+    return true;
+}
+
+QString convertedName(const QString &out, const QString &file, const QString &extension)
+{
     return out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QLatin1Char('.') + extension;
+}
+
+} // namespace
+
+QString officeConvert(const QString &office, const QString &file, const QString &work, const QString &to)
+{
+    const QString extension = to.section(u':', 0, 0);
+    const QString out = work + QStringLiteral("/out-") + QFileInfo(file).suffix() + QLatin1Char('-') + extension;
+    return runConversion(office, {file}, work, to, out) ? convertedName(out, file, extension) : QString();
+}
+
+QStringList officeConvertAll(const QString &office, const QStringList &files, const QString &work, const QString &to)
+{
+    const QString extension = to.section(u':', 0, 0);
+    const QString out = work + QStringLiteral("/out-all-") + extension;
+    QStringList converted;
+    if (runConversion(office, files, work, to, out))
+        for (const QString &file : files)
+            converted << convertedName(out, file, extension);
+    return converted;
 }
 
 QImage officePicture(const QString &office, const QString &file, const QString &work, const QString &to)

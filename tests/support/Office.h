@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -15,6 +16,10 @@ QString officeProgram();
 // not finish within three minutes). `to` is the target as LibreOffice's
 // converter takes it ("txt:Text"): its part before ":" is the new extension.
 QString officeConvert(const QString &office, const QString &file, const QString &work, const QString &to);
+// Several files converted in one run of the program (each start costs
+// seconds): the converted files' paths, in the order given (empty when the
+// program did not finish within three minutes).
+QStringList officeConvertAll(const QString &office, const QStringList &files, const QString &work, const QString &to);
 // A converted text file's contents ("" when it is missing).
 QString readUtf8(const QString &path);
 // A file converted into a picture and read back (null when that failed).

@@ -160,18 +160,37 @@ TEST_F(Aggregates, WhatIsNotCollected)
 {
     TfrxMemoView *off = memo(footer, QStringLiteral("Memo1"), QStringLiteral("[SUM(<Price>)]"));
     off->AllowExpressions = false;
-    // A page footer counts only when a data band runs down the page.
+    // A page footer without a data band running down totals no record.
     auto *pageFooter = new TfrxPageFooter(page);
     memo(pageFooter, QStringLiteral("Memo2"), QStringLiteral("[SUM(<Price>)]"));
-    // A memo of a data band running down is no total's place.
+    // A memo of a data band running down is no total's place, nor one of a
+    // header printed before the records; a header's child neither.
     memo(data, QStringLiteral("Memo3"), QStringLiteral("[SUM(<Price>)]"));
+    auto *header = new TfrxHeader(page);
+    header->SetName(QStringLiteral("Header1"));
+    memo(header, QStringLiteral("Memo4"), QStringLiteral("[COUNT(MasterData1)] [MAX(<Price>)]"));
     page->HorizontalBands.clear();
     list.AddAggregates(page);
-    EXPECT_EQ(list.Count(), 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Items(0)->DataBand, nullptr);
+    record(Variant(5));
+    EXPECT_EQ(sum(pageFooter).toInt(), 0);
+    list.Clear();
     page->HorizontalBands = {data};
     list.AddAggregates(page);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_TRUE(list.Items(0)->IsPageFooter);
+    EXPECT_EQ(list.Items(0)->DataBand, data);
+    // The memos whose calls nothing answers, each with its first call; the
+    // memo not evaluated is none of them. Asking leaves the list as it was.
+    const std::vector<TfrxAggregateList::Unanswered> unanswered = list.UnansweredCalls(page);
+    ASSERT_EQ(unanswered.size(), 2u);
+    EXPECT_EQ(unanswered[0].memo->Name(), QStringLiteral("Memo3"));
+    EXPECT_EQ(unanswered[0].band, data);
+    EXPECT_EQ(unanswered[1].memo->Name(), QStringLiteral("Memo4"));
+    EXPECT_EQ(unanswered[1].call, QStringLiteral("COUNT(MasterData1)"));
+    EXPECT_EQ(unanswered[1].band, header);
+    EXPECT_EQ(list.Count(), 1);
 }
 
 TEST_F(Aggregates, FailingExpressionNamesItsMemo)

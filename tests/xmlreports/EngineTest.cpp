@@ -776,7 +776,7 @@ const Scenario kScenarios[] = {
      },
      "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n1 TfrxReportSummary 0,30 End\n"},
 
-    {"the page's own objects print once, behind the bands",
+    {"the page's own objects print behind the bands",
      [](Fixture &f) {
          f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Stamp"), 50);
          f.band<TfrxMasterData>(QStringLiteral("Data"), 0, 10, QStringLiteral("[Line]"))->SetRowCount(1);
@@ -1056,6 +1056,8 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     cols->Vertical = true;
     cols->SetBounds(40, 0, 30, 100);
     cols->SetRowCount(5);
+    // The page's own object, on every sheet the parts open too.
+    f.memo(f.page, QStringLiteral("Sheet"), QStringLiteral("s[Page#]/[COUNT(Rows)]"), 60)->SetWidth(30);
 
     ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
     // The columns begin where the band running across lies, at 40, beside
@@ -1063,18 +1065,61 @@ TEST(Engine, CrossTableWiderThanThePageShowsEachPagesColumnsInItsHeaderAndFooter
     // (40 to 100), the next two go to page 2 and the fifth to page 3, each
     // page's from 40 again, beside the rows' titles again (pages 2 and 3
     // had none: no row said which it was).
-    EXPECT_EQ(f.dump(), "1 TfrxPageHeader 0,0 h1|h1\n"
+    EXPECT_EQ(f.dump(), "1 TfrxNullBand 0,0 s1/2\n"
+                        "1 TfrxPageHeader 0,0 h1|h1\n"
                         "1 TfrxMasterData 0,10 r1|1|2\n"
                         "1 TfrxMasterData 0,20 r2|1|2\n"
                         "1 TfrxPageFooter 0,90 p1/2|p1/2\n"
+                        "2 TfrxNullBand 0,0 s2/2\n"
                         "2 TfrxPageHeader 0,0 h2|h2\n"
                         "2 TfrxMasterData 0,10 r1|3|4\n"
                         "2 TfrxMasterData 0,20 r2|3|4\n"
                         "2 TfrxPageFooter 0,90 p2/2|p2/2\n"
+                        "3 TfrxNullBand 0,0 s3/2\n"
                         "3 TfrxPageHeader 0,0 h3\n"
                         "3 TfrxMasterData 0,10 r1|5\n"
                         "3 TfrxMasterData 0,20 r2|5\n"
                         "3 TfrxPageFooter 0,90 p3/2\n");
+}
+
+// A grouped cross table two pages wide: the group's header row ("Округ
+// West") and its footer row, which have no cells, print on both pages at
+// their places, as the rows' titles do. They printed on page 1 only and
+// left a blank strip on page 2 where the rows' titles were repeated.
+TEST(Engine, GroupedCrossTableWiderThanThePageRepeatsItsGroupRows)
+{
+    Fixture f;
+    auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("Округ [Items.\"A\"]"));
+    group->Condition = QStringLiteral("Items.\"A\"");
+    group->Objects()[0]->SetWidth(100);
+    auto *rows = f.band<TfrxMasterData>(QStringLiteral("Rows"), 20, 10, QStringLiteral("r[Line]"));
+    rows->SetDataSet(f.rows(QStringLiteral("Items"), 3, table({"West", "West", "East"}, {1, 2, 3})));
+    rows->Objects()[0]->SetWidth(30);
+    f.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line]"))->SetBounds(40, 0, 30, 10);
+    f.band<TfrxGroupFooter>(QStringLiteral("GF"), 40, 10, QStringLiteral("итого"))->Objects()[0]->SetWidth(30);
+    auto *cols = new TfrxMasterData(f.page);
+    cols->SetName(QStringLiteral("Cols"));
+    cols->Vertical = true;
+    cols->SetBounds(40, 0, 30, 100);
+    cols->SetRowCount(3);
+
+    ASSERT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+    // Two cells of 30 fit beside the titles (40 to 100); the third goes to
+    // page 2.
+    EXPECT_EQ(f.dump(), "1 TfrxGroupHeader 0,0 Округ West\n"
+                        "1 TfrxMasterData 0,10 r1|1|2\n"
+                        "1 TfrxMasterData 0,20 r2|1|2\n"
+                        "1 TfrxGroupFooter 0,30 итого\n"
+                        "1 TfrxGroupHeader 0,40 Округ East\n"
+                        "1 TfrxMasterData 0,50 r1|1|2\n"
+                        "1 TfrxGroupFooter 0,60 итого\n"
+                        "2 TfrxMasterData 0,10 r1|3\n"
+                        "2 TfrxMasterData 0,20 r2|3\n"
+                        "2 TfrxMasterData 0,50 r1|3\n"
+                        "2 TfrxGroupHeader 0,0 Округ West\n"
+                        "2 TfrxGroupFooter 0,30 итого\n"
+                        "2 TfrxGroupHeader 0,40 Округ East\n"
+                        "2 TfrxGroupFooter 0,60 итого\n");
 }
 
 // The cells of bands running across begin where the first of them lies:
@@ -1201,6 +1246,288 @@ TEST(Engine, CrossTableCellsOverATextOfTheRowAreRefused)
     f.sets.back()->RangeEndCount = 1;
     EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
     EXPECT_EQ(f.dump(), "1 TfrxMasterData 0,0 T|note|1\n");
+}
+
+// ---------------------------------------------------------------- page objects, totals, page numbers
+
+// Objects on the page itself print on every sheet the page gives, behind
+// the sheet's bands, and their totals are the sheet's, as a page footer's
+// are. They printed on the first sheet only, and a total there printed
+// empty ("Итого:  шт."). The pages are worked out by hand: 100 units of
+// paper, bands of 10 or 30.
+TEST(Engine, ObjectsOnThePageItselfPrintOnEverySheetWithTheSheetsTotals)
+{
+    const Scenario cases[] = {
+        // Five goods of 10, 25, 40, 12 and 30: the stamp on the page says
+        // what the footer says.
+        {"a delivery note's stamp on the page totals its goods",
+         [](Fixture &f) {
+             auto *goods = f.band<TfrxMasterData>(QStringLiteral("Goods"), 0, 10, QStringLiteral("[Line]"));
+             goods->SetDataSet(f.rows(QStringLiteral("G"), 5, table({"x"}, {10, 25, 40, 12, 30})));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("Итого: [SUM(<G.\"QTY\">, Goods)] шт."), 80)
+                 ->SetWidth(100);
+             f.memo(f.page, QStringLiteral("Others"),
+                    QStringLiteral("[COUNT(Goods)] [AVG(<G.\"QTY\">)] [MIN(<G.\"QTY\">)] [MAX(<G.\"QTY\">)]"), 90);
+             f.band<TfrxFooter>(QStringLiteral("Foot"), 20, 10, QStringLiteral("[SUM(<G.\"QTY\">)]"));
+         },
+         "1 TfrxNullBand 0,0 Итого: 117 шт.|5 23.4 10 40\n"
+         "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,10 2\n1 TfrxMasterData 0,20 3\n"
+         "1 TfrxMasterData 0,30 4\n1 TfrxMasterData 0,40 5\n"
+         "1 TfrxFooter 0,50 117\n"},
+        // Seven rows of 30: three a sheet. Each sheet numbers and totals
+        // its own rows (1 to 7).
+        {"a register of three sheets: the sheet number and the sheet's total on each",
+         [](Fixture &f) {
+             f.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 30, QStringLiteral("[Items.\"N\"]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 7));
+             f.memo(f.page, QStringLiteral("Sheet"), QStringLiteral("л. [Page#] из [TotalPages#]: [SUM(<Items.\"N\">)]"));
+         },
+         "1 TfrxNullBand 0,0 л. 1 из [TotalPages#]: 6\n"
+         "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,30 2\n1 TfrxMasterData 0,60 3\n"
+         "2 TfrxNullBand 0,0 л. 2 из [TotalPages#]: 15\n"
+         "2 TfrxMasterData 0,0 4\n2 TfrxMasterData 0,30 5\n2 TfrxMasterData 0,60 6\n"
+         "3 TfrxNullBand 0,0 л. 3 из [TotalPages#]: 7\n"
+         "3 TfrxMasterData 0,0 7\n"},
+        // A receipt per payer, each of four lines (two sheets): the form's
+        // fields and sum on every sheet of every payer.
+        {"receipts of a page's data set: the form on every sheet of every record",
+         [](Fixture &f) {
+             f.page->SetDataSet(f.rows(QStringLiteral("Payers"), 2, table({"Ann", "Bob"}, {0})));
+             f.band<TfrxMasterData>(QStringLiteral("Lines"), 0, 30, QStringLiteral("[Items.\"N\"]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 4));
+             f.memo(f.page, QStringLiteral("Form"), QStringLiteral("[Payers.\"A\"] [Page#]: [SUM(<Items.\"N\">)]"));
+         },
+         "1 TfrxNullBand 0,0 Ann 1: 6\n"
+         "1 TfrxMasterData 0,0 1\n1 TfrxMasterData 0,30 2\n1 TfrxMasterData 0,60 3\n"
+         "2 TfrxNullBand 0,0 Ann 2: 4\n"
+         "2 TfrxMasterData 0,0 4\n"
+         "3 TfrxNullBand 0,0 Bob 3: 6\n"
+         "3 TfrxMasterData 0,0 1\n3 TfrxMasterData 0,30 2\n3 TfrxMasterData 0,60 3\n"
+         "4 TfrxNullBand 0,0 Bob 4: 4\n"
+         "4 TfrxMasterData 0,0 4\n"},
+        // Group x (rows 1-5) fills page 1 to 60; group y is kept together
+        // and its last row does not fit above the footer: y moves whole. Its
+        // rows count on page 2, for the page's objects as for its footer.
+        {"a group kept together that moves counts on the next sheet, as the page footer counts it",
+         [](Fixture &f) {
+             auto *group = f.band<TfrxGroupHeader>(QStringLiteral("G"), 0, 10, QStringLiteral("[Items.\"A\"]"));
+             group->Condition = QStringLiteral("Items.\"A\"");
+             group->KeepTogether = true;
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, QStringLiteral("[Items.\"N\"]"))
+                 ->SetDataSet(f.rows(QStringLiteral("Items"), 8,
+                                     table({"x", "x", "x", "x", "x", "y", "y", "y"}, {1, 2, 3, 4, 5, 6, 7, 8})));
+             f.band<TfrxPageFooter>(QStringLiteral("PF"), 90, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
+             f.memo(f.page, QStringLiteral("Stamp"), QStringLiteral("[SUM(<Items.\"N\">)]"));
+         },
+         "1 TfrxNullBand 0,0 15\n"
+         "1 TfrxGroupHeader 0,0 x\n"
+         "1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,20 2\n1 TfrxMasterData 0,30 3\n"
+         "1 TfrxMasterData 0,40 4\n1 TfrxMasterData 0,50 5\n"
+         "1 TfrxPageFooter 0,90 15\n"
+         "2 TfrxNullBand 0,0 21\n"
+         "2 TfrxGroupHeader 0,0 y\n"
+         "2 TfrxMasterData 0,10 6\n2 TfrxMasterData 0,20 7\n2 TfrxMasterData 0,30 8\n"
+         "2 TfrxPageFooter 0,90 21\n"},
+        // The subreport lies 20 into the title: its page's own object and
+        // its rows begin there, once.
+        {"a subreport's page: its own objects print once where the subreport begins",
+         [](Fixture &f) {
+             auto *sub = subreportRows(f, f.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 10), 2);
+             sub->SetLeft(20);
+             f.memo(sub->LinkedPage(), QStringLiteral("Caption"), QStringLiteral("sp[Page#]"));
+         },
+         "1 TfrxReportTitle 0,0 \n"
+         "1 TfrxNullBand 20,0 sp1\n"
+         "1 TfrxMasterData 20,0 a1\n"
+         "1 TfrxMasterData 20,10 a2\n"},
+    };
+    for (const Scenario &s : cases) {
+        SCOPED_TRACE(s.name);
+        Fixture f;
+        s.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), s.dump);
+    }
+}
+
+// Every place an object can stand, with a total of the three records
+// (1, 2, 3) of "Data" and the page number: the total where a footer keeps
+// one, else the build stops naming the memo (its total printed empty).
+TEST(Engine, EveryPlaceOfAnObjectGivesItsTotalOrNamesTheMemo)
+{
+    const QString text = QStringLiteral("[SUM(<Items.\"N\">)] [Page#]");
+    struct Case {
+        const char *place;
+        std::function<TfrxComponent *(Fixture &, TfrxMasterData *data)> parent;
+        // The memo's text on the prepared page, or the start of the error.
+        const char16_t *printed;
+        const char16_t *error;
+    };
+    const Case cases[] = {
+        {"the page itself", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * { return f.page; }, u"6 1", nullptr},
+        {"a footer",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * { return f.band<TfrxFooter>(QStringLiteral("B"), 40, 10); },
+         u"6 1", nullptr},
+        {"a group footer",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             f.band<TfrxGroupHeader>(QStringLiteral("G"), 5, 5)->Condition = QStringLiteral("1");
+             return f.band<TfrxGroupFooter>(QStringLiteral("B"), 40, 10);
+         },
+         u"6 1", nullptr},
+        {"a footer's child",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             auto *footer = f.band<TfrxFooter>(QStringLiteral("Foot"), 40, 10, QStringLiteral("[SUM(<Items.\"N\">)]"));
+             auto *child = f.band<TfrxChild>(QStringLiteral("B"), 60, 10);
+             footer->SetChild(child);
+             return child;
+         },
+         u"6 1", nullptr},
+        {"a column footer",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxColumnFooter>(QStringLiteral("B"), 60, 10);
+         },
+         u"6 1", nullptr},
+        {"a page footer",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxPageFooter>(QStringLiteral("B"), 80, 10);
+         },
+         u"6 1", nullptr},
+        {"the summary",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxReportSummary>(QStringLiteral("B"), 60, 10);
+         },
+         u"6 1", nullptr},
+        // A subreport's page in the summary: its own footer totals its rows.
+        {"a footer on a subreport's page",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             auto *two = new TfrxReportPage(&f.report);
+             two->SetName(QStringLiteral("Page2"));
+             f.band<TfrxMasterData>(QStringLiteral("SubData"), 0, 10, {}, two)
+                 ->SetDataSet(f.rows(QStringLiteral("Subs"), 2));
+             auto *sub = new TfrxSubreport(f.band<TfrxReportSummary>(QStringLiteral("Sum"), 60, 10));
+             sub->SetName(QStringLiteral("Sub"));
+             sub->SetBounds(0, 0, 50, 10);
+             sub->SetLinkedPage(two);
+             auto *footer = f.band<TfrxFooter>(QStringLiteral("B"), 20, 10, {}, two);
+             f.memo(footer, QStringLiteral("P2"), QStringLiteral("[SUM(<Subs.\"N\">)] [Page#]"));
+             return nullptr;
+         },
+         u"3 1", nullptr},
+        {"the title", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxReportTitle>(QStringLiteral("B"), 0, 5); },
+         nullptr, u"Об'єкт P бенда B: підсумок SUM(<Items.\"N\">) тут не підводиться"},
+        {"a page header", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxPageHeader>(QStringLiteral("B"), 0, 5); },
+         nullptr, u"Об'єкт P бенда B: підсумок"},
+        {"a column header", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxColumnHeader>(QStringLiteral("B"), 0, 5); },
+         nullptr, u"Об'єкт P бенда B: підсумок"},
+        {"a data header", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxHeader>(QStringLiteral("B"), 5, 5); },
+         nullptr, u"Об'єкт P бенда B: підсумок"},
+        {"a group header", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             auto *g = f.band<TfrxGroupHeader>(QStringLiteral("B"), 5, 5);
+             g->Condition = QStringLiteral("1");
+             return g; },
+         nullptr, u"Об'єкт P бенда B: підсумок"},
+        {"the data band", [](Fixture &, TfrxMasterData *data) -> TfrxComponent * { return data; },
+         nullptr, u"Об'єкт P бенда Data: підсумок"},
+        {"a header's child", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             auto *header = f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 5);
+             auto *child = f.band<TfrxChild>(QStringLiteral("B"), 60, 10);
+             header->SetChild(child);
+             return child; },
+         nullptr, u"Об'єкт P бенда B: підсумок"},
+        {"an overlay", [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             return f.band<TfrxOverlay>(QStringLiteral("B"), 60, 10); },
+         nullptr, u"Об'єкт P бенда B: підсумок"},
+        {"a subreport's page itself",
+         [](Fixture &f, TfrxMasterData *) -> TfrxComponent * {
+             auto *two = new TfrxReportPage(&f.report);
+             two->SetName(QStringLiteral("Page2"));
+             f.band<TfrxMasterData>(QStringLiteral("SubData"), 0, 10, {}, two)->SetRowCount(2);
+             auto *sub = new TfrxSubreport(f.band<TfrxReportSummary>(QStringLiteral("Sum"), 60, 10));
+             sub->SetName(QStringLiteral("Sub"));
+             sub->SetBounds(0, 0, 50, 10);
+             sub->SetLinkedPage(two);
+             return two;
+         },
+         nullptr, u"Об'єкт P лежить на сторінці підзвіту Page2 поза бендами"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        Fixture f;
+        auto *data = f.band<TfrxMasterData>(QStringLiteral("Data"), 10, 10, {});
+        data->SetDataSet(f.rows(QStringLiteral("Items"), 3));
+        TfrxComponent *parent = c.parent(f, data);
+        if (parent)
+            f.memo(parent, QStringLiteral("P"), text, parent == f.page ? 90 : 0);
+        const bool built = f.build();
+        const QStringList errors = f.report.Errors();
+        if (c.error) {
+            EXPECT_FALSE(built);
+            ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(errors[0].startsWith(QString::fromUtf16(c.error))) << errors[0].toStdString();
+            continue;
+        }
+        EXPECT_TRUE(built) << errors.join(u'\n').toStdString();
+        EXPECT_NE(f.dump().find(QString::fromUtf16(c.printed).toStdString()), std::string::npos) << f.dump();
+    }
+}
+
+// "Page" counts from the run's first sheet through every record of a page
+// data set; the header, printed before the footer on each sheet, says what
+// the footer says. The header said "-1 из 1", "2 из 3", "2 из 2" where the
+// footer said "1 из 3", "1 из 2", "1 из 1" (each record counted apart, the
+// header before its record's start was known).
+TEST(Engine, PageNumbersOfAPageDataSetAreOneNumbering)
+{
+    const Scenario cases[] = {
+        {"three records of one sheet each",
+         [](Fixture &f) {
+             f.page->SetDataSet(f.rows(QStringLiteral("Notes"), 3));
+             f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 10, QStringLiteral("H [Page] из [TotalPages]"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("[Notes.\"N\"]"))->SetRowCount(1);
+             f.band<TfrxPageFooter>(QStringLiteral("F"), 40, 10, QStringLiteral("F [Page] из [TotalPages]"));
+         },
+         "1 TfrxPageHeader 0,0 H 1 из 3\n1 TfrxMasterData 0,10 1\n1 TfrxPageFooter 0,90 F 1 из 3\n"
+         "2 TfrxPageHeader 0,0 H 2 из 3\n2 TfrxMasterData 0,10 2\n2 TfrxPageFooter 0,90 F 2 из 3\n"
+         "3 TfrxPageHeader 0,0 H 3 из 3\n3 TfrxMasterData 0,10 3\n3 TfrxPageFooter 0,90 F 3 из 3\n"},
+        // Three rows of 30 and the two bands of 10 do not fit in 100: two
+        // sheets a record.
+        {"two records of two sheets each",
+         [](Fixture &f) {
+             f.page->SetDataSet(f.rows(QStringLiteral("Notes"), 2));
+             f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 10, QStringLiteral("H [Page] из [TotalPages]"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 30, QStringLiteral("[Line]"))->SetRowCount(3);
+             f.band<TfrxPageFooter>(QStringLiteral("F"), 60, 10, QStringLiteral("F [Page] из [TotalPages]"));
+         },
+         "1 TfrxPageHeader 0,0 H 1 из 4\n1 TfrxMasterData 0,10 1\n1 TfrxMasterData 0,40 2\n"
+         "1 TfrxPageFooter 0,90 F 1 из 4\n"
+         "2 TfrxPageHeader 0,0 H 2 из 4\n2 TfrxMasterData 0,10 3\n2 TfrxPageFooter 0,90 F 2 из 4\n"
+         "3 TfrxPageHeader 0,0 H 3 из 4\n3 TfrxMasterData 0,10 1\n3 TfrxMasterData 0,40 2\n"
+         "3 TfrxPageFooter 0,90 F 3 из 4\n"
+         "4 TfrxPageHeader 0,0 H 4 из 4\n4 TfrxMasterData 0,10 3\n4 TfrxPageFooter 0,90 F 4 из 4\n"},
+        {"a report data set's records",
+         [](Fixture &f) {
+             f.report.SetDataSet(f.rows(QStringLiteral("Notes"), 2));
+             f.band<TfrxPageHeader>(QStringLiteral("H"), 0, 10, QStringLiteral("H [Page] из [TotalPages]"));
+             f.band<TfrxMasterData>(QStringLiteral("Data"), 20, 10, QStringLiteral("[Notes.\"N\"]"))->SetRowCount(1);
+         },
+         "1 TfrxPageHeader 0,0 H 1 из 2\n1 TfrxMasterData 0,10 1\n"
+         "2 TfrxPageHeader 0,0 H 2 из 2\n2 TfrxMasterData 0,10 2\n"},
+    };
+    for (const Scenario &s : cases) {
+        SCOPED_TRACE(s.name);
+        Fixture f;
+        f.report.EngineOptions()->DoublePass = true;
+        s.make(f);
+        EXPECT_TRUE(f.build()) << f.report.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(f.dump(), s.dump);
+        // A second build numbers alike (the first pass's last part was kept).
+        EXPECT_TRUE(f.build());
+        EXPECT_EQ(f.dump(), s.dump);
+    }
 }
 
 // ---------------------------------------------------------------- errors

@@ -104,7 +104,7 @@ QStringList tree(const TfrxComponent &root)
 // an expression in angle brackets ("[FORMATFLOAT('0.00', [Area])]" gives
 // "[FORMATFLOAT('0.00', <Area>)]"), in a script every bracketed one, and the
 // date of the build, the banded engine's DATE, as "<Date>"; quoted text
-// stays.
+// stays; a script's page edges are the engine's.
 QString xmlSyntax(const QString &text, bool script = false)
 {
     QString out;
@@ -128,6 +128,11 @@ QString xmlSyntax(const QString &text, bool script = false)
             out += c;
         }
     }
+    // The page's right and bottom edges a drawing's script fits it to are
+    // the engine's printable area there.
+    if (script)
+        out.replace(QStringLiteral("PAGEWIDTH"), QStringLiteral("Engine.PageWidth"))
+            .replace(QStringLiteral("PAGEHEIGHT"), QStringLiteral("Engine.PageHeight"));
     return out;
 }
 

@@ -686,7 +686,7 @@ TEST_F(PreviewPages, BrokenFilesGiveClearErrors)
         load(pages, "this is no prepared report <<");
         FAIL() << "no error";
     } catch (const XmlFormatError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid file format: рядок 1: «<» усередині тегу"));
     }
 
     // A page or a dictionary entry made of a source page the file lacks

@@ -219,3 +219,35 @@ TEST_F(Serializer, UpdateExistingSkipsUnknownNames)
     EXPECT_EQ(report->FindObject(QStringLiteral("Nobody")), nullptr);
     EXPECT_EQ(report->AllObjects().size(), 3u);
 }
+
+// A colour the designer wrote unsigned (a system colour, "4278190095" for
+// the button face) reads as the same 32 bits: it was refused ("Невозможно
+// преобразовать тип variant (Int64) в тип (Integer)") and dropped at every
+// read. A number past 32 bits stays refused.
+TEST(SerializerColours, UnsignedColoursReadAsTheirBits)
+{
+    TestLibrary lib;
+    const struct {
+        const char *value;
+        int colour;
+        bool refused;
+    } cases[] = {{"4278190095", -16777201, false}, {"-16777201", -16777201, false}, {"255", 255, false},
+                 {"4294967296", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        TfrxReport report(lib);
+        report.EngineOptions()->NewSilentMode = simSilent;
+        const QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\">"
+                                          "<TfrxDialogPage Name=\"Dialog1\" Color=\"") +
+                               c.value + "\"/></TfrxReport>";
+        TMemoryStream stream;
+        stream.Write(xml.constData(), xml.size());
+        stream.SetPosition(0);
+        report.LoadFromStream(stream);
+        auto *dialog = dynamic_cast<TfrxDialogPage *>(report.FindObject(QStringLiteral("Dialog1")));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(report.Errors().isEmpty(), !c.refused) << report.Errors().join(u'|').toStdString();
+        if (!c.refused)
+            EXPECT_EQ(dialog->Color(), c.colour);
+    }
+}

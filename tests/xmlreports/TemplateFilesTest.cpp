@@ -291,33 +291,62 @@ TEST_F(TemplateFiles, MemoLinesSurviveASaveAndALoad)
     EXPECT_EQ(made->TextLines()->Count(), 2);
 }
 
-// A comment or an element that never closes swallows the rest of the file:
-// such a file is refused, and the report holds nothing of it.
-TEST_F(TemplateFiles, FilesThatDoNotCloseAreRefused)
+// A file that is no well-formed XML is refused, and the report holds
+// nothing of it; the error says where (the line, as another XML reader
+// counts it) and what is wrong: a comment or an element that never closes
+// swallows the rest of the file, an attribute given twice or a value whose
+// quotes do not close (it ran on into the next tags, and the template
+// built into an empty page, nothing said).
+TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
 {
     const QByteArray good = templateOf("", {"Name=\"M1\""});
-    const QByteArray cases[] = {
-        kHeaderLine + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
-        good.left(good.lastIndexOf("</TfrxReport>")),
-        good.left(good.indexOf("</TfrxReportTitle>")),
-        kHeaderLine + "<!-- only a comment -->\r\n",
-        kHeaderLine,
+    const QByteArray twice = templateOf("", {"Name=\"M1\" Left=\"0\" Width=\"200\" Left=\"10\""});
+    const QByteArray single = templateOf("", {"Name=\"M1\" Left='0 Width=\"200\" Text=\"Привет\""});
+    const QByteArray doubled = templateOf("", {"Name=\"M1\" Left=\"0 Width=\"200\""});
+    const struct {
+        QByteArray text;
+        const char16_t *error;
+    } cases[] = {
+        {kHeaderLine + "<TfrxReport>\r\n<!-- note --->\r\n<TfrxReportPage Name=\"Page1\"/>\r\n</TfrxReport>\r\n",
+         u"рядок 6: дані скінчилися в коментарі"},
+        {good.left(good.lastIndexOf("</TfrxReport>")), u"рядок 8: дані скінчилися, а елемент TfrxReport не закритий"},
+        {good.left(good.indexOf("</TfrxReportTitle>")),
+         u"рядок 6: дані скінчилися, а елемент TfrxReportTitle не закритий"},
+        {good.left(good.indexOf("</TfrxReportTitle>")) + "</TfrxReportPage>",
+         u"рядок 6: елемент TfrxReportTitle закрито тегом </TfrxReportPage>"},
+        {kHeaderLine + "<!-- only a comment -->\r\n", u"рядок 3: немає кореневого елемента"},
+        {kHeaderLine, u"рядок 2: немає кореневого елемента"},
+        {twice, u"рядок 5: атрибут Left елемента TfrxMemoView заданий двічі"},
+        // The value runs to the next tag's "<" (xmllint says the same line).
+        {single, u"рядок 6: «<» у значенні атрибута (лапки значення не закриті?)"},
+        {doubled, u"рядок 6: «<» у значенні атрибута (лапки значення не закриті?)"},
+        {single.left(single.indexOf("</TfrxReportTitle>")),
+         u"рядок 6: дані скінчилися в значенні атрибута (лапки не закриті)"},
     };
-    for (const QByteArray &text : cases) {
-        SCOPED_TRACE(text.toStdString());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
         auto report = load(good);
         ASSERT_FALSE(report->Objects().empty());
-        TMemoryStream in(text);
+        TMemoryStream in(c.text);
         try {
             report->LoadFromStream(in);
             ADD_FAILURE() << "loaded";
         } catch (const XmlFormatError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid file format: ") + QString::fromUtf16(c.error))
+                << e.message().toStdString();
         }
         EXPECT_TRUE(report->Objects().empty());
         EXPECT_EQ(report->FindObject(QStringLiteral("M1")), nullptr);
         EXPECT_EQ(report->FindObject(QStringLiteral("Page1")), nullptr);
     }
+    // Quoted, a ">" belongs to the value, and a value in single quotes may
+    // hold a double quote: both read as written.
+    auto read = load(templateOf("", {"Name=\"M1\" Text=\"a > b\"", "Name='M2' Text='\"да\" > нет'"}));
+    EXPECT_TRUE(read->Errors().isEmpty()) << read->Errors().join(u'|').toStdString();
+    ASSERT_TRUE(read->FindObject(QStringLiteral("M1")));
+    ASSERT_TRUE(read->FindObject(QStringLiteral("M2")));
+    EXPECT_EQ(read->FindObject(QStringLiteral("M1"))->TextLines()->Strings(0), QStringLiteral("a > b"));
+    EXPECT_EQ(read->FindObject(QStringLiteral("M2"))->TextLines()->Strings(0), QStringLiteral("\"да\" > нет"));
 }
 
 // Objects read with equal fonts, frames, highlights and display formats
