@@ -194,16 +194,20 @@ QStringList utmAsLibraryTakes(const QStringList &tokens)
 QString definitionShortfall(const QString &definition)
 {
     const QStringList tokens = tokensOf(definition);
-    QString projection;
+    QString projection, projectionId;
     bool figure = false, zone = false;
-    std::optional<QString> lon0, lat1, lat2, k, x0, y0;
+    std::optional<QString> ellps, lon0, lat1, lat2, k, x0, y0;
     bool alpha = false, points = false;
     for (const QString &t : tokens) {
         const QString key = keyOf(t);
-        if (key == u"proj")
-            projection = valueOf(t).toLower();
-        else if (key == u"ellps" || key == u"a" || key == u"r" || key == u"datum")
+        if (key == u"proj") {
+            projectionId = valueOf(t);
+            projection = projectionId.toLower();
+        } else if (key == u"ellps" || key == u"a" || key == u"r" || key == u"datum") {
             figure = true;
+            if (key == u"ellps")
+                ellps = valueOf(t);
+        }
         else if (key == u"zone")
             zone = true;
         else if (key == u"lon_0")
@@ -227,6 +231,17 @@ QString definitionShortfall(const QString &definition)
         return QStringLiteral("не задана проекция (+proj)");
     if (!figure)
         return QStringLiteral("не задан эллипсоид (+ellps)");
+    // The library's own text for these is "Invalid value for an argument".
+    auto listed = [](const QString &id, auto list) {
+        for (auto e = list(); e && e->id; ++e)
+            if (id == QLatin1String(e->id))
+                return true;
+        return false;
+    };
+    if (ellps && !listed(*ellps, proj_list_ellps))
+        return QStringLiteral("эллипсоид \"") + *ellps + QStringLiteral("\" не известен библиотеке проекций");
+    if (!listed(projectionId, proj_list_operations))
+        return QStringLiteral("проекция \"") + projectionId + QStringLiteral("\" не известна библиотеке проекций");
     if (projection == u"utm") {
         if (!zone && !lon0)
             return QStringLiteral("не задана зона UTM: нет ни долготы осевого меридиана, ни зоны (+zone)");
