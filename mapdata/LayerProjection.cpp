@@ -94,8 +94,8 @@ TStoredUnits byPoint(double x, double y)
 
 bool fitsDegrees(const Box &b)
 {
-    return std::fabs(b.XMin) <= 180 && std::fabs(b.XMax) <= 180 && std::fabs(b.YMin) <= 90 &&
-           std::fabs(b.YMax) <= 90;
+    // East of 180 some GPS programs count longitudes on to 360.
+    return b.XMin >= -180 && b.XMax <= 360 && std::fabs(b.YMin) <= 90 && std::fabs(b.YMax) <= 90;
 }
 
 UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *projection)

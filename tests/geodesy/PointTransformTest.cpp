@@ -148,7 +148,8 @@ TEST(PointTransform, OneProjectionGoesTheWayTheLayersExtentSays)
         // cs2cs -f %.10f <zone 7> +to +proj=longlat +ellps=krass
         {"metres of the zone", gk7, mapdata::Box{7572079.25, 7155490.8, 7573547.5, 7157708.6}, TStoredUnits::Metres,
          false, {{7572079.25, 7156571.05, 40.4999999428, 64.4999999698}}},
-        {"metres beyond 180 in one axis only", gk7, mapdata::Box{100, 50, 200, 80}, TStoredUnits::Metres, false, {}},
+        // Longitudes run on to 360 east of 180 (as some GPS programs write them).
+        {"metres beyond 360 in one axis only", gk7, mapdata::Box{100, 50, 400, 80}, TStoredUnits::Metres, false, {}},
         // Read as metres these would lie 500 km off the central meridian at
         // the equator, where the zone no longer serves.
         {"degrees in a UTM zone", QStringLiteral("+proj=utm +zone=37 +ellps=WGS84"), mapdata::Box{38.1, 55.1, 38.2, 55.2},
