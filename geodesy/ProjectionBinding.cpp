@@ -24,6 +24,8 @@ namespace {
 // Per thread: a long transformation converts its points in several threads,
 // each with handles of its own, and reads the number right after its call.
 thread_local int lastErrno = 0;
+// The grids the last transformation set-up of the thread wanted and did not find.
+thread_local QStringList missingGrids;
 
 // The ellipsoid of each datum the library knows by name.
 const char *datumEllipsoid(const QString &datum)
@@ -380,6 +382,7 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
                               bool &unshifted)
 {
     unshifted = false;
+    missingGrids.clear();
     // Each text as the coordinate system it gives; one that says so already
     // is taken as it says.
     // The catalogues name WGS 84 by its ellipsoid: a definition on the WGS 84
@@ -434,6 +437,15 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         } else if (!proj_coordoperation_is_instantiable(h->context, h->pj)) {
             // A shift by a grid that is not there.
             refused = PROJ_ERR_INVALID_OP_FILE_NOT_FOUND_OR_INVALID;
+            const int grids = proj_coordoperation_get_grid_used_count(h->context, h->pj);
+            for (int i = 0; i < grids; ++i) {
+                const char *name = nullptr;
+                int available = 1;
+                if (proj_coordoperation_get_grid_used(h->context, h->pj, i, &name, nullptr, nullptr, nullptr, nullptr,
+                                                      nullptr, &available) &&
+                    !available && name)
+                    missingGrids << QString::fromUtf8(name);
+            }
         } else {
             unshifted = proj_coordoperation_has_ballpark_transformation(h->context, h->pj) != 0;
         }
@@ -449,6 +461,11 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
     }
     lastErrno = 0;
     return h;
+}
+
+QStringList pj_missing_grids()
+{
+    return missingGrids;
 }
 
 projUV pj_transform_point(projUV xy, projPJ P) { return convert(xy, P, PJ_FWD); }

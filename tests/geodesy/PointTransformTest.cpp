@@ -235,6 +235,8 @@ TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
     PointTransform missing(params(tkProjections, gk7 + QStringLiteral(" +nadgrids=nosuch.gsb"), utm37));
     EXPECT_FALSE(missing.setUp());
     EXPECT_TRUE(missing.error().startsWith(QStringLiteral("Ошибка при формировании проекции "))) << missing.error().toStdString();
+    EXPECT_TRUE(missing.error().contains(QStringLiteral(": не найден файл сетки \"nosuch.gsb\" (файлы сеток ищутся в папке ")))
+        << missing.error().toStdString();
 
     if (!testsupport::haveCs2cs())
         GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
