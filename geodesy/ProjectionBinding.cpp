@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,10 @@ namespace geodesy {
 struct ProjHandle {
     PJ_CONTEXT *context = nullptr;
     PJ *pj = nullptr;
+    // A transformation: what set it up, and whether it only changes the
+    // ellipsoid (see pj_init_transformation).
+    QString kept;
+    bool unshifted = false;
 };
 
 namespace {
@@ -319,6 +325,49 @@ namespace {
 
 // A handle with its own context, searching the given folder first, then the
 // library's own (where its database is); null when no context is made.
+// Transformations no run holds, each with its own context (most recent
+// last); a handle is in one run's hands at a time.
+struct IdleTransformations {
+    std::mutex lock;
+    std::vector<ProjHandle *> handles;
+};
+
+IdleTransformations &idleTransformations()
+{
+    // Never freed: handles may come back while the program ends.
+    static auto *idle = new IdleTransformations;
+    return *idle;
+}
+
+ProjHandle *takeIdleTransformation(const QString &key)
+{
+    IdleTransformations &idle = idleTransformations();
+    const std::lock_guard<std::mutex> hold(idle.lock);
+    for (auto it = idle.handles.rbegin(); it != idle.handles.rend(); ++it)
+        if ((*it)->kept == key) {
+            ProjHandle *h = *it;
+            idle.handles.erase(std::next(it).base());
+            return h;
+        }
+    return nullptr;
+}
+
+// Keeps a freed transformation; returns the handle to free instead (the
+// oldest kept one when the pool is full), or null.
+ProjHandle *giveBackTransformation(ProjHandle *h)
+{
+    constexpr size_t kept = 8;
+    IdleTransformations &idle = idleTransformations();
+    const std::lock_guard<std::mutex> hold(idle.lock);
+    idle.handles.push_back(h);
+    if (idle.handles.size() <= kept)
+        return nullptr;
+    ProjHandle *oldest = idle.handles.front();
+    idle.handles.erase(idle.handles.begin());
+    oldest->kept.clear();
+    return oldest;
+}
+
 ProjHandle *newHandle(const QString &searchPath)
 {
     auto *h = new ProjHandle;
@@ -418,6 +467,20 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         lastErrno = PROJ_ERR_INVALID_OP_MISSING_ARG;
         return nullptr;
     }
+    // Finding the operation between two systems searches the library's
+    // database, which costs more than a run over a few objects: a
+    // transformation freed waits, set up, for the next run between the same
+    // systems.
+    // The grids' folder counts only where a definition names grids.
+    static const QRegularExpression grids(QStringLiteral("\\+(nadgrids|geoidgrids)="),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString key = from + u'\n' + to + u'\n' + (from.contains(grids) || to.contains(grids) ? searchPath : QString());
+    if (ProjHandle *kept = takeIdleTransformation(key)) {
+        proj_errno_reset(kept->pj);
+        unshifted = kept->unshifted;
+        lastErrno = 0;
+        return kept;
+    }
     ProjHandle *h = newHandle(searchPath);
     if (!h)
         return nullptr;
@@ -460,6 +523,8 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         return nullptr;
     }
     lastErrno = 0;
+    h->kept = key;
+    h->unshifted = unshifted;
     return h;
 }
 
@@ -492,6 +557,11 @@ void pj_free(projPJ P)
 {
     if (!P)
         return;
+    if (!P->kept.isEmpty()) {
+        P = giveBackTransformation(P);
+        if (!P)
+            return;
+    }
     if (P->pj)
         proj_destroy(P->pj);
     if (P->context)

@@ -219,16 +219,20 @@ TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
         {"to WGS 84 degrees", gk7 + towgs84, QStringLiteral("+proj=longlat +datum=WGS84"), false,
          {{40.497363094, 64.500380341}, {38.216173310, 55.021602202}, {41.897965211, 55.500255868}}, 1e-9},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PointTransform t(params(tkProjections, c.source, c.destination));
-        ASSERT_TRUE(t.setUp()) << t.error().toStdString();
-        EXPECT_EQ(t.unshifted(), c.unshifted);
-        for (size_t i = 0; i < points.size(); ++i) {
-            double x = points[i].first, y = points[i].second;
-            ASSERT_TRUE(t.apply(x, y));
-            EXPECT_NEAR(x, c.expected[i].first, c.tolerance) << i;
-            EXPECT_NEAR(y, c.expected[i].second, c.tolerance) << i;
+    // A second pass takes the transformations the first one freed, which
+    // wait set up: each must convert and say what it did as a new one.
+    for (const int pass : {1, 2}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name + std::string(pass == 1 ? "" : ", again"));
+            PointTransform t(params(tkProjections, c.source, c.destination));
+            ASSERT_TRUE(t.setUp()) << t.error().toStdString();
+            EXPECT_EQ(t.unshifted(), c.unshifted);
+            for (size_t i = 0; i < points.size(); ++i) {
+                double x = points[i].first, y = points[i].second;
+                ASSERT_TRUE(t.apply(x, y));
+                EXPECT_NEAR(x, c.expected[i].first, c.tolerance) << i;
+                EXPECT_NEAR(y, c.expected[i].second, c.tolerance) << i;
+            }
         }
     }
     // A shift by a grid that is not there is refused before any point.
