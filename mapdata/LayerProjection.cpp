@@ -2,6 +2,7 @@
 
 #include "mapdata/LayerUnits.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/ShpRecords.h"
 
 #include <QRegularExpression>
 
@@ -327,6 +328,12 @@ void MapDataCore::RefreshStoredBlocks(int layer, const std::vector<size_t> &bloc
     std::vector<TBlockExtent> stored = L.Stored.StoredBlocks;
     if (stored.size() < n / size + 1)
         stored.resize(n / size + 1);
+    // The files once for the pass: each look checks the file on the disk.
+    mapdata::KeptFile *shpFile = LayerRecordFile(layer);
+    const QByteArrayView fileHead = shpFile ? shpFile->head() : QByteArrayView();
+    shp::FileHeader header;
+    const bool readable = shp::decodeFileHeader(fileHead.data(), fileHead.size(), header);
+    mapdata::KeptFile *journal = readable ? JournalRecordFile() : nullptr;
     for (const size_t b : blocks) {
         if (b >= stored.size())
             continue;
@@ -335,7 +342,9 @@ void MapDataCore::RefreshStoredBlocks(int layer, const std::vector<size_t> &bloc
         for (size_t i = b * size; i < std::min(n, (b + 1) * size); ++i) {
             if (L.Objects[i].Deleted)
                 continue;
-            if (const std::optional<TBlockExtent> r = StoredBox(layer, static_cast<int>(i), true))
+            if (!readable)
+                break;
+            if (const std::optional<TBlockExtent> r = storedBoxIn(L, static_cast<int>(i), shpFile, journal, header.ShapeType))
                 growBox(box.XMin, box.YMin, box.XMax, box.YMax, r->XMin, r->YMin, r->XMax, r->YMax);
         }
         stored[b] = box;

@@ -736,6 +736,11 @@ protected:
     bool journalAppended(const mapdata::MapView &view, int layer, int index);
 
 private:
+    // StoredBox of an object of L with the layer file (of that shape type)
+    // and the journal (null: the layer file's version) already found, for a
+    // pass over many objects.
+    std::optional<TBlockExtent> storedBoxIn(const TMapLayer &L, int index, mapdata::KeptFile *shpFile,
+                                            mapdata::KeptFile *journal, std::int32_t shapeType);
     // The files kept open for a layer, for the FileName and work folder they
     // were found for.
     struct KeptLayer {
