@@ -352,6 +352,40 @@ void MapDataCore::RefreshStoredBlocks(int layer, const std::vector<size_t> &bloc
     TakeStoredBlocks(layer, std::move(stored), &blocks);
 }
 
+std::vector<int> MapDataCore::DegreesAmongMetres(int layer, size_t limit)
+{
+    std::vector<int> out;
+    if (!validLayer(layer))
+        return out;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (L.Stored.effective() != TStoredUnits::Metres || L.Stored.Ambiguous || layerProjectionDefinition(L).isEmpty())
+        return out;
+    FreeLayerProjection();
+    if (!InitLayerProjection(layer))
+        return out;
+    const size_t n = L.Objects.size(), size = blockSize();
+    for (size_t b = 0; b < L.Stored.StoredBlocks.size() && out.size() < limit; ++b) {
+        const TBlockExtent &block = L.Stored.StoredBlocks[b];
+        if (block.XMax < -180 || block.XMin > 360 || block.YMax < -90 || block.YMin > 90)
+            continue;
+        for (size_t i = b * size; i < std::min(n, (b + 1) * size) && out.size() < limit; ++i) {
+            if (L.Objects[i].Deleted)
+                continue;
+            const std::optional<TBlockExtent> r = StoredBox(layer, static_cast<int>(i), true);
+            if (!r || (r->XMin == 0 && r->YMin == 0 && r->XMax == 0 && r->YMax == 0))
+                continue;
+            const mapdata::Box box{r->XMin, r->YMin, r->XMax, r->YMax};
+            if (!mapdata::fitsDegrees(box))
+                continue;
+            const mapdata::UnitsDecision d = mapdata::decideStoredUnits(box, FLayerProj.get());
+            if (d.units == TStoredUnits::Degrees && !d.ambiguous)
+                out.push_back(static_cast<int>(i));
+        }
+    }
+    FreeLayerProjection();
+    return out;
+}
+
 void MapDataCore::TakeStoredBlocks(int layer, std::vector<TBlockExtent> stored, const std::vector<size_t> *blocks)
 {
     if (!validLayer(layer))

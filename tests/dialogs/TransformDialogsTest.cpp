@@ -19,6 +19,7 @@
 #include "geodesy/LayerProjection.h"
 #include "geodesy/PlaneKeys.h"
 #include "geodesy/ProjectCatalogue.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "platform/Environment.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Table.h"
@@ -637,4 +638,36 @@ TEST(TransformDialogs, TheLayerDialogTakesTheCataloguesRecordsOrNamesWhatTheyLac
     EXPECT_NEAR(s.Parts[0].Points[0].Y, 6117161.6167, 1e-3);
     EXPECT_NEAR(s.Parts[0].Points[1].X, 543544.2656, 1e-3);
     EXPECT_NEAR(s.Parts[0].Points[1].Y, 6217430.1923, 1e-3);
+}
+
+// A parcel typed in GPS degrees into a layer of zone 7 metres that is shown
+// through zone 7: the projection takes it for metres and the map shows it
+// far from where it lies. Before the redraw the user is told which object it
+// is and how to mend it, once; a layer of metres alone says nothing.
+TEST(TransformDialogs, DegreesAmongTheMetresOfALayerShownInItsProjectionAreNamed)
+{
+    const QString gk7 = QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    DialogProject p({line(7413187.9720, 6182348.1663, 7413250.5, 6182400.25), line(38.1234567, 55.1111111, 38.124, 55.1115),
+                     line(7413300.5, 6182500.25, 7413350.5, 6182550.25)});
+    const int metres = p.addLayer(QStringLiteral("zone"), 3, {line(7413187.9720, 6182348.1663, 7413250.5, 6182400.25)});
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    for (const int l : {p.layer, metres}) {
+        TMapLayer &L = p.map.Store().Project().Layers[static_cast<size_t>(l)];
+        L.VykProject = true;
+        L.StrProject = gk7;
+        p.map.Store().RecalcLayerExtents(l);
+    }
+    EXPECT_EQ(p.map.Store().DegreesAmongMetres(p.layer, 10), std::vector<int>{1});
+    EXPECT_TRUE(p.map.Store().DegreesAmongMetres(metres, 10).empty());
+    ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    mapdata::ui::tellDegreesAmongMetres(p.map.Store());
+    mapdata::ui::tellDegreesAmongMetres(p.map.Store());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("В слое \"roads\", который показывается в своей проекции, объекты в метрах, а объект 2 - "
+                             "в градусах (долгота и широта): проекция принимает их за метры, и на карте они не на "
+                             "своих местах. Их можно перевести в метры: выделить и выполнить Слой → Преобразование "
+                             "проекции."));
 }
