@@ -616,7 +616,8 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
 // A road in degrees shown through zone 7 bends east of its stored box's
 // converted corners (at 64.5 N the bend B lies 140 m east of them): the
 // object's box, its block and the layer's extent hold every point as
-// converted, so that a view on the bend finds the road.
+// converted, so that a view on the bend finds the road and a click on the
+// bend snaps to it.
 //   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7> of B 40.6 64.55 and of 40.6 64.5
 TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
 {
@@ -642,6 +643,20 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
         EXPECT_LE(box.YMin, by) << name;
         EXPECT_GE(box.YMax, by) << name;
     }
+    // At 1:500 on the bend, a click a few centimetres off it snaps to the
+    // bend (the object's box is passed over when it does not hold the click).
+    p.map.SetCentreX(bx);
+    p.map.SetCentreY(by);
+    p.map.SetScale(500);
+    p.layer(l).Objects[0].Shown = true; // as the drawing of that view marks it
+    const TSelObject hit = p.map.SnapToLayers(1, bx + 0.05, by - 0.05, {l}, l);
+    EXPECT_EQ(hit.Layer, l);
+    EXPECT_EQ(hit.Index, 0);
+    EXPECT_EQ(hit.Hit, 1);
+    EXPECT_TRUE(hit.OnVertex);
+    EXPECT_EQ(hit.VertexIndex, 1);
+    EXPECT_NEAR(hit.SnapX, bx, 1e-4);
+    EXPECT_NEAR(hit.SnapY, by, 1e-4);
 }
 
 // A layer shown through a projection is transformed as it is stored.
