@@ -167,8 +167,10 @@ void TTolvane::RedrawMap()
     // A layer whose coordinates read as degrees and as metres of its
     // projection alike is asked about once, before it is drawn either way
     // (a report's picture asks nothing).
-    if (!map.View().PictureMode)
+    if (!map.View().PictureMode) {
         mapdata::ui::askAmbiguousLayers(map.Store());
+        mapdata::ui::tellDegreesAmongMetres(map.Store());
+    }
     try {
         map.Redraw(renderInputsOf(*this, hooks));
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "app/FTolvane.h"
 #include "dialogs/DialogSeams.h"
 #include "reports/output/ReportEngine.h"
+#include "mapdata/LayerUnits.h"
 #include "mapengine/StyleRenderers.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -216,6 +217,11 @@ void PrintCoordinateSheet(TTolvane &window, double xMin, double yMin, double xMa
     engine.SetReportVariable(QStringLiteral("YMax"), yMax);
     engine.SetReportVariable(QStringLiteral("Area"), area);
     engine.SetReportVariable(QStringLiteral("Perimetr"), perimeter);
+    // Degrees want eight decimals (a millimetre); a hundredth of a degree is
+    // a kilometre.
+    engine.SetReportVariable(QStringLiteral("CoordFormat"),
+                             mapdata::fitsDegrees({xMin, yMin, xMax, yMax}) ? QStringLiteral("0.00000000")
+                                                                             : QStringLiteral("0.00"));
     const QString dir = programDir(window);
     if (engine.QueryRowCount(dir, QStringLiteral("Points.db")) >= 1) {
         const QString sheet = platform::joinPath(dir, u"Reports/Ведомость координат объектов.frf");

@@ -557,6 +557,12 @@ void TProLayer::Save()
         platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
         return;
     }
+    if (const QString why = layerform::onTheFlyRefusal(shown_, values(), *L, catalogue_, catalogueNames_,
+                                                       map()->Store().WorkDir());
+        !why.isEmpty()) {
+        platform::messageDlg(why, platform::MsgType::Warning, platform::mbOK);
+        return;
+    }
     const layerform::Saved saved = layerform::Save(shown_, values(), *L, catalogue_, catalogueNames_);
     mapWindow().RefreshLayerRow(LayerDialogIndex);
     if (saved.projectionChanged)

@@ -1,7 +1,10 @@
 #include "dialogs/LayerForm.h"
 
+#include "geodesy/PointTransform.h"
+#include "geodesy/ProjectCatalogue.h"
 #include "geodesy/TypedNumbers.h"
 #include "mapdata/LayerFiles.h"
+#include "mapdata/MapDataCore.h"
 #include "mapdata/VykFunctions.h"
 #include "platform/NumberFormat.h"
 #include "platform/Rounding.h"
@@ -254,6 +257,46 @@ QString projectionRefusal(const Values &e)
     if (QString a = geodesy::angleRefusal(QStringLiteral("Долгота"), e.cbLongitude); !a.isEmpty())
         return a;
     return geodesy::angleRefusal(QStringLiteral("Широта"), e.cbLatitude);
+}
+
+QString onTheFlyRefusal(const Values &s, const Values &e, const TMapLayer &layer,
+                        const geodesy::TProjectCatalogue &catalogue, const QStringList &catalogueNames,
+                        const QString &workDir)
+{
+    // The projection fields alone, saved as the dialog would save them.
+    TMapLayer after;
+    after.Transform = layer.Transform;
+    after.VykProject = layer.VykProject;
+    after.Projection = layer.Projection;
+    after.Ellipsoid = layer.Ellipsoid;
+    after.Longitude = layer.Longitude;
+    after.Latitude = layer.Latitude;
+    after.Proj_K = layer.Proj_K;
+    after.Proj_X = layer.Proj_X;
+    after.Proj_Y = layer.Proj_Y;
+    after.StrProject = layer.StrProject;
+    after.NumProject = layer.NumProject;
+    Save(s, e, after, catalogue, catalogueNames);
+    const QString definition = layerProjectionDefinition(after);
+    if (definition.trimmed().isEmpty() || definition == layerProjectionDefinition(layer))
+        return {};
+    const QString outcome = QStringLiteral("Слой не может быть показан в этой проекции.");
+    QString who = QStringLiteral("Система координат слоя");
+    if (after.VykProject && !after.Transform && e.cbNumProject >= 0 && e.cbNumProject < catalogueNames.size()) {
+        const int found = geodesy::FindProjectionByName(catalogue, catalogueNames[e.cbNumProject]);
+        if (found >= 0) {
+            const geodesy::TGeoProjectRecord &record = catalogue.Projects[static_cast<size_t>(found)];
+            if (QString why = geodesy::recordRefusal(record, outcome); !why.isEmpty())
+                return why;
+            who = QStringLiteral("Проекция \"") + record.Name.trimmed() + u'"';
+        }
+    }
+    if (const QString shortfall = geodesy::definitionShortfall(definition); !shortfall.isEmpty())
+        return who + QStringLiteral(" не может быть использована: ") + shortfall + QStringLiteral(". ") + outcome;
+    geodesy::PointTransform t({geodesy::tkOneProjection, 0, 1, 0, 0, 1, 0, definition, {}, workDir});
+    if (t.setUp())
+        return {};
+    return who + QStringLiteral(" не может быть использована: ") + t.error() + QStringLiteral(". ") + outcome;
 }
 
 } // namespace layerform

@@ -86,4 +86,14 @@ struct Saved {
 Saved Save(const Values &shown, const Values &edited, TMapLayer &layer, const geodesy::TProjectCatalogue &catalogue,
            const QStringList &catalogueNames);
 
+// Why the projection the edited controls give the layer cannot show it: a
+// catalogue record or fields the projection library cannot use, naming the
+// record (or the layer's coordinate system) and what is missing; empty when
+// it can, and when the layer's projection text stays as it was (a layer
+// from the project file is not held back for a projection it came with).
+// `workDir` holds the grids' folder "nad".
+QString onTheFlyRefusal(const Values &shown, const Values &edited, const TMapLayer &layer,
+                        const geodesy::TProjectCatalogue &catalogue, const QStringList &catalogueNames,
+                        const QString &workDir);
+
 } // namespace layerform

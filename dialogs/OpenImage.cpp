@@ -266,7 +266,7 @@ struct OpenRun {
         }
         takePoints(record, *corners);
         if (world.B != 0 || world.D != 0)
-            platform::messageDlg(georef::worldRotationMessage(worldFile, world.rotationDegrees()),
+            platform::messageDlg(georef::worldRotationMessage(worldFile, world, record.ImageWidth, record.ImageHeight),
                                  platform::MsgType::Information, platform::mbOK);
         place(record);
         if (placed)

@@ -3,6 +3,7 @@
 #include "mapdata/MapFunctions.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -86,6 +87,13 @@ bool PointTransform::setUp()
         if (between_)
             return true;
         error_ = projectionSetUpMessage();
+        // Which grid, and where it was looked for: the library's text says
+        // only that a file is missing.
+        if (const QStringList grids = pj_missing_grids(); !grids.isEmpty())
+            error_ += QStringLiteral(": не найден файл сетки \"") + grids.join(QStringLiteral("\", \"")) +
+                      QStringLiteral("\" (файлы сеток ищутся в папке ") +
+                      QDir::toNativeSeparators(platform::resolveIn(p_.GridFolder, QStringLiteral("nad"))) +
+                      QStringLiteral(")");
         return false;
     }
     if (p_.Kind == tkOneProjection)

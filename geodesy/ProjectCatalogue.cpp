@@ -184,13 +184,13 @@ int FindProjectionById(const TProjectCatalogue &catalogue, std::int32_t id)
     return -1;
 }
 
-QString recordRefusal(const TGeoProjectRecord &record)
+QString recordRefusal(const TGeoProjectRecord &record, const QString &outcome)
 {
     const QString shortfall = definitionShortfall(BuildProjString(record));
     if (shortfall.isEmpty())
         return {};
     return QStringLiteral("Проекция \"") + record.Name.trimmed() + QStringLiteral("\" не может быть использована: ") +
-           shortfall + QStringLiteral(". Координаты не преобразованы.");
+           shortfall + QStringLiteral(". ") + outcome;
 }
 
 int FindProjectionByName(const TProjectCatalogue &catalogue, const QString &name)

@@ -86,8 +86,10 @@ int FindProjectionById(const TProjectCatalogue &catalogue, std::int32_t id);
 int FindProjectionByName(const TProjectCatalogue &catalogue, const QString &name);
 // Why a projection record cannot serve a transformation, naming the record
 // and what it lacks ("Проекция \"UTM 37\" не может быть использована: не
-// задана зона UTM ..."); empty when nothing is known to be missing.
-QString recordRefusal(const TGeoProjectRecord &record);
+// задана зона UTM ..."), with what follows for the user's command; empty
+// when nothing is known to be missing.
+QString recordRefusal(const TGeoProjectRecord &record,
+                      const QString &outcome = QStringLiteral("Координаты не преобразованы."));
 int FindSystemByName(const TProjectCatalogue &catalogue, const QString &name);
 // The definition of the source (1) or destination (2) projection of the
 // transformation at `system`; empty when there is none or its projection is

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,10 @@ namespace geodesy {
 struct ProjHandle {
     PJ_CONTEXT *context = nullptr;
     PJ *pj = nullptr;
+    // A transformation: what set it up, and whether it only changes the
+    // ellipsoid (see pj_init_transformation).
+    QString kept;
+    bool unshifted = false;
 };
 
 namespace {
@@ -24,6 +30,8 @@ namespace {
 // Per thread: a long transformation converts its points in several threads,
 // each with handles of its own, and reads the number right after its call.
 thread_local int lastErrno = 0;
+// The grids the last transformation set-up of the thread wanted and did not find.
+thread_local QStringList missingGrids;
 
 // The ellipsoid of each datum the library knows by name.
 const char *datumEllipsoid(const QString &datum)
@@ -194,16 +202,20 @@ QStringList utmAsLibraryTakes(const QStringList &tokens)
 QString definitionShortfall(const QString &definition)
 {
     const QStringList tokens = tokensOf(definition);
-    QString projection;
+    QString projection, projectionId;
     bool figure = false, zone = false;
-    std::optional<QString> lon0, lat1, lat2, k, x0, y0;
+    std::optional<QString> ellps, lon0, lat1, lat2, k, x0, y0;
     bool alpha = false, points = false;
     for (const QString &t : tokens) {
         const QString key = keyOf(t);
-        if (key == u"proj")
-            projection = valueOf(t).toLower();
-        else if (key == u"ellps" || key == u"a" || key == u"r" || key == u"datum")
+        if (key == u"proj") {
+            projectionId = valueOf(t);
+            projection = projectionId.toLower();
+        } else if (key == u"ellps" || key == u"a" || key == u"r" || key == u"datum") {
             figure = true;
+            if (key == u"ellps")
+                ellps = valueOf(t);
+        }
         else if (key == u"zone")
             zone = true;
         else if (key == u"lon_0")
@@ -227,6 +239,17 @@ QString definitionShortfall(const QString &definition)
         return QStringLiteral("не задана проекция (+proj)");
     if (!figure)
         return QStringLiteral("не задан эллипсоид (+ellps)");
+    // The library's own text for these is "Invalid value for an argument".
+    auto listed = [](const QString &id, auto list) {
+        for (auto e = list(); e && e->id; ++e)
+            if (id == QLatin1String(e->id))
+                return true;
+        return false;
+    };
+    if (ellps && !listed(*ellps, proj_list_ellps))
+        return QStringLiteral("эллипсоид \"") + *ellps + QStringLiteral("\" не известен библиотеке проекций");
+    if (!listed(projectionId, proj_list_operations))
+        return QStringLiteral("проекция \"") + projectionId + QStringLiteral("\" не известна библиотеке проекций");
     if (projection == u"utm") {
         if (!zone && !lon0)
             return QStringLiteral("не задана зона UTM: нет ни долготы осевого меридиана, ни зоны (+zone)");
@@ -302,6 +325,49 @@ namespace {
 
 // A handle with its own context, searching the given folder first, then the
 // library's own (where its database is); null when no context is made.
+// Transformations no run holds, each with its own context (most recent
+// last); a handle is in one run's hands at a time.
+struct IdleTransformations {
+    std::mutex lock;
+    std::vector<ProjHandle *> handles;
+};
+
+IdleTransformations &idleTransformations()
+{
+    // Never freed: handles may come back while the program ends.
+    static auto *idle = new IdleTransformations;
+    return *idle;
+}
+
+ProjHandle *takeIdleTransformation(const QString &key)
+{
+    IdleTransformations &idle = idleTransformations();
+    const std::lock_guard<std::mutex> hold(idle.lock);
+    for (auto it = idle.handles.rbegin(); it != idle.handles.rend(); ++it)
+        if ((*it)->kept == key) {
+            ProjHandle *h = *it;
+            idle.handles.erase(std::next(it).base());
+            return h;
+        }
+    return nullptr;
+}
+
+// Keeps a freed transformation; returns the handle to free instead (the
+// oldest kept one when the pool is full), or null.
+ProjHandle *giveBackTransformation(ProjHandle *h)
+{
+    constexpr size_t kept = 8;
+    IdleTransformations &idle = idleTransformations();
+    const std::lock_guard<std::mutex> hold(idle.lock);
+    idle.handles.push_back(h);
+    if (idle.handles.size() <= kept)
+        return nullptr;
+    ProjHandle *oldest = idle.handles.front();
+    idle.handles.erase(idle.handles.begin());
+    oldest->kept.clear();
+    return oldest;
+}
+
 ProjHandle *newHandle(const QString &searchPath)
 {
     auto *h = new ProjHandle;
@@ -365,6 +431,7 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
                               bool &unshifted)
 {
     unshifted = false;
+    missingGrids.clear();
     // Each text as the coordinate system it gives; one that says so already
     // is taken as it says.
     // The catalogues name WGS 84 by its ellipsoid: a definition on the WGS 84
@@ -400,6 +467,20 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         lastErrno = PROJ_ERR_INVALID_OP_MISSING_ARG;
         return nullptr;
     }
+    // Finding the operation between two systems searches the library's
+    // database, which costs more than a run over a few objects: a
+    // transformation freed waits, set up, for the next run between the same
+    // systems.
+    // The grids' folder counts only where a definition names grids.
+    static const QRegularExpression grids(QStringLiteral("\\+(nadgrids|geoidgrids)="),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString key = from + u'\n' + to + u'\n' + (from.contains(grids) || to.contains(grids) ? searchPath : QString());
+    if (ProjHandle *kept = takeIdleTransformation(key)) {
+        proj_errno_reset(kept->pj);
+        unshifted = kept->unshifted;
+        lastErrno = 0;
+        return kept;
+    }
     ProjHandle *h = newHandle(searchPath);
     if (!h)
         return nullptr;
@@ -419,6 +500,15 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         } else if (!proj_coordoperation_is_instantiable(h->context, h->pj)) {
             // A shift by a grid that is not there.
             refused = PROJ_ERR_INVALID_OP_FILE_NOT_FOUND_OR_INVALID;
+            const int grids = proj_coordoperation_get_grid_used_count(h->context, h->pj);
+            for (int i = 0; i < grids; ++i) {
+                const char *name = nullptr;
+                int available = 1;
+                if (proj_coordoperation_get_grid_used(h->context, h->pj, i, &name, nullptr, nullptr, nullptr, nullptr,
+                                                      nullptr, &available) &&
+                    !available && name)
+                    missingGrids << QString::fromUtf8(name);
+            }
         } else {
             unshifted = proj_coordoperation_has_ballpark_transformation(h->context, h->pj) != 0;
         }
@@ -433,7 +523,14 @@ projPJ pj_init_transformation(const QString &source, const QString &destination,
         return nullptr;
     }
     lastErrno = 0;
+    h->kept = key;
+    h->unshifted = unshifted;
     return h;
+}
+
+QStringList pj_missing_grids()
+{
+    return missingGrids;
 }
 
 projUV pj_transform_point(projUV xy, projPJ P) { return convert(xy, P, PJ_FWD); }
@@ -460,6 +557,11 @@ void pj_free(projPJ P)
 {
     if (!P)
         return;
+    if (!P->kept.isEmpty()) {
+        P = giveBackTransformation(P);
+        if (!P)
+            return;
+    }
     if (P->pj)
         proj_destroy(P->pj);
     if (P->context)

@@ -28,6 +28,7 @@
 //   conversion ("+type=crs", "+init=..."), are refused like any other bad text.
 
 #include <QString>
+#include <QStringList>
 
 namespace geodesy {
 
@@ -66,6 +67,9 @@ bool pj_factors(projUV lp, projPJ P, double &h, double &k);
 // them, so that only the ellipsoid changed.
 projPJ pj_init_transformation(const QString &source, const QString &destination, const QString &searchPath,
                               bool &unshifted);
+// The grids the calling thread's last pj_init_transformation refused for:
+// named by the definitions and not found in the search path.
+QStringList pj_missing_grids();
 // A point through a transformation (x, y of the source to x, y of the
 // destination); HUGE_VAL, HUGE_VAL when it cannot be converted.
 projUV pj_transform_point(projUV xy, projPJ P);

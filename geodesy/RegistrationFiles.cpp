@@ -214,7 +214,7 @@ RegImport importWorld(const QString &fileName, int existing, const std::function
         out.points.push_back(RegPoint{pointCaption(existing + static_cast<int>(out.points.size()) + 1), p.X, p.Y,
                                       p.Column, p.Row});
     if (world.B != 0 || world.D != 0)
-        out.notice = worldRotationMessage(fileName, world.rotationDegrees());
+        out.notice = worldRotationMessage(fileName, world, w, h);
     return out;
 }
 
@@ -474,12 +474,25 @@ double WorldPlacement::rotationDegrees() const
     return std::atan2(D, A) * 180 / std::numbers::pi;
 }
 
-QString worldRotationMessage(const QString &fileName, double degrees)
+QString worldRotationMessage(const QString &fileName, const WorldPlacement &world, int width, int height)
 {
+    // Laid unturned, the top-right corner takes the x of the bottom-right
+    // and the y of the top-left; the bottom-left is off by the same.
+    const double offX = world.B * height, offY = world.D * width;
+    const double off = std::hypot(offX, offY);
+    QString where;
+    if (width > 0 && height > 0)
+        where = QStringLiteral("левый верхний и правый нижний углы изображения - там, где их ставит файл, а правый "
+                               "верхний и левый нижний - в ") +
+                platform::floatToStrF(off, platform::FloatForm::Fixed, 15, 2) +
+                QStringLiteral(" (в единицах карты) от мест, где их ставит файл");
+    else
+        where = QStringLiteral("левый верхний и правый нижний углы изображения - там, где их ставит файл, а два "
+                               "других - не там");
     return QStringLiteral("Файл привязки ") + fileName + QStringLiteral(" поворачивает изображение на ") +
-           platform::floatToStrF(degrees, platform::FloatForm::Fixed, 15, 4) +
-           QStringLiteral("°. На карте изображение кладётся без поворота, углы изображения - там, где их ставит "
-                          "файл; повернуть изображение можно в окне \"Координирование изображения\".");
+           platform::floatToStrF(world.rotationDegrees(), platform::FloatForm::Fixed, 15, 4) +
+           QStringLiteral("°. На карте изображение кладётся без поворота: ") + where +
+           QStringLiteral("; повернуть изображение можно в окне \"Координирование изображения\".");
 }
 
 std::optional<std::vector<OpenedPoint>> worldFileCorners(const WorldPlacement &world, std::int32_t w,

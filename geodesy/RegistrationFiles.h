@@ -138,8 +138,10 @@ struct WorldPlacement {
     double rotationDegrees() const;
 };
 // The message of a world file that turns its picture: the map lays pictures
-// unturned, with the corners the file places.
-QString worldRotationMessage(const QString &fileName, double degrees);
+// unturned between the top-left and bottom-right corners the file places, so
+// the other two lie off the file's places, by as much as it says (for a
+// picture of that many pixels; not said when its size is unknown).
+QString worldRotationMessage(const QString &fileName, const WorldPlacement &world, int width, int height);
 // The first six lines that are not blank, each a number (a decimal comma
 // is taken too); nothing when there are fewer, when one is no finite number
 // or when a pixel is of no size (A or E 0): such a file places no picture.

@@ -2,6 +2,7 @@
 
 #include "mapdata/LayerUnits.h"
 #include "mapdata/MapFunctions.h"
+#include "mapdata/ShpRecords.h"
 
 #include <QRegularExpression>
 
@@ -94,8 +95,8 @@ TStoredUnits byPoint(double x, double y)
 
 bool fitsDegrees(const Box &b)
 {
-    return std::fabs(b.XMin) <= 180 && std::fabs(b.XMax) <= 180 && std::fabs(b.YMin) <= 90 &&
-           std::fabs(b.YMax) <= 90;
+    // East of 180 some GPS programs count longitudes on to 360.
+    return b.XMin >= -180 && b.XMax <= 360 && std::fabs(b.YMin) <= 90 && std::fabs(b.YMax) <= 90;
 }
 
 UnitsDecision decideStoredUnits(const std::optional<Box> &extent, IProjection *projection)
@@ -327,6 +328,12 @@ void MapDataCore::RefreshStoredBlocks(int layer, const std::vector<size_t> &bloc
     std::vector<TBlockExtent> stored = L.Stored.StoredBlocks;
     if (stored.size() < n / size + 1)
         stored.resize(n / size + 1);
+    // The files once for the pass: each look checks the file on the disk.
+    mapdata::KeptFile *shpFile = LayerRecordFile(layer);
+    const QByteArrayView fileHead = shpFile ? shpFile->head() : QByteArrayView();
+    shp::FileHeader header;
+    const bool readable = shp::decodeFileHeader(fileHead.data(), fileHead.size(), header);
+    mapdata::KeptFile *journal = readable ? JournalRecordFile() : nullptr;
     for (const size_t b : blocks) {
         if (b >= stored.size())
             continue;
@@ -335,12 +342,48 @@ void MapDataCore::RefreshStoredBlocks(int layer, const std::vector<size_t> &bloc
         for (size_t i = b * size; i < std::min(n, (b + 1) * size); ++i) {
             if (L.Objects[i].Deleted)
                 continue;
-            if (const std::optional<TBlockExtent> r = StoredBox(layer, static_cast<int>(i), true))
+            if (!readable)
+                break;
+            if (const std::optional<TBlockExtent> r = storedBoxIn(L, static_cast<int>(i), shpFile, journal, header.ShapeType))
                 growBox(box.XMin, box.YMin, box.XMax, box.YMax, r->XMin, r->YMin, r->XMax, r->YMax);
         }
         stored[b] = box;
     }
     TakeStoredBlocks(layer, std::move(stored), &blocks);
+}
+
+std::vector<int> MapDataCore::DegreesAmongMetres(int layer, size_t limit)
+{
+    std::vector<int> out;
+    if (!validLayer(layer))
+        return out;
+    const TMapLayer &L = FProject.Layers[static_cast<size_t>(layer)];
+    if (L.Stored.effective() != TStoredUnits::Metres || L.Stored.Ambiguous || layerProjectionDefinition(L).isEmpty())
+        return out;
+    FreeLayerProjection();
+    if (!InitLayerProjection(layer))
+        return out;
+    const size_t n = L.Objects.size(), size = blockSize();
+    for (size_t b = 0; b < L.Stored.StoredBlocks.size() && out.size() < limit; ++b) {
+        const TBlockExtent &block = L.Stored.StoredBlocks[b];
+        if (block.XMax < -180 || block.XMin > 360 || block.YMax < -90 || block.YMin > 90)
+            continue;
+        for (size_t i = b * size; i < std::min(n, (b + 1) * size) && out.size() < limit; ++i) {
+            if (L.Objects[i].Deleted)
+                continue;
+            const std::optional<TBlockExtent> r = StoredBox(layer, static_cast<int>(i), true);
+            if (!r || (r->XMin == 0 && r->YMin == 0 && r->XMax == 0 && r->YMax == 0))
+                continue;
+            const mapdata::Box box{r->XMin, r->YMin, r->XMax, r->YMax};
+            if (!mapdata::fitsDegrees(box))
+                continue;
+            const mapdata::UnitsDecision d = mapdata::decideStoredUnits(box, FLayerProj.get());
+            if (d.units == TStoredUnits::Degrees && !d.ambiguous)
+                out.push_back(static_cast<int>(i));
+        }
+    }
+    FreeLayerProjection();
+    return out;
 }
 
 void MapDataCore::TakeStoredBlocks(int layer, std::vector<TBlockExtent> stored, const std::vector<size_t> *blocks)

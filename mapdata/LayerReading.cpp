@@ -262,14 +262,22 @@ std::optional<TBlockExtent> MapDataCore::StoredBox(int layer, int index, bool fr
     if (!shp::decodeFileHeader(fileHead.data(), fileHead.size(), header))
         return std::nullopt;
     const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
+    return storedBoxIn(L, index, shpFile, fromJournal && mapdata::journalHolds(obj) ? JournalRecordFile() : nullptr,
+                       header.ShapeType);
+}
+
+std::optional<TBlockExtent> MapDataCore::storedBoxIn(const TMapLayer &L, int index, mapdata::KeptFile *shpFile,
+                                                     mapdata::KeptFile *journal, std::int32_t shapeType)
+{
+    const TMapObject &obj = L.Objects[static_cast<size_t>(index)];
     // An object the map does not show has no box: what the search finds of
     // it is not put on the map.
     if (obj.Misplaced)
         return TBlockExtent{};
     const mapdata::StoredRecord at =
-        fromJournal && mapdata::journalHolds(obj) ? mapdata::storedRecord(obj, shpFile, JournalRecordFile())
-                                                  : mapdata::storedRecord(obj, shpFile, nullptr);
-    const mapdata::RecordCheck record = shownRecord(at, header.ShapeType);
+        journal && mapdata::journalHolds(obj) ? mapdata::storedRecord(obj, shpFile, journal)
+                                              : mapdata::storedRecord(obj, shpFile, nullptr);
+    const mapdata::RecordCheck record = shownRecord(at, shapeType);
     if (record.state != mapdata::RecordCheck::Sound)
         return TBlockExtent{};
     return record.box;

@@ -26,11 +26,12 @@ inline void setBox(TShpObject &s, const Box &b)
     s.YMax = b.YMax;
 }
 
-// Whether a box lies where geographic degrees lie: within +-180 and +-90.
+// Whether a box lies where geographic degrees lie: longitudes from -180 to
+// 360 (east of 180 some GPS programs count on), latitudes within +-90.
 bool fitsDegrees(const Box &box);
 
 // What the stored coordinates of a layer are, from their extent, for a
-// projection (null: none). Beyond +-180 and +-90 they are metres. Within,
+// projection (null: none). Beyond the degrees' ranges they are metres. Within,
 // they are degrees, unless the projection places metres there too, inside
 // its working range (distortion no more than 1:500 at the extent's corners
 // and middle, as in the zones and local systems it serves): then they are

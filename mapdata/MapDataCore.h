@@ -457,6 +457,12 @@ public:
     // extent on the map follow. What a run over a few objects of a large
     // layer needs, without reading the rest of it.
     void RefreshStoredBlocks(int layer, const std::vector<size_t> &blocks);
+    // The objects of a layer of metres shown through its projection whose
+    // stored boxes can only be degrees (a parcel typed from a GPS into a
+    // zone's layer): the projection takes them for metres, so the map shows
+    // them where they do not lie. At most `limit`, in object order; only the
+    // blocks whose stored boxes reach the degrees' ranges are read.
+    std::vector<int> DegreesAmongMetres(int layer, size_t limit);
     // The stored boxes by block as a run over the whole layer made them; the
     // units are decided anew and the blocks and extent on the map follow
     // (only the given blocks of them when the units stay, all of them when
@@ -760,6 +766,11 @@ protected:
     bool journalAppended(const mapdata::MapView &view, int layer, int index);
 
 private:
+    // StoredBox of an object of L with the layer file (of that shape type)
+    // and the journal (null: the layer file's version) already found, for a
+    // pass over many objects.
+    std::optional<TBlockExtent> storedBoxIn(const TMapLayer &L, int index, mapdata::KeptFile *shpFile,
+                                            mapdata::KeptFile *journal, std::int32_t shapeType);
     // The files kept open for a layer, for the FileName and work folder they
     // were found for.
     struct KeptLayer {

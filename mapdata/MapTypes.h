@@ -238,6 +238,8 @@ struct TLayerUnits {
     // and whether it was asked for.
     TStoredUnits Answer = TStoredUnits::Unknown;
     bool Asked = false;
+    // Objects in degrees among its metres were named to the user.
+    bool MixedTold = false;
     TStoredUnits effective() const { return Answer != TStoredUnits::Unknown ? Answer : Units; }
 };
 

@@ -192,8 +192,9 @@ void coordinateList(TfrReport &r)
         double width;
     } columns[] = {
         {"№", "[frQuerySQL.\"Number\"]", 15},
-        {"X", "[FORMATFLOAT('0.00', [frQuerySQL.\"X\"])]", 35},
-        {"Y", "[FORMATFLOAT('0.00', [frQuerySQL.\"Y\"])]", 35},
+        // CoordFormat: "0.00" for metres, more decimals for degrees.
+        {"X", "[FORMATFLOAT([CoordFormat], [frQuerySQL.\"X\"])]", 35},
+        {"Y", "[FORMATFLOAT([CoordFormat], [frQuerySQL.\"Y\"])]", 35},
         {"Длина линии", "[FORMATFLOAT('0.00', [frQuerySQL.\"Len\"])]", 30},
         {"Дирекционный угол", "[FORMATFLOAT('0.0000', [frQuerySQL.\"DCut\"] * 180 / 3.14159265358979)]", 35},
         {"Угол", "[FORMATFLOAT('0.0000', [frQuerySQL.\"CutIn\"])]", 30},
@@ -211,8 +212,8 @@ void coordinateList(TfrReport &r)
     s.memo(QStringLiteral("Total2"), left, 58, 180, 6,
            QStringLiteral("Периметр: [FORMATFLOAT('0.00', [Perimetr])] м"), 10);
     s.memo(QStringLiteral("Total3"), left, 64, 180, 6,
-           QStringLiteral("X: [FORMATFLOAT('0.00', [YMin])] .. [FORMATFLOAT('0.00', [YMax])]   "
-                          "Y: [FORMATFLOAT('0.00', [XMin])] .. [FORMATFLOAT('0.00', [XMax])]"),
+           QStringLiteral("X: [FORMATFLOAT([CoordFormat], [YMin])] .. [FORMATFLOAT([CoordFormat], [YMax])]   "
+                          "Y: [FORMATFLOAT([CoordFormat], [XMin])] .. [FORMATFLOAT([CoordFormat], [XMax])]"),
            10);
 }
 

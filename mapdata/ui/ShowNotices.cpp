@@ -9,6 +9,8 @@
 #include "platform/Paths.h"
 #include "platform/UserAnswers.h"
 
+#include <algorithm>
+
 namespace mapdata::ui {
 
 void showNotices(mapdata::Notices &notices)
@@ -106,6 +108,32 @@ bool askLayerUnits(MapDataCore &core, int layer, const QString &projection)
         return false;
     L.Stored.Answer = said;
     return true;
+}
+
+void tellDegreesAmongMetres(MapDataCore &core)
+{
+    constexpr size_t listed = 10;
+    for (size_t i = 0; i < core.Project().Layers.size(); ++i) {
+        TMapLayer &L = core.Project().Layers[i];
+        if (!L.Visible || L.Stored.MixedTold || layerProjectionDefinition(L).isEmpty())
+            continue;
+        const std::vector<int> found = core.DegreesAmongMetres(static_cast<int>(i), listed + 1);
+        if (found.empty())
+            continue;
+        L.Stored.MixedTold = true;
+        QStringList numbers;
+        for (size_t k = 0; k < std::min(found.size(), listed); ++k)
+            numbers << QString::number(found[k] + 1);
+        platform::messageDlg(QStringLiteral("В слое \"") + L.Name +
+                                 QStringLiteral("\", который показывается в своей проекции, объекты в метрах, а ") +
+                                 (found.size() == 1 ? QStringLiteral("объект ") : QStringLiteral("объекты ")) +
+                                 numbers.join(QStringLiteral(", ")) +
+                                 (found.size() > listed ? QStringLiteral(" и другие") : QString()) +
+                                 QStringLiteral(" - в градусах (долгота и широта): проекция принимает их за метры, и "
+                                                "на карте они не на своих местах. Их можно перевести в метры: "
+                                                "выделить и выполнить Слой → Преобразование проекции."),
+                             platform::MsgType::Warning, platform::mbOK);
+    }
 }
 
 void askAmbiguousLayers(MapDataCore &core)

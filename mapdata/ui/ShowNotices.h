@@ -54,5 +54,9 @@ QString extentText(const std::optional<Box> &extent);
 // extent reads both ways and that was not asked about yet, and shows a layer
 // the other way when the answer turned it.
 void askAmbiguousLayers(MapDataCore &core);
+// Names, once for each layer, the objects in degrees among the metres of a
+// visible layer shown through its projection (MapDataCore::DegreesAmongMetres):
+// the map does not show them where they lie.
+void tellDegreesAmongMetres(MapDataCore &core);
 
 } // namespace mapdata::ui

@@ -103,6 +103,21 @@ protected:
         return parcels;
     }
 
+    // The texts of the coordinate list's one page.
+    QStringList coordinateListTexts()
+    {
+        reports::TfrEMFPages &pages = *engine.Report().EMFPages;
+        firstPage(QStringLiteral("Ведомость координат объектов"));
+        if (pages.Count() != 1)
+            return {};
+        pages.ObjectsToPage(0);
+        QStringList texts;
+        for (const auto &o : pages[0].Page->Objects)
+            texts << o->Memo.join(u'|').remove(reports::kParagraphEnd);
+        pages[0].Page.reset();
+        return texts;
+    }
+
     // The one prepared page of a report (a band split over pages would
     // move the map to a page of its own), drawn at its size and saved among
     // the artefacts.
@@ -472,13 +487,8 @@ TEST_F(MapReportTemplates, CoordinateListShowsTheRowsAndTotals)
         reports::TfrEMFPages &pages = *engine.Report().EMFPages;
         pages.Clear();
         ASSERT_NO_THROW(w().N134Click());
-        firstPage(QStringLiteral("Ведомость координат объектов"));
+        const QStringList texts = coordinateListTexts();
         ASSERT_EQ(pages.Count(), 1);
-        pages.ObjectsToPage(0);
-        QStringList texts;
-        for (const auto &o : pages[0].Page->Objects)
-            texts << o->Memo.join(u'|').remove(reports::kParagraphEnd);
-        pages[0].Page.reset();
         const QString all = texts.join(u'\n');
         EXPECT_TRUE(all.contains(QStringLiteral("Площадь: 100"))) << all.toStdString();
         EXPECT_TRUE(all.contains(QStringLiteral("Периметр: 40"))) << all.toStdString();
@@ -494,6 +504,24 @@ TEST_F(MapReportTemplates, CoordinateListShowsTheRowsAndTotals)
     select(parcels, 0);
     ASSERT_NO_THROW(w().N134Click());
     EXPECT_EQ(engine.Report().EMFPages->Count(), 1);
+}
+
+// A parcel in degrees is listed to eight decimals (a millimetre): with two,
+// as for metres, each vertex was rounded to a kilometre.
+TEST_F(MapReportTemplates, CoordinateListOfDegreesKeepsTheMillimetre)
+{
+    const int parcels = addLayer(
+        QStringLiteral("gps"),
+        shapes(5, {38.1234567, 55.1111111, 38.1244567, 55.1121111},
+               {polyPoints(5, {{{38.1234567, 55.1111111}, {38.1234567, 55.1121111}, {38.1244567, 55.1121111},
+                                {38.1244567, 55.1111111}, {38.1234567, 55.1111111}}})}),
+        1);
+    select(parcels, 0);
+    engine.Report().EMFPages->Clear();
+    ASSERT_NO_THROW(w().N134Click());
+    const QString all = coordinateListTexts().join(u'\n');
+    for (const char *value : {"55.11111110", "38.12345670", "55.11211110", "38.12445670"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(value))) << value << "\n" << all.toStdString();
 }
 
 // The coordinate list exported to a workbook, as from its preview: the

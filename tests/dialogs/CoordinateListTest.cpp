@@ -188,6 +188,55 @@ TEST(CoordinateList, ALayerShownThroughItsProjectionNorthOf60)
     }
 }
 
+// Typed into a layer of zone 7 metres shown through zone 7 (the map in
+// degrees) that also holds a parcel typed from a GPS in degrees: the new
+// parcel is stored in the layer's metres, as cs2cs has the typed degrees,
+// and the degree parcel among them is named before the next redraw.
+//   cs2cs -f %.4f +proj=longlat +ellps=krass +to +proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1
+TEST(CoordinateList, TypedIntoALayerOfMixedUnitsShownInItsProjection)
+{
+    maptest::EngineProject p;
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    Host host{p.map};
+    const int l = p.addLayer(
+        QStringLiteral("zone"), 3,
+        {fixtures::polyContent(3, {7444061.3150, 6110057.7888, 7444096.5290, 6110100.6473}, {0},
+                               {{7444061.3150, 6110057.7888}, {7444096.5290, 6110100.6473}}),
+         fixtures::polyContent(3, {38.1234567, 55.1111111, 38.124, 55.1115}, {0},
+                               {{38.1234567, 55.1111111}, {38.124, 55.1115}})});
+    p.layer(l).VykProject = true;
+    p.layer(l).StrProject = QStringLiteral("+proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    p.map.Store().RecalcLayerExtents(l);
+    p.map.Store().Project().ActiveLayer = l;
+    ASSERT_EQ(p.layer(l).Stored.effective(), TStoredUnits::Metres);
+    EXPECT_EQ(p.map.Store().DegreesAmongMetres(l, 10), std::vector<int>{1});
+    TNewMapPoint list;
+    list.setMapWindow(host);
+    list.Hint = QStringLiteral("New");
+    list.FormShow();
+    // X is the latitude, Y the longitude.
+    list.SetVertex(0, QStringLiteral("55,2"), QStringLiteral("38,3"));
+    list.SetVertex(1, QStringLiteral("55,2"), QStringLiteral("38,31"));
+    list.SetVertex(2, QStringLiteral("55,21"), QStringLiteral("38,31"));
+    {
+        ScriptedAnswers answers;
+        answers.reply(platform::mrYes);
+        list.WriteBack();
+    }
+    ASSERT_EQ(p.layer(l).Objects.size(), 3u);
+    TShpObject stored;
+    p.map.ReadObjectInLayerUnits(l, 2, stored);
+    ASSERT_EQ(stored.Parts.size(), 1u);
+    ASSERT_EQ(stored.Parts[0].Points.size(), 3u);
+    const double expected[][2] = {{7455426.8519, 6119826.2312}, {7456063.6004, 6119819.8885},
+                                  {7456074.6105, 6120933.1522}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(stored.Parts[0].Points[static_cast<size_t>(i)].X, expected[i][0], 1e-4) << i;
+        EXPECT_NEAR(stored.Parts[0].Points[static_cast<size_t>(i)].Y, expected[i][1], 1e-4) << i;
+    }
+}
+
 TEST(CoordinateList, NewObjectsOfRingsAndTooFewVertices)
 {
     ListProject p;

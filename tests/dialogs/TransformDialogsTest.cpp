@@ -10,12 +10,16 @@
 #include "dialogs/FCalcShift.h"
 #include "dialogs/FCalcTransform.h"
 #include "dialogs/FNewGeo.h"
+#include "dialogs/FProLayer.h"
+#include "dialogs/MapWindowHost.h"
 #include "dialogs/FTransformXY.h"
 
 #include "EngineFixtures.h"
 
+#include "geodesy/LayerProjection.h"
 #include "geodesy/PlaneKeys.h"
 #include "geodesy/ProjectCatalogue.h"
+#include "mapdata/ui/ShowNotices.h"
 #include "platform/Environment.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Table.h"
@@ -570,4 +574,100 @@ TEST(TransformDialogs, TheAngleCalculatorRecomputesOnEveryEdit)
     EXPECT_FALSE(p.show(LayerTransformation::Rotate));
     EXPECT_EQ(d->Hint, QStringLiteral("Cancel"));
     EXPECT_EQ(p.first(), std::make_pair(1000.0, 2000.0));
+}
+
+// The layer dialog shows a layer through a catalogue record as the
+// projection editor writes it ("UTM 37 WGS84": UTM, WGS 84, 39d00E, no
+// zone), and refuses, naming the record or the layer's coordinate system
+// and what is missing, a projection the library cannot use: the layer keeps
+// what it had (it was shown in no projection at all, without a word).
+//   cs2cs -f %.4f +proj=longlat +ellps=WGS84 +to +proj=utm +zone=37 +ellps=WGS84
+TEST(TransformDialogs, TheLayerDialogTakesTheCataloguesRecordsOrNamesWhatTheyLack)
+{
+    struct Host : DialogProject, dialogs::MapWindowHost {
+        using DialogProject::DialogProject;
+        MapControlCore *mapControl() override { return &map; }
+    } p({line(38.5, 55.2, 39.7, 56.1)});
+    p.catalogue({{1, QStringLiteral("UTM 37 WGS84"), "utm", "WGS84", "39d00E", "", 1, 0, 0, true},
+                 {2, QStringLiteral("UTM 40"), "utm", "WGS84", "40d00E", "", 1, 0, 0, true},
+                 {3, QStringLiteral("Мексика"), "tmerc", "ITRFMEX", "39d00E", "", 1, 0, 0, true}});
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    TProLayer *d = ProLayer(p);
+    const TMapLayer &L = p.map.Store().Project().Layers[static_cast<size_t>(p.layer)];
+    ScriptedAnswers answers;
+    answers.dialog([&](QDialog &) {
+        d->cbGISProject->click();
+        d->cbNumProject->setCurrentIndex(1);
+        d->bSave->click();
+        d->cbNumProject->setCurrentIndex(2);
+        d->bSave->click();
+        // The same zone built from the layer's own fields, with the meridian
+        // of no zone.
+        d->cbTransform->click();
+        d->cbProject->setCurrentIndex(7);
+        d->cbEllipsoid->setCurrentIndex(40);
+        d->cbLongitude->setCurrentText(QStringLiteral("40d00E"));
+        d->bSave->click();
+        EXPECT_FALSE(L.VykProject);
+        EXPECT_FALSE(L.Transform);
+        d->cbGISProject->click();
+        d->cbNumProject->setCurrentIndex(0);
+        d->bSave->click();
+        return d->result();
+    });
+    answers.reply(platform::mrOk).reply(platform::mrOk).reply(platform::mrOk);
+    EXPECT_TRUE(p.dialogSeams().ShowLayerProperties(p, p.layer));
+    ASSERT_EQ(answers.messages().size(), 3u);
+    const QString utm = QStringLiteral(" - не осевой меридиан зоны UTM (3, 9, 15, ... 177 градусов восточной или "
+                                       "западной долготы). Слой не может быть показан в этой проекции.");
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("Проекция \"UTM 40\" не может быть использована: долгота 40d00E") + utm);
+    EXPECT_EQ(answers.messages()[1].text,
+              QStringLiteral("Проекция \"Мексика\" не может быть использована: эллипсоид \"ITRFMEX\" не известен "
+                             "библиотеке проекций. Слой не может быть показан в этой проекции."));
+    EXPECT_EQ(answers.messages()[2].text,
+              QStringLiteral("Система координат слоя не может быть использована: долгота 40d00E") + utm);
+    ASSERT_TRUE(L.VykProject);
+    EXPECT_EQ(L.StrProject, QStringLiteral(" +proj=utm +ellps=WGS84 +lon_0=39d00E +k=1"));
+    TShpObject s;
+    p.map.ReadObject(p.layer, 0, s);
+    ASSERT_EQ(s.Parts.size(), 1u);
+    ASSERT_EQ(s.Parts[0].Points.size(), 2u);
+    EXPECT_NEAR(s.Parts[0].Points[0].X, 468175.1659, 1e-3);
+    EXPECT_NEAR(s.Parts[0].Points[0].Y, 6117161.6167, 1e-3);
+    EXPECT_NEAR(s.Parts[0].Points[1].X, 543544.2656, 1e-3);
+    EXPECT_NEAR(s.Parts[0].Points[1].Y, 6217430.1923, 1e-3);
+}
+
+// A parcel typed in GPS degrees into a layer of zone 7 metres that is shown
+// through zone 7: the projection takes it for metres and the map shows it
+// far from where it lies. Before the redraw the user is told which object it
+// is and how to mend it, once; a layer of metres alone says nothing.
+TEST(TransformDialogs, DegreesAmongTheMetresOfALayerShownInItsProjectionAreNamed)
+{
+    const QString gk7 = QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=39 +x_0=7500000 +k=1");
+    DialogProject p({line(7413187.9720, 6182348.1663, 7413250.5, 6182400.25), line(38.1234567, 55.1111111, 38.124, 55.1115),
+                     line(7413300.5, 6182500.25, 7413350.5, 6182550.25)});
+    const int metres = p.addLayer(QStringLiteral("zone"), 3, {line(7413187.9720, 6182348.1663, 7413250.5, 6182400.25)});
+    geodesy::LayerProjectionLibrary library;
+    p.map.Store().setProjectionLibrary(&library);
+    for (const int l : {p.layer, metres}) {
+        TMapLayer &L = p.map.Store().Project().Layers[static_cast<size_t>(l)];
+        L.VykProject = true;
+        L.StrProject = gk7;
+        p.map.Store().RecalcLayerExtents(l);
+    }
+    EXPECT_EQ(p.map.Store().DegreesAmongMetres(p.layer, 10), std::vector<int>{1});
+    EXPECT_TRUE(p.map.Store().DegreesAmongMetres(metres, 10).empty());
+    ScriptedAnswers answers;
+    answers.reply(platform::mrOk);
+    mapdata::ui::tellDegreesAmongMetres(p.map.Store());
+    mapdata::ui::tellDegreesAmongMetres(p.map.Store());
+    ASSERT_EQ(answers.messages().size(), 1u);
+    EXPECT_EQ(answers.messages()[0].text,
+              QStringLiteral("В слое \"roads\", который показывается в своей проекции, объекты в метрах, а объект 2 - "
+                             "в градусах (долгота и широта): проекция принимает их за метры, и на карте они не на "
+                             "своих местах. Их можно перевести в метры: выделить и выполнить Слой → Преобразование "
+                             "проекции."));
 }

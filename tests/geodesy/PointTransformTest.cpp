@@ -148,7 +148,8 @@ TEST(PointTransform, OneProjectionGoesTheWayTheLayersExtentSays)
         // cs2cs -f %.10f <zone 7> +to +proj=longlat +ellps=krass
         {"metres of the zone", gk7, mapdata::Box{7572079.25, 7155490.8, 7573547.5, 7157708.6}, TStoredUnits::Metres,
          false, {{7572079.25, 7156571.05, 40.4999999428, 64.4999999698}}},
-        {"metres beyond 180 in one axis only", gk7, mapdata::Box{100, 50, 200, 80}, TStoredUnits::Metres, false, {}},
+        // Longitudes run on to 360 east of 180 (as some GPS programs write them).
+        {"metres beyond 360 in one axis only", gk7, mapdata::Box{100, 50, 400, 80}, TStoredUnits::Metres, false, {}},
         // Read as metres these would lie 500 km off the central meridian at
         // the equator, where the zone no longer serves.
         {"degrees in a UTM zone", QStringLiteral("+proj=utm +zone=37 +ellps=WGS84"), mapdata::Box{38.1, 55.1, 38.2, 55.2},
@@ -218,22 +219,28 @@ TEST(PointTransform, DatumsAreShiftedAsTheDefinitionsNameThem)
         {"to WGS 84 degrees", gk7 + towgs84, QStringLiteral("+proj=longlat +datum=WGS84"), false,
          {{40.497363094, 64.500380341}, {38.216173310, 55.021602202}, {41.897965211, 55.500255868}}, 1e-9},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        PointTransform t(params(tkProjections, c.source, c.destination));
-        ASSERT_TRUE(t.setUp()) << t.error().toStdString();
-        EXPECT_EQ(t.unshifted(), c.unshifted);
-        for (size_t i = 0; i < points.size(); ++i) {
-            double x = points[i].first, y = points[i].second;
-            ASSERT_TRUE(t.apply(x, y));
-            EXPECT_NEAR(x, c.expected[i].first, c.tolerance) << i;
-            EXPECT_NEAR(y, c.expected[i].second, c.tolerance) << i;
+    // A second pass takes the transformations the first one freed, which
+    // wait set up: each must convert and say what it did as a new one.
+    for (const int pass : {1, 2}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name + std::string(pass == 1 ? "" : ", again"));
+            PointTransform t(params(tkProjections, c.source, c.destination));
+            ASSERT_TRUE(t.setUp()) << t.error().toStdString();
+            EXPECT_EQ(t.unshifted(), c.unshifted);
+            for (size_t i = 0; i < points.size(); ++i) {
+                double x = points[i].first, y = points[i].second;
+                ASSERT_TRUE(t.apply(x, y));
+                EXPECT_NEAR(x, c.expected[i].first, c.tolerance) << i;
+                EXPECT_NEAR(y, c.expected[i].second, c.tolerance) << i;
+            }
         }
     }
     // A shift by a grid that is not there is refused before any point.
     PointTransform missing(params(tkProjections, gk7 + QStringLiteral(" +nadgrids=nosuch.gsb"), utm37));
     EXPECT_FALSE(missing.setUp());
     EXPECT_TRUE(missing.error().startsWith(QStringLiteral("Ошибка при формировании проекции "))) << missing.error().toStdString();
+    EXPECT_TRUE(missing.error().contains(QStringLiteral(": не найден файл сетки \"nosuch.gsb\" (файлы сеток ищутся в папке ")))
+        << missing.error().toStdString();
 
     if (!testsupport::haveCs2cs())
         GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";

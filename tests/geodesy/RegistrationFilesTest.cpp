@@ -4,6 +4,7 @@
 
 #include "geodesy/RegistrationFiles.h"
 
+#include "platform/Environment.h"
 #include "platform/IniFile.h"
 #include "support/GdalTools.h"
 #include "support/TestFiles.h"
@@ -50,14 +51,16 @@ testsupport::ToolRun gdalPicture(const TempFolder &dir, const QString &name, int
 
 // The upper left and lower right corners where GDAL places a picture (by
 // its world file), to the millimetre; empty when gdalinfo says none.
-std::vector<std::pair<double, double>> gdalCorners(const TempFolder &dir, const QString &name)
+std::vector<std::pair<double, double>> gdalCorners(const TempFolder &dir, const QString &name,
+                                                   std::initializer_list<const char *> names = {"upperLeft",
+                                                                                                "lowerRight"})
 {
     const testsupport::ToolRun info =
         testsupport::runTool(QStringLiteral("gdalinfo"), {QStringLiteral("-json"), name}, dir.path());
     const QJsonObject corners =
         QJsonDocument::fromJson(info.out.toUtf8()).object()[QStringLiteral("cornerCoordinates")].toObject();
     std::vector<std::pair<double, double>> out;
-    for (const char *corner : {"upperLeft", "lowerRight"}) {
+    for (const char *corner : names) {
         const QJsonArray xy = corners[QString::fromLatin1(corner)].toArray();
         if (xy.size() != 2)
             return {};
@@ -380,11 +383,13 @@ TEST(RegistrationFiles, WorldFilesAsAnotherProgramWritesAndReadsThem)
 // A scan turned by 0.3 degrees: its world file's rotation terms put the
 // corners where GDAL puts them (the far corner 2.6 m from where the unturned
 // numbers would), for the form's import and the open command alike, and the
-// turn is said.
+// turn is said with how far the two other corners of the unturned picture
+// lie from GDAL's.
 TEST(RegistrationFiles, AWorldFilesRotationPlacesTheCornersAndIsSaid)
 {
     if (!haveGdalPictures())
         GTEST_SKIP() << "GDAL's tools are not installed";
+    const platform::ScopedService<platform::DecimalSeparator> comma(u',');
     TempFolder dir;
     const testsupport::ToolRun made =
         gdalPicture(dir, QStringLiteral("scan.tif"), 1000, 800, {QStringLiteral("-co"), QStringLiteral("COMPRESS=DEFLATE")});
@@ -406,8 +411,20 @@ TEST(RegistrationFiles, AWorldFilesRotationPlacesTheCornersAndIsSaid)
     }
     // Unturned, the far corner would lie 2.6 m off.
     EXPECT_NEAR(in.points[1].Y - (1299999.75 - 799.5 * 0.499993146123713), 999.5 * 0.00261798191570979, 1e-6);
-    EXPECT_EQ(in.notice, worldRotationMessage(tfw, 0.3));
-    EXPECT_TRUE(in.notice.contains(QStringLiteral(" поворачивает изображение на 0")));
+    const std::vector<std::pair<double, double>> others =
+        gdalCorners(dir, QStringLiteral("scan.tif"), {"upperRight", "lowerLeft"});
+    ASSERT_EQ(others.size(), 2u);
+    // Laid unturned: top-right at (right, top), bottom-left at (left, bottom).
+    const double off = std::hypot(others[0].first - in.points[1].X, others[0].second - in.points[0].Y);
+    EXPECT_NEAR(off, std::hypot(others[1].first - in.points[0].X, others[1].second - in.points[1].Y), mm);
+    EXPECT_NEAR(off, 3.3526, 1e-3);
+    EXPECT_EQ(in.notice,
+              QStringLiteral("Файл привязки ") + tfw +
+                  QStringLiteral(" поворачивает изображение на 0,3000°. На карте изображение кладётся без поворота: "
+                                 "левый верхний и правый нижний углы изображения - там, где их ставит файл, а правый "
+                                 "верхний и левый нижний - в 3,35 (в единицах карты) от мест, где их ставит файл; "
+                                 "повернуть изображение можно в окне \"Координирование изображения\"."))
+        << in.notice.toStdString();
 
     const std::optional<WorldPlacement> world = readWorldPlacement(dir.read(QStringLiteral("scan.tfw")));
     ASSERT_TRUE(world.has_value());

@@ -412,6 +412,55 @@ TEST(LayerTransform, OneProjectionTakesEachLayerAsAWhole)
     EXPECT_EQ(p.layer(site).Stored.Units, TStoredUnits::Degrees);
 }
 
+// East of 180 degrees some GPS programs write longitudes from 0 to 360: a
+// parcel at 186.5 E (173.5 W, Chukotka) is degrees, taken through zone 32 by
+// Преобразование по проекции and shown through it on the fly as cs2cs
+// takes the same figures (it was taken for metres and refused).
+TEST(LayerTransform, LongitudesBeyond180AreDegrees)
+{
+    if (!testsupport::haveCs2cs())
+        GTEST_SKIP() << "cs2cs is not installed (package proj-bin)";
+    const QString gk32 = QStringLiteral(" +proj=tmerc +ellps=krass +lon_0=189 +x_0=32500000 +k=1");
+    const Points parcel = {{186.5, 65.2}, {186.52, 65.21}, {186.53, 65.19}, {186.5, 65.2}};
+    const Points expected = testsupport::cs2cs(
+        (QStringLiteral("+proj=longlat +ellps=krass +to") + gk32).split(u' ', Qt::SkipEmptyParts), parcel);
+    auto expectNear = [&](const Points &got) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, expected[i].first, 1e-4) << i;
+            EXPECT_NEAR(got[i].second, expected[i].second, 1e-4) << i;
+        }
+    };
+    for (const bool onTheFly : {false, true}) {
+        SCOPED_TRACE(onTheFly ? "on the fly" : "converted");
+        EngineProject p;
+        geodesy::LayerProjectionLibrary library;
+        p.map.Store().setProjectionLibrary(&library);
+        const int l = p.addLayer(QStringLiteral("gps"), 5,
+                                 {fixtures::polyContent(5, {186.5, 65.19, 186.53, 65.21}, {0},
+                                                        {{186.5, 65.2}, {186.52, 65.21}, {186.53, 65.19}, {186.5, 65.2}})});
+        p.map.Store().Project().ActiveLayer = l;
+        if (onTheFly) {
+            p.layer(l).VykProject = true;
+            p.layer(l).StrProject = gk32;
+            p.map.Store().RecalcLayerExtents(l);
+            expectNear(pointsOf(shapeOf(p, l, 0)));
+            // The layer's extent holds the parcel where it is shown.
+            for (const auto &[x, y] : expected) {
+                EXPECT_LE(p.layer(l).MtMinX, x);
+                EXPECT_GE(p.layer(l).MtMaxX, x);
+                EXPECT_LE(p.layer(l).MtMinY, y);
+                EXPECT_GE(p.layer(l).MtMaxY, y);
+            }
+            EXPECT_GT(p.layer(l).MtMinX, expected[0].first - 100);
+            continue;
+        }
+        ASSERT_TRUE(p.map.TransformObjects(geodesy::tkOneProjection, 4, 1, 0, 0, 1, 0, gk32, {}))
+            << testsupport::noticeTexts(p.map.Store()).join(u'\n').toStdString();
+        expectNear(pointsOf(shapeOf(p, l, 0)));
+    }
+}
+
 // Kind 4 on a selection goes by the objects it converts, not by the rest of
 // the layer. Two parcels near Moscow in degrees: the first taken to zone 7
 // alone, the second then reads as degrees in a layer of metres: the run asks
@@ -567,7 +616,8 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionIsShownTheOtherWayAfterKind4
 // A road in degrees shown through zone 7 bends east of its stored box's
 // converted corners (at 64.5 N the bend B lies 140 m east of them): the
 // object's box, its block and the layer's extent hold every point as
-// converted, so that a view on the bend finds the road.
+// converted, so that a view on the bend finds the road and a click on the
+// bend snaps to it.
 //   cs2cs -f %.4f +proj=longlat +ellps=krass +to <zone 7> of B 40.6 64.55 and of 40.6 64.5
 TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
 {
@@ -593,6 +643,20 @@ TEST(LayerTransform, ALayerShownThroughItsProjectionHoldsItsBends)
         EXPECT_LE(box.YMin, by) << name;
         EXPECT_GE(box.YMax, by) << name;
     }
+    // At 1:500 on the bend, a click a few centimetres off it snaps to the
+    // bend (the object's box is passed over when it does not hold the click).
+    p.map.SetCentreX(bx);
+    p.map.SetCentreY(by);
+    p.map.SetScale(500);
+    p.layer(l).Objects[0].Shown = true; // as the drawing of that view marks it
+    const TSelObject hit = p.map.SnapToLayers(1, bx + 0.05, by - 0.05, {l}, l);
+    EXPECT_EQ(hit.Layer, l);
+    EXPECT_EQ(hit.Index, 0);
+    EXPECT_EQ(hit.Hit, 1);
+    EXPECT_TRUE(hit.OnVertex);
+    EXPECT_EQ(hit.VertexIndex, 1);
+    EXPECT_NEAR(hit.SnapX, bx, 1e-4);
+    EXPECT_NEAR(hit.SnapY, by, 1e-4);
 }
 
 // A layer shown through a projection is transformed as it is stored.
