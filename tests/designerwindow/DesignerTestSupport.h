@@ -58,6 +58,8 @@ inline void setListVariables(reports::ReportEngine &engine, const reports::Coord
     for (const auto &[name, value] : {std::pair{"XMin", list.XMin}, {"YMin", list.YMin}, {"XMax", list.XMax},
                                       {"YMax", list.YMax}, {"Area", list.Area}, {"Perimetr", list.Perimeter}})
         engine.SetReportVariable(QString::fromLatin1(name), value);
+    // The map program's choice of decimals for a parcel in metres.
+    engine.SetReportVariable(QStringLiteral("CoordFormat"), QStringLiteral("0.00"));
 }
 
 } // namespace designertest

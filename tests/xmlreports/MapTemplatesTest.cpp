@@ -405,6 +405,8 @@ TEST_F(MapTemplates, CoordinateListBuildsAsTheBandedEngineBuildsIt)
         QDir(reportsFolder()).filePath(QStringLiteral("Ведомость координат объектов.frf"))));
     for (const auto &[name, value] : figures)
         engine.SetReportVariable(QString::fromLatin1(name), value);
+    // The map program's choice of decimals for a parcel in metres.
+    engine.SetReportVariable(QStringLiteral("CoordFormat"), QStringLiteral("0.00"));
     ASSERT_GE(engine.QueryRowCount(folder.path(), QStringLiteral("points.db")), 1);
     const QByteArray fr3 = fr3Of(engine.Report());
     ASSERT_TRUE(engine.Report().PrepareReport());
