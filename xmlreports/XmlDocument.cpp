@@ -750,8 +750,29 @@ private:
         tag_.resize(0);
         int dashes = 0;
         // The quote of the attribute value the tag is in (0: none): a ">"
-        // there belongs to the value, a "<" is no XML.
+        // there belongs to the value, a "<" is no XML. A quote starts a
+        // value after "=" only; anywhere else in an element's tag it is no
+        // XML either (a value run on past its quote, a quote in a name).
+        // Declarations ("<?", "<!") end at their first ">", quotes or not.
         char quote = 0;
+        bool afterEquals = false;
+        const auto follow = [&](char c, char first) {
+            if (first == '?' || first == '!')
+                return;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '=') {
+                afterEquals = true;
+            } else if (c == '"' || c == '\'') {
+                if (!afterEquals)
+                    fail(tagStart_, QStringLiteral("лапки поза значенням атрибута"));
+                quote = c;
+                afterEquals = false;
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                afterEquals = false;
+            }
+        };
         bool done = false;
         const auto lessThanInTag = [&](std::int64_t at) {
             fail(at, quote ? QStringLiteral("«<» у значенні атрибута (лапки значення не закриті?)")
@@ -782,10 +803,7 @@ private:
                     } else if (c == '>' && !quote) {
                         done = true;
                     } else {
-                        if (c == quote)
-                            quote = 0;
-                        else if (!quote && (c == '"' || c == '\''))
-                            quote = c;
+                        follow(c, tag_.isEmpty() ? c : tag_[0]);
                         tag_ += c;
                         if (tag_.size() == 3 && tag_ == "!--") {
                             state = InComment;
@@ -799,10 +817,7 @@ private:
                         const char c = *q;
                         if (c == '<' || (c == '>' && !quote))
                             break;
-                        if (c == quote)
-                            quote = 0;
-                        else if (!quote && (c == '"' || c == '\''))
-                            quote = c;
+                        follow(c, tag_[0]);
                     }
                     tag_.append(p, q - p);
                     index_ += int(q - p);
@@ -846,7 +861,7 @@ private:
             if (const QByteArray twice = twiceNamed(text); !twice.isEmpty())
                 fail(tagStart_, QStringLiteral("атрибут %1 елемента %2 заданий двічі")
                                     .arg(platform::fromCp1251(twice), platform::fromCp1251(name)));
-            if (text.contains('\''))
+            if (text.contains('\'') && !name.startsWith('?') && !name.startsWith('!'))
                 doubleQuoted(text);
         }
     }
@@ -860,6 +875,7 @@ private:
         QByteArray out;
         out.reserve(text.size() + 16);
         char quote = 0;
+        bool afterEquals = false;
         for (const char c : std::as_const(text)) {
             if (quote == '\'') {
                 if (c == '\'') {
@@ -878,13 +894,19 @@ private:
                 out += c;
                 continue;
             }
-            if (c == '\'') {
+            // As the tag was read: a quote starts a value after "=" only.
+            if (c == '\'' && afterEquals) {
                 quote = c;
+                afterEquals = false;
                 out += '"';
                 continue;
             }
-            if (c == '"')
+            if (c == '"' && afterEquals)
                 quote = c;
+            if (c == '=')
+                afterEquals = true;
+            else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                afterEquals = false;
             out += c;
         }
         text = out;

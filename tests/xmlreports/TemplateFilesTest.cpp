@@ -296,7 +296,8 @@ TEST_F(TemplateFiles, MemoLinesSurviveASaveAndALoad)
 // counts it) and what is wrong: a comment or an element that never closes
 // swallows the rest of the file, an attribute given twice or a value whose
 // quotes do not close (it ran on into the next tags, and the template
-// built into an empty page, nothing said).
+// built into an empty page, nothing said), a quote where no value starts
+// (a name holding one was written back so that it no longer read).
 TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
 {
     const QByteArray good = templateOf("", {"Name=\"M1\""});
@@ -319,7 +320,10 @@ TEST_F(TemplateFiles, FilesThatAreNoWellFormedXmlAreRefusedNamingTheLine)
         {twice, u"рядок 5: атрибут Left елемента TfrxMemoView заданий двічі"},
         // The value runs to the next tag's "<" (xmllint says the same line).
         {single, u"рядок 6: «<» у значенні атрибута (лапки значення не закриті?)"},
-        {doubled, u"рядок 6: «<» у значенні атрибута (лапки значення не закриті?)"},
+        // A quote where no value starts (as xmllint, the line of the tag).
+        {doubled, u"рядок 5: лапки поза значенням атрибута"},
+        {kHeaderLine + "<TfrxReport>\r\n<TfrxReportPage Na'me=\"Page1\"/>\r\n</TfrxReport>\r\n",
+         u"рядок 3: лапки поза значенням атрибута"},
         {single.left(single.indexOf("</TfrxReportTitle>")),
          u"рядок 6: дані скінчилися в значенні атрибута (лапки не закриті)"},
     };
