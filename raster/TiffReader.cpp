@@ -459,6 +459,188 @@ private:
     bool blockHeld_ = true;
 };
 
+// The window's mask page as bits, a band of window rows at a time: a 0 bit
+// is transparent; rows the file does not hold stay opaque.
+class MaskRowsTarget : public RowTarget {
+public:
+    MaskRowsTarget(std::int64_t width, std::int64_t rows)
+        : stride_((width + 7) / 8), rows_(rows), bits_(size_t(stride_ * rows), 0xFF)
+    {
+    }
+    std::int64_t count() const override { return rows_; }
+    std::int64_t row(std::int64_t k) const override { return k; }
+    void put(std::int64_t k, const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *, bool held) override
+    {
+        if (held)
+            std::copy_n(pixels, std::min(bytes, stride_), bits_.data() + k * stride_);
+    }
+    const std::uint8_t *bits(std::int64_t k) const { return bits_.data() + k * stride_; }
+
+private:
+    std::int64_t stride_, rows_;
+    std::vector<std::uint8_t> bits_;
+};
+
+// A page of shades or colours shown smaller: every pixel of the window,
+// each bitmap pixel the mean of the pixels of its block, as GDAL's average
+// overview makes it, so that a thin dark line stays as a grey one rather
+// than falling between the pixels taken. A pixel weighs by its opacity
+// (alpha sample, nodata value, mask), so that a transparent collar neither
+// darkens the sheet's edge nor shows where most of a block is transparent.
+// Rows in the bitmap's layout in (indices of 1, 4 or 8 bits into the
+// colour table, 24-bit or 32-bit colours); 24-bit colours out, with the
+// opacity beside them where the page has transparency.
+class AveragingTarget : public RowTarget {
+public:
+    struct Source {
+        int bits = 8;                                  // of a pixel in a row
+        const std::vector<std::uint32_t> *colours;     // of indices: 0xRRGGBB
+        std::optional<std::uint32_t> nodata;           // an index, or every sample of a colour
+        bool transparent = false;
+    };
+    AveragingTarget(Dib &dib, std::int64_t windowWidth, std::int64_t windowHeight, const Source &source,
+                    std::vector<bool> *held)
+        : dib_(dib), source_(source), held_(held), height_(windowHeight),
+          columnStart_(size_t(dib.width()) + 1), sums_(size_t(dib.width()) * 4, 0),
+          pixels_(source.bits == 24 && !source.transparent ? 0 : size_t(windowWidth) * 4)
+    {
+        for (int x = 0; x <= dib.width(); ++x)
+            columnStart_[size_t(x)] = platform::imaging::bitonalBlockStart(x, windowWidth, dib.width());
+        if (held_)
+            held_->assign(static_cast<size_t>(dib.height()), false);
+        end_ = platform::imaging::bitonalBlockStart(1, height_, dib_.height());
+    }
+    // The window rows [top, top + rows) come next, counted from 0: the
+    // blocks of the bitmap's rows from `first` on, with the mask's bits of
+    // those rows (or none). A band a decoding ended early left nothing
+    // behind.
+    void band(int first, std::int64_t top, std::int64_t rows, const MaskRowsTarget *mask)
+    {
+        bandTop_ = top;
+        bandRows_ = rows;
+        mask_ = mask;
+        row_ = first;
+        start_ = top;
+        end_ = platform::imaging::bitonalBlockStart(row_ + 1, height_, dib_.height());
+        std::fill(sums_.begin(), sums_.end(), 0);
+        blockHeld_ = true;
+    }
+    std::int64_t count() const override { return bandRows_; }
+    std::int64_t row(std::int64_t k) const override { return k; }
+    void put(std::int64_t k, const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha,
+             bool held) override
+    {
+        blockHeld_ = blockHeld_ && held;
+        const int w = dib_.width();
+        if (pixels_.empty()) {
+            // Opaque colours: summed as they are.
+            for (int x = 0; x < w; ++x) {
+                std::uint64_t *sum = sums_.data() + 4 * size_t(x);
+                for (std::int64_t c = columnStart_[size_t(x)]; c < columnStart_[size_t(x) + 1] && 3 * c + 2 < bytes;
+                     ++c) {
+                    sum[0] += pixels[3 * c];
+                    sum[1] += pixels[3 * c + 1];
+                    sum[2] += pixels[3 * c + 2];
+                }
+            }
+        } else {
+            colours(pixels, bytes, alpha, mask_ ? mask_->bits(k) : nullptr);
+            const std::uint8_t *p = pixels_.data();
+            for (int x = 0; x < w; ++x) {
+                std::uint64_t *sum = sums_.data() + 4 * size_t(x);
+                const std::int64_t c1 = columnStart_[size_t(x) + 1];
+                if (!source_.transparent) {
+                    for (std::int64_t c = columnStart_[size_t(x)]; c < c1; ++c) {
+                        sum[0] += p[4 * c];
+                        sum[1] += p[4 * c + 1];
+                        sum[2] += p[4 * c + 2];
+                    }
+                    continue;
+                }
+                for (std::int64_t c = columnStart_[size_t(x)]; c < c1; ++c) {
+                    const std::uint32_t a = p[4 * c + 3];
+                    sum[0] += p[4 * c] * a;
+                    sum[1] += p[4 * c + 1] * a;
+                    sum[2] += p[4 * c + 2] * a;
+                    sum[3] += a;
+                }
+            }
+        }
+        if (bandTop_ + k + 1 < end_ && bandTop_ + k + 1 < height_)
+            return;
+        finishRow();
+    }
+
+private:
+    // A row's pixels as blue, green, red and opacity.
+    void colours(const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha, const std::uint8_t *mask)
+    {
+        const std::int64_t n = std::int64_t(pixels_.size() / 4);
+        const int bits = source_.bits;
+        const std::int64_t available = std::min<std::int64_t>(n, bytes * 8 / bits);
+        std::fill(pixels_.begin() + 4 * available, pixels_.end(), std::uint8_t(0));
+        for (std::int64_t x = 0; x < available; ++x) {
+            std::uint8_t *to = pixels_.data() + 4 * x;
+            bool empty = false;
+            if (bits >= 24) {
+                const std::uint8_t *q = pixels + x * (bits / 8);
+                to[0] = q[0];
+                to[1] = q[1];
+                to[2] = q[2];
+                empty = source_.nodata && q[0] == *source_.nodata && q[1] == *source_.nodata && q[2] == *source_.nodata;
+            } else {
+                const unsigned index = bits == 8   ? pixels[x]
+                                       : bits == 4 ? (x & 1 ? pixels[x / 2] & 0x0F : pixels[x / 2] >> 4)
+                                                   : (pixels[x / 8] >> (7 - x % 8)) & 1;
+                const std::uint32_t c = index < source_.colours->size() ? (*source_.colours)[index] : 0;
+                to[0] = c & 0xFF;
+                to[1] = c >> 8 & 0xFF;
+                to[2] = c >> 16 & 0xFF;
+                empty = source_.nodata && index == *source_.nodata;
+            }
+            to[3] = empty || (mask && ((mask[x / 8] >> (7 - x % 8)) & 1) == 0) ? 0 : alpha ? alpha[x] : 255;
+        }
+    }
+    // The block's rows are in: its means are the bitmap's row.
+    void finishRow()
+    {
+        const std::uint64_t rows = static_cast<std::uint64_t>(end_ - start_);
+        std::uint8_t *to = dib_.row(row_);
+        std::uint8_t *opacity = dib_.hasAlpha() ? dib_.alphaRow(row_) : nullptr;
+        for (int x = 0; x < dib_.width(); ++x) {
+            std::uint64_t *sum = sums_.data() + 4 * size_t(x);
+            const std::uint64_t n = rows * std::uint64_t(columnStart_[size_t(x) + 1] - columnStart_[size_t(x)]);
+            // With opacity the colours are weighed by it; the mean's
+            // opacity is its share of the block.
+            const std::uint64_t weight = source_.transparent ? sum[3] : n;
+            for (int b = 0; b < 3; ++b)
+                to[3 * x + b] = weight ? static_cast<std::uint8_t>((sum[b] + weight / 2) / weight) : 0;
+            if (opacity)
+                opacity[x] = static_cast<std::uint8_t>((sum[3] + n / 2) / n);
+            sum[0] = sum[1] = sum[2] = sum[3] = 0;
+        }
+        if (held_ && blockHeld_)
+            (*held_)[size_t(row_)] = true;
+        blockHeld_ = true;
+        ++row_;
+        start_ = end_;
+        end_ = platform::imaging::bitonalBlockStart(row_ + 1, height_, dib_.height());
+    }
+
+    Dib &dib_;
+    Source source_;
+    std::vector<bool> *held_;
+    std::int64_t height_;
+    std::vector<std::int64_t> columnStart_;
+    std::vector<std::uint64_t> sums_;
+    std::vector<std::uint8_t> pixels_;
+    const MaskRowsTarget *mask_ = nullptr;
+    std::int64_t bandTop_ = 0, bandRows_ = 0;
+    int row_ = 0;
+    std::int64_t start_ = 0, end_ = 0;
+    bool blockHeld_ = true;
+};
+
 // At most how many times its size a strip of a compression may give: the
 // reduction of a bi-level page decodes every row of the window, which a
 // damaged file must not make endless.
@@ -565,6 +747,58 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
         return dib;
     }
 
+    // The gamma table on 8-bit shades of black (0 black) and on colours.
+    auto applyGamma = [&](Dib &dib) {
+        if (gamma != 0 && ((photometric_ == phBlackIsZero && bitCount == 8 && b == 8) || photometric_ == phRgb)) {
+            const std::array<std::uint8_t, 256> table = platform::gdi::gammaTable(gamma);
+            const std::int64_t bytes = std::int64_t(dib.width()) * dib.bitCount() / 8;
+            for (int y = 0; y < dib.height(); ++y) {
+                std::uint8_t *p = dib.row(y);
+                for (std::int64_t x = 0; x < bytes; ++x)
+                    p[x] = table[p[x]];
+            }
+        }
+    };
+    // A page of shades or colours shown smaller: every pixel of the window
+    // averaged into the pixels shown, as far as its strips may hold that
+    // many. With a mask, the mask's bits of a band of rows at a time.
+    const std::int64_t pixelBytes = std::max(1, bitCount / 8);
+    const std::int64_t decodedPixels = height * width * pixelBytes;
+    if ((bitmapHeight < height || bitmapWidth < width) && decodedPixels <= (std::int64_t(1) << 34) &&
+        decodedPixels <= stream_.size() * mostExpansion(compression_)) {
+        Dib dib;
+        if (!dib.create(static_cast<int>(bitmapWidth), static_cast<int>(bitmapHeight), 24))
+            return std::nullopt;
+        if (transparent && !dib.createAlpha())
+            return std::nullopt;
+        AveragingTarget target(dib, width, height, {bitCount, &colors, nodata, transparent}, rowsHeld);
+        // Bands of at most 32 MB of mask bits, each of whole blocks of rows.
+        const std::int64_t bandRows =
+            mask ? std::max<std::int64_t>(1, (std::int64_t(32) << 23) / std::max<std::int64_t>(1, width)) : height;
+        bool held = true;
+        for (std::int64_t j = 0; j < bitmapHeight;) {
+            const std::int64_t r0 = platform::imaging::bitonalBlockStart(j, height, bitmapHeight);
+            std::int64_t j1 = j + 1;
+            while (j1 < bitmapHeight &&
+                   platform::imaging::bitonalBlockStart(j1 + 1, height, bitmapHeight) - r0 <= bandRows)
+                ++j1;
+            const std::int64_t r1 = platform::imaging::bitonalBlockStart(j1, height, bitmapHeight);
+            const DecodeWindow band{left, top + r0, width, r1 - r0};
+            std::optional<MaskRowsTarget> maskRows;
+            if (mask) {
+                maskRows.emplace(width, r1 - r0);
+                decodeRows(*mask, band, *maskRows);
+            }
+            target.band(static_cast<int>(j), r0, r1 - r0, maskRows ? &*maskRows : nullptr);
+            held = decodeRows(*this, band, target) && held;
+            j = j1;
+        }
+        if (whole)
+            *whole = held;
+        applyGamma(dib);
+        return dib;
+    }
+
     Dib dib;
     if (!dib.create(static_cast<int>(width), static_cast<int>(bitmapHeight), bitCount))
         return std::nullopt;
@@ -595,15 +829,7 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
         decodeRows(*mask, window, target);
     }
 
-    if (gamma != 0 && ((photometric_ == phBlackIsZero && bitCount == 8 && b == 8) || photometric_ == phRgb)) {
-        const std::array<std::uint8_t, 256> table = platform::gdi::gammaTable(gamma);
-        const std::int64_t bytes = photometric_ == phRgb ? 3 * width : width;
-        for (int y = 0; y < dib.height(); ++y) {
-            std::uint8_t *p = dib.row(y);
-            for (std::int64_t x = 0; x < bytes; ++x)
-                p[x] = table[p[x]];
-        }
-    }
+    applyGamma(dib);
     return dib;
 }
 

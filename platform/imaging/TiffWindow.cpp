@@ -6,6 +6,8 @@
 
 #include <QColor>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 #include <tiffio.h>
 
@@ -371,6 +373,37 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
             }
         }
         out.reinterpretAsFormat(QImage::Format_RGB32);
+        return SUCCESS;
+    }
+    // A page of shades or colours reduced with lines to keep: every pixel
+    // of the part read, a band of rows at a time, and each reduced pixel
+    // the mean of those it stands for (as an average overview), so that a
+    // thin dark line stays as a grey one rather than falling between the
+    // pixels taken.
+    if (bitonal != BitonalScaling::Normal && (size.width() < window.width() || size.height() < window.height()) &&
+        size.width() <= window.width() && size.height() <= window.height()) {
+        const std::int64_t c0 = bitonalBlockStart(part.left(), window.width(), size.width());
+        const std::int64_t c1 = bitonalBlockStart(part.right() + 1, window.width(), size.width());
+        // Bands of about a million pixels read at full size.
+        const int bandRows = std::max<int>(1, static_cast<int>((1 << 20) * std::int64_t(size.height()) /
+                                                                std::max<std::int64_t>(1, (c1 - c0) * window.height())));
+        QPainter painter(&out);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int y0 = part.top(); y0 <= part.bottom(); y0 += bandRows) {
+            const int y1 = std::min(part.bottom() + 1, y0 + bandRows);
+            const std::int64_t r0 = bitonalBlockStart(y0, window.height(), size.height());
+            const std::int64_t r1 = bitonalBlockStart(y1, window.height(), size.height());
+            const QRect source(window.left() + static_cast<int>(c0), window.top() + static_cast<int>(r0),
+                               static_cast<int>(c1 - c0), static_cast<int>(r1 - r0));
+            QImage full;
+            if (const int r = read(page, source, source.size(), full); r != SUCCESS)
+                return r;
+            const QImage band = full.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                    .scaled(part.width(), y1 - y0, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            painter.drawImage(QPoint(part.left(), y0), band);
+        }
+        painter.end();
+        out = out.convertToFormat(QImage::Format_ARGB32);
         return SUCCESS;
     }
     const bool raw = !tiled && bits == 8 && planar == PLANARCONFIG_CONTIG &&
