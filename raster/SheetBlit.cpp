@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace raster {
@@ -91,42 +90,6 @@ QRegion opaquePixels(const QImage &image, const QRect &source, int x0, int y0, i
     return region;
 }
 
-// A picture of two opaque colours at most (a line scan loaded as shades or
-// colours) as one of 8-bit indices into those two, which the bi-level
-// reduction takes; none for any other (found at its third colour).
-std::optional<QImage> twoColoured(const QImage &image)
-{
-    const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
-    const QImage argb = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
-    if (argb.isNull())
-        return std::nullopt;
-    QRgb colours[2] = {argb.pixel(0, 0), argb.pixel(0, 0)};
-    int count = 1;
-    QImage indices(argb.size(), QImage::Format_Indexed8);
-    for (int y = 0; y < argb.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        uchar *to = indices.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb c = line[x];
-            if (qAlpha(c) != 255)
-                return std::nullopt;
-            if (c == colours[0]) {
-                to[x] = 0;
-            } else if (count == 2 && c == colours[1]) {
-                to[x] = 1;
-            } else if (count == 1) {
-                colours[1] = c;
-                count = 2;
-                to[x] = 1;
-            } else {
-                return std::nullopt;
-            }
-        }
-    }
-    indices.setColorTable({colours[0], colours[1]});
-    return indices;
-}
-
 } // namespace
 
 void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int height, const QImage &image,
@@ -142,7 +105,7 @@ void blitSheet(platform::gdi::Canvas &canvas, int x, int y, int width, int heigh
         picture = img::reduceBitonal(image.copy(part), QSize(width, height), img::BitonalScaling::FavorBlack);
         part = picture.rect();
     } else if (const std::optional<QImage> lines = (width < part.width() || height < part.height())
-                                                      ? twoColoured(image.copy(part))
+                                                      ? img::twoColourIndices(image.copy(part))
                                                       : std::nullopt) {
         // A line scan loaded as shades, reduced as one.
         picture = img::reduceBitonal(*lines, QSize(width, height), img::BitonalScaling::FavorBlack);
