@@ -112,23 +112,33 @@ TEST(LineScans, EveryLineShowsWhicheverReaderDrawsTheSheetSmaller)
 }
 
 // The same grid scanned in shades (8-bit grey, LZW with differencing, as
-// GDAL writes it): drawn smaller by either reader, each shown pixel is the
-// mean of those it stands for, as GDAL's average overview, so every line
-// shows as a grey line (a point-sampled reduction kept no column line of a
-// tenth) and the sheet does not darken.
-TEST(LineScans, AGreyScanDrawnSmallerKeepsEveryLineAsAGreyLine)
+// GDAL writes it) and as 8-bit indices into a palette whose first two
+// entries are black and white: drawn smaller by either reader, each shown
+// pixel is the mean of those it stands for, as GDAL's average overview, so
+// every line shows as a grey line (a point-sampled reduction kept no column
+// line of a tenth) and the sheet does not darken.
+TEST(LineScans, GreyAndPaletteScansDrawnSmallerKeepEveryLineAsAGreyLine)
 {
     namespace ls = linescanstest;
     if (QStandardPaths::findExecutable(QStringLiteral("gdal_translate")).isEmpty())
         GTEST_SKIP() << "GDAL's tools are not installed";
     testsupport::TempFolder dir;
-    const QImage g = ls::grid().convertToFormat(QImage::Format_Grayscale8);
-    ASSERT_TRUE(g.save(dir.file(QStringLiteral("grid.png"))));
-    const testsupport::ToolRun made = testsupport::runTool(
-        QStringLiteral("gdal_translate"), {"-q", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2", "grid.png", "grey.tif"},
-        dir.path());
-    ASSERT_EQ(made.code, 0) << made.err.toStdString();
-    ASSERT_TRUE(QFile::copy(dir.file(QStringLiteral("grey.tif")), dir.file(QStringLiteral("grey.tiff"))));
+    const QImage grey = ls::grid().convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_TRUE(grey.save(dir.file(QStringLiteral("grey.png"))));
+    QImage palette = ls::grid().convertToFormat(QImage::Format_Indexed8);
+    QList<QRgb> table{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    for (int i = 2; i < 256; ++i)
+        table.push_back(qRgb(i, 255 - i, i / 2));
+    palette.setColorTable(table);
+    ASSERT_TRUE(palette.save(dir.file(QStringLiteral("palette.png"))));
+    for (const char *scan : {"grey", "palette"}) {
+        const QString png = QString::fromLatin1(scan) + QStringLiteral(".png");
+        const QString tif = QString::fromLatin1(scan) + QStringLiteral(".tif");
+        const testsupport::ToolRun made = testsupport::runTool(
+            QStringLiteral("gdal_translate"), {"-q", "-co", "COMPRESS=LZW", "-co", "PREDICTOR=2", png, tif}, dir.path());
+        ASSERT_EQ(made.code, 0) << made.err.toStdString();
+        ASSERT_TRUE(QFile::copy(dir.file(tif), dir.file(tif + u'f')));
+    }
     const struct {
         const char *what;
         raster::Edges source;
@@ -140,7 +150,7 @@ TEST(LineScans, AGreyScanDrawnSmallerKeepsEveryLineAsAGreyLine)
         {"a window, five eighths", {300, 200, 1100, 840}, {500, 400}, 8, 7},
     };
     for (const auto &v : views)
-        for (const char *name : {"grey.tiff", "grey.tif"}) {
+        for (const char *name : {"grey.tiff", "grey.tif", "palette.tiff", "palette.tif"}) {
             SCOPED_TRACE(std::string(v.what) + ", " + name);
             QImage target(v.shown, QImage::Format_RGB32);
             target.fill(Qt::white);
