@@ -5,6 +5,7 @@
 
 #include "raster/TiffDecoders.h"
 
+#include "platform/imaging/AverageScaling.h"
 #include "platform/imaging/BitonalScaling.h"
 
 #include "platform/ByteOrder.h"
@@ -482,14 +483,12 @@ private:
 };
 
 // A page of shades or colours shown smaller: every pixel of the window,
-// each bitmap pixel the mean of the pixels of its block, as GDAL's average
-// overview makes it, so that a thin dark line stays as a grey one rather
-// than falling between the pixels taken. A pixel weighs by its opacity
-// (alpha sample, nodata value, mask), so that a transparent collar neither
-// darkens the sheet's edge nor shows where most of a block is transparent.
-// Rows in the bitmap's layout in (indices of 1, 4 or 8 bits into the
-// colour table, 24-bit or 32-bit colours); 24-bit colours out, with the
-// opacity beside them where the page has transparency.
+// each bitmap pixel the mean of the pixels of its block weighed by their
+// opacity (alpha sample, nodata value, mask), as GDAL's average overview
+// makes it (platform::imaging::AverageReducer). Rows in the bitmap's layout
+// in (indices of 1, 4 or 8 bits into the colour table, 24-bit or 32-bit
+// colours); 24-bit colours out, with the opacity beside them where the page
+// has transparency.
 class AveragingTarget : public RowTarget {
 public:
     struct Source {
@@ -500,29 +499,21 @@ public:
     };
     AveragingTarget(Dib &dib, std::int64_t windowWidth, std::int64_t windowHeight, const Source &source,
                     std::vector<bool> *held)
-        : dib_(dib), source_(source), held_(held), height_(windowHeight),
-          columnStart_(size_t(dib.width()) + 1), sums_(size_t(dib.width()) * 4, 0),
-          pixels_(source.bits == 24 && !source.transparent ? 0 : size_t(windowWidth) * 4)
+        : dib_(dib), source_(source), held_(held), reducer_(windowWidth, windowHeight, dib.width(), dib.height()),
+          pixels_(source.bits == 24 && !source.transparent ? 0 : size_t(windowWidth))
     {
-        for (int x = 0; x <= dib.width(); ++x)
-            columnStart_[size_t(x)] = platform::imaging::bitonalBlockStart(x, windowWidth, dib.width());
         if (held_)
             held_->assign(static_cast<size_t>(dib.height()), false);
-        end_ = platform::imaging::bitonalBlockStart(1, height_, dib_.height());
     }
     // The window rows [top, top + rows) come next, counted from 0: the
     // blocks of the bitmap's rows from `first` on, with the mask's bits of
     // those rows (or none). A band a decoding ended early left nothing
     // behind.
-    void band(int first, std::int64_t top, std::int64_t rows, const MaskRowsTarget *mask)
+    void band(int first, std::int64_t rows, const MaskRowsTarget *mask)
     {
-        bandTop_ = top;
         bandRows_ = rows;
         mask_ = mask;
-        row_ = first;
-        start_ = top;
-        end_ = platform::imaging::bitonalBlockStart(row_ + 1, height_, dib_.height());
-        std::fill(sums_.begin(), sums_.end(), 0);
+        reducer_.startAt(first);
         blockHeld_ = true;
     }
     std::int64_t count() const override { return bandRows_; }
@@ -531,113 +522,72 @@ public:
              bool held) override
     {
         blockHeld_ = blockHeld_ && held;
-        const int w = dib_.width();
+        bool ready = false;
         if (pixels_.empty()) {
-            // Opaque colours: summed as they are.
-            for (int x = 0; x < w; ++x) {
-                std::uint64_t *sum = sums_.data() + 4 * size_t(x);
-                for (std::int64_t c = columnStart_[size_t(x)]; c < columnStart_[size_t(x) + 1] && 3 * c + 2 < bytes;
-                     ++c) {
-                    sum[0] += pixels[3 * c];
-                    sum[1] += pixels[3 * c + 1];
-                    sum[2] += pixels[3 * c + 2];
-                }
-            }
+            ready = reducer_.addOpaqueRow(pixels, 0, bytes / 3, 3, 2, 1, 0);
         } else {
-            colours(pixels, bytes, alpha, mask_ ? mask_->bits(k) : nullptr);
-            const std::uint8_t *p = pixels_.data();
-            for (int x = 0; x < w; ++x) {
-                std::uint64_t *sum = sums_.data() + 4 * size_t(x);
-                const std::int64_t c1 = columnStart_[size_t(x) + 1];
-                if (!source_.transparent) {
-                    for (std::int64_t c = columnStart_[size_t(x)]; c < c1; ++c) {
-                        sum[0] += p[4 * c];
-                        sum[1] += p[4 * c + 1];
-                        sum[2] += p[4 * c + 2];
-                    }
-                    continue;
-                }
-                for (std::int64_t c = columnStart_[size_t(x)]; c < c1; ++c) {
-                    const std::uint32_t a = p[4 * c + 3];
-                    sum[0] += p[4 * c] * a;
-                    sum[1] += p[4 * c + 1] * a;
-                    sum[2] += p[4 * c + 2] * a;
-                    sum[3] += a;
-                }
-            }
+            const std::int64_t n = colours(pixels, bytes, alpha, mask_ ? mask_->bits(k) : nullptr);
+            ready = reducer_.addRow(pixels_.data(), 0, n);
         }
-        if (bandTop_ + k + 1 < end_ && bandTop_ + k + 1 < height_)
+        if (!ready)
             return;
-        finishRow();
+        // The block is in: its means are the bitmap's row.
+        const int j = reducer_.readyRow();
+        std::uint8_t *to = dib_.row(j);
+        std::uint8_t *opacity = dib_.hasAlpha() ? dib_.alphaRow(j) : nullptr;
+        const std::vector<QRgb> &means = reducer_.row();
+        for (int x = 0; x < dib_.width(); ++x) {
+            const QRgb c = means[size_t(x)];
+            to[3 * x] = static_cast<std::uint8_t>(qBlue(c));
+            to[3 * x + 1] = static_cast<std::uint8_t>(qGreen(c));
+            to[3 * x + 2] = static_cast<std::uint8_t>(qRed(c));
+            if (opacity)
+                opacity[x] = static_cast<std::uint8_t>(qAlpha(c));
+        }
+        if (held_ && blockHeld_)
+            (*held_)[size_t(j)] = true;
+        blockHeld_ = true;
     }
 
 private:
-    // A row's pixels as blue, green, red and opacity.
-    void colours(const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha, const std::uint8_t *mask)
+    // A row's pixels as colours with their opacity; how many the row holds.
+    std::int64_t colours(const std::uint8_t *pixels, std::int64_t bytes, const std::uint8_t *alpha,
+                         const std::uint8_t *mask)
     {
-        const std::int64_t n = std::int64_t(pixels_.size() / 4);
         const int bits = source_.bits;
-        const std::int64_t available = std::min<std::int64_t>(n, bytes * 8 / bits);
-        std::fill(pixels_.begin() + 4 * available, pixels_.end(), std::uint8_t(0));
-        for (std::int64_t x = 0; x < available; ++x) {
-            std::uint8_t *to = pixels_.data() + 4 * x;
+        const std::int64_t n = std::min<std::int64_t>(std::int64_t(pixels_.size()), bytes * 8 / bits);
+        for (std::int64_t x = 0; x < n; ++x) {
+            int r = 0, g = 0, b = 0;
             bool empty = false;
             if (bits >= 24) {
                 const std::uint8_t *q = pixels + x * (bits / 8);
-                to[0] = q[0];
-                to[1] = q[1];
-                to[2] = q[2];
+                b = q[0];
+                g = q[1];
+                r = q[2];
                 empty = source_.nodata && q[0] == *source_.nodata && q[1] == *source_.nodata && q[2] == *source_.nodata;
             } else {
                 const unsigned index = bits == 8   ? pixels[x]
                                        : bits == 4 ? (x & 1 ? pixels[x / 2] & 0x0F : pixels[x / 2] >> 4)
                                                    : (pixels[x / 8] >> (7 - x % 8)) & 1;
                 const std::uint32_t c = index < source_.colours->size() ? (*source_.colours)[index] : 0;
-                to[0] = c & 0xFF;
-                to[1] = c >> 8 & 0xFF;
-                to[2] = c >> 16 & 0xFF;
+                r = c >> 16 & 0xFF;
+                g = c >> 8 & 0xFF;
+                b = c & 0xFF;
                 empty = source_.nodata && index == *source_.nodata;
             }
-            to[3] = empty || (mask && ((mask[x / 8] >> (7 - x % 8)) & 1) == 0) ? 0 : alpha ? alpha[x] : 255;
+            const bool masked = mask && ((mask[x / 8] >> (7 - x % 8)) & 1) == 0;
+            pixels_[size_t(x)] = qRgba(r, g, b, empty || masked ? 0 : alpha ? alpha[x] : 255);
         }
-    }
-    // The block's rows are in: its means are the bitmap's row.
-    void finishRow()
-    {
-        const std::uint64_t rows = static_cast<std::uint64_t>(end_ - start_);
-        std::uint8_t *to = dib_.row(row_);
-        std::uint8_t *opacity = dib_.hasAlpha() ? dib_.alphaRow(row_) : nullptr;
-        for (int x = 0; x < dib_.width(); ++x) {
-            std::uint64_t *sum = sums_.data() + 4 * size_t(x);
-            const std::uint64_t n = rows * std::uint64_t(columnStart_[size_t(x) + 1] - columnStart_[size_t(x)]);
-            // With opacity the colours are weighed by it; the mean's
-            // opacity is its share of the block.
-            const std::uint64_t weight = source_.transparent ? sum[3] : n;
-            for (int b = 0; b < 3; ++b)
-                to[3 * x + b] = weight ? static_cast<std::uint8_t>((sum[b] + weight / 2) / weight) : 0;
-            if (opacity)
-                opacity[x] = static_cast<std::uint8_t>((sum[3] + n / 2) / n);
-            sum[0] = sum[1] = sum[2] = sum[3] = 0;
-        }
-        if (held_ && blockHeld_)
-            (*held_)[size_t(row_)] = true;
-        blockHeld_ = true;
-        ++row_;
-        start_ = end_;
-        end_ = platform::imaging::bitonalBlockStart(row_ + 1, height_, dib_.height());
+        return n;
     }
 
     Dib &dib_;
     Source source_;
     std::vector<bool> *held_;
-    std::int64_t height_;
-    std::vector<std::int64_t> columnStart_;
-    std::vector<std::uint64_t> sums_;
-    std::vector<std::uint8_t> pixels_;
+    platform::imaging::AverageReducer reducer_;
+    std::vector<QRgb> pixels_;
     const MaskRowsTarget *mask_ = nullptr;
-    std::int64_t bandTop_ = 0, bandRows_ = 0;
-    int row_ = 0;
-    std::int64_t start_ = 0, end_ = 0;
+    std::int64_t bandRows_ = 0;
     bool blockHeld_ = true;
 };
 
@@ -789,7 +739,7 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
                 maskRows.emplace(width, r1 - r0);
                 decodeRows(*mask, band, *maskRows);
             }
-            target.band(static_cast<int>(j), r0, r1 - r0, maskRows ? &*maskRows : nullptr);
+            target.band(static_cast<int>(j), r1 - r0, maskRows ? &*maskRows : nullptr);
             held = decodeRows(*this, band, target) && held;
             j = j1;
         }
