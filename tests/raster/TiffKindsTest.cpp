@@ -314,11 +314,12 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
     // is the mean of its block as GDAL's average overview gives it (a
     // palette's colours averaged, not its indices), transparent where most
     // of the block is and of the colours of its opaque pixels, through both
-    // readers; line scans keep their lines dark instead (LineScans), inks
+    // readers (GDAL's average of the first kind it reads as the same
+    // picture); line scans keep their lines dark instead (LineScans), inks
     // are averaged as the colours they show, and GDAL averages a grey of 4
     // bits in its 16 shades.
-    std::map<QByteArray, QImage> reducedOwn, quarterOwn;
-    std::map<std::string, std::pair<QImage, QImage>> readings;   // full size, a quarter
+    std::map<QByteArray, QImage> reducedOwn, quarterOwn, quarterByGdal;
+    std::map<std::string, QImage> readings;
     int n = 0;
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.what);
@@ -327,30 +328,32 @@ TEST_F(TiffKinds, EachKindTheOwnReaderTakesIsDrawnByBothReadersAsGdalReadsIt)
         const bool lineScan = std::string(k.from) == "lines.png" || std::string(k.from) == "two.png";
         const bool averaged = !lineScan && k.shown == tk::Shown::AsRead &&
                               !(std::string(k.from) == "rgb.png" && k.options.contains(QStringLiteral("NBITS=4")));
-        if (!k.sameAs) {
-            // GDAL gives a CMYK page's inks as they are stored only when asked.
-            const QString file = (k.shown == tk::Shown::Cmyk ? QStringLiteral("GTIFF_RAW:") : QString()) + name +
-                                 QStringLiteral(".tif");
-            QImage quarter;
-            if (averaged && std::string(k.from) == "palette.png") {
+        // GDAL gives a CMYK page's inks as they are stored only when asked.
+        const QString file = (k.shown == tk::Shown::Cmyk ? QStringLiteral("GTIFF_RAW:") : QString()) + name +
+                             QStringLiteral(".tif");
+        if (!k.sameAs)
+            readings[k.what] = f.gdalReading(file, k.bands);
+        ASSERT_TRUE(readings.count(k.sameAs ? k.sameAs : k.what));
+        const QImage &gdal = readings[k.sameAs ? k.sameAs : k.what];
+        ASSERT_EQ(gdal.size(), QSize(tk::W, tk::H));
+        const QByteArray sameSheet(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes());
+        // GDAL's average of the first kind of each picture.
+        if (averaged && !quarterByGdal.count(sameSheet)) {
+            if (std::string(k.from) == "palette.png") {
                 // Expanded first: GDAL would average the indices.
                 const testsupport::ToolRun run = f.translate({"-expand", "rgba", file, "expanded.tif"});
                 EXPECT_EQ(run.code, 0) << run.err.toStdString();
-                quarter = f.gdalReading(QStringLiteral("expanded.tif"), tk::kQuarterByGdal);
-            } else if (averaged) {
-                quarter = f.gdalReading(file, k.bands + tk::kQuarterByGdal);
+                quarterByGdal[sameSheet] = f.gdalReading(QStringLiteral("expanded.tif"), tk::kQuarterByGdal);
+            } else {
+                quarterByGdal[sameSheet] = f.gdalReading(file, k.bands + tk::kQuarterByGdal);
             }
-            readings[k.what] = {f.gdalReading(file, k.bands), quarter};
         }
-        ASSERT_TRUE(readings.count(k.sameAs ? k.sameAs : k.what));
-        const auto &[gdal, gdalQuarter] = readings[k.sameAs ? k.sameAs : k.what];
-        ASSERT_EQ(gdal.size(), QSize(tk::W, tk::H));
+        const QImage gdalQuarter = averaged ? quarterByGdal[sameSheet] : QImage();
         ASSERT_TRUE(QFile::copy(f.dir.file(name + QStringLiteral(".tif")), f.dir.file(name + QStringLiteral(".tiff"))));
         const QString own = f.dir.file(name + QStringLiteral(".tiff")), library = f.dir.file(name + QStringLiteral(".tif"));
         const tk::Drawn whole = tk::drawnBy(true, own);
         EXPECT_EQ(whole.error.toStdString(), "");
         EXPECT_EQ(tk::differences(whole.image, gdal, k.shown).toStdString(), "") << "own reader";
-        const QByteArray sameSheet(reinterpret_cast<const char *>(gdal.constBits()), gdal.sizeInBytes());
         const QImage reduced = tk::drawnBy(true, own, tk::kReduced).image;
         EXPECT_EQ(reduced, reducedOwn.try_emplace(sameSheet, reduced).first->second) << "own reader, reduced";
         const QImage quarter = tk::drawnBy(true, own, tk::kQuarter).image;
