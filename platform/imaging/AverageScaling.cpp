@@ -14,9 +14,9 @@ AverageReducer::AverageReducer(std::int64_t sourceWidth, std::int64_t sourceHeig
     columnStart_.resize(static_cast<std::size_t>(width_) + 1);
     for (int x = 0; x <= width_; ++x)
         columnStart_[static_cast<std::size_t>(x)] = bitonalBlockStart(x, sourceWidth_, width_);
-    sums_.assign(static_cast<std::size_t>(width_) * 6, 0);
+    sums_.assign(static_cast<std::size_t>(width_) * 3, 0);
+    shown_.assign(static_cast<std::size_t>(width_), 0);
     opacity_.assign(static_cast<std::size_t>(width_), 0);
-    opaque_.assign(static_cast<std::size_t>(width_), 0);
     ready_.assign(static_cast<std::size_t>(width_), 0);
     rowEnd_ = bitonalBlockStart(1, sourceHeight_, height_);
 }
@@ -27,8 +27,8 @@ void AverageReducer::startAt(int row)
     sourceRow_ = bitonalBlockStart(row_, sourceHeight_, height_);
     rowEnd_ = bitonalBlockStart(row_ + 1, sourceHeight_, height_);
     std::fill(sums_.begin(), sums_.end(), 0);
+    std::fill(shown_.begin(), shown_.end(), 0);
     std::fill(opacity_.begin(), opacity_.end(), 0);
-    std::fill(opaque_.begin(), opaque_.end(), 0);
 }
 
 // The sums of a row's block are kept in variables of their own (the pixels'
@@ -41,31 +41,24 @@ bool AverageReducer::addRow(const QRgb *pixels, std::int64_t first, std::int64_t
     for (int x = 0; x < width_; ++x) {
         const std::int64_t c0 = std::clamp(columnStart_[std::size_t(x)] - first, std::int64_t(0), count);
         const std::int64_t c1 = std::clamp(columnStart_[std::size_t(x) + 1] - first, c0, count);
-        std::uint64_t b = 0, g = 0, r = 0, wb = 0, wg = 0, wr = 0, a = 0, whole = 0;
+        std::uint64_t b = 0, g = 0, r = 0, shown = 0, opacity = 0;
         for (const QRgb *p = pixels + c0, *end = pixels + c1; p < end; ++p) {
             const QRgb c = *p;
             const std::uint32_t o = qAlpha(c);
-            if (o == 255) {
-                b += qBlue(c);
-                g += qGreen(c);
-                r += qRed(c);
-                ++whole;
-            } else {
-                wb += qBlue(c) * o;
-                wg += qGreen(c) * o;
-                wr += qRed(c) * o;
-                a += o;
-            }
+            if (o == 0)
+                continue;
+            b += qBlue(c);
+            g += qGreen(c);
+            r += qRed(c);
+            ++shown;
+            opacity += o;
         }
-        std::uint64_t *sum = sums_.data() + 6 * std::size_t(x);
+        std::uint64_t *sum = sums_.data() + 3 * std::size_t(x);
         sum[0] += b;
         sum[1] += g;
         sum[2] += r;
-        sum[3] += wb;
-        sum[4] += wg;
-        sum[5] += wr;
-        opacity_[std::size_t(x)] += a;
-        opaque_[std::size_t(x)] += whole;
+        shown_[std::size_t(x)] += shown;
+        opacity_[std::size_t(x)] += opacity;
     }
     ++sourceRow_;
     return sourceRow_ >= rowEnd_ && finishRow();
@@ -113,11 +106,12 @@ bool AverageReducer::addOpaqueRow(const std::uint8_t *pixels, std::int64_t first
             }
             break;
         }
-        std::uint64_t *sum = sums_.data() + 6 * std::size_t(x);
+        std::uint64_t *sum = sums_.data() + 3 * std::size_t(x);
         sum[0] += b;
         sum[1] += g;
         sum[2] += r;
-        opaque_[std::size_t(x)] += static_cast<std::uint64_t>(c1 - c0);
+        shown_[std::size_t(x)] += static_cast<std::uint64_t>(c1 - c0);
+        opacity_[std::size_t(x)] += static_cast<std::uint64_t>(c1 - c0) * 255;
     }
     ++sourceRow_;
     return sourceRow_ >= rowEnd_ && finishRow();
@@ -127,19 +121,16 @@ bool AverageReducer::finishRow()
 {
     const std::uint64_t rows = static_cast<std::uint64_t>(rowEnd_ - bitonalBlockStart(row_, sourceHeight_, height_));
     for (int x = 0; x < width_; ++x) {
-        std::uint64_t *sum = sums_.data() + 6 * std::size_t(x);
+        std::uint64_t *sum = sums_.data() + 3 * std::size_t(x);
         const std::uint64_t n =
             rows * static_cast<std::uint64_t>(columnStart_[std::size_t(x) + 1] - columnStart_[std::size_t(x)]);
-        // The opaque pixels weigh 255 each, the others their opacity.
-        const std::uint64_t opaque = opaque_[std::size_t(x)], weight = opaque * 255 + opacity_[std::size_t(x)];
-        auto mean = [&](int c) {
-            return weight ? static_cast<int>((sum[c] * 255 + sum[3 + c] + weight / 2) / weight) : 0;
-        };
+        const std::uint64_t shown = shown_[std::size_t(x)];
+        auto mean = [&](int c) { return shown ? static_cast<int>((sum[c] + shown / 2) / shown) : 0; };
         ready_[std::size_t(x)] =
-            qRgba(mean(2), mean(1), mean(0), n ? static_cast<int>((weight + n / 2) / n) : 0);
-        std::fill(sum, sum + 6, 0);
+            qRgba(mean(2), mean(1), mean(0), n ? static_cast<int>((opacity_[std::size_t(x)] + n / 2) / n) : 0);
+        std::fill(sum, sum + 3, 0);
+        shown_[std::size_t(x)] = 0;
         opacity_[std::size_t(x)] = 0;
-        opaque_[std::size_t(x)] = 0;
     }
     ++row_;
     rowEnd_ = bitonalBlockStart(row_ + 1, sourceHeight_, height_);

@@ -3,7 +3,9 @@
 // average overview does: every pixel of the picture belongs to the block of
 // exactly one reduced pixel (the blocks of BitonalScaling.h), so that a thin
 // dark line stays as a grey one rather than falling between the pixels a
-// nearest-pixel reduction takes. A pixel weighs by its opacity: a
+// nearest-pixel reduction takes. As GDAL takes a sheet's alpha, mask or
+// nodata in its average, the colour is the mean of the block's pixels that
+// are not wholly transparent and the opacity the mean of the block's: a
 // transparent collar neither darkens a sheet's edge nor shows where most of
 // a block is opaque.
 
@@ -48,11 +50,10 @@ private:
     std::int64_t sourceWidth_, sourceHeight_;
     int width_, height_;
     std::vector<std::int64_t> columnStart_;   // width_ + 1 entries
-    // Of each reduced column: the colours of opaque pixels summed as they
-    // are, those of others weighed by opacity, their opacity, and the count
-    // of opaque pixels.
-    std::vector<std::uint64_t> sums_;         // 6 a column: b, g, r plain; b, g, r weighed
-    std::vector<std::uint64_t> opacity_, opaque_;
+    // Of each reduced column: the colours of the pixels that show summed
+    // (blue, green, red), how many they are, and the opacity of all.
+    std::vector<std::uint64_t> sums_;
+    std::vector<std::uint64_t> shown_, opacity_;
     std::vector<QRgb> ready_;
     std::int64_t sourceRow_ = 0;
     std::int64_t rowEnd_ = 0;

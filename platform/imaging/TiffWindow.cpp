@@ -317,6 +317,21 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     char message[1024];
     if (!TIFFRGBAImageOK(tif, message))
         return ERROR_IMAGE_TYPE;
+    // Colours beside an alpha sample that is not associated are wanted as
+    // they are stored, as GDAL and the raw strips give them; libtiff's RGBA
+    // reading would premultiply them (only where it converts: planes of
+    // their own, 16-bit samples), darkening every pixel that is not opaque.
+    // Taken for associated, they pass as they are.
+    {
+        std::uint16_t extra = 0;
+        const std::uint16_t *kinds = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0 && kinds &&
+            kinds[0] == EXTRASAMPLE_UNASSALPHA) {
+            std::vector<std::uint16_t> associated(kinds, kinds + extra);
+            associated[0] = EXTRASAMPLE_ASSOCALPHA;
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extra, associated.data());
+        }
+    }
 
     out = QImage(size, QImage::Format_ARGB32);
     if (out.isNull())

@@ -39,7 +39,9 @@ bool haveGdalTranslate()
 
 // The sheet: colours that differ from pixel to pixel inside a frame of 1
 // or 3 pixels that is black (and transparent in the sheet with alpha), as
-// a clipped scan's collar. No sample inside the frame is 0, the value the
+// a clipped scan's collar; with alpha, every fifth pixel inside is two
+// thirds opaque and the one two after it a quarter (drawn as its colour and
+// left out). No sample inside the frame is 0, the value the
 // nodata kinds keep for it (GDAL's averaging leaves a band's nodata value
 // out of that band's mean).
 QImage sheet(bool alpha)
@@ -48,8 +50,10 @@ QImage sheet(bool alpha)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const bool frame = x < 3 || y < 1 || x >= W - 1 || y >= H - 3;
+            const int place = (x + 2 * y) % 5;
+            const int inside = !alpha ? 255 : place == 0 ? 170 : place == 2 ? 64 : 255;
             image.setPixel(x, y, frame ? qRgba(0, 0, 0, alpha ? 0 : 255)
-                                       : qRgb(x * 10 + 5, y * 15 + 3, (x * y * 7 + 40) % 255 + 1));
+                                       : qRgba(x * 10 + 5, y * 15 + 3, (x * y * 7 + 40) % 255 + 1, inside));
         }
     return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
 }
