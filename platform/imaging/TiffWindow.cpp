@@ -359,6 +359,15 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    // Kinds libtiff's colours do not give: signed samples (they would be
+    // drawn as unsigned, the negative ones bright), inks of other than 8
+    // bits (libtiff turns no others into colours). Refused as kinds not
+    // read, not drawn wrong or said to be unreadable files.
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    if ((sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID) ||
+        (photometric == PHOTOMETRIC_SEPARATED && bits != 8))
+        return ERROR_IMAGE_TYPE;
     // A line scan reduced: every row of the part read, each reduced pixel
     // dark where any pixel of its block is (or grey by their share).
     if (const std::optional<BitonalPage> twoColours = bitonalPage(tif, bits, samples, photometric);

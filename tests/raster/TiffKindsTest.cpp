@@ -426,6 +426,33 @@ TEST_F(TiffKinds, KindsTheOwnReaderDoesNotTakeAreRefusedByName)
     }
 }
 
+// Kinds the imaging library's TIFF reading does not turn into colours are
+// refused as kinds it does not read (nothing drawn): signed samples were
+// drawn as unsigned, the negative ones bright, and inks of 16 bits were said
+// to be a file that cannot be read.
+TEST_F(TiffKinds, KindsTheImagingLibraryDoesNotDrawAreRefusedAsKinds)
+{
+    tk::Folder &f = *folder;
+    const struct {
+        const char *what;
+        QStringList options;
+    } kinds[] = {
+        {"signed", {"-b", "1", "-ot", "Int16", "-scale", "0", "255", "-1000", "1000"}},
+        {"floating point", {"-b", "1", "-ot", "Float32"}},
+        {"CMYK of 16 bits", tk::kCmyk + QStringList{"-ot", "UInt16"}},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString name = QStringLiteral("unread%1.tif").arg(++n);
+        ASSERT_TRUE(f.make("rgb.png", k.options, name));
+        const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(name));
+        // The library's "format recognized, but its kind not supported".
+        EXPECT_TRUE(drawn.error.contains(QStringLiteral("Error code: -12"))) << drawn.error.toStdString();
+        EXPECT_EQ(drawn.image.pixel(tk::W / 2, tk::H / 2) | 0xFF000000u, tk::kBeneath);
+    }
+}
+
 namespace tiffkindstest {
 
 using tifftest::Entry;
