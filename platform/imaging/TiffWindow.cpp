@@ -361,12 +361,15 @@ int TiffWindows::read(int page, const QRect &window, const QSize &size, QImage &
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
     // Kinds libtiff's colours do not give: signed samples (they would be
     // drawn as unsigned, the negative ones bright), inks of other than 8
-    // bits (libtiff turns no others into colours). Refused as kinds not
-    // read, not drawn wrong or said to be unreadable files.
-    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    // bits (libtiff turns no others into colours), rows from another corner
+    // than the top left (libtiff turns them only where it converts colours,
+    // so the picture would turn as the view is zoomed). Refused as kinds
+    // not read, not drawn wrong or said to be unreadable files.
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT, orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     if ((sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID) ||
-        (photometric == PHOTOMETRIC_SEPARATED && bits != 8))
+        (photometric == PHOTOMETRIC_SEPARATED && bits != 8) || orientation != ORIENTATION_TOPLEFT)
         return ERROR_IMAGE_TYPE;
     // A line scan reduced: every row of the part read, each reduced pixel
     // dark where any pixel of its block is (or grey by their share).

@@ -426,33 +426,6 @@ TEST_F(TiffKinds, KindsTheOwnReaderDoesNotTakeAreRefusedByName)
     }
 }
 
-// Kinds the imaging library's TIFF reading does not turn into colours are
-// refused as kinds it does not read (nothing drawn): signed samples were
-// drawn as unsigned, the negative ones bright, and inks of 16 bits were said
-// to be a file that cannot be read.
-TEST_F(TiffKinds, KindsTheImagingLibraryDoesNotDrawAreRefusedAsKinds)
-{
-    tk::Folder &f = *folder;
-    const struct {
-        const char *what;
-        QStringList options;
-    } kinds[] = {
-        {"signed", {"-b", "1", "-ot", "Int16", "-scale", "0", "255", "-1000", "1000"}},
-        {"floating point", {"-b", "1", "-ot", "Float32"}},
-        {"CMYK of 16 bits", tk::kCmyk + QStringList{"-ot", "UInt16"}},
-    };
-    int n = 0;
-    for (const auto &k : kinds) {
-        SCOPED_TRACE(k.what);
-        const QString name = QStringLiteral("unread%1.tif").arg(++n);
-        ASSERT_TRUE(f.make("rgb.png", k.options, name));
-        const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(name));
-        // The library's "format recognized, but its kind not supported".
-        EXPECT_TRUE(drawn.error.contains(QStringLiteral("Error code: -12"))) << drawn.error.toStdString();
-        EXPECT_EQ(drawn.image.pixel(tk::W / 2, tk::H / 2) | 0xFF000000u, tk::kBeneath);
-    }
-}
-
 namespace tiffkindstest {
 
 using tifftest::Entry;
@@ -551,5 +524,45 @@ TEST_F(TiffKinds, KindsWrittenByteByByteAsAnotherReaderReadsThemOrRefusedByName)
         EXPECT_EQ(own.error.toStdString(), "");
         const QImage gdal = f.gdalReading(name + QStringLiteral(".tiff"), {});
         EXPECT_EQ(tk::differences(own.image, gdal, tk::Shown::AsRead).toStdString(), "");
+    }
+}
+
+// Kinds the imaging library's TIFF reading does not turn into colours are
+// refused as kinds it does not read (nothing drawn), whole and reduced:
+// signed samples were drawn as unsigned, the negative ones bright, inks of
+// 16 bits were said to be a file that cannot be read, and a sheet stored
+// from another corner turned as the view was zoomed.
+TEST_F(TiffKinds, KindsTheImagingLibraryDoesNotDrawAreRefusedAsKinds)
+{
+    tk::Folder &f = *folder;
+    const QImage scan = tk::lineScan().convertToFormat(QImage::Format_Mono);
+    QByteArray lines;
+    for (int y = 0; y < tk::H; ++y)
+        lines += QByteArray(reinterpret_cast<const char *>(scan.constScanLine(y)), 3);
+    f.dir.write(QStringLiteral("turned.tif"),
+                tk::withEntries(tk::Picture{tk::W, tk::H, 0, {1}, 1, tk::H, 1, {}, lines}, {{274, 3, {3}}}));
+    const struct {
+        const char *what;
+        QStringList options;   // gdal_translate's of rgb.png; none: the file "turned.tif"
+    } kinds[] = {
+        {"signed", {"-b", "1", "-ot", "Int16", "-scale", "0", "255", "-1000", "1000"}},
+        {"floating point", {"-b", "1", "-ot", "Float32"}},
+        {"CMYK of 16 bits", tk::kCmyk + QStringList{"-ot", "UInt16"}},
+        {"turned half round", {}},
+    };
+    int n = 0;
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.what);
+        QString name = QStringLiteral("turned.tif");
+        if (!k.options.isEmpty()) {
+            name = QStringLiteral("unread%1.tif").arg(++n);
+            ASSERT_TRUE(f.make("rgb.png", k.options, name));
+        }
+        for (const tk::View &view : {tk::kWhole, tk::kQuarter}) {
+            const tk::Drawn drawn = tk::drawnBy(false, f.dir.file(name), view);
+            // The library's "format recognized, but its kind not supported".
+            EXPECT_TRUE(drawn.error.contains(QStringLiteral("Error code: -12"))) << drawn.error.toStdString();
+            EXPECT_EQ(drawn.image.pixel(1, 1) | 0xFF000000u, tk::kBeneath);
+        }
     }
 }
