@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <set>
 
 namespace raster {
@@ -721,7 +722,15 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
             return std::nullopt;
         if (transparent && !dib.createAlpha())
             return std::nullopt;
-        AveragingTarget target(dib, width, height, {bitCount, &colors, nodata, transparent}, rowsHeld);
+        // A row the memory cannot hold is refused, as the decoders refuse it.
+        std::optional<AveragingTarget> averaging;
+        try {
+            averaging.emplace(dib, width, height, AveragingTarget::Source{bitCount, &colors, nodata, transparent},
+                              rowsHeld);
+        } catch (const std::bad_alloc &) {
+            throw TiffError(tiffFormatErrorText());
+        }
+        AveragingTarget &target = *averaging;
         // Bands of at most 32 MB of mask bits, each of whole blocks of rows.
         const std::int64_t bandRows =
             mask ? std::max<std::int64_t>(1, (std::int64_t(32) << 23) / std::max<std::int64_t>(1, width)) : height;
@@ -736,7 +745,11 @@ std::optional<Dib> TTIFFIFD::DecodeRegion(std::int64_t left, std::int64_t top, s
             const DecodeWindow band{left, top + r0, width, r1 - r0};
             std::optional<MaskRowsTarget> maskRows;
             if (mask) {
-                maskRows.emplace(width, r1 - r0);
+                try {
+                    maskRows.emplace(width, r1 - r0);
+                } catch (const std::bad_alloc &) {
+                    throw TiffError(tiffFormatErrorText());
+                }
                 decodeRows(*mask, band, *maskRows);
             }
             target.band(static_cast<int>(j), r1 - r0, maskRows ? &*maskRows : nullptr);
